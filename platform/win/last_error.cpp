@@ -1,0 +1,12 @@
+#include "platform/win/last_error.h"
+
+namespace win {
+
+namespace {
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+}
+
+void SetLastError(DWORD code) { t_lastError = code; }
+DWORD GetLastError() { return t_lastError; }
+
+}  // namespace win
