@@ -36,10 +36,12 @@ void Complain(const std::string& path, const char* why) {
                  path.c_str(), why);
 }
 
-bool ReadAll(int fd, uint8_t* out, size_t n) {
+// Moves n bytes with read or write, through interruptions and short counts.
+template <typename Io, typename Byte>
+bool TransferAll(Io io, int fd, Byte* buf, size_t n) {
     size_t done = 0;
     while (done < n) {
-        const ssize_t r = read(fd, out + done, n - done);
+        const ssize_t r = io(fd, buf + done, n - done);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
         done += static_cast<size_t>(r);
@@ -47,16 +49,8 @@ bool ReadAll(int fd, uint8_t* out, size_t n) {
     return true;
 }
 
-bool WriteAll(int fd, const uint8_t* in, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = write(fd, in + done, n - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<size_t>(r);
-    }
-    return true;
-}
+bool ReadAll(int fd, uint8_t* out, size_t n) { return TransferAll(::read, fd, out, n); }
+bool WriteAll(int fd, const uint8_t* in, size_t n) { return TransferAll(::write, fd, in, n); }
 
 enum class LoadResult { Loaded, Missing, Refused };
 

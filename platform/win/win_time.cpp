@@ -2,7 +2,9 @@
 
 #include "platform/win/last_error.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -270,7 +272,7 @@ SYSTEMTIME RuleFromWallClock(int64_t wallMs) {
     return r;
 }
 
-void FillPcZone(int64_t year, TIME_ZONE_INFORMATION* zone) {
+void ScanPcZone(int64_t year, TIME_ZONE_INFORMATION* zone) {
     *zone = TIME_ZONE_INFORMATION{};
     const int64_t from = DaysFromCivil(year, 1, 1) * 86400 - 86400;
     const int64_t to = DaysFromCivil(year + 1, 1, 1) * 86400 + 86400;
@@ -324,6 +326,24 @@ void FillPcZone(int64_t year, TIME_ZONE_INFORMATION* zone) {
     } else {
         CopyName(zone->DaylightName, stdName.c_str());
     }
+}
+
+// The scan takes a few hundred tzdata look-ups; the last year asked for is
+// kept for as long as $TZ stays the same.
+void FillPcZone(int64_t year, TIME_ZONE_INFORMATION* zone) {
+    static std::mutex mutex;
+    static std::string cachedTz;
+    static int64_t cachedYear = 0;
+    static TIME_ZONE_INFORMATION cached{};
+    const char* tzEnv = std::getenv("TZ");
+    const std::string tz = tzEnv ? std::string("=") + tzEnv : std::string();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cachedYear != year || cachedTz != tz) {
+        ScanPcZone(year, &cached);
+        cachedYear = year;
+        cachedTz = tz;
+    }
+    *zone = cached;
 }
 
 int64_t NowUtcMs() {
@@ -421,70 +441,66 @@ bool MsFileTime(int64_t ms, ULONGLONG sub, FILETIME* ft) {
 
 }  // namespace
 
-BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) {
-    int64_t u, l;
-    if (!utc || !local || !FileTimeMs(utc, &u) || !PcUtcToLocalMs(u, &l)) return Fail();
-    if (!MsFileTime(l, FileTimeToUInt64(*utc) % 10000, local)) return Fail();
+namespace {
+
+// Both directions go one way: to local time adds the offset in force at a
+// UTC moment, to UTC subtracts the offset read from a wall-clock time.
+bool ShiftMs(const TIME_ZONE_INFORMATION* zone, int64_t in, bool toLocal, int64_t* out) {
+    if (!zone) return toLocal ? PcUtcToLocalMs(in, out) : PcLocalToUtcMs(in, out);
+    if (!ValidZone(*zone)) return false;
+    bool daylight;
+    *out = toLocal ? in + ZoneOffsetAtUtc(*zone, in, &daylight) : in - ZoneOffsetAtLocal(*zone, in, &daylight);
+    return true;
+}
+
+BOOL ShiftFileTime(const FILETIME* in, FILETIME* out, bool toLocal) {
+    int64_t from, to;
+    if (!in || !out || !FileTimeMs(in, &from) || !ShiftMs(nullptr, from, toLocal, &to) ||
+        !MsFileTime(to, FileTimeToUInt64(*in) % 10000, out))
+        return Fail();
     return TRUE;
 }
 
-BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc) {
-    int64_t l, u;
-    if (!local || !utc || !FileTimeMs(local, &l) || !PcLocalToUtcMs(l, &u)) return Fail();
-    if (!MsFileTime(u, FileTimeToUInt64(*local) % 10000, utc)) return Fail();
+BOOL ShiftSystemTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* in, SYSTEMTIME* out, bool toLocal) {
+    int64_t to;
+    SYSTEMTIME result;
+    if (!in || !out || !ValidCalendar(*in) || !ShiftMs(zone, CalendarMs(*in), toLocal, &to) ||
+        !MsToCalendar(to, &result, kMaxInputYear))
+        return Fail();
+    *out = result;
     return TRUE;
 }
+
+bool DaylightAt(const TIME_ZONE_INFORMATION& zone, const SYSTEMTIME& st, bool isUtc) {
+    if (!ValidCalendar(st) || !ValidZone(zone)) return false;
+    bool daylight;
+    const int64_t t = CalendarMs(st);
+    isUtc ? ZoneOffsetAtUtc(zone, t, &daylight) : ZoneOffsetAtLocal(zone, t, &daylight);
+    return daylight;
+}
+
+}  // namespace
+
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) { return ShiftFileTime(utc, local, true); }
+
+BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc) { return ShiftFileTime(local, utc, false); }
 
 // ---- zones ----------------------------------------------------------------------
 
 BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* utc,
                                      SYSTEMTIME* local) {
-    if (!utc || !local || !ValidCalendar(*utc)) return Fail();
-    const int64_t u = CalendarMs(*utc);
-    int64_t l;
-    if (zone) {
-        if (!ValidZone(*zone)) return Fail();
-        bool daylight;
-        l = u + ZoneOffsetAtUtc(*zone, u, &daylight);
-    } else if (!PcUtcToLocalMs(u, &l)) {
-        return Fail();
-    }
-    SYSTEMTIME out;
-    if (!MsToCalendar(l, &out, kMaxInputYear)) return Fail();
-    *local = out;
-    return TRUE;
+    return ShiftSystemTime(zone, utc, local, true);
 }
 
 BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* local,
                                      SYSTEMTIME* utc) {
-    if (!local || !utc || !ValidCalendar(*local)) return Fail();
-    const int64_t l = CalendarMs(*local);
-    int64_t u;
-    if (zone) {
-        if (!ValidZone(*zone)) return Fail();
-        bool daylight;
-        u = l - ZoneOffsetAtLocal(*zone, l, &daylight);
-    } else if (!PcLocalToUtcMs(l, &u)) {
-        return Fail();
-    }
-    SYSTEMTIME out;
-    if (!MsToCalendar(u, &out, kMaxInputYear)) return Fail();
-    *utc = out;
-    return TRUE;
+    return ShiftSystemTime(zone, local, utc, false);
 }
 
-bool IsDaylightTime(const TIME_ZONE_INFORMATION& zone, const SYSTEMTIME& utc) {
-    if (!ValidCalendar(utc) || !ValidZone(zone)) return false;
-    bool daylight;
-    ZoneOffsetAtUtc(zone, CalendarMs(utc), &daylight);
-    return daylight;
-}
+bool IsDaylightTime(const TIME_ZONE_INFORMATION& zone, const SYSTEMTIME& utc) { return DaylightAt(zone, utc, true); }
 
 bool IsDaylightLocalTime(const TIME_ZONE_INFORMATION& zone, const SYSTEMTIME& local) {
-    if (!ValidCalendar(local) || !ValidZone(zone)) return false;
-    bool daylight;
-    ZoneOffsetAtLocal(zone, CalendarMs(local), &daylight);
-    return daylight;
+    return DaylightAt(zone, local, false);
 }
 
 BOOL GetPcTimeZoneForYear(WORD year, TIME_ZONE_INFORMATION* zone) {
