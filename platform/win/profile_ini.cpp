@@ -101,41 +101,14 @@ struct Document {
 };
 
 std::string Encode(ProfileEncoding enc, std::u16string_view text) {
-    switch (enc) {
-        case ProfileEncoding::Utf16LE: {
-            std::string out;
-            out.reserve(text.size() * 2);
-            for (char16_t u : text) {
-                out.push_back(static_cast<char>(u & 0xFF));
-                out.push_back(static_cast<char>(u >> 8));
-            }
-            return out;
-        }
-        case ProfileEncoding::Utf8:
-        case ProfileEncoding::Utf8Bom:
-            return Utf16ToUtf8(text);
-        case ProfileEncoding::Ansi:
-            break;
-    }
+    if (enc == ProfileEncoding::Utf16LE) return Utf16ToLeBytes(text);
+    if (enc == ProfileEncoding::Utf8 || enc == ProfileEncoding::Utf8Bom) return Utf16ToUtf8(text);
     return Utf16ToAnsi(text);
 }
 
 std::u16string Decode(ProfileEncoding enc, std::string_view bytes) {
-    switch (enc) {
-        case ProfileEncoding::Utf16LE: {
-            std::u16string out;
-            out.reserve(bytes.size() / 2);
-            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-                out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                    (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-            return out;
-        }
-        case ProfileEncoding::Utf8:
-        case ProfileEncoding::Utf8Bom:
-            return Utf8ToUtf16(bytes);
-        case ProfileEncoding::Ansi:
-            break;
-    }
+    if (enc == ProfileEncoding::Utf16LE) return LeBytesToUtf16(bytes);
+    if (enc == ProfileEncoding::Utf8 || enc == ProfileEncoding::Utf8Bom) return Utf8ToUtf16(bytes);
     return AnsiToUtf16(bytes);
 }
 

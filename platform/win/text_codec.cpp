@@ -234,79 +234,67 @@ ThreadConverters& Converters() {
     return t;
 }
 
-bool AnsiTo16(std::string_view text, std::u16string& out, bool strict) {
-    ThreadConverters& c = Converters();
-    if (c.utf8) return Utf8To16(text, out, strict);
+// Runs iconv over the input. At a sequence it cannot convert, `bad` gets the
+// output so far, the rest of the input and whether that rest is merely
+// incomplete; it appends a replacement and returns the bytes to skip, or 0 to
+// fail the whole conversion.
+template <typename Bad>
+bool RunIconv(iconv_t cd, std::string_view input, std::string& out, Bad bad) {
     out.clear();
-    iconv(c.toWide, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
     char buf[512];
     while (inLeft > 0) {
         char* o = buf;
         size_t oLeft = sizeof buf;
-        size_t r = iconv(c.toWide, &in, &inLeft, &o, &oLeft);
+        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
         const int err = errno;
-        for (char* p = buf; p + 1 < o; p += 2)
-            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                                (static_cast<unsigned char>(p[1]) << 8)));
+        out.append(buf, static_cast<size_t>(o - buf));
         if (r != static_cast<size_t>(-1)) break;
         if (err == E2BIG) continue;
-        if (strict) {
+        const size_t skip = bad(out, std::string_view(in, inLeft), err == EINVAL);
+        if (skip == 0) {
             out.clear();
             return false;
         }
-        out.push_back(kReplacementChar);
-        if (err == EINVAL) break;  // incomplete character at the end
-        ++in;
-        --inLeft;
-        iconv(c.toWide, nullptr, nullptr, nullptr, nullptr);
+        if (err == EINVAL) break;  // the input ends inside a character
+        const size_t n = skip < inLeft ? skip : inLeft;
+        in += n;
+        inLeft -= n;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     return true;
+}
+
+bool AnsiTo16(std::string_view text, std::u16string& out, bool strict) {
+    ThreadConverters& c = Converters();
+    if (c.utf8) return Utf8To16(text, out, strict);
+    std::string le;
+    const bool ok = RunIconv(c.toWide, text, le, [&](std::string& o, std::string_view, bool) -> size_t {
+        if (strict) return 0;
+        o += "\xFD\xFF";  // U+FFFD, little-endian
+        return 1;
+    });
+    out = LeBytesToUtf16(le);
+    return ok;
 }
 
 bool From16ToAnsi(std::u16string_view text, std::string& out, bool strict, char defaultChar,
                   bool* usedDefault) {
     ThreadConverters& c = Converters();
     if (c.utf8) return Utf16To8(text, out, strict, usedDefault);
-    out.clear();
-    iconv(c.fromWide, nullptr, nullptr, nullptr, nullptr);
-    std::string le;
-    le.reserve(text.size() * 2);
-    for (char16_t u : text) {
-        le.push_back(static_cast<char>(u & 0xFF));
-        le.push_back(static_cast<char>(u >> 8));
-    }
-    char* in = le.data();
-    size_t inLeft = le.size();
-    char buf[512];
-    while (inLeft > 0) {
-        char* o = buf;
-        size_t oLeft = sizeof buf;
-        size_t r = iconv(c.fromWide, &in, &inLeft, &o, &oLeft);
-        const int err = errno;
-        out.append(buf, static_cast<size_t>(o - buf));
-        if (r != static_cast<size_t>(-1)) break;
-        if (err == E2BIG) continue;
-        if (strict) {
-            out.clear();
-            return false;
-        }
-        out.push_back(defaultChar);
+    return RunIconv(c.fromWide, Utf16ToLeBytes(text), out, [&](std::string& o, std::string_view rest, bool) -> size_t {
+        if (strict) return 0;
+        o.push_back(defaultChar);
         if (usedDefault) *usedDefault = true;
-        if (err == EINVAL) break;
-        // Skip one character: a surrogate pair counts as one.
-        size_t skip = 2;
-        if (inLeft >= 4) {
-            const unsigned hiUnit = static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8);
-            const unsigned loUnit = static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8);
-            if (hiUnit >= 0xD800 && hiUnit <= 0xDBFF && loUnit >= 0xDC00 && loUnit <= 0xDFFF) skip = 4;
+        // A surrogate pair is one character.
+        if (rest.size() >= 4) {
+            const std::u16string units = LeBytesToUtf16(rest.substr(0, 4));
+            if (units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 && units[1] <= 0xDFFF) return 4;
         }
-        in += skip;
-        inLeft -= skip;
-        iconv(c.fromWide, nullptr, nullptr, nullptr, nullptr);
-    }
-    return true;
+        return 2;
+    });
 }
 
 bool UsesUtf8(UINT codePage) { return codePage == CP_UTF8 || Converters().utf8; }
@@ -349,25 +337,40 @@ bool IsKnownCodePage(const std::string& iconvName) { return IsUtf8Name(iconvName
 
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
-    Utf8To16(text, out, false);
-    return out;
+    return Utf8To16(text, out, false), out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
-    Utf16To8(text, out, false);
-    return out;
+    return Utf16To8(text, out, false), out;
 }
 
 std::u16string AnsiToUtf16(std::string_view text) {
     std::u16string out;
-    AnsiTo16(text, out, false);
-    return out;
+    return AnsiTo16(text, out, false), out;
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {
     std::string out;
-    From16ToAnsi(text, out, false, '?', nullptr);
+    return From16ToAnsi(text, out, false, '?', nullptr), out;
+}
+
+std::string Utf16ToLeBytes(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char16_t u : text) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+}
+
+std::u16string LeBytesToUtf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     return out;
 }
 
@@ -393,16 +396,12 @@ std::string FromUtf16(UINT codePage, std::u16string_view text) {
     return codePage == CP_UTF8 ? Utf16ToUtf8(text) : Utf16ToAnsi(text);
 }
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, char16_t* dst, int dstLen) {
-    if ((codePage != CP_ACP && codePage != CP_UTF8) || !src || srcLen == 0 || srcLen < -1 || dstLen < 0 ||
-        (dstLen > 0 && !dst)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const size_t n = srcLen == -1 ? std::strlen(src) + 1 : static_cast<size_t>(srcLen);
-    const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
-    std::u16string out;
-    const bool ok = codePage == CP_UTF8 ? Utf8To16({src, n}, out, strict) : AnsiTo16({src, n}, out, strict);
+namespace {
+
+// The Win32 result of a finished conversion: the size asked for, or the
+// converted text in the caller's buffer.
+template <typename Ch>
+int HandOver(bool ok, const std::basic_string<Ch>& out, Ch* dst, int dstLen) {
     if (!ok) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
@@ -417,8 +416,32 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen,
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::memcpy(dst, out.data(), out.size() * sizeof(char16_t));
+    std::memcpy(dst, out.data(), out.size() * sizeof(Ch));
     return need;
+}
+
+// Source length of a Win32 call: -1 counts up to and with the terminator.
+template <typename Ch>
+size_t SourceLength(const Ch* src, int srcLen) {
+    if (srcLen != -1) return static_cast<size_t>(srcLen);
+    size_t n = 0;
+    while (src[n]) ++n;
+    return n + 1;
+}
+
+}  // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, char16_t* dst, int dstLen) {
+    if ((codePage != CP_ACP && codePage != CP_UTF8) || !src || srcLen == 0 || srcLen < -1 || dstLen < 0 ||
+        (dstLen > 0 && !dst)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const size_t n = SourceLength(src, srcLen);
+    const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
+    std::u16string out;
+    const bool ok = codePage == CP_UTF8 ? Utf8To16({src, n}, out, strict) : AnsiTo16({src, n}, out, strict);
+    return HandOver(ok, out, dst, dstLen);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* src, int srcLen, char* dst, int dstLen,
@@ -428,36 +451,15 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* src, int src
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    size_t n = 0;
-    if (srcLen == -1) {
-        while (src[n]) ++n;
-        ++n;
-    } else {
-        n = static_cast<size_t>(srcLen);
-    }
+    const size_t n = SourceLength(src, srcLen);
     const bool strict = (flags & WC_ERR_INVALID_CHARS) != 0;
     bool used = false;
     std::string out;
     const bool ok = codePage == CP_UTF8
                         ? Utf16To8({src, n}, out, strict)
                         : From16ToAnsi({src, n}, out, strict, defaultChar ? defaultChar[0] : '?', &used);
-    if (!ok) {
-        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-        return 0;
-    }
-    if (out.size() > 0x7FFFFFFF) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (usedDefaultChar) *usedDefaultChar = used ? TRUE : FALSE;
-    const int need = static_cast<int>(out.size());
-    if (dstLen == 0) return need;
-    if (need > dstLen) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(dst, out.data(), out.size());
-    return need;
+    if (ok && usedDefaultChar) *usedDefaultChar = used ? TRUE : FALSE;
+    return HandOver(ok, out, dst, dstLen);
 }
 
 size_t CharBoundaryPrefix(std::string_view text, size_t maxBytes, UINT codePage) {

@@ -59,6 +59,11 @@ ZR_EXPORT bool Utf16ToUtf8Strict(std::u16string_view text, std::string& out);
 ZR_EXPORT bool AnsiToUtf16Strict(std::string_view text, std::u16string& out);
 ZR_EXPORT bool Utf16ToAnsiStrict(std::u16string_view text, std::string& out);
 
+// UTF-16 text as little-endian bytes (no BOM) and back; a torn last unit of
+// an odd byte count is dropped.
+ZR_EXPORT std::string Utf16ToLeBytes(std::u16string_view text);
+ZR_EXPORT std::u16string LeBytesToUtf16(std::string_view bytes);
+
 // Conversions for a given code page (CP_UTF8 or CP_ACP).
 ZR_EXPORT std::u16string ToUtf16(UINT codePage, std::string_view text);
 ZR_EXPORT std::string FromUtf16(UINT codePage, std::u16string_view text);

@@ -43,7 +43,9 @@ TEST_F(InstallSettingsTest, DefaultsHaveTheDocumentedForm) {
     for (char c : s.defaultClientPassword) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)));
     EXPECT_FALSE(s.printCaption.empty());
     EXPECT_EQ(s.ansiCodePage, "UTF-8");
-    if (const char* home = std::getenv("HOME")) EXPECT_EQ(s.exportRoot, std::string(home) + "/ZR Exported Files");
+    if (const char* home = std::getenv("HOME")) {
+        EXPECT_EQ(s.exportRoot, std::string(home) + "/ZR Exported Files");
+    }
     EXPECT_EQ(std::filesystem::path(s.tempExportFolder).filename(), "ZR Temp Exported files");
     EXPECT_EQ(s.diagnosticShowCode, "TWUP");
     EXPECT_EQ(s.diagnosticCountCode, "TWVEIL");

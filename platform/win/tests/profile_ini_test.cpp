@@ -19,14 +19,8 @@ using win::UINT;
 
 std::string EncodeAs(ProfileEncoding enc, const std::u16string& text) {
     switch (enc) {
-        case ProfileEncoding::Utf16LE: {
-            std::string out = "\xFF\xFE";
-            for (char16_t c : text) {
-                out.push_back(static_cast<char>(c & 0xFF));
-                out.push_back(static_cast<char>(c >> 8));
-            }
-            return out;
-        }
+        case ProfileEncoding::Utf16LE:
+            return "\xFF\xFE" + win::Utf16ToLeBytes(text);
         case ProfileEncoding::Utf8Bom:
             return "\xEF\xBB\xBF" + win::Utf16ToUtf8(text);
         case ProfileEncoding::Utf8:
