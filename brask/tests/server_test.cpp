@@ -278,10 +278,10 @@ TEST(StreamServer, StreamsShareTheConnectionAndStopEndsWithZeroLength) {
     auto end = NextFrame(*c);
     ASSERT_TRUE(end);
     EXPECT_EQ(end->length, 0u);
-    ASSERT_TRUE(host.WaitCalls(REQUEST_STREAMING_STOP, 1));
-    EXPECT_EQ(host.FeedVideo(0, 0, 2, 0, std::vector<uint8_t>(10)), 0);
-    ASSERT_TRUE(c->SendText("ping"));
+    ASSERT_TRUE(c->SendText("ping"));  // the stop has been handled
     EXPECT_EQ(c->ReadText(), "pong");
+    EXPECT_TRUE(host.WaitCalls(REQUEST_STREAMING_STOP, 1));
+    EXPECT_EQ(host.FeedVideo(0, 0, 2, 0, std::vector<uint8_t>(10)), 0);
 }
 
 TEST(StreamServer, PausedSessionTakesNoFrames) {
