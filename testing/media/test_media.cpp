@@ -55,19 +55,8 @@ void DrainPackets(AVCodecContext* ctx, AVPacket* pkt, EncodedVideo* video) {
 }
 
 Picture CopyPicture(const AVFrame* f) {
-    Picture p;
-    p.width = f->width;
-    p.height = f->height;
-    const int cw = (f->width + 1) / 2, ch = (f->height + 1) / 2;
-    p.y.resize(size_t(f->width) * f->height);
-    p.u.resize(size_t(cw) * ch);
-    p.v.resize(size_t(cw) * ch);
-    for (int r = 0; r < f->height; ++r) std::memcpy(&p.y[size_t(r) * f->width], f->data[0] + r * f->linesize[0], f->width);
-    for (int r = 0; r < ch; ++r) {
-        std::memcpy(&p.u[size_t(r) * cw], f->data[1] + r * f->linesize[1], cw);
-        std::memcpy(&p.v[size_t(r) * cw], f->data[2] + r * f->linesize[2], cw);
-    }
-    return p;
+    return PackPlanes(f->width, f->height, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
+                      f->linesize[2]);
 }
 
 void ReceiveFrames(AVCodecContext* ctx, AVFrame* frame, std::vector<Picture>* out) {
@@ -81,6 +70,23 @@ void ReceiveFrames(AVCodecContext* ctx, AVFrame* frame, std::vector<Picture>* ou
 }
 
 }  // namespace
+
+Picture PackPlanes(int width, int height, const uint8_t* y, int yStride, const uint8_t* u, int uStride,
+                   const uint8_t* v, int vStride) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    p.y.resize(size_t(width) * height);
+    p.u.resize(size_t(cw) * ch);
+    p.v.resize(size_t(cw) * ch);
+    for (int r = 0; r < height; ++r) std::memcpy(&p.y[size_t(r) * width], y + size_t(r) * yStride, size_t(width));
+    for (int r = 0; r < ch; ++r) {
+        std::memcpy(&p.u[size_t(r) * cw], u + size_t(r) * uStride, size_t(cw));
+        std::memcpy(&p.v[size_t(r) * cw], v + size_t(r) * vStride, size_t(cw));
+    }
+    return p;
+}
 
 Picture Pattern(int width, int height, int index) {
     Picture p;

@@ -35,6 +35,10 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
+// Packs three planes given with their strides into a Picture.
+Picture PackPlanes(int width, int height, const uint8_t* y, int yStride, const uint8_t* u, int uStride,
+                   const uint8_t* v, int vStride);
+
 // Decodes every unit with libavcodec (one thread) and returns the pictures
 // in output order.
 std::vector<Picture> ReferenceDecode(VideoCodec codec, const EncodedVideo& video);
