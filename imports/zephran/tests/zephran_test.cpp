@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -82,7 +83,8 @@ TEST(Zephran, FormatFollowsTheLastOpenAndBadCallsAreRefused) {
     EXPECT_EQ(p.z.WaveOutOpen(8000, 12), 0);
     p.z.WaveOutStop();
     EXPECT_FALSE(p.z.IsOutputOpen());
-    // The default device comes from the setting (null in tests).
+    // The default device comes from the setting.
+    ::setenv("ZR_AUDIO_DEVICE", "null", 1);
     CZephran fromSetting;
     EXPECT_EQ(fromSetting.WaveOutOpen(8000, 8), 1);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -70,9 +71,8 @@ TEST(NullWaveOut, BadFormatsAndWritesAreRefused) {
 }
 
 TEST(WaveDevices, NullSettingGivesNullDevicesAndCaptureDeliversBuffers) {
-    // The test environment sets ZR_AUDIO_DEVICE=null.
+    ::setenv("ZR_AUDIO_DEVICE", "null", 1);
     auto out = media::CreateWaveOut();
-    ManualClock unused;
     ASSERT_TRUE(out->Open({8000, 8, 1}));
     EXPECT_TRUE(out->IsOpen());
 
