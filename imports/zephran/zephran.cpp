@@ -27,9 +27,7 @@ CZephran::~CZephran() {
 
 int CZephran::WaveOutOpen(int sampleRate, int bitsPerSample) {
     std::lock_guard lock(m_lock);
-    m_stamps.clear();
-    m_written = 0;
-    m_dwQueuedBytes = 0;
+    ForgetQueueLocked();
     if (sampleRate <= 0 || bitsPerSample <= 0) return 0;
     const media::AudioFormat format{uint32_t(sampleRate), uint16_t(bitsPerSample), 1};
     if (!format.Valid() || !m_device->Open(format)) return 0;
@@ -40,9 +38,7 @@ int CZephran::WaveOutOpen(int sampleRate, int bitsPerSample) {
 void CZephran::WaveOutStop() {
     std::lock_guard lock(m_lock);
     m_device->Close();
-    m_stamps.clear();
-    m_written = 0;
-    m_dwQueuedBytes = 0;
+    ForgetQueueLocked();
 }
 
 int CZephran::WaveOutWrite(win::WAVEHDR* header) { return Queue(header, nullptr); }
@@ -65,6 +61,10 @@ int CZephran::Queue(win::WAVEHDR* header, const tagZephranStamp* stamp) {
 void CZephran::waveOutReset() {
     std::lock_guard lock(m_lock);
     m_device->Reset();
+    ForgetQueueLocked();
+}
+
+void CZephran::ForgetQueueLocked() {
     m_stamps.clear();
     m_written = 0;
     m_dwQueuedBytes = 0;

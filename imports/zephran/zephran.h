@@ -56,6 +56,7 @@ public:
 
 private:
     int Queue(win::WAVEHDR* header, const tagZephranStamp* stamp);
+    void ForgetQueueLocked();
 
     struct StampMark {
         uint64_t start;  // device position where the buffer begins
