@@ -111,7 +111,6 @@ std::optional<int32_t> SliceHeaderReader::ReadSlice(const uint8_t* rbsp, int32_t
 std::optional<int32_t> SliceHeaderReader::Scan(const uint8_t* data, int32_t size) {
     // Parameter sets and slice headers are short; a bounded prefix is enough.
     uint8_t rbsp[512];
-    std::optional<int32_t> frameNum;
     int32_t i = 0;
     while (i + 3 < size) {
         if (!(data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)) {
@@ -119,21 +118,24 @@ std::optional<int32_t> SliceHeaderReader::Scan(const uint8_t* data, int32_t size
             continue;
         }
         const int32_t start = i + 3;
+        // Only the first bytes of a unit are read, so its end is looked for
+        // no further than that.
+        const int32_t limit = size - start > 600 ? start + 600 : size;
         int32_t end = start;
-        while (end + 2 < size && !(data[end] == 0 && data[end + 1] == 0 && (data[end + 2] == 1 || data[end + 2] == 0)))
+        while (end + 2 < limit && !(data[end] == 0 && data[end + 1] == 0 && (data[end + 2] == 1 || data[end + 2] == 0)))
             ++end;
-        if (end + 2 >= size) end = size;
+        if (end + 2 >= limit) end = limit;
         const uint8_t header = data[start];
         const int type = header & 0x1F;
         if ((header & 0x80) == 0 && end > start + 1) {
             const int32_t n = UnescapeNal(data + start + 1, end - start - 1, rbsp, int32_t(sizeof rbsp));
             if (type == 7) ReadSps(rbsp, n);
             else if (type == 8) ReadPps(rbsp, n);
-            else if ((type == 1 || type == 5) && !frameNum) frameNum = ReadSlice(rbsp, n);
+            else if (type == 1 || type == 5) return ReadSlice(rbsp, n);  // the rest is slice data
         }
         i = end;
     }
-    return frameNum;
+    return std::nullopt;
 }
 
 }  // namespace elvane
