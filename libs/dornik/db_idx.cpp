@@ -88,22 +88,21 @@ uint32_t CDBIdx::read_IdxInfoBlock(IdxInfo* out, uint32_t first, uint32_t n) {
 }
 
 uint32_t CDBIdx::read_IdxInfo(uint32_t sec, uint32_t lo, uint32_t hi) {
-    const uint32_t top = hi;
-    int64_t l = lo, h = hi;
+    // The first record whose seconds are not earlier than the key; never beyond hi.
     const CDBByteOrder order(m_Info);
-    while (l <= h) {
-        const int64_t mid = (l + h) / 2;
+    uint64_t l = lo, h = uint64_t(hi) + 1;
+    while (l < h) {
+        const uint64_t mid = (l + h) / 2;
         IdxInfo r;
         r.Clear();
-        if (!ReadAt(kIdxHdrSize + uint64_t(mid) * m_RecSize, r.raw, 8)) DB_THROW("CDBIdx::read_IdxInfo", Path());
+        if (!ReadAt(kIdxHdrSize + mid * m_RecSize, r.raw, 8)) DB_THROW("CDBIdx::read_IdxInfo", Path());
         order.ConvertTime(r);
-        if (r.Sec() == sec) return static_cast<uint32_t>(mid);
-        if (r.Sec() > sec)
-            h = mid - 1;
-        else
+        if (r.Sec() < sec)
             l = mid + 1;
+        else
+            h = mid;
     }
-    return static_cast<uint32_t>(std::min<int64_t>(l, top));
+    return static_cast<uint32_t>(std::min<uint64_t>(l, hi));
 }
 
 uint32_t CDBIdx::LoadBlock(uint32_t from, uint32_t n) {
