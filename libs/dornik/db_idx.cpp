@@ -87,8 +87,10 @@ uint32_t CDBIdx::read_IdxInfoBlock(IdxInfo* out, uint32_t first, uint32_t n) {
     return n;
 }
 
-uint32_t CDBIdx::read_IdxInfo(uint32_t sec, uint32_t lo, uint32_t hi) {
-    // The first record whose seconds are not earlier than the key; never beyond hi.
+uint32_t CDBIdx::read_IdxInfo(uint32_t sec, uint32_t lo, uint32_t hi, int direction) {
+    // Forward: the first record whose seconds are not earlier than the key.
+    // Backward: the last record whose seconds are not later than the key.
+    // The result stays within lo..hi.
     const CDBByteOrder order(m_Info);
     uint64_t l = lo, h = uint64_t(hi) + 1;
     while (l < h) {
@@ -97,11 +99,12 @@ uint32_t CDBIdx::read_IdxInfo(uint32_t sec, uint32_t lo, uint32_t hi) {
         r.Clear();
         if (!ReadAt(kIdxHdrSize + mid * m_RecSize, r.raw, 8)) DB_THROW("CDBIdx::read_IdxInfo", Path());
         order.ConvertTime(r);
-        if (r.Sec() < sec)
+        if (direction == 0 ? r.Sec() < sec : r.Sec() <= sec)
             l = mid + 1;
         else
             h = mid;
     }
+    if (direction != 0) return l > lo ? static_cast<uint32_t>(l - 1) : lo;
     return static_cast<uint32_t>(std::min<uint64_t>(l, hi));
 }
 
@@ -118,8 +121,8 @@ bool CDBIdx::find(uint32_t sec, int direction, IdxInfo& out) {
     ReloadHeader();
     m_First = m_b = m_c = 0;
     if (m_Count == 0) return false;
-    const uint32_t i = read_IdxInfo(sec, 0, m_Count - 1);
-    // Both directions give record i; a backward walk then goes on below it.
+    const uint32_t i = read_IdxInfo(sec, 0, m_Count - 1, direction);
+    // A backward walk goes on below record i, a forward one above it.
     LoadBlock(i, std::min(kBlock, m_Count - i));
     HandOut(0, out);
     m_b = direction == 0 ? 1 : 0;

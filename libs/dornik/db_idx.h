@@ -29,8 +29,8 @@ public:
     void read_IdxHdr(IdxHdr& out);
     // Reads n records from record first into out (widened to 80 bytes); returns records read.
     uint32_t read_IdxInfoBlock(IdxInfo* out, uint32_t first, uint32_t n);
-    // Binary search by seconds over records lo..hi.
-    uint32_t read_IdxInfo(uint32_t sec, uint32_t lo, uint32_t hi);
+    // Binary search by seconds over records lo..hi (see the definition for which record).
+    uint32_t read_IdxInfo(uint32_t sec, uint32_t lo, uint32_t hi, int direction = 0);
 
     // Cursor operations; each gives true when it handed out a record (unconverted).
     bool find(uint32_t sec, int direction, IdxInfo& out);

@@ -42,6 +42,7 @@ public:
     }
 
     int PartitionsOpen() const { return m_Partitions; }
+    int OpenResult(int partition) const { return m_OpenResult[partition ? 1 : 0]; }
     uint32_t OldestTime() const { return m_Oldest; }
     uint32_t NewestTime() const { return m_Newest; }
     const FSInfoHdr& Header(int partition) const { return m_Hdr[partition ? 1 : 0]; }

@@ -138,7 +138,7 @@ TEST(FrameCursor, WalksTheWholeRingBothWaysInEveryLayout) {
 }
 
 TEST(FrameCursor, BackwardWalkCrossesBoxZeroAndStopsAtTheOldest) {
-    // Oldest is slot 3; walking back from slot 1 must visit 0 and then 3, never 2 (the newest... wrapped).
+    // Oldest is slot 3; walking back from slot 1 visits 0 and then 3, never slot 2.
     TempStore t;
     store_writer::Scene s;
     s.continuous.ring = {BoxAt(3, T0 + 100, 2), BoxAt(4, T0 + 200, 2), BoxAt(1, T0 - 900, 2), BoxAt(2, T0, 2)};
@@ -159,7 +159,7 @@ TEST(FrameCursor, BackwardWalkCrossesBoxZeroAndStopsAtTheOldest) {
         r = db.GetPrevIdxInfo(key);
     }
     EXPECT_EQ(r, DB_BOF_DATA);
-    EXPECT_EQ(files, (std::vector<uint32_t>{4, 3, 3, 2, 2}));
+    EXPECT_EQ(files, (std::vector<uint32_t>{4, 4, 3, 3, 2, 2}));
 }
 
 TEST(FrameCursor, ChannelMaskSkipsBoxesAndEmptyBoxesAreCrossed) {
@@ -255,10 +255,16 @@ TEST(FrameCursor, IndexBlocksAndBinarySearch) {
             EXPECT_EQ(r.Sec(), c.got);
         }
     }
+    // Within a second: forward starts at its first record, backward at its last.
+    ASSERT_TRUE(idx.find(T0 + 300, 0, r));
+    EXPECT_EQ(r.Usec(), 0u);
     ASSERT_TRUE(idx.find(T0 + 300, 1, r));
+    EXPECT_EQ(r.Usec(), 500000u);
+    ASSERT_TRUE(idx.prev(r));
+    EXPECT_EQ(r.Sec(), T0 + 300);
+    EXPECT_EQ(r.Usec(), 0u);
     ASSERT_TRUE(idx.prev(r));
     EXPECT_EQ(r.Sec(), T0 + 299);
-    EXPECT_EQ(r.Usec(), 500000u);
 
     // A count larger than the file holds is bounded by the file.
     CDBIdx one;
