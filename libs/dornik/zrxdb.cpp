@@ -63,10 +63,7 @@ int CZRXDB::Open(int kind, const std::string& root) {
     m_pData = std::make_unique<CDBFile>();
     m_pIdx = std::make_unique<CDBIdx>();
     m_pIdx->SetMultiPartTable(m_pParts);
-    if (!m_pIdx->Open(m_Root + m_BoxPath + ".idx", CDBFile::MODE_READ, m_Info)) return DB_NO_INDEX;
-    const std::string opened = m_pIdx->Path();
-    const std::string suffix = m_BoxPath + ".idx";
-    if (EndsWith(opened, suffix)) m_DataRoot = opened.substr(0, opened.size() - suffix.size());
+    if (!OpenBoxIndex(m_Hdr.NewestBox())) return DB_NO_INDEX;
     m_OpenFile = -1;
     m_CurBox = static_cast<int32_t>(m_Hdr.NewestBox());
     m_CurEvtBox = m_CurBox;
@@ -113,13 +110,20 @@ int CZRXDB::CheckLoadedHeader() const {
     return DB_OK;
 }
 
-int CZRXDB::LoadFSInfoHdr(int kind) {
-    m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
+// Reads and converts the header; a file that opens but cannot be read throws
+// with the operation's name.
+int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
     CDBFile f;
-    if (!f.Open(FixPath())) return DB_BAD_HEADER;
+    if (!f.Open(FixPath())) {
+        if (resetOnFailure) ResetHeader();
+        return DB_BAD_HEADER;
+    }
     FSInfoHdr h;
     h.Clear();
-    if (!f.ReadAt(0, h.raw, kFsHdrSize)) DB_THROW("CZRXDB::LoadFSInfoHdr", f.Path());
+    if (!f.ReadAt(0, h.raw, kFsHdrSize)) {
+        if (resetOnFailure) ResetHeader();
+        DB_THROW(operation, f.Path());
+    }
     CDBByteOrder(m_Info).Convert(h);
     m_Hdr = h;
     if (int r = CheckLoadedHeader()) return r;
@@ -127,24 +131,14 @@ int CZRXDB::LoadFSInfoHdr(int kind) {
     return DB_OK;
 }
 
+int CZRXDB::LoadFSInfoHdr(int kind) {
+    m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
+    return ReadHeader("CZRXDB::LoadFSInfoHdr", false);
+}
+
 int CZRXDB::LoadFSInfo(int kind) {
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
-    CDBFile f;
-    if (!f.Open(FixPath())) {
-        ResetHeader();
-        return DB_BAD_HEADER;
-    }
-    FSInfoHdr h;
-    h.Clear();
-    if (!f.ReadAt(0, h.raw, kFsHdrSize)) {
-        ResetHeader();
-        DB_THROW("CZRXDB::LoadFSInfo", f.Path());
-    }
-    CDBByteOrder(m_Info).Convert(h);
-    m_Hdr = h;
-    if (int r = CheckLoadedHeader()) return r;
-    if (f.Size() < kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount()) return DB_BAD_HEADER;
-    f.Close();
+    if (int r = ReadHeader("CZRXDB::LoadFSInfo", true)) return r;
     BoxInfo b;
     if (!GetBoxInfo(m_Hdr.NewestBox(), b)) return DB_BAD_HEADER;
     CDBByteOrder(m_Info).Convert(b);
@@ -276,6 +270,8 @@ int CZRXDB::ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t c
     return DB_OK;
 }
 
+// Reads box record n (setting the box path), opens its index wherever the
+// part table finds it and takes that file's root as the data root.
 bool CZRXDB::OpenBoxIndex(uint32_t box) {
     BoxInfo b;
     if (!GetBoxInfo(box, b)) return false;

@@ -82,6 +82,7 @@ public:
 
 private:
     int CheckLoadedHeader() const;
+    int ReadHeader(const char* operation, bool resetOnFailure);
     void ResetHeader();
     bool OpenBoxIndex(uint32_t box);
     uint32_t Ring(uint32_t box, int direction) const;

@@ -35,11 +35,18 @@ std::vector<std::pair<uint32_t, uint32_t>> AllTimes(const store_writer::Scene& s
     return out;
 }
 
-TEST(FrameCursor, BoxSearchOnAWrappedRing) {
+// The wrapped little-endian store, open.
+class WrappedStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(store_writer::WriteStore({t.Path()}, WrappedScene(false)));
+        ASSERT_EQ(db.Open(0, t.Path()), DB_OK);
+    }
     TempStore t;
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, WrappedScene(false)));
     CZRXDB db;
-    ASSERT_EQ(db.Open(0, t.Path()), DB_OK);
+};
+
+TEST_F(WrappedStore, BoxSearch) {
     struct Case {
         uint32_t sec;
         int32_t forward;
@@ -56,11 +63,7 @@ TEST(FrameCursor, BoxSearchOnAWrappedRing) {
     }
 }
 
-TEST(FrameCursor, FirstRecordForATime) {
-    TempStore t;
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, WrappedScene(false)));
-    CZRXDB db;
-    ASSERT_EQ(db.Open(0, t.Path()), DB_OK);
+TEST_F(WrappedStore, FirstRecordForATime) {
     struct Case {
         uint32_t sec;
         int direction;
