@@ -188,6 +188,8 @@ std::vector<std::string> CMultiPartTable::Candidates(const std::string& path) co
             if (std::find(out.begin(), out.end(), cand) == out.end()) out.push_back(cand);
         }
     }
+    // An entry with no usable part count still leaves the file's own place.
+    if (out.empty()) out.push_back(path);
     return out;
 }
 

@@ -52,6 +52,8 @@ TEST(MultiPart, TableFromConfiguredDrivesOrFromOneFolder) {
     EXPECT_EQ(table.Candidates(e + "/sacondb/sa000000001.idx"),
               (std::vector<std::string>{e + "/sacondb/sa000000001.idx", f + "/sacondb/sa000000001.idx"}));
     // A path under no drive of the table is tried as it stands.
+    CMultiPartTable none;
+    EXPECT_EQ(none.Candidates(e + "/a.idx"), (std::vector<std::string>{e + "/a.idx"}));
     EXPECT_EQ(table.Candidates(g + "/x.idx"), (std::vector<std::string>{g + "/x.idx"}));
 
     // A folder that is not a drive gives a one-entry table.

@@ -128,8 +128,8 @@ TEST(StoreLayout, BadHeadersGiveOne) {
         {"version 1", [](store_writer::Scene& s) { s.version = 1; }, 0},
         {"no boxes", [](store_writer::Scene& s) { s.continuous.boxCount = 0; }, 0},
         {"ring larger than the file", [](store_writer::Scene& s) { s.continuous.boxCount = 0x7FFFFFFF; }, 0},
-        {"newest outside the ring", [](store_writer::Scene& s) { s.continuous.newest = 9; }, 0},
-        {"oldest outside the ring", [](store_writer::Scene& s) { s.continuous.oldest = 0xFFFFFFFF; }, 0},
+        {"ring that never reaches its newest box", [](store_writer::Scene& s) { s.continuous.newest = 9; }, 0},
+        {"ring that never reaches its oldest box", [](store_writer::Scene& s) { s.continuous.oldest = 0xFFFFFFFF; }, 0},
         {"truncated header", [](store_writer::Scene&) {}, 40},
         {"truncated ring", [](store_writer::Scene&) {}, 64 + 96 + 10},
     };
