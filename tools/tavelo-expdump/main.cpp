@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
 
     bool allPassed = !info.bHasHeadDigest || info.bHeadDigestOk;
     const ExpReadResult end = reader.Walk([&](const ExpRecord& rec, ExpCheckResult check) {
-        std::printf("#%-6u @%-10" PRIu64 " %-5s kind %u ch %-2u len %-7u time %u.%u  ", rec.dwOrdinal,
-                    rec.qwPosition, TypeName(rec.type), rec.frameKind,
-                    ExpHeaderWord(rec.header, offsetof(tagEXP_RECORD, dwChannel)), rec.dwLength, rec.time.dwSecond,
-                    rec.time.dwFirst);
+        std::printf("#%-6u @%-10" PRIu64 " %-5s kind %u ch %-2u len %-7u time %-10u pair %u/%u  ",
+                    rec.dwOrdinal, rec.qwPosition, TypeName(rec.type), rec.frameKind,
+                    ExpHeaderWord(rec.header, offsetof(tagEXP_RECORD, dwChannel)), rec.dwLength,
+                    ExpHeaderWord(rec.header, offsetof(tagEXP_RECORD, dwTime)), rec.time.dwFirst, rec.time.dwSecond);
         if (rec.damage != ExpDamage::None) {
             std::printf("DAMAGED: %s\n", ExpDamageText(rec.damage));
             allPassed = false;
