@@ -58,51 +58,43 @@ bool CViewerFrameQueue::PushAudio(uint32_t modelKind, uint32_t timeRule, const E
     return true;
 }
 
-bool CViewerFrameQueue::FrontVideo(CViewerVideoRecord*& out) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_video.empty()) return false;
-    out = m_video.front().get();
+namespace {
+
+template <typename Record>
+bool TakeFront(std::mutex& lock, std::deque<std::unique_ptr<Record>>& queue, Record*& out) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (queue.empty()) return false;
+    out = queue.front().get();
     return true;
 }
 
-bool CViewerFrameQueue::FrontAudio(CViewerAudioRecord*& out) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_audio.empty()) return false;
-    out = m_audio.front().get();
+// Frees the oldest record and takes the front pair from the new oldest one.
+template <typename Record>
+bool DropFront(std::mutex& lock, std::deque<std::unique_ptr<Record>>& queue, ExpTimePair& front) {
+    std::unique_ptr<Record> gone;  // freed outside the lock
+    std::lock_guard<std::mutex> guard(lock);
+    if (queue.empty()) return true;
+    gone = std::move(queue.front());
+    queue.pop_front();
+    if (!queue.empty()) front = queue.front()->time;
     return true;
 }
 
-bool CViewerFrameQueue::PopVideo() {
-    std::unique_ptr<CViewerVideoRecord> gone;  // freed outside the lock
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_video.empty()) return true;
-    gone = std::move(m_video.front());
-    m_video.pop_front();
-    if (!m_video.empty()) m_videoFront = m_video.front()->time;
-    return true;
+template <typename Record>
+void DropAll(std::mutex& lock, std::deque<std::unique_ptr<Record>>& queue) {
+    std::deque<std::unique_ptr<Record>> gone;
+    std::lock_guard<std::mutex> guard(lock);
+    gone.swap(queue);
 }
 
-bool CViewerFrameQueue::PopAudio() {
-    std::unique_ptr<CViewerAudioRecord> gone;
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_audio.empty()) return true;
-    gone = std::move(m_audio.front());
-    m_audio.pop_front();
-    if (!m_audio.empty()) m_audioFront = m_audio.front()->time;
-    return true;
-}
+}  // namespace
 
-void CViewerFrameQueue::ClearVideo() {
-    std::deque<std::unique_ptr<CViewerVideoRecord>> gone;
-    std::lock_guard<std::mutex> guard(m_lock);
-    gone.swap(m_video);
-}
-
-void CViewerFrameQueue::ClearAudio() {
-    std::deque<std::unique_ptr<CViewerAudioRecord>> gone;
-    std::lock_guard<std::mutex> guard(m_lock);
-    gone.swap(m_audio);
-}
+bool CViewerFrameQueue::FrontVideo(CViewerVideoRecord*& out) { return TakeFront(m_lock, m_video, out); }
+bool CViewerFrameQueue::FrontAudio(CViewerAudioRecord*& out) { return TakeFront(m_lock, m_audio, out); }
+bool CViewerFrameQueue::PopVideo() { return DropFront(m_lock, m_video, m_videoFront); }
+bool CViewerFrameQueue::PopAudio() { return DropFront(m_lock, m_audio, m_audioFront); }
+void CViewerFrameQueue::ClearVideo() { DropAll(m_lock, m_video); }
+void CViewerFrameQueue::ClearAudio() { DropAll(m_lock, m_audio); }
 
 void CViewerFrameQueue::VideoTime(ExpTimePair& out) {
     std::lock_guard<std::mutex> guard(m_lock);
