@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +11,7 @@
 #include <algorithm>
 
 #include "libs/tamsin/socket_error.h"
+#include "libs/tamsin/socket_setup.h"
 #include "libs/tamsin/tamsin.h"
 
 namespace tamsin {
@@ -31,37 +30,24 @@ int CBlockingConnection::Connect(const char* host, int port) {
     if (m_connected) return 0;
     m_host = host ? host : "";
     m_port = port;
-    if (!host) return Fail(WSAEFAULT);
-    if (port < 0 || port > 65535) return Fail(WSAEINVAL);
-
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
     addrinfo* result = nullptr;
-    const std::string service = std::to_string(port);
-    const int resolved = getaddrinfo(host, service.c_str(), &hints, &result);
-    if (resolved != 0 || !result) {
-        if (result) freeaddrinfo(result);
-        return Fail(resolved != 0 ? WsaErrorFromResolver(resolved, errno) : WSANO_DATA);
-    }
+    if (const win::DWORD code = Resolve(host, port, &result)) return Fail(code);
     win::DWORD error = 0;
-    int fd = socket(result->ai_family, result->ai_socktype | SOCK_CLOEXEC, result->ai_protocol);
-    if (fd == 0) {
-        // Keep descriptor 0 free: a socket of 0 means "none".
-        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-        close(fd);
-        fd = moved;
-    }
-    if (fd < 0) {
-        error = WsaErrorFromErrno(errno);
-    } else {
-        linger lingerOption{1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_LINGER, &lingerOption, sizeof lingerOption);
-        while (connect(fd, result->ai_addr, result->ai_addrlen) != 0) {
-            if (errno == EINTR) continue;
-            error = WsaErrorFromErrno(errno);
-            break;
+    const int fd = OpenSocket(result, 0, &error);
+    if (fd >= 0) {
+        if (connect(fd, result->ai_addr, result->ai_addrlen) != 0) {
+            if (errno != EINTR) {
+                error = WsaErrorFromErrno(errno);
+            } else {
+                // Interrupted: the connect goes on; its outcome is the socket's own error.
+                pollfd p{fd, POLLOUT, 0};
+                while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+                }
+                int soError = 0;
+                socklen_t size = sizeof soError;
+                if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &size) != 0) soError = errno;
+                if (soError != 0) error = WsaErrorFromErrno(soError);
+            }
         }
     }
     freeaddrinfo(result);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "libs/tamsin/socket_error.h"
+#include "libs/tamsin/socket_setup.h"
 #include "platform/win/last_error.h"
 
 namespace tamsin {
@@ -32,14 +33,6 @@ constexpr int kKeepAliveIntervalSeconds = 2;
 
 uint64_t Tag(uint32_t generation, int index) {
     return (static_cast<uint64_t>(generation) << 32) | static_cast<uint32_t>(index);
-}
-
-// Keeps descriptor 0 free, so that a connection id is never 0.
-int AvoidZero(int fd) {
-    if (fd != 0) return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-    close(fd);
-    return moved;
 }
 
 }  // namespace
@@ -136,8 +129,6 @@ win::UINT CSocketManager::ConnectEx(const char* host, int port, int timeoutSecon
         m_lastPort = port;
     }
     if (!m_reactor.joinable()) return Fail(10093), 0;
-    if (!host) return Fail(WSAEFAULT), 0;
-    if (port < 0 || port > 65535) return Fail(WSAEINVAL), 0;
 
     auto* context = static_cast<CONNECTION_CONTEXT*>(m_contextPool.Take());
     auto* receiveBlock = static_cast<IO_BLOCK*>(m_receivePool.Take());
@@ -152,28 +143,15 @@ win::UINT CSocketManager::ConnectEx(const char* host, int port, int timeoutSecon
         return Fail(WSAENOBUFS), 0;
     }
 
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
     addrinfo* result = nullptr;
-    const std::string service = std::to_string(port);
-    const int resolved = getaddrinfo(host, service.c_str(), &hints, &result);
-    if (resolved != 0 || !result) {
-        const win::DWORD code = resolved != 0 ? WsaErrorFromResolver(resolved, errno) : WSAHOST_NOT_FOUND;
-        if (result) freeaddrinfo(result);
+    if (const win::DWORD code = Resolve(host, port, &result)) {
         releaseBlocks();
         return Fail(code), 0;
     }
 
     win::DWORD error = 0;
-    int fd = AvoidZero(socket(result->ai_family, result->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                              result->ai_protocol));
-    if (fd < 0) error = WsaErrorFromErrno(errno);
-    if (!error) {
-        // Closing resets the connection at once.
-        linger lingerOption{1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_LINGER, &lingerOption, sizeof lingerOption);
+    const int fd = OpenSocket(result, SOCK_NONBLOCK, &error);
+    if (fd >= 0) {
         const int on = 1;
         if (setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0 ||
             setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleSeconds, sizeof(int)) != 0 ||
@@ -268,20 +246,29 @@ void CSocketManager::CompleteSend(Slot& slot, win::DWORD bytes, win::DWORD error
     m_port.PushIo(c);
 }
 
+void CSocketManager::CompleteReceive(Slot& slot, win::DWORD bytes, win::DWORD error) {
+    slot.receivePending = false;
+    IO_BLOCK* block = slot.context->receiveBlock;
+    block->overlapped.Internal = error;
+    block->overlapped.InternalHigh = bytes;
+    if (error != 0) {
+        slot.context->error = static_cast<win::INT>(error);
+        m_lastError = error;
+    }
+    Completion c;
+    c.key = reinterpret_cast<win::UINT_PTR>(slot.context);
+    c.bytes = bytes;
+    c.overlapped = &block->overlapped;
+    c.error = error;
+    c.connection = slot.index;
+    m_port.PushIo(c);
+}
+
 win::DWORD CSocketManager::TryReceive(Slot& slot) {
     for (;;) {
         const ssize_t n = recv(slot.fd, slot.receiveBuffer, slot.receiveLength, MSG_DONTWAIT);
         if (n >= 0) {
-            slot.receivePending = false;
-            IO_BLOCK* block = slot.context->receiveBlock;
-            block->overlapped.Internal = 0;
-            block->overlapped.InternalHigh = static_cast<win::UINT_PTR>(n);
-            Completion c;
-            c.key = reinterpret_cast<win::UINT_PTR>(slot.context);
-            c.bytes = static_cast<win::DWORD>(n);
-            c.overlapped = &block->overlapped;
-            c.connection = slot.index;
-            m_port.PushIo(c);
+            CompleteReceive(slot, static_cast<win::DWORD>(n), 0);
             return 0;
         }
         if (errno == EINTR) continue;
@@ -455,27 +442,10 @@ void CSocketManager::ReactorLoop() {
             slot.armed = 0;
             if (slot.receivePending) {
                 const win::DWORD code = TryReceive(slot);
-                if (code != 0 && code != WSAEWOULDBLOCK) {
-                    slot.context->error = static_cast<win::INT>(code);
-                    m_lastError = code;
-                    Completion c;
-                    c.key = reinterpret_cast<win::UINT_PTR>(slot.context);
-                    c.overlapped = &slot.context->receiveBlock->overlapped;
-                    c.error = code;
-                    c.connection = slot.index;
-                    m_port.PushIo(c);
-                }
+                if (code != 0 && code != WSAEWOULDBLOCK) CompleteReceive(slot, 0, code);
             }
             if (slot.backlogSize > 0) Flush(slot);
-            if (const win::DWORD code = Rearm(slot); code != 0 && slot.receivePending) {
-                slot.receivePending = false;
-                Completion c;
-                c.key = reinterpret_cast<win::UINT_PTR>(slot.context);
-                c.overlapped = &slot.context->receiveBlock->overlapped;
-                c.error = code;
-                c.connection = slot.index;
-                m_port.PushIo(c);
-            }
+            if (const win::DWORD code = Rearm(slot); code != 0 && slot.receivePending) CompleteReceive(slot, 0, code);
         }
     }
 }

@@ -58,6 +58,7 @@ private:
     void Flush(Slot& slot);
     // Arms the reactor for what the connection waits for; 0 or the error.
     win::DWORD Rearm(Slot& slot);
+    void CompleteReceive(Slot& slot, win::DWORD bytes, win::DWORD error);
     void CompleteSend(Slot& slot, win::DWORD bytes, win::DWORD error);
     bool CloseLocked(CONNECTION_CONTEXT* context);
     void ReactorLoop();

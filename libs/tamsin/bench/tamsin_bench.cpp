@@ -17,6 +17,7 @@
 
 #include "libs/tamsin/tamsin.h"
 #include "libs/tamsin/tests/loopback.h"
+#include "libs/tamsin/tests/receive_loop.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ struct Setup {
 
     Setup() {
         loopback::RaiseDescriptorLimit();
-        const uint32_t len = kBody;
-        std::memcpy(frame.data(), &len, 4);
+        win::StoreLE32(frame.data(), kBody);
         for (size_t i = 4; i < frame.size(); ++i) frame[i] = static_cast<char>(i * 7);
         for (int i = 0; i < kConnections; ++i) {
             const win::UINT id = tamsin.ConnectEx("127.0.0.1", listener.Port(), 5);
@@ -137,7 +137,7 @@ void BareReader(Setup& s, int thread) {
             st.got += static_cast<uint32_t>(r);
             if (st.got < st.need) continue;
             if (!st.body) {
-                std::memcpy(&st.need, st.head, 4);
+                st.need = win::LoadLE32(st.head);
                 st.body = true;
             } else {
                 st.body = false;
@@ -181,54 +181,9 @@ public:
 
 private:
     void Run() {
-        std::unique_ptr<char[]> area(new char[0x400021]);
-        size_t offset = 0;
-        auto place = [&](size_t size) {
-            if (offset + size > 0x400021) offset = 0;
-            char* p = area.get() + offset;
-            offset += size;
-            return p;
-        };
-        CTamsin& t = m_s.tamsin;
-        for (;;) {
-            win::UINT_PTR key;
-            win::DWORD n;
-            tamsin::OVERLAPPED* ov;
-            const int r = t.GetCompletionStatus(&key, &n, &ov);
-            if (key == 0) return;
-            if (r != 0 || n == 0) continue;
-            const win::UINT id = reinterpret_cast<CONNECTION_CONTEXT*>(key)->socket;
-            auto* b = reinterpret_cast<IO_BLOCK*>(ov);
-            if (b->op != IO_OP_RECEIVE) continue;
-            uint32_t length;
-            if (b->expected == 0) {
-                if (n < 4) {
-                    char* pos = place(4);
-                    std::memcpy(pos, b->data, n);
-                    b->expected = 4;
-                    b->received = n;
-                    t.WSAReceiveData(id, pos, static_cast<int>(4 - n));
-                    continue;
-                }
-                std::memcpy(&length, b->data, 4);
-            } else {
-                b->received += n;
-                if (b->received < b->expected) {
-                    t.WSAReceiveData(id, b->userBuffer, static_cast<int>(b->expected - b->received));
-                    continue;
-                }
-                if (!b->posted) {
-                    done.fetch_add(1, std::memory_order_relaxed);
-                    t.PostReceive(id, 4);
-                    continue;
-                }
-                std::memcpy(&length, b->userBuffer, 4);
-            }
-            b->posted = 0;
-            b->received = 0;
-            b->expected = length;
-            t.WSAReceiveData(id, place(length), static_cast<int>(length));
-        }
+        loopback::RunReceiveLoop(
+            m_s.tamsin, [this](win::UINT, const char*, uint32_t) { done.fetch_add(1, std::memory_order_relaxed); },
+            [] {}, [] {});
     }
 
     Setup& m_s;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/byte_order.h"
+
 namespace loopback {
 
 class Listener {
@@ -89,8 +91,7 @@ inline void Reset(int fd) {
 // A framed message: u32 little-endian length of the rest, then the rest.
 inline std::vector<char> Frame(const std::string& rest) {
     std::vector<char> out(4 + rest.size());
-    const uint32_t len = static_cast<uint32_t>(rest.size());
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((len >> (8 * i)) & 0xFF);
+    win::StoreLE32(out.data(), static_cast<uint32_t>(rest.size()));
     std::memcpy(out.data() + 4, rest.data(), rest.size());
     return out;
 }

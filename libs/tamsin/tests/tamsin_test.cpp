@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "libs/tamsin/tests/loopback.h"
+#include "libs/tamsin/tests/receive_loop.h"
+#include "platform/win/byte_order.h"
 #include "platform/win/last_error.h"
 
 namespace {
@@ -23,12 +25,6 @@ std::string ErrorText(CTamsin& t, win::UINT id) {
     return text;
 }
 
-uint32_t Le32(const char* p) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(p[0])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(p[3])) << 24;
-}
 
 // Receive threads as the client runs them: a length word, then the body,
 // reassembled with the receive block's counters, then the next length word.
@@ -59,61 +55,9 @@ public:
 
 private:
     void Run() {
-        std::vector<char> area(8 << 20);
-        size_t offset = 0;
-        auto place = [&](size_t size) {
-            if (offset + size > area.size()) offset = 0;
-            char* p = area.data() + offset;
-            offset += size;
-            return p;
-        };
-        for (;;) {
-            win::UINT_PTR key = 0;
-            win::DWORD n = 0;
-            tamsin::OVERLAPPED* ov = nullptr;
-            const int r = m_t.GetCompletionStatus(&key, &n, &ov);
-            if (key == 0 && ov == nullptr) return;  // wake-up packet, or the queue is gone
-            if (r != 0 || n == 0) {
-                ++m_failures;
-                continue;
-            }
-            auto* context = reinterpret_cast<CONNECTION_CONTEXT*>(key);
-            auto* block = reinterpret_cast<IO_BLOCK*>(ov);
-            const win::UINT id = context->socket;
-            if (block->op != IO_OP_RECEIVE) {
-                ++m_sends;
-                continue;
-            }
-            uint32_t length = 0;
-            if (block->expected == 0) {
-                if (n < 4) {
-                    char* pos = place(4);
-                    std::memcpy(pos, block->data, n);
-                    block->expected = 4;
-                    block->received = n;
-                    if (m_t.WSAReceiveData(id, pos, static_cast<int>(4 - n)) != 0) ++m_failures;
-                    continue;
-                }
-                length = Le32(block->data);
-            } else {
-                block->received += n;
-                if (block->received < block->expected) {
-                    if (m_t.WSAReceiveData(id, block->userBuffer, static_cast<int>(block->expected - block->received)) != 0)
-                        ++m_failures;
-                    continue;
-                }
-                if (!block->posted) {
-                    Record(id, std::string(block->userBuffer, block->expected));
-                    if (m_t.PostReceive(id, 4) != 0) ++m_failures;
-                    continue;
-                }
-                length = Le32(block->userBuffer);
-            }
-            block->posted = 0;
-            block->received = 0;
-            block->expected = length;
-            if (m_t.WSAReceiveData(id, place(length), static_cast<int>(length)) != 0) ++m_failures;
-        }
+        loopback::RunReceiveLoop(
+            m_t, [this](win::UINT id, const char* data, uint32_t length) { Record(id, std::string(data, length)); },
+            [this] { ++m_failures; }, [this] { ++m_sends; });
     }
     void Record(win::UINT id, std::string message) {
         std::lock_guard g(m_lock);
@@ -443,7 +387,7 @@ TEST(Tamsin, SendsFromFourThreadsArriveWholeAndInOrder) {
             whole = false;
             break;
         }
-        const uint32_t len = Le32(head);
+        const uint32_t len = win::LoadLE32(head);
         std::string rest(len, '\0');
         if (len < 5 || len > 20005 || !loopback::ReadAll(peer, rest.data(), len)) {
             whole = false;
