@@ -225,10 +225,11 @@ win::UINT CSocketManager::ConnectEx(const char* host, int port, int timeoutSecon
 }
 
 win::DWORD CSocketManager::ErrorCodeFor(win::UINT id) {
-    {
+    if (id != 0) {
         std::lock_guard list(m_listLock);
-        if (id != 0) {
-            if (const CONNECTION_CONTEXT* context = FindLocked(id)) return static_cast<win::DWORD>(context->error);
+        if (const CONNECTION_CONTEXT* context = FindLocked(id)) {
+            std::lock_guard guard(m_slots[m_contextPool.IndexOf(context)].lock);
+            return static_cast<win::DWORD>(context->error);
         }
     }
     if (const win::DWORD last = m_lastError) return last;

@@ -264,6 +264,37 @@ TEST(Tamsin, UnknownClosedAndBadArgumentsFailCleanly) {
     EXPECT_EQ(t.PostReceive(id, 4), 1);
 }
 
+TEST(Tamsin, ClosingDropsTheConnectionsWaitingCompletions) {
+    loopback::Listener listener;
+    CTamsin t;
+    const win::UINT first = t.ConnectEx("127.0.0.1", listener.Port(), 5);
+    ASSERT_NE(first, 0u);
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(loopback::SendAll(peer, "abcd", 4));
+    char probe;
+    // Wait (bounded) until the data is there, so the receive completes at once and waits in the queue.
+    pollfd p{static_cast<int>(first), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    ASSERT_EQ(recv(static_cast<int>(first), &probe, 1, MSG_PEEK), 1);
+    ASSERT_EQ(t.PostReceive(first, 4), 0);
+    ASSERT_EQ(t.CloseConnection(first), 0);
+
+    // The next connection takes the same pooled blocks; nothing of the old one may reach it.
+    const win::UINT second = t.ConnectEx("127.0.0.1", listener.Port(), 5);
+    ASSERT_NE(second, 0u);
+    IO_BLOCK marker{};
+    ASSERT_EQ(t.PostCompletionStatus(0, 99, &marker.overlapped), 0);
+    win::UINT_PTR key = 1;
+    win::DWORD n = 0;
+    tamsin::OVERLAPPED* ov = nullptr;
+    ASSERT_EQ(t.GetCompletionStatus(&key, &n, &ov), 0);
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(n, 99u);
+    EXPECT_EQ(ov, &marker.overlapped);
+    close(peer);
+}
+
 TEST(Tamsin, ThreeHundredConnectionsAtMost) {
     loopback::RaiseDescriptorLimit();
     loopback::Listener listener(512);
