@@ -1,0 +1,141 @@
+// One host feeding 25 frames a second of 200 KiB to 1, 8 and 32 loopback
+// sessions, against the bare loopback bandwidth of sockets with the same
+// options in the same run.
+#include "bclib/os_socket.h"
+#include "testing/brask_host/test_client.h"
+#include "testing/brask_host/test_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using brask_testing::TestClient;
+using brask_testing::TestHost;
+
+constexpr size_t kFrameBytes = 200 * 1024;
+constexpr int kFps = 25;
+
+// Sessions of the server, each read by a thread of its own.
+void BM_FanOut(benchmark::State& state) {
+    const int sessions = static_cast<int>(state.range(0));
+    TestHost host(4, 10);
+    if (!host.Start()) {
+        state.SkipWithError("start failed");
+        return;
+    }
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i < sessions; ++i) {
+        auto c = std::make_unique<TestClient>();
+        if (!c->Connect(host.Port()) || !c->ReadText() || !c->SendText("attach\nkey=1") || !c->ReadText() ||
+            !c->SendText("stream\nch=V0") || !c->ReadText()) {
+            state.SkipWithError("session set-up failed");
+            return;
+        }
+        clients.push_back(std::move(c));
+    }
+    std::atomic<uint64_t> frames{0};
+    std::atomic<bool> run{true};
+    std::vector<std::thread> readers;
+    for (auto& c : clients) {
+        readers.emplace_back([&, cl = c.get()] {
+            while (run.load()) {
+                auto b = cl->ReadBlock(500);
+                if (b && b->size() > 21) frames.fetch_add(1);
+            }
+        });
+    }
+    host.WaitStreaming(sessions);
+    double seconds = 0;
+    uint64_t delivered = 0;
+    for (auto _ : state) {
+        const uint64_t before = frames.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            brask_testing::FrameFeeder feeder(host, 0, kFrameBytes, kFps);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        delivered += frames.load() - before;
+    }
+    run.store(false);
+    for (auto& c : clients) c->SendText("teardown");
+    for (auto& t : readers) t.join();
+    host.Stop();
+    state.counters["frames_per_s"] = delivered / seconds;
+    state.counters["offered_per_s"] = double(kFps) * sessions;
+    state.counters["MiB_per_s"] = delivered * double(kFrameBytes) / seconds / (1 << 20);
+}
+
+// Bare loopback: the same number of connections with the server's socket
+// options, each written with 200 KiB blocks as fast as it drains.
+void BM_BareLoopback(benchmark::State& state) {
+    const int conns = static_cast<int>(state.range(0));
+    int lsock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(lsock, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(lsock, 64);
+    socklen_t len = sizeof a;
+    getsockname(lsock, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<std::unique_ptr<TestClient>> clients;
+    std::vector<int> servers;
+    for (int i = 0; i < conns; ++i) {
+        auto c = std::make_unique<TestClient>();
+        c->Connect(ntohs(a.sin_port));
+        int s = accept(lsock, nullptr, nullptr);
+        const int sndbuf = 26624;
+        setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+        servers.push_back(s);
+        clients.push_back(std::move(c));
+    }
+    std::vector<uint8_t> block(kFrameBytes + 4);
+    std::atomic<uint64_t> bytes{0};
+    double seconds = 0;
+    for (auto _ : state) {
+        std::atomic<bool> run{true};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < conns; ++i) {
+            threads.emplace_back([&, i] {
+                while (run.load()) brask::os_send_all(servers[size_t(i)], block.data(), block.size());
+            });
+            threads.emplace_back([&, i] {
+                std::vector<uint8_t> in(65536);
+                while (run.load()) {
+                    const ssize_t r = recv(clients[size_t(i)]->Fd(), in.data(), in.size(), MSG_DONTWAIT);
+                    if (r > 0) bytes.fetch_add(size_t(r));
+                    else std::this_thread::yield();
+                }
+            });
+        }
+        const uint64_t before = bytes.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const uint64_t got = bytes.load() - before;
+        run.store(false);
+        for (auto& c : clients) shutdown(c->Fd(), SHUT_RD);
+        for (auto& t : threads) t.join();
+        bytes.store(before + got);
+    }
+    for (int s : servers) close(s);
+    close(lsock);
+    state.counters["MiB_per_s"] = bytes.load() * 1.0 / seconds / (1 << 20);
+    state.counters["frame_capacity_per_s"] = bytes.load() * 1.0 / seconds / kFrameBytes;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FanOut)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLoopback)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,157 @@
+#include "platform/media/color_convert.h"
+
+#include <xvid.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace media {
+namespace {
+
+bool InitXvid() {
+    static const bool ok = [] {
+        xvid_gbl_init_t init{};
+        init.version = XVID_VERSION;
+        return xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr) >= 0;
+    }();
+    return ok;
+}
+
+int Csp(PackedFormat format) {
+    switch (format) {
+        case PackedFormat::YUY2: return XVID_CSP_YUY2;
+        case PackedFormat::UYVY: return XVID_CSP_UYVY;
+        case PackedFormat::BGR24: return XVID_CSP_BGR;
+        case PackedFormat::BGR32: return XVID_CSP_BGRA;
+    }
+    return 0;
+}
+
+bool SizesOk(int width, int height) {
+    return width > 0 && height > 0 && (width & 1) == 0 && (height & 1) == 0 && width <= 16384 && height <= 16384;
+}
+
+// xvidcore converts from one contiguous YV12 buffer (Y, V, U; chroma stride
+// half the luma stride), so other layouts are gathered into one first.
+const uint8_t* GatherYv12(const PlanarPicture& p, int width, int height, int* stride) {
+    const size_t luma = size_t(p.yStride) * height;
+    const size_t chroma = size_t(p.yStride / 2) * (height / 2);
+    if ((p.yStride & 1) == 0 && p.uvStride == p.yStride / 2 && p.v == p.y + luma && p.u == p.v + chroma) {
+        *stride = p.yStride;
+        return p.y;
+    }
+    thread_local std::vector<uint8_t> scratch;
+    const size_t w = size_t(width), cw = w / 2, ch = size_t(height / 2);
+    scratch.resize(w * height + 2 * cw * ch);
+    uint8_t* y = scratch.data();
+    uint8_t* v = y + w * height;
+    uint8_t* u = v + cw * ch;
+    for (int r = 0; r < height; ++r) std::memcpy(y + r * w, p.y + size_t(r) * p.yStride, w);
+    for (size_t r = 0; r < ch; ++r) {
+        std::memcpy(v + r * cw, p.v + r * p.uvStride, cw);
+        std::memcpy(u + r * cw, p.u + r * p.uvStride, cw);
+    }
+    *stride = width;
+    return scratch.data();
+}
+
+bool ConvertWithXvid(const PlanarPicture& src, xvid_image_t out, int width, int height) {
+    if (!InitXvid()) return false;
+    int stride = 0;
+    const uint8_t* yv12 = GatherYv12(src, width, height, &stride);
+    xvid_gbl_convert_t conv{};
+    conv.version = XVID_VERSION;
+    conv.input.csp = XVID_CSP_YV12;
+    conv.input.plane[0] = const_cast<uint8_t*>(yv12);
+    conv.input.stride[0] = stride;
+    conv.output = out;
+    conv.width = width;
+    conv.height = height;
+    conv.interlacing = 0;
+    return xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) >= 0;
+}
+
+uint8_t Clip(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+// BT.601 studio range, the coefficients xvidcore uses.
+int LumaOf(int r, int g, int b) { return ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16; }
+int UOf(int r, int g, int b) { return ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128; }
+int VOf(int r, int g, int b) { return ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128; }
+
+bool PlanarOk(const PlanarPicture& p, int width) {
+    return p.y && p.u && p.v && p.yStride >= width && p.uvStride >= width / 2;
+}
+
+}  // namespace
+
+int BytesPerPixel(PackedFormat format) {
+    switch (format) {
+        case PackedFormat::YUY2:
+        case PackedFormat::UYVY: return 2;
+        case PackedFormat::BGR24: return 3;
+        case PackedFormat::BGR32: return 4;
+    }
+    return 0;
+}
+
+bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format, int width,
+                       int height, bool flip) {
+    if (!SizesOk(width, height) || !PlanarOk(src, width) || !dst || dstStride < width * BytesPerPixel(format))
+        return false;
+    xvid_image_t out{};
+    out.csp = Csp(format) | (flip ? int(XVID_CSP_VFLIP) : 0);
+    out.plane[0] = dst;
+    out.stride[0] = dstStride;
+    return ConvertWithXvid(src, out, width, height);
+}
+
+bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, const PlanarPicture& dst, int width,
+                     int height, bool flip) {
+    if (!SizesOk(width, height) || !PlanarOk(dst, width) || !src || srcStride < width * BytesPerPixel(format))
+        return false;
+    // The shared xvidcore converts only from planar; this way is done here.
+    const int bpp = BytesPerPixel(format);
+    for (int r = 0; r < height; r += 2) {
+        const uint8_t* rows[2] = {src + size_t(flip ? height - 1 - r : r) * srcStride,
+                                  src + size_t(flip ? height - 2 - r : r + 1) * srcStride};
+        uint8_t* yRows[2] = {dst.y + size_t(r) * dst.yStride, dst.y + size_t(r + 1) * dst.yStride};
+        uint8_t* u = dst.u + size_t(r / 2) * dst.uvStride;
+        uint8_t* v = dst.v + size_t(r / 2) * dst.uvStride;
+        for (int x = 0; x < width; x += 2) {
+            int su = 0, sv = 0;
+            for (int k = 0; k < 2; ++k) {
+                const uint8_t* p = rows[k] + size_t(x) * bpp;
+                if (format == PackedFormat::YUY2 || format == PackedFormat::UYVY) {
+                    const int yo = format == PackedFormat::YUY2 ? 0 : 1;
+                    yRows[k][x] = p[yo];
+                    yRows[k][x + 1] = p[yo + 2];
+                    su += 2 * p[1 - yo];
+                    sv += 2 * p[3 - yo];
+                } else {
+                    for (int i = 0; i < 2; ++i) {
+                        const uint8_t* q = p + i * bpp;
+                        yRows[k][x + i] = Clip(LumaOf(q[2], q[1], q[0]));
+                        su += UOf(q[2], q[1], q[0]);
+                        sv += VOf(q[2], q[1], q[0]);
+                    }
+                }
+            }
+            u[x / 2] = Clip((su + 2) >> 2);
+            v[x / 2] = Clip((sv + 2) >> 2);
+        }
+    }
+    return true;
+}
+
+PlanarPicture I420Planes(uint8_t* buffer, int width, int height) {
+    PlanarPicture p{};
+    p.y = buffer;
+    p.u = buffer + size_t(width) * height;
+    p.v = p.u + size_t(width / 2) * (height / 2);
+    p.yStride = width;
+    p.uvStride = width / 2;
+    return p;
+}
+
+}  // namespace media

@@ -1,0 +1,40 @@
+#pragma once
+// Colour conversion between planar 4:2:0 and packed pictures (BT.601).
+// Planar to packed is xvidcore's; packed to planar uses the same
+// coefficients. Optional vertical flip. Sizes must be positive and even.
+#include <cstdint>
+
+#include "platform/win/zr_export.h"
+
+namespace media {
+
+enum class PackedFormat {
+    YUY2,   // Y0 U Y1 V
+    UYVY,   // U Y0 V Y1
+    BGR24,  // blue, green, red
+    BGR32,  // blue, green, red, alpha
+};
+
+struct PlanarPicture {
+    uint8_t* y;
+    uint8_t* u;
+    uint8_t* v;
+    int yStride;
+    int uvStride;
+};
+
+ZR_EXPORT int BytesPerPixel(PackedFormat format);
+
+// Planar 4:2:0 -> packed rows of dstStride bytes. Returns false for bad
+// arguments or when xvidcore refuses.
+ZR_EXPORT bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format,
+                                 int width, int height, bool flip);
+
+// Packed rows of srcStride bytes -> planar 4:2:0.
+ZR_EXPORT bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, const PlanarPicture& dst,
+                               int width, int height, bool flip);
+
+// A tightly packed I420 buffer (Y, then U, then V) as a PlanarPicture.
+ZR_EXPORT PlanarPicture I420Planes(uint8_t* buffer, int width, int height);
+
+}  // namespace media

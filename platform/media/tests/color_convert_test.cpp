@@ -1,0 +1,109 @@
+#include "platform/media/color_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using media::PackedFormat;
+
+struct I420 {
+    I420(int w, int h) : width(w), height(h), data(size_t(w) * h * 3 / 2) {}
+    media::PlanarPicture planes() { return media::I420Planes(data.data(), width, height); }
+    int width, height;
+    std::vector<uint8_t> data;
+};
+
+I420 Gradient(int w, int h) {
+    I420 p(w, h);
+    auto pl = p.planes();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pl.y[y * w + x] = uint8_t(16 + (x * 3 + y * 5) % 220);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            pl.u[y * (w / 2) + x] = uint8_t(40 + (x * 7) % 180);
+            pl.v[y * (w / 2) + x] = uint8_t(40 + (y * 11) % 180);
+        }
+    return p;
+}
+
+TEST(ColorConvert, PackedYuvCarriesTheSamplesAndRoundTrips) {
+    const int w = 64, h = 32;
+    I420 src = Gradient(w, h);
+    for (PackedFormat f : {PackedFormat::YUY2, PackedFormat::UYVY}) {
+        for (bool flip : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(f)) + (flip ? " flipped" : ""));
+            std::vector<uint8_t> packed(size_t(w) * h * 2);
+            ASSERT_TRUE(media::ConvertFromPlanar(src.planes(), packed.data(), w * 2, f, w, h, flip));
+            const int yAt = f == PackedFormat::YUY2 ? 0 : 1, uAt = f == PackedFormat::YUY2 ? 1 : 0;
+            for (int y = 0; y < h; ++y) {
+                const int row = flip ? h - 1 - y : y;
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(packed[size_t(row) * w * 2 + x * 2 + yAt], src.data[size_t(y) * w + x]) << x << "," << y;
+                ASSERT_EQ(packed[size_t(row) * w * 2 + uAt], src.planes().u[(y / 2) * (w / 2)]);
+            }
+            I420 back(w, h);
+            ASSERT_TRUE(media::ConvertToPlanar(packed.data(), w * 2, f, back.planes(), w, h, flip));
+            EXPECT_EQ(back.data, src.data);
+        }
+    }
+}
+
+TEST(ColorConvert, RgbFollowsBt601AndFlips) {
+    struct Case {
+        uint8_t y, u, v;
+        int b, g, r;
+    };
+    const Case cases[] = {
+        {16, 128, 128, 0, 0, 0},
+        {235, 128, 128, 255, 255, 255},
+        {126, 128, 128, 128, 128, 128},
+        {82, 90, 240, 0, 0, 255},  // red
+        {41, 240, 110, 255, 0, 0}, // blue
+    };
+    const int w = 16, h = 8;
+    for (const auto& c : cases) {
+        for (PackedFormat f : {PackedFormat::BGR24, PackedFormat::BGR32}) {
+            I420 src(w, h);
+            auto pl = src.planes();
+            std::fill(pl.y, pl.y + w * h, c.y);
+            std::fill(pl.u, pl.u + w * h / 4, c.u);
+            std::fill(pl.v, pl.v + w * h / 4, c.v);
+            const int bpp = media::BytesPerPixel(f);
+            std::vector<uint8_t> rgb(size_t(w) * h * bpp);
+            ASSERT_TRUE(media::ConvertFromPlanar(pl, rgb.data(), w * bpp, f, w, h, false));
+            EXPECT_NEAR(rgb[0], c.b, 4);
+            EXPECT_NEAR(rgb[1], c.g, 4);
+            EXPECT_NEAR(rgb[2], c.r, 4);
+        }
+    }
+    // Flip: the first planar row becomes the last packed row.
+    I420 src(w, h);
+    auto pl = src.planes();
+    std::fill(pl.y, pl.y + w * h, 16);
+    std::fill(pl.u, pl.u + w * h / 4, 128);
+    std::fill(pl.v, pl.v + w * h / 4, 128);
+    std::fill(pl.y, pl.y + 2 * w, 235);
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    ASSERT_TRUE(media::ConvertFromPlanar(pl, rgb.data(), w * 3, PackedFormat::BGR24, w, h, true));
+    EXPECT_GT(rgb[size_t(h - 1) * w * 3], 250);
+    EXPECT_LT(rgb[0], 5);
+}
+
+TEST(ColorConvert, BadArgumentsAreRefused) {
+    I420 src(16, 16);
+    std::vector<uint8_t> out(16 * 16 * 4);
+    struct Case {
+        int w, h, stride;
+    };
+    for (const Case c : {Case{0, 16, 64}, Case{16, 0, 64}, Case{15, 16, 64}, Case{16, 15, 64}, Case{-16, 16, 64},
+                         Case{16, 16, 31}}) {
+        EXPECT_FALSE(media::ConvertFromPlanar(src.planes(), out.data(), c.stride, PackedFormat::YUY2, c.w, c.h, false));
+        EXPECT_FALSE(media::ConvertToPlanar(out.data(), c.stride, PackedFormat::YUY2, src.planes(), c.w, c.h, false));
+    }
+    EXPECT_FALSE(media::ConvertFromPlanar(src.planes(), nullptr, 64, PackedFormat::YUY2, 16, 16, false));
+}
+
+}  // namespace

@@ -1,0 +1,902 @@
+#include "platform/win/profile_ini.h"
+
+#include "platform/win/last_error.h"
+#include "platform/win/text_codec.h"
+#include "platform/win/win_paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win {
+
+namespace {
+
+// Larger files are refused rather than read into memory.
+constexpr size_t kMaxFileSize = 64u * 1024 * 1024;
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; }
+
+std::u16string Trim(std::u16string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return std::u16string(s.substr(b, e - b));
+}
+
+char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    return true;
+}
+
+// Value text as the profile calls give it: blanks around it dropped, then one
+// pair of matching enclosing quotes.
+std::u16string CleanValue(std::u16string_view raw) {
+    std::u16string v = Trim(raw);
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+enum class Kind { Blank, Comment, Section, Entry, Other };
+
+struct Line {
+    std::string raw;      // bytes as read, line end included (used while not dirty)
+    std::u16string text;  // decoded, without line end
+    std::u16string eol;   // u"\r\n", u"\n" or empty for a last line without one
+    Kind kind = Kind::Blank;
+    std::u16string name;   // section or key name
+    std::u16string value;  // entry value
+    bool dirty = false;
+};
+
+void Classify(Line& l) {
+    const std::u16string t = Trim(l.text);
+    l.name.clear();
+    l.value.clear();
+    if (t.empty()) {
+        l.kind = Kind::Blank;
+    } else if (t[0] == u';') {
+        l.kind = Kind::Comment;
+    } else if (t[0] == u'[') {
+        const size_t close = t.rfind(u']');
+        if (close == std::u16string::npos || close == 0) {
+            l.kind = Kind::Other;  // broken header: skipped
+        } else {
+            l.kind = Kind::Section;
+            l.name = Trim(std::u16string_view(t).substr(1, close - 1));
+        }
+    } else {
+        const size_t eq = t.find(u'=');
+        if (eq == std::u16string::npos) {
+            l.kind = Kind::Other;
+            return;
+        }
+        l.name = Trim(std::u16string_view(t).substr(0, eq));
+        if (l.name.empty()) {
+            l.kind = Kind::Other;
+            return;
+        }
+        l.kind = Kind::Entry;
+        l.value = CleanValue(std::u16string_view(t).substr(eq + 1));
+    }
+}
+
+struct Document {
+    ProfileEncoding encoding = ProfileEncoding::Ansi;
+    std::u16string eol = u"\r\n";
+    std::vector<Line> lines;
+    bool exists = false;
+    bool unreadable = false;
+};
+
+std::string Encode(ProfileEncoding enc, std::u16string_view text) {
+    if (enc == ProfileEncoding::Utf16LE) return Utf16ToLeBytes(text);
+    if (enc == ProfileEncoding::Utf8 || enc == ProfileEncoding::Utf8Bom) return Utf16ToUtf8(text);
+    return Utf16ToAnsi(text);
+}
+
+std::u16string Decode(ProfileEncoding enc, std::string_view bytes) {
+    if (enc == ProfileEncoding::Utf16LE) return LeBytesToUtf16(bytes);
+    if (enc == ProfileEncoding::Utf8 || enc == ProfileEncoding::Utf8Bom) return Utf8ToUtf16(bytes);
+    return AnsiToUtf16(bytes);
+}
+
+std::string Bom(ProfileEncoding enc) {
+    if (enc == ProfileEncoding::Utf16LE) return "\xFF\xFE";
+    if (enc == ProfileEncoding::Utf8Bom) return "\xEF\xBB\xBF";
+    return {};
+}
+
+bool HasNonAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+Document Parse(std::string_view bytes, ProfileEncoding plain) {
+    Document doc;
+    doc.exists = true;
+    size_t unit = 1;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        doc.encoding = ProfileEncoding::Utf16LE;
+        bytes.remove_prefix(2);
+        bytes = bytes.substr(0, bytes.size() & ~static_cast<size_t>(1));  // a torn last unit is dropped
+        unit = 2;
+    } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        doc.encoding = ProfileEncoding::Utf8Bom;
+        bytes.remove_prefix(3);
+    } else if (plain == ProfileEncoding::Utf8 || plain == ProfileEncoding::Utf8Bom) {
+        doc.encoding = ProfileEncoding::Utf8;
+    } else {
+        // Without a BOM: non-ASCII text that is valid UTF-8 is UTF-8, anything
+        // else is in the ANSI code page.
+        std::u16string probe;
+        doc.encoding = (!AnsiCodePageIsUtf8() && HasNonAscii(bytes) && Utf8ToUtf16Strict(bytes, probe))
+                           ? ProfileEncoding::Utf8
+                           : ProfileEncoding::Ansi;
+    }
+    auto isLf = [&](size_t i) { return unit == 1 ? bytes[i] == '\n' : (bytes[i] == '\n' && bytes[i + 1] == 0); };
+    auto isCr = [&](size_t i) { return unit == 1 ? bytes[i] == '\r' : (bytes[i] == '\r' && bytes[i + 1] == 0); };
+    bool eolSeen = false;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t i = start;
+        while (i < bytes.size() && !isLf(i)) i += unit;
+        Line l;
+        size_t contentEnd = i;
+        if (i < bytes.size()) {
+            if (contentEnd >= start + unit && isCr(contentEnd - unit)) {
+                contentEnd -= unit;
+                l.eol = u"\r\n";
+            } else {
+                l.eol = u"\n";
+            }
+            if (!eolSeen) {
+                doc.eol = l.eol;
+                eolSeen = true;
+            }
+            i += unit;
+        }
+        l.raw = std::string(bytes.substr(start, i - start));
+        l.text = Decode(doc.encoding, bytes.substr(start, contentEnd - start));
+        Classify(l);
+        doc.lines.push_back(std::move(l));
+        start = i;
+    }
+    return doc;
+}
+
+std::string Serialize(Document& doc) {
+    std::string out = Bom(doc.encoding);
+    for (Line& l : doc.lines) {
+        if (l.dirty) {
+            l.raw = Encode(doc.encoding, l.text) + Encode(doc.encoding, l.eol);
+            l.dirty = false;
+        }
+        out += l.raw;
+    }
+    return out;
+}
+
+// ---- lookups and edits ----------------------------------------------------------
+
+constexpr size_t npos = static_cast<size_t>(-1);
+
+size_t FindSection(const Document& d, std::u16string_view name) {
+    for (size_t i = 0; i < d.lines.size(); ++i)
+        if (d.lines[i].kind == Kind::Section && SameName(d.lines[i].name, name)) return i;
+    return npos;
+}
+
+size_t SectionEnd(const Document& d, size_t header) {
+    size_t i = header + 1;
+    while (i < d.lines.size() && d.lines[i].kind != Kind::Section) ++i;
+    return i;
+}
+
+size_t FindKey(const Document& d, size_t header, std::u16string_view key) {
+    const size_t end = SectionEnd(d, header);
+    for (size_t i = header + 1; i < end; ++i)
+        if (d.lines[i].kind == Kind::Entry && SameName(d.lines[i].name, key)) return i;
+    return npos;
+}
+
+std::optional<std::u16string> Lookup(const Document& d, std::u16string_view section, std::u16string_view key) {
+    const size_t s = FindSection(d, section);
+    if (s == npos) return std::nullopt;
+    const size_t k = FindKey(d, s, key);
+    if (k == npos) return std::nullopt;
+    return d.lines[k].value;
+}
+
+std::vector<std::u16string> SectionNames(const Document& d) {
+    std::vector<std::u16string> names;
+    for (const Line& l : d.lines) {
+        if (l.kind != Kind::Section) continue;
+        bool seen = false;
+        for (const auto& n : names) seen = seen || SameName(n, l.name);
+        if (!seen) names.push_back(l.name);
+    }
+    return names;
+}
+
+std::vector<std::u16string> KeyNames(const Document& d, std::u16string_view section) {
+    std::vector<std::u16string> names;
+    const size_t s = FindSection(d, section);
+    if (s == npos) return names;
+    const size_t end = SectionEnd(d, s);
+    for (size_t i = s + 1; i < end; ++i) {
+        const Line& l = d.lines[i];
+        if (l.kind != Kind::Entry) continue;
+        bool seen = false;
+        for (const auto& n : names) seen = seen || SameName(n, l.name);
+        if (!seen) names.push_back(l.name);
+    }
+    return names;
+}
+
+Line MakeLine(std::u16string text, const std::u16string& eol) {
+    Line l;
+    l.text = std::move(text);
+    l.eol = eol;
+    l.dirty = true;
+    Classify(l);
+    return l;
+}
+
+// Gives the line before an insertion point a line end when it lacks one.
+void EndLineBefore(Document& d, size_t pos) {
+    if (pos == 0 || pos > d.lines.size()) return;
+    Line& prev = d.lines[pos - 1];
+    if (!prev.eol.empty()) return;
+    prev.eol = d.eol;
+    if (!prev.dirty) prev.raw += Encode(d.encoding, d.eol);
+}
+
+bool SetValue(Document& d, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+    size_t s = FindSection(d, section);
+    if (s == npos) {
+        EndLineBefore(d, d.lines.size());
+        d.lines.push_back(MakeLine(u"[" + std::u16string(section) + u"]", d.eol));
+        d.lines.push_back(MakeLine(std::u16string(key) + u"=" + std::u16string(value), d.eol));
+        return true;
+    }
+    const size_t k = FindKey(d, s, key);
+    if (k != npos) {
+        Line& l = d.lines[k];
+        if (l.value == value) return false;  // keeps the line as written
+        l.text = l.name + u"=" + std::u16string(value);
+        l.dirty = true;
+        Classify(l);
+        return true;
+    }
+    // After the last non-blank line of the section.
+    size_t pos = SectionEnd(d, s);
+    while (pos > s + 1 && d.lines[pos - 1].kind == Kind::Blank) --pos;
+    EndLineBefore(d, pos);
+    d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(pos),
+                   MakeLine(std::u16string(key) + u"=" + std::u16string(value), d.eol));
+    return true;
+}
+
+bool DeleteKey(Document& d, std::u16string_view section, std::u16string_view key) {
+    const size_t s = FindSection(d, section);
+    if (s == npos) return false;
+    const size_t k = FindKey(d, s, key);
+    if (k == npos) return false;
+    d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(k));
+    return true;
+}
+
+bool DeleteSection(Document& d, std::u16string_view section) {
+    bool changed = false;
+    for (;;) {
+        const size_t s = FindSection(d, section);
+        if (s == npos) return changed;
+        changed = true;
+        const size_t end = SectionEnd(d, s);
+        d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(s),
+                      d.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+}
+
+bool HasLineBreak(std::u16string_view s) {
+    for (char16_t c : s)
+        if (c == u'\r' || c == u'\n' || c == 0) return true;
+    return false;
+}
+
+// Names and values that would change the structure of the file are refused.
+bool ValidSection(std::u16string_view s) { return !HasLineBreak(s); }
+bool ValidKey(std::u16string_view k) {
+    const std::u16string t = Trim(k);
+    return !t.empty() && !HasLineBreak(k) && k.find(u'=') == std::u16string_view::npos && t[0] != u'[' &&
+           t[0] != u';';
+}
+
+// ---- files -------------------------------------------------------------------------
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId IdOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size,
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+struct Cached {
+    FileId id;
+    ProfileEncoding plain;
+    std::string codePage;  // ANSI text was decoded in this code page
+    Document doc;
+};
+
+std::mutex& FilesLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, Cached>& Cache() {
+    static std::map<std::string, Cached> c;
+    return c;
+}
+
+constexpr size_t kMaxCached = 32;
+
+// The ANSI code page may be chosen from the installation settings on first
+// use, which reads a file itself: settle it before taking the files lock.
+void SettleCodePage() { (void)AnsiCodePageIsUtf8(); }
+
+bool ReadAll(const std::string& path, std::string& out, int& err) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EFBIG;
+        ::close(fd);
+        return false;
+    }
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+        if (out.size() > kMaxFileSize) {
+            err = EFBIG;
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+// The document of a file (empty when missing or unreadable). Caller holds the
+// files lock.
+Document& Load(const std::string& path, ProfileEncoding plain = ProfileEncoding::Ansi) {
+    auto& cache = Cache();
+    struct stat st {};
+    const bool present = stat(path.c_str(), &st) == 0;
+    const int statErr = errno;
+    const std::string codePage = AnsiCodePage();
+    auto it = cache.find(path);
+    if (present && it != cache.end() && it->second.doc.exists && it->second.id == IdOf(st) &&
+        it->second.plain == plain && it->second.codePage == codePage)
+        return it->second.doc;
+    if (cache.size() >= kMaxCached && it == cache.end()) cache.erase(cache.begin());
+    Cached& c = cache[path];
+    if (!present) {
+        c = Cached{};
+        c.plain = plain;
+        c.doc.unreadable = statErr != ENOENT && statErr != ENOTDIR;
+        return c.doc;
+    }
+    c = Cached{};
+    c.plain = plain;
+    std::string bytes;
+    int err = 0;
+    if (!ReadAll(path, bytes, err)) {
+        c.doc.unreadable = true;
+        return c.doc;
+    }
+    c.doc = Parse(bytes, plain);
+    c.id = IdOf(st);
+    c.codePage = codePage;
+    return c.doc;
+}
+
+bool WriteAtomically(const std::string& path, const std::string& bytes, DWORD& error) {
+    std::string target = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {  // write through a link to its file
+        target = real;
+        std::free(real);
+    }
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string tmpl = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0) {
+        error = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+        return false;
+    }
+    struct stat st {};
+    const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = fchmod(fd, mode) == 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        error = ERROR_ACCESS_DENIED;
+    }
+    return ok;
+}
+
+// Stores a changed document and records the new file in the cache.
+bool Store(const std::string& path, Document& doc) {
+    const std::string bytes = Serialize(doc);
+    DWORD error = ERROR_SUCCESS;
+    if (!WriteAtomically(path, bytes, error)) {
+        Cache().erase(path);
+        SetLastError(error);
+        return false;
+    }
+    doc.exists = true;
+    doc.unreadable = false;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        Cache()[path].id = IdOf(st);
+    } else {
+        Cache().erase(path);
+    }
+    return true;
+}
+
+// Runs an edit on the file's document and stores it. A file that exists but
+// cannot be read is never overwritten.
+template <typename Edit>
+bool Modify(const std::string& file, Edit edit) {
+    const std::string path = ResolvePath(file);
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    SettleCodePage();
+    std::lock_guard<std::mutex> g(FilesLock());
+    Document& doc = Load(path);
+    if (doc.unreadable) {
+        Cache().erase(path);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (!edit(doc)) return true;  // nothing to change
+    return Store(path, doc);
+}
+
+template <typename Read>
+auto WithDocument(const std::string& file, Read read) {
+    const std::string path = ResolvePath(file);
+    SettleCodePage();
+    std::lock_guard<std::mutex> g(FilesLock());
+    static const Document empty;
+    const Document& doc = path.empty() ? empty : Load(path);
+    return read(doc);
+}
+
+// ---- buffers -------------------------------------------------------------------------
+
+template <typename Ch>
+DWORD CopyValue(const std::basic_string<Ch>& v, Ch* out, DWORD size) {
+    if (!out || size == 0) return 0;
+    if (v.size() < size) {
+        std::memcpy(out, v.data(), v.size() * sizeof(Ch));
+        out[v.size()] = 0;
+        return static_cast<DWORD>(v.size());
+    }
+    std::memcpy(out, v.data(), (size - 1) * sizeof(Ch));
+    out[size - 1] = 0;
+    SetLastError(ERROR_MORE_DATA);
+    return size - 1;
+}
+
+// A double-NUL-terminated list; when it does not fit, the last name is cut
+// and two NULs end the buffer, and the result is size - 2.
+template <typename Ch>
+DWORD CopyList(const std::vector<std::basic_string<Ch>>& names, Ch* out, DWORD size, bool cutAtBoundary) {
+    if (!out || size == 0) return 0;
+    if (size == 1) {
+        out[0] = 0;
+        return 0;
+    }
+    std::basic_string<Ch> flat;
+    for (const auto& n : names) {
+        flat += n;
+        flat.push_back(0);
+    }
+    if (flat.size() + 1 <= size) {
+        std::memcpy(out, flat.data(), flat.size() * sizeof(Ch));
+        out[flat.size()] = 0;
+        if (flat.empty()) out[1] = 0;
+        return static_cast<DWORD>(flat.size());
+    }
+    const size_t room = size - 2;
+    std::basic_string<Ch> fitted;
+    for (const auto& n : names) {
+        if (fitted.size() + n.size() + 1 <= room) {
+            fitted += n;
+            fitted.push_back(0);
+            continue;
+        }
+        const size_t left = room - fitted.size();
+        if constexpr (sizeof(Ch) == 1) {
+            fitted += cutAtBoundary ? CutAtCharBoundary(n, left) : n.substr(0, left);
+        } else {
+            fitted += n.substr(0, left);
+        }
+        break;
+    }
+    fitted.resize(room, 0);
+    std::memcpy(out, fitted.data(), room * sizeof(Ch));
+    out[size - 2] = 0;
+    out[size - 1] = 0;
+    SetLastError(ERROR_MORE_DATA);
+    return static_cast<DWORD>(room);
+}
+
+std::u16string FromW(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
+
+std::string PathFromW(const char16_t* s) { return s ? Utf16ToUtf8(s) : std::string(); }
+std::string PathFromA(const char* s) { return s ? AnsiToUtf8(s) : std::string(); }
+
+std::u16string DefaultOf(const std::u16string& def) {
+    size_t e = def.size();
+    while (e > 0 && def[e - 1] == u' ') --e;  // the profile calls drop the default's trailing blanks
+    return def.substr(0, e);
+}
+
+UINT ParseInt(const std::u16string& v) {
+    size_t i = 0;
+    bool neg = false;
+    if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) neg = v[i++] == u'-';
+    uint32_t n = 0;
+    for (; i < v.size() && v[i] >= u'0' && v[i] <= u'9'; ++i) n = n * 10u + static_cast<uint32_t>(v[i] - u'0');
+    return neg ? static_cast<UINT>(0u - n) : n;
+}
+
+int HexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return -1;
+}
+
+bool DecodeStruct(const std::u16string& v, void* data, UINT size) {
+    if (v.size() != (static_cast<size_t>(size) + 1) * 2) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const int h = HexDigit(v[2 * i]), l = HexDigit(v[2 * i + 1]);
+        if (h < 0 || l < 0) return false;
+        bytes[i] = static_cast<uint8_t>(h * 16 + l);
+    }
+    uint8_t sum = 0;
+    for (UINT i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+    if (sum != bytes[size]) return false;
+    if (size) std::memcpy(data, bytes.data(), size);
+    return true;
+}
+
+std::u16string EncodeStruct(const void* data, UINT size) {
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    std::u16string out;
+    out.reserve((static_cast<size_t>(size) + 1) * 2);
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint8_t sum = 0;
+    for (UINT i = 0; i < size; ++i) {
+        sum = static_cast<uint8_t>(sum + p[i]);
+        out.push_back(digits[p[i] >> 4]);
+        out.push_back(digits[p[i] & 15]);
+    }
+    out.push_back(digits[sum >> 4]);
+    out.push_back(digits[sum & 15]);
+    return out;
+}
+
+// Shared core of the string calls: the value, or the list of names.
+struct StringResult {
+    bool isList = false;
+    bool found = false;
+    std::u16string value;
+    std::vector<std::u16string> names;
+};
+
+StringResult QueryString(const std::string& file, const char16_t* section, const char16_t* key) {
+    return WithDocument(file, [&](const Document& d) {
+        StringResult r;
+        if (!section) {
+            r.isList = true;
+            r.names = SectionNames(d);
+            r.found = d.exists;
+        } else if (!key) {
+            r.isList = true;
+            r.names = KeyNames(d, section);
+            r.found = FindSection(d, section) != npos;
+        } else if (auto v = Lookup(d, section, key)) {
+            r.found = true;
+            r.value = *v;
+        }
+        return r;
+    });
+}
+
+bool WriteString(const std::string& file, const char16_t* section, const char16_t* key, const char16_t* value) {
+    if (!section || file.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const std::u16string s = section;
+    if (!key) {
+        if (!ValidSection(s)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        return Modify(file, [&](Document& d) { return DeleteSection(d, s); });
+    }
+    const std::u16string k = key;
+    if (!value) return Modify(file, [&](Document& d) { return DeleteKey(d, s, k); });
+    const std::u16string v = value;
+    if (!ValidSection(s) || !ValidKey(k) || HasLineBreak(v)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return Modify(file, [&](Document& d) { return SetValue(d, s, Trim(k), v); });
+}
+
+}  // namespace
+
+// ---- W calls --------------------------------------------------------------------------
+
+DWORD GetPrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* defaultValue,
+                               char16_t* out, DWORD size, const char16_t* file) {
+    const StringResult r = QueryString(PathFromW(file), section, key);
+    SetLastError(r.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (r.isList) return CopyList(r.names, out, size, false);
+    return CopyValue(r.found ? r.value : DefaultOf(FromW(defaultValue)), out, size);
+}
+
+UINT GetPrivateProfileIntW(const char16_t* section, const char16_t* key, INT defaultValue, const char16_t* file) {
+    if (!section || !key) return static_cast<UINT>(defaultValue);
+    const StringResult r = QueryString(PathFromW(file), section, key);
+    if (!r.found || r.value.empty()) return static_cast<UINT>(defaultValue);
+    return ParseInt(r.value);
+}
+
+BOOL GetPrivateProfileStructW(const char16_t* section, const char16_t* key, void* data, UINT size,
+                              const char16_t* file) {
+    if (!section || !key || (!data && size)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const StringResult r = QueryString(PathFromW(file), section, key);
+    if (!r.found) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (!DecodeStruct(r.value, data, size)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
+                                const char16_t* file) {
+    return WriteString(PathFromW(file), section, key, value) ? TRUE : FALSE;
+}
+
+BOOL WritePrivateProfileStructW(const char16_t* section, const char16_t* key, const void* data, UINT size,
+                                const char16_t* file) {
+    if (!data) return WritePrivateProfileStringW(section, key, nullptr, file);
+    const std::u16string hex = EncodeStruct(data, size);
+    return WritePrivateProfileStringW(section, key, hex.c_str(), file);
+}
+
+// ---- A calls ---------------------------------------------------------------------------
+
+namespace {
+std::optional<std::u16string> FromA(const char* s) {
+    if (!s) return std::nullopt;
+    return AnsiToUtf16(s);
+}
+const char16_t* Ptr(const std::optional<std::u16string>& s) { return s ? s->c_str() : nullptr; }
+}  // namespace
+
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* out,
+                               DWORD size, const char* file) {
+    const auto s = FromA(section), k = FromA(key);
+    const StringResult r = QueryString(PathFromA(file), Ptr(s), Ptr(k));
+    SetLastError(r.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (r.isList) {
+        std::vector<std::string> names;
+        for (const auto& n : r.names) names.push_back(Utf16ToAnsi(n));
+        return CopyList(names, out, size, true);
+    }
+    const std::string v = Utf16ToAnsi(r.found ? r.value : DefaultOf(FromA(defaultValue).value_or(u"")));
+    if (!out || size == 0) return 0;
+    if (v.size() < size) return CopyValue(v, out, size);
+    // Never hand back half a character.
+    const std::string cut = CutAtCharBoundary(v, size - 1);
+    std::memcpy(out, cut.data(), cut.size());
+    out[cut.size()] = 0;
+    SetLastError(ERROR_MORE_DATA);
+    return static_cast<DWORD>(cut.size());
+}
+
+UINT GetPrivateProfileIntA(const char* section, const char* key, INT defaultValue, const char* file) {
+    const auto s = FromA(section), k = FromA(key);
+    const std::u16string f = Utf8ToUtf16(PathFromA(file));
+    return GetPrivateProfileIntW(Ptr(s), Ptr(k), defaultValue, file ? f.c_str() : nullptr);
+}
+
+BOOL GetPrivateProfileStructA(const char* section, const char* key, void* data, UINT size, const char* file) {
+    const auto s = FromA(section), k = FromA(key);
+    const std::u16string f = Utf8ToUtf16(PathFromA(file));
+    return GetPrivateProfileStructW(Ptr(s), Ptr(k), data, size, file ? f.c_str() : nullptr);
+}
+
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file) {
+    const auto s = FromA(section), k = FromA(key), v = FromA(value);
+    return WriteString(PathFromA(file), Ptr(s), Ptr(k), Ptr(v)) ? TRUE : FALSE;
+}
+
+BOOL WritePrivateProfileStructA(const char* section, const char* key, const void* data, UINT size,
+                                const char* file) {
+    const auto s = FromA(section), k = FromA(key);
+    if (!data) return WriteString(PathFromA(file), Ptr(s), Ptr(k), nullptr) ? TRUE : FALSE;
+    const std::u16string hex = EncodeStruct(data, size);
+    return WriteString(PathFromA(file), Ptr(s), Ptr(k), hex.c_str()) ? TRUE : FALSE;
+}
+
+// ---- C++ forms -------------------------------------------------------------------------
+
+std::optional<std::u16string> ReadProfileValue(const std::string& file, std::u16string_view section,
+                                               std::u16string_view key) {
+    return WithDocument(file, [&](const Document& d) { return Lookup(d, section, key); });
+}
+
+std::u16string GetProfileText(const std::string& file, std::u16string_view section, std::u16string_view key,
+                              std::u16string_view defaultValue) {
+    return ReadProfileValue(file, section, key).value_or(DefaultOf(std::u16string(defaultValue)));
+}
+
+std::string GetProfileTextUtf8(const std::string& file, std::string_view section, std::string_view key,
+                               std::string_view defaultValue) {
+    return Utf16ToUtf8(GetProfileText(file, Utf8ToUtf16(section), Utf8ToUtf16(key), Utf8ToUtf16(defaultValue)));
+}
+
+bool WriteProfileText(const std::string& file, std::u16string_view section, std::u16string_view key,
+                      std::optional<std::u16string_view> value) {
+    const std::u16string s(section), k(key);
+    if (!value) return WriteString(file, s.c_str(), k.c_str(), nullptr);
+    if (HasLineBreak(s) || HasLineBreak(k) || HasLineBreak(*value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const std::u16string v(*value);
+    return WriteString(file, s.c_str(), k.c_str(), v.c_str());
+}
+
+bool WriteProfileTextUtf8(const std::string& file, std::string_view section, std::string_view key,
+                          std::optional<std::string_view> value) {
+    std::optional<std::u16string> v;
+    if (value) v = Utf8ToUtf16(*value);
+    std::optional<std::u16string_view> vv;
+    if (v) vv = *v;
+    return WriteProfileText(file, Utf8ToUtf16(section), Utf8ToUtf16(key), vv);
+}
+
+bool DeleteProfileSection(const std::string& file, std::u16string_view section) {
+    const std::u16string s(section);
+    if (HasLineBreak(s)) return false;
+    return WriteString(file, s.c_str(), nullptr, nullptr);
+}
+
+std::vector<std::u16string> ProfileSectionNames(const std::string& file) {
+    return WithDocument(file, [](const Document& d) { return SectionNames(d); });
+}
+
+std::vector<std::u16string> ProfileKeyNames(const std::string& file, std::u16string_view section) {
+    return WithDocument(file, [&](const Document& d) { return KeyNames(d, section); });
+}
+
+std::optional<ProfileEncoding> ProfileFileEncoding(const std::string& file) {
+    return WithDocument(file, [](const Document& d) -> std::optional<ProfileEncoding> {
+        if (!d.exists) return std::nullopt;
+        return d.encoding;
+    });
+}
+
+bool SetProfileFileEncoding(const std::string& file, ProfileEncoding encoding) {
+    return Modify(file, [&](Document& d) {
+        if (d.encoding == encoding && d.exists) return false;
+        d.encoding = encoding;
+        for (Line& l : d.lines) l.dirty = true;  // re-encoded from their text
+        return true;
+    });
+}
+
+ProfileSnapshot ProfileSnapshot::Load(const std::string& file, ProfileEncoding plain) {
+    ProfileSnapshot snap;
+    const std::string path = ResolvePath(file);
+    if (path.empty()) return snap;
+    if (plain == ProfileEncoding::Ansi) SettleCodePage();
+    std::lock_guard<std::mutex> g(FilesLock());
+    const Document& d = win::Load(path, plain);
+    snap.m_status = d.unreadable ? Status::Unreadable : (d.exists ? Status::Ok : Status::Missing);
+    // Only the first section of a name counts, as for the profile calls.
+    std::vector<std::u16string> seen;
+    std::u16string section;
+    bool inSection = false;
+    for (const Line& l : d.lines) {
+        if (l.kind == Kind::Section) {
+            section = l.name;
+            inSection = true;
+            for (const auto& n : seen) inSection = inSection && !SameName(n, l.name);
+            seen.push_back(l.name);
+        } else if (l.kind == Kind::Entry && inSection) {
+            snap.m_entries.push_back({section, l.name, l.value});
+        }
+    }
+    return snap;
+}
+
+std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section, std::u16string_view key) const {
+    for (const Entry& e : m_entries)
+        if (SameName(e.section, section) && SameName(e.key, key)) return e.value;
+    return std::nullopt;
+}
+
+std::optional<std::string> ProfileSnapshot::GetUtf8(std::string_view section, std::string_view key) const {
+    auto v = Get(Utf8ToUtf16(section), Utf8ToUtf16(key));
+    if (!v) return std::nullopt;
+    return Utf16ToUtf8(*v);
+}
+
+}  // namespace win

@@ -1,0 +1,411 @@
+#include "platform/win/profile_ini.h"
+
+#include "platform/win/last_error.h"
+#include "platform/win/text_codec.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using win::ProfileEncoding;
+using win::BOOL;
+using win::DWORD;
+using win::UINT;
+
+std::string EncodeAs(ProfileEncoding enc, const std::u16string& text) {
+    switch (enc) {
+        case ProfileEncoding::Utf16LE:
+            return "\xFF\xFE" + win::Utf16ToLeBytes(text);
+        case ProfileEncoding::Utf8Bom:
+            return "\xEF\xBB\xBF" + win::Utf16ToUtf8(text);
+        case ProfileEncoding::Utf8:
+            return win::Utf16ToUtf8(text);
+        case ProfileEncoding::Ansi:
+            break;
+    }
+    return win::Utf16ToAnsi(text);
+}
+
+const char* Name(ProfileEncoding e) {
+    switch (e) {
+        case ProfileEncoding::Ansi: return "ANSI CP1252";
+        case ProfileEncoding::Utf8: return "UTF-8";
+        case ProfileEncoding::Utf8Bom: return "UTF-8 with BOM";
+        case ProfileEncoding::Utf16LE: return "UTF-16LE";
+    }
+    return "?";
+}
+
+const ProfileEncoding kEncodings[] = {ProfileEncoding::Ansi, ProfileEncoding::Utf8, ProfileEncoding::Utf8Bom,
+                                      ProfileEncoding::Utf16LE};
+
+// ANSI files are tested in CP1252 so that they differ from UTF-8.
+class ProfileIni : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(win::SetAnsiCodePage("CP1252")); }
+    void TearDown() override { win::SetAnsiCodePage("UTF-8"); }
+
+    std::string Get(const std::string& file, const char16_t* section, const char16_t* key,
+                    const char16_t* def = u"<default>") {
+        char16_t buf[256];
+        const DWORD n = win::GetPrivateProfileStringW(section, key, def, buf, 256, win::Utf8ToUtf16(file).c_str());
+        return win::Utf16ToUtf8(std::u16string(buf, n));
+    }
+    BOOL Put(const std::string& file, const char16_t* section, const char16_t* key, const char16_t* value) {
+        return win::WritePrivateProfileStringW(section, key, value, win::Utf8ToUtf16(file).c_str());
+    }
+
+    testutil::TempFolder dir;
+};
+
+const std::u16string kSample =
+    u"; settings\r\n"
+    u"orphan=before any section\r\n"
+    u"[Display]\r\n"
+    u"split=16\r\n"
+    u"  Resolution =  2  \r\n"
+    u"quoted=\"  spaced  \"\r\n"
+    u"single='x'\r\n"
+    u"half=\"open\r\n"
+    u"empty=\r\n"
+    u"this line is not an entry\r\n"
+    u"split=99\r\n"
+    u"name=caf\u00E9\r\n"
+    u"\r\n"
+    u"[broken\r\n"
+    u"afterBroken=still Display\r\n"
+    u"; comment=not a key\r\n"
+    u"[ Password ]\r\n"
+    u"ClientPW=0A 1B\r\n"
+    u"[display]\r\n"
+    u"late=second section of the same name\r\n";
+
+TEST_F(ProfileIni, ReadsValuesInEveryEncoding) {
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+        const char* expected;
+    } cases[] = {
+        {u"Display", u"split", "16"},               // first of two equal keys
+        {u"DISPLAY", u"SPLIT", "16"},               // names without regard to case
+        {u"Display", u"resolution", "2"},           // blanks around key and value dropped
+        {u"Display", u"quoted", "  spaced  "},      // enclosing quotes stripped, inner blanks kept
+        {u"Display", u"single", "x"},
+        {u"Display", u"half", "\"open"},            // an unmatched quote stays
+        {u"Display", u"empty", ""},
+        {u"Display", u"name", "caf\xC3\xA9"},
+        {u"Display", u"afterBroken", "still Display"},  // a broken header starts no section
+        {u"Display", u"late", "<default>"},         // only the first section of a name counts
+        {u"Display", u"; comment", "<default>"},
+        {u"Display", u"this line is not an entry", "<default>"},
+        {u"Password", u"ClientPW", "0A 1B"},        // blanks inside the brackets dropped
+        {u"", u"orphan", "<default>"},
+        {u"Missing", u"split", "<default>"},
+    };
+    for (ProfileEncoding enc : kEncodings) {
+        SCOPED_TRACE(Name(enc));
+        const std::string file = dir / "sample.ini";
+        testutil::WriteBytes(file, EncodeAs(enc, kSample));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(win::Utf16ToUtf8(c.key));
+            EXPECT_EQ(Get(file, c.section, c.key), c.expected);
+        }
+        EXPECT_EQ(win::ProfileFileEncoding(file), enc);
+    }
+}
+
+TEST_F(ProfileIni, MissingValuesGiveTheDefaultWithoutTrailingBlanks) {
+    const std::string file = dir / "none.ini";
+    EXPECT_EQ(Get(file, u"s", u"k", u"  dflt  "), "  dflt");
+    EXPECT_EQ(Get(file, u"s", u"k", nullptr), "");
+    EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The comment holds a non-ASCII letter so that a UTF-8 file without BOM is
+// told apart from an ANSI one.
+TEST_F(ProfileIni, UpdatesInPlaceInEveryEncoding) {
+    const std::u16string before =
+        u"; h\u00E9ader comment\r\n"
+        u"[single]\r\n"
+        u"number=2\r\n"
+        u"; kept comment\r\n"
+        u"Name1=Old\r\n"
+        u"gone=1\r\n"
+        u"\r\n"
+        u"[group]\r\n"
+        u"groupnumber=10\r\n"
+        u"[drop]\r\n"
+        u"a=1\r\n"
+        u"; inside drop\r\n"
+        u"[tail]\r\n"
+        u"z=1";  // no line end at the end of the file
+    const std::u16string after =
+        u"; h\u00E9ader comment\r\n"
+        u"[single]\r\n"
+        u"number=3\r\n"
+        u"; kept comment\r\n"
+        u"Name1=caf\u00E9\r\n"
+        u"added=new\r\n"
+        u"\r\n"
+        u"[group]\r\n"
+        u"groupnumber=10\r\n"
+        u"[tail]\r\n"
+        u"z=1\r\n"
+        u"[New Section]\r\n"
+        u"k=v\r\n";
+    for (ProfileEncoding enc : kEncodings) {
+        SCOPED_TRACE(Name(enc));
+        const std::string file = dir / "connect.ini";
+        testutil::WriteBytes(file, EncodeAs(enc, before));
+        EXPECT_TRUE(Put(file, u"SINGLE", u"number", u"3"));
+        EXPECT_TRUE(Put(file, u"single", u"name1", u"caf\u00E9"));  // keeps the stored spelling of the key
+        EXPECT_TRUE(Put(file, u"single", u"added", u"new"));
+        EXPECT_TRUE(Put(file, u"single", u"gone", nullptr));
+        EXPECT_TRUE(Put(file, u"drop", nullptr, nullptr));
+        EXPECT_TRUE(Put(file, u"New Section", u"k", u"v"));
+        EXPECT_TRUE(Put(file, u"nowhere", u"k", nullptr));  // deleting what is missing is fine
+        EXPECT_EQ(testutil::ReadBytes(file), EncodeAs(enc, after));
+        EXPECT_EQ(Get(file, u"single", u"name1"), "caf\xC3\xA9");
+    }
+}
+
+TEST_F(ProfileIni, KeepsLineFeedEndingsAndCreatesAnsiFiles) {
+    const std::string lf = dir / "lf.ini";
+    testutil::WriteBytes(lf, "[a]\nx=1\n");
+    EXPECT_TRUE(Put(lf, u"a", u"y", u"2"));
+    EXPECT_TRUE(Put(lf, u"b", u"z", u"\u00E9"));
+    EXPECT_EQ(testutil::ReadBytes(lf), "[a]\nx=1\ny=2\n[b]\nz=\xE9\n");
+
+    const std::string fresh = dir / "fresh.ini";
+    EXPECT_TRUE(Put(fresh, u"s", u"k", u"\u00E9"));
+    EXPECT_EQ(testutil::ReadBytes(fresh), "[s]\r\nk=\xE9\r\n");
+    EXPECT_EQ(win::ProfileFileEncoding(fresh), ProfileEncoding::Ansi);
+}
+
+TEST_F(ProfileIni, ChosenEncodingForNewAndExistingFiles) {
+    const std::string file = dir / "grouplist.ini";
+    ASSERT_TRUE(win::SetProfileFileEncoding(file, ProfileEncoding::Utf16LE));
+    EXPECT_EQ(testutil::ReadBytes(file), "\xFF\xFE");
+    EXPECT_TRUE(Put(file, u"GROUP_LIST", u"nGroupNum", u"1"));
+    EXPECT_EQ(testutil::ReadBytes(file), EncodeAs(ProfileEncoding::Utf16LE, u"[GROUP_LIST]\r\nnGroupNum=1\r\n"));
+
+    ASSERT_TRUE(win::SetProfileFileEncoding(file, ProfileEncoding::Utf8Bom));
+    EXPECT_EQ(testutil::ReadBytes(file), "\xEF\xBB\xBF[GROUP_LIST]\r\nnGroupNum=1\r\n");
+    EXPECT_EQ(Get(file, u"group_list", u"ngroupnum"), "1");
+}
+
+TEST_F(ProfileIni, TornUtf16FileReadsWhatIsWhole) {
+    const std::string file = dir / "torn.ini";
+    std::string bytes = EncodeAs(ProfileEncoding::Utf16LE, u"[s]\r\na=1\r\nb=2");
+    bytes.pop_back();  // half of the last unit
+    testutil::WriteBytes(file, bytes);
+    EXPECT_EQ(Get(file, u"s", u"a"), "1");
+    EXPECT_EQ(Get(file, u"s", u"b"), "");  // "b=" survives without its digit
+}
+
+TEST_F(ProfileIni, EnumeratesNamesWithWin32Truncation) {
+    const std::string file = dir / "names.ini";
+    testutil::WriteBytes(file, "[a]\r\nk1=1\r\nK1=dup\r\nbc=2\r\n[bc]\r\n[A]\r\n");
+    const std::u16string path = win::Utf8ToUtf16(file);
+    const struct {
+        const char16_t* section;
+        DWORD size;
+        DWORD result;
+        std::u16string content;  // the first result + 2 units of the buffer
+    } cases[] = {
+        {nullptr, 64, 5, std::u16string(u"a\0bc\0\0", 6)},
+        {nullptr, 6, 5, std::u16string(u"a\0bc\0\0", 6)},
+        {nullptr, 5, 3, std::u16string(u"a\0b\0\0", 5)},  // last name cut, two NULs end the buffer
+        {nullptr, 3, 1, std::u16string(u"a\0\0", 3)},
+        {nullptr, 2, 0, std::u16string(u"\0\0", 2)},
+        {u"A", 64, 6, std::u16string(u"k1\0bc\0\0", 7)},
+        {u"bc", 64, 0, std::u16string(u"\0\0", 2)},
+        {u"none", 64, 0, std::u16string(u"\0\0", 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "size " << c.size);
+        std::u16string buf(70, u'#');
+        EXPECT_EQ(win::GetPrivateProfileStringW(c.section, nullptr, u"x", buf.data(), c.size, path.c_str()), c.result);
+        EXPECT_EQ(buf.substr(0, c.content.size()), c.content);
+    }
+    EXPECT_EQ(win::ProfileSectionNames(file), (std::vector<std::u16string>{u"a", u"bc"}));
+    EXPECT_EQ(win::ProfileKeyNames(file, u"a"), (std::vector<std::u16string>{u"k1", u"bc"}));
+}
+
+TEST_F(ProfileIni, ValueTruncationInBothForms) {
+    ASSERT_TRUE(win::SetAnsiCodePage("UTF-8"));
+    const std::string file = dir / "t.ini";
+    testutil::WriteBytes(file, "[s]\r\nv=hello\r\nk=\xED\x95\x9C\xEA\xB8\x80\r\n");
+    const std::u16string wpath = win::Utf8ToUtf16(file);
+    const struct {
+        DWORD size;
+        DWORD result;
+        std::u16string text;
+    } wide[] = {{6, 5, u"hello"}, {5, 4, u"hell"}, {2, 1, u"h"}, {1, 0, u""}};
+    for (const auto& c : wide) {
+        char16_t buf[8];
+        EXPECT_EQ(win::GetPrivateProfileStringW(u"s", u"v", u"", buf, c.size, wpath.c_str()), c.result);
+        EXPECT_EQ(std::u16string(buf), c.text);
+    }
+    const struct {
+        DWORD size;
+        DWORD result;
+        std::string text;
+    } narrow[] = {{7, 6, "\xED\x95\x9C\xEA\xB8\x80"}, {6, 3, "\xED\x95\x9C"}, {4, 3, "\xED\x95\x9C"}, {3, 0, ""}};
+    for (const auto& c : narrow) {
+        char buf[8];
+        EXPECT_EQ(win::GetPrivateProfileStringA("s", "k", "", buf, c.size, file.c_str()), c.result);
+        EXPECT_EQ(std::string(buf), c.text);
+    }
+    char16_t one[1] = {u'#'};
+    EXPECT_EQ(win::GetPrivateProfileStringW(u"s", u"v", u"", one, 0, wpath.c_str()), 0u);
+    EXPECT_EQ(one[0], u'#');
+}
+
+TEST_F(ProfileIni, IntegersAsTheWin32CallReadsThem) {
+    const std::string file = dir / "int.ini";
+    testutil::WriteBytes(file, "[s]\r\na=42\r\nb=-5\r\nc=  7  \r\nd=12abc\r\ne=abc\r\nf=\r\ng=+3\r\n");
+    const struct {
+        const char* key;
+        UINT expected;
+    } cases[] = {{"a", 42}, {"b", static_cast<UINT>(-5)}, {"c", 7}, {"d", 12}, {"e", 0},
+                 {"f", 77}, {"g", 3}, {"missing", 77}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(win::GetPrivateProfileIntA("s", c.key, 77, file.c_str()), c.expected);
+    }
+}
+
+TEST_F(ProfileIni, StructuresCarryAChecksum) {
+    const std::string file = dir / "remotesetup.ini";
+    const uint8_t data[4] = {0x01, 0x02, 0x03, 0xFF};
+    ASSERT_TRUE(win::WritePrivateProfileStructA("SCHDULE", "Holidays", data, 4, file.c_str()));
+    EXPECT_EQ(testutil::ReadBytes(file), "[SCHDULE]\r\nHolidays=010203FF05\r\n");
+
+    const struct {
+        const char* stored;
+        UINT size;
+        bool ok;
+    } cases[] = {
+        {"010203FF05", 4, true},
+        {"010203ff05", 4, true},   // lower-case digits are read
+        {"010203FF06", 4, false},  // checksum mismatch
+        {"010203FF05", 3, false},  // other size
+        {"010203FF05", 5, false},
+        {"0102X3FF05", 4, false},
+        {"", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(win::WritePrivateProfileStringA("SCHDULE", "Holidays", c.stored, file.c_str()));
+        uint8_t out[5] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+        EXPECT_EQ(win::GetPrivateProfileStructA("SCHDULE", "Holidays", out, c.size, file.c_str()), c.ok ? TRUE : FALSE);
+        if (c.ok) {
+            EXPECT_EQ(0, std::memcmp(out, data, 4));
+        } else {
+            EXPECT_EQ(out[0], 0xAA);  // the caller's field is left as it was
+        }
+    }
+    ASSERT_TRUE(win::WritePrivateProfileStructA("SCHDULE", "Holidays", nullptr, 4, file.c_str()));
+    uint8_t out[4];
+    EXPECT_FALSE(win::GetPrivateProfileStructA("SCHDULE", "Holidays", out, 4, file.c_str()));
+    EXPECT_EQ(testutil::ReadBytes(file), "[SCHDULE]\r\n");
+}
+
+TEST_F(ProfileIni, RefusesTextThatWouldBreakTheFile) {
+    const std::string file = dir / "safe.ini";
+    testutil::WriteBytes(file, "[s]\r\nk=1\r\n");
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    } cases[] = {
+        {u"s", u"k", u"1\r\n[single]\r\nnumber=300"},
+        {u"s", u"k", u"a\nb"},
+        {u"s", u"k=x", u"1"},
+        {u"s", u"[k]", u"1"},
+        {u"s", u";k", u"1"},
+        {u"s", u"  ", u"1"},
+        {u"s\r\n[t]", u"k", u"1"},
+        {nullptr, u"k", u"1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Put(file, c.section, c.key, c.value));
+        EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(testutil::ReadBytes(file), "[s]\r\nk=1\r\n");
+}
+
+TEST_F(ProfileIni, UnreadableFileIsNeverOverwritten) {
+    const std::string path = dir / "config.ini";
+    std::filesystem::create_directory(path);  // a folder where the file should be
+    EXPECT_EQ(Get(path, u"s", u"k"), "<default>");
+    EXPECT_FALSE(Put(path, u"s", u"k", u"1"));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_FALSE(Put(dir / "no/such/folder.ini", u"s", u"k", u"1"));
+}
+
+TEST_F(ProfileIni, FindsFilesByWindowsPathWithoutRegardToCase) {
+    std::filesystem::create_directories(dir / "Language");
+    testutil::WriteBytes(dir / "Language/English.ini", "[MESSAGE]\r\nID_MSG_NODATA=No data\r\n");
+    EXPECT_EQ(Get(dir.path() + "\\language\\ENGLISH.INI", u"message", u"id_msg_nodata"), "No data");
+    EXPECT_TRUE(Put(dir.path() + "\\LANGUAGE\\english.ini", u"MESSAGE", u"x", u"1"));
+    EXPECT_EQ(testutil::ReadBytes(dir / "Language/English.ini"), "[MESSAGE]\r\nID_MSG_NODATA=No data\r\nx=1\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "LANGUAGE"));
+}
+
+TEST_F(ProfileIni, ConcurrentWritersLoseNothing) {
+    const std::string file = dir / "shared.ini";
+    constexpr int kThreads = 4, kKeys = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < kKeys; ++k) {
+                const std::string key = "k" + std::to_string(t) + "_" + std::to_string(k);
+                win::WritePrivateProfileStringA("s", key.c_str(), std::to_string(k).c_str(), file.c_str());
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = "k" + std::to_string(t) + "_" + std::to_string(k);
+            EXPECT_EQ(win::GetPrivateProfileIntA("s", key.c_str(), -1, file.c_str()), static_cast<UINT>(k)) << key;
+        }
+    // Only the file itself is left: no temporary files behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(ProfileIni, SeesChangesMadeByOthers) {
+    const std::string file = dir / "other.ini";
+    testutil::WriteBytes(file, "[s]\r\nk=1\r\n");
+    EXPECT_EQ(Get(file, u"s", u"k"), "1");
+    testutil::WriteBytes(file, "[s]\r\nk=22\r\n");  // another size: another file
+    EXPECT_EQ(Get(file, u"s", u"k"), "22");
+    std::filesystem::remove(file);
+    EXPECT_EQ(Get(file, u"s", u"k"), "<default>");
+}
+
+TEST_F(ProfileIni, CxxFormsAndSnapshot) {
+    ASSERT_TRUE(win::SetAnsiCodePage("UTF-8"));
+    const std::string file = dir / "Tavelo.ini";
+    EXPECT_TRUE(win::WriteProfileTextUtf8(file, "Main", "Language", "\xED\x95\x9C"));
+    EXPECT_EQ(win::GetProfileTextUtf8(file, "main", "language", "none"), "\xED\x95\x9C");
+    EXPECT_EQ(win::ReadProfileValue(file, u"Main", u"other"), std::nullopt);
+    EXPECT_FALSE(win::WriteProfileTextUtf8(file, "Main", "Language", std::string_view("a\0b", 3)));
+    const auto snap = win::ProfileSnapshot::Load(file);
+    EXPECT_EQ(snap.status(), win::ProfileSnapshot::Status::Ok);
+    EXPECT_EQ(snap.GetUtf8("MAIN", "LANGUAGE"), "\xED\x95\x9C");
+    EXPECT_TRUE(win::WriteProfileTextUtf8(file, "Main", "Language", std::nullopt));
+    EXPECT_TRUE(win::DeleteProfileSection(file, u"main"));
+    EXPECT_EQ(testutil::ReadBytes(file), "");
+    EXPECT_EQ(win::ProfileSnapshot::Load(dir / "absent.ini").status(), win::ProfileSnapshot::Status::Missing);
+}
+
+}  // namespace

@@ -1,0 +1,488 @@
+#include "platform/win/text_codec.h"
+
+#include "platform/win/install_settings.h"
+#include "platform/win/last_error.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iconv.h>
+#include <mutex>
+
+namespace win {
+
+namespace {
+
+// ---- UTF-8 ------------------------------------------------------------------
+
+// Decodes one code point at s[0..n). Returns the bytes taken (>= 1) and sets
+// cp, or sets cp to -1 for an invalid sequence, taking its maximal valid
+// prefix (at least one byte) so that each bad subpart gives one replacement.
+size_t DecodeUtf8(const unsigned char* s, size_t n, int32_t& cp) {
+    const unsigned char b0 = s[0];
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    size_t len;
+    int32_t value;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        value = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        value = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        value = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        cp = -1;
+        return 1;
+    }
+    for (size_t i = 1; i < len; ++i) {
+        if (i >= n) {
+            cp = -1;
+            return i;
+        }
+        const unsigned char b = s[i];
+        const unsigned char l = (i == 1) ? lo : 0x80;
+        const unsigned char h = (i == 1) ? hi : 0xBF;
+        if (b < l || b > h) {
+            cp = -1;
+            return i;
+        }
+        value = (value << 6) | (b & 0x3F);
+    }
+    cp = value;
+    return len;
+}
+
+void AppendUtf16(std::u16string& out, int32_t cp) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Returns false on the first invalid sequence when strict; else replaces.
+bool Utf8To16(std::string_view text, std::u16string& out, bool strict) {
+    out.clear();
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = 0;
+    while (i < text.size()) {
+        int32_t cp;
+        i += DecodeUtf8(s + i, text.size() - i, cp);
+        if (cp < 0) {
+            if (strict) {
+                out.clear();
+                return false;
+            }
+            out.push_back(kReplacementChar);
+        } else {
+            AppendUtf16(out, cp);
+        }
+    }
+    return true;
+}
+
+bool Utf16To8(std::u16string_view text, std::string& out, bool strict, bool* replaced = nullptr) {
+    out.clear();
+    out.reserve(text.size() * 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+            } else {
+                if (strict) {
+                    out.clear();
+                    return false;
+                }
+                if (replaced) *replaced = true;
+                c = kReplacementChar;
+            }
+        }
+        AppendUtf8(out, c);
+    }
+    return true;
+}
+
+// ---- the ANSI code page -----------------------------------------------------
+
+struct AcpState {
+    std::mutex lock;
+    std::string name = "UTF-8";
+    bool chosen = false;  // set by a program or taken from the settings
+    std::atomic<uint64_t> generation{1};
+};
+
+AcpState& Acp() {
+    static AcpState s;
+    return s;
+}
+
+bool IsUtf8Name(const std::string& n) {
+    std::string u;
+    for (char c : n)
+        if (c != '-' && c != '_') u.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return u.empty() || u == "UTF8" || u == "CP65001";
+}
+
+bool CanOpen(const std::string& name) {
+    iconv_t a = iconv_open("UTF-16LE", name.c_str());
+    if (a == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(a);
+    iconv_t b = iconv_open(name.c_str(), "UTF-16LE");
+    if (b == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(b);
+    return true;
+}
+
+void EnsureChosen() {
+    AcpState& s = Acp();
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.chosen) return;
+    }
+    // Read outside the lock: loading the settings never converts ANSI text.
+    std::string wanted = InstallAnsiCodePage();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.chosen) return;
+    s.chosen = true;
+    if (!IsUtf8Name(wanted) && CanOpen(wanted)) {
+        s.name = wanted;
+    } else if (!IsUtf8Name(wanted)) {
+        std::fprintf(stderr, "zr: unknown ANSI code page \"%s\" in the installation settings; using UTF-8\n",
+                     wanted.c_str());
+    }
+    s.generation.fetch_add(1);
+}
+
+std::string CurrentAcp(uint64_t* gen = nullptr) {
+    EnsureChosen();
+    AcpState& s = Acp();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (gen) *gen = s.generation.load();
+    return s.name;
+}
+
+// iconv descriptors are not shareable between threads; each thread keeps its
+// own pair for the current code page.
+struct ThreadConverters {
+    uint64_t generation = 0;
+    std::string name;
+    bool utf8 = true;
+    iconv_t toWide = reinterpret_cast<iconv_t>(-1);
+    iconv_t fromWide = reinterpret_cast<iconv_t>(-1);
+
+    void Close() {
+        if (toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(toWide);
+        if (fromWide != reinterpret_cast<iconv_t>(-1)) iconv_close(fromWide);
+        toWide = fromWide = reinterpret_cast<iconv_t>(-1);
+    }
+    ~ThreadConverters() { Close(); }
+};
+
+ThreadConverters& Converters() {
+    thread_local ThreadConverters t;
+    uint64_t gen = 0;
+    if (t.generation != Acp().generation.load() || t.generation == 0) {
+        std::string name = CurrentAcp(&gen);
+        t.Close();
+        t.name = name;
+        t.generation = gen;
+        t.utf8 = IsUtf8Name(name);
+        if (!t.utf8) {
+            t.toWide = iconv_open("UTF-16LE", name.c_str());
+            t.fromWide = iconv_open(name.c_str(), "UTF-16LE");
+            if (t.toWide == reinterpret_cast<iconv_t>(-1) || t.fromWide == reinterpret_cast<iconv_t>(-1)) {
+                t.Close();
+                t.utf8 = true;  // cannot happen for a name that passed CanOpen
+            }
+        }
+    }
+    return t;
+}
+
+// Runs iconv over the input. At a sequence it cannot convert, `bad` gets the
+// output so far, the rest of the input and whether that rest is merely
+// incomplete; it appends a replacement and returns the bytes to skip, or 0 to
+// fail the whole conversion.
+template <typename Bad>
+bool RunIconv(iconv_t cd, std::string_view input, std::string& out, Bad bad) {
+    out.clear();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
+    char buf[512];
+    while (inLeft > 0) {
+        char* o = buf;
+        size_t oLeft = sizeof buf;
+        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        const int err = errno;
+        out.append(buf, static_cast<size_t>(o - buf));
+        if (r != static_cast<size_t>(-1)) break;
+        if (err == E2BIG) continue;
+        const size_t skip = bad(out, std::string_view(in, inLeft), err == EINVAL);
+        if (skip == 0) {
+            out.clear();
+            return false;
+        }
+        if (err == EINVAL) break;  // the input ends inside a character
+        const size_t n = skip < inLeft ? skip : inLeft;
+        in += n;
+        inLeft -= n;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return true;
+}
+
+bool AnsiTo16(std::string_view text, std::u16string& out, bool strict) {
+    ThreadConverters& c = Converters();
+    if (c.utf8) return Utf8To16(text, out, strict);
+    std::string le;
+    const bool ok = RunIconv(c.toWide, text, le, [&](std::string& o, std::string_view, bool) -> size_t {
+        if (strict) return 0;
+        o += "\xFD\xFF";  // U+FFFD, little-endian
+        return 1;
+    });
+    out = LeBytesToUtf16(le);
+    return ok;
+}
+
+bool From16ToAnsi(std::u16string_view text, std::string& out, bool strict, char defaultChar,
+                  bool* usedDefault) {
+    ThreadConverters& c = Converters();
+    if (c.utf8) return Utf16To8(text, out, strict, usedDefault);
+    return RunIconv(c.fromWide, Utf16ToLeBytes(text), out, [&](std::string& o, std::string_view rest, bool) -> size_t {
+        if (strict) return 0;
+        o.push_back(defaultChar);
+        if (usedDefault) *usedDefault = true;
+        // A surrogate pair is one character.
+        if (rest.size() >= 4) {
+            const std::u16string units = LeBytesToUtf16(rest.substr(0, 4));
+            if (units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 && units[1] <= 0xDFFF) return 4;
+        }
+        return 2;
+    });
+}
+
+bool UsesUtf8(UINT codePage) { return codePage == CP_UTF8 || Converters().utf8; }
+
+// Byte length of the character that starts text[0] in the ANSI code page.
+size_t AnsiCharLength(const char* s, size_t n) {
+    if (static_cast<unsigned char>(s[0]) < 0x80) return 1;
+    ThreadConverters& c = Converters();
+    for (size_t k = 1; k <= 4 && k <= n; ++k) {
+        iconv(c.toWide, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(s);
+        size_t inLeft = k;
+        char buf[16];
+        char* o = buf;
+        size_t oLeft = sizeof buf;
+        if (iconv(c.toWide, &in, &inLeft, &o, &oLeft) != static_cast<size_t>(-1)) return k;
+        if (errno != EINVAL) return 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool SetAnsiCodePage(const std::string& iconvName) {
+    const bool utf8 = IsUtf8Name(iconvName);
+    if (!utf8 && !CanOpen(iconvName)) return false;
+    AcpState& s = Acp();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.name = utf8 ? "UTF-8" : iconvName;
+    s.chosen = true;
+    s.generation.fetch_add(1);
+    return true;
+}
+
+std::string AnsiCodePage() { return CurrentAcp(); }
+
+bool AnsiCodePageIsUtf8() { return Converters().utf8; }
+
+bool IsKnownCodePage(const std::string& iconvName) { return IsUtf8Name(iconvName) || CanOpen(iconvName); }
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    return Utf8To16(text, out, false), out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    return Utf16To8(text, out, false), out;
+}
+
+std::u16string AnsiToUtf16(std::string_view text) {
+    std::u16string out;
+    return AnsiTo16(text, out, false), out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text) {
+    std::string out;
+    return From16ToAnsi(text, out, false, '?', nullptr), out;
+}
+
+std::string Utf16ToLeBytes(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char16_t u : text) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+}
+
+std::u16string LeBytesToUtf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return out;
+}
+
+std::string AnsiToUtf8(std::string_view text) {
+    if (AnsiCodePageIsUtf8()) return Utf16ToUtf8(Utf8ToUtf16(text));
+    return Utf16ToUtf8(AnsiToUtf16(text));
+}
+
+std::string Utf8ToAnsi(std::string_view text) { return Utf16ToAnsi(Utf8ToUtf16(text)); }
+
+bool Utf8ToUtf16Strict(std::string_view text, std::u16string& out) { return Utf8To16(text, out, true); }
+bool Utf16ToUtf8Strict(std::u16string_view text, std::string& out) { return Utf16To8(text, out, true); }
+bool AnsiToUtf16Strict(std::string_view text, std::u16string& out) { return AnsiTo16(text, out, true); }
+bool Utf16ToAnsiStrict(std::u16string_view text, std::string& out) {
+    return From16ToAnsi(text, out, true, '?', nullptr);
+}
+
+std::u16string ToUtf16(UINT codePage, std::string_view text) {
+    return codePage == CP_UTF8 ? Utf8ToUtf16(text) : AnsiToUtf16(text);
+}
+
+std::string FromUtf16(UINT codePage, std::u16string_view text) {
+    return codePage == CP_UTF8 ? Utf16ToUtf8(text) : Utf16ToAnsi(text);
+}
+
+namespace {
+
+// The Win32 result of a finished conversion: the size asked for, or the
+// converted text in the caller's buffer.
+template <typename Ch>
+int HandOver(bool ok, const std::basic_string<Ch>& out, Ch* dst, int dstLen) {
+    if (!ok) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    if (out.size() > 0x7FFFFFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int need = static_cast<int>(out.size());
+    if (dstLen == 0) return need;
+    if (need > dstLen) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(dst, out.data(), out.size() * sizeof(Ch));
+    return need;
+}
+
+// Source length of a Win32 call: -1 counts up to and with the terminator.
+template <typename Ch>
+size_t SourceLength(const Ch* src, int srcLen) {
+    if (srcLen != -1) return static_cast<size_t>(srcLen);
+    size_t n = 0;
+    while (src[n]) ++n;
+    return n + 1;
+}
+
+}  // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, char16_t* dst, int dstLen) {
+    if ((codePage != CP_ACP && codePage != CP_UTF8) || !src || srcLen == 0 || srcLen < -1 || dstLen < 0 ||
+        (dstLen > 0 && !dst)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const size_t n = SourceLength(src, srcLen);
+    const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
+    std::u16string out;
+    const bool ok = codePage == CP_UTF8 ? Utf8To16({src, n}, out, strict) : AnsiTo16({src, n}, out, strict);
+    return HandOver(ok, out, dst, dstLen);
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* src, int srcLen, char* dst, int dstLen,
+                        const char* defaultChar, BOOL* usedDefaultChar) {
+    if ((codePage != CP_ACP && codePage != CP_UTF8) || !src || srcLen == 0 || srcLen < -1 || dstLen < 0 ||
+        (dstLen > 0 && !dst) || (codePage == CP_UTF8 && (defaultChar || usedDefaultChar))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const size_t n = SourceLength(src, srcLen);
+    const bool strict = (flags & WC_ERR_INVALID_CHARS) != 0;
+    bool used = false;
+    std::string out;
+    const bool ok = codePage == CP_UTF8
+                        ? Utf16To8({src, n}, out, strict)
+                        : From16ToAnsi({src, n}, out, strict, defaultChar ? defaultChar[0] : '?', &used);
+    if (ok && usedDefaultChar) *usedDefaultChar = used ? TRUE : FALSE;
+    return HandOver(ok, out, dst, dstLen);
+}
+
+size_t CharBoundaryPrefix(std::string_view text, size_t maxBytes, UINT codePage) {
+    if (text.size() <= maxBytes) return text.size();
+    const bool utf8 = UsesUtf8(codePage);
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t len;
+        if (utf8) {
+            int32_t cp;
+            len = DecodeUtf8(s + pos, text.size() - pos, cp);
+        } else {
+            len = AnsiCharLength(text.data() + pos, text.size() - pos);
+        }
+        if (pos + len > maxBytes) break;
+        pos += len;
+    }
+    return pos;
+}
+
+std::string CutAtCharBoundary(std::string_view text, size_t maxBytes, UINT codePage) {
+    return std::string(text.substr(0, CharBoundaryPrefix(text, maxBytes, codePage)));
+}
+
+}  // namespace win
