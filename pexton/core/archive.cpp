@@ -1,6 +1,6 @@
 #include "pexton/core/archive.h"
 
-#include "pexton/core/text_convert.h"
+#include "platform/win/text_codec.h"
 #include "platform/win/byte_order.h"
 
 namespace pexton {
@@ -103,7 +103,7 @@ bool CArchive::ReadString(std::u16string* text) {
         text->resize(len);
         for (uint32_t i = 0; i < len; ++i) (*text)[i] = win::LoadLE16(p + 2 * i);
     } else {
-        *text = AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(p), len));
+        *text = win::AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(p), len));
     }
     return true;
 }

@@ -1,5 +1,5 @@
 #include "pexton/core/event_message.h"
-#include "pexton/core/text_convert.h"
+#include "platform/win/text_codec.h"
 #include "pexton/core/tray_texts.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ TEST(EventMessageParse, ReportForms) {
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
         CEventMessage m;
-        ASSERT_EQ(m.Parse(Utf8ToUtf16(c.text)), c.result);
+        ASSERT_EQ(m.Parse(win::Utf8ToUtf16(c.text)), c.result);
         if (!c.result) continue;
         EXPECT_EQ(m.m_subject, c.subject);
         EXPECT_EQ(m.m_from, c.from);

@@ -1,5 +1,6 @@
 #include "pexton/core/message_store.h"
 #include "pexton/tests/test_support.h"
+#include "platform/win/text_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -171,17 +172,12 @@ std::string RawRecord(const std::string& subjectField, int64_t time = 1700000000
 }
 
 TEST_F(StoreTest, LegacyEightBitTexts) {
-    const char* old = std::getenv("ZR_ANSI_CODEPAGE");
-    std::string saved = old ? old : "";
-    setenv("ZR_ANSI_CODEPAGE", "CP1252", 1);
+    const std::string saved = win::AnsiCodePage();
+    ASSERT_TRUE(win::SetAnsiCodePage("CP1252"));
     WriteBox(Le32(2) + RawRecord(Bytes({0x05, 'C', 'a', 'f', 0xE9, 0x80})) + RawRecord(Bytes({0x02, 'O', 'K'})));
     CMessageStore store(dir_);
     ASSERT_EQ(store.Load(&host_), 1);
-    if (old) {
-        setenv("ZR_ANSI_CODEPAGE", saved.c_str(), 1);
-    } else {
-        unsetenv("ZR_ANSI_CODEPAGE");
-    }
+    win::SetAnsiCodePage(saved);
     auto list = store.GetCopy();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.front().m_subject, u"Caf\u00E9\u20AC");
