@@ -38,7 +38,7 @@ public:
     virtual void OnConnected(SOCKET, SOCKET) {}
     virtual void OnDisconnected(SOCKET, SOCKET) {}
     virtual void OnBytesReceived(SOCKET, const uint8_t*, size_t, const CNetAddress&) {}
-    virtual void OnHandOffFailed(SOCKET, SOCKET accepted) { CNetSocket::CloseConnection(accepted); }
+    virtual void OnHandOffFailed(SOCKET, SOCKET) {}
     virtual void OnConnectionEnding(SOCKET) {}
     virtual void OnError(SOCKET, win::DWORD) {}
 };
@@ -139,6 +139,7 @@ public:
     bool PostThreadMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
     void OnBytesReceived(SOCKET listening, const uint8_t* data, size_t size, const CNetAddress& peer) override;
+    void OnHandOffFailed(SOCKET, SOCKET accepted) override { CNetSocket::CloseConnection(accepted); }
 
 private:
     void Run();
