@@ -11,15 +11,16 @@ function(zr_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # ENVIRONMENT is itself a list: escape its separators so that the test
-  # property receives every variable.
-  set(env "ZR_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${ARG_ENVIRONMENT})
-  string(REPLACE ";" "\\;" env "${env}")
+  # The test environment goes through env(1) as the test launcher: the
+  # discovered tests' ENVIRONMENT property cannot carry more than one variable.
+  find_program(ZR_ENV_PROGRAM env REQUIRED)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${ZR_ENV_PROGRAM};ZR_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZR_AUDIO_DEVICE=null;${ARG_ENVIRONMENT}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # zr_benchmark(<name> SOURCES <files...> LIBS <targets...>)

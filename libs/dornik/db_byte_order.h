@@ -1,0 +1,25 @@
+#pragma once
+// Converts the records of a big-endian store in place to the little-endian
+// form the accessors read; does nothing for a little-endian store.
+#include "libs/dornik/db_records.h"
+
+namespace dornik {
+
+class CDBByteOrder {
+public:
+    explicit CDBByteOrder(const DBInfo& info) : m_Swap(info.byteOrder != 1) {}
+    bool Swaps() const { return m_Swap; }
+
+    void Convert(FSInfoHdr& r) const;
+    void Convert(BoxInfo& r) const;
+    void Convert(FrameInfo& r) const;
+    void Convert(IdxHdr& r) const;
+    void Convert(IdxInfo& r) const;
+    // Only the time pair, as the binary search probes it.
+    void ConvertTime(IdxInfo& r) const;
+
+private:
+    bool m_Swap;
+};
+
+}  // namespace dornik

@@ -1,0 +1,279 @@
+#include "libs/dornik/db_manager.h"
+
+#include "libs/dornik/db_byte_order.h"
+#include "libs/dornik/db_expt.h"
+#include "libs/dornik/db_time.h"
+#include "libs/dornik/multi_part_table.h"
+
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <new>
+#include <sys/stat.h>
+#include <thread>
+
+namespace dornik {
+
+namespace {
+constexpr uint32_t kMask24 = 0x00FFFFFFu;
+
+bool FolderHasPos(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = ::readdir(d)) {
+        const size_t n = std::strlen(e->d_name);
+        if (n >= 4 && std::strcmp(e->d_name + n - 4, ".pos") == 0) found = true;
+    }
+    ::closedir(d);
+    return found;
+}
+
+int EndCode(int direction) { return direction == CZRXDB::FORWARD ? DB_WALK_END_FWD : DB_WALK_END_BWD; }
+
+int CompareKeys(const DBKey& a, const DBKey& b) {
+    return CDBTime::Compare(a.Sec(), a.Usec(), b.Sec(), b.Usec(), true);
+}
+}  // namespace
+
+CDBManager::CDBManager() = default;
+CDBManager::~CDBManager() { Close(); }
+
+template <typename F>
+int CDBManager::Guard(F&& f) {
+    try {
+        return f();
+    } catch (const CDBExpt& e) {
+        m_LastFault = e.what();
+        return DB_STORAGE_ERROR;
+    } catch (const std::bad_alloc&) {
+        return DB_NO_MEMORY;
+    }
+}
+
+void CDBManager::Reset() {
+    m_Partitions = OPEN_NONE;
+    for (int p = 0; p < 2; ++p) {
+        m_Hdr[p].Clear();
+        m_Cur[p].Clear();
+        m_Status[p] = -1;
+        m_Marker[p] = 0;
+        m_OpenResult[p] = -1;
+    }
+    m_LastForward.Clear();
+    m_LastPart = 0;
+    m_Oldest = m_Newest = 0;
+    m_LastFrameType = 0;
+    m_Info = DBInfo{};
+}
+
+void CDBManager::Close() {
+    if (m_Partitions == OPEN_NONE) return;
+    m_Con.Close();
+    m_Evt.Close();
+    Reset();
+}
+
+int CDBManager::Open(int mode, int pathMode, const std::string& root) {
+    m_Con.Close();
+    m_Evt.Close();
+    Reset();
+    struct stat st;
+    if (root.empty() || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DB_ROOT_MISSING;
+    if (mode != 1 || pathMode != 2) return DB_OK;
+    m_Root = NormalizeRoot(root);
+    return Guard([&] {
+        const std::string base = m_Root == "/" ? std::string() : m_Root;
+        const bool text = FolderHasPos(base + "/sacondb") || FolderHasPos(base + "/saevtdb");
+        for (CZRXDB* z : {&m_Con, &m_Evt}) {
+            z->ForgetDBInfo();
+            z->SetTextFiles(text);
+            z->SetMultiPartTable(m_pParts);
+        }
+        m_OpenResult[0] = m_Con.Open(CZRXDB::KIND_CONTINUOUS, m_Root);
+        if (m_Con.ModelInfoLoaded()) {
+            DBInfo info;
+            m_Con.GetDBInfo(info);
+            m_Evt.SetDBInfo(info);
+        }
+        m_OpenResult[1] = m_Evt.Open(CZRXDB::KIND_EVENT, m_Root);
+        const bool con = m_OpenResult[0] == DB_OK, evt = m_OpenResult[1] == DB_OK;
+        m_Partitions = (con ? OPEN_CONTINUOUS : 0) | (evt ? OPEN_EVENT : 0);
+        if (m_Partitions == OPEN_NONE) return static_cast<int>(DB_NO_PARTITION);
+        (con ? m_Con : m_Evt).GetDBInfo(m_Info);
+        bool first = true;
+        for (int p = 0; p < 2; ++p) {
+            if (!IsOpen(p)) continue;
+            CZRXDB& z = Partition(p);
+            m_Hdr[p] = z.GetFSInfoHdr();
+            BoxInfo oldest, newest;
+            std::string unused;
+            z.GetBoxInfo(m_Hdr[p].OldestBox(), oldest, &unused);
+            z.GetBoxInfo(m_Hdr[p].NewestBox(), newest, &unused);
+            DBInfo info;
+            z.GetDBInfo(info);
+            CDBByteOrder(info).Convert(oldest);
+            CDBByteOrder(info).Convert(newest);
+            if (first || oldest.StartSec() < m_Oldest) m_Oldest = oldest.StartSec();
+            if (first || newest.EndSec() > m_Newest) m_Newest = newest.EndSec();
+            first = false;
+        }
+        return static_cast<int>(DB_OK);
+    });
+}
+
+int CDBManager::CheckFixHeader(int partition) {
+    const std::string base = m_Root == "/" ? std::string() : m_Root;
+    const std::string path = base + "/" + CZRXDB::KindFolder(partition ? 1 : 0) + ".fix";
+    CDBFile f;
+    if (!f.Open(path)) return DB_BAD_HEADER;
+    FSInfoHdr h;
+    for (int attempt = 0; attempt < kFixTries; ++attempt) {
+        if (attempt > 0) {
+            f.Close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!f.Open(path)) continue;
+        }
+        h.Clear();
+        uint32_t got = 0;
+        if (f.ReadAt(0, h.raw, kFsHdrSize, &got) && got == kFsHdrSize)
+            return h.DataFlag() == 1 ? DB_OK : DB_NOT_FOUND;
+    }
+    // Five failed reads of the header: the partition cannot be used.
+    return DB_BAD_HEADER;
+}
+
+int CDBManager::SeekFirst(DBKey& key, int direction) {
+    if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
+    for (int p = 0; p < 2; ++p) {
+        m_Marker[p] = DB_WALK_OUT;
+        m_Status[p] = -1;
+        if (!IsOpen(p) || CheckFixHeader(p) != DB_OK) continue;
+        m_Cur[p] = key;
+        m_Cur[p].SetChannel(DBKey::kAnyChannel);
+        m_Status[p] = Partition(p).FindFirstIdxInfo(m_Cur[p], direction);
+        if (m_Status[p] == DB_OK) m_Marker[p] = 0;
+    }
+    if (m_Marker[0] && m_Marker[1]) return DB_WALK_OUT;
+    if (PickRecord(direction) != DB_OK) return DB_WALK_OUT;
+    key = m_Cur[m_LastPart];
+    return DB_OK;
+}
+
+int CDBManager::PickRecord(int direction) {
+    bool ready[2];
+    for (int p = 0; p < 2; ++p) ready[p] = m_Marker[p] == 0 && m_Status[p] == DB_OK;
+    if (!ready[0] && !ready[1]) return EndCode(direction);
+    if (ready[0] != ready[1]) {
+        m_LastPart = ready[0] ? 0 : 1;
+        return DB_OK;
+    }
+    const int c = CompareKeys(m_Cur[0], m_Cur[1]);
+    if (direction == CZRXDB::FORWARD)
+        m_LastPart = c < 0 ? 0 : 1;  // equal times: the event record first
+    else
+        m_LastPart = c >= 0 ? 0 : 1;
+    return DB_OK;
+}
+
+int CDBManager::StepPartition(int p, uint32_t mask, int direction) {
+    CZRXDB& z = Partition(p);
+    int r;
+    do {
+        // A record that failed its checks is passed over; the cursor has moved past it.
+        m_Cur[p].SetChannel(DBKey::kAnyChannel);
+        r = z.StepIdxInfo(m_Cur[p], mask, nullptr, direction);
+    } while (r == DB_NOT_FOUND && z.HasIdxReader());
+    m_Status[p] = r;
+    return r;
+}
+
+int CDBManager::MergeStep(DBKey& key, uint32_t mask, int direction) {
+    if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
+    const bool active[2] = {m_Marker[0] == 0, m_Marker[1] == 0};
+    if (!active[0] && !active[1]) return EndCode(direction);
+    if (active[0] && active[1]) {
+        const int other = 1 - m_LastPart;
+        StepPartition(m_LastPart, mask, direction);
+        if (direction == CZRXDB::FORWARD && (m_Status[other] == FS_EOF_DATA || m_Status[other] == DB_NOT_FOUND))
+            StepPartition(other, mask, direction);
+    } else {
+        StepPartition(active[0] ? 0 : 1, mask, direction);
+    }
+    if (int r = PickRecord(direction)) return r;
+    key = m_Cur[m_LastPart];
+    return DB_OK;
+}
+
+int CDBManager::FirstInfo(DBKey& key, uint32_t mask, int direction) {
+    m_LastForward.Clear();
+    if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
+    if (mask == 0) return DB_BAD_ARGUMENT;
+    mask &= kMask24;
+    key.SetChannel(DBKey::kAnyChannel);
+    return Guard([&] {
+        const uint32_t tSec = key.Sec(), tUsec = key.Usec();
+        if (int r = SeekFirst(key, direction)) return r;
+        for (;;) {
+            const int c = CDBTime::Compare(key.Sec(), key.Usec(), tSec, tUsec, true);
+            const int64_t dist = int64_t(key.Sec()) - int64_t(tSec);
+            const bool early = direction == CZRXDB::FORWARD ? c < 0 : c > 0;
+            if (!early) {
+                if (direction == CZRXDB::FORWARD ? dist > kFirstSearchSpan : -dist > kFirstSearchSpan)
+                    return static_cast<int>(DB_NOT_FOUND);
+                if (key.RecordKind() == 1 && key.Channel() <= kMaxChannel && (mask & (1u << key.Channel()))) {
+                    m_LastFrameType = key.FrameType();
+                    return static_cast<int>(DB_OK);
+                }
+            }
+            if (int r = MergeStep(key, CZRXDB::kAnyMask, direction)) return r;
+        }
+    });
+}
+
+int CDBManager::StepInfo(DBKey& key, uint32_t mask, int audioChannel, int direction) {
+    if (mask == 0 || audioChannel < -1) return DB_BAD_ARGUMENT;
+    if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
+    mask &= kMask24;
+    return Guard([&] {
+        for (;;) {
+            if (int r = MergeStep(key, CZRXDB::kAnyMask, direction)) return r;
+            const uint16_t ch = key.Channel();
+            if (key.RecordKind() == 1 && ch <= kMaxChannel && (mask & (1u << ch))) {
+                m_LastFrameType = key.FrameType();
+                return static_cast<int>(DB_OK);
+            }
+            if (key.RecordKind() == 2 && audioChannel != -1 && ch == audioChannel &&
+                key.FrameType() == m_LastFrameType)
+                return static_cast<int>(DB_OK);
+        }
+    });
+}
+
+int CDBManager::NextInfo(DBKey& key, uint32_t mask, int audioChannel) {
+    if (int r = StepInfo(key, mask, audioChannel, CZRXDB::FORWARD)) return r;
+    if (std::memcmp(key.raw, m_LastForward.raw, sizeof key.raw) == 0) return DB_WALK_END_FWD;
+    if (key.Sec() >= m_Newest) return FS_EOF_DATA;
+    m_LastForward = key;
+    return DB_OK;
+}
+
+int CDBManager::PrevInfo(DBKey& key, uint32_t mask) {
+    if (int r = StepInfo(key, mask, -1, CZRXDB::BACKWARD)) return r;
+    if (key.Sec() <= m_Oldest) return DB_BOF_DATA;
+    return DB_OK;
+}
+
+int CDBManager::ReadData(const DBKey& key, FrameInfo& info, uint8_t* payload, uint32_t capacity) {
+    return ReadDataLength(key, info, payload, capacity, -1);
+}
+
+int CDBManager::ReadDataLength(const DBKey& key, FrameInfo& info, uint8_t* payload, uint32_t capacity,
+                               int32_t length) {
+    if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
+    const int p = key.StoreKind() ? 1 : 0;
+    if (!IsOpen(p)) return DB_NOT_FOUND;
+    return Guard([&] { return Partition(p).ReadData(key, info, payload, capacity, length); });
+}
+
+}  // namespace dornik

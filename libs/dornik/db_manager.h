@@ -1,0 +1,84 @@
+#pragma once
+// Joins the continuous and event partitions of a store into one store: opens
+// both, checks their header files, walks their frame records as one stream
+// in time order and reads frames from the partition that holds them.
+// Storage exceptions never leave it: they become result 41.
+#include "libs/dornik/db_records.h"
+#include "libs/dornik/db_result.h"
+#include "libs/dornik/zrxdb.h"
+
+#include <string>
+
+namespace dornik {
+
+class CMultiPartTable;
+
+class CDBManager {
+public:
+    enum Partitions { OPEN_NONE = 0, OPEN_CONTINUOUS = 1, OPEN_EVENT = 2, OPEN_BOTH = 3 };
+    static constexpr int kFixTries = 5;
+    static constexpr uint32_t kFirstSearchSpan = 86400;
+
+    CDBManager();
+    virtual ~CDBManager();
+
+    // Handed on to both partition readers at the next Open (null: no table).
+    void SetMultiPartTable(const CMultiPartTable* table) { m_pParts = table; }
+
+    int Open(int mode, int pathMode, const std::string& root);
+    void Close();
+    int CheckFixHeader(int partition);
+
+    int FirstInfo(DBKey& key, uint32_t mask, int direction);
+    int NextInfo(DBKey& key, uint32_t mask, int audioChannel);
+    int PrevInfo(DBKey& key, uint32_t mask);
+    // Reads the key's frame into payload (capacity bytes); a frame that does not fit is refused with 5.
+    int ReadData(const DBKey& key, FrameInfo& info, uint8_t* payload, uint32_t capacity);
+    int ReadDataLength(const DBKey& key, FrameInfo& info, uint8_t* payload, uint32_t capacity, int32_t length);
+    int RequireOpen() const { return m_Partitions != OPEN_NONE ? DB_OK : DB_ROOT_MISSING; }
+    int GetModelInfo(DBInfo& out) const {
+        out = m_Info;
+        return DB_OK;
+    }
+
+    int PartitionsOpen() const { return m_Partitions; }
+    int OpenResult(int partition) const { return m_OpenResult[partition ? 1 : 0]; }
+    uint32_t OldestTime() const { return m_Oldest; }
+    uint32_t NewestTime() const { return m_Newest; }
+    const FSInfoHdr& Header(int partition) const { return m_Hdr[partition ? 1 : 0]; }
+    const std::string& Root() const { return m_Root; }
+    CZRXDB& Partition(int partition) { return partition ? m_Evt : m_Con; }
+    // The last storage exception caught, for diagnostics.
+    const std::string& LastFault() const { return m_LastFault; }
+
+private:
+    void Reset();
+    int SeekFirst(DBKey& key, int direction);
+    int PickRecord(int direction);
+    int MergeStep(DBKey& key, uint32_t mask, int direction);
+    int StepInfo(DBKey& key, uint32_t mask, int audioChannel, int direction);
+    int StepPartition(int p, uint32_t mask, int direction);
+    bool IsOpen(int p) const { return (m_Partitions & (p ? OPEN_EVENT : OPEN_CONTINUOUS)) != 0; }
+    template <typename F>
+    int Guard(F&& f);
+
+    CZRXDB m_Con;
+    CZRXDB m_Evt;
+    std::string m_Root;
+    FSInfoHdr m_Hdr[2]{};
+    DBKey m_Cur[2]{};
+    DBKey m_LastForward{};
+    int m_Partitions = OPEN_NONE;
+    int m_LastPart = 0;  // partition of the last record handed out
+    int m_Status[2] = {-1, -1};
+    int m_Marker[2] = {0, 0};
+    int m_OpenResult[2] = {-1, -1};
+    uint32_t m_Oldest = 0;
+    uint32_t m_Newest = 0;
+    uint16_t m_LastFrameType = 0;
+    DBInfo m_Info{};
+    const CMultiPartTable* m_pParts = nullptr;
+    std::string m_LastFault;
+};
+
+}  // namespace dornik

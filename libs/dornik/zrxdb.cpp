@@ -1,0 +1,366 @@
+#include "libs/dornik/zrxdb.h"
+
+#include "libs/dornik/db_byte_order.h"
+#include "libs/dornik/db_expt.h"
+#include "libs/dornik/db_time.h"
+#include "libs/dornik/multi_part_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace dornik {
+
+namespace {
+std::string JoinRoot(const std::string& root) { return root == "/" ? std::string() : root; }
+bool EndsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+}  // namespace
+
+CZRXDB::CZRXDB() = default;
+CZRXDB::~CZRXDB() { Close(); }
+
+std::string CZRXDB::FixPath() const { return JoinRoot(m_Root) + "/" + KindFolder(m_Kind) + ".fix"; }
+
+std::string CZRXDB::FormatBoxPath(uint32_t kind, uint32_t fileNumber) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "/%s/sa%09u", KindFolder(kind), fileNumber);
+    return buf;
+}
+
+void CZRXDB::SetDBInfo(const DBInfo& info) {
+    m_Info = info;
+    m_ModelLoaded = true;
+}
+
+void CZRXDB::Close() {
+    m_pIdx.reset();
+    m_pData.reset();
+    m_Open = false;
+    m_CurBox = -1;
+    m_CurEvtBox = -1;
+    m_CurBoxInfo.Clear();
+    m_BoxPath.clear();
+    m_OpenFile = -1;
+}
+
+void CZRXDB::ResetHeader() {
+    m_Hdr.Clear();
+    std::memcpy(m_Hdr.raw, "ZRXDB.", 6);
+    m_Hdr.SetU16(6, static_cast<uint16_t>(m_Info.version));
+}
+
+int CZRXDB::Open(int kind, const std::string& root) {
+    Close();
+    m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
+    m_Root = NormalizeRoot(root);
+    m_DataRoot = m_Root;
+    if (!m_ModelLoaded) LoadDBModelInfo(m_Kind);
+    if (int r = LoadFSInfo(m_Kind)) return r;
+    if (int r = CheckLoadedHeader()) return r;
+    m_pData = std::make_unique<CDBFile>();
+    m_pIdx = std::make_unique<CDBIdx>();
+    m_pIdx->SetMultiPartTable(m_pParts);
+    if (!OpenBoxIndex(m_Hdr.NewestBox())) return DB_NO_INDEX;
+    m_OpenFile = -1;
+    m_CurBox = static_cast<int32_t>(m_Hdr.NewestBox());
+    m_CurEvtBox = m_CurBox;
+    m_Open = true;
+    return DB_OK;
+}
+
+int CZRXDB::LoadDBModelInfo(int kind) {
+    m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
+    CDBFile f;
+    if (!f.Open(FixPath())) return DB_BAD_HEADER;
+    FSInfoHdr h;
+    h.Clear();
+    if (!f.ReadAt(0, h.raw, kFsHdrSize)) DB_THROW("CZRXDB::LoadDBModelInfo", f.Path());
+    if (h.U32(8) == 0) return DB_BAD_HEADER;
+    const std::string name = h.ModelName();
+    auto take = [&](uint32_t family, uint32_t order, uint32_t version) {
+        m_Info = DBInfo{};
+        std::memcpy(m_Info.modelName, name.data(), std::min<size_t>(name.size(), 7));
+        m_Info.family = family;
+        m_Info.byteOrder = order;
+        m_Info.version = version;
+        m_Info.loaded = 1;
+        m_ModelLoaded = true;
+    };
+    const bool lit = h.LitTag();
+    if (name.rfind("TK", 0) == 0) {
+        take(FAMILY_TK, lit ? 1 : 2, lit ? win::LoadLE16(h.raw + 6) : win::LoadBE16(h.raw + 6));
+    } else if (lit && (name.rfind("TPS", 0) == 0 || name.rfind("TPM", 0) == 0 || name.rfind("TPW", 0) == 0)) {
+        uint32_t family = name.rfind("TPS", 0) == 0   ? FAMILY_TPS
+                          : name.rfind("TPM", 0) == 0 ? FAMILY_TPM
+                          : name.rfind("TPW3", 0) == 0 ? FAMILY_TPW3
+                                                       : FAMILY_TPW;
+        take(family, 1, win::LoadLE16(h.raw + 6));
+    }
+    return DB_OK;
+}
+
+// Magic, version, a ring that exists and fits the header file, and ring
+// bounds that lie inside the ring.
+int CZRXDB::CheckLoadedHeader() const {
+    if (!m_Hdr.MagicOk() || m_Hdr.Version() < 2 || m_Hdr.BoxCount() == 0) return DB_BAD_HEADER;
+    if (m_Hdr.NewestBox() >= m_Hdr.BoxCount() || m_Hdr.OldestBox() >= m_Hdr.BoxCount()) return DB_BAD_HEADER;
+    return DB_OK;
+}
+
+// Reads and converts the header; a file that opens but cannot be read throws
+// with the operation's name.
+int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
+    CDBFile f;
+    if (!f.Open(FixPath())) {
+        if (resetOnFailure) ResetHeader();
+        return DB_BAD_HEADER;
+    }
+    FSInfoHdr h;
+    h.Clear();
+    if (!f.ReadAt(0, h.raw, kFsHdrSize)) {
+        if (resetOnFailure) ResetHeader();
+        DB_THROW(operation, f.Path());
+    }
+    CDBByteOrder(m_Info).Convert(h);
+    m_Hdr = h;
+    if (int r = CheckLoadedHeader()) return r;
+    if (f.Size() < kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount()) return DB_BAD_HEADER;
+    return DB_OK;
+}
+
+int CZRXDB::LoadFSInfoHdr(int kind) {
+    m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
+    return ReadHeader("CZRXDB::LoadFSInfoHdr", false);
+}
+
+int CZRXDB::LoadFSInfo(int kind) {
+    m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
+    if (int r = ReadHeader("CZRXDB::LoadFSInfo", true)) return r;
+    BoxInfo b;
+    if (!GetBoxInfo(m_Hdr.NewestBox(), b)) return DB_BAD_HEADER;
+    CDBByteOrder(m_Info).Convert(b);
+    m_CurBoxInfo = b;
+    return DB_OK;
+}
+
+bool CZRXDB::GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath) {
+    out.Clear();
+    if (n >= m_Hdr.BoxCount()) return false;
+    CDBFile f;
+    if (!f.Open(FixPath())) return false;
+    if (!f.ReadAt(kFsHdrSize + uint64_t(kBoxInfoSize) * n, out.raw, kBoxInfoSize))
+        DB_THROW("CZRXDB::GetBoxInfo", f.Path());
+    // The record stays as stored; its path is named from the file number in host order.
+    BoxInfo conv = out;
+    CDBByteOrder(m_Info).Convert(conv);
+    std::string path = FormatBoxPath(static_cast<uint32_t>(m_Kind), conv.FileNumber());
+    if (boxPath)
+        *boxPath = path;
+    else
+        m_BoxPath = path;
+    return true;
+}
+
+bool CZRXDB::GetBoxInfoBuffer(uint32_t first, uint32_t count, BoxInfo* out) {
+    for (uint32_t i = 0; i < count; ++i) out[i].Clear();
+    if (first >= m_Hdr.BoxCount() || count > m_Hdr.BoxCount() - first) return false;
+    CDBFile f;
+    if (!f.Open(FixPath())) return false;
+    if (!f.ReadAt(kFsHdrSize + uint64_t(kBoxInfoSize) * first, out, kBoxInfoSize * count))
+        DB_THROW("CZRXDB::GetBoxInfoBuffer", f.Path());
+    return true;
+}
+
+uint32_t CZRXDB::Ring(uint32_t box, int direction) const {
+    const uint32_t n = m_Hdr.BoxCount();
+    return direction == FORWARD ? (box + 1) % n : (box + n - 1) % n;
+}
+
+int32_t CZRXDB::FindBoxByTime(uint32_t sec, uint32_t /*usec*/, int direction) {
+    if (!m_pIdx) return -1;
+    const uint32_t n = m_Hdr.BoxCount();
+    if (n == 0 || m_Hdr.NewestBox() >= n) return -1;
+    const CDBByteOrder order(m_Info);
+    BoxInfo block[kBoxBlock];
+    uint32_t box = (m_Hdr.NewestBox() + 1) % n;
+    uint32_t visited = 0;
+    // Backward: the box that ends last before the time, when no box holds it.
+    int32_t before = -1;
+    uint32_t beforeEnd = 0;
+    while (visited < n) {
+        const uint32_t count = std::min<uint32_t>({kBoxBlock, n - box, n - visited});
+        if (!GetBoxInfoBuffer(box, count, block)) return -1;
+        for (uint32_t i = 0; i < count; ++i, ++visited) {
+            BoxInfo& b = block[i];
+            order.Convert(b);
+            const uint32_t index = box + i;
+            const uint32_t s = b.StartSec(), e = b.EndSec();
+            if (s != 0 && s <= sec && sec <= e) return static_cast<int32_t>(index);
+            if (direction == FORWARD) {
+                if (s != 0 && sec < s) return static_cast<int32_t>(index);
+            } else if (s != 0 && e < sec && (before < 0 || e >= beforeEnd)) {
+                before = static_cast<int32_t>(index);
+                beforeEnd = e;
+            }
+        }
+        box = (box + count) % n;
+    }
+    return direction == FORWARD ? -1 : before;
+}
+
+int CZRXDB::FitKeyToStore(DBKey& key, int32_t& box) {
+    if (box >= 0) return DB_OK;
+    const CDBByteOrder order(m_Info);
+    BoxInfo newest, oldest;
+    std::string unused;
+    GetBoxInfo(m_Hdr.NewestBox(), newest, &unused);
+    GetBoxInfo(m_Hdr.OldestBox(), oldest, &unused);
+    order.Convert(newest);
+    order.Convert(oldest);
+    if (newest.StartSec() == 0) return DB_NOT_FOUND;
+    if (oldest.StartSec() != 0 && oldest.StartSec() >= key.Sec()) {
+        box = static_cast<int32_t>(m_Hdr.OldestBox());
+        key.SetTime(oldest.StartSec(), oldest.StartUsec());
+        return DB_OK;
+    }
+    if (newest.EndSec() <= key.Sec()) {
+        box = static_cast<int32_t>(m_Hdr.NewestBox());
+        key.SetTime(newest.EndSec(), newest.EndUsec());
+        return DB_OK;
+    }
+    key.Clear();
+    return DB_NOT_FOUND;
+}
+
+int CZRXDB::ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t capacity, int64_t length) {
+    if (!buf) return DB_NO_MEMORY;
+    if (key.Sec() == 0 || key.FrameType() == 0 || key.RecordKind() == 0) return FS_EOF_DATA;
+    if (!m_pData) m_pData = std::make_unique<CDBFile>();
+    if (m_OpenFile < 0 || key.DiskNumber() != m_OpenDisk || key.FileNumber() != m_OpenFile ||
+        !m_pData->IsOpen()) {
+        m_OpenFile = -1;
+        const std::string path =
+            JoinRoot(m_DataRoot) + FormatBoxPath(key.StoreKind(), key.FileNumber()) + ".dat";
+        if (!m_pData->Open(path)) return DB_NOT_FOUND;
+        m_OpenDisk = key.DiskNumber();
+        m_OpenStoreKind = key.StoreKind();
+        m_OpenFile = key.FileNumber();
+    }
+    const uint64_t o = key.Offset();
+    if (o + kFrameHdrSize >= kBoxLimit) return FS_EOF_DATA;
+    const uint64_t size = m_pData->Size();
+    if (o + kFrameHdrSize > size) return FS_EOF_DATA;
+    uint8_t hdr[kFrameHdrSize] = {};
+    if (!m_pData->ReadAt(o, hdr, kFrameHdrSize)) DB_THROW("CZRXDB::ReadData", m_pData->Path());
+    std::memcpy(info.raw, hdr + 16, sizeof info.raw);
+    CDBByteOrder(m_Info).Convert(info);
+    if (std::memcmp(hdr, "F0F0F\0", 6) != 0 || info.Sec() == 0 || info.Media() == 0 || info.FrameType() == 0)
+        return FS_EOF_DATA;
+    if (CDBTime::Compare(info.Sec(), info.Usec(), key.Sec(), key.Usec(), true) != 0) return DB_NOT_FOUND;
+    if (info.Channel() < 0 || info.Channel() > kMaxChannel) return DB_NOT_FOUND;
+    const uint64_t len = length < 0 ? info.PayloadLength() : static_cast<uint64_t>(length);
+    const uint64_t end = o + kFrameHdrSize + len;
+    if (end > kBoxLimit || end > size) return FS_EOF_DATA;
+    if (len > capacity) return DB_NO_MEMORY;
+    if (len && !m_pData->ReadAt(o + kFrameHdrSize, buf, static_cast<uint32_t>(len)))
+        DB_THROW("CZRXDB::ReadData", m_pData->Path());
+    return DB_OK;
+}
+
+// Reads box record n (setting the box path), opens its index wherever the
+// part table finds it and takes that file's root as the data root.
+bool CZRXDB::OpenBoxIndex(uint32_t box) {
+    BoxInfo b;
+    if (!GetBoxInfo(box, b)) return false;
+    CDBByteOrder(m_Info).Convert(b);
+    m_CurBoxInfo = b;
+    if (!m_pIdx->Open(m_Root + m_BoxPath + ".idx", CDBFile::MODE_READ, m_Info)) return false;
+    const std::string opened = m_pIdx->Path();
+    const std::string suffix = m_BoxPath + ".idx";
+    if (EndsWith(opened, suffix)) m_DataRoot = opened.substr(0, opened.size() - suffix.size());
+    return true;
+}
+
+int CZRXDB::FindFirstIdxInfo(DBKey& key, int direction) {
+    if (int r = LoadFSInfoHdr(m_Kind)) return r;
+    if (m_Hdr.DataFlag() == 0 || !m_pIdx) {
+        key.Clear();
+        return DB_NOT_FOUND;
+    }
+    int32_t box = FindBoxByTime(key.Sec(), key.Usec(), direction);
+    if (int r = FitKeyToStore(key, box)) return r;
+    OpenBoxIndex(static_cast<uint32_t>(box));
+    m_CurBox = box;
+    IdxInfo rec;
+    if (!m_pIdx->find(key.Sec(), direction, rec)) {
+        key.Clear();
+        return DB_NOT_FOUND;
+    }
+    CDBByteOrder(m_Info).Convert(rec);
+    if (rec.Channel() < 0 || rec.Channel() > kMaxChannel) {
+        key.Clear();
+        return DB_NOT_FOUND;
+    }
+    key.SetRecord(rec);
+    key.SetBox(m_CurBoxInfo.DiskNumber(), m_CurBoxInfo.StoreKind(), m_CurBoxInfo.FileNumber());
+    return DB_OK;
+}
+
+int CZRXDB::StepIdxInfo(DBKey& key, uint32_t mask, const TimeRange* range, int direction) {
+    if (!m_pIdx) return DB_NOT_FOUND;
+    const int endCode = direction == FORWARD ? FS_EOF_DATA : DB_BOF_DATA;
+    if (key.Channel() != DBKey::kAnyChannel && key.Channel() != 255) {
+        key.Clear();
+        return DB_NOT_FOUND;
+    }
+    IdxInfo rec;
+    bool got = m_pIdx->Step(direction, rec);
+    if (!got) {
+        if (int r = LoadFSInfoHdr(m_Kind)) {
+            if (direction == BACKWARD) key.Clear();
+            return r;
+        }
+        const uint32_t endBox = direction == FORWARD ? m_Hdr.NewestBox() : m_Hdr.OldestBox();
+        if (m_CurBox < 0 || static_cast<uint32_t>(m_CurBox) >= m_Hdr.BoxCount()) {
+            key.Clear();
+            return endCode;
+        }
+        // Move along the ring to the next box that has records, never past the end box.
+        uint32_t box = static_cast<uint32_t>(m_CurBox);
+        for (uint32_t walked = 0; !got; ++walked) {
+            if (box == endBox || walked >= m_Hdr.BoxCount()) {
+                key.Clear();
+                return endCode;
+            }
+            box = Ring(box, direction);
+            if (mask != kAnyMask) {
+                BoxInfo b;
+                std::string path;
+                if (!GetBoxInfo(box, b, &path)) continue;
+                CDBByteOrder(m_Info).Convert(b);
+                if ((b.ChannelMask() & mask) == 0) continue;
+            }
+            m_CurBox = static_cast<int32_t>(box);
+            if (!OpenBoxIndex(box)) continue;
+            got = direction == FORWARD ? m_pIdx->first(rec) : m_pIdx->last(rec);
+        }
+    }
+    CDBByteOrder(m_Info).Convert(rec);
+    if (rec.Channel() < 0 || rec.Channel() > kMaxChannel) {
+        key.Clear();
+        return DB_NOT_FOUND;
+    }
+    if (range && ((direction == FORWARD && rec.Sec() > range->end) ||
+                  (direction == BACKWARD && rec.Sec() < range->start))) {
+        key.Clear();
+        return endCode;
+    }
+    key.SetRecord(rec);
+    key.SetBox(m_CurBoxInfo.DiskNumber(), m_CurBoxInfo.StoreKind(), m_CurBoxInfo.FileNumber());
+    return DB_OK;
+}
+
+}  // namespace dornik

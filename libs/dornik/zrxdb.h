@@ -1,0 +1,113 @@
+#pragma once
+// One store kind (continuous or event) of a recorder's ZRXDB store: its
+// header file with the ring of boxes, the data boxes and the frame cursor.
+#include "libs/dornik/db_file.h"
+#include "libs/dornik/db_idx.h"
+#include "libs/dornik/db_records.h"
+#include "libs/dornik/db_result.h"
+
+#include <memory>
+#include <string>
+
+namespace dornik {
+
+class CMultiPartTable;
+
+struct TimeRange {
+    uint32_t start;
+    uint32_t end;
+};
+
+class CZRXDB {
+public:
+    enum Kind { KIND_CONTINUOUS = 0, KIND_EVENT = 1 };
+    enum Direction { FORWARD = 0, BACKWARD = 1 };
+    static constexpr uint32_t kAnyMask = 0xFFFFFFFFu;
+    static constexpr uint32_t kBoxBlock = 100;
+
+    CZRXDB();
+    ~CZRXDB();
+    CZRXDB(const CZRXDB&) = delete;
+    CZRXDB& operator=(const CZRXDB&) = delete;
+
+    // Set before Open by the store manager.
+    void SetTextFiles(bool on) { m_TextFiles = on; }
+    void SetMultiPartTable(const CMultiPartTable* table) { m_pParts = table; }
+    // Takes the model information read from the other store kind.
+    void SetDBInfo(const DBInfo& info);
+    void ForgetDBInfo() {
+        m_Info = DBInfo{};
+        m_ModelLoaded = false;
+    }
+
+    int Open(int kind, const std::string& root);
+    void Close();
+    bool IsOpen() const { return m_Open; }
+
+    int LoadDBModelInfo(int kind);
+    int LoadFSInfo(int kind);
+    int LoadFSInfoHdr(int kind);
+    // Box record n as stored (unconverted); sets boxPath, or the current box path when none is given.
+    bool GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath = nullptr);
+    bool GetBoxInfoBuffer(uint32_t first, uint32_t count, BoxInfo* out);
+    void GetDBInfo(DBInfo& out) const { out = m_Info; }
+    bool ModelInfoLoaded() const { return m_ModelLoaded; }
+    const FSInfoHdr& GetFSInfoHdr() const { return m_Hdr; }
+
+    // Data boxes.
+    int32_t FindBoxByTime(uint32_t sec, uint32_t usec, int direction);
+    int FitKeyToStore(DBKey& key, int32_t& box);
+    // Reads the frame at the key into buf (capacity bytes). length -1: the frame's own length.
+    int ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t capacity, int64_t length = -1);
+
+    // Frame cursor.
+    int FindFirstIdxInfo(DBKey& key, int direction);
+    int StepIdxInfo(DBKey& key, uint32_t mask, const TimeRange* range, int direction);
+    int GetNextIdxInfo(DBKey& key, uint32_t mask = kAnyMask, const TimeRange* range = nullptr) {
+        return StepIdxInfo(key, mask, range, FORWARD);
+    }
+    int GetPrevIdxInfo(DBKey& key, uint32_t mask = kAnyMask, const TimeRange* range = nullptr) {
+        return StepIdxInfo(key, mask, range, BACKWARD);
+    }
+    bool HasIdxReader() const { return m_pIdx != nullptr; }
+
+    int Kind() const { return m_Kind; }
+    int32_t CurrentBox() const { return m_CurBox; }
+    const std::string& Root() const { return m_Root; }
+    const std::string& DataRoot() const { return m_DataRoot; }
+    const std::string& BoxPath() const { return m_BoxPath; }
+    std::string FixPath() const;
+    static const char* KindFolder(uint32_t kind) { return kind ? "saevtdb" : "sacondb"; }
+    static std::string FormatBoxPath(uint32_t kind, uint32_t fileNumber);
+
+private:
+    int CheckLoadedHeader() const;
+    int ReadHeader(const char* operation, bool resetOnFailure);
+    void ResetHeader();
+    bool OpenBoxIndex(uint32_t box);
+    uint32_t Ring(uint32_t box, int direction) const;
+
+    int m_Kind = 0;
+    bool m_Open = false;
+    std::string m_Root;
+    std::string m_DataRoot;
+    FSInfoHdr m_Hdr{};
+    DBInfo m_Info{};
+    bool m_ModelLoaded = false;
+    bool m_TextFiles = false;
+    const CMultiPartTable* m_pParts = nullptr;
+
+    std::unique_ptr<CDBIdx> m_pIdx;
+    std::unique_ptr<CDBFile> m_pData;
+
+    int32_t m_CurBox = -1;
+    BoxInfo m_CurBoxInfo{};
+    std::string m_BoxPath;
+    int32_t m_CurEvtBox = -1;
+
+    uint32_t m_OpenDisk = 0;
+    uint32_t m_OpenStoreKind = 0;
+    int64_t m_OpenFile = -1;
+};
+
+}  // namespace dornik

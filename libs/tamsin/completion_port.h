@@ -1,0 +1,56 @@
+#pragma once
+// The completion queue that the receive threads wait on: a fixed ring of
+// (key, byte count, OVERLAPPED pointer, error) packets.
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "libs/tamsin/tamsin.h"
+
+namespace tamsin {
+
+struct Completion {
+    win::UINT_PTR key = 0;
+    win::DWORD bytes = 0;
+    OVERLAPPED* overlapped = nullptr;
+    win::DWORD error = 0;  // 0 = the operation succeeded
+    int connection = -1;   // connection slot, -1 for posted packets
+    bool send = false;     // a send completion of that slot
+};
+
+class CCompletionPort {
+public:
+    // slots: number of connection slots; each has at most one receive and
+    // one send completion waiting, so those always find room.
+    CCompletionPort(int slots, int postedCapacity);
+
+    // A finished operation of a connection slot. A send completion while an
+    // earlier one of the same slot still waits is merged into it.
+    void PushIo(const Completion& c);
+    // A packet of PostCompletionStatus; false when the ring has no room left for it.
+    bool PushPosted(const Completion& c);
+    // Waits without limit; false once the port is shut down.
+    bool Pop(Completion& out);
+    // Drops every waiting packet of a connection slot.
+    void Purge(int connection);
+    // Wakes every waiter; later waits fail at once.
+    void Shutdown();
+
+private:
+    void PushLocked(const Completion& c);
+
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::unique_ptr<Completion[]> m_ring;
+    std::unique_ptr<bool[]> m_sendWaiting;
+    int m_slots;
+    int m_capacity;
+    int m_postedCapacity;
+    int m_head = 0;
+    int m_count = 0;
+    int m_posted = 0;
+    bool m_shutdown = false;
+};
+
+}  // namespace tamsin

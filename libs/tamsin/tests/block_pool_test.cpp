@@ -1,0 +1,92 @@
+#include "libs/tamsin/block_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "libs/tamsin/completion_port.h"
+#include "libs/tamsin/tamsin.h"
+
+using tamsin::CBlockPool;
+
+TEST(BlockPool, BlocksHoldTheirWholeRecordWithoutTouchingNeighbours) {
+    CBlockPool pool(300, CBlockPool::SizeFor<CONNECTION_CONTEXT>());
+    std::vector<CONNECTION_CONTEXT*> taken;
+    for (int i = 0; i < 300; ++i) {
+        auto* c = static_cast<CONNECTION_CONTEXT*>(pool.Take());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(c) % alignof(CONNECTION_CONTEXT), 0u);
+        std::memset(c, 0xA5, sizeof *c);  // the last field too
+        c->socket = static_cast<win::DWORD>(i);
+        taken.push_back(c);
+    }
+    EXPECT_EQ(pool.Take(), nullptr);
+    EXPECT_EQ(pool.UsedCount(), 300u);
+    // Giving back and taking again must still hand out distinct, intact blocks.
+    for (int i = 0; i < 300; i += 2) pool.GiveBack(taken[i]);
+    std::set<void*> again;
+    for (int i = 0; i < 150; ++i) again.insert(pool.Take());
+    EXPECT_EQ(again.size(), 150u);
+    EXPECT_EQ(again.count(nullptr), 0u);
+    EXPECT_EQ(pool.Take(), nullptr);
+    for (int i = 1; i < 300; i += 2) {
+        EXPECT_EQ(taken[i]->socket, static_cast<win::DWORD>(i));
+        EXPECT_EQ(taken[i]->receiveBlock, taken[1]->receiveBlock);  // same fill pattern
+    }
+}
+
+TEST(BlockPool, ForeignAndRepeatedGiveBacksAreIgnored) {
+    CBlockPool pool(2, CBlockPool::SizeFor<IO_BLOCK>());
+    void* a = pool.Take();
+    ASSERT_NE(a, nullptr);
+    int outside = 0;
+    pool.GiveBack(&outside);
+    pool.GiveBack(static_cast<char*>(a) + 8);  // inside a block, not its start
+    pool.GiveBack(nullptr);
+    EXPECT_EQ(pool.UsedCount(), 1u);
+    pool.GiveBack(a);
+    pool.GiveBack(a);
+    EXPECT_EQ(pool.UsedCount(), 0u);
+    void* x = pool.Take();
+    void* y = pool.Take();
+    EXPECT_NE(x, y);
+    EXPECT_EQ(pool.Take(), nullptr);
+    EXPECT_EQ(pool.IndexOf(x) + pool.IndexOf(y), 1);
+}
+
+TEST(CompletionPort, PostedRoomSendMergingAndPurge) {
+    tamsin::CCompletionPort port(2, 2);
+    tamsin::Completion posted;
+    posted.key = 7;
+    EXPECT_TRUE(port.PushPosted(posted));
+    EXPECT_TRUE(port.PushPosted(posted));
+    EXPECT_FALSE(port.PushPosted(posted));  // the posted room is used up
+
+    tamsin::Completion send;
+    send.connection = 1;
+    send.send = true;
+    send.bytes = 10;
+    port.PushIo(send);
+    send.bytes = 20;
+    port.PushIo(send);  // merged into the waiting one
+    tamsin::Completion receive;
+    receive.connection = 0;
+    receive.bytes = 4;
+    port.PushIo(receive);
+    port.PushIo(tamsin::Completion{});  // no slot: dropped
+
+    tamsin::Completion out;
+    ASSERT_TRUE(port.Pop(out));
+    EXPECT_EQ(out.key, 7u);
+    ASSERT_TRUE(port.Pop(out));
+    EXPECT_EQ(out.key, 7u);
+    port.Purge(1);
+    ASSERT_TRUE(port.Pop(out));
+    EXPECT_EQ(out.connection, 0);
+    EXPECT_EQ(out.bytes, 4u);
+    EXPECT_TRUE(port.PushPosted(posted));  // room is back
+    port.Shutdown();
+    EXPECT_FALSE(port.Pop(out));
+}

@@ -1,0 +1,263 @@
+#include "tavelo/core/exp_format.h"
+
+#include "common/md5/md5.h"
+#include "platform/win/byte_order.h"
+
+#include <cstring>
+
+namespace tavelo {
+
+namespace {
+
+constexpr E_EXP_TIME_RULE kCounter = EXP_TIME_FRAME_COUNTER;
+constexpr E_EXP_TIME_RULE kSeconds = EXP_TIME_SECONDS_MICROS;
+
+// Text field: 8-bit characters up to the first NUL, at most `width` bytes.
+std::string FieldText(const uint8_t* p, size_t width) {
+    size_t n = 0;
+    while (n < width && p[n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+uint32_t LoadFile32(const uint8_t* p, bool bigEndian) { return win::Load32(p, bigEndian); }
+
+// Offsets of the eleven 32-bit header fields.
+constexpr size_t kHeaderWords[] = {
+    offsetof(tagEXP_RECORD, dwTime),        offsetof(tagEXP_RECORD, dwMicros),
+    offsetof(tagEXP_RECORD, dwChannel),     offsetof(tagEXP_RECORD, dwMode),
+    offsetof(tagEXP_RECORD, dwCounter),     offsetof(tagEXP_RECORD, dwCounter2),
+    offsetof(tagEXP_RECORD, dwLength),      offsetof(tagEXP_RECORD, dwCodedLength),
+    offsetof(tagEXP_RECORD, dwWidth),       offsetof(tagEXP_RECORD, dwHeight),
+    offsetof(tagEXP_RECORD, reserved2),
+};
+
+constexpr size_t kCounterField = offsetof(tagEXP_RECORD, dwCounter);
+constexpr size_t kCounter2Field = offsetof(tagEXP_RECORD, dwCounter2);
+
+}  // namespace
+
+const std::vector<ExpModel>& ExpModels() {
+    //  name      kind                      BE     hdr rule      IP     noStd  info
+    static const std::vector<ExpModel> models = {
+        {"TWNS255", EXP_MODEL_MPEG4_PREFIXED, true, 48, kCounter, false, false, false},
+        {"TK6855", EXP_MODEL_H264_WRAPPED, false, 48, kCounter, false, false, true},
+        {"TK6857F", EXP_MODEL_H264_WRAPPED, false, 64, kCounter, false, false, true},
+        {"TK9855F", EXP_MODEL_MPEG4_PREFIXED, true, 64, kCounter, false, false, true},
+        {"TK2555", EXP_MODEL_H264, true, 64, kSeconds, true, false, true},
+        {"TK9855", EXP_MODEL_MPEG4_PREFIXED, true, 48, kCounter, false, false, true},
+        {"TK7555", EXP_MODEL_H264, true, 64, kSeconds, true, false, true},
+        {"TPS4555", EXP_MODEL_H264, false, 64, kSeconds, false, false, true},
+        {"TPM2555", EXP_MODEL_H264, false, 64, kSeconds, false, false, true},
+        {"TPW3555", EXP_MODEL_H264, false, 64, kSeconds, false, true, true},
+        {"TPW9555", EXP_MODEL_H264, false, 64, kSeconds, false, true, true},
+        {"QM7455", EXP_MODEL_H264, true, 64, kSeconds, true, false, true},
+        {"QM7355", EXP_MODEL_H264, true, 64, kSeconds, true, false, true},
+        {"QM7855", EXP_MODEL_H264_WRAPPED, false, 48, kCounter, false, false, true},
+    };
+    return models;
+}
+
+const ExpModel* FindExpModel(const uint8_t name[8]) {
+    for (const auto& m : ExpModels()) {
+        uint8_t padded[8] = {};
+        std::memcpy(padded, m.name, std::strlen(m.name));
+        if (std::memcmp(padded, name, 8) == 0) return &m;
+    }
+    return nullptr;
+}
+
+ExpHeadResult ParseExpHead(const uint8_t* data, size_t size, ExpFileInfo& out) {
+    out = ExpFileInfo{};
+    if (!data || size < kExpHeadSize) return ExpHeadResult::ShortHead;
+    out.model = FindExpModel(data + offsetof(tagEXP_HEADER, szModel));
+    if (!out.model) return ExpHeadResult::UnknownModel;
+    const bool be = out.model->bigEndian;
+    out.dwRecordCount = LoadFile32(data + offsetof(tagEXP_HEADER, dwRecordCount), be);
+
+    if (!out.model->hasInfo) {
+        out.dwGeneration = 0;
+        out.qwRecordsOffset = kExpHeadSize;
+        return ExpHeadResult::Ok;
+    }
+
+    if (size < kExpHeadSize + kExpInfoSize) return ExpHeadResult::ShortInfo;
+    const uint8_t* info = data + kExpHeadSize;
+    out.dwVersion = LoadFile32(info + offsetof(tagEXP_INFO, dwVersion), be);
+    if (out.dwVersion > 5) return ExpHeadResult::BadVersion;
+
+    if (out.dwVersion <= 2) {
+        out.dwGeneration = 1;
+        out.infoTag = FieldText(info + offsetof(tagEXP_INFO, szTag), 4);
+        const uint8_t* tagData = info + offsetof(tagEXP_INFO, data);
+        if (out.infoTag == "IPCH") {
+            // Taken in the file's order only in kind-5 files.
+            const uint32_t n = out.model->kind == EXP_MODEL_H264 ? LoadFile32(tagData, be) : win::LoadLE32(tagData);
+            if (n == 1 || n == 2) out.dwIpCameraNumber = n;
+        } else if (out.infoTag == "BANK") {
+            out.bankText1 = FieldText(tagData, 16);
+            out.bankText2 = FieldText(tagData + 16, 8);
+        }
+        const bool versWithoutWords = out.dwVersion == 2 && out.model->kind == EXP_MODEL_MPEG4_PREFIXED &&
+                                      out.infoTag == "VERS";
+        out.bHasCheckWords = out.dwVersion == 2 && !versWithoutWords;
+        out.qwRecordsOffset = kExpHeadSize + kExpInfoSize;
+        return ExpHeadResult::Ok;
+    }
+
+    const size_t extEnd = kExpHeadSize + kExpInfoSize + kExpExtensionSize;
+    const size_t recordsAt = out.dwVersion == 5 ? extEnd + kExpVersionWordSize : extEnd;
+    if (size < recordsAt) return ExpHeadResult::ShortExtension;
+    out.dwGeneration = out.dwVersion == 3 ? 2 : 3;
+    out.bHasCheckWords = true;
+    for (size_t i = 0; i < kExpTitleCount; ++i)
+        out.titles.push_back(FieldText(data + kExpTitlesOffset + i * kExpTitleWidth, kExpTitleWidth));
+    out.dwTimeZoneFlag = LoadFile32(data + kExpTimeZoneFlagOffset, be);
+    out.timeZone = LoadTimeZoneWords(data + kExpTimeZoneOffset);
+    out.secondText = FieldText(data + kExpSecondTextOffset, kExpSecondTextWidth);
+    out.dwFirstIpChannel = LoadFile32(data + kExpFirstIpChannelOffset, be);
+    if (out.dwVersion == 5) {
+        out.dwPasswordFlag = win::LoadLE32(data + kExpPasswordFlagOffset);
+        std::memcpy(out.passwordDigest, data + kExpPasswordDigestOffset, kExpDigestSize);
+    }
+    if (out.dwVersion >= 4) {
+        out.bHasHeadDigest = true;
+        const auto digest = g_md5.Digest(data, kExpHeadDigestOffset);
+        out.bHeadDigestOk = std::memcmp(digest.data(), data + kExpHeadDigestOffset, kExpDigestSize) == 0;
+    }
+    out.qwRecordsOffset = recordsAt;
+    return ExpHeadResult::Ok;
+}
+
+const char* ExpHeadResultText(ExpHeadResult r) {
+    switch (r) {
+        case ExpHeadResult::Ok: return "ok";
+        case ExpHeadResult::ShortHead: return "head cut short";
+        case ExpHeadResult::UnknownModel: return "unknown model";
+        case ExpHeadResult::ShortInfo: return "info block cut short";
+        case ExpHeadResult::BadVersion: return "version above 5";
+        case ExpHeadResult::ShortExtension: return "extension cut short";
+    }
+    return "?";
+}
+
+bool ExpPasswordMatches(const ExpFileInfo& info, std::string_view password) {
+    static const uint8_t kZero[kExpDigestSize] = {};
+    if (std::memcmp(info.passwordDigest, kZero, kExpDigestSize) == 0) return false;
+    const auto digest = g_md5.Digest(password.data(), password.size());
+    return std::memcmp(digest.data(), info.passwordDigest, kExpDigestSize) == 0;
+}
+
+uint32_t ExpHeaderWord(const uint8_t* header, size_t offset) { return win::LoadLE32(header + offset); }
+
+std::string ExpHeaderCodecName(const uint8_t* h) { return FieldText(h + offsetof(tagEXP_RECORD, szCodec), 8); }
+
+ExpTimePair ExpRecordTime(E_EXP_TIME_RULE rule, const uint8_t* header) {
+    if (rule == EXP_TIME_SECONDS_MICROS && ExpHeaderType(header) == EXP_RECORD_VIDEO)
+        return {ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwMicros)),
+                ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwTime))};
+    return {ExpHeaderWord(header, kCounterField), ExpHeaderWord(header, kCounter2Field)};
+}
+
+int ClassifyVideoStandard(uint32_t w, uint32_t h) {
+    const bool full = w == 704 || w == 640 || w == 720;
+    const bool half = w == 352 || w == 320 || w == 360;
+    if ((full && (h == 576 || h == 288)) || (half && h == 288)) return 1;
+    if ((full && (h == 480 || h == 240)) || (half && h == 240)) return 0;
+    if (w != 0 && w < 2593 && h != 0 && h < 1953) return 0;
+    return -1;
+}
+
+int64_t ExpTimeDifference(E_EXP_TIME_RULE rule, const ExpTimePair& earlier, const ExpTimePair& later,
+                          uint32_t framePeriodMs) {
+    if (rule == EXP_TIME_FRAME_COUNTER) {
+        if (earlier.dwFirst == 0 || later.dwFirst == 0) return 0;
+        const uint32_t frames = later.dwFirst - earlier.dwFirst;
+        return static_cast<int64_t>(frames) * framePeriodMs;
+    }
+    const ExpTimePair zero{};
+    if (earlier == zero || later == zero) return 0;
+    const int64_t seconds = static_cast<int64_t>(later.dwSecond) - earlier.dwSecond;
+    if (seconds > 10 || seconds < -10) return 0;
+    const int64_t micros = static_cast<int64_t>(later.dwFirst) - earlier.dwFirst;
+    return seconds * 1000 + micros / 1000;
+}
+
+void CExpHeaderNormaliser::Reset(const ExpModel* model) {
+    m_pModel = model;
+    m_dwFramePeriod = 33;
+    m_bHasVideoCounter = false;
+    m_dwVideoCounter = 0;
+    m_dwAudioBase = 0;
+    m_dwAudioCount = 0;
+}
+
+void CExpHeaderNormaliser::Normalise(uint8_t header[kExpMaxRecordHeader]) {
+    if (!m_pModel) return;
+    const E_EXP_MODEL_KIND kind = m_pModel->kind;
+    const uint8_t type = ExpHeaderType(header);
+
+    if (kind == EXP_MODEL_MPEG4_PREFIXED || kind == EXP_MODEL_H264) {
+        for (size_t off : kHeaderWords) win::StoreLE32(header + off, LoadFile32(header + off, m_pModel->bigEndian));
+        if (kind == EXP_MODEL_H264 && type == EXP_RECORD_AUDIO) {
+            win::StoreLE32(header + kCounterField, ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwMicros)));
+            win::StoreLE32(header + kCounter2Field, ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwTime)));
+        }
+    } else if (kind == EXP_MODEL_H264_WRAPPED && type == EXP_RECORD_VIDEO) {
+        const uint32_t counter = ExpHeaderWord(header, kCounterField);
+        if (m_bHasVideoCounter && counter == m_dwVideoCounter) {
+            // A repeated counter plays one frame period after the previous one.
+            ++m_dwVideoCounter;
+            win::StoreLE32(header + kCounterField, m_dwVideoCounter);
+        } else {
+            m_dwVideoCounter = counter;
+        }
+        m_bHasVideoCounter = true;
+    } else if (kind == EXP_MODEL_H264_WRAPPED && type == EXP_RECORD_AUDIO) {
+        const uint32_t step = m_dwFramePeriod == 40 ? 5 : 6;
+        const uint32_t counter = ExpHeaderWord(header, kCounterField);
+        if (m_dwAudioCount == 0) {
+            m_dwAudioBase = counter;
+            m_dwAudioCount = 1;
+        } else {
+            const uint32_t expected = m_dwAudioCount * step + m_dwAudioBase;
+            if (counter > expected) {
+                m_dwAudioBase = counter;
+                m_dwAudioCount = 1;
+            } else {
+                win::StoreLE32(header + kCounterField, expected);
+                ++m_dwAudioCount;
+            }
+        }
+    }
+
+    if (type == EXP_RECORD_VIDEO) {
+        const int standard = ClassifyVideoStandard(ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwWidth)),
+                                                   ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwHeight)));
+        if (standard == 1) {
+            m_dwFramePeriod = 40;
+            header[offsetof(tagEXP_RECORD, byStandard)] = 1;
+        } else if (standard == 0) {
+            m_dwFramePeriod = 33;
+            header[offsetof(tagEXP_RECORD, byStandard)] = 0;
+        }
+    }
+}
+
+ExpCheckElement ExpCheckElementOf(const ExpFileInfo& info, uint8_t type, uint8_t frameKind) {
+    if (type == EXP_RECORD_VIDEO) {
+        if (frameKind == 0) return ExpCheckElement::Digest;
+        return info.bHasCheckWords ? ExpCheckElement::CheckWord : ExpCheckElement::None;
+    }
+    if (type == EXP_RECORD_AUDIO && info.dwGeneration == 3 && info.bHasCheckWords) return ExpCheckElement::CheckWord;
+    return ExpCheckElement::None;
+}
+
+void ExpReverseWords(std::vector<uint8_t>& data) {
+    data.resize((data.size() + 3) / 4 * 4, 0);
+    for (size_t i = 0; i < data.size(); i += 4) {
+        std::swap(data[i], data[i + 3]);
+        std::swap(data[i + 1], data[i + 2]);
+    }
+}
+
+}  // namespace tavelo

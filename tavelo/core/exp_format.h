@@ -1,0 +1,236 @@
+#pragma once
+// The exported-file (.exp) layout and the rules every reader applies to it:
+// the model table, the head, info block and extension, record headers and
+// their normalisation, time pairs and differences, and the check elements.
+#include "common/time_zone/time_zone_words.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavelo {
+
+// ---- Stored records ------------------------------------------------------
+
+struct tagEXP_HEADER {
+    uint32_t dwRecordCount;
+    uint8_t reserved[4];
+    char szModel[8];  // NUL-padded, compared as 8 whole bytes
+};
+static_assert(sizeof(tagEXP_HEADER) == 16);
+
+struct tagEXP_INFO {
+    uint32_t dwVersion;
+    uint8_t reserved[12];
+    char szTag[4];     // versions 0-2: "IPCH", "BANK", "VERS", ...
+    uint8_t data[28];  // the tag's data, or the start of the title table
+};
+static_assert(sizeof(tagEXP_INFO) == 48);
+
+// Record header; 48-byte headers end before szCodec.
+struct tagEXP_RECORD {
+    uint32_t dwTime;        // seconds since 1970 (UTC)
+    uint32_t dwMicros;      // kind 5: microseconds of the time pair
+    uint8_t byType;         // EXP_RECORD_VIDEO, EXP_RECORD_AUDIO, else skipped
+    uint8_t byStandard;     // 0 NTSC-type, 1 PAL-type
+    uint8_t byFrameKind;    // 0 key frame, others not
+    uint8_t reserved1;
+    uint32_t dwChannel;     // camera channel, 0-based
+    uint32_t dwMode;        // recording mode 1-8
+    uint32_t dwCounter;     // kinds 2, 4: frame counter (first word of the pair)
+    uint32_t dwCounter2;    // kinds 2, 4: second word of the pair
+    uint32_t dwLength;      // payload length
+    uint32_t dwCodedLength; // video: bytes handed to the decoder
+    uint32_t dwWidth;
+    uint32_t dwHeight;
+    uint32_t reserved2;
+    char szCodec[8];        // 64-byte headers: codec name, NUL-padded
+    uint16_t wAudioParam2;
+    uint16_t wAudioParam1;
+    uint8_t reserved3[4];
+};
+static_assert(sizeof(tagEXP_RECORD) == 64);
+
+struct tagEXP_LINKS {
+    uint32_t dwPrevious;  // link of the stream's previous record
+    uint32_t dwThis;      // link of this record
+};
+static_assert(sizeof(tagEXP_LINKS) == 8);
+
+constexpr size_t kExpHeadSize = sizeof(tagEXP_HEADER);
+constexpr size_t kExpInfoSize = sizeof(tagEXP_INFO);
+constexpr size_t kExpExtensionSize = 864;
+constexpr size_t kExpVersionWordSize = 4;
+constexpr size_t kExpMaxRecordHeader = sizeof(tagEXP_RECORD);
+constexpr size_t kExpTrailerSize = sizeof(tagEXP_LINKS);
+constexpr size_t kExpDigestSize = 16;
+constexpr size_t kExpCheckWordSize = 2;
+// The most a reader takes in front of the records (version 5).
+constexpr size_t kExpMaxPreamble = kExpHeadSize + kExpInfoSize + kExpExtensionSize + kExpVersionWordSize;
+
+constexpr size_t kExpFieldPayloadLength = offsetof(tagEXP_RECORD, dwLength);
+
+// Extension fields by file offset (the title table begins in the info block).
+constexpr size_t kExpTitlesOffset = 36;
+constexpr size_t kExpTitleCount = 24;
+constexpr size_t kExpTitleWidth = 32;
+constexpr size_t kExpTimeZoneFlagOffset = 804;
+constexpr size_t kExpTimeZoneOffset = 808;
+constexpr size_t kExpSecondTextOffset = 836;
+constexpr size_t kExpSecondTextWidth = 12;
+constexpr size_t kExpFirstIpChannelOffset = 848;
+constexpr size_t kExpPasswordFlagOffset = 860;
+constexpr size_t kExpPasswordDigestOffset = 864;
+constexpr size_t kExpHeadDigestOffset = 912;  // MD5 of file bytes 0-911
+
+// Limits of the places payloads are read into.
+constexpr uint32_t kExpMaxVideoPayload = 15178753;
+constexpr uint32_t kExpMaxAudioPayload = 8000;
+
+constexpr uint8_t EXP_RECORD_VIDEO = 1;
+constexpr uint8_t EXP_RECORD_AUDIO = 2;
+
+// Model kind; also the default codec of the file's records.
+enum E_EXP_MODEL_KIND : uint32_t {
+    EXP_MODEL_MPEG4_PREFIXED = 2,
+    EXP_MODEL_H264_WRAPPED = 4,
+    EXP_MODEL_H264 = 5,
+};
+
+enum E_EXP_TIME_RULE : uint32_t {
+    EXP_TIME_FRAME_COUNTER = 0,
+    EXP_TIME_SECONDS_MICROS = 1,
+};
+
+// ---- Model table ---------------------------------------------------------
+
+struct ExpModel {
+    const char* name;
+    E_EXP_MODEL_KIND kind;
+    bool bigEndian;
+    uint32_t headerSize;  // 48 or 64
+    E_EXP_TIME_RULE timeRule;
+    bool ipCameraChannels;  // channels are labelled as IP cameras
+    bool standardHidden;    // the video standard is not shown
+    bool hasInfo;           // false: no info block (records follow the head)
+};
+
+// The models in the order they are tested.
+const std::vector<ExpModel>& ExpModels();
+// The row whose name equals the 8 stored bytes (NUL-padded), or null.
+const ExpModel* FindExpModel(const uint8_t name[8]);
+
+inline uint32_t FromFileOrder32(uint32_t stored, bool bigEndian) {
+    return bigEndian ? __builtin_bswap32(stored) : stored;
+}
+inline uint16_t FromFileOrder16(uint16_t stored, bool bigEndian) {
+    return bigEndian ? __builtin_bswap16(stored) : stored;
+}
+
+// ---- Head, info block and extension --------------------------------------
+
+enum class ExpHeadResult {
+    Ok,
+    ShortHead,
+    UnknownModel,
+    ShortInfo,
+    BadVersion,
+    ShortExtension,
+};
+
+struct ExpFileInfo {
+    const ExpModel* model = nullptr;
+    uint32_t dwRecordCount = 0;
+    uint32_t dwVersion = 0;
+    // 0 no info block, 1 versions 0-2, 2 version 3, 3 versions 4 and 5
+    // (records with trailers, checks over header, payload and trailer).
+    uint32_t dwGeneration = 0;
+    bool bHasCheckWords = false;
+    std::string infoTag;           // versions 0-2
+    uint32_t dwIpCameraNumber = 0; // "IPCH": 1 or 2, else 0
+    std::string bankText1;         // "BANK" texts, 8-bit
+    std::string bankText2;
+    std::vector<std::string> titles;  // versions 3-5: 24 UTF-8 titles
+    uint32_t dwTimeZoneFlag = 0;
+    tagTimeZoneWords timeZone{};
+    std::string secondText;
+    uint32_t dwFirstIpChannel = 0;
+    uint32_t dwPasswordFlag = 0;
+    uint8_t passwordDigest[kExpDigestSize] = {};
+    bool bHasHeadDigest = false;   // versions 4 and 5
+    bool bHeadDigestOk = false;
+    uint64_t qwRecordsOffset = 0;
+
+    bool BigEndian() const { return model && model->bigEndian; }
+    uint32_t HeaderSize() const { return model ? model->headerSize : 0; }
+    bool PasswordProtected() const { return dwVersion == 5 && dwPasswordFlag == 1; }
+};
+
+// Interprets the first bytes of a file (up to kExpMaxPreamble of them).
+ExpHeadResult ParseExpHead(const uint8_t* data, size_t size, ExpFileInfo& out);
+const char* ExpHeadResultText(ExpHeadResult r);
+
+// True when the MD5 of the password's bytes equals the stored digest; an
+// all-zero stored digest matches nothing.
+bool ExpPasswordMatches(const ExpFileInfo& info, std::string_view password);
+
+// ---- Records --------------------------------------------------------------
+
+struct ExpTimePair {
+    uint32_t dwFirst;   // frame counter, or microseconds
+    uint32_t dwSecond;  // second counter word, or seconds
+    bool operator==(const ExpTimePair&) const = default;
+};
+
+// Field access on a normalised 64-byte header (fields in host order).
+uint32_t ExpHeaderWord(const uint8_t* header, size_t offset);
+inline uint8_t ExpHeaderType(const uint8_t* h) { return h[offsetof(tagEXP_RECORD, byType)]; }
+inline uint8_t ExpHeaderFrameKind(const uint8_t* h) { return h[offsetof(tagEXP_RECORD, byFrameKind)]; }
+inline uint8_t ExpHeaderStandard(const uint8_t* h) { return h[offsetof(tagEXP_RECORD, byStandard)]; }
+inline uint32_t ExpHeaderLength(const uint8_t* h) { return ExpHeaderWord(h, offsetof(tagEXP_RECORD, dwLength)); }
+std::string ExpHeaderCodecName(const uint8_t* h);
+
+// Time pair of a normalised header under the file's time rule.
+ExpTimePair ExpRecordTime(E_EXP_TIME_RULE rule, const uint8_t* header);
+
+// -1 unclassified, 0 NTSC-type, 1 PAL-type.
+int ClassifyVideoStandard(uint32_t width, uint32_t height);
+
+// Milliseconds from an earlier pair to a later one.
+int64_t ExpTimeDifference(E_EXP_TIME_RULE rule, const ExpTimePair& earlier, const ExpTimePair& later,
+                          uint32_t framePeriodMs);
+
+// Rewrites stored headers into host order and applies the model kind's
+// timing rules. One object per open file; it keeps the frame period.
+class CExpHeaderNormaliser {
+public:
+    explicit CExpHeaderNormaliser(const ExpModel* model = nullptr) { Reset(model); }
+    void Reset(const ExpModel* model);
+    // `header` holds the header as stored, zero-padded to 64 bytes.
+    void Normalise(uint8_t header[kExpMaxRecordHeader]);
+    uint32_t FramePeriodMs() const { return m_dwFramePeriod; }
+
+private:
+    const ExpModel* m_pModel = nullptr;
+    uint32_t m_dwFramePeriod = 33;
+    bool m_bHasVideoCounter = false;
+    uint32_t m_dwVideoCounter = 0;
+    uint32_t m_dwAudioBase = 0;
+    uint32_t m_dwAudioCount = 0;
+};
+
+// What follows a record's header or payload to check it.
+enum class ExpCheckElement { None, Digest, CheckWord };
+
+// One rule for both the forward reader and the seeking scan: key frames
+// carry a digest; every other video frame (kinds 1, 2 and above) carries a
+// check word when the file has them; audio carries one in versions 4 and 5.
+ExpCheckElement ExpCheckElementOf(const ExpFileInfo& info, uint8_t type, uint8_t frameKind);
+
+// Payload words of kind-2 files are stored big-endian: reverses each group
+// of four bytes, padding the data with zeros to a multiple of four.
+void ExpReverseWords(std::vector<uint8_t>& data);
+
+}  // namespace tavelo

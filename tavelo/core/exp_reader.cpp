@@ -1,0 +1,161 @@
+#include "tavelo/core/exp_reader.h"
+
+#include "common/md5/md5.h"
+#include "platform/win/byte_order.h"
+#include "tavelo/core/crc16_arc.h"
+
+#include <cstring>
+
+namespace tavelo {
+
+uint32_t ExpRecord::LinkPrevious(bool bigEndian) const { return win::Load32(trailer, bigEndian); }
+uint32_t ExpRecord::LinkThis(bool bigEndian) const { return win::Load32(trailer + 4, bigEndian); }
+
+const char* ExpDamageText(ExpDamage d) {
+    switch (d) {
+        case ExpDamage::None: return "none";
+        case ExpDamage::PayloadCutShort: return "payload cut short";
+        case ExpDamage::PayloadTooLarge: return "payload too large";
+        case ExpDamage::CodedLengthTooLarge: return "picture length exceeds payload";
+        case ExpDamage::TrailerCutShort: return "trailer cut short";
+        case ExpDamage::CheckCutShort: return "check element cut short";
+        case ExpDamage::ReadError: return "read error";
+    }
+    return "?";
+}
+
+const char* ExpCheckResultText(ExpCheckResult r) {
+    switch (r) {
+        case ExpCheckResult::Passed: return "ok";
+        case ExpCheckResult::NotChecked: return "unchecked";
+        case ExpCheckResult::DigestMismatch: return "digest mismatch";
+        case ExpCheckResult::CheckWordMismatch: return "check word mismatch";
+        case ExpCheckResult::LinkBroken: return "link broken";
+    }
+    return "?";
+}
+
+ExpHeadResult CExpReader::Open() {
+    m_dwOrdinal = 0;
+    m_bStopped = false;
+    ResetLinks();
+    uint8_t preamble[kExpMaxPreamble] = {};
+    size_t got = 0;
+    if (m_source.Seek(0)) got = m_source.Read(preamble, sizeof preamble);
+    const ExpHeadResult r = ParseExpHead(preamble, got, m_info);
+    if (r != ExpHeadResult::Ok) return r;
+    m_normaliser.Reset(m_info.model);
+    if (!m_source.Seek(m_info.qwRecordsOffset)) return ExpHeadResult::ShortHead;
+    return r;
+}
+
+bool CExpReader::Rewind() {
+    ResetLinks();
+    m_dwOrdinal = 0;
+    m_bStopped = false;
+    return m_info.model && m_source.Seek(m_info.qwRecordsOffset);
+}
+
+ExpReadResult CExpReader::ReadRecord(ExpRecord& rec) {
+    rec = ExpRecord{};
+    if (!m_info.model || m_bStopped) return ExpReadResult::End;
+    const size_t headerSize = m_info.HeaderSize();
+    const bool be = m_info.BigEndian();
+    rec.dwOrdinal = m_dwOrdinal;
+    rec.qwPosition = m_source.Tell();
+    if (!ReadExact(rec.stored, headerSize)) return ExpReadResult::End;
+    ++m_dwOrdinal;
+
+    std::memcpy(rec.header, rec.stored, sizeof rec.header);
+    m_normaliser.Normalise(rec.header);
+    rec.type = ExpHeaderType(rec.header);
+    rec.frameKind = ExpHeaderFrameKind(rec.header);
+    rec.dwLength = ExpHeaderLength(rec.header);
+    rec.time = ExpRecordTime(m_info.model->timeRule, rec.header);
+
+    auto damaged = [&](ExpDamage d) {
+        rec.damage = d;
+        m_bStopped = true;
+        return ExpReadResult::Damaged;
+    };
+    auto readElement = [&]() {
+        if (rec.element == ExpCheckElement::Digest) return ReadExact(rec.digest, kExpDigestSize);
+        if (rec.element == ExpCheckElement::CheckWord) {
+            uint8_t word[kExpCheckWordSize];
+            if (!ReadExact(word, sizeof word)) return false;
+            rec.wCheck = win::Load16(word, be);
+        }
+        return true;
+    };
+
+    const bool known = rec.type == EXP_RECORD_VIDEO || rec.type == EXP_RECORD_AUDIO;
+    const bool trailers = m_info.dwGeneration == 3;
+    rec.element = known ? ExpCheckElementOf(m_info, rec.type, rec.frameKind) : ExpCheckElement::None;
+
+    // Older layouts put the check element between header and payload.
+    if (!trailers && !readElement()) return damaged(ExpDamage::CheckCutShort);
+
+    if (rec.dwLength > m_source.Left()) return damaged(ExpDamage::PayloadCutShort);
+    if (!known) {
+        if (!m_source.Seek(m_source.Tell() + rec.dwLength)) return damaged(ExpDamage::ReadError);
+    } else {
+        const uint32_t room = rec.type == EXP_RECORD_VIDEO ? kExpMaxVideoPayload : kExpMaxAudioPayload;
+        if (rec.dwLength > room) return damaged(ExpDamage::PayloadTooLarge);
+        if (rec.type == EXP_RECORD_VIDEO &&
+            ExpHeaderWord(rec.header, offsetof(tagEXP_RECORD, dwCodedLength)) > rec.dwLength)
+            return damaged(ExpDamage::CodedLengthTooLarge);
+        rec.payload.resize(rec.dwLength);
+        if (!ReadExact(rec.payload.data(), rec.dwLength)) return damaged(ExpDamage::ReadError);
+    }
+
+    if (trailers) {
+        if (!ReadExact(rec.trailer, kExpTrailerSize)) return damaged(ExpDamage::TrailerCutShort);
+        rec.bHasTrailer = true;
+        if (!readElement()) return damaged(ExpDamage::CheckCutShort);
+    }
+    return ExpReadResult::Record;
+}
+
+ExpCheckResult CExpReader::CheckRecord(const ExpRecord& rec) {
+    if (rec.damage != ExpDamage::None || rec.element == ExpCheckElement::None) return ExpCheckResult::NotChecked;
+
+    bool linkOk = true;
+    std::vector<uint8_t> data;
+    if (rec.bHasTrailer) {
+        // Links are compared as stored, so no byte order applies.
+        uint32_t& link = rec.type == EXP_RECORD_AUDIO ? m_dwAudioLink : m_dwVideoLink;
+        const uint32_t previous = win::LoadLE32(rec.trailer);
+        if (link != 0 && link != previous) linkOk = false;
+        link = win::LoadLE32(rec.trailer + 4);
+
+        data.reserve(kExpMaxRecordHeader + rec.payload.size() + kExpTrailerSize);
+        data.insert(data.end(), rec.stored, rec.stored + kExpMaxRecordHeader);
+        data.insert(data.end(), rec.payload.begin(), rec.payload.end());
+        data.insert(data.end(), rec.trailer, rec.trailer + kExpTrailerSize);
+    }
+    const std::vector<uint8_t>& covered = rec.bHasTrailer ? data : rec.payload;
+
+    if (!linkOk) return ExpCheckResult::LinkBroken;
+    if (rec.element == ExpCheckElement::Digest) {
+        const auto digest = g_md5.Digest(covered.data(), covered.size());
+        return std::memcmp(digest.data(), rec.digest, kExpDigestSize) == 0 ? ExpCheckResult::Passed
+                                                                           : ExpCheckResult::DigestMismatch;
+    }
+    return Crc16Arc(0, covered.data(), covered.size()) == rec.wCheck ? ExpCheckResult::Passed
+                                                                     : ExpCheckResult::CheckWordMismatch;
+}
+
+ExpReadResult CExpReader::Walk(const std::function<void(const ExpRecord&, ExpCheckResult)>& report) {
+    ExpRecord rec;
+    for (;;) {
+        const ExpReadResult r = ReadRecord(rec);
+        if (r == ExpReadResult::End) return r;
+        if (r == ExpReadResult::Damaged) {
+            report(rec, ExpCheckResult::NotChecked);
+            return r;
+        }
+        report(rec, CheckRecord(rec));
+    }
+}
+
+}  // namespace tavelo

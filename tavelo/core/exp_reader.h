@@ -1,0 +1,92 @@
+#pragma once
+// Walks the records of an exported file one by one, bounds-checking every
+// stored length, and checks each record's digest or check word and, where
+// records carry trailers, the link chain of its stream.
+#include "tavelo/core/exp_format.h"
+#include "tavelo/core/exp_source.h"
+
+#include <functional>
+
+namespace tavelo {
+
+enum class ExpReadResult {
+    Record,   // a whole record was read
+    End,      // no further record (a header cut short ends the records)
+    Damaged,  // the record does not fit; reading stops here
+};
+
+enum class ExpDamage {
+    None,
+    PayloadCutShort,     // the payload runs past the end of the file
+    PayloadTooLarge,     // larger than the place it is read into
+    CodedLengthTooLarge, // the picture length exceeds the payload
+    TrailerCutShort,
+    CheckCutShort,
+    ReadError,
+};
+
+enum class ExpCheckResult {
+    Passed,
+    NotChecked,          // the record carries no check element
+    DigestMismatch,
+    CheckWordMismatch,
+    LinkBroken,          // the trailer does not continue its stream's chain
+};
+
+struct ExpRecord {
+    uint32_t dwOrdinal = 0;   // 0-based position among the file's records
+    uint64_t qwPosition = 0;  // file position of the header
+    uint8_t stored[kExpMaxRecordHeader] = {};  // header as stored, zero-padded
+    uint8_t header[kExpMaxRecordHeader] = {};  // normalised header
+    uint8_t type = 0;
+    uint8_t frameKind = 0;
+    uint32_t dwLength = 0;
+    ExpTimePair time{};
+    std::vector<uint8_t> payload;  // as stored (empty for skipped types)
+    bool bHasTrailer = false;
+    uint8_t trailer[kExpTrailerSize] = {};
+    ExpCheckElement element = ExpCheckElement::None;
+    uint8_t digest[kExpDigestSize] = {};
+    uint16_t wCheck = 0;  // in host order
+    ExpDamage damage = ExpDamage::None;
+
+    uint32_t LinkPrevious(bool bigEndian) const;
+    uint32_t LinkThis(bool bigEndian) const;
+};
+
+const char* ExpDamageText(ExpDamage d);
+const char* ExpCheckResultText(ExpCheckResult r);
+
+class CExpReader {
+public:
+    explicit CExpReader(CExpSource& source) : m_source(source) {}
+
+    // Reads the head, info block and extension and moves to the first record.
+    ExpHeadResult Open();
+    const ExpFileInfo& Info() const { return m_info; }
+    uint32_t FramePeriodMs() const { return m_normaliser.FramePeriodMs(); }
+
+    ExpReadResult ReadRecord(ExpRecord& rec);
+    // Checks one record read by ReadRecord, following the link chains.
+    ExpCheckResult CheckRecord(const ExpRecord& rec);
+    // Back to the first record; the link chains start again.
+    bool Rewind();
+    void ResetLinks() { m_dwVideoLink = m_dwAudioLink = 0; }
+
+    // Reads and checks every record, calling `report` for each one (a
+    // damaged record included). Returns the last read result.
+    ExpReadResult Walk(const std::function<void(const ExpRecord&, ExpCheckResult)>& report);
+
+private:
+    bool ReadExact(void* dst, size_t count) { return m_source.Read(dst, count) == count; }
+
+    CExpSource& m_source;
+    ExpFileInfo m_info;
+    CExpHeaderNormaliser m_normaliser;
+    uint32_t m_dwOrdinal = 0;
+    bool m_bStopped = false;  // a damaged record ended the walk
+    uint32_t m_dwVideoLink = 0;
+    uint32_t m_dwAudioLink = 0;
+};
+
+}  // namespace tavelo

@@ -1,0 +1,192 @@
+#include "testing/store/store_writer.h"
+
+#include "platform/win/byte_order.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace store_writer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A record under construction in the store's byte order.
+struct Rec {
+    std::vector<uint8_t> b;
+    bool be;
+    Rec(size_t n, bool bigEndian) : b(n, 0), be(bigEndian) {}
+    void u16(size_t o, uint16_t v) { win::Store16(&b[o], v, be); }
+    void u32(size_t o, uint32_t v) { win::Store32(&b[o], v, be); }
+    void text(size_t o, const std::string& s, size_t max) { std::memcpy(&b[o], s.data(), std::min(s.size(), max)); }
+};
+
+struct File {
+    FILE* f = nullptr;
+    explicit File(const fs::path& p) : f(std::fopen(p.c_str(), "wb")) {}
+    ~File() {
+        if (f) std::fclose(f);
+    }
+    bool put(const void* p, size_t n) { return f && std::fwrite(p, 1, n, f) == n; }
+};
+
+std::string Root(const std::vector<std::string>& roots, size_t part) {
+    return part < roots.size() ? roots[part] : roots.front();
+}
+
+std::string BoxName(uint32_t fileNumber) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "sa%09u", fileNumber);
+    return buf;
+}
+
+bool WriteBoxFiles(const fs::path& folder, const Box& box, const Scene& scene, uint32_t kind) {
+    const bool be = scene.bigEndian;
+    File dat(folder / (BoxName(box.fileNumber) + ".dat"));
+    File idx(folder / (BoxName(box.fileNumber) + ".idx"));
+    Rec ih(64, be);
+    ih.u16(0, scene.indexVersion);
+    ih.text(2, "ZRXIDX", 6);
+    ih.u32(12, static_cast<uint32_t>(box.frames.size()));
+    if (!idx.put(ih.b.data(), 64)) return false;
+    uint32_t offset = 0;
+    const bool oldRecords = !be && (scene.indexVersion == 1 || scene.indexVersion == 2);
+    for (const Frame& f : box.frames) {
+        std::vector<uint8_t> payload = PayloadOf(f);
+        Rec fh(80, be);
+        fh.text(0, f.badMarker ? "F0X0F" : "F0F0F", 6);
+        fh.u32(16 + 0, f.sec);
+        fh.u32(16 + 4, f.usec);
+        fh.b[16 + 8] = f.media;
+        fh.u32(16 + 12, static_cast<uint32_t>(f.channel));
+        fh.u32(16 + 16, f.frameType);
+        fh.u32(16 + 28, f.lengthField >= 0 ? static_cast<uint32_t>(f.lengthField) : f.payload);
+        fh.u32(16 + 32, f.payload);
+        fh.u32(16 + 36, 704);
+        fh.u32(16 + 40, 480);
+        fh.text(16 + 48, f.codec, 8);
+        if (!dat.put(fh.b.data(), 80) || !dat.put(payload.data(), payload.size())) return false;
+
+        Rec ir(80, be);
+        const uint32_t isec = f.indexSec >= 0 ? static_cast<uint32_t>(f.indexSec) : f.sec;
+        ir.u32(0, isec);
+        ir.u32(4, f.usec);
+        ir.u32(8, f.usec);
+        ir.u32(12, isec);
+        ir.u16(32, static_cast<uint16_t>(f.indexChannel >= 0 ? f.indexChannel : f.channel));
+        ir.b[34] = f.frameKind;
+        ir.u16(40, f.frameType);
+        ir.u16(42, f.recordKind);
+        ir.u32(44, offset);
+        if (oldRecords) {
+            // The short layout keeps the frame kind at 36.
+            ir.b[36] = f.frameKind;
+            ir.b[34] = 0;
+            if (!idx.put(ir.b.data(), 48)) return false;
+        } else if (!idx.put(ir.b.data(), 80)) {
+            return false;
+        }
+        offset += 80 + f.payload;
+    }
+    (void)kind;
+    return true;
+}
+
+bool WritePartition(const std::vector<std::string>& roots, const Scene& scene, const Partition& part, uint32_t kind,
+                    std::string* error) {
+    const char* folder = kind ? "saevtdb" : "sacondb";
+    const bool be = scene.bigEndian;
+    Rec hdr(64, be);
+    hdr.text(0, "ZRXDB.", 6);
+    hdr.u16(6, scene.version);
+    hdr.u32(8, part.boxCount >= 0 ? static_cast<uint32_t>(part.boxCount) : static_cast<uint32_t>(part.ring.size()));
+    hdr.u32(12, part.newest);
+    hdr.u32(16, part.oldest);
+    hdr.b[20] = part.dataFlag;
+    if (!be) hdr.text(21, "LIT", 3);
+    hdr.text(32, scene.model, 8);
+    File fix(fs::path(roots.front()) / (std::string(folder) + ".fix"));
+    if (!fix.put(hdr.b.data(), 64)) {
+        if (error) *error = "cannot write the header file";
+        return false;
+    }
+    for (const Box& box : part.ring) {
+        Rec bi(96, be);
+        uint32_t mask = 0, s = 0, su = 0, e = 0, eu = 0;
+        for (const Frame& f : box.frames) {
+            if (f.channel >= 0 && f.channel < 32) mask |= 1u << f.channel;
+            if (s == 0 || f.sec < s || (f.sec == s && f.usec < su)) s = f.sec, su = f.usec;
+            if (f.sec > e || (f.sec == e && f.usec > eu)) e = f.sec, eu = f.usec;
+        }
+        bi.u32(0, box.channelMask >= 0 ? static_cast<uint32_t>(box.channelMask) : mask);
+        bi.u32(12, s);
+        bi.u32(16, su);
+        bi.u32(20, e);
+        bi.u32(24, eu);
+        bi.u16(36, box.disk);
+        bi.u16(40, static_cast<uint16_t>(kind));
+        bi.u32(44, box.fileNumber);
+        if (!fix.put(bi.b.data(), 96)) return false;
+        if (!box.writeFiles) continue;
+        const fs::path dir = fs::path(Root(roots, box.part)) / folder;
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (!WriteBoxFiles(dir, box, scene, kind)) {
+            if (error) *error = "cannot write box " + std::to_string(box.fileNumber);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> PayloadOf(const Frame& f) {
+    std::vector<uint8_t> p(f.payload);
+    const uint32_t seed = f.sec * 2654435761u + f.usec * 40503u + static_cast<uint32_t>(f.channel) * 97u;
+    for (uint32_t i = 0; i < f.payload; ++i) p[i] = static_cast<uint8_t>((seed >> (i % 4 * 8)) + i);
+    return p;
+}
+
+std::vector<Frame> Run(uint32_t sec, uint32_t count, uint32_t stepUsec, const std::vector<int32_t>& channels,
+                       uint32_t payload) {
+    std::vector<Frame> out;
+    uint64_t t = uint64_t(sec) * 1000000u;
+    for (uint32_t i = 0; i < count; ++i, t += stepUsec) {
+        Frame f;
+        f.sec = static_cast<uint32_t>(t / 1000000u);
+        f.usec = static_cast<uint32_t>(t % 1000000u);
+        f.channel = channels.empty() ? 0 : channels[i % channels.size()];
+        f.frameKind = i % 10 == 0 ? 0 : 1;
+        f.payload = payload;
+        out.push_back(f);
+    }
+    return out;
+}
+
+bool WriteStore(const std::vector<std::string>& roots, const Scene& scene, std::string* error) {
+    if (roots.empty()) return false;
+    for (const auto& r : roots) {
+        std::error_code ec;
+        fs::create_directories(r, ec);
+    }
+    if (scene.hasContinuous && !WritePartition(roots, scene, scene.continuous, 0, error)) return false;
+    if (scene.hasEvent && !WritePartition(roots, scene, scene.event, 1, error)) return false;
+    return true;
+}
+
+bool WriteMultiPartInfo(const std::string& folder, const MultiPart& info) {
+    Rec r(64, info.bigTag);
+    if (info.bigTag) r.text(4, std::string("BIG\0", 4), 4);
+    r.u32(8, info.partCount);
+    std::memcpy(&r.b[24], info.code, 4);
+    r.text(28, info.setName, 11);
+    r.u32(40, info.setNumber);
+    r.u32(52, info.channels);
+    File f(fs::path(folder) / "multiPartInfo.dat");
+    return f.put(r.b.data(), 64);
+}
+
+}  // namespace store_writer

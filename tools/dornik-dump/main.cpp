@@ -1,0 +1,45 @@
+// dornik-dump: prints a ZRXDB store's header, box ring and frame walks.
+#include "tools/dornik-dump/dump_store.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+static int Usage() {
+    std::cerr << "usage: dornik-dump [--drive ROOT]... [--no-ring] [--forward|--backward] [--mask HEX]\n"
+                 "                   [--limit N] STORE-ROOT\n";
+    return 64;
+}
+
+int main(int argc, char** argv) {
+    dornik_dump::DumpOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (std::strcmp(a, "--drive") == 0) {
+            const char* v = value();
+            if (!v) return Usage();
+            o.drives.push_back(v);
+        } else if (std::strcmp(a, "--no-ring") == 0) {
+            o.ring = false;
+        } else if (std::strcmp(a, "--forward") == 0) {
+            o.backward = false;
+        } else if (std::strcmp(a, "--backward") == 0) {
+            o.forward = false;
+        } else if (std::strcmp(a, "--mask") == 0) {
+            const char* v = value();
+            if (!v) return Usage();
+            o.mask = static_cast<uint32_t>(std::strtoul(v, nullptr, 16));
+        } else if (std::strcmp(a, "--limit") == 0) {
+            const char* v = value();
+            if (!v) return Usage();
+            o.limit = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+        } else if (a[0] == '-' || !o.root.empty()) {
+            return Usage();
+        } else {
+            o.root = a;
+        }
+    }
+    if (o.root.empty()) return Usage();
+    return dornik_dump::DumpStore(o, std::cout) == 0 ? 0 : 1;
+}

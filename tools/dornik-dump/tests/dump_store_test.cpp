@@ -1,0 +1,155 @@
+#include "tools/dornik-dump/dump_store.h"
+
+#include "testing/store/store_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rec = std::tuple<std::string, uint32_t, uint32_t>;  // partition, seconds, microseconds
+
+constexpr uint32_t T0 = 1680000000;
+
+store_writer::Box Box(uint32_t file, uint32_t sec, uint32_t usec0, uint32_t count, size_t part = 0) {
+    store_writer::Box b;
+    b.fileNumber = file;
+    b.part = part;
+    b.frames = store_writer::Run(sec, count, 300000, {0, 1});
+    for (auto& f : b.frames) {
+        f.usec += usec0;
+        if (f.usec >= 1000000) f.usec -= 1000000, f.sec += 1;
+    }
+    return b;
+}
+
+// A wrapped continuous ring and an event partition whose frames fall between them.
+store_writer::Scene Scene(bool bigEndian, bool multiPart) {
+    store_writer::Scene s;
+    s.bigEndian = bigEndian;
+    s.hasEvent = true;
+    const size_t second = multiPart ? 1 : 0;
+    s.continuous.ring = {Box(12, T0 + 20, 0, 6, second), Box(13, T0 + 40, 0, 6, second), Box(10, T0, 0, 6),
+                         Box(11, T0 + 10, 0, 6)};
+    s.continuous.newest = 1;
+    s.continuous.oldest = 2;
+    s.event.ring = {Box(50, T0 + 1, 50000, 4), Box(51, T0 + 21, 50000, 4, second)};
+    s.event.newest = 1;
+    return s;
+}
+
+std::vector<Rec> Expected(const store_writer::Scene& s, int direction) {
+    std::vector<Rec> all;
+    for (const auto& b : s.continuous.ring)
+        for (const auto& f : b.frames) all.emplace_back("con", f.sec, f.usec);
+    for (const auto& b : s.event.ring)
+        for (const auto& f : b.frames) all.emplace_back("evt", f.sec, f.usec);
+    std::sort(all.begin(), all.end(), [](const Rec& a, const Rec& b) {
+        return std::tie(std::get<1>(a), std::get<2>(a)) < std::tie(std::get<1>(b), std::get<2>(b));
+    });
+    if (direction) std::reverse(all.begin(), all.end());
+    const uint32_t oldest = std::get<1>(direction ? all.back() : all.front());
+    const uint32_t newest = std::get<1>(direction ? all.front() : all.back());
+    std::vector<Rec> out{all.front()};
+    for (size_t i = 1; i < all.size(); ++i) {
+        const uint32_t sec = std::get<1>(all[i]);
+        if (direction ? sec <= oldest : sec >= newest) break;
+        out.push_back(all[i]);
+    }
+    return out;
+}
+
+std::vector<Rec> Parse(const std::string& text, const std::string& section, int* end, int* badReads) {
+    std::istringstream in(text);
+    std::string line;
+    bool inside = false;
+    std::vector<Rec> out;
+    while (std::getline(in, line)) {
+        if (line == section + ":") {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        char part[4] = {};
+        unsigned sec = 0, usec = 0;
+        int read = -1;
+        if (std::sscanf(line.c_str(), "  %3s %u.%u", part, &sec, &usec) == 3 && std::string(part) != "end") {
+            const size_t at = line.rfind("read ");
+            if (at != std::string::npos) read = std::atoi(line.c_str() + at + 5);
+            if (read != 0) ++*badReads;
+            out.emplace_back(part, sec, usec);
+        } else if (std::sscanf(line.c_str(), "  end %d", end) == 1) {
+            break;
+        }
+    }
+    return out;
+}
+
+TEST(DornikDump, ListsStoresInBothByteOrdersAndBothLayouts) {
+    struct Case {
+        const char* name;
+        bool bigEndian;
+        bool multiPart;
+    } cases[] = {{"little-endian", false, false},
+                 {"big-endian", true, false},
+                 {"little-endian over two media", false, true},
+                 {"big-endian over two media", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path base = fs::temp_directory_path() / ("dornik-dump-" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        const std::string e = (base / "E").string(), f = (base / "F").string();
+        const store_writer::Scene s = Scene(c.bigEndian, c.multiPart);
+        ASSERT_TRUE(store_writer::WriteStore({e, f}, s));
+        dornik_dump::DumpOptions o;
+        o.root = e;
+        if (c.multiPart) {
+            store_writer::MultiPart mp;
+            mp.partCount = 2;
+            mp.bigTag = c.bigEndian;
+            ASSERT_TRUE(store_writer::WriteMultiPartInfo(e, mp));
+            ASSERT_TRUE(store_writer::WriteMultiPartInfo(f, mp));
+            o.drives = {e, f};
+        }
+        std::ostringstream out;
+        ASSERT_EQ(dornik_dump::DumpStore(o, out), 0) << out.str();
+        const std::string text = out.str();
+        EXPECT_NE(text.find("box 1: /sacondb/sa000000013 disk 1 kind 0 mask 0x00000003"), std::string::npos) << text;
+        EXPECT_NE(text.find(" newest\n"), std::string::npos);
+        EXPECT_NE(text.find(" oldest\n"), std::string::npos);
+        EXPECT_NE(text.find(c.multiPart ? "multi-part: 2 entries" : "multi-part: none"), std::string::npos);
+
+        int endF = 0, endB = 0, bad = 0;
+        EXPECT_EQ(Parse(text, "forward", &endF, &bad), Expected(s, 0));
+        EXPECT_EQ(endF, 9);
+        EXPECT_EQ(Parse(text, "backward", &endB, &bad), Expected(s, 1));
+        EXPECT_EQ(endB, 10);
+        EXPECT_EQ(bad, 0) << "every frame listed reads back";
+        fs::remove_all(base);
+    }
+}
+
+TEST(DornikDump, ReportsStoresItCannotOpen) {
+    const fs::path base = fs::temp_directory_path() / ("dornik-dump-bad-" + std::to_string(::getpid()));
+    fs::create_directories(base);
+    dornik_dump::DumpOptions o;
+    o.root = base.string();
+    std::ostringstream out;
+    EXPECT_EQ(dornik_dump::DumpStore(o, out), 13);
+    EXPECT_NE(out.str().find("partition sacondb: open 1"), std::string::npos);
+    store_writer::MultiPart mp;
+    mp.code[3] = '\0';
+    ASSERT_TRUE(store_writer::WriteMultiPartInfo(base.string(), mp));
+    std::ostringstream refused;
+    EXPECT_EQ(dornik_dump::DumpStore(o, refused), 2);
+    fs::remove_all(base);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Runs the dump tool on files from the test-side writer (tests run in the
+// build's bin folder, where the tool is).
+#include "testing/exp_writer/exp_test_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using exp_writer::CExpTestWriter;
+using exp_writer::ExpWriterPlacement;
+using exp_writer::ExpWriterRecord;
+
+struct DumpRun {
+    int status = -1;
+    std::string out;
+};
+
+DumpRun Dump(const std::vector<uint8_t>& bytes, const std::string& name) {
+    const std::string path = testing::TempDir() + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return {};
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    DumpRun run;
+    std::FILE* p = popen(("./tavelo-expdump '" + path + "' 2>&1").c_str(), "r");
+    if (!p) return run;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) run.out += buf;
+    const int st = pclose(p);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::remove(path.c_str());
+    return run;
+}
+
+CExpTestWriter Sample() {
+    CExpTestWriter w("TK7555", 5);
+    w.SetTitle(2, "Gate");
+    for (uint8_t kind : {0, 1, 1}) {
+        ExpWriterRecord r;
+        r.frameKind = kind;
+        r.time = 1700000000;
+        r.payload.assign(100 + kind, 0x42);
+        w.Add(r);
+    }
+    return w;
+}
+
+TEST(ExpDump, PrintsHeadAndRecordResults) {
+    const DumpRun run = Dump(Sample().Bytes(), "dump_ok.exp");
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* text : {"model      TK7555 (kind 5, big-endian, 64-byte headers", "version    5",
+                             "title 2    \"Gate\"", "head       digest ok", "#0 ", "#2 ", "end of records"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+}
+
+TEST(ExpDump, ReportsFailuresAndBadFiles) {
+    std::vector<ExpWriterPlacement> places;
+    auto altered = Sample().Bytes(&places);
+    altered[places[1].payload + 3] ^= 1;
+    const DumpRun bad = Dump(altered, "dump_bad.exp");
+    EXPECT_EQ(bad.status, 1);
+    const size_t at = bad.out.find("#1 ");
+    ASSERT_NE(at, std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("check word mismatch", at), std::string::npos) << bad.out;
+
+    auto cut = Sample().Bytes(&places);
+    cut.resize(places[2].payload + 5);
+    const DumpRun damaged = Dump(cut, "dump_cut.exp");
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.out.find("DAMAGED: payload cut short"), std::string::npos) << damaged.out;
+
+    const DumpRun unknown = Dump(CExpTestWriter("XX1234", 1).Bytes(), "dump_unknown.exp");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.out.find("unknown model"), std::string::npos) << unknown.out;
+}
+
+}  // namespace
