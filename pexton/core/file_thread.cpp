@@ -25,8 +25,8 @@ uint64_t NowMs() { return win::GetTickCount64(); }
 // Errors after which a connection is over, as when its peer closes it.
 bool IsEndingError(win::DWORD e) {
     switch (e) {
-    case WSAENOTSOCK: case WSAENETDOWN: case WSAENETUNREACH: case WSAENETRESET: case WSAECONNABORTED:
-    case WSAECONNRESET: case WSAESHUTDOWN: case WSAEHOSTDOWN: case WSAEHOSTUNREACH:
+    case win::WSAENOTSOCK: case win::WSAENETDOWN: case win::WSAENETUNREACH: case win::WSAENETRESET: case win::WSAECONNABORTED:
+    case win::WSAECONNRESET: case win::WSAESHUTDOWN: case win::WSAEHOSTDOWN: case win::WSAEHOSTUNREACH:
         return true;
     default:
         return false;
@@ -72,7 +72,7 @@ bool CListenServer::StartListening(const char* host, const char* service, int fa
         return false;
     }
     if (CNetSocket::SystemType(type) != SOCK_STREAM) {
-        win::SetLastError(WSAESOCKTNOSUPPORT);
+        win::SetLastError(win::WSAESOCKTNOSUPPORT);
         return false;
     }
     if (!m_listen.CreatePassive(host, service, family, type, options)) return false;
@@ -80,7 +80,7 @@ bool CListenServer::StartListening(const char* host, const char* service, int fa
     m_readerQueue = std::make_unique<CThreadQueue>();
     win::DWORD error = 0;
     if (m_stopEvent < 0 || m_readerQueue->WaitHandle() < 0) {
-        error = WsaErrorFromErrno(errno);
+        error = win::WsaErrorFromErrno(errno);
     } else {
         try {
             m_acceptThread = std::thread(&CListenServer::AcceptLoop, this);
@@ -126,7 +126,7 @@ void CListenServer::AcceptLoop() {
         int r = ::poll(p, 2, -1);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
-            ev->OnError(ls, WsaErrorFromErrno(errno));
+            ev->OnError(ls, win::WsaErrorFromErrno(errno));
             break;
         }
         if (p[1].revents) break;
@@ -138,7 +138,7 @@ void CListenServer::AcceptLoop() {
             if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
             // Out of descriptors or memory: report and back off instead of
             // spinning; the stop request still ends the wait.
-            ev->OnError(ls, WsaErrorFromErrno(errno));
+            ev->OnError(ls, win::WsaErrorFromErrno(errno));
             if (WaitReadable(m_stopEvent, 100)) break;
             continue;
         }
@@ -207,7 +207,7 @@ void CListenServer::ReaderLoop() {
         int r = ::poll(fds.data(), fds.size(), timeout);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
-            ev->OnError(ls, WsaErrorFromErrno(errno));
+            ev->OnError(ls, win::WsaErrorFromErrno(errno));
             break;
         }
         now = NowMs();
@@ -231,7 +231,7 @@ void CListenServer::ReaderLoop() {
                     ev->OnConnectionEnding(ls);
                     EndConnection(it, true);
                 } else if (errno != EAGAIN && errno != EINTR) {
-                    win::DWORD e = WsaErrorFromErrno(errno);
+                    win::DWORD e = win::WsaErrorFromErrno(errno);
                     if (!IsEndingError(e)) ev->OnError(ls, e);
                     ev->OnConnectionEnding(ls);
                     EndConnection(it, true);

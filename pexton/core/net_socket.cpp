@@ -16,71 +16,10 @@
 
 namespace pexton {
 
-win::DWORD WsaErrorFromErrno(int err) {
-    switch (err) {
-    case 0: return 0;
-    case EINTR: return WSAEINTR;
-    case EBADF: return WSAENOTSOCK;
-    case EACCES: case EPERM: return WSAEACCES;
-    case EFAULT: return WSAEFAULT;
-    case EINVAL: return WSAEINVAL;
-    case EMFILE: case ENFILE: return WSAEMFILE;
-    case EAGAIN: return WSAEWOULDBLOCK;
-    case EINPROGRESS: return WSAEINPROGRESS;
-    case EALREADY: return WSAEALREADY;
-    case ENOTSOCK: return WSAENOTSOCK;
-    case EDESTADDRREQ: return WSAEDESTADDRREQ;
-    case EMSGSIZE: return WSAEMSGSIZE;
-    case EPROTOTYPE: return WSAEPROTOTYPE;
-    case ENOPROTOOPT: return WSAENOPROTOOPT;
-    case EPROTONOSUPPORT: return WSAEPROTONOSUPPORT;
-    case ESOCKTNOSUPPORT: return WSAESOCKTNOSUPPORT;
-    case EOPNOTSUPP: return WSAEOPNOTSUPP;
-    case EPFNOSUPPORT: return WSAEPFNOSUPPORT;
-    case EAFNOSUPPORT: return WSAEAFNOSUPPORT;
-    case EADDRINUSE: return WSAEADDRINUSE;
-    case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL;
-    case ENETDOWN: return WSAENETDOWN;
-    case ENETUNREACH: return WSAENETUNREACH;
-    case ENETRESET: return WSAENETRESET;
-    case ECONNABORTED: return WSAECONNABORTED;
-    case ECONNRESET: return WSAECONNRESET;
-    case ENOBUFS: case ENOMEM: return WSAENOBUFS;
-    case EISCONN: return WSAEISCONN;
-    case ENOTCONN: return WSAENOTCONN;
-    case EPIPE: case ESHUTDOWN: return WSAESHUTDOWN;
-    case ETIMEDOUT: return WSAETIMEDOUT;
-    case ECONNREFUSED: return WSAECONNREFUSED;
-    case EHOSTDOWN: return WSAEHOSTDOWN;
-    case EHOSTUNREACH: return WSAEHOSTUNREACH;
-    default: return WSAEINVAL;
-    }
-}
-
-win::DWORD WsaErrorFromGai(int gaiResult) {
-    switch (gaiResult) {
-    case 0: return 0;
-    case EAI_AGAIN: return WSATRY_AGAIN;
-    case EAI_FAIL: return WSANO_RECOVERY;
-    case EAI_FAMILY: return WSAEAFNOSUPPORT;
-    case EAI_MEMORY: return win::ERROR_NOT_ENOUGH_MEMORY;
-    case EAI_SERVICE: return WSATYPE_NOT_FOUND;
-    case EAI_SOCKTYPE: return WSAESOCKTNOSUPPORT;
-    case EAI_NONAME: return WSAHOST_NOT_FOUND;
-#ifdef EAI_NODATA
-    case EAI_NODATA: return WSANO_DATA;
-#endif
-#ifdef EAI_ADDRFAMILY
-    case EAI_ADDRFAMILY: return WSANO_DATA;
-#endif
-    case EAI_SYSTEM: return WsaErrorFromErrno(errno);
-    default: return WSANO_RECOVERY;
-    }
-}
-
 namespace {
 
-void SetErrnoError() { win::SetLastError(WsaErrorFromErrno(errno)); }
+void SetErrnoError() { win::SetLastError(win::WsaErrorFromErrno(errno)); }
+win::DWORD ResolverError(int r) { return win::WsaErrorFromResolver(r, errno); }
 
 // Closes a socket, keeping the caller's last error.
 void QuietClose(SOCKET s) {
@@ -214,7 +153,7 @@ void CNetSocket::CloseSocket() {
 bool CNetSocket::QueryPeerAddress(CNetAddress* address) const {
     SOCKET s = m_socket.load();
     if (s == INVALID_SOCKET || !address) {
-        win::SetLastError(WSAENOTSOCK);
+        win::SetLastError(win::WSAENOTSOCK);
         return false;
     }
     socklen_t len = static_cast<socklen_t>(address->Size());
@@ -265,7 +204,7 @@ bool CNetSocket::CreatePassive(const char* /*host*/, const char* service, int fa
     int sysFamily = SystemFamily(family);
     int sysType = SystemType(type);
     if (sysFamily < 0 || sysType < 0) {
-        win::SetLastError(sysFamily < 0 ? WSAEAFNOSUPPORT : WSAESOCKTNOSUPPORT);
+        win::SetLastError(sysFamily < 0 ? win::WSAEAFNOSUPPORT : win::WSAESOCKTNOSUPPORT);
         return false;
     }
     addrinfo hints{};
@@ -275,7 +214,7 @@ bool CNetSocket::CreatePassive(const char* /*host*/, const char* service, int fa
     addrinfo* results = nullptr;
     int r = ::getaddrinfo(nullptr, service ? service : "0", &hints, &results);
     if (r != 0) {
-        win::SetLastError(WsaErrorFromGai(r));
+        win::SetLastError(ResolverError(r));
         return false;
     }
     SOCKET last = INVALID_SOCKET;
@@ -300,7 +239,7 @@ bool CNetSocket::CreatePassive(const char* /*host*/, const char* service, int fa
         return false;
     }
     if (last == INVALID_SOCKET) {
-        if (!sawFamily) win::SetLastError(WSAEAFNOSUPPORT);
+        if (!sawFamily) win::SetLastError(win::WSAEAFNOSUPPORT);
         return false;
     }
     m_socket.store(last);
@@ -319,7 +258,7 @@ bool CNetSocket::CreateBound(const char* localHost, const char* service, int fam
     ai.ai_family = local.Family();
     ai.ai_socktype = SystemType(type);
     if (ai.ai_socktype < 0) {
-        win::SetLastError(WSAESOCKTNOSUPPORT);
+        win::SetLastError(win::WSAESOCKTNOSUPPORT);
         return false;
     }
     ai.ai_addr = static_cast<sockaddr*>(local.Data());
@@ -338,7 +277,7 @@ bool CNetSocket::ConnectBound(const char* localHost, const char* remoteHost, con
     }
     int sysType = SystemType(type);
     if (sysType < 0) {
-        win::SetLastError(WSAESOCKTNOSUPPORT);
+        win::SetLastError(win::WSAESOCKTNOSUPPORT);
         return false;
     }
     CNetAddress local, remote;
@@ -363,11 +302,11 @@ bool CNetSocket::ConnectBound(const char* localHost, const char* remoteHost, con
 int CNetSocket::ReceiveWait(void* buffer, int size, CNetAddress* from, win::DWORD timeoutMs) {
     SOCKET s = m_socket.load();
     if (s == INVALID_SOCKET) {
-        win::SetLastError(WSAENOTSOCK);
+        win::SetLastError(win::WSAENOTSOCK);
         return -1;
     }
     if (!buffer || size <= 0) {
-        win::SetLastError(WSAEFAULT);
+        win::SetLastError(win::WSAEFAULT);
         return -1;
     }
     int w = WaitFor(s, POLLIN, timeoutMs);
@@ -386,7 +325,7 @@ int CNetSocket::ReceiveWait(void* buffer, int size, CNetAddress* from, win::DWOR
         return -1;
     }
     if (n == 0 && QueryType() == WIN_SOCK_STREAM) {
-        win::SetLastError(WSAECONNRESET);
+        win::SetLastError(win::WSAECONNRESET);
         return -1;
     }
     return static_cast<int>(n);
@@ -395,11 +334,11 @@ int CNetSocket::ReceiveWait(void* buffer, int size, CNetAddress* from, win::DWOR
 int CNetSocket::SendWait(const void* buffer, int size, const CNetAddress* to, win::DWORD timeoutMs) {
     SOCKET s = m_socket.load();
     if (s == INVALID_SOCKET) {
-        win::SetLastError(WSAENOTSOCK);
+        win::SetLastError(win::WSAENOTSOCK);
         return -1;
     }
     if (!buffer || size < 0) {
-        win::SetLastError(WSAEFAULT);
+        win::SetLastError(win::WSAEFAULT);
         return -1;
     }
     int w = WaitFor(s, POLLOUT, timeoutMs);
@@ -422,11 +361,11 @@ int CNetSocket::SendWait(const void* buffer, int size, const CNetAddress* to, wi
 bool CNetSocket::ChangeGroup(const CNetAddress& group, const CNetAddress& iface, bool join) {
     SOCKET s = m_socket.load();
     if (s == INVALID_SOCKET) {
-        win::SetLastError(WSAENOTSOCK);
+        win::SetLastError(win::WSAENOTSOCK);
         return false;
     }
     if (QueryType() != WIN_SOCK_DGRAM) {
-        win::SetLastError(WSAENOPROTOOPT);
+        win::SetLastError(win::WSAENOPROTOOPT);
         return false;
     }
     int r;
@@ -463,7 +402,7 @@ bool CNetSocket::ChangeGroup(const CNetAddress& group, const CNetAddress& iface,
         m.ipv6mr_interface = iface.Family() == AF_INET6 ? i.sin6_scope_id : 0;
         r = ::setsockopt(s, IPPROTO_IPV6, join ? IPV6_ADD_MEMBERSHIP : IPV6_DROP_MEMBERSHIP, &m, sizeof m);
     } else {
-        win::SetLastError(WSAENOPROTOOPT);
+        win::SetLastError(win::WSAENOPROTOOPT);
         return false;
     }
     if (r != 0) {
@@ -483,7 +422,7 @@ void CNetSocket::StopSockets() {}
 
 SOCKET CNetSocket::AcceptOne(SOCKET listening) {
     if (listening == INVALID_SOCKET) {
-        win::SetLastError(WSAENOTSOCK);
+        win::SetLastError(win::WSAENOTSOCK);
         return INVALID_SOCKET;
     }
     SOCKET s;
@@ -499,7 +438,7 @@ SOCKET CNetSocket::AcceptOne(SOCKET listening) {
 
 bool CNetSocket::CloseConnection(SOCKET s) {
     if (s == INVALID_SOCKET) {
-        win::SetLastError(WSAENOTSOCK);
+        win::SetLastError(win::WSAENOTSOCK);
         return false;
     }
     ::shutdown(s, SHUT_RDWR);
@@ -517,7 +456,7 @@ bool CNetSocket::AddressText(const CNetAddress& address, char16_t* text, int n) 
     }
     int family = address.Family();
     if (family != AF_INET && family != AF_INET6) {
-        win::SetLastError(WSAEAFNOSUPPORT);
+        win::SetLastError(win::WSAEAFNOSUPPORT);
         return false;
     }
     char host[NI_MAXHOST];
@@ -525,7 +464,7 @@ bool CNetSocket::AddressText(const CNetAddress& address, char16_t* text, int n) 
     int r = ::getnameinfo(static_cast<const sockaddr*>(address.Data()), len, host, sizeof host, nullptr, 0,
                           NI_NUMERICHOST);
     if (r != 0) {
-        win::SetLastError(WsaErrorFromGai(r));
+        win::SetLastError(ResolverError(r));
         return false;
     }
     // Numeric host texts are ASCII, so each byte is one code unit.
@@ -606,7 +545,7 @@ bool CNetSocket::LocalAddressText(std::string* text, int family) {
     socklen_t len = a.Family() == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
     int r = ::getnameinfo(static_cast<const sockaddr*>(a.Data()), len, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
     if (r != 0) {
-        win::SetLastError(WsaErrorFromGai(r));
+        win::SetLastError(ResolverError(r));
         return false;
     }
     *text = host;
@@ -615,12 +554,12 @@ bool CNetSocket::LocalAddressText(std::string* text, int family) {
 
 bool CNetSocket::ResolveAddress(const char* host, const char* service, int family, CNetAddress* address) {
     if (!address) {
-        win::SetLastError(WSAEFAULT);
+        win::SetLastError(win::WSAEFAULT);
         return false;
     }
     int sysFamily = SystemFamily(family);
     if (sysFamily < 0) {
-        win::SetLastError(WSAEAFNOSUPPORT);
+        win::SetLastError(win::WSAEAFNOSUPPORT);
         return false;
     }
     std::string name;
@@ -635,7 +574,7 @@ bool CNetSocket::ResolveAddress(const char* host, const char* service, int famil
     addrinfo* res = nullptr;
     int r = ::getaddrinfo(host, service, &hints, &res);
     if (r != 0) {
-        win::SetLastError(WsaErrorFromGai(r));
+        win::SetLastError(ResolverError(r));
         return false;
     }
     address->Clear();

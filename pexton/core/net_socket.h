@@ -5,6 +5,7 @@
 // leaves a Windows Sockets error code (WSAE..., mapped from errno) or one of
 // the named Win32 codes as the thread's last error (win::GetLastError).
 #include "platform/win/win_types.h"
+#include "platform/win/wsa_error.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,52 +27,6 @@ constexpr int WIN_SOCK_DGRAM = 2;
 // Option bits of CreatePassive / CreateBound.
 constexpr win::DWORD NET_OPT_REUSEADDR = 0x04;
 constexpr win::DWORD NET_OPT_BROADCAST = 0x20;
-
-// Windows Sockets error codes.
-constexpr win::DWORD WSAEINTR = 10004;
-constexpr win::DWORD WSAEBADF = 10009;
-constexpr win::DWORD WSAEACCES = 10013;
-constexpr win::DWORD WSAEFAULT = 10014;
-constexpr win::DWORD WSAEINVAL = 10022;
-constexpr win::DWORD WSAEMFILE = 10024;
-constexpr win::DWORD WSAEWOULDBLOCK = 10035;
-constexpr win::DWORD WSAEINPROGRESS = 10036;
-constexpr win::DWORD WSAEALREADY = 10037;
-constexpr win::DWORD WSAENOTSOCK = 10038;
-constexpr win::DWORD WSAEDESTADDRREQ = 10039;
-constexpr win::DWORD WSAEMSGSIZE = 10040;
-constexpr win::DWORD WSAEPROTOTYPE = 10041;
-constexpr win::DWORD WSAENOPROTOOPT = 10042;
-constexpr win::DWORD WSAEPROTONOSUPPORT = 10043;
-constexpr win::DWORD WSAESOCKTNOSUPPORT = 10044;
-constexpr win::DWORD WSAEOPNOTSUPP = 10045;
-constexpr win::DWORD WSAEPFNOSUPPORT = 10046;
-constexpr win::DWORD WSAEAFNOSUPPORT = 10047;
-constexpr win::DWORD WSAEADDRINUSE = 10048;
-constexpr win::DWORD WSAEADDRNOTAVAIL = 10049;
-constexpr win::DWORD WSAENETDOWN = 10050;
-constexpr win::DWORD WSAENETUNREACH = 10051;
-constexpr win::DWORD WSAENETRESET = 10052;
-constexpr win::DWORD WSAECONNABORTED = 10053;
-constexpr win::DWORD WSAECONNRESET = 10054;
-constexpr win::DWORD WSAENOBUFS = 10055;
-constexpr win::DWORD WSAEISCONN = 10056;
-constexpr win::DWORD WSAENOTCONN = 10057;
-constexpr win::DWORD WSAESHUTDOWN = 10058;
-constexpr win::DWORD WSAETIMEDOUT = 10060;
-constexpr win::DWORD WSAECONNREFUSED = 10061;
-constexpr win::DWORD WSAEHOSTDOWN = 10064;
-constexpr win::DWORD WSAEHOSTUNREACH = 10065;
-constexpr win::DWORD WSATYPE_NOT_FOUND = 10109;
-constexpr win::DWORD WSAHOST_NOT_FOUND = 11001;
-constexpr win::DWORD WSATRY_AGAIN = 11002;
-constexpr win::DWORD WSANO_RECOVERY = 11003;
-constexpr win::DWORD WSANO_DATA = 11004;
-constexpr win::DWORD WSA_IO_PENDING = 997;
-
-// The Windows Sockets code of an errno value, and of a getaddrinfo result.
-win::DWORD WsaErrorFromErrno(int err);
-win::DWORD WsaErrorFromGai(int gaiResult);
 
 // 128-byte socket-address storage, laid out as the system's sockaddr of its
 // family (family word first). Its size for socket calls is 16 for AF_INET,

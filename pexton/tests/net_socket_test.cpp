@@ -67,7 +67,7 @@ TEST(NetSocket, PassiveListenersShareOnePortAcrossFamilies) {
     CNetSocket again;
     win::SetLastError(0);
     EXPECT_FALSE(again.CreatePassive(nullptr, port.c_str(), WIN_AF_INET, WIN_SOCK_STREAM, 0));
-    EXPECT_EQ(win::GetLastError(), WSAEADDRINUSE);
+    EXPECT_EQ(win::GetLastError(), win::WSAEADDRINUSE);
     EXPECT_FALSE(again.IsValid());
     // An object that holds a socket refuses to make another.
     EXPECT_FALSE(v4.CreatePassive(nullptr, "0", WIN_AF_INET, WIN_SOCK_STREAM, 0));
@@ -122,7 +122,7 @@ TEST(NetSocket, WaitBasedTransfers) {
     client.CloseSocket();
     win::SetLastError(0);
     EXPECT_EQ(server.ReceiveWait(buf, sizeof buf, nullptr, 5000), -1);
-    EXPECT_EQ(win::GetLastError(), WSAECONNRESET);
+    EXPECT_EQ(win::GetLastError(), win::WSAECONNRESET);
     EXPECT_TRUE(CNetSocket::CloseConnection(server.TakeHandle()));
 }
 
@@ -133,7 +133,7 @@ TEST(NetSocket, GroupsOnlyOnDatagramSockets) {
     group.SetIPv4(0xEF010203, 0, true);
     win::SetLastError(0);
     EXPECT_FALSE(stream.JoinGroup(group, any));
-    EXPECT_EQ(win::GetLastError(), WSAENOPROTOOPT);
+    EXPECT_EQ(win::GetLastError(), win::WSAENOPROTOOPT);
 }
 
 TEST(NetSocket, NameAndNumberHelpers) {
@@ -157,13 +157,6 @@ TEST(NetSocket, NameAndNumberHelpers) {
     std::string name;
     EXPECT_TRUE(CNetSocket::LocalHostName(&name));
     EXPECT_FALSE(name.empty());
-}
-
-TEST(NetSocket, WsaCodes) {
-    EXPECT_EQ(WsaErrorFromErrno(ECONNRESET), 10054u);
-    EXPECT_EQ(WsaErrorFromErrno(EADDRINUSE), 10048u);
-    EXPECT_EQ(WsaErrorFromErrno(ENOTSOCK), 10038u);
-    EXPECT_EQ(WsaErrorFromErrno(EHOSTUNREACH), 10065u);
 }
 
 }  // namespace
