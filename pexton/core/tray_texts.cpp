@@ -60,17 +60,31 @@ std::u16string ReplacePhrases(std::u16string_view text, const PhraseTable& table
     return out;
 }
 
+namespace {
+
+// The notice and the list translate the same subject words, except that
+// they take "Event Report" from different sections, match "Power On/Off"
+// in different capitals, and only the list translates "Sensor".
+PhraseTable SubjectTable(const CTrayTexts& texts, const char* eventReportSection, const char* powerOn,
+                         const char* powerOff, bool sensorNumber) {
+    PhraseTable t = Build(texts, {{"Event Report", eventReportSection, "EVENTREPORT"},
+                                  {"Motion Detected", kBox, "MOTION"},
+                                  {"Video loss", kBox, "VIDEO"},
+                                  {"Text", kBox, "TEXT"},
+                                  {"Sensor On", kBox, "SENSOR"},
+                                  {"Password", kBox, kAdminPasswordKey},
+                                  {"Disk full", kBox, "DISK"},
+                                  {powerOn, kBox, "POWERON"},
+                                  {powerOff, kBox, "POWEROFF"},
+                                  {"BadHDD", kBox, "BADHDD"}});
+    if (sensorNumber) t.emplace_back(u"Sensor", texts.Get(kBox, "SENSORNUM"));
+    return t;
+}
+
+}  // namespace
+
 PhraseTable NoticeSubjectTable(const CTrayTexts& texts) {
-    return Build(texts, {{"Event Report", kBox, "EVENTREPORT"},
-                         {"Motion Detected", kBox, "MOTION"},
-                         {"Video loss", kBox, "VIDEO"},
-                         {"Text", kBox, "TEXT"},
-                         {"Sensor On", kBox, "SENSOR"},
-                         {"Password", kBox, kAdminPasswordKey},
-                         {"Disk full", kBox, "DISK"},
-                         {"Power On", kBox, "POWERON"},
-                         {"Power Off", kBox, "POWEROFF"},
-                         {"BadHDD", kBox, "BADHDD"}});
+    return SubjectTable(texts, kBox, "Power On", "Power Off", false);
 }
 
 PhraseTable NoticeBodyTable(const CTrayTexts& texts, std::u16string_view body) {
@@ -111,17 +125,7 @@ PhraseTable NoticeBodyTable(const CTrayTexts& texts, std::u16string_view body) {
 }
 
 PhraseTable DisplaySubjectTable(const CTrayTexts& texts) {
-    return Build(texts, {{"Event Report", kNotify, "EVENTREPORT"},
-                         {"Motion Detected", kBox, "MOTION"},
-                         {"Video loss", kBox, "VIDEO"},
-                         {"Text", kBox, "TEXT"},
-                         {"Sensor On", kBox, "SENSOR"},
-                         {"Password", kBox, kAdminPasswordKey},
-                         {"Disk full", kBox, "DISK"},
-                         {"Power on", kBox, "POWERON"},
-                         {"Power off", kBox, "POWEROFF"},
-                         {"BadHDD", kBox, "BADHDD"},
-                         {"Sensor", kBox, "SENSORNUM"}});
+    return SubjectTable(texts, kNotify, "Power on", "Power off", true);
 }
 
 std::u16string NoticeText(const CTrayTexts& texts, std::u16string_view subject, std::u16string_view from,
