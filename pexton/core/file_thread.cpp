@@ -215,6 +215,7 @@ void CListenServer::ReaderLoop() {
         for (auto it = m_connections.begin(); it != m_connections.end() && index < fds.size(); ++index) {
             auto next = std::next(it);
             tagConnection& c = *it;
+            bool ended = false;
             if (fds[index].revents) {
                 uint8_t scratch[kReportBufferSize];
                 bool full = c.filled >= kReportBufferSize;
@@ -222,22 +223,23 @@ void CListenServer::ReaderLoop() {
                 size_t room = full ? sizeof scratch : kReportBufferSize - c.filled;
                 ssize_t n = ::recv(c.socket, dst, room, MSG_DONTWAIT);
                 if (n > 0) {
-                    c.lastActivityMs = now;
+                    // Bytes beyond a full buffer are dropped and do not keep
+                    // the connection alive.
                     if (!full) {
+                        c.lastActivityMs = now;
                         c.filled += static_cast<size_t>(n);
                         if (c.filled >= kReportBufferSize) Deliver(c);
                     }
                 } else if (n == 0) {
-                    ev->OnConnectionEnding(ls);
-                    EndConnection(it, true);
+                    ended = true;
                 } else if (errno != EAGAIN && errno != EINTR) {
                     win::DWORD e = win::WsaErrorFromErrno(errno);
                     if (!IsEndingError(e)) ev->OnError(ls, e);
-                    ev->OnConnectionEnding(ls);
-                    EndConnection(it, true);
+                    ended = true;
                 }
-            } else if (now - c.lastActivityMs >= m_idleTimeoutMs) {
-                // Silent too long: what it sent is its report.
+            }
+            // Silent too long: what it sent is its report.
+            if (ended || now - c.lastActivityMs >= m_idleTimeoutMs) {
                 ev->OnConnectionEnding(ls);
                 EndConnection(it, true);
             }

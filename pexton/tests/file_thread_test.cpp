@@ -161,6 +161,24 @@ TEST_F(ListenerTest, LongReportIsCutNotSplit) {
     EXPECT_EQ(events_.Reports(), std::vector<std::string>{big.substr(0, kReportBufferSize)});
 }
 
+TEST_F(ListenerTest, BytesBeyondAFullBufferDoNotKeepTheConnection) {
+    CServerSettings s;
+    s.idleTimeoutMs = 200;
+    Start(s);
+    Client c(false, port_);
+    ASSERT_TRUE(c.Connected());
+    ASSERT_TRUE(c.Send(std::string(3000, 'x')));
+    bool closed = false;
+    auto until = std::chrono::steady_clock::now() + kWait;
+    while (!closed && std::chrono::steady_clock::now() < until) {
+        closed = !c.Send(std::string(10, 'y'));  // a reset shows on a later send
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(events_.WaitEnded(1));
+    EXPECT_EQ(events_.Reports(), std::vector<std::string>{std::string(kReportBufferSize, 'x')});
+}
+
 TEST_F(ListenerTest, ResetByPeerStillDeliversAndRemoves) {
     Start();
     {
@@ -332,8 +350,10 @@ TEST_F(ServerTest, ReportsOverBothFamiliesReachTheStoreFile) {
         EXPECT_EQ(list.back().m_subject, u"Video loss");
         EXPECT_EQ(list.back().m_body, u"");
     }
-    EXPECT_EQ(core_->NewMessageFlag(), 1u);
     EXPECT_TRUE(core_->ListenerFailures().empty());
+    EXPECT_TRUE(core_->Stop());  // the server thread has finished with every report
+    EXPECT_EQ(core_->NewMessageFlag(), 1u);
+    EXPECT_EQ(WaitRecords(expected).size(), expected);
 }
 
 TEST_F(ServerTest, TextsThatAreNoReportStoreNothing) {
