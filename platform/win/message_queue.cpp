@@ -436,7 +436,7 @@ DWORD GetCurrentThreadId() {
 }
 
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto q = queue::QueueOf(threadId);
+    auto q = threadId == GetCurrentThreadId() ? queue::CurrentQueue() : queue::QueueOf(threadId);
     if (!q) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;

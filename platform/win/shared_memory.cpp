@@ -114,7 +114,7 @@ HANDLE CreateFileMapping(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWOR
 HANDLE OpenFileMapping(DWORD desiredAccess, BOOL, const char* name) {
     std::string shm;
     if (!ShmName(name, shm)) return nullptr;
-    const bool writable = (desiredAccess & (FILE_MAP_WRITE | FILE_MAP_COPY)) != 0;
+    const bool writable = (desiredAccess & FILE_MAP_WRITE) != 0;
     const int fd = shm_open(shm.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0600);
     if (fd < 0) {
         SetLastError(ErrorOf(errno));
@@ -130,8 +130,11 @@ void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    const bool write = (desiredAccess & (FILE_MAP_WRITE | FILE_MAP_COPY)) != 0;
-    if (write && !m->writable) {
+    // FILE_MAP_COPY alone asks for a private copy; its bit is also part of
+    // FILE_MAP_ALL_ACCESS, which maps shared.
+    const bool copy = desiredAccess == FILE_MAP_COPY;
+    const bool write = copy || (desiredAccess & FILE_MAP_WRITE) != 0;
+    if (write && !copy && !m->writable) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
@@ -149,7 +152,7 @@ void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD
     }
     const size_t length = bytes ? bytes : static_cast<size_t>(size - offset);
     int prot = PROT_READ | (write ? PROT_WRITE : 0);
-    const int flags = (desiredAccess & FILE_MAP_COPY) ? MAP_PRIVATE : MAP_SHARED;
+    const int flags = copy ? MAP_PRIVATE : MAP_SHARED;
     void* base = mmap(nullptr, length, prot, flags, m->fd, static_cast<off_t>(offset));
     if (base == MAP_FAILED) {
         SetLastError(ErrorOf(errno));
