@@ -90,9 +90,9 @@ CMessageQueue::~CMessageQueue() {
     }
 }
 
-void CMessageQueue::WakeLocked() {
+void CMessageQueue::WakeLocked(bool notify) {
     ++m_sequence;
-    m_cv.notify_all();
+    if (notify) m_cv.notify_all();
     if (m_dispatcher && !m_wakePending) {
         m_wakePending = true;
         m_dispatcher->WakeUp();
@@ -120,7 +120,8 @@ void CMessageQueue::FreeNodeLocked(Node* n) {
 }
 
 BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const DWORD now = NowTick();
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_closed) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
@@ -134,7 +135,7 @@ BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    n->msg = MSG{hwnd, msg, wParam, lParam, NowTick(), POINT{0, 0}};
+    n->msg = MSG{hwnd, msg, wParam, lParam, now, POINT{0, 0}};
     n->next = nullptr;
     if (m_tail)
         m_tail->next = n;
@@ -142,7 +143,11 @@ BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         m_head = n;
     m_tail = n;
     ++m_count;
-    WakeLocked();
+    WakeLocked(false);
+    lock.unlock();
+    // Only the owner thread ever waits on the queue; waking it outside the
+    // lock saves it from blocking on the lock straight away.
+    m_cv.notify_one();
     return TRUE;
 }
 
@@ -222,7 +227,6 @@ BOOL CMessageQueue::Peek(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UI
         lock.lock();
     }
     m_seenSequence = m_sequence;
-    m_lastLook = Clock::now();
     m_wakePending = false;
 
     Node* prev = nullptr;
@@ -244,8 +248,9 @@ BOOL CMessageQueue::Peek(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UI
         return TRUE;
     }
 
+    const auto now = Clock::now();
+    m_lastLook = now;
     if (!m_timers.empty() && InRange(WM_TIMER, filterMin, filterMax)) {
-        const auto now = Clock::now();
         Timer* due = nullptr;
         for (Timer& t : m_timers) {
             if (t.due <= now && HwndMatches(t.hwnd, hwnd) && (!due || t.due < due->due)) due = &t;

@@ -36,7 +36,9 @@ public:
 // Stable 32-bit id of the calling thread (never 0).
 ZR_EXPORT DWORD GetCurrentThreadId();
 
-// Thread messages (hwnd 0). Fails with ERROR_INVALID_THREAD_ID for a thread
+// Thread messages (hwnd 0). A thread has a queue from its first message call
+// (PeekMessage with PM_NOREMOVE makes it) and worker threads from creation.
+// Fails with ERROR_INVALID_THREAD_ID for a thread
 // without a queue and ERROR_NOT_ENOUGH_QUOTA when its queue is full.
 ZR_EXPORT BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -119,7 +121,7 @@ private:
         Clock::time_point due;
     };
 
-    void WakeLocked();
+    void WakeLocked(bool notify = true);
     Node* NewNodeLocked();
     void FreeNodeLocked(Node* n);
     void CompleteSent(SentMessage* sent, LRESULT result);
