@@ -53,7 +53,11 @@ HWND RegisterMessageTarget(IMessageHandler* handler) {
     return h;
 }
 
-BOOL UnregisterMessageTarget(HWND hwnd) {
+namespace {
+
+// Takes a target out of the registry, with its timers; `anyThread` lets a
+// handler that is being destroyed elsewhere take its handle with it.
+BOOL RemoveTarget(HWND hwnd, bool anyThread) {
     std::shared_ptr<queue::CMessageQueue> owner;
     {
         Registry& r = Targets();
@@ -63,7 +67,7 @@ BOOL UnregisterMessageTarget(HWND hwnd) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        if (it->second.owner->ThreadId() != GetCurrentThreadId()) {
+        if (!anyThread && it->second.owner->ThreadId() != GetCurrentThreadId()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
@@ -73,6 +77,10 @@ BOOL UnregisterMessageTarget(HWND hwnd) {
     owner->KillTimersOf(hwnd);
     return TRUE;
 }
+
+}  // namespace
+
+BOOL UnregisterMessageTarget(HWND hwnd) { return RemoveTarget(hwnd, false); }
 
 BOOL IsWindow(HWND hwnd) {
     Target t;
@@ -126,21 +134,9 @@ LRESULT DispatchMessage(const MSG* msg) {
 }
 
 CMessageTarget::~CMessageTarget() {
-    if (m_hWnd && !Destroy()) {
-        // Destroyed from a foreign thread: the handler is going away, so the
-        // handle must go with it.
-        Registry& r = Targets();
-        std::shared_ptr<queue::CMessageQueue> owner;
-        {
-            std::lock_guard<std::mutex> lock(r.mutex);
-            auto it = r.targets.find(m_hWnd);
-            if (it != r.targets.end()) {
-                owner = std::move(it->second.owner);
-                r.targets.erase(it);
-            }
-        }
-        if (owner) owner->KillTimersOf(m_hWnd);
-    }
+    // Also when destroyed from a foreign thread: the handler is going away,
+    // so its handle must go with it.
+    if (m_hWnd) RemoveTarget(m_hWnd, true);
 }
 
 BOOL CMessageTarget::Create() {
