@@ -58,8 +58,10 @@ void STREAM_SERVER::SessionMain(STREAM_SESSION* s) {
     if (os_reply_literal(s->sock, greeting) > 0 && srv->LoginPhase(*s)) {
         srv->AddAttached(*s);
         srv->CommandLoop(*s);
+        if (srv->m_protocol) srv->m_protocol->CommandLoopEnded(*s);
         if (s->state.load() != SESSION_STATE_TEARDOWN) srv->Teardown(*s);
     }
+    if (srv->m_protocol) srv->m_protocol->SessionEnded(*s);
     srv->EndSession(*s);
 }
 
