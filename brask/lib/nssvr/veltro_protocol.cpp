@@ -55,8 +55,7 @@ int ReplyTime(STREAM_SESSION& s) {
 bool TextParam(const VeltroMessage& m, std::string_view key, char (&out)[kTextMax + 1]) {
     std::string_view v;
     if (!m.Find(key, &v) || v.size() > kTextMax) return false;
-    std::memcpy(out, v.data(), v.size());
-    out[v.size()] = '\0';
+    out[v.copy(out, v.size())] = '\0';
     return true;
 }
 
@@ -140,8 +139,8 @@ int VeltroProtocol::Login(STREAM_SESSION& s, const VeltroMessage& m) {
     m.Find("id", &id);
     m.Find("pw", &pw);
     if (id.size() > kLoginTextMax || pw.size() > kLoginTextMax) return -1;
-    std::memcpy(p.id, id.data(), id.size());
-    std::memcpy(p.pw, pw.data(), pw.size());
+    id.copy(p.id, id.size());
+    pw.copy(p.pw, pw.size());
     p.session = s.id;
     const int r = Ask(s, REQUEST_LOGIN, &p);
     std::memset(p.pw, 0, sizeof p.pw);
@@ -178,15 +177,15 @@ int VeltroProtocol::Setup(STREAM_SESSION& s, const VeltroMessage& m) {
         ReplyCode(s, 1);
         return -1;
     }
-    const int sent = ownLogin ? ReplyCode(s, 0)
-                              : (os_reply_text(s.sock, "errcode=0\ntimeout=%u", static_cast<unsigned>(s.timeout)) > 0
-                                     ? 0
-                                     : -1);
-    if (sent < 0) return -1;
     s.key = p.key;
     s.request.subsession = p.subsession;
     HoldKey(s, p.key);
+    // Attached before the reply, so that the host can end the client as soon
+    // as the client knows it is attached. A reply that fails ends the session
+    // at its next read, with its teardown.
     s.server->SetState(s, SESSION_STATE_ATTACHED);
+    if (ownLogin) ReplyCode(s, 0);
+    else os_reply_text(s.sock, "errcode=0\ntimeout=%u", static_cast<unsigned>(s.timeout));
     return 0;
 }
 
