@@ -269,42 +269,45 @@ int VeltroProtocol::Realtime(STREAM_SESSION& s, const VeltroMessage& m) {
     return ReplyCode(s, code);
 }
 
-VeltroProtocol::BodyResult VeltroProtocol::ReadBody(STREAM_SESSION& s, int64_t length, uint8_t* fixed,
-                                                    uint8_t** owned, uint8_t** body) {
-    *owned = nullptr;
-    *body = fixed;
-    fixed[0] = 0;
-    if (length < 1) return BODY_OK;
+struct VeltroProtocol::Body {
+    uint8_t fixed[kFixedBody + 1];
+    std::unique_ptr<uint8_t[]> owned;
+    uint8_t* data = fixed;
+    uint32_t length = 0;
+};
+
+int VeltroProtocol::ReadBody(STREAM_SESSION& s, int64_t length, Body& b) {
+    b.fixed[0] = 0;
+    if (length < 1) return 1;
     const int timeoutMs = s.timeout * 1000;
     const uint64_t n = static_cast<uint64_t>(length);
     if (n > kFixedBody) {
-        if (n <= m_options.maxBodyBytes) *owned = new (std::nothrow) uint8_t[n + 1];
-        if (!*owned) {
-            if (n > m_options.maxDropBytes) return BODY_OUT_OF_STEP;
-            return os_recv_drop(s.sock, static_cast<size_t>(n), timeoutMs) < 0 ? BODY_FAILED : BODY_DROPPED;
+        // Capped before any allocation; n + 1 cannot overflow below the cap.
+        if (n <= m_options.maxBodyBytes) b.owned.reset(new (std::nothrow) uint8_t[n + 1]);
+        if (!b.owned) {
+            // Dropped to stay in step; a body beyond that ends the session.
+            if (n > m_options.maxDropBytes) {
+                ReplyCode(s, 2);
+                return -1;
+            }
+            if (os_recv_drop(s.sock, static_cast<size_t>(n), timeoutMs) < 0) return -1;
+            return ReplyCode(s, 2);
         }
-        *body = *owned;
+        b.data = b.owned.get();
     }
-    if (os_recv_all(s.sock, *body, static_cast<size_t>(n), timeoutMs) < 0) return BODY_FAILED;
-    (*body)[n] = 0;
-    return BODY_OK;
+    if (os_recv_all(s.sock, b.data, static_cast<size_t>(n), timeoutMs) < 0) return -1;
+    b.data[n] = 0;
+    b.length = static_cast<uint32_t>(n);
+    return 1;
 }
 
 int VeltroProtocol::AppData(STREAM_SESSION& s, const VeltroMessage& m) {
-    const int64_t length = m.Decimal("length");
-    uint8_t fixed[kFixedBody + 1];
-    uint8_t* owned;
-    uint8_t* body;
-    const BodyResult b = ReadBody(s, length, fixed, &owned, &body);
-    std::unique_ptr<uint8_t[]> keep(owned);
-    if (b == BODY_FAILED) return -1;
-    if (b != BODY_OK) {
-        const int r = ReplyCode(s, 2);
-        return b == BODY_OUT_OF_STEP ? -1 : r;
-    }
+    Body b;
+    const int got = ReadBody(s, m.Decimal("length"), b);
+    if (got != 1) return got;
     STREAM_BODY_PARAMS p{};
-    p.body = body;
-    p.length = length > 0 ? static_cast<uint32_t>(length) : 0;
+    p.body = b.data;
+    p.length = b.length;
     const int r = Ask(s, REQUEST_APP_DATA, &p);
     const int code = r != 0 ? 1 : p.errcode;
     const uint32_t replyLength = r == 0 && p.reply ? p.replyLength : 0;
@@ -316,19 +319,12 @@ int VeltroProtocol::AppData(STREAM_SESSION& s, const VeltroMessage& m) {
 int VeltroProtocol::StatusStart(STREAM_SESSION& s, const VeltroMessage& m) {
     const int64_t length = m.Decimal("length");
     if (length < 1) return ReplyCode(s, 1);
-    uint8_t fixed[kFixedBody + 1];
-    uint8_t* owned;
-    uint8_t* body;
-    const BodyResult b = ReadBody(s, length, fixed, &owned, &body);
-    std::unique_ptr<uint8_t[]> keep(owned);
-    if (b == BODY_FAILED) return -1;
-    if (b != BODY_OK) {
-        const int r = ReplyCode(s, 2);
-        return b == BODY_OUT_OF_STEP ? -1 : r;
-    }
+    Body b;
+    const int got = ReadBody(s, length, b);
+    if (got != 1) return got;
     STREAM_BODY_PARAMS p{};
-    p.body = body;
-    p.length = static_cast<uint32_t>(length);
+    p.body = b.data;
+    p.length = b.length;
     const int r = Ask(s, REQUEST_STATUS_NOTIFY_START, &p);
     int code = r != 0 ? 1 : p.errcode;
     if (code == 0) {

@@ -52,10 +52,11 @@ private:
     int UpStreaming(STREAM_SESSION& s, const VeltroMessage& m);
     int EndUpstream(STREAM_SESSION& s);
 
-    enum BodyResult { BODY_OK, BODY_DROPPED, BODY_FAILED, BODY_OUT_OF_STEP };
-    // Reads an announced body: into fixed (1,025 bytes) up to 1,024 bytes,
-    // else into owned; a NUL follows the body.
-    BodyResult ReadBody(STREAM_SESSION& s, int64_t length, uint8_t* fixed, uint8_t** owned, uint8_t** body);
+    struct Body;
+    // Reads an announced body (a NUL follows it). 1 when it is there;
+    // otherwise the refusal has been answered and this is the command's
+    // result.
+    int ReadBody(STREAM_SESSION& s, int64_t length, Body& b);
 
     // A key issued to a log-in lives while a connection of that peer holds it.
     void HoldKey(STREAM_SESSION& s, int64_t key);
