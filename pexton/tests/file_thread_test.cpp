@@ -1,6 +1,8 @@
 #include "pexton/core/file_thread.h"
 #include "pexton/core/headless_core.h"
 #include "pexton/tests/test_support.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/sync.h"
 #include "platform/win/text_codec.h"
 
 #include <gtest/gtest.h>
@@ -398,13 +400,14 @@ TEST_F(ServerTest, SamePortRestartsNothingAndBusyIPv4LeavesIPv6Running) {
 
 class RecordingServerHost : public IFileThreadHost {
 public:
-    void OnReportStored() override {}
+    void OnReportStored() override { ++stored; }
     void OnListenerFailed(int, win::DWORD) override {}
     void SaveConfig(uint32_t p, uint32_t l) override {
         port = p;
         language = l;
     }
     uint32_t port = 0, language = 0;
+    std::atomic<int> stored{0};
 };
 
 TEST(FileThread, StopSavesSettingsAndEndsTheLoop) {
@@ -417,20 +420,65 @@ TEST(FileThread, StopSavesSettingsAndEndsTheLoop) {
     s.initialPort = 0;
     s.stopQuietMs = 0;
     CFileThread t;
+    ASSERT_TRUE(t.CreateThread(win::CREATE_SUSPENDED));
     ASSERT_EQ(t.Init(&store, &host, s), 1);
-    ASSERT_TRUE(t.Resume());
+    EXPECT_EQ(t.ResumeThread(), 1u);
     uint32_t port = t.GetPort();
     ASSERT_TRUE(SendReport(false, port, "Subject: Sensor On\nFrom: x\n"));
     // The reader has posted the record before it closed the connection.
     t.SetLanguage(9);
     t.Stop();
-    t.Wait();
+    ASSERT_TRUE(t.Join(win::INFINITE));
+    EXPECT_EQ(t.GetExitCode(), 0u);
     EXPECT_TRUE(t.IsStopping());
     EXPECT_FALSE(t.IsListening(0));
     EXPECT_FALSE(t.IsListening(1));
     EXPECT_EQ(host.port, port);
     EXPECT_EQ(host.language, 9u);
     EXPECT_EQ(store.GetCopy().size(), 1u);
+    fs::remove_all(dir);
+}
+
+win::WPARAM NewReport(const std::string& subject) {
+    auto* r = new CEventMessage;
+    EXPECT_TRUE(r->Parse(win::Utf8ToUtf16("Subject: " + subject + "\nFrom: x\n")));
+    return reinterpret_cast<win::WPARAM>(r);
+}
+
+TEST(FileThread, ReportsPostedFromAnyThreadAreStoredAndNoneIsLeaked) {
+    std::string dir = test::MakeTempFolder("posted");
+    test::RecordingHost storeHost;
+    CMessageStore store(dir);
+    ASSERT_EQ(store.Load(&storeHost), 1);
+    RecordingServerHost host;
+    CServerSettings s;
+    s.initialPort = 0;
+    s.stopQuietMs = 0;
+    {
+        CFileThread t;
+        ASSERT_TRUE(t.CreateThread(win::CREATE_SUSPENDED));
+        ASSERT_EQ(t.Init(&store, &host, s), 1);
+        // Queued while suspended, by a thread that knows only the id.
+        std::thread poster([&] { EXPECT_TRUE(win::PostThreadMessage(t.m_nThreadID, WM_NEW_EVENT_REPORT, NewReport("one"), 0)); });
+        poster.join();
+        ASSERT_TRUE(t.PostThreadMessage(win::WM_QUIT, 0, 0));
+        ASSERT_TRUE(t.PostThreadMessage(WM_NEW_EVENT_REPORT, NewReport("after quit"), 0));  // freed, not stored
+        EXPECT_EQ(t.ResumeThread(), 1u);
+        ASSERT_TRUE(t.Join(win::INFINITE));
+        EXPECT_FALSE(win::PostThreadMessage(t.m_nThreadID, WM_NEW_EVENT_REPORT, 0, 0));
+    }
+    {
+        // Destroyed without ever being resumed: what it was sent is still stored.
+        CFileThread t;
+        ASSERT_TRUE(t.CreateThread(win::CREATE_SUSPENDED));
+        ASSERT_EQ(t.Init(&store, &host, s), 1);
+        ASSERT_TRUE(t.PostThreadMessage(WM_NEW_EVENT_REPORT, NewReport("two"), 0));
+    }
+    EXPECT_EQ(host.stored.load(), 2);
+    auto list = store.GetCopy();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front().m_subject, u"one");
+    EXPECT_EQ(list.back().m_subject, u"two");
     fs::remove_all(dir);
 }
 
