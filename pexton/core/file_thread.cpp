@@ -2,7 +2,6 @@
 
 #include "platform/win/last_error.h"
 #include "platform/win/message_queue.h"
-#include "platform/win/sync.h"
 #include "platform/win/text_codec.h"
 #include "platform/win/win_time.h"
 
@@ -132,8 +131,10 @@ void CListenServer::AcceptLoop() {
     try {
         m_readerThread = std::thread(&CListenServer::ReaderLoop, this);
     } catch (const std::system_error& e) {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_readerOpen = false;  // every hand-off fails from now on
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_readerOpen = false;  // every hand-off fails from now on
+        }
         ev->OnError(ls, static_cast<win::DWORD>(e.code().value()));
     }
     for (;;) {

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
