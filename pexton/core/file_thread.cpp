@@ -1,6 +1,7 @@
 #include "pexton/core/file_thread.h"
 
 #include "platform/win/last_error.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/text_codec.h"
 #include "platform/win/win_time.h"
 
@@ -31,6 +32,16 @@ bool IsEndingError(win::DWORD e) {
     default:
         return false;
     }
+}
+
+void Signal(int eventFd) {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(eventFd, &one, sizeof one);
+}
+
+void Drain(int eventFd) {
+    uint64_t v;
+    [[maybe_unused]] ssize_t n = ::read(eventFd, &v, sizeof v);
 }
 
 // Waits up to ms for the descriptor; true when it became readable.
@@ -77,9 +88,9 @@ bool CListenServer::StartListening(const char* host, const char* service, int fa
     }
     if (!m_listen.CreatePassive(host, service, family, type, options)) return false;
     m_stopEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    m_readerQueue = std::make_unique<CThreadQueue>();
+    m_readerWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     win::DWORD error = 0;
-    if (m_stopEvent < 0 || m_readerQueue->WaitHandle() < 0) {
+    if (m_stopEvent < 0 || m_readerWake < 0) {
         error = win::WsaErrorFromErrno(errno);
     } else {
         try {
@@ -89,10 +100,7 @@ bool CListenServer::StartListening(const char* host, const char* service, int fa
         }
     }
     if (error) {
-        m_listen.CloseSocket();
-        if (m_stopEvent >= 0) ::close(m_stopEvent);
-        m_stopEvent = -1;
-        m_readerQueue.reset();
+        StopListening();
         win::SetLastError(error);
         return false;
     }
@@ -101,14 +109,14 @@ bool CListenServer::StartListening(const char* host, const char* service, int fa
 
 void CListenServer::StopListening() {
     if (m_acceptThread.joinable()) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = ::write(m_stopEvent, &one, sizeof one);
+        Signal(m_stopEvent);
         m_acceptThread.join();
     }
     m_listen.CloseSocket();
-    if (m_stopEvent >= 0) ::close(m_stopEvent);
-    m_stopEvent = -1;
-    m_readerQueue.reset();
+    for (int* fd : {&m_stopEvent, &m_readerWake}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
 }
 
 void CListenServer::AcceptLoop() {
@@ -116,9 +124,17 @@ void CListenServer::AcceptLoop() {
     IServerEvents none;
     IServerEvents* ev = m_pEvents ? m_pEvents : &none;
     ev->OnThreadStarted(ls);
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_readerOpen = true;
+    }
     try {
         m_readerThread = std::thread(&CListenServer::ReaderLoop, this);
     } catch (const std::system_error& e) {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_readerOpen = false;  // every hand-off fails from now on
+        }
         ev->OnError(ls, static_cast<win::DWORD>(e.code().value()));
     }
     for (;;) {
@@ -153,13 +169,13 @@ void CListenServer::AcceptLoop() {
             continue;
         }
         ++m_pending;
-        if (!m_readerThread.joinable() || !m_readerQueue->Post(WM_SOCKET_ACCEPTED, 0, s)) {
+        if (!HandOff(s)) {
             --m_pending;
             ev->OnHandOffFailed(ls, s);
         }
     }
     if (m_readerThread.joinable()) {
-        m_readerQueue->Post(WM_QUIT, 0, 0);
+        Signal(m_stopEvent);  // also when the loop ended on an error
         m_readerThread.join();
     }
     {
@@ -167,6 +183,14 @@ void CListenServer::AcceptLoop() {
         m_connections.clear();
     }
     ev->OnThreadEnded(ls);
+}
+
+bool CListenServer::HandOff(SOCKET s) {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_readerOpen) return false;
+    m_handOff.push_back(s);
+    Signal(m_readerWake);
+    return true;
 }
 
 void CListenServer::Deliver(tagConnection& c) {
@@ -192,10 +216,11 @@ void CListenServer::ReaderLoop() {
     IServerEvents* ev = m_pEvents ? m_pEvents : &none;
     ev->OnReaderStarted(ls);
     std::vector<pollfd> fds;
-    bool quit = false;
-    while (!quit) {
-        // One descriptor for the queue, then one per connection in list order.
-        fds.assign(1, pollfd{m_readerQueue->WaitHandle(), POLLIN, 0});
+    std::vector<SOCKET> accepted;
+    constexpr size_t kFirstConnection = 2;
+    for (;;) {
+        // The stop and wake-up descriptors, then one per connection in list order.
+        fds.assign({pollfd{m_stopEvent, POLLIN, 0}, pollfd{m_readerWake, POLLIN, 0}});
         int timeout = -1;
         uint64_t now = NowMs();
         for (const tagConnection& c : m_connections) {
@@ -211,7 +236,7 @@ void CListenServer::ReaderLoop() {
             break;
         }
         now = NowMs();
-        size_t index = 1;
+        size_t index = kFirstConnection;
         for (auto it = m_connections.begin(); it != m_connections.end() && index < fds.size(); ++index) {
             auto next = std::next(it);
             tagConnection& c = *it;
@@ -245,14 +270,14 @@ void CListenServer::ReaderLoop() {
             }
             it = next;
         }
-        ThreadMessage msg;
-        while (m_readerQueue->Peek(&msg)) {
-            if (msg.message == WM_QUIT) {
-                quit = true;
-                break;
-            }
-            if (msg.message != WM_SOCKET_ACCEPTED) continue;
-            SOCKET s = static_cast<SOCKET>(msg.lParam);
+        if (fds[0].revents) break;
+        if (!fds[1].revents) continue;
+        Drain(m_readerWake);
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            accepted.swap(m_handOff);
+        }
+        for (SOCKET s : accepted) {
             tagConnection* c;
             {
                 std::lock_guard<std::mutex> g(m_lock);
@@ -264,17 +289,19 @@ void CListenServer::ReaderLoop() {
             ::getpeername(s, static_cast<sockaddr*>(c->peer.Data()), &len);
             ev->OnConnected(ls, s);
         }
+        accepted.clear();
     }
-    // Connections still open and hand-offs still queued end with the reader.
-    for (const ThreadMessage& m : m_readerQueue->Close())
-        if (m.message == WM_SOCKET_ACCEPTED) {
-            CNetSocket::CloseConnection(static_cast<SOCKET>(m.lParam));
-            --m_pending;
-        }
+    // Connections still open and hand-offs not yet taken end with the reader.
     std::list<tagConnection> rest;
     {
         std::lock_guard<std::mutex> g(m_lock);
+        m_readerOpen = false;
+        accepted.swap(m_handOff);
         rest.swap(m_connections);
+    }
+    for (SOCKET s : accepted) {
+        CNetSocket::CloseConnection(s);
+        --m_pending;
     }
     for (const tagConnection& c : rest) {
         CNetSocket::CloseConnection(c.socket);
@@ -292,12 +319,13 @@ CFileThread::CFileThread() {
 
 CFileThread::~CFileThread() {
     for (CListenServer& l : m_listeners) l.StopListening();
-    if (m_thread.joinable()) {
-        m_queue.Post(WM_QUIT, 0, 0);
-        m_thread.join();
+    if (IsStillActive()) {
+        // A suspended thread is let run to its end too, so that the reports
+        // in its queue are not lost with it.
+        PostThreadMessage(win::WM_QUIT, 0, 0);
+        ResumeThread();
+        Join(win::INFINITE);
     }
-    for (const ThreadMessage& m : m_queue.Close())
-        if (m.message == WM_NEW_EVENT_REPORT) delete reinterpret_cast<CEventMessage*>(m.wParam);
     CNetSocket::StopSockets();
 }
 
@@ -310,16 +338,6 @@ int CFileThread::Init(CMessageStore* store, IFileThreadHost* host, const CServer
     for (CListenServer& l : m_listeners) l.Configure(settings);
     SetPort(settings.initialPort);
     return 1;
-}
-
-bool CFileThread::Resume() {
-    if (m_thread.joinable()) return false;
-    try {
-        m_thread = std::thread(&CFileThread::Run, this);
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
 }
 
 win::BOOL CFileThread::SetPort(uint32_t port) {
@@ -354,20 +372,18 @@ uint32_t CFileThread::RefusedOverCap() const {
     return m_listeners[0].RefusedOverCap() + m_listeners[1].RefusedOverCap();
 }
 
-bool CFileThread::PostThreadMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-    return m_queue.Post(message, wParam, lParam);
-}
-
 void CFileThread::OnBytesReceived(SOCKET, const uint8_t* data, size_t size, const CNetAddress&) {
     if (m_stopping.load()) return;
     std::lock_guard<std::mutex> g(m_parseLock);
+    if (m_loopEnded) return;
     const void* nul = std::memchr(data, 0, size);
     if (nul) size = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data);
     std::u16string text = win::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
     auto record = std::make_unique<CEventMessage>();
     if (!record->Parse(text)) return;
     record->m_status = 1;
-    if (m_queue.Post(WM_NEW_EVENT_REPORT, reinterpret_cast<win::WPARAM>(record.get()), 0)) record.release();
+    if (win::PostThreadMessage(m_nThreadID, WM_NEW_EVENT_REPORT, reinterpret_cast<win::WPARAM>(record.get()), 0))
+        record.release();
 }
 
 void CFileThread::OnNewEventReport(CEventMessage* record) {
@@ -378,10 +394,19 @@ void CFileThread::OnNewEventReport(CEventMessage* record) {
     if (m_pHost) m_pHost->OnReportStored();
 }
 
-void CFileThread::Run() {
-    ThreadMessage msg;
-    while (m_queue.Get(&msg))
-        if (msg.message == WM_NEW_EVENT_REPORT) OnNewEventReport(reinterpret_cast<CEventMessage*>(msg.wParam));
+void CFileThread::OnThreadMessage(win::UINT message, win::WPARAM wParam, win::LPARAM) {
+    if (message == WM_NEW_EVENT_REPORT) OnNewEventReport(reinterpret_cast<CEventMessage*>(wParam));
+}
+
+int CFileThread::ExitInstance() {
+    {
+        std::lock_guard<std::mutex> g(m_parseLock);
+        m_loopEnded = true;
+    }
+    win::MSG msg;
+    while (win::PeekMessage(&msg, static_cast<win::HWND>(-1), 0, 0, win::PM_REMOVE))
+        if (msg.message == WM_NEW_EVENT_REPORT) delete reinterpret_cast<CEventMessage*>(msg.wParam);
+    return CWorkerThread::ExitInstance();
 }
 
 void CFileThread::Stop() {
@@ -392,11 +417,7 @@ void CFileThread::Stop() {
     if (last && t0 - last < m_settings.stopQuietMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(last + m_settings.stopQuietMs - t0));
     if (m_pHost) m_pHost->SaveConfig(m_port.load(), m_language);
-    m_queue.Post(WM_QUIT, 0, 0);
-}
-
-void CFileThread::Wait() {
-    if (m_thread.joinable()) m_thread.join();
+    PostThreadMessage(win::WM_QUIT, 0, 0);
 }
 
 }  // namespace pexton

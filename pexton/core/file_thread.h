@@ -1,6 +1,7 @@
 #pragma once
-// The event-report server: CFileThread runs a message loop that stores the
-// reports its two listeners (IPv4 and IPv6, one port) receive.
+// The event-report server: CFileThread is a worker thread whose message loop
+// stores the reports its two listeners (IPv4 and IPv6, one port) receive;
+// the reader threads post each report to it as WM_NEW_EVENT_REPORT.
 //
 // Each listener has an accept thread and a reader thread. A connection is
 // read until its peer closes it, its buffer of 2048 bytes is full, or it has
@@ -12,19 +13,20 @@
 #include "pexton/core/message_store.h"
 #include "pexton/core/net_socket.h"
 #include "pexton/core/server_settings.h"
-#include "pexton/core/thread_queue.h"
+#include "platform/win/win_messages.h"
+#include "platform/win/worker_thread.h"
 
 #include <atomic>
 #include <cstdint>
 #include <list>
-#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace pexton {
 
-constexpr win::UINT WM_NEW_EVENT_REPORT = WM_USER + 88;   // 1112
-constexpr win::UINT WM_SOCKET_ACCEPTED = WM_USER + 257;   // 1281
+// wParam: a new CEventMessage, owned by the receiver from then on.
+constexpr win::UINT WM_NEW_EVENT_REPORT = win::WM_USER + 88;  // 1112
 constexpr size_t kReportBufferSize = 2048;
 
 // Notifications of a listener; every one does nothing unless overridden.
@@ -78,6 +80,8 @@ public:
 
 private:
     void AcceptLoop();
+    // Gives an accepted socket to the reader; false when the reader is not running.
+    bool HandOff(SOCKET s);
     void ReaderLoop();
     void EndConnection(std::list<tagConnection>::iterator it, bool deliver);
     void Deliver(tagConnection& c);
@@ -88,8 +92,12 @@ private:
     mutable std::mutex m_lock;
     CNetSocket m_listen;
     std::list<tagConnection> m_connections;
-    std::unique_ptr<CThreadQueue> m_readerQueue;
+    // The reader waits on its connections, on m_stopEvent (set once, to end
+    // both threads) and on m_readerWake (counts hand-offs waiting in m_handOff).
     int m_stopEvent = -1;
+    int m_readerWake = -1;
+    std::vector<SOCKET> m_handOff;  // under m_lock
+    bool m_readerOpen = false;      // under m_lock: hand-offs are taken
     std::atomic<uint32_t> m_pending{0};  // handed off or open connections
     std::atomic<uint32_t> m_refused{0};
     std::atomic<uint32_t> m_overCap{0};
@@ -111,15 +119,18 @@ public:
     virtual void SaveConfig(uint32_t port, uint32_t languageIndex) = 0;
 };
 
-class CFileThread : public IServerEvents {
+// Started as a worker: CreateThread (usually suspended), Init, ResumeThread;
+// Stop ends the loop, Join waits for it. The thread is created before Init,
+// as the listeners post to its queue from then on.
+class CFileThread : public win::CWorkerThread, public IServerEvents {
 public:
     CFileThread();
+    // Stops the listeners and ends the thread (a thread never resumed runs
+    // only to end); reports queued before that are stored.
     ~CFileThread() override;
 
     // Keeps store and host, then starts both listeners on the initial port.
     int Init(CMessageStore* store, IFileThreadHost* host, const CServerSettings& settings = CServerSettings());
-    // Starts the message loop.
-    bool Resume();
     // Restarts the listeners on another port (0: one the system chooses for
     // both). TRUE when both listen.
     win::BOOL SetPort(uint32_t port);
@@ -128,25 +139,24 @@ public:
     // Closes the listeners, waits for the quiet time after the last report,
     // saves the settings and ends the message loop.
     void Stop();
-    // Waits until the message loop has ended.
-    void Wait();
     bool IsStopping() const { return m_stopping.load() != 0; }
 
     bool IsListening(int index) const { return m_listeners[index].IsListening(); }
     uint32_t RefusedSenders() const;
     uint32_t RefusedOverCap() const;
-    // Posts to the server thread (for the core and tests).
-    bool PostThreadMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+    void OnThreadMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
+    // Frees the reports still queued when the loop has ended.
+    int ExitInstance() override;
 
     void OnBytesReceived(SOCKET listening, const uint8_t* data, size_t size, const CNetAddress& peer) override;
     void OnHandOffFailed(SOCKET, SOCKET accepted) override { CNetSocket::CloseConnection(accepted); }
 
 private:
-    void Run();
     void OnNewEventReport(CEventMessage* record);
 
     CListenServer m_listeners[2];
     std::mutex m_parseLock;
+    bool m_loopEnded = false;  // under m_parseLock: no more reports are posted
     IFileThreadHost* m_pHost = nullptr;
     CMessageStore* m_pStore = nullptr;
     std::atomic<uint32_t> m_port{0};
@@ -154,8 +164,6 @@ private:
     std::atomic<uint32_t> m_stopping{0};
     std::atomic<uint64_t> m_lastReportMs{0};  // 0: no report yet
     CServerSettings m_settings;
-    CThreadQueue m_queue;
-    std::thread m_thread;
     std::mutex m_portLock;
 };
 

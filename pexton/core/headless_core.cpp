@@ -22,11 +22,12 @@ bool CHeadlessCore::Start() {
     if (m_started) return true;
     if (!m_store.Load(this)) return false;
     m_thread = std::make_unique<CFileThread>();
-    m_thread->Init(&m_store, this, m_settings);
-    if (!m_thread->Resume()) {
+    if (!m_thread->CreateThread(win::CREATE_SUSPENDED)) {
         m_thread.reset();
         return false;
     }
+    m_thread->Init(&m_store, this, m_settings);
+    m_thread->ResumeThread();
     m_started = true;
     return true;
 }
@@ -36,7 +37,7 @@ bool CHeadlessCore::Stop() {
     m_started = false;
     m_thread->SetLanguage(0);
     m_thread->Stop();
-    m_thread->Wait();
+    m_thread->Join(win::INFINITE);
     return m_store.SaveAndClear() != 0;
 }
 

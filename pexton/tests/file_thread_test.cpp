@@ -1,6 +1,8 @@
 #include "pexton/core/file_thread.h"
 #include "pexton/core/headless_core.h"
 #include "pexton/tests/test_support.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/sync.h"
 #include "platform/win/text_codec.h"
 
 #include <gtest/gtest.h>
@@ -398,40 +400,87 @@ TEST_F(ServerTest, SamePortRestartsNothingAndBusyIPv4LeavesIPv6Running) {
 
 class RecordingServerHost : public IFileThreadHost {
 public:
-    void OnReportStored() override {}
+    void OnReportStored() override { ++stored; }
     void OnListenerFailed(int, win::DWORD) override {}
     void SaveConfig(uint32_t p, uint32_t l) override {
         port = p;
         language = l;
     }
     uint32_t port = 0, language = 0;
+    std::atomic<int> stored{0};
 };
 
-TEST(FileThread, StopSavesSettingsAndEndsTheLoop) {
-    std::string dir = test::MakeTempFolder("stop");
-    test::RecordingHost storeHost;
-    CMessageStore store(dir);
-    ASSERT_EQ(store.Load(&storeHost), 1);
-    RecordingServerHost host;
-    CServerSettings s;
-    s.initialPort = 0;
-    s.stopQuietMs = 0;
-    CFileThread t;
-    ASSERT_EQ(t.Init(&store, &host, s), 1);
-    ASSERT_TRUE(t.Resume());
-    uint32_t port = t.GetPort();
+// One server thread over a store in a folder of its own, created suspended
+// and initialised; each test resumes or drops it.
+class FileThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(store_.Load(&storeHost_), 1);
+        settings_.initialPort = 0;
+        settings_.stopQuietMs = 0;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::unique_ptr<CFileThread> NewThread() {
+        auto t = std::make_unique<CFileThread>();
+        EXPECT_TRUE(t->CreateThread(win::CREATE_SUSPENDED));
+        EXPECT_EQ(t->Init(&store_, &host_, settings_), 1);
+        return t;
+    }
+
+    std::string dir_ = test::MakeTempFolder("filethread");
+    test::RecordingHost storeHost_;
+    CMessageStore store_{dir_};
+    RecordingServerHost host_;
+    CServerSettings settings_;
+};
+
+TEST_F(FileThreadTest, StopSavesSettingsAndEndsTheLoop) {
+    auto t = NewThread();
+    EXPECT_EQ(t->ResumeThread(), 1u);
+    uint32_t port = t->GetPort();
     ASSERT_TRUE(SendReport(false, port, "Subject: Sensor On\nFrom: x\n"));
     // The reader has posted the record before it closed the connection.
-    t.SetLanguage(9);
-    t.Stop();
-    t.Wait();
-    EXPECT_TRUE(t.IsStopping());
-    EXPECT_FALSE(t.IsListening(0));
-    EXPECT_FALSE(t.IsListening(1));
-    EXPECT_EQ(host.port, port);
-    EXPECT_EQ(host.language, 9u);
-    EXPECT_EQ(store.GetCopy().size(), 1u);
-    fs::remove_all(dir);
+    t->SetLanguage(9);
+    t->Stop();
+    ASSERT_TRUE(t->Join(win::INFINITE));
+    EXPECT_EQ(t->GetExitCode(), 0u);
+    EXPECT_TRUE(t->IsStopping());
+    EXPECT_FALSE(t->IsListening(0));
+    EXPECT_FALSE(t->IsListening(1));
+    EXPECT_EQ(host_.port, port);
+    EXPECT_EQ(host_.language, 9u);
+    EXPECT_EQ(store_.GetCopy().size(), 1u);
+}
+
+win::WPARAM NewReport(const std::string& subject) {
+    auto* r = new CEventMessage;
+    EXPECT_TRUE(r->Parse(win::Utf8ToUtf16("Subject: " + subject + "\nFrom: x\n")));
+    return reinterpret_cast<win::WPARAM>(r);
+}
+
+TEST_F(FileThreadTest, ReportsPostedFromAnyThreadAreStoredAndNoneIsLeaked) {
+    {
+        auto t = NewThread();
+        // Queued while suspended, by a thread that knows only the id.
+        const win::DWORD id = t->m_nThreadID;
+        std::thread poster([id] { EXPECT_TRUE(win::PostThreadMessage(id, WM_NEW_EVENT_REPORT, NewReport("one"), 0)); });
+        poster.join();
+        ASSERT_TRUE(t->PostThreadMessage(win::WM_QUIT, 0, 0));
+        ASSERT_TRUE(t->PostThreadMessage(WM_NEW_EVENT_REPORT, NewReport("after quit"), 0));  // freed, not stored
+        EXPECT_EQ(t->ResumeThread(), 1u);
+        ASSERT_TRUE(t->Join(win::INFINITE));
+        EXPECT_FALSE(win::PostThreadMessage(id, WM_NEW_EVENT_REPORT, 0, 0));
+    }
+    {
+        // Destroyed without ever being resumed: what it was sent is still stored.
+        auto t = NewThread();
+        ASSERT_TRUE(t->PostThreadMessage(WM_NEW_EVENT_REPORT, NewReport("two"), 0));
+    }
+    EXPECT_EQ(host_.stored.load(), 2);
+    auto list = store_.GetCopy();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front().m_subject, u"one");
+    EXPECT_EQ(list.back().m_subject, u"two");
 }
 
 }  // namespace
