@@ -200,35 +200,38 @@ void Update(G72X_STATE& s, int codeBits, int y, int wi, int fi, int dq, int sr, 
     else s.ap = int16_t(s.ap + ((-s.ap) >> 4));
 }
 
-// One code through the decoder; the reconstructed signal (14 bits).
-int DecodeCode(G72X_STATE& s, int code) {
-    const int codeBits = s.codeBits;
-    const CodeTables& t = TablesFor(codeBits);
-    const int sezi = PredictorZero(s);
-    const int sez = sezi >> 1;
-    const int se = (sezi + PredictorPole(s)) >> 1;
-    const int y = StepSize(s);
-    const int dq = Reconstruct(code & (1 << (codeBits - 1)), t.dqln[code], y);
-    const int sr = dq < 0 ? se - (dq & 0x3FFF) : se + dq;
-    const int dqsez = sr - se + sez;
-    Update(s, codeBits, y, t.wi[code], t.fi[code], dq, sr, dqsez);
+// The predictor, step and signal words are 16 bits wide in the integer
+// form of the recommendation; sums that leave that range wrap as there.
+struct Prediction {
+    int16_t sez;  // zero-predictor part of the estimate
+    int16_t se;   // signal estimate
+    int16_t y;    // quantizer scale
+};
+
+Prediction Predict(const G72X_STATE& s) {
+    const int16_t sezi = int16_t(PredictorZero(s));
+    const int16_t sei = int16_t(sezi + PredictorPole(s));
+    return {int16_t(sezi >> 1), int16_t(sei >> 1), int16_t(StepSize(s))};
+}
+
+// Reconstructs and adapts for `code`; the reconstructed signal (14 bits).
+int16_t Adapt(G72X_STATE& s, const CodeTables& t, const Prediction& p, int code) {
+    const int16_t dq = int16_t(Reconstruct(code & (1 << (s.codeBits - 1)), t.dqln[code], p.y));
+    const int16_t sr = int16_t(dq < 0 ? p.se - (dq & 0x7FFF) : p.se + dq);
+    const int16_t dqsez = int16_t(sr - p.se + p.sez);
+    Update(s, s.codeBits, p.y, t.wi[code], t.fi[code], dq, sr, dqsez);
     return sr;
 }
 
+int DecodeCode(G72X_STATE& s, int code) { return Adapt(s, TablesFor(s.codeBits), Predict(s), code); }
+
 // One 16-bit sample through the encoder; the code.
 int EncodeSample(G72X_STATE& s, int sample) {
-    const int codeBits = s.codeBits;
-    const CodeTables& t = TablesFor(codeBits);
-    const int sl = sample >> 2;  // 14-bit range
-    const int sezi = PredictorZero(s);
-    const int sez = sezi >> 1;
-    const int se = (sezi + PredictorPole(s)) >> 1;
-    const int y = StepSize(s);
-    const int code = Quantize(sl - se, y, t, codeBits);
-    const int dq = Reconstruct(code & (1 << (codeBits - 1)), t.dqln[code], y);
-    const int sr = dq < 0 ? se - (dq & 0x3FFF) : se + dq;
-    const int dqsez = sr + sez - se;
-    Update(s, codeBits, y, t.wi[code], t.fi[code], dq, sr, dqsez);
+    const CodeTables& t = TablesFor(s.codeBits);
+    const Prediction p = Predict(s);
+    const int16_t d = int16_t((sample >> 2) - p.se);  // 14-bit range
+    const int code = Quantize(d, p.y, t, s.codeBits);
+    Adapt(s, t, p, code);
     return code;
 }
 
