@@ -278,7 +278,7 @@ TEST(AudioPlayer, BadBlocksAreRefusedOrCut) {
         int codec;
         const uint32_t* info;
         int result;
-        size_t bytes;  // queued by the device afterwards
+        size_t bytes;  // that reach the device
     };
     for (const Case c : {Case{"unknown 11", 800, 11, nullptr, 0, 0}, Case{"AAC", 800, 15, nullptr, 0, 0},
                          Case{"codec 99", 800, 99, nullptr, 0, 0}, Case{"negative codec", 800, -1, nullptr, 0, 0},
@@ -295,9 +295,9 @@ TEST(AudioPlayer, BadBlocksAreRefusedOrCut) {
                          Case{"long G.721", 60000, kCodecG721, nullptr, 1, 48000},
                          Case{"long OKI", 60000, kCodecOkiAdpcm, nullptr, 1, 48000},
                          Case{"long IMA 16", 60000, kCodecImaAdpcm16, nullptr, 1, 48000}}) {
-        f.player->ResetOutput(8000, 16, 0);
+        const size_t before = f.device->bytes.size();
         EXPECT_EQ(f.player->PlayAudio(c.length, big.data(), c.codec, nullptr, c.info), c.result) << c.name;
-        EXPECT_EQ(f.device->bytes.size(), c.bytes) << c.name;
+        EXPECT_EQ(f.device->bytes.size() - before, c.bytes) << c.name;
     }
     EXPECT_EQ(f.player->PlayAudio(800, nullptr, kCodecPcma, nullptr, nullptr), 0);
 }
