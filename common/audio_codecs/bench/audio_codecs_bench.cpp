@@ -118,7 +118,8 @@ void G726Av(benchmark::State& state) {
     const auto data = test_media::EncodeAudio("g726", Minute(), kRate, rate);
     for (auto _ : state) {
         AvDecoder dec("g726", rate / kRate, 0);  // a fresh state per minute, as ours
-        benchmark::DoNotOptimize(dec.Decode(data, kPacket));
+        // libavcodec wants whole codes in a packet: a multiple of the code size in bytes.
+        benchmark::DoNotOptimize(dec.Decode(data, kPacket / size_t(rate / kRate) * size_t(rate / kRate)));
     }
     Report(state);
 }
