@@ -17,7 +17,7 @@ win::BOOL CMpeg4Decoder::Open() {
     std::lock_guard<std::mutex> guard(m_lock->section);
     if (!m_decoder.Create()) return DecodeResult(DECODE_CREATE_FAILED);
     m_sub[1] = this;
-    const auto* mm = m_decoder.library().mmSupport;
+    const auto mm = m_decoder.library().mmSupport;
     if (mm && (mm() & 1u) == 0) return DecodeResult(DECODE_UNSUPPORTED);
     return DecodeResult(DECODE_OK);
 }
@@ -85,7 +85,7 @@ bool CMpeg4Decoder::Recreate() {
 }
 
 void CMpeg4Decoder::Deblock(uint8_t* picture, int32_t width, int32_t height) {
-    const auto* quants = m_decoder.library().getQuants;
+    const auto quants = m_decoder.library().getQuants;
     if (!m_deblock || !quants) return;
     if (const uint8_t* table = quants(m_decoder.handle())) DeblockI420(picture, width, height, table, width / 16, (height + 15) / 16);
 }
