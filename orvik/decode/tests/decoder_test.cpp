@@ -120,7 +120,7 @@ TEST(H264Wrapper, WrapperWordsAreChecked) {
         bool key;
     };
     for (const Case c : {Case{100u << 2, 100, true, 92, true}, Case{(100u << 2) | 0x40000000u, 100, true, 92, false},
-                         Case{101u << 2, 100, false, 0, false}, Case{7u << 2, 100, false, 0, false},
+                         Case{101u << 2, 100, true, 92, true}, Case{104u << 2, 100, false, 0, false}, Case{7u << 2, 100, false, 0, false},
                          Case{0xFFFFFFFFu, 100, false, 0, false}, Case{8u << 2, 4, false, 0, false}}) {
         SCOPED_TRACE(c.word);
         Bytes data(size_t(std::max(c.size, 8)), 0);
