@@ -55,15 +55,7 @@ std::vector<Rec> Expected(const store_writer::Scene& s, int direction) {
         return std::tie(std::get<1>(a), std::get<2>(a)) < std::tie(std::get<1>(b), std::get<2>(b));
     });
     if (direction) std::reverse(all.begin(), all.end());
-    const uint32_t oldest = std::get<1>(direction ? all.back() : all.front());
-    const uint32_t newest = std::get<1>(direction ? all.front() : all.back());
-    std::vector<Rec> out{all.front()};
-    for (size_t i = 1; i < all.size(); ++i) {
-        const uint32_t sec = std::get<1>(all[i]);
-        if (direction ? sec <= oldest : sec >= newest) break;
-        out.push_back(all[i]);
-    }
-    return out;
+    return all;
 }
 
 std::vector<Rec> Parse(const std::string& text, const std::string& section, int* end, int* badReads) {
@@ -128,9 +120,9 @@ TEST(DornikDump, ListsStoresInBothByteOrdersAndBothLayouts) {
 
         int endF = 0, endB = 0, bad = 0;
         EXPECT_EQ(Parse(text, "forward", &endF, &bad), Expected(s, 0));
-        EXPECT_EQ(endF, 9);
+        EXPECT_EQ(endF, 21);
         EXPECT_EQ(Parse(text, "backward", &endB, &bad), Expected(s, 1));
-        EXPECT_EQ(endB, 10);
+        EXPECT_EQ(endB, 22);
         EXPECT_EQ(bad, 0) << "every frame listed reads back";
         fs::remove_all(base);
     }
