@@ -5,6 +5,7 @@
 #include "libs/dornik/db_time.h"
 #include "libs/dornik/multi_part_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -290,9 +291,16 @@ int CDBManager::GetDayTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours
         for (int p = 0; p < 2; ++p) {
             check[p] = CheckFixHeader(p);
             HourListInfo scratch;
-            if (check[p] == DB_OK) Partition(p).GetDayTimeTable(dayStart, tables[p].data(), hours ? hours : &scratch);
+            if (check[p] == DB_OK) Partition(p).GetDayTimeTable(dayStart, tables[p].data(), &scratch);
         }
         for (uint32_t i = 0; i < kDayTableSize; ++i) out[i] = tables[0][i] | tables[1][i];
+        // Minutes after the day's last hour belong to the next day: they stay 0.
+        HourListInfo day;
+        HourList(dayStart, day);
+        const uint32_t used = std::min<uint32_t>(day.count, HourListInfo::kMaxHours) * 60;
+        for (uint32_t c = 0; c < kDayChannels; ++c)
+            std::memset(out + c * kDayMinutes + used, 0, kDayMinutes - used);
+        if (hours) *hours = day;
         return check[0] == DB_OK || check[1] == DB_OK ? static_cast<int>(DB_OK) : check[0];
     });
 }
