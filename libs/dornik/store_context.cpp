@@ -190,6 +190,36 @@ void CStoreContext::KeyFrameTime(FrameInfo& info, uint32_t channel, int kind) {
         info.SetU32(0, m_KeyTime[channel]);
 }
 
+// From the record FirstInfo found, examines up to kMaxExamined records for a
+// key frame of the mask (strictly beyond the last delivered frame when a turn
+// asks for it), reads it and starts its channel's walk there. The record
+// reached is read even when none qualified.
+int CStoreContext::FirstKeyFrame(uint32_t mask, int direction, bool beyondLast, int notFound, uint32_t firstRead,
+                                 FrameInfo& info, uint8_t* payload, uint32_t cap) {
+    const uint32_t lastSec = m_LastSec, lastUsec = m_LastUsec;
+    const int beyond = direction == CZRXDB::FORWARD ? 1 : -1;
+    bool found = false;
+    for (uint32_t n = 1;; ++n) {
+        if (Qualifies(m_Key, mask) &&
+            (!beyondLast || CDBTime::Compare(m_Key.Sec(), m_Key.Usec(), lastSec, lastUsec, true) == beyond)) {
+            found = true;
+            break;
+        }
+        if (n >= kMaxExamined) break;
+        const int r = direction == CZRXDB::FORWARD ? m_Manager.NextInfo(m_Key, mask, -1)
+                                                   : m_Manager.PrevInfo(m_Key, mask);
+        if (r) return r;
+    }
+    if (int r = m_Manager.ReadData(m_Key, info, payload, cap)) return r;
+    if (!found) return notFound;
+    const uint32_t ch = m_Key.Channel();
+    m_KeySeen[ch] = 1;
+    m_LastWord[ch] = info.Sequence1();
+    m_FirstReadTime = firstRead;
+    SetLastDelivered(info);
+    return DB_OK;
+}
+
 int CStoreContext::ReadFirst(uint32_t time, uint32_t mask, int flag, FrameInfo& info, uint8_t* payload,
                              uint32_t cap) {
     ClearChannelState();
@@ -199,23 +229,27 @@ int CStoreContext::ReadFirst(uint32_t time, uint32_t mask, int flag, FrameInfo& 
     m_Mask = mask;
     m_Key.SetTime(time, 0);
     if (int r = m_Manager.FirstInfo(m_Key, mask, CZRXDB::FORWARD)) return r;
-    bool found = false;
-    for (uint32_t n = 1;; ++n) {
-        if (Qualifies(m_Key, mask)) {
-            found = true;
-            break;
-        }
-        if (n >= kMaxExamined) break;
-        if (int r = m_Manager.NextInfo(m_Key, mask, -1)) return r;
+    return FirstKeyFrame(mask, CZRXDB::FORWARD, false, flag ? GOES_ON_AT : NO_FIRST_READ, time, info, payload, cap);
+}
+
+// The next record of the walk: the one held after a gap, else the manager's next.
+int CStoreContext::StepRecord(int direction, uint32_t mask) {
+    if (m_Pending) {
+        m_Pending = false;
+        return DB_OK;
     }
-    if (int r = m_Manager.ReadData(m_Key, info, payload, cap)) return r;
-    if (!found) return flag ? GOES_ON_AT : NO_FIRST_READ;
-    const uint32_t ch = m_Key.Channel();
-    m_KeySeen[ch] = 1;
-    m_LastWord[ch] = info.Sequence1();
-    m_FirstReadTime = time;
-    SetLastDelivered(info);
-    return DB_OK;
+    return direction == CZRXDB::FORWARD ? m_Manager.NextInfo(m_Key, mask, m_AudioChannel)
+                                        : m_Manager.PrevInfo(m_Key, mask);
+}
+
+// A gap: the caller learns where recording goes on; the record itself is
+// held for the next read instead of being lost.
+void CStoreContext::HoldAfterGap(FrameInfo& info) {
+    info.SetU32(0, m_Key.Sec());
+    info.SetU32(4, m_Key.Usec());
+    m_LastSec = m_Key.Sec();
+    m_LastUsec = m_Key.Usec();
+    m_Pending = true;
 }
 
 int CStoreContext::ReadNext(uint32_t mask, int flag, int playMode, int audioChannel, FrameInfo& info,
@@ -229,18 +263,10 @@ int CStoreContext::ReadNext(uint32_t mask, int flag, int playMode, int audioChan
     }
     bool found = false;
     for (;;) {
-        if (m_Pending)
-            m_Pending = false;
-        else if (int r = m_Manager.NextInfo(m_Key, mask, m_AudioChannel))
-            return r;
+        if (int r = StepRecord(CZRXDB::FORWARD, mask)) return r;
         const DBKey& k = m_Key;
         if (int64_t(k.Sec()) - int64_t(m_LastSec) > kGapSeconds) {
-            // A gap: report where recording goes on; the record itself comes next time.
-            info.SetU32(0, k.Sec());
-            info.SetU32(4, k.Usec());
-            m_LastSec = k.Sec();
-            m_LastUsec = k.Usec();
-            m_Pending = true;
+            HoldAfterGap(info);
             break;
         }
         const uint8_t kind = k.FrameKind();
@@ -288,18 +314,11 @@ int CStoreContext::ReadPrev(uint32_t mask, int flag, int playMode, FrameInfo& in
     if (m_Direction == CZRXDB::FORWARD) return Reverse(mask, flag, CZRXDB::BACKWARD, info, payload, cap);
     bool found = false;
     for (;;) {
-        if (m_Pending)
-            m_Pending = false;
-        else if (int r = m_Manager.PrevInfo(m_Key, m_Mask))
-            return r;
+        if (int r = StepRecord(CZRXDB::BACKWARD, m_Mask)) return r;
         const DBKey& k = m_Key;
         const uint8_t kind = k.FrameKind();
         if (kind == 0 && int64_t(m_LastSec) - int64_t(k.Sec()) > kGapSeconds) {
-            info.SetU32(0, k.Sec());
-            info.SetU32(4, k.Usec());
-            m_LastSec = k.Sec();
-            m_LastUsec = k.Usec();
-            m_Pending = true;
+            HoldAfterGap(info);
             break;
         }
         const uint32_t ch = k.Channel();
@@ -328,30 +347,10 @@ int CStoreContext::Reverse(uint32_t mask, int flag, int direction, FrameInfo& in
     m_Direction = direction;
     if (int r = m_Manager.RequireOpen()) return r;
     m_Mask = mask;
-    const uint32_t lastSec = m_LastSec, lastUsec = m_LastUsec;
-    m_Key.SetTime(lastSec, lastUsec);
+    m_Key.SetTime(m_LastSec, m_LastUsec);
     if (int r = m_Manager.FirstInfo(m_Key, mask, direction)) return r;
-    const int want = direction == CZRXDB::FORWARD ? 1 : -1;
-    bool found = false;
-    for (uint32_t n = 1;; ++n) {
-        if (Qualifies(m_Key, mask) &&
-            CDBTime::Compare(m_Key.Sec(), m_Key.Usec(), lastSec, lastUsec, true) == want) {
-            found = true;
-            break;
-        }
-        if (n >= kMaxExamined) break;
-        const int r = direction == CZRXDB::FORWARD ? m_Manager.NextInfo(m_Key, mask, -1)
-                                                   : m_Manager.PrevInfo(m_Key, mask);
-        if (r) return r;
-    }
-    if (int r = m_Manager.ReadData(m_Key, info, payload, cap)) return r;
-    if (!found) return flag ? GOES_ON_AT : NOTHING_DELIVERED;
-    const uint32_t ch = m_Key.Channel();
-    m_KeySeen[ch] = 1;
-    m_LastWord[ch] = info.Sequence1();
-    m_FirstReadTime = lastSec;
-    SetLastDelivered(info);
-    return DB_OK;
+    return FirstKeyFrame(mask, direction, true, flag ? GOES_ON_AT : NOTHING_DELIVERED, m_LastSec, info, payload,
+                         cap);
 }
 
 // The head's time, media byte, channel, codec, frame flag and total length,

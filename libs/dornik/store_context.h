@@ -76,6 +76,10 @@ private:
     bool Qualifies(const DBKey& key, uint32_t mask) const;
     bool Repeats(uint32_t channel, const FrameInfo& info);
     void KeyFrameTime(FrameInfo& info, uint32_t channel, int kind);
+    int StepRecord(int direction, uint32_t mask);
+    void HoldAfterGap(FrameInfo& info);
+    int FirstKeyFrame(uint32_t mask, int direction, bool beyondLast, int notFound, uint32_t firstRead,
+                      FrameInfo& info, uint8_t* payload, uint32_t cap);
     int ReadFirst(uint32_t time, uint32_t mask, int flag, FrameInfo& info, uint8_t* payload, uint32_t cap);
     int ReadNext(uint32_t mask, int flag, int playMode, int audioChannel, FrameInfo& info, uint8_t* payload,
                  uint32_t cap);
