@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -23,6 +25,9 @@ using brask_testing::TestHost;
 
 constexpr size_t kFrameBytes = 200 * 1024;
 constexpr int kFps = 25;
+
+// Bare loopback MiB/s of all connections together, by connection count.
+std::map<int, double> g_bareMiBPerSecond;
 
 // Sessions of the server, each read by a thread of its own.
 void BM_FanOut(benchmark::State& state) {
@@ -55,25 +60,33 @@ void BM_FanOut(benchmark::State& state) {
     }
     host.WaitStreaming(sessions);
     double seconds = 0;
-    uint64_t delivered = 0;
+    uint64_t delivered = 0, fed = 0;
     for (auto _ : state) {
         const uint64_t before = frames.load();
         const auto t0 = std::chrono::steady_clock::now();
-        {
-            brask_testing::FrameFeeder feeder(host, 0, kFrameBytes, kFps);
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        brask_testing::FrameFeeder feeder(host, 0, kFrameBytes, kFps);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        feeder.Stop();
+        // The rate is over the feeding time only; the frames still in flight
+        // are counted after a short drain.
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         delivered += frames.load() - before;
+        fed += feeder.Fed();
     }
     run.store(false);
     for (auto& c : clients) c->SendText("teardown");
     for (auto& t : readers) t.join();
     host.Stop();
     state.counters["frames_per_s"] = delivered / seconds;
-    state.counters["offered_per_s"] = double(kFps) * sessions;
-    state.counters["MiB_per_s"] = delivered * double(kFrameBytes) / seconds / (1 << 20);
+    state.counters["offered_per_s"] = fed * double(sessions) / seconds;
+    state.counters["delivered_ratio"] = fed ? delivered / (double(fed) * sessions) : 0;
+    const double mib = delivered * double(kFrameBytes) / seconds / (1 << 20);
+    state.counters["MiB_per_s"] = mib;
+    // Share of the bare loopback bandwidth of the same connection count that
+    // the fan-out used (the bare runs are registered first).
+    const auto bare = g_bareMiBPerSecond.find(sessions);
+    if (bare != g_bareMiBPerSecond.end() && bare->second > 0) state.counters["share_of_bare"] = mib / bare->second;
 }
 
 // Bare loopback: the same number of connections with the server's socket
@@ -100,7 +113,12 @@ void BM_BareLoopback(benchmark::State& state) {
         clients.push_back(std::move(c));
     }
     std::vector<uint8_t> block(kFrameBytes + 4);
-    std::atomic<uint64_t> bytes{0};
+    // Bytes each connection received within the measured time; every
+    // reader counts its own, and the window closes before anyone stops.
+    std::vector<std::atomic<uint64_t>> received(static_cast<size_t>(conns));
+    for (auto& r : received) r.store(0);
+    std::atomic<bool> counting{false};
+    uint64_t total = 0;
     double seconds = 0;
     for (auto _ : state) {
         std::atomic<bool> run{true};
@@ -111,31 +129,36 @@ void BM_BareLoopback(benchmark::State& state) {
             });
             threads.emplace_back([&, i] {
                 std::vector<uint8_t> in(65536);
+                pollfd p{clients[size_t(i)]->Fd(), POLLIN, 0};
                 while (run.load()) {
-                    const ssize_t r = recv(clients[size_t(i)]->Fd(), in.data(), in.size(), MSG_DONTWAIT);
-                    if (r > 0) bytes.fetch_add(size_t(r));
-                    else std::this_thread::yield();
+                    if (poll(&p, 1, 50) <= 0) continue;
+                    const ssize_t r = recv(p.fd, in.data(), in.size(), MSG_DONTWAIT);
+                    if (r > 0 && counting.load()) received[size_t(i)].fetch_add(size_t(r));
                 }
             });
         }
-        const uint64_t before = bytes.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // windows open up
+        counting.store(true);
         const auto t0 = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(2));
+        counting.store(false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const uint64_t got = bytes.load() - before;
         run.store(false);
         for (auto& c : clients) shutdown(c->Fd(), SHUT_RD);
         for (auto& t : threads) t.join();
-        bytes.store(before + got);
     }
+    for (auto& r : received) total += r.load();
     for (int s : servers) close(s);
     close(lsock);
-    state.counters["MiB_per_s"] = bytes.load() * 1.0 / seconds / (1 << 20);
-    state.counters["frame_capacity_per_s"] = bytes.load() * 1.0 / seconds / kFrameBytes;
+    const double mib = total * 1.0 / seconds / (1 << 20);
+    g_bareMiBPerSecond[conns] = mib;
+    state.counters["MiB_per_s"] = mib;
+    state.counters["MiB_per_s_per_conn"] = mib / conns;
+    state.counters["frame_capacity_per_s"] = total * 1.0 / seconds / kFrameBytes;
 }
 
 }  // namespace
 
-BENCHMARK(BM_FanOut)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoopback)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanOut)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

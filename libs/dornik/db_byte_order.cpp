@@ -48,6 +48,11 @@ void CDBByteOrder::Convert(IdxInfo& r) const {
     r.SetU32(8, r.U32(4));
 }
 
+void CDBByteOrder::Convert(TlmMinute& r) const {
+    if (!m_Swap) return;
+    Swap32(r.raw, {0});
+}
+
 void CDBByteOrder::ConvertTime(IdxInfo& r) const {
     if (!m_Swap) return;
     Swap32(r.raw, {0, 4});

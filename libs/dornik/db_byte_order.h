@@ -15,6 +15,7 @@ public:
     void Convert(FrameInfo& r) const;
     void Convert(IdxHdr& r) const;
     void Convert(IdxInfo& r) const;
+    void Convert(TlmMinute& r) const;
     // Only the time pair, as the binary search probes it.
     void ConvertTime(IdxInfo& r) const;
 

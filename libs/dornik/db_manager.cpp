@@ -5,12 +5,16 @@
 #include "libs/dornik/db_time.h"
 #include "libs/dornik/multi_part_table.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <new>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace dornik {
 
@@ -253,14 +257,16 @@ int CDBManager::StepInfo(DBKey& key, uint32_t mask, int audioChannel, int direct
 int CDBManager::NextInfo(DBKey& key, uint32_t mask, int audioChannel) {
     if (int r = StepInfo(key, mask, audioChannel, CZRXDB::FORWARD)) return r;
     if (std::memcmp(key.raw, m_LastForward.raw, sizeof key.raw) == 0) return DB_WALK_END_FWD;
-    if (key.Sec() >= m_Newest) return FS_EOF_DATA;
+    // Records past the store's newest second end the walk; those of that
+    // second itself are still handed out.
+    if (key.Sec() > m_Newest) return FS_EOF_DATA;
     m_LastForward = key;
     return DB_OK;
 }
 
 int CDBManager::PrevInfo(DBKey& key, uint32_t mask) {
     if (int r = StepInfo(key, mask, -1, CZRXDB::BACKWARD)) return r;
-    if (key.Sec() <= m_Oldest) return DB_BOF_DATA;
+    if (key.Sec() < m_Oldest) return DB_BOF_DATA;
     return DB_OK;
 }
 
@@ -274,6 +280,86 @@ int CDBManager::ReadDataLength(const DBKey& key, FrameInfo& info, uint8_t* paylo
     const int p = key.StoreKind() ? 1 : 0;
     if (!IsOpen(p)) return DB_NOT_FOUND;
     return Guard([&] { return Partition(p).ReadData(key, info, payload, capacity, length); });
+}
+
+int CDBManager::GetDayTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours) {
+    if (!out) return DB_NO_MEMORY;
+    if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
+    return Guard([&] {
+        std::vector<uint8_t> tables[2] = {std::vector<uint8_t>(kDayTableSize), std::vector<uint8_t>(kDayTableSize)};
+        int check[2];
+        for (int p = 0; p < 2; ++p) {
+            check[p] = CheckFixHeader(p);
+            HourListInfo scratch;
+            if (check[p] == DB_OK) Partition(p).GetDayTimeTable(dayStart, tables[p].data(), &scratch);
+        }
+        for (uint32_t i = 0; i < kDayTableSize; ++i) out[i] = tables[0][i] | tables[1][i];
+        // Minutes after the day's last hour belong to the next day: they stay 0.
+        HourListInfo day;
+        HourList(dayStart, day);
+        const uint32_t used = std::min<uint32_t>(day.count, HourListInfo::kMaxHours) * 60;
+        for (uint32_t c = 0; c < kDayChannels; ++c)
+            std::memset(out + c * kDayMinutes + used, 0, kDayMinutes - used);
+        if (hours) *hours = day;
+        return check[0] == DB_OK || check[1] == DB_OK ? static_cast<int>(DB_OK) : check[0];
+    });
+}
+
+int CDBManager::GetMonthDays(uint32_t monthStart, uint8_t* out, uint32_t size) {
+    if (!out || size < kMonthFlags) return DB_BAD_ARGUMENT;
+    return Guard([&] {
+        switch (m_Partitions) {
+        case OPEN_BOTH: {
+            uint8_t flags[2][kMonthFlags];
+            const int r0 = m_Con.GetMonthDayInfo(monthStart, flags[0], kMonthFlags);
+            const int r1 = m_Evt.GetMonthDayInfo(monthStart, flags[1], kMonthFlags);
+            std::memset(out, 0, size);
+            for (uint32_t d = 0; d < kMonthFlags; ++d) out[d] = (flags[0][d] || flags[1][d]) ? 1 : 0;
+            return r0 == DB_OK || r1 == DB_OK ? static_cast<int>(DB_OK) : r0;
+        }
+        case OPEN_CONTINUOUS:
+            return m_Con.GetMonthDayInfo(monthStart, out, size);
+        case OPEN_EVENT:
+            return m_Evt.GetMonthDayInfo(monthStart, out, size);
+        default:
+            return static_cast<int>(DB_ROOT_MISSING);
+        }
+    });
+}
+
+int CDBManager::HasRecording(uint32_t time, uint32_t mask, int kind) {
+    const std::string path = CZRXDB::TimeTablePath(m_Root, kind == 1 ? "sacondb" : "saevtdb", time);
+    if (FileExists("%s", path.c_str()) != 0) return 0;
+    const time_t t = static_cast<time_t>(time);
+    struct tm utc {};
+    gmtime_r(&t, &utc);
+    TlmMinute m;
+    m.Clear();
+    CDBFile f;
+    uint32_t got = 0;
+    if (f.Open(path) && !f.ReadAt(uint64_t(utc.tm_hour * 60 + utc.tm_min) * sizeof m.raw, m.raw, sizeof m.raw, &got))
+        m.Clear();
+    if (got < sizeof m.raw) m.Clear();
+    CDBByteOrder(m_Info).Convert(m);
+    return (m.ChannelMask() & mask) ? 1 : 0;
+}
+
+int CDBManager::FileExists(const char* format, ...) {
+    va_list ap, again;
+    va_start(ap, format);
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    va_end(ap);
+    if (n < 0) {
+        va_end(again);
+        return 1;
+    }
+    std::string path(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(path.data(), path.size(), format, again);
+    va_end(again);
+    path.resize(static_cast<size_t>(n));
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? 0 : 1;
 }
 
 }  // namespace dornik

@@ -41,6 +41,17 @@ public:
         return DB_OK;
     }
 
+    // Time tables of both partitions joined (kDayTableSize bytes) and the
+    // day flags of a month (kMonthFlags bytes; size is the out area's).
+    int GetDayTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours);
+    int GetMonthDays(uint32_t monthStart, uint8_t* out, uint32_t size);
+    static void HourList(uint32_t time, HourListInfo& list) { CDBTime::HourList(time, list); }
+    // 1 when the time-table minute of time has a channel of mask; kind 1
+    // reads the continuous files, other kinds the event files.
+    int HasRecording(uint32_t time, uint32_t mask, int kind);
+    // 0 when the formatted path exists, else 1.
+    static int FileExists(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
     int PartitionsOpen() const { return m_Partitions; }
     int OpenResult(int partition) const { return m_OpenResult[partition ? 1 : 0]; }
     uint32_t OldestTime() const { return m_Oldest; }

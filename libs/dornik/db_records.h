@@ -125,6 +125,14 @@ struct FrameInfo : RawRecord<64> {
 };
 static_assert(sizeof(FrameInfo) == 64);
 
+// One minute of a time-table file, 28 bytes: the channels that recorded and
+// one recording byte per channel.
+struct TlmMinute : RawRecord<28> {
+    uint32_t ChannelMask() const { return U32(0); }
+    uint8_t Recording(int channel) const { return raw[4 + channel]; }
+};
+static_assert(sizeof(TlmMinute) == 28);
+
 // The store description (7 words); 1 in byteOrder means little-endian.
 struct DBInfo {
     uint32_t version = 0;
@@ -154,5 +162,11 @@ constexpr uint32_t kIdxInfoSizeOld = 48;  // index versions 1 and 2 of little-en
 constexpr uint32_t kFrameHdrSize = 80;
 constexpr uint32_t kBoxLimit = 134217728;  // no frame ends beyond 128 MiB
 constexpr int32_t kMaxChannel = 24;
+constexpr uint32_t kTlmMinutes = 1440;                       // records of a time-table file (one UTC day)
+constexpr uint32_t kTlmFileSize = kTlmMinutes * 28;          // 40,320 bytes
+constexpr uint32_t kDayMinutes = 1500;                       // a local day of up to 25 hours
+constexpr uint32_t kDayChannels = 24;
+constexpr uint32_t kDayTableSize = kDayChannels * kDayMinutes;  // 36,000 bytes
+constexpr uint32_t kMonthFlags = 31;
 
 }  // namespace dornik

@@ -1,6 +1,6 @@
 #include "libs/dornik/db_time.h"
 
-#include <cmath>
+#include <cstring>
 
 namespace dornik {
 
@@ -17,20 +17,43 @@ CDBTime::CDBTime(uint32_t sec, uint32_t usec) : m_Sec(sec), m_Usec(usec) {
     localtime_r(&s, &m_Tm);
 }
 
-uint32_t CDBTime::EndOfLocalDay(uint32_t sec) {
+uint32_t CDBTime::LocalMidnight(uint32_t sec) {
     time_t s = static_cast<time_t>(sec);
     struct tm day {};
     localtime_r(&s, &day);
-    struct tm start = day;
-    start.tm_hour = start.tm_min = start.tm_sec = 0;
-    start.tm_isdst = -1;
-    struct tm next = start;
-    next.tm_mday += 1;
-    next.tm_isdst = -1;
-    time_t a = mktime(&start);
-    time_t b = mktime(&next);
-    long hours = std::lround(static_cast<double>(b - a) / 3600.0);
-    return static_cast<uint32_t>(a + hours * 3600);
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = -1;
+    return static_cast<uint32_t>(mktime(&day));
+}
+
+void CDBTime::HourList(uint32_t time, HourListInfo& list) {
+    std::memset(&list, 0, sizeof list);
+    const time_t start = static_cast<time_t>(time);
+    struct tm at {}, midnight {};
+    localtime_r(&start, &at);
+    const time_t m = static_cast<time_t>(LocalMidnight(time));
+    localtime_r(&m, &midnight);
+    const bool dayStart = at.tm_hour == midnight.tm_hour;
+    const int most = dayStart ? HourListInfo::kMaxHours : 24;
+    for (int h = 0; h < most; ++h) {
+        const time_t t = start + static_cast<time_t>(h) * 3600;
+        struct tm local {}, utc {};
+        localtime_r(&t, &local);
+        gmtime_r(&t, &utc);
+        // From the third hour on, the next local day ends the list.
+        if (dayStart && h >= 2 && local.tm_mday != at.tm_mday) break;
+        list.dst[h] = local.tm_isdst > 0 ? 1 : 0;
+        list.localHour[h] = local.tm_hour;
+        list.utcHour[h] = utc.tm_hour;
+        list.count = static_cast<uint32_t>(h + 1);
+    }
+}
+
+uint32_t CDBTime::EndOfLocalDay(uint32_t sec) {
+    const uint32_t midnight = LocalMidnight(sec);
+    HourListInfo hours;
+    HourList(midnight, hours);
+    return midnight + hours.count * 3600u;
 }
 
 int CDBTime::Compare(uint32_t secA, uint32_t usecA, uint32_t secB, uint32_t usecB, bool exact) {

@@ -2,12 +2,11 @@
 
 #include "libs/dornik/db_file.h"
 #include "platform/win/byte_order.h"
+#include "platform/win/win_paths.h"
 
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
 
 namespace dornik {
 
@@ -34,49 +33,11 @@ bool PathUnder(const std::string& path, const std::string& root) {
     return path.size() == root.size() || path[root.size()] == '/';
 }
 
-// Mount points carry octal escapes for blanks and backslashes.
-static std::string UnescapeMount(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        auto oct = [&](size_t k) { return s[k] >= '0' && s[k] <= '7'; };
-        if (s[i] == '\\' && i + 3 < s.size() && oct(i + 1) && oct(i + 2) && oct(i + 3)) {
-            out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
-            i += 3;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> ParseMountRoots(std::string_view mounts) {
-    std::vector<std::string> roots;
-    size_t pos = 0;
-    while (pos < mounts.size()) {
-        size_t eol = mounts.find('\n', pos);
-        if (eol == std::string_view::npos) eol = mounts.size();
-        std::string_view line = mounts.substr(pos, eol - pos);
-        pos = eol + 1;
-        size_t a = line.find(' ');
-        if (a == std::string_view::npos) continue;
-        size_t b = line.find(' ', a + 1);
-        std::string_view dir = line.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
-        if (dir.empty()) continue;
-        std::string root = NormalizeRoot(UnescapeMount(dir));
-        if (root[0] != '/') continue;
-        if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
-    }
-    return roots;
-}
-
 std::vector<std::string> CMultiPartTable::DriveRoots() const {
-    // Kept private to this library for now; the platform layer's mount-root helper may take its place.
     std::vector<std::string> roots;
-    std::ifstream in("/proc/self/mounts");
-    if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        roots = ParseMountRoots(ss.str());
+    for (const auto& m : win::MountRoots()) {
+        std::string r = NormalizeRoot(m);
+        if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
     }
     for (const auto& c : m_Configured) {
         std::string r = NormalizeRoot(c);

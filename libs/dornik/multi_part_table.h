@@ -61,8 +61,6 @@ private:
     uint32_t m_Filled = 0;
 };
 
-// Roots from a mounts table in the form of /proc/self/mounts.
-std::vector<std::string> ParseMountRoots(std::string_view mounts);
 // Strips trailing slashes but keeps "/" itself.
 std::string NormalizeRoot(std::string root);
 // True when path is root or lies below it.

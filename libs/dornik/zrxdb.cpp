@@ -363,4 +363,75 @@ int CZRXDB::StepIdxInfo(DBKey& key, uint32_t mask, const TimeRange* range, int d
     return DB_OK;
 }
 
+std::string CZRXDB::TimeTablePath(const std::string& root, const char* folder, uint32_t utcSec) {
+    const time_t t = static_cast<time_t>(utcSec);
+    struct tm utc {};
+    gmtime_r(&t, &utc);
+    char name[40];
+    std::snprintf(name, sizeof name, "/%04d%02d%02d.tlm", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+    return JoinRoot(root) + "/timetable/" + folder + name;
+}
+
+// Reads the file of the UTC date of utcSec; a short file leaves the rest as it was.
+bool CZRXDB::ReadTimeTableFile(uint32_t utcSec, TlmMinute* out) {
+    CDBFile f;
+    if (!f.Open(TimeTablePath(m_Root, KindFolder(m_Kind), utcSec))) return false;
+    if (!f.ReadAt(0, out, kTlmFileSize)) DB_THROW("CZRXDB::LoadTimeTable", f.Path());
+    return true;
+}
+
+int CZRXDB::LoadTimeTable(uint32_t dayStart, TlmMinute* out, HourListInfo* hours) {
+    if (hours) CDBTime::HourList(dayStart, *hours);
+    std::vector<TlmMinute> first(kTlmMinutes), second(kTlmMinutes);
+    for (auto* v : {&first, &second})
+        for (auto& m : *v) m.Clear();
+    const bool got1 = ReadTimeTableFile(dayStart, first.data());
+    const bool got2 = ReadTimeTableFile(dayStart + 86400u, second.data());
+    if (!got1 && !got2) return DB_NOT_FOUND;
+    const time_t t = static_cast<time_t>(dayStart);
+    struct tm utc {};
+    gmtime_r(&t, &utc);
+    const uint32_t m0 = static_cast<uint32_t>(utc.tm_hour * 60 + utc.tm_min);
+    const uint32_t head = kTlmMinutes - m0;
+    if (got1) std::memcpy(out, first.data() + m0, head * sizeof(TlmMinute));
+    if (got2) std::memcpy(out + head, second.data(), std::min(m0 + 60, kTlmMinutes) * sizeof(TlmMinute));
+    return DB_OK;
+}
+
+int CZRXDB::GetDayTimeTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours) {
+    if (!m_pIdx) return DB_NOT_FOUND;
+    std::vector<TlmMinute> day(kDayMinutes);
+    for (auto& m : day) m.Clear();
+    if (int r = LoadTimeTable(dayStart, day.data(), hours)) return r;
+    for (uint32_t k = 0; k < kDayMinutes; ++k)
+        for (uint32_t c = 0; c < kDayChannels; ++c) out[c * kDayMinutes + k] = day[k].Recording(static_cast<int>(c));
+    return DB_OK;
+}
+
+int CZRXDB::GetMonthDayInfo(uint32_t monthStart, uint8_t* out, uint32_t size) {
+    if (!out || size < kMonthFlags) return DB_BAD_ARGUMENT;
+    std::memset(out, 0, size);
+    if (!m_pIdx) return DB_NOT_FOUND;
+    const CDBByteOrder order(m_Info);
+    std::vector<TlmMinute> day(kDayMinutes);
+    uint32_t t = monthStart;
+    for (uint32_t d = 0; d < kMonthFlags; ++d) {
+        for (auto& m : day) m.Clear();
+        HourListInfo hours;
+        LoadTimeTable(t, day.data(), &hours);
+        const uint32_t h = std::min<uint32_t>(hours.count, HourListInfo::kMaxHours);
+        t += h * 3600u;
+        for (uint32_t k = 0; k < h * 60; ++k) {
+            TlmMinute m = day[k];
+            order.Convert(m);
+            if (m.ChannelMask() & 0x00FFFFFFu) {
+                out[d] = 1;
+                break;
+            }
+        }
+        if (h == 0) break;
+    }
+    return DB_OK;
+}
+
 }  // namespace dornik

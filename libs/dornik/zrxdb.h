@@ -5,6 +5,7 @@
 #include "libs/dornik/db_idx.h"
 #include "libs/dornik/db_records.h"
 #include "libs/dornik/db_result.h"
+#include "libs/dornik/db_time.h"
 
 #include <memory>
 #include <string>
@@ -71,6 +72,16 @@ public:
     }
     bool HasIdxReader() const { return m_pIdx != nullptr; }
 
+    // Time tables. The local-day table holds kDayMinutes records as stored
+    // (masks in the store's byte order) from the local day start on.
+    int LoadTimeTable(uint32_t dayStart, TlmMinute* out, HourListInfo* hours);
+    // kDayTableSize bytes: one row of kDayMinutes recording bytes per channel.
+    int GetDayTimeTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours);
+    // kMonthFlags day flags from the month start on; size is the out area's.
+    int GetMonthDayInfo(uint32_t monthStart, uint8_t* out, uint32_t size);
+    // root/timetable/<folder>/YYYYMMDD.tlm of the UTC date of utcSec.
+    static std::string TimeTablePath(const std::string& root, const char* folder, uint32_t utcSec);
+
     int Kind() const { return m_Kind; }
     int32_t CurrentBox() const { return m_CurBox; }
     const std::string& Root() const { return m_Root; }
@@ -86,6 +97,7 @@ private:
     void ResetHeader();
     bool OpenBoxIndex(uint32_t box);
     uint32_t Ring(uint32_t box, int direction) const;
+    bool ReadTimeTableFile(uint32_t utcSec, TlmMinute* out);
 
     int m_Kind = 0;
     bool m_Open = false;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <netdb.h>
 
 #include "libs/tamsin/tamsin.h"
 #include "platform/win/last_error.h"
@@ -11,26 +10,6 @@
 namespace tamsin {
 
 namespace {
-
-struct ErrnoCode {
-    int err;
-    win::DWORD code;
-};
-
-constexpr ErrnoCode kErrnoCodes[] = {
-    {EINTR, 10004},        {EBADF, 10009},           {EACCES, 10013},       {EFAULT, 10014},
-    {EINVAL, 10022},       {EMFILE, 10024},          {ENFILE, 10024},       {EAGAIN, 10035},
-    {EINPROGRESS, 10036},  {EALREADY, 10037},        {ENOTSOCK, 10038},     {EDESTADDRREQ, 10039},
-    {EMSGSIZE, 10040},     {EPROTOTYPE, 10041},      {ENOPROTOOPT, 10042},  {EPROTONOSUPPORT, 10043},
-    {ESOCKTNOSUPPORT, 10044}, {EOPNOTSUPP, 10045},   {EPFNOSUPPORT, 10046}, {EAFNOSUPPORT, 10047},
-    {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049},   {ENETDOWN, 10050},     {ENETUNREACH, 10051},
-    {ENETRESET, 10052},    {ECONNABORTED, 10053},    {ECONNRESET, 10054},   {ENOBUFS, 10055},
-    {ENOMEM, 10055},       {EISCONN, 10056},         {ENOTCONN, 10057},     {ESHUTDOWN, 10058},
-    {EPIPE, 10058},        {ETOOMANYREFS, 10059},    {ETIMEDOUT, 10060},    {ECONNREFUSED, 10061},
-    {ELOOP, 10062},        {ENAMETOOLONG, 10063},    {EHOSTDOWN, 10064},    {EHOSTUNREACH, 10065},
-    {ENOTEMPTY, 10066},    {EUSERS, 10068},          {EDQUOT, 10069},       {ESTALE, 10070},
-    {EREMOTE, 10071},
-};
 
 struct CodeText {
     win::DWORD code;
@@ -82,35 +61,6 @@ constexpr CodeText kTexts[] = {
 };
 
 }  // namespace
-
-win::DWORD WsaErrorFromErrno(int err) {
-    for (const auto& e : kErrnoCodes) {
-        if (e.err == err) return e.code;
-    }
-    return static_cast<win::DWORD>(err);
-}
-
-win::DWORD WsaErrorFromResolver(int gaiResult, int errnoValue) {
-    switch (gaiResult) {
-    case 0: return 0;
-    case EAI_NONAME: return WSAHOST_NOT_FOUND;
-#ifdef EAI_NODATA
-    case EAI_NODATA: return WSANO_DATA;
-#endif
-#ifdef EAI_ADDRFAMILY
-    case EAI_ADDRFAMILY: return WSANO_DATA;
-#endif
-    case EAI_AGAIN: return WSATRY_AGAIN;
-    case EAI_FAIL: return WSANO_RECOVERY;
-    case EAI_FAMILY: return WSAEAFNOSUPPORT;
-    case EAI_SOCKTYPE: return 10044;
-    case EAI_SERVICE: return WSATYPE_NOT_FOUND;
-    case EAI_MEMORY: return 8;  // not enough memory
-    case EAI_BADFLAGS: return WSAEINVAL;
-    case EAI_SYSTEM: return WsaErrorFromErrno(errnoValue);
-    default: return WSANO_RECOVERY;
-    }
-}
 
 const char* FixedErrorText(win::DWORD code) {
     for (const auto& t : kTexts) {

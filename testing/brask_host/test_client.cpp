@@ -20,11 +20,20 @@ int64_t NowMs() {
 
 TestClient::~TestClient() { Close(); }
 
-bool TestClient::Connect(uint16_t port, int receiveBuffer) {
+bool TestClient::Connect(uint16_t port, int receiveBuffer, uint32_t sourceAddr) {
     Close();
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) return false;
     if (receiveBuffer > 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (sourceAddr) {
+        sockaddr_in src{};
+        src.sin_family = AF_INET;
+        src.sin_addr.s_addr = htonl(sourceAddr);
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) {
+            Close();
+            return false;
+        }
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);

@@ -14,7 +14,8 @@ public:
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
 
-    bool Connect(uint16_t port, int receiveBuffer = 0);
+    // sourceAddr (IPv4, host order) picks the local loopback address.
+    bool Connect(uint16_t port, int receiveBuffer = 0, uint32_t sourceAddr = 0);
     void Close();
     int Fd() const { return m_fd; }
     // Sends the text and its NUL.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -60,13 +61,21 @@ bool WriteBoxFiles(const fs::path& folder, const Box& box, const Scene& scene, u
         fh.u32(16 + 0, f.sec);
         fh.u32(16 + 4, f.usec);
         fh.b[16 + 8] = f.media;
+        fh.b[16 + 9] = f.groupFlag;
+        fh.b[16 + 11] = f.linkedAudio;
         fh.u32(16 + 12, static_cast<uint32_t>(f.channel));
         fh.u32(16 + 16, f.frameType);
+        fh.u32(16 + 20, f.sequence1);
+        fh.u32(16 + 24, f.sequence2);
         fh.u32(16 + 28, f.lengthField >= 0 ? static_cast<uint32_t>(f.lengthField) : f.payload);
-        fh.u32(16 + 32, f.payload);
-        fh.u32(16 + 36, 704);
-        fh.u32(16 + 40, 480);
+        fh.u32(16 + 32, f.storedSize >= 0 ? static_cast<uint32_t>(f.storedSize) : f.payload);
+        fh.u32(16 + 36, f.width);
+        fh.u32(16 + 40, f.height);
+        fh.u32(16 + 44, f.word44);
         fh.text(16 + 48, f.codec, 8);
+        // Audio words are kept as the recorder wrote them (host order).
+        win::StoreLE16(&fh.b[16 + 56], f.audioWord1);
+        win::StoreLE16(&fh.b[16 + 58], f.audioWord2);
         if (!dat.put(fh.b.data(), 80) || !dat.put(payload.data(), payload.size())) return false;
 
         Rec ir(80, be);
@@ -174,6 +183,45 @@ bool WriteStore(const std::vector<std::string>& roots, const Scene& scene, std::
     }
     if (scene.hasContinuous && !WritePartition(roots, scene, scene.continuous, 0, error)) return false;
     if (scene.hasEvent && !WritePartition(roots, scene, scene.event, 1, error)) return false;
+    return true;
+}
+
+std::vector<TimeTables::Minute>& TimeTables::Day(uint32_t kind, uint32_t date) {
+    for (auto& f : m_Files)
+        if (f.first == std::make_pair(kind, date)) return f.second;
+    m_Files.push_back({{kind, date}, std::vector<Minute>(1440)});
+    return m_Files.back().second;
+}
+
+void TimeTables::Mark(uint32_t kind, uint32_t fromUtc, uint32_t toUtc, int channel, uint8_t value, bool setMask) {
+    for (uint32_t t = fromUtc - fromUtc % 60; t < toUtc; t += 60) {
+        const time_t s = static_cast<time_t>(t);
+        struct tm utc {};
+        gmtime_r(&s, &utc);
+        const uint32_t date = static_cast<uint32_t>((utc.tm_year + 1900) * 10000 + (utc.tm_mon + 1) * 100 + utc.tm_mday);
+        Minute& m = Day(kind, date)[static_cast<size_t>(utc.tm_hour * 60 + utc.tm_min)];
+        if (channel >= 0 && channel < 24) {
+            m.bytes[channel] = value;
+            if (setMask) m.mask |= 1u << channel;
+        }
+    }
+}
+
+bool TimeTables::Write(const std::string& root, bool bigEndian, uint32_t shortBy) const {
+    for (const auto& [key, minutes] : m_Files) {
+        const fs::path dir = fs::path(root) / "timetable" / (key.first ? "saevtdb" : "sacondb");
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        Rec r(1440 * 28, bigEndian);
+        for (size_t i = 0; i < minutes.size(); ++i) {
+            r.u32(i * 28, minutes[i].mask);
+            std::memcpy(&r.b[i * 28 + 4], minutes[i].bytes, 24);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "%08u.tlm", key.second);
+        File f(dir / name);
+        if (!f.put(r.b.data(), r.b.size() - std::min<size_t>(shortBy, r.b.size()))) return false;
+    }
     return true;
 }
 

@@ -18,6 +18,16 @@ struct Frame {
     uint32_t payload = 64;    // payload bytes written
     std::string codec = "H264";
     uint8_t media = 1;
+    uint8_t groupFlag = 0;
+    uint8_t linkedAudio = 0;   // channel of the audio recorded with this camera
+    uint32_t sequence1 = 0;
+    uint32_t sequence2 = 0;
+    int64_t storedSize = -1;   // stored size field, when not the payload's
+    uint32_t width = 704;
+    uint32_t height = 480;
+    uint32_t word44 = 0;
+    uint16_t audioWord1 = 0;
+    uint16_t audioWord2 = 0;
     // Damage for fault fixtures.
     bool badMarker = false;
     int64_t lengthField = -1;   // length written in the header, when not the payload's
@@ -65,6 +75,26 @@ struct MultiPart {
     uint32_t channels = 16;
 };
 bool WriteMultiPartInfo(const std::string& folder, const MultiPart& info);
+
+// Time-table files: per store kind and UTC date, 1,440 minutes of a channel
+// mask and one recording byte per channel.
+class TimeTables {
+public:
+    // Marks the minutes of [fromUtc, toUtc) as recorded by channel with value;
+    // without setMask only the recording byte is set.
+    void Mark(uint32_t kind, uint32_t fromUtc, uint32_t toUtc, int channel, uint8_t value = 1, bool setMask = true);
+    // Writes root/timetable/<folder>/YYYYMMDD.tlm; shortBy bytes are cut off every file.
+    bool Write(const std::string& root, bool bigEndian, uint32_t shortBy = 0) const;
+
+private:
+    struct Minute {
+        uint32_t mask = 0;
+        uint8_t bytes[24] = {};
+    };
+    // (kind, yyyymmdd) -> 1,440 minutes
+    std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::vector<Minute>>> m_Files;
+    std::vector<Minute>& Day(uint32_t kind, uint32_t date);
+};
 
 // The payload bytes written for a frame.
 std::vector<uint8_t> PayloadOf(const Frame& f);

@@ -2,12 +2,16 @@
 
 #include "libs/dornik/db_byte_order.h"
 #include "libs/dornik/db_manager.h"
+#include "libs/dornik/dornik.h"
 #include "libs/dornik/multi_part_table.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace dornik_dump {
 
@@ -76,7 +80,78 @@ void Walk(CDBManager& m, int direction, const DumpOptions& o, std::ostream& out)
     out << Fmt("  end %d\n", r);
 }
 
+void Frames(CDornik& d, int direction, int32_t start, const DumpOptions& o, std::ostream& out) {
+    out << Fmt("frames %s (play mode %d):\n", direction == 0 ? "forward" : "backward", o.playMode);
+    std::vector<uint8_t> buf(kFrameBuffer);
+    uint8_t head[24] = {};
+    const uint32_t mode = direction == 0 ? 1 : 2;
+    int32_t time = start;
+    int r = d.GetData(0, &time, static_cast<int>(o.mask), 1, o.playMode, -1, head, sizeof head, buf.data(),
+                      kFrameBuffer);
+    for (uint32_t n = 0; r == 0 || r == -3;) {
+        if (r == -3) {
+            out << Fmt("  gap: recording goes on at %u\n", win::LoadLE32(head));
+        } else {
+            out << Fmt("  %u ch %u codec %u flag %u len %u stamp %u.%u size %ux%u\n", win::LoadLE32(head), head[5],
+                       head[6], head[7], win::LoadLE32(head + 8), win::LoadLE32(buf.data() + 4),
+                       win::LoadLE32(buf.data()), win::LoadLE32(buf.data() + 12), win::LoadLE32(buf.data() + 16));
+            if (o.limit && ++n >= o.limit) break;
+        }
+        r = d.GetData(mode, &time, static_cast<int>(o.mask), 1, o.playMode, -1, head, sizeof head, buf.data(),
+                      kFrameBuffer);
+    }
+    out << Fmt("  end %d\n", r);
+}
+
+void Day(CDornik& d, const std::string& text, int32_t day, std::ostream& out) {
+    std::vector<uint8_t> table(CDornik::kTimeTableSize);
+    const int r = d.GetTimeTableInfo(&day, table.data(), static_cast<uint32_t>(table.size()));
+    HourListInfo hours;
+    CDBManager::HourList(static_cast<uint32_t>(day), hours);
+    out << Fmt("day %s: result %d hours %u\n  hour :", text.c_str(), r, hours.count);
+    for (uint32_t h = 0; h < hours.count; ++h) out << Fmt(" %02d%s", hours.localHour[h], hours.dst[h] ? "d" : " ");
+    out << "\n";
+    for (uint32_t c = 0; c < kDayChannels; ++c) {
+        const uint8_t* row = table.data() + c * kDayMinutes;
+        std::string line;
+        bool any = false;
+        for (uint32_t h = 0; h < hours.count; ++h) {
+            uint32_t n = 0;
+            for (uint32_t m = 0; m < 60; ++m) n += row[h * 60 + m] ? 1 : 0;
+            line += n == 60 ? "  # " : (n ? "  + " : "  . ");
+            any = any || n;
+        }
+        if (any) out << Fmt("  ch %02u:", c) << line << "\n";
+    }
+}
+
+void Month(CDornik& d, const std::string& text, int32_t month, std::ostream& out) {
+    uint8_t flags[CDornik::kDayFlagsSize] = {};
+    const int r = d.GetDayInfo(&month, flags, sizeof flags);
+    out << Fmt("month %s: result %d\n  days:", text.c_str(), r);
+    for (uint32_t i = 0; i < sizeof flags; ++i)
+        if (flags[i]) out << Fmt(" %u", i + 1);
+    out << "\n";
+}
+
 }  // namespace
+
+bool ParseLocalDay(const std::string& text, bool monthOnly, int32_t* out) {
+    int y = 0, m = 0, d = 1;
+    char tail = 0;
+    const int n = monthOnly ? std::sscanf(text.c_str(), "%4d-%2d%c", &y, &m, &tail)
+                            : std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail);
+    if (n != (monthOnly ? 2 : 3) || y < 1970 || y > 2037 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+    struct tm t {};
+    t.tm_year = y - 1900;
+    t.tm_mon = m - 1;
+    t.tm_mday = d;
+    t.tm_isdst = -1;
+    const time_t v = mktime(&t);
+    if (v == static_cast<time_t>(-1)) return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+}
 
 int DumpStore(const DumpOptions& o, std::ostream& out) {
     out << "store " << o.root << "\n";
@@ -106,8 +181,40 @@ int DumpStore(const DumpOptions& o, std::ostream& out) {
         return r ? r : DB_NO_PARTITION;
     }
     out << Fmt("store: partitions %d oldest %u newest %u\n", m.PartitionsOpen(), m.OldestTime(), m.NewestTime());
-    if (o.forward) Walk(m, 0, o, out);
-    if (o.backward) Walk(m, 1, o, out);
+    const bool reader = o.frames || !o.day.empty() || !o.month.empty();
+    if (!reader) {
+        if (o.forward) Walk(m, 0, o, out);
+        if (o.backward) Walk(m, 1, o, out);
+        return 0;
+    }
+    int32_t day = 0, month = 0;
+    if ((!o.day.empty() && !ParseLocalDay(o.day, false, &day)) ||
+        (!o.month.empty() && !ParseLocalDay(o.month, true, &month))) {
+        out << "bad date\n";
+        return DB_BAD_ARGUMENT;
+    }
+    CDornik d;
+    if (!d.OpenDB(o.root.c_str())) {
+        out << "reader: open failed\n";
+        return DB_NO_PARTITION;
+    }
+    if (o.frames && o.forward) Frames(d, 0, static_cast<int32_t>(m.OldestTime()), o, out);
+    if (o.frames && o.backward) {
+        // A first read looks forward for a key frame: start early enough to find one.
+        uint32_t start = m.NewestTime();
+        for (uint32_t back : {0u, 1u, 2u, 5u, 10u, 30u, 60u, 300u, 3600u}) {
+            start = m.NewestTime() - std::min(back, m.NewestTime() - m.OldestTime());
+            uint8_t head[24];
+            std::vector<uint8_t> buf(kFrameBuffer);
+            int32_t t = static_cast<int32_t>(start);
+            if (d.GetData(0, &t, static_cast<int>(o.mask), 0, 0, -1, head, sizeof head, buf.data(), kFrameBuffer) == 0)
+                break;
+        }
+        Frames(d, 1, static_cast<int32_t>(start), o, out);
+    }
+    if (!o.day.empty()) Day(d, o.day, day, out);
+    if (!o.month.empty()) Month(d, o.month, month, out);
+    d.CloseDB();
     return 0;
 }
 

@@ -16,7 +16,16 @@ struct DumpOptions {
     bool backward = true;
     uint32_t mask = 0xFFFFFF;
     uint32_t limit = 0;  // records per walk, 0: all
+    // Frame reads through the exported reader (play mode 0 every frame,
+    // 1 key frames, 2 thinned key frames), a day's table and a month's flags.
+    bool frames = false;
+    int playMode = 0;
+    std::string day;    // YYYY-MM-DD, local
+    std::string month;  // YYYY-MM, local
 };
+
+// Local midnight of "YYYY-MM-DD" (or of the first of "YYYY-MM"); false when malformed.
+bool ParseLocalDay(const std::string& text, bool monthOnly, int32_t* out);
 
 // 0 when the store opened, else the store manager's result (or 2 for a refused part).
 int DumpStore(const DumpOptions& options, std::ostream& out);

@@ -7,7 +7,8 @@
 
 static int Usage() {
     std::cerr << "usage: dornik-dump [--drive ROOT]... [--no-ring] [--forward|--backward] [--mask HEX]\n"
-                 "                   [--limit N] STORE-ROOT\n";
+                 "                   [--limit N] [--frames [--play MODE]] [--day YYYY-MM-DD]\n"
+                 "                   [--month YYYY-MM] STORE-ROOT\n";
     return 64;
 }
 
@@ -34,6 +35,20 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage();
             o.limit = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+        } else if (std::strcmp(a, "--frames") == 0) {
+            o.frames = true;
+        } else if (std::strcmp(a, "--play") == 0) {
+            const char* v = value();
+            if (!v || v[0] < '0' || v[0] > '2' || v[1]) return Usage();
+            o.playMode = v[0] - '0';
+        } else if (std::strcmp(a, "--day") == 0) {
+            const char* v = value();
+            if (!v) return Usage();
+            o.day = v;
+        } else if (std::strcmp(a, "--month") == 0) {
+            const char* v = value();
+            if (!v) return Usage();
+            o.month = v;
         } else if (a[0] == '-' || !o.root.empty()) {
             return Usage();
         } else {

@@ -101,7 +101,11 @@ bool MsToSystemTime(uint64_t t, win::SYSTEMTIME* st) {
     return true;
 }
 
-uint64_t CurrentProtocolTime() {
+uint64_t CurrentProtocolTime() { return g_setter.load()->NowMs(); }
+
+uint32_t ServerTickCount() { return g_setter.load()->TickCount(); }
+
+uint64_t ClockSetter::NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm parts{};
@@ -118,7 +122,7 @@ uint64_t CurrentProtocolTime() {
     return SystemTimeToMs(st);
 }
 
-uint32_t ServerTickCount() {
+uint32_t ClockSetter::TickCount() {
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000);

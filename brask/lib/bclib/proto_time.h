@@ -23,13 +23,17 @@ BRASK_API uint64_t CurrentProtocolTime();
 // Milliseconds since the machine started (wraps at 32 bits).
 BRASK_API uint32_t ServerTickCount();
 
-// Sets the system clock. The library calls the one installed; tests install a
-// recording one so that the machine's clock is never touched.
+// The clock the server reads and sets. The library uses the one installed;
+// tests install a fake one so that the machine's clock is never touched.
 class BRASK_API ClockSetter {
 public:
     virtual ~ClockSetter() = default;
     // 0 when the clock was set to the UTC calendar time, -1 when it failed.
     virtual int SetUtc(const win::SYSTEMTIME& st) = 0;
+    // Protocol time of the clock; the system clock unless replaced.
+    virtual uint64_t NowMs();
+    // Milliseconds since the machine started; the system's unless replaced.
+    virtual uint32_t TickCount();
 };
 
 // Installs a setter (not owned); null restores the system clock setter.

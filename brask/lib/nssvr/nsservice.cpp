@@ -26,8 +26,12 @@ void STREAM_SESSION::PeerText(char* out, size_t size) const {
 int SessionProtocol::RunState(STREAM_SESSION& s) { return s.server->WaitSession(s, kIdleWaitMs); }
 
 void STREAM_SERVER::SetState(STREAM_SESSION& s, int state) {
-    std::lock_guard<std::mutex> g(s.lock);
-    s.state.store(state);
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        s.state.store(state);
+    }
+    // An attached session can be closed by its key from now on.
+    if (state == SESSION_STATE_ATTACHED) AddAttached(s);
 }
 
 int STREAM_SERVER::WaitSession(STREAM_SESSION& s, int ms) {
@@ -58,8 +62,10 @@ void STREAM_SERVER::SessionMain(STREAM_SESSION* s) {
     if (os_reply_literal(s->sock, greeting) > 0 && srv->LoginPhase(*s)) {
         srv->AddAttached(*s);
         srv->CommandLoop(*s);
+        if (srv->m_protocol) srv->m_protocol->CommandLoopEnded(*s);
         if (s->state.load() != SESSION_STATE_TEARDOWN) srv->Teardown(*s);
     }
+    if (srv->m_protocol) srv->m_protocol->SessionEnded(*s);
     srv->EndSession(*s);
 }
 

@@ -35,7 +35,22 @@ enum STREAM_REQUEST_TYPE : int {
     REQUEST_LOGIN = 0,
     REQUEST_SUBSESSION_SETUP = 1,
     REQUEST_SUBSESSION_TEARDOWN = 2,
+    REQUEST_KEEPALIVE = 3,
+    REQUEST_DEVICE_INFO = 4,
+    REQUEST_STREAMING_REALTIME = 5,
+    REQUEST_STREAMING_PAUSE = 6,
+    REQUEST_STREAMING_RESUME = 7,
     REQUEST_STREAMING_STOP = 8,
+    REQUEST_APP_DATA = 9,
+    REQUEST_STATUS_NOTIFY_START = 10,
+    REQUEST_STATUS_NOTIFY_STOP = 11,
+    REQUEST_GET_SERVER_TIME = 12,
+    REQUEST_SET_SERVER_TIME = 13,
+    REQUEST_FILE_UPLOAD = 14,
+    REQUEST_FILE_DOWNLOAD = 15,
+    REQUEST_UP_STREAMING = 16,
+    REQUEST_STREAMING_PLAYBACK = 17,
+    REQUEST_TYPE_COUNT = 18,
 };
 
 enum STREAM_KIND : int { STREAM_KIND_VIDEO = 0, STREAM_KIND_AUDIO = 1, STREAM_KIND_TEXT = 2, STREAM_KIND_COUNT = 3 };
@@ -124,6 +139,8 @@ struct STREAM_SESSION {
 
     // The identity the host sees: a table id, unique among live sessions.
     uint32_t id = 0;
+    // Owned by the session protocol; it frees it in SessionEnded.
+    void* protocolData = nullptr;
 
     // Internal bookkeeping.
     int wakeFd = -1;  // written when frames or texts arrive, or on stop
@@ -149,6 +166,11 @@ public:
     // Runs a state the server has no sender for (such as the upstream):
     // >0 a request waits, 0 go on, <0 the session ends.
     virtual int RunState(STREAM_SESSION& s);
+    // The command loop of an attached session ended (stop, failure or
+    // teardown); runs before the teardown.
+    virtual void CommandLoopEnded(STREAM_SESSION&) {}
+    // Last call for every session, attached or not, before its record goes.
+    virtual void SessionEnded(STREAM_SESSION&) {}
 };
 
 struct STREAM_SERVER_OPTIONS {

@@ -1,9 +1,11 @@
-// Reads every frame of a generated store forward through the frame cursor,
-// against plain sequential read() of the same data files, and reports the
-// cursor's throughput as a share of the plain read's.
+// Reads every frame of a generated store forward through the frame cursor
+// and through the exported reader's frame reads (one read per frame into the
+// caller's buffer), against plain sequential read() of the same data files,
+// and reports each throughput as a share of the plain read's.
 //
 // Store size: --store-bytes=N or ZR_BENCH_STORE_BYTES (default 1 GiB). The
 // store is written under the temporary folder and removed afterwards.
+#include "libs/dornik/dornik.h"
 #include "libs/dornik/zrxdb.h"
 #include "testing/store/store_writer.h"
 
@@ -51,6 +53,8 @@ bool MakeStore(BenchStore& s, uint64_t size) {
         store_writer::Box b;
         b.fileNumber = static_cast<uint32_t>(box);
         b.frames = store_writer::Run(sec, n, 40000, {0, 1, 2, 3}, kPayload);
+        // Every channel gets a key frame every tenth of its frames, so every frame plays.
+        for (uint32_t i = 0; i < n; ++i) b.frames[i].frameKind = (i / 4) % 10 == 0 ? 0 : 1;
         sec = b.frames.back().sec + 1;
         scene.continuous.ring.push_back(std::move(b));
         done += n;
@@ -94,6 +98,28 @@ void BM_CursorRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
+void BM_GetDataForward(benchmark::State& state) {
+    CDornik d;
+    if (d.OpenDB(g_store->root.c_str()) != 1) {
+        state.SkipWithError("store does not open");
+        return;
+    }
+    std::vector<uint8_t> buf(2 * 1024 * 1024 + 1);
+    uint8_t head[24];
+    const uint32_t size = static_cast<uint32_t>(buf.size());
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        int32_t t = static_cast<int32_t>(kT0);
+        int r = d.GetData(0, &t, 0xF, 0, 0, -1, head, sizeof head, buf.data(), size);
+        while (r == 0) {
+            bytes += kFrameHdrSize + win::LoadLE32(head + 8) - CDornik::kFramePrefixSize;
+            r = d.GetData(1, &t, 0xF, 0, 0, -1, head, sizeof head, buf.data(), size);
+        }
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
 void BM_PlainRead(benchmark::State& state) {
     std::vector<uint8_t> buf(1024 * 1024);
     uint64_t bytes = 0;
@@ -114,6 +140,7 @@ void BM_PlainRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CursorRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetDataForward)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the usual table, then the cursor's throughput against the plain read.
@@ -129,8 +156,11 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         const double cursor = m_Rate["BM_CursorRead/real_time"], plain = m_Rate["BM_PlainRead/real_time"];
+        const double reader = m_Rate["BM_GetDataForward/real_time"];
         if (cursor > 0 && plain > 0)
             std::cout << "cursor read / plain read throughput: " << 100.0 * cursor / plain << " %\n";
+        if (reader > 0 && plain > 0)
+            std::cout << "GetData forward / plain read throughput: " << 100.0 * reader / plain << " %\n";
     }
 
 private:

@@ -71,17 +71,17 @@ TEST(DBManager, PartitionsMergeInTimeOrderBothWays) {
         EXPECT_EQ(info.family, FAMILY_TK);
 
         int end = 0;
-        // Forward, the event record comes first on equal times; the newest second ends the walk.
-        EXPECT_EQ(Walk(m, T0, 0, kAll, &end),
-                  (std::vector<Rec>{{0, T0, 0}, {1, T0, 100000}, {0, T0, 200000}, {1, T0, 400000},
-                                    {0, T0, 400000}, {0, T0 + 1, 0}, {0, T0 + 2, 0}, {0, T0 + 2, 400000},
-                                    {1, T0 + 2, 500000}}));
-        EXPECT_EQ(end, FS_EOF_DATA);
-        // Backward, the continuous record comes first; the oldest second ends the walk.
-        EXPECT_EQ(Walk(m, T0 + 3, 1, kAll, &end),
-                  (std::vector<Rec>{{0, T0 + 3, 0}, {1, T0 + 2, 500000}, {0, T0 + 2, 400000}, {0, T0 + 2, 0},
-                                    {0, T0 + 1, 0}}));
-        EXPECT_EQ(end, DB_BOF_DATA);
+        // Forward, the event record comes first on equal times; the records
+        // of the newest second are handed out too.
+        const std::vector<Rec> forward{{0, T0, 0},          {1, T0, 100000},     {0, T0, 200000},
+                                       {1, T0, 400000},     {0, T0, 400000},     {0, T0 + 1, 0},
+                                       {0, T0 + 2, 0},      {0, T0 + 2, 400000}, {1, T0 + 2, 500000},
+                                       {0, T0 + 3, 0}};
+        EXPECT_EQ(Walk(m, T0, 0, kAll, &end), forward);
+        EXPECT_EQ(end, DB_WALK_END_FWD);
+        // Backward, the continuous record comes first, down to the oldest second.
+        EXPECT_EQ(Walk(m, T0 + 3, 1, kAll, &end), std::vector<Rec>(forward.rbegin(), forward.rend()));
+        EXPECT_EQ(end, DB_WALK_END_BWD);
         // Frames are read from the partition that holds them.
         DBKey key;
         key.Clear();
@@ -115,7 +115,7 @@ TEST(DBManager, OpenResults) {
     EXPECT_EQ(m.PartitionsOpen(), CDBManager::OPEN_NONE);
     ASSERT_EQ(m.Open(1, 2, t.Path()), DB_OK);
     EXPECT_EQ(m.PartitionsOpen(), CDBManager::OPEN_EVENT);
-    EXPECT_EQ(Walk(m, T0, 0), (std::vector<Rec>{{1, T0, 0}, {1, T0 + 1, 0}}));
+    EXPECT_EQ(Walk(m, T0, 0), (std::vector<Rec>{{1, T0, 0}, {1, T0 + 1, 0}, {1, T0 + 2, 0}}));
     m.Close();
     EXPECT_EQ(m.RequireOpen(), DB_ROOT_MISSING);
 }

@@ -12,15 +12,7 @@ using dornik_test::TempStore;
 
 constexpr uint32_t T0 = 1700000000;
 
-TEST(MultiPart, MountRootsFromTheMountsTable) {
-    const char* table =
-        "sysfs /sys sysfs rw 0 0\n"
-        "/dev/sdb1 /media/user/My\\040Disc vfat ro 0 0\n"
-        "/dev/sda1 / ext4 rw 0 0\n"
-        "tmpfs /run/ tmpfs rw 0 0\n"
-        "/dev/sda1 / ext4 rw 0 0\n"
-        "broken-line\n";
-    EXPECT_EQ(ParseMountRoots(table), (std::vector<std::string>{"/sys", "/media/user/My Disc", "/", "/run"}));
+TEST(MultiPart, PathsUnderADrive) {
     EXPECT_TRUE(PathUnder("/media/a/sacondb", "/media/a"));
     EXPECT_FALSE(PathUnder("/media/ab/sacondb", "/media/a"));
     EXPECT_TRUE(PathUnder("/x", "/"));
@@ -110,9 +102,9 @@ TEST(MultiPart, StoreSpreadOverTwoDrivesIsWalkedWhole) {
             files.push_back(key.FileNumber());
             r = m.NextInfo(key, 0xFFFFFF, -1);
         }
-        // The walk ends at the store's newest second (the record there is refused with 9).
-        EXPECT_EQ(r, FS_EOF_DATA);
-        EXPECT_EQ(files, (std::vector<uint32_t>{1, 1, 1, 1, 2, 2, 2, 2, 3, 3}));
+        // The walk runs through the store's newest second.
+        EXPECT_EQ(r, DB_WALK_END_FWD);
+        EXPECT_EQ(files, (std::vector<uint32_t>{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}));
 
         // Without the table, the boxes on the second medium cannot be found.
         CDBManager plain;

@@ -55,15 +55,7 @@ std::vector<Rec> Expected(const store_writer::Scene& s, int direction) {
         return std::tie(std::get<1>(a), std::get<2>(a)) < std::tie(std::get<1>(b), std::get<2>(b));
     });
     if (direction) std::reverse(all.begin(), all.end());
-    const uint32_t oldest = std::get<1>(direction ? all.back() : all.front());
-    const uint32_t newest = std::get<1>(direction ? all.front() : all.back());
-    std::vector<Rec> out{all.front()};
-    for (size_t i = 1; i < all.size(); ++i) {
-        const uint32_t sec = std::get<1>(all[i]);
-        if (direction ? sec <= oldest : sec >= newest) break;
-        out.push_back(all[i]);
-    }
-    return out;
+    return all;
 }
 
 std::vector<Rec> Parse(const std::string& text, const std::string& section, int* end, int* badReads) {
@@ -128,9 +120,9 @@ TEST(DornikDump, ListsStoresInBothByteOrdersAndBothLayouts) {
 
         int endF = 0, endB = 0, bad = 0;
         EXPECT_EQ(Parse(text, "forward", &endF, &bad), Expected(s, 0));
-        EXPECT_EQ(endF, 9);
+        EXPECT_EQ(endF, 21);
         EXPECT_EQ(Parse(text, "backward", &endB, &bad), Expected(s, 1));
-        EXPECT_EQ(endB, 10);
+        EXPECT_EQ(endB, 22);
         EXPECT_EQ(bad, 0) << "every frame listed reads back";
         fs::remove_all(base);
     }
@@ -149,6 +141,76 @@ TEST(DornikDump, ReportsStoresItCannotOpen) {
     ASSERT_TRUE(store_writer::WriteMultiPartInfo(base.string(), mp));
     std::ostringstream refused;
     EXPECT_EQ(dornik_dump::DumpStore(o, refused), 2);
+    fs::remove_all(base);
+}
+
+// Sets the PC's zone for one test and restores the previous one.
+struct ScopedTz {
+    std::string old;
+    bool had;
+    explicit ScopedTz(const char* zone) : had(std::getenv("TZ") != nullptr) {
+        if (had) old = std::getenv("TZ");
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTz() {
+        if (had)
+            ::setenv("TZ", old.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+};
+
+TEST(DornikDump, FramesDayAndMonthThroughTheReader) {
+    ScopedTz tz("Europe/Berlin");
+    const fs::path base = fs::temp_directory_path() / ("dornik-dump-reader-" + std::to_string(::getpid()));
+    fs::create_directories(base);
+    // 2023-10-29 00:00 in Berlin is 2023-10-28 22:00 UTC; that day has 25 hours.
+    const uint32_t day = 1698530400;
+    store_writer::Scene s;
+    store_writer::Box b;
+    b.fileNumber = 1;
+    b.frames = store_writer::Run(day + 3600, 30, 200000, {0});  // a key frame every tenth frame
+    s.continuous.ring = {b};
+    ASSERT_TRUE(store_writer::WriteStore({base.string()}, s));
+    store_writer::TimeTables tt;
+    tt.Mark(0, day + 2 * 3600, day + 4 * 3600, 0);       // local 02:00 (summer) to 02:00 (winter)
+    tt.Mark(0, day + 24 * 3600, day + 24 * 3600 + 60, 3);  // the first minute of the 25th hour
+    ASSERT_TRUE(tt.Write(base.string(), false));
+
+    dornik_dump::DumpOptions o;
+    o.root = base.string();
+    o.ring = false;
+    o.frames = true;
+    o.playMode = 1;
+    o.day = "2023-10-29";
+    o.month = "2023-10";
+    std::ostringstream out;
+    ASSERT_EQ(dornik_dump::DumpStore(o, out), 0) << out.str();
+    const std::string text = out.str();
+    // Key frames only, both ways.
+    const std::string fwd = text.substr(text.find("frames forward (play mode 1):"));
+    EXPECT_EQ(fwd.substr(0, fwd.find("  end")),
+              "frames forward (play mode 1):\n"
+              "  1698534000 ch 0 codec 6 flag 1 len 88 stamp 1698534000.0 size 704x480\n"
+              "  1698534002 ch 0 codec 6 flag 1 len 88 stamp 1698534002.0 size 704x480\n"
+              "  1698534004 ch 0 codec 6 flag 1 len 88 stamp 1698534004.0 size 704x480\n");
+    EXPECT_NE(text.find("frames backward (play mode 1):\n  1698534004 ch 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("  1698534002 ch 0 codec 6 flag 1 len 88 stamp 1698534002.0 size 704x480\n"
+                        "  1698534000 ch 0"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("day 2023-10-29: result 0 hours 25\n"
+                        "  hour : 00d 01d 02d 02  03  04  05  06  07  08  09  10  11  12  13  14  15  16  17  18  "
+                        "19  20  21  22  23 \n"
+                        "  ch 00:  .   .   #   #   .   .   .   .   .   .   .   .   .   .   .   .   .   .   .   .   "
+                        ".   .   .   .   . \n"
+                        "  ch 03:  .   .   .   .   .   .   .   .   .   .   .   .   .   .   .   .   .   .   .   .   "
+                        ".   .   .   .   + \n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("month 2023-10: result 0\n  days: 29\n"), std::string::npos) << text;
     fs::remove_all(base);
 }
 

@@ -1,0 +1,123 @@
+#include "common/blowfish/blowfish_cipher.h"
+
+// The low-level Blowfish calls are deprecated in OpenSSL 3 but still the
+// only ones that work without the legacy provider.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/blowfish.h>
+#include <openssl/crypto.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/win/install_settings.h"
+#include "platform/win/last_error.h"
+
+namespace common {
+
+namespace {
+
+// Key schedules are built per call so that concurrent callers share nothing
+// mutable; the schedule holds key material and is wiped afterwards.
+struct Schedule {
+    BF_KEY key;
+    unsigned char iv[CBlowfishCipher::VECTOR_SIZE];
+    Schedule(const uint8_t* k, const uint8_t* v) {
+        BF_set_key(&key, CBlowfishCipher::KEY_SIZE, k);
+        std::memcpy(iv, v, sizeof iv);
+    }
+    ~Schedule() { OPENSSL_cleanse(this, sizeof *this); }
+};
+
+}  // namespace
+
+CBlowfishCipher::CBlowfishCipher() = default;
+
+int CBlowfishCipher::SetKey(const uint8_t* key, const uint8_t* vector) {
+    if (key) std::memcpy(m_key.data(), key, KEY_SIZE);
+    if (vector) std::memcpy(m_vector.data(), vector, VECTOR_SIZE);
+    win::SetLastError(win::ERROR_SUCCESS);
+    return 1;
+}
+
+int CBlowfishCipher::SetProtocolKey() {
+    const auto key = win::ProtocolCipherKey();
+    const auto vector = win::ProtocolCipherVector();
+    return SetKey(key.data(), vector.data());
+}
+
+int CBlowfishCipher::Encrypt(const uint8_t* in, int n, uint8_t* out) const {
+    if (n < 0 || (!in && n > 0)) return 0;
+    if (!out) out = const_cast<uint8_t*>(in);
+    if (!out) return 0;  // nothing to write the padding block into
+    Schedule s(m_key.data(), m_vector.data());
+    const int whole = n / BLOCK_SIZE * BLOCK_SIZE;
+    const int pad = BLOCK_SIZE - n % BLOCK_SIZE;
+    // The tail block is formed apart so that reading the input never goes
+    // past n, even when enciphering in place.
+    unsigned char last[BLOCK_SIZE];
+    if (n > whole) std::memcpy(last, in + whole, static_cast<size_t>(n - whole));
+    std::memset(last + (n - whole), pad, static_cast<size_t>(pad));
+    if (whole > 0) BF_cbc_encrypt(in, out, whole, &s.key, s.iv, BF_ENCRYPT);
+    BF_cbc_encrypt(last, out + whole, BLOCK_SIZE, &s.key, s.iv, BF_ENCRYPT);
+    OPENSSL_cleanse(last, sizeof last);
+    return n + pad;
+}
+
+int CBlowfishCipher::Decrypt(const uint8_t* in, int n, uint8_t* out) const {
+    if (!in || n <= 0 || n % BLOCK_SIZE != 0) return 0;
+    if (!out) out = const_cast<uint8_t*>(in);
+    Schedule s(m_key.data(), m_vector.data());
+    BF_cbc_encrypt(in, out, n, &s.key, s.iv, BF_DECRYPT);
+    const int p = out[n - 1];
+    if (p < 1 || p > BLOCK_SIZE || p >= n) return 0;
+    out[n - p] = 0;
+    return n - p;
+}
+
+int CipherTextSizeForLength(int plainLength) {
+    if (plainLength < 0) return 0;
+    return (plainLength + CBlowfishCipher::BLOCK_SIZE) / CBlowfishCipher::BLOCK_SIZE * CBlowfishCipher::BLOCK_SIZE;
+}
+
+std::string FormatCipherHex(const uint8_t* bytes, int n) {
+    if (!bytes || (n != 8 && n != 16)) return {};
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(static_cast<size_t>(n) * 3);
+    for (int i = 0; i < n; ++i) {
+        if (i) text.push_back(' ');
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 15]);
+    }
+    return text;
+}
+
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+}  // namespace
+
+bool ParseCipherHex(const std::string& text, int n, uint8_t* out) {
+    if (!out || (n != 8 && n != 16)) return false;
+    uint8_t bytes[16];
+    size_t pos = 0;
+    for (int i = 0; i < n; ++i) {
+        while (pos < text.size() && IsBlank(text[pos])) ++pos;
+        int value = 0, digits = 0;
+        while (digits < 2 && pos < text.size() && HexDigit(text[pos]) >= 0) {
+            value = value * 16 + HexDigit(text[pos++]);
+            ++digits;
+        }
+        if (digits == 0) return false;
+        bytes[i] = static_cast<uint8_t>(value);
+    }
+    std::memcpy(out, bytes, static_cast<size_t>(n));
+    return true;
+}
+
+}  // namespace common

@@ -1,0 +1,84 @@
+#pragma once
+// CAudioPlayer: turns the recorders' audio blocks into PCM and plays them
+// through the wave-out player. The output format follows the blocks; a
+// change of sample rate or bits reopens the output and resets the decoders.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/audio_codecs/g72x.h"
+#include "imports/zephran/zephran.h"
+
+namespace orvik_audio {
+
+// Audio codec numbers of the media frames.
+enum E_AUDIO_CODEC : int {
+    kCodecOkiAdpcm = 2,
+    kCodecImaAdpcm16 = 4,
+    kCodecG721 = 5,
+    kCodecPcm = 9,
+    kCodecAdpcm = 10,
+    kCodecG726 = 12,
+    kCodecPcmu = 13,
+    kCodecPcma = 14,
+    kCodecImaAdpcm204 = 17,
+};
+
+}  // namespace orvik_audio
+
+class CAudioPlayer : public CZephran {
+public:
+    static constexpr int kBufferSize = 48000;
+    static constexpr int kPcmChunk = 625;
+
+    // The device the audio setting picks; the linux.dat flag from the
+    // working folder.
+    CAudioPlayer();
+    // The main frame's linux.dat flag and a device of the caller's (tests).
+    CAudioPlayer(bool linuxDat, std::unique_ptr<media::WaveOut> device);
+    ~CAudioPlayer() override;
+
+    // Resets the output and reopens it at the format, unless the linux.dat
+    // flag is set and force is 0; the decoder states are reset with it.
+    void ResetOutput(int sampleRate, int bits, int force);
+
+    // Decodes one block of `codec` and writes it, with the stamp when one is
+    // given. info: the block's four info words (word 1 and 2 carry the
+    // format of codecs 9, 12 and 17). 1 = written; 0 = the codec is not
+    // played, the block is bad or did not decode, or the output refused it.
+    int PlayAudio(int byteCount, const uint8_t* data, int codec, const tagZephranStamp* stamp,
+                  const uint32_t* info);
+
+    // Reopens the output when its format differs from the block's (or it is
+    // closed), then queues the header. 1 = queued.
+    int WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, const tagZephranStamp* stamp);
+
+    // Copies `length` bytes leaving out the last byte of every 625-byte
+    // chunk of the stream (the chunk position is kept between calls).
+    // Returns the bytes written: length minus the chunks completed.
+    int JoinPcmBlocks(uint8_t* out, const uint8_t* in, int length);
+    int InsertPcm(uint8_t* out, const uint8_t* in, int length) { return JoinPcmBlocks(out, in, length); }
+
+    // Whether "linux.dat" exists in `folder` (any case of the name).
+    static bool HasLinuxDat(const std::string& folder = ".");
+
+    // The bit rate the G.726 decoder state was last set up for (0 = none).
+    int G726Rate() const { return m_nG726Rate; }
+
+private:
+    void ResetDecoders();
+    int DecodeBlock(int length, int codec, const uint32_t* info, int* sampleRate, int* bits);
+
+    std::mutex m_lock;  // for callers that share the player; not taken here
+    std::vector<uint8_t> m_output;
+    std::vector<uint8_t> m_input;
+    int m_nBufferSize = kBufferSize;
+    int m_nCount = 50;
+    int m_nPcmChunkPos = 0;
+    int m_nG726Rate = 0;
+    bool m_bLinuxDat = false;
+    G72X_STATE m_g721{};
+    G72X_STATE m_g726{};
+};

@@ -1,0 +1,42 @@
+#pragma once
+// Conversions between SYSTEMTIME and 32-bit time_t values, and comparison
+// and difference of SYSTEMTIME values.
+#include <cstdint>
+
+#include "platform/win/win_types.h"
+
+namespace orvik {
+
+// Seconds since 1970-01-01 UTC as stored in records and on the wire.
+using TIME32 = uint32_t;
+
+// The calendar fields (milliseconds and day of week not read) as local time,
+// daylight saving decided by the zone rules, or as UTC with the flag set.
+// 0 for fields out of range or a moment outside the 32-bit range; out is
+// then untouched.
+win::BOOL SystemTimeToTimeT(const win::SYSTEMTIME& st, TIME32* out, win::BOOL utc);
+
+// Local time of t into the calendar fields; milliseconds 0; the day of week
+// is not written.
+win::BOOL TimeTToSystemTime(win::SYSTEMTIME* st, TIME32 t);
+
+// Precision of CompareSystemTime.
+enum : int {
+    COMPARE_SECONDS = 1,
+    COMPARE_MINUTES = 2,
+    COMPARE_HOURS = 3,
+    COMPARE_DAYS = 4,
+    COMPARE_MONTHS = 5,
+    COMPARE_YEARS = 6,
+};
+
+// -1, 0 or 1 as a is before, equal to or after b, looking at the fields from
+// the year down to the one the precision names (any other value: down to
+// the milliseconds). The day of week never takes part.
+int CompareSystemTime(const win::SYSTEMTIME& a, const win::SYSTEMTIME& b, int precision);
+
+// (to - from) in milliseconds, truncated toward zero; 0 when either value
+// is not a valid time.
+int64_t GetSystemTimeDiffMs(win::SYSTEMTIME from, win::SYSTEMTIME to);
+
+}  // namespace orvik

@@ -1,0 +1,128 @@
+// Decode-and-store of H.264 through the wrapper and the frame pool against
+// bare libavcodec decoding of the same stream in the same run, and the cost
+// of the pool's exchange when eight threads store at once.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "orvik/decode/frame_pool.h"
+#include "orvik/decode/h264_decoder.h"
+#include "testing/media/test_media.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const test_media::EncodedVideo& Stream(int width, int height) {
+    static std::map<int, test_media::EncodedVideo> streams;
+    auto it = streams.find(width);
+    if (it == streams.end())
+        it = streams.emplace(width, test_media::EncodeVideo(test_media::VideoCodec::H264, width, height, 48, 12)).first;
+    return it->second;
+}
+
+struct BareDecoder {
+    BareDecoder() {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        ctx = avcodec_alloc_context3(codec);
+        ctx->thread_count = 1;
+        avcodec_open2(ctx, codec, nullptr);
+        pkt = av_packet_alloc();
+        frame = av_frame_alloc();
+    }
+    ~BareDecoder() {
+        av_frame_free(&frame);
+        av_packet_free(&pkt);
+        avcodec_free_context(&ctx);
+    }
+    void Decode(const std::vector<uint8_t>& unit) {
+        av_new_packet(pkt, int(unit.size()));
+        std::memcpy(pkt->data, unit.data(), unit.size());
+        avcodec_send_packet(ctx, pkt);
+        av_packet_unref(pkt);
+        while (avcodec_receive_frame(ctx, frame) == 0) av_frame_unref(frame);
+    }
+    AVCodecContext* ctx;
+    AVPacket* pkt;
+    AVFrame* frame;
+};
+
+// Each iteration decodes the same unit both ways; the reported time is the
+// wrapper-and-pool path, "vs_bare" its ratio to bare libavcodec.
+void DecodeAndStore(benchmark::State& state) {
+    const auto& video = Stream(int(state.range(0)), int(state.range(1)));
+    orvik::CFramePool pool;
+    pool.Allocate();
+    orvik::CH264Decoder decoder;
+    decoder.Open();
+    BareDecoder bare;
+    double wrapperSeconds = 0, bareSeconds = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& unit = video.units[i++ % video.units.size()];
+        const auto t0 = Clock::now();
+        int32_t w = 0, h = 0;
+        if (decoder.Decode(1, pool.GetWorkBuffer(1), orvik::kFrameBufferSize, &w, &h, unit.data(),
+                           int32_t(unit.size()), TRUE))
+            pool.Store(1, 0, uint32_t(w), uint32_t(h), 0, 0);
+        const auto t1 = Clock::now();
+        bare.Decode(unit);
+        const auto t2 = Clock::now();
+        const double wrapper = std::chrono::duration<double>(t1 - t0).count();
+        wrapperSeconds += wrapper;
+        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(wrapper);
+    }
+    state.counters["vs_bare"] = bareSeconds > 0 ? wrapperSeconds / bareSeconds : 0;
+}
+
+orvik::CFramePool& SharedPool() {
+    static orvik::CFramePool pool;
+    static std::once_flag once;
+    std::call_once(once, [] { pool.Allocate(); });
+    return pool;
+}
+
+// One store per iteration from each of eight threads (work buffers 1..8),
+// with a reader fetching on every thread's channel now and then.
+void PoolExchange(benchmark::State& state) {
+    auto& pool = SharedPool();
+    const int work = state.thread_index() + 1;
+    const int ch = state.thread_index();
+    uint32_t n = 0;
+    for (auto _ : state) {
+        pool.Store(work, ch, 704, 480, 0, n);
+        if ((++n & 15) == 0) {
+            const uint8_t* p = pool.Fetch(ch, nullptr, nullptr, nullptr, nullptr);
+            benchmark::DoNotOptimize(p);
+            pool.Release(p);
+        }
+    }
+}
+
+// The same pattern on a bare mutex and a pointer swap.
+void BareLockedSwap(benchmark::State& state) {
+    static std::mutex lock;
+    static uint8_t* slots[8];
+    static uint8_t* work[8];
+    const int t = state.thread_index();
+    for (auto _ : state) {
+        std::lock_guard<std::mutex> guard(lock);
+        std::swap(slots[t], work[t]);
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(DecodeAndStore)->Args({704, 480})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PoolExchange)->Threads(8)->UseRealTime();
+BENCHMARK(BareLockedSwap)->Threads(8)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,122 @@
+#pragma once
+// Newest decoded picture of every display channel, and the work buffers the
+// decoders write into. A finished picture changes hands by exchanging
+// pointers under the pool's lock; nothing is copied. A reader keeps the
+// picture it fetched until it releases it: while any reader holds a buffer,
+// that buffer is never handed back to a decoder.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/win/win_types.h"
+
+namespace orvik {
+
+// One planar 4:2:0 picture (Y, then U, then V, rows packed) of the largest
+// size shown.
+constexpr int32_t kMaxFrameWidth = 2592;
+constexpr int32_t kMaxFrameHeight = 1952;
+constexpr uint32_t kFrameBufferSize = uint32_t(kMaxFrameWidth) * kMaxFrameHeight * 3 / 2;  // 7,589,376
+
+// Bytes an I420 picture of width x height takes; 0 for a size that is not
+// positive and even or that exceeds the largest picture.
+uint32_t I420PictureSize(int32_t width, int32_t height);
+
+struct tagFrameSlot {
+    uint32_t frameTime = 0;
+    uint32_t kind = 0;
+    uint8_t* picture = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+class CFramePool {
+public:
+    static constexpr int kWorkBuffers = 11;  // 0 shared, 1..10 one per receive thread
+    static constexpr int kChannels = 64;
+    static constexpr int kSpareBuffers = 2;
+
+    CFramePool();
+    ~CFramePool();
+    CFramePool(const CFramePool&) = delete;
+    CFramePool& operator=(const CFramePool&) = delete;
+
+    // Reserves the work buffers and spares. 1 on success; 0 with the
+    // thread's last error set when the memory is not available.
+    win::BOOL Allocate();
+    void Free();
+    void ClearAll();
+
+    // The buffer the owner of work index n decodes into next; null when the
+    // pool is not allocated or n is out of range. It changes with every Store.
+    uint8_t* GetWorkBuffer(int n) const;
+
+    // Hands the picture just decoded into work buffer n to channel ch. A size
+    // that does not fit a buffer is refused (0, last error
+    // ERROR_INVALID_PARAMETER) and the channel keeps its picture.
+    win::BOOL Store(int n, int ch, uint32_t width, uint32_t height, uint32_t kind, uint32_t frameTime);
+
+    // The channel's newest picture, held for the caller until it calls
+    // Release with the returned pointer; null (and 0 x 0) when the channel
+    // never had a picture. After ClearAll the old buffer comes back with
+    // 0 x 0 and is held all the same.
+    const uint8_t* Fetch(int ch, uint32_t* width, uint32_t* height, uint32_t* kind, uint32_t* frameTime);
+    void Release(const uint8_t* picture);
+
+    // Work buffer 0 is shared by the play-out, the backup search and the
+    // QD-family path: each takes this lock around decoding into it and its
+    // Store.
+    std::mutex& SharedWorkLock() { return m_sharedWork; }
+
+    int GetWorkCount() const { return m_nWorkCount; }
+    int GetSlotCount() const { return m_nSlotCount; }
+
+private:
+    struct Hold {
+        const uint8_t* buffer;
+        uint32_t readers;
+        bool retired;  // no longer in a slot: goes to the spares when let go
+    };
+
+    void ResetLocked();
+    Hold* FindHold(const uint8_t* buffer);
+    uint8_t* TakeSpare();
+
+    mutable std::mutex m_lock;
+    std::mutex m_sharedWork;
+    uint8_t* m_mainBlock = nullptr;           // 13 buffers + alignment slack
+    uint8_t* m_slotBlocks[kChannels] = {};    // one buffer + slack each, made on first Store
+    std::vector<uint8_t*> m_extraBlocks;      // more spares, made only while many readers hold
+    tagFrameSlot m_slots[kChannels];
+    uint8_t* m_work[kWorkBuffers] = {};
+    std::vector<uint8_t*> m_spares;           // buffers no one uses
+    std::vector<Hold> m_holds;                // buffers readers hold
+    int m_nWorkCount = kWorkBuffers;
+    int m_nSlotCount = kChannels;
+};
+
+// Holds a fetched picture for the life of the object.
+class CFrameHold {
+public:
+    CFrameHold(CFramePool& pool, int ch) : m_pool(pool) {
+        m_picture = pool.Fetch(ch, &m_width, &m_height, &m_kind, &m_time);
+    }
+    ~CFrameHold() {
+        if (m_picture) m_pool.Release(m_picture);
+    }
+    CFrameHold(const CFrameHold&) = delete;
+    CFrameHold& operator=(const CFrameHold&) = delete;
+
+    const uint8_t* picture() const { return m_picture; }
+    uint32_t width() const { return m_width; }
+    uint32_t height() const { return m_height; }
+    uint32_t kind() const { return m_kind; }
+    uint32_t frameTime() const { return m_time; }
+
+private:
+    CFramePool& m_pool;
+    const uint8_t* m_picture = nullptr;
+    uint32_t m_width = 0, m_height = 0, m_kind = 0, m_time = 0;
+};
+
+}  // namespace orvik

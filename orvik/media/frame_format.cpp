@@ -1,0 +1,108 @@
+#include "orvik/media/frame_format.h"
+
+#include "platform/win/byte_order.h"
+
+namespace orvik {
+
+const char* CodecName(uint8_t codec) {
+    static const char* const names[] = {"H264", "MPEG4", "MJPEG", "PCM",  "ADPCM", "UNKNOWN",
+                                        "G726", "PCMU",  "PCMA",  "AAC", "MPA",   "I_ADPCM"};
+    if (codec < CODEC_H264 || codec > CODEC_I_ADPCM) return nullptr;
+    return names[codec - CODEC_H264];
+}
+
+bool FrameWordsBigEndian(uint8_t codec, bool audio, bool siteLittleEndian) {
+    if (!audio) {
+        if (codec == CODEC_2) return true;
+        if (codec == CODEC_4) return false;
+    }
+    return !siteLittleEndian;
+}
+
+FrameParseResult ParseMediaFrame(const uint8_t* body, size_t size, bool audio, bool siteLittleEndian,
+                                 MediaFrameView* out) {
+    if (!body || size < FRAME_PAYLOAD_OFFSET) return FrameParseResult::TooShort;
+    tagFrameHeader head;
+    head.time = win::LoadLE32(body);
+    head.reserved = body[4];
+    head.camera = body[5];
+    head.codec = body[6];
+    head.kind = body[7];
+    head.length = win::LoadLE32(body + 8);
+    // Below 24 there would be no room for stamp and info, and the payload
+    // size would go negative.
+    if (head.length < FRAME_MIN_LENGTH || head.length > FRAME_MAX_LENGTH) return FrameParseResult::BadLength;
+    if (size - FRAME_HEAD_SIZE < head.length) return FrameParseResult::Truncated;
+    if (!out) return FrameParseResult::Ok;
+
+    const bool be = FrameWordsBigEndian(head.codec, audio, siteLittleEndian);
+    out->head = head;
+    out->stamp.word0 = win::Load32(body + 12, be);
+    out->stamp.word1 = win::Load32(body + 16, be);
+    for (int i = 0; i < 4; ++i) out->info.words[i] = win::Load32(body + 20 + 4 * i, be);
+    out->payload = body + FRAME_PAYLOAD_OFFSET;
+    out->payloadSize = head.length - FRAME_MIN_LENGTH;
+    return FrameParseResult::Ok;
+}
+
+void StoreFramePrefix(const tagFrameHeader& head, const tagFrameStamp& stamp, const tagFrameInfo& info,
+                      bool audio, bool siteLittleEndian, uint8_t* out) {
+    win::StoreLE32(out, head.time);
+    out[4] = head.reserved;
+    out[5] = head.camera;
+    out[6] = head.codec;
+    out[7] = head.kind;
+    win::StoreLE32(out + 8, head.length);
+    const bool be = FrameWordsBigEndian(head.codec, audio, siteLittleEndian);
+    win::Store32(out + 12, stamp.word0, be);
+    win::Store32(out + 16, stamp.word1, be);
+    for (int i = 0; i < 4; ++i) win::Store32(out + 20 + 4 * i, info.words[i], be);
+}
+
+namespace {
+
+struct SizeRow {
+    int width;
+    int height;
+    uint32_t code;
+};
+
+// Width first, then height, in this order; the first match wins.
+constexpr SizeRow kSizes[] = {
+    {704, 576, 18},      {704, 480, 17},      {704, 288, 10},      {704, 240, 9},
+    {352, 288, 6},       {352, 240, 5},       {320, 288, 6},       {320, 240, 5},
+    {640, 576, 66},      {640, 480, 65},      {640, 288, 34},      {640, 240, 33},
+    {720, 576, 514},     {720, 480, 513},     {720, 288, 258},     {720, 240, 257},
+    {360, 288, 130},     {360, 240, 129},     {800, 600, 1025},    {800, 608, 1025},
+    {1024, 768, 2049},   {1280, 720, 4097},   {1280, 1024, 8193},  {1600, 1200, 16385},
+    {1920, 1080, 32769}, {1920, 1072, 32769}, {2040, 1536, 65537}, {2048, 1536, 65537},
+    {2592, 1952, 131073},
+};
+
+}  // namespace
+
+uint32_t GetResolutionCode(int width, int height) {
+    for (const auto& row : kSizes)
+        if (row.width == width && row.height == height) return row.code;
+    if (width >= 1 && width <= 2592 && height >= 1 && height <= 1952) return RES_CODE_OTHER;
+    return RES_CODE_NONE;
+}
+
+double FrameIntervalMs(uint32_t resolutionCode) {
+    if (resolutionCode & 1) return 33.0;
+    if (resolutionCode & 2) return 40.0;
+    return 0.0;
+}
+
+int64_t StampDiffMs(const tagFrameStamp& a, const tagFrameStamp& b, int stampKind, double frameIntervalMs) {
+    if (stampKind == STAMP_KIND_COUNTER) {
+        const uint32_t frames = b.word0 - a.word0;  // forward distance, across a wrap too
+        return static_cast<int64_t>(static_cast<double>(frames) * frameIntervalMs);
+    }
+    const int64_t seconds = static_cast<int32_t>(b.word1 - a.word1);
+    if (seconds > 10 || seconds < -10) return seconds * 1000;
+    const int64_t us = static_cast<int32_t>(b.word0 - a.word0);
+    return seconds * 1000 + us / 1000;
+}
+
+}  // namespace orvik

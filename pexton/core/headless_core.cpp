@@ -1,0 +1,75 @@
+#include "pexton/core/headless_core.h"
+
+#include "platform/win/text_codec.h"
+
+#include <sys/socket.h>
+
+namespace pexton {
+
+CHeadlessCore::CHeadlessCore(std::string folder, const CServerSettings& settings, std::ostream& out,
+                             std::ostream& err)
+    : m_folder(std::move(folder)),
+      m_settings(settings),
+      m_out(out),
+      m_err(err),
+      m_store(m_folder, settings.maxRecords) {}
+
+CHeadlessCore::~CHeadlessCore() {
+    if (m_started) Stop();
+}
+
+bool CHeadlessCore::Start() {
+    if (m_started) return true;
+    if (!m_store.Load(this)) return false;
+    m_thread = std::make_unique<CFileThread>();
+    if (!m_thread->CreateThread(win::CREATE_SUSPENDED)) {
+        m_thread.reset();
+        return false;
+    }
+    m_thread->Init(&m_store, this, m_settings);
+    m_thread->ResumeThread();
+    m_started = true;
+    return true;
+}
+
+bool CHeadlessCore::Stop() {
+    if (!m_started) return false;
+    m_started = false;
+    m_thread->SetLanguage(0);
+    m_thread->Stop();
+    m_thread->Join(win::INFINITE);
+    return m_store.SaveAndClear() != 0;
+}
+
+std::vector<std::string> CHeadlessCore::ListenerFailures() const {
+    std::lock_guard<std::mutex> g(m_outLock);
+    return m_failures;
+}
+
+void CHeadlessCore::ShowMessageBox(const std::u16string& text) {
+    std::lock_guard<std::mutex> g(m_outLock);
+    m_err << "pexton: " << win::Utf16ToUtf8(text) << std::endl;
+}
+
+CTrayTexts CHeadlessCore::Texts() const {
+    // The language texts come with the tray core; without them every
+    // replacement text is empty, as with a missing language file.
+    return CTrayTexts();
+}
+
+bool CHeadlessCore::IsServerStopping() const { return !m_thread || m_thread->IsStopping(); }
+
+void CHeadlessCore::ShowNotice(const std::u16string& text) {
+    std::lock_guard<std::mutex> g(m_outLock);
+    m_out << "notice:" << win::Utf16ToUtf8(text) << std::endl;
+}
+
+void CHeadlessCore::OnListenerFailed(int family, win::DWORD error) {
+    std::string what = std::string(family == AF_INET6 ? "IPv6" : "IPv4") + " listener failed with error " +
+                       std::to_string(error);
+    std::lock_guard<std::mutex> g(m_outLock);
+    m_failures.push_back(what);
+    m_err << "pexton: " << what << std::endl;
+}
+
+}  // namespace pexton

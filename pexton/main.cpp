@@ -1,0 +1,68 @@
+// Pexton, the event-alarm tray program. Until its tray and windows exist it
+// runs headless only: `pexton --headless [--port N] [--folder DIR]` stores
+// event reports received on port N (9002 by default; 0 lets the system
+// choose) in DIR/Messages/box1.txt, writes each notice to standard output
+// and ends on SIGINT or SIGTERM.
+#include "pexton/core/headless_core.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: pexton --headless [--port N] [--folder DIR]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool headless = false;
+    long port = 9002;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--headless") {
+            headless = true;
+        } else if (a == "--port" && i + 1 < argc) {
+            char* end = nullptr;
+            port = std::strtol(argv[++i], &end, 10);
+            if (*end || port < 0 || port > 65535) return Usage();
+        } else if (a == "--folder" && i + 1 < argc) {
+            folder = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+    if (!headless) return Usage();
+
+    // The signals are taken by sigwait below, not by a handler.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::string problems;
+    pexton::CServerSettings settings = pexton::LoadServerSettings(folder, &problems);
+    if (!problems.empty()) std::cerr << "pexton: Env/pexton.ini: " << problems << std::endl;
+    settings.initialPort = static_cast<uint32_t>(port);
+    pexton::CHeadlessCore core(folder, settings, std::cout, std::cerr);
+    if (!core.Start()) {
+        std::cerr << "pexton: the message store or the server could not start" << std::endl;
+        return 1;
+    }
+    std::cout << "listening on port " << core.Port() << std::endl;
+    int sig = 0;
+    sigwait(&set, &sig);
+    bool saved = core.Stop();
+    pexton::CFileThread* s = core.Server();
+    std::cout << "refused senders: " << (s ? s->RefusedSenders() : 0)
+              << ", connections over the cap: " << (s ? s->RefusedOverCap() : 0) << std::endl;
+    return saved ? 0 : 1;
+}

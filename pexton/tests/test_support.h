@@ -1,0 +1,51 @@
+#pragma once
+// Shared helpers of the tray program's tests.
+#include "pexton/core/message_store.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pexton::test {
+
+// A fresh folder under the temporary folder.
+inline std::string MakeTempFolder(const char* tag) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pexton-" + tag + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    char* made = mkdtemp(buf.data());
+    return made ? std::string(made) : std::string();
+}
+
+// Records what the store asks of the program around it.
+class RecordingHost : public IStoreHost {
+public:
+    void ShowMessageBox(const std::u16string& text) override {
+        std::lock_guard<std::mutex> g(lock);
+        boxes.push_back(text);
+    }
+    CTrayTexts Texts() const override {
+        std::lock_guard<std::mutex> g(lock);
+        return texts;
+    }
+    bool IsServerStopping() const override { return stopping; }
+    void RequestListRefresh(win::DWORD&) override {
+        std::lock_guard<std::mutex> g(lock);
+        ++refreshes;
+    }
+    void ShowNotice(const std::u16string& text) override {
+        std::lock_guard<std::mutex> g(lock);
+        notices.push_back(text);
+    }
+
+    mutable std::mutex lock;
+    CTrayTexts texts;
+    bool stopping = false;
+    int refreshes = 0;
+    std::vector<std::u16string> boxes;
+    std::vector<std::u16string> notices;
+};
+
+}  // namespace pexton::test
