@@ -1,33 +1,26 @@
 #include "common/setup_entry/setup_base_entry.h"
+#include "platform/win/dynamic_library.h"
 #include "platform/win/last_error.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <filesystem>
-#include <string>
-
 namespace {
-
-// The library as the host finds it: by absolute path in the program folder.
-std::string LibraryPath() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libtindra.so").string();
-}
 
 class TindraBinding : public ::testing::Test {
 protected:
     void SetUp() override {
-        handle_ = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
+        // By file name, from the program's folder, as the host loads it.
+        handle_ = win::LoadLibrary("Tindra.dll");
+        ASSERT_NE(handle_, nullptr) << win::GetLibraryErrorText();
     }
     void TearDown() override {
-        if (handle_) dlclose(handle_);
+        if (handle_) win::FreeLibrary(handle_);
     }
     template <typename Fn>
     Fn Bind(const char* name) {
-        return reinterpret_cast<Fn>(dlsym(handle_, name));
+        return win::GetProcAddressAs<Fn>(handle_, name);
     }
-    void* handle_ = nullptr;
+    win::HMODULE handle_ = nullptr;
 };
 
 TEST_F(TindraBinding, BindsByNameAndDeclinesEveryRecorder) {
