@@ -1,46 +1,21 @@
 #include "imports/brindor/ini_file_read.h"
 
 #include "common/language/language_table.h"
+#include "platform/win/tests/temp_folder.h"
 #include "platform/win/text_codec.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
-
 namespace {
 
-namespace fs = std::filesystem;
-
-// Runs a test inside a fresh working folder, as the programs run in theirs.
-class InWorkingFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("zr-brindor-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "language");
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream f(name, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    fs::path old_, dir_;
-};
-
-TEST_F(InWorkingFolder, PromptTextsWithTheirDefaults) {
+TEST(IniFileRead, PromptTextsWithTheirDefaults) {
+    testutil::WorkingFolder work;
     // Stored in another case than the table spells them.
-    Write("language/english.INI", "[PASSWORD]\r\nID_TITLE=Orvik Password\r\nID_INPUT_PASSWORD=Input Password\r\n");
+    testutil::WriteBytes("language/english.INI",
+                         "[PASSWORD]\r\nID_TITLE=Orvik Password\r\nID_INPUT_PASSWORD=Input Password\r\n");
     std::string korean = "\xFF\xFE";
     korean += win::Utf16ToLeBytes(u"[PASSWORD]\r\nID_TITLE=\uC554\uD638\r\n");
-    Write("language/KOREAN.ini", korean);
+    testutil::WriteBytes("language/KOREAN.ini", korean);
 
     struct Case {
         int langId;

@@ -1,43 +1,28 @@
 #include "imports/cadwen/lang_manager.h"
 
+#include "platform/win/tests/temp_folder.h"
 #include "platform/win/text_codec.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
+#include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Runs a test inside a fresh working folder holding a few language files.
 class LangManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("zr-cadwen-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "Language");
-        fs::current_path(dir_);
-        Write("Language/English.ini", "[SETUP_RECORD]\nID_RECORD_TITLE=Record\n[MESSAGE]\nID_MSG_SPECIALDATE=Same date\n");
-        Write("Language/korean.ini", "[SETUP_RECORD]\nID_RECORD_TITLE=\xEB\xA0\x88\xEC\xBD\x94\xEB\x93\x9C\n");
+        testutil::WriteBytes("Language/English.ini",
+                             "[SETUP_RECORD]\nID_RECORD_TITLE=Record\n[MESSAGE]\nID_MSG_SPECIALDATE=Same date\n");
+        testutil::WriteBytes("Language/korean.ini",
+                             "[SETUP_RECORD]\nID_RECORD_TITLE=\xEB\xA0\x88\xEC\xBD\x94\xEB\x93\x9C\n");
         std::string chinese = "\xFF\xFE";
         chinese += win::Utf16ToLeBytes(u"[SETUP_RECORD]\r\nID_RECORD_TITLE=\u5F55\u50CF\r\n");
-        Write("Language/CHINESE.INI", chinese);
+        testutil::WriteBytes("Language/CHINESE.INI", chinese);
     }
-    void TearDown() override {
-        CLangManager::init(1033, 0);
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream f(name, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    fs::path old_, dir_;
+    void TearDown() override { CLangManager::init(1033, 0); }
+    testutil::WorkingFolder work_;
 };
 
 TEST_F(LangManagerTest, LookupsInTheSelectedLanguage) {
