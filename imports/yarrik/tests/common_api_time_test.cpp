@@ -134,6 +134,17 @@ TEST_F(ServerTimeTest, BadConversionInputGivesZeroAndAClearedResult) {
     EXPECT_EQ(st.wYear, 0);
     EXPECT_EQ(CCommonAPI::ConvertTimetToSystemtime(&st, nullptr), 0);
     EXPECT_EQ(CCommonAPI::ConvertTimetToSystemtime(nullptr, &tooLate), 0);
+
+    // A recorder zone with a broken rule, as a damaged reply may carry.
+    TIME_ZONE_INFORMATION broken = EasternZone();
+    broken.DaylightDate.wMonth = 13;
+    CCommonAPI::SetCheckServerTime(1);
+    CCommonAPI::SetServerTimeZone(broken);
+    const time_t t = 1688212800;
+    st.wYear = 2000;
+    EXPECT_EQ(CCommonAPI::ConvertTimetToSystemtime(&st, &t), 0);
+    EXPECT_EQ(st.wYear, 0);
+    EXPECT_EQ(CCommonAPI::IsDST(At(2023, 7, 1, 8, 0, 0)), 0);
 }
 
 TEST_F(ServerTimeTest, GetTimeReadsLocalOrUtcFieldsWhateverTheSwitch) {
