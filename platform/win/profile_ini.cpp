@@ -405,7 +405,9 @@ Document& Load(const std::string& path, ProfileEncoding plain = ProfileEncoding:
     struct stat st {};
     const bool present = stat(path.c_str(), &st) == 0;
     const int statErr = errno;
-    const std::string codePage = AnsiCodePage();
+    // Only files read in the ANSI code page depend on it. Asking for it may read
+    // the installation settings, which would need the files lock held here.
+    const std::string codePage = plain == ProfileEncoding::Ansi ? AnsiCodePage() : std::string();
     auto it = cache.find(path);
     if (present && it != cache.end() && it->second.doc.exists && it->second.id == IdOf(st) &&
         it->second.plain == plain && it->second.codePage == codePage)

@@ -31,7 +31,23 @@ private:
     std::filesystem::path path_;
 };
 
+// A fresh folder that is the current folder while the object lives, as a
+// program's working folder is.
+class WorkingFolder : public TempFolder {
+public:
+    WorkingFolder() : old_(std::filesystem::current_path()) { std::filesystem::current_path(path()); }
+    ~WorkingFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+    }
+
+private:
+    std::filesystem::path old_;
+};
+
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -1,6 +1,7 @@
 #include "platform/win/win_time.h"
 
 #include "platform/win/last_error.h"
+#include "scoped_tz.h"
 
 #include <gtest/gtest.h>
 
@@ -65,24 +66,7 @@ std::string Text(const SYSTEMTIME& st) {
     return buf;
 }
 
-// Sets $TZ for one test and puts the old value back.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old, hadOld_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (hadOld_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string old_;
-    bool hadOld_ = false;
-};
+using testutil::ScopedTz;
 
 struct ZoneCase {
     const char* what;

@@ -1,0 +1,90 @@
+#include "common/language/language_file.h"
+#include "common/language/language_table.h"
+
+#include "platform/win/tests/temp_folder.h"
+#include "platform/win/text_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::TempFolder;
+using testutil::WriteBytes;
+
+std::u16string U(const std::string& s) { return win::Utf8ToUtf16(s); }
+
+TEST(LanguageTable, RowsByIdentifier) {
+    struct Case {
+        int langId;
+        const char* file;
+        int command;
+    } cases[] = {
+        {1033, "Language\\English.ini", 3500}, {1031, "Language\\English.ini", 3500},
+        {0, "Language\\English.ini", 3500},    {-1, "Language\\English.ini", 3500},
+        {5127, "Language\\German.ini", 3508},  {3082, "Language\\spanish.ini", 3505},
+        {2052, "Language\\Chinese.ini", 3503}, {1042, "Language\\Korean.ini", 3502},
+        {1054, "Language\\Czech.ini", 3514},   {1046, "Language\\portuguese.ini", 3504},
+    };
+    for (const Case& c : cases) {
+        const zr::LanguageRow& row = zr::LanguageRowFor(c.langId);
+        EXPECT_STREQ(row.file, c.file) << c.langId;
+        EXPECT_EQ(row.command, c.command) << c.langId;
+    }
+    // Each menu command belongs to exactly one row.
+    int expected = 3500;
+    for (const zr::LanguageRow& row : zr::LanguageTable()) EXPECT_EQ(row.command, expected++);
+}
+
+TEST(LanguageFile, LookupsWithDefaults) {
+    TempFolder dir;
+    WriteBytes(dir / "Language/English.ini",
+               "[MESSAGE]\r\nID_MSG_A=Disk full: %s\r\nID_EMPTY=\r\n[MENU]\r\nID_MENU_FILE=  File  \r\n");
+    WriteBytes(dir / "Language/Korean.ini", "\xEF\xBB\xBF[MESSAGE]\nID_MSG_A=\xED\x95\x9C\xEA\xB8\x80\n");
+    std::string utf16 = "\xFF\xFE";
+    utf16 += win::Utf16ToLeBytes(u"[MESSAGE]\r\nID_MSG_A=\u00C9t\u00E9\r\n");
+    WriteBytes(dir / "Language/French.ini", utf16);
+    WriteBytes(dir / "Language/Chinese.ini", "[MESSAGE]\nID_MSG_A=\xE4\xB8\xAD\xE6\x96\x87\n");
+
+    struct Case {
+        const char* what;
+        std::string file;
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* def;
+        std::u16string expected;
+    } cases[] = {
+        {"value kept with its %s", dir / "Language\\English.ini", u"MESSAGE", u"ID_MSG_A", u"x", u"Disk full: %s"},
+        {"names without regard to case", dir / "LANGUAGE\\english.INI", u"message", u"id_msg_a", u"", u"Disk full: %s"},
+        {"blanks around the value dropped", dir / "Language\\English.ini", u"MENU", u"ID_MENU_FILE", u"", u"File"},
+        {"present empty value", dir / "Language\\English.ini", u"MESSAGE", u"ID_EMPTY", u"dflt", u""},
+        {"missing key", dir / "Language\\English.ini", u"MESSAGE", u"ID_NONE", u"Backup", u"Backup"},
+        {"missing key, empty default", dir / "Language\\English.ini", u"MESSAGE", u"ID_NONE", u"", u""},
+        {"missing section", dir / "Language\\English.ini", u"NOPE", u"ID_MSG_A", u"d", u"d"},
+        {"missing file", dir / "Language\\Italian.ini", u"MESSAGE", u"ID_MSG_A", u"d", u"d"},
+        {"UTF-8 with BOM", dir / "Language\\Korean.ini", u"MESSAGE", u"ID_MSG_A", u"", u"\uD55C\uAE00"},
+        {"UTF-16LE with BOM", dir / "Language\\French.ini", u"MESSAGE", u"ID_MSG_A", u"", u"\u00C9t\u00E9"},
+        {"UTF-8 without BOM", dir / "Language\\Chinese.ini", u"MESSAGE", u"ID_MSG_A", u"", u"\u4E2D\u6587"},
+    };
+    zr::LanguageFile reader;
+    for (const Case& c : cases)
+        EXPECT_EQ(reader.Read(U(c.file), c.section, c.key, c.def), c.expected) << c.what;
+}
+
+TEST(LanguageFile, FollowsChangesOfTheFile) {
+    TempFolder dir;
+    const std::string file = dir / "lang.ini";
+    zr::LanguageFile reader;
+    EXPECT_EQ(reader.Read(U(file), u"S", u"K", u"none"), u"none");
+    WriteBytes(file, "[S]\nK=first\n");
+    EXPECT_EQ(reader.Read(U(file), u"S", u"K", u"none"), u"first");
+    WriteBytes(file, "[S]\nK=second, longer\n");
+    EXPECT_EQ(reader.Read(U(file), u"S", u"K", u"none"), u"second, longer");
+    fs::remove(file);
+    EXPECT_EQ(reader.Read(U(file), u"S", u"K", u"none"), u"none");
+}
+
+}  // namespace
