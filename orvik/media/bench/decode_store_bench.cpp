@@ -8,8 +8,8 @@
 #include <map>
 #include <mutex>
 
-#include "orvik/decode/frame_pool.h"
-#include "orvik/decode/h264_decoder.h"
+#include "orvik/media/frame_pool.h"
+#include "orvik/media/h264_decoder.h"
 #include "testing/media/test_media.h"
 
 extern "C" {
