@@ -30,8 +30,9 @@ public:
 
     // Decodes one block of `codec` (an orvik::E_CODEC_ID audio number) and
     // writes it, with the stamp when one is given. info: the block's info
-    // words (word 1 and 2 carry the format of codecs 9, 12 and 17). 1 = written; 0 = the codec is not
-    // played, the block is bad or did not decode, or the output refused it.
+    // words (word 1 and 2 carry the format of codecs 9, 12 and 17).
+    // 1 = written; 0 = the codec is not played, the block is bad or did not
+    // decode, or the output refused it.
     int PlayAudio(int byteCount, const uint8_t* data, int codec, const orvik::tagFrameStamp* stamp,
                   const orvik::tagFrameInfo* info);
 
