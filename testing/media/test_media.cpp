@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 extern "C" {
@@ -165,6 +167,16 @@ EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, in
     avcodec_send_frame(ctx.get(), nullptr);
     DrainPackets(ctx.get(), pkt.get(), &video);
     return video;
+}
+
+const EncodedVideo& CachedH264Stream(int width, int height) {
+    static std::mutex lock;
+    static std::map<std::pair<int, int>, EncodedVideo> streams;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = streams.find({width, height});
+    if (it == streams.end())
+        it = streams.emplace(std::pair{width, height}, EncodeVideo(VideoCodec::H264, width, height, 48, 12)).first;
+    return it->second;
 }
 
 std::vector<Picture> ReferenceDecode(VideoCodec codec, const EncodedVideo& video) {

@@ -27,6 +27,10 @@ struct EncodedVideo {
 // std::runtime_error when the encoder cannot be opened.
 EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, int gop = 12);
 
+// The H.264 stream the benchmarks decode (48 pictures, GOP 12), encoded on
+// the first call for a size and kept for the rest of the run.
+const EncodedVideo& CachedH264Stream(int width, int height);
+
 // A tightly packed I420 picture.
 struct Picture {
     int width = 0;

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <map>
 
 #include "imports/elvane/elvane.h"
 #include "testing/media/test_media.h"
@@ -14,16 +13,8 @@ extern "C" {
 
 namespace {
 
-const test_media::EncodedVideo& Stream(int width, int height) {
-    static std::map<int, test_media::EncodedVideo> streams;
-    auto it = streams.find(width);
-    if (it == streams.end())
-        it = streams.emplace(width, test_media::EncodeVideo(test_media::VideoCodec::H264, width, height, 48, 12)).first;
-    return it->second;
-}
-
 void Library(benchmark::State& state) {
-    const auto& video = Stream(int(state.range(0)), int(state.range(1)));
+    const auto& video = test_media::CachedH264Stream(int(state.range(0)), int(state.range(1)));
     void* d = Elvane_create_decoder();
     tagDecodedPicture pic{};
     size_t i = 0;
@@ -35,7 +26,7 @@ void Library(benchmark::State& state) {
 }
 
 void BareLibavcodec(benchmark::State& state) {
-    const auto& video = Stream(int(state.range(0)), int(state.range(1)));
+    const auto& video = test_media::CachedH264Stream(int(state.range(0)), int(state.range(1)));
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     ctx->thread_count = 1;

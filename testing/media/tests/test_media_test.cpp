@@ -38,6 +38,18 @@ TEST(TestMediaVideo, VolHeadersOnlyWhereAsked) {
     EXPECT_TRUE(HasStartCode(noVol.extradata, 0xF0, 0x20));
 }
 
+TEST(TestMediaVideo, CachedStreamIsEncodedOncePerSize) {
+    const auto& first = test_media::CachedH264Stream(352, 240);
+    EXPECT_EQ(&test_media::CachedH264Stream(352, 240), &first);
+    ASSERT_EQ(first.units.size(), 48u);
+    for (size_t i = 0; i < first.units.size(); ++i) EXPECT_EQ(first.key[i], i % 12 == 0) << i;
+    // Same width, other height: a stream of its own.
+    const auto& taller = test_media::CachedH264Stream(352, 288);
+    EXPECT_NE(&taller, &first);
+    EXPECT_EQ(taller.height, 288);
+    EXPECT_EQ(first.height, 240);
+}
+
 TEST(TestMediaVideo, H264CarriesParameterSetsBeforeEveryIdr) {
     const auto video = test_media::EncodeVideo(VideoCodec::H264, 352, 240, 6, 3);
     for (size_t i = 0; i < video.units.size(); ++i) {

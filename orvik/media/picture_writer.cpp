@@ -1,8 +1,8 @@
-#include "orvik/decode/picture_writer.h"
+#include "orvik/media/picture_writer.h"
 
 #include <cstring>
 
-#include "orvik/decode/frame_pool.h"
+#include "orvik/media/frame_pool.h"
 #include "platform/media/color_convert.h"
 #include "platform/media/pixel_filters.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "orvik/decode/frame_pool.h"
-#include "orvik/decode/mpeg4_decoder.h"
-#include "orvik/decode/quad_container.h"
+#include "orvik/media/frame_pool.h"
+#include "orvik/media/mpeg4_decoder.h"
+#include "orvik/media/quad_container.h"
 #include "platform/win/last_error.h"
 
 namespace orvik {

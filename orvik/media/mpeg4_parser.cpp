@@ -1,6 +1,6 @@
-#include "orvik/decode/mpeg4_parser.h"
+#include "orvik/media/mpeg4_parser.h"
 
-#include "orvik/decode/h264_parser.h"
+#include "orvik/media/h264_parser.h"
 
 namespace orvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvik/decode/quad_container.h"
+#include "orvik/media/quad_container.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "orvik/decode/decoder_library.h"
-#include "orvik/decode/picture_writer.h"
+#include "orvik/media/decoder_library.h"
+#include "orvik/media/picture_writer.h"
 
 namespace orvik {
 

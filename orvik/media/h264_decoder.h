@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "orvik/decode/decoder_library.h"
-#include "orvik/decode/frame_pool.h"
-#include "orvik/decode/picture_writer.h"
+#include "orvik/media/decoder_library.h"
+#include "orvik/media/frame_pool.h"
+#include "orvik/media/picture_writer.h"
 
 namespace orvik {
 

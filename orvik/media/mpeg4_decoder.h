@@ -9,9 +9,9 @@
 #include <mutex>
 #include <vector>
 
-#include "orvik/decode/decoder_library.h"
-#include "orvik/decode/picture_writer.h"
-#include "orvik/decode/quad_container.h"
+#include "orvik/media/decoder_library.h"
+#include "orvik/media/picture_writer.h"
+#include "orvik/media/quad_container.h"
 
 namespace orvik {
 

@@ -1,4 +1,4 @@
-#include "orvik/decode/mjpeg_decoder.h"
+#include "orvik/media/mjpeg_decoder.h"
 
 namespace orvik {
 

@@ -1,6 +1,6 @@
-#include "orvik/decode/h264_decoder.h"
+#include "orvik/media/h264_decoder.h"
 
-#include "orvik/decode/h264_parser.h"
+#include "orvik/media/h264_parser.h"
 #include "platform/win/byte_order.h"
 
 namespace orvik {

@@ -10,23 +10,7 @@
 
 #include "common/audio_codecs/g72x.h"
 #include "imports/zephran/zephran.h"
-
-namespace orvik_audio {
-
-// Audio codec numbers of the media frames.
-enum E_AUDIO_CODEC : int {
-    kCodecOkiAdpcm = 2,
-    kCodecImaAdpcm16 = 4,
-    kCodecG721 = 5,
-    kCodecPcm = 9,
-    kCodecAdpcm = 10,
-    kCodecG726 = 12,
-    kCodecPcmu = 13,
-    kCodecPcma = 14,
-    kCodecImaAdpcm204 = 17,
-};
-
-}  // namespace orvik_audio
+#include "orvik/media/frame_format.h"
 
 class CAudioPlayer : public CZephran {
 public:
@@ -44,16 +28,17 @@ public:
     // flag is set and force is 0; the decoder states are reset with it.
     void ResetOutput(int sampleRate, int bits, int force);
 
-    // Decodes one block of `codec` and writes it, with the stamp when one is
-    // given. info: the block's four info words (word 1 and 2 carry the
-    // format of codecs 9, 12 and 17). 1 = written; 0 = the codec is not
-    // played, the block is bad or did not decode, or the output refused it.
-    int PlayAudio(int byteCount, const uint8_t* data, int codec, const tagZephranStamp* stamp,
-                  const uint32_t* info);
+    // Decodes one block of `codec` (an orvik::E_CODEC_ID audio number) and
+    // writes it, with the stamp when one is given. info: the block's info
+    // words (word 1 and 2 carry the format of codecs 9, 12 and 17).
+    // 1 = written; 0 = the codec is not played, the block is bad or did not
+    // decode, or the output refused it.
+    int PlayAudio(int byteCount, const uint8_t* data, int codec, const orvik::tagFrameStamp* stamp,
+                  const orvik::tagFrameInfo* info);
 
     // Reopens the output when its format differs from the block's (or it is
     // closed), then queues the header. 1 = queued.
-    int WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, const tagZephranStamp* stamp);
+    int WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, const orvik::tagFrameStamp* stamp);
 
     // Copies `length` bytes leaving out the last byte of every 625-byte
     // chunk of the stream (the chunk position is kept between calls).
@@ -69,7 +54,7 @@ public:
 
 private:
     void ResetDecoders();
-    int DecodeBlock(int length, int codec, const uint32_t* info, int* sampleRate, int* bits);
+    int DecodeBlock(int length, int codec, const orvik::tagFrameInfo* info, int* sampleRate, int* bits);
 
     std::mutex m_lock;  // for callers that share the player; not taken here
     std::vector<uint8_t> m_output;

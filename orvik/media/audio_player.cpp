@@ -1,4 +1,4 @@
-#include "orvik/audio/audio_player.h"
+#include "orvik/media/audio_player.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include "imports/oki_adpcm/oki_adpcm.h"
 #include "platform/win/win_paths.h"
 
-using namespace orvik_audio;
+using namespace orvik;
 
 namespace {
 
@@ -92,13 +92,13 @@ int CAudioPlayer::JoinPcmBlocks(uint8_t* out, const uint8_t* in, int length) {
 
 // Decodes the input buffer's first `length` bytes into the output buffer;
 // the PCM bytes, or a value <= 0 when nothing is to be played.
-int CAudioPlayer::DecodeBlock(int length, int codec, const uint32_t* info, int* sampleRate, int* bits) {
+int CAudioPlayer::DecodeBlock(int length, int codec, const tagFrameInfo* info, int* sampleRate, int* bits) {
     auto* in = m_input.data();
     auto* out = reinterpret_cast<int16_t*>(m_output.data());
     *sampleRate = 8000;
     *bits = 16;
     switch (codec) {
-        case kCodecOkiAdpcm: {
+        case CODEC_2: {
             length = std::min(length, kBufferSize / 2);  // one code per byte, one sample per code
             for (int i = 0; i + 4 <= length; i += 4) {
                 std::swap(in[i], in[i + 3]);
@@ -107,18 +107,18 @@ int CAudioPlayer::DecodeBlock(int length, int codec, const uint32_t* info, int* 
             m_nG726Rate = 0;
             return OkiAdpcmDecode(kOkiCommandDecode, kOkiMonoChannel, kOkiCodePerByte, in, length, out) * 2;
         }
-        case kCodecImaAdpcm16:
+        case CODEC_4:
             m_nG726Rate = 0;
             return ImaAdpcmDecode(out, in, FitBlocks(length, kImaSmallBlock), kImaSmallBlock);
-        case kCodecG721:
-        case kCodecAdpcm:
+        case CODEC_5:
+        case CODEC_ADPCM:
             m_nG726Rate = 0;
             return G721Decode(&m_g721, out, in, std::min(length, kBufferSize / 4));
-        case kCodecPcm: {
+        case CODEC_PCM: {
             m_nG726Rate = 0;
-            if (!info || !PlayableFormat(info[2], info[1])) return 0;
-            *sampleRate = int(info[2]);
-            *bits = int(info[1]);
+            if (!info || !PlayableFormat(info->words[2], info->words[1])) return 0;
+            *sampleRate = int(info->words[2]);
+            *bits = int(info->words[1]);
             // 8-bit blocks come in 625-byte chunks whose last byte is not
             // sound. 16-bit samples are copied whole: leaving out one byte
             // would shift every later sample by half its width.
@@ -127,9 +127,9 @@ int CAudioPlayer::DecodeBlock(int length, int codec, const uint32_t* info, int* 
             std::memcpy(m_output.data(), in, size_t(whole));
             return whole;
         }
-        case kCodecG726: {
+        case CODEC_G726: {
             if (!info) return 0;
-            const int64_t rate = int64_t(info[1]) * 8000;
+            const int64_t rate = int64_t(info->words[1]) * 8000;
             const int bitRate = rate > 40000 ? -1 : int(rate);  // anything above 40,000 is refused alike
             const int stored = bitRate < 0 ? int(std::min<int64_t>(rate, INT32_MAX)) : bitRate;
             if (stored != m_nG726Rate) {
@@ -142,23 +142,23 @@ int CAudioPlayer::DecodeBlock(int length, int codec, const uint32_t* info, int* 
             }
             return G726Decode(&m_g726, out, in, length);
         }
-        case kCodecPcmu:
-        case kCodecPcma:
+        case CODEC_PCMU:
+        case CODEC_PCMA:
             m_nG726Rate = 0;
-            return G711Decode(codec == kCodecPcmu ? 1 : 0, out, in, std::min(length, kBufferSize / 2));
-        case kCodecImaAdpcm204:
+            return G711Decode(codec == CODEC_PCMU ? 1 : 0, out, in, std::min(length, kBufferSize / 2));
+        case CODEC_I_ADPCM:
             m_nG726Rate = 0;
             // The decoder gives 16-bit samples; a block saying otherwise is bad.
-            if (!info || info[1] != 16 || !PlayableFormat(info[2], 16)) return 0;
-            *sampleRate = int(info[2]);
+            if (!info || info->words[1] != 16 || !PlayableFormat(info->words[2], 16)) return 0;
+            *sampleRate = int(info->words[2]);
             return ImaAdpcmDecode(out, in, FitBlocks(length, kImaLargeBlock), kImaLargeBlock);
         default:
             return 0;
     }
 }
 
-int CAudioPlayer::PlayAudio(int byteCount, const uint8_t* data, int codec, const tagZephranStamp* stamp,
-                            const uint32_t* info) {
+int CAudioPlayer::PlayAudio(int byteCount, const uint8_t* data, int codec, const tagFrameStamp* stamp,
+                            const tagFrameInfo* info) {
     if (!data || byteCount <= 0) return 0;
     const int length = std::min(byteCount, m_nBufferSize);
     std::memset(m_output.data(), 0, m_output.size());
@@ -171,7 +171,7 @@ int CAudioPlayer::PlayAudio(int byteCount, const uint8_t* data, int codec, const
     return WriteOutput(&header, sampleRate, bits, stamp);
 }
 
-int CAudioPlayer::WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, const tagZephranStamp* stamp) {
+int CAudioPlayer::WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, const tagFrameStamp* stamp) {
     const win::WAVEFORMATEX* format = GetWaveFormatInfoPtr();
     // With the linux.dat flag the output stays closed until the first block.
     if (format->wBitsPerSample != bits || int(format->nSamplesPerSec) != sampleRate || !IsOutputOpen()) {
@@ -181,5 +181,8 @@ int CAudioPlayer::WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, co
         ResetDecoders();
         Settle();
     }
-    return stamp ? WaveOutWrite(header, *stamp) : WaveOutWrite(header);
+    if (!stamp) return WaveOutWrite(header);
+    // The player keeps the frame's stamp words as they came.
+    const tagZephranStamp played{stamp->word0, stamp->word1};
+    return WaveOutWrite(header, played);
 }

@@ -1,4 +1,4 @@
-#include "orvik/decode/decoder_library.h"
+#include "orvik/media/decoder_library.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "orvik/decode/h264_parser.h"
+#include "orvik/media/h264_parser.h"
 
 #include <cstring>
 

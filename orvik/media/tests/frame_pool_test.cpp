@@ -1,4 +1,4 @@
-#include "orvik/decode/frame_pool.h"
+#include "orvik/media/frame_pool.h"
 
 #include <gtest/gtest.h>
 

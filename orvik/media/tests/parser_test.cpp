@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "bit_writer.h"
-#include "orvik/decode/h264_parser.h"
-#include "orvik/decode/mpeg4_parser.h"
-#include "orvik/decode/quad_container.h"
+#include "orvik/media/h264_parser.h"
+#include "orvik/media/mpeg4_parser.h"
+#include "orvik/media/quad_container.h"
 #include "testing/media/test_media.h"
 
 namespace orvik {

@@ -1,4 +1,4 @@
-#include "orvik/audio/audio_player.h"
+#include "orvik/media/audio_player.h"
 
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 #include "imports/oki_adpcm/oki_adpcm.h"
 #include "testing/media/test_media.h"
 
-using namespace orvik_audio;
+using namespace orvik;
 
 namespace {
 
@@ -105,24 +105,24 @@ TEST(AudioPlayer, EachCodecPlaysForItsDuration) {
         uint32_t rate, bits, samples;
     };
     const std::vector<Case> cases{
-        {"OKI", kCodecOkiAdpcm, Bytes(800), 0, 0, 8000, 16, 800},
-        {"IMA 16", kCodecImaAdpcm16, ImaBlocks(16, 40), 0, 0, 8000, 16, 1000},
-        {"G.721", kCodecG721, Bytes(400), 0, 0, 8000, 16, 800},
-        {"ADPCM", kCodecAdpcm, Bytes(400), 0, 0, 8000, 16, 800},
-        {"PCM 8k 16", kCodecPcm, Bytes(1600), 16, 8000, 8000, 16, 800},
-        {"PCM 16k 16", kCodecPcm, Bytes(3200), 16, 16000, 16000, 16, 1600},
-        {"PCM 16k 8", kCodecPcm, Bytes(1250), 8, 16000, 16000, 8, 1248},
-        {"G.726 32k", kCodecG726, Bytes(400), 4, 0, 8000, 16, 800},
-        {"G.726 24k", kCodecG726, Bytes(300), 3, 0, 8000, 16, 800},
-        {"mu-law", kCodecPcmu, Bytes(800), 0, 0, 8000, 16, 800},
-        {"A-law", kCodecPcma, Bytes(800), 0, 0, 8000, 16, 800},
-        {"IMA 204", kCodecImaAdpcm204, ImaBlocks(204, 2), 16, 11025, 11025, 16, 802},
+        {"OKI", CODEC_2, Bytes(800), 0, 0, 8000, 16, 800},
+        {"IMA 16", CODEC_4, ImaBlocks(16, 40), 0, 0, 8000, 16, 1000},
+        {"G.721", CODEC_5, Bytes(400), 0, 0, 8000, 16, 800},
+        {"ADPCM", CODEC_ADPCM, Bytes(400), 0, 0, 8000, 16, 800},
+        {"PCM 8k 16", CODEC_PCM, Bytes(1600), 16, 8000, 8000, 16, 800},
+        {"PCM 16k 16", CODEC_PCM, Bytes(3200), 16, 16000, 16000, 16, 1600},
+        {"PCM 16k 8", CODEC_PCM, Bytes(1250), 8, 16000, 16000, 8, 1248},
+        {"G.726 32k", CODEC_G726, Bytes(400), 4, 0, 8000, 16, 800},
+        {"G.726 24k", CODEC_G726, Bytes(300), 3, 0, 8000, 16, 800},
+        {"mu-law", CODEC_PCMU, Bytes(800), 0, 0, 8000, 16, 800},
+        {"A-law", CODEC_PCMA, Bytes(800), 0, 0, 8000, 16, 800},
+        {"IMA 204", CODEC_I_ADPCM, ImaBlocks(204, 2), 16, 11025, 11025, 16, 802},
     };
     for (const auto& c : cases) {
         Fixture f;
-        const uint32_t info[4] = {0, c.word1, c.word2, 0};
-        const tagZephranStamp stamp{42, 1};
-        ASSERT_EQ(f.player->PlayAudio(int(c.data.size()), c.data.data(), c.codec, &stamp, info), 1) << c.name;
+        const tagFrameInfo info{{0, c.word1, c.word2, 0}};
+        const tagFrameStamp stamp{42, 1};
+        ASSERT_EQ(f.player->PlayAudio(int(c.data.size()), c.data.data(), c.codec, &stamp, &info), 1) << c.name;
         EXPECT_EQ(f.device->format.sampleRate, c.rate) << c.name;
         EXPECT_EQ(f.device->format.bitsPerSample, c.bits) << c.name;
         const uint64_t bytes = uint64_t(c.samples) * (c.bits / 8);
@@ -135,6 +135,7 @@ TEST(AudioPlayer, EachCodecPlaysForItsDuration) {
         tagZephranStamp playing{};
         ASSERT_TRUE(f.player->GetInterval(&playing));
         EXPECT_EQ(playing.dwWord0, 42u);
+        EXPECT_EQ(playing.dwWord1, 1u);
     }
 }
 
@@ -143,7 +144,7 @@ TEST(AudioPlayer, EachCodecPlaysForItsDuration) {
 TEST(AudioPlayer, BlocksDecodeAsTheirCodecs) {
     Fixture f;
     const auto data = Bytes(800);
-    ASSERT_EQ(f.player->PlayAudio(800, data.data(), kCodecPcma, nullptr, nullptr), 1);
+    ASSERT_EQ(f.player->PlayAudio(800, data.data(), CODEC_PCMA, nullptr, nullptr), 1);
     std::vector<int16_t> alaw(800);
     G711Decode(0, alaw.data(), data.data(), 800);
     EXPECT_EQ(f.device->bytes.size(), 1600u);
@@ -156,14 +157,14 @@ TEST(AudioPlayer, BlocksDecodeAsTheirCodecs) {
     OkiAdpcmDecode(kOkiCommandReset, 0, 0, nullptr, 0, nullptr);
     ASSERT_EQ(OkiAdpcmDecode(kOkiCommandDecode, kOkiMonoChannel, kOkiCodePerByte, swapped.data(), 800, expected.data()), 800);
     OkiAdpcmDecode(kOkiCommandReset, 0, 0, nullptr, 0, nullptr);
-    ASSERT_EQ(oki.player->PlayAudio(800, data.data(), kCodecOkiAdpcm, nullptr, nullptr), 1);
+    ASSERT_EQ(oki.player->PlayAudio(800, data.data(), CODEC_2, nullptr, nullptr), 1);
     ASSERT_EQ(oki.device->bytes.size(), 1600u);
     EXPECT_EQ(std::memcmp(oki.device->bytes.data(), expected.data(), 1600), 0);
 
     Fixture pcm;
-    const uint32_t info8[4] = {0, 8, 16000, 0};
+    const tagFrameInfo info8{{0, 8, 16000, 0}};
     const auto pcmData = Bytes(1250);
-    ASSERT_EQ(pcm.player->PlayAudio(1250, pcmData.data(), kCodecPcm, nullptr, info8), 1);
+    ASSERT_EQ(pcm.player->PlayAudio(1250, pcmData.data(), CODEC_PCM, nullptr, &info8), 1);
     std::vector<uint8_t> joined(pcmData.begin(), pcmData.begin() + 624);
     joined.insert(joined.end(), pcmData.begin() + 625, pcmData.begin() + 1249);
     EXPECT_EQ(pcm.device->bytes, joined);
@@ -198,13 +199,13 @@ TEST(AudioPlayer, FormatChangeReopensOnce) {
     Fixture f;
     EXPECT_EQ(f.device->opens, 1);  // 8,000 Hz, 16 bits at construction
     const auto data = Bytes(3200);
-    const uint32_t info16k[4] = {0, 16, 16000, 0};
-    ASSERT_EQ(f.player->PlayAudio(800, data.data(), kCodecPcmu, nullptr, nullptr), 1);
+    const tagFrameInfo info16k{{0, 16, 16000, 0}};
+    ASSERT_EQ(f.player->PlayAudio(800, data.data(), CODEC_PCMU, nullptr, nullptr), 1);
     EXPECT_EQ(f.device->opens, 1);
-    ASSERT_EQ(f.player->PlayAudio(3200, data.data(), kCodecPcm, nullptr, info16k), 1);
+    ASSERT_EQ(f.player->PlayAudio(3200, data.data(), CODEC_PCM, nullptr, &info16k), 1);
     EXPECT_EQ(f.device->opens, 2);
     EXPECT_EQ(f.device->format.sampleRate, 16000u);
-    ASSERT_EQ(f.player->PlayAudio(3200, data.data(), kCodecPcm, nullptr, info16k), 1);
+    ASSERT_EQ(f.player->PlayAudio(3200, data.data(), CODEC_PCM, nullptr, &info16k), 1);
     EXPECT_EQ(f.device->opens, 2);
     EXPECT_EQ(f.device->bytes.size(), 6400u);  // both 16 kHz blocks copied unchanged
 }
@@ -215,7 +216,7 @@ TEST(AudioPlayer, LinuxDatLeavesTheOutputClosedUntilTheFirstBlock) {
     f.player->ResetOutput(8000, 16, 0);
     EXPECT_FALSE(f.player->IsOutputOpen());
     const auto data = Bytes(800);
-    ASSERT_EQ(f.player->PlayAudio(800, data.data(), kCodecPcma, nullptr, nullptr), 1);
+    ASSERT_EQ(f.player->PlayAudio(800, data.data(), CODEC_PCMA, nullptr, nullptr), 1);
     EXPECT_TRUE(f.player->IsOutputOpen());
     EXPECT_EQ(f.device->opens, 1);
     f.player->ResetOutput(8000, 16, 1);  // forced: opens even with the flag
@@ -240,9 +241,9 @@ TEST(AudioPlayer, LinuxDatMarkerIsFoundInTheFolder) {
 TEST(AudioPlayer, G726StateFollowsTheBitRate) {
     Fixture f;
     const auto block = Bytes(100);
-    const uint32_t at32k[4] = {0, 4, 0, 0}, at16k[4] = {0, 2, 0, 0}, at64k[4] = {0, 8, 0, 0};
-    ASSERT_EQ(f.player->PlayAudio(100, block.data(), kCodecG726, nullptr, at32k), 1);
-    ASSERT_EQ(f.player->PlayAudio(100, block.data(), kCodecG726, nullptr, at32k), 1);
+    const tagFrameInfo at32k{{0, 4, 0, 0}}, at16k{{0, 2, 0, 0}}, at64k{{0, 8, 0, 0}};
+    ASSERT_EQ(f.player->PlayAudio(100, block.data(), CODEC_G726, nullptr, &at32k), 1);
+    ASSERT_EQ(f.player->PlayAudio(100, block.data(), CODEC_G726, nullptr, &at32k), 1);
     EXPECT_EQ(f.player->G726Rate(), 32000);
     // The second block went on from the first one's state.
     G72X_STATE s{};
@@ -253,53 +254,53 @@ TEST(AudioPlayer, G726StateFollowsTheBitRate) {
     ASSERT_EQ(f.device->bytes.size(), 800u);
     EXPECT_EQ(std::memcmp(f.device->bytes.data() + 400, second.data(), 400), 0);
 
-    ASSERT_EQ(f.player->PlayAudio(100, block.data(), kCodecG726, nullptr, at16k), 1);
+    ASSERT_EQ(f.player->PlayAudio(100, block.data(), CODEC_G726, nullptr, &at16k), 1);
     EXPECT_EQ(f.player->G726Rate(), 16000);
     EXPECT_EQ(f.device->bytes.size(), 800u + 800u);  // 4 codes a byte
     // 64 kbit/s is refused by the set-up: decoded with the 16 kbit/s state.
-    ASSERT_EQ(f.player->PlayAudio(100, block.data(), kCodecG726, nullptr, at64k), 1);
+    ASSERT_EQ(f.player->PlayAudio(100, block.data(), CODEC_G726, nullptr, &at64k), 1);
     EXPECT_EQ(f.device->bytes.size(), 1600u + 800u);
     // Any other codec forgets the rate.
-    ASSERT_EQ(f.player->PlayAudio(100, block.data(), kCodecPcmu, nullptr, nullptr), 1);
+    ASSERT_EQ(f.player->PlayAudio(100, block.data(), CODEC_PCMU, nullptr, nullptr), 1);
     EXPECT_EQ(f.player->G726Rate(), 0);
     // Without a state set up the block is dropped.
     Fixture fresh;
-    EXPECT_EQ(fresh.player->PlayAudio(100, block.data(), kCodecG726, nullptr, at64k), 0);
+    EXPECT_EQ(fresh.player->PlayAudio(100, block.data(), CODEC_G726, nullptr, &at64k), 0);
 }
 
 TEST(AudioPlayer, BadBlocksAreRefusedOrCut) {
     Fixture f;
     const auto big = Bytes(60000);
-    const uint32_t pcm16[4] = {0, 16, 8000, 0}, pcm24[4] = {0, 24, 8000, 0}, fast[4] = {0, 16, 1u << 31, 0};
-    const uint32_t ima8[4] = {0, 8, 8000, 0}, g726Huge[4] = {0, 0xFFFFFFFFu, 0, 0};
+    const tagFrameInfo pcm16{{0, 16, 8000, 0}}, pcm24{{0, 24, 8000, 0}}, fast{{0, 16, 1u << 31, 0}};
+    const tagFrameInfo ima8{{0, 8, 8000, 0}}, g726Huge{{0, 0xFFFFFFFFu, 0, 0}};
     struct Case {
         const char* name;
         int length;
         int codec;
-        const uint32_t* info;
+        const tagFrameInfo* info;
         int result;
         size_t bytes;  // that reach the device
     };
     for (const Case c : {Case{"unknown 11", 800, 11, nullptr, 0, 0}, Case{"AAC", 800, 15, nullptr, 0, 0},
                          Case{"codec 99", 800, 99, nullptr, 0, 0}, Case{"negative codec", 800, -1, nullptr, 0, 0},
-                         Case{"empty", 0, kCodecPcma, nullptr, 0, 0}, Case{"negative", -5, kCodecPcma, nullptr, 0, 0},
-                         Case{"PCM without info", 800, kCodecPcm, nullptr, 0, 0},
-                         Case{"PCM 24 bits", 800, kCodecPcm, pcm24, 0, 0},
-                         Case{"PCM bad rate", 800, kCodecPcm, fast, 0, 0},
-                         Case{"IMA 204 as 8 bits", 408, kCodecImaAdpcm204, ima8, 0, 0},
-                         Case{"IMA part block", 10, kCodecImaAdpcm16, nullptr, 0, 0},
-                         Case{"G.726 huge rate", 800, kCodecG726, g726Huge, 0, 0},
-                         Case{"odd PCM", 1251, kCodecPcm, pcm16, 1, 1250},
-                         Case{"long A-law", 60000, kCodecPcma, nullptr, 1, 48000},
-                         Case{"long PCM", 60000, kCodecPcm, pcm16, 1, 48000},
-                         Case{"long G.721", 60000, kCodecG721, nullptr, 1, 48000},
-                         Case{"long OKI", 60000, kCodecOkiAdpcm, nullptr, 1, 48000},
-                         Case{"long IMA 16", 60000, kCodecImaAdpcm16, nullptr, 1, 48000}}) {
+                         Case{"empty", 0, CODEC_PCMA, nullptr, 0, 0}, Case{"negative", -5, CODEC_PCMA, nullptr, 0, 0},
+                         Case{"PCM without info", 800, CODEC_PCM, nullptr, 0, 0},
+                         Case{"PCM 24 bits", 800, CODEC_PCM, &pcm24, 0, 0},
+                         Case{"PCM bad rate", 800, CODEC_PCM, &fast, 0, 0},
+                         Case{"IMA 204 as 8 bits", 408, CODEC_I_ADPCM, &ima8, 0, 0},
+                         Case{"IMA part block", 10, CODEC_4, nullptr, 0, 0},
+                         Case{"G.726 huge rate", 800, CODEC_G726, &g726Huge, 0, 0},
+                         Case{"odd PCM", 1251, CODEC_PCM, &pcm16, 1, 1250},
+                         Case{"long A-law", 60000, CODEC_PCMA, nullptr, 1, 48000},
+                         Case{"long PCM", 60000, CODEC_PCM, &pcm16, 1, 48000},
+                         Case{"long G.721", 60000, CODEC_5, nullptr, 1, 48000},
+                         Case{"long OKI", 60000, CODEC_2, nullptr, 1, 48000},
+                         Case{"long IMA 16", 60000, CODEC_4, nullptr, 1, 48000}}) {
         const size_t before = f.device->bytes.size();
         EXPECT_EQ(f.player->PlayAudio(c.length, big.data(), c.codec, nullptr, c.info), c.result) << c.name;
         EXPECT_EQ(f.device->bytes.size() - before, c.bytes) << c.name;
     }
-    EXPECT_EQ(f.player->PlayAudio(800, nullptr, kCodecPcma, nullptr, nullptr), 0);
+    EXPECT_EQ(f.player->PlayAudio(800, nullptr, CODEC_PCMA, nullptr, nullptr), 0);
 }
 
 }  // namespace

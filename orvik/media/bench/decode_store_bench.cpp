@@ -5,11 +5,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <mutex>
 
-#include "orvik/decode/frame_pool.h"
-#include "orvik/decode/h264_decoder.h"
+#include "orvik/media/frame_pool.h"
+#include "orvik/media/h264_decoder.h"
 #include "testing/media/test_media.h"
 
 extern "C" {
@@ -19,14 +18,6 @@ extern "C" {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const test_media::EncodedVideo& Stream(int width, int height) {
-    static std::map<int, test_media::EncodedVideo> streams;
-    auto it = streams.find(width);
-    if (it == streams.end())
-        it = streams.emplace(width, test_media::EncodeVideo(test_media::VideoCodec::H264, width, height, 48, 12)).first;
-    return it->second;
-}
 
 struct BareDecoder {
     BareDecoder() {
@@ -57,7 +48,7 @@ struct BareDecoder {
 // Each iteration decodes the same unit both ways; the reported time is the
 // wrapper-and-pool path, "vs_bare" its ratio to bare libavcodec.
 void DecodeAndStore(benchmark::State& state) {
-    const auto& video = Stream(int(state.range(0)), int(state.range(1)));
+    const auto& video = test_media::CachedH264Stream(int(state.range(0)), int(state.range(1)));
     orvik::CFramePool pool;
     pool.Allocate();
     orvik::CH264Decoder decoder;

@@ -1,7 +1,7 @@
-#include "orvik/decode/mpeg4_decoder.h"
+#include "orvik/media/mpeg4_decoder.h"
 
-#include "orvik/decode/frame_pool.h"
-#include "orvik/decode/mpeg4_parser.h"
+#include "orvik/media/frame_pool.h"
+#include "orvik/media/mpeg4_parser.h"
 #include "platform/media/pixel_filters.h"
 
 namespace orvik {
