@@ -25,7 +25,8 @@ std::vector<uint8_t> BuildMessage(std::string_view code, const std::vector<uint8
                                   const common::CBlowfishCipher& cipher) {
     if (!encipher || body.empty()) {
         std::vector<uint8_t> out = Header(code, static_cast<uint32_t>(4 + body.size()), encipher ? 1 : 0);
-        out.insert(out.end(), body.begin(), body.end());
+        out.resize(kHeaderSize + body.size());
+        if (!body.empty()) std::memcpy(out.data() + kHeaderSize, body.data(), body.size());
         return out;
     }
     const int padded = common::CBlowfishCipher::EncryptedSize(static_cast<int>(body.size()));
@@ -45,7 +46,8 @@ std::vector<uint8_t> BuildBadPaddingMessage(std::string_view code, const std::ve
     std::vector<uint8_t> enciphered(static_cast<size_t>(common::CBlowfishCipher::EncryptedSize(int(plain.size()))));
     cipher.Encrypt(plain.data(), static_cast<int>(plain.size()), enciphered.data());
     std::vector<uint8_t> out = Header(code, static_cast<uint32_t>(4 + plain.size()), 1);
-    out.insert(out.end(), enciphered.begin(), enciphered.begin() + static_cast<long>(plain.size()));
+    out.resize(kHeaderSize + plain.size());
+    std::memcpy(out.data() + kHeaderSize, enciphered.data(), plain.size());
     return out;
 }
 

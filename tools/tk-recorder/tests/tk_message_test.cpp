@@ -66,12 +66,6 @@ TEST(TkMessage, ReaderReassemblesAnyPieces) {
 
 TEST(TkMessage, ReaderRefusesBrokenFrames) {
     const auto& cipher = tk_test::TestCipher();
-    auto withLength = [](uint32_t l, std::vector<uint8_t> rest) {
-        std::vector<uint8_t> b(4);
-        win::StoreLE32(b.data(), l);
-        b.insert(b.end(), rest.begin(), rest.end());
-        return b;
-    };
     std::vector<uint8_t> badPad = BuildBadPaddingMessage("423", {1, 2, 3}, 9, cipher);
     std::vector<uint8_t> partialBlock = tk_test::HandFrame("423", {1, 2, 3, 4, 5}, false);
     partialBlock[7] = 1;
@@ -80,11 +74,11 @@ TEST(TkMessage, ReaderRefusesBrokenFrames) {
         std::vector<uint8_t> bytes;
         const char* reason;
     } cases[] = {
-        {"length below 4", withLength(3, {'1', '1', '2'}), "below 4"},
-        {"length zero", withLength(0, {}), "below 4"},
-        {"length above the limit", withLength(0x400022, {'2', '2', '1', 0}), "above"},
-        {"flag 2", withLength(4, {'4', '2', '1', 2}), "flag 2"},
-        {"code not digits", withLength(4, {'4', 'x', '1', 0}), "three digits"},
+        {"length below 4", tk_test::WithLength(3, {'1', '1', '2'}), "below 4"},
+        {"length zero", tk_test::WithLength(0, {}), "below 4"},
+        {"length above the limit", tk_test::WithLength(0x400022, {'2', '2', '1', 0}), "above"},
+        {"flag 2", tk_test::WithLength(4, {'4', '2', '1', 2}), "flag 2"},
+        {"code not digits", tk_test::WithLength(4, {'4', 'x', '1', 0}), "three digits"},
         {"bad padding", badPad, "bad padding"},
         {"enciphered body not whole blocks", partialBlock, "whole blocks"},
     };
@@ -100,7 +94,7 @@ TEST(TkMessage, ReaderRefusesBrokenFrames) {
     }
     // The largest accepted length is waited for, not refused.
     CMessageReader reader(cipher);
-    const std::vector<uint8_t> big = withLength(0x400021, {'2', '0', '1', 0});
+    const std::vector<uint8_t> big = tk_test::WithLength(0x400021, {'2', '0', '1', 0});
     reader.Feed(big.data(), big.size());
     TkMessage m;
     EXPECT_EQ(reader.Take(m), 0);

@@ -309,21 +309,15 @@ TEST(TkRecorder, SilentAndRefusingRecorders) {
 
 TEST(TkRecorder, MalformedClientMessagesCloseTheConnection) {
     Running run(Base());
-    auto withLength = [](uint32_t l, std::vector<uint8_t> rest) {
-        std::vector<uint8_t> b(4);
-        win::StoreLE32(b.data(), l);
-        b.insert(b.end(), rest.begin(), rest.end());
-        return b;
-    };
     std::vector<uint8_t> badPad = BuildBadPaddingMessage("112", std::vector<uint8_t>(68, 0), 0, tk_test::TestCipher());
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"length 2", withLength(2, {'1', '1'})},
-        {"length above the limit", withLength(0x400022, {'1', '1', '2', 1})},
-        {"flag 7", withLength(4, {'4', '2', '1', 7})},
-        {"letters", withLength(4, {'a', 'b', 'c', 0})},
+        {"length 2", tk_test::WithLength(2, {'1', '1'})},
+        {"length above the limit", tk_test::WithLength(0x400022, {'1', '1', '2', 1})},
+        {"flag 7", tk_test::WithLength(4, {'4', '2', '1', 7})},
+        {"letters", tk_test::WithLength(4, {'a', 'b', 'c', 0})},
         {"bad padding", badPad},
         {"short log-in", tk_test::HandFrame("112", std::vector<uint8_t>(20, 0), true)},
     };

@@ -41,19 +41,22 @@ struct Reply {
 };
 
 inline std::vector<uint8_t> HandFrame(const char* code, const std::vector<uint8_t>& body, bool encipher) {
-    std::vector<uint8_t> out(8, 0);
+    const size_t n = encipher ? body.size() / 8 * 8 + 8 : body.size();
+    std::vector<uint8_t> out(8 + n, 0);
+    win::StoreLE32(out.data(), static_cast<uint32_t>(4 + n));
     std::memcpy(out.data() + 4, code, 3);
     out[7] = encipher ? 1 : 0;
-    if (encipher) {
-        std::vector<uint8_t> enc(body.size() / 8 * 8 + 8);
-        TestCipher().Encrypt(body.data(), static_cast<int>(body.size()), enc.data());
-        win::StoreLE32(out.data(), static_cast<uint32_t>(4 + enc.size()));
-        out.insert(out.end(), enc.begin(), enc.end());
-    } else {
-        win::StoreLE32(out.data(), static_cast<uint32_t>(4 + body.size()));
-        out.insert(out.end(), body.begin(), body.end());
-    }
+    if (encipher) TestCipher().Encrypt(body.data(), static_cast<int>(body.size()), out.data() + 8);
+    else if (n) std::memcpy(out.data() + 8, body.data(), n);
     return out;
+}
+
+// A length word followed by the given bytes.
+inline std::vector<uint8_t> WithLength(uint32_t length, const std::vector<uint8_t>& rest) {
+    std::vector<uint8_t> b(4 + rest.size());
+    win::StoreLE32(b.data(), length);
+    if (!rest.empty()) std::memcpy(b.data() + 4, rest.data(), rest.size());
+    return b;
 }
 
 // "112": byte 0, "300", user and password in 32-byte fields.
