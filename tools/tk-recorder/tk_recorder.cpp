@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMaxRecorded = 200000;
-constexpr size_t kMaxWriteLog = 4096;
+constexpr size_t kMaxWriteLog = 4096;            // writes kept per connection
+constexpr size_t kMaxWriteLogConnections = 256;  // connections whose writes are kept
 constexpr int kWriteTimeoutMs = 5000;
 constexpr size_t kPlainLoginSize = 68;
 
@@ -224,6 +225,7 @@ void CTkRecorder::AcceptLoop() {
                 c->id = m_nextId++;
                 m_connections.push_back(c);
                 m_writes[c->id];
+                while (m_writes.size() > kMaxWriteLogConnections) m_writes.erase(m_writes.begin());
             }
             Log("connection " + std::to_string(c->id) + (c->audioLink ? " on the audio link" : "") + " accepted");
             c->reader = std::thread([this, c] { ReadLoop(c); });

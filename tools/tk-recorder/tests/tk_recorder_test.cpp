@@ -65,6 +65,15 @@ void LogIn(TestClient& c, const CTkRecorder& r, const std::string& user = "admin
 
 uint32_t W(const Reply& r, size_t at, bool big = false) { return win::Load32(r.body.data() + at, big); }
 
+// Logs in as admin and reads the "110", which the scenario sends flagged.
+void ReadFlaggedLogInReply(TestClient& c, const CTkRecorder& rec, Reply* r) {
+    LogIn(c, rec);
+    ASSERT_TRUE(c.Read(r));
+    EXPECT_EQ(r->code, "110");
+    EXPECT_EQ(r->flag, 1);
+    EXPECT_EQ(r->length, 12u);
+}
+
 }  // namespace
 
 TEST(TkRecorder, LogInChainAndLiveH264OfTheSelectedChannels) {
@@ -207,12 +216,8 @@ TEST(TkRecorder, ScenarioChoosesEncipheredAndUnansweredReplies) {
     s.ignore = {"211"};
     Running run(s);
     TestClient c;
-    LogIn(c, run.recorder);
     Reply r;
-    ASSERT_TRUE(c.Read(&r));
-    EXPECT_EQ(r.code, "110");
-    EXPECT_EQ(r.flag, 1);
-    EXPECT_EQ(r.length, 12u);
+    ReadFlaggedLogInReply(c, run.recorder, &r);
     ASSERT_TRUE(r.deciphered);
     EXPECT_EQ(r.body, (std::vector<uint8_t>{1, 0, 0, 0}));
     ASSERT_TRUE(c.Send("211"));
@@ -271,12 +276,8 @@ TEST(TkRecorder, BadPaddingAndUnknownCodeFaults) {
     s.faults = {{FaultKind::BadPadding, "110"}, {FaultKind::UnknownCode, "422"}};
     Running run(s);
     TestClient c;
-    LogIn(c, run.recorder);
     Reply r;
-    ASSERT_TRUE(c.Read(&r));
-    EXPECT_EQ(r.code, "110");
-    EXPECT_EQ(r.flag, 1);
-    EXPECT_EQ(r.length, 12u);
+    ReadFlaggedLogInReply(c, run.recorder, &r);
     EXPECT_FALSE(r.deciphered);
     // The connection goes on: an unknown code comes before the description.
     ASSERT_TRUE(c.Send("421"));
