@@ -1,0 +1,476 @@
+#include "tools/tk-recorder/tk_recorder.h"
+
+#include "platform/win/install_settings.h"
+#include "testing/media/test_media.h"
+#include "tools/tk-recorder/tests/tk_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+using namespace tk_recorder;
+using tk_test::Reply;
+using tk_test::TestClient;
+
+namespace {
+
+// Both sides take the cipher pair from the installation settings; the
+// tests point them at a file with a test pair.
+class TestKeyEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        m_path = testing::TempDir() + "tk_recorder_settings.ini";
+        std::ofstream f(m_path);
+        f << "[Cipher]\nProtocolKey=746573742D6B65792D303132 00000000\nProtocolVector=5445535456 000000\n";
+        f.close();
+        win::SetInstallSettingsFile(m_path);
+    }
+    void TearDown() override {
+        win::SetInstallSettingsFile("");
+        std::remove(m_path.c_str());
+    }
+
+private:
+    std::string m_path;
+};
+const auto* g_env = testing::AddGlobalTestEnvironment(new TestKeyEnvironment);
+
+TkScenario Base() {
+    TkScenario s;
+    s.port = 0;
+    s.quiet = true;
+    s.cameras = 16;
+    s.fps = 30;
+    s.gop = 5;
+    return s;
+}
+
+struct Running {
+    explicit Running(TkScenario s) : recorder(std::move(s)) {
+        std::string error;
+        started = recorder.Start(&error);
+        EXPECT_TRUE(started) << error;
+    }
+    CTkRecorder recorder;
+    bool started = false;
+};
+
+void LogIn(TestClient& c, const CTkRecorder& r, const std::string& user = "admin", const std::string& pw = "") {
+    ASSERT_EQ(c.Connect(r.Port()), 0);
+    ASSERT_TRUE(c.Send(tk_test::HandLogin(user, pw)));
+}
+
+uint32_t W(const Reply& r, size_t at, bool big = false) { return win::Load32(r.body.data() + at, big); }
+
+// Logs in as admin and reads the "110", which the scenario sends flagged.
+void ReadFlaggedLogInReply(TestClient& c, const CTkRecorder& rec, Reply* r) {
+    LogIn(c, rec);
+    ASSERT_TRUE(c.Read(r));
+    EXPECT_EQ(r->code, "110");
+    EXPECT_EQ(r->flag, 1);
+    EXPECT_EQ(r->length, 12u);
+}
+
+}  // namespace
+
+TEST(TkRecorder, LogInChainAndLiveH264OfTheSelectedChannels) {
+    Running run(Base());
+    TestClient c;
+    LogIn(c, run.recorder);
+    Reply r;
+    ASSERT_TRUE(c.Read(&r));
+    EXPECT_EQ(r.code, "110");
+    ASSERT_EQ(r.body.size(), 4u);
+    EXPECT_EQ(W(r, 0), 1u);
+
+    // The start-up chain, each reply to its request.
+    const struct {
+        const char* request;
+        const char* reply;
+        size_t size;
+    } chain[] = {{"421", "422", 60}, {"211", "212", 1344}, {"613", "614", 4 + 16 * 8}, {"431", "432", 28},
+                 {"621", "622", 4},  {"631", "632", 4},    {"813", "814", 24},         {"208", "209", 4},
+                 {"451", "452", 76}};
+    for (const auto& step : chain) {
+        ASSERT_TRUE(c.Send(step.request));
+        ASSERT_TRUE(c.Read(&r)) << step.request;
+        EXPECT_EQ(r.code, step.reply);
+        EXPECT_EQ(r.body.size(), step.size) << step.reply;
+    }
+    std::vector<uint8_t> timeRequest(64, 0);
+    ASSERT_TRUE(c.Send("423", timeRequest, true));
+    ASSERT_TRUE(c.Read(&r));
+    EXPECT_EQ(r.code, "424");
+    EXPECT_EQ(r.body.size(), 60u);
+
+    // Live video of cameras 0 and 2.
+    ASSERT_TRUE(c.Send("221", {0x05, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(c.ReadUntil("220", &r));
+    EXPECT_EQ(W(r, 0), 5u);
+    std::map<int, test_media::EncodedVideo> streams;
+    const bool big = true;  // a model 5 in the newer form without capability 0x20
+    for (int i = 0; i < 200 && (streams[0].units.size() < 6 || streams[2].units.size() < 6); ++i) {
+        ASSERT_TRUE(c.Read(&r));
+        if (r.code != "201") continue;
+        ASSERT_GE(r.body.size(), 36u);
+        const int camera = r.body[5];
+        ASSERT_TRUE(camera == 0 || camera == 2) << camera;
+        EXPECT_EQ(r.body[6], 6);  // H.264 with start codes
+        EXPECT_EQ(r.body[7], 0);  // live
+        EXPECT_EQ(W(r, 8), r.body.size() - 12);
+        EXPECT_EQ(W(r, 24, big), 352u);
+        EXPECT_EQ(W(r, 28, big), 240u);
+        EXPECT_EQ(W(r, 20, big), r.body.size() - 36);
+        EXPECT_LT(W(r, 12, big), 1000000u);  // microseconds of a clock stamp
+        streams[camera].units.emplace_back(r.body.begin() + 36, r.body.end());
+    }
+    for (int camera : {0, 2}) {
+        test_media::EncodedVideo& v = streams[camera];
+        v.width = 352;
+        v.height = 240;
+        const std::vector<test_media::Picture> pictures = test_media::ReferenceDecode(test_media::VideoCodec::H264, v);
+        ASSERT_EQ(pictures.size(), v.units.size()) << camera;
+        EXPECT_EQ(pictures[0].width, 352);
+        EXPECT_EQ(pictures[0].height, 240);
+    }
+
+    // Every request was recorded; the log-in with its enciphered length.
+    const std::vector<TkReceived> logins = run.recorder.ReceivedWithCode("112");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].flag, 1);
+    EXPECT_EQ(logins[0].length, 76u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(logins[0].body.data() + 4)), "admin");
+    EXPECT_EQ(run.recorder.ReceivedWithCode("221").size(), 1u);
+
+    // Mask 0 stops the stream.
+    ASSERT_TRUE(c.Send("221", std::vector<uint8_t>(8, 0)));
+    ASSERT_TRUE(c.ReadUntil("220", &r));
+    EXPECT_EQ(W(r, 0), 0u);
+    while (c.Read(&r, 300)) EXPECT_TRUE(r.code == "201" || r.code == "202") << r.code;
+    EXPECT_TRUE(c.Quiet(200));
+}
+
+TEST(TkRecorder, LogInAnswersByAccount) {
+    TkScenario s = Base();
+    for (const char* u : {"admin:1234:1", "operator:op:2", "viewer:v:limited:11000:0x6", "night:n:refuse:31"}) {
+        std::string error;
+        ASSERT_TRUE(ApplySetting(s, "user", u, &error)) << error;
+    }
+    s.byteOrder = ByteOrder::Big;
+    Running run(s);
+    const struct {
+        const char* user;
+        const char* password;
+        const char* code;
+        uint32_t value;
+    } cases[] = {
+        {"admin", "1234", "110", 1}, {"operator", "op", "110", 2}, {"nobody", "x", "911", 1},
+        {"admin", "wrong", "911", 2}, {"night", "n", "911", 31},   {"viewer", "v", "113", 0},
+    };
+    for (const auto& k : cases) {
+        TestClient c;
+        LogIn(c, run.recorder, k.user, k.password);
+        Reply r;
+        ASSERT_TRUE(c.Read(&r)) << k.user;
+        EXPECT_EQ(r.code, k.code) << k.user << "/" << k.password;
+        if (r.code == "113") {
+            ASSERT_EQ(r.body.size(), 252u);
+            EXPECT_EQ(W(r, 28, true), 1u);
+            EXPECT_EQ(W(r, 36, true), 0u);
+            EXPECT_EQ(W(r, 60, true), 0u);
+            EXPECT_EQ(W(r, 64, true), 1u);
+            EXPECT_EQ(W(r, 68, true), 1u);
+            EXPECT_EQ(W(r, 72, true), 0u);
+        } else {
+            EXPECT_EQ(W(r, 0), k.value) << k.user;
+        }
+        // A refused client is not answered afterwards.
+        if (r.code == "911") {
+            ASSERT_TRUE(c.Send("421"));
+            EXPECT_TRUE(c.Quiet(200));
+        }
+    }
+}
+
+TEST(TkRecorder, TooManyUsersAreRefused) {
+    TkScenario s = Base();
+    s.maxUsers = 1;
+    Running run(s);
+    TestClient a, b;
+    Reply r;
+    LogIn(a, run.recorder);
+    ASSERT_TRUE(a.Read(&r));
+    EXPECT_EQ(r.code, "110");
+    LogIn(b, run.recorder);
+    ASSERT_TRUE(b.Read(&r));
+    EXPECT_EQ(r.code, "911");
+    EXPECT_EQ(W(r, 0), 25u);
+}
+
+TEST(TkRecorder, ScenarioChoosesEncipheredAndUnansweredReplies) {
+    TkScenario s = Base();
+    s.enciphered = {"110", "422"};
+    s.ignore = {"211"};
+    Running run(s);
+    TestClient c;
+    Reply r;
+    ReadFlaggedLogInReply(c, run.recorder, &r);
+    ASSERT_TRUE(r.deciphered);
+    EXPECT_EQ(r.body, (std::vector<uint8_t>{1, 0, 0, 0}));
+    ASSERT_TRUE(c.Send("211"));
+    EXPECT_TRUE(c.Quiet(300));
+    EXPECT_TRUE(run.recorder.WaitForReceived("211", 1, 2000));
+    ASSERT_TRUE(c.Send("421"));
+    ASSERT_TRUE(c.Read(&r));
+    EXPECT_EQ(r.code, "422");
+    EXPECT_EQ(r.flag, 1);
+    EXPECT_EQ(r.length, 4u + 64u);
+    EXPECT_EQ(r.body.size(), 60u);
+    EXPECT_EQ(win::LoadLE16(r.body.data() + 2), 16);
+}
+
+TEST(TkRecorder, FaultsGoOutAsDescribed) {
+    const std::vector<uint8_t> reply110 = tk_test::HandFrame("110", {1, 0, 0, 0}, false);
+    const struct {
+        const char* fault;
+        std::vector<uint8_t> expect;  // exact bytes the client sees after its log-in
+        bool endsConnection;
+    } cases[] = {
+        {"split-length@110", reply110, false},
+        {"small-pieces@110", reply110, false},
+        {"short-length@110", {2, 0, 0, 0, '1', '1'}, false},
+        {"long-length@110", {0x22, 0, 0x40, 0, '1', '1', '0', 0}, false},
+        {"close-mid-message@110", {8, 0, 0, 0, '1', '1'}, true},
+    };
+    for (const auto& k : cases) {
+        TkScenario s = Base();
+        std::string error;
+        ASSERT_TRUE(ApplySetting(s, "fault", k.fault, &error)) << error;
+        s.pieceDelayMs = 2;
+        Running run(s);
+        TestClient c;
+        LogIn(c, run.recorder);
+        std::vector<uint8_t> got;
+        ASSERT_TRUE(c.ReadExact(k.expect.size(), &got)) << k.fault;
+        EXPECT_EQ(got, k.expect) << k.fault;
+        if (k.endsConnection) {
+            EXPECT_TRUE(c.SeesEnd()) << k.fault;
+        } else {
+            EXPECT_TRUE(c.Quiet(150)) << k.fault;
+        }
+        const std::vector<size_t> writes = run.recorder.WriteSizes(1);
+        if (std::string(k.fault).rfind("split-length", 0) == 0) {
+            EXPECT_EQ(writes, (std::vector<size_t>{1, 1, 1, 1, 8}));
+        }
+        if (std::string(k.fault).rfind("small-pieces", 0) == 0) {
+            EXPECT_EQ(writes, (std::vector<size_t>{3, 3, 3, 3}));
+        }
+    }
+}
+
+TEST(TkRecorder, BadPaddingAndUnknownCodeFaults) {
+    TkScenario s = Base();
+    s.faults = {{FaultKind::BadPadding, "110"}, {FaultKind::UnknownCode, "422"}};
+    Running run(s);
+    TestClient c;
+    Reply r;
+    ReadFlaggedLogInReply(c, run.recorder, &r);
+    EXPECT_FALSE(r.deciphered);
+    // The connection goes on: an unknown code comes before the description.
+    ASSERT_TRUE(c.Send("421"));
+    ASSERT_TRUE(c.Read(&r));
+    EXPECT_EQ(r.code, "999");
+    EXPECT_EQ(r.body.size(), 4u);
+    ASSERT_TRUE(c.Read(&r));
+    EXPECT_EQ(r.code, "422");
+}
+
+TEST(TkRecorder, SilentAndRefusingRecorders) {
+    {
+        TkScenario s = Base();
+        s.faults = {{FaultKind::Silent, ""}};
+        Running run(s);
+        TestClient c;
+        LogIn(c, run.recorder);
+        EXPECT_TRUE(c.Quiet(300));
+        EXPECT_TRUE(run.recorder.WaitForReceived("112", 1, 2000));
+    }
+    {
+        TkScenario s = Base();
+        s.faults = {{FaultKind::Refuse, ""}};
+        Running run(s);
+        ASSERT_NE(run.recorder.Port(), 0);
+        TestClient c;
+        EXPECT_EQ(c.Connect(run.recorder.Port()), ECONNREFUSED);
+    }
+}
+
+TEST(TkRecorder, MalformedClientMessagesCloseTheConnection) {
+    Running run(Base());
+    std::vector<uint8_t> badPad = BuildBadPaddingMessage("112", std::vector<uint8_t>(68, 0), 0, tk_test::TestCipher());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"length 2", tk_test::WithLength(2, {'1', '1'})},
+        {"length above the limit", tk_test::WithLength(0x400022, {'1', '1', '2', 1})},
+        {"flag 7", tk_test::WithLength(4, {'4', '2', '1', 7})},
+        {"letters", tk_test::WithLength(4, {'a', 'b', 'c', 0})},
+        {"bad padding", badPad},
+        {"short log-in", tk_test::HandFrame("112", std::vector<uint8_t>(20, 0), true)},
+    };
+    for (const auto& k : cases) {
+        TestClient c;
+        ASSERT_EQ(c.Connect(run.recorder.Port()), 0);
+        ASSERT_TRUE(c.Send(k.bytes));
+        EXPECT_TRUE(c.SeesEnd()) << k.name;
+    }
+    EXPECT_TRUE(run.recorder.WaitForReceived("error", 5, 2000));
+    // The recorder goes on serving.
+    TestClient c;
+    LogIn(c, run.recorder);
+    Reply r;
+    ASSERT_TRUE(c.Read(&r));
+    EXPECT_EQ(r.code, "110");
+    // An unknown code is recorded and left unanswered.
+    ASSERT_TRUE(c.Send("777", {1, 2, 3, 4}));
+    EXPECT_TRUE(c.Quiet(200));
+    EXPECT_EQ(run.recorder.ReceivedWithCode("777").size(), 1u);
+}
+
+TEST(TkRecorder, NoticesOnCommandAndKeepAlive) {
+    TkScenario s = Base();
+    s.keepAliveMs = 50;
+    Running run(s);
+    TestClient c;
+    LogIn(c, run.recorder);
+    Reply r;
+    ASSERT_TRUE(c.Read(&r));
+    ASSERT_TRUE(c.ReadUntil("801", &r));
+    EXPECT_EQ(r.length, 4u);
+    ASSERT_TRUE(c.Send("802"));
+    EXPECT_TRUE(run.recorder.WaitForReceived("802", 1, 2000));
+
+    const struct {
+        const char* command;
+        const char* code;
+        std::vector<uint32_t> words;  // leading words; a time word may follow
+        size_t size;
+    } cases[] = {
+        {"motion 0x5", "833", {5}, 8},       {"video-loss 2", "831", {2}, 8},   {"sensor 3", "843", {3, 1}, 12},
+        {"disk-damaged 7", "837", {7}, 4},   {"disk-changed", "870", {}, 0},    {"no-video 4", "811", {4}, 4},
+        {"video-presence 0xFFFE", "812", {0xFFFE}, 4}, {"send 241", "241", {}, 0},
+    };
+    for (const auto& k : cases) {
+        std::string reply;
+        ASSERT_TRUE(run.recorder.RunCommand(k.command, &reply)) << reply;
+        EXPECT_EQ(reply, "sent to 1 connection(s)");
+        ASSERT_TRUE(c.ReadUntil(k.code, &r)) << k.command;
+        ASSERT_EQ(r.body.size(), k.size) << k.command;
+        for (size_t i = 0; i < k.words.size(); ++i) EXPECT_EQ(W(r, 4 * i), k.words[i]) << k.command;
+    }
+    std::string reply;
+    EXPECT_FALSE(run.recorder.RunCommand("explode 3", &reply));
+    EXPECT_FALSE(run.recorder.RunCommand("motion", &reply));
+    EXPECT_FALSE(run.recorder.RunCommand("send 24x", &reply));
+}
+
+TEST(TkRecorder, EveryCodecStreamsDecodableFrames) {
+    const struct {
+        const char* codec;
+        uint8_t byte;
+        test_media::VideoCodec decoder;
+    } cases[] = {
+        {"h264-plain", 5, test_media::VideoCodec::H264},
+        {"h264-wrapped", 4, test_media::VideoCodec::H264},
+        {"mpeg4", 7, test_media::VideoCodec::Mpeg4},
+        {"mjpeg", 8, test_media::VideoCodec::Mjpeg},
+    };
+    for (const auto& k : cases) {
+        TkScenario s = Base();
+        std::string error;
+        ASSERT_TRUE(ApplySetting(s, "camera.1.codec", k.codec, &error));
+        ASSERT_TRUE(ApplySetting(s, "camera.1.audio", "pcmu", &error));
+        s.byteOrder = ByteOrder::Little;
+        Running run(s);
+        TestClient c;
+        LogIn(c, run.recorder);
+        Reply r;
+        ASSERT_TRUE(c.Read(&r));
+        ASSERT_TRUE(c.Send("221", {0x02, 0, 0, 0, 0, 0, 0, 0}));
+        test_media::EncodedVideo v;
+        v.width = 352;
+        v.height = 240;
+        int audio = 0;
+        for (int i = 0; i < 200 && (v.units.size() < 6 || audio < 1); ++i) {
+            ASSERT_TRUE(c.Read(&r)) << k.codec;
+            if (r.code == "202") {
+                EXPECT_EQ(r.body[5], 1);
+                EXPECT_EQ(r.body[6], 13);
+                EXPECT_EQ(W(r, 8), 24u + 800u);
+                EXPECT_EQ(W(r, 24), 16u);
+                EXPECT_EQ(W(r, 28), 8000u);
+                ++audio;
+            }
+            if (r.code != "201") continue;
+            ASSERT_EQ(r.body[6], k.byte) << k.codec;
+            EXPECT_EQ(W(r, 24), 352u);
+            std::vector<uint8_t> payload(r.body.begin() + 36, r.body.end());
+            if (k.byte == 4) {
+                const uint32_t w = win::LoadLE32(payload.data());
+                ASSERT_EQ((w >> 2) & 0x3FFFFC, payload.size());
+                EXPECT_EQ(w > 0x3FFFFFFF, v.units.size() % 5 != 0);  // a key picture every 5
+                payload.erase(payload.begin(), payload.begin() + 8);
+            }
+            v.units.push_back(payload);
+        }
+        EXPECT_EQ(test_media::ReferenceDecode(k.decoder, v).size(), v.units.size()) << k.codec;
+    }
+}
+
+TEST(TkRecorder, AudioLinkListensAndAnswersTalk) {
+    for (bool refuse : {false, true}) {
+        TkScenario s = Base();
+        s.audioPort = 0;
+        s.talkRefused = refuse;
+        s.camera[3].audioCodec = 14;
+        Running run(s);
+        ASSERT_GT(run.recorder.AudioPort(), 0);
+        TestClient main;
+        LogIn(main, run.recorder);
+        Reply r;
+        ASSERT_TRUE(main.Read(&r));
+        ASSERT_TRUE(main.Send("208"));
+        ASSERT_TRUE(main.Read(&r));
+        EXPECT_EQ(r.code, "209");
+        EXPECT_EQ(W(r, 0), uint32_t(run.recorder.AudioPort()));
+
+        TestClient link;
+        ASSERT_EQ(link.Connect(run.recorder.AudioPort()), 0);
+        ASSERT_TRUE(link.Send("231", {0x08, 0, 0, 0}));
+        ASSERT_TRUE(link.ReadUntil("202", &r));
+        EXPECT_EQ(r.flag, 0);
+        EXPECT_EQ(r.body[5], 3);
+        EXPECT_EQ(r.body[6], 14);
+        EXPECT_EQ(W(r, 8), r.body.size() - 12);
+        ASSERT_TRUE(link.Send("205", {0x08, 0, 0, 0}));
+        ASSERT_TRUE(link.ReadUntil(refuse ? "912" : "206", &r));
+        if (!refuse) {
+            ASSERT_EQ(r.body.size(), 36u);
+            EXPECT_EQ(W(r, 4, true), 13u);
+        }
+        std::vector<uint8_t> talk(36 + 16, 0);
+        win::StoreLE32(talk.data(), 1);
+        win::StoreLE32(talk.data() + 4, 13);
+        ASSERT_TRUE(link.Send("202", talk));
+        ASSERT_TRUE(link.Send("231", {0, 0, 0, 0}));
+        EXPECT_TRUE(run.recorder.WaitForReceived("202", 1, 2000));
+        const std::vector<TkReceived> got = run.recorder.ReceivedWithCode("202");
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_TRUE(got[0].audioLink);
+        EXPECT_EQ(got[0].body.size(), 52u);
+    }
+}

@@ -1,0 +1,114 @@
+#include "tools/tk-recorder/tk_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+using namespace tk_recorder;
+
+TEST(TkScenario, CommandLineAndFileShareTheKeys) {
+    const std::string path = testing::TempDir() + "tk_scenario_test.txt";
+    {
+        std::ofstream f(path);
+        f << "# a recorder of the old design\n"
+             "model = 3\n"
+             "form = old   # trailing comment\n"
+             "cameras = 8\n"
+             "user = viewer:secret:limited:10100:0x0F\n"
+             "camera.2.codec = mjpeg\n"
+             "camera.2.size = 704x480\n"
+             "fault = split-length@110 small-pieces@422\n";
+    }
+    TkScenario s;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(s, {"--port", "19001", "--scenario", path, "--cameras=16", "--user", "admin:1234:1",
+                                     "--encipher", "110 424", "--ignore", "431", "--audio", "pcmu"},
+                                 &error))
+        << error;
+    std::remove(path.c_str());
+    EXPECT_EQ(s.port, 19001);
+    EXPECT_EQ(s.model, 3);
+    EXPECT_FALSE(s.newForm);
+    EXPECT_EQ(s.cameras, 16);  // the later option wins
+    ASSERT_EQ(s.accounts.size(), 2u);
+    EXPECT_EQ(s.accounts[0].user, "viewer");
+    EXPECT_EQ(s.accounts[0].level, 0);
+    EXPECT_EQ(s.accounts[0].functionRights, (std::array<uint32_t, 5>{1, 0, 1, 0, 0}));
+    EXPECT_EQ(s.accounts[0].cameraRights[3], 1u);
+    EXPECT_EQ(s.accounts[0].cameraRights[4], 0u);
+    EXPECT_EQ(s.accounts[1].level, 1);
+    EXPECT_EQ(s.camera[2].codec, 8);
+    EXPECT_EQ(s.camera[2].width, 704);
+    EXPECT_EQ(s.camera[1].codec, 6);
+    EXPECT_EQ(s.camera[5].audioCodec, 13);
+    ASSERT_EQ(s.faults.size(), 2u);
+    EXPECT_NE(s.FaultFor("110", FaultKind::SplitLength), nullptr);
+    EXPECT_EQ(s.FaultFor("422", FaultKind::SplitLength), nullptr);
+    EXPECT_NE(s.FaultFor("422", FaultKind::SmallPieces), nullptr);
+    EXPECT_TRUE(s.Enciphers("424"));
+    EXPECT_FALSE(s.Enciphers("422"));
+    EXPECT_TRUE(s.ignore.count("431"));
+}
+
+TEST(TkScenario, ByteOrderFollowsTheDescription) {
+    const struct {
+        int model, cameras;
+        bool newForm;
+        uint32_t caps;
+        ByteOrder order;
+        bool little;
+    } cases[] = {
+        {5, 16, false, 0, ByteOrder::Auto, true},  {9, 16, false, 0, ByteOrder::Auto, true},
+        {2, 4, false, 0, ByteOrder::Auto, true},   {2, 8, false, 0, ByteOrder::Auto, false},
+        {3, 16, false, 0, ByteOrder::Auto, false}, {5, 16, true, 0, ByteOrder::Auto, false},
+        {3, 16, true, 0x20, ByteOrder::Auto, true}, {3, 16, true, 0, ByteOrder::Little, true},
+        {5, 16, false, 0, ByteOrder::Big, false},
+    };
+    for (const auto& c : cases) {
+        TkScenario s;
+        s.model = c.model;
+        s.cameras = c.cameras;
+        s.newForm = c.newForm;
+        s.capabilities = c.caps;
+        s.byteOrder = c.order;
+        EXPECT_EQ(s.LittleEndian(), c.little) << c.model << " " << c.cameras << " " << c.newForm;
+    }
+}
+
+TEST(TkScenario, BadSettingsAreRefusedWithAReason) {
+    const struct {
+        const char* key;
+        const char* value;
+        const char* reason;
+    } cases[] = {
+        {"colour", "red", "unknown setting"},
+        {"cameras", "25", "cameras"},
+        {"cameras", "8x", "cameras"},
+        {"port", "70000", "port"},
+        {"host", "192.168.1.5", "loopback"},
+        {"size", "703x480", "WIDTHxHEIGHT"},
+        {"camera.24.codec", "h264", "camera number"},
+        {"camera.1.codec", "h265", "h264"},
+        {"user", "nopassword", "NAME:PASSWORD"},
+        {"user", "a:b:limited:102:1", "limited"},
+        {"fault", "explode", "unknown kind"},
+        {"fault", "split-length@11", "three-digit"},
+        {"encipher", "11a", "three-digit"},
+        {"dst-start", "13,1,0,2", "bad field"},
+        {"form", "newest", "old or new"},
+    };
+    for (const auto& c : cases) {
+        TkScenario s;
+        std::string error;
+        EXPECT_FALSE(ApplySetting(s, c.key, c.value, &error)) << c.key << "=" << c.value;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.key << ": " << error;
+    }
+    TkScenario s;
+    std::string error;
+    EXPECT_FALSE(LoadScenarioText(s, "model = 3\nno equals sign\n", &error));
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    EXPECT_FALSE(ParseCommandLine(s, {"--model"}, &error));
+    EXPECT_FALSE(ParseCommandLine(s, {"model", "3"}, &error));
+    EXPECT_FALSE(LoadScenarioFile(s, "/nonexistent/scenario", &error));
+}

@@ -1,0 +1,120 @@
+#pragma once
+// A simulated recorder of the TK family on loopback: answers the log-in, the
+// status chain and the keep-alive, streams live video and audio, sends its
+// notices on command, injects the faults its scenario names and records
+// every message a client sent it.
+#include "common/blowfish/blowfish_cipher.h"
+#include "tools/tk-recorder/tk_message.h"
+#include "tools/tk-recorder/tk_scenario.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tk_recorder {
+
+struct TkReceived {
+    int connection = 0;       // 1, 2, ... in the order connections were accepted
+    bool audioLink = false;   // came on the audio-link listener
+    std::string code;
+    uint8_t flag = 0;
+    uint32_t length = 0;      // the length word
+    std::vector<uint8_t> body;  // plain body
+    std::string error;        // non-empty: the message broke the frame and the connection was closed
+};
+
+class CTkRecorder {
+public:
+    explicit CTkRecorder(TkScenario scenario);
+    ~CTkRecorder();
+    CTkRecorder(const CTkRecorder&) = delete;
+    CTkRecorder& operator=(const CTkRecorder&) = delete;
+
+    // Binds (and listens, unless the scenario refuses connections) and starts
+    // serving. False with a reason when the port cannot be had.
+    bool Start(std::string* error);
+    void Stop();
+
+    int Port() const { return m_port; }
+    int AudioPort() const { return m_audioPort; }
+    const TkScenario& Scenario() const { return m_scenario; }
+
+    std::vector<TkReceived> Received() const;
+    std::vector<TkReceived> ReceivedWithCode(const std::string& code) const;
+    // Waits until at least count messages of the code (empty: any message,
+    // "error": broken frames) were received, at most timeoutMs.
+    bool WaitForReceived(const std::string& code, size_t count, int timeoutMs) const;
+    void ClearReceived();
+
+    // Connections accepted so far, and those still open.
+    int AcceptedCount() const;
+    int OpenCount() const;
+    bool WaitForClosed(int connection, int timeoutMs) const;
+    // Byte counts of the single writes on one connection, in order.
+    std::vector<size_t> WriteSizes(int connection) const;
+
+    // Sends a message to every logged-in connection; the number reached.
+    int SendNotice(const std::string& code, const std::vector<uint8_t>& body);
+    int SendMotion(uint32_t cameraBits);     // "833"
+    int SendVideoLoss(uint32_t cameraBits);  // "831"
+    int SendSensor(uint32_t input);          // "843"
+    int SendDiskDamaged(uint32_t value);     // "837"
+    int SendDiskChanged();                   // "870"
+    int SendNoVideo(uint32_t camera);        // "811"
+    int SendVideoPresence(uint32_t mask);    // "812"
+
+    // One command line of the program ("motion 0x3", "send 241", ...); false
+    // with a reason for a line it does not know.
+    bool RunCommand(const std::string& line, std::string* reply);
+
+    // The recorder's clock (UTC seconds and microseconds).
+    void Now(int64_t* seconds, uint32_t* microseconds) const;
+
+    struct Connection;
+
+private:
+    void AcceptLoop();
+    void ReadLoop(const std::shared_ptr<Connection>& c);
+    void TickLoop(const std::shared_ptr<Connection>& c);
+    void Handle(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    void HandleLogin(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    void HandleAudioLink(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    void Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& body);
+    bool Write(const std::shared_ptr<Connection>& c, const uint8_t* data, size_t n, size_t piece);
+    void Close(const std::shared_ptr<Connection>& c, const std::string& why);
+    void Record(TkReceived r);
+    void Log(const std::string& line) const;
+    void ReapClosed();
+    void SendLiveFrame(const std::shared_ptr<Connection>& c, int camera);
+    void SendAudioBlock(const std::shared_ptr<Connection>& c, int camera, int codec);
+    int LoggedInCount() const;
+
+    TkScenario m_scenario;
+    common::CBlowfishCipher m_cipher;
+    int m_port = 0;
+    int m_audioPort = 0;
+    int m_listenFd = -1;
+    int m_audioFd = -1;
+    int m_wakePipe[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    bool m_started = false;
+    std::thread m_acceptThread;
+
+    mutable std::mutex m_connLock;
+    std::vector<std::shared_ptr<Connection>> m_connections;
+    std::map<int, std::vector<size_t>> m_writes;
+    int m_nextId = 1;
+
+    mutable std::mutex m_recordLock;
+    mutable std::condition_variable m_recordCv;
+    std::vector<TkReceived> m_received;
+    mutable std::mutex m_logLock;
+};
+
+}  // namespace tk_recorder

@@ -1,0 +1,119 @@
+#pragma once
+// What the simulated recorder is and how it behaves. One format serves the
+// command line and scenario files: every setting is a key and a value,
+// written "--key value" on the command line or "key = value" on a line of a
+// scenario file ('#' starts a comment). The keys are listed in README.md.
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tk_recorder {
+
+constexpr int kMaxCameras = 24;
+
+enum class ByteOrder { Auto, Big, Little };
+
+struct TkAccount {
+    std::string user;
+    std::string password;
+    int level = 1;            // wire level of "110" (1, 2, 3); 0 = limited user answered with "113"
+    uint32_t refuseCode = 0;  // non-zero: this account is always refused with "911" and this code
+    std::array<uint32_t, 5> functionRights{};   // "113"
+    std::array<uint32_t, kMaxCameras> cameraRights{};  // "113"
+};
+
+struct TkCamera {
+    std::string name;          // empty: "CAM %d"
+    int codec = 6;             // media codec byte of its frames: 4, 5, 6, 7 or 8
+    int width = 352;
+    int height = 240;
+    int audioCodec = 0;        // 0 none; 9, 12, 13, 14 or 17
+    bool covert = false;
+    bool off = false;          // camera-off flag in the camera table
+    uint8_t recording = 1;     // its "814" recording flag
+    uint32_t alarmOutputs = 0; // alarm-output mask of the camera table
+};
+
+enum class FaultKind {
+    SplitLength,   // the length word goes out in pieces of split-bytes
+    SmallPieces,   // the rest of the message goes out in pieces of piece-bytes
+    ShortLength,   // the message is replaced by a length word below 4 and that many bytes
+    LongLength,    // the message is replaced by a length word above the limit and its header
+    BadPadding,    // the message goes out flagged with a body whose padding is bad
+    UnknownCode,   // a message with an unknown code goes out before it
+    CloseMidMessage,  // half the message goes out, then the connection is closed
+    Silent,        // nothing is ever sent on a connection
+    Refuse,        // connections are refused (the port is bound but not listening)
+};
+
+struct TkFault {
+    FaultKind kind;
+    std::string code;  // the outgoing code it hits; empty = every message
+};
+
+struct TkScenario {
+    std::string host = "127.0.0.1";
+    int port = 9001;                 // 0 = any free port
+    int audioPort = -1;              // audio link listener: -1 none, 0 any free port
+    int model = 5;                   // model index of "422"
+    int cameras = 16;                // channel count
+    int inputs = -1;                 // -1: the count that goes with the channel count
+    int outputs = -1;
+    bool newForm = true;             // "422" in the newer form (form word 256)
+    ByteOrder byteOrder = ByteOrder::Auto;
+    uint32_t capabilities = 0x80;    // "422" capability bits (0x20 is added for little-endian in the newer form)
+    int timeZoneMinutes = 0;         // east of UTC
+    std::array<int, 5> dstStart{};   // month 1-12 (0 = no daylight saving), week 1-5, weekday, hour, minute
+    std::array<int, 5> dstEnd{};
+    int dstBias = -60;
+    int clockOffsetSeconds = 0;      // the recorder's clock against the PC's
+    std::vector<TkAccount> accounts; // empty: one account "admin" with an empty password, level 1
+    uint32_t unknownUserCode = 1;    // "911" codes
+    uint32_t wrongPasswordCode = 2;
+    uint32_t busyCode = 25;
+    int maxUsers = 8;                // logged-in connections at the same time
+    std::set<std::string> ignore;    // requests recorded but not answered
+    std::set<std::string> enciphered;  // reply codes sent with flag 1 ("all" = every one)
+    std::array<TkCamera, kMaxCameras> camera{};
+    int fps = 10;                    // live pictures per second per channel
+    int gop = 10;
+    bool stampCounter = false;       // frame-counter stamps instead of clock stamps
+    uint32_t streamFlag = 0;         // info word 3 of live video
+    int keepAliveMs = 0;             // "801" period, 0 = none
+    uint32_t inputStates = 0;        // "622"
+    uint32_t outputStates = 0;       // "632"
+    std::vector<std::array<uint32_t, 2>> sensorLinks;  // "614": {alarm-output mask, camera mask} per input
+    std::array<uint32_t, 7> storage{};  // "432": seven words
+    bool talkRefused = false;        // audio link: "205" answered with "912"
+    int talkCodec = 13;              // audio link: codec word of "206"
+    std::vector<TkFault> faults;
+    int splitBytes = 1;
+    int pieceBytes = 3;
+    int pieceDelayMs = 5;
+    uint32_t shortLengthValue = 2;
+    std::string unknownCode = "999";
+    int maxConnections = 32;
+    bool quiet = false;              // no log lines on standard error
+
+    TkScenario();
+    // Little-endian record words, as the client derives it from "422".
+    bool LittleEndian() const;
+    const TkFault* FaultFor(const std::string& code, FaultKind kind) const;
+    bool HasFault(FaultKind kind) const;
+    bool Enciphers(const std::string& code) const;
+};
+
+// Sets one key; false with a reason for an unknown key or a bad value.
+bool ApplySetting(TkScenario& scenario, const std::string& key, const std::string& value, std::string* error);
+
+// "key = value" lines.
+bool LoadScenarioText(TkScenario& scenario, const std::string& text, std::string* error);
+bool LoadScenarioFile(TkScenario& scenario, const std::string& path, std::string* error);
+
+// "--key value" pairs; "--scenario FILE" loads a file at that point, so that
+// later options override it.
+bool ParseCommandLine(TkScenario& scenario, const std::vector<std::string>& args, std::string* error);
+
+}  // namespace tk_recorder
