@@ -1,0 +1,152 @@
+// Post-to-delivery latency and throughput of thread messages between two
+// threads, against a bare std::condition_variable hand-off doing the same
+// work in the same run. The "ratio" counter is ours / bare.
+#include "platform/win/message_queue.h"
+#include "platform/win/sync.h"
+#include "platform/win/worker_thread.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+using namespace win;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr UINT kPing = WM_APP + 1;
+constexpr UINT kLast = WM_APP + 2;
+
+// Answers every ping to the thread that sent it; signals after a batch.
+class Echo : public CWorkerThread {
+public:
+    HANDLE batchDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    DWORD replyTo = 0;
+    ~Echo() override { CloseHandle(batchDone); }
+    void OnThreadMessage(UINT msg, WPARAM w, LPARAM) override {
+        if (msg == kPing) {
+            if (replyTo) win::PostThreadMessage(replyTo, kPing, w, 0);
+        } else if (msg == kLast) {
+            SetEvent(batchDone);
+        }
+    }
+};
+
+// The bare hand-off: one mailbox each way.
+struct Mailbox {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<uintptr_t> items;
+    void Put(uintptr_t v) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            items.push_back(v);
+        }
+        cv.notify_one();
+    }
+    uintptr_t Take() {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [&] { return !items.empty(); });
+        const uintptr_t v = items.front();
+        items.pop_front();
+        return v;
+    }
+};
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void BM_RoundTripLatency(benchmark::State& state) {
+    constexpr int kTrips = 200;
+    MSG msg;
+    PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);  // gives this thread its queue before replies come
+    Echo echo;
+    echo.replyTo = GetCurrentThreadId();
+    echo.CreateThread();
+    Mailbox toBare, fromBare;
+    std::thread bare([&] {
+        for (;;) {
+            const uintptr_t v = toBare.Take();
+            if (v == ~uintptr_t{0}) return;
+            fromBare.Put(v);
+        }
+    });
+    double ours = 0, base = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < kTrips; ++i) {
+            echo.PostThreadMessage(kPing, static_cast<WPARAM>(i), 0);
+            GetMessage(&msg, 0, kPing, kPing);
+        }
+        auto t1 = Clock::now();
+        for (int i = 0; i < kTrips; ++i) {
+            toBare.Put(static_cast<uintptr_t>(i));
+            fromBare.Take();
+        }
+        auto t2 = Clock::now();
+        ours += Seconds(t0, t1);
+        base += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    toBare.Put(~uintptr_t{0});
+    bare.join();
+    echo.QuitAndJoin(INFINITE);
+    state.counters["us_per_trip"] = benchmark::Counter(ours * 1e6 / (double(state.iterations()) * kTrips));
+    state.counters["bare_us_per_trip"] = benchmark::Counter(base * 1e6 / (double(state.iterations()) * kTrips));
+    state.counters["ratio"] = benchmark::Counter(base > 0 ? ours / base : 0);
+}
+BENCHMARK(BM_RoundTripLatency)->UseManualTime();
+
+void BM_Throughput(benchmark::State& state) {
+    constexpr int kBatch = 5000;  // below the queue's bound
+    Echo echo;
+    echo.CreateThread();
+    Mailbox bareBox;
+    std::mutex doneMutex;
+    std::condition_variable doneCv;
+    bool bareDone = false;
+    std::thread bare([&] {
+        for (;;) {
+            const uintptr_t v = bareBox.Take();
+            if (v == ~uintptr_t{0}) return;
+            if (v == 1) {
+                std::lock_guard<std::mutex> lock(doneMutex);
+                bareDone = true;
+                doneCv.notify_one();
+            }
+        }
+    });
+    double ours = 0, base = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) echo.PostThreadMessage(kPing, 0, 0);
+        echo.PostThreadMessage(kLast, 0, 0);
+        WaitForSingleObject(echo.batchDone, INFINITE);
+        auto t1 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) bareBox.Put(0);
+        bareBox.Put(1);
+        {
+            std::unique_lock<std::mutex> lock(doneMutex);
+            doneCv.wait(lock, [&] { return bareDone; });
+            bareDone = false;
+        }
+        auto t2 = Clock::now();
+        ours += Seconds(t0, t1);
+        base += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    bareBox.Put(~uintptr_t{0});
+    bare.join();
+    echo.QuitAndJoin(INFINITE);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["bare_msgs_per_s"] = benchmark::Counter(base > 0 ? double(state.iterations()) * kBatch / base : 0);
+    state.counters["ratio"] = benchmark::Counter(base > 0 ? ours / base : 0);
+}
+BENCHMARK(BM_Throughput)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,166 @@
+#pragma once
+// Per-thread message queues: posted messages in order, messages sent from
+// other threads, the quit request and the thread's window timers.
+#include "platform/win/win_messages.h"
+#include "platform/win/win_types.h"
+#include "platform/win/zr_export.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace win {
+
+// Hook through which a thread that runs another event loop (the GUI thread)
+// learns that its queue has work. WakeUp is called from any thread, with the
+// queue's lock held: it must only schedule a drain (for example post an event
+// to the GUI loop) and never call back into the queue. The drain itself runs
+// on the owner thread: PeekMessage/DispatchMessage until empty, then
+// GetQueueTimerDelay to arm the next timer wake-up.
+class IThreadDispatcher {
+public:
+    virtual ~IThreadDispatcher() = default;
+    virtual void WakeUp() = 0;
+    // Waits that pump (pump_wait.h) call this on the owner thread to run the
+    // thread's own event loop for up to `milliseconds`; return false to let
+    // them wait on the queue instead.
+    virtual bool PumpFor(DWORD milliseconds) {
+        (void)milliseconds;
+        return false;
+    }
+};
+
+// Stable 32-bit id of the calling thread (never 0).
+ZR_EXPORT DWORD GetCurrentThreadId();
+
+// Thread messages (hwnd 0). A thread has a queue from its first message call
+// (PeekMessage with PM_NOREMOVE makes it) and worker threads from creation.
+// Fails with ERROR_INVALID_THREAD_ID for a thread
+// without a queue and ERROR_NOT_ENOUGH_QUOTA when its queue is full.
+ZR_EXPORT BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Filters: hwnd 0 = every message of the thread, (HWND)-1 = thread messages
+// only, else that target's messages; min = max = 0 takes every number, else
+// the inclusive range (WM_QUIT and WM_TIMER included) applies to every message.
+// Messages sent from other threads are handled inside these calls.
+ZR_EXPORT BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// > 0 for a message, 0 for WM_QUIT, -1 for a bad target filter or null msg.
+ZR_EXPORT BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// Blocks until the queue has something new.
+ZR_EXPORT BOOL WaitMessage();
+// Quit request, delivered as WM_QUIT once no other posted message waits.
+ZR_EXPORT void PostQuitMessage(int exitCode);
+
+// Sets the calling thread's dispatcher (null removes it).
+ZR_EXPORT void SetThreadDispatcher(IThreadDispatcher* dispatcher);
+// Milliseconds until the calling thread's next window timer is due
+// (0 when one is due, INFINITE when there is none).
+ZR_EXPORT DWORD GetQueueTimerDelay();
+
+namespace queue {
+
+struct SentMessage;
+
+// One thread's queue. Reached through the functions above; the registry of
+// targets and the timer functions use it directly.
+class CMessageQueue {
+public:
+    explicit CMessageQueue(DWORD threadId);
+    ~CMessageQueue();
+    CMessageQueue(const CMessageQueue&) = delete;
+    CMessageQueue& operator=(const CMessageQueue&) = delete;
+
+    DWORD ThreadId() const { return m_threadId; }
+
+    // Any thread.
+    BOOL Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void PostQuit(int exitCode);
+    bool EnqueueSent(SentMessage* sent);
+
+    // Owner thread.
+    BOOL Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+    // Puts a removed message back at the front (a wait that met WM_QUIT).
+    void PutBack(const MSG& msg);
+    // Counts everything queued so far as looked at (unless sends wait).
+    void MarkSeen();
+    // Handles every message sent from other threads; true when there was any.
+    bool ServeSent();
+    // Waits until something arrives after the last Peek, or the time-out.
+    void WaitForNew(DWORD milliseconds);
+    // Sends to a target of `receiver` and waits for the answer while serving
+    // messages sent to this thread.
+    LRESULT SendTo(CMessageQueue& receiver, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Window timers (any thread).
+    UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+    BOOL KillTimer(HWND hwnd, UINT_PTR id);
+    void KillTimersOf(HWND hwnd);
+    bool HasTimer(HWND hwnd, UINT_PTR id, TIMERPROC proc);
+    DWORD TimerDelay();
+
+    void SetDispatcher(IThreadDispatcher* dispatcher);
+    IThreadDispatcher* Dispatcher();
+
+    // The thread ends: pending sends fail, posted messages go, nothing more is accepted.
+    void Close();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Node {
+        MSG msg;
+        Node* next;
+    };
+    struct Timer {
+        HWND hwnd;
+        UINT_PTR id;
+        UINT elapse;
+        TIMERPROC proc;
+        Clock::time_point due;
+    };
+
+    void WakeLocked(bool notify = true);
+    Node* NewNodeLocked();
+    void FreeNodeLocked(Node* n);
+    void CompleteSent(SentMessage* sent, LRESULT result);
+
+    const DWORD m_threadId;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    Node* m_head = nullptr;
+    Node* m_tail = nullptr;
+    Node* m_free = nullptr;
+    DWORD m_count = 0;
+    DWORD m_freeCount = 0;
+    SentMessage* m_sentHead = nullptr;
+    SentMessage* m_sentTail = nullptr;
+    bool m_quit = false;
+    int m_quitCode = 0;
+    bool m_closed = false;
+    uint64_t m_sequence = 0;  // bumped by everything that can satisfy a wait
+    uint64_t m_seenSequence = 0;
+    Clock::time_point m_lastLook{};
+    bool m_wakePending = false;
+    std::vector<Timer> m_timers;
+    UINT_PTR m_nextThreadTimerId = 1;
+    IThreadDispatcher* m_dispatcher = nullptr;
+};
+
+// The calling thread's queue, made on first use.
+ZR_EXPORT std::shared_ptr<CMessageQueue> CurrentQueue();
+// The queue of a thread, or null when it has none.
+ZR_EXPORT std::shared_ptr<CMessageQueue> QueueOf(DWORD threadId);
+// A queue for a thread that is about to start (worker threads), registered
+// under a fresh id; the thread adopts it with AdoptQueue.
+ZR_EXPORT std::shared_ptr<CMessageQueue> CreateQueueForNewThread();
+ZR_EXPORT void AdoptQueue(std::shared_ptr<CMessageQueue> queue);
+// Ends the calling thread's queue now (also done when the thread exits).
+ZR_EXPORT void ReleaseCurrentQueue();
+
+// Milliseconds on the monotonic clock, as the message time stamp.
+DWORD NowTick();
+
+}  // namespace queue
+}  // namespace win

@@ -1,0 +1,167 @@
+#include "platform/win/last_error.h"
+#include "platform/win/named_mutex.h"
+#include "platform/win/object_name.h"
+#include "platform/win/shared_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace win;
+
+namespace {
+
+std::string Unique(const char* base) { return std::string(base) + " " + std::to_string(getpid()); }
+
+TEST(NamedMutex, SecondInstanceReportsAlreadyExists) {
+    const std::string name = Unique("ZR Orvik test");
+    HANDLE first = CreateMutex(nullptr, FALSE, name.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    HANDLE second = CreateMutex(nullptr, FALSE, name.c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    HANDLE other = CreateMutex(nullptr, FALSE, (name + "x").c_str());
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    CloseHandle(other);
+    CloseHandle(second);
+    CloseHandle(first);
+    HANDLE again = CreateMutex(nullptr, FALSE, name.c_str());
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    CloseHandle(again);
+}
+
+TEST(NamedMutex, ReleasedWhenTheHoldingProcessDies) {
+    const std::string name = Unique("crash holder");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        HANDLE h = CreateMutex(nullptr, FALSE, name.c_str());
+        const char ok = (h && GetLastError() == ERROR_SUCCESS) ? '1' : '0';
+        (void)!write(ready[1], &ok, 1);
+        for (;;) pause();  // killed below, as a crash would end it
+    }
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(ok, '1');
+    HANDLE whileHeld = CreateMutex(nullptr, FALSE, name.c_str());
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    CloseHandle(whileHeld);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    HANDLE after = CreateMutex(nullptr, FALSE, name.c_str());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    CloseHandle(after);
+}
+
+TEST(NamedMutex, BadNamesAreRefused) {
+    struct Case {
+        const char* name;
+        DWORD error;
+    };
+    const std::string tooLong(300, 'a');
+    for (const Case c : {Case{nullptr, ERROR_INVALID_PARAMETER}, Case{"", ERROR_INVALID_PARAMETER},
+                         Case{tooLong.c_str(), ERROR_FILENAME_EXCED_RANGE}}) {
+        SetLastError(0);
+        EXPECT_EQ(CreateMutex(nullptr, FALSE, c.name), nullptr);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+}
+
+TEST(ObjectName, SafeNamesStayDistinctAndInsideTheFolder) {
+    struct Case {
+        const char* name;
+        const char* safe;
+    };
+    for (const Case c : {Case{"ZRSetupMemMap", "ZRSetupMemMap"}, Case{"ZR Orvik", "ZR%20Orvik"},
+                         Case{"../etc/passwd", "%2E%2E%2Fetc%2Fpasswd"}, Case{"a_b", "a_b"}, Case{"a%20b", "a%2520b"}}) {
+        std::string out;
+        ASSERT_TRUE(naming::SafeObjectName(c.name, out));
+        EXPECT_EQ(out, c.safe);
+    }
+    std::string out;
+    EXPECT_FALSE(naming::SafeObjectName("", out));
+}
+
+TEST(SharedMemory, WrittenByTheCreatorReadByAReadOnlyOpener) {
+    const std::string name = Unique("ZRSetupMemMap test");
+    constexpr DWORD kSize = 64 * 1024 + 16;
+    HANDLE writer = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    auto* w = static_cast<unsigned char*>(MapViewOfFile(writer, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    ASSERT_NE(w, nullptr);
+    for (DWORD i = 0; i < kSize; ++i) w[i] = static_cast<unsigned char>(i * 7);
+    EXPECT_TRUE(FlushViewOfFile(w, 0));
+    EXPECT_TRUE(FlushViewOfFile(w + 100, 10));
+
+    HANDLE reader = OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(GetFileMappingSize(reader), kSize);
+    EXPECT_EQ(MapViewOfFile(reader, FILE_MAP_WRITE, 0, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    const auto* r = static_cast<const unsigned char*>(MapViewOfFile(reader, FILE_MAP_READ, 0, 0, kSize));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::memcmp(r, w, kSize), 0);
+
+    // A second create of the name opens the same memory.
+    HANDLE same = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name.c_str());
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(GetFileMappingSize(same), kSize);
+    CloseHandle(same);
+
+    // The creator's close removes the name; mapped views stay readable.
+    CloseHandle(writer);
+    EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(r[kSize - 1], static_cast<unsigned char>((kSize - 1) * 7));
+    EXPECT_TRUE(UnmapViewOfFile(r));
+    EXPECT_TRUE(UnmapViewOfFile(w));
+    EXPECT_FALSE(UnmapViewOfFile(w));
+    CloseHandle(reader);
+}
+
+TEST(SharedMemory, BadRequestsFailWithTheirErrors) {
+    const std::string name = Unique("bounds");
+    HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        DWORD offset;
+        size_t bytes;
+        DWORD error;
+    };
+    for (const Case c : {Case{0, 4097, ERROR_INVALID_PARAMETER}, Case{4096, 0, ERROR_INVALID_PARAMETER},
+                         Case{100, 10, ERROR_MAPPED_ALIGNMENT}}) {
+        SetLastError(0);
+        EXPECT_EQ(MapViewOfFile(h, FILE_MAP_READ, 0, c.offset, c.bytes), nullptr) << c.offset;
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    int local = 0;
+    EXPECT_FALSE(FlushViewOfFile(&local, 4));
+    EXPECT_FALSE(UnmapViewOfFile(&local));
+    EXPECT_EQ(MapViewOfFile(reinterpret_cast<HANDLE>(0x999), FILE_MAP_READ, 0, 0, 0), nullptr);
+    EXPECT_EQ(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0, "zero size"), nullptr);
+    EXPECT_EQ(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, nullptr), nullptr);
+    EXPECT_EQ(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 16, "file backed"), nullptr);
+    EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, Unique("never made").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    // Another kind of handle is not a mapping.
+    HANDLE mutex = CreateMutex(nullptr, FALSE, Unique("not a mapping").c_str());
+    EXPECT_EQ(MapViewOfFile(mutex, FILE_MAP_READ, 0, 0, 0), nullptr);
+    CloseHandle(mutex);
+    CloseHandle(h);
+}
+
+}  // namespace
