@@ -79,6 +79,21 @@ public:
     }
 };
 
+// Events of stock-control widgets go to their window first.
+class ControlEvents : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        const QVariant v = watched->property("zrWatchedBy");
+        CWnd* wnd = v.isValid() ? CWnd::FromHandle(v.toUInt()) : nullptr;
+        return wnd ? CallOnWidgetEvent(wnd, widget, event) : false;
+    }
+    static bool CallOnWidgetEvent(CWnd* wnd, QWidget* widget, QEvent* event);
+};
+
+ControlEvents* g_controlEvents = nullptr;
+
 void InstallKeyRouter() {
     static KeyRouter* router = nullptr;
     if (router || !qApp) return;
@@ -366,6 +381,43 @@ bool CWnd::HandleWidgetEvent(QEvent* e) {
         const QPoint g = static_cast<QContextMenuEvent*>(e)->globalPos();
         SendMessage(WM_CONTEXTMENU, m_hWnd, PointParam(g.x(), g.y()));
         return true;
+    }
+    default:
+        return false;
+    }
+}
+
+class WndEvents {
+public:
+    static bool Call(CWnd* wnd, QWidget* widget, QEvent* event) { return wnd->OnWidgetEvent(widget, event); }
+};
+
+bool ControlEvents::CallOnWidgetEvent(CWnd* wnd, QWidget* widget, QEvent* event) { return WndEvents::Call(wnd, widget, event); }
+
+void CWnd::WatchWidgetEvents(QWidget* widget) {
+    if (!widget || !m_hWnd) return;
+    if (!g_controlEvents) {
+        g_controlEvents = new ControlEvents;
+        g_controlEvents->setParent(qApp);
+    }
+    widget->setProperty("zrWatchedBy", QVariant::fromValue<uint>(m_hWnd));
+    widget->installEventFilter(g_controlEvents);
+}
+
+bool CWnd::OnWidgetEvent(QWidget* widget, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const UINT msg = e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : MouseMessage(e->type(), m->button());
+        if (!msg || !m_widget) return false;
+        const QPoint p = widget->mapTo(m_widget->window(), m->position().toPoint()) - m_widget->mapTo(m_widget->window(), QPoint(0, 0));
+        ++m_nEventDepth;
+        SendMessage(msg, MouseKeys(m->buttons(), m->modifiers()), PointParam(p.x(), p.y()));
+        --m_nEventDepth;
+        return false;
     }
     default:
         return false;

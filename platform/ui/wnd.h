@@ -136,6 +136,18 @@ protected:
     friend class WndEvents;
     bool HandleWidgetEvent(QEvent* event);
     void PaintFromWidget(QWidget* widget);
+    // Stock-control widgets: their events pass OnWidgetEvent first (mouse
+    // messages reach the handler by default; return true to swallow).
+    void WatchWidgetEvents(QWidget* widget);
+    virtual bool OnWidgetEvent(QWidget* widget, QEvent* event);
+    // Changes made by code, not the user, send no notification.
+    bool m_bSilent = false;
+    struct Silence {
+        CWnd* w;
+        bool was;
+        explicit Silence(CWnd* x) : w(x), was(x->m_bSilent) { w->m_bSilent = true; }
+        ~Silence() { w->m_bSilent = was; }
+    };
 
     QPointer<QWidget> m_widget;
     CWnd* m_pParent = nullptr;
