@@ -36,6 +36,7 @@ void CDC::DeleteDC() {
     m_ownPainter.reset();
     m_printer.reset();
     m_pPainter = nullptr;
+    if (m_pBitmap) m_pBitmap->m_pSelectedInto = nullptr;
     m_pBitmap = nullptr;
     m_bMemory = false;
 }
@@ -72,8 +73,11 @@ bool CDC::BeginOnBitmap() {
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
     if (!m_bMemory) return nullptr;
+    if (bitmap && bitmap->m_pSelectedInto && bitmap->m_pSelectedInto != this) return nullptr;  // in another context
     CBitmap* previous = m_pBitmap;
+    if (previous) previous->m_pSelectedInto = nullptr;
     m_pBitmap = bitmap;
+    if (bitmap) bitmap->m_pSelectedInto = this;
     BeginOnBitmap();
     return previous;
 }

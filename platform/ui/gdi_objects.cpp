@@ -1,5 +1,7 @@
 #include "platform/ui/gdi_objects.h"
 
+#include "platform/ui/dc.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 
@@ -101,7 +103,19 @@ BOOL CFont::CreatePointFont(int pointSize10, const QString& face) {
     return CreatePixelFont(face, std::max(1, pointSize10 * 96 / 720));
 }
 
+CBitmap::~CBitmap() { Release(); }
+
+void CBitmap::Release() {
+    if (m_pSelectedInto) m_pSelectedInto->SelectObject(static_cast<CBitmap*>(nullptr));
+}
+
+void CBitmap::DeleteObject() {
+    Release();
+    m_image = QImage();
+}
+
 BOOL CBitmap::CreateBitmap(int width, int height) {
+    Release();
     if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return FALSE;
     QImage img(width, height, QImage::Format_RGB32);
     if (img.isNull()) return FALSE;
@@ -120,6 +134,7 @@ BOOL CBitmap::LoadFromFile(const QString& path) {
 
 BOOL CBitmap::FromImage(const QImage& image) {
     if (image.isNull()) return FALSE;
+    Release();
     m_image = image.convertToFormat(QImage::Format_RGB32);
     return m_image.isNull() ? FALSE : TRUE;
 }

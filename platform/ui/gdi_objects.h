@@ -105,19 +105,26 @@ ZR_EXPORT QString ResolveFontFace(const QString& face);
 // A bitmap: an RGB32 image (what memory device contexts draw into).
 class ZR_EXPORT CBitmap {
 public:
+    CBitmap() = default;
+    ~CBitmap();
+    CBitmap(const CBitmap&) = delete;
+    CBitmap& operator=(const CBitmap&) = delete;
     BOOL CreateBitmap(int width, int height);
     BOOL CreateCompatibleBitmap(class CDC* dc, int width, int height);
     // Any picture file Qt reads (BMP among them); FALSE when it is not one.
     BOOL LoadFromFile(const QString& path);
     BOOL FromImage(const QImage& image);
-    void DeleteObject() { m_image = QImage(); }
+    void DeleteObject();
     bool IsNull() const { return m_image.isNull(); }
     SIZE GetSize() const { return SIZE{m_image.width(), m_image.height()}; }
     QImage& GetImage() { return m_image; }
     const QImage& GetImage() const { return m_image; }
 
 private:
+    friend class CDC;
+    void Release();  // a context still drawing into it lets go
     QImage m_image;
+    class CDC* m_pSelectedInto = nullptr;
 };
 
 }  // namespace ui
