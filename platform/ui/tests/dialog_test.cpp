@@ -364,3 +364,40 @@ TEST(Edit, LimitPasswordReadOnly) {
 }
 
 }  // namespace
+
+#include "platform/ui/tool_bar.h"
+#include "platform/ui/tray_icon.h"
+
+namespace {
+
+TEST(ToolBar, StripCutWithTransparentKeyAndCommandsSent) {
+    MenuOwner owner;
+    ASSERT_TRUE(owner.Create("frame", WS_OVERLAPPEDWINDOW, RECT{0, 0, 300, 100}, nullptr, 0));
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(&owner, RECT{0, 0, 300, 40}, 138));
+    QImage strip(36 * 2, 32, QImage::Format_RGB32);
+    strip.fill(qRgb(192, 192, 192));
+    EXPECT_FALSE(bar.LoadBitmapStrip(QImage(), 36, 32, RGB(192, 192, 192)));
+    EXPECT_FALSE(bar.LoadBitmapStrip(strip, 100, 32, RGB(192, 192, 192)));
+    ASSERT_TRUE(bar.LoadBitmapStrip(strip, 36, 32, RGB(192, 192, 192)));
+    const UINT ids[] = {32771, ID_SEPARATOR, 32772};
+    ASSERT_TRUE(bar.SetButtons(ids, 3));
+    EXPECT_TRUE(bar.SetButtonTip(32771, "Full screen"));
+    EXPECT_FALSE(bar.SetButtonTip(1, "none"));
+    bar.UpdateButtons();  // the owner greys 32772 and checks 32771
+    EXPECT_FALSE(bar.IsButtonEnabled(32772));
+    EXPECT_TRUE(bar.IsButtonChecked(32771));
+    EXPECT_FALSE(bar.ClickButton(32772));
+    EXPECT_TRUE(bar.ClickButton(32771));
+    EXPECT_EQ(owner.commands, std::vector<WORD>{32771});
+}
+
+TEST(TrayIcon, AbsentOffscreenAndSaysWhy) {
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "runs on the offscreen platform";
+    QString why;
+    EXPECT_FALSE(IsTrayAvailable());
+    EXPECT_EQ(CreateTrayIcon(&why), nullptr);
+    EXPECT_TRUE(why.contains("offscreen"));
+}
+
+}  // namespace
