@@ -37,6 +37,9 @@ public:
     }
 
     bool PumpFor(DWORD milliseconds) override {
+        // A wait inside a handler of Drain: what is queued already woke
+        // that Drain, so serve it here first.
+        if (Drain() > 0) return true;
         QEventLoop loop;
         m_loops.push_back(&loop);
         QTimer::singleShot(std::chrono::milliseconds(milliseconds), &loop, &QEventLoop::quit);
@@ -53,7 +56,7 @@ public:
         return 0;
     }
 
-    void Drain() {
+    int Drain() {
         MSG m;
         int handled = 0;
         while (handled < kDrainBatch && PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
@@ -75,6 +78,7 @@ public:
         }
         // A nested wait looks at its condition again after work was done.
         if (handled && !m_loops.empty()) m_loops.back()->quit();
+        return handled;
     }
 
 private:
