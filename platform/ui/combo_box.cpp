@@ -1,5 +1,7 @@
 #include "platform/ui/combo_box.h"
 
+#include "platform/ui/item_search.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -107,26 +109,16 @@ QString CComboBox::GetLBText(int index) const {
 
 int CComboBox::FindStringExact(int startAfter, const QString& text) const {
     QComboBox* c = Combo();
-    if (!c || c->count() == 0) return CB_ERR;
-    const int n = c->count();
-    const int first = (startAfter < 0 || startAfter >= n) ? 0 : startAfter + 1;
-    for (int k = 0; k < n; ++k) {
-        const int i = (first + k) % n;
-        if (QString::compare(c->itemText(i), text, Qt::CaseInsensitive) == 0) return i;
-    }
-    return CB_ERR;
+    if (!c) return CB_ERR;
+    const int i = FindItemAfter(c->count(), startAfter, [&](int k) { return QString::compare(c->itemText(k), text, Qt::CaseInsensitive) == 0; });
+    return i < 0 ? CB_ERR : i;
 }
 
 int CComboBox::SelectString(int startAfter, const QString& prefix) {
     QComboBox* c = Combo();
-    if (!c || c->count() == 0) return CB_ERR;
-    const int n = c->count();
-    const int first = (startAfter < 0 || startAfter >= n) ? 0 : startAfter + 1;
-    for (int k = 0; k < n; ++k) {
-        const int i = (first + k) % n;
-        if (c->itemText(i).startsWith(prefix, Qt::CaseInsensitive)) return SetCurSel(i);
-    }
-    return CB_ERR;
+    if (!c) return CB_ERR;
+    const int i = FindItemAfter(c->count(), startAfter, [&](int k) { return c->itemText(k).startsWith(prefix, Qt::CaseInsensitive); });
+    return i < 0 ? CB_ERR : SetCurSel(i);
 }
 
 BOOL CComboBox::LimitText(int max) {

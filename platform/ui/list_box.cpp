@@ -1,5 +1,7 @@
 #include "platform/ui/list_box.h"
 
+#include "platform/ui/item_search.h"
+
 #include <QListWidget>
 
 namespace ui {
@@ -137,14 +139,9 @@ DWORD_PTR CListBox::GetItemData(int index) const {
 
 int CListBox::FindStringExact(int startAfter, const QString& text) const {
     QListWidget* l = List();
-    if (!l || l->count() == 0) return LB_ERR;
-    const int n = l->count();
-    const int first = (startAfter < 0 || startAfter >= n) ? 0 : startAfter + 1;
-    for (int k = 0; k < n; ++k) {
-        const int i = (first + k) % n;
-        if (QString::compare(l->item(i)->text(), text, Qt::CaseInsensitive) == 0) return i;
-    }
-    return LB_ERR;
+    if (!l) return LB_ERR;
+    const int i = FindItemAfter(l->count(), startAfter, [&](int k) { return QString::compare(l->item(k)->text(), text, Qt::CaseInsensitive) == 0; });
+    return i < 0 ? LB_ERR : i;
 }
 
 int CListBox::GetTopIndex() const {
