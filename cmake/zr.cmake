@@ -2,14 +2,19 @@
 
 # zr_tests(<name> LIBS <targets...> [SOURCES <files...>] [PROPERTIES ...])
 # One GoogleTest program per part: by default every tests/*.cpp of the calling
-# folder. Tests run from the build's bin folder.
+# folder. Tests run from the build's bin folder. OWN_MAIN: the sources bring
+# their own main() (one that makes a QApplication first, for example).
 function(zr_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "LIBS;SOURCES;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set(main_lib GTest::gtest_main)
+  if(ARG_OWN_MAIN)
+    set(main_lib)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main_lib} GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # The test environment goes through env(1) as the test launcher: the
   # discovered tests' ENVIRONMENT property cannot carry more than one variable.

@@ -1,0 +1,102 @@
+#pragma once
+// Dialogs: modal (DoModal returns IDOK, IDCANCEL or the end code) and
+// modeless, top-level or as a child page (form views). The dialog's size is
+// set in code and its controls are made in OnInitDialog. Resizable dialogs
+// move their controls by anchors; no size grip is shown.
+#include "platform/ui/wnd.h"
+
+#include <vector>
+
+namespace ui {
+
+// Share of the size change a control edge follows, in percent.
+struct ANCHOR {
+    int cx;
+    int cy;
+};
+constexpr ANCHOR TOP_LEFT{0, 0};
+constexpr ANCHOR TOP_CENTER{50, 0};
+constexpr ANCHOR TOP_RIGHT{100, 0};
+constexpr ANCHOR MIDDLE_LEFT{0, 50};
+constexpr ANCHOR MIDDLE_CENTER{50, 50};
+constexpr ANCHOR MIDDLE_RIGHT{100, 50};
+constexpr ANCHOR BOTTOM_LEFT{0, 100};
+constexpr ANCHOR BOTTOM_CENTER{50, 100};
+constexpr ANCHOR BOTTOM_RIGHT{100, 100};
+
+class ZR_EXPORT CDialog : public CWnd {
+public:
+    explicit CDialog(UINT idTemplate = 0, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    // The client size the dialog opens at (before Create/DoModal).
+    void SetInitialSize(int width, int height);
+    // Resizable with the opening size as the minimum; fixed otherwise.
+    void SetResizable(BOOL resizable);
+
+    // Modeless, top-level, owned by `parent`.
+    BOOL Create(UINT idTemplate, CWnd* parent = nullptr);
+    // A child page inside `parent` (a form view, a tab page, a host static).
+    BOOL CreateChild(CWnd* parent, const RECT& rect, UINT id);
+    // Runs through the modal service (tests answer it); from a worker it runs
+    // on the GUI thread while the worker waits.
+    virtual int DoModal();
+    // Modal: ends the loop with `result`. Modeless: hides the dialog.
+    void EndDialog(int result);
+
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // Anchors of a child control (its current rectangle is the reference).
+    BOOL AddAnchor(UINT id, ANCHOR topLeft, ANCHOR bottomRight);
+    BOOL AddAnchor(UINT id, ANCHOR topLeft) { return AddAnchor(id, topLeft, topLeft); }
+    void SetDefID(UINT id) { m_nDefID = id; }
+    UINT GetDefID() const { return m_nDefID; }
+
+    UINT GetTemplateId() const { return m_nIDTemplate; }
+    bool IsModal() const { return m_bModal; }
+    bool HasEnded() const { return m_bEnded; }
+    int GetEndCode() const { return m_nResult; }
+
+    // Used by modal services: make the window (WM_INITDIALOG sent), then run
+    // the loop until EndDialog.
+    BOOL CreateModalWindow();
+    int RunModalLoop();
+
+protected:
+    UINT m_nIDTemplate;
+    CWnd* m_pParentWnd;
+
+private:
+    BOOL CreateTopLevel(bool modal);
+    void ApplyAnchors(int width, int height);
+
+    struct Anchor {
+        UINT id;
+        ANCHOR tl;
+        ANCHOR br;
+        RECT rect;
+    };
+    std::vector<Anchor> m_anchors;
+    QSize m_anchorBase;
+    int m_nWidth = 320;
+    int m_nHeight = 200;
+    bool m_bResizable = false;
+    bool m_bModal = false;
+    bool m_bEnded = false;
+    int m_nResult = IDCANCEL;
+    UINT m_nDefID = IDOK;
+    class QEventLoop* m_pLoop = nullptr;
+};
+
+// A dialog page that fills a frame's client area.
+class ZR_EXPORT CFormView : public CDialog {
+public:
+    explicit CFormView(UINT idTemplate) : CDialog(idTemplate) {}
+};
+
+}  // namespace ui

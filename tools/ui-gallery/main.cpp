@@ -1,0 +1,55 @@
+// ui-gallery [--screenshots DIR]: shows the gallery; with --screenshots it
+// writes gallery.png and painted.png into DIR and ends.
+#include "gallery_dialog.h"
+
+#include "platform/ui/grab.h"
+#include "platform/ui/gui_thread.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    ui::PrepareGuiProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("ui-gallery");
+    ui::InitGuiThread();
+    QString shots;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == "--screenshots" && i + 1 < args.size()) {
+            shots = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: ui-gallery [--screenshots DIR]\n");
+            return 2;
+        }
+    }
+    int rc = 0;
+    {
+        gallery::CGalleryDialog dlg;
+        if (!dlg.Create(100)) {
+            std::fprintf(stderr, "ui-gallery: the window could not be made\n");
+            return 1;
+        }
+        if (shots.isEmpty()) {
+            rc = app.exec();
+        } else {
+            if (!QDir().mkpath(shots)) {
+                std::fprintf(stderr, "ui-gallery: cannot make %s\n", qPrintable(shots));
+                return 1;
+            }
+            QApplication::processEvents();
+            const bool ok = ui::Grab(dlg.m_hWnd, QDir(shots).filePath("gallery.png")) &&
+                            ui::Grab(dlg.m_painted.m_hWnd, QDir(shots).filePath("painted.png")) &&
+                            ui::Grab(dlg.m_toolBar.m_hWnd, QDir(shots).filePath("toolbar.png"));
+            if (!ok) {
+                std::fprintf(stderr, "ui-gallery: screenshots could not be written to %s\n", qPrintable(shots));
+                rc = 1;
+            }
+        }
+        dlg.DestroyWindow();
+    }
+    ui::ShutdownGuiThread();
+    return rc;
+}
