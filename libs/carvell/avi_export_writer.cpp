@@ -63,6 +63,22 @@ int32_t TrailCount(int64_t difference, int32_t available) {
     return std::min(c, std::max(available, 0));
 }
 
+// Records of export version 4 and above: the record head, then the bytes
+// the recorder put behind the picture (up to 3 pad bytes, 8 bytes, and the
+// last 2 or 16 bytes), which leave the frame.
+bool TakeRecordTrailer(const tagAviSourceFrame& frame, const uint8_t* d, int32_t* len, int32_t trailer,
+                       uint8_t* rec) {
+    if (*len < trailer) return false;
+    std::memcpy(rec, frame.recordHead, 64);
+    const int32_t c = TrailCount(int64_t(*len) - frame.realLength - trailer, *len - trailer);
+    rec[64] = uint8_t(c);
+    std::memcpy(rec + 65, d + *len - trailer - c, size_t(c));
+    std::memcpy(rec + 68, d + *len - trailer, 8);
+    std::memcpy(rec + 76, d + *len - (trailer - 8), size_t(trailer - 8));
+    *len -= c + trailer;
+    return true;
+}
+
 uint32_t HandlerFor(int kind, int codec) {
     if (codec == -1) return kind == 3 ? FourCC("TKV3") : FourCC("TKV4");
     if (codec <= 6) return FourCC("H264");
@@ -516,27 +532,14 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
     } else if (!key) {
         type = kRecordFrameV4;
         recSize = 88;
-        if (len < 10) return -1;
-        std::memcpy(rec, frame.recordHead, 64);
-        const int32_t c = TrailCount(len - real - 10, len - 10);
-        rec[64] = uint8_t(c);
-        std::memcpy(rec + 65, d + len - 10 - c, size_t(c));
-        std::memcpy(rec + 68, d + len - 10, 8);
-        std::memcpy(rec + 76, d + len - 2, 2);
+        if (!TakeRecordTrailer(frame, d, &len, 10, rec)) return -1;
         win::StoreLE16(rec + 78, kind);
         win::StoreLE32(rec + 80, frame.words[0]);
         win::StoreLE32(rec + 84, frame.words[1]);
-        len -= c + 10;
     } else {
         type = kRecordKeyFrameV4;
         recSize = 164;
-        if (len < 24) return -1;
-        std::memcpy(rec, frame.recordHead, 64);
-        const int32_t c = TrailCount(len - real - 24, len - 24);
-        rec[64] = uint8_t(c);
-        std::memcpy(rec + 65, d + len - 24 - c, size_t(c));
-        std::memcpy(rec + 68, d + len - 24, 8);
-        std::memcpy(rec + 76, d + len - 16, 16);
+        if (!TakeRecordTrailer(frame, d, &len, 24, rec)) return -1;
         win::StoreLE16(rec + 92, kind);
         win::StoreLE16(rec + 94, uint16_t(m_ipCamera));
         uint8_t f = flags | kFrameMarker;
@@ -545,7 +548,6 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
         win::StoreLE32(rec + 100, WithFlags(frame.words[1], f));
         std::memcpy(rec + 104, m_title, 32);
         std::memcpy(rec + 136, m_timeZone, 28);
-        len -= c + 24;
     }
     if (container == Container::Jpeg) {
         // The block's comment segment follows a new start-of-image marker
