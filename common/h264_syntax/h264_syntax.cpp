@@ -1,8 +1,8 @@
-#include "orvik/media/h264_parser.h"
+#include "common/h264_syntax/h264_syntax.h"
 
 #include <cstring>
 
-namespace orvik {
+namespace zr_h264 {
 namespace {
 
 template <typename Accept>
@@ -222,4 +222,4 @@ int32_t ParseSliceFrameNum(const uint8_t* data, int32_t size, int log2MaxFrameNu
     return bits.Failed() ? -1 : int32_t(frameNum);
 }
 
-}  // namespace orvik
+}  // namespace zr_h264
