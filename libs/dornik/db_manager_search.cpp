@@ -104,7 +104,7 @@ int CDBManager::TextFirst(PosInfo& record, uint32_t mask, uint16_t matchMode, co
     record.SetU32(0, start);
     m_MatchMode = matchMode;
     m_PosMask = mask;
-    m_PosText = text.substr(0, std::min<size_t>(text.size(), PosInfo::kTextSize));
+    m_PosText = text;
     if (mask == 0) return DB_BAD_ARGUMENT;
     return Guard([&] {
         for (int p : {1, 0}) {
