@@ -144,7 +144,8 @@ private:
     template <typename Reader, typename Key, typename Rec>
     int StepInBoxes(Reader* reader, Key& key, uint32_t mask, const TimeRange* range, int direction,
                     bool (CZRXDB::*openBox)(uint32_t));
-    bool ReadBox(uint32_t box, BoxInfo& out);
+    // Box record n converted; its box path into boxPath when given.
+    bool ReadBox(uint32_t box, BoxInfo& out, std::string* boxPath = nullptr);
     int32_t FirstEvtBox(uint32_t t, uint32_t mask);
     bool OpenEvtBox(uint32_t box);
     bool OpenPosBox(uint32_t box);

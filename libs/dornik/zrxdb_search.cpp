@@ -151,9 +151,9 @@ int CZRXDB::StepSmtInfo(SmtKey& key, uint32_t mask, const TimeRange* range, int 
 
 // ---- boxes of the event and text cursors ------------------------------------
 
-bool CZRXDB::ReadBox(uint32_t box, BoxInfo& out) {
+bool CZRXDB::ReadBox(uint32_t box, BoxInfo& out, std::string* boxPath) {
     std::string path;
-    if (!GetBoxInfo(box, out, &path)) return false;
+    if (!GetBoxInfo(box, out, boxPath ? boxPath : &path)) return false;
     CDBByteOrder(m_Info).Convert(out);
     return true;
 }
@@ -188,10 +188,7 @@ bool CZRXDB::Outside(const BoxInfo& b, const TimeRange& r) const {
 
 bool CZRXDB::OpenEvtBox(uint32_t box) {
     std::string path;
-    BoxInfo b;
-    if (!GetBoxInfo(box, b, &path)) return false;
-    CDBByteOrder(m_Info).Convert(b);
-    m_EvtBoxInfo = b;
+    if (!ReadBox(box, m_EvtBoxInfo, &path)) return false;
     m_CurEvtBox = static_cast<int32_t>(box);
     m_pEvt->CloseEvt();
     return m_pEvt->Open(JoinRootPath(m_Root) + path + ".evt", CDBFile::MODE_READ, m_Info);
@@ -199,10 +196,7 @@ bool CZRXDB::OpenEvtBox(uint32_t box) {
 
 bool CZRXDB::OpenPosBox(uint32_t box) {
     std::string path;
-    BoxInfo b;
-    if (!GetBoxInfo(box, b, &path)) return false;
-    CDBByteOrder(m_Info).Convert(b);
-    m_PosBoxInfo = b;
+    if (!ReadBox(box, m_PosBoxInfo, &path)) return false;
     m_CurPosBox = static_cast<int32_t>(box);
     m_pPos->ClosePos();
     return m_pPos->Open(JoinRootPath(m_Root) + path + ".pos", CDBFile::MODE_READ, m_Info);
