@@ -321,7 +321,9 @@ TEST(SmartSearch, GivenChannelFindCrossesBoxesBothWays) {
         key.SetChannel(c.channel);
         EXPECT_EQ(m.Partition(0).FindFirstSmtInfo(key, c.direction), c.result);
         EXPECT_EQ(key.Sec(), c.found);
-        if (c.result == DB_OK) EXPECT_EQ(key.Channel(), c.channel);
+        if (c.result == DB_OK) {
+            EXPECT_EQ(key.Channel(), c.channel);
+        }
     }
     // A step whose key names a channel is refused and the key cleared.
     SmtKey key;
