@@ -1,5 +1,6 @@
 #include "libs/dornik/db_byte_order.h"
 
+#include <cstring>
 #include <initializer_list>
 
 namespace dornik {
@@ -51,6 +52,57 @@ void CDBByteOrder::Convert(IdxInfo& r) const {
 void CDBByteOrder::Convert(TlmMinute& r) const {
     if (!m_Swap) return;
     Swap32(r.raw, {0});
+}
+
+void CDBByteOrder::Convert(EvtHdr& r) const {
+    if (!m_Swap) return;
+    Swap16(r.raw, {0});
+    Swap32(r.raw, {8});
+}
+
+void CDBByteOrder::Convert(EvtInfo& r) const {
+    if (!m_Swap) return;
+    Swap32(r.raw, {0, 4, 8, 12});
+}
+
+void CDBByteOrder::Convert(PosHdr& r) const {
+    if (!m_Swap) return;
+    Swap16(r.raw, {0});
+    Swap32(r.raw, {8});
+}
+
+void CDBByteOrder::Convert(PosInfo& r) const {
+    if (!m_Swap) return;
+    Swap32(r.raw, {0, 4, 8, 12});
+}
+
+void CDBByteOrder::Convert(SmtHdr& r) const {
+    if (!m_Swap) return;
+    Swap16(r.raw, {0});
+    Swap32(r.raw, {8, 12, 16});
+}
+
+void CDBByteOrder::Convert(SmtInfo& r) const {
+    if (!m_Swap) return;
+    IdxInfo part;
+    std::memcpy(part.raw, r.raw, sizeof part.raw);
+    Convert(part);
+    std::memcpy(r.raw, part.raw, sizeof part.raw);
+}
+
+void CDBByteOrder::ConvertTime(EvtInfo& r) const {
+    if (!m_Swap) return;
+    Swap32(r.raw, {0, 4});
+}
+
+void CDBByteOrder::ConvertTime(PosInfo& r) const {
+    if (!m_Swap) return;
+    Swap32(r.raw, {0, 4});
+}
+
+void CDBByteOrder::ConvertTime(SmtInfo& r) const {
+    if (!m_Swap) return;
+    Swap32(r.raw, {0, 4});
 }
 
 void CDBByteOrder::ConvertTime(IdxInfo& r) const {

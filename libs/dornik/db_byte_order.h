@@ -16,8 +16,18 @@ public:
     void Convert(IdxHdr& r) const;
     void Convert(IdxInfo& r) const;
     void Convert(TlmMinute& r) const;
+    void Convert(EvtHdr& r) const;
+    void Convert(EvtInfo& r) const;
+    void Convert(PosHdr& r) const;
+    void Convert(PosInfo& r) const;
+    void Convert(SmtHdr& r) const;
+    // The index part of a smart record, as an index record.
+    void Convert(SmtInfo& r) const;
     // Only the time pair, as the binary search probes it.
     void ConvertTime(IdxInfo& r) const;
+    void ConvertTime(EvtInfo& r) const;
+    void ConvertTime(PosInfo& r) const;
+    void ConvertTime(SmtInfo& r) const;
 
 private:
     bool m_Swap;

@@ -8,12 +8,19 @@
 
 namespace dornik {
 
+bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path) {
+    const std::vector<std::string> candidates = parts ? parts->Candidates(path) : std::vector<std::string>{path};
+    for (const auto& c : candidates)
+        if (file.Open(c, CDBFile::MODE_READ) && file.Size() > 0) return true;
+    return false;
+}
+
 CDBIdx::CDBIdx() = default;
 CDBIdx::~CDBIdx() = default;
 
 void CDBIdx::CloseIdx() {
-    m_Buf.reset();
-    m_Count = m_First = m_b = m_c = 0;
+    ReleaseBuffer();
+    ResetCursor();
     Close();
 }
 
@@ -22,18 +29,10 @@ bool CDBIdx::Open(const std::string& path, int mode, const DBInfo& info) {
     std::memcpy(m_Hdr.raw + 2, "ZRXIDX", 6);
     m_Hdr.SetU32(16, 1);
     m_Info = info;
-    m_Count = m_First = m_b = m_c = 0;
-    if (mode == MODE_READ && !m_Buf) m_Buf = std::make_unique<IdxInfo[]>(kBlock);
-
-    std::vector<std::string> candidates = m_pParts ? m_pParts->Candidates(path) : std::vector<std::string>{path};
-    bool taken = false;
-    for (const auto& c : candidates) {
-        if (CDBFile::Open(c, mode) && Size() > 0) {
-            taken = true;
-            break;
-        }
-    }
-    if (!taken) {
+    ResetCursor();
+    if (mode != MODE_READ) return false;
+    EnsureBuffer();
+    if (!OpenOnParts(*this, m_pParts, path)) {
         CloseIdx();
         return false;
     }
@@ -57,9 +56,7 @@ void CDBIdx::read_IdxHdr(IdxHdr& out) {
 
 void CDBIdx::ReloadHeader() {
     read_IdxHdr(m_Hdr);
-    const uint64_t size = Size();
-    const uint64_t held = size > kIdxHdrSize ? (size - kIdxHdrSize) / m_RecSize : 0;
-    m_Count = static_cast<uint32_t>(std::min<uint64_t>(m_Hdr.RecordCount(), held));
+    m_Count = Held(m_Hdr.RecordCount(), kIdxHdrSize, m_RecSize);
 }
 
 uint32_t CDBIdx::read_IdxInfoBlock(IdxInfo* out, uint32_t first, uint32_t n) {
@@ -88,98 +85,7 @@ uint32_t CDBIdx::read_IdxInfoBlock(IdxInfo* out, uint32_t first, uint32_t n) {
 }
 
 uint32_t CDBIdx::read_IdxInfo(uint32_t sec, uint32_t lo, uint32_t hi, int direction) {
-    // Forward: the first record whose seconds are not earlier than the key.
-    // Backward: the last record whose seconds are not later than the key.
-    // The result stays within lo..hi.
-    const CDBByteOrder order(m_Info);
-    uint64_t l = lo, h = uint64_t(hi) + 1;
-    while (l < h) {
-        const uint64_t mid = (l + h) / 2;
-        IdxInfo r;
-        r.Clear();
-        if (!ReadAt(kIdxHdrSize + mid * m_RecSize, r.raw, 8)) DB_THROW("CDBIdx::read_IdxInfo", Path());
-        order.ConvertTime(r);
-        if (direction == 0 ? r.Sec() < sec : r.Sec() <= sec)
-            l = mid + 1;
-        else
-            h = mid;
-    }
-    if (direction != 0) return l > lo ? static_cast<uint32_t>(l - 1) : lo;
-    return static_cast<uint32_t>(std::min<uint64_t>(l, hi));
-}
-
-uint32_t CDBIdx::LoadBlock(uint32_t from, uint32_t n) {
-    for (uint32_t i = 0; i < kBlock; ++i) m_Buf[i].Clear();
-    m_First = from;
-    m_b = 0;
-    m_c = n ? read_IdxInfoBlock(m_Buf.get(), from, n) : 0;
-    return m_c;
-}
-
-bool CDBIdx::find(uint32_t sec, int direction, IdxInfo& out) {
-    if (!IsOpen() || !m_Buf) return false;
-    ReloadHeader();
-    m_First = m_b = m_c = 0;
-    if (m_Count == 0) return false;
-    const uint32_t i = read_IdxInfo(sec, 0, m_Count - 1, direction);
-    // A backward walk goes on below record i, a forward one above it.
-    LoadBlock(i, std::min(kBlock, m_Count - i));
-    HandOut(0, out);
-    m_b = direction == 0 ? 1 : 0;
-    return true;
-}
-
-bool CDBIdx::next(IdxInfo& out) {
-    if (!IsOpen() || !m_Buf) return false;
-    if (m_b < m_c) {
-        HandOut(m_b++, out);
-        return true;
-    }
-    ReloadHeader();
-    const uint32_t from = m_First + m_c;
-    if (m_Count <= from) return false;
-    LoadBlock(from, std::min(kBlock, m_Count - from));
-    HandOut(m_b++, out);
-    return true;
-}
-
-bool CDBIdx::prev(IdxInfo& out) {
-    if (!IsOpen() || !m_Buf) return false;
-    if (m_b > 0) {
-        HandOut(--m_b, out);
-        return true;
-    }
-    if (m_First == 0) return false;
-    ReloadHeader();
-    const uint32_t end = std::min(m_First, m_Count);
-    if (end == 0) return false;
-    const uint32_t from = end > kBlock ? end - kBlock : 0;
-    LoadBlock(from, end - from);
-    m_b = m_c;
-    HandOut(--m_b, out);
-    return true;
-}
-
-bool CDBIdx::first(IdxInfo& out) {
-    if (!IsOpen() || !m_Buf) return false;
-    ReloadHeader();
-    m_First = m_b = m_c = 0;
-    if (m_Count == 0) return false;
-    LoadBlock(0, std::min(kBlock, m_Count));
-    HandOut(m_b++, out);
-    return true;
-}
-
-bool CDBIdx::last(IdxInfo& out) {
-    if (!IsOpen() || !m_Buf) return false;
-    ReloadHeader();
-    m_First = m_b = m_c = 0;
-    if (m_Count == 0) return false;
-    const uint32_t from = m_Count > kBlock ? m_Count - kBlock : 0;
-    LoadBlock(from, m_Count - from);
-    m_b = m_c;
-    HandOut(--m_b, out);
-    return true;
+    return SearchSeconds(m_Info, kIdxHdrSize, m_RecSize, "CDBIdx::read_IdxInfo", sec, lo, hi, direction);
 }
 
 }  // namespace dornik

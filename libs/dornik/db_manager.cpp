@@ -43,18 +43,6 @@ int CompareKeys(const DBKey& a, const DBKey& b) {
 CDBManager::CDBManager() = default;
 CDBManager::~CDBManager() { Close(); }
 
-template <typename F>
-int CDBManager::Guard(F&& f) {
-    try {
-        return f();
-    } catch (const CDBExpt& e) {
-        m_LastFault = e.what();
-        return DB_STORAGE_ERROR;
-    } catch (const std::bad_alloc&) {
-        return DB_NO_MEMORY;
-    }
-}
-
 void CDBManager::Reset() {
     m_Partitions = OPEN_NONE;
     for (int p = 0; p < 2; ++p) {

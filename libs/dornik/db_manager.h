@@ -3,10 +3,14 @@
 // both, checks their header files, walks their frame records as one stream
 // in time order and reads frames from the partition that holds them.
 // Storage exceptions never leave it: they become result 41.
+#include "libs/dornik/db_merged_walk.h"
 #include "libs/dornik/db_records.h"
 #include "libs/dornik/db_result.h"
 #include "libs/dornik/zrxdb.h"
 
+#include "libs/dornik/db_expt.h"
+
+#include <new>
 #include <string>
 
 namespace dornik {
@@ -52,6 +56,25 @@ public:
     // 0 when the formatted path exists, else 1.
     static int FileExists(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+    // Event walk over both partitions in time order; only events whose
+    // minute has recording are handed out. end 0: to the end of the start's day.
+    int EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end);
+    int EventStep(EvtInfo& record, uint32_t mask, int direction);
+    int TurnEventCursor(int direction);
+
+    // Text walk. block is the 240-byte search block (range at 192/196,
+    // match fields from 200 on); text is the item text looked for.
+    enum MatchMode { MATCH_NONE = 0, MATCH_TEXT = 1, MATCH_NUMBER = 2, MATCH_BOTH = 3 };
+    int TextFirst(PosInfo& record, uint32_t mask, uint16_t matchMode, const uint8_t* block, const std::string& text);
+    int TextStep(PosInfo& record, uint32_t mask, int direction);
+    int TurnTextCursor(int direction);
+    // 0 match, 1 no match; partition is the one that holds the record.
+    int TextMatches(const PosInfo& record, int partition = 1);
+
+    // Smart-search walk over both partitions' motion records.
+    int SmartFirst(SmtKey& key, uint32_t mask, int direction, uint32_t maxDistance);
+    int SmartNext(SmtKey& key, uint32_t mask, int audioChannel, int direction, uint32_t kind4Mask, int channel);
+
     int PartitionsOpen() const { return m_Partitions; }
     int OpenResult(int partition) const { return m_OpenResult[partition ? 1 : 0]; }
     uint32_t OldestTime() const { return m_Oldest; }
@@ -71,7 +94,32 @@ private:
     int StepPartition(int p, uint32_t mask, int direction);
     bool IsOpen(int p) const { return (m_Partitions & (p ? OPEN_EVENT : OPEN_CONTINUOUS)) != 0; }
     template <typename F>
-    int Guard(F&& f);
+    int Guard(F&& f) {
+        try {
+            return f();
+        } catch (const CDBExpt& e) {
+            m_LastFault = e.what();
+            return DB_STORAGE_ERROR;
+        } catch (const std::bad_alloc&) {
+            return DB_NO_MEMORY;
+        }
+    }
+    int StepEventPartition(int p, EvtInfo& rec, int direction);
+    int StepTextPartition(int p, PosInfo& rec, int direction);
+    int StepSmartPartition(int p, SmtKey& key, int direction);
+    bool TextFound(const PosInfo& rec, int p);
+    bool NumberMatches(const PosInfo& rec, int p);
+
+    CMergedWalk<EvtInfo> m_EvtWalk;
+    uint32_t m_EvtMask = 0;
+    CMergedWalk<PosInfo> m_PosWalk;
+    uint32_t m_PosMask = 0;
+    uint16_t m_MatchMode = 0;
+    uint8_t m_PosBlock[CZRXDB::kTextBlockSize] = {};
+    std::string m_PosText;
+    CMergedWalk<SmtKey> m_SmtWalk;
+    uint32_t m_SmtLastSec = 0;
+    uint16_t m_SmtLastFrameType = 0;
 
     CZRXDB m_Con;
     CZRXDB m_Evt;

@@ -74,34 +74,39 @@ struct IdxInfo : RawRecord<80> {
 };
 static_assert(sizeof(IdxInfo) == 80);
 
-// The location of one frame: the box that holds it and its index record.
-struct DBKey : RawRecord<104> {
+// The location of a record: the box that holds it and, from offset 24, the
+// record itself. N is 104 for frame records and 302 for smart records.
+template <size_t N>
+struct DBKeyBase : RawRecord<N> {
     static constexpr size_t kRecord = 24;
     static constexpr uint16_t kAnyChannel = 0xFFFF;
 
-    uint32_t DiskNumber() const { return U32(0); }
-    uint32_t StoreKind() const { return U32(4); }
-    uint32_t FileNumber() const { return U32(8); }
+    uint32_t DiskNumber() const { return this->U32(0); }
+    uint32_t StoreKind() const { return this->U32(4); }
+    uint32_t FileNumber() const { return this->U32(8); }
     void SetBox(uint32_t disk, uint32_t kind, uint32_t file) {
-        SetU32(0, disk);
-        SetU32(4, kind);
-        SetU32(8, file);
+        this->SetU32(0, disk);
+        this->SetU32(4, kind);
+        this->SetU32(8, file);
     }
-    uint32_t Sec() const { return U32(24); }
-    uint32_t Usec() const { return U32(28); }
+    uint32_t Sec() const { return this->U32(24); }
+    uint32_t Usec() const { return this->U32(28); }
     void SetTime(uint32_t sec, uint32_t usec) {
-        SetU32(24, sec);
-        SetU32(28, usec);
+        this->SetU32(24, sec);
+        this->SetU32(28, usec);
     }
-    uint16_t Channel() const { return U16(56); }
-    void SetChannel(uint16_t c) { SetU16(56, c); }
-    uint8_t FrameKind() const { return raw[58]; }
-    uint16_t FrameType() const { return U16(64); }
-    uint16_t RecordKind() const { return U16(66); }
-    uint32_t Offset() const { return U32(68); }
+    uint16_t Channel() const { return this->U16(56); }
+    void SetChannel(uint16_t c) { this->SetU16(56, c); }
+    uint8_t FrameKind() const { return this->raw[58]; }
+    uint16_t FrameType() const { return this->U16(64); }
+    uint16_t RecordKind() const { return this->U16(66); }
+    uint32_t Offset() const { return this->U32(68); }
 
-    uint8_t* Record() { return raw + kRecord; }
-    const uint8_t* Record() const { return raw + kRecord; }
+    uint8_t* Record() { return this->raw + kRecord; }
+    const uint8_t* Record() const { return this->raw + kRecord; }
+};
+
+struct DBKey : DBKeyBase<104> {
     void SetRecord(const IdxInfo& r) { std::memcpy(raw + kRecord, r.raw, sizeof r.raw); }
 };
 static_assert(sizeof(DBKey) == 104);
@@ -132,6 +137,81 @@ struct TlmMinute : RawRecord<28> {
     uint8_t Recording(int channel) const { return raw[4 + channel]; }
 };
 static_assert(sizeof(TlmMinute) == 28);
+
+// Header of a box's event file, 64 bytes.
+struct EvtHdr : RawRecord<64> {
+    uint16_t Version() const { return U16(0); }
+    bool MagicOk() const { return std::memcmp(raw + 2, "ZRXEVT", 6) == 0; }
+    uint32_t RecordCount() const { return U32(8); }
+};
+static_assert(sizeof(EvtHdr) == 64);
+
+// One event record, 16 bytes; also the request record of an event search.
+struct EvtInfo : RawRecord<16> {
+    uint32_t Sec() const { return U32(0); }
+    uint32_t Usec() const { return U32(4); }
+    uint32_t Channel() const { return U32(8); }
+    uint32_t KindBits() const { return U32(12); }
+    void Set(uint32_t sec, uint32_t usec, uint32_t channel, uint32_t kinds) {
+        SetU32(0, sec);
+        SetU32(4, usec);
+        SetU32(8, channel);
+        SetU32(12, kinds);
+    }
+};
+static_assert(sizeof(EvtInfo) == 16);
+
+// Header of a box's ATM/POS text file, 64 bytes.
+struct PosHdr : RawRecord<64> {
+    uint16_t Version() const { return U16(0); }
+    bool MagicOk() const { return std::memcmp(raw + 2, "ZRXPOS", 6) == 0; }
+    uint32_t RecordCount() const { return U32(8); }
+};
+static_assert(sizeof(PosHdr) == 64);
+
+// One text record, 144 bytes: time, channel, a passed-on word and 128 bytes of text.
+struct PosInfo : RawRecord<144> {
+    static constexpr size_t kText = 16;
+    static constexpr size_t kTextSize = 128;
+    uint32_t Sec() const { return U32(0); }
+    uint32_t Usec() const { return U32(4); }
+    uint32_t Channel() const { return U32(8); }
+    uint32_t Word12() const { return U32(12); }
+    const char* TextField() const { return reinterpret_cast<const char*>(raw + kText); }
+    // Bytes of the text before its first NUL, never beyond the field.
+    size_t TextLength() const { return strnlen(TextField(), kTextSize); }
+};
+static_assert(sizeof(PosInfo) == 144);
+
+// Header of a box's smart-search file, 64 bytes.
+struct SmtHdr : RawRecord<64> {
+    uint16_t Version() const { return U16(0); }
+    bool MagicOk() const { return std::memcmp(raw + 2, "ZRXSMT", 6) == 0; }
+    uint32_t RecordCount() const { return U32(12); }
+};
+static_assert(sizeof(SmtHdr) == 64);
+
+// One smart-search record, 278 bytes: an index part laid out as IdxInfo and
+// the picture's motion data (level and flags per cell).
+struct SmtInfo : RawRecord<278> {
+    static constexpr size_t kMotion = 80;
+    uint32_t Sec() const { return U32(0); }
+    uint32_t Usec() const { return U32(4); }
+    int16_t Channel() const { return static_cast<int16_t>(U16(32)); }
+};
+static_assert(sizeof(SmtInfo) == 278);
+
+// The location of a smart record: box fields, then the whole SmtInfo at 24.
+struct SmtKey : DBKeyBase<302> {
+    static constexpr size_t kMotion = kRecord + SmtInfo::kMotion;  // 104
+    static constexpr uint32_t kCells = 99;
+    void SetRecord(const SmtInfo& r) { std::memcpy(raw + kRecord, r.raw, sizeof r.raw); }
+    // Set when the picture had motion (the record's byte 64).
+    int8_t MotionPresent() const { return static_cast<int8_t>(raw[kRecord + 64]); }
+    uint8_t Level(uint32_t cell) const { return raw[kMotion + 2 * cell]; }
+    uint8_t Flags(uint32_t cell) const { return raw[kMotion + 2 * cell + 1]; }
+};
+static_assert(sizeof(SmtKey) == 302);
 
 // The store description (7 words); 1 in byteOrder means little-endian.
 struct DBInfo {
@@ -168,5 +248,11 @@ constexpr uint32_t kDayMinutes = 1500;                       // a local day of u
 constexpr uint32_t kDayChannels = 24;
 constexpr uint32_t kDayTableSize = kDayChannels * kDayMinutes;  // 36,000 bytes
 constexpr uint32_t kMonthFlags = 31;
+constexpr uint32_t kEvtHdrSize = 64;
+constexpr uint32_t kEvtInfoSize = 16;
+constexpr uint32_t kPosHdrSize = 64;
+constexpr uint32_t kPosInfoSize = 144;
+constexpr uint32_t kSmtHdrSize = 64;
+constexpr uint32_t kSmtInfoSize = 278;
 
 }  // namespace dornik

@@ -155,3 +155,58 @@ void CDornik::GetBackupDataFromDevice() {
 void CDornik::GetBackupDataFromDevice_string(const std::string& folder) {
     WithContextVoid([&](CStoreContext& c) { c.Parts().GetBackupDataFromDevice_string(folder); });
 }
+
+int CDornik::GetEventLogInfo(uint32_t command, const int32_t* from, int channel, int kind, uint8_t* out,
+                             uint32_t outSize, const int32_t* to) {
+    if (command == 721 && !from) return 0;
+    return WithContext(0, [&](CStoreContext& c) {
+        const uint32_t end = to ? static_cast<uint32_t>(*to) : 0;
+        return c.GetEventLogInfo(command, from ? static_cast<uint32_t>(*from) : 0, channel, kind,
+                                 to ? &end : nullptr, out, outSize);
+    });
+}
+
+int CDornik::GetAtmPosInfo(uint32_t command, uint16_t matchMode, int channelMask, const uint8_t* request,
+                           uint32_t requestSize, const std::string& text, uint8_t* out, uint32_t outSize) {
+    return WithContext(0, [&](CStoreContext& c) {
+        return c.GetAtmPosInfo(command, matchMode, static_cast<uint32_t>(channelMask), request, requestSize, text,
+                               m_TextPage, out, outSize);
+    });
+}
+
+int CDornik::GetSmartSearchListEx(const int32_t* from, const int32_t* to, int channel, int sensitivity, int kind,
+                                  const uint8_t* area, uint32_t areaSize, uint8_t* out, uint32_t outSize,
+                                  int flagMask) {
+    if (!from || !to) return 0;
+    return WithContext(0, [&](CStoreContext& c) {
+        return c.GetSmartSearchListEx(static_cast<uint32_t>(*from), static_cast<uint32_t>(*to), channel, sensitivity,
+                                      kind, area, areaSize, out, outSize, flagMask);
+    });
+}
+
+int CDornik::GetSmartSearchDataEx(uint8_t* request, uint32_t requestSize, int kind) {
+    return WithContext(0, [&](CStoreContext& c) { return c.GetSmartSearchDataEx(request, requestSize, kind); });
+}
+
+int CDornik::GetSmartSearchData(uint8_t* request, uint32_t requestSize, int kind) {
+    return WithContext(0, [&](CStoreContext& c) { return c.GetSmartSearchData(request, requestSize, kind); });
+}
+
+uint32_t CDornik::FindMotion(const uint8_t* request, uint32_t requestSize, const uint8_t* levels,
+                             uint32_t levelsSize) {
+    return WithContext(0u, [&](CStoreContext& c) { return c.FindMotion(request, requestSize, levels, levelsSize); });
+}
+
+int CDornik::AddToResultList(int32_t time, uint32_t channel, float level) {
+    return WithContext(0, [&](CStoreContext& c) {
+        return c.AddToResultList(static_cast<uint32_t>(time), channel, level);
+    });
+}
+
+int CDornik::GetSmartSearchVideoData(const int32_t* time, int channel, int playMode, uint8_t* head,
+                                     uint32_t headSize, uint8_t* out, uint32_t outSize, int mode,
+                                     int32_t* noRecording) {
+    return Query([&](CStoreContext& c) {
+        return c.GetSmartSearchVideoData(time, channel, playMode, head, headSize, out, outSize, mode, noRecording);
+    });
+}

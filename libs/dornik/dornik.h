@@ -51,6 +51,32 @@ public:
     int CheckAudioData();
     int GetAudioQueueSize();
 
+    // Event-log pages of 16-byte records (at most 30): command 721 the first
+    // page of [*from, *to) (to may be null: to the end of the day), 723 the
+    // next, 724 the previous. channel -1 all; kind 1 all, 2 motion, 3 alarm
+    // input, 4 text events. Returns the records written (whole records only).
+    int GetEventLogInfo(uint32_t command, const int32_t* from, int channel, int kind, uint8_t* out,
+                        uint32_t outSize, const int32_t* to);
+    // ATM/POS text pages of 144-byte records (at most 30): 851 first, 852
+    // next, 853 previous. request: the 176-byte search condition (its 32-bit
+    // item-text slot is not read); text: the item text looked for.
+    int GetAtmPosInfo(uint32_t command, uint16_t matchMode, int channelMask, const uint8_t* request,
+                      uint32_t requestSize, const std::string& text, uint8_t* out, uint32_t outSize);
+
+    // Smart search: the times (u32 each) of motion in the chosen cells of
+    // area (99 bytes) on channel over [*from, *to); at most outSize / 4.
+    int GetSmartSearchListEx(const int32_t* from, const int32_t* to, int channel, int sensitivity, int kind,
+                             const uint8_t* area, uint32_t areaSize, uint8_t* out, uint32_t outSize, int flagMask);
+    // The smart request block is kSmartRequestSize bytes; both fill the result list.
+    static constexpr uint32_t kSmartRequestSize = 244;
+    int GetSmartSearchDataEx(uint8_t* request, uint32_t requestSize, int kind);
+    int GetSmartSearchData(uint8_t* request, uint32_t requestSize, int kind);
+    uint32_t FindMotion(const uint8_t* request, uint32_t requestSize, const uint8_t* levels, uint32_t levelsSize);
+    int AddToResultList(int32_t time, uint32_t channel, float level);
+    // Frames of one channel for a smart display: 36 bytes ahead of the payload.
+    int GetSmartSearchVideoData(const int32_t* time, int channel, int playMode, uint8_t* head, uint32_t headSize,
+                                uint8_t* out, uint32_t outSize, int mode, int32_t* noRecording);
+
     // Multi-part backups.
     int FindMultiPartInfo(const std::string& folder, int unused);
     void GetMultiPartInfo(uint8_t* out, uint32_t outSize, const std::string& folder);

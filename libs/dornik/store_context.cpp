@@ -356,12 +356,16 @@ int CStoreContext::Reverse(uint32_t mask, int flag, int direction, FrameInfo& in
 // The head's time, media byte, channel, codec, frame flag and total length,
 // then the prefix; the length the caller will use must lie inside its buffer.
 int CStoreContext::Deliver(const FrameInfo& info, uint8_t* head, uint8_t* out, uint32_t outSize) const {
+    return DeliverTo(info, head, out, out + kPrefixSize, outSize - kPrefixSize);
+}
+
+int CStoreContext::DeliverTo(const FrameInfo& info, uint8_t* head, uint8_t* prefix, uint8_t* payload,
+                             uint32_t room) const {
     const uint64_t length = m_Family == FAMILY_UNKNOWN ? RoundUp8(info.PayloadLength()) : info.StoredSize();
-    const uint64_t room = outSize - kPrefixSize;
     if (length > room) return DB_NO_MEMORY;
     // Bytes the length covers beyond what was read carry nothing of an earlier frame.
     if (length > info.PayloadLength())
-        std::memset(out + kPrefixSize + info.PayloadLength(), 0, length - info.PayloadLength());
+        std::memset(payload + info.PayloadLength(), 0, length - info.PayloadLength());
     win::StoreLE32(head, info.Sec());
     head[4] = info.Media();
     head[5] = static_cast<uint8_t>(info.Channel());
@@ -369,12 +373,12 @@ int CStoreContext::Deliver(const FrameInfo& info, uint8_t* head, uint8_t* out, u
     head[7] = FrameFlag(info.FrameType());
     win::StoreLE32(head + 8, static_cast<uint32_t>(length + kPrefixSize));
     const bool family0 = m_Family == FAMILY_UNKNOWN;
-    win::StoreLE32(out + 0, family0 ? info.Sequence1() : info.Usec());
-    win::StoreLE32(out + 4, family0 ? info.Sequence2() : info.Sec());
-    win::StoreLE32(out + 8, info.StoredSize());
-    win::StoreLE32(out + 12, info.Width());
-    win::StoreLE32(out + 16, info.Height());
-    win::StoreLE32(out + 20, info.U32(44));
+    win::StoreLE32(prefix + 0, family0 ? info.Sequence1() : info.Usec());
+    win::StoreLE32(prefix + 4, family0 ? info.Sequence2() : info.Sec());
+    win::StoreLE32(prefix + 8, info.StoredSize());
+    win::StoreLE32(prefix + 12, info.Width());
+    win::StoreLE32(prefix + 16, info.Height());
+    win::StoreLE32(prefix + 20, info.U32(44));
     return DB_OK;
 }
 

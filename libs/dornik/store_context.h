@@ -26,6 +26,7 @@ class CStoreContext {
 public:
     static constexpr uint32_t kHeadSize = 12;      // bytes of the frame head filled
     static constexpr uint32_t kPrefixSize = 24;    // prefix ahead of each payload
+    static constexpr uint32_t kSmartPrefixSize = 36;  // head words and prefix ahead of a smart display frame
     static constexpr uint32_t kAudioStaging = 32000;
     static constexpr uint32_t kMaxExamined = 27000;
     static constexpr uint32_t kGapSeconds = 5;
@@ -55,6 +56,37 @@ public:
     int GetAudioData(uint8_t* head, uint32_t headSize, uint8_t* out, uint32_t outSize);
     int CheckAudioData() const { return m_Audio.empty() ? 0 : 1; }
     int GetAudioQueueSize() const { return static_cast<int>(m_Audio.size()); }
+
+    // Event-log pages (16-byte records, at most kPageRecords): commands
+    // 721 first, 723 next, 724 previous. Returns the records written.
+    static constexpr uint32_t kPageRecords = 30;
+    int GetEventLogInfo(uint32_t command, uint32_t from, int channel, int kind, const uint32_t* to, uint8_t* out,
+                        uint32_t outSize);
+    // 1 when an event at time of channel may be listed (its video is stored or it is old enough).
+    int RecentEventCheck(uint32_t time, uint32_t channel);
+    // ATM/POS pages built in page (kPageRecords records of 144 bytes): commands
+    // 851 first, 852 next, 853 previous. request: the caller's 176-byte
+    // condition (bytes 128-175 read); text: the item text looked for.
+    int GetAtmPosInfo(uint32_t command, uint16_t matchMode, uint32_t mask, const uint8_t* request,
+                      uint32_t requestSize, const std::string& text, uint8_t* page, uint8_t* out, uint32_t outSize);
+
+    // Smart search. The request block is kSmartRequestSize bytes.
+    static constexpr uint32_t kSmartRequestSize = 244;
+    struct SmartHit {
+        uint32_t time;
+        uint32_t index;
+        uint32_t word;
+        float level;
+    };
+    int GetSmartSearchListEx(uint32_t from, uint32_t to, int channel, int sensitivity, int kind, const uint8_t* area,
+                             uint32_t areaSize, uint8_t* out, uint32_t outSize, int flagMask);
+    int GetSmartSearchDataEx(uint8_t* request, uint32_t requestSize, int kind, uint32_t capacity = UINT32_MAX);
+    int GetSmartSearchData(uint8_t* request, uint32_t requestSize, int kind);
+    uint32_t FindMotion(const uint8_t* request, uint32_t requestSize, const uint8_t* levels, uint32_t levelsSize);
+    int AddToResultList(uint32_t time, uint32_t word, float level);
+    const std::vector<SmartHit>& Hits() const { return m_Hits; }
+    int GetSmartSearchVideoData(const int32_t* time, int channel, int playMode, uint8_t* head, uint32_t headSize,
+                                uint8_t* out, uint32_t outSize, int mode, int32_t* noRecording);
 
     CMultiPartTable& Parts() { return m_Parts; }
     CDBManager& Manager() { return m_Manager; }
@@ -88,9 +120,29 @@ private:
     void QueueAudio(const FrameInfo& info, const uint8_t* payload, uint32_t got);
     void ClearAudio();
     int Deliver(const FrameInfo& info, uint8_t* head, uint8_t* out, uint32_t outSize) const;
+    int DeliverTo(const FrameInfo& info, uint8_t* head, uint8_t* prefix, uint8_t* payload, uint32_t room) const;
+
+    int EventFirstPage(uint32_t from, int channel, int kind, const uint32_t* to, EvtInfo* page);
+    int EventNextPage(EvtInfo* page);
+    int EventPrevPage(EvtInfo* page);
+    int TextFirstPage(uint16_t matchMode, uint32_t mask, const std::string& text, PosInfo* page);
+    int TextNextPage(PosInfo* page);
+    int TextPrevPage(PosInfo* page);
+    static void SmartCells(uint8_t* request, int kind);
 
     std::string m_Root;
     CDBManager m_Manager;
+    // Event-log paging.
+    uint32_t m_EvtMask = 0;
+    uint32_t m_EvtPage = 0;
+    int m_EvtDirection = 0;
+    uint32_t m_EvtStepped = 0;
+    // ATM/POS paging.
+    int m_PosDirection = 0;
+    uint32_t m_PosCount = 0;
+    uint32_t m_PosMask = 0;
+    uint8_t m_PosBlock[CZRXDB::kTextBlockSize] = {};
+    std::vector<SmartHit> m_Hits;
     int m_Direction = 0;
     uint32_t m_Mask = 0;
     int32_t m_AudioChannel = -1;

@@ -19,6 +19,8 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 }
 }  // namespace
 
+std::string JoinRootPath(const std::string& root) { return JoinRoot(root); }
+
 CZRXDB::CZRXDB() = default;
 CZRXDB::~CZRXDB() { Close(); }
 
@@ -37,6 +39,13 @@ void CZRXDB::SetDBInfo(const DBInfo& info) {
 
 void CZRXDB::Close() {
     m_pIdx.reset();
+    m_pSmt.reset();
+    m_pEvt.reset();
+    m_pPos.reset();
+    m_CurPosBox = -1;
+    m_EvtEnd = m_PosEnd = m_Busy = false;
+    ClearEvtTable();
+    ClearPosTable();
     m_pData.reset();
     m_Open = false;
     m_CurBox = -1;
@@ -64,6 +73,20 @@ int CZRXDB::Open(int kind, const std::string& root) {
     m_pIdx = std::make_unique<CDBIdx>();
     m_pIdx->SetMultiPartTable(m_pParts);
     if (!OpenBoxIndex(m_Hdr.NewestBox())) return DB_NO_INDEX;
+    m_pSmt = std::make_unique<CDBSmt>();
+    m_pSmt->SetMultiPartTable(m_pParts);
+    if (!m_pSmt->Open(m_Root + m_BoxPath + ".smt", CDBFile::MODE_READ, m_Info)) return DB_NO_INDEX;
+    TakeDataRoot(m_pSmt->Path(), ".smt");
+    const std::string data = JoinRoot(m_DataRoot) + m_BoxPath;
+    m_pEvt = std::make_unique<CDBEvt>();
+    if (!m_pEvt->Open(data + ".evt", CDBFile::MODE_READ, m_Info)) return DB_NO_EVENT_FILE;
+    m_EvtBoxInfo = m_CurBoxInfo;
+    if (m_TextFiles) {
+        m_pPos = std::make_unique<CDBPos>();
+        if (!m_pPos->Open(data + ".pos", CDBFile::MODE_READ, m_Info)) return DB_NO_TEXT_FILE;
+        m_PosBoxInfo = m_CurBoxInfo;
+        m_CurPosBox = static_cast<int32_t>(m_Hdr.NewestBox());
+    }
     m_OpenFile = -1;
     m_CurBox = static_cast<int32_t>(m_Hdr.NewestBox());
     m_CurEvtBox = m_CurBox;
@@ -235,6 +258,17 @@ int CZRXDB::FitKeyToStore(DBKey& key, int32_t& box) {
     return DB_NOT_FOUND;
 }
 
+int CZRXDB::FitKeyToStore(SmtKey& key, int32_t& box) {
+    DBKey k;
+    std::memcpy(k.raw, key.raw, sizeof k.raw);
+    const int r = FitKeyToStore(k, box);
+    if (r)
+        key.Clear();
+    else
+        std::memcpy(key.raw, k.raw, sizeof k.raw);
+    return r;
+}
+
 int CZRXDB::ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t capacity, int64_t length) {
     if (!buf) return DB_NO_MEMORY;
     if (key.Sec() == 0 || key.FrameType() == 0 || key.RecordKind() == 0) return FS_EOF_DATA;
@@ -278,89 +312,14 @@ bool CZRXDB::OpenBoxIndex(uint32_t box) {
     CDBByteOrder(m_Info).Convert(b);
     m_CurBoxInfo = b;
     if (!m_pIdx->Open(m_Root + m_BoxPath + ".idx", CDBFile::MODE_READ, m_Info)) return false;
-    const std::string opened = m_pIdx->Path();
-    const std::string suffix = m_BoxPath + ".idx";
+    return TakeDataRoot(m_pIdx->Path(), ".idx");
+}
+
+// The root under which a box file was found becomes the data root.
+bool CZRXDB::TakeDataRoot(const std::string& opened, const std::string& ext) {
+    const std::string suffix = m_BoxPath + ext;
     if (EndsWith(opened, suffix)) m_DataRoot = opened.substr(0, opened.size() - suffix.size());
     return true;
-}
-
-int CZRXDB::FindFirstIdxInfo(DBKey& key, int direction) {
-    if (int r = LoadFSInfoHdr(m_Kind)) return r;
-    if (m_Hdr.DataFlag() == 0 || !m_pIdx) {
-        key.Clear();
-        return DB_NOT_FOUND;
-    }
-    int32_t box = FindBoxByTime(key.Sec(), key.Usec(), direction);
-    if (int r = FitKeyToStore(key, box)) return r;
-    OpenBoxIndex(static_cast<uint32_t>(box));
-    m_CurBox = box;
-    IdxInfo rec;
-    if (!m_pIdx->find(key.Sec(), direction, rec)) {
-        key.Clear();
-        return DB_NOT_FOUND;
-    }
-    CDBByteOrder(m_Info).Convert(rec);
-    if (rec.Channel() < 0 || rec.Channel() > kMaxChannel) {
-        key.Clear();
-        return DB_NOT_FOUND;
-    }
-    key.SetRecord(rec);
-    key.SetBox(m_CurBoxInfo.DiskNumber(), m_CurBoxInfo.StoreKind(), m_CurBoxInfo.FileNumber());
-    return DB_OK;
-}
-
-int CZRXDB::StepIdxInfo(DBKey& key, uint32_t mask, const TimeRange* range, int direction) {
-    if (!m_pIdx) return DB_NOT_FOUND;
-    const int endCode = direction == FORWARD ? FS_EOF_DATA : DB_BOF_DATA;
-    if (key.Channel() != DBKey::kAnyChannel && key.Channel() != 255) {
-        key.Clear();
-        return DB_NOT_FOUND;
-    }
-    IdxInfo rec;
-    bool got = m_pIdx->Step(direction, rec);
-    if (!got) {
-        if (int r = LoadFSInfoHdr(m_Kind)) {
-            if (direction == BACKWARD) key.Clear();
-            return r;
-        }
-        const uint32_t endBox = direction == FORWARD ? m_Hdr.NewestBox() : m_Hdr.OldestBox();
-        if (m_CurBox < 0 || static_cast<uint32_t>(m_CurBox) >= m_Hdr.BoxCount()) {
-            key.Clear();
-            return endCode;
-        }
-        // Move along the ring to the next box that has records, never past the end box.
-        uint32_t box = static_cast<uint32_t>(m_CurBox);
-        for (uint32_t walked = 0; !got; ++walked) {
-            if (box == endBox || walked >= m_Hdr.BoxCount()) {
-                key.Clear();
-                return endCode;
-            }
-            box = Ring(box, direction);
-            if (mask != kAnyMask) {
-                BoxInfo b;
-                std::string path;
-                if (!GetBoxInfo(box, b, &path)) continue;
-                CDBByteOrder(m_Info).Convert(b);
-                if ((b.ChannelMask() & mask) == 0) continue;
-            }
-            m_CurBox = static_cast<int32_t>(box);
-            if (!OpenBoxIndex(box)) continue;
-            got = direction == FORWARD ? m_pIdx->first(rec) : m_pIdx->last(rec);
-        }
-    }
-    CDBByteOrder(m_Info).Convert(rec);
-    if (rec.Channel() < 0 || rec.Channel() > kMaxChannel) {
-        key.Clear();
-        return DB_NOT_FOUND;
-    }
-    if (range && ((direction == FORWARD && rec.Sec() > range->end) ||
-                  (direction == BACKWARD && rec.Sec() < range->start))) {
-        key.Clear();
-        return endCode;
-    }
-    key.SetRecord(rec);
-    key.SetBox(m_CurBoxInfo.DiskNumber(), m_CurBoxInfo.StoreKind(), m_CurBoxInfo.FileNumber());
-    return DB_OK;
 }
 
 std::string CZRXDB::TimeTablePath(const std::string& root, const char* folder, uint32_t utcSec) {

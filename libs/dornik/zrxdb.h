@@ -2,7 +2,9 @@
 // One store kind (continuous or event) of a recorder's ZRXDB store: its
 // header file with the ring of boxes, the data boxes and the frame cursor.
 #include "libs/dornik/db_file.h"
+#include "libs/dornik/db_evt.h"
 #include "libs/dornik/db_idx.h"
+#include "libs/dornik/db_smt.h"
 #include "libs/dornik/db_records.h"
 #include "libs/dornik/db_result.h"
 #include "libs/dornik/db_time.h"
@@ -13,6 +15,9 @@
 namespace dornik {
 
 class CMultiPartTable;
+
+// The root as a prefix of paths below it ("/" gives "").
+std::string JoinRootPath(const std::string& root);
 
 struct TimeRange {
     uint32_t start;
@@ -58,6 +63,7 @@ public:
     // Data boxes.
     int32_t FindBoxByTime(uint32_t sec, uint32_t usec, int direction);
     int FitKeyToStore(DBKey& key, int32_t& box);
+    int FitKeyToStore(SmtKey& key, int32_t& box);
     // Reads the frame at the key into buf (capacity bytes). length -1: the frame's own length.
     int ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t capacity, int64_t length = -1);
 
@@ -71,6 +77,39 @@ public:
         return StepIdxInfo(key, mask, range, BACKWARD);
     }
     bool HasIdxReader() const { return m_pIdx != nullptr; }
+
+    // Smart cursor. The key's channel is any (-1 or 255) or, for the find, the channel wanted.
+    int FindFirstSmtInfo(SmtKey& key, int direction);
+    int StepSmtInfo(SmtKey& key, uint32_t mask, const TimeRange* range, int direction);
+    int GetNextSmtInfo(SmtKey& key, uint32_t mask = kAnyMask, const TimeRange* range = nullptr) {
+        return StepSmtInfo(key, mask, range, FORWARD);
+    }
+    int GetPrevSmtInfo(SmtKey& key, uint32_t mask = kAnyMask, const TimeRange* range = nullptr) {
+        return StepSmtInfo(key, mask, range, BACKWARD);
+    }
+
+    // Event cursor. rec is the request on entry (start time, kind bits) and
+    // the record found on return; dayLimit 0 is the end of the start's local day.
+    int FindFirstEvtInfo(EvtInfo& rec, uint32_t mask, int direction, uint32_t dayLimit);
+    int StepEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction);
+    int GetNextEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit) { return StepEvtInfo(rec, mask, limit, FORWARD); }
+    int GetPrevEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit) { return StepEvtInfo(rec, mask, limit, BACKWARD); }
+    // -1 skip, 0 deliver, 9 end of the search.
+    int CheckEvtInfo(const EvtInfo& rec, uint32_t mask, uint32_t limit, int direction, bool ordered = true);
+    int TurnEvtCursor(int direction);
+
+    // Text cursor. The search block (kTextBlockSize bytes) holds the range
+    // at 192 (start) and 196 (end); its other bytes and arg are kept for the caller.
+    static constexpr uint32_t kTextBlockSize = 240;
+    int FindFirstPosInfo(PosInfo& rec, uint32_t mask, uint16_t arg, const uint8_t* block);
+    int StepPosInfo(PosInfo& rec, uint32_t mask, int direction);
+    int ReadPosInfo(PosInfo& rec, uint32_t n);
+    int TurnPosCursor(int direction);
+    const uint8_t* TextBlock() const { return m_PosBlock; }
+    uint16_t TextArg() const { return m_PosArg; }
+    bool HasEvtReader() const { return m_pEvt != nullptr; }
+    bool HasPosReader() const { return m_pPos != nullptr; }
+    bool Busy() const { return m_Busy; }
 
     // Time tables. The local-day table holds kDayMinutes records as stored
     // (masks in the store's byte order) from the local day start on.
@@ -98,6 +137,24 @@ private:
     bool OpenBoxIndex(uint32_t box);
     uint32_t Ring(uint32_t box, int direction) const;
     bool ReadTimeTableFile(uint32_t utcSec, TlmMinute* out);
+    bool OpenBoxSmart(uint32_t box);
+    bool TakeDataRoot(const std::string& opened, const std::string& ext);
+    template <typename Reader, typename Key, typename Rec>
+    int FindFirstInBoxes(Reader* reader, Key& key, int direction, bool (CZRXDB::*openBox)(uint32_t));
+    template <typename Reader, typename Key, typename Rec>
+    int StepInBoxes(Reader* reader, Key& key, uint32_t mask, const TimeRange* range, int direction,
+                    bool (CZRXDB::*openBox)(uint32_t));
+    // Box record n converted; its box path into boxPath when given.
+    bool ReadBox(uint32_t box, BoxInfo& out, std::string* boxPath = nullptr);
+    int32_t FirstEvtBox(uint32_t t, uint32_t mask);
+    bool OpenEvtBox(uint32_t box);
+    bool OpenPosBox(uint32_t box);
+    int32_t StartBefore(int32_t box) const;
+    bool Outside(const BoxInfo& b, const TimeRange& r) const;
+    int WalkEvtBoxes(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction, bool first);
+    int CheckPosInfo(const PosInfo& rec, uint32_t mask, int direction, bool ordered);
+    void ClearEvtTable();
+    void ClearPosTable();
 
     int m_Kind = 0;
     bool m_Open = false;
@@ -115,7 +172,28 @@ private:
     int32_t m_CurBox = -1;
     BoxInfo m_CurBoxInfo{};
     std::string m_BoxPath;
+    std::unique_ptr<CDBSmt> m_pSmt;
+    std::unique_ptr<CDBEvt> m_pEvt;
+    std::unique_ptr<CDBPos> m_pPos;
+
+    // Event cursor.
     int32_t m_CurEvtBox = -1;
+    BoxInfo m_EvtBoxInfo{};
+    TimeRange m_EvtRange{0, 0};
+    uint32_t m_EvtKinds = 0;
+    bool m_EvtEnd = false;
+    uint32_t m_LastEvt[kMaxChannel + 1][2] = {};
+
+    // Text cursor.
+    int32_t m_CurPosBox = -1;
+    BoxInfo m_PosBoxInfo{};
+    uint8_t m_PosBlock[kTextBlockSize] = {};
+    uint16_t m_PosArg = 0;
+    TimeRange m_PosRange{0, 0};
+    bool m_PosEnd = false;
+    uint32_t m_LastPos[kMaxChannel + 1][2] = {};
+
+    bool m_Busy = false;
 
     uint32_t m_OpenDisk = 0;
     uint32_t m_OpenStoreKind = 0;

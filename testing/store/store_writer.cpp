@@ -100,6 +100,70 @@ bool WriteBoxFiles(const fs::path& folder, const Box& box, const Scene& scene, u
         offset += 80 + f.payload;
     }
     (void)kind;
+    if (box.writeEvents) {
+        File evt(folder / (BoxName(box.fileNumber) + ".evt"));
+        Rec h(64, be);
+        h.u16(0, 1);
+        h.text(2, "ZRXEVT", 6);
+        h.u32(8, box.eventCount >= 0 ? static_cast<uint32_t>(box.eventCount) : static_cast<uint32_t>(box.events.size()));
+        if (!evt.put(h.b.data(), 64)) return false;
+        for (const Event& e : box.events) {
+            Rec r(16, be);
+            r.u32(0, e.sec);
+            r.u32(4, e.usec);
+            r.u32(8, e.channel);
+            r.u32(12, e.kinds);
+            if (!evt.put(r.b.data(), 16)) return false;
+        }
+    }
+    if (box.writeTexts || !box.texts.empty()) {
+        File pos(folder / (BoxName(box.fileNumber) + ".pos"));
+        Rec h(64, be);
+        h.u16(0, box.textVersion);
+        h.text(2, "ZRXPOS", 6);
+        h.u32(8, box.textCount >= 0 ? static_cast<uint32_t>(box.textCount) : static_cast<uint32_t>(box.texts.size()));
+        if (!pos.put(h.b.data(), 64)) return false;
+        for (const Text& t : box.texts) {
+            Rec r(144, be);
+            r.u32(0, t.sec);
+            r.u32(4, t.usec);
+            r.u32(8, t.channel);
+            r.u32(12, t.word12);
+            if (t.fillField && !t.text.empty())
+                for (size_t i = 0; i < 128; ++i) r.b[16 + i] = static_cast<uint8_t>(t.text[i % t.text.size()]);
+            else
+                r.text(16, t.text, 128);
+            if (!pos.put(r.b.data(), 144)) return false;
+        }
+    }
+    if (box.writeMotion) {
+        File smt(folder / (BoxName(box.fileNumber) + ".smt"));
+        Rec h(64, be);
+        h.u16(0, 1);
+        h.text(2, "ZRXSMT", 6);
+        h.u32(12, box.motionCount >= 0 ? static_cast<uint32_t>(box.motionCount)
+                                       : static_cast<uint32_t>(box.motions.size()));
+        h.u32(16, 1);
+        h.text(32, scene.model, 8);
+        h.b[63] = 24;
+        if (!smt.put(h.b.data(), 64)) return false;
+        for (const Motion& m : box.motions) {
+            Rec r(278, be);
+            r.u32(0, m.sec);
+            r.u32(4, m.usec);
+            r.u32(8, m.usec);
+            r.u32(12, m.sec);
+            r.u16(32, static_cast<uint16_t>(m.channel));
+            r.u16(40, 1);
+            r.u16(42, m.recordKind);
+            r.b[64] = static_cast<uint8_t>(m.present);
+            for (size_t c = 0; c < 99; ++c) {
+                r.b[80 + 2 * c] = m.levels[c];
+                r.b[80 + 2 * c + 1] = m.flags[c];
+            }
+            if (!smt.put(r.b.data(), 278)) return false;
+        }
+    }
     return true;
 }
 
@@ -124,11 +188,16 @@ bool WritePartition(const std::vector<std::string>& roots, const Scene& scene, c
     for (const Box& box : part.ring) {
         Rec bi(96, be);
         uint32_t mask = 0, s = 0, su = 0, e = 0, eu = 0;
-        for (const Frame& f : box.frames) {
-            if (f.channel >= 0 && f.channel < 32) mask |= 1u << f.channel;
-            if (s == 0 || f.sec < s || (f.sec == s && f.usec < su)) s = f.sec, su = f.usec;
-            if (f.sec > e || (f.sec == e && f.usec > eu)) e = f.sec, eu = f.usec;
-        }
+        // The box spans everything recorded into it.
+        auto take = [&](uint32_t sec, uint32_t usec, int64_t channel) {
+            if (channel >= 0 && channel < 32) mask |= 1u << channel;
+            if (s == 0 || sec < s || (sec == s && usec < su)) s = sec, su = usec;
+            if (sec > e || (sec == e && usec > eu)) e = sec, eu = usec;
+        };
+        for (const Frame& f : box.frames) take(f.sec, f.usec, f.channel);
+        for (const Event& f : box.events) take(f.sec, f.usec, f.channel);
+        for (const Text& f : box.texts) take(f.sec, f.usec, f.channel);
+        for (const Motion& f : box.motions) take(f.sec, f.usec, f.channel);
         bi.u32(0, box.channelMask >= 0 ? static_cast<uint32_t>(box.channelMask) : mask);
         bi.u32(12, s);
         bi.u32(16, su);

@@ -35,9 +35,49 @@ struct Frame {
     int64_t indexSec = -1;      // time written in the index, when not the frame's
 };
 
+// An event the recorder logged while filling a box: kind bits 1 alarm
+// input, 2 motion, 4 ATM/POS text.
+struct Event {
+    uint32_t sec = 0;
+    uint32_t usec = 0;
+    uint32_t channel = 0;
+    uint32_t kinds = 2;
+};
+
+// A transaction line of a cash machine or point-of-sale terminal.
+struct Text {
+    uint32_t sec = 0;
+    uint32_t usec = 0;
+    uint32_t channel = 0;
+    uint32_t word12 = 0;
+    std::string text;  // at most 128 bytes are written, NUL-padded
+    bool fillField = false;  // fill all 128 bytes with the text repeated (no NUL)
+};
+
+// The motion analysis of one picture: a level and flags per grid cell.
+struct Motion {
+    uint32_t sec = 0;
+    uint32_t usec = 0;
+    int32_t channel = 0;
+    uint16_t recordKind = 1;
+    int8_t present = 1;
+    uint8_t levels[99] = {};
+    uint8_t flags[99] = {};
+};
+
 struct Box {
     uint32_t fileNumber = 0;
     std::vector<Frame> frames;
+    std::vector<Event> events;
+    std::vector<Text> texts;
+    std::vector<Motion> motions;
+    bool writeEvents = true;   // the .evt file (empty when there are no events)
+    bool writeMotion = true;   // the .smt file
+    bool writeTexts = false;   // a .pos file even without text records
+    uint16_t textVersion = 3;
+    int64_t eventCount = -1;   // counts written in the headers, when not the records'
+    int64_t textCount = -1;
+    int64_t motionCount = -1;
     uint16_t disk = 1;
     size_t part = 0;          // which root holds the box's files
     bool writeFiles = true;

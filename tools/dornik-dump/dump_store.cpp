@@ -9,6 +9,8 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -153,6 +155,65 @@ bool ParseLocalDay(const std::string& text, bool monthOnly, int32_t* out) {
     return true;
 }
 
+namespace {
+
+void Events(CDornik& d, CDBManager& m, std::ostream& out) {
+    uint8_t page[6000];
+    const int32_t from = static_cast<int32_t>(m.OldestTime()), to = static_cast<int32_t>(m.NewestTime() + 1);
+    auto print = [&](const char* what, int n) {
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* r = page + 16 * i;
+            out << Fmt("event %s %u.%06u ch %u kinds %u\n", what, win::LoadLE32(r), win::LoadLE32(r + 4),
+                       win::LoadLE32(r + 8), win::LoadLE32(r + 12));
+        }
+    };
+    int pages = 0;
+    for (int n = d.GetEventLogInfo(721, &from, -1, 1, page, sizeof page, &to); n > 0;
+         n = d.GetEventLogInfo(723, &from, -1, 1, page, sizeof page, &to), ++pages)
+        print("fwd", n);
+    for (int n; pages > 0 && (n = d.GetEventLogInfo(724, &from, -1, 1, page, sizeof page, &to)) > 0; --pages)
+        print("bwd", n);
+}
+
+void AtmPos(CDornik& d, CDBManager& m, const DumpOptions& o, std::ostream& out) {
+    uint8_t cond[176] = {};
+    win::StoreLE32(cond + 128, m.OldestTime());
+    win::StoreLE32(cond + 132, m.NewestTime() + 1);
+    win::StoreLE16(cond + 140, 1);
+    win::StoreLE16(cond + 142, static_cast<uint16_t>(o.atmposOp < 0 ? 0 : o.atmposOp));
+    std::memcpy(cond + 144, &o.atmposNumber, 8);
+    const uint16_t mode = static_cast<uint16_t>((o.atmposText.empty() ? 0 : 1) | (o.atmposOp >= 0 ? 2 : 0));
+    uint8_t page[4320];
+    for (uint32_t command = 851;; command = 852) {
+        const int n = d.GetAtmPosInfo(command, mode, 0xFFFFFF, cond, sizeof cond, o.atmposText, page, sizeof page);
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* r = page + 144 * i;
+            const char* text = reinterpret_cast<const char*>(r + 16);
+            out << Fmt("text %u ch %u ", win::LoadLE32(r), win::LoadLE32(r + 8)) << std::string(text, strnlen(text, 128))
+                << "\n";
+        }
+        if (n <= 0) break;
+    }
+}
+
+void Smart(CDornik& d, CDBManager& m, const DumpOptions& o, std::ostream& out) {
+    uint8_t area[99] = {};
+    for (size_t at = 0; at < o.smartArea.size();) {
+        const unsigned long c = std::strtoul(o.smartArea.c_str() + at, nullptr, 10);
+        if (c < 99) area[c] = 1;
+        const size_t comma = o.smartArea.find(',', at);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    std::vector<uint8_t> hits(4001);
+    const int32_t from = static_cast<int32_t>(m.OldestTime()), to = static_cast<int32_t>(m.NewestTime() + 1);
+    const int n = d.GetSmartSearchListEx(&from, &to, o.smartChannel, o.smartSensitivity, 1, area, sizeof area,
+                                         hits.data(), static_cast<uint32_t>(hits.size()), 0);
+    for (int i = 0; i < n; ++i) out << Fmt("motion %u\n", win::LoadLE32(hits.data() + 4 * i));
+}
+
+}  // namespace
+
 int DumpStore(const DumpOptions& o, std::ostream& out) {
     out << "store " << o.root << "\n";
     CMultiPartTable table;
@@ -181,7 +242,7 @@ int DumpStore(const DumpOptions& o, std::ostream& out) {
         return r ? r : DB_NO_PARTITION;
     }
     out << Fmt("store: partitions %d oldest %u newest %u\n", m.PartitionsOpen(), m.OldestTime(), m.NewestTime());
-    const bool reader = o.frames || !o.day.empty() || !o.month.empty();
+    const bool reader = o.frames || !o.day.empty() || !o.month.empty() || o.events || o.atmpos || o.smart;
     if (!reader) {
         if (o.forward) Walk(m, 0, o, out);
         if (o.backward) Walk(m, 1, o, out);
@@ -214,6 +275,9 @@ int DumpStore(const DumpOptions& o, std::ostream& out) {
     }
     if (!o.day.empty()) Day(d, o.day, day, out);
     if (!o.month.empty()) Month(d, o.month, month, out);
+    if (o.events) Events(d, m, out);
+    if (o.atmpos) AtmPos(d, m, o, out);
+    if (o.smart) Smart(d, m, o, out);
     d.CloseDB();
     return 0;
 }

@@ -22,6 +22,21 @@ struct DumpOptions {
     int playMode = 0;
     std::string day;    // YYYY-MM-DD, local
     std::string month;  // YYYY-MM, local
+    // Event-log pages of the whole store forward, then backward.
+    bool events = false;
+    // ATM/POS pages: records whose text holds atmposText (empty: any) and
+    // whose first number stands to atmposNumber as atmposOp says (0 <, 1 <=,
+    // 2 ==, 3 >=, 4 >; -1: any number).
+    bool atmpos = false;
+    std::string atmposText;
+    int atmposOp = -1;
+    double atmposNumber = 0;
+    // Smart search: times of motion on a channel in the cells of a 99-bit
+    // area (cell numbers, comma separated) at a sensitivity.
+    bool smart = false;
+    int smartChannel = 0;
+    std::string smartArea;
+    int smartSensitivity = 5;
 };
 
 // Local midnight of "YYYY-MM-DD" (or of the first of "YYYY-MM"); false when malformed.

@@ -8,7 +8,8 @@
 static int Usage() {
     std::cerr << "usage: dornik-dump [--drive ROOT]... [--no-ring] [--forward|--backward] [--mask HEX]\n"
                  "                   [--limit N] [--frames [--play MODE]] [--day YYYY-MM-DD]\n"
-                 "                   [--month YYYY-MM] STORE-ROOT\n";
+                 "                   [--month YYYY-MM] [--events] [--atmpos TEXT OP NUMBER]\n"
+                 "                   [--smart CHANNEL AREA SENSITIVITY] STORE-ROOT\n";
     return 64;
 }
 
@@ -49,6 +50,27 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage();
             o.month = v;
+        } else if (std::strcmp(a, "--events") == 0) {
+            o.events = true;
+        } else if (std::strcmp(a, "--atmpos") == 0) {
+            const char* t = value();
+            const char* op = value();
+            const char* num = value();
+            if (!t || !op || !num) return Usage();
+            o.atmpos = true;
+            o.atmposText = t;
+            o.atmposOp = std::atoi(op);
+            if (o.atmposOp < -1 || o.atmposOp > 4) return Usage();
+            o.atmposNumber = std::strtod(num, nullptr);
+        } else if (std::strcmp(a, "--smart") == 0) {
+            const char* ch = value();
+            const char* area = value();
+            const char* sens = value();
+            if (!ch || !area || !sens) return Usage();
+            o.smart = true;
+            o.smartChannel = std::atoi(ch);
+            o.smartArea = area;
+            o.smartSensitivity = std::atoi(sens);
         } else if (a[0] == '-' || !o.root.empty()) {
             return Usage();
         } else {

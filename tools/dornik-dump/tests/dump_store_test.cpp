@@ -215,3 +215,57 @@ TEST(DornikDump, FramesDayAndMonthThroughTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DornikDump, EventsTextsAndMotionThroughTheQueries) {
+    char tmpl[] = "/tmp/dornik-dump-search-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    store_writer::Scene s;
+    s.hasEvent = true;
+    store_writer::Box c, e;
+    c.fileNumber = 1;
+    e.fileNumber = 2;
+    c.events = {{T0, 0, 0, 2}, {T0 + 20, 0, 1, 1}};
+    e.events = {{T0 + 10, 0, 2, 4}};
+    c.texts = {{T0, 0, 0, 0, "SALE 12.50"}, {T0 + 20, 0, 0, 0, "SALE 99"}};
+    e.texts = {{T0 + 10, 0, 0, 0, "REFUND 12.50"}};
+    store_writer::Motion m;
+    m.sec = T0 + 5;
+    m.channel = 1;
+    m.levels[7] = 9;
+    c.motions = {m};
+    s.continuous.ring = {c};
+    s.event.ring = {e};
+    ASSERT_TRUE(store_writer::WriteStore({root}, s));
+    store_writer::TimeTables t;
+    for (uint32_t k : {0u, 1u})
+        for (int ch = 0; ch < 3; ++ch) t.Mark(k, T0 - 60, T0 + 60, ch);
+    ASSERT_TRUE(t.Write(root, false));
+
+    dornik_dump::DumpOptions o;
+    o.root = root;
+    o.forward = o.backward = false;
+    o.events = true;
+    o.atmpos = true;
+    o.atmposText = "SALE";
+    o.atmposOp = 1;
+    o.atmposNumber = 50;
+    o.smart = true;
+    o.smartChannel = 1;
+    o.smartArea = "3,7";
+    std::ostringstream out;
+    EXPECT_EQ(dornik_dump::DumpStore(o, out), 0);
+    const std::string text = out.str();
+    const std::string expected = "event fwd 1680000000.000000 ch 0 kinds 2\n"
+                                 "event fwd 1680000010.000000 ch 2 kinds 4\n"
+                                 "event fwd 1680000020.000000 ch 1 kinds 1\n"
+                                 "text 1680000000 ch 0 SALE 12.50\n"
+                                 "motion 1680000005\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+}  // namespace

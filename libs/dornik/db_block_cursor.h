@@ -1,0 +1,154 @@
+#pragma once
+// The cursor shared by the index and smart-search readers: time-ordered
+// records of one file read in blocks into a fixed buffer, found by a binary
+// search over their seconds and walked both ways.
+#include "libs/dornik/db_byte_order.h"
+#include "libs/dornik/db_expt.h"
+#include "libs/dornik/db_file.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dornik {
+
+class CMultiPartTable;
+
+// Opens the first candidate of path (on every drive of its backup set) that
+// exists and is not empty; false when none does.
+bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path);
+
+template <typename Rec, uint32_t Block>
+class CBlockCursor : public CDBFile {
+public:
+    static constexpr uint32_t kBlock = Block;
+
+    // Cursor operations; each gives true when it handed out a record (unconverted).
+    bool find(uint32_t sec, int direction, Rec& out) {
+        if (!Ready()) return false;
+        ReloadHeader();
+        m_First = m_b = m_c = 0;
+        if (m_Count == 0) return false;
+        const uint32_t i = Search(sec, 0, m_Count - 1, direction);
+        // A backward walk goes on below record i, a forward one above it.
+        LoadBlock(i, std::min(kBlock, m_Count - i));
+        out = m_Buf[0];
+        m_b = direction == 0 ? 1 : 0;
+        return true;
+    }
+    bool next(Rec& out) {
+        if (!Ready()) return false;
+        if (m_b < m_c) {
+            out = m_Buf[m_b++];
+            return true;
+        }
+        ReloadHeader();
+        const uint32_t from = m_First + m_c;
+        if (m_Count <= from) return false;
+        LoadBlock(from, std::min(kBlock, m_Count - from));
+        out = m_Buf[m_b++];
+        return true;
+    }
+    bool prev(Rec& out) {
+        if (!Ready()) return false;
+        if (m_b > 0) {
+            out = m_Buf[--m_b];
+            return true;
+        }
+        if (m_First == 0) return false;
+        ReloadHeader();
+        const uint32_t end = std::min(m_First, m_Count);
+        if (end == 0) return false;
+        const uint32_t from = end > kBlock ? end - kBlock : 0;
+        LoadBlock(from, end - from);
+        m_b = m_c;
+        out = m_Buf[--m_b];
+        return true;
+    }
+    bool first(Rec& out) {
+        if (!Ready()) return false;
+        ReloadHeader();
+        m_First = m_b = m_c = 0;
+        if (m_Count == 0) return false;
+        LoadBlock(0, std::min(kBlock, m_Count));
+        out = m_Buf[m_b++];
+        return true;
+    }
+    bool last(Rec& out) {
+        if (!Ready()) return false;
+        ReloadHeader();
+        m_First = m_b = m_c = 0;
+        if (m_Count == 0) return false;
+        const uint32_t from = m_Count > kBlock ? m_Count - kBlock : 0;
+        LoadBlock(from, m_Count - from);
+        m_b = m_c;
+        out = m_Buf[--m_b];
+        return true;
+    }
+    bool Step(int direction, Rec& out) { return direction == 0 ? next(out) : prev(out); }
+    bool FirstOrLast(int direction, Rec& out) { return direction == 0 ? first(out) : last(out); }
+
+    // Valid records: the header's count, bounded by what the file holds.
+    uint32_t RecordCount() const { return m_Count; }
+
+protected:
+    // Re-reads the header and sets m_Count.
+    virtual void ReloadHeader() = 0;
+    // Reads n records from record first into out (cleared first); returns records read.
+    virtual uint32_t ReadBlock(Rec* out, uint32_t first, uint32_t n) = 0;
+
+    void ResetCursor() { m_Count = m_First = m_b = m_c = 0; }
+    void EnsureBuffer() {
+        if (!m_Buf) m_Buf = std::make_unique<Rec[]>(kBlock);
+    }
+    void ReleaseBuffer() { m_Buf.reset(); }
+    bool Ready() const { return IsOpen() && m_Buf; }
+
+    // Forward: the first record whose seconds are not earlier than the key;
+    // backward: the last whose seconds are not later. Within lo..hi.
+    uint32_t SearchSeconds(const DBInfo& info, uint64_t hdrSize, uint64_t recSize, const char* operation,
+                           uint32_t sec, uint32_t lo, uint32_t hi, int direction) {
+        const CDBByteOrder order(info);
+        uint64_t l = lo, h = uint64_t(hi) + 1;
+        while (l < h) {
+            const uint64_t mid = (l + h) / 2;
+            Rec r;
+            r.Clear();
+            if (!ReadAt(hdrSize + mid * recSize, r.raw, 8)) DB_THROW(operation, Path());
+            order.ConvertTime(r);
+            if (direction == 0 ? r.Sec() < sec : r.Sec() <= sec)
+                l = mid + 1;
+            else
+                h = mid;
+        }
+        if (direction != 0) return l > lo ? static_cast<uint32_t>(l - 1) : lo;
+        return static_cast<uint32_t>(std::min<uint64_t>(l, hi));
+    }
+    virtual uint32_t Search(uint32_t sec, uint32_t lo, uint32_t hi, int direction) = 0;
+
+    // Valid records of a file whose header counts count: bounded by the file's size.
+    uint32_t Held(uint32_t count, uint64_t hdrSize, uint64_t recSize) const {
+        const uint64_t size = Size();
+        const uint64_t held = size > hdrSize ? (size - hdrSize) / recSize : 0;
+        return static_cast<uint32_t>(std::min<uint64_t>(count, held));
+    }
+
+    uint32_t m_Count = 0;  // T
+
+    uint32_t LoadBlock(uint32_t from, uint32_t n) {
+        for (uint32_t i = 0; i < kBlock; ++i) m_Buf[i].Clear();
+        m_First = from;
+        m_b = 0;
+        m_c = n ? ReadBlock(m_Buf.get(), from, n) : 0;
+        return m_c;
+    }
+    void EmptyCursor() { m_First = m_b = m_c = 0; }
+
+    std::unique_ptr<Rec[]> m_Buf;
+    uint32_t m_First = 0;  // record index of buffer[0]
+    uint32_t m_b = 0;      // between records: next forward is buffer[b], backward buffer[b-1]
+    uint32_t m_c = 0;      // records in the buffer
+};
+
+}  // namespace dornik

@@ -1,0 +1,187 @@
+#include "libs/dornik/db_evt.h"
+
+#include "libs/dornik/db_time.h"
+
+#include <cstring>
+
+namespace dornik {
+
+uint32_t LocalDate(uint32_t sec) {
+    const CDBTime t(sec, 0);
+    return static_cast<uint32_t>(t.Year() * 10000 + t.Month() * 100 + t.Day());
+}
+
+namespace {
+// A header count bounded by the records the file holds.
+uint32_t HeldRecords(const CDBFile& f, uint32_t count, uint64_t hdrSize, uint64_t recSize) {
+    const uint64_t size = f.Size();
+    const uint64_t held = size > hdrSize ? (size - hdrSize) / recSize : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(count, held));
+}
+}  // namespace
+
+CDBEvt::CDBEvt() = default;
+CDBEvt::~CDBEvt() = default;
+
+void CDBEvt::CloseEvt() {
+    ResetCursor();
+    Close();
+}
+
+bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info) {
+    m_Hdr.Clear();
+    std::memcpy(m_Hdr.raw + 2, "ZRXEVT", 6);
+    m_Info = info;
+    ResetCursor();
+    m_OpenCount = 0;
+    if (mode != MODE_READ) return false;
+    EnsureBuffer();
+    EvtHdr h;
+    h.Clear();
+    uint32_t got = 0;
+    if (!CDBFile::Open(path, mode) || Size() < kEvtHdrSize || !ReadAt(0, h.raw, kEvtHdrSize, &got) ||
+        got < kEvtHdrSize || !h.MagicOk()) {
+        CloseEvt();
+        return false;
+    }
+    CDBByteOrder(m_Info).Convert(h);
+    m_Hdr = h;
+    m_OpenCount = h.RecordCount();
+    m_Count = HeldRecords(*this, m_OpenCount, kEvtHdrSize, kEvtInfoSize);
+    return true;
+}
+
+// A header that cannot be read again, or whose count changed since the
+// file was opened, leaves no further records to load.
+void CDBEvt::ReloadHeader() {
+    EvtHdr h;
+    h.Clear();
+    uint32_t got = 0;
+    if (!ReadAt(0, h.raw, kEvtHdrSize, &got) || got < kEvtHdrSize) {
+        m_Count = 0;
+        return;
+    }
+    CDBByteOrder(m_Info).Convert(h);
+    if (h.RecordCount() != m_OpenCount) m_Count = 0;
+}
+
+uint32_t CDBEvt::ReadBlock(EvtInfo* out, uint32_t first, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i].Clear();
+    if (!ReadAt(kEvtHdrSize + uint64_t(first) * kEvtInfoSize, out, n * kEvtInfoSize)) return 0;
+    return n;
+}
+
+int64_t CDBEvt::find_EvtInfo(uint32_t sec) {
+    if (!IsOpen() || m_Count == 0) return -1;
+    const uint32_t want = LocalDate(sec);
+    const CDBByteOrder order(m_Info);
+    for (uint32_t i = 0; i < m_Count; ++i) {
+        EvtInfo r;
+        r.Clear();
+        if (!ReadAt(kEvtHdrSize + uint64_t(i) * kEvtInfoSize, r.raw, 8)) return -1;
+        order.ConvertTime(r);
+        if (LocalDate(r.Sec()) == want) return i;
+    }
+    return -1;
+}
+
+uint32_t CDBEvt::Search(uint32_t sec, uint32_t lo, uint32_t /*hi*/, int /*direction*/) {
+    const int64_t i = find_EvtInfo(sec);
+    return i < 0 ? lo : static_cast<uint32_t>(i);
+}
+
+bool CDBEvt::find(uint32_t sec, int direction, EvtInfo& out) {
+    if (!Ready()) return false;
+    ReloadHeader();
+    EmptyCursor();
+    const int64_t day = find_EvtInfo(sec);
+    if (day < 0) return false;
+    const uint32_t i = static_cast<uint32_t>(day);
+    if (LoadBlock(i, std::min(kBlock, m_Count - i)) == 0) return false;
+    m_b = direction == 0 ? 0 : m_c;
+    out = direction == 0 ? m_Buf[m_b++] : m_Buf[--m_b];
+    return true;
+}
+
+// ---- text file --------------------------------------------------------------
+
+void CDBPos::ClosePos() {
+    m_Count = m_Index = 0;
+    Close();
+}
+
+bool CDBPos::Open(const std::string& path, int mode, const DBInfo& info) {
+    m_Hdr.Clear();
+    m_Hdr.SetU16(0, 3);
+    std::memcpy(m_Hdr.raw + 2, "ZRXPOS", 6);
+    m_Info = info;
+    m_Count = m_Index = 0;
+    PosHdr h;
+    h.Clear();
+    uint32_t got = 0;
+    if (!CDBFile::Open(path, mode) || Size() < kPosHdrSize || !ReadAt(0, h.raw, kPosHdrSize, &got) ||
+        got < kPosHdrSize) {
+        ClosePos();
+        return false;
+    }
+    CDBByteOrder(m_Info).Convert(h);
+    if (h.Version() < 3 || !h.MagicOk()) {
+        ClosePos();
+        return false;
+    }
+    m_Hdr = h;
+    m_Count = HeldRecords(*this, h.RecordCount(), kPosHdrSize, kPosInfoSize);
+    return true;
+}
+
+bool CDBPos::read(uint32_t n, PosInfo& out) {
+    out.Clear();
+    if (!IsOpen() || n >= m_Count) return false;
+    uint32_t got = 0;
+    return ReadAt(kPosHdrSize + uint64_t(n) * kPosInfoSize, out.raw, kPosInfoSize, &got) && got == kPosInfoSize;
+}
+
+bool CDBPos::find_day(uint32_t sec) {
+    if (m_Count == 0) return false;
+    const uint32_t want = LocalDate(sec);
+    const CDBByteOrder order(m_Info);
+    for (uint32_t i = 0; i < m_Count; ++i) {
+        PosInfo r;
+        if (!read(i, r)) return false;
+        order.Convert(r);
+        if (LocalDate(r.Sec()) == want) {
+            m_Index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDBPos::find(uint32_t sec, int direction, PosInfo& out) {
+    if (direction != 0 || !find_day(sec)) return false;
+    return next(out);
+}
+
+bool CDBPos::next(PosInfo& out) {
+    if (m_Count == 0 || m_Index >= m_Count) return false;
+    return read(m_Index++, out);
+}
+
+bool CDBPos::prev(PosInfo& out) {
+    if (m_Count == 0 || m_Index == 0) return false;
+    return read(--m_Index, out);
+}
+
+bool CDBPos::first(PosInfo& out) {
+    if (m_Count == 0 || !read(0, out)) return false;
+    m_Index = 1;
+    return true;
+}
+
+bool CDBPos::last(PosInfo& out) {
+    if (m_Count == 0) return false;
+    m_Index = m_Count - 1;
+    return read(m_Index, out);
+}
+
+}  // namespace dornik

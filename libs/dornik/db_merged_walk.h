@@ -1,0 +1,106 @@
+#pragma once
+// Two partition cursors walked as one stream in time order. Each partition
+// keeps its current record; the side handed out last is advanced on the next
+// step. After a change of direction the first step hands out the last record
+// again (as a single partition cursor does), so paging can step back over it.
+#include "libs/dornik/db_result.h"
+#include "libs/dornik/db_time.h"
+
+#include <functional>
+
+namespace dornik {
+
+// The result of a walk over both partitions when neither delivered: both at
+// an end, the event partition's; otherwise the failure that is not an end.
+inline int CombineResults(int evt, int con) {
+    auto end = [](int r) { return r == FS_EOF_DATA || r == DB_BOF_DATA; };
+    if (end(evt) && end(con)) return evt;
+    if (end(evt)) return con;
+    return evt;
+}
+
+template <typename Rec>
+class CMergedWalk {
+public:
+    // One matching record of partition p in the direction, into rec.
+    using StepFn = std::function<int(int p, Rec& rec, int direction)>;
+
+    void Reset() {
+        for (int p = 0; p < 2; ++p) {
+            m_In[p] = false;
+            m_Status[p] = DB_ROOT_MISSING;
+            m_Cur[p].Clear();
+        }
+        m_Last = -1;
+        m_Fresh = false;
+    }
+    // Partition p took part with the result of its first search.
+    void Start(int p, int status, const Rec& rec, int direction) {
+        m_In[p] = true;
+        m_Status[p] = status;
+        m_Cur[p] = rec;
+        m_Dir = direction;
+        m_Last = -1;
+        m_Fresh = true;
+    }
+    void Leave(int p, int status) {
+        m_In[p] = false;
+        m_Status[p] = status;
+    }
+
+    int Next(int direction, Rec& out, const StepFn& step) {
+        if (direction != m_Dir) Turn(direction, step);
+        if (m_Fresh) {
+            m_Fresh = false;
+        } else if (m_Last >= 0) {
+            m_Status[m_Last] = step(m_Last, m_Cur[m_Last], m_Dir);
+        }
+        return Pick(out);
+    }
+
+    void Turn(int direction, const StepFn& step) {
+        if (direction == m_Dir) return;
+        for (int p = 0; p < 2; ++p) {
+            if (!m_In[p]) continue;
+            // The side handed out last gives its record again; a record read
+            // ahead and not handed out is passed over once more.
+            const bool ahead = p != m_Last && m_Status[p] == DB_OK && !m_Fresh;
+            m_Status[p] = step(p, m_Cur[p], direction);
+            if (ahead && m_Status[p] == DB_OK) m_Status[p] = step(p, m_Cur[p], direction);
+        }
+        m_Dir = direction;
+        m_Last = -1;
+        m_Fresh = true;
+    }
+
+    int Status(int p) const { return m_Status[p]; }
+    int LastSide() const { return m_Last; }
+
+private:
+    // Forward the earlier record, the event partition's on equal times;
+    // backward the later, the continuous partition's on equal times.
+    int Pick(Rec& out) {
+        const bool ready[2] = {m_In[0] && m_Status[0] == DB_OK, m_In[1] && m_Status[1] == DB_OK};
+        if (!ready[0] && !ready[1]) {
+            m_Last = -1;
+            return CombineResults(m_Status[1], m_Status[0]);
+        }
+        if (ready[0] != ready[1]) {
+            m_Last = ready[0] ? 0 : 1;
+        } else {
+            const int c = CDBTime::Compare(m_Cur[0].Sec(), m_Cur[0].Usec(), m_Cur[1].Sec(), m_Cur[1].Usec(), true);
+            m_Last = m_Dir == 0 ? (c < 0 ? 0 : 1) : (c >= 0 ? 0 : 1);
+        }
+        out = m_Cur[m_Last];
+        return DB_OK;
+    }
+
+    Rec m_Cur[2]{};
+    int m_Status[2] = {DB_ROOT_MISSING, DB_ROOT_MISSING};
+    bool m_In[2] = {false, false};
+    int m_Last = -1;
+    int m_Dir = 0;
+    bool m_Fresh = false;
+};
+
+}  // namespace dornik
