@@ -6,6 +6,7 @@
 #include "platform/win/zr_export.h"
 
 #include <functional>
+#include <memory>
 
 namespace ui {
 
