@@ -168,6 +168,7 @@ void CSiteInfo::Load() {
         m_nLanguage = 1033;
         m_nResolution = 0;
         m_nTreeUpdateGuard = 0;
+        m_bLiveLayoutShown = false;
         ReadConnectIni();
         ReadConfigIni();
         m_tileMap.UpdateVisibleTiles();
@@ -300,10 +301,15 @@ bool CSiteInfo::WriteConnectIni() {
         AppendValue(out, Numbered("SystemType", k), Decimal(e.dwSystemType));
     }
     AppendLine(out, u"[group]");
-    AppendValue(out, u"groupnumber", Decimal(static_cast<int64_t>(m_groupList.size())));
-    for (size_t i = 0; i < m_groupList.size(); ++i)
-        AppendValue(out, Numbered("szGroupName", static_cast<int>(i + 1)), FieldText(m_groupList[i].szName));
-    for (const GROUP_INFO& gi : m_groupList) {
+    // Readers take the layouts only from a list of ten names, so fewer
+    // layouts are written as ten names with empty ones at the end.
+    const size_t layouts = std::min<size_t>(m_groupList.size(), kLayoutNumber);
+    AppendValue(out, u"groupnumber", Decimal(layouts ? kLayoutNumber : 0));
+    for (size_t i = 0; layouts && i < kLayoutNumber; ++i)
+        AppendValue(out, Numbered("szGroupName", static_cast<int>(i + 1)),
+                    i < layouts ? FieldText(m_groupList[i].szName) : std::u16string());
+    for (size_t i = 0; i < layouts; ++i) {
+        const GROUP_INFO& gi = m_groupList[i];
         const std::u16string name = FieldText(gi.szName);
         if (!UsableSectionName(name)) continue;
         AppendLine(out, u"[" + name + u"]");
@@ -331,7 +337,8 @@ void CSiteInfo::SaveAll() {
     Guard g(m_tableLock);
     if (m_tileMap.GetViewMode() == 1) m_tileMap.LoadSplitLayout(16);
     WriteConfigIni();
-    m_tileMap.SaveSplitLayout(16);
+    // A display that never showed the live layout would save an empty one.
+    if (m_bLiveLayoutShown) m_tileMap.SaveSplitLayout(16);
     WriteConnectIni();
     FreeLists();
 }
@@ -805,6 +812,7 @@ bool CSiteInfo::ReadLayout(const std::u16string& name, std::vector<TileLayoutSlo
     Guard g(m_tableLock);
     for (const GROUP_INFO& gi : m_groupList) {
         if (FieldText(gi.szName) != name) continue;
+        if (name == u"split_16") m_bLiveLayoutShown = true;
         if (slots) {
             slots->clear();
             const int count = std::min<int>(gi.byMappedCount, MAX_LAYOUT_SLOTS);

@@ -188,6 +188,7 @@ private:
     int m_nTreeUpdateGuard = 0;
     bool m_bLoaded = false;
     bool m_bConnectUnreadable = false;  // never overwrite a file that could not be read
+    mutable bool m_bLiveLayoutShown = false;  // the display took the live layout since Load
 
     CTileMap m_tileMap;  // last: it uses the lock and the tables above
 };
