@@ -864,6 +864,22 @@ bool SetProfileFileEncoding(const std::string& file, ProfileEncoding encoding) {
     });
 }
 
+bool ReplaceProfileFile(const std::string& file, const std::string& bytes) {
+    const std::string path = ResolvePath(file);
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::lock_guard<std::mutex> g(FilesLock());
+    Cache().erase(path);
+    DWORD error = ERROR_SUCCESS;
+    if (!WriteAtomically(path, bytes, error)) {
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
 ProfileSnapshot ProfileSnapshot::Load(const std::string& file, ProfileEncoding plain) {
     ProfileSnapshot snap;
     const std::string path = ResolvePath(file);

@@ -78,6 +78,10 @@ ZR_EXPORT std::optional<ProfileEncoding> ProfileFileEncoding(const std::string& 
 // their byte-order mark), or rewrites an existing file in it.
 ZR_EXPORT bool SetProfileFileEncoding(const std::string& file, ProfileEncoding encoding);
 
+// Replaces a whole profile file atomically with the given bytes, for writers
+// that produce every line themselves. Later profile reads see the new file.
+ZR_EXPORT bool ReplaceProfileFile(const std::string& file, const std::string& bytes);
+
 // Every section and key of a file read once, for readers that take many
 // values. A file without a BOM is taken as `plain` (ANSI or UTF-8).
 class ZR_EXPORT ProfileSnapshot {
