@@ -157,7 +157,9 @@ TEST(Reader, TurnsAndGaps) {
     // after the last frame delivered, dependent frames in between or not.
     ASSERT_EQ(Get(d, 0, T0 + 1, 1).Index(), 10u);
     EXPECT_EQ(Get(d, 2, 0, 1).Index(), 5u);  // backward: the key frame before
-    EXPECT_EQ(Get(d, 2, 0, 1).Index(), 4u);
+    const Read back = Get(d, 2, 0, 1);
+    EXPECT_EQ(back.Index(), 4u);
+    EXPECT_EQ(win::LoadLE32(back.head), T0) << "the seconds of the key frame the turn delivered";
     EXPECT_EQ(Get(d, 1, 0, 1).Index(), 5u);
     EXPECT_EQ(Get(d, 1, 0, 1).Index(), 6u);
     EXPECT_EQ(Get(d, 2, 0, 1).Index(), 5u);
