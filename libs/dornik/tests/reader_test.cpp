@@ -187,20 +187,8 @@ TEST(Reader, FrameHeadAndPrefix) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.codec);
         TempStore t;
-        store_writer::Frame f;
-        f.sec = T0;
-        f.usec = 250000;
-        f.channel = 4;
-        f.codec = c.codec;
-        f.frameType = static_cast<uint16_t>(c.frameType);
-        f.payload = c.payload;
-        f.storedSize = c.storedSize;
-        f.media = 9;
-        f.sequence1 = 77;
-        f.sequence2 = 88;
-        f.width = 352;
-        f.height = 288;
-        f.word44 = 0x1234;
+        const store_writer::Frame f = dornik_test::KnownFrame(T0, 4, c.codec, static_cast<uint16_t>(c.frameType),
+                                                              c.payload, c.storedSize);
         WriteScene(t.Path(), {f}, c.model, c.bigEndian);
         CDornik d;
         ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
