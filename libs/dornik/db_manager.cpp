@@ -34,10 +34,6 @@ bool FolderHasPos(const std::string& folder) {
 }
 
 int EndCode(int direction) { return direction == CZRXDB::FORWARD ? DB_WALK_END_FWD : DB_WALK_END_BWD; }
-
-int CompareKeys(const DBKey& a, const DBKey& b) {
-    return CDBTime::Compare(a.Sec(), a.Usec(), b.Sec(), b.Usec(), true);
-}
 }  // namespace
 
 CDBManager::CDBManager() = default;
@@ -152,19 +148,13 @@ int CDBManager::SeekFirst(DBKey& key, int direction) {
     return DB_OK;
 }
 
+// The side taken is remembered even across an end: the next step advances it again.
 int CDBManager::PickRecord(int direction) {
     bool ready[2];
     for (int p = 0; p < 2; ++p) ready[p] = m_Marker[p] == 0 && m_Status[p] == DB_OK;
-    if (!ready[0] && !ready[1]) return EndCode(direction);
-    if (ready[0] != ready[1]) {
-        m_LastPart = ready[0] ? 0 : 1;
-        return DB_OK;
-    }
-    const int c = CompareKeys(m_Cur[0], m_Cur[1]);
-    if (direction == CZRXDB::FORWARD)
-        m_LastPart = c < 0 ? 0 : 1;  // equal times: the event record first
-    else
-        m_LastPart = c >= 0 ? 0 : 1;
+    const int side = PickSide(m_Cur, ready, direction);
+    if (side < 0) return EndCode(direction);
+    m_LastPart = side;
     return DB_OK;
 }
 

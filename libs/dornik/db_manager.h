@@ -38,6 +38,7 @@ public:
     int PrevInfo(DBKey& key, uint32_t mask);
     // Reads the key's frame into payload (capacity bytes); a frame that does not fit is refused with 5.
     int ReadData(const DBKey& key, FrameInfo& info, uint8_t* payload, uint32_t capacity);
+    // The first length bytes of the payload (fewer when the frame is shorter).
     int ReadDataLength(const DBKey& key, FrameInfo& info, uint8_t* payload, uint32_t capacity, int32_t length);
     int RequireOpen() const { return m_Partitions != OPEN_NONE ? DB_OK : DB_ROOT_MISSING; }
     int GetModelInfo(DBInfo& out) const {

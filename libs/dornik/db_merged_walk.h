@@ -19,6 +19,18 @@ inline int CombineResults(int evt, int con) {
     return evt;
 }
 
+// The side a time-ordered walk over both partitions takes next, given which
+// sides hold a record: forward the earlier record, the event partition's (1)
+// on equal times; backward the later, the continuous partition's (0) on
+// equal times. -1 when neither holds one.
+template <typename Rec>
+int PickSide(const Rec (&cur)[2], const bool (&ready)[2], int direction) {
+    if (!ready[0] && !ready[1]) return -1;
+    if (ready[0] != ready[1]) return ready[0] ? 0 : 1;
+    const int c = CDBTime::Compare(cur[0].Sec(), cur[0].Usec(), cur[1].Sec(), cur[1].Usec(), true);
+    return direction == 0 ? (c < 0 ? 0 : 1) : (c >= 0 ? 0 : 1);
+}
+
 template <typename Rec>
 class CMergedWalk {
 public:
@@ -77,20 +89,10 @@ public:
     int LastSide() const { return m_Last; }
 
 private:
-    // Forward the earlier record, the event partition's on equal times;
-    // backward the later, the continuous partition's on equal times.
     int Pick(Rec& out) {
         const bool ready[2] = {m_In[0] && m_Status[0] == DB_OK, m_In[1] && m_Status[1] == DB_OK};
-        if (!ready[0] && !ready[1]) {
-            m_Last = -1;
-            return CombineResults(m_Status[1], m_Status[0]);
-        }
-        if (ready[0] != ready[1]) {
-            m_Last = ready[0] ? 0 : 1;
-        } else {
-            const int c = CDBTime::Compare(m_Cur[0].Sec(), m_Cur[0].Usec(), m_Cur[1].Sec(), m_Cur[1].Usec(), true);
-            m_Last = m_Dir == 0 ? (c < 0 ? 0 : 1) : (c >= 0 ? 0 : 1);
-        }
+        m_Last = PickSide(m_Cur, ready, m_Dir);
+        if (m_Last < 0) return CombineResults(m_Status[1], m_Status[0]);
         out = m_Cur[m_Last];
         return DB_OK;
     }

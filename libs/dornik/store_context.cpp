@@ -215,6 +215,8 @@ int CStoreContext::FirstKeyFrame(uint32_t mask, int direction, bool beyondLast, 
     const uint32_t ch = m_Key.Channel();
     m_KeySeen[ch] = 1;
     m_LastWord[ch] = info.Sequence1();
+    // Going backward, the frames that follow take this key frame's seconds.
+    if (direction == CZRXDB::BACKWARD && m_Family != FAMILY_UNKNOWN) KeyFrameTime(info, ch, 0);
     m_FirstReadTime = firstRead;
     SetLastDelivered(info);
     return DB_OK;

@@ -295,7 +295,10 @@ int CZRXDB::ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t c
         return FS_EOF_DATA;
     if (CDBTime::Compare(info.Sec(), info.Usec(), key.Sec(), key.Usec(), true) != 0) return DB_NOT_FOUND;
     if (info.Channel() < 0 || info.Channel() > kMaxChannel) return DB_NOT_FOUND;
-    const uint64_t len = length < 0 ? info.PayloadLength() : static_cast<uint64_t>(length);
+    // An explicit length reads at most the frame's own payload: the bytes
+    // after it belong to the next record (or lie past the end of the file).
+    const uint64_t len =
+        length < 0 ? info.PayloadLength() : std::min<uint64_t>(static_cast<uint64_t>(length), info.PayloadLength());
     const uint64_t end = o + kFrameHdrSize + len;
     if (end > kBoxLimit || end > size) return FS_EOF_DATA;
     if (len > capacity) return DB_NO_MEMORY;

@@ -64,7 +64,8 @@ public:
     int32_t FindBoxByTime(uint32_t sec, uint32_t usec, int direction);
     int FitKeyToStore(DBKey& key, int32_t& box);
     int FitKeyToStore(SmtKey& key, int32_t& box);
-    // Reads the frame at the key into buf (capacity bytes). length -1: the frame's own length.
+    // Reads the frame at the key into buf (capacity bytes). length -1: the frame's own length;
+    // otherwise at most length bytes of it.
     int ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t capacity, int64_t length = -1);
 
     // Frame cursor.

@@ -2,6 +2,7 @@
 
 #include "platform/win/byte_order.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -225,6 +226,7 @@ std::vector<uint8_t> PayloadOf(const Frame& f) {
     std::vector<uint8_t> p(f.payload);
     const uint32_t seed = f.sec * 2654435761u + f.usec * 40503u + static_cast<uint32_t>(f.channel) * 97u;
     for (uint32_t i = 0; i < f.payload; ++i) p[i] = static_cast<uint8_t>((seed >> (i % 4 * 8)) + i);
+    std::copy_n(f.lead.begin(), std::min<size_t>(f.lead.size(), p.size()), p.begin());
     return p;
 }
 
@@ -263,7 +265,7 @@ std::vector<TimeTables::Minute>& TimeTables::Day(uint32_t kind, uint32_t date) {
 }
 
 void TimeTables::Mark(uint32_t kind, uint32_t fromUtc, uint32_t toUtc, int channel, uint8_t value, bool setMask) {
-    for (uint32_t t = fromUtc - fromUtc % 60; t < toUtc; t += 60) {
+    for (uint64_t t = fromUtc - fromUtc % 60; t < toUtc; t += 60) {
         const time_t s = static_cast<time_t>(t);
         struct tm utc {};
         gmtime_r(&s, &utc);

@@ -16,6 +16,7 @@ struct Frame {
     uint8_t frameKind = 0;    // 0 key frame, 1 other, 2 not delivered
     uint16_t frameType = 1;
     uint32_t payload = 64;    // payload bytes written
+    std::vector<uint8_t> lead;  // the payload's first bytes, when given (the rest as generated)
     std::string codec = "H264";
     uint8_t media = 1;
     uint8_t groupFlag = 0;

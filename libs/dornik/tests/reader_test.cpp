@@ -157,7 +157,9 @@ TEST(Reader, TurnsAndGaps) {
     // after the last frame delivered, dependent frames in between or not.
     ASSERT_EQ(Get(d, 0, T0 + 1, 1).Index(), 10u);
     EXPECT_EQ(Get(d, 2, 0, 1).Index(), 5u);  // backward: the key frame before
-    EXPECT_EQ(Get(d, 2, 0, 1).Index(), 4u);
+    const Read back = Get(d, 2, 0, 1);
+    EXPECT_EQ(back.Index(), 4u);
+    EXPECT_EQ(win::LoadLE32(back.head), T0) << "the seconds of the key frame the turn delivered";
     EXPECT_EQ(Get(d, 1, 0, 1).Index(), 5u);
     EXPECT_EQ(Get(d, 1, 0, 1).Index(), 6u);
     EXPECT_EQ(Get(d, 2, 0, 1).Index(), 5u);
@@ -185,20 +187,8 @@ TEST(Reader, FrameHeadAndPrefix) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.codec);
         TempStore t;
-        store_writer::Frame f;
-        f.sec = T0;
-        f.usec = 250000;
-        f.channel = 4;
-        f.codec = c.codec;
-        f.frameType = static_cast<uint16_t>(c.frameType);
-        f.payload = c.payload;
-        f.storedSize = c.storedSize;
-        f.media = 9;
-        f.sequence1 = 77;
-        f.sequence2 = 88;
-        f.width = 352;
-        f.height = 288;
-        f.word44 = 0x1234;
+        const store_writer::Frame f = dornik_test::KnownFrame(T0, 4, c.codec, static_cast<uint16_t>(c.frameType),
+                                                              c.payload, c.storedSize);
         WriteScene(t.Path(), {f}, c.model, c.bigEndian);
         CDornik d;
         ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
