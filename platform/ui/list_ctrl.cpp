@@ -243,9 +243,20 @@ int CListCtrl::InsertItem(const LVITEM* item) {
     return at;
 }
 
+void CListCtrl::ForgetRows(int first, int last) {
+    // Rows going lose selection and focus first, so that the view moves
+    // neither to a neighbour (Win32 leaves nothing selected then).
+    QItemSelectionModel* sm = View()->selectionModel();
+    sm->select(QItemSelection(m_model->index(first, 0), m_model->index(last, std::max(0, GetColumnCount() - 1))),
+               QItemSelectionModel::Deselect);
+    const int current = sm->currentIndex().row();
+    if (current >= first && current <= last) sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 BOOL CListCtrl::DeleteItem(int item) {
     if (!View() || !ValidRow(item)) return FALSE;
     Silence s(this);
+    ForgetRows(item, item);
     m_model->BeginRemove(item, item);
     if (Owner())
         --m_nVirtualCount;
@@ -279,6 +290,7 @@ BOOL CListCtrl::SetItemCountEx(int count, DWORD) {
         m_nVirtualCount = count;
         m_model->EndInsert();
     } else if (count < old) {
+        ForgetRows(count, old - 1);
         m_model->BeginRemove(count, old - 1);
         m_nVirtualCount = count;
         m_model->EndRemove();

@@ -230,6 +230,7 @@ private:
     void SendItemChanged(int item, UINT oldState, UINT newState);
     void SendActivate(UINT code, int item, int subItem, UINT keyFlags);
     void ApplyExtendedStyle();
+    void ForgetRows(int first, int last);
     void OnSelection(const class QItemSelection& selected, const class QItemSelection& deselected);
     void OnCurrent(int row, int previous);
     void OnUserCheck(int row, bool checked);
