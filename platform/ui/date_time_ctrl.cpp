@@ -2,6 +2,8 @@
 
 #include <QDateTimeEdit>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -84,26 +86,61 @@ QString DateTimeFormatToQt(const QString& f) {
 
 QDateTimeEdit* CDateTimeCtrl::Edit() const { return qobject_cast<QDateTimeEdit*>(m_widget.data()); }
 
+namespace {
+const QDateTime& Earliest() {
+    static const QDateTime t(QDate(1752, 9, 14), QTime(0, 0));
+    return t;
+}
+const QDateTime& Latest() {
+    static const QDateTime t(QDate(9999, 12, 31), QTime(23, 59, 59, 999));
+    return t;
+}
+bool ShowsDate(const QDateTimeEdit* e) { return (e->displayedSections() & QDateTimeEdit::DateSections_Mask) != 0; }
+}  // namespace
+
 BOOL CDateTimeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!parent || !parent->GetWidget()) return FALSE;
     auto* edit = new QDateTimeEdit(parent->GetWidget());
-    edit->setDisplayFormat(StyleFormat(style));
     edit->setCalendarPopup(!(style & DTS_UPDOWN) && (style & 0xF) != DTS_TIMEFORMAT);
     edit->setTimeSpec(Qt::LocalTime);
-    edit->setMinimumDateTime(QDateTime(QDate(1752, 9, 14), QTime(0, 0)));
-    edit->setMaximumDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
-    edit->setDateTime(QDateTime::currentDateTime());
+    m_min = Earliest();
+    m_max = Latest();
+    m_value = QDateTime::currentDateTime();
+    m_value.setTime(QTime(m_value.time().hour(), m_value.time().minute(), m_value.time().second()));
     if (!CreateOn(edit, QString(), style | WS_CHILD, rect, parent, id)) return FALSE;
+    SetFormat(QString());
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [this] { OnChanged(); });
     WatchWidgetEvents(edit);
     return TRUE;
 }
 
+void CDateTimeCtrl::Show(const QDateTime& value) {
+    QDateTimeEdit* e = Edit();
+    Silence s(this);
+    if (ShowsDate(e)) {
+        e->setDateTimeRange(m_min, m_max);
+        e->setDateTime(value);
+    } else {
+        e->setTime(value.time());
+    }
+}
+
+QDateTime CDateTimeCtrl::Value() const {
+    QDateTimeEdit* e = Edit();
+    if (!e) return m_value;
+    return ShowsDate(e) ? e->dateTime() : QDateTime(m_value.date(), e->time());
+}
+
 BOOL CDateTimeCtrl::SetFormat(const QString& format) {
     QDateTimeEdit* e = Edit();
     if (!e) return FALSE;
-    Silence s(this);
-    e->setDisplayFormat(format.isEmpty() ? StyleFormat(m_dwStyle) : DateTimeFormatToQt(format));
+    const QDateTime keep = m_value;
+    {
+        Silence s(this);
+        e->setDisplayFormat(format.isEmpty() ? StyleFormat(m_dwStyle) : DateTimeFormatToQt(format));
+    }
+    Show(keep);
+    m_value = keep;
     return TRUE;
 }
 
@@ -111,57 +148,59 @@ BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* time) {
     QDateTimeEdit* e = Edit();
     QDateTime dt;
     if (!e || !time || !ToQt(*time, &dt)) return FALSE;
-    if (dt < e->minimumDateTime() || dt > e->maximumDateTime()) return FALSE;
-    Silence s(this);
-    e->setDateTime(dt);
+    if (dt < m_min || dt > m_max) return FALSE;
+    m_value = dt;
+    Show(dt);
     return TRUE;
 }
 
 DWORD CDateTimeCtrl::GetTime(SYSTEMTIME* time) const {
-    QDateTimeEdit* e = Edit();
-    if (!e || !time) return static_cast<DWORD>(GDT_ERROR);
-    *time = FromQt(e->dateTime());
+    if (!Edit() || !time) return static_cast<DWORD>(GDT_ERROR);
+    *time = FromQt(Value());
     return GDT_VALID;
 }
 
 BOOL CDateTimeCtrl::SetRange(const SYSTEMTIME* min, const SYSTEMTIME* max) {
-    QDateTimeEdit* e = Edit();
-    if (!e) return FALSE;
-    QDateTime lo(QDate(1752, 9, 14), QTime(0, 0)), hi(QDate(9999, 12, 31), QTime(23, 59, 59, 999));
+    if (!Edit()) return FALSE;
+    QDateTime lo = Earliest(), hi = Latest();
     if (min && !ToQt(*min, &lo)) return FALSE;
     if (max && !ToQt(*max, &hi)) return FALSE;
     if (lo > hi) return FALSE;
-    Silence s(this);
-    e->setDateTimeRange(lo, hi);
+    m_min = lo;
+    m_max = hi;
+    m_value = std::clamp(m_value, lo, hi);
+    Show(m_value);
     return TRUE;
 }
 
 DWORD CDateTimeCtrl::GetRange(SYSTEMTIME* minMax) const {
-    QDateTimeEdit* e = Edit();
-    if (!e || !minMax) return 0;
-    minMax[0] = FromQt(e->minimumDateTime());
-    minMax[1] = FromQt(e->maximumDateTime());
-    DWORD which = 0;
-    if (e->minimumDateTime() != QDateTime(QDate(1752, 9, 14), QTime(0, 0))) which |= GDTR_MIN;
-    if (e->maximumDateTime() != QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))) which |= GDTR_MAX;
-    return which;
+    if (!Edit() || !minMax) return 0;
+    minMax[0] = FromQt(m_min);
+    minMax[1] = FromQt(m_max);
+    return (m_min != Earliest() ? GDTR_MIN : 0) | (m_max != Latest() ? GDTR_MAX : 0);
 }
 
 BOOL CDateTimeCtrl::ChooseTime(const SYSTEMTIME& time) {
     QDateTimeEdit* e = Edit();
     QDateTime dt;
-    if (!e || !IsWindowEnabled() || !ToQt(time, &dt) || dt < e->minimumDateTime() || dt > e->maximumDateTime()) return FALSE;
-    e->setDateTime(dt);
+    if (!e || !IsWindowEnabled() || !ToQt(time, &dt) || dt < m_min || dt > m_max) return FALSE;
+    // What the user can reach: a time-only picker keeps its date.
+    if (!ShowsDate(e)) dt.setDate(m_value.date());
+    if (dt == m_value) return TRUE;
+    Show(dt);
+    m_value = dt;
+    OnChanged();
     return TRUE;
 }
 
 void CDateTimeCtrl::OnChanged() {
     QDateTimeEdit* e = Edit();
     if (m_bSilent || !e) return;
+    m_value = Value();
     NMDATETIMECHANGE nm{};
     nm.nmhdr.code = DTN_DATETIMECHANGE;
     nm.dwFlags = GDT_VALID;
-    nm.st = FromQt(e->dateTime());
+    nm.st = FromQt(m_value);
     ++m_nEventDepth;
     NotifyParent(nm.nmhdr);
     --m_nEventDepth;

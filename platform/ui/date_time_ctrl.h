@@ -5,6 +5,8 @@
 // parent as DTN_DATETIMECHANGE; SetTime by code notifies nothing.
 #include "platform/ui/wnd.h"
 
+#include <QDateTime>
+
 class QDateTimeEdit;
 
 namespace ui {
@@ -51,6 +53,12 @@ public:
 private:
     QDateTimeEdit* Edit() const;
     void OnChanged();
+    // The full value; a time-only format shows part of it.
+    QDateTime Value() const;
+    void Show(const QDateTime& value);
+    QDateTime m_value;
+    QDateTime m_min;
+    QDateTime m_max;
 };
 
 }  // namespace ui

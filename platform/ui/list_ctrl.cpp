@@ -157,7 +157,8 @@ void CListCtrl::ApplyExtendedStyle() {
     QTreeView* v = View();
     if (!v) return;
     v->setStyleSheet((m_dwExStyle & LVS_EX_GRIDLINES)
-                         ? QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }")
+                         ? QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                                          "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }")
                          : QString());
     if (m_model) m_model->RowsChanged(0, GetItemCount() - 1);
 }

@@ -449,6 +449,14 @@ TEST(DateTime, SetReadBackRangeAndUserChange) {
     const SYSTEMTIME chosen{2010, 6, 0, 1, 8, 0, 0, 0};
     ASSERT_TRUE(date.ChooseTime(chosen));
     EXPECT_EQ(dlg.notices, (std::vector<HostDlg::Notice>{{DTN_DATETIMECHANGE, 2010, 0, 0}}));
+
+    // A time picker still holds the whole date and time.
+    CDateTimeCtrl time;
+    ASSERT_TRUE(time.Create(DTS_TIMEFORMAT | WS_VISIBLE, RECT{10, 40, 200, 64}, &dlg, IDC_DATE + 1));
+    ASSERT_TRUE(time.SetTime(&set));
+    ASSERT_EQ(time.GetTime(&got), static_cast<DWORD>(GDT_VALID));
+    EXPECT_EQ(std::vector<int>({got.wYear, got.wMonth, got.wDay, got.wHour, got.wMinute, got.wSecond}),
+              std::vector<int>({2009, 3, 14, 13, 45, 30}));
     dlg.DestroyWindow();
 }
 
