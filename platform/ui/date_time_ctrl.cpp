@@ -201,9 +201,8 @@ void CDateTimeCtrl::OnChanged() {
     nm.nmhdr.code = DTN_DATETIMECHANGE;
     nm.dwFlags = GDT_VALID;
     nm.st = FromQt(m_value);
-    ++m_nEventDepth;
+    InEvent guard(this);
     NotifyParent(nm.nmhdr);
-    --m_nEventDepth;
 }
 
 }  // namespace ui

@@ -26,14 +26,6 @@ QString TextOfBuffer(const WCHAR* text, int max) {
     return QString(reinterpret_cast<const QChar*>(text), n);
 }
 
-// Keeps the window's widgets alive while a notification from inside one of
-// their own Qt handlers runs.
-struct InEvent {
-    int& depth;
-    explicit InEvent(int& d) : depth(d) { ++depth; }
-    ~InEvent() { --depth; }
-};
-
 }  // namespace
 
 // The rows as Qt sees them; everything is read from the control by handle,
@@ -320,7 +312,7 @@ bool CListCtrl::AskCell(int item, int subItem, UINT mask, QString* text, int* im
     info.item.cchTextMax = kListTextMax;
     info.item.iImage = -1;
     auto* self = const_cast<CListCtrl*>(this);
-    InEvent guard(self->m_nEventDepth);
+    InEvent guard(self);
     self->NotifyParent(info.hdr);
     if (text) {
         // The handler fills the buffer, or points at a text of its own.
@@ -530,7 +522,7 @@ void CListCtrl::SendItemChanged(int item, UINT oldState, UINT newState) {
     nm.uNewState = newState;
     nm.uChanged = LVIF_STATE;
     nm.lParam = static_cast<LPARAM>(GetItemData(item));
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     NotifyParent(nm.hdr);
 }
 
@@ -543,7 +535,7 @@ void CListCtrl::SendActivate(UINT code, int item, int subItem, UINT keyFlags) {
     RECT r{};
     if (GetItemRect(item, &r)) nm.ptAction = POINT{r.left + 2, r.top + 2};
     nm.lParam = static_cast<LPARAM>(GetItemData(item));
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     NotifyParent(nm.hdr);
 }
 
@@ -580,7 +572,7 @@ void CListCtrl::OnUserCheck(int row, bool checked) { SetCheck(row, checked ? TRU
 bool CListCtrl::OnWidgetEvent(QWidget* widget, QEvent* e) {
     QTreeView* v = View();
     if (!v) return false;
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     const HWND self = m_hWnd;
     if (e->type() == QEvent::KeyPress && widget == v) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -648,7 +640,7 @@ BOOL CListCtrl::ClickColumn(int column) {
     nm.hdr.code = LVN_COLUMNCLICK;
     nm.iItem = -1;
     nm.iSubItem = column;
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     NotifyParent(nm.hdr);
     return TRUE;
 }
@@ -658,7 +650,7 @@ void CListCtrl::PressKey(UINT vk) {
     NMLVKEYDOWN nm{};
     nm.hdr.code = LVN_KEYDOWN;
     nm.wVKey = static_cast<WORD>(vk);
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     NotifyParent(nm.hdr);
 }
 

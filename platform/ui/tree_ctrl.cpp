@@ -21,12 +21,6 @@ constexpr int kDataRole = Qt::UserRole + 2;
 constexpr int kImageRole = Qt::UserRole + 3;
 constexpr int kSelImageRole = Qt::UserRole + 4;
 
-struct InEvent {
-    int& depth;
-    explicit InEvent(int& d) : depth(d) { ++depth; }
-    ~InEvent() { --depth; }
-};
-
 bool IsSpecial(HTREEITEM h) { return h == TVI_ROOT || h == TVI_FIRST || h == TVI_LAST || h == TVI_SORT; }
 
 // Children first, then the item itself.
@@ -376,7 +370,7 @@ LRESULT CTreeCtrl::SendTree(UINT code, UINT action, QTreeWidgetItem* oldItem, QT
     FillItem(nm.itemOld, oldItem);
     FillItem(nm.itemNew, newItem);
     nm.ptDrag = pt;
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     return NotifyParent(nm.hdr);
 }
 
@@ -582,7 +576,7 @@ BOOL CTreeCtrl::ClickItem(HTREEITEM h) {
     if (FromHandle(self) != this) return FALSE;
     NMHDR nm{};
     nm.code = NM_CLICK;
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     NotifyParent(nm);
     return TRUE;
 }
@@ -590,14 +584,14 @@ BOOL CTreeCtrl::ClickItem(HTREEITEM h) {
 BOOL CTreeCtrl::DoubleClickItem(HTREEITEM h) {
     const HWND self = m_hWnd;
     if (!ClickItem(h) || FromHandle(self) != this) return FALSE;
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     NotifyParent(NM_DBLCLK);
     return TRUE;
 }
 
 BOOL CTreeCtrl::RightClickItem(HTREEITEM h) {
     if (!Item(h) || !IsWindowEnabled()) return FALSE;
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     NotifyParent(NM_RCLICK);
     return TRUE;
 }
@@ -624,7 +618,7 @@ bool CTreeCtrl::OnWidgetEvent(QWidget* widget, QEvent* e) {
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick &&
         t != QEvent::MouseMove)
         return false;
-    InEvent guard(m_nEventDepth);
+    InEvent guard(this);
     const HWND self = m_hWnd;
     auto* m = static_cast<QMouseEvent*>(e);
     const QPoint client = widget->mapTo(tree, m->position().toPoint());

@@ -152,6 +152,13 @@ protected:
         explicit Silence(CWnd* x) : w(x), was(x->m_bSilent) { w->m_bSilent = true; }
         ~Silence() { w->m_bSilent = was; }
     };
+    // Keeps the widget alive (its deletion deferred) while a notification
+    // sent from inside one of its own Qt handlers runs.
+    struct InEvent {
+        CWnd* w;
+        explicit InEvent(CWnd* x) : w(x) { ++w->m_nEventDepth; }
+        ~InEvent() { --w->m_nEventDepth; }
+    };
 
     QPointer<QWidget> m_widget;
     CWnd* m_pParent = nullptr;
