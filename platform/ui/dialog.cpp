@@ -163,6 +163,8 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     return FALSE;
 }
 
+BOOL CFormView::PreTranslateMessage(MSG*) { return FALSE; }
+
 BOOL CDialog::AddAnchor(UINT id, ANCHOR topLeft, ANCHOR bottomRight) {
     CWnd* c = GetDlgItem(static_cast<int>(id));
     if (!c || !c->GetWidget()) return FALSE;

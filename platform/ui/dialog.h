@@ -93,10 +93,15 @@ private:
     class QEventLoop* m_pLoop = nullptr;
 };
 
-// A dialog page that fills a frame's client area.
+// A dialog page that fills a frame's client area (CFrameWnd::SetActiveView
+// places it). Escape and Return do not end it: the page stays while the
+// frame lives.
 class ZR_EXPORT CFormView : public CDialog {
 public:
     explicit CFormView(UINT idTemplate) : CDialog(idTemplate) {}
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnOK() override {}
+    void OnCancel() override {}
 };
 
 }  // namespace ui

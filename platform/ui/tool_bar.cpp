@@ -2,6 +2,7 @@
 
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/gdi_objects.h"
+#include "platform/ui/image_list.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -20,19 +21,9 @@ BOOL CToolBar::Create(CWnd* owner, const RECT& rect, UINT id) {
 QToolBar* CToolBar::Bar() const { return qobject_cast<QToolBar*>(m_widget.data()); }
 
 BOOL CToolBar::LoadBitmapStrip(const QImage& strip, int w, int h, COLORREF transparent) {
-    if (strip.isNull() || w <= 0 || h <= 0 || strip.width() < w || strip.height() < h) return FALSE;
-    m_images.clear();
-    const QImage argb = strip.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent));
-    for (int x = 0; x + w <= argb.width(); x += w) {
-        QImage img = argb.copy(x, 0, w, h);
-        for (int y = 0; y < img.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int i = 0; i < img.width(); ++i)
-                if ((row[i] | 0xFF000000u) == key) row[i] = 0;
-        }
-        m_images.push_back(std::move(img));
-    }
+    std::vector<QImage> images = CutImageStrip(strip, w, h, transparent);
+    if (images.empty()) return FALSE;
+    m_images = std::move(images);
     if (QToolBar* bar = Bar()) bar->setIconSize(QSize(w, h));
     return TRUE;
 }

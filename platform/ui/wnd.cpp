@@ -285,6 +285,8 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 void CWnd::OnUpdateCmdUI(CCmdUI*) {}
 
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+
 LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return win::SendMessage(m_hWnd, msg, wParam, lParam); }
 
 BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return win::PostMessage(m_hWnd, msg, wParam, lParam); }
@@ -682,9 +684,12 @@ LRESULT CWnd::NotifyParentCommand(WORD code) {
 }
 
 LRESULT CWnd::NotifyParent(NMHDR& header) {
-    if (!m_pParent) return 0;
     header.hwndFrom = m_hWnd;
     header.idFrom = m_nID;
+    const HWND self = m_hWnd;
+    LRESULT result = 0;
+    if (OnChildNotify(WM_NOTIFY, m_nID, reinterpret_cast<LPARAM>(&header), &result)) return result;
+    if (FromHandle(self) != this || !m_pParent) return 0;
     return m_pParent->SendMessage(WM_NOTIFY, m_nID, reinterpret_cast<LPARAM>(&header));
 }
 

@@ -52,6 +52,10 @@ public:
     virtual void OnUpdateCmdUI(CCmdUI* cmdUI);
     // After the window is gone (for objects that delete themselves).
     virtual void PostNcDestroy() {}
+    // A notification this control sends, offered to the control itself
+    // before its parent sees it (reflection). TRUE takes it: the parent is
+    // not told and *result is the answer.
+    virtual BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -147,6 +151,13 @@ protected:
         bool was;
         explicit Silence(CWnd* x) : w(x), was(x->m_bSilent) { w->m_bSilent = true; }
         ~Silence() { w->m_bSilent = was; }
+    };
+    // Keeps the widget alive (its deletion deferred) while a notification
+    // sent from inside one of its own Qt handlers runs.
+    struct InEvent {
+        CWnd* w;
+        explicit InEvent(CWnd* x) : w(x) { ++w->m_nEventDepth; }
+        ~InEvent() { --w->m_nEventDepth; }
     };
 
     QPointer<QWidget> m_widget;

@@ -30,10 +30,18 @@ enum : UINT {
     IDC_PAINTED,
     IDC_MENU,
     IDC_BOX,
+    IDC_SITES,
+    IDC_TREE,
+    IDC_DATE,
+    IDC_VIEW_TEXT,
+    IDC_VIEW_TIME,
     ID_VIEW_FULLSCREEN = 32771,
     ID_VIEW_SETUP = 32772,
     ID_LAYOUT_1 = 32780,
     ID_LAYOUT_4 = 32781,
+    ID_FILE_EXIT = 2005,
+    ID_OSD_CHANNEL = 2051,
+    ID_OSD_SITE = 2052,
 };
 
 }  // namespace
@@ -78,14 +86,24 @@ LRESULT CPaintedArea::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+QImage GalleryIconStrip() {
+    QImage strip(16 * 3, 16, QImage::Format_RGB32);
+    strip.fill(Qt::black);  // black is the mask colour
+    const QColor colours[3] = {QColor(230, 180, 40), QColor(40, 120, 220), QColor(60, 170, 70)};
+    for (int i = 0; i < 3; ++i)
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 13; ++x) strip.setPixelColor(16 * i + x, y, colours[i]);
+    return strip;
+}
+
 CGalleryDialog::CGalleryDialog() : CDialog(100) {
-    SetInitialSize(560, 420);
+    SetInitialSize(820, 420);
     SetResizable(TRUE);
 }
 
 BOOL CGalleryDialog::OnInitDialog() {
     SetWindowText("Window layer gallery");
-    m_toolBar.Create(this, RECT{0, 0, 560, 40}, 138);
+    m_toolBar.Create(this, RECT{0, 0, 820, 40}, 138);
     QImage strip(36 * 3, 32, QImage::Format_RGB32);
     strip.fill(qRgb(192, 192, 192));
     const QColor colours[3] = {QColor(30, 90, 200), QColor(40, 160, 60), QColor(200, 60, 40)};
@@ -131,11 +149,46 @@ BOOL CGalleryDialog::OnInitDialog() {
     m_tabs.InsertItem(1, "Network");
     m_tabs.InsertItem(2, "Event");
 
+    m_images.Create(GalleryIconStrip(), 16, 4, RGB(0, 0, 0));
+    m_sites.Create(LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_VISIBLE, RECT{560, 48, 810, 170}, this, IDC_SITES);
+    m_sites.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    m_sites.SetImageList(&m_images, LVSIL_SMALL);
+    m_sites.InsertColumn(0, "Site Name", LVCFMT_LEFT, 110);
+    m_sites.InsertColumn(1, "Model", LVCFMT_LEFT, 60);
+    m_sites.InsertColumn(2, "Status", LVCFMT_LEFT, 70);
+    const char* const sites[][3] = {{"Front door", "TK1581", "Ready"}, {"Car park", "TK6981", "Complete"}, {"Lobby", "TK8557", "Fail"}};
+    for (int i = 0; i < 3; ++i) {
+        m_sites.InsertItem(i, sites[i][0], i);
+        m_sites.SetItemText(i, 1, sites[i][1]);
+        m_sites.SetItemText(i, 2, sites[i][2]);
+    }
+    m_sites.SetCheck(0, TRUE);
+    m_sites.SetCheck(1, TRUE);
+    m_sites.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+
+    m_tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_VISIBLE, RECT{560, 176, 810, 340}, this,
+                  IDC_TREE);
+    m_tree.SetImageList(&m_images, TVSIL_NORMAL);
+    const HTREEITEM group = m_tree.InsertItem("Head office", 0, 0);
+    const HTREEITEM site = m_tree.InsertItem("Front door", 1, 1, group);
+    const HTREEITEM cameras = m_tree.InsertItem("Cameras", 2, 2, site);
+    for (const char* c : {"Camera 01", "Camera 02"}) m_tree.InsertItem(c, 2, 2, cameras);
+    m_tree.InsertItem("Car park", 1, 1, group);
+    m_tree.Expand(group, TVE_EXPAND);
+    m_tree.Expand(site, TVE_EXPAND);
+    m_tree.Expand(cameras, TVE_EXPAND);
+    m_tree.SelectItem(site);
+
+    m_date.Create(DTS_SHORTDATECENTURYFORMAT | WS_VISIBLE, RECT{560, 346, 810, 370}, this, IDC_DATE);
+    m_date.SetFormat("yyyy'-'MM'-'dd HH':'mm':'ss");
+    const SYSTEMTIME when{2009, 3, 6, 14, 13, 45, 30, 0};
+    m_date.SetTime(&when);
+
     m_painted.Create(QString(), WS_CHILD | WS_VISIBLE, RECT{10, 240, 550, 370}, this, IDC_PAINTED);
     m_menuButton.Create("Menu...", BS_PUSHBUTTON, RECT{10, 380, 100, 408}, this, IDC_MENU);
     m_boxButton.Create("Message box...", BS_PUSHBUTTON, RECT{110, 380, 240, 408}, this, IDC_BOX);
-    m_ok.Create("OK", BS_DEFPUSHBUTTON, RECT{380, 380, 460, 408}, this, IDOK);
-    m_cancel.Create("Cancel", BS_PUSHBUTTON, RECT{470, 380, 550, 408}, this, IDCANCEL);
+    m_ok.Create("OK", BS_DEFPUSHBUTTON, RECT{640, 380, 720, 408}, this, IDOK);
+    m_cancel.Create("Cancel", BS_PUSHBUTTON, RECT{730, 380, 810, 408}, this, IDCANCEL);
 
     m_menu.CreatePopupMenu();
     m_menu.AppendMenu(MF_STRING, ID_VIEW_FULLSCREEN, "&Full screen");
@@ -157,6 +210,9 @@ BOOL CGalleryDialog::OnInitDialog() {
     AddAnchor(IDC_SLIDER, TOP_CENTER, TOP_RIGHT);
     AddAnchor(IDC_PROGRESS, TOP_CENTER, TOP_RIGHT);
     AddAnchor(IDC_TABS, TOP_CENTER, TOP_RIGHT);
+    AddAnchor(IDC_SITES, TOP_RIGHT);
+    AddAnchor(IDC_TREE, TOP_RIGHT, BOTTOM_RIGHT);
+    AddAnchor(IDC_DATE, BOTTOM_RIGHT);
     AddAnchor(IDC_PAINTED, TOP_LEFT, BOTTOM_RIGHT);
     AddAnchor(IDC_MENU, BOTTOM_LEFT);
     AddAnchor(IDC_BOX, BOTTOM_LEFT);
@@ -197,6 +253,62 @@ LRESULT CGalleryDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CGalleryDialog::OnUpdateCmdUI(CCmdUI* cmdUI) {
     if (cmdUI->m_nID == ID_VIEW_FULLSCREEN) cmdUI->SetCheck(m_bFullScreen ? 1 : 0);
     if (cmdUI->m_nID == ID_VIEW_SETUP) cmdUI->Enable(FALSE);
+}
+
+BOOL CGalleryView::OnInitDialog() {
+    m_text.Create("The central view: a form view in the frame's client area.", SS_LEFT, RECT{10, 10, 400, 30}, this, IDC_VIEW_TEXT);
+    m_time.Create(DTS_TIMEFORMAT | WS_VISIBLE, RECT{10, 40, 160, 64}, this, IDC_VIEW_TIME);
+    const SYSTEMTIME noon{2009, 3, 6, 14, 12, 0, 0, 0};
+    m_time.SetTime(&noon);
+    return CFormView::OnInitDialog();
+}
+
+BOOL CGalleryFrame::Build() {
+    m_menu.CreateMenu();
+    CMenu* file = m_menu.AppendPopup("&File");
+    file->AppendMenu(MF_STRING, ID_FILE_EXIT, "E&xit");
+    CMenu* view = m_menu.AppendPopup("&View");
+    CMenu* osd = view->AppendPopup("&OSD");
+    osd->AppendMenu(MF_STRING, ID_OSD_CHANNEL, "Channel");
+    osd->AppendMenu(MF_STRING, ID_OSD_SITE, "Site");
+    view->AppendMenu(MF_STRING, ID_VIEW_FULLSCREEN, "&Full screen");
+    if (!Create("Frame with a menu bar", WS_OVERLAPPEDWINDOW, RECT{0, 0, 480, 240}, nullptr, &m_menu)) return FALSE;
+    m_toolBar.Create(this, RECT{0, 0, 480, 40}, 138);
+    QImage strip(36 * 2, 32, QImage::Format_RGB32);
+    strip.fill(qRgb(192, 192, 192));
+    for (int i = 0; i < 2; ++i)
+        for (int y = 8; y < 24; ++y)
+            for (int x = 10; x < 26; ++x) strip.setPixelColor(36 * i + x, y, i ? QColor(200, 60, 40) : QColor(30, 90, 200));
+    m_toolBar.LoadBitmapStrip(strip, 36, 32, RGB(192, 192, 192));
+    const UINT buttons[] = {ID_VIEW_FULLSCREEN, ID_OSD_CHANNEL};
+    m_toolBar.SetButtons(buttons, 2);
+    if (!m_view.CreateChild(this, RECT{0, 0, 10, 10}, AFX_IDW_PANE_FIRST)) return FALSE;
+    SetActiveView(&m_view);
+    m_toolBar.UpdateButtons();
+    return TRUE;
+}
+
+LRESULT CGalleryFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) {
+        switch (LOWORD(wParam)) {
+        case ID_FILE_EXIT:
+            PostMessage(WM_CLOSE);
+            return 0;
+        case ID_OSD_CHANNEL:
+            m_bChannel = !m_bChannel;
+            m_toolBar.UpdateButtons();
+            return 0;
+        default:
+            break;
+        }
+    }
+    return CFrameWnd::WindowProc(msg, wParam, lParam);
+}
+
+void CGalleryFrame::OnUpdateCmdUI(CCmdUI* cmdUI) {
+    if (cmdUI->m_nID == ID_OSD_CHANNEL) cmdUI->SetCheck(m_bChannel ? 1 : 0);
+    if (cmdUI->m_nID == ID_OSD_SITE) cmdUI->Enable(FALSE);
+    CFrameWnd::OnUpdateCmdUI(cmdUI);
 }
 
 }  // namespace gallery

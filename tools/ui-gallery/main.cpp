@@ -1,5 +1,6 @@
 // ui-gallery [--screenshots DIR]: shows the gallery; with --screenshots it
-// writes gallery.png and painted.png into DIR and ends.
+// writes a picture of the gallery, of its painted area, tool bar, list view,
+// tree and date picker, and of the frame window into DIR and ends.
 #include "gallery_dialog.h"
 
 #include "platform/ui/grab.h"
@@ -32,6 +33,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ui-gallery: the window could not be made\n");
             return 1;
         }
+        gallery::CGalleryFrame frame;
+        if (!frame.Build()) {
+            std::fprintf(stderr, "ui-gallery: the frame could not be made\n");
+            return 1;
+        }
+        frame.ShowWindow(ui::SW_SHOW);
         if (shots.isEmpty()) {
             rc = app.exec();
         } else {
@@ -42,12 +49,17 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             const bool ok = ui::Grab(dlg.m_hWnd, QDir(shots).filePath("gallery.png")) &&
                             ui::Grab(dlg.m_painted.m_hWnd, QDir(shots).filePath("painted.png")) &&
-                            ui::Grab(dlg.m_toolBar.m_hWnd, QDir(shots).filePath("toolbar.png"));
+                            ui::Grab(dlg.m_toolBar.m_hWnd, QDir(shots).filePath("toolbar.png")) &&
+                            ui::Grab(dlg.m_sites.m_hWnd, QDir(shots).filePath("listview.png")) &&
+                            ui::Grab(dlg.m_tree.m_hWnd, QDir(shots).filePath("tree.png")) &&
+                            ui::Grab(dlg.m_date.m_hWnd, QDir(shots).filePath("datetime.png")) &&
+                            ui::Grab(frame.m_hWnd, QDir(shots).filePath("frame.png"));
             if (!ok) {
                 std::fprintf(stderr, "ui-gallery: screenshots could not be written to %s\n", qPrintable(shots));
                 rc = 1;
             }
         }
+        frame.DestroyWindow();
         dlg.DestroyWindow();
     }
     ui::ShutdownGuiThread();
