@@ -33,3 +33,16 @@ function(zr_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# zr_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# libFuzzer programs, kept beside the parsers in fuzz/ folders; built only
+# with -DZR_FUZZ=ON and never run by the test command.
+function(zr_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  if(NOT ZR_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
