@@ -11,20 +11,22 @@
 namespace zr_fuzz {
 
 inline const std::string& FuzzFolder() {
-    static const std::string folder = [] {
+    // Never destroyed, so that the exit handler that removes it can read it.
+    static const std::string* folder = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zr-fuzz-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         const char* made = mkdtemp(buf.data());
         if (!made) std::abort();
+        auto* name = new std::string(made);
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(FuzzFolder(), ec);
         });
-        return std::string(made);
+        return name;
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes the bytes as the file (replacing it) and gives its path.
