@@ -1,8 +1,8 @@
-// Stores copied to backup media: one file of a small well-formed store (the
-// first byte picks the byte order, the second which file) is replaced by the
-// store's bytes XORed with the input (appended past its end; cut where the
-// input ends when bit 0 of the third byte is set; bit 1 asks for the month). Then the store is opened
-// and walked the way the player does.
+// Stores copied to backup media: one file of a small well-formed store is
+// damaged and the store is opened and walked the way the player does. Input:
+// byte order (bit 0), which file, flags (bit 0: the file ends where the
+// input does; bit 1: read a month of day flags), a 24-bit offset; the rest is
+// XORed over the file from that offset (appended past its end).
 #include "libs/dornik/dornik.h"
 #include "testing/fuzz/fuzz_folder.h"
 #include "testing/store/store_writer.h"
@@ -106,17 +106,18 @@ void Walk(CDornik& d, bool month) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 3 || size > 1 << 18) return 0;
+    if (size < 6 || size > 1 << 18) return 0;
     static Base bases[2] = {MakeBase(false), MakeBase(true)};
     Base& base = bases[data[0] & 1];
     const StoreFile& target = base.files[data[1] % base.files.size()];
-    const uint8_t* rest = data + 3;
-    const size_t restSize = size - 3;
+    const size_t at = (data[3] | size_t(data[4]) << 8 | size_t(data[5]) << 16) % (target.bytes.size() + 1);
+    const uint8_t* rest = data + 6;
+    const size_t restSize = size - 6;
 
     std::vector<uint8_t> bytes = target.bytes;
-    if (restSize > bytes.size()) bytes.resize(restSize, 0);
-    for (size_t i = 0; i < restSize; ++i) bytes[i] ^= rest[i];
-    if (data[2] & 1) bytes.resize(restSize);
+    if (at + restSize > bytes.size()) bytes.resize(at + restSize, 0);
+    for (size_t i = 0; i < restSize; ++i) bytes[at + i] ^= rest[i];
+    if (data[2] & 1) bytes.resize(at + restSize);
     WriteBytes(target.path, bytes);
 
     CDornik d;
