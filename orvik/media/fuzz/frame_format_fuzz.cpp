@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r != orvik::FrameParseResult::Ok) return 0;
     if (view.payloadSize + orvik::FRAME_PAYLOAD_OFFSET > body.size()) __builtin_trap();
     if (view.payload != body.data() + orvik::FRAME_PAYLOAD_OFFSET) __builtin_trap();
+    if (view.head.length < orvik::FRAME_MIN_LENGTH || view.head.length > orvik::FRAME_MAX_LENGTH ||
+        view.payloadSize != view.head.length - orvik::FRAME_MIN_LENGTH)
+        __builtin_trap();
     uint8_t sum = 0;
     for (uint32_t i = 0; i < view.payloadSize; ++i) sum ^= view.payload[i];
     g_sink = sum;

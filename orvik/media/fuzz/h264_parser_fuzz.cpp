@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (used > left) __builtin_trap();
             int32_t w = 0, h = 0;
             if (used >= 0) {
+                // What a usable set promises its users.
+                if (sps.log2_max_frame_num < 4 || sps.log2_max_frame_num > 16 || sps.pic_width_in_mbs < 1 ||
+                    sps.pic_height_in_map_units < 1 || sps.seq_parameter_set_id > 31 ||
+                    sps.num_ref_frames_in_pic_order_cnt_cycle > 255)
+                    __builtin_trap();
                 (void)orvik::H264SpsPictureSize(sps, &w, &h);
                 (void)orvik::ParseSliceFrameNum(nal, left, sps.log2_max_frame_num);
             }
