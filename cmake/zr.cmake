@@ -38,3 +38,20 @@ function(zr_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# zr_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# libFuzzer programs, kept beside the parsers in fuzz/ folders; built only
+# with -DZR_FUZZ=ON and never run by the test command:
+#   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DZR_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
+#   ninja -C build/fuzz orvik_frame_format_fuzz
+#   build/fuzz/bin/orvik_frame_format_fuzz -max_total_time=120 corpus/
+function(zr_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  if(NOT ZR_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

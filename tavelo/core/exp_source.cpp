@@ -5,7 +5,8 @@
 namespace tavelo {
 
 size_t CExpMemorySource::Read(void* dst, size_t count) {
-    if (m_pos >= m_bytes.size()) return 0;
+    // An empty payload is read into an empty buffer, whose data may be null.
+    if (count == 0 || m_pos >= m_bytes.size()) return 0;
     const size_t n = static_cast<size_t>(std::min<uint64_t>(count, m_bytes.size() - m_pos));
     std::memcpy(dst, m_bytes.data() + m_pos, n);
     m_pos += n;

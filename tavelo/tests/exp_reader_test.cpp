@@ -311,6 +311,25 @@ TEST(ExpReader, PayloadsLargerThanTheirDestinationAreRefused) {
     }
 }
 
+TEST(ExpReader, EmptyPayloadsAreWholeRecords) {
+    CExpMemorySource empty({});
+    EXPECT_EQ(empty.Read(nullptr, 0), 0u);
+    CExpTestWriter w("TK6857F", 3);
+    ExpWriterRecord video;  // a key frame: digest-checked
+    ExpWriterRecord audio;
+    audio.type = 2;
+    w.Add(video);
+    w.Add(audio);
+    const Walked walked = WalkBytes(w.Bytes());
+    EXPECT_EQ(walked.end, ExpReadResult::End);
+    ASSERT_EQ(walked.records.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(walked.records[i].payload.empty());
+        EXPECT_EQ(walked.records[i].damage, ExpDamage::None);
+        EXPECT_EQ(walked.checks[i], Expected(walked.records[i]));
+    }
+}
+
 TEST(ExpReader, HeaderCutShortEndsRecordsNormally) {
     const auto w = MakeWriter({"TK9855F", 3, ""});
     auto bytes = w.Bytes();
