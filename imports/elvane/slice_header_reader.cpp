@@ -79,9 +79,11 @@ void SliceHeaderReader::ReadSps(const uint8_t* rbsp, int32_t size) {
                 if (br.Bits(1)) SkipScalingList(br, i < 6 ? 16 : 64);
         }
     }
-    const uint32_t log2 = br.Ue() + 4;
-    if (br.failed() || log2 > 16) return;
-    sps.log2MaxFrameNum = int(log2);
+    // log2_max_frame_num_minus4 is 0..12; a larger value (which could also
+    // wrap the sum) marks a damaged parameter set.
+    const uint32_t log2Minus4 = br.Ue();
+    if (br.failed() || log2Minus4 > 12) return;
+    sps.log2MaxFrameNum = int(log2Minus4 + 4);
     sps.valid = true;
     sps_[id] = sps;
 }

@@ -7,7 +7,6 @@
 namespace brask {
 namespace {
 
-constexpr uint64_t kMsPerDay = 86400000ull;
 constexpr uint16_t kLastYear = 30827;
 constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
