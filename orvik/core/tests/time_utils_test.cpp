@@ -1,5 +1,6 @@
 #include "orvik/core/time_utils.h"
 #include "orvik/core/stopwatch.h"
+#include "testing/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +26,7 @@ SYSTEMTIME St(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
 }
 
 // Runs a block in another zone and puts the test zone back.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone) {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (m_had) setenv("TZ", m_old.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
+using ZoneGuard = testutil::ScopedTz;
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "platform/win/win_time.h"
 
 #include "platform/win/last_error.h"
-#include "scoped_tz.h"
+#include "testing/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
