@@ -1,5 +1,7 @@
 #include "bclib/proto_time.h"
 
+#include "testing/support/system_time.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -7,17 +9,7 @@ namespace {
 using brask::MsToSystemTime;
 using brask::SystemTimeToMs;
 
-win::SYSTEMTIME Date(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0, int ms = 0) {
-    win::SYSTEMTIME st{};
-    st.wYear = static_cast<uint16_t>(y);
-    st.wMonth = static_cast<uint16_t>(m);
-    st.wDay = static_cast<uint16_t>(d);
-    st.wHour = static_cast<uint16_t>(hh);
-    st.wMinute = static_cast<uint16_t>(mm);
-    st.wSecond = static_cast<uint16_t>(ss);
-    st.wMilliseconds = static_cast<uint16_t>(ms);
-    return st;
-}
+using testutil::At;
 
 TEST(ProtocolTime, KnownDates) {
     struct Case {
@@ -27,13 +19,13 @@ TEST(ProtocolTime, KnownDates) {
     };
     const uint64_t day = 86400000ull;
     const Case cases[] = {
-        {Date(1, 1, 1), 0, 0},
-        {Date(1, 1, 2), day, 1},
-        {Date(2011, 2, 9), 734191 * day, 3},
-        {Date(4, 1, 1), 1095 * day, -1},
-        {Date(4, 12, 31), 1460 * day, -1},
-        {Date(1900, 2, 29), SystemTimeToMs(Date(1900, 2, 28)) + day, -1},
-        {Date(2011, 2, 9, 13, 45, 7, 321), 734191 * day + ((13 * 60 + 45) * 60 + 7) * 1000ull + 321, 3},
+        {At(1, 1, 1), 0, 0},
+        {At(1, 1, 2), day, 1},
+        {At(2011, 2, 9), 734191 * day, 3},
+        {At(4, 1, 1), 1095 * day, -1},
+        {At(4, 12, 31), 1460 * day, -1},
+        {At(1900, 2, 29), SystemTimeToMs(At(1900, 2, 28)) + day, -1},
+        {At(2011, 2, 9, 13, 45, 7, 321), 734191 * day + ((13 * 60 + 45) * 60 + 7) * 1000ull + 321, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.date.wYear << "-" << c.date.wMonth << "-" << c.date.wDay);
@@ -56,7 +48,7 @@ TEST(ProtocolTime, KnownDates) {
 
 TEST(ProtocolTime, RunsFifteenDaysAheadOfGregorianInModernDates) {
     // 1970-01-01 is day 719,162 in the Gregorian count since 0001-01-01.
-    EXPECT_EQ(SystemTimeToMs(Date(1970, 1, 1)) / 86400000ull, 719162u + 15u);
+    EXPECT_EQ(SystemTimeToMs(At(1970, 1, 1)) / 86400000ull, 719162u + 15u);
 }
 
 TEST(ProtocolTime, ConversionsAreInversesOverTheWholeRange) {
@@ -67,7 +59,7 @@ TEST(ProtocolTime, ConversionsAreInversesOverTheWholeRange) {
             static const int kLen[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
             const int last = kLen[m - 1] + (m == 2 && y % 4 == 0);
             for (int d : {1, last}) {
-                const uint64_t ms = SystemTimeToMs(Date(y, m, d, 23, 59, 59, 999));
+                const uint64_t ms = SystemTimeToMs(At(y, m, d, 23, 59, 59, 999));
                 win::SYSTEMTIME back{};
                 ASSERT_TRUE(MsToSystemTime(ms, &back));
                 ASSERT_EQ(back.wYear, y);
@@ -86,7 +78,7 @@ TEST(ProtocolTime, ConversionsAreInversesOverTheWholeRange) {
 
 TEST(ProtocolTime, RefusesDatesBeyondTheLastYear) {
     win::SYSTEMTIME st{};
-    EXPECT_FALSE(MsToSystemTime(SystemTimeToMs(Date(30827, 12, 31, 23, 59, 59, 999)) + 1, &st));
+    EXPECT_FALSE(MsToSystemTime(SystemTimeToMs(At(30827, 12, 31, 23, 59, 59, 999)) + 1, &st));
     EXPECT_FALSE(MsToSystemTime(UINT64_MAX, &st));
 }
 
@@ -105,7 +97,7 @@ public:
 TEST(ProtocolTime, SettingTheClockGoesThroughTheInstalledSetter) {
     RecordingSetter setter;
     brask::SetClockSetter(&setter);
-    const uint64_t t = SystemTimeToMs(Date(2011, 2, 9, 1, 2, 3, 4));
+    const uint64_t t = SystemTimeToMs(At(2011, 2, 9, 1, 2, 3, 4));
     EXPECT_EQ(brask::win32_set_system_time(t), 0);
     EXPECT_EQ(setter.calls, 1);
     EXPECT_EQ(setter.set.wYear, 2011);

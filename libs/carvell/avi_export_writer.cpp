@@ -157,15 +157,20 @@ int CAviExportWriter::OpenFile(const std::filesystem::path& path, uint32_t handl
     return 1;
 }
 
-int CAviExportWriter::OpenClassic(const std::filesystem::path& path, int kind, int pal,
-                                  const tagAviCameraInfo* camera) {
-    std::lock_guard<std::mutex> lock(m_lock);
+bool CAviExportWriter::BeginOpen(int kind) {
     if (m_open) {
         win::SetLastError(kWriterErrorWrite);
-        return 0;
+        return false;
     }
     Reset();
     m_kind = kind;
+    return true;
+}
+
+int CAviExportWriter::OpenClassic(const std::filesystem::path& path, int kind, int pal,
+                                  const tagAviCameraInfo* camera) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!BeginOpen(kind)) return 0;
     m_streamVersion = 2;
     uint32_t handler = FourCC("TKV3");
     m_sourceRate = 4000;
@@ -185,12 +190,7 @@ int CAviExportWriter::OpenClassic(const std::filesystem::path& path, int kind, i
 int CAviExportWriter::Open(const std::filesystem::path& path, int kind, int codec, int width, int height,
                            const tagAviCameraInfo* camera) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_open) {
-        win::SetLastError(kWriterErrorWrite);
-        return 0;
-    }
-    Reset();
-    m_kind = kind;
+    if (!BeginOpen(kind)) return 0;
     m_streamVersion = 7;
     m_rateNum = 30000;
     m_rateDen = 1001;

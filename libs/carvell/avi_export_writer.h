@@ -95,6 +95,8 @@ private:
     int OpenFile(const std::filesystem::path& path, uint32_t handler, int width, int height,
                  const tagAviCameraInfo* camera);
     void Reset();
+    // Under m_lock: refuses a second open, else starts a fresh file of `kind`.
+    bool BeginOpen(int kind);
     bool WriteVideoChunk(const uint8_t* data, int32_t size, bool key);
     bool WriteEmptyFrame();
     bool FillEmptyTo(int64_t target);

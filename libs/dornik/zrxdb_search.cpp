@@ -24,6 +24,18 @@ struct BusyScope {
 void Convert(const CDBByteOrder& o, IdxInfo& r) { o.Convert(r); }
 void Convert(const CDBByteOrder& o, SmtInfo& r) { o.Convert(r); }
 
+// Keeps one channel's records in the direction of travel: when ordered, a
+// record behind the channel's last one is refused; any other becomes the last.
+bool TakeInOrder(uint32_t (&last)[2], uint32_t sec, uint32_t usec, int direction, bool ordered) {
+    if (ordered && last[0] != 0) {
+        const int c = CDBTime::Compare(last[0], last[1], sec, usec, true);
+        if (direction == CZRXDB::FORWARD ? c > 0 : c < 0) return false;
+    }
+    last[0] = sec;
+    last[1] = usec;
+    return true;
+}
+
 }  // namespace
 
 // ---- time-ordered cursors (index and smart-search files) -------------------
@@ -213,14 +225,7 @@ int CZRXDB::CheckEvtInfo(const EvtInfo& rec, uint32_t mask, uint32_t limit, int 
     if ((Bit(ch) & mask) == 0 || (rec.KindBits() & m_EvtKinds) == 0) return -1;
     if (rec.Sec() < m_EvtRange.start || rec.Sec() >= m_EvtRange.end) return -1;
     if (direction == FORWARD && limit != 0 && rec.Sec() >= limit) return FS_EOF_DATA;
-    uint32_t* last = m_LastEvt[ch];
-    if (ordered && last[0] != 0) {
-        const int c = CDBTime::Compare(last[0], last[1], rec.Sec(), rec.Usec(), true);
-        if (direction == FORWARD ? c > 0 : c < 0) return -1;
-    }
-    last[0] = rec.Sec();
-    last[1] = rec.Usec();
-    return DB_OK;
+    return TakeInOrder(m_LastEvt[ch], rec.Sec(), rec.Usec(), direction, ordered) ? DB_OK : -1;
 }
 
 // Steps through the current event file and on through the boxes in the
@@ -324,14 +329,7 @@ int CZRXDB::CheckPosInfo(const PosInfo& rec, uint32_t mask, int direction, bool 
     const uint32_t ch = rec.Channel();
     if (ch > static_cast<uint32_t>(kMaxChannel) || (Bit(ch) & mask) == 0) return -1;
     if (rec.Sec() < m_PosRange.start || rec.Sec() >= m_PosRange.end) return -1;
-    uint32_t* last = m_LastPos[ch];
-    if (ordered && last[0] != 0) {
-        const int c = CDBTime::Compare(last[0], last[1], rec.Sec(), rec.Usec(), true);
-        if (direction == FORWARD ? c > 0 : c < 0) return -1;
-    }
-    last[0] = rec.Sec();
-    last[1] = rec.Usec();
-    return DB_OK;
+    return TakeInOrder(m_LastPos[ch], rec.Sec(), rec.Usec(), direction, ordered) ? DB_OK : -1;
 }
 
 int CZRXDB::FindFirstPosInfo(PosInfo& rec, uint32_t mask, uint16_t arg, const uint8_t* block) {

@@ -1,8 +1,8 @@
 #pragma once
 // Shared helpers of the tray program's tests.
 #include "pexton/core/message_store.h"
+#include "testing/support/temp_folder.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,14 +10,7 @@
 namespace pexton::test {
 
 // A fresh folder under the temporary folder.
-inline std::string MakeTempFolder(const char* tag) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pexton-" + tag + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    char* made = mkdtemp(buf.data());
-    return made ? std::string(made) : std::string();
-}
+inline std::string MakeTempFolder(const char* tag) { return testutil::MakeTempFolder(std::string("pexton-") + tag); }
 
 // Records what the store asks of the program around it.
 class RecordingHost : public IStoreHost {

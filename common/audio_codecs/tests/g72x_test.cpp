@@ -2,19 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "testing/media/test_media.h"
+#include "testing/support/temp_folder.h"
 
 namespace {
 
@@ -175,9 +174,8 @@ std::vector<int> Unpack(const std::vector<uint8_t>& data, int bits) {
 // integer reference form itself.
 std::optional<std::vector<int16_t>> SoxDecode(const std::vector<int>& codes, int bits) {
     const int encoding = bits == 4 ? 23 : bits == 3 ? 25 : 26;
-    const auto dir = std::filesystem::temp_directory_path() / ("g72x_sox_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const auto au = dir / "in.au", raw = dir / "out.raw";
+    const testutil::TempFolder dir("g72x_sox");
+    const std::string au = dir / "in.au", raw = dir / "out.raw";
     const auto data = Pack(codes, bits, false);
     {
         std::ofstream f(au, std::ios::binary);
@@ -189,16 +187,14 @@ std::optional<std::vector<int16_t>> SoxDecode(const std::vector<int>& codes, int
         for (uint32_t v : {28u, uint32_t(data.size()), uint32_t(encoding), 8000u, 1u, 0u}) be32(v);
         f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     }
-    const std::string cmd = "sox -q '" + au.string() + "' -t raw -e signed -b 16 -L '" + raw.string() + "' 2>/dev/null";
+    const std::string cmd = "sox -q '" + au + "' -t raw -e signed -b 16 -L '" + raw + "' 2>/dev/null";
     std::optional<std::vector<int16_t>> result;
     if (std::system(cmd.c_str()) == 0) {
-        std::ifstream f(raw, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+        const auto bytes = testutil::ReadBytes<std::vector<char>>(raw);
         std::vector<int16_t> pcm(bytes.size() / 2);
         std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
         result = pcm;
     }
-    std::filesystem::remove_all(dir);
     return result;
 }
 

@@ -1,7 +1,7 @@
 #include "imports/brindor/ini_file_read.h"
 
 #include "common/language/language_table.h"
-#include "platform/win/tests/temp_folder.h"
+#include "testing/support/temp_folder.h"
 #include "platform/win/text_codec.h"
 
 #include <gtest/gtest.h>

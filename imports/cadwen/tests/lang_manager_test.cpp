@@ -1,6 +1,6 @@
 #include "imports/cadwen/lang_manager.h"
 
-#include "platform/win/tests/temp_folder.h"
+#include "testing/support/temp_folder.h"
 #include "platform/win/text_codec.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "imports/yarrik/common_api.h"
 
+#include "testing/support/system_time.h"
 #include "yarrik_test_util.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,7 @@ TIME_ZONE_INFORMATION FixedEastZone() {
     return z;
 }
 
-SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s) {
-    return SYSTEMTIME{static_cast<win::WORD>(y), static_cast<win::WORD>(mo), 0, static_cast<win::WORD>(d),
-                      static_cast<win::WORD>(h), static_cast<win::WORD>(mi), static_cast<win::WORD>(s), 0};
-}
+using testutil::At;
 
 // Every test starts with the switch off and no recorder zone, in a PC zone
 // that keeps daylight time on other dates than the recorder's.

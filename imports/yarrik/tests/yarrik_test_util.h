@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the Yarrik tests.
-#include "platform/win/tests/scoped_tz.h"
-#include "platform/win/tests/temp_folder.h"
+#include "testing/support/scoped_env.h"
+#include "testing/support/temp_folder.h"
 #include "platform/win/win_types.h"
 
 #include <cstdio>

@@ -20,10 +20,6 @@ using namespace carvell_test;
 
 constexpr int64_t kSecond = 10000000;
 
-std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("carvell_w_" + std::to_string(::getpid()) + "_" + name);
-}
-
 // A source record with the writable room the writer expects before its data.
 struct Source {
     Bytes storage;

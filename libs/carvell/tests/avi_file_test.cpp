@@ -10,10 +10,6 @@ namespace {
 
 using namespace carvell_test;
 
-std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("carvell_" + std::to_string(::getpid()) + "_" + name);
-}
-
 TEST(AviFile, HeaderLayoutWithAndWithoutAudio) {
     struct Case {
         uint32_t hasAudio;

@@ -4,20 +4,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/win/byte_order.h"
+#include "testing/support/file_bytes.h"
 
 namespace carvell_test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+inline Bytes ReadFile(const std::filesystem::path& path) { return testutil::ReadBytes<Bytes>(path); }
+
+// Where a test writes its file `name`; the test removes it.
+inline std::filesystem::path TempFile(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("carvell_" + std::to_string(::getpid()) + "_" + name);
 }
 
 inline uint32_t U32(const Bytes& b, size_t at) { return at + 4 <= b.size() ? win::LoadLE32(b.data() + at) : 0xDEADBEEF; }

@@ -15,10 +15,6 @@ using namespace carvell_test;
 
 constexpr int64_t kSecond = 10000000;
 
-std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("carvell_t_" + std::to_string(::getpid()) + "_" + name);
-}
-
 struct Record {
     Bytes storage;
     tagAviSourceFrame frame{};

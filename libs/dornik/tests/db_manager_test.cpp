@@ -9,7 +9,7 @@ namespace {
 
 using namespace dornik;
 using dornik_test::BoxAt;
-using dornik_test::TempStore;
+using testutil::TempFolder;
 using Rec = std::tuple<uint32_t, uint32_t, uint32_t>;  // partition, seconds, microseconds
 
 constexpr uint32_t T0 = 1650000000;
@@ -59,10 +59,10 @@ std::vector<Rec> Walk(CDBManager& m, uint32_t sec, int direction, uint32_t mask 
 TEST(DBManager, PartitionsMergeInTimeOrderBothWays) {
     for (bool be : {false, true}) {
         SCOPED_TRACE(be ? "big-endian" : "little-endian");
-        TempStore t;
-        ASSERT_TRUE(store_writer::WriteStore({t.Path()}, TwoPartitions(be)));
+        TempFolder t;
+        ASSERT_TRUE(store_writer::WriteStore({t.path()}, TwoPartitions(be)));
         CDBManager m;
-        ASSERT_EQ(m.Open(1, 2, t.Path()), DB_OK);
+        ASSERT_EQ(m.Open(1, 2, t.path()), DB_OK);
         EXPECT_EQ(m.PartitionsOpen(), CDBManager::OPEN_BOTH);
         EXPECT_EQ(m.OldestTime(), T0);
         EXPECT_EQ(m.NewestTime(), T0 + 3);
@@ -97,10 +97,10 @@ TEST(DBManager, PartitionsMergeInTimeOrderBothWays) {
 }
 
 TEST(DBManager, OpenResults) {
-    TempStore t;
+    TempFolder t;
     CDBManager m;
-    EXPECT_EQ(m.Open(1, 2, t.Sub("missing")), DB_ROOT_MISSING);
-    EXPECT_EQ(m.Open(1, 2, t.Path()), DB_NO_PARTITION);
+    EXPECT_EQ(m.Open(1, 2, t / "missing"), DB_ROOT_MISSING);
+    EXPECT_EQ(m.Open(1, 2, t.path()), DB_NO_PARTITION);
     EXPECT_EQ(m.RequireOpen(), DB_ROOT_MISSING);
     DBKey key;
     key.Clear();
@@ -110,10 +110,10 @@ TEST(DBManager, OpenResults) {
     s.hasContinuous = false;
     s.hasEvent = true;
     s.event.ring = {Frames(1, {{T0, 0}, {T0 + 1, 0}, {T0 + 2, 0}})};
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
-    EXPECT_EQ(m.Open(0, 2, t.Path()), DB_OK);  // only mode 1 with path mode 2 opens anything
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
+    EXPECT_EQ(m.Open(0, 2, t.path()), DB_OK);  // only mode 1 with path mode 2 opens anything
     EXPECT_EQ(m.PartitionsOpen(), CDBManager::OPEN_NONE);
-    ASSERT_EQ(m.Open(1, 2, t.Path()), DB_OK);
+    ASSERT_EQ(m.Open(1, 2, t.path()), DB_OK);
     EXPECT_EQ(m.PartitionsOpen(), CDBManager::OPEN_EVENT);
     EXPECT_EQ(Walk(m, T0, 0), (std::vector<Rec>{{1, T0, 0}, {1, T0 + 1, 0}, {1, T0 + 2, 0}}));
     m.Close();
@@ -121,10 +121,10 @@ TEST(DBManager, OpenResults) {
 }
 
 TEST(DBManager, ArgumentsAndSearchBounds) {
-    TempStore t;
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, TwoPartitions(false)));
+    TempFolder t;
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, TwoPartitions(false)));
     CDBManager m;
-    ASSERT_EQ(m.Open(1, 2, t.Path()), DB_OK);
+    ASSERT_EQ(m.Open(1, 2, t.path()), DB_OK);
     DBKey key;
     key.Clear();
     key.SetTime(T0, 0);
@@ -143,7 +143,7 @@ TEST(DBManager, ArgumentsAndSearchBounds) {
 }
 
 TEST(DBManager, VideoByMaskAndAudioOfTheSameFrameType) {
-    TempStore t;
+    TempFolder t;
     store_writer::Scene s;
     store_writer::Box b;
     b.fileNumber = 1;
@@ -166,9 +166,9 @@ TEST(DBManager, VideoByMaskAndAudioOfTheSameFrameType) {
     b.frames.push_back(b.frames.back());
     b.frames.back().sec = T0 + 5;
     s.continuous.ring = {b};
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
     CDBManager m;
-    ASSERT_EQ(m.Open(1, 2, t.Path()), DB_OK);
+    ASSERT_EQ(m.Open(1, 2, t.path()), DB_OK);
     DBKey key;
     key.Clear();
     key.SetTime(T0, 0);
@@ -181,12 +181,12 @@ TEST(DBManager, VideoByMaskAndAudioOfTheSameFrameType) {
 }
 
 TEST(DBManager, HeaderChecksAndDamagedPartitions) {
-    TempStore t;
+    TempFolder t;
     store_writer::Scene s = TwoPartitions(false);
     s.event.dataFlag = 0;
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
     CDBManager m;
-    ASSERT_EQ(m.Open(1, 2, t.Path()), DB_OK);
+    ASSERT_EQ(m.Open(1, 2, t.path()), DB_OK);
     EXPECT_EQ(m.CheckFixHeader(0), DB_OK);
     EXPECT_EQ(m.CheckFixHeader(1), DB_NOT_FOUND);
     // The event partition is skipped; the continuous one still answers.
@@ -194,13 +194,13 @@ TEST(DBManager, HeaderChecksAndDamagedPartitions) {
     ASSERT_FALSE(recs.empty());
     for (const Rec& r : recs) EXPECT_EQ(std::get<0>(r), 0u);
 
-    TempStore::Truncate(t.Sub("saevtdb.fix"), 20);
+    std::filesystem::resize_file(t / "saevtdb.fix", 20);
     EXPECT_EQ(m.CheckFixHeader(1), DB_BAD_HEADER);  // five short reads
-    std::filesystem::remove(t.Sub("saevtdb.fix"));
+    std::filesystem::remove(t / "saevtdb.fix");
     EXPECT_EQ(m.CheckFixHeader(1), DB_BAD_HEADER);
 
     // A damaged index met during a walk is a storage fault, reported as 41.
-    TempStore::Truncate(t.Sub("sacondb/sa000000002.idx"), 10);
+    std::filesystem::resize_file(t / "sacondb/sa000000002.idx", 10);
     int end = 0;
     Walk(m, T0, 0, kAll, &end);
     EXPECT_EQ(end, DB_STORAGE_ERROR);

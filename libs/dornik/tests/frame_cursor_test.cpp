@@ -11,7 +11,7 @@ namespace {
 
 using namespace dornik;
 using dornik_test::BoxAt;
-using dornik_test::TempStore;
+using testutil::TempFolder;
 
 constexpr uint32_t T0 = 1600000000;
 
@@ -39,10 +39,10 @@ std::vector<std::pair<uint32_t, uint32_t>> AllTimes(const store_writer::Scene& s
 class WrappedStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(store_writer::WriteStore({t.Path()}, WrappedScene(false)));
-        ASSERT_EQ(db.Open(0, t.Path()), DB_OK);
+        ASSERT_TRUE(store_writer::WriteStore({t.path()}, WrappedScene(false)));
+        ASSERT_EQ(db.Open(0, t.path()), DB_OK);
     }
-    TempStore t;
+    TempFolder t;
     CZRXDB db;
 };
 
@@ -98,12 +98,12 @@ TEST(FrameCursor, WalksTheWholeRingBothWaysInEveryLayout) {
     } cases[] = {{"little-endian", false, 3}, {"big-endian", true, 3}, {"short index records", false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempStore t;
+        TempFolder t;
         const store_writer::Scene s = WrappedScene(c.bigEndian, c.indexVersion);
-        ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+        ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
         const auto expected = AllTimes(s);
         CZRXDB db;
-        ASSERT_EQ(db.Open(0, t.Path()), DB_OK);
+        ASSERT_EQ(db.Open(0, t.path()), DB_OK);
 
         DBKey key;
         key.Clear();
@@ -142,14 +142,14 @@ TEST(FrameCursor, WalksTheWholeRingBothWaysInEveryLayout) {
 
 TEST(FrameCursor, BackwardWalkCrossesBoxZeroAndStopsAtTheOldest) {
     // Oldest is slot 3; walking back from slot 1 visits 0 and then 3, never slot 2.
-    TempStore t;
+    TempFolder t;
     store_writer::Scene s;
     s.continuous.ring = {BoxAt(3, T0 + 100, 2), BoxAt(4, T0 + 200, 2), BoxAt(1, T0 - 900, 2), BoxAt(2, T0, 2)};
     s.continuous.newest = 1;
     s.continuous.oldest = 3;  // slot 2 is outside the live range
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
     CZRXDB db;
-    ASSERT_EQ(db.Open(0, t.Path()), DB_OK);
+    ASSERT_EQ(db.Open(0, t.path()), DB_OK);
     DBKey key;
     key.Clear();
     key.SetTime(T0 + 200, 0);
@@ -166,16 +166,16 @@ TEST(FrameCursor, BackwardWalkCrossesBoxZeroAndStopsAtTheOldest) {
 }
 
 TEST(FrameCursor, ChannelMaskSkipsBoxesAndEmptyBoxesAreCrossed) {
-    TempStore t;
+    TempFolder t;
     store_writer::Scene s;
     store_writer::Box empty;
     empty.fileNumber = 5;  // an empty box in the middle of the ring: no records
     s.continuous.ring = {BoxAt(1, T0, 3, {0}), BoxAt(2, T0 + 10, 3, {1}), empty, BoxAt(3, T0 + 20, 3, {0})};
     s.continuous.newest = 3;
     s.continuous.oldest = 0;
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
     CZRXDB db;
-    ASSERT_EQ(db.Open(0, t.Path()), DB_OK);
+    ASSERT_EQ(db.Open(0, t.path()), DB_OK);
     struct Case {
         uint32_t mask;
         std::vector<uint32_t> files;
@@ -224,15 +224,15 @@ TEST(FrameCursor, ChannelMaskSkipsBoxesAndEmptyBoxesAreCrossed) {
 }
 
 TEST(FrameCursor, IndexBlocksAndBinarySearch) {
-    TempStore t;
+    TempFolder t;
     store_writer::Scene s;
     s.continuous.ring = {BoxAt(1, T0, 700, {0}, 500000), BoxAt(2, T0 + 1000, 1)};
     s.continuous.newest = 1;
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
     DBInfo info;
     info.byteOrder = 1;
     CDBIdx idx;
-    ASSERT_TRUE(idx.Open(t.Sub("sacondb/sa000000001.idx"), 0, info));
+    ASSERT_TRUE(idx.Open(t / "sacondb/sa000000001.idx", 0, info));
     IdxInfo r;
     // Forward through three blocks, then back again.
     ASSERT_TRUE(idx.first(r));
@@ -271,17 +271,17 @@ TEST(FrameCursor, IndexBlocksAndBinarySearch) {
 
     // A count larger than the file holds is bounded by the file.
     CDBIdx one;
-    TempStore::Truncate(t.Sub("sacondb/sa000000002.idx"), 64 + 80 - 1);
-    ASSERT_TRUE(one.Open(t.Sub("sacondb/sa000000002.idx"), 0, info));
+    std::filesystem::resize_file(t / "sacondb/sa000000002.idx", 64 + 80 - 1);
+    ASSERT_TRUE(one.Open(t / "sacondb/sa000000002.idx", 0, info));
     EXPECT_EQ(one.RecordCount(), 0u);
     EXPECT_FALSE(one.first(r));
     // A file shorter than its header is a storage fault.
-    TempStore::Truncate(t.Sub("sacondb/sa000000002.idx"), 10);
-    EXPECT_THROW(one.Open(t.Sub("sacondb/sa000000002.idx"), 0, info), CDBExpt);
+    std::filesystem::resize_file(t / "sacondb/sa000000002.idx", 10);
+    EXPECT_THROW(one.Open(t / "sacondb/sa000000002.idx", 0, info), CDBExpt);
 }
 
 TEST(FrameCursor, FrameReadChecks) {
-    TempStore t;
+    TempFolder t;
     store_writer::Scene s;
     store_writer::Box box = BoxAt(1, T0, 8, {0}, 250000);
     box.frames[1].badMarker = true;
@@ -291,9 +291,9 @@ TEST(FrameCursor, FrameReadChecks) {
     box.frames[4].payload = 5000;     // larger than the buffer below
     box.frames[7].lengthField = 1 << 20;  // reaches past the file
     s.continuous.ring = {box};
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
     CZRXDB db;
-    ASSERT_EQ(db.Open(0, t.Path()), DB_OK);
+    ASSERT_EQ(db.Open(0, t.path()), DB_OK);
     DBKey key;
     key.Clear();
     key.SetTime(T0, 0);
@@ -348,15 +348,15 @@ TEST(FrameCursor, FrameReadChecks) {
 }
 
 TEST(FrameCursor, EmptyStoreAndFittingTheKey) {
-    TempStore t;
+    TempFolder t;
     store_writer::Scene s;
     store_writer::Box empty;
     empty.fileNumber = 1;
     s.continuous.ring = {empty, empty};
     s.continuous.ring[1].fileNumber = 2;
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
     CZRXDB db;
-    ASSERT_EQ(db.Open(0, t.Path()), DB_OK);
+    ASSERT_EQ(db.Open(0, t.path()), DB_OK);
     DBKey key;
     key.Clear();
     key.SetTime(T0, 0);

@@ -8,7 +8,7 @@ namespace {
 
 using namespace dornik;
 using dornik_test::BoxAt;
-using dornik_test::TempStore;
+using testutil::TempFolder;
 
 constexpr uint32_t T0 = 1700000000;
 
@@ -19,15 +19,15 @@ TEST(MultiPart, PathsUnderADrive) {
 }
 
 TEST(MultiPart, TableFromConfiguredDrivesOrFromOneFolder) {
-    TempStore t;
-    const std::string e = t.Sub("E"), f = t.Sub("F"), g = t.Sub("G");
+    TempFolder t;
+    const std::string e = t / "E", f = t / "F", g = t / "G";
     for (const auto& d : {e, f, g}) std::filesystem::create_directories(d);
     store_writer::MultiPart mp;
     mp.partCount = 2;
     mp.bigTag = true;
     ASSERT_TRUE(store_writer::WriteMultiPartInfo(e, mp));
     ASSERT_TRUE(store_writer::WriteMultiPartInfo(f, mp));
-    TempStore::WriteBytes(g + "/MULTIPARTINFO.DAT", std::vector<uint8_t>(64, 1));  // names are exact
+    testutil::WriteBytes(g + "/MULTIPARTINFO.DAT", std::vector<uint8_t>(64, 1));  // names are exact
 
     CMultiPartTable table;
     table.SetConfiguredRoots({g, e + "/", f});
@@ -65,8 +65,8 @@ TEST(MultiPart, TableFromConfiguredDrivesOrFromOneFolder) {
 TEST(MultiPart, StoreSpreadOverTwoDrivesIsWalkedWhole) {
     for (bool be : {false, true}) {
         SCOPED_TRACE(be ? "big-endian" : "little-endian");
-        TempStore t;
-        const std::string e = t.Sub("E"), f = t.Sub("F");
+        TempFolder t;
+        const std::string e = t / "E", f = t / "F";
         store_writer::Scene s;
         s.bigEndian = be;
         s.continuous.ring = {BoxAt(1, T0, 4, {0}), BoxAt(2, T0 + 10, 4, {1}), BoxAt(3, T0 + 20, 4, {0}, 500000)};

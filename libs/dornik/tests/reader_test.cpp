@@ -9,7 +9,7 @@
 namespace {
 
 using namespace dornik;
-using dornik_test::TempStore;
+using testutil::TempFolder;
 
 constexpr uint32_t T0 = 1690000000;
 constexpr uint32_t kOut = 4096;
@@ -88,11 +88,11 @@ std::vector<uint32_t> Range(uint32_t from, uint32_t to) {  // inclusive, either 
 }
 
 TEST(Reader, PlaysForwardBackwardAndKeyFramesOnly) {
-    TempStore t;
+    TempFolder t;
     // Channels 0 and 2, 40 frames over four seconds, a key frame every fifth frame of a channel.
-    WriteScene(t.Path(), Gop(0, 40, {0, 2}, 5));
+    WriteScene(t.path(), Gop(0, 40, {0, 2}, 5));
     CDornik d;
-    ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
+    ASSERT_EQ(d.OpenDB(t.path().c_str()), 1);
     struct Case {
         const char* what;
         int32_t start;
@@ -123,13 +123,13 @@ TEST(Reader, PlaysForwardBackwardAndKeyFramesOnly) {
 }
 
 TEST(Reader, TurnsAndGaps) {
-    TempStore t;
+    TempFolder t;
     // One channel: two seconds, a gap of six seconds, two more seconds.
     std::vector<store_writer::Frame> frames = Gop(0, 20, {0}, 5);
     for (auto& f : Gop(7, 20, {0}, 5, 20)) frames.push_back(f);
-    WriteScene(t.Path(), frames);
+    WriteScene(t.path(), frames);
     CDornik d;
-    ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
+    ASSERT_EQ(d.OpenDB(t.path().c_str()), 1);
 
     // Mode 1 or 2 before any first read: -1, nothing written.
     Read r = Get(d, 1, 0, 1);
@@ -186,12 +186,12 @@ TEST(Reader, FrameHeadAndPrefix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.codec);
-        TempStore t;
+        TempFolder t;
         const store_writer::Frame f = dornik_test::KnownFrame(T0, 4, c.codec, static_cast<uint16_t>(c.frameType),
                                                               c.payload, c.storedSize);
-        WriteScene(t.Path(), {f}, c.model, c.bigEndian);
+        WriteScene(t.path(), {f}, c.model, c.bigEndian);
         CDornik d;
-        ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
+        ASSERT_EQ(d.OpenDB(t.path().c_str()), 1);
         Read r = Get(d, 0, T0, 1 << 4);
         ASSERT_EQ(r.result, 0);
         EXPECT_EQ(win::LoadLE32(r.head), T0);
@@ -228,7 +228,7 @@ TEST(Reader, FrameHeadAndPrefix) {
 }
 
 TEST(Reader, AudioComesOutOfTheQueueInOrder) {
-    TempStore t;
+    TempFolder t;
     // Camera 3 (audio recorded on channel 5) and camera 1; audio blocks between the pictures.
     std::vector<store_writer::Frame> frames;
     for (uint32_t i = 0; i < 12; ++i) {
@@ -252,9 +252,9 @@ TEST(Reader, AudioComesOutOfTheQueueInOrder) {
         a.word44 = 100 + i;
         frames.push_back(a);
     }
-    WriteScene(t.Path(), frames);
+    WriteScene(t.path(), frames);
     CDornik d;
-    ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
+    ASSERT_EQ(d.OpenDB(t.path().c_str()), 1);
     EXPECT_EQ(d.CheckAudioData(), 0);
     ASSERT_EQ(Get(d, 0, T0, 0b1010).Index(), 0u);
     // The first forward read with camera 3 learns its audio channel from the frame.
@@ -299,12 +299,12 @@ TEST(Reader, AudioComesOutOfTheQueueInOrder) {
 }
 
 TEST(Reader, StuckFamilyZeroStore) {
-    TempStore t;
+    TempFolder t;
     std::vector<store_writer::Frame> frames = Gop(0, 8, {0}, 1);
     for (auto& f : frames) f.sequence1 = 7;  // the recorder kept writing the same frame
-    WriteScene(t.Path(), frames, "XR900", true);
+    WriteScene(t.path(), frames, "XR900", true);
     CDornik d;
-    ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
+    ASSERT_EQ(d.OpenDB(t.path().c_str()), 1);
     EXPECT_EQ(d.GetModelType(), 0);
     ASSERT_EQ(Get(d, 0, T0, 1).result, 0);
     std::vector<int> results;
@@ -322,15 +322,15 @@ TEST(Reader, ThinningPhase) {
 }
 
 TEST(Reader, OpenCloseAndModel) {
-    TempStore t;
+    TempFolder t;
     CDornik d;
-    EXPECT_EQ(d.OpenDB(t.Sub("missing").c_str()), 0);
+    EXPECT_EQ(d.OpenDB((t / "missing").c_str()), 0);
     EXPECT_EQ(Get(d, 0, T0, 1).result, DB_ROOT_MISSING);
     char name[8] = {'x'};
     EXPECT_EQ(d.GetModelName(name, sizeof name), 0);
     EXPECT_EQ(d.OpenDB(nullptr), 0);
 
-    const std::string a = t.Sub("a"), b = t.Sub("b");
+    const std::string a = t / "a", b = t / "b";
     WriteScene(a, Gop(0, 10, {0}, 5), "TK4016LONG");
     ASSERT_EQ(d.OpenDB(a.c_str()), 1);
     EXPECT_EQ(d.GetModelName(name, sizeof name), 1);
@@ -373,12 +373,12 @@ TEST(Reader, OpenCloseAndModel) {
 }
 
 TEST(Reader, CallsFromTwoThreadsAreTakenOneAtATime) {
-    TempStore t;
-    WriteScene(t.Path(), Gop(0, 40, {0, 2}, 5));
+    TempFolder t;
+    WriteScene(t.path(), Gop(0, 40, {0, 2}, 5));
     std::thread reader([&] {
         CDornik d;
         for (int i = 0; i < 30; ++i) {
-            d.OpenDB(t.Path().c_str());
+            d.OpenDB(t.path().c_str());
             int end = 0;
             Play(d, T0, 0b101, 0, 1, &end);
         }
@@ -391,7 +391,7 @@ TEST(Reader, CallsFromTwoThreadsAreTakenOneAtATime) {
         if (i % 10 == 0) d.CloseDB();
     }
     reader.join();
-    ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
+    ASSERT_EQ(d.OpenDB(t.path().c_str()), 1);
     int end = 0;
     EXPECT_EQ(Play(d, T0, 0b101, 0, 1, &end), Range(0, 39));
 }

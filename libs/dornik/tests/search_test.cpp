@@ -9,7 +9,7 @@
 namespace {
 
 using namespace dornik;
-using dornik_test::TempStore;
+using testutil::TempFolder;
 using store_writer::Box;
 using store_writer::Event;
 using store_writer::Motion;
@@ -21,7 +21,7 @@ constexpr uint32_t T0 = 1690020000;  // a morning long past: events are never "r
 // A store with one box in each partition; times tables mark every minute of
 // both partitions as recorded on channels 0-3 unless told otherwise.
 struct Store {
-    TempStore tmp;
+    TempFolder tmp;
     Scene scene;
     store_writer::TimeTables tables;
     Store() {
@@ -40,9 +40,9 @@ struct Store {
             for (int ch = 0; ch < 4; ++ch) tables.Mark(k, from, to, ch);
     }
     std::string Write() {
-        EXPECT_TRUE(store_writer::WriteStore({tmp.Path()}, scene));
-        EXPECT_TRUE(tables.Write(tmp.Path(), scene.bigEndian));
-        return tmp.Path();
+        EXPECT_TRUE(store_writer::WriteStore({tmp.path()}, scene));
+        EXPECT_TRUE(tables.Write(tmp.path(), scene.bigEndian));
+        return tmp.path();
     }
 };
 
@@ -362,7 +362,7 @@ TEST(SearchFiles, DamagedFilesGiveResultCodes) {
         if (c.cut < 0)
             std::filesystem::remove(file);
         else
-            TempStore::Truncate(file, static_cast<uint64_t>(c.cut));
+            std::filesystem::resize_file(file, static_cast<uint64_t>(c.cut));
         CDBManager m;
         EXPECT_EQ(m.Open(1, 2, root), DB_NO_PARTITION);
         EXPECT_EQ(m.OpenResult(0), c.result);

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace dornik;
-using dornik_test::TempStore;
+using testutil::TempFolder;
 using store_writer::Box;
 using store_writer::Frame;
 
@@ -93,9 +93,9 @@ protected:
         s.continuous.ring = {b1, b3};
         s.continuous.newest = 1;
         s.event.ring = {e};
-        ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+        ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
         Mark(T0 + 120);
-        ASSERT_EQ(c.OpenDB(t.Path()), 1);
+        ASSERT_EQ(c.OpenDB(t.path()), 1);
     }
     // Recording on channels 1 and 2 of both partitions from T0 to end.
     void Mark(uint32_t end) {
@@ -104,7 +104,7 @@ protected:
             tables.Mark(0, T0, end, ch);
             tables.Mark(1, T0, T0 + 120, ch);
         }
-        ASSERT_TRUE(tables.Write(t.Path(), false));
+        ASSERT_TRUE(tables.Write(t.path(), false));
     }
     std::vector<Hit> Walk(Request& r, int kind = 1) {
         EXPECT_EQ(c.GetSmartSearchData(r.b, sizeof r.b, kind), 0);
@@ -123,7 +123,7 @@ protected:
             EXPECT_FLOAT_EQ(got[i].level, want[i].level) << i;
         }
     }
-    TempStore t;
+    TempFolder t;
     CStoreContext c;
 };
 
@@ -224,7 +224,7 @@ TEST(SmartDisplay, HeadWordsAndPayloadOfTheFrameDelivered) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.model) + " " + k.codec);
-        TempStore t;
+        TempFolder t;
         store_writer::Scene s;
         s.model = k.model;
         s.bigEndian = k.bigEndian;
@@ -233,9 +233,9 @@ TEST(SmartDisplay, HeadWordsAndPayloadOfTheFrameDelivered) {
         b.fileNumber = 1;
         b.frames = {f};
         s.continuous.ring = {b};
-        ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+        ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
         CDornik d;
-        ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
+        ASSERT_EQ(d.OpenDB(t.path().c_str()), 1);
         Shown r = Show(d, 0, T0, 3);
         ASSERT_EQ(r.result, 0);
         EXPECT_EQ(win::LoadLE32(r.head), T0);
@@ -268,7 +268,7 @@ TEST(SmartDisplay, HeadWordsAndPayloadOfTheFrameDelivered) {
 }
 
 TEST(SmartDisplay, WalksOneChannelBothWaysAndTellsMinutesWithoutRecording) {
-    TempStore t;
+    TempFolder t;
     store_writer::Scene s;
     Box b;
     b.fileNumber = 1;
@@ -290,9 +290,9 @@ TEST(SmartDisplay, WalksOneChannelBothWaysAndTellsMinutesWithoutRecording) {
         b.frames.push_back(other);
     }
     s.continuous.ring = {b};
-    ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
     CDornik d;
-    ASSERT_EQ(d.OpenDB(t.Path().c_str()), 1);
+    ASSERT_EQ(d.OpenDB(t.path().c_str()), 1);
 
     // No time table: the frame comes with the no-recording mark.
     int32_t none = 0;
@@ -305,7 +305,7 @@ TEST(SmartDisplay, WalksOneChannelBothWaysAndTellsMinutesWithoutRecording) {
 
     store_writer::TimeTables tables;
     tables.Mark(0, T0 - 60, T0 + 60, 3);
-    ASSERT_TRUE(tables.Write(t.Path(), false));
+    ASSERT_TRUE(tables.Write(t.path(), false));
     std::vector<uint32_t> seen;
     int32_t flag = 0;
     for (r = Show(d, 0, T0, 3, &flag); r.result == 0 && seen.size() < 50; r = Show(d, 1, 0, 3, &flag))

@@ -12,7 +12,7 @@ namespace {
 
 using namespace dornik;
 using dornik_test::BoxAt;
-using dornik_test::TempStore;
+using testutil::TempFolder;
 
 // Hand-written header and box record, independent of the store writer.
 std::vector<uint8_t> HandFix(bool bigEndian) {
@@ -48,11 +48,11 @@ std::vector<uint8_t> HandFix(bool bigEndian) {
 TEST(StoreLayout, HandWrittenHeaderAndBoxInBothByteOrders) {
     for (bool be : {false, true}) {
         SCOPED_TRACE(be ? "big-endian" : "little-endian");
-        TempStore t;
-        TempStore::WriteBytes(t.Sub("sacondb.fix"), HandFix(be));
+        TempFolder t;
+        testutil::WriteBytes(t / "sacondb.fix", HandFix(be));
         CZRXDB db;
         // The box's index is missing, so the open ends with 7 after the header loaded.
-        EXPECT_EQ(db.Open(0, t.Path()), DB_NO_INDEX);
+        EXPECT_EQ(db.Open(0, t.path()), DB_NO_INDEX);
         DBInfo info;
         db.GetDBInfo(info);
         EXPECT_EQ(info.byteOrder, be ? 2u : 1u);
@@ -97,14 +97,14 @@ TEST(StoreLayout, ModelFamilyAndByteOrderFromTheModelName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model) + (c.bigEndian ? " BE" : " LE"));
-        TempStore t;
+        TempFolder t;
         store_writer::Scene s;
         s.model = c.model;
         s.bigEndian = c.bigEndian;
         s.continuous.ring = {BoxAt(1, 1600000000, 5)};
-        ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
+        ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
         CZRXDB db;
-        EXPECT_EQ(db.Open(0, t.Path()), c.open);
+        EXPECT_EQ(db.Open(0, t.path()), c.open);
         DBInfo info;
         db.GetDBInfo(info);
         EXPECT_EQ(info.family, c.family);
@@ -135,20 +135,20 @@ TEST(StoreLayout, BadHeadersGiveOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempStore t;
+        TempFolder t;
         store_writer::Scene s;
         s.continuous.ring = {BoxAt(1, 1600000000, 3), BoxAt(2, 1600000010, 3)};
         s.continuous.newest = 1;
         c.damage(s);
-        ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
-        if (c.truncateTo) TempStore::Truncate(t.Sub("sacondb.fix"), c.truncateTo);
+        ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
+        if (c.truncateTo) std::filesystem::resize_file(t / "sacondb.fix", c.truncateTo);
         CZRXDB db;
-        EXPECT_EQ(db.Open(0, t.Path()), DB_BAD_HEADER);
+        EXPECT_EQ(db.Open(0, t.path()), DB_BAD_HEADER);
         EXPECT_FALSE(db.IsOpen());
     }
-    TempStore empty;
+    TempFolder empty;
     CZRXDB db;
-    EXPECT_EQ(db.Open(1, empty.Path()), DB_BAD_HEADER);
+    EXPECT_EQ(db.Open(1, empty.path()), DB_BAD_HEADER);
 }
 
 TEST(StoreLayout, TimeComparisonAndLocalDayEnd) {

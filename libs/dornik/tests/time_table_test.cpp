@@ -1,6 +1,7 @@
 #include "libs/dornik/db_manager.h"
 #include "libs/dornik/dornik.h"
 #include "libs/dornik/tests/temp_store.h"
+#include "testing/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,9 @@ namespace {
 
 using namespace dornik;
 using dornik_test::BoxAt;
-using dornik_test::TempStore;
+using testutil::TempFolder;
 
-// Sets the PC's zone for one test and restores the previous one.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* zone) {
-        if (const char* old = std::getenv("TZ")) m_Old = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTz() {
-        if (m_Old)
-            ::setenv("TZ", m_Old->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> m_Old;
-};
+using testutil::ScopedTz;
 
 uint32_t LocalMidnight(int y, int m, int d) {
     struct tm t {};
@@ -97,7 +80,7 @@ TEST(HourList, DaysOfThePcZoneWithAndWithoutClockChanges) {
 
 // A store whose continuous and event time tables are filled by the test.
 struct TableStore {
-    TempStore t;
+    TempFolder t;
     store_writer::TimeTables tables;
     bool bigEndian = false;
 
@@ -107,8 +90,8 @@ struct TableStore {
         s.hasEvent = eventPartition;
         s.continuous.ring = {BoxAt(1, 1600000000, 2)};
         s.event.ring = {BoxAt(2, 1600000000, 2)};
-        ASSERT_TRUE(store_writer::WriteStore({t.Path()}, s));
-        ASSERT_TRUE(tables.Write(t.Path(), bigEndian));
+        ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
+        ASSERT_TRUE(tables.Write(t.path(), bigEndian));
     }
 };
 
@@ -155,7 +138,7 @@ TEST(TimeTable, LocalDaysFromTwoUtcFilesWithClockChanges) {
             s.tables.Mark(1, day, day + 60, 5, 0x10);
             s.Write();
             CDornik d;
-            ASSERT_EQ(d.OpenDB(s.t.Path().c_str()), 1);
+            ASSERT_EQ(d.OpenDB(s.t.path().c_str()), 1);
             int r = -1;
             const std::vector<uint8_t> table = DayTable(d, day, &r);
             ASSERT_EQ(r, 0);
@@ -181,7 +164,7 @@ TEST(TimeTable, MissingFilesHeadersAndArguments) {
     s.tables.Mark(0, Utc(2023, 5, 10, 0, 0), Utc(2023, 5, 10, 0, 1), 1);
     s.Write(false);
     CDornik d;
-    ASSERT_EQ(d.OpenDB(s.t.Path().c_str()), 1);
+    ASSERT_EQ(d.OpenDB(s.t.path().c_str()), 1);
     int r = -1;
     std::vector<uint8_t> table = DayTable(d, day, &r);
     ASSERT_EQ(r, 0);
@@ -196,7 +179,7 @@ TEST(TimeTable, MissingFilesHeadersAndArguments) {
     EXPECT_EQ(d.GetTimeTableInfo(&t, small.data(), static_cast<uint32_t>(small.size())), DB_BAD_ARGUMENT);
     EXPECT_EQ(small, std::vector<uint8_t>(100, 0xEE));
     // Header files that can no longer be read: 1 and an all-zero table.
-    std::filesystem::remove(s.t.Sub("sacondb.fix"));
+    std::filesystem::remove(s.t / "sacondb.fix");
     table = DayTable(d, day, &r);
     EXPECT_EQ(r, DB_BAD_HEADER);
     EXPECT_EQ(table, std::vector<uint8_t>(kDayTableSize, 0));
@@ -226,7 +209,7 @@ TEST(TimeTable, MonthFlagsAcrossClockChangesAndMonthEnds) {
         s.tables.Mark(1, LocalMidnight(2023, 11, 20), LocalMidnight(2023, 11, 20) + 600, 4, 1, false);
         s.Write();
         CDornik d;
-        ASSERT_EQ(d.OpenDB(s.t.Path().c_str()), 1);
+        ASSERT_EQ(d.OpenDB(s.t.path().c_str()), 1);
         int r = -1;
         std::vector<uint8_t> flags = MonthFlags(d, nov, &r);
         ASSERT_EQ(r, 0);
@@ -244,7 +227,7 @@ TEST(TimeTable, MonthFlagsAcrossClockChangesAndMonthEnds) {
     s.tables.Mark(0, mar26 + 23 * 3600, mar26 + 23 * 3600 + 60, 7);  // 00:00 on the 27th
     s.Write();
     CDornik d;
-    ASSERT_EQ(d.OpenDB(s.t.Path().c_str()), 1);
+    ASSERT_EQ(d.OpenDB(s.t.path().c_str()), 1);
     int r = -1;
     std::vector<uint8_t> flags = MonthFlags(d, LocalMidnight(2023, 10, 1), &r);
     ASSERT_EQ(r, 0);
@@ -271,7 +254,7 @@ TEST(TimeTable, RecordingOfOneMinute) {
         s.tables.Mark(1, Utc(2023, 5, 10, 12, 0), Utc(2023, 5, 10, 12, 1), 2);
         s.Write();
         CDBManager m;
-        ASSERT_EQ(m.Open(1, 2, s.t.Path()), DB_OK);
+        ASSERT_EQ(m.Open(1, 2, s.t.path()), DB_OK);
         struct Case {
             uint32_t time, mask;
             int kind, want;
@@ -299,9 +282,9 @@ TEST(TimeTable, ShortFilesLeaveTheRestEmpty) {
     s.Write(false);
     // Cut both files to their first hour and the start of the next record.
     for (const char* name : {"20230510.tlm", "20230511.tlm"})
-        TempStore::Truncate(s.t.Sub(std::string("timetable/sacondb/") + name), 60 * 28 + 2);
+        std::filesystem::resize_file(s.t / (std::string("timetable/sacondb/") + name), 60 * 28 + 2);
     CDornik d;
-    ASSERT_EQ(d.OpenDB(s.t.Path().c_str()), 1);
+    ASSERT_EQ(d.OpenDB(s.t.path().c_str()), 1);
     int r = -1;
     const std::vector<uint8_t> table = DayTable(d, day, &r);
     ASSERT_EQ(r, 0);

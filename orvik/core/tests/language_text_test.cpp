@@ -9,9 +9,9 @@
 #include "orvik/core/tests/store_test_env.h"
 #include "common/language/language_table.h"
 #include "platform/win/profile_ini.h"
+#include "testing/support/scoped_env.h"
 
 #include <cstring>
-#include <optional>
 
 using namespace orvik;
 
@@ -20,22 +20,10 @@ namespace {
 // Sets the locale variables for one test and puts them back afterwards.
 class ScopedLocale {
 public:
-    explicit ScopedLocale(const char* lang) {
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* v = std::getenv(name);
-            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-            unsetenv(name);
-        }
-        if (lang) setenv("LANG", lang, 1);
-    }
-    ~ScopedLocale() {
-        for (const auto& [name, v] : saved_) {
-            if (v) setenv(name, v->c_str(), 1); else unsetenv(name);
-        }
-    }
+    explicit ScopedLocale(const char* lang) : all_("LC_ALL", nullptr), messages_("LC_MESSAGES", nullptr), lang_("LANG", lang) {}
 
 private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+    testutil::ScopedEnv all_, messages_, lang_;
 };
 
 struct LanguageFixture : testing::Test {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/win/install_settings.h"
-#include "platform/win/tests/temp_folder.h"
+#include "testing/support/temp_folder.h"
 
 namespace storetest {
 

@@ -1,5 +1,7 @@
 #include "orvik/core/time_utils.h"
 #include "orvik/core/stopwatch.h"
+#include "testing/support/scoped_env.h"
+#include "testing/support/system_time.h"
 
 #include <gtest/gtest.h>
 
@@ -12,37 +14,10 @@ using win::SYSTEMTIME;
 
 namespace {
 
-SYSTEMTIME St(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<win::WORD>(y);
-    st.wMonth = static_cast<win::WORD>(mo);
-    st.wDay = static_cast<win::WORD>(d);
-    st.wHour = static_cast<win::WORD>(h);
-    st.wMinute = static_cast<win::WORD>(mi);
-    st.wSecond = static_cast<win::WORD>(s);
-    st.wMilliseconds = static_cast<win::WORD>(ms);
-    return st;
-}
+using testutil::At;
 
 // Runs a block in another zone and puts the test zone back.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone) {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (m_had) setenv("TZ", m_old.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
+using ZoneGuard = testutil::ScopedTz;
 
 }  // namespace
 
@@ -52,12 +27,12 @@ TEST(TimeUtils, LocalTimesRoundTripAcrossDaylightSaving) {
         SYSTEMTIME local;
         uint32_t utc;  // the moment it names
     } cases[] = {
-        {St(2023, 1, 15, 12, 0, 0), 1673780400},   // winter, UTC+1
-        {St(2023, 7, 15, 12, 0, 0), 1689415200},   // summer, UTC+2
-        {St(2023, 3, 26, 1, 59, 59), 1679792399},  // last second before the change
-        {St(2023, 3, 26, 3, 0, 0), 1679792400},    // first summer second
-        {St(2023, 10, 29, 1, 30, 0), 1698535800},  // before the repeated hour
-        {St(2023, 10, 29, 4, 0, 0), 1698548400},
+        {At(2023, 1, 15, 12, 0, 0), 1673780400},   // winter, UTC+1
+        {At(2023, 7, 15, 12, 0, 0), 1689415200},   // summer, UTC+2
+        {At(2023, 3, 26, 1, 59, 59), 1679792399},  // last second before the change
+        {At(2023, 3, 26, 3, 0, 0), 1679792400},    // first summer second
+        {At(2023, 10, 29, 1, 30, 0), 1698535800},  // before the repeated hour
+        {At(2023, 10, 29, 4, 0, 0), 1698548400},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(testing::Message() << tc.local.wMonth << "-" << tc.local.wDay << " " << tc.local.wHour);
@@ -84,9 +59,9 @@ TEST(TimeUtils, UtcFlagIsTheSameInEveryZone) {
         ZoneGuard guard(zone);
         SCOPED_TRACE(zone);
         uint32_t t = 0;
-        ASSERT_EQ(SystemTimeToTimeT(St(2000, 1, 1, 0, 0, 0, 999), &t, TRUE), 1);
+        ASSERT_EQ(SystemTimeToTimeT(At(2000, 1, 1, 0, 0, 0, 999), &t, TRUE), 1);
         EXPECT_EQ(t, 946684800u);
-        ASSERT_EQ(SystemTimeToTimeT(St(2023, 7, 15, 12, 0, 0), &t, TRUE), 1);
+        ASSERT_EQ(SystemTimeToTimeT(At(2023, 7, 15, 12, 0, 0), &t, TRUE), 1);
         EXPECT_EQ(t, 1689422400u);
     }
 }
@@ -94,8 +69,8 @@ TEST(TimeUtils, UtcFlagIsTheSameInEveryZone) {
 TEST(TimeUtils, RefusesTimesOutsideTheRange) {
     ZoneGuard utc("UTC");
     const SYSTEMTIME cases[] = {
-        St(2023, 13, 1, 0, 0, 0), St(2023, 2, 30, 0, 0, 0), St(2023, 1, 1, 24, 0, 0),
-        St(1969, 12, 31, 23, 59, 59), St(2106, 2, 7, 6, 28, 16), St(0, 0, 0, 0, 0, 0),
+        At(2023, 13, 1, 0, 0, 0), At(2023, 2, 30, 0, 0, 0), At(2023, 1, 1, 24, 0, 0),
+        At(1969, 12, 31, 23, 59, 59), At(2106, 2, 7, 6, 28, 16), At(0, 0, 0, 0, 0, 0),
     };
     for (const auto& st : cases) {
         uint32_t t = 12345;
@@ -104,13 +79,13 @@ TEST(TimeUtils, RefusesTimesOutsideTheRange) {
         EXPECT_EQ(t, 12345u);
     }
     uint32_t t = 0;
-    EXPECT_EQ(SystemTimeToTimeT(St(2106, 2, 7, 6, 28, 15), &t, TRUE), 1);
+    EXPECT_EQ(SystemTimeToTimeT(At(2106, 2, 7, 6, 28, 15), &t, TRUE), 1);
     EXPECT_EQ(t, 0xFFFFFFFFu);
 }
 
 TEST(TimeUtils, CompareUpToPrecision) {
-    const SYSTEMTIME noon59 = St(2023, 5, 6, 12, 0, 59, 0);
-    const SYSTEMTIME noon01 = St(2023, 5, 6, 12, 0, 1, 500);
+    const SYSTEMTIME noon59 = At(2023, 5, 6, 12, 0, 59, 0);
+    const SYSTEMTIME noon01 = At(2023, 5, 6, 12, 0, 1, 500);
     struct Case {
         SYSTEMTIME a, b;
         int precision;
@@ -119,16 +94,16 @@ TEST(TimeUtils, CompareUpToPrecision) {
         {noon59, noon01, 1, 1},
         {noon59, noon01, 2, 0},
         {noon01, noon59, 1, -1},
-        {St(2023, 5, 6, 12, 0, 1, 1), St(2023, 5, 6, 12, 0, 1, 2), 1, 0},
-        {St(2023, 5, 6, 12, 0, 1, 1), St(2023, 5, 6, 12, 0, 1, 2), 0, -1},  // any other: milliseconds
-        {St(2023, 5, 6, 12, 0, 1, 1), St(2023, 5, 6, 12, 0, 1, 2), 7, -1},
-        {St(2023, 5, 6, 11, 0, 0), St(2023, 5, 6, 12, 0, 0), 3, -1},
-        {St(2023, 5, 6, 11, 0, 0), St(2023, 5, 6, 12, 0, 0), 4, 0},
-        {St(2023, 5, 7, 0, 0, 0), St(2023, 5, 6, 23, 59, 59), 4, 1},
-        {St(2023, 5, 7, 0, 0, 0), St(2023, 5, 6, 23, 59, 59), 5, 0},
-        {St(2023, 4, 30, 0, 0, 0), St(2023, 5, 1, 0, 0, 0), 5, -1},
-        {St(2023, 4, 30, 0, 0, 0), St(2023, 5, 1, 0, 0, 0), 6, 0},
-        {St(2024, 1, 1, 0, 0, 0), St(2023, 12, 31, 0, 0, 0), 6, 1},
+        {At(2023, 5, 6, 12, 0, 1, 1), At(2023, 5, 6, 12, 0, 1, 2), 1, 0},
+        {At(2023, 5, 6, 12, 0, 1, 1), At(2023, 5, 6, 12, 0, 1, 2), 0, -1},  // any other: milliseconds
+        {At(2023, 5, 6, 12, 0, 1, 1), At(2023, 5, 6, 12, 0, 1, 2), 7, -1},
+        {At(2023, 5, 6, 11, 0, 0), At(2023, 5, 6, 12, 0, 0), 3, -1},
+        {At(2023, 5, 6, 11, 0, 0), At(2023, 5, 6, 12, 0, 0), 4, 0},
+        {At(2023, 5, 7, 0, 0, 0), At(2023, 5, 6, 23, 59, 59), 4, 1},
+        {At(2023, 5, 7, 0, 0, 0), At(2023, 5, 6, 23, 59, 59), 5, 0},
+        {At(2023, 4, 30, 0, 0, 0), At(2023, 5, 1, 0, 0, 0), 5, -1},
+        {At(2023, 4, 30, 0, 0, 0), At(2023, 5, 1, 0, 0, 0), 6, 0},
+        {At(2024, 1, 1, 0, 0, 0), At(2023, 12, 31, 0, 0, 0), 6, 1},
     };
     for (const auto& tc : cases) {
         SYSTEMTIME a = tc.a, b = tc.b;
@@ -143,12 +118,12 @@ TEST(TimeUtils, DifferenceInMilliseconds) {
         SYSTEMTIME from, to;
         int64_t ms;
     } cases[] = {
-        {St(2023, 5, 6, 10, 0, 0, 500), St(2023, 5, 6, 10, 0, 0, 0), -500},
-        {St(2023, 5, 6, 10, 0, 0, 0), St(2023, 5, 6, 10, 0, 1, 250), 1250},
-        {St(2023, 12, 31, 23, 59, 59, 999), St(2024, 1, 1, 0, 0, 0, 0), 1},
-        {St(2024, 2, 28, 0, 0, 0), St(2024, 3, 1, 0, 0, 0), 2 * 86400000LL},  // leap day
-        {St(1970, 1, 1, 0, 0, 0), St(2106, 2, 7, 6, 28, 16), 4294967296000LL},
-        {St(2023, 13, 1, 0, 0, 0), St(2023, 1, 1, 0, 0, 0), 0},
+        {At(2023, 5, 6, 10, 0, 0, 500), At(2023, 5, 6, 10, 0, 0, 0), -500},
+        {At(2023, 5, 6, 10, 0, 0, 0), At(2023, 5, 6, 10, 0, 1, 250), 1250},
+        {At(2023, 12, 31, 23, 59, 59, 999), At(2024, 1, 1, 0, 0, 0, 0), 1},
+        {At(2024, 2, 28, 0, 0, 0), At(2024, 3, 1, 0, 0, 0), 2 * 86400000LL},  // leap day
+        {At(1970, 1, 1, 0, 0, 0), At(2106, 2, 7, 6, 28, 16), 4294967296000LL},
+        {At(2023, 13, 1, 0, 0, 0), At(2023, 1, 1, 0, 0, 0), 0},
     };
     for (const auto& tc : cases) EXPECT_EQ(GetSystemTimeDiffMs(tc.from, tc.to), tc.ms);
 }

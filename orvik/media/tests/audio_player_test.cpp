@@ -1,19 +1,16 @@
 #include "orvik/media/audio_player.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "common/audio_codecs/g711.h"
 #include "common/audio_codecs/g72x.h"
 #include "imports/oki_adpcm/oki_adpcm.h"
 #include "testing/media/test_media.h"
+#include "testing/support/temp_folder.h"
 
 using namespace orvik;
 
@@ -230,12 +227,10 @@ TEST(AudioPlayer, LinuxDatLeavesTheOutputClosedUntilTheFirstBlock) {
 }
 
 TEST(AudioPlayer, LinuxDatMarkerIsFoundInTheFolder) {
-    const auto dir = std::filesystem::temp_directory_path() / ("linuxdat_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    EXPECT_FALSE(CAudioPlayer::HasLinuxDat(dir.string()));
-    std::ofstream(dir / "Linux.DAT").put('x');
-    EXPECT_TRUE(CAudioPlayer::HasLinuxDat(dir.string()));
-    std::filesystem::remove_all(dir);
+    const testutil::TempFolder dir("linuxdat");
+    EXPECT_FALSE(CAudioPlayer::HasLinuxDat(dir.path()));
+    testutil::WriteBytes(dir / "Linux.DAT", "x");
+    EXPECT_TRUE(CAudioPlayer::HasLinuxDat(dir.path()));
 }
 
 TEST(AudioPlayer, G726StateFollowsTheBitRate) {

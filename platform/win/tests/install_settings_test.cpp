@@ -2,7 +2,7 @@
 
 #include "platform/win/text_codec.h"
 #include "platform/win/win_paths.h"
-#include "temp_folder.h"
+#include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

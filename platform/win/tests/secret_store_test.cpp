@@ -1,5 +1,7 @@
 #include "platform/win/secret_store.h"
 
+#include "testing/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,10 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+Bytes ReadFile(const fs::path& p) { return testutil::ReadBytes<Bytes>(p); }
 
 std::string AsText(const win::SecretBytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -26,16 +25,9 @@ std::string AsText(const win::SecretBytes& b) { return std::string(b.begin(), b.
 class SecretStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("zr-secret-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         UseFolder("a");
     }
-    void TearDown() override {
-        unsetenv("ZR_CONFIG_DIR");
-        fs::remove_all(root_);
-    }
+    void TearDown() override { unsetenv("ZR_CONFIG_DIR"); }
     fs::path UseFolder(const std::string& name) {
         const fs::path dir = root_ / name;
         setenv("ZR_CONFIG_DIR", dir.c_str(), 1);
@@ -43,7 +35,8 @@ protected:
     }
     fs::path KeyFile(const std::string& name = "a") const { return root_ / name / "secret.key"; }
 
-    fs::path root_;
+    testutil::TempFolder folder_{"zr-secret"};
+    const fs::path root_ = folder_.path();
 };
 
 TEST_F(SecretStore, RoundTripsAndMakesAPrivateKeyOnce) {

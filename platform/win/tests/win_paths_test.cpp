@@ -1,7 +1,7 @@
 #include "platform/win/win_paths.h"
 
 #include "platform/win/install_settings.h"
-#include "temp_folder.h"
+#include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -68,13 +68,11 @@ TEST_F(WinPaths, FindsExistingNamesWithoutRegardToCase) {
 TEST_F(WinPaths, RelativePathsLieUnderTheCurrentFolder) {
     std::filesystem::create_directories(dir / "Language");
     testutil::WriteBytes(dir / "Language/English.ini", "x");
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    const testutil::ScopedWorkingFolder work(dir.path());
     EXPECT_EQ(win::ResolvePath("language\\english.INI"), "Language/English.ini");
     EXPECT_EQ(win::FindPathNoCase("LANGUAGE/english.ini"), std::optional<std::string>("Language/English.ini"));
     EXPECT_TRUE(win::CreateFolderPath(".\\Env\\deep\\er"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "Env/deep/er"));
-    std::filesystem::current_path(old);
 }
 
 TEST_F(WinPaths, MountRootsFromTheMountsTable) {

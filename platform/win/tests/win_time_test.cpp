@@ -1,7 +1,8 @@
 #include "platform/win/win_time.h"
 
 #include "platform/win/last_error.h"
-#include "scoped_tz.h"
+#include "testing/support/scoped_env.h"
+#include "testing/support/system_time.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,7 @@ using win::SYSTEMTIME;
 using win::TIME_ZONE_INFORMATION;
 using win::WORD;
 
-SYSTEMTIME At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(mo);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = static_cast<WORD>(h);
-    st.wMinute = static_cast<WORD>(mi);
-    st.wSecond = static_cast<WORD>(s);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    return st;
-}
+using testutil::At;
 
 // A yearly rule: month, week of the month (5 = last), weekday, hour.
 SYSTEMTIME Rule(int month, int week, int weekday, int hour) {

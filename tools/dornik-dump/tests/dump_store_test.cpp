@@ -1,6 +1,8 @@
 #include "tools/dornik-dump/dump_store.h"
 
 #include "testing/store/store_writer.h"
+#include "testing/support/scoped_env.h"
+#include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <sstream>
 #include <tuple>
-#include <unistd.h>
 
 namespace {
 
@@ -95,9 +96,8 @@ TEST(DornikDump, ListsStoresInBothByteOrdersAndBothLayouts) {
                  {"big-endian over two media", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path base = fs::temp_directory_path() / ("dornik-dump-" + std::to_string(::getpid()));
-        fs::remove_all(base);
-        const std::string e = (base / "E").string(), f = (base / "F").string();
+        const testutil::TempFolder base("dornik-dump");
+        const std::string e = base / "E", f = base / "F";
         const store_writer::Scene s = Scene(c.bigEndian, c.multiPart);
         ASSERT_TRUE(store_writer::WriteStore({e, f}, s));
         dornik_dump::DumpOptions o;
@@ -124,48 +124,26 @@ TEST(DornikDump, ListsStoresInBothByteOrdersAndBothLayouts) {
         EXPECT_EQ(Parse(text, "backward", &endB, &bad), Expected(s, 1));
         EXPECT_EQ(endB, 22);
         EXPECT_EQ(bad, 0) << "every frame listed reads back";
-        fs::remove_all(base);
     }
 }
 
 TEST(DornikDump, ReportsStoresItCannotOpen) {
-    const fs::path base = fs::temp_directory_path() / ("dornik-dump-bad-" + std::to_string(::getpid()));
-    fs::create_directories(base);
+    const testutil::TempFolder base("dornik-dump-bad");
     dornik_dump::DumpOptions o;
-    o.root = base.string();
+    o.root = base.path();
     std::ostringstream out;
     EXPECT_EQ(dornik_dump::DumpStore(o, out), 13);
     EXPECT_NE(out.str().find("partition sacondb: open 1"), std::string::npos);
     store_writer::MultiPart mp;
     mp.code[3] = '\0';
-    ASSERT_TRUE(store_writer::WriteMultiPartInfo(base.string(), mp));
+    ASSERT_TRUE(store_writer::WriteMultiPartInfo(base.path(), mp));
     std::ostringstream refused;
     EXPECT_EQ(dornik_dump::DumpStore(o, refused), 2);
-    fs::remove_all(base);
 }
 
-// Sets the PC's zone for one test and restores the previous one.
-struct ScopedTz {
-    std::string old;
-    bool had;
-    explicit ScopedTz(const char* zone) : had(std::getenv("TZ") != nullptr) {
-        if (had) old = std::getenv("TZ");
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTz() {
-        if (had)
-            ::setenv("TZ", old.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-};
-
 TEST(DornikDump, FramesDayAndMonthThroughTheReader) {
-    ScopedTz tz("Europe/Berlin");
-    const fs::path base = fs::temp_directory_path() / ("dornik-dump-reader-" + std::to_string(::getpid()));
-    fs::create_directories(base);
+    const testutil::ScopedTz tz("Europe/Berlin");
+    const testutil::TempFolder base("dornik-dump-reader");
     // 2023-10-29 00:00 in Berlin is 2023-10-28 22:00 UTC; that day has 25 hours.
     const uint32_t day = 1698530400;
     store_writer::Scene s;
@@ -173,14 +151,14 @@ TEST(DornikDump, FramesDayAndMonthThroughTheReader) {
     b.fileNumber = 1;
     b.frames = store_writer::Run(day + 3600, 30, 200000, {0});  // a key frame every tenth frame
     s.continuous.ring = {b};
-    ASSERT_TRUE(store_writer::WriteStore({base.string()}, s));
+    ASSERT_TRUE(store_writer::WriteStore({base.path()}, s));
     store_writer::TimeTables tt;
     tt.Mark(0, day + 2 * 3600, day + 4 * 3600, 0);       // local 02:00 (summer) to 02:00 (winter)
     tt.Mark(0, day + 24 * 3600, day + 24 * 3600 + 60, 3);  // the first minute of the 25th hour
-    ASSERT_TRUE(tt.Write(base.string(), false));
+    ASSERT_TRUE(tt.Write(base.path(), false));
 
     dornik_dump::DumpOptions o;
-    o.root = base.string();
+    o.root = base.path();
     o.ring = false;
     o.frames = true;
     o.playMode = 1;
@@ -211,7 +189,6 @@ TEST(DornikDump, FramesDayAndMonthThroughTheReader) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("month 2023-10: result 0\n  days: 29\n"), std::string::npos) << text;
-    fs::remove_all(base);
 }
 
 }  // namespace
@@ -219,9 +196,8 @@ TEST(DornikDump, FramesDayAndMonthThroughTheReader) {
 namespace {
 
 TEST(DornikDump, EventsTextsAndMotionThroughTheQueries) {
-    char tmpl[] = "/tmp/dornik-dump-search-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string root = tmpl;
+    const testutil::TempFolder folder("dornik-dump-search");
+    const std::string& root = folder.path();
     store_writer::Scene s;
     s.hasEvent = true;
     store_writer::Box c, e;
@@ -264,8 +240,6 @@ TEST(DornikDump, EventsTextsAndMotionThroughTheQueries) {
                                  "text 1680000000 ch 0 SALE 12.50\n"
                                  "motion 1680000005\n";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 }  // namespace
