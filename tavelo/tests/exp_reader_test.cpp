@@ -2,6 +2,7 @@
 
 #include "testing/exp_writer/exp_test_writer.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -378,7 +379,7 @@ TEST(ExpReader, EveryTruncationAndByteFlipIsSafe) {
 TEST(ExpReader, ReadsFromAFile) {
     const auto w = MakeWriter({"TPS4555", 4, ""});
     const auto bytes = w.Bytes();
-    const std::string path = testing::TempDir() + "reader_file_test.exp";
+    const std::string path = testing::TempDir() + "reader_file_test_" + std::to_string(getpid()) + ".exp";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -3,6 +3,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/blowfish.h>
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,7 +122,7 @@ TEST(BlowfishCipher, SetKeyClearsLastError) {
 }
 
 TEST(BlowfishCipher, ProtocolKeyComesFromInstallationSettings) {
-    const std::string path = testing::TempDir() + "blowfish_install.ini";
+    const std::string path = testing::TempDir() + "blowfish_install_" + std::to_string(getpid()) + ".ini";
     {
         std::ofstream f(path);
         f << "[Cipher]\nProtocolKey=746573742D6B65792D303132 00000000\nProtocolVector=5445535456 000000\n";

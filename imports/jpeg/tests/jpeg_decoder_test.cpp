@@ -1,5 +1,6 @@
 #include "imports/jpeg/jpeg_decoder.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -124,8 +125,8 @@ TEST(JpegStill, BrokenDataAndBadRequestsFail) {
 }
 
 TEST(JpegMap, FileIsScaledToTheRequestedPicture) {
-    const std::string dir = ::testing::TempDir();
-    const std::string good = dir + "/map_1280x960.jpg", bad = dir + "/map_truncated.jpg";
+    const std::string dir = ::testing::TempDir() + std::to_string(getpid());
+    const std::string good = dir + "_map_1280x960.jpg", bad = dir + "_map_truncated.jpg";
     const auto jpeg = EncodeJpeg(1280, 960, 3, 0, 0, 250);
     std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
     std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size() / 3));

@@ -2,6 +2,7 @@
 // build's bin folder, where the tool is).
 #include "testing/exp_writer/exp_test_writer.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -21,7 +22,7 @@ struct DumpRun {
 };
 
 DumpRun Dump(const std::vector<uint8_t>& bytes, const std::string& name) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return {};
     std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -4,6 +4,7 @@
 #include "testing/media/test_media.h"
 #include "tools/tk-recorder/tests/tk_test_client.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -22,7 +23,7 @@ namespace {
 class TestKeyEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        m_path = testing::TempDir() + "tk_recorder_settings.ini";
+        m_path = testing::TempDir() + "tk_recorder_settings_" + std::to_string(getpid()) + ".ini";
         std::ofstream f(m_path);
         f << "[Cipher]\nProtocolKey=746573742D6B65792D303132 00000000\nProtocolVector=5445535456 000000\n";
         f.close();

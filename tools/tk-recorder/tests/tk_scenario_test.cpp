@@ -1,5 +1,6 @@
 #include "tools/tk-recorder/tk_scenario.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 using namespace tk_recorder;
 
 TEST(TkScenario, CommandLineAndFileShareTheKeys) {
-    const std::string path = testing::TempDir() + "tk_scenario_test.txt";
+    const std::string path = testing::TempDir() + "tk_scenario_test_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream f(path);
         f << "# a recorder of the old design\n"
