@@ -333,7 +333,15 @@ TEST_F(BraskApi, StatusNotifications) {
     d.type = 2;
     EXPECT_EQ(BRASK_set_text_data(&d), 0);
 
-    EXPECT_TRUE(RunScript(b, {{Step::SEND, "status_notify_stop"}, {Step::SEND, "keepalive"}}, &why)) << why;
+    // Neither the stop nor a keep-alive is answered; a refused start that is
+    // answered marks the point where the session has handled both.
+    EXPECT_TRUE(RunScript(b,
+                          {{Step::SEND, "status_notify_stop"},
+                           {Step::SEND, "keepalive"},
+                           {Step::SEND, "status_notify_start\nlength=0"},
+                           {Step::EXPECT, "errcode=1"}},
+                          &why))
+        << why;
     d.type = 3;
     EXPECT_EQ(BRASK_set_text_data(&d), 1);
     EXPECT_TRUE(RunScript(b, {{Step::EXPECT_SILENT, ""}}, &why)) << why;
