@@ -20,7 +20,7 @@ function(zr_tests name)
   # discovered tests' ENVIRONMENT property cannot carry more than one variable.
   find_program(ZR_ENV_PROGRAM env REQUIRED)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${ZR_ENV_PROGRAM};ZR_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZR_AUDIO_DEVICE=null;${ARG_ENVIRONMENT}")
+    "${ZR_ENV_PROGRAM};ZR_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZR_AUDIO_DEVICE=null;QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     DISCOVERY_MODE PRE_TEST
