@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -11,8 +12,11 @@
 namespace {
 
 std::vector<uint8_t> Block(int16_t predictor, uint8_t index, std::vector<uint8_t> data) {
-    std::vector<uint8_t> b{uint8_t(predictor & 0xFF), uint8_t(uint16_t(predictor) >> 8), index, 0};
-    b.insert(b.end(), data.begin(), data.end());
+    std::vector<uint8_t> b(4 + data.size(), 0);
+    b[0] = uint8_t(predictor & 0xFF);
+    b[1] = uint8_t(uint16_t(predictor) >> 8);
+    b[2] = index;
+    std::copy(data.begin(), data.end(), b.begin() + 4);
     return b;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "orvik/media/frame_pool.h"
@@ -164,7 +165,8 @@ TEST_F(Quad, BadContainersAreRefused) {
         int32_t code;
     };
     Bytes zeroLength = good;
-    std::memset(zeroLength.data() + 4, 0, 4);
+    ASSERT_GE(zeroLength.size(), 8u);
+    std::fill(zeroLength.begin() + 4, zeroLength.begin() + 8, uint8_t(0));
     Bytes overlong = good;
     const uint32_t big = 0x7FFFFFF0;
     std::memcpy(overlong.data() + 4, &big, 4);
