@@ -33,7 +33,7 @@ struct tagEXPORT_LISTS {
     uint8_t reserved[4];
 };
 static_assert(sizeof(tagEXPORT_LISTS) == 1180);
-static_assert(offsetof(tagEXPORT_LISTS, dwFormat) == 1108);
+static_assert(offsetof(tagEXPORT_LISTS, dwFormat) == 1120);
 static_assert(offsetof(tagEXPORT_LISTS, password) == 1160);
 
 // One item of the export stream (in memory only).
