@@ -176,9 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.model) + "_" + info.param.ffName; });
 
 TEST_F(AviConvertTest, PrivateCodesCarryTheStoredRecordInEveryPrefix) {
+  for (const char* model : {"TK2555", "TPW3555"}) {
+    SCOPED_TRACE(model);
+    fs::remove_all(Out());
     const int frames = 16;
-    const bool bigEndian = true;  // TK2555 stores its heads big-endian
-    ASSERT_EQ(Export(TimedExport("TK2555", 4, {{test_media::VideoCodec::H264, 6, 352, 240, frames}}),
+    const bool bigEndian = std::string(model) == "TK2555";  // heads stay in the file's byte order
+    ASSERT_EQ(Export(TimedExport(model, 4, {{test_media::VideoCodec::H264, 6, 352, 240, frames}}),
                      EXPORT_FORMAT_AVI_ZR),
               EXPORT_RESULT_FINISHED);
     std::vector<Chunk> chunks;
@@ -202,11 +205,12 @@ TEST_F(AviConvertTest, PrivateCodesCarryTheStoredRecordInEveryPrefix) {
         ++video;
     }
     EXPECT_EQ(video, size_t(frames));
-    if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed";
+    if (!HaveFfprobe()) continue;
     int status = 0;
     auto p = Probe(Stem() + ".avi", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(p["streams.stream.0.codec_type"], "video");
+  }
 }
 
 TEST_F(AviConvertTest, PictureSizeChangeStartsANumberedFile) {
@@ -311,22 +315,41 @@ TEST_F(AviConvertTest, ClassicFramesPassTheirChecksAndTheSecondEqualAudioIsDropp
     EXPECT_EQ(p["streams.stream.0.codec_type"], "video");
 }
 
-TEST_F(AviConvertTest, ClassicFrameWithAWrongDescriptorFailsTheConversion) {
-    exp_writer::CExpTestWriter w("TK9855", 1);
-    w.SetKeyFrameExtra(16);
-    exp_writer::ExpWriterRecord v;
-    v.type = 1;
-    v.frameKind = 0;
-    v.counter = 1;
-    Bytes p = ClassicPicture(1, 20, 13);  // says "other frame" on a key frame
-    v.codedLength = int64_t(p.size());
-    p.resize((p.size() + 7) & ~size_t(7), 0);
-    v.payload = p;
-    w.Add(v);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Export(w), EXPORT_RESULT_WRITE_FAILED);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Invalid input file\n");
-    EXPECT_TRUE(fs::exists(Stem() + "_temp.exp"));
+// Records the conversion refuses: the export file stays and the finish fails.
+TEST_F(AviConvertTest, RefusedRecordsFailTheConversionAndKeepTheExport) {
+    struct Case {
+        const char* what;
+        const char* model;
+        uint8_t frameKind;
+        Bytes payload;
+        int64_t codedLength;
+    };
+    Bytes overrun = ClassicPicture(0, 20, 13);
+    win::StoreBE32(overrun.data() + 52, 400);  // first sub-block runs past the picture
+    const Bytes wrongType = ClassicPicture(1, 20, 13);  // "other frame" on a key frame
+    const Case cases[] = {
+        {"descriptor", "TK9855", 0, wrongType, int64_t(wrongType.size())},
+        {"sub-block", "TK9855", 0, overrun, int64_t(overrun.size())},
+        {"oversized", "TK6855", 0, Bytes(kExpRecordLimit, 1), 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exp_writer::CExpTestWriter w(c.model, 1);
+        w.SetKeyFrameExtra(16);
+        exp_writer::ExpWriterRecord v;
+        v.type = 1;
+        v.frameKind = c.frameKind;
+        v.counter = 1;
+        v.codedLength = c.codedLength;
+        v.payload = c.payload;
+        v.payload.resize((v.payload.size() + 7) & ~size_t(7), 0);
+        w.Add(v);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Export(w), EXPORT_RESULT_WRITE_FAILED);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Invalid input file\n");
+        EXPECT_TRUE(fs::exists(Stem() + "_temp.exp"));
+        fs::remove_all(Out());
+    }
 }
 
 }  // namespace
