@@ -14,13 +14,13 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-std::string Text16(const char16_t* text, size_t width) {
+}  // namespace
+
+std::string WideField(const char16_t* text, size_t width) {
     size_t n = 0;
     while (n < width && text[n]) ++n;
     return win::Utf16ToUtf8(std::u16string_view(text, n));
 }
-
-}  // namespace
 
 uint32_t IpCameraNumber(uint32_t channel, uint32_t mask) {
     if (channel < 1 || channel > 24) return 0;
@@ -47,7 +47,7 @@ std::optional<std::string> ExportFileName(const std::string& dayFolder, const _t
     std::snprintf(name, sizeof name, "_%s%02u_%s_%04d%02d%02d_%02d%02d", ip ? "IP" : "CH",
                   ip ? ipNumber : chunk.dwChannel, checkServerTime ? "D" : "C", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
-    return dayFolder + "/" + Text16(chunk.szServerName, 32) + name + suffix + ".exp";
+    return dayFolder + "/" + WideField(chunk.szServerName, 32) + name + suffix + ".exp";
 }
 
 std::optional<std::string> FreeFileName(const std::string& base, const std::string& ext) {

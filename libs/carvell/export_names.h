@@ -11,6 +11,9 @@
 
 namespace carvell {
 
+// A fixed-width UTF-16 field of a job or chunk, up to its NUL, as UTF-8.
+std::string WideField(const char16_t* text, size_t width);
+
 // 1..24 when channel `channel` (from 1) is an IP camera of `mask`: its bit
 // position counted from the lowest set bit, plus 1; else 0.
 uint32_t IpCameraNumber(uint32_t channel, uint32_t mask);

@@ -27,12 +27,6 @@ constexpr uint32_t kHeadDigestOffset = 912;
 std::string Utf8(const std::u16string& s) { return win::Utf16ToUtf8(s); }
 std::u16string Utf16(const std::string& s) { return win::Utf8ToUtf16(s); }
 
-std::string Text16(const char16_t* text, size_t width) {
-    size_t n = 0;
-    while (n < width && text[n]) ++n;
-    return win::Utf16ToUtf8(std::u16string_view(text, n));
-}
-
 bool MakeFolder(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
@@ -158,7 +152,7 @@ int CEXTSave::StartFile(const _tagExportChunk& chunk, const uint8_t* data, uint3
     std::tm local{};
     localtime_r(&start, &local);
 
-    const std::string dest = win::MapWindowsPath(Text16(chunk.szDestFolder, 260));
+    const std::string dest = win::MapWindowsPath(WideField(chunk.szDestFolder, 260));
     std::string day;
     if (IsDiscDestination(dest)) {
         const std::string temp = win::TempExportFolder();

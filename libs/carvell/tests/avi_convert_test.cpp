@@ -176,41 +176,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.model) + "_" + info.param.ffName; });
 
 TEST_F(AviConvertTest, PrivateCodesCarryTheStoredRecordInEveryPrefix) {
-  for (const char* model : {"TK2555", "TPW3555"}) {
-    SCOPED_TRACE(model);
-    fs::remove_all(Out());
-    const int frames = 16;
-    const bool bigEndian = std::string(model) == "TK2555";  // heads stay in the file's byte order
-    ASSERT_EQ(Export(TimedExport(model, 4, {{test_media::VideoCodec::H264, 6, 352, 240, frames}}),
-                     EXPORT_FORMAT_AVI_ZR),
-              EXPORT_RESULT_FINISHED);
-    std::vector<Chunk> chunks;
-    ASSERT_TRUE(ReadChunks(ReadFile(Stem() + ".avi"), 2044, &chunks));
-    size_t video = 0;
-    for (const Chunk& c : chunks) {
-        if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
-        ASSERT_GE(c.payload.size(), 148u);
-        EXPECT_EQ(win::LoadLE32(c.payload.data()), 7u);  // stream version
-        const uint8_t flags = c.payload[83];
-        ASSERT_TRUE(flags & kFrameNextItem);
-        const bool key = flags & kFrameKey;
-        const uint8_t* head = c.payload.data() + 84;
-        const uint32_t length = win::Load32(head + 28, bigEndian);  // as stored
-        ASSERT_EQ(c.payload.size(), 148 + length + 8 + (key ? 16 : 2)) << video;
-        const uint8_t* data = head + 64;
-        EXPECT_EQ(CheckRaw(head, Bytes(data, data + length), nullptr, 0, data + length, data + length + 8, key,
-                           bigEndian),
-                  tavelo::ExpCheckResult::Passed)
-            << "sample " << video;
-        ++video;
+    for (const char* model : {"TK2555", "TPW3555"}) {
+        SCOPED_TRACE(model);
+        fs::remove_all(Out());
+        const int frames = 16;
+        const bool bigEndian = std::string(model) == "TK2555";  // heads stay in the file's byte order
+        ASSERT_EQ(Export(TimedExport(model, 4, {{test_media::VideoCodec::H264, 6, 352, 240, frames}}),
+                         EXPORT_FORMAT_AVI_ZR),
+                  EXPORT_RESULT_FINISHED);
+        std::vector<Chunk> chunks;
+        ASSERT_TRUE(ReadChunks(ReadFile(Stem() + ".avi"), 2044, &chunks));
+        size_t video = 0;
+        for (const Chunk& c : chunks) {
+            if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
+            ASSERT_GE(c.payload.size(), 148u);
+            EXPECT_EQ(win::LoadLE32(c.payload.data()), 7u);  // stream version
+            const uint8_t flags = c.payload[83];
+            ASSERT_TRUE(flags & kFrameNextItem);
+            const bool key = flags & kFrameKey;
+            const uint8_t* head = c.payload.data() + 84;
+            const uint32_t length = win::Load32(head + 28, bigEndian);  // as stored
+            ASSERT_EQ(c.payload.size(), 148 + length + 8 + (key ? 16 : 2)) << video;
+            const uint8_t* data = head + 64;
+            EXPECT_EQ(CheckRaw(head, Bytes(data, data + length), nullptr, 0, data + length, data + length + 8, key,
+                               bigEndian),
+                      tavelo::ExpCheckResult::Passed)
+                << "sample " << video;
+            ++video;
+        }
+        EXPECT_EQ(video, size_t(frames));
+        if (!HaveFfprobe()) continue;
+        int status = 0;
+        auto p = Probe(Stem() + ".avi", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(p["streams.stream.0.codec_type"], "video");
     }
-    EXPECT_EQ(video, size_t(frames));
-    if (!HaveFfprobe()) continue;
-    int status = 0;
-    auto p = Probe(Stem() + ".avi", &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(p["streams.stream.0.codec_type"], "video");
-  }
 }
 
 TEST_F(AviConvertTest, PictureSizeChangeStartsANumberedFile) {
