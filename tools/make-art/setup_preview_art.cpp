@@ -52,24 +52,29 @@ QImage Canvas(const QColor& top, const QColor& bottom) {
     return image;
 }
 
-QImage Logo() {
-    QImage image = Canvas(QColor(28, 44, 78), QColor(10, 16, 30));
+// A camera on a dark gradient with a caption below; crossed out for "no video".
+QImage CameraPicture(const QColor& top, const QColor& bottom, const QColor& body, const QColor& lens, bool crossed,
+                     const QString& caption, const QColor& captionColour) {
+    QImage image = Canvas(top, bottom);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    DrawCamera(p, 160, 100, QColor(196, 206, 222), QColor(70, 130, 200));
-    DrawCaption(p, "Remote setup", QColor(220, 228, 240), 160);
+    DrawCamera(p, 160, 100, body, lens);
+    if (crossed) {
+        p.setPen(QPen(QColor(210, 40, 40), 8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(112, 60, 208, 140);
+    }
+    DrawCaption(p, caption, captionColour, 160);
     return image;
 }
 
+QImage Logo() {
+    return CameraPicture(QColor(28, 44, 78), QColor(10, 16, 30), QColor(196, 206, 222), QColor(70, 130, 200), false,
+                         "Remote setup", QColor(220, 228, 240));
+}
+
 QImage Loss() {
-    QImage image = Canvas(QColor(40, 40, 40), QColor(12, 12, 12));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    DrawCamera(p, 160, 100, QColor(120, 120, 120), QColor(70, 70, 70));
-    p.setPen(QPen(QColor(210, 40, 40), 8, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(112, 60, 208, 140);
-    DrawCaption(p, "NO VIDEO", QColor(230, 70, 70), 160);
-    return image;
+    return CameraPicture(QColor(40, 40, 40), QColor(12, 12, 12), QColor(120, 120, 120), QColor(70, 70, 70), true, "NO VIDEO",
+                         QColor(230, 70, 70));
 }
 
 QImage Waiting() {

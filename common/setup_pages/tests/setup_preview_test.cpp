@@ -1,8 +1,8 @@
 #include "common/setup_pages/setup_preview.h"
 
+#include "platform/win/shared_memory.h"
 #include "testing/setup_host/preview_memory.h"
 #include "testing/support/temp_folder.h"
-#include "platform/win/shared_memory.h"
 
 #include <QDir>
 #include <QImage>
