@@ -67,6 +67,15 @@ void LogIn(TestClient& c, const CTkRecorder& r, const std::string& user = "admin
 
 uint32_t W(const Reply& r, size_t at, bool big = false) { return win::Load32(r.body.data() + at, big); }
 
+// Logs in as admin, reads the "110" and asks for live video of the cameras
+// in mask.
+void StartLive(TestClient& c, const CTkRecorder& rec, uint8_t mask) {
+    LogIn(c, rec);
+    Reply r;
+    ASSERT_TRUE(c.Read(&r));
+    ASSERT_TRUE(c.Send("221", {mask, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 // Logs in as admin and reads the "110", which the scenario sends flagged.
 void ReadFlaggedLogInReply(TestClient& c, const CTkRecorder& rec, Reply* r) {
     LogIn(c, rec);
@@ -404,10 +413,8 @@ TEST(TkRecorder, EveryCodecStreamsDecodableFrames) {
         s.byteOrder = ByteOrder::Little;
         Running run(s);
         TestClient c;
-        LogIn(c, run.recorder);
+        ASSERT_NO_FATAL_FAILURE(StartLive(c, run.recorder, 0x02));
         Reply r;
-        ASSERT_TRUE(c.Read(&r));
-        ASSERT_TRUE(c.Send("221", {0x02, 0, 0, 0, 0, 0, 0, 0}));
         test_media::EncodedVideo v;
         v.width = 352;
         v.height = 240;
@@ -463,10 +470,8 @@ TEST(TkRecorder, LiveAudioOfEveryCodecDecodesToTheTone) {
         s.byteOrder = ByteOrder::Little;
         Running run(s);
         TestClient c;
-        LogIn(c, run.recorder);
+        ASSERT_NO_FATAL_FAILURE(StartLive(c, run.recorder, 0x02));
         Reply r;
-        ASSERT_TRUE(c.Read(&r));
-        ASSERT_TRUE(c.Send("221", {0x02, 0, 0, 0, 0, 0, 0, 0}));
         std::vector<uint8_t> coded;
         for (int blocks = 0; blocks < 4;) {
             ASSERT_TRUE(c.ReadUntil("202", &r));
@@ -493,10 +498,8 @@ TEST(TkRecorder, CameraMarkedOffStreamsNoFrames) {
     s.camera[1].off = true;
     Running run(s);
     TestClient c;
-    LogIn(c, run.recorder);
+    ASSERT_NO_FATAL_FAILURE(StartLive(c, run.recorder, 0x03));
     Reply r;
-    ASSERT_TRUE(c.Read(&r));
-    ASSERT_TRUE(c.Send("221", {0x03, 0, 0, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(c.ReadUntil("220", &r));
     for (int frames = 0; frames < 12;) {
         ASSERT_TRUE(c.Read(&r));
