@@ -17,29 +17,25 @@ QComboBox* ComboOf(QWidget* w) { return qobject_cast<QComboBox*>(w); }
 }  // namespace
 
 void CExtFComboBox::SetTextColor(COLORREF color) {
-    m_textColor = color;
+    m_colours.text = color;
     Invalidate();
 }
 
 void CExtFComboBox::SetBkColor(COLORREF color) {
-    m_bkColor = color;
+    m_colours.back = color;
     Invalidate();
 }
 
 CBrush* CExtFComboBox::CtlColor(CDC* dc, UINT kind) {
     if (kind != CTLCOLOR_MSGBOX && kind != CTLCOLOR_EDIT && kind != CTLCOLOR_STATIC) return nullptr;
-    COLORREF text = m_textColor;
-    if (text == CLR_DEFAULT_COLOR) text = g_PaintManager.GetColor(IsWindowEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT, this);
+    const COLORREF text = CControlColours::Or(m_colours.text, g_PaintManager.GetColor(IsWindowEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT, this));
+    // White whether enabled or not.
     const COLORREF white = RGB(255, 255, 255);
     if (dc) {
         dc->SetBkColor(white);
         dc->SetTextColor(text);
     }
-    if (m_brush.IsNull() || m_brushColor != white) {
-        m_brush.CreateSolidBrush(white);
-        m_brushColor = white;
-    }
-    return &m_brush;
+    return m_colours.BrushFor(white);
 }
 
 bool CExtFComboBox::IsDropped() const {
@@ -66,8 +62,7 @@ void CExtFComboBox::OnPaintComboFrame(bool dropped, bool hover, CDC* dc) {
     bool hot = enabled && (hover || IsHot());
     if (pressed) hot = false;
     const int strip = GetSystemMetrics(SM_CXHTHUMB) + 2;
-    COLORREF face = m_bkColor;
-    if (face == CLR_DEFAULT_COLOR) face = g_PaintManager.GetColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE, this);
+    const COLORREF face = CControlColours::Or(m_colours.back, g_PaintManager.GetColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE, this));
     dc->FillSolidRect(RECT{client.right - strip, client.top, client.right, client.bottom}, face);
     g_PaintManager.PaintComboFrame(*dc, client, strip, hot, pressed, enabled);
     if (!hot && !pressed) g_PaintManager.PaintResizableBarChildNcAreaRect(*dc, client);

@@ -4,6 +4,7 @@
 // and the paint manager's combo frame (hot under the pointer or with the
 // focus, pressed while dropped, neither when disabled). A closed box ignores
 // the four arrow keys; other keys keep their usual effect.
+#include "common/controls/control_colours.h"
 #include "common/controls/paint_manager.h"
 #include "platform/ui/combo_box.h"
 
@@ -13,16 +14,13 @@ constexpr win::UINT CTLCOLOR_EDIT = 1;
 constexpr win::UINT CTLCOLOR_LISTBOX = 2;
 constexpr win::UINT CTLCOLOR_STATIC = 6;
 
-// "No colour of its own" for SetTextColor / SetBkColor.
-constexpr win::COLORREF CLR_DEFAULT_COLOR = 0xFFFFFFFF;
-
 class CExtFComboBox : public ui::CComboBox {
 public:
     // Own colours in place of the theme's; CLR_DEFAULT_COLOR goes back to it.
     void SetTextColor(win::COLORREF color);
     void SetBkColor(win::COLORREF color);
-    win::COLORREF GetTextColor() const { return m_textColor; }
-    win::COLORREF GetBkColor() const { return m_bkColor; }
+    win::COLORREF GetTextColor() const { return m_colours.text; }
+    win::COLORREF GetBkColor() const { return m_colours.back; }
 
     // Sets the context's colours for a part of the box of `kind` and gives
     // the brush of its background (white); null for other kinds.
@@ -39,9 +37,6 @@ protected:
 
 private:
     void Paint(ui::CDC& dc);
-    ui::CBrush m_brush;
-    win::COLORREF m_brushColor = CLR_DEFAULT_COLOR;
-    win::COLORREF m_textColor = CLR_DEFAULT_COLOR;
-    win::COLORREF m_bkColor = CLR_DEFAULT_COLOR;
+    CControlColours m_colours;
     bool m_bHover = false;
 };

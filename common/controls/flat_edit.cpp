@@ -9,30 +9,25 @@
 using namespace ui;
 
 void CExtFlatEdit::SetTextColor(COLORREF color) {
-    m_textColor = color;
+    m_colours.text = color;
     Redraw();
 }
 
 void CExtFlatEdit::SetBkColor(COLORREF color) {
-    m_bkColor = color;
+    m_colours.back = color;
     Redraw();
 }
 
 CBrush* CExtFlatEdit::CtlColor(CDC* dc, UINT kind) {
     if (kind != CTLCOLOR_MSGBOX && kind != CTLCOLOR_EDIT && kind != CTLCOLOR_STATIC) return nullptr;
-    const COLORREF text = m_textColor != CLR_DEFAULT_COLOR ? m_textColor : g_PaintManager.GetColor(COLOR_WINDOWTEXT, this);
-    COLORREF back = m_bkColor;
-    if (back == CLR_DEFAULT_COLOR)
-        back = g_PaintManager.GetColor(IsReadOnly() || !IsWindowEnabled() ? COLOR_BTNFACE : COLOR_WINDOW, this);
+    const COLORREF text = CControlColours::Or(m_colours.text, g_PaintManager.GetColor(COLOR_WINDOWTEXT, this));
+    const COLORREF back =
+        CControlColours::Or(m_colours.back, g_PaintManager.GetColor(IsReadOnly() || !IsWindowEnabled() ? COLOR_BTNFACE : COLOR_WINDOW, this));
     if (dc) {
         dc->SetTextColor(text);
         dc->SetBkColor(back);
     }
-    if (m_brush.IsNull() || m_brushColor != back) {
-        m_brush.CreateSolidBrush(back);
-        m_brushColor = back;
-    }
-    return &m_brush;
+    return m_colours.BrushFor(back);
 }
 
 void CExtFlatEdit::OnNcPaint(CDC& dc) {

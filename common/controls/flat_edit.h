@@ -14,8 +14,8 @@ public:
 
     void SetTextColor(win::COLORREF color);
     void SetBkColor(win::COLORREF color);
-    win::COLORREF GetTextColor() const { return m_textColor; }
-    win::COLORREF GetBkColor() const { return m_bkColor; }
+    win::COLORREF GetTextColor() const { return m_colours.text; }
+    win::COLORREF GetBkColor() const { return m_colours.back; }
 
     // Sets the context's colours for a part of `kind` and gives the brush of
     // the background; null for other kinds.
@@ -32,9 +32,6 @@ protected:
 private:
     bool IsReadOnly() const { return (GetStyle() & ui::ES_READONLY) != 0; }
     void ApplyLook();
-    ui::CBrush m_brush;
-    win::COLORREF m_brushColor = CLR_DEFAULT_COLOR;
-    win::COLORREF m_textColor = CLR_DEFAULT_COLOR;
-    win::COLORREF m_bkColor = CLR_DEFAULT_COLOR;
+    CControlColours m_colours;
     bool m_bPainting = false;
 };
