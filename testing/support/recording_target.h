@@ -1,14 +1,16 @@
 #pragma once
-// A message target that records every message it receives, for tests of
-// windows and workers that post or send to an owner.
+// A message target that records every message it gets, in order, and can
+// answer them: the window a test hands to code that posts or sends to a
+// window of its caller.
 #include "platform/win/message_target.h"
+#include "platform/win/pump_wait.h"
 
-#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace testutil {
 
-class CRecordingTarget : public win::CMessageTarget {
+class RecordingTarget : public win::CMessageTarget {
 public:
     struct Message {
         win::UINT msg;
@@ -17,21 +19,31 @@ public:
         bool operator==(const Message&) const = default;
     };
 
-    CRecordingTarget() { Create(); }
+    // Registered on the calling thread, which then owns it.
+    RecordingTarget() { Create(); }
+    ~RecordingTarget() override { Destroy(); }
+
+    // Runs after the message was recorded; its result is the answer.
+    std::function<win::LRESULT(const Message&)> onMessage;
 
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
-        messages.push_back(Message{msg, wParam, lParam});
-        return 0;
+        messages.push_back({msg, wParam, lParam});
+        return onMessage ? onMessage(messages.back()) : 0;
     }
 
-    // The numbers received, in order.
-    std::vector<win::UINT> Numbers() const {
-        std::vector<win::UINT> out;
-        for (const Message& m : messages) out.push_back(m.msg);
+    // The recorded messages of one number, in order.
+    std::vector<Message> Of(win::UINT msg) const {
+        std::vector<Message> out;
+        for (const Message& m : messages)
+            if (m.msg == msg) out.push_back(m);
         return out;
     }
-    size_t Count(win::UINT msg) const {
-        return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [msg](const Message& m) { return m.msg == msg; }));
+    size_t Count(win::UINT msg) const { return Of(msg).size(); }
+
+    // Pumps the calling thread's messages until `count` messages of `msg`
+    // have arrived or `milliseconds` have passed.
+    bool WaitFor(win::UINT msg, size_t count = 1, win::DWORD milliseconds = 5000) {
+        return win::PumpWaitFor([&] { return Count(msg) >= count; }, milliseconds) != 0;
     }
 
     std::vector<Message> messages;
