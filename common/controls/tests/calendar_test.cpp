@@ -1,5 +1,6 @@
 // The month calendar: its date arithmetic, paging, picks and keys.
 #include "common/controls/calendar.h"
+#include "platform/ui/modal_service.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/screenshot.h"
 #include "testing/support/temp_folder.h"
@@ -119,6 +120,33 @@ TEST(Calendar, KeysAreConsumed) {
     EXPECT_EQ(f.owner.got, std::vector<UINT>{WM_CAL_DATE_PICKED});
     EXPECT_TRUE(f.calendar.HasEnded());
     EXPECT_TRUE(f.calendar.Close());
+}
+
+TEST(Calendar, RunsModalUntilARecordedDayIsPicked) {
+    CTestModalService service;
+    OwnerDlg owner;
+    owner.Create(312);
+    CCalendar calendar(&owner, 1033);
+    calendar.SetPosition(40, 50, 40 + CCalendar::kWidth, 50 + CCalendar::kHeight);
+    calendar.SetDate(SYSTEMTIME{2024, 2, 4, 1, 0, 0, 0, 0});
+    service.onDialog = [&](CDialog& d) {
+        auto& cal = static_cast<CCalendar&>(d);
+        tagMonthInfo info{};
+        info.day[29] = 1;
+        cal.SetMonthInfo(info);
+        const int index = cal.GetFirstWeekday() + 29 - 1;
+        const int x = static_cast<int>(CCalendar::kGridLeft + (index % 7 + 0.5) * 24);
+        const int y = static_cast<int>(CCalendar::kGridTop + 12 + (index / 7 + 0.5) * (125 / 7.0));
+        cal.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        return IDOK;
+    };
+    EXPECT_EQ(calendar.DoModal(), IDCANCEL);  // a pick ends it as its Close button does
+    EXPECT_EQ(service.dialogs, std::vector<UINT>{CCalendar::IDD});
+    EXPECT_EQ(calendar.GetDate().wDay, 29);  // 29 February 2024 exists
+    QApplication::processEvents();
+    EXPECT_EQ(owner.got, (std::vector<UINT>{WM_CAL_MONTH_CHANGED, WM_CAL_DATE_PICKED}));
+    EXPECT_EQ(calendar.GetMonth(), 2);  // the shown month survives closing
+    owner.DestroyWindow();
 }
 
 TEST(Calendar, TextsFromTheLanguageOfItsIdAndTheGermanLayout) {

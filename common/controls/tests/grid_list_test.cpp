@@ -18,13 +18,13 @@ namespace {
 using namespace ui;
 
 // An owner that notes the grid's first selected row as it handles each message.
-class Owner : public testutil::CRecordingTarget {
+class Owner : public testutil::RecordingTarget {
 public:
     CExtGridList* grid = nullptr;
     std::vector<int> rowsSeen;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
         rowsSeen.push_back(grid ? grid->SelectionGetFirstRowInColumn(0) : -2);
-        return CRecordingTarget::WindowProc(msg, w, l);
+        return RecordingTarget::WindowProc(msg, w, l);
     }
 };
 
@@ -143,7 +143,9 @@ TEST(GridList, ClickBeforeDoubleClickAndTheOwnerSeesTheRowSelected) {
     f.Mouse(QEvent::MouseButtonDblClick, 1);
     f.Mouse(QEvent::MouseButtonRelease, 1);
     QApplication::processEvents();
-    EXPECT_EQ(f.owner.Numbers(), (std::vector<UINT>{WM_GRIDLIST_CLICK, WM_GRIDLIST_DBLCLK}));
+    ASSERT_EQ(f.owner.messages.size(), 2u);
+    EXPECT_EQ(f.owner.messages[0].msg, WM_GRIDLIST_CLICK);
+    EXPECT_EQ(f.owner.messages[1].msg, WM_GRIDLIST_DBLCLK);
     EXPECT_EQ(f.owner.rowsSeen, (std::vector<int>{1, 1}));
     EXPECT_EQ(f.owner.messages[0].wParam, 0u);
     EXPECT_EQ(f.owner.messages[0].lParam, 0);
@@ -179,7 +181,7 @@ TEST(GridList, InputCompleteIsPostedAfterTheCellStoredIt) {
     QApplication::processEvents();
     EXPECT_EQ(f.grid.GetCellText(2, 2), "13:30");
     ASSERT_FALSE(f.owner.messages.empty());
-    EXPECT_EQ(f.owner.messages.back(), (testutil::CRecordingTarget::Message{WM_GRIDLIST_EDITED, 2, 2}));
+    EXPECT_EQ(f.owner.messages.back(), (testutil::RecordingTarget::Message{WM_GRIDLIST_EDITED, 2, 2}));
 }
 
 TEST(GridList, WithoutAnOwnerNothingIsPosted) {
