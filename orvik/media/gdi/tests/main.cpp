@@ -1,0 +1,15 @@
+// The reader works on the window layer's bitmaps: they need an application object.
+#include "platform/ui/gui_thread.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ui::PrepareGuiProcess();
+    QApplication app(argc, argv);
+    ui::InitGuiThread();
+    const int rc = RUN_ALL_TESTS();
+    ui::ShutdownGuiThread();
+    return rc;
+}
