@@ -1,5 +1,7 @@
 #include "platform/media/direct_draw.h"
 
+#include "testing/support/test_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,30 +11,7 @@ namespace {
 
 using namespace media;
 
-// A screen host of a known size with one window at a known place.
-class TestScreen : public IScreenHost {
-public:
-    TestScreen(int width, int height, HWND window, RECT area) : m_w(width), m_h(height), m_window(window), m_area(area) {
-        SetScreenHost(this);
-    }
-    ~TestScreen() override { SetScreenHost(nullptr); }
-    void ScreenSize(int* width, int* height) override {
-        *width = m_w;
-        *height = m_h;
-    }
-    bool ClientArea(HWND window, RECT* area) override {
-        if (window != m_window) return false;
-        *area = m_area;
-        return true;
-    }
-    void ScreenChanged() override { ++changes; }
-    int changes = 0;
-
-private:
-    int m_w, m_h;
-    HWND m_window;
-    RECT m_area;
-};
+using testutil::TestScreen;
 
 struct Device {
     std::shared_ptr<CDirectDraw> dd;
