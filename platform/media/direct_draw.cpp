@@ -120,25 +120,45 @@ struct StretchMap {
     }
 };
 
-void StretchPacked422(const BYTE* src, int srcPitch, DWORD srcFourCC, BYTE* dst, int dstPitch, const StretchMap& m) {
-    const bool sameSize = (m.src.right - m.src.left) == (m.dst.right - m.dst.left) &&
-                          (m.src.bottom - m.src.top) == (m.dst.bottom - m.dst.top);
+void StretchPacked422(const BYTE* src, int srcPitch, DWORD fourCC, BYTE* dst, int dstPitch, const StretchMap& m) {
+    const int sw = m.src.right - m.src.left;
+    const int dw = m.dst.right - m.dst.left;
+    const bool sameSize = sw == dw && (m.src.bottom - m.src.top) == (m.dst.bottom - m.dst.top);
+    const int firstX = m.SourceX(m.clip.left);
+    // Source column of the first clipped pixel, and the remainder of its
+    // exact position, so that each next column is one step without dividing.
+    const int64_t firstNumerator = static_cast<int64_t>(m.clip.left - m.dst.left) * sw;
+    const int firstRemainder = static_cast<int>(firstNumerator % dw);
+    const int wholeStep = sw / dw;
+    const int partStep = sw % dw;
+    const Packed422Layout lay0 = LayoutOf(fourCC, 0);
+    const Packed422Layout lay1 = LayoutOf(fourCC, 1);
     for (int y = m.clip.top; y < m.clip.bottom; ++y) {
         const BYTE* srow = src + static_cast<ptrdiff_t>(m.SourceY(y)) * srcPitch;
         BYTE* drow = dst + static_cast<ptrdiff_t>(y) * dstPitch;
-        if (sameSize && ((m.clip.left - m.dst.left + m.src.left) % 2 == m.clip.left % 2)) {
+        if (sameSize && (firstX % 2 == m.clip.left % 2)) {
             // Same size, same pair alignment: whole rows.
-            const int sx = m.SourceX(m.clip.left);
-            std::memcpy(drow + m.clip.left * 2, srow + sx * 2, static_cast<size_t>(m.clip.right - m.clip.left) * 2);
+            std::memcpy(drow + m.clip.left * 2, srow + firstX * 2, static_cast<size_t>(m.clip.right - m.clip.left) * 2);
             continue;
         }
+        // One step per destination pixel: luma from its own source pixel,
+        // chroma of each destination pair from the source pair of its first.
+        int sx = firstX;
+        int remainder = firstRemainder;
         for (int x = m.clip.left; x < m.clip.right; ++x) {
-            const int sx = m.SourceX(x);
-            const Packed422Layout s = LayoutOf(srcFourCC, sx);
-            const Packed422Layout d = LayoutOf(srcFourCC, x);
-            drow[d.y] = srow[s.y];
-            drow[d.u] = srow[s.u];
-            drow[d.v] = srow[s.v];
+            const BYTE* spair = srow + (sx & ~1) * 2;
+            BYTE* dpair = drow + (x & ~1) * 2;
+            dpair[(x & 1) ? lay1.y : lay0.y] = spair[(sx & 1) ? lay1.y : lay0.y];
+            if (!(x & 1) || x == m.clip.left) {
+                dpair[lay0.u] = spair[lay0.u];
+                dpair[lay0.v] = spair[lay0.v];
+            }
+            sx += wholeStep;
+            remainder += partStep;
+            if (remainder >= dw) {
+                remainder -= dw;
+                ++sx;
+            }
         }
     }
 }

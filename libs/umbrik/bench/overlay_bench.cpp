@@ -7,12 +7,15 @@
 #include <benchmark/benchmark.h>
 #include <xvid.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
+
+using win::RECT;
 
 constexpr int kW = 704, kH = 480;
 
@@ -28,12 +31,18 @@ void BareXvid(benchmark::State& state) {
     xvid_gbl_init_t init{};
     init.version = XVID_VERSION;
     xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
-    std::vector<uint8_t> picture = MovingPicture(0);
+    // xvidcore converts from contiguous YV12 only: the same picture with its
+    // chroma planes in that order, once, outside the loop.
+    const std::vector<uint8_t> i420 = MovingPicture(0);
+    std::vector<uint8_t> picture(i420);
+    const size_t luma = size_t(kW) * kH, chroma = luma / 4;
+    std::copy_n(i420.begin() + luma + chroma, chroma, picture.begin() + luma);
+    std::copy_n(i420.begin() + luma, chroma, picture.begin() + luma + chroma);
     std::vector<uint8_t> out(size_t(kW) * kH * 2);
     for (auto _ : state) {
         xvid_gbl_convert_t conv{};
         conv.version = XVID_VERSION;
-        conv.input.csp = XVID_CSP_I420;
+        conv.input.csp = XVID_CSP_YV12;
         conv.input.plane[0] = picture.data();
         conv.input.stride[0] = kW;
         conv.output.csp = XVID_CSP_YUY2;
@@ -41,7 +50,10 @@ void BareXvid(benchmark::State& state) {
         conv.output.stride[0] = kW * 2;
         conv.width = kW;
         conv.height = kH;
-        xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr);
+        if (xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) < 0) {
+            state.SkipWithError("xvidcore refused the conversion");
+            break;
+        }
         benchmark::DoNotOptimize(out.data());
     }
 }
