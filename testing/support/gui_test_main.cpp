@@ -1,4 +1,4 @@
-// The reader works on the window layer's bitmaps: they need an application object.
+// main() of the window tests: an application object and the GUI thread's queue.
 #include "platform/ui/gui_thread.h"
 
 #include <QApplication>
