@@ -55,7 +55,7 @@ void FillWords(BYTE* p, size_t bytes, uint32_t word) {
 
 }  // namespace
 
-COverlay::COverlay() : m_dwLastUpdate(win::ClockTickCount()) {}
+COverlay::COverlay() : m_dwLastUpdate(win::ClockGetTickCount()) {}
 
 COverlay::~COverlay() {
     ClearOverlay();
@@ -175,7 +175,7 @@ void COverlay::SetOverlayRect(RECT* screen) {
 }
 
 HRESULT COverlay::UpdateOverlay(int force) {
-    const DWORD now = win::ClockTickCount();
+    const DWORD now = win::ClockGetTickCount();
     if (force != 1 && now - m_dwLastUpdate < kMinUpdateGap) return DD_OK;
     if (!m_pOverlay || !m_pPrimary) return DDERR_NOTAOVERLAYSURFACE;
     if (now - m_dwLastUpdate > kHideAfter) HideOverlay();
@@ -196,7 +196,7 @@ void COverlay::ClearOverlay() {
     if (!m_bOverlayAvailable || !m_pOverlay) return;
     {
         std::lock_guard lock(Shared().mutex);
-        Shared().lastFullClear = win::ClockTickCount();
+        Shared().lastFullClear = win::ClockGetTickCount();
     }
     DDSURFACEDESC2 desc{};
     if (m_pOverlay->Lock(nullptr, &desc, DDLOCK_WAIT) != DD_OK) return;
@@ -269,7 +269,7 @@ win::BOOL COverlay::Render(RECT tile, BYTE* picture, int width, int height, int 
             std::lock_guard lock(Shared().mutex);
             lastFullClear = Shared().lastFullClear;
         }
-        if (win::ClockTickCount() - lastFullClear >= kNoBlitAfterClear) {
+        if (win::ClockGetTickCount() - lastFullClear >= kNoBlitAfterClear) {
             if ((hr = m_pOverlay->Blt(&fit.tile, m_pOffscreen.get(), &source, DDBLT_WAIT)) != DD_OK) return Fail(hr);
         }
     }

@@ -2,7 +2,7 @@
 // against bare xvidcore converting the same pictures from I420 to YUY2 in
 // the same run. Prints the ratios after the table.
 #include "libs/umbrik/overlay.h"
-#include "testing/support/manual_clock.h"
+#include "platform/win/clock.h"
 
 #include <benchmark/benchmark.h>
 #include <xvid.h>
@@ -59,7 +59,8 @@ void BareXvid(benchmark::State& state) {
 }
 
 void OverlayRender(benchmark::State& state, int tileWidth, int tileHeight) {
-    testutil::ManualClock clock;
+    win::CManualClock clock;
+    win::CScopedClock scopedClock{&clock};
     COverlay overlay;
     if (!overlay.InitDirectDraw()) {
         state.SkipWithError("no overlay");

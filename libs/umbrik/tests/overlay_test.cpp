@@ -2,7 +2,7 @@
 
 #include "libs/umbrik/tests/pictures.h"
 #include "platform/ui/modal_service.h"
-#include "testing/support/manual_clock.h"
+#include "platform/win/clock.h"
 #include "testing/support/test_screen.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,8 @@ protected:
         clock.Advance(600);
     }
 
-    testutil::ManualClock clock;
+    win::CManualClock clock;
+    win::CScopedClock scopedClock{&clock};
     testutil::TestScreen screen;
     ui::CTestModalService boxes;
 };

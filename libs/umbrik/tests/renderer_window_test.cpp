@@ -8,7 +8,7 @@
 #include "platform/ui/gui_thread.h"
 #include "platform/ui/surface_presenter.h"
 #include "platform/ui/wnd.h"
-#include "testing/support/manual_clock.h"
+#include "platform/win/clock.h"
 
 #include <QColor>
 #include <QDir>
@@ -82,7 +82,8 @@ std::vector<uint8_t> TestCard(int width, int height) {
 }
 
 TEST(RendererWindow, TilesThroughTheOverlayBesideATestCard) {
-    testutil::ManualClock clock;
+    win::CManualClock clock;
+    win::CScopedClock scopedClock{&clock};
     ui::CSurfacePresenter::SetScreenSize(1280, 800);
     RendererWindow window;
     window.Open();

@@ -2,10 +2,13 @@
 
 #include "libs/umbrik/color_match.h"
 #include "libs/umbrik/tests/pictures.h"
-#include "testing/support/manual_clock.h"
+#include "platform/win/clock.h"
 #include "testing/support/test_screen.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
 
 namespace {
 
@@ -29,9 +32,22 @@ protected:
         return shown.At(x, y) == 0x123456u ? -1 : shown.Level(x, y);
     }
 
-    testutil::ManualClock clock;
+    win::CManualClock clock;
+    win::CScopedClock scopedClock{&clock};
     testutil::TestScreen screen;
 };
+
+// A Render that pauses before it initialises again: the pause lasts 500 ms
+// of the clock.
+void RenderAcrossThePause(win::CManualClock& clock, const std::function<void()>& render) {
+    auto running = std::async(std::launch::async, render);
+    ASSERT_TRUE(clock.WaitForWaiters(1, 10000));
+    const int pausing = media::LiveSurfaceCount();
+    clock.Advance(499);
+    EXPECT_EQ(media::LiveSurfaceCount(), pausing) << "still pausing";
+    clock.Advance(1);
+    running.get();
+}
 
 TEST_F(UmbrikTest, TheFirstRenderOnlyInitialisesTheSecondDraws) {
     CUmbrik umbrik;
@@ -40,22 +56,22 @@ TEST_F(UmbrikTest, TheFirstRenderOnlyInitialisesTheSecondDraws) {
     umbrik.Init(0, kWindow, 10, 20);
     umbrik.DestroyDDraw();
     EXPECT_FALSE(umbrik.IsReady());
-    umbrik.Render(dest, picture.data(), 16, 8);
+    RenderAcrossThePause(clock, [&] { umbrik.Render(dest, picture.data(), 16, 8); });
     EXPECT_TRUE(umbrik.IsReady());
-    EXPECT_EQ(clock.Slept(), 500u);
     EXPECT_EQ(LevelAt(110, 70), -1) << "nothing drawn";
+    const win::DWORD before = clock.GetTickCount();
     umbrik.Render(dest, picture.data(), 16, 8);
+    EXPECT_EQ(clock.GetTickCount(), before) << "no pause";
     EXPECT_EQ(LevelAt(110, 70), 255) << "destination's top-left: window + offset";
     EXPECT_EQ(LevelAt(209, 119), 255);
     EXPECT_EQ(LevelAt(210, 119), -1);
     EXPECT_EQ(LevelAt(109, 70), -1);
-    EXPECT_EQ(clock.Slept(), 500u);
 }
 
 TEST_F(UmbrikTest, ARenderWithoutInitUsesTheStoredValues) {
     CUmbrik umbrik;
     auto picture = Packed(4, 4, kWhiteY);
-    umbrik.Render(RECT{0, 0, 4, 4}, picture.data(), 4, 4);
+    RenderAcrossThePause(clock, [&] { umbrik.Render(RECT{0, 0, 4, 4}, picture.data(), 4, 4); });
     EXPECT_FALSE(umbrik.IsReady()) << "window 0 cannot be clipped to";
 }
 
@@ -91,9 +107,8 @@ TEST_F(UmbrikTest, AFailedLockRebuildsAtTheNextRenderButOne) {
     media::LoseAllSurfaces();
     umbrik.Render(RECT{0, 0, 4, 4}, picture.data(), 4, 4);
     EXPECT_FALSE(umbrik.IsReady());
-    umbrik.Render(RECT{0, 0, 4, 4}, picture.data(), 4, 4);
+    RenderAcrossThePause(clock, [&] { umbrik.Render(RECT{0, 0, 4, 4}, picture.data(), 4, 4); });
     EXPECT_TRUE(umbrik.IsReady());
-    EXPECT_EQ(clock.Slept(), 500u);
     EXPECT_EQ(LevelAt(100, 50), -1);
     umbrik.Render(RECT{0, 0, 4, 4}, picture.data(), 4, 4);
     EXPECT_EQ(LevelAt(100, 50), 255);
