@@ -21,8 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kSitesAt = 76, kSiteSize = 140, kSlotsAt = 9036, kSlotSize = 72;
-constexpr size_t kOldSitesAt = 44, kOldSiteSize = 108, kOldSlotsAt = 6956, kOldSlotSize = 40;
+// Where the fields of a favourite file lie. A name field is `nameSize`
+// bytes (UTF-16 or ANSI); the head (mapped count, site count, a zero word,
+// current tile, split) follows the name; a site entry is a name, the
+// address (64), the port (6), a 16-bit and a 32-bit word; a tile slot is the
+// tile, a name and the camera.
+struct FileLayout {
+    bool wideNames;
+    size_t nameSize;
+    size_t sites, siteSize, slots, slotSize;
+};
+constexpr FileLayout kNewLayout{true, 64, 76, 140, 9036, 72};
+constexpr FileLayout kOldLayout{false, 32, 44, 108, 6956, 40};
+constexpr size_t kSitesAt = kNewLayout.sites, kSiteSize = kNewLayout.siteSize, kSlotsAt = kNewLayout.slots, kSlotSize = kNewLayout.slotSize;
 constexpr int kSlots = 64;
 
 void PutName(uint8_t* at, const char16_t (&name)[32]) {
@@ -89,40 +100,30 @@ std::array<uint8_t, kFavoriteFileSize> EncodeFavorite(const FAVORITE_INFO& f) {
 
 bool DecodeFavorite(const uint8_t* b, size_t size, FAVORITE_INFO* out) {
     if (!b || !out || (size != kFavoriteFileSize && size != kOldFavoriteFileSize)) return false;
+    const FileLayout& l = size == kFavoriteFileSize ? kNewLayout : kOldLayout;
+    const auto name = [&l](const uint8_t* at, char16_t (&to)[32]) {
+        if (l.wideNames) GetName(at, to);
+        else GetAnsiName(at, l.nameSize, to);
+    };
     FAVORITE_INFO f{};
-    const bool old = size == kOldFavoriteFileSize;
-    const uint8_t* head = b + (old ? 32 : 64);
-    if (old) GetAnsiName(b, 32, f.szName);
-    else GetName(b, f.szName);
+    name(b, f.szName);
+    const uint8_t* head = b + l.nameSize;
     // Counts above the 64 slots are cut.
     f.byMappedCount = std::min<uint8_t>(head[0], kSlots);
     f.bySiteCount = std::min<uint8_t>(head[1], kSlots);
     f.nCurrentTile = static_cast<int32_t>(win::LoadLE32(head + 4));
     f.nSplit = static_cast<int32_t>(win::LoadLE32(head + 8));
     for (int i = 0; i < kSlots; ++i) {
-        if (old) {
-            const uint8_t* s = b + kOldSitesAt + i * kOldSiteSize;
-            GetAnsiName(s, 32, f.Site[i].szSiteName);
-            GetText(s + 32, f.Site[i].szAddress);
-            GetText(s + 96, f.Site[i].szPort);
-            f.Site[i].wOld = win::LoadLE16(s + 102);
-            f.Site[i].dwOld = win::LoadLE32(s + 104);
-            const uint8_t* c = b + kOldSlotsAt + i * kOldSlotSize;
-            f.Channel[i].nTile = static_cast<int32_t>(win::LoadLE32(c));
-            GetAnsiName(c + 4, 32, f.Channel[i].szSite);
-            f.Channel[i].nCamera = static_cast<int32_t>(win::LoadLE32(c + 36));
-        } else {
-            const uint8_t* s = b + kSitesAt + i * kSiteSize;
-            GetName(s, f.Site[i].szSiteName);
-            GetText(s + 64, f.Site[i].szAddress);
-            GetText(s + 128, f.Site[i].szPort);
-            f.Site[i].wOld = win::LoadLE16(s + 134);
-            f.Site[i].dwOld = win::LoadLE32(s + 136);
-            const uint8_t* c = b + kSlotsAt + i * kSlotSize;
-            f.Channel[i].nTile = static_cast<int32_t>(win::LoadLE32(c));
-            GetName(c + 4, f.Channel[i].szSite);
-            f.Channel[i].nCamera = static_cast<int32_t>(win::LoadLE32(c + 68));
-        }
+        const uint8_t* s = b + l.sites + i * l.siteSize;
+        name(s, f.Site[i].szSiteName);
+        GetText(s + l.nameSize, f.Site[i].szAddress);
+        GetText(s + l.nameSize + 64, f.Site[i].szPort);
+        f.Site[i].wOld = win::LoadLE16(s + l.nameSize + 70);
+        f.Site[i].dwOld = win::LoadLE32(s + l.nameSize + 72);
+        const uint8_t* c = b + l.slots + i * l.slotSize;
+        f.Channel[i].nTile = static_cast<int32_t>(win::LoadLE32(c));
+        name(c + 4, f.Channel[i].szSite);
+        f.Channel[i].nCamera = static_cast<int32_t>(win::LoadLE32(c + 4 + l.nameSize));
         if (i < f.byMappedCount) f.Channel[i].nTile = ValidTile(f.Channel[i].nTile);
     }
     *out = f;

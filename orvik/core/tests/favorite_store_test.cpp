@@ -39,44 +39,36 @@ void PutWide(std::string& b, size_t at, const std::string& s) {
 }
 void Put32(std::string& b, size_t at, int32_t v) { win::StoreLE32(&b[at], static_cast<uint32_t>(v)); }
 
-// The older 9,516-byte layout.
-std::string OldFavorite(const std::string& name, int current, int split, const std::vector<Slot>& slots, const std::string& site,
-                        const std::string& address, const std::string& port) {
-    std::string b(9516, '\0');
-    PutAnsi(b, 0, name);
-    b[32] = static_cast<char>(slots.size());
-    b[33] = 1;
-    Put32(b, 36, current);
-    Put32(b, 40, split);
-    PutAnsi(b, 44, site);
-    PutAnsi(b, 44 + 32, address);
-    PutAnsi(b, 44 + 96, port);
+// A favourite file of the older 9,516-byte layout (ANSI names) or of the
+// 13,644-byte one (UTF-16 names), with one site entry.
+std::string FavoriteBytes(bool old, const std::string& name, int current, int split, const std::vector<Slot>& slots,
+                          const std::string& site, const std::string& address, const std::string& port) {
+    const size_t nameSize = old ? 32 : 64, sites = old ? 44 : 76, tiles = old ? 6956 : 9036,
+                 tileSize = old ? 40 : 72;
+    std::string b(old ? 9516 : 13644, '\0');
+    const auto putName = [&](size_t at, const std::string& s) { old ? PutAnsi(b, at, s) : PutWide(b, at, s); };
+    putName(0, name);
+    b[nameSize] = static_cast<char>(slots.size());
+    b[nameSize + 1] = 1;
+    Put32(b, nameSize + 4, current);
+    Put32(b, nameSize + 8, split);
+    putName(sites, site);
+    PutAnsi(b, sites + nameSize, address);
+    PutAnsi(b, sites + nameSize + 64, port);
     for (size_t i = 0; i < slots.size(); ++i) {
-        Put32(b, 6956 + 40 * i, slots[i].tile);
-        PutAnsi(b, 6956 + 40 * i + 4, slots[i].site);
-        Put32(b, 6956 + 40 * i + 36, slots[i].camera);
+        Put32(b, tiles + tileSize * i, slots[i].tile);
+        putName(tiles + tileSize * i + 4, slots[i].site);
+        Put32(b, tiles + tileSize * i + 4 + nameSize, slots[i].camera);
     }
     return b;
 }
-
-// The 13,644-byte layout.
+std::string OldFavorite(const std::string& name, int current, int split, const std::vector<Slot>& slots, const std::string& site,
+                        const std::string& address, const std::string& port) {
+    return FavoriteBytes(true, name, current, split, slots, site, address, port);
+}
 std::string Favorite(const std::string& name, int current, int split, const std::vector<Slot>& slots, const std::string& site,
                      const std::string& address, const std::string& port) {
-    std::string b(13644, '\0');
-    PutWide(b, 0, name);
-    b[64] = static_cast<char>(slots.size());
-    b[65] = 1;
-    Put32(b, 68, current);
-    Put32(b, 72, split);
-    PutWide(b, 76, site);
-    PutAnsi(b, 76 + 64, address);
-    PutAnsi(b, 76 + 128, port);
-    for (size_t i = 0; i < slots.size(); ++i) {
-        Put32(b, 9036 + 72 * i, slots[i].tile);
-        PutWide(b, 9036 + 72 * i + 4, slots[i].site);
-        Put32(b, 9036 + 72 * i + 68, slots[i].camera);
-    }
-    return b;
+    return FavoriteBytes(false, name, current, split, slots, site, address, port);
 }
 
 struct Fixture {
