@@ -13,7 +13,11 @@
 #include "testing/support/temp_folder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTimer>
 #include <QLineEdit>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -178,6 +182,33 @@ TEST(FavoriteTree, MenuOffersWhatTheSelectionAllows) {
     EXPECT_EQ(enabled, std::vector<UINT>{CDVRFavorite::ID_ADD_FAVORITE});
     EXPECT_NE(f.tree.GetImageList(TVSIL_NORMAL), nullptr);
     testutil::SaveScreenshot(f.page.m_hWnd, "favorite_tree");
+}
+
+// The picture of the tree with its context menu open on a real screen
+// (xvfb-run with QT_QPA_PLATFORM=xcb and ZR_SCREENSHOT_DIR set).
+TEST(FavoriteTree, ScreenshotWithItsMenuOpen) {
+    const char* shots = std::getenv("ZR_SCREENSHOT_DIR");
+    if (!shots || QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "a picture of a real screen only";
+    Fixture f;
+    f.AddByMenu("Gate");
+    f.AddByMenu("Yard");
+    f.tree.SelectFavorite(1);
+    f.page.GetWidget()->move(20, 20);
+    QApplication::processEvents();
+    IModalService* test = SetModalService(nullptr);  // the on-screen menu
+    bool shown = false;
+    QTimer::singleShot(400, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        shown = menu != nullptr;
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        screen.copy(0, 0, 420, 300).save(QDir(QString::fromLocal8Bit(shots)).filePath("favorite_tree_menu.png"));
+        if (menu) menu->close();
+    });
+    RECT r;
+    f.tree.GetItemRect(f.tree.FindFavoriteItem(1), &r, TRUE);
+    f.tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(static_cast<WORD>(r.left + 10), static_cast<WORD>(r.top + 4)));
+    SetModalService(test);
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
