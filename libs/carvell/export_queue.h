@@ -29,6 +29,8 @@ public:
     // Waits up to `milliseconds` for an item or a state change; true when
     // the queue holds an item.
     bool WaitForItem(unsigned milliseconds);
+    // Ends the waits of WaitForItem now (a consumer is asked to stop).
+    void Wake() { Signal(); }
 
 protected:
     void CreateItem(void** item) override;
