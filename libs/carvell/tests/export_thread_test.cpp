@@ -12,6 +12,8 @@
 #include "platform/win/message_target.h"
 #include "platform/win/text_codec.h"
 #include "testing/export_host/export_host.h"
+#include "testing/export_host/recorder_export.h"
+#include "tools/tk-recorder/tk_recorder.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/scoped_env.h"
 #include "testing/support/temp_folder.h"
@@ -246,6 +248,82 @@ TEST_F(ExportThreadTest, CancelStopsTheStreamAndFlushesTheQueue) {
     // The producer stops offering at once.
     EXPECT_TRUE(export_host::OfferStream(queue, chunks, 1).stopped);
     EXPECT_EQ(queue.isEmpty(), 1);
+}
+
+// The export runs against the simulated recorder: "816", then its "817"
+// chunks through the host's path into the queue.
+class RecorderExportTest : public ExportThreadTest {
+protected:
+    struct Outcome {
+        DialogWindow::Posted end{};
+        export_host::RecorderExportResult host;
+    };
+    Outcome Export(tk_recorder::TkExport::Fault fault, const std::string& folder, uint32_t start) {
+        tk_recorder::TkScenario s;
+        s.port = 0;
+        s.quiet = true;
+        s.exportStream.fault = fault;
+        s.exportStream.records = 24;
+        recorder = std::make_unique<tk_recorder::CTkRecorder>(s);
+        std::string error;
+        EXPECT_TRUE(recorder->Start(&error)) << error;
+        thread.AddJob(new tagEXPORT_LISTS(export_host::Job("Dvr", folder, EXPORT_FORMAT_EXP, start)));
+        const int index = thread.GetJobCount() - 1;
+        EXPECT_EQ(thread.OnExportStart(index), 1);
+        request.cameraMask = 1;
+        request.start = start;
+        request.end = start + 48;
+        Outcome o;
+        std::thread host([&] { o.host = export_host::RunRecorderExport(recorder->Port(), request, queue, true, 2000); });
+        const bool ended = dialog.WaitForJobEnd(&o.end);
+        if (o.host.endCode == 2 || !ended) {
+            // The host cancels a job that the recorder failed.
+            host.join();
+            thread.OnExportCancel(index);
+        } else {
+            host.join();
+        }
+        recorder->Stop();
+        return o;
+    }
+    std::unique_ptr<tk_recorder::CTkRecorder> recorder;
+    tk_recorder::TkExportRequest request;
+};
+
+TEST_F(RecorderExportTest, FolderJobStoresTheRecordersStream) {
+    const auto o = Export(tk_recorder::TkExport::Fault::None, Out(), kStart);
+    EXPECT_TRUE(o.host.loggedIn);
+    EXPECT_EQ(o.host.endCode, 0);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+    const std::string file = Out() + "/20240131/Dvr_CH01_D_20240131_1200.exp";
+    tk_recorder::TkExport sent;
+    sent.records = 24;
+    EXPECT_EQ(testutil::ReadBytes<Bytes>(file), tk_recorder::BuildExportFile(sent, 0, kStart, kStart + 48));
+    EXPECT_EQ(ExpDump(file), 0);
+}
+
+TEST_F(RecorderExportTest, NoDataFailsTheJobAndTheNextOneRuns) {
+    auto o = Export(tk_recorder::TkExport::Fault::NoData, Out(), kStart);
+    EXPECT_EQ(o.end.wParam, EXPORT_NEXT_START);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
+    o = Export(tk_recorder::TkExport::Fault::None, Out(), kStart + 60);
+    EXPECT_EQ(thread.GetJobItem(1)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+}
+
+TEST_F(RecorderExportTest, AStalledRecorderTimesOut) {
+    const auto o = Export(tk_recorder::TkExport::Fault::Stall, Out(), kStart);
+    EXPECT_EQ(o.host.chunks, 3u);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
+}
+
+TEST_F(RecorderExportTest, AFailedExportNeverCompletes) {
+    const auto o = Export(tk_recorder::TkExport::Fault::Fail, Out(), kStart);
+    EXPECT_EQ(o.host.endCode, 2);
+    EXPECT_NE(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+    EXPECT_FALSE(thread.IsExport());
 }
 
 TEST(ExportProgressRule, NeverFallsAndStopsAt99) {
