@@ -252,7 +252,7 @@ void CExportThread::OnExport() {
 }
 
 int CExportThread::OnPreCheck(const tagEXPORT_LISTS& job) {
-    return CheckExportDirectory(Dest(job)) ? 0 : EXPORT_RESULT_NO_FOLDER;
+    return CheckExportDirectory(Dest(job)) ? 0 : int(EXPORT_RESULT_NO_FOLDER);
 }
 
 int CExportThread::CheckExportDirectory(const std::string& folder) {

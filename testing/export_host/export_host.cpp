@@ -42,7 +42,7 @@ carvell::tagEXPORT_LISTS Job(const std::string& server, const std::string& folde
 }
 
 OfferResult OfferStream(carvell::CExportQueue& queue, const std::vector<StreamChunk>& chunks, uint32_t channel,
-                        uint32_t ipMask, bool bigEndianWords) {
+                        uint32_t ipMask, bool bigEndianWords, int retryMs) {
     OfferResult r;
     for (const StreamChunk& c : chunks) {
         carvell::tagEXPORTITEM item{};
@@ -56,10 +56,12 @@ OfferResult OfferStream(carvell::CExportQueue& queue, const std::vector<StreamCh
         }
         if (c.payload.size() >= 4) item.dwTimeStamp = win::Load32(c.payload.data(), bigEndianWords);
         bool taken = false;
-        for (int attempt = 0; attempt < 6000 && !taken; ++attempt) {
+        for (int attempt = 0; (retryMs == 0 || attempt < 6000) && !taken; ++attempt) {
             if (queue.GetStatusQueueAdd() == carvell::EXPQU_STOPPED) break;
             taken = queue.AddItem(&item) == 0;
-            if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (taken) break;
+            if (retryMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(retryMs));
+            else std::this_thread::yield();
         }
         delete[] item.pData;
         if (!taken) {

@@ -35,8 +35,10 @@ struct OfferResult {
 
 // Offers the chunks of one stream on the calling thread. `bigEndianWords`:
 // the recorder sends big-endian words, so the time stamp is swapped.
+// `retryMs`: the pause before offering again to a full queue (the host's
+// 10 ms; 0 only yields, for measuring the consumer).
 OfferResult OfferStream(carvell::CExportQueue& queue, const std::vector<StreamChunk>& chunks, uint32_t channel,
-                        uint32_t ipMask = 0, bool bigEndianWords = false);
+                        uint32_t ipMask = 0, bool bigEndianWords = false, int retryMs = 10);
 
 // The same on a thread of its own, as the host's network thread.
 class CStreamProducer {
