@@ -31,6 +31,7 @@ BOOL CProbeFrame::OnInitDialog() {
     m_reboot.Create("Reboot recorder", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, RECT{192, 344, 352, 372}, this,
                     IDC_PROBE_REBOOT);
     m_reply.Create("", ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_LEFT, RECT{16, 384, 700, 460}, this, IDC_PROBE_REPLY);
+    m_calendar.Create(this, 392, 40, 392 + 185, 40 + 180, {"S", "M", "T", "W", "T", "F", "S"});
     UpdateTitle();
     SetTimer(kRedrawTimer, 100);
     return TRUE;

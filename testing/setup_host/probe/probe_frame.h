@@ -1,8 +1,9 @@
 #pragma once
 // The probe's one window: the frame it announces to the host, with the
-// preview area, a button for each library-to-host request and the text of
-// the last verification reply.
+// preview area, a button for each library-to-host request, the text of the
+// last verification reply and the shared month calendar.
 #include "common/setup_entry/device_info.h"
+#include "common/setup_pages/setup_calendar_wnd.h"
 #include "common/setup_pages/setup_preview.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
@@ -58,6 +59,7 @@ private:
     ui::CButton m_verify;
     ui::CButton m_reboot;
     ui::CStatic m_reply;
+    setup_pages::CSetupCalendarWnd m_calendar;
     int m_camera = 0;
     int m_page = 0;
     std::string m_lastReply;
