@@ -32,7 +32,7 @@ enum class ScriptedPicture {
     Hostile,   // a head with width 100000
 };
 
-class CSetupNotifyWindow : public testutil::CRecordingTarget {
+class CSetupNotifyWindow : public testutil::RecordingTarget {
 public:
     explicit CSetupNotifyWindow(CPreviewMemory* memory);
     ~CSetupNotifyWindow() override;

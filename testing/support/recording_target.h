@@ -10,7 +10,7 @@
 
 namespace testutil {
 
-class CRecordingTarget : public win::CMessageTarget {
+class RecordingTarget : public win::CMessageTarget {
 public:
     struct Message {
         win::UINT msg;
@@ -20,8 +20,8 @@ public:
     };
 
     // Registered on the calling thread, which then owns it.
-    CRecordingTarget() { Create(); }
-    ~CRecordingTarget() override { Destroy(); }
+    RecordingTarget() { Create(); }
+    ~RecordingTarget() override { Destroy(); }
 
     // Runs after the message was recorded; its result is the answer.
     std::function<win::LRESULT(const Message&)> onMessage;
@@ -39,12 +39,6 @@ public:
         return out;
     }
     size_t Count(win::UINT msg) const { return Of(msg).size(); }
-    // The numbers received, in order.
-    std::vector<win::UINT> Numbers() const {
-        std::vector<win::UINT> out;
-        for (const Message& m : messages) out.push_back(m.msg);
-        return out;
-    }
 
     // Pumps the calling thread's messages until `count` messages of `msg`
     // have arrived or `milliseconds` have passed.

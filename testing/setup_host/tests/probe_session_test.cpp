@@ -17,7 +17,7 @@ using setup_host::CSetupNotifyWindow;
 using setup_host::CSetupSession;
 using setup_host::ScriptedPicture;
 using setup_host::SetupDesign;
-using Message = testutil::CRecordingTarget::Message;
+using Message = testutil::RecordingTarget::Message;
 
 // The probe's preview area inside its frame.
 constexpr int kPreviewLeft = 16, kPreviewTop = 40, kPreviewWidth = 352, kPreviewHeight = 288;
