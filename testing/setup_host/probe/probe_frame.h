@@ -1,8 +1,10 @@
 #pragma once
 // The probe's one window: the frame it announces to the host, with the
 // preview area, a button for each library-to-host request, the text of the
-// last verification reply and the shared month calendar.
+// last verification reply, the shared month calendar and a grid list with
+// combo cells.
 #include "common/setup_entry/device_info.h"
+#include "common/controls/grid_list.h"
 #include "common/setup_pages/setup_calendar_wnd.h"
 #include "common/setup_pages/setup_preview.h"
 #include "platform/ui/button.h"
@@ -21,6 +23,7 @@ enum : UINT {
     IDC_PROBE_VERIFY = 2002,
     IDC_PROBE_REBOOT = 2003,
     IDC_PROBE_REPLY = 2004,
+    IDC_PROBE_GRID = 2005,
 };
 constexpr UINT_PTR kRedrawTimer = 1;
 
@@ -60,6 +63,7 @@ private:
     ui::CButton m_reboot;
     ui::CStatic m_reply;
     setup_pages::CSetupCalendarWnd m_calendar;
+    CExtGridList m_grid;
     int m_camera = 0;
     int m_page = 0;
     std::string m_lastReply;
