@@ -45,6 +45,13 @@ BOOL CProbeFrame::OnInitDialog() {
         m_grid.SetComboCellWithData(kRates, kRateCodes, 1, r, 4, r);
         m_grid.SetComboCell(kQualities, 2, r, 4, 1, r == 3);  // the last row greyed
     }
+    static const char* kChecks[] = {"Record", "Motion", "Sensor (disabled)", "Plain box"};
+    for (int i = 0; i < 4; ++i) {
+        m_checks[i].Create(kChecks[i], ui::WS_VISIBLE, RECT{392, 360 + 24 * i, 392 + 200, 380 + 24 * i}, this, IDC_PROBE_CHECK + i);
+        m_checks[i].SetCheck(i == 1 ? ui::BST_UNCHECKED : ui::BST_CHECKED);
+    }
+    m_checks[2].EnableWindow(FALSE);
+    m_checks[3].box_bitmap_id = 0;
     UpdateTitle();
     SetTimer(kRedrawTimer, 100);
     return TRUE;
