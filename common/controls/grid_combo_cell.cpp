@@ -110,31 +110,25 @@ CDvrGridCellComboBox* CExtGridList::ComboCellGet(int column, int row, bool make)
 }
 
 void CExtGridList::SetCellTextEx(const QString& text, int column, int row, win::BOOL readOnly, win::BOOL extra) {
-    CExtGridCell* cell = GridCellGet(column, row, [] { return std::make_unique<CExtGridCellString>(); });
-    if (!cell) return;
-    if (readOnly) cell->ModifyStyle(GRID_CELL_READ_ONLY | GRID_CELL_NO_INPUT);
-    cell->TextSet(text);
-    cell->FontHeightSet(m_nCellFontHeight);
-    if (extra) cell->ModifyStyleEx(GRID_CELL_EX_MARK);
-    OnSwDoRedraw();
+    SetCellText(text, column, row, readOnly, extra);
+}
+
+void CExtGridList::FillComboCell(const QString* items, const uint32_t* data, int column, int row, int count, int sel,
+                                 bool readOnly, bool variant) {
+    if (CDvrGridCellComboBox* cell = ComboCellGet(column, row, true)) {
+        ApplyComboStyle(*cell, readOnly, variant);
+        cell->FontHeightSet(m_nCellFontHeight);
+        Fill(*cell, items, data, count, sel);
+        OnSwDoRedraw();
+    }
 }
 
 void CExtGridList::SetComboCell(const QString* items, int column, int row, int count, int sel, win::BOOL readOnly) {
-    if (CDvrGridCellComboBox* cell = ComboCellGet(column, row, true)) {
-        ApplyComboStyle(*cell, readOnly != FALSE, false);
-        cell->FontHeightSet(m_nCellFontHeight);
-        Fill(*cell, items, nullptr, count, sel);
-        OnSwDoRedraw();
-    }
+    FillComboCell(items, nullptr, column, row, count, sel, readOnly != FALSE, false);
 }
 
 void CExtGridList::SetComboCellEx(const QString* items, int column, int row, int count, int sel, win::BOOL readOnly) {
-    if (CDvrGridCellComboBox* cell = ComboCellGet(column, row, true)) {
-        ApplyComboStyle(*cell, readOnly != FALSE, true);
-        cell->FontHeightSet(m_nCellFontHeight);
-        Fill(*cell, items, nullptr, count, sel);
-        OnSwDoRedraw();
-    }
+    FillComboCell(items, nullptr, column, row, count, sel, readOnly != FALSE, true);
 }
 
 void CExtGridList::ResetComboCell(const QString* items, int column, int row, int count, int sel) {
@@ -142,12 +136,7 @@ void CExtGridList::ResetComboCell(const QString* items, int column, int row, int
 }
 
 void CExtGridList::SetComboCellWithData(const QString* items, const uint32_t* data, int column, int row, int count, int sel) {
-    if (CDvrGridCellComboBox* cell = ComboCellGet(column, row, true)) {
-        ApplyComboStyle(*cell, false, false);
-        cell->FontHeightSet(m_nCellFontHeight);
-        Fill(*cell, items, data, count, sel);
-        OnSwDoRedraw();
-    }
+    FillComboCell(items, data, column, row, count, sel, false, false);
 }
 
 void CExtGridList::ResetComboCellWithData(const QString* items, const uint32_t* data, int column, int row, int count, int sel) {

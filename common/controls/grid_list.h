@@ -131,6 +131,8 @@ private:
     friend class GridListDelegate;
     void PostToOwner(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
     CDvrGridCellComboBox* ComboCellGet(int column, int row, bool make);
+    void FillComboCell(const QString* items, const uint32_t* data, int column, int row, int count, int sel, bool readOnly,
+                       bool variant);
     bool Inside(int column, int row) const;
     void CellInputDone(QTableWidgetItem* item);
 
