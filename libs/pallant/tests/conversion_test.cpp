@@ -148,11 +148,8 @@ TEST(LoadConversion, ModelsSetTypeAndBudget) {
 
 TEST(LoadConversion, UserSlotsCountsAndOutOfTableCodes) {
     std::string text = "[GLOBAL]\r\nMAX_CAMERA=16\r\nLanguage=2\r\n[TIME]\r\nGMT=99\r\n[CH0]\r\nPtz_DevId=77\r\n[USERS]\r\n";
-    for (const char* id : {"ADMIN", "anonymous", "user2", "guest", "user3"}) {
-        std::vector<uint8_t> r(92, 0);
-        std::copy(id, id + std::strlen(id), r.begin());
-        text += std::string(id) + "=" + EncodeStruct(r) + "\r\n";
-    }
+    for (const char* id : {"ADMIN", "anonymous", "user2", "guest", "user3"})
+        text += std::string(id) + "=" + EncodeStruct(pallant_test::UserRecord(id, "")) + "\r\n";
     Loaded l(text);
     const QD_SETUP_DATA& d = *l.block;
     EXPECT_EQ(d.userRecordCount, 4u) << "five records";
@@ -275,10 +272,8 @@ TEST(SaveConversion, EventLinksDurationsAndNotifications) {
 
 TEST(SaveConversion, AFailedWriteFailsTheSave) {
     // A four-camera record whose ID cannot be a key.
-    std::vector<uint8_t> r(92, 0);
-    const std::string id = "bad=id";
-    std::copy(id.begin(), id.end(), r.begin());
-    Loaded l("[GLOBAL]\r\nMAX_CAMERA=4\r\n[USERS]\r\nodd=" + EncodeStruct(r) + "\r\n");
+    Loaded l("[GLOBAL]\r\nMAX_CAMERA=4\r\n[USERS]\r\nodd=" + EncodeStruct(pallant_test::UserRecord("bad=id", "", 0, 0, false)) +
+             "\r\n");
     ASSERT_EQ(l.loaded, 1);
     EXPECT_EQ(l.parser->Save(l.file.wide().c_str(), l.block.get()), 0);
 }

@@ -156,19 +156,6 @@ void ExpectRoundTrip(const std::string& fixture, int kind, const std::vector<Cha
     EXPECT_TRUE(OrderKept(before, after, "USERS")) << fixture;
 }
 
-std::string UserRecord(const std::string& id, const std::string& password, uint32_t flags, uint32_t rights,
-                       bool bigEndian) {
-    std::vector<uint8_t> r(92, 0);
-    std::copy(id.begin(), id.end(), r.begin());
-    std::copy(password.begin(), password.end(), r.begin() + 33);
-    for (int b = 0; b < 4; ++b) {
-        const int shift = bigEndian ? 24 - 8 * b : 8 * b;
-        r[68 + b] = static_cast<uint8_t>(flags >> shift);
-        r[72 + b] = static_cast<uint8_t>(rights >> shift);
-    }
-    return pallant_test::EncodeStruct(r);
-}
-
 TEST(DocumentWrite, StandardFixtureComesBackAsReadButForTheNormalisations) {
     ExpectRoundTrip("standard.ini", 12,
                     {
@@ -181,7 +168,7 @@ TEST(DocumentWrite, StandardFixtureComesBackAsReadButForTheNormalisations) {
                         {"SENSOR3", "Type", "0"},                           // written whether read or not
                         {"AUDIO2", "Use", "0"},                             // camera 5 records input 3 only
                         {"AUDIO2", "Link", "-1"},
-                        {"USERS", "admin", UserRecord("admin", "1234", 0x2019, 0x00000001, true)},  // rights 16-31
+                        {"USERS", "admin", pallant_test::EncodeStruct(pallant_test::UserRecord("admin", "1234", 0x2019, 0x00000001))},  // rights 16-31
                         {"USERS", "AutoLogout_admin", "60"},                // whole minutes
                     });
 }

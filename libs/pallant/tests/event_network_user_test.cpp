@@ -17,27 +17,8 @@ namespace {
 using pallant::CSetupDocument;
 using pallant_test::EncodeStruct;
 using pallant_test::Fixture;
+using pallant_test::ReadDocument;
 using pallant_test::SetupFile;
-
-std::unique_ptr<CSetupDocument> ReadText(const std::string& text, std::unique_ptr<CSetupDocument> doc = nullptr) {
-    if (!doc) doc = std::make_unique<CSetupDocument>();
-    SetupFile file(text);
-    doc->Read(pallant::ProfileFile(file.wide()));
-    return doc;
-}
-
-std::vector<uint8_t> Record(const std::string& id, const std::string& password, uint32_t flags, uint32_t rights,
-                            bool bigEndian) {
-    std::vector<uint8_t> r(92, 0);
-    std::copy(id.begin(), id.end(), r.begin());
-    std::copy(password.begin(), password.end(), r.begin() + 33);
-    for (int b = 0; b < 4; ++b) {
-        const int shift = bigEndian ? 24 - 8 * b : 8 * b;
-        r[68 + b] = static_cast<uint8_t>(flags >> shift);
-        r[72 + b] = static_cast<uint8_t>(rights >> shift);
-    }
-    return r;
-}
 
 TEST(AlarmDuration, PairsByDialect) {
     struct Case {
@@ -53,7 +34,7 @@ TEST(AlarmDuration, PairsByDialect) {
 }
 
 TEST(StandardFixture, EventSections) {
-    auto doc = ReadText(Fixture("standard.ini"));
+    auto doc = ReadDocument(Fixture("standard.ini"));
     EXPECT_EQ(doc->alarm.duration, 5) << "05050505";
     EXPECT_EQ(doc->alarm.type[1], 1);
     EXPECT_EQ(doc->alarm.sensorLink[1][1], 1);
@@ -68,7 +49,7 @@ TEST(StandardFixture, EventSections) {
 }
 
 TEST(StandardFixture, NetworkDdnsAndUsers) {
-    auto doc = ReadText(Fixture("standard.ini"));
+    auto doc = ReadDocument(Fixture("standard.ini"));
     const pallant::NetworkSection& n = doc->network;
     EXPECT_EQ(n.recorderPort, 9091);
     EXPECT_STREQ(n.dns2, "10.0.0.54");
@@ -93,7 +74,7 @@ TEST(StandardFixture, NetworkDdnsAndUsers) {
 }
 
 TEST(FourCameraFixture, EventNetworkAndUsers) {
-    auto doc = ReadText(Fixture("four_camera.ini"));
+    auto doc = ReadDocument(Fixture("four_camera.ini"));
     EXPECT_EQ(doc->alarm.duration, 10) << "A6=0510 with two outputs";
     EXPECT_EQ(doc->alarm.sensorLink[1][1], 1) << "A1=10000100: four digits per output";
     EXPECT_EQ(doc->sensors.type[1], 1);
@@ -126,10 +107,10 @@ TEST(DocumentRead, MissingKeysAndStructuresKeepTheirValues) {
     auto doc = std::make_unique<CSetupDocument>();
     doc->sensors.type[3] = 7;
     doc->network.eventFilter[0] = 0x11;
-    doc = ReadText(Fixture("standard.ini"), std::move(doc));
+    doc = ReadDocument(Fixture("standard.ini"), std::move(doc));
     EXPECT_EQ(doc->sensors.type[3], 7) << "SENSOR3 has no Type";
     EXPECT_EQ(doc->network.eventFilter[0], 1u);
-    doc = ReadText("[GLOBAL]\r\nMAX_CAMERA=16\r\n[NETWORK]\r\nEvent_Filter=0102\r\nCms=00\r\n", std::move(doc));
+    doc = ReadDocument("[GLOBAL]\r\nMAX_CAMERA=16\r\n[NETWORK]\r\nEvent_Filter=0102\r\nCms=00\r\n", std::move(doc));
     EXPECT_EQ(doc->network.eventFilter[0], 1u) << "a structure of the wrong size is passed over";
     EXPECT_EQ(doc->network.central.port, 9100u);
     EXPECT_EQ(doc->users.count, 0) << "no user keys: no records";
@@ -140,23 +121,23 @@ TEST(UserRead, ManyNamesManyRecordsAndFullFields) {
     // Twelve records: only ten are kept.
     for (int i = 0; i < 12; ++i) {
         const std::string id = "user" + std::to_string(i);
-        text += id + "=" + EncodeStruct(Record(id, "pw", 0, 0, true)) + "\r\n";
+        text += id + "=" + EncodeStruct(pallant_test::UserRecord(id, "pw", 0, 0, true)) + "\r\n";
     }
-    auto doc = ReadText(text);
+    auto doc = ReadDocument(text);
     EXPECT_EQ(doc->users.count, 10);
     EXPECT_EQ(pallant::UserId(doc->users.records[9]), "user9");
 
     // A list of names longer than 2,048 bytes ends at the last whole name.
     text = "[GLOBAL]\r\nMAX_CAMERA=16\r\n[USERS]\r\n";
     for (int i = 0; i < 40; ++i) text += std::string(60, static_cast<char>('a' + i % 26)) + std::to_string(i) + "=1\r\n";
-    text += "admin=" + EncodeStruct(Record("admin", "x", 0, 0, true)) + "\r\n";
-    doc = ReadText(text);
+    text += "admin=" + EncodeStruct(pallant_test::UserRecord("admin", "x", 0, 0, true)) + "\r\n";
+    doc = ReadDocument(text);
     EXPECT_EQ(doc->users.count, 0) << "the record past the list's end is not reached";
 
     // An ID and a password that fill their fields without a NUL.
     std::vector<uint8_t> full(92, 0);
     std::fill(full.begin(), full.begin() + 68, 'z');
-    doc = ReadText("[GLOBAL]\r\nMAX_CAMERA=16\r\n[USERS]\r\nlong=" + EncodeStruct(full) + "\r\n");
+    doc = ReadDocument("[GLOBAL]\r\nMAX_CAMERA=16\r\n[USERS]\r\nlong=" + EncodeStruct(full) + "\r\n");
     ASSERT_EQ(doc->users.count, 1);
     EXPECT_EQ(pallant::UserId(doc->users.records[0]), std::string(33, 'z'));
     EXPECT_EQ(pallant::UserPassword(doc->users.records[0]), std::string(35, 'z'));
@@ -182,7 +163,7 @@ TEST(AudioLinks, G17IsReadInEitherFormAndWrittenInTheOneRead) {
     words16[1] = 0;  // input 0 -> camera 3
     words16[4] = 1;
     words16[5] = 0;  // input 2 -> camera 1
-    auto doc = ReadText(head + "G17=" + EncodeStruct(words16) + "\r\n");
+    auto doc = ReadDocument(head + "G17=" + EncodeStruct(words16) + "\r\n");
     EXPECT_EQ(doc->audio.linkForm, pallant::AudioLinkForm::Words16);
     EXPECT_EQ(doc->audio.link[0], 3);
     EXPECT_EQ(doc->audio.link[1], -1);
