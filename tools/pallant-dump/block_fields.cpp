@@ -29,10 +29,7 @@ std::string At(const char* array, int i) { return std::string(array) + "[" + std
 
 std::vector<BlockField> Build() {
     Builder b;
-    b.Num("header.rect.left", OFF(header.rect.left), FieldType::I32);
-    b.Num("header.rect.top", OFF(header.rect.top), FieldType::I32);
-    b.Num("header.rect.right", OFF(header.rect.right), FieldType::I32);
-    b.Num("header.rect.bottom", OFF(header.rect.bottom), FieldType::I32);
+    for (int i = 0; i < 4; ++i) b.Num(At("header.rect", i), OFF(header.rect) + 4 * i, FieldType::I32);
     b.Num("header.parentWnd", OFF(header.parentWnd), FieldType::U32);
     b.Num("header.notifyWnd", OFF(header.notifyWnd), FieldType::U32);
     b.Num("header.modelCode", OFF(header.modelCode), FieldType::U32);
