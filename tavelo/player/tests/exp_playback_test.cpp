@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "tavelo/player/tests/recording_window.h"
+#include "tavelo/player/headless_window.h"
 #include "testing/exp_writer/exp_test_writer.h"
 #include "testing/media/test_media.h"
 #include "testing/support/temp_folder.h"
@@ -20,8 +20,7 @@ using exp_writer::CExpTestWriter;
 using exp_writer::ExpWriterPlacement;
 using exp_writer::ExpWriterRecord;
 using namespace tavelo;
-using tavelo_test::CRecordingWindow;
-using tavelo_test::CTestDisplayThread;
+using CRecordingWindow = tavelo::CHeadlessViewerWindow;
 using test_media::VideoCodec;
 
 constexpr uint32_t kBaseTime = 1700000000;
@@ -97,6 +96,18 @@ void AddVideo(CExpTestWriter& w, int periodMs, bool counters, const std::string&
     }
 }
 
+// A display thread that records what it posts to itself.
+class CTestDisplayThread : public CDisplayThread {
+public:
+    using CDisplayThread::CDisplayThread;
+    std::vector<int> posted;
+
+protected:
+    void PostSelf(win::UINT msg, win::WPARAM wParam, win::LPARAM) override {
+        if (msg == WM_VIEWER_COMMAND) posted.push_back(int(wParam));
+    }
+};
+
 class ExpPlayback : public ::testing::Test {
 protected:
     void SetUp() override { g_audioNow = 0; }
@@ -123,17 +134,7 @@ protected:
     // Runs ticks as the window's dispatch would until playback pauses; the
     // audio plays on for as long as each tick asked the timer to wait.
     void Run(int limit = 200) {
-        for (int i = 0; i < limit && thread->IsPlaying() && window.timerArmed; ++i) {
-            window.timerArmed = false;
-            if (!window.delays.empty()) g_audioNow += int64_t(window.delays.back()) * 1000;
-            const int r = window.shared.nDirection == 0 ? thread->TickExpForward() : thread->TickExpReverse();
-            if (r == 0) {
-                // The pause draws the kept picture again: not a new one.
-                const size_t shown = window.pictures.size();
-                thread->OnCommand(VCMD_PAUSE, 0);
-                window.pictures.resize(shown);
-            }
-        }
+        RunHeadless(*thread, window, limit, [](win::DWORD delay) { g_audioNow += int64_t(delay) * 1000; });
     }
 
     // Delays the ticks asked for after `from` pictures.

@@ -1,16 +1,21 @@
 #pragma once
-// A main window double for the display thread: it records what the worker
-// asks of it and answers the password prompt as told.
+// A main window for programs and tests without one: it records what the
+// display thread asks of it (pictures, messages, positions, timer delays)
+// and answers the password prompt as told. RunHeadless stands in for the
+// window's tick dispatch.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tavelo/player/display_thread.h"
 
-namespace tavelo_test {
+namespace tavelo {
 
 struct ShownPicture {
-    uint32_t position;  // the slider position set last before the picture
+    uint32_t position;    // the record index the slider moved to for it
+    ExpTimePair time;     // of the frame's header (under the file's rule)
     int width, height;
+    int64_t delay;        // what the tick asked of the timer next; -1 none
 };
 
 struct ShownMessage {
@@ -19,7 +24,7 @@ struct ShownMessage {
     uint32_t position;
 };
 
-class CRecordingWindow : public tavelo::IViewerWindow {
+class CHeadlessViewerWindow : public IViewerWindow {
 public:
     // Forgets everything recorded; the shared fields go back to their start.
     void Reset() {
@@ -42,9 +47,11 @@ public:
         searching.clear();
         timerArmed = false;
         delays.clear();
+        timeRule = EXP_TIME_FRAME_COUNTER;
+        lastTime = {};
     }
 
-    tavelo::CViewerSharedFields& Shared() override { return shared; }
+    CViewerSharedFields& Shared() override { return shared; }
     void DispatchPendingMessages() override {}
     std::string GetFileName() override { return fileName; }
     void ShowMessage(const char* section, const char* key, int action) override {
@@ -52,8 +59,7 @@ public:
     }
     bool AskPassword(const uint8_t digest[16]) override {
         ++passwordAsks;
-        (void)digest;
-        return passwordAnswer;
+        return passwordPrompt ? passwordPrompt(digest) : passwordAnswer;
     }
     void EnableCheckBox() override { checkBoxEnabled = true; }
     void SetRecorderTimeBox(bool enabled, bool checked) override {
@@ -61,8 +67,14 @@ public:
         recorderTimeChecked = checked;
     }
     void ClearFileInfo() override { ++infoClears; }
-    void SetFileInfo(const tavelo::ExpFileInfo& info) override { titles = info.titles; }
-    void ShowExpInfo(const uint8_t*) override { ++infoShown; }
+    void SetFileInfo(const ExpFileInfo& info) override {
+        titles = info.titles;
+        if (info.model) timeRule = info.model->timeRule;
+    }
+    void ShowExpInfo(const uint8_t* header) override {
+        ++infoShown;
+        lastTime = ExpRecordTime(timeRule, header);
+    }
     void SetPosition(uint32_t recordIndex) override {
         // A picture is drawn before the slider moves to its record.
         for (auto& p : pictures)
@@ -72,18 +84,23 @@ public:
     }
     void EnablePlayButtons(bool enabled) override { playButtons = enabled; }
     void RepaintVideoSurface() override { ++repaints; }
-    void DrawPicture(const uint8_t*, int width, int height) override { pictures.push_back({kUnplaced, width, height}); }
+    void DrawPicture(const uint8_t*, int width, int height) override {
+        pictures.push_back({kUnplaced, lastTime, width, height, -1});
+    }
     static constexpr uint32_t kUnplaced = 0xFFFFFFFF;
     void ShowSearching(bool shown) override { searching.push_back(shown); }
     void StartTimer(win::DWORD delayMs) override {
+        for (auto& p : pictures)
+            if (p.delay < 0) p.delay = delayMs;
         timerArmed = true;
         delays.push_back(delayMs);
     }
     void KillTimer() override { timerArmed = false; }
 
-    tavelo::CViewerSharedFields shared;
+    CViewerSharedFields shared;
     std::string fileName;
-    bool passwordAnswer = false;
+    bool passwordAnswer = false;  // the answer when there is no prompt
+    std::function<bool(const uint8_t* digest)> passwordPrompt;
     int passwordAsks = 0;
     std::vector<ShownMessage> messages;
     bool checkBoxEnabled = false;
@@ -97,18 +114,15 @@ public:
     std::vector<bool> searching;
     bool timerArmed = false;
     std::vector<win::DWORD> delays;
+    E_EXP_TIME_RULE timeRule = EXP_TIME_FRAME_COUNTER;
+    ExpTimePair lastTime{};
 };
 
-// A display thread that records what it posts to itself.
-class CTestDisplayThread : public tavelo::CDisplayThread {
-public:
-    using tavelo::CDisplayThread::CDisplayThread;
-    std::vector<int> posted;
+// Runs the tick routine the armed timer would call, at once, until playback
+// pauses or `limit` ticks have run; a tick that ends playback pauses it as
+// the window's dispatch does (the kept picture that the pause draws again is
+// not recorded as a new one). `beforeTick` sees the delay each tick waits.
+void RunHeadless(CDisplayThread& thread, CHeadlessViewerWindow& window, int limit,
+                 const std::function<void(win::DWORD)>& beforeTick = {});
 
-protected:
-    void PostSelf(win::UINT msg, win::WPARAM wParam, win::LPARAM) override {
-        if (msg == tavelo::WM_VIEWER_COMMAND) posted.push_back(int(wParam));
-    }
-};
-
-}  // namespace tavelo_test
+}  // namespace tavelo
