@@ -1,5 +1,6 @@
 #include "tavelo/media/viewer_h264_decoder.h"
 
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -9,32 +10,43 @@
 #include "platform/win/last_error.h"
 
 namespace tavelo {
-bool WriteViewerPicture(const uint8_t* i420, int32_t width, int32_t height, int format, bool deinterlace,
-                        uint8_t* out, uint32_t capacity, std::vector<uint8_t>& scratch) {
+bool WriteViewerPicture(const tagDecodedPicture& p, int format, bool deinterlace, uint8_t* out, uint32_t capacity,
+                        std::vector<uint8_t>& scratch) {
+    const int32_t width = p.width, height = p.height;
     const uint32_t planar = orvik::I420PictureSize(width, height);
-    if (!i420 || !out || planar == 0) return false;
+    if (!out || planar == 0 || !p.y || !p.u || !p.v || p.yStride < width || p.uStride < width / 2 ||
+        p.vStride < width / 2)
+        return false;
     const size_t ySize = size_t(width) * size_t(height);
+    const size_t cSize = ySize / 4;
+    auto copyPlane = [](uint8_t* dst, const uint8_t* src, int32_t stride, int32_t w, int32_t rows) {
+        for (int32_t r = 0; r < rows; ++r) std::memcpy(dst + size_t(r) * size_t(w), src + std::ptrdiff_t(r) * stride, size_t(w));
+    };
     if (format == VIEWER_PICTURE_I420) {
         if (planar > capacity) return false;
-        std::memcpy(out, i420, planar);
+        copyPlane(out, p.y, p.yStride, width, height);
+        copyPlane(out + ySize, p.u, p.uStride, width / 2, height / 2);
+        copyPlane(out + ySize + cSize, p.v, p.vStride, width / 2, height / 2);
         return true;
     }
     const media::PackedFormat packed = format == VIEWER_PICTURE_YUY2 ? media::PackedFormat::YUY2
                                                                      : media::PackedFormat::BGR24;
     const int bpp = media::BytesPerPixel(packed);
     if (ySize * size_t(bpp) > capacity) return false;
-    auto* base = const_cast<uint8_t*>(i420);
-    media::PlanarPicture planes{base, base + ySize, base + ySize + ySize / 4, width, width / 2};
-    if (deinterlace) {
-        if (scratch.size() < ySize) scratch.resize(ySize);
-        std::memcpy(scratch.data(), i420, ySize);
-        media::MedianDeinterlace(scratch.data(), width, width, height);
-        planes.y = scratch.data();
-    }
+    // Y, V, U back to back: the layout the colour conversion reads in place.
+    if (scratch.size() < planar) scratch.resize(planar);
+    uint8_t* y = scratch.data();
+    uint8_t* v = y + ySize;
+    uint8_t* u = v + cSize;
+    copyPlane(y, p.y, p.yStride, width, height);
+    copyPlane(v, p.v, p.vStride, width / 2, height / 2);
+    copyPlane(u, p.u, p.uStride, width / 2, height / 2);
+    if (deinterlace) media::MedianDeinterlace(y, width, width, height);
+    const media::PlanarPicture planes{y, u, v, width, width / 2};
     return media::ConvertFromPlanar(planes, out, width * bpp, packed, width, height, false);
 }
 
-CViewerH264Decoder::CViewerH264Decoder() { m_decoder.SetOutputFormat(VIEWER_PICTURE_I420); }
+CViewerH264Decoder::CViewerH264Decoder() { m_decoder.SetPlanesOnly(true); }
 
 CViewerH264Decoder::~CViewerH264Decoder() { Close(); }
 
@@ -97,15 +109,12 @@ win::BOOL CViewerH264Decoder::Decode(int streamKey, uint8_t* out, uint32_t capac
     CEventLockGuard guard(*this);
     if (width) *width = 0;
     if (height) *height = 0;
-    const size_t room = orvik::I420PictureSize(kMaxPictureWidth, kMaxPictureHeight);
-    if (m_i420.size() < room) m_i420.resize(room);
     int32_t w = 0, h = 0;
-    win::BOOL ok = m_decoder.Decode(uint32_t(streamKey), m_i420.data(), uint32_t(m_i420.size()), &w, &h, data,
-                                    length, checkGaps);
+    win::BOOL ok = m_decoder.Decode(uint32_t(streamKey), nullptr, 0, &w, &h, data, length, checkGaps);
     int32_t code = ok ? VIEWER_DECODE_OK : int32_t(win::GetLastError());
     if (ok) {
         const bool interlaced = m_nFormat != VIEWER_PICTURE_I420 && (h == 480 || h == 576);
-        if (!WriteViewerPicture(m_i420.data(), w, h, m_nFormat, interlaced, out, capacity, m_scratch)) {
+        if (!WriteViewerPicture(m_decoder.Picture(), m_nFormat, interlaced, out, capacity, m_scratch)) {
             ok = FALSE;
             code = VIEWER_DECODE_NO_PICTURE;
         }

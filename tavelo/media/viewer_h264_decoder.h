@@ -26,11 +26,12 @@ enum E_VIEWER_DECODE_ERROR : int32_t {
     VIEWER_DECODE_CREATE_FAILED = 8,  // no library decoder could be made
 };
 
-// Writes an I420 picture (tightly packed) in the viewer's output format;
-// `deinterlace` filters a copy of the Y plane first (the input is kept).
-// False when the size is out of range or the output does not fit.
-bool WriteViewerPicture(const uint8_t* i420, int32_t width, int32_t height, int format, bool deinterlace,
-                        uint8_t* out, uint32_t capacity, std::vector<uint8_t>& scratch);
+// Writes a decoder's picture in the viewer's output format. For the packed
+// formats the planes are gathered into `scratch` first, where `deinterlace`
+// filters the Y plane (the decoder's planes are left as they are). False
+// when the size is out of range or the output does not fit.
+bool WriteViewerPicture(const tagDecodedPicture& picture, int format, bool deinterlace, uint8_t* out,
+                        uint32_t capacity, std::vector<uint8_t>& scratch);
 
 class CViewerH264Decoder : public CEventLock {
 public:
@@ -62,8 +63,7 @@ private:
     win::BOOL m_bStuffing = FALSE;
     int m_nFormat = VIEWER_PICTURE_YUY2;
     int32_t m_nLastError = 0;
-    std::vector<uint8_t> m_i420;     // the decoded picture before conversion
-    std::vector<uint8_t> m_scratch;  // the de-interlaced Y plane
+    std::vector<uint8_t> m_scratch;  // the planes gathered for conversion
 };
 
 }  // namespace tavelo

@@ -12,7 +12,7 @@ win::BOOL CViewerMjpegDecoder::Open() {
     CEventLockGuard guard(*this);
     win::BOOL ok = TRUE;
     if (!m_bOpen) {
-        m_decoder.SetOption(VIEWER_PICTURE_I420);
+        m_decoder.SetPlanesOnly(true);
         m_bOpen = m_decoder.Open() != FALSE;
         if (!m_bOpen) {
             m_nLastError = VIEWER_DECODE_CREATE_FAILED;
@@ -37,12 +37,10 @@ void CViewerMjpegDecoder::SetOutputFormat(int format) {
 
 uint32_t CViewerMjpegDecoder::Decode(uint8_t* out, uint32_t capacity, const uint8_t* data, int32_t length) {
     CEventLockGuard guard(*this);
-    const size_t room = orvik::I420PictureSize(kMaxPictureWidth, kMaxPictureHeight);
-    if (m_i420.size() < room) m_i420.resize(room);
     int32_t w = 0, h = 0;
     uint32_t result = 0;
-    if (m_bOpen && m_decoder.Decode(m_i420.data(), uint32_t(m_i420.size()), &w, &h, data, length) &&
-        WriteViewerPicture(m_i420.data(), w, h, m_nFormat, false, out, capacity, m_scratch)) {
+    if (m_bOpen && m_decoder.Decode(nullptr, 0, &w, &h, data, length) &&
+        WriteViewerPicture(m_decoder.Picture(), m_nFormat, false, out, capacity, m_scratch)) {
         m_nWidth = w;
         m_nHeight = h;
         result = (uint32_t(h) << 16) | uint32_t(w);

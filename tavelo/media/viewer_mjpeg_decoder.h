@@ -33,7 +33,6 @@ private:
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     int32_t m_nLastError = 0;
-    std::vector<uint8_t> m_i420;
     std::vector<uint8_t> m_scratch;
 };
 

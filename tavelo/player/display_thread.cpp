@@ -240,13 +240,13 @@ void CDisplayThread::OnCommand(int code, win::LPARAM argument) {
 void CDisplayThread::DrawPicture(int width, int height, bool keep) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (keep) {
-        const size_t bytes = size_t(width) * size_t(height) * 3;
-        if (bytes > m_kept.size()) return;
-        std::memcpy(m_kept.data(), m_picture.data(), bytes);
+        if (size_t(width) * size_t(height) * 3 > m_picture.size()) return;
+        m_pOwner->DrawPicture(m_picture.data(), width, height);
+        // The picture becomes the kept one; the next decodes into the old.
+        std::swap(m_picture, m_kept);
         m_nKeptWidth = width;
         m_nKeptHeight = height;
         m_bHasKeptPicture = true;
-        m_pOwner->DrawPicture(m_picture.data(), width, height);
         return;
     }
     if (m_bHasKeptPicture && !m_kept.empty()) m_pOwner->DrawPicture(m_kept.data(), m_nKeptWidth, m_nKeptHeight);

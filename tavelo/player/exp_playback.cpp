@@ -261,7 +261,7 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
     if (!m_bFirstPicture && !key) return SHOW_SKIPPED;
     if (key) m_bFirstPicture = true;
 
-    std::memset(m_picture.data(), 0, m_picture.size());
+    // The decoders write whole pictures, so the buffer is not cleared first.
     int32_t width = 0, height = 0;
     const int decoded = DecodeVideo(codec, data, length, header, &width, &height);
     if (decoded == 0) {
