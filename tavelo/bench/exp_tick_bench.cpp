@@ -11,61 +11,12 @@
 
 #include "tavelo/player/headless_window.h"
 #include "testing/exp_writer/exp_test_writer.h"
+#include "testing/media/bare_decoder.h"
 #include "testing/media/test_media.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool Frequency(int64_t* f) {
-    *f = 1000;
-    return true;
-}
-bool Counter(int64_t* c) {
-    *c = 0;
-    return true;
-}
-
-struct BareDecoder {
-    BareDecoder(int width, int height) : bgr(size_t(width) * size_t(height) * 3) {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        ctx = avcodec_alloc_context3(codec);
-        ctx->thread_count = 1;
-        avcodec_open2(ctx, codec, nullptr);
-        pkt = av_packet_alloc();
-        frame = av_frame_alloc();
-    }
-    ~BareDecoder() {
-        sws_freeContext(sws);
-        av_frame_free(&frame);
-        av_packet_free(&pkt);
-        avcodec_free_context(&ctx);
-    }
-    void Decode(const std::vector<uint8_t>& unit) {
-        av_new_packet(pkt, int(unit.size()));
-        std::memcpy(pkt->data, unit.data(), unit.size());
-        avcodec_send_packet(ctx, pkt);
-        av_packet_unref(pkt);
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                       frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
-            uint8_t* dst[1] = {bgr.data()};
-            int stride[1] = {frame->width * 3};
-            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-            av_frame_unref(frame);
-        }
-    }
-    AVCodecContext* ctx;
-    AVPacket* pkt;
-    AVFrame* frame;
-    SwsContext* sws = nullptr;
-    std::vector<uint8_t> bgr;
-};
 
 void ForwardTicks(benchmark::State& state) {
     const auto& video = test_media::CachedH264Stream(704, 480);
@@ -89,18 +40,14 @@ void ForwardTicks(benchmark::State& state) {
     }
     tavelo::CHeadlessViewerWindow window;
     window.fileName = path;
-    tavelo::DisplayThreadServices services;
-    services.audio = std::make_unique<tavelo::CViewerAudioPlayer>(media::CreateNullWaveOut(), nullptr);
-    services.frequency = Frequency;
-    services.counter = Counter;
-    services.sleep = [](win::DWORD) {};
-    tavelo::CDisplayThread thread(std::move(services));
+    // The tick's own time is what is measured, so the stopwatch stands still.
+    tavelo::CDisplayThread thread(tavelo::HeadlessServices({}));
     thread.Attach(&window);
     thread.InitInstance();
     thread.OnCommand(tavelo::VCMD_CHECK_ON, 0);
     thread.OnOpenExp();
 
-    BareDecoder bare(704, 480);
+    test_media::CBareH264Decoder bare(true);
     double tickSeconds = 0, bareSeconds = 0;
     size_t frame = 0;
     for (auto _ : state) {

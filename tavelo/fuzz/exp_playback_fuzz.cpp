@@ -13,26 +13,11 @@ namespace {
 
 int64_t g_audioMicros = 0;
 
-bool Frequency(int64_t* f) {
-    *f = 1000;
-    return true;
-}
-bool Counter(int64_t* c) {
-    *c = 0;
-    return true;
-}
-
 struct Player {
     tavelo::CHeadlessViewerWindow window;
     std::unique_ptr<tavelo::CDisplayThread> thread;
     Player() {
-        tavelo::DisplayThreadServices services;
-        services.audio = std::make_unique<tavelo::CViewerAudioPlayer>(
-            media::CreateNullWaveOut([] { return g_audioMicros; }), nullptr);
-        services.frequency = Frequency;
-        services.counter = Counter;
-        services.sleep = [](win::DWORD) {};
-        thread = std::make_unique<tavelo::CDisplayThread>(std::move(services));
+        thread = std::make_unique<tavelo::CDisplayThread>(tavelo::HeadlessServices([] { return g_audioMicros; }));
         thread->Attach(&window);
         thread->InitInstance();
     }

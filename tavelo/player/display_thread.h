@@ -138,6 +138,14 @@ private:
                     int32_t* height);
     void DrawPicture(int width, int height, bool keep);
     int AfterShown(int shown, int64_t& delay);
+    // Shows the first queued video frame; the delay from the last shown one
+    // out. -1 goes on to pace, else the tick's result.
+    int ShowFrontFrame(bool forward, ExpTimePair& pair, int64_t& delay);
+    // Paces the delay by speed, less the tick's own time, and re-arms the
+    // timer while playing.
+    bool Rearm(int64_t delay, const ExpTimePair& pair);
+    // No further record: at the end the position goes to the record count.
+    int EndOfRecords();
     int64_t PaceDelay(int64_t delay) const;
     int64_t DriftDelay(int64_t delay);
     int ElapsedMs() const;

@@ -482,7 +482,6 @@ int CDisplayThread::TickExpForward() {
         if (held < m_dwAudioHighWater) m_nLastFeed = FeedAudio(m_dwAudioHighWater - held);
     }
 
-    const uint32_t count = shared.dwRecordCount.load();
     if (m_queue.VideoCount() == 0) {
         uint32_t got;
         if (m_bAudioPresent) {
@@ -498,11 +497,7 @@ int CDisplayThread::TickExpForward() {
         } else {
             got = ReadRecords(1, 1, 0);
         }
-        if (got == 0) {
-            if (m_dwRecordIndex < count) return 0;
-            m_pOwner->SetPosition(count);
-            return 0;
-        }
+        if (got == 0) return EndOfRecords();
     }
 
     CViewerVideoRecord* v = nullptr;
@@ -511,25 +506,12 @@ int CDisplayThread::TickExpForward() {
         m_bFirstPicture = false;
         ClearLinks();
     }
-    const int shown = ShowVideoFrame(v);
-    const ExpTimePair pair = v->time;
-    if (m_bPlaying) m_pOwner->SetPosition(v->dwRecordIndex);
-    m_queue.PopVideo();
-    int64_t delay = ExpTimeDifference(m_timeRule, m_lastShown, pair, m_reader->FramePeriodMs());
-    const int next = AfterShown(shown, delay);
-    if (next >= 0) {
-        m_lastShown = pair;
-        return next;
-    }
+    ExpTimePair pair{};
+    int64_t delay = 0;
+    const int ended = ShowFrontFrame(true, pair, delay);
+    if (ended >= 0) return ended;
     if (m_bAudioPresent && AudioFollowsVideo()) delay = DriftDelay(delay);
-    delay = PaceDelay(delay) - ElapsedMs();
-    if (delay < 1) delay = 1;
-    m_lastShown = pair;
-    if (m_bPlaying) {
-        m_pOwner->StartTimer(win::DWORD(std::min<int64_t>(delay, 0x7FFFFFFF)));
-        return 1;
-    }
-    return m_nLastFeed;
+    return Rearm(delay, pair) ? 1 : m_nLastFeed;
 }
 
 int CDisplayThread::TickExpReverse() {
@@ -547,30 +529,42 @@ int CDisplayThread::TickExpReverse() {
         m_reader->SeekRecord(entry.qwPosition);
     }
     m_dwRecordIndex = entry.dwRecordIndex;
+    if (ReadRecords(1, 1, 0) == 0) return EndOfRecords();
+    ExpTimePair pair{};
+    int64_t delay = 0;
+    const int ended = ShowFrontFrame(false, pair, delay);
+    if (ended >= 0) return ended;
+    return Rearm(delay, pair) ? 1 : 0;
+}
+
+int CDisplayThread::EndOfRecords() {
     const uint32_t count = m_pOwner->Shared().dwRecordCount.load();
-    if (ReadRecords(1, 1, 0) == 0) {
-        if (m_dwRecordIndex < count) return 0;
-        m_pOwner->SetPosition(count);
-        return 0;
-    }
+    if (m_dwRecordIndex >= count) m_pOwner->SetPosition(count);
+    return 0;
+}
+
+int CDisplayThread::ShowFrontFrame(bool forward, ExpTimePair& pair, int64_t& delay) {
     CViewerVideoRecord* v = nullptr;
     if (!m_queue.FrontVideo(v) || !v) return 0;
     const int shown = ShowVideoFrame(v);
-    const ExpTimePair pair = v->time;
+    pair = v->time;
     if (m_bPlaying) m_pOwner->SetPosition(v->dwRecordIndex);
     m_queue.PopVideo();
-    int64_t delay = ExpTimeDifference(m_timeRule, pair, m_lastShown, m_reader->FramePeriodMs());
+    const uint32_t period = m_reader->FramePeriodMs();
+    delay = forward ? ExpTimeDifference(m_timeRule, m_lastShown, pair, period)
+                    : ExpTimeDifference(m_timeRule, pair, m_lastShown, period);
     const int next = AfterShown(shown, delay);
-    if (next >= 0) {
-        m_lastShown = pair;
-        return next;
-    }
+    if (next >= 0) m_lastShown = pair;
+    return next;
+}
+
+bool CDisplayThread::Rearm(int64_t delay, const ExpTimePair& pair) {
     delay = PaceDelay(delay) - ElapsedMs();
     if (delay < 1) delay = 1;
     m_lastShown = pair;
-    if (!m_bPlaying) return 0;
+    if (!m_bPlaying) return false;
     m_pOwner->StartTimer(win::DWORD(std::min<int64_t>(delay, 0x7FFFFFFF)));
-    return 1;
+    return true;
 }
 
 // ---- Seeking ------------------------------------------------------------------------------------

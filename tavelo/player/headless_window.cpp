@@ -1,6 +1,28 @@
 #include "tavelo/player/headless_window.h"
 
 namespace tavelo {
+namespace {
+
+bool MillisecondCounts(int64_t* countsPerSecond) {
+    *countsPerSecond = 1000;
+    return true;
+}
+
+bool NoTimePasses(int64_t* count) {
+    *count = 0;
+    return true;
+}
+
+}  // namespace
+
+DisplayThreadServices HeadlessServices(media::MicrosClock audioMicros) {
+    DisplayThreadServices services;
+    services.audio = std::make_unique<CViewerAudioPlayer>(media::CreateNullWaveOut(std::move(audioMicros)), nullptr);
+    services.frequency = MillisecondCounts;
+    services.counter = NoTimePasses;
+    services.sleep = [](win::DWORD) {};
+    return services;
+}
 
 void RunHeadless(CDisplayThread& thread, CHeadlessViewerWindow& window, int limit,
                  const std::function<void(win::DWORD)>& beforeTick) {

@@ -118,6 +118,11 @@ public:
     ExpTimePair lastTime{};
 };
 
+// What a worker without a window runs on: a silent audio device whose clock
+// is `audioMicros`, a stopwatch under which decoding takes no time, and
+// waits that return at once. Delays then depend on the file alone.
+DisplayThreadServices HeadlessServices(media::MicrosClock audioMicros);
+
 // Runs the tick routine the armed timer would call, at once, until playback
 // pauses or `limit` ticks have run; a tick that ends playback pauses it as
 // the window's dispatch does (the kept picture that the pause draws again is

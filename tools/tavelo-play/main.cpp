@@ -19,15 +19,6 @@ namespace {
 
 int64_t g_audioMicros = 0;
 
-bool NoFrequency(int64_t* f) {
-    *f = 1000;
-    return true;
-}
-bool NoTimePasses(int64_t* c) {
-    *c = 0;
-    return true;
-}
-
 int Usage() {
     std::fprintf(stderr, "usage: tavelo-play FILE.exp [--checks] [--speed N] [--reverse] [--password TEXT]\n");
     return 2;
@@ -70,13 +61,7 @@ int main(int argc, char** argv) {
         return std::memcmp(typed, digest, sizeof typed) == 0;
     };
 
-    tavelo::DisplayThreadServices services;
-    services.audio = std::make_unique<tavelo::CViewerAudioPlayer>(
-        media::CreateNullWaveOut([] { return g_audioMicros; }), nullptr);
-    services.frequency = NoFrequency;
-    services.counter = NoTimePasses;
-    services.sleep = [](win::DWORD) {};
-    tavelo::CDisplayThread thread(std::move(services));
+    tavelo::CDisplayThread thread(tavelo::HeadlessServices([] { return g_audioMicros; }));
     thread.Attach(&window);
     thread.InitInstance();
     if (checks) thread.OnCommand(tavelo::VCMD_CHECK_ON, 0);

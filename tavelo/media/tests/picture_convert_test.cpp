@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <vector>
 
-#include <jpeglib.h>
+#include "testing/media/test_jpeg.h"
+
 
 namespace {
 
@@ -67,32 +68,10 @@ TEST(PremultiplyAlpha, ScalesAndSwapsTheOuterChannels) {
     EXPECT_EQ(px, (std::vector<uint8_t>{15, 10, 5, 128, 254, 254, 254, 255}));
 }
 
-// A baseline JPEG of one colour: 1 (grey), 3 (RGB) or 4 (CMYK) components.
+// A still of one value in every component.
 std::vector<uint8_t> EncodeJpeg(int width, int height, int components, uint8_t value) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(width) * size_t(components), value);
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> data(out, out + size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return data;
+    return test_media::EncodeJpeg(width, height, components,
+                                  [=](int, int, uint8_t* p) { std::fill(p, p + components, value); }, 90);
 }
 
 TEST(StillImage, ChannelCountsGiveTheirPixelLayouts) {

@@ -28,14 +28,6 @@ constexpr uint32_t kBaseTime = 1700000000;
 // The audio clock: microseconds the null device has played for.
 int64_t g_audioNow = 0;
 
-bool FixedFrequency(int64_t* f) {
-    *f = 1000;
-    return true;
-}
-bool FixedCounter(int64_t* c) {
-    *c = 0;  // decoding takes no time
-    return true;
-}
 
 const test_media::EncodedVideo& H264(int frames = 10, int gop = 5) {
     static const auto video = test_media::EncodeVideo(VideoCodec::H264, 352, 240, 10, 5);
@@ -112,22 +104,21 @@ class ExpPlayback : public ::testing::Test {
 protected:
     void SetUp() override { g_audioNow = 0; }
 
-    // Writes the file and opens it on a fresh worker.
+    // A fresh worker for the window, and the file it is to open.
+    void NewWorker(const std::vector<uint8_t>& bytes) {
+        testutil::WriteBytes(m_folder / "clip.exp", bytes);
+        window.fileName = m_folder / "clip.exp";
+        thread = std::make_unique<CTestDisplayThread>(HeadlessServices([] { return g_audioNow; }));
+        thread->Attach(&window);
+        thread->InitInstance();
+    }
+
+    // Writes the file (bytes XORed at `alter`) and opens it on a fresh worker.
     void Open(const CExpTestWriter& w, std::vector<ExpWriterPlacement>* placements = nullptr,
               const std::vector<std::pair<size_t, uint8_t>>& alter = {}) {
         auto bytes = w.Bytes(placements);
         for (const auto& [at, xorWith] : alter) bytes[at] ^= xorWith;
-        testutil::WriteBytes(m_folder / "clip.exp", bytes);
-        window.fileName = m_folder / "clip.exp";
-        DisplayThreadServices services;
-        services.audio = std::make_unique<CViewerAudioPlayer>(
-            media::CreateNullWaveOut([] { return g_audioNow; }), nullptr);
-        services.frequency = FixedFrequency;
-        services.counter = FixedCounter;
-        services.sleep = [](win::DWORD) {};
-        thread = std::make_unique<CTestDisplayThread>(std::move(services));
-        thread->Attach(&window);
-        thread->InitInstance();
+        NewWorker(bytes);
         thread->OnOpenExp();
     }
 
@@ -487,19 +478,14 @@ TEST_F(ExpPlayback, BadFilesGetTheirMessages) {
     };
     for (const auto& c : cases) {
         window.Reset();
-        testutil::WriteBytes(m_folder / "bad.exp", c.bytes());
-        window.fileName = m_folder / "bad.exp";
-        DisplayThreadServices services;
-        services.audio = std::make_unique<CViewerAudioPlayer>(media::CreateNullWaveOut([] { return int64_t(0); }), nullptr);
-        services.sleep = [](win::DWORD) {};
-        thread = std::make_unique<CTestDisplayThread>(std::move(services));
-        thread->Attach(&window);
-        thread->InitInstance();
+        NewWorker(c.bytes());
         thread->OnOpenExp();
         ASSERT_EQ(window.messages.size(), 1u) << c.name;
         EXPECT_EQ(window.messages[0].key, c.key) << c.name;
         EXPECT_EQ(window.messages[0].action, c.action) << c.name;
-        if (c.closed) EXPECT_EQ(thread->FileType(), -1) << c.name;
+        if (c.closed) {
+            EXPECT_EQ(thread->FileType(), -1) << c.name;
+        }
     }
     window.Reset();
     window.fileName = m_folder / "missing.exp";
@@ -513,14 +499,7 @@ TEST_F(ExpPlayback, AWrongHeadDigestWithChecksOnIsNotPlayed) {
     AddVideo(w, 33, false);
     auto bytes = w.Bytes();
     bytes[40] ^= 0x20;  // inside the title table, covered by the head digest
-    testutil::WriteBytes(m_folder / "clip.exp", bytes);
-    window.fileName = m_folder / "clip.exp";
-    DisplayThreadServices services;
-    services.audio = std::make_unique<CViewerAudioPlayer>(media::CreateNullWaveOut([] { return int64_t(0); }), nullptr);
-    services.sleep = [](win::DWORD) {};
-    thread = std::make_unique<CTestDisplayThread>(std::move(services));
-    thread->Attach(&window);
-    thread->InitInstance();
+    NewWorker(bytes);
     thread->OnCommand(VCMD_CHECK_ON, 0);
     thread->OnOpenExp();
     ASSERT_EQ(window.messages.size(), 1u);
@@ -542,14 +521,7 @@ TEST_F(ExpPlayback, ADamagedRecordStopsWithTheInvalidMessage) {
     std::vector<ExpWriterPlacement> placements;
     auto bytes = w.Bytes(&placements);
     bytes.resize(placements[5].payload + 10);  // record 6 cut inside its payload
-    testutil::WriteBytes(m_folder / "cut.exp", bytes);
-    window.fileName = m_folder / "cut.exp";
-    DisplayThreadServices services;
-    services.audio = std::make_unique<CViewerAudioPlayer>(media::CreateNullWaveOut([] { return int64_t(0); }), nullptr);
-    services.sleep = [](win::DWORD) {};
-    thread = std::make_unique<CTestDisplayThread>(std::move(services));
-    thread->Attach(&window);
-    thread->InitInstance();
+    NewWorker(bytes);
     thread->OnOpenExp();
     Run();
     ASSERT_FALSE(window.messages.empty());
