@@ -183,7 +183,7 @@ private:
     void Run() {
         loopback::RunReceiveLoop(
             m_s.tamsin, [this](win::UINT, const char*, uint32_t) { done.fetch_add(1, std::memory_order_relaxed); },
-            [] {}, [] {});
+            [](win::UINT) {}, [] {});
     }
 
     Setup& m_s;

@@ -12,8 +12,9 @@
 
 namespace loopback {
 
-// onMessage(id, data, length) for every message; onFailure() for every failed
-// completion or arm; onSend() for every send completion.
+// onMessage(id, data, length) for every message; onFailure(id) for every failed
+// completion or arm (id 0 when the completion names no connection); onSend()
+// for every send completion.
 template <class OnMessage, class OnFailure, class OnSend>
 void RunReceiveLoop(CTamsin& t, OnMessage onMessage, OnFailure onFailure, OnSend onSend) {
     constexpr size_t kArea = 0x400021;
@@ -25,8 +26,8 @@ void RunReceiveLoop(CTamsin& t, OnMessage onMessage, OnFailure onFailure, OnSend
         offset += size;
         return p;
     };
-    auto arm = [&](int result) {
-        if (result != 0) onFailure();
+    auto arm = [&](win::UINT id, int result) {
+        if (result != 0) onFailure(id);
     };
     for (;;) {
         win::UINT_PTR key = 0;
@@ -34,11 +35,11 @@ void RunReceiveLoop(CTamsin& t, OnMessage onMessage, OnFailure onFailure, OnSend
         tamsin::OVERLAPPED* ov = nullptr;
         const int r = t.GetCompletionStatus(&key, &n, &ov);
         if (key == 0 && ov == nullptr) return;
+        const win::UINT id = key ? reinterpret_cast<CONNECTION_CONTEXT*>(key)->socket : 0;
         if (r != 0 || n == 0) {
-            onFailure();
+            onFailure(id);
             continue;
         }
-        const win::UINT id = reinterpret_cast<CONNECTION_CONTEXT*>(key)->socket;
         auto* block = reinterpret_cast<IO_BLOCK*>(ov);
         if (block->op != IO_OP_RECEIVE) {
             onSend();
@@ -51,19 +52,19 @@ void RunReceiveLoop(CTamsin& t, OnMessage onMessage, OnFailure onFailure, OnSend
                 std::memcpy(pos, block->data, n);
                 block->expected = 4;
                 block->received = n;
-                arm(t.WSAReceiveData(id, pos, static_cast<int>(4 - n)));
+                arm(id, t.WSAReceiveData(id, pos, static_cast<int>(4 - n)));
                 continue;
             }
             length = win::LoadLE32(block->data);
         } else {
             block->received += n;
             if (block->received < block->expected) {
-                arm(t.WSAReceiveData(id, block->userBuffer, static_cast<int>(block->expected - block->received)));
+                arm(id, t.WSAReceiveData(id, block->userBuffer, static_cast<int>(block->expected - block->received)));
                 continue;
             }
             if (!block->posted) {
                 onMessage(id, block->userBuffer, block->expected);
-                arm(t.PostReceive(id, 4));
+                arm(id, t.PostReceive(id, 4));
                 continue;
             }
             length = win::LoadLE32(block->userBuffer);
@@ -72,10 +73,10 @@ void RunReceiveLoop(CTamsin& t, OnMessage onMessage, OnFailure onFailure, OnSend
         block->received = 0;
         block->expected = length;
         if (length > kArea) {
-            onFailure();
+            onFailure(id);
             continue;
         }
-        arm(t.WSAReceiveData(id, place(length), static_cast<int>(length)));
+        arm(id, t.WSAReceiveData(id, place(length), static_cast<int>(length)));
     }
 }
 

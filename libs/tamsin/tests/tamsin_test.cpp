@@ -57,7 +57,7 @@ private:
     void Run() {
         loopback::RunReceiveLoop(
             m_t, [this](win::UINT id, const char* data, uint32_t length) { Record(id, std::string(data, length)); },
-            [this] { ++m_failures; }, [this] { ++m_sends; });
+            [this](win::UINT) { ++m_failures; }, [this] { ++m_sends; });
     }
     void Record(win::UINT id, std::string message) {
         std::lock_guard g(m_lock);

@@ -1,0 +1,41 @@
+#pragma once
+// The words of the main frame and the central view that the client's
+// workers read or write: the screen mode, the dialog-open flags that pause
+// the connection worker, the view's counter of pending play requests, the
+// stop-all-live flag and the handles the workers post to. The main frame
+// owns the one instance and hands its address to the workers; every word is
+// atomic, so any thread may read or write it without a lock.
+#include <atomic>
+#include <cstdint>
+
+#include "platform/win/win_types.h"
+
+namespace orvik {
+
+// Screen modes of the main frame.
+enum : int {
+    SCREEN_LIVE = 0,
+    SCREEN_PLAYBACK = 1,
+    SCREEN_REMOTE_SETUP = 2,
+    SCREEN_BACKUP = 3,
+};
+
+class CFrameFlags {
+public:
+    std::atomic<int> m_nScreenMode{SCREEN_LIVE};
+    std::atomic<int> m_bSiteListDlgOpen{0};      // site list and group editor shown
+    std::atomic<int> m_bRemoteLoginDlgOpen{0};   // remote login dialog shown
+    std::atomic<int32_t> m_nPendingPlayRequests{0};  // the view's counter of play requests sent without wait
+    std::atomic<int> m_bStopAllLive{0};          // set while every site is being disconnected
+    std::atomic<win::HWND> m_hMainFrame{0};      // main frame window
+    std::atomic<win::HWND> m_hView{0};           // central view window
+
+    // The connection worker pauses while this holds.
+    bool IsConnectPaused() const {
+        const int mode = m_nScreenMode.load();
+        return mode == SCREEN_REMOTE_SETUP || mode == SCREEN_BACKUP || m_bSiteListDlgOpen.load() != 0 ||
+               m_bRemoteLoginDlgOpen.load() != 0;
+    }
+};
+
+}  // namespace orvik

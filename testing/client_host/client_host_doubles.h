@@ -1,0 +1,105 @@
+#pragma once
+// Recording doubles of the seams in orvik/core/net: what the code under test
+// asked of the windows and of the facade, with scripted answers.
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "orvik/core/net/client_host.h"
+#include "orvik/core/net/connection_queue.h"
+
+namespace orvik {
+class CServerControlTK;
+}
+
+namespace clienthost {
+
+struct RecordedBox {
+    std::u16string text;
+    win::UINT type;
+    bool waited;  // MessageBox (waits for the answer) or ShowMessageBox
+};
+
+class CRecordingViewHost : public orvik::IViewHost {
+public:
+    int MessageBox(const std::u16string& text, win::UINT type) override;
+    void ShowMessageBox(const std::u16string& text, win::UINT type) override;
+
+    // Answers of MessageBox in order; IDOK once they run out.
+    void QueueAnswer(int answer);
+    std::vector<RecordedBox> Boxes();
+
+private:
+    std::mutex m_mutex;
+    std::vector<RecordedBox> m_boxes;
+    std::deque<int> m_answers;
+};
+
+struct RecordedSmartFrame {
+    uint32_t time;
+    int width;
+    int height;
+    int rawLength;
+    int decoded;
+    const uint8_t* picture;
+};
+
+class CRecordingSearchTabs : public orvik::ISearchTabsHost {
+public:
+    void OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw,
+                      int rawLength, int decoded) override;
+    std::vector<RecordedSmartFrame> Frames();
+
+private:
+    std::mutex m_mutex;
+    std::vector<RecordedSmartFrame> m_frames;
+};
+
+struct RecordedLogin {
+    std::string user;
+    std::string password;
+    int site;
+    int connectTimeout;
+    win::DWORD tick;  // the clock when the login began
+};
+
+struct RecordedDisconnect {
+    int site;
+    int reason;
+};
+
+// A facade that logs in by script: each Login takes the next result
+// (default 0) and records what it was asked.
+class CScriptedFacade : public orvik::IConnectionFacade {
+public:
+    int Login(std::string_view user, std::string_view password, int site, int connectTimeoutSeconds) override;
+    void DisconnectSite(int site, int reason) override;
+
+    void QueueLoginResult(int result);
+    void SetDefaultLoginResult(int result);
+    std::vector<RecordedLogin> Logins();
+    std::vector<RecordedDisconnect> Disconnects();
+
+private:
+    std::mutex m_mutex;
+    std::deque<int> m_results;
+    int m_defaultResult = 0;
+    std::vector<RecordedLogin> m_logins;
+    std::vector<RecordedDisconnect> m_disconnects;
+};
+
+// The facade's two operations over a TK client: Login as it is, and a
+// disconnect that closes the connection and resets the site's state.
+class CTkFacade : public orvik::IConnectionFacade {
+public:
+    explicit CTkFacade(orvik::CServerControlTK& tk) : m_tk(tk) {}
+    int Login(std::string_view user, std::string_view password, int site, int connectTimeoutSeconds) override;
+    void DisconnectSite(int site, int reason) override;
+
+private:
+    orvik::CServerControlTK& m_tk;
+};
+
+}  // namespace clienthost
