@@ -50,7 +50,7 @@ win::BOOL CDisplayThread::InitInstance() {
     m_picture.assign(kViewerPictureBytes, 0);
     m_kept.assign(kViewerPictureBytes, 0);
     m_scratch.assign(kViewerPictureBytes, 0);
-    m_work.assign(kViewerPictureBytes, 0);
+    m_work.assign(kViewerPictureBytes + 4, 0);  // a payload padded to whole words
     m_mpeg4Work.assign(std::max<uint32_t>(kMpeg4WorkBytes, orvik::kQuadScratchSize), 0);
     m_audioWork.assign(CViewerAudioRecord::kPayloadRoom, 0);
     m_dwRecordIndex = 0;

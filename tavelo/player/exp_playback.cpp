@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/md5/md5.h"
 #include "platform/win/byte_order.h"
-#include "tavelo/core/crc16_arc.h"
+#include "tavelo/core/exp_record_check.h"
 #include "tavelo/media/picture_convert.h"
 #include "tavelo/player/display_thread.h"
 
@@ -191,21 +190,15 @@ bool CDisplayThread::CheckFrame(int kind, const uint8_t* stored, const uint8_t* 
         if (link != 0 && link != win::LoadLE32(raw->trailer)) ok = false;
         link = win::LoadLE32(raw->trailer + 4);
     }
-    if (ok && kind == 0) {
-        MD5_CTX ctx;
-        CMD5::Init(ctx);
-        if (withRaw) CMD5::Update(ctx, raw->header, sizeof raw->header);
-        CMD5::Update(ctx, payload, length);
-        if (withRaw) CMD5::Update(ctx, raw->trailer, sizeof raw->trailer);
-        uint8_t digest[CMD5::kDigestSize];
-        CMD5::Final(digest, ctx);
-        ok = stored && std::memcmp(digest, stored, sizeof digest) == 0;
-    } else if (ok) {
-        uint16_t crc = 0;
-        if (withRaw) crc = Crc16Arc(crc, raw->header, sizeof raw->header);
-        crc = Crc16Arc(crc, payload, length);
-        if (withRaw) crc = Crc16Arc(crc, raw->trailer, sizeof raw->trailer);
-        ok = crc == check;
+    if (ok) {
+        ExpCheckedBytes bytes;
+        bytes.stored = withRaw ? raw->header : nullptr;
+        bytes.payload = payload;
+        bytes.payloadSize = length;
+        bytes.trailer = withRaw ? raw->trailer : nullptr;
+        const ExpCheckElement element = kind == 0 ? ExpCheckElement::Digest : ExpCheckElement::CheckWord;
+        ok = kind != 0 || stored;
+        ok = ok && CheckExpRecordBytes(element, bytes, stored, check) == ExpCheckResult::Passed;
     }
     if (!ok) Message("WATERMARK", VIEWER_ACTION_PAUSE);
     return ok;
