@@ -9,23 +9,23 @@
 #include "common/audio_codecs/ima_adpcm.h"
 #include "imports/oki_adpcm/oki_adpcm.h"
 #include "orvik/media/audio_player.h"
+#include "orvik/media/frame_format.h"
 
 namespace tavelo {
 namespace {
 
 void SettleDevice() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
-enum : int {
-    kCodecOki = 2,
-    kCodecIma16 = 4,
-    kCodecG721 = 5,
-    kCodecPcm = 9,
-    kCodecAdpcm = 10,
-    kCodecG726 = 12,
-    kCodecPcmu = 13,
-    kCodecPcma = 14,
-    kCodecIma204 = 17,
-};
+// The audio numbers of E_CODEC_ID.
+constexpr int kCodecOki = orvik::CODEC_2;
+constexpr int kCodecIma16 = orvik::CODEC_4;
+constexpr int kCodecG721 = orvik::CODEC_5;
+constexpr int kCodecPcm = orvik::CODEC_PCM;
+constexpr int kCodecAdpcm = orvik::CODEC_ADPCM;
+constexpr int kCodecG726 = orvik::CODEC_G726;
+constexpr int kCodecPcmu = orvik::CODEC_PCMU;
+constexpr int kCodecPcma = orvik::CODEC_PCMA;
+constexpr int kCodecIma204 = orvik::CODEC_I_ADPCM;
 
 constexpr int kImaSmallBlock = 16;
 constexpr int kImaLargeBlock = 204;
@@ -41,11 +41,13 @@ int BlockSlice(int blockSize, int room) { return room / ImaAdpcmBlockBytes(block
 }  // namespace
 
 int CodecIdFromName(const char* name) {
+    using namespace orvik;
     static const struct {
         const char* name;
         int id;
-    } kNames[] = {{"H264", 6}, {"MPEG4", 7}, {"MJPEG", 8}, {"PCM", 9},   {"ADPCM", 10},   {"G726", 12},
-                  {"PCMU", 13}, {"PCMA", 14}, {"AAC", 15},  {"MPA", 16}, {"I_ADPCM", 17}, {"UNKNOWN", 11}};
+    } kNames[] = {{"H264", CODEC_H264},   {"MPEG4", CODEC_MPEG4}, {"MJPEG", CODEC_MJPEG},     {"PCM", CODEC_PCM},
+                  {"ADPCM", CODEC_ADPCM}, {"G726", CODEC_G726},   {"PCMU", CODEC_PCMU},       {"PCMA", CODEC_PCMA},
+                  {"AAC", CODEC_AAC},     {"MPA", CODEC_MPA},     {"I_ADPCM", CODEC_I_ADPCM}, {"UNKNOWN", CODEC_UNKNOWN}};
     if (!name) return -1;
     for (const auto& entry : kNames)
         if (std::strncmp(name, entry.name, 7) == 0) return entry.id;

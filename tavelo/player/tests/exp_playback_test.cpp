@@ -569,3 +569,31 @@ TEST_F(ExpPlayback, StopRewindsToTheFirstRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DisplayThreadMessages, TheWorkerOpensOnItsOwnThreadAndEndsOnQuit) {
+    testutil::TempFolder folder("tavelo-thread");
+    CExpTestWriter w("TK7555", 4);
+    AddVideo(w, 33, false);
+    testutil::WriteBytes(folder / "clip.exp", w.Bytes());
+    CRecordingWindow window;
+    window.fileName = folder / "clip.exp";
+    CDisplayThread thread(HeadlessServices([] { return int64_t(0); }));
+    ASSERT_TRUE(thread.CreateThread(win::CREATE_SUSPENDED));
+    thread.Attach(&window);
+    thread.ResumeThread();
+    // Messages are handled in order: the open, a command, then the end.
+    thread.PostThreadMessage(WM_VIEWER_OPEN_EXP, 0, 0);
+    thread.PostThreadMessage(WM_VIEWER_COMMAND, VCMD_CHECK_ON, 0);
+    ASSERT_TRUE(thread.QuitAndJoin(30000));
+    EXPECT_EQ(thread.FileType(), 0);
+    EXPECT_TRUE(thread.ChecksOn());
+    EXPECT_EQ(thread.LastCommand(), VCMD_CHECK_ON);
+    EXPECT_EQ(window.shared.dwRecordCount, 10u);
+    ASSERT_FALSE(window.delays.empty());
+    EXPECT_EQ(window.delays.front(), 10u);
+    EXPECT_FALSE(window.timerArmed);  // the worker's end kills the timer
+}
+
+}  // namespace
