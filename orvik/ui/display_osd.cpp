@@ -11,6 +11,7 @@
 #include "common/controls/utf8_to_wide.h"
 #include "orvik/ui/display_geometry.h"
 #include "orvik/ui/display_wnd.h"
+#include "orvik/ui/osd_text.h"
 #include "platform/win/clock.h"
 
 namespace orvik {
@@ -38,27 +39,6 @@ void ShadowText(QPainter& p, const QRect& rect, const QString& text, const QColo
     p.drawText(rect.translated(1, 1), flags, text);
     p.setPen(colour);
     p.drawText(rect, flags, text);
-}
-
-// Cuts a text that is wider than `width` and appends "...".
-QString FitText(const QFontMetrics& fm, const QString& text, int width) {
-    const int full = fm.horizontalAdvance(text);
-    if (full <= width) return text;
-    const int w = std::max(1, fm.horizontalAdvance(QLatin1Char('W')));
-    int keep = std::min<int>(int(text.size()), int(text.size()) - (full - width) / w);
-    while (keep > 0 && fm.horizontalAdvance(text.left(keep) + QStringLiteral("...")) >= width) --keep;
-    return text.left(std::max(keep, 0)) + QStringLiteral("...");
-}
-
-// The overlay path's fixed cut for tiles narrower than 200 pixels.
-QString FixedCut(const QFontMetrics& fm, const QString& text, int tileWidth) {
-    if (tileWidth >= 200) return text;
-    const int width = fm.horizontalAdvance(text);
-    int keep = -1;
-    if (tileWidth >= 111) keep = width >= 101 ? 9 : -1;
-    else if (tileWidth >= 91) keep = width >= 91 ? 7 : -1;
-    else keep = width >= 81 ? 5 : -1;
-    return keep < 0 ? text : text.left(keep) + QStringLiteral("...");
 }
 
 struct StatusBox { QString letter; QColor fill; };
@@ -152,7 +132,7 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
         int right = r;
         if (!throttled && !recorded) right = r - (m_osd.audio ? 2 * G + 6 : G + 4) - (m_osd.ptz ? G + 2 : 0);
         const QRect box = Clip(left, y + 2, right, y + 2 + F, rect);
-        const QString text = throttled ? FixedCut(fm, cameraTitle, w) : FitText(fm, cameraTitle, box.width());
+        const QString text = throttled ? CutOsdTitle(fm, cameraTitle, w) : FitOsdText(fm, cameraTitle, box.width());
         ShadowText(p, box, text, kCyan, Qt::AlignLeft | Qt::AlignTop);
     }
     bool dateDrawn = false;

@@ -1,10 +1,13 @@
 #include "orvik/ui/display_wnd.h"
 
+#include "orvik/ui/osd_text.h"
+
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "platform/ui/grab.h"
@@ -276,6 +279,100 @@ TEST_F(DisplayWndTest, ScreenshotOfSixteenTilesWithEveryOsdItem) {
     const QImage shown = Shown();
     EXPECT_FALSE(shown.isNull());
     testutil::SaveScreenshot(wnd.m_hWnd, "display_wnd_16_tiles");
+}
+
+
+// Pure green pixels in the right half of the bottom text row: the date.
+int GreenDatePixels(const QImage& image) {
+    int n = 0;
+    for (int y = image.height() - 24; y < image.height(); ++y)
+        for (int x = image.width() / 2; x < image.width(); ++x) n += image.pixelColor(x, y) == QColor(0, 255, 0);
+    return n;
+}
+
+TEST_F(DisplayWndTest, TheRepeatedHourShowsAGreenDate) {
+    testutil::ScopedEnv tz("TZ", "Europe/Berlin");
+    tzset();
+    flags.m_nScreenMode = SCREEN_PLAYBACK;
+    osd.siteTitle = 0;
+    wnd.SetRepeatedHour(2, 2);
+    QImage tile(400, 300, QImage::Format_RGB32);
+    const uint32_t standardPass = 1698543000;  // 2023-10-29 02:30 CET, after the clocks went back
+    const uint32_t summerPass = 1698539400;    // 02:30 CEST, the first time round
+    for (const auto& [time, green] : {std::pair{standardPass, true}, std::pair{summerPass, false}}) {
+        tile.fill(Qt::black);
+        QPainter painter(&tile);
+        wnd.DrawOsd(2, painter, win::RECT{0, 0, 400, 300}, time, false);
+        painter.end();
+        EXPECT_EQ(GreenDatePixels(tile) > 0, green) << time;
+    }
+    tile.fill(Qt::black);
+    {
+        QPainter painter(&tile);
+        wnd.DrawOsd(2, painter, win::RECT{0, 0, 400, 300}, 946684800, false);  // 2000-01-01: no date
+    }
+    int lit = 0;
+    for (int x = 200; x < 400; ++x) lit += tile.pixelColor(x, 290) != QColor(0, 0, 0);
+    EXPECT_EQ(lit, 0);
+    tzset();
+}
+
+TEST(OsdText, TitlesAreCutToFit) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(14);
+    const QFontMetrics fm(font);
+    QString title = QStringLiteral("Car park camera");
+    while (fm.horizontalAdvance(title) < 120) title += QLatin1Char('x');
+    EXPECT_EQ(CutOsdTitle(fm, title, 160), title.left(9) + QStringLiteral("..."));
+    EXPECT_EQ(CutOsdTitle(fm, title, 200), title);
+    EXPECT_EQ(CutOsdTitle(fm, QStringLiteral("ab"), 160), QStringLiteral("ab"));
+    const QString fitted = FitOsdText(fm, title, 60);
+    EXPECT_TRUE(fitted.endsWith(QStringLiteral("...")));
+    EXPECT_LT(fm.horizontalAdvance(fitted), 60);
+    EXPECT_EQ(FitOsdText(fm, QStringLiteral("ab"), 60), QStringLiteral("ab"));
+}
+
+TEST(OsdText, CovertCamerasShowTheirNumber) {
+    FakeSites sites;
+    sites.sites[0][4].covert = 1;
+    sites.sites[0][4].recording = 0;
+    std::recursive_mutex lock;
+    CTileMap tiles(sites, lock);
+    tiles.AssignCameraToTile(0, 4, 0);
+    tiles.SetTileState(0, TILE_STATE_VIDEO);
+    tiles.SetViewRect(0, 0, 400, 300);
+    tiles.NormalizeSplit(1);
+    tiles.SetPage(1);
+    tiles.CalcTileLayout();
+    tiles.UpdateVisibleTiles();
+    tiles.SetDisplayEnabled(1);
+    CFrameFlags flags;
+    testutil::CFakeMainWindow main;
+    OsdSwitches osd;
+    osd.channelNumber = 0;
+    CDisplayWnd wnd(tiles, sites, flags, main, osd);
+    QImage drawn(400, 300, QImage::Format_RGB32), expected(400, 300, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&drawn);
+        osd.siteTitle = 0;
+        osd.audio = 0;
+        wnd.DrawOsd(0, painter, win::RECT{0, 0, 400, 300}, 0, false);
+    }
+    {
+        QPainter painter(&expected);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(19);
+        painter.setFont(font);
+        const QRect title(2, 2, 400 - 2 - 19 - 4 - 19 - 2, 19);
+        painter.setPen(Qt::black);
+        painter.drawText(title.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("CH 05"));
+        painter.setPen(QColor(51, 225, 230));
+        painter.drawText(title, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("CH 05"));
+        painter.fillRect(QRect(400 - 19 - 2, 2, 19, 19), Qt::white);  // covert: empty box on white
+    }
+    EXPECT_EQ(drawn, expected);
 }
 
 }  // namespace
