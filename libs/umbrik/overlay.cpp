@@ -109,9 +109,8 @@ bool COverlay::CreateObjects() {
     if (m_pDD->GetFourCCCodes(&count, nullptr) != DD_OK || count == 0) return false;
     std::vector<DWORD> codes(count);
     if (m_pDD->GetFourCCCodes(&count, codes.data()) != DD_OK) return false;
-    if (std::find(codes.begin(), codes.begin() + std::min<size_t>(count, codes.size()), FOURCC_YUY2) ==
-        codes.begin() + std::min<size_t>(count, codes.size()))
-        return false;
+    codes.resize(std::min<size_t>(count, codes.size()));
+    if (std::find(codes.begin(), codes.end(), FOURCC_YUY2) == codes.end()) return false;
 
     DDSURFACEDESC2 mode{};
     if (m_pDD->GetDisplayMode(&mode) != DD_OK) return false;

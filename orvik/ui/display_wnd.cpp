@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "orvik/core/favorite_store.h"
 #include "orvik/ui/display_geometry.h"
 #include "platform/media/color_convert.h"
 #include "platform/ui/dib.h"
@@ -27,22 +28,6 @@ QImage DibToImage(const std::vector<uint8_t>& dib) {
     QImage image;
     if (dib.empty() || !ui::PackedDibToImage(dib.data(), dib.size(), &image)) return {};
     return image.convertToFormat(QImage::Format_RGB32);
-}
-
-int SplitCommand(int split) {
-    switch (split) {
-    case 1: return 2120;
-    case 4: return 2121;
-    case 9: return 2122;
-    case 16: return 2123;
-    case 25: return 2124;
-    case 36: return 2125;
-    case 64: return 2126;
-    case 6: return 2127;
-    case 8: return 2128;
-    case 10: return 2129;
-    default: return 2123;
-    }
 }
 
 }  // namespace
@@ -583,7 +568,7 @@ void CDisplayWnd::OnLButtonDblClk(int x, int y) {
     }
     m_tiles.NormalizeSplit(next);
     const int n = m_tiles.GetSplitCount();
-    m_main.SetSplitCommand(SplitCommand(n));
+    m_main.SetSplitCommand(CFavoriteStore::SplitCommandOf(n));
     m_tiles.SetPage(ch / n + 1);
     m_tiles.CalcTileLayout();
     m_tiles.UpdateVisibleTiles();

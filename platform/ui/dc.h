@@ -200,8 +200,9 @@ private:
 // DIB answers 32 bits, bottom-up. Else fills the colours after the header
 // (8 bits: the bitmap's colour table, or a 3-3-2 one; bit fields: the
 // bitmap's masks, or 5-6-5 / 8-8-8) and copies `lines` rows from scan line
-// `start` in the header's format and row order (scan line 0 is the bottom
-// row of a bottom-up layout); returns the rows copied. 0 on failure.
+// `start` in the header's format (8, 16, 24 or 32 bits) and row order (scan
+// line 0 is the bottom row of a bottom-up layout); returns the rows copied.
+// 0 on failure.
 // `bits` must hold DibStride x lines bytes.
 ZR_EXPORT int GetDIBits(CDC* dc, CBitmap* bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 

@@ -152,8 +152,8 @@ bool PackedDibToImage(const void* packed, size_t size, QImage* out) {
 
 
 size_t DibColorBytes(const BITMAPINFOHEADER& h) {
-    if (h.biBitCount >= 1 && h.biBitCount <= 8) return 4u * PaletteEntries(h);
     if (h.biCompression == BI_BITFIELDS) return 12;
+    if (h.biBitCount >= 1 && h.biBitCount <= 8) return 4u * PaletteEntries(h);
     return 0;
 }
 

@@ -118,8 +118,8 @@ public:
     // Any picture file Qt reads (BMP among them); FALSE when it is not one.
     BOOL LoadFromFile(const QString& path);
     BOOL FromImage(const QImage& image);
-    // A bitmap that keeps the DIB format it is made in (8 bits with its
-    // colour table, 16 bits 5-5-5 or bit fields, 24, 32; top-down or
+    // A bitmap that keeps the DIB format it is made in (1, 4 or 8 bits with
+    // its colour table, 16 bits 5-5-5 or bit fields, 24, 32; top-down or
     // bottom-up), as a DIB section does: GetDIBits answers in that format.
     // `bits` null: black. FALSE for a bad header or too few bytes.
     BOOL CreateFromDib(const BITMAPINFO* info, const void* bits, size_t bitsSize);

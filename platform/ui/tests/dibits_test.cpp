@@ -95,13 +95,23 @@ TEST(GetDIBits, BadBitmapsAndHeadersAreRefused) {
     DibInfo compressed = Header(2, 2, 8, 1);
     CBitmap bitmap;
     EXPECT_FALSE(bitmap.CreateFromDib(compressed.Get(), nullptr, 0));
-    DibInfo four = Header(2, 2, 4);
-    EXPECT_FALSE(bitmap.CreateFromDib(four.Get(), nullptr, 0));
+    DibInfo two = Header(2, 2, 2);
+    EXPECT_FALSE(bitmap.CreateFromDib(two.Get(), nullptr, 0));
     DibInfo ok = Header(2, 2, 24);
     std::vector<uint8_t> tooFew(8);
     EXPECT_FALSE(bitmap.CreateFromDib(ok.Get(), tooFew.data(), tooFew.size()));
     EXPECT_EQ(GetDIBits(nullptr, &bitmap, 0, 0, nullptr, ok.Get(), DIB_RGB_COLORS), 0) << "no bitmap made";
     EXPECT_EQ(GetDIBits(nullptr, nullptr, 0, 0, nullptr, ok.Get(), DIB_RGB_COLORS), 0);
+
+    // Four bits are made and described, but their rows are not given.
+    DibInfo four = Header(2, 2, 4);
+    ASSERT_TRUE(bitmap.CreateFromDib(four.Get(), nullptr, 0));
+    DibInfo query;
+    query.header.biSize = sizeof(BITMAPINFOHEADER);
+    EXPECT_EQ(GetDIBits(nullptr, &bitmap, 0, 0, nullptr, query.Get(), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(query.header.biBitCount, 4);
+    std::vector<uint8_t> rows(8);
+    EXPECT_EQ(GetDIBits(nullptr, &bitmap, 0, 2, rows.data(), query.Get(), DIB_RGB_COLORS), 0);
 }
 
 }  // namespace

@@ -112,6 +112,14 @@ TEST(DibReader, DrawingAfterCreationIsRead) {
 }
 
 TEST(DibReader, WithoutPixelsEveryPixelIsZero) {
+    DibInfo fourBits = Header(2, -1, 4);
+    fourBits.header.biClrUsed = 2;
+    fourBits.colours[1] = 0x00FFFFFF;
+    SelectedDib palette16(fourBits, {0x11, 0, 0, 0});
+    CDibReader fewerThanEight(&palette16.dc);
+    EXPECT_FALSE(fewerThanEight.HasPixels());
+    EXPECT_EQ(fewerThanEight.GetPixel(0, 0), 0u);
+
     ui::CDC noBitmap;
     noBitmap.CreateCompatibleDC(nullptr);
     CDibReader empty(&noBitmap);
