@@ -30,7 +30,6 @@ public:
     std::atomic<win::HWND> m_hMainFrame{0};      // main frame window
     std::atomic<win::HWND> m_hView{0};           // central view window
     std::atomic<int> m_nSearchKind{0};           // search tab shown (3 = smart search), 0 none
-    std::atomic<int> m_bGdiDrawing{1};           // pictures are drawn by GDI, not the overlay
     std::atomic<int> m_bAdjustPicture{0};        // recorded pictures get the picture adjustment
     std::atomic<int> m_bInputLocked{0};          // double- and right-click do nothing meanwhile
 

@@ -126,6 +126,7 @@ void CDisplayWnd::PaintGdi(int channel, const uint8_t* picture, int width, int h
         m_lastGdiPlayback = -1;
         return;
     }
+    if (m_flags.m_bAdjustPicture && MainModeIsRecorded()) m_adjust.AdjustRgbPicture(channel, width, height, c.rgb.data());
     if (c.picture.width() != width || c.picture.height() != height)
         c.picture = QImage(c.rgb.data(), width, height, width * 3, QImage::Format_BGR888);
 

@@ -19,6 +19,7 @@
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/tile_map.h"
 #include "orvik/media/display_painter.h"
+#include "orvik/media/picture_adjust.h"
 #include "orvik/ui/main_window.h"
 #include "platform/ui/back_buffer.h"
 #include "platform/ui/wnd.h"
@@ -76,9 +77,8 @@ public:
     // The hour that repeats after the clocks go back, per channel (-1 none).
     void SetRepeatedHour(int channel, int hour);
 
-    // Picture adjustment per channel, 0..100 (50 neutral).
-    struct Adjustment { std::atomic<int> brightness{50}, contrast{50}, hue{50}, saturation{50}; };
-    Adjustment& GetAdjustment(int channel) { return m_adjust[size_t(channel) & 63]; }
+    // Picture adjustment per channel, written by the video adjustment dialog.
+    CPictureAdjustment& GetAdjustment() { return m_adjust; }
 
     // State the tests and the smart-search tab read.
     int IsZoomed() const { return m_bZoomed; }
@@ -142,7 +142,7 @@ private:
     std::array<std::atomic<uint32_t>, kChannels> m_playFlag{}, m_playTime{};
     std::array<std::atomic<uint32_t>, kChannels> m_osdTick{}, m_osdTime{};
     std::array<std::atomic<int>, kChannels> m_repeatedHour{};
-    std::array<Adjustment, kChannels> m_adjust;
+    CPictureAdjustment m_adjust;
     std::atomic<int> m_lastSingleWidth{0}, m_lastSingleHeight{0};
     std::atomic<int> m_lastGdiPlayback{-1};
     int m_nPrevSplit = 16;

@@ -1,5 +1,6 @@
 #include "orvik/ui/display_wnd.h"
 
+#include "orvik/core/site_records.h"
 #include "orvik/ui/osd_text.h"
 
 #include <QPainter>
