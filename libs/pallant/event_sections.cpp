@@ -1,5 +1,7 @@
 #include "libs/pallant/event_sections.h"
 
+#include <algorithm>
+
 #include "libs/pallant/digit_string.h"
 #include "libs/pallant/profile_file.h"
 
@@ -25,15 +27,22 @@ void ReadDigitRowsKey(const ProfileFile& f, const std::string& sec, const char* 
     if (f.ReadRaw(sec, key, text)) ReadDigitRows(text, rows, stride, N(rowCount), N(count));
 }
 
-void ReadByteDigits(const ProfileFile& f, const std::string& sec, const char* key, uint8_t* entries, int32_t count) {
-    int32_t wide[kMaxSensors];
+// The byte tables are read and written through int rows; a count is never
+// taken beyond the table it names.
+template <size_t Size>
+void ReadByteDigits(const ProfileFile& f, const std::string& sec, const char* key, uint8_t (&entries)[Size],
+                    int32_t count) {
+    count = std::clamp<int32_t>(count, 0, int32_t(Size));
+    int32_t wide[Size];
     for (int32_t i = 0; i < count; ++i) wide[i] = entries[i];
     ReadDigitKey(f, sec, key, wide, count);
     for (int32_t i = 0; i < count; ++i) entries[i] = static_cast<uint8_t>(wide[i]);
 }
 
-std::string ByteDigits(const uint8_t* entries, int32_t count) {
-    int32_t wide[kMaxSensors];
+template <size_t Size>
+std::string ByteDigits(const uint8_t (&entries)[Size], int32_t count) {
+    count = std::clamp<int32_t>(count, 0, int32_t(Size));
+    int32_t wide[Size];
     for (int32_t i = 0; i < count; ++i) wide[i] = entries[i];
     return WriteDigits(wide, N(count));
 }
