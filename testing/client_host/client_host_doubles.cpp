@@ -80,12 +80,23 @@ int CTkFacade::Login(std::string_view user, std::string_view password, int site,
     return m_tk.Login(user, password, site, connectTimeoutSeconds);
 }
 
-void CTkFacade::DisconnectSite(int site, int) {
+void CTkFacade::DisconnectSite(int site, int reason) {
     orvik::CSiteInfo& store = m_tk.GetSiteStore();
     const auto connection = static_cast<win::UINT>(store.GetConnectHandle(site));
     store.SetConnectHandle(0, site);
     m_tk.CloseConnection(connection);
     store.SetConnectState(site, 0);
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_disconnects.push_back({site, reason});
+    }
+    orvik::CConnectionQueue* queue = m_tk.GetConnectionQueue();
+    if ((reason == 1 || reason == 3) && queue) queue->AddJob(site, orvik::JOB_RECONNECT);
+}
+
+std::vector<RecordedDisconnect> CTkFacade::Disconnects() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_disconnects;
 }
 
 }  // namespace clienthost

@@ -91,15 +91,19 @@ private:
 };
 
 // The facade's two operations over a TK client: Login as it is, and a
-// disconnect that closes the connection and resets the site's state.
+// disconnect that closes the connection, resets the site's state and, for a
+// lost link (reason 1 or 3), queues a reconnection on the client's queue.
 class CTkFacade : public orvik::IConnectionFacade {
 public:
     explicit CTkFacade(orvik::CServerControlTK& tk) : m_tk(tk) {}
     int Login(std::string_view user, std::string_view password, int site, int connectTimeoutSeconds) override;
     void DisconnectSite(int site, int reason) override;
+    std::vector<RecordedDisconnect> Disconnects();
 
 private:
     orvik::CServerControlTK& m_tk;
+    std::mutex m_mutex;
+    std::vector<RecordedDisconnect> m_disconnects;
 };
 
 }  // namespace clienthost
