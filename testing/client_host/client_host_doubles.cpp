@@ -6,9 +6,9 @@
 
 namespace clienthost {
 
-int CRecordingViewHost::MessageBox(const std::u16string& text, win::UINT type) {
+int CRecordingViewHost::MessageBox(const std::u16string& text, const std::u16string& caption, win::UINT type) {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_boxes.push_back({text, type, true});
+    m_boxes.push_back({text, caption, type, true});
     if (m_answers.empty()) return orvik::box::IDOK;
     const int answer = m_answers.front();
     m_answers.pop_front();
@@ -17,7 +17,49 @@ int CRecordingViewHost::MessageBox(const std::u16string& text, win::UINT type) {
 
 void CRecordingViewHost::ShowMessageBox(const std::u16string& text, win::UINT type) {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_boxes.push_back({text, type, false});
+    m_boxes.push_back({text, {}, type, false});
+}
+
+int CRecordingViewHost::GetExportJobState(int site) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    auto it = m_exportState.find(site);
+    return it == m_exportState.end() ? 0 : it->second;
+}
+
+void CRecordingViewHost::DropExportJobs(int site) { Record("DropExportJobs " + std::to_string(site)); }
+void CRecordingViewHost::RefreshStatusBar() { Record("RefreshStatusBar"); }
+void CRecordingViewHost::StopPanePlayback(int site) { Record("StopPanePlayback " + std::to_string(site)); }
+
+void CRecordingViewHost::SetExportJobState(int site, int state) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_exportState[site] = state;
+}
+
+void CRecordingViewHost::Record(std::string call) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_calls.push_back(std::move(call));
+}
+
+std::vector<std::string> CRecordingViewHost::Calls() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_calls;
+}
+
+void CRecordingWindows::UpdateSiteItems(int site) { Record("UpdateSiteItems " + std::to_string(site)); }
+void CRecordingWindows::InvalidateChannel(int tile, win::BOOL erase) {
+    Record("InvalidateChannel " + std::to_string(tile) + " " + std::to_string(erase));
+}
+void CRecordingWindows::ClearTile(int tile) { Record("ClearTile " + std::to_string(tile)); }
+void CRecordingWindows::Redraw() { Record("Redraw"); }
+
+void CRecordingWindows::Record(std::string call) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_calls.push_back(std::move(call));
+}
+
+std::vector<std::string> CRecordingWindows::Calls() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_calls;
 }
 
 void CRecordingViewHost::QueueAnswer(int answer) {
@@ -51,9 +93,10 @@ int CScriptedFacade::Login(std::string_view user, std::string_view password, int
     return result;
 }
 
-void CScriptedFacade::DisconnectSite(int site, int reason) {
+int CScriptedFacade::DisconnectSite(int site, int reason) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_disconnects.push_back({site, reason});
+    return 1;
 }
 
 void CScriptedFacade::QueueLoginResult(int result) {
@@ -80,7 +123,7 @@ int CTkFacade::Login(std::string_view user, std::string_view password, int site,
     return m_tk.Login(user, password, site, connectTimeoutSeconds);
 }
 
-void CTkFacade::DisconnectSite(int site, int reason) {
+int CTkFacade::DisconnectSite(int site, int reason) {
     orvik::CSiteInfo& store = m_tk.GetSiteStore();
     const auto connection = static_cast<win::UINT>(store.GetConnectHandle(site));
     store.SetConnectHandle(0, site);
@@ -92,6 +135,7 @@ void CTkFacade::DisconnectSite(int site, int reason) {
     }
     orvik::CConnectionQueue* queue = m_tk.GetConnectionQueue();
     if ((reason == 1 || reason == 3) && queue) queue->AddJob(site, orvik::JOB_RECONNECT);
+    return 1;
 }
 
 std::vector<RecordedDisconnect> CTkFacade::Disconnects() {

@@ -64,6 +64,7 @@ int CIOCPWorker::Run() {
         win::DWORD bytes = 0;
         tamsin::OVERLAPPED* overlapped = nullptr;
         const int failed = tamsin.GetCompletionStatus(&key, &bytes, &overlapped);
+        if (m_pOwner->IsStopping()) break;  // nothing is handled once the network stops
         if (failed != 0 || bytes == 0) {
             { std::lock_guard<std::mutex> g(m_pOwner->GetReceiveLock()); }
             if (key == 0) continue;  // the wake-up packet

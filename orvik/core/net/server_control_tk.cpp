@@ -653,6 +653,8 @@ void CServerControlTK::StopNetwork() {
     m_bStop.store(true);
     m_pAudioCapture.reset();
     win::ClockSleep(50);
+    // No read may stay armed into a receive area that its worker frees as it ends.
+    m_pTamsin->CloseAllConnection();
     for (size_t i = 0; i < m_receiveThreads.size(); ++i) m_pTamsin->PostCompletionStatus(0, 0, nullptr);
     if (m_pBackupWorker) m_pBackupWorker->PostThreadMessage(win::WM_QUIT, 0, 0);
 

@@ -192,9 +192,9 @@ public:
     // 2 x logical processors + 2 receive threads (at most 10), the backup
     // search worker and the audio capture.
     void StartNetwork();
-    // Wakes and joins every receive thread and the backup worker. A thread
-    // still running after 10 s of the clock is reported and awaited; nothing
-    // is freed while one runs.
+    // Closes the connections still open, wakes and joins every receive
+    // thread and the backup worker. A thread still running after 10 s of
+    // the clock is reported and awaited; nothing is freed while one runs.
     void StopNetwork();
     static int ReceiveThreadCount(int logicalProcessors);
 
