@@ -35,16 +35,6 @@ void CRecordingViewHost::SetExportJobState(int site, int state) {
     m_exportState[site] = state;
 }
 
-void CRecordingViewHost::Record(std::string call) {
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_calls.push_back(std::move(call));
-}
-
-std::vector<std::string> CRecordingViewHost::Calls() {
-    std::lock_guard<std::mutex> g(m_mutex);
-    return m_calls;
-}
-
 void CRecordingWindows::UpdateSiteItems(int site) { Record("UpdateSiteItems " + std::to_string(site)); }
 void CRecordingWindows::InvalidateChannel(int tile, win::BOOL erase) {
     Record("InvalidateChannel " + std::to_string(tile) + " " + std::to_string(erase));
@@ -52,15 +42,6 @@ void CRecordingWindows::InvalidateChannel(int tile, win::BOOL erase) {
 void CRecordingWindows::ClearTile(int tile) { Record("ClearTile " + std::to_string(tile)); }
 void CRecordingWindows::Redraw() { Record("Redraw"); }
 
-void CRecordingWindows::Record(std::string call) {
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_calls.push_back(std::move(call));
-}
-
-std::vector<std::string> CRecordingWindows::Calls() {
-    std::lock_guard<std::mutex> g(m_mutex);
-    return m_calls;
-}
 
 void CRecordingViewHost::QueueAnswer(int answer) {
     std::lock_guard<std::mutex> g(m_mutex);

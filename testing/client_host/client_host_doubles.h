@@ -10,6 +10,7 @@
 
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/connection_queue.h"
+#include "testing/client_host/call_recorder.h"
 
 namespace orvik {
 class CServerControlTK;
@@ -26,7 +27,7 @@ struct RecordedBox {
 
 // Records the boxes and the calls (as "DropExportJobs 3", ...); the export
 // job state of every site is what SetExportJobState gave (default 0).
-class CRecordingViewHost : public orvik::IViewHost {
+class CRecordingViewHost : public orvik::IViewHost, public CCallRecorder {
 public:
     int MessageBox(const std::u16string& text, const std::u16string& caption, win::UINT type) override;
     void ShowMessageBox(const std::u16string& text, win::UINT type) override;
@@ -39,30 +40,21 @@ public:
     void QueueAnswer(int answer);
     void SetExportJobState(int site, int state);
     std::vector<RecordedBox> Boxes();
-    std::vector<std::string> Calls();
 
 private:
-    void Record(std::string call);
     std::mutex m_mutex;
     std::vector<RecordedBox> m_boxes;
     std::deque<int> m_answers;
     std::map<int, int> m_exportState;
-    std::vector<std::string> m_calls;
 };
 
 // Records the calls of the site tree and the display window as text.
-class CRecordingWindows : public orvik::ISiteTreeHost, public orvik::IDisplayWindowHost {
+class CRecordingWindows : public orvik::ISiteTreeHost, public orvik::IDisplayWindowHost, public CCallRecorder {
 public:
     void UpdateSiteItems(int site) override;
     void InvalidateChannel(int tile, win::BOOL erase) override;
     void ClearTile(int tile) override;
     void Redraw() override;
-    std::vector<std::string> Calls();
-
-private:
-    void Record(std::string call);
-    std::mutex m_mutex;
-    std::vector<std::string> m_calls;
 };
 
 struct RecordedSmartFrame {

@@ -1,31 +1,13 @@
 #pragma once
-// Recording doubles of the QD-family client and the two-way audio link: each
-// call is recorded as text ("Login 2", "RequestLiveVideo 7 5", ...) and
-// answers the scripted result of its name (default 1).
-#include <map>
-#include <mutex>
+// Recording doubles of the QD-family client and the two-way audio link.
 #include <string>
 #include <vector>
 
 #include "orvik/core/net/audio_link_control.h"
 #include "orvik/core/net/qd_family_client.h"
+#include "testing/client_host/call_recorder.h"
 
 namespace clienthost {
-
-class CCallRecorder {
-public:
-    void SetResult(const std::string& name, int result);
-    std::vector<std::string> Calls();
-    bool Called(const std::string& prefix);
-
-protected:
-    int Record(const std::string& name, const std::string& args = {});
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_calls;
-    std::map<std::string, int> m_results;
-};
 
 class CRecordingQdClient : public orvik::IQdFamilyClient, public CCallRecorder {
 public:

@@ -7,8 +7,6 @@
 // reports the allocations per message on the receive threads.
 #include <benchmark/benchmark.h>
 
-#include <sys/epoll.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "libs/tamsin/tests/bare_reader.h"
 #include "libs/tamsin/tests/loopback.h"
 #include "orvik/core/net/iocp_worker.h"
 #include "orvik/core/net/server_control_tk.h"
@@ -120,50 +119,10 @@ double g_workerRate = 0;
 long long g_workerMessages = 0;
 long long g_workerAllocations = 0;
 
-// The bare loop: a length phase and a body phase per socket, level-triggered epoll.
 void BareReader(Setup& s, int thread) {
-    struct State {
-        int fd;
-        uint32_t need = 4;
-        bool body = false;
-        uint32_t got = 0;
-        char head[4] = {};
-    };
-    std::vector<State> states;
-    for (int i = thread; i < kConnections; i += kThreads) states.push_back(State{static_cast<int>(s.ids[i])});
-    std::vector<char> area(s.message.size());
-    const int ep = epoll_create1(EPOLL_CLOEXEC);
-    for (size_t i = 0; i < states.size(); ++i) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u64 = i;
-        epoll_ctl(ep, EPOLL_CTL_ADD, states[i].fd, &ev);
-    }
-    epoll_event events[64];
-    int done = 0;
-    const int target = static_cast<int>(states.size()) * kMessagesPerIteration;
-    while (done < target) {
-        const int n = epoll_wait(ep, events, 64, 5000);
-        if (n <= 0) break;
-        for (int e = 0; e < n; ++e) {
-            State& st = states[events[e].data.u64];
-            char* to = st.body ? area.data() + st.got : st.head + st.got;
-            const ssize_t r = recv(st.fd, to, st.need - st.got, MSG_DONTWAIT);
-            if (r <= 0) continue;
-            st.got += static_cast<uint32_t>(r);
-            if (st.got < st.need) continue;
-            if (!st.body) {
-                st.need = win::LoadLE32(st.head);
-                st.body = true;
-            } else {
-                st.body = false;
-                st.need = 4;
-                ++done;
-            }
-            st.got = 0;
-        }
-    }
-    close(ep);
+    std::vector<int> fds;
+    for (int i = thread; i < kConnections; i += kThreads) fds.push_back(static_cast<int>(s.ids[i]));
+    loopback::BareReadFramed(fds, kMessagesPerIteration, s.message.size());
 }
 
 // The bare loop reads the descriptors the connection manager owns, so it

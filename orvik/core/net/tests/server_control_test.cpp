@@ -24,17 +24,28 @@ using namespace orvik;
 
 namespace {
 
-class Facade : public testing::Test {
-protected:
-    explicit Facade(std::vector<nettest::SiteAddress> sites = {{"127.0.0.1", "1"}, {"10.9.8.1", "9001"}})
-        : store(nettest::MakeStore(sites)) {
+// The view, the windows, the audio link and the QD client around one facade.
+struct FacadeHosts {
+    std::unique_ptr<CServerControl> MakeFacade(CSiteInfo& store) {
         flags.m_hView = view.GetSafeHwnd();
         auto qdClient = std::make_unique<clienthost::CRecordingQdClient>();
         qd = qdClient.get();
-        ServerControlHosts hosts{&viewHost, &windows, &windows, &audio};
-        facade = std::make_unique<CServerControl>(*store, flags, std::move(qdClient), hosts,
-                                                  ServerControlTexts{u"Export", u"An export runs"});
-        if (sites.size() > 1) store->GetSiteInfo(1)->dwSystemType = 1;  // the QD family
+        return std::make_unique<CServerControl>(store, flags, std::move(qdClient),
+                                                ServerControlHosts{&viewHost, &windows, &windows, &audio},
+                                                ServerControlTexts{u"Export", u"An export runs"});
+    }
+    testutil::CRecordingTarget view;
+    CFrameFlags flags;
+    clienthost::CRecordingViewHost viewHost;
+    clienthost::CRecordingWindows windows;
+    clienthost::CRecordingAudioLink audio;
+    clienthost::CRecordingQdClient* qd = nullptr;
+};
+
+class Facade : public testing::Test, protected FacadeHosts {
+protected:
+    Facade() : store(nettest::MakeStore({{"127.0.0.1", "1"}, {"10.9.8.1", "9001"}})), facade(MakeFacade(*store)) {
+        store->GetSiteInfo(1)->dwSystemType = 1;  // the QD family
     }
     void SetModel(int site, int model, int channels = 16) {
         SITE_INFO* info = store->GetSiteInfo(site);
@@ -43,12 +54,6 @@ protected:
     }
 
     std::unique_ptr<CSiteInfo> store;
-    testutil::CRecordingTarget view;
-    CFrameFlags flags;
-    clienthost::CRecordingViewHost viewHost;
-    clienthost::CRecordingWindows windows;
-    clienthost::CRecordingAudioLink audio;
-    clienthost::CRecordingQdClient* qd = nullptr;
     std::unique_ptr<CServerControl> facade;
 };
 
@@ -222,18 +227,14 @@ TEST_F(Facade, AudioSwitchesReportFailuresToTheView) {
 }
 
 // A logged-in TK site on the simulated recorder, its camera 0 in tile 0.
-class FacadeOnline : public testing::Test {
+class FacadeOnline : public testing::Test, protected FacadeHosts {
 protected:
     FacadeOnline() {
         auto s = nettest::Scenario();
         s.ignore = {"221"};  // the recorder keeps quiet about live video
         rec = std::make_unique<nettest::Recorder>(s);
         store = nettest::MakeStore({{"127.0.0.1", rec->Port()}});
-        flags.m_hView = view.GetSafeHwnd();
-        auto qdClient = std::make_unique<clienthost::CRecordingQdClient>();
-        ServerControlHosts hosts{&viewHost, &windows, &windows, &audio};
-        facade = std::make_unique<CServerControl>(*store, flags, std::move(qdClient), hosts,
-                                                  ServerControlTexts{u"Export", u"An export runs"});
+        facade = MakeFacade(*store);
         facade->GetTkClient().GetReplyTable().Set(
             TK_LOGIN_ACCEPTED, [](const TK_REPLY& r) { r.owner->GetSiteStore().SetLoginStage(r.site, LOGIN_DONE); });
         facade->StartNetwork();
@@ -263,11 +264,6 @@ protected:
 
     std::unique_ptr<nettest::Recorder> rec;
     std::unique_ptr<CSiteInfo> store;
-    testutil::CRecordingTarget view;
-    CFrameFlags flags;
-    clienthost::CRecordingViewHost viewHost;
-    clienthost::CRecordingWindows windows;
-    clienthost::CRecordingAudioLink audio;
     std::unique_ptr<CServerControl> facade;
     std::unique_ptr<CConnectionQueue> queue;
     win::UINT connection = 0;
