@@ -40,18 +40,28 @@ function(zr_benchmark name)
 endfunction()
 
 # zr_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
-# libFuzzer programs, kept beside the parsers in fuzz/ folders; built only
-# with -DZR_FUZZ=ON and never run by the test command:
+# libFuzzer programs, kept beside the parsers in fuzz/ folders, with their
+# saved inputs in fuzz/corpus/<name>/ beside them (a few dozen at most: the
+# seeds and every input that found a fault or new code in a long run).
+# In every build the program is also the replay test FuzzReplay.<name>, which
+# feeds each file of its corpus to LLVMFuzzerTestOneInput under the build's
+# sanitizers: in the ordinary build through a small main() of our own
+# (testing/fuzz), with -DZR_FUZZ=ON (clang) through libFuzzer itself:
 #   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DZR_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
 #   ninja -C build/fuzz orvik_frame_format_fuzz
-#   build/fuzz/bin/orvik_frame_format_fuzz -max_total_time=120 corpus/
+#   build/fuzz/bin/orvik_frame_format_fuzz -max_total_time=120 new/ orvik/media/fuzz/corpus/orvik_frame_format_fuzz/
 function(zr_fuzzer name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
-  if(NOT ZR_FUZZ)
-    return()
-  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(ZR_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME FuzzReplay.${name} COMMAND ${name} -runs=0 ${corpus})
+  else()
+    target_link_libraries(${name} PRIVATE zr_fuzz_replay)
+    add_test(NAME FuzzReplay.${name} COMMAND ${name} ${corpus})
+  endif()
+  set_tests_properties(FuzzReplay.${name} PROPERTIES TIMEOUT 300)
 endfunction()

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/setup_entry/device_info.h"
 #include "common/time_zone/time_zone_words.h"
 #include "orvik/core/tile_records.h"
 
@@ -44,42 +45,21 @@ static_assert(offsetof(CAMERA_INFO, wWidth) == 32 && offsetof(CAMERA_INFO, byFra
 static_assert(offsetof(CAMERA_INFO, byCovert) == 41 && offsetof(CAMERA_INFO, byAudioOn) == 44);
 static_assert(offsetof(CAMERA_INFO, dwAlarmOutMask) == 48 && offsetof(CAMERA_INFO, byVideoLoss) == 52);
 
+// The recorder description and the setup-user block are shared with the
+// setup-page libraries and defined there.
+using DEVICE_INFO = ::DEVICE_INFO;
+using SETUP_USER_INFO = ::SETUP_USER_INFO;
+
 // Capability bits of DEVICE_INFO::dwCapability.
 enum : uint32_t {
-    CAP_SETUP_HOST_ORDER = 0x20,
+    CAP_SETUP_HOST_ORDER = DI_CAP_SETUP_HOST_ORDER,
     CAP_STATUS_SEEN = 0x40,
     CAP_TIME_REPLY = 0x80,
     CAP_IP_CHANNELS = 0x100,
     CAP_CAMERA_AUDIO = 0x800,
     CAP_TALK_16K = 0x2000,
-    CAP_KEEP_SETUP_USER = 0x4000,
+    CAP_KEEP_SETUP_USER = DI_CAP_SETUP_USER_INFO,
 };
-
-// The recorder description; the first 32 bytes come from the status reply.
-struct DEVICE_INFO {
-    uint16_t wWord0;
-    uint16_t wChannelCount;  // 16, 8 or 4
-    uint16_t wWord4;
-    uint16_t wWord6;
-    uint32_t dwModelIndex;   // 0 to 13
-    uint16_t wWord12;
-    uint8_t byInputCount;    // count of the first I/O group
-    uint8_t byOutputCount;   // count of the second I/O group
-    uint32_t dwIpChannelMask;
-    uint32_t dwWord20;
-    uint32_t dwFlags;        // bit 0 is read by the remote-setup host
-    uint32_t dwCapability;
-    uint8_t byExtra[28];
-};
-static_assert(sizeof(DEVICE_INFO) == 60);
-static_assert(offsetof(DEVICE_INFO, dwModelIndex) == 8 && offsetof(DEVICE_INFO, byInputCount) == 14);
-static_assert(offsetof(DEVICE_INFO, dwIpChannelMask) == 16 && offsetof(DEVICE_INFO, dwCapability) == 28);
-
-// Handed whole to the remote-setup libraries; filled at login.
-struct SETUP_USER_INFO {
-    uint32_t dwWords[19];
-};
-static_assert(sizeof(SETUP_USER_INFO) == 76);
 
 using SERVER_TIME_ZONE = tagTimeZoneRecord;
 static_assert(sizeof(SERVER_TIME_ZONE) == 28);

@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include "platform/ui/dc.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -13,6 +15,34 @@ bool IsCheckType(UINT t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t 
 bool IsRadioType(UINT t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
 
 }  // namespace
+
+// A push button that its window paints while it has BS_OWNERDRAW.
+class OwnerDrawPushButton : public QPushButton {
+public:
+    OwnerDrawPushButton(CButton* owner, QWidget* parent) : QPushButton(parent), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!m_owner || m_owner->GetButtonStyle() != BS_OWNERDRAW) return QPushButton::paintEvent(event);
+        QPainter painter(this);
+        CDC dc;
+        dc.AttachPainter(&painter);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = static_cast<UINT>(m_owner->GetDlgCtrlID());
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = (isDown() ? ODS_SELECTED : 0) | (hasFocus() ? ODS_FOCUS : 0) | (isEnabled() ? 0 : ODS_DISABLED);
+        item.hwndItem = m_owner->m_hWnd;
+        item.hDC = &dc;
+        item.rcItem = RECT{0, 0, width(), height()};
+        ++m_owner->m_nEventDepth;
+        m_owner->DrawItem(&item);
+        --m_owner->m_nEventDepth;
+    }
+
+private:
+    CButton* m_owner;
+};
 
 BOOL CButton::Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!parent || !parent->GetWidget()) return FALSE;
@@ -29,7 +59,7 @@ BOOL CButton::Create(const QString& text, DWORD style, const RECT& rect, CWnd* p
         r->setAutoExclusive(false);  // groups follow WS_GROUP, not the parent
         w = r;
     } else {
-        auto* p = new QPushButton(parent->GetWidget());
+        auto* p = new OwnerDrawPushButton(this, parent->GetWidget());
         p->setDefault(type == BS_DEFPUSHBUTTON);
         p->setAutoDefault(false);
         w = p;
@@ -63,6 +93,19 @@ void CButton::SetCheck(int check) {
 }
 
 int CButton::GetCheck() const { return m_nCheck; }
+
+void CButton::SetButtonStyle(UINT style, BOOL redraw) {
+    const UINT type = style & BS_TYPEMASK;
+    const auto pushLike = [](UINT t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW; };
+    if (!pushLike(type) || !pushLike(GetButtonStyle())) return;
+    m_dwStyle = (m_dwStyle & ~BS_TYPEMASK) | type;
+    if (auto* p = qobject_cast<QPushButton*>(m_widget.data())) {
+        p->setDefault(type == BS_DEFPUSHBUTTON);
+        if (redraw) p->update();
+    }
+}
+
+void CButton::DrawItem(DRAWITEMSTRUCT*) {}
 
 void CButton::UncheckGroupSiblings() {
     if (!m_pParent) return;
@@ -103,6 +146,7 @@ LRESULT CButton::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_SETCHECK: SetCheck(static_cast<int>(wParam)); return 0;
     case BM_GETCHECK: return GetCheck();
     case BM_CLICK: Click(); return 0;
+    case BM_SETSTYLE: SetButtonStyle(static_cast<UINT>(wParam), static_cast<BOOL>(lParam)); return 0;
     default: return CWnd::DefWindowProc(msg, wParam, lParam);
     }
 }

@@ -23,6 +23,8 @@ bool HeaderOk(const BITMAPINFOHEADER& h) {
     if (h.biHeight > kMaxDibSide || h.biHeight < -kMaxDibSide) return false;
     if (h.biPlanes != 1) return false;
     switch (h.biBitCount) {
+    case 1:
+    case 4:
     case 8:
     case 24:
         return h.biCompression == BI_RGB;
@@ -32,6 +34,13 @@ bool HeaderOk(const BITMAPINFOHEADER& h) {
     default:
         return false;
     }
+}
+
+// Colours in the table of a palette image: the count used, or all that the
+// depth can index when it is 0 or too large.
+uint32_t PaletteEntries(const BITMAPINFOHEADER& h) {
+    const uint32_t all = 1u << h.biBitCount;
+    return h.biClrUsed == 0 || h.biClrUsed > all ? all : h.biClrUsed;
 }
 
 }  // namespace
@@ -68,8 +77,8 @@ bool DibToImage(const BITMAPINFO* info, const void* bits, size_t bitsSize, QImag
         masks[2] = 0x001F;
     }
     uint32_t palette[256] = {};
-    if (h.biBitCount == 8) {
-        const uint32_t count = h.biClrUsed == 0 || h.biClrUsed > 256 ? 256 : h.biClrUsed;
+    if (h.biBitCount <= 8) {
+        const uint32_t count = PaletteEntries(h);
         for (uint32_t i = 0; i < count; ++i) {
             RGBQUAD q;
             std::memcpy(&q, colours + i * 4, 4);
@@ -84,6 +93,12 @@ bool DibToImage(const BITMAPINFO* info, const void* bits, size_t bitsSize, QImag
         const uint8_t* row = src + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y);
         auto* dst = reinterpret_cast<uint32_t*>(img.scanLine(y));
         switch (h.biBitCount) {
+        case 1:
+            for (int x = 0; x < width; ++x) dst[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1];
+            break;
+        case 4:
+            for (int x = 0; x < width; ++x) dst[x] = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF];
+            break;
         case 8:
             for (int x = 0; x < width; ++x) dst[x] = palette[row[x]];
             break;
@@ -122,7 +137,7 @@ bool PackedDibToImage(const void* packed, size_t size, QImage* out) {
     std::memcpy(&h, packed, sizeof(h));
     if (!DibImageSize(h) || h.biSize > size) return false;
     size_t colours = 0;
-    if (h.biBitCount == 8) colours = 4u * (h.biClrUsed == 0 || h.biClrUsed > 256 ? 256 : h.biClrUsed);
+    if (h.biBitCount <= 8) colours = 4u * PaletteEntries(h);
     if (h.biCompression == BI_BITFIELDS) colours = 12;
     const size_t offset = h.biSize + colours;
     if (offset > size) return false;

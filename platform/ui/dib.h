@@ -1,6 +1,6 @@
 #pragma once
 // Device-independent bitmaps: the header record, and reading the pixels of a
-// packed or split DIB (top-down or bottom-up, 8/16/24/32 bits) into an image.
+// packed or split DIB (top-down or bottom-up, 1/4/8/16/24/32 bits) into an image.
 #include "platform/ui/ui_defs.h"
 #include "platform/win/zr_export.h"
 

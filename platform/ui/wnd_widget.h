@@ -2,6 +2,7 @@
 // The Qt side of a window: a plain widget whose events go to its window's
 // handler, and the key mapping shared by every window.
 #include "platform/ui/ui_defs.h"
+#include "platform/win/zr_export.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -24,7 +25,7 @@ private:
 };
 
 // The virtual-key code of a Qt key (0 when it has none).
-UINT VirtualKeyOf(const QKeyEvent& event);
+ZR_EXPORT UINT VirtualKeyOf(const QKeyEvent& event);
 // The window that owns a widget, looking up through its parents.
 CWnd* WindowOfWidget(const QWidget* widget);
 

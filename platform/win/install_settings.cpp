@@ -122,6 +122,18 @@ InstallSettings Read(const std::string& path) {
     if (auto t = text("Folders", "TempExport")) {
         if (!t->empty() && (*t)[0] == '/') v.tempExportFolder = *t; else note("TempExport");
     }
+    if (auto t = text("Disc", "Drives")) {
+        // Addresses separated by ';', blanks around each dropped.
+        size_t from = 0;
+        while (from <= t->size()) {
+            size_t to = t->find(';', from);
+            if (to == std::string::npos) to = t->size();
+            std::string one = t->substr(from, to - from);
+            const size_t a = one.find_first_not_of(" \t"), b = one.find_last_not_of(" \t");
+            if (a != std::string::npos) v.discDrives.push_back(one.substr(a, b - a + 1));
+            from = to + 1;
+        }
+    }
     if (auto t = text("Diagnostics", "FrameRateShow")) {
         if (IsKeyCode(*t)) v.diagnosticShowCode = *t; else note("FrameRateShow");
     }
@@ -191,5 +203,6 @@ std::array<uint8_t, 8> SetupCipherVector() { return CurrentInstallSettings().set
 std::string DefaultClientPassword() { return CurrentInstallSettings().defaultClientPassword; }
 std::string PrintCaption() { return CurrentInstallSettings().printCaption; }
 std::string InstallAnsiCodePage() { return CurrentInstallSettings().ansiCodePage; }
+std::vector<std::string> DiscDriveAddresses() { return CurrentInstallSettings().discDrives; }
 
 }  // namespace win

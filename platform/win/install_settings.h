@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -23,6 +24,7 @@ struct InstallSettings {
     std::string ansiCodePage;                  // iconv name
     std::string exportRoot;                    // stands for "ZR Exported Files" on the working drive
     std::string tempExportFolder;              // stands for "C:\ZR Temp Exported files"
+    std::vector<std::string> discDrives;       // disc-writer drive addresses (libburn, "stdio:/path" too)
     std::string diagnosticShowCode;            // key codes of the frame-rate display
     std::string diagnosticCountCode;
     std::string diagnosticEndCode;
@@ -53,5 +55,6 @@ ZR_EXPORT std::array<uint8_t, 8> SetupCipherVector();
 ZR_EXPORT std::string DefaultClientPassword();
 ZR_EXPORT std::string PrintCaption();
 ZR_EXPORT std::string InstallAnsiCodePage();
+ZR_EXPORT std::vector<std::string> DiscDriveAddresses();
 
 }  // namespace win

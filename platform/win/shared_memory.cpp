@@ -4,6 +4,7 @@
 #include "platform/win/object_name.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -40,14 +41,22 @@ Views& AllViews() {
     return *views;
 }
 
-// Per-user prefix, so that two users' objects of one name never meet.
+// Per-user prefix, so that two users' objects of one name never meet, and
+// the process's object namespace ($ZR_OBJECT_NAMESPACE) when one is set, so
+// that test processes running side by side each have their own
+// "ZRSetupMemMap".
 bool ShmName(const char* name, std::string& out) {
     std::string safe;
     if (!name || !naming::SafeObjectName(name, safe)) {
         SetLastError(name && *name ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_PARAMETER);
         return false;
     }
-    out = "/zr-" + std::to_string(getuid()) + "-" + safe;
+    std::string space;
+    if (const char* ns = std::getenv("ZR_OBJECT_NAMESPACE"); ns && *ns && !naming::SafeObjectName(ns, space)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    out = "/zr-" + std::to_string(getuid()) + "-" + (space.empty() ? "" : space + "-") + safe;
     return true;
 }
 

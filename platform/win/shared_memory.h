@@ -2,6 +2,7 @@
 // Named shared memory over POSIX shm_open/mmap. The creator sizes it; readers
 // open it by name, read-only if they like. The name is removed when the
 // creator's handle closes; views already mapped stay valid until unmapped.
+// Names are per user and, when $ZR_OBJECT_NAMESPACE is set, per namespace.
 #include "platform/win/sync.h"
 #include "platform/win/zr_export.h"
 

@@ -2,6 +2,7 @@
 // The exported-file (.exp) layout and the rules every reader applies to it:
 // the model table, the head, info block and extension, record headers and
 // their normalisation, time pairs and differences, and the check elements.
+#include "common/exp_model/exp_model.h"
 #include "common/time_zone/time_zone_words.h"
 
 #include <cstddef>
@@ -92,35 +93,15 @@ constexpr uint32_t kExpMaxAudioPayload = 8000;
 constexpr uint8_t EXP_RECORD_VIDEO = 1;
 constexpr uint8_t EXP_RECORD_AUDIO = 2;
 
-// Model kind; also the default codec of the file's records.
-enum E_EXP_MODEL_KIND : uint32_t {
-    EXP_MODEL_MPEG4_PREFIXED = 2,
-    EXP_MODEL_H264_WRAPPED = 4,
-    EXP_MODEL_H264 = 5,
-};
+// ---- Model table (shared with the export library) ------------------------
 
-enum E_EXP_TIME_RULE : uint32_t {
-    EXP_TIME_FRAME_COUNTER = 0,
-    EXP_TIME_SECONDS_MICROS = 1,
-};
-
-// ---- Model table ---------------------------------------------------------
-
-struct ExpModel {
-    const char* name;
-    E_EXP_MODEL_KIND kind;
-    bool bigEndian;
-    uint32_t headerSize;  // 48 or 64
-    E_EXP_TIME_RULE timeRule;
-    bool ipCameraChannels;  // channels are labelled as IP cameras
-    bool standardHidden;    // the video standard is not shown
-    bool hasInfo;           // false: no info block (records follow the head)
-};
-
-// The models in the order they are tested.
-const std::vector<ExpModel>& ExpModels();
-// The row whose name equals the 8 stored bytes (NUL-padded), or null.
-const ExpModel* FindExpModel(const uint8_t name[8]);
+using zr_exp::E_EXP_MODEL_KIND;
+using zr_exp::E_EXP_TIME_RULE;
+using enum zr_exp::E_EXP_MODEL_KIND;
+using enum zr_exp::E_EXP_TIME_RULE;
+using zr_exp::ExpModel;
+using zr_exp::ExpModels;
+using zr_exp::FindExpModel;
 
 inline uint32_t FromFileOrder32(uint32_t stored, bool bigEndian) {
     return bigEndian ? __builtin_bswap32(stored) : stored;

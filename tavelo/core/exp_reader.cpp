@@ -1,8 +1,6 @@
 #include "tavelo/core/exp_reader.h"
 
-#include "common/md5/md5.h"
 #include "platform/win/byte_order.h"
-#include "tavelo/core/crc16_arc.h"
 
 #include <cstring>
 
@@ -20,17 +18,6 @@ const char* ExpDamageText(ExpDamage d) {
         case ExpDamage::TrailerCutShort: return "trailer cut short";
         case ExpDamage::CheckCutShort: return "check element cut short";
         case ExpDamage::ReadError: return "read error";
-    }
-    return "?";
-}
-
-const char* ExpCheckResultText(ExpCheckResult r) {
-    switch (r) {
-        case ExpCheckResult::Passed: return "ok";
-        case ExpCheckResult::NotChecked: return "unchecked";
-        case ExpCheckResult::DigestMismatch: return "digest mismatch";
-        case ExpCheckResult::CheckWordMismatch: return "check word mismatch";
-        case ExpCheckResult::LinkBroken: return "link broken";
     }
     return "?";
 }
@@ -118,31 +105,20 @@ ExpReadResult CExpReader::ReadRecord(ExpRecord& rec) {
 
 ExpCheckResult CExpReader::CheckRecord(const ExpRecord& rec) {
     if (rec.damage != ExpDamage::None || rec.element == ExpCheckElement::None) return ExpCheckResult::NotChecked;
-
-    bool linkOk = true;
-    std::vector<uint8_t> data;
     if (rec.bHasTrailer) {
         // Links are compared as stored, so no byte order applies.
         uint32_t& link = rec.type == EXP_RECORD_AUDIO ? m_dwAudioLink : m_dwVideoLink;
         const uint32_t previous = win::LoadLE32(rec.trailer);
-        if (link != 0 && link != previous) linkOk = false;
+        const bool linkOk = link == 0 || link == previous;
         link = win::LoadLE32(rec.trailer + 4);
-
-        data.reserve(kExpMaxRecordHeader + rec.payload.size() + kExpTrailerSize);
-        data.insert(data.end(), rec.stored, rec.stored + kExpMaxRecordHeader);
-        data.insert(data.end(), rec.payload.begin(), rec.payload.end());
-        data.insert(data.end(), rec.trailer, rec.trailer + kExpTrailerSize);
+        if (!linkOk) return ExpCheckResult::LinkBroken;
     }
-    const std::vector<uint8_t>& covered = rec.bHasTrailer ? data : rec.payload;
-
-    if (!linkOk) return ExpCheckResult::LinkBroken;
-    if (rec.element == ExpCheckElement::Digest) {
-        const auto digest = g_md5.Digest(covered.data(), covered.size());
-        return std::memcmp(digest.data(), rec.digest, kExpDigestSize) == 0 ? ExpCheckResult::Passed
-                                                                           : ExpCheckResult::DigestMismatch;
-    }
-    return Crc16Arc(0, covered.data(), covered.size()) == rec.wCheck ? ExpCheckResult::Passed
-                                                                     : ExpCheckResult::CheckWordMismatch;
+    ExpCheckedBytes bytes;
+    bytes.stored = rec.stored;
+    bytes.payload = rec.payload.data();
+    bytes.payloadSize = rec.payload.size();
+    bytes.trailer = rec.bHasTrailer ? rec.trailer : nullptr;
+    return CheckExpRecordBytes(rec.element, bytes, rec.digest, rec.wCheck);
 }
 
 ExpReadResult CExpReader::Walk(const std::function<void(const ExpRecord&, ExpCheckResult)>& report) {

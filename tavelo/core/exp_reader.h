@@ -3,6 +3,7 @@
 // stored length, and checks each record's digest or check word and, where
 // records carry trailers, the link chain of its stream.
 #include "tavelo/core/exp_format.h"
+#include "tavelo/core/exp_record_check.h"
 #include "tavelo/core/exp_source.h"
 
 #include <functional>
@@ -23,14 +24,6 @@ enum class ExpDamage {
     TrailerCutShort,
     CheckCutShort,
     ReadError,
-};
-
-enum class ExpCheckResult {
-    Passed,
-    NotChecked,          // the record carries no check element
-    DigestMismatch,
-    CheckWordMismatch,
-    LinkBroken,          // the trailer does not continue its stream's chain
 };
 
 struct ExpRecord {
@@ -55,7 +48,6 @@ struct ExpRecord {
 };
 
 const char* ExpDamageText(ExpDamage d);
-const char* ExpCheckResultText(ExpCheckResult r);
 
 class CExpReader {
 public:

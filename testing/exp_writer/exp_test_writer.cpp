@@ -119,6 +119,7 @@ std::vector<uint8_t> CExpTestWriter::Bytes(std::vector<ExpWriterPlacement>* plac
 
     if (m_hasInfo) {
         Put32(out, 16, m_version);
+        Put32(out, 20, m_keyExtra);
         if (m_version <= 2) {
             PutText(out, 32, m_tag, 4);
             std::copy_n(m_tagData.begin(), std::min<size_t>(m_tagData.size(), 28), out.begin() + 36);

@@ -48,6 +48,8 @@ public:
     void SetSecondText(const std::string& text);
     void SetFirstIpChannel(uint32_t channel);
     void SetPassword(const std::string& password);
+    // The info block's word at 20: bytes in front of key-frame payloads.
+    void SetKeyFrameExtra(uint32_t bytes) { m_keyExtra = bytes; }
     // The stored record count; by default the number of records added.
     void SetRecordCount(uint32_t count);
     // Record `ordinal` gets a previous-link that does not continue its
@@ -82,6 +84,7 @@ private:
     std::array<uint8_t, 28> m_tz{};
     std::string m_secondText;
     uint32_t m_firstIpChannel = 0;
+    uint32_t m_keyExtra = 0;
     bool m_hasPassword = false;
     std::string m_password;
     bool m_countSet = false;

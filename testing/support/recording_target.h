@@ -1,67 +1,52 @@
 #pragma once
-// A message target for tests: records every message posted or sent to it
-// (number and parameters, in arrival order) and answers sent messages from
-// a script. It lives on the thread that creates it; messages reach it while
-// that thread pumps (WaitFor pumps for it).
-#include <cstddef>
-#include <map>
-#include <mutex>
-#include <vector>
-
+// A message target that records every message it gets, in order, and can
+// answer them: the window a test hands to code that posts or sends to a
+// window of its caller.
 #include "platform/win/message_target.h"
 #include "platform/win/pump_wait.h"
 
+#include <functional>
+#include <vector>
+
 namespace testutil {
 
-struct RecordedMessage {
-    win::UINT msg;
-    win::WPARAM wParam;
-    win::LPARAM lParam;
-};
-
-class CRecordingTarget : public win::CMessageTarget {
+class RecordingTarget : public win::CMessageTarget {
 public:
-    CRecordingTarget() { Create(); }
-    ~CRecordingTarget() override { Destroy(); }
+    struct Message {
+        win::UINT msg;
+        win::WPARAM wParam;
+        win::LPARAM lParam;
+        bool operator==(const Message&) const = default;
+    };
 
-    // The answer to a message number (default 0).
-    void Answer(win::UINT msg, win::LRESULT result) {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_answers[msg] = result;
-    }
+    // Registered on the calling thread, which then owns it.
+    RecordingTarget() { Create(); }
+    ~RecordingTarget() override { Destroy(); }
+
+    // Runs after the message was recorded; its result is the answer.
+    std::function<win::LRESULT(const Message&)> onMessage;
 
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_messages.push_back({msg, wParam, lParam});
-        auto it = m_answers.find(msg);
-        return it == m_answers.end() ? 0 : it->second;
+        messages.push_back({msg, wParam, lParam});
+        return onMessage ? onMessage(messages.back()) : 0;
     }
 
-    std::vector<RecordedMessage> Messages() {
-        std::lock_guard<std::mutex> g(m_mutex);
-        return m_messages;
+    // The recorded messages of one number, in order.
+    std::vector<Message> Of(win::UINT msg) const {
+        std::vector<Message> out;
+        for (const Message& m : messages)
+            if (m.msg == msg) out.push_back(m);
+        return out;
     }
-    size_t Count(win::UINT msg) {
-        std::lock_guard<std::mutex> g(m_mutex);
-        size_t n = 0;
-        for (const auto& m : m_messages) n += m.msg == msg;
-        return n;
-    }
-    void Clear() {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_messages.clear();
+    size_t Count(win::UINT msg) const { return Of(msg).size(); }
+
+    // Pumps the calling thread's messages until `count` messages of `msg`
+    // have arrived or `milliseconds` have passed.
+    bool WaitFor(win::UINT msg, size_t count = 1, win::DWORD milliseconds = 5000) {
+        return win::PumpWaitFor([&] { return Count(msg) >= count; }, milliseconds) != 0;
     }
 
-    // Pumps the calling (owner) thread until `count` messages of that number
-    // arrived or realTimeoutMs passed.
-    bool WaitFor(win::UINT msg, size_t count, win::DWORD realTimeoutMs) {
-        return win::PumpWaitFor([&] { return Count(msg) >= count; }, realTimeoutMs, 1) != 0;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<RecordedMessage> m_messages;
-    std::map<win::UINT, win::LRESULT> m_answers;
+    std::vector<Message> messages;
 };
 
 }  // namespace testutil

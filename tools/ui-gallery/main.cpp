@@ -1,6 +1,8 @@
 // ui-gallery [--screenshots DIR]: shows the gallery; with --screenshots it
 // writes a picture of the gallery, of its painted area, tool bar, list view,
-// tree and date picker, and of the frame window into DIR and ends.
+// tree and date picker, of the frame window, of the shared dialog controls
+// and of the month calendar into DIR and ends.
+#include "controls_dialog.h"
 #include "gallery_dialog.h"
 
 #include "platform/ui/grab.h"
@@ -39,6 +41,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         frame.ShowWindow(ui::SW_SHOW);
+        gallery::CControlsDialog controls;
+        if (!controls.Create(102) || !controls.ShowCalendar()) {
+            std::fprintf(stderr, "ui-gallery: the controls could not be made\n");
+            return 1;
+        }
         if (shots.isEmpty()) {
             rc = app.exec();
         } else {
@@ -53,12 +60,16 @@ int main(int argc, char** argv) {
                             ui::Grab(dlg.m_sites.m_hWnd, QDir(shots).filePath("listview.png")) &&
                             ui::Grab(dlg.m_tree.m_hWnd, QDir(shots).filePath("tree.png")) &&
                             ui::Grab(dlg.m_date.m_hWnd, QDir(shots).filePath("datetime.png")) &&
-                            ui::Grab(frame.m_hWnd, QDir(shots).filePath("frame.png"));
+                            ui::Grab(frame.m_hWnd, QDir(shots).filePath("frame.png")) &&
+                            ui::Grab(controls.m_hWnd, QDir(shots).filePath("controls.png")) &&
+                            ui::Grab(controls.m_calendar.m_hWnd, QDir(shots).filePath("calendar.png"));
             if (!ok) {
                 std::fprintf(stderr, "ui-gallery: screenshots could not be written to %s\n", qPrintable(shots));
                 rc = 1;
             }
         }
+        controls.m_calendar.DestroyWindow();
+        controls.DestroyWindow();
         frame.DestroyWindow();
         dlg.DestroyWindow();
     }

@@ -1,6 +1,6 @@
 // JPEG stills and map pictures from files and recorders: the header read,
 // the whole image into a picture buffer of the announced size, and the
-// scaled file decode. Small stills of each kind to start from are in seeds/.
+// scaled file decode.
 #include "imports/jpeg/jpeg_decoder.h"
 #include "testing/fuzz/fuzz_folder.h"
 

@@ -162,7 +162,7 @@ TEST_F(MemoryTarget, BadBlocksAndTargetsPaintNothing) {
         {"most negative height", [&](auto& d) { header(d)->biHeight = INT32_MIN; }},
         {"huge sides", [&](auto& d) { header(d)->biWidth = header(d)->biHeight = kMaxDibSide; }},
         {"taller than its pixels", [&](auto& d) { header(d)->biHeight = 5; }},
-        {"4 bits", [&](auto& d) { header(d)->biBitCount = 4; }},
+        {"2 bits", [&](auto& d) { header(d)->biBitCount = 2; }},
         {"0 bits", [&](auto& d) { header(d)->biBitCount = 0; }},
         {"no planes", [&](auto& d) { header(d)->biPlanes = 0; }},
         {"run-length coded", [&](auto& d) { header(d)->biCompression = 1; }},

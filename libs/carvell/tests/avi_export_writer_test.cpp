@@ -53,26 +53,6 @@ Source Audio(const Bytes& payload, int64_t time, uint32_t format) {
 
 int64_t FrameTime(int64_t i) { return i * 1001 * kSecond / 30000; }
 
-std::map<std::string, std::string> Probe(const std::filesystem::path& file, int* status) {
-    const std::string text = RunFfprobe(
-        "-count_frames -show_entries stream=codec_type,codec_name,nb_frames,nb_read_frames,duration -of flat", file,
-        status);
-    std::map<std::string, std::string> values;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) {
-            values["error"] += line;
-            continue;
-        }
-        std::string value = line.substr(eq + 1);
-        if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
-        values[line.substr(0, eq)] = value;
-    }
-    return values;
-}
-
 struct CodecCase {
     test_media::VideoCodec media;
     int codec;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -66,6 +68,28 @@ inline std::string RunFfprobe(const std::string& args, const std::filesystem::pa
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
     *status = pclose(pipe);
     return text;
+}
+
+// ffprobe's stream entries (streams.stream.N.key), counting every frame.
+inline std::map<std::string, std::string> Probe(const std::filesystem::path& file, int* status) {
+    const std::string text = RunFfprobe(
+        "-count_frames -show_entries "
+        "stream=codec_type,codec_name,nb_frames,nb_read_frames,duration,sample_rate,channels -of flat",
+        file, status);
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) {
+            values["error"] += line;
+            continue;
+        }
+        std::string value = line.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+        values[line.substr(0, eq)] = value;
+    }
+    return values;
 }
 
 inline bool HaveFfprobe() { return std::system("ffprobe -version >/dev/null 2>&1") == 0; }

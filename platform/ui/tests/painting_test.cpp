@@ -96,7 +96,7 @@ TEST(Dib, BadHeadersAreRefused) {
         {"huge height", [](BITMAPINFOHEADER& h) { h.biHeight = INT32_MIN; }},
         {"huge width", [](BITMAPINFOHEADER& h) { h.biWidth = 1 << 30; }},
         {"planes", [](BITMAPINFOHEADER& h) { h.biPlanes = 2; }},
-        {"4 bits", [](BITMAPINFOHEADER& h) { h.biBitCount = 4; }},
+        {"2 bits", [](BITMAPINFOHEADER& h) { h.biBitCount = 2; }},
         {"compressed", [](BITMAPINFOHEADER& h) { h.biCompression = 1; }},
     };
     for (const Case& c : cases) {

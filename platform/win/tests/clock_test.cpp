@@ -40,7 +40,7 @@ TEST(Clock, ManualClockWaitEndsWhenDoneHoldsAndServesMessages) {
     std::atomic<bool> done{false};
     std::promise<HWND> target;
     auto result = std::async(std::launch::async, [&] {
-        testutil::CRecordingTarget here;
+        testutil::RecordingTarget here;
         target.set_value(here.GetSafeHwnd());
         const BOOL ended = ClockPumpWaitFor([&] { return here.Count(WM_APP) > 0; }, 10000);
         done = true;

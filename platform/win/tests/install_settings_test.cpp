@@ -72,6 +72,8 @@ TEST_F(InstallSettingsTest, FileOverridesEveryValue) {
                          "[Folders]\r\n"
                          "ExportRoot=/srv/exports\r\n"
                          "TempExport=/srv/tmp-export\r\n"
+                         "[Disc]\r\n"
+                         "Drives= stdio:/srv/disc.iso ;/dev/sr0;;\r\n"
                          "[Diagnostics]\r\n"
                          "FrameRateShow=ABCD\r\n");
     win::InstallSettings s;
@@ -87,6 +89,7 @@ TEST_F(InstallSettingsTest, FileOverridesEveryValue) {
     EXPECT_EQ(s.ansiCodePage, "CP949");
     EXPECT_EQ(s.exportRoot, "/srv/exports");
     EXPECT_EQ(s.tempExportFolder, "/srv/tmp-export");
+    EXPECT_EQ(s.discDrives, (std::vector<std::string>{"stdio:/srv/disc.iso", "/dev/sr0"}));
     EXPECT_EQ(s.diagnosticShowCode, "ABCD");
     EXPECT_EQ(s.diagnosticEndCode, "TWEND");
     EXPECT_EQ(win::ExportRootFolder(), "/srv/exports");

@@ -2,6 +2,7 @@
 #include "platform/win/named_mutex.h"
 #include "platform/win/object_name.h"
 #include "platform/win/shared_memory.h"
+#include "testing/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,29 @@ TEST(SharedMemory, WrittenByTheCreatorReadByAReadOnlyOpener) {
     EXPECT_TRUE(UnmapViewOfFile(w));
     EXPECT_FALSE(UnmapViewOfFile(w));
     CloseHandle(reader);
+}
+
+TEST(SharedMemory, AnObjectNamespaceKeepsEqualNamesApart) {
+    const std::string name = Unique("ZRSetupMemMap ns");
+    HANDLE plain = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+    ASSERT_NE(plain, nullptr);
+    {
+        testutil::ScopedEnv ns("ZR_OBJECT_NAMESPACE", "test-a");
+        EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
+        HANDLE spaced = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8192, name.c_str());
+        ASSERT_NE(spaced, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        HANDLE again = OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(GetFileMappingSize(again), 8192u);
+        CloseHandle(again);
+        CloseHandle(spaced);
+    }
+    HANDLE reopened = OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(GetFileMappingSize(reopened), 4096u);
+    CloseHandle(reopened);
+    CloseHandle(plain);
 }
 
 TEST(SharedMemory, BadRequestsFailWithTheirErrors) {

@@ -12,7 +12,7 @@ TEST(Gallery, ScreenshotsWrittenAndNotBlank) {
     ASSERT_TRUE(dir.isValid());
     const QString cmd = QString("QT_QPA_PLATFORM=offscreen ./ui-gallery --screenshots '%1'").arg(dir.path());
     ASSERT_EQ(std::system(cmd.toLocal8Bit().constData()), 0);
-    for (const char* name : {"gallery.png", "painted.png", "toolbar.png", "listview.png", "tree.png", "datetime.png", "frame.png"}) {
+    for (const char* name : {"gallery.png", "painted.png", "toolbar.png", "listview.png", "tree.png", "datetime.png", "frame.png", "controls.png", "calendar.png"}) {
         QImage img(QDir(dir.path()).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         QSet<QRgb> colours;
@@ -22,6 +22,7 @@ TEST(Gallery, ScreenshotsWrittenAndNotBlank) {
     }
     const QImage gallery(QDir(dir.path()).filePath("gallery.png"));
     EXPECT_EQ(gallery.size(), QSize(820, 420));
+    EXPECT_EQ(QImage(QDir(dir.path()).filePath("calendar.png")).size(), QSize(183, 185));
     // Bad arguments are refused.
     EXPECT_NE(std::system("QT_QPA_PLATFORM=offscreen ./ui-gallery --bogus"), 0);
 }

@@ -32,7 +32,7 @@ protected:
     void Resume() { flags.m_nScreenMode = SCREEN_LIVE; }
 
     std::unique_ptr<CSiteInfo> store;
-    testutil::CRecordingTarget frame;
+    testutil::RecordingTarget frame;
     CFrameFlags flags;
     clienthost::CScriptedFacade facade;
     win::CManualClock clock{1000};
@@ -151,7 +151,7 @@ TEST_F(ConnectionQueue, LastAutomaticJobPostsDoneEvenWhenItFailed) {
     Resume();
     ASSERT_TRUE(RunUntilLogins(2));
     ASSERT_TRUE(frame.WaitFor(WM_AUTO_CONNECT_DONE, 1, 10000));
-    const auto messages = frame.Messages();
+    const auto messages = frame.messages;
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].wParam, 0u);
     EXPECT_EQ(messages[0].lParam, 0);

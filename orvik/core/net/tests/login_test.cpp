@@ -121,7 +121,7 @@ TEST(TkLogin, FailureBoxOnlyForManualJobs) {
     auto store = nettest::MakeStore({{"127.0.0.1", rec.Port()}});
     nettest::Client client(*store);
     clienthost::CRecordingViewHost view;
-    testutil::CRecordingTarget frame;
+    testutil::RecordingTarget frame;
     CFrameFlags flags;
     flags.m_hMainFrame = frame.GetSafeHwnd();
     clienthost::CTkFacade facade(client.tk);

@@ -1,4 +1,5 @@
-// The window tests need an application object and the GUI thread's queue.
+// main() of the window tests: an application object and the GUI thread's
+// queue around the tests (link gui_test_main with zr_tests OWN_MAIN).
 #include "platform/ui/gui_thread.h"
 
 #include <QApplication>

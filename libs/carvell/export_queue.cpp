@@ -1,0 +1,83 @@
+#include "libs/carvell/export_queue.h"
+
+#include <chrono>
+#include <cstring>
+#include <new>
+
+namespace carvell {
+
+tagEXPORTITEM* NewExportItem() {
+    auto* item = new (std::nothrow) tagEXPORTITEM;
+    if (item) std::memset(item, 0, sizeof *item);
+    return item;
+}
+
+void FreeExportItem(tagEXPORTITEM* item) {
+    if (!item) return;
+    delete[] item->pData;
+    item->pData = nullptr;
+    item->dwLength = 0;
+    item->dwTimeStamp = 0;
+    delete item;
+}
+
+CExportQueue::CExportQueue(int capacity) : CQueue(capacity) {}
+
+CExportQueue::~CExportQueue() { flush(); }
+
+int CExportQueue::AddItem(const void* item) {
+    const int r = CQueue::AddItem(item);
+    if (r == 0) Signal();
+    return r;
+}
+
+void CExportQueue::SetStatusQueueAdd(EXPQUSTATE state) {
+    m_addState.store(state);
+    Signal();
+}
+
+void CExportQueue::SetStatusQueueGet(EXPQUSTATE state) {
+    m_getState.store(state);
+    Signal();
+}
+
+void CExportQueue::Signal() {
+    {
+        std::lock_guard<std::mutex> g(m_waitLock);
+        ++m_signals;
+    }
+    m_wake.notify_all();
+}
+
+bool CExportQueue::WaitForItem(unsigned milliseconds) {
+    std::unique_lock<std::mutex> g(m_waitLock);
+    const unsigned seen = m_signals;
+    if (!isEmpty()) return true;
+    m_wake.wait_for(g, std::chrono::milliseconds(milliseconds), [&] { return m_signals != seen; });
+    g.unlock();
+    return !isEmpty();
+}
+
+void CExportQueue::CreateItem(void** item) { *item = NewExportItem(); }
+
+void CExportQueue::DeleteItem(void* item) { FreeExportItem(static_cast<tagEXPORTITEM*>(item)); }
+
+void CExportQueue::CopyItem(const void* from, void* to) {
+    const auto* src = static_cast<const tagEXPORTITEM*>(from);
+    auto* dst = static_cast<tagEXPORTITEM*>(to);
+    if (!src || !dst) return;
+    dst->dwChannel = src->dwChannel;
+    dst->dwIpCameraMask = src->dwIpCameraMask;
+    dst->dwChunkType = src->dwChunkType;
+    dst->dwTimeStamp = src->dwTimeStamp;
+    if (src->pData && src->dwLength) {
+        auto* copy = new (std::nothrow) uint8_t[src->dwLength];
+        if (!copy) return;
+        std::memcpy(copy, src->pData, src->dwLength);
+        delete[] dst->pData;
+        dst->pData = copy;
+        dst->dwLength = src->dwLength;
+    }
+}
+
+}  // namespace carvell

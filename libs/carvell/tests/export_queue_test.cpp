@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "export_stream.h"
+#include "libs/carvell/export_queue.h"
+
+namespace carvell {
+namespace {
+
+TEST(ExportQueue, ItemsAreDeepCopiesAndAnEmptyItemKeepsTheTakersPayload) {
+    CExportQueue queue(16);
+    EXPECT_EQ(queue.GetQueuePtr(), &queue);
+    EXPECT_EQ(queue.GetStatusQueueAdd(), EXPQU_OPEN);
+    EXPECT_EQ(queue.GetStatusQueueGet(), EXPQU_OPEN);
+    uint8_t payload[5] = {1, 2, 3, 4, 5};
+    tagEXPORTITEM item{3, 0x4, EXPORT_CHUNK_DATA, payload, 5, 77};
+    ASSERT_EQ(queue.AddItem(&item), 0);
+    payload[0] = 9;  // the producer's buffer is its own again
+    tagEXPORTITEM empty{4, 0, EXPORT_CHUNK_FILE_CLOSE, nullptr, 0, 0};
+    ASSERT_EQ(queue.AddItem(&empty), 0);
+
+    tagEXPORTITEM* taken = NewExportItem();
+    ASSERT_EQ(queue.GetItem(taken), 0);
+    EXPECT_EQ(taken->dwChannel, 3u);
+    EXPECT_EQ(taken->dwIpCameraMask, 4u);
+    EXPECT_EQ(taken->dwTimeStamp, 77u);
+    ASSERT_EQ(taken->dwLength, 5u);
+    EXPECT_NE(taken->pData, payload);
+    EXPECT_EQ(taken->pData[0], 1);
+    uint8_t* kept = taken->pData;
+    ASSERT_EQ(queue.GetItem(taken), 0);
+    EXPECT_EQ(taken->dwChunkType, uint32_t(EXPORT_CHUNK_FILE_CLOSE));
+    EXPECT_EQ(taken->pData, kept);  // no payload came: the taker's stays
+    EXPECT_EQ(queue.GetItem(taken), 1);
+    FreeExportItem(taken);
+}
+
+TEST(ExportQueue, AFullQueueRefusesAndAStoredItemWakesTheWaiter) {
+    CExportQueue queue(2);
+    tagEXPORTITEM item{1, 0, EXPORT_CHUNK_DATA, nullptr, 0, 0};
+    EXPECT_FALSE(queue.WaitForItem(0));
+    ASSERT_EQ(queue.AddItem(&item), 0);
+    ASSERT_EQ(queue.AddItem(&item), 0);
+    EXPECT_EQ(queue.AddItem(&item), 1);
+    EXPECT_TRUE(queue.WaitForItem(0));
+    queue.flush();
+    std::thread producer([&] { queue.AddItem(&item); });
+    EXPECT_TRUE(queue.WaitForItem(60000));
+    producer.join();
+    queue.SetStatusQueueAdd(EXPQU_STOPPED);
+    EXPECT_EQ(queue.GetStatusQueueAdd(), EXPQU_STOPPED);
+}
+
+TEST(ExportChunk, CarriesTheJobAndACleanedServerName) {
+    tagEXPORT_LISTS job = carvell_test::Job("a\\b/c:d*e?f\"g<h>i", "", EXPORT_FORMAT_AVI, 1000, 0);
+    for (int i = 0; i < 259; ++i) job.szDestFolder[i] = char16_t(u'a' + i % 26);
+    tagEXPORTITEM item{5, 0, EXPORT_CHUNK_FILE_START, nullptr, 64, 0};
+    const _tagExportChunk c = MakeExportChunk(job, item);
+    EXPECT_EQ(std::u16string(c.szServerName), u"a_b_c_d_e_f_g_h_i");
+    EXPECT_EQ(std::u16string(job.szServerName), u"a\\b/c:d*e?f\"g<h>i");
+    EXPECT_EQ(std::u16string(c.szDestFolder).size(), 259u);
+    EXPECT_EQ(c.dwLength, 64u);
+    EXPECT_EQ(c.dwChannel, 5u);
+    EXPECT_EQ(c.dwStartTime, 1000u);
+    EXPECT_EQ(c.dwFormat, uint32_t(EXPORT_FORMAT_AVI));
+    EXPECT_EQ(c.dwDstChoice, 0u);
+    EXPECT_EQ(ExportThreadMessage(), ExportThreadMessage());
+    EXPECT_GE(ExportThreadMessage(), 0xC000u);
+}
+
+}  // namespace
+}  // namespace carvell

@@ -1,0 +1,24 @@
+#include "platform/ui/system_metrics.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
+
+namespace ui {
+
+int GetSystemMetrics(int index) {
+    const int scrollBar = qApp ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    const QScreen* screen = qApp ? QGuiApplication::primaryScreen() : nullptr;
+    switch (index) {
+    case SM_CXSCREEN: return screen ? screen->geometry().width() : 0;
+    case SM_CYSCREEN: return screen ? screen->geometry().height() : 0;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CXHTHUMB: return scrollBar;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    default: return 0;
+    }
+}
+
+}  // namespace ui

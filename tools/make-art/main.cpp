@@ -1,0 +1,22 @@
+// make-art OUTDIR: draws our own pictures into OUTDIR (the data folder of
+// the tree: data/Image/...). The pictures are committed; run it again after
+// changing one.
+#include "art.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-art OUTDIR\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    if (!art::WriteSetupPreviewArt(out)) {
+        std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

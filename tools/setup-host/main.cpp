@@ -1,0 +1,129 @@
+// setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR]
+//            [--page N] [--picture bars|none|hostile] [--screenshot FILE]
+//            [--close apply|discard]
+// Runs one setup session of a setup-page plug-in in the test host, in the
+// working folder: the files of DIR are copied in first (the exchange files
+// the recorder would have sent), then create, show, the switch to page N,
+// a screenshot of the host window, and delete. Prints the delete result and
+// the files of the working folder that the run changed.
+#include "testing/setup_host/setup_session.h"
+
+#include "platform/ui/grab.h"
+#include "platform/ui/gui_thread.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string lib;
+    std::string device;
+    std::string user;
+    std::string fixture;
+    int page = -1;
+    setup_host::ScriptedPicture picture = setup_host::ScriptedPicture::BarsTopDown;
+    std::string screenshot;
+    bool apply = true;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR] [--page N]\n"
+                 "                  [--picture bars|none|hostile] [--screenshot FILE] [--close apply|discard]\n");
+    return 2;
+}
+
+bool ParseOptions(const QStringList& args, Options* o) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (i + 1 >= args.size()) return false;
+        const std::string v = args[++i].toStdString();
+        if (a == "--lib") o->lib = v;
+        else if (a == "--device") o->device = v;
+        else if (a == "--user") o->user = v;
+        else if (a == "--fixture") o->fixture = v;
+        else if (a == "--screenshot") o->screenshot = v;
+        else if (a == "--page") {
+            bool ok = false;
+            o->page = QString::fromStdString(v).toInt(&ok);
+            if (!ok || o->page < 0) return false;
+        } else if (a == "--picture") {
+            if (v == "bars") o->picture = setup_host::ScriptedPicture::BarsTopDown;
+            else if (v == "none") o->picture = setup_host::ScriptedPicture::None;
+            else if (v == "hostile") o->picture = setup_host::ScriptedPicture::Hostile;
+            else return false;
+        } else if (a == "--close") {
+            if (v != "apply" && v != "discard") return false;
+            o->apply = v == "apply";
+        } else {
+            return false;
+        }
+    }
+    return !o->lib.empty();
+}
+
+// A bare name is the plug-in's name as the host binds it ("Name.dll").
+std::string LibraryName(const std::string& lib) {
+    const QString name = QString::fromStdString(lib);
+    if (name.contains('/') || name.endsWith(".dll", Qt::CaseInsensitive) || name.endsWith(".so")) return lib;
+    return lib + ".dll";
+}
+
+bool CopyFixture(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::copy(dir, ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line out at once, for scripts reading it
+    ui::PrepareGuiProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("setup-host");
+    ui::InitGuiThread();
+    Options o;
+    if (!ParseOptions(app.arguments(), &o)) return Usage();
+    if (!o.fixture.empty() && !CopyFixture(o.fixture)) {
+        std::fprintf(stderr, "setup-host: cannot copy the fixture %s\n", o.fixture.c_str());
+        return 1;
+    }
+    int rc = 0;
+    {
+        setup_host::CSetupSession session;
+        std::string error;
+        if (!setup_host::BuildDeviceRecord(o.device, &session.device, &error) ||
+            !setup_host::BuildSetupUserInfo(o.user, &session.user, &error)) {
+            std::fprintf(stderr, "setup-host: %s\n", error.c_str());
+            return 2;
+        }
+        if (!session.Open(LibraryName(o.lib))) {
+            std::fprintf(stderr, "setup-host: %s\n", session.Error().c_str());
+            return 1;
+        }
+        session.Notify().picture = o.picture;
+        const int32_t created = session.Create();
+        std::printf("create result: %d\n", created);
+        if (created == 0) return 1;
+        session.Show();
+        if (o.page >= 0) session.Switch(o.page);
+        // Until the host's worker has written the picture and the page has
+        // taken the report and repainted.
+        session.Notify().JoinWorker();
+        ui::GuiWaitFor([] { return false; }, 300);
+        if (!o.screenshot.empty() && !ui::Grab(session.Host().GetSafeHwnd(), QString::fromStdString(o.screenshot))) {
+            std::fprintf(stderr, "setup-host: cannot write %s\n", o.screenshot.c_str());
+            rc = 1;
+        }
+        std::printf("delete result: %d\n", session.Delete(o.apply));
+        for (const std::string& name : session.ChangedFiles()) std::printf("changed: %s\n", name.c_str());
+    }
+    ui::ShutdownGuiThread();
+    return rc;
+}
