@@ -34,7 +34,7 @@ struct FacadeHosts {
                                                 ServerControlHosts{&viewHost, &windows, &windows, &audio},
                                                 ServerControlTexts{u"Export", u"An export runs"});
     }
-    testutil::CRecordingTarget view;
+    testutil::RecordingTarget view;
     CFrameFlags flags;
     clienthost::CRecordingViewHost viewHost;
     clienthost::CRecordingWindows windows;
@@ -152,7 +152,7 @@ TEST_F(Facade, NotificationsArePostedToTheView) {
     facade->PostLogSearchEvent(1, 1);
     facade->PostLogSearchEvent(1, 0);
     ASSERT_TRUE(view.WaitFor(WM_SERVER_EVENT, 3, 10000));
-    const auto m = view.Messages();
+    const auto m = view.messages;
     ASSERT_EQ(m.size(), 4u);
     EXPECT_EQ(m[0].msg, WM_SERVER_EVENT);
     EXPECT_EQ(m[0].wParam, 0x4000u);
@@ -200,7 +200,7 @@ TEST_F(Facade, AudioSwitchesReportFailuresToTheView) {
     store->GetTileMap().SelectTile(0);
     facade->SetAudioListen(1);  // the site is not connected
     ASSERT_TRUE(view.WaitFor(WM_SERVER_EVENT, 1, 10000));
-    EXPECT_EQ(view.Messages()[0].wParam, SERVER_EVENT_LISTEN_FAILED);
+    EXPECT_EQ(view.messages[0].wParam, SERVER_EVENT_LISTEN_FAILED);
     EXPECT_FALSE(audio.Called("StartListen"));
 
     store->SetConnectState(0, 3);
@@ -212,11 +212,11 @@ TEST_F(Facade, AudioSwitchesReportFailuresToTheView) {
     audio.SetResult("StartTalk", 0);  // the recorder refuses to listen to us
     facade->SetAudioTalk(1);
     ASSERT_TRUE(view.WaitFor(WM_SERVER_EVENT, 2, 10000));
-    EXPECT_EQ(view.Messages()[1].wParam, SERVER_EVENT_TALK_FAILED);
+    EXPECT_EQ(view.messages[1].wParam, SERVER_EVENT_TALK_FAILED);
     audio.SetResult("StopListen", -1);
     facade->SetAudioListen(0);
     ASSERT_TRUE(view.WaitFor(WM_SERVER_EVENT, 3, 10000));
-    EXPECT_EQ(view.Messages()[2].wParam, SERVER_EVENT_AUDIO_LINK_FAILED);
+    EXPECT_EQ(view.messages[2].wParam, SERVER_EVENT_AUDIO_LINK_FAILED);
     store->GetAudioState(state);
     EXPECT_EQ(state[0], 0);
     EXPECT_EQ(state[1], 0);
