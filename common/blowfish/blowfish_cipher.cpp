@@ -45,6 +45,12 @@ int CBlowfishCipher::SetProtocolKey() {
     return SetKey(key.data(), vector.data());
 }
 
+int CBlowfishCipher::SetSetupKey() {
+    const auto key = win::SetupCipherKey();
+    const auto vector = win::SetupCipherVector();
+    return SetKey(key.data(), vector.data());
+}
+
 int CBlowfishCipher::Encrypt(const uint8_t* in, int n, uint8_t* out) const {
     if (n < 0 || (!in && n > 0)) return 0;
     if (!out) out = const_cast<uint8_t*>(in);

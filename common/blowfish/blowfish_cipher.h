@@ -22,6 +22,9 @@ public:
 
     // The pair shared with the recorders, from the installation settings.
     int SetProtocolKey();
+    // The setup libraries' pair for the passwords inside setup data, from
+    // the installation settings.
+    int SetSetupKey();
 
     // Enciphers n bytes into out (null: in place). out must hold
     // EncryptedSize(n) bytes. Returns that size; 0 for a null input or a

@@ -20,6 +20,7 @@
 //
 // Calls that name a column or row outside the grid do nothing.
 #include "common/controls/grid_cell.h"
+#include "common/controls/grid_combo_cell.h"
 #include "platform/ui/wnd.h"
 
 #include <functional>
@@ -98,6 +99,24 @@ public:
     // Shows what the cells hold now (after cells were changed directly).
     void OnSwDoRedraw();
 
+    // Combo cells (CDvrGridCellComboBox) of the setup pages. `items` holds
+    // `count` texts, added in order; entry `sel` is chosen when it is reached
+    // (so an index outside chooses nothing). `readOnly` greys the cell (no
+    // input, grey text); otherwise its entries are chosen from the list.
+    // The Ex form adds the second style variant; the WithData forms give
+    // entry i the data word data[i]. Set... makes a missing cell, Reset...
+    // empties it first; the readers look cells up without making them.
+    void SetCellTextEx(const QString& text, int column, int row, win::BOOL readOnly, win::BOOL extra);
+    void SetComboCell(const QString* items, int column, int row, int count, int sel, win::BOOL readOnly);
+    void SetComboCellEx(const QString* items, int column, int row, int count, int sel, win::BOOL readOnly);
+    void ResetComboCell(const QString* items, int column, int row, int count, int sel);
+    void SetComboCellWithData(const QString* items, const uint32_t* data, int column, int row, int count, int sel);
+    void ResetComboCellWithData(const QString* items, const uint32_t* data, int column, int row, int count, int sel);
+    // The chosen entry, GRID_COMBO_NONE when none or no combo cell is there.
+    int GetComboCurSel(int column, int row);
+    win::BOOL SetComboCurSel(int column, int row, int index);
+    uint32_t GetComboItemData(int column, int row, int index);
+
     // Replaceable: the in-place input of a cell is complete and stored.
     virtual void OnGridCellInputComplete(CExtGridCell& cell, int column, int row);
 
@@ -111,6 +130,9 @@ private:
     friend class GridListItem;
     friend class GridListDelegate;
     void PostToOwner(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+    CDvrGridCellComboBox* ComboCellGet(int column, int row, bool make);
+    void FillComboCell(const QString* items, const uint32_t* data, int column, int row, int count, int sel, bool readOnly,
+                       bool variant);
     bool Inside(int column, int row) const;
     void CellInputDone(QTableWidgetItem* item);
 

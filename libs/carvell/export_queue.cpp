@@ -31,6 +31,17 @@ int CExportQueue::AddItem(const void* item) {
     return r;
 }
 
+namespace {
+thread_local bool t_taking = false;
+}  // namespace
+
+int CExportQueue::GetItem(void* item) {
+    t_taking = true;
+    const int r = CQueue::GetItem(item);
+    t_taking = false;
+    return r;
+}
+
 void CExportQueue::SetStatusQueueAdd(EXPQUSTATE state) {
     m_addState.store(state);
     Signal();
@@ -42,6 +53,9 @@ void CExportQueue::SetStatusQueueGet(EXPQUSTATE state) {
 }
 
 void CExportQueue::Signal() {
+    // Without a waiter there is no one to wake (a waiter counts itself in
+    // under the lock before it looks at the queue).
+    if (m_waiters.load() == 0) return;
     {
         std::lock_guard<std::mutex> g(m_waitLock);
         ++m_signals;
@@ -51,9 +65,10 @@ void CExportQueue::Signal() {
 
 bool CExportQueue::WaitForItem(unsigned milliseconds) {
     std::unique_lock<std::mutex> g(m_waitLock);
+    ++m_waiters;
     const unsigned seen = m_signals;
-    if (!isEmpty()) return true;
-    m_wake.wait_for(g, std::chrono::milliseconds(milliseconds), [&] { return m_signals != seen; });
+    if (isEmpty()) m_wake.wait_for(g, std::chrono::milliseconds(milliseconds), [&] { return m_signals != seen; });
+    --m_waiters;
     g.unlock();
     return !isEmpty();
 }
@@ -70,7 +85,15 @@ void CExportQueue::CopyItem(const void* from, void* to) {
     dst->dwIpCameraMask = src->dwIpCameraMask;
     dst->dwChunkType = src->dwChunkType;
     dst->dwTimeStamp = src->dwTimeStamp;
-    if (src->pData && src->dwLength) {
+    if (src->pData && src->dwLength && t_taking) {
+        // Taking: the stored item gives its payload away.
+        auto* from = const_cast<tagEXPORTITEM*>(src);
+        delete[] dst->pData;
+        dst->pData = from->pData;
+        dst->dwLength = from->dwLength;
+        from->pData = nullptr;
+        from->dwLength = 0;
+    } else if (src->pData && src->dwLength) {
         auto* copy = new (std::nothrow) uint8_t[src->dwLength];
         if (!copy) return;
         std::memcpy(copy, src->pData, src->dwLength);

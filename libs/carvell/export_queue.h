@@ -19,6 +19,9 @@ public:
     ~CExportQueue() override;
 
     int AddItem(const void* item) override;
+    // Hands the stored payload over to the taker instead of copying it: the
+    // stored item is discarded right after.
+    int GetItem(void* item) override;
 
     QueueInptr* GetQueuePtr() { return this; }
     EXPQUSTATE GetStatusQueueAdd() const { return m_addState.load(); }
@@ -29,6 +32,8 @@ public:
     // Waits up to `milliseconds` for an item or a state change; true when
     // the queue holds an item.
     bool WaitForItem(unsigned milliseconds);
+    // Ends the waits of WaitForItem now (a consumer is asked to stop).
+    void Wake() { Signal(); }
 
 protected:
     void CreateItem(void** item) override;
@@ -43,6 +48,7 @@ private:
     std::mutex m_waitLock;
     std::condition_variable m_wake;
     unsigned m_signals = 0;
+    std::atomic<int> m_waiters{0};
 };
 
 // Items a consumer takes with GetItem: an empty item and its release.

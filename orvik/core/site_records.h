@@ -9,11 +9,14 @@
 
 #include "common/setup_entry/device_info.h"
 #include "common/time_zone/time_zone_words.h"
-#include "orvik/core/tile_records.h"
+#include "common/tile_records/tile_records.h"
 
 namespace orvik {
 
 class CStringArraySet;
+
+constexpr int MAX_SITES = 300;
+constexpr int MAX_CAMERAS = 24;
 
 constexpr int SITE_SLOTS = MAX_SITES + 1;  // the sites and the backup pseudo-site
 constexpr int MAX_LAYOUT_SLOTS = 64;

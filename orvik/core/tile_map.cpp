@@ -1,5 +1,7 @@
 #include "orvik/core/tile_map.h"
 
+#include "orvik/core/site_records.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "orvik/core/tile_records.h"
+#include "common/tile_records/tile_records.h"
 #include "platform/win/win_types.h"
 
 namespace orvik {

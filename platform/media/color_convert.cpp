@@ -103,6 +103,16 @@ bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, Pa
     out.csp = Csp(format) | (flip ? int(XVID_CSP_VFLIP) : 0);
     out.plane[0] = dst;
     out.stride[0] = dstStride;
+    // A packed I420 buffer read as YV12 has its chroma planes swapped; YVYU
+    // output swaps them back into YUY2, so the buffer needs no gathering.
+    const size_t luma = size_t(src.yStride) * height;
+    const size_t chroma = size_t(src.yStride / 2) * (height / 2);
+    if (format == PackedFormat::YUY2 && (src.yStride & 1) == 0 && src.uvStride == src.yStride / 2 &&
+        src.u == src.y + luma && src.v == src.u + chroma) {
+        out.csp = XVID_CSP_YVYU | (flip ? int(XVID_CSP_VFLIP) : 0);
+        const PlanarPicture swapped{src.y, src.v, src.u, src.yStride, src.uvStride};
+        return ConvertWithXvid(swapped, out, width, height);
+    }
     return ConvertWithXvid(src, out, width, height);
 }
 

@@ -160,6 +160,8 @@ public:
     int AbortDoc();
 
     QPainter* GetPainter() const { return m_pPainter; }
+    // The bitmap selected into a memory context, else null.
+    CBitmap* GetCurrentBitmap() const { return m_pBitmap; }
     // The selected bitmap's image of a memory context, else null.
     QImage* GetImage() const;
 
@@ -191,6 +193,18 @@ private:
     int m_nStretchMode = BLACKONWHITE;
     POINT m_pos{0, 0};
 };
+
+// The pixels of `bitmap` (`dc` may be null). `bits` null: fills the header
+// (biSize must be 40 or more) with the bitmap's own format, height > 0 for
+// bottom-up rows, and returns its height in rows; a bitmap not made from a
+// DIB answers 32 bits, bottom-up. Else fills the colours after the header
+// (8 bits: the bitmap's colour table, or a 3-3-2 one; bit fields: the
+// bitmap's masks, or 5-6-5 / 8-8-8) and copies `lines` rows from scan line
+// `start` in the header's format (8, 16, 24 or 32 bits) and row order (scan
+// line 0 is the bottom row of a bottom-up layout); returns the rows copied.
+// 0 on failure.
+// `bits` must hold DibStride x lines bytes.
+ZR_EXPORT int GetDIBits(CDC* dc, CBitmap* bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 
 // The context of a WM_PAINT: valid only inside the window's WM_PAINT.
 class ZR_EXPORT CPaintDC : public CDC {

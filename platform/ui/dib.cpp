@@ -43,6 +43,14 @@ uint32_t PaletteEntries(const BITMAPINFOHEADER& h) {
     return h.biClrUsed == 0 || h.biClrUsed > all ? all : h.biClrUsed;
 }
 
+// A 0..255 value scaled into a mask's field (the inverse of Field).
+uint32_t ToField(uint32_t value, uint32_t mask) {
+    if (!mask) return 0;
+    const int shift = std::countr_zero(mask);
+    const uint32_t max = mask >> shift;
+    return (((value * max + 127) / 255) << shift) & mask;
+}
+
 }  // namespace
 
 size_t DibStride(int32_t width, uint16_t bitCount) {
@@ -136,12 +144,83 @@ bool PackedDibToImage(const void* packed, size_t size, QImage* out) {
     BITMAPINFOHEADER h;
     std::memcpy(&h, packed, sizeof(h));
     if (!DibImageSize(h) || h.biSize > size) return false;
-    size_t colours = 0;
-    if (h.biBitCount <= 8) colours = 4u * PaletteEntries(h);
-    if (h.biCompression == BI_BITFIELDS) colours = 12;
-    const size_t offset = h.biSize + colours;
+    const size_t offset = h.biSize + DibColorBytes(h);
     if (offset > size) return false;
     return DibToImage(static_cast<const BITMAPINFO*>(packed), static_cast<const uint8_t*>(packed) + offset, size - offset, out);
+}
+
+
+
+size_t DibColorBytes(const BITMAPINFOHEADER& h) {
+    if (h.biCompression == BI_BITFIELDS) return 12;
+    if (h.biBitCount >= 1 && h.biBitCount <= 8) return 4u * PaletteEntries(h);
+    return 0;
+}
+
+bool ImageToDib(const QImage& image, const BITMAPINFO* info, void* bits, size_t bitsSize) {
+    if (!info || !bits) return false;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const size_t need = DibImageSize(h);
+    const bool bottomUp = h.biHeight > 0;
+    const int height = bottomUp ? h.biHeight : -h.biHeight;
+    if (!need || bitsSize < need || image.width() != h.biWidth || image.height() != height) return false;
+    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const auto* colours = reinterpret_cast<const uint8_t*>(info) + h.biSize;
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (h.biCompression == BI_BITFIELDS) {
+        std::memcpy(masks, colours, sizeof(masks));
+        if (!masks[0] || !masks[1] || !masks[2]) return false;
+    } else if (h.biBitCount == 32) {
+        masks[0] = 0xFF0000;
+        masks[1] = 0x00FF00;
+        masks[2] = 0x0000FF;
+    }
+    const uint32_t paletteSize = static_cast<uint32_t>(DibColorBytes(h) / 4);
+    const size_t stride = DibStride(h.biWidth, h.biBitCount);
+    auto* out = static_cast<uint8_t*>(bits);
+    std::memset(out, 0, need);
+    for (int y = 0; y < height; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
+        uint8_t* row = out + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y);
+        for (int x = 0; x < h.biWidth; ++x) {
+            const uint32_t r = (src[x] >> 16) & 0xFF, g = (src[x] >> 8) & 0xFF, b = src[x] & 0xFF;
+            switch (h.biBitCount) {
+            case 8: {
+                uint32_t best = 0, bestDistance = UINT32_MAX;
+                for (uint32_t i = 0; i < paletteSize && bestDistance; ++i) {
+                    const uint8_t* q = colours + i * 4;
+                    const int dr = int(q[2]) - int(r), dg = int(q[1]) - int(g), db = int(q[0]) - int(b);
+                    const uint32_t distance = uint32_t(dr * dr + dg * dg + db * db);
+                    if (distance < bestDistance) {
+                        bestDistance = distance;
+                        best = i;
+                    }
+                }
+                row[x] = static_cast<uint8_t>(best);
+                break;
+            }
+            case 16: {
+                const uint32_t v = ToField(r, masks[0]) | ToField(g, masks[1]) | ToField(b, masks[2]);
+                row[2 * x] = static_cast<uint8_t>(v);
+                row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+                break;
+            }
+            case 24:
+                row[3 * x] = static_cast<uint8_t>(b);
+                row[3 * x + 1] = static_cast<uint8_t>(g);
+                row[3 * x + 2] = static_cast<uint8_t>(r);
+                break;
+            case 32: {
+                const uint32_t v = ToField(r, masks[0]) | ToField(g, masks[1]) | ToField(b, masks[2]);
+                std::memcpy(row + 4 * x, &v, 4);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace ui

@@ -57,5 +57,16 @@ ZR_EXPORT size_t DibImageSize(const BITMAPINFOHEADER& header);
 ZR_EXPORT bool DibToImage(const BITMAPINFO* info, const void* bits, size_t bitsSize, QImage* out);
 // A packed DIB (header, colours, pixels) of `size` bytes.
 ZR_EXPORT bool PackedDibToImage(const void* packed, size_t size, QImage* out);
+// Bytes of the colours that follow a header: the colour table of 1, 4 and
+// 8 bits (biClrUsed entries, all the depth indexes when 0), the three masks
+// of bit fields, else 0.
+ZR_EXPORT size_t DibColorBytes(const BITMAPINFOHEADER& header);
+// An image (any format; read as RGB) in the DIB format of `info` (8, 16,
+// 24 or 32 bits): its width, height (the sign gives the row order), bit
+// count, compression and
+// the colours after the header (8 bits: the nearest colour-table entry;
+// bit fields: the three masks; 16 bits BI_RGB: 5-5-5). The image must have
+// the header's size; `bitsSize` must hold DibImageSize bytes.
+ZR_EXPORT bool ImageToDib(const QImage& image, const BITMAPINFO* info, void* bits, size_t bitsSize);
 
 }  // namespace ui

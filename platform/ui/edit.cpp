@@ -48,6 +48,21 @@ UINT CEdit::GetLimitText() const { return m_nLimit; }
 void CEdit::SetPasswordChar(WCHAR ch) {
     m_chPassword = ch;
     if (auto* l = Line()) l->setEchoMode(ch ? QLineEdit::Password : QLineEdit::Normal);
+    // The echo mode sets the widget's input-method state of its own.
+    if (m_bImeOff) SetImeEnabled(FALSE);
+}
+
+void CEdit::SetImeEnabled(BOOL enable) {
+    m_bImeOff = !enable;
+    if (QWidget* w = m_widget.data()) {
+        w->setAttribute(Qt::WA_InputMethodEnabled, enable != FALSE);
+        if (auto* l = Line()) l->setInputMethodHints(enable ? Qt::ImhNone : Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    }
+}
+
+BOOL CEdit::IsImeEnabled() const {
+    const QWidget* w = m_widget.data();
+    return w && w->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly) {

@@ -19,6 +19,10 @@ public:
     void SetPasswordChar(WCHAR ch);
     WCHAR GetPasswordChar() const { return m_chPassword; }
     BOOL SetReadOnly(BOOL readOnly = TRUE);
+    // Switches the input-method editor off (or on again) for this edit, as
+    // the digits-only and ASCII edits want: no composed input reaches it.
+    void SetImeEnabled(BOOL enable);
+    BOOL IsImeEnabled() const;
     // Selection in characters; (0, -1) selects all, (-1, x) clears it.
     void SetSel(int start, int end, BOOL noScroll = FALSE);
     void GetSel(int& start, int& end) const;
@@ -34,6 +38,7 @@ private:
     QPlainTextEdit* Multi() const;
     WCHAR m_chPassword = 0;
     UINT m_nLimit = 30000;
+    bool m_bImeOff = false;
 };
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/gdi_objects.h"
 
+#include <cstring>
+
 #include "platform/ui/dc.h"
 
 #include <QFontDatabase>
@@ -112,6 +114,7 @@ void CBitmap::Release() {
 void CBitmap::DeleteObject() {
     Release();
     m_image = QImage();
+    m_dibFormat.clear();
 }
 
 BOOL CBitmap::CreateBitmap(int width, int height) {
@@ -121,6 +124,7 @@ BOOL CBitmap::CreateBitmap(int width, int height) {
     if (img.isNull()) return FALSE;
     img.fill(Qt::black);
     m_image = std::move(img);
+    m_dibFormat.clear();
     return TRUE;
 }
 
@@ -136,7 +140,34 @@ BOOL CBitmap::FromImage(const QImage& image) {
     if (image.isNull()) return FALSE;
     Release();
     m_image = image.convertToFormat(QImage::Format_RGB32);
+    m_dibFormat.clear();
     return m_image.isNull() ? FALSE : TRUE;
+}
+
+BOOL CBitmap::CreateFromDib(const BITMAPINFO* info, const void* bits, size_t bitsSize) {
+    if (!info) return FALSE;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const size_t pixels = DibImageSize(h);
+    if (!pixels || h.biSize != sizeof(BITMAPINFOHEADER)) return FALSE;
+    QImage image;
+    if (bits) {
+        if (!DibToImage(info, bits, bitsSize, &image)) return FALSE;
+    } else {
+        image = QImage(h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, QImage::Format_RGB32);
+        if (image.isNull()) return FALSE;
+        image.fill(Qt::black);
+    }
+    const size_t formatBytes = sizeof(BITMAPINFOHEADER) + DibColorBytes(h);
+    std::vector<uint8_t> format(formatBytes);
+    std::memcpy(format.data(), info, formatBytes);
+    Release();
+    m_image = std::move(image);
+    m_dibFormat = std::move(format);
+    return TRUE;
+}
+
+const BITMAPINFO* CBitmap::GetDibFormat() const {
+    return m_dibFormat.empty() ? nullptr : reinterpret_cast<const BITMAPINFO*>(m_dibFormat.data());
 }
 
 }  // namespace ui

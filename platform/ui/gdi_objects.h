@@ -1,5 +1,6 @@
 #pragma once
 // Colours, pens, brushes, fonts and bitmaps in GDI terms over Qt.
+#include "platform/ui/dib.h"
 #include "platform/ui/ui_defs.h"
 #include "platform/win/zr_export.h"
 
@@ -7,6 +8,9 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+
+#include <cstdint>
+#include <vector>
 
 namespace ui {
 
@@ -114,6 +118,13 @@ public:
     // Any picture file Qt reads (BMP among them); FALSE when it is not one.
     BOOL LoadFromFile(const QString& path);
     BOOL FromImage(const QImage& image);
+    // A bitmap that keeps the DIB format it is made in (1, 4 or 8 bits with
+    // its colour table, 16 bits 5-5-5 or bit fields, 24, 32; top-down or
+    // bottom-up), as a DIB section does: GetDIBits answers in that format.
+    // `bits` null: black. FALSE for a bad header or too few bytes.
+    BOOL CreateFromDib(const BITMAPINFO* info, const void* bits, size_t bitsSize);
+    // The header and colours it was made with; null for other bitmaps.
+    const BITMAPINFO* GetDibFormat() const;
     void DeleteObject();
     bool IsNull() const { return m_image.isNull(); }
     SIZE GetSize() const { return SIZE{m_image.width(), m_image.height()}; }
@@ -124,6 +135,7 @@ private:
     friend class CDC;
     void Release();  // a context still drawing into it lets go
     QImage m_image;
+    std::vector<uint8_t> m_dibFormat;  // header and colours, empty when not a DIB
     class CDC* m_pSelectedInto = nullptr;
 };
 

@@ -134,6 +134,11 @@ InstallSettings Read(const std::string& path) {
             from = to + 1;
         }
     }
+    if (auto t = text("Disc", "PseudoDiscSize")) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(t->c_str(), &end, 10);
+        if (!t->empty() && end && *end == 0) v.pseudoDiscBytes = n; else note("PseudoDiscSize");
+    }
     if (auto t = text("Diagnostics", "FrameRateShow")) {
         if (IsKeyCode(*t)) v.diagnosticShowCode = *t; else note("FrameRateShow");
     }

@@ -25,6 +25,7 @@ struct InstallSettings {
     std::string exportRoot;                    // stands for "ZR Exported Files" on the working drive
     std::string tempExportFolder;              // stands for "C:\ZR Temp Exported files"
     std::vector<std::string> discDrives;       // disc-writer drive addresses (libburn, "stdio:/path" too)
+    uint64_t pseudoDiscBytes = 0;              // size of the disc a stdio: pseudo drive stands for; 0 = its file system's room
     std::string diagnosticShowCode;            // key codes of the frame-rate display
     std::string diagnosticCountCode;
     std::string diagnosticEndCode;

@@ -93,14 +93,18 @@ std::optional<std::string> TestClient::ReadText(int timeoutMs) {
 }
 
 std::optional<std::vector<uint8_t>> TestClient::ReadBlock(int timeoutMs) {
+    // The time-out bounds the wait for a block to begin. Once its first byte
+    // is here the whole block is read (within a bound of its own), so that a
+    // short wait never leaves half a block behind to be taken as the next.
+    constexpr int kBlockMs = 5000;
+    pollfd pf{m_fd, POLLIN, 0};
+    if (poll(&pf, 1, timeoutMs) <= 0) return std::nullopt;
     uint8_t len[4];
-    const int64_t deadline = NowMs() + timeoutMs;
-    if (!ReadExact(len, 4, timeoutMs)) return std::nullopt;
+    if (!ReadExact(len, 4, kBlockMs)) return std::nullopt;
     const uint32_t n = (uint32_t{len[0]} << 24) | (uint32_t{len[1]} << 16) | (uint32_t{len[2]} << 8) | len[3];
     if (n > (64u << 20)) return std::nullopt;
     std::vector<uint8_t> out(n);
-    const int64_t left = deadline - NowMs();
-    if (n && (left <= 0 || !ReadExact(out.data(), n, static_cast<int>(left)))) return std::nullopt;
+    if (n && !ReadExact(out.data(), n, kBlockMs)) return std::nullopt;
     return out;
 }
 

@@ -9,4 +9,8 @@ namespace art {
 // Image/Loss.bmp and Image/displayback.bmp (320 x 240).
 bool WriteSetupPreviewArt(const QString& outFolder);
 
+// The 25-image strip of the trees (16 x 16 each, black masked):
+// res/157.bmp.
+bool WriteTreeImagesArt(const QString& outFolder);
+
 }  // namespace art

@@ -514,9 +514,22 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
         }
         c->stateCv.notify_all();
         Send(c, "220", Word(mask));
+    } else if (m.code == "816") {
+        HandleExport(c, m);
+    } else if (m.code == "818") {
+        Log("connection " + std::to_string(c->id) + ": export stopped");
     } else if (m.code != "802" && m.code != "240") {
         Log("connection " + std::to_string(c->id) + ": no answer for " + m.code);
     }
+}
+
+void CTkRecorder::HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m) {
+    TkExportRequest request;
+    if (!ParseExportRequest(m.body, &request)) return Close(c, "816 that cannot be read");
+    int endCode = 0;
+    for (const TkExportChunk& chunk : BuildExportStream(m_scenario.exportStream, request, &endCode))
+        Send(c, "817", ExportChunkBody(chunk));
+    if (endCode >= 0) Send(c, "819", Word(uint32_t(endCode)));
 }
 
 void CTkRecorder::SendLiveFrame(const std::shared_ptr<Connection>& c, int camera) {

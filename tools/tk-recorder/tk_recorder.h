@@ -85,6 +85,7 @@ private:
     void Handle(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleLogin(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleAudioLink(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    void HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& body);
     bool Write(const std::shared_ptr<Connection>& c, const uint8_t* data, size_t n, size_t piece);
     void Close(const std::shared_ptr<Connection>& c, const std::string& why);

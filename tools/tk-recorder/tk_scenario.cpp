@@ -383,6 +383,23 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
     }
     if (key == "max-connections") return SetInt(key, value, 1, 256, &s.maxConnections, error);
     if (key == "quiet") return SetBool(key, value, &s.quiet, error);
+    if (key == "export-model") {
+        if (value.empty() || value.size() > 8) return Fail(error, "export-model: 1 to 8 characters");
+        s.exportStream.model = value;
+        return true;
+    }
+    if (key == "export-version") return SetInt(key, value, 0, 5, &s.exportStream.version, error);
+    if (key == "export-records") return SetInt(key, value, 1, 100000, &s.exportStream.records, error);
+    if (key == "export-head-rewrite") return SetBool(key, value, &s.exportStream.headRewrite, error);
+    if (key == "export-fault") {
+        using F = TkExport::Fault;
+        if (value == "none") s.exportStream.fault = F::None;
+        else if (value == "no-data") s.exportStream.fault = F::NoData;
+        else if (value == "fail") s.exportStream.fault = F::Fail;
+        else if (value == "stall") s.exportStream.fault = F::Stall;
+        else return Fail(error, "export-fault: none, no-data, fail or stall");
+        return true;
+    }
     return Fail(error, "unknown setting '" + key + "'");
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <set>
+
+#include "tools/tk-recorder/tk_export.h"
 #include <string>
 #include <vector>
 
@@ -96,6 +98,7 @@ struct TkScenario {
     std::string unknownCode = "999";
     int maxConnections = 32;
     bool quiet = false;              // no log lines on standard error
+    TkExport exportStream;           // what "816" is answered with
 
     TkScenario();
     // Little-endian record words, as the client derives it from "422".

@@ -149,11 +149,15 @@ int VeltroProtocol::Login(STREAM_SESSION& s, const VeltroMessage& m) {
         ReplyCode(s, p.errcode ? p.errcode : 1);
         return -1;
     }
-    if (os_reply_text(s.sock, "errcode=0\nkey=%" PRIx64 "\ntimeout=%u", static_cast<uint64_t>(p.key),
-                      static_cast<unsigned>(s.timeout)) <= 0)
-        return -1;
+    // The key is live before the client reads it: it may attach a second
+    // connection the moment the reply arrives.
     s.key = p.key;
     HoldKey(s, p.key);
+    if (os_reply_text(s.sock, "errcode=0\nkey=%" PRIx64 "\ntimeout=%u", static_cast<uint64_t>(p.key),
+                      static_cast<unsigned>(s.timeout)) <= 0) {
+        ReleaseKey(s);
+        return -1;
+    }
     s.server->SetState(s, SESSION_STATE_LOGGED_IN);
     return 0;
 }

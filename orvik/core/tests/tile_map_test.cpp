@@ -1,4 +1,5 @@
 #include "orvik/core/tile_map.h"
+#include "orvik/core/site_records.h"
 
 #include <gtest/gtest.h>
 

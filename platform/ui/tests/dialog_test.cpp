@@ -363,6 +363,22 @@ TEST(Edit, LimitPasswordReadOnly) {
     EXPECT_TRUE(pass.GetStyle() & ES_READONLY);
 }
 
+TEST(Edit, InputMethodSwitchedOffStaysOff) {
+    SettingsDlg dlg;
+    ASSERT_TRUE(dlg.Create(236));
+    CEdit port;
+    ASSERT_TRUE(port.Create(ES_NUMBER, RECT{0, 0, 80, 20}, &dlg, 2001));
+    EXPECT_TRUE(port.IsImeEnabled());
+    port.SetImeEnabled(FALSE);
+    EXPECT_FALSE(port.IsImeEnabled());
+    // Changing the echo mode does not switch it back on.
+    port.SetPasswordChar(u'*');
+    port.SetPasswordChar(0);
+    EXPECT_FALSE(port.IsImeEnabled());
+    port.SetImeEnabled(TRUE);
+    EXPECT_TRUE(port.IsImeEnabled());
+}
+
 }  // namespace
 
 #include "platform/ui/tool_bar.h"

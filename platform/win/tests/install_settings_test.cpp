@@ -74,6 +74,7 @@ TEST_F(InstallSettingsTest, FileOverridesEveryValue) {
                          "TempExport=/srv/tmp-export\r\n"
                          "[Disc]\r\n"
                          "Drives= stdio:/srv/disc.iso ;/dev/sr0;;\r\n"
+                         "PseudoDiscSize=4700000000\r\n"
                          "[Diagnostics]\r\n"
                          "FrameRateShow=ABCD\r\n");
     win::InstallSettings s;
@@ -90,6 +91,7 @@ TEST_F(InstallSettingsTest, FileOverridesEveryValue) {
     EXPECT_EQ(s.exportRoot, "/srv/exports");
     EXPECT_EQ(s.tempExportFolder, "/srv/tmp-export");
     EXPECT_EQ(s.discDrives, (std::vector<std::string>{"stdio:/srv/disc.iso", "/dev/sr0"}));
+    EXPECT_EQ(s.pseudoDiscBytes, 4700000000u);
     EXPECT_EQ(s.diagnosticShowCode, "ABCD");
     EXPECT_EQ(s.diagnosticEndCode, "TWEND");
     EXPECT_EQ(win::ExportRootFolder(), "/srv/exports");

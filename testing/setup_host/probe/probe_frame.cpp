@@ -31,6 +31,27 @@ BOOL CProbeFrame::OnInitDialog() {
     m_reboot.Create("Reboot recorder", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, RECT{192, 344, 352, 372}, this,
                     IDC_PROBE_REBOOT);
     m_reply.Create("", ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_LEFT, RECT{16, 384, 700, 460}, this, IDC_PROBE_REPLY);
+    m_calendar.Create(this, 392, 40, 392 + 185, 40 + 180, {"S", "M", "T", "W", "T", "F", "S"});
+    m_grid.Create(ui::WS_VISIBLE, RECT{392, 236, 392 + 300, 236 + 110}, this, IDC_PROBE_GRID);
+    m_grid.InitListStyle(20, 13, FALSE, 18);
+    static const tagGridColumn kColumns[] = {{u"Camera", 80, 1}, {u"Frame rate", 110, 1}, {u"Quality", 100, 1}};
+    m_grid.AddColumn(kColumns, 3);
+    m_grid.SetRowCount(4);
+    static const QString kRates[] = {"30", "15", "7.5", "1"};
+    static const uint32_t kRateCodes[] = {30, 15, 8, 1};
+    static const QString kQualities[] = {"Highest", "High", "Normal", "Low"};
+    for (int r = 0; r < 4; ++r) {
+        m_grid.SetCellTextEx(QString("CH%1").arg(r + 1), 0, r, TRUE, FALSE);
+        m_grid.SetComboCellWithData(kRates, kRateCodes, 1, r, 4, r);
+        m_grid.SetComboCell(kQualities, 2, r, 4, 1, r == 3);  // the last row greyed
+    }
+    static const char* kChecks[] = {"Record", "Motion", "Sensor (disabled)", "Plain box"};
+    for (int i = 0; i < 4; ++i) {
+        m_checks[i].Create(kChecks[i], ui::WS_VISIBLE, RECT{392, 360 + 24 * i, 392 + 200, 380 + 24 * i}, this, IDC_PROBE_CHECK + i);
+        m_checks[i].SetCheck(i == 1 ? ui::BST_UNCHECKED : ui::BST_CHECKED);
+    }
+    m_checks[2].EnableWindow(FALSE);
+    m_checks[3].box_bitmap_id = 0;
     UpdateTitle();
     SetTimer(kRedrawTimer, 100);
     return TRUE;

@@ -1,8 +1,12 @@
 #pragma once
 // The probe's one window: the frame it announces to the host, with the
-// preview area, a button for each library-to-host request and the text of
-// the last verification reply.
+// preview area, a button for each library-to-host request, the text of the
+// last verification reply, and the shared controls: the month calendar, a
+// grid list with combo cells and strip-painted check boxes.
 #include "common/setup_entry/device_info.h"
+#include "common/controls/dvr_check_box.h"
+#include "common/controls/grid_list.h"
+#include "common/setup_pages/setup_calendar_wnd.h"
 #include "common/setup_pages/setup_preview.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
@@ -20,6 +24,8 @@ enum : UINT {
     IDC_PROBE_VERIFY = 2002,
     IDC_PROBE_REBOOT = 2003,
     IDC_PROBE_REPLY = 2004,
+    IDC_PROBE_GRID = 2005,
+    IDC_PROBE_CHECK = 2010,  // to 2013
 };
 constexpr UINT_PTR kRedrawTimer = 1;
 
@@ -58,6 +64,9 @@ private:
     ui::CButton m_verify;
     ui::CButton m_reboot;
     ui::CStatic m_reply;
+    setup_pages::CSetupCalendarWnd m_calendar;
+    CExtGridList m_grid;
+    CDvrCheckBox m_checks[4];
     int m_camera = 0;
     int m_page = 0;
     std::string m_lastReply;

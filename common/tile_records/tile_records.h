@@ -1,15 +1,12 @@
 #pragma once
-// Records of the display tiles that the multi-window library receives by
-// address: fixed-width fields in the stored order, sizes held by asserts.
+// Records of the display tiles that the main program hands to the
+// multi-window library by address: fixed-width fields in the stored order,
+// sizes held by asserts. Both sides include this one header.
 #include <cstddef>
 #include <cstdint>
 
-namespace orvik {
-
 constexpr int TILE_COUNT = 64;
 constexpr int OUTPUT_PANE_COUNT = 36;
-constexpr int MAX_SITES = 300;
-constexpr int MAX_CAMERAS = 24;
 
 // Tile states; other values are set by the receive side.
 enum : int32_t {
@@ -51,5 +48,3 @@ struct tagMWindowInfo {
 };
 static_assert(sizeof(tagMWindowInfo) == 8 + 36 * 16 + 36 * 104);
 static_assert(offsetof(tagMWindowInfo, entries) == 8 && offsetof(tagMWindowInfo, osd) == 8 + 36 * 16);
-
-}  // namespace orvik

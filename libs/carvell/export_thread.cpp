@@ -1,0 +1,395 @@
+#include "libs/carvell/export_thread.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+#include "libs/carvell/disc_destination.h"
+#include "libs/carvell/export_names.h"
+#include "platform/win/message_target.h"
+#include "platform/win/sync.h"
+#include "platform/win/text_codec.h"
+#include "platform/win/win_paths.h"
+#include "platform/win/worker_thread.h"
+
+namespace carvell {
+
+// The worker: its message loop blocks in GetMessage and hands the registered
+// export message to the thread object.
+class CExportWorker : public win::CWorkerThread {
+public:
+    explicit CExportWorker(CExportThread& owner) : m_owner(owner) {}
+    win::BOOL InitInstance() override {
+        win::SetEvent(m_owner.m_wake);
+        return TRUE;
+    }
+    void OnThreadMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM) override {
+        if (msg != ExportThreadMessage()) return;
+        if (wParam == EXPORT_MSG_EXPORT) m_owner.OnExport();
+        else if (wParam == EXPORT_MSG_STOP) m_owner.OnExportStop();
+        win::SetEvent(m_owner.m_wake);
+    }
+
+private:
+    CExportThread& m_owner;
+};
+
+namespace {
+
+std::string Dest(const tagEXPORT_LISTS& job) { return win::MapWindowsPath(WideField(job.szDestFolder, 260)); }
+
+}  // namespace
+
+int32_t ExportProgress(int32_t previous, uint32_t timeStamp, uint32_t start, uint32_t end, uint32_t chunkType) {
+    if (!timeStamp || !start || !end || (chunkType & 0xFF) != EXPORT_CHUNK_DATA) return previous;
+    if (end == start) return -1;
+    uint32_t p = (timeStamp - start) * 100u / (end - start);
+    if (p == 100) p = 99;
+    const int32_t signedP = int32_t(p);
+    if (signedP < 0 || signedP > 100 || signedP <= previous) return previous;
+    return signedP;
+}
+
+CExportThread::CExportThread(CExportQueue* queue, unsigned streamTimeoutMs)
+    : m_wake(win::CreateEvent(nullptr, FALSE, FALSE, nullptr)), m_queue(queue), m_streamTimeoutMs(streamTimeoutMs),
+      m_writer(std::make_unique<CEXTSave>()) {}
+
+CExportThread::~CExportThread() {
+    Destroy();
+    m_writer.reset();
+    if (m_wake) win::CloseHandle(m_wake);
+}
+
+void CExportThread::FreeJob(tagEXPORT_LISTS* job) {
+    if (!job) return;
+    // The export password does not outlive its record.
+    volatile uint8_t* p = job->password;
+    for (size_t i = 0; i < sizeof job->password; ++i) p[i] = 0;
+    delete job;
+}
+
+int CExportThread::Create() {
+    Destroy();
+    if (m_writer) m_writer->OpenFS();
+    return CreateThread();
+}
+
+void CExportThread::Destroy() {
+    DestroyThread();
+    if (m_writer) m_writer->CloseFS();
+    std::lock_guard<std::mutex> g(m_jobLock);
+    for (auto* job : m_jobs) FreeJob(job);
+    m_jobs.clear();
+}
+
+int CExportThread::CreateThread() {
+    DestroyThread();
+    auto worker = std::make_unique<CExportWorker>(*this);
+    win::ResetEvent(m_wake);
+    if (!worker->CreateThread()) return 0;
+    m_worker = std::move(worker);
+    win::WaitForSingleObject(m_wake, win::INFINITE);
+    win::ResetEvent(m_wake);
+    return 1;
+}
+
+void CExportThread::DestroyThread() {
+    m_running.store(0);
+    if (m_queue) {
+        m_queue->SetStatusQueueAdd(EXPQU_STOPPED);
+        m_queue->SetStatusQueueGet(EXPQU_STOPPED);
+        m_queue->Wake();
+    }
+    if (!m_worker) return;
+    // A disc write ends by its cancel; the worker is never ended by force.
+    CancelMediaWrite();
+    m_worker->QuitAndJoin(win::INFINITE);
+    m_worker.reset();
+}
+
+int CExportThread::AddJob(tagEXPORT_LISTS* job) {
+    std::lock_guard<std::mutex> g(m_jobLock);
+    m_jobs.push_back(job);
+    return 0;
+}
+
+int CExportThread::RemoveJob(int index) {
+    std::lock_guard<std::mutex> g(m_jobLock);
+    if (index < 0 || size_t(index) >= m_jobs.size()) return -1;
+    FreeJob(m_jobs[size_t(index)]);
+    m_jobs.erase(m_jobs.begin() + index);
+    return 0;
+}
+
+int CExportThread::GetJobCount() const {
+    std::lock_guard<std::mutex> g(m_jobLock);
+    return int(m_jobs.size());
+}
+
+tagEXPORT_LISTS* CExportThread::GetJobItem(int index) const {
+    std::lock_guard<std::mutex> g(m_jobLock);
+    return index >= 0 && size_t(index) < m_jobs.size() ? m_jobs[size_t(index)] : nullptr;
+}
+
+void CExportThread::SetJobItem(int index, tagEXPORT_LISTS* job) {
+    std::lock_guard<std::mutex> g(m_jobLock);
+    if (index >= 0 && size_t(index) < m_jobs.size()) m_jobs[size_t(index)] = job;
+}
+
+int CExportThread::GetCurrJobStatus(int* status) const {
+    const int index = m_current.load();
+    std::lock_guard<std::mutex> g(m_jobLock);
+    if (index < 0 || size_t(index) >= m_jobs.size()) return -1;
+    if (status) *status = int(m_jobs[size_t(index)]->dwStatus);
+    return index;
+}
+
+int CExportThread::GetNextJobIndex() const {
+    const int current = m_current.load();
+    std::lock_guard<std::mutex> g(m_jobLock);
+    if (current < 0 || size_t(current) >= m_jobs.size()) return -1;
+    for (size_t i = size_t(current) + 1; i < m_jobs.size(); ++i) {
+        const uint32_t s = m_jobs[i]->dwStatus;
+        if (s == EXPORT_STATUS_FAILED || s == EXPORT_STATUS_READY) return int(i);
+    }
+    return -1;
+}
+
+int CExportThread::IsExport(int index) const {
+    std::lock_guard<std::mutex> g(m_jobLock);
+    if (index < 0 || size_t(index) >= m_jobs.size()) return 0;
+    const uint32_t s = m_jobs[size_t(index)]->dwStatus;
+    return s == EXPORT_STATUS_RUNNING || s == EXPORT_STATUS_MEDIA_WRITE ? 1 : 0;
+}
+
+int CExportThread::IsExport() const {
+    const int n = GetJobCount();
+    for (int i = 0; i < n; ++i)
+        if (IsExport(i)) return 1;
+    return 0;
+}
+
+int CExportThread::OnExportStart(int index) {
+    tagEXPORT_LISTS* job = GetJobItem(index);
+    if (!job) return 0;
+    const uint32_t s = job->dwStatus;
+    if (s != EXPORT_STATUS_FAILED && s != EXPORT_STATUS_READY && s != EXPORT_STATUS_CANCELLED) return 0;
+    m_current.store(index);
+    if (job->dwModelIndex == 11 || job->dwModelIndex == 12) return 1;  // the host writes this one itself
+    win::ResetEvent(m_wake);
+    if (m_worker) m_worker->PostThreadMessage(ExportThreadMessage(), EXPORT_MSG_EXPORT, 0);
+    win::WaitForSingleObject(m_wake, 100);
+    if (m_queue) m_queue->SetStatusQueueAdd(EXPQU_OPEN);
+    return 1;
+}
+
+int CExportThread::OnExportCancel(int index) {
+    if (!IsExport(index)) return 0;
+    m_running.store(0);
+    if (m_queue) m_queue->Wake();
+    win::ResetEvent(m_wake);
+    if (m_worker) m_worker->PostThreadMessage(ExportThreadMessage(), EXPORT_MSG_STOP, 0);
+    win::WaitForSingleObject(m_wake, 1000);
+    if (m_queue) m_queue->SetStatusQueueAdd(EXPQU_STOPPED);
+    return 1;
+}
+
+int CExportThread::CancelMediaWrite() {
+    if (m_mediaWriting.load() == 1) m_disc.CancelWrite();
+    return 0;
+}
+
+void CExportThread::DeleteFileW() {
+    if (!m_writer) return;
+    m_writer->EnforceCloseFile(0);
+    m_writer->DeleteCurrentFile();
+}
+
+int CExportThread::DeleteTempExportFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(win::TempExportFolder(), ec);
+    return 0;
+}
+
+int CExportThread::GetCurrExportFileState() {
+    const tagEXPORT_LISTS* job = GetCurrJobItem();
+    if (!job) return -1;
+    const std::string path = win::MapWindowsPath(WideField(job->szHostFilePath, 260));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return 5;
+    for (int attempt = 0; attempt <= 5; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!ec && size >= 1048576) return 0;
+    }
+    return 3;
+}
+
+void CExportThread::DeleteCurrExportFile() {
+    const tagEXPORT_LISTS* job = GetCurrJobItem();
+    if (!job) return;
+    std::error_code ec;
+    std::filesystem::remove(win::MapWindowsPath(WideField(job->szHostFilePath, 260)), ec);
+}
+
+bool CExportThread::DiscDestination(const tagEXPORT_LISTS& job) const { return IsDiscDestination(Dest(job)); }
+
+void CExportThread::OnExport() {
+    m_running.store(1);
+    const int index = m_current.load();
+    tagEXPORT_LISTS* job = GetJobItem(index);
+    if (!job) return;
+    int result = OnPreCheck(*job);
+    if (result == 0) result = OnStreamWrite(job);
+    if (result == EXPORT_RESULT_FINISHED && DiscDestination(*job)) {
+        result = OnMediaWrite(job);
+        DeleteTempExportFile();
+    }
+    OnStreamEnd(index, result);
+}
+
+int CExportThread::OnPreCheck(const tagEXPORT_LISTS& job) {
+    return CheckExportDirectory(Dest(job)) ? 0 : int(EXPORT_RESULT_NO_FOLDER);
+}
+
+int CExportThread::CheckExportDirectory(const std::string& folder) {
+    if (IsDiscDestination(folder)) return 1;  // a drive root
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) return 1;
+    // Only a missing folder above it fails the check.
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno == ENOENT) return 0;
+    return 1;
+}
+
+int CExportThread::OnStreamWrite(tagEXPORT_LISTS* job) {
+    using Clock = std::chrono::steady_clock;
+    auto lastItem = Clock::now();
+    const auto timeout = std::chrono::milliseconds(m_streamTimeoutMs);
+    int result = 0;
+    bool timedOut = false;
+    while (result == 0) {
+        if (m_running.load() == 0) {
+            result = EXPORT_RESULT_STOPPED;
+            break;
+        }
+        tagEXPORTITEM* item = NewExportItem();
+        if (!item) return EXPORT_RESULT_OUT_OF_MEMORY;
+        if (m_queue && m_queue->GetItem(item) == 0) {
+            result = SaveExportData(job, *item);
+            lastItem = Clock::now();
+        } else {
+            const auto waited = Clock::now() - lastItem;
+            if (waited >= timeout) {
+                timedOut = true;
+                FreeExportItem(item);
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout - waited).count() + 1;
+            if (m_queue) m_queue->WaitForItem(unsigned(left));
+        }
+        FreeExportItem(item);
+    }
+    if (timedOut) {
+        UpdateExportListStatus(EXPORT_STATUS_FAILED, m_current.load(), EXPORT_RESULT_NO_DATA, 0);
+        return EXPORT_RESULT_NO_DATA;
+    }
+    return result;
+}
+
+int CExportThread::SaveExportData(tagEXPORT_LISTS* job, const tagEXPORTITEM& item) {
+    const _tagExportChunk chunk = MakeExportChunk(*job, item);
+    int result = EXPORT_RESULT_OK;
+    if (m_writer) {
+        if (item.dwChannel == 0) {
+            m_writer->DeleteCurrentFile();
+            result = EXPORT_RESULT_NO_DATA;
+        } else {
+            result = m_writer->SaveData(chunk, item.pData, item.dwIpCameraMask);
+        }
+    }
+    uint32_t status = result == EXPORT_RESULT_OK         ? EXPORT_STATUS_RUNNING
+                      : result == EXPORT_RESULT_FINISHED ? EXPORT_STATUS_COMPLETE
+                                                         : EXPORT_STATUS_FAILED;
+    int32_t progress = job->nProgress;
+    if (status == EXPORT_STATUS_RUNNING)
+        progress = ExportProgress(progress, item.dwTimeStamp, job->dwProgressStart, job->dwProgressEnd,
+                                  item.dwChunkType);
+    if (status == EXPORT_STATUS_COMPLETE && DiscDestination(*job)) {
+        sorrel::CIMControl check;
+        int index = 0;
+        if (check.GetWriterIndex(job->szDestFolder, &index) == 0) status = EXPORT_STATUS_MEDIA_WRITE;
+    }
+    UpdateExportListStatus(status, m_current.load(), uint32_t(result), progress);
+    return result;
+}
+
+void CExportThread::UpdateExportListStatus(uint32_t status, int index, uint32_t result, int32_t progress) {
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> g(m_jobLock);
+        if (index < 0 || size_t(index) >= m_jobs.size()) return;
+        tagEXPORT_LISTS* job = m_jobs[size_t(index)];
+        changed = job->dwStatus != status || job->dwResult != result || job->nProgress != progress;
+        job->dwStatus = status;
+        job->dwResult = result;
+        job->nProgress = progress;
+    }
+    const win::HWND dialog = m_dialog.load();
+    if (changed && dialog) win::PostMessage(dialog, WM_EXPORT_UPDATE_LIST, win::WPARAM(index), 0);
+}
+
+int CExportThread::OnMediaWrite(tagEXPORT_LISTS* job) {
+    const int current = m_current.load();
+    // A disc that cannot be reached or measured ends the job failed.
+    auto failed = [&](uint32_t code) {
+        UpdateExportListStatus(EXPORT_STATUS_FAILED, current, code, -1);
+        return int(code);
+    };
+    int index = 0;
+    if (m_disc.GetWriterIndex(job->szDestFolder, &index) != 0) return failed(EXPORT_RESULT_DISC_FAILED);
+    int type = 0;
+    if (m_disc.GetMediaType(index, &type) != 0) return failed(EXPORT_RESULT_DISC_FAILED);
+    unsigned long free = 0;
+    if (m_disc.GetMediaFreeSpace(index, &free) != 0 || !m_writer) return failed(EXPORT_RESULT_DISC_FAILED);
+    // One unit: bytes (free is sectors x 2).
+    const int64_t needed = m_writer->GetFolderSize(m_writer->GetTempPathW());
+    const int64_t room = int64_t(free / 2) * 2048;
+    if (room < needed) return failed(EXPORT_RESULT_NO_DISC_SPACE);
+
+    UpdateExportListStatus(EXPORT_STATUS_MEDIA_WRITE, current, EXPORT_RESULT_OK, -1);
+    m_mediaWriting.store(1);
+    m_disc.SetUpdateStatus(UpdateMediaWriteStatus);
+    // A cancel asked for before the write began still stops it.
+    if (m_running.load() == 0) m_disc.CancelWrite();
+    const unsigned long r = m_disc.WriteDirToMedia(index, m_writer->GetTempPathW().c_str());
+    m_mediaWriting.store(0);
+    uint32_t status = EXPORT_STATUS_FAILED, code = EXPORT_RESULT_DISC_FAILED;
+    if (r == sorrel::IMC_OK) {
+        status = EXPORT_STATUS_COMPLETE;
+        code = EXPORT_RESULT_FINISHED;
+    } else if (r == sorrel::IMC_CANCELLED || r == sorrel::IMC_IMPORT || r == sorrel::IMC_ADD_TREE) {
+        status = EXPORT_STATUS_CANCELLED;
+        code = EXPORT_RESULT_STOPPED;
+    }
+    UpdateExportListStatus(status, current, code, -1);
+    return int(code);
+}
+
+void CExportThread::UpdateMediaWriteStatus(int32_t, int32_t) {}
+
+void CExportThread::OnStreamEnd(int index, int result) {
+    win::WPARAM next = EXPORT_NEXT_CANCEL;
+    if (result == EXPORT_RESULT_NO_DATA || result == EXPORT_RESULT_FINISHED) next = EXPORT_NEXT_START;
+    else if (result == EXPORT_RESULT_STOPPED) return;
+    const win::HWND dialog = m_dialog.load();
+    if (dialog) win::PostMessage(dialog, WM_EXPORT_NEXT_JOB, next, win::LPARAM(index));
+}
+
+void CExportThread::OnExportStop() {
+    if (m_queue) m_queue->flush();
+}
+
+}  // namespace carvell

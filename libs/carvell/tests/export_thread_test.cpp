@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "imports/yarrik/common_api.h"
+#include "libs/carvell/export_thread.h"
+#include "platform/win/install_settings.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/message_target.h"
+#include "platform/win/text_codec.h"
+#include "testing/export_host/export_host.h"
+#include "testing/export_host/recorder_export.h"
+#include "tools/tk-recorder/tk_recorder.h"
+#include "testing/support/file_bytes.h"
+#include "testing/support/scoped_env.h"
+#include "testing/support/temp_folder.h"
+
+namespace carvell {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+constexpr uint32_t kStart = 1706702400;  // 2024-01-31 12:00 UTC
+
+// The dialog's window: keeps what the thread posts to it.
+class DialogWindow : public win::CMessageTarget {
+public:
+    struct Posted {
+        win::UINT msg;
+        win::WPARAM wParam;
+        win::LPARAM lParam;
+    };
+    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
+        posted.push_back({msg, wParam, lParam});
+        return 0;
+    }
+    // Handles messages until the thread tells the end of a job; false after
+    // a minute without it.
+    bool WaitForJobEnd(Posted* end) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        size_t seen = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            win::MSG m;
+            while (win::PeekMessage(&m, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
+            for (; seen < posted.size(); ++seen)
+                if (posted[seen].msg == WM_EXPORT_NEXT_JOB) {
+                    *end = posted[seen];
+                    posted.erase(posted.begin(), posted.begin() + long(seen) + 1);
+                    return true;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    std::vector<Posted> posted;
+};
+
+exp_writer::CExpTestWriter Recording(uint32_t firstWord = 0, uint32_t records = 10, const char* model = "TK2555") {
+    exp_writer::CExpTestWriter w(model, 4);
+    w.SetKeyFrameExtra(16);
+    w.SetTimeZone(1, {});
+    for (uint32_t n = 0; n < records; ++n) {
+        exp_writer::ExpWriterRecord r;
+        r.type = 1;
+        r.frameKind = n % 5 ? 1 : 0;
+        r.time = firstWord ? firstWord + n : kStart + n;
+        r.payload.assign(200 + n, uint8_t(n));
+        w.Add(r);
+    }
+    return w;
+}
+
+int ExpDump(const std::string& file) { return std::system(("./tavelo-expdump '" + file + "' > /dev/null 2>&1").c_str()); }
+
+class ExportThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tzset();
+        WriteSettings(0);
+        CCommonAPI::SetCheckServerTime(1);
+        ASSERT_TRUE(dialog.Create());
+        thread.SetParent(dialog.GetSafeHwnd());
+        ASSERT_EQ(thread.Create(), 1);
+    }
+    void TearDown() override {
+        thread.Destroy();
+        dialog.Destroy();
+        win::SetInstallSettingsFile("");
+    }
+    void WriteSettings(uint64_t discBytes) {
+        const std::string ini = dir / "install.ini";
+        std::ofstream out(ini);
+        out << "[Folders]\nTempExport=" << Temp() << "\n[Disc]\nDrives=" << Disc() << "\n";
+        if (discBytes) out << "PseudoDiscSize=" << discBytes << "\n";
+        out.close();
+        win::SetInstallSettingsFile(ini);
+    }
+    std::string Out() const { return dir / "out"; }
+    std::string Temp() const { return dir / "temp"; }
+    std::string Disc() const { return "stdio:" + (dir / "disc.iso"); }
+
+    // Adds a job, starts it, offers the stream and waits for its end.
+    DialogWindow::Posted Run(const tagEXPORT_LISTS& record, const std::vector<export_host::StreamChunk>& chunks,
+                             uint32_t channel = 1) {
+        auto* job = new tagEXPORT_LISTS(record);
+        thread.AddJob(job);
+        const int index = thread.GetJobCount() - 1;
+        EXPECT_EQ(thread.OnExportStart(index), 1);
+        export_host::CStreamProducer producer(queue, chunks, channel, 0, true);
+        DialogWindow::Posted end{};
+        EXPECT_TRUE(dialog.WaitForJobEnd(&end));
+        producer.Join();
+        EXPECT_EQ(end.lParam, index);
+        return end;
+    }
+
+    testutil::ScopedEnv tz{"TZ", "UTC"};
+    testutil::TempFolder dir{"carvell-thread"};
+    DialogWindow dialog;
+    CExportQueue queue{16};
+    CExportThread thread{&queue, 300};
+};
+
+TEST_F(ExportThreadTest, FolderJobEndsCompleteWithTheStreamStored) {
+    const auto w = Recording();
+    auto job = export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart);
+    job.dwProgressStart = kStart;
+    job.dwProgressEnd = kStart + 10;
+    const auto end = Run(job, export_host::CutExport(w));
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_START);
+    const tagEXPORT_LISTS* done = thread.GetJobItem(0);
+    EXPECT_EQ(done->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+    EXPECT_EQ(done->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+    EXPECT_EQ(done->nProgress, 90);  // the last record's stamp is 9 s into 10
+    const std::string file = Out() + "/20240131/Lobby_CH01_D_20240131_1200.exp";
+    EXPECT_EQ(testutil::ReadBytes<Bytes>(file), w.Bytes());
+    EXPECT_EQ(ExpDump(file), 0);
+    EXPECT_FALSE(thread.IsExport());
+}
+
+TEST_F(ExportThreadTest, AviJobLeavesTheAvi) {
+    Run(export_host::Job("Gate", Out(), EXPORT_FORMAT_AVI_ZR, kStart),
+        export_host::CutExport(Recording(0, 10, "TPS4555")));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+    EXPECT_TRUE(fs::exists(Out() + "/20240131/Gate_CH01_D_20240131_1200.avi"));
+    EXPECT_FALSE(fs::exists(Out() + "/20240131/Gate_CH01_D_20240131_1200_temp.exp"));
+}
+
+TEST_F(ExportThreadTest, DiscJobWritesTheDayFolderToTheDiscAndEmptiesTheTemporaryFolder) {
+    const auto w = Recording();
+    const auto end = Run(export_host::Job("Yard", Disc(), EXPORT_FORMAT_EXP, kStart), export_host::CutExport(w));
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_START);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+    EXPECT_FALSE(fs::exists(Temp()));
+    if (std::system("xorriso -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xorriso is not installed";
+    const std::string out = dir / "extracted";
+    ASSERT_EQ(std::system(("xorriso -osirrox on -indev '" + (dir / "disc.iso") + "' -extract / '" + out +
+                           "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string file = out + "/Yard_CH01_D_20240131_1200.exp";
+    EXPECT_EQ(testutil::ReadBytes<Bytes>(file), w.Bytes());
+    EXPECT_EQ(ExpDump(file), 0);
+}
+
+TEST_F(ExportThreadTest, DiscWithoutRoomEndsTheJobFailed) {
+    WriteSettings(2048 * 4);
+    const auto end =
+        Run(export_host::Job("Yard", Disc(), EXPORT_FORMAT_EXP, kStart), export_host::CutExport(Recording(0, 60)));
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DISC_SPACE));
+    EXPECT_FALSE(fs::exists(Temp()));
+    EXPECT_FALSE(fs::exists(dir / "disc.iso"));
+}
+
+TEST_F(ExportThreadTest, NoDataAndStallEndWithoutDataAndTheNextJobRuns) {
+    // The recorder answers channel -1: no data.
+    auto end = Run(export_host::Job("A", Out(), EXPORT_FORMAT_EXP, kStart), {{EXPORT_CHUNK_FILE_START, Bytes(64, 0)}},
+                   0);
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_START);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
+    // A recorder that stops sending: the stream times out.
+    auto stalled = export_host::CutExport(Recording());
+    stalled.resize(4);
+    end = Run(export_host::Job("B", Out(), EXPORT_FORMAT_EXP, kStart + 60), stalled);
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_START);
+    EXPECT_EQ(thread.GetJobItem(1)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(1)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
+    EXPECT_EQ(thread.GetJobItem(1)->nProgress, 0);
+    // The next job runs to its end.
+    Run(export_host::Job("C", Out(), EXPORT_FORMAT_EXP, kStart + 120), export_host::CutExport(Recording()));
+    EXPECT_EQ(thread.GetJobItem(2)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+}
+
+TEST_F(ExportThreadTest, MissingParentFolderFailsThePreCheck) {
+    const auto end = Run(export_host::Job("A", dir / "no/such/folder", EXPORT_FORMAT_EXP, kStart), {});
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_READY));  // left as the host set it
+}
+
+TEST_F(ExportThreadTest, JobListStartsOnlyStartableJobs) {
+    const uint32_t statuses[] = {EXPORT_STATUS_READY, EXPORT_STATUS_COMPLETE, EXPORT_STATUS_FAILED,
+                                 EXPORT_STATUS_RUNNING, EXPORT_STATUS_MEDIA_WRITE};
+    for (uint32_t s : statuses) {
+        auto* job = new tagEXPORT_LISTS(export_host::Job("A", Out(), EXPORT_FORMAT_EXP, kStart));
+        job->dwStatus = s;
+        thread.AddJob(job);
+    }
+    thread.SetCurrJobIndex(0);
+    EXPECT_EQ(thread.GetNextJobIndex(), 2);
+    thread.SetCurrJobIndex(4);
+    EXPECT_EQ(thread.GetNextJobIndex(), -1);
+    EXPECT_EQ(thread.IsExport(3), 1);
+    EXPECT_EQ(thread.IsExport(9), 0);
+    for (int i : {1, 3, 4}) EXPECT_EQ(thread.OnExportStart(i), 0) << i;
+    EXPECT_EQ(thread.GetCurrJobIndex(), 4);
+    thread.GetJobItem(2)->dwModelIndex = 11;  // the host writes this export itself
+    EXPECT_EQ(thread.OnExportStart(2), 1);
+    EXPECT_EQ(thread.GetCurrJobIndex(), 2);
+    int status = -1;
+    EXPECT_EQ(thread.GetCurrJobStatus(&status), 2);
+    EXPECT_EQ(status, int(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.RemoveJob(7), -1);
+    EXPECT_EQ(thread.RemoveJob(0), 0);
+    EXPECT_EQ(thread.GetJobCount(), 4);
+}
+
+TEST_F(ExportThreadTest, CancelStopsTheStreamAndFlushesTheQueue) {
+    auto* job = new tagEXPORT_LISTS(export_host::Job("A", Out(), EXPORT_FORMAT_EXP, kStart));
+    thread.AddJob(job);
+    ASSERT_EQ(thread.OnExportStart(0), 1);
+    auto chunks = export_host::CutExport(Recording());
+    chunks.resize(3);
+    export_host::OfferStream(queue, chunks, 1);
+    // Wait until the thread has marked the job running.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (thread.IsExport(0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(thread.IsExport(0), 1);
+    EXPECT_EQ(thread.OnExportCancel(0), 1);
+    EXPECT_EQ(queue.GetStatusQueueAdd(), EXPQU_STOPPED);
+    // The producer stops offering at once.
+    EXPECT_TRUE(export_host::OfferStream(queue, chunks, 1).stopped);
+    EXPECT_EQ(queue.isEmpty(), 1);
+}
+
+// The export runs against the simulated recorder: "816", then its "817"
+// chunks through the host's path into the queue.
+class RecorderExportTest : public ExportThreadTest {
+protected:
+    struct Outcome {
+        DialogWindow::Posted end{};
+        export_host::RecorderExportResult host;
+    };
+    Outcome Export(tk_recorder::TkExport::Fault fault, const std::string& folder, uint32_t start) {
+        tk_recorder::TkScenario s;
+        s.port = 0;
+        s.quiet = true;
+        s.exportStream.fault = fault;
+        s.exportStream.records = 24;
+        recorder = std::make_unique<tk_recorder::CTkRecorder>(s);
+        std::string error;
+        EXPECT_TRUE(recorder->Start(&error)) << error;
+        thread.AddJob(new tagEXPORT_LISTS(export_host::Job("Dvr", folder, EXPORT_FORMAT_EXP, start)));
+        const int index = thread.GetJobCount() - 1;
+        EXPECT_EQ(thread.OnExportStart(index), 1);
+        request.cameraMask = 1;
+        request.start = start;
+        request.end = start + 48;
+        Outcome o;
+        std::thread host([&] { o.host = export_host::RunRecorderExport(recorder->Port(), request, queue, true, 2000); });
+        const bool ended = dialog.WaitForJobEnd(&o.end);
+        if (o.host.endCode == 2 || !ended) {
+            // The host cancels a job that the recorder failed.
+            host.join();
+            thread.OnExportCancel(index);
+        } else {
+            host.join();
+        }
+        recorder->Stop();
+        return o;
+    }
+    std::unique_ptr<tk_recorder::CTkRecorder> recorder;
+    tk_recorder::TkExportRequest request;
+};
+
+TEST_F(RecorderExportTest, FolderJobStoresTheRecordersStream) {
+    const auto o = Export(tk_recorder::TkExport::Fault::None, Out(), kStart);
+    EXPECT_TRUE(o.host.loggedIn);
+    EXPECT_EQ(o.host.endCode, 0);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+    const std::string file = Out() + "/20240131/Dvr_CH01_D_20240131_1200.exp";
+    tk_recorder::TkExport sent;
+    sent.records = 24;
+    EXPECT_EQ(testutil::ReadBytes<Bytes>(file), tk_recorder::BuildExportFile(sent, 0, kStart, kStart + 48));
+    EXPECT_EQ(ExpDump(file), 0);
+}
+
+TEST_F(RecorderExportTest, NoDataFailsTheJobAndTheNextOneRuns) {
+    auto o = Export(tk_recorder::TkExport::Fault::NoData, Out(), kStart);
+    EXPECT_EQ(o.end.wParam, EXPORT_NEXT_START);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
+    o = Export(tk_recorder::TkExport::Fault::None, Out(), kStart + 60);
+    EXPECT_EQ(thread.GetJobItem(1)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+}
+
+TEST_F(RecorderExportTest, AStalledRecorderTimesOut) {
+    const auto o = Export(tk_recorder::TkExport::Fault::Stall, Out(), kStart);
+    EXPECT_EQ(o.host.chunks, 3u);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
+}
+
+TEST_F(RecorderExportTest, AFailedExportNeverCompletes) {
+    const auto o = Export(tk_recorder::TkExport::Fault::Fail, Out(), kStart);
+    EXPECT_EQ(o.host.endCode, 2);
+    EXPECT_NE(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+    EXPECT_FALSE(thread.IsExport());
+}
+
+TEST(ExportProgressRule, NeverFallsAndStopsAt99) {
+    int32_t p = -1;
+    std::vector<int32_t> seen;
+    for (uint32_t stamp : {1500u, 1400u, 2000u}) seen.push_back(p = ExportProgress(p, stamp, 1000, 2000, 0));
+    EXPECT_EQ(seen, (std::vector<int32_t>{50, 50, 99}));
+    EXPECT_EQ(ExportProgress(40, 1500, 1000, 1000, 0), -1);
+    EXPECT_EQ(ExportProgress(40, 1500, 1000, 2000, EXPORT_CHUNK_FILE_START), 40);
+    EXPECT_EQ(ExportProgress(40, 0, 1000, 2000, 0), 40);
+    EXPECT_EQ(ExportProgress(40, 500, 1000, 2000, 0), 40);  // before the start
+}
+
+}  // namespace
+}  // namespace carvell

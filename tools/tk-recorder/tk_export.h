@@ -1,0 +1,48 @@
+#pragma once
+// The recorder's side of an export: the "816" request, and the "817" chunks
+// of an export file of the asked camera and range (head, records, close, an
+// optional head rewrite, finish), made with the test writer of export files.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tk_recorder {
+
+struct TkExport {
+    std::string model = "TK2555";
+    uint32_t version = 4;
+    int records = 20;          // records of the file
+    bool headRewrite = false;  // a head rewrite (18) after the close
+    enum class Fault { None, NoData, Fail, Stall } fault = Fault::None;
+};
+
+struct TkExportRequest {
+    uint32_t cameraMask = 0;
+    int64_t start = 0;   // seconds since 1970 (UTC)
+    int64_t end = 0;
+    int layout = 1;      // 1: 40 bytes, 2: with the job's five extra words
+    uint8_t flag = 0;
+    uint8_t recorderTime = 0;
+};
+
+// Reads the plain "816" body; false when it is too short or its times are
+// not valid dates.
+bool ParseExportRequest(const std::vector<uint8_t>& body, TkExportRequest* out);
+// The "816" body for a request (the client's layout).
+std::vector<uint8_t> BuildExportRequest(const TkExportRequest& request);
+
+// The export file of one camera and range.
+std::vector<uint8_t> BuildExportFile(const TkExport& cfg, int camera, int64_t start, int64_t end);
+
+struct TkExportChunk {
+    uint32_t type;
+    uint32_t value;  // the camera counted from 0; 0xFFFFFFFF = no data
+    std::vector<uint8_t> data;
+};
+// What the recorder sends for a request, the faults of the scenario applied;
+// `endCode` receives the "819" code that follows (-1: none is sent).
+std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const TkExportRequest& request, int* endCode);
+// The "817" body of one chunk.
+std::vector<uint8_t> ExportChunkBody(const TkExportChunk& chunk);
+
+}  // namespace tk_recorder
