@@ -19,7 +19,7 @@
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/export_job.h"
 #include "orvik/core/net/server_control_tk.h"
-#include "orvik/core/tile_records.h"
+#include "orvik/core/site_records.h"
 
 namespace orvik {
 
