@@ -6,9 +6,9 @@
 
 namespace clienthost {
 
-int CRecordingViewHost::MessageBox(const std::u16string& text, win::UINT type) {
+int CRecordingViewHost::MessageBox(const std::u16string& text, const std::u16string& caption, win::UINT type) {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_boxes.push_back({text, type, true});
+    m_boxes.push_back({text, caption, type, true});
     if (m_answers.empty()) return orvik::box::IDOK;
     const int answer = m_answers.front();
     m_answers.pop_front();
@@ -17,8 +17,31 @@ int CRecordingViewHost::MessageBox(const std::u16string& text, win::UINT type) {
 
 void CRecordingViewHost::ShowMessageBox(const std::u16string& text, win::UINT type) {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_boxes.push_back({text, type, false});
+    m_boxes.push_back({text, {}, type, false});
 }
+
+int CRecordingViewHost::GetExportJobState(int site) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    auto it = m_exportState.find(site);
+    return it == m_exportState.end() ? 0 : it->second;
+}
+
+void CRecordingViewHost::DropExportJobs(int site) { Record("DropExportJobs " + std::to_string(site)); }
+void CRecordingViewHost::RefreshStatusBar() { Record("RefreshStatusBar"); }
+void CRecordingViewHost::StopPanePlayback(int site) { Record("StopPanePlayback " + std::to_string(site)); }
+
+void CRecordingViewHost::SetExportJobState(int site, int state) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_exportState[site] = state;
+}
+
+void CRecordingWindows::UpdateSiteItems(int site) { Record("UpdateSiteItems " + std::to_string(site)); }
+void CRecordingWindows::InvalidateChannel(int tile, win::BOOL erase) {
+    Record("InvalidateChannel " + std::to_string(tile) + " " + std::to_string(erase));
+}
+void CRecordingWindows::ClearTile(int tile) { Record("ClearTile " + std::to_string(tile)); }
+void CRecordingWindows::Redraw() { Record("Redraw"); }
+
 
 void CRecordingViewHost::QueueAnswer(int answer) {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -51,9 +74,10 @@ int CScriptedFacade::Login(std::string_view user, std::string_view password, int
     return result;
 }
 
-void CScriptedFacade::DisconnectSite(int site, int reason) {
+int CScriptedFacade::DisconnectSite(int site, int reason) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_disconnects.push_back({site, reason});
+    return 1;
 }
 
 void CScriptedFacade::QueueLoginResult(int result) {
@@ -80,12 +104,24 @@ int CTkFacade::Login(std::string_view user, std::string_view password, int site,
     return m_tk.Login(user, password, site, connectTimeoutSeconds);
 }
 
-void CTkFacade::DisconnectSite(int site, int) {
+int CTkFacade::DisconnectSite(int site, int reason) {
     orvik::CSiteInfo& store = m_tk.GetSiteStore();
     const auto connection = static_cast<win::UINT>(store.GetConnectHandle(site));
     store.SetConnectHandle(0, site);
     m_tk.CloseConnection(connection);
     store.SetConnectState(site, 0);
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_disconnects.push_back({site, reason});
+    }
+    orvik::CConnectionQueue* queue = m_tk.GetConnectionQueue();
+    if ((reason == 1 || reason == 3) && queue) queue->AddJob(site, orvik::JOB_RECONNECT);
+    return 1;
+}
+
+std::vector<RecordedDisconnect> CTkFacade::Disconnects() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_disconnects;
 }
 
 }  // namespace clienthost

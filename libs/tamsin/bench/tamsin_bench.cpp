@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "libs/tamsin/tamsin.h"
+#include "libs/tamsin/tests/bare_reader.h"
 #include "libs/tamsin/tests/loopback.h"
 #include "libs/tamsin/tests/receive_loop.h"
 

@@ -17,6 +17,7 @@ namespace box {
 constexpr win::UINT OK = 0x0;
 constexpr win::UINT OKCANCEL = 0x1;
 constexpr win::UINT YESNO = 0x4;
+constexpr win::UINT ICONQUESTION = 0x20;
 constexpr win::UINT ICONWARNING = 0x30;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
@@ -28,14 +29,47 @@ constexpr int IDNO = 7;
 class IViewHost {
 public:
     // Shows a message box on the GUI thread and waits for the answer
-    // (box::IDOK, box::IDCANCEL, ...). The caller must hold no lock that the GUI
-    // thread may need.
-    virtual int MessageBox(const std::u16string& text, win::UINT type) = 0;
+    // (box::IDOK, box::IDCANCEL, ...). The caller must hold no lock that
+    // the GUI thread may need.
+    virtual int MessageBox(const std::u16string& text, const std::u16string& caption, win::UINT type) = 0;
     // Shows a message box on the GUI thread without waiting for it.
     virtual void ShowMessageBox(const std::u16string& text, win::UINT type) = 0;
 
+    // The export the view hosts, for one site: 0 no job of the site (or no
+    // export hosted), 1 a job of the site waits, 2 a job of the site runs.
+    virtual int GetExportJobState(int site) = 0;
+    // The view's export hosting drops the site's jobs.
+    virtual void DropExportJobs(int site) = 0;
+    // The status bar shows the current site anew.
+    virtual void RefreshStatusBar() = 0;
+    // Stops a playback of the site in the playback pane (-1: whichever runs).
+    virtual void StopPanePlayback(int site) = 0;
+
 protected:
     ~IViewHost() = default;
+};
+
+// The site tree of the current mode.
+class ISiteTreeHost {
+public:
+    // The site's items show its state anew.
+    virtual void UpdateSiteItems(int site) = 0;
+
+protected:
+    ~ISiteTreeHost() = default;
+};
+
+// The display window of the tiles.
+class IDisplayWindowHost {
+public:
+    virtual void InvalidateChannel(int tile, win::BOOL erase) = 0;
+    // Empties the tile's picture.
+    virtual void ClearTile(int tile) = 0;
+    // Repaints the whole window.
+    virtual void Redraw() = 0;
+
+protected:
+    ~IDisplayWindowHost() = default;
 };
 
 // The search panel's tabs.

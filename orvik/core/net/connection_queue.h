@@ -30,8 +30,9 @@ class IConnectionFacade {
 public:
     // Logs in to the site's recorder with the job's user and password; 1 when logged in.
     virtual int Login(std::string_view user, std::string_view password, int site, int connectTimeoutSeconds) = 0;
-    // Reason 0: no reconnection follows.
-    virtual void DisconnectSite(int site, int reason) = 0;
+    // Reason 0: no reconnection follows; 1 or 3 (a lost link) queue one.
+    // 1, or 0 when the user chose to keep the site.
+    virtual int DisconnectSite(int site, int reason) = 0;
 
 protected:
     ~IConnectionFacade() = default;

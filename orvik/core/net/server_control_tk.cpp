@@ -503,6 +503,16 @@ int CServerControlTK::SendIpCamVerify(win::UINT connection, const uint8_t* block
     return Send(connection, TK_IPCAM_VERIFY, block, length - 1, false);
 }
 
+void CServerControlTK::DisconnectLostLink(win::UINT connection) {
+    if (connection == 0) return;
+    const int site = m_store.FindSiteByHandle(connection);
+    IConnectionFacade* facade = m_pFacade.load();
+    if (site >= 0 && facade)
+        facade->DisconnectSite(site, 3);
+    else
+        CloseConnection(connection);
+}
+
 int CServerControlTK::CloseConnection(win::UINT connection) {
     if (connection != 0 && m_pTamsin->IsValidConnection(connection) == 0) m_pTamsin->CloseConnection(connection);
     return 1;
@@ -614,7 +624,9 @@ void CServerControlTK::StartNetwork() {
     if (m_bNetworkStarted) return;
     m_bNetworkStarted = true;
     m_bStop.store(false);
-    const int threads = ReceiveThreadCount(static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads = m_parts.receiveThreads > 0
+                            ? std::min(m_parts.receiveThreads, kMaxReceiveThreads)
+                            : ReceiveThreadCount(static_cast<int>(std::thread::hardware_concurrency()));
     if (m_parts.makeReceiveThread) {
         for (int i = 0; i < threads; ++i) {
             std::unique_ptr<win::CWorkerThread> worker = m_parts.makeReceiveThread(*this, i);
@@ -641,6 +653,8 @@ void CServerControlTK::StopNetwork() {
     m_bStop.store(true);
     m_pAudioCapture.reset();
     win::ClockSleep(50);
+    // No read may stay armed into a receive area that its worker frees as it ends.
+    m_pTamsin->CloseAllConnection();
     for (size_t i = 0; i < m_receiveThreads.size(); ++i) m_pTamsin->PostCompletionStatus(0, 0, nullptr);
     if (m_pBackupWorker) m_pBackupWorker->PostThreadMessage(win::WM_QUIT, 0, 0);
 

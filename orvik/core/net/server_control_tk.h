@@ -28,12 +28,14 @@
 #include "libs/tamsin/tamsin.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/tk_protocol.h"
+#include "orvik/core/net/tk_reply_table.h"
 #include "platform/win/worker_thread.h"
 
 namespace orvik {
 
 class CSiteInfo;
 class CConnectionQueue;
+class IConnectionFacade;
 class CH264Decoder;
 class IViewHost;
 class ISearchTabsHost;
@@ -51,6 +53,7 @@ public:
 // have given it its owner and index, and resumes it. An empty maker starts
 // nothing of that kind.
 struct TkNetworkParts {
+    int receiveThreads = 0;  // 0: 2 x logical processors + 2, at most 10
     std::function<std::unique_ptr<win::CWorkerThread>(CServerControlTK& owner, int index)> makeReceiveThread;
     std::function<std::unique_ptr<win::CWorkerThread>(CServerControlTK& owner)> makeBackupWorker;
     std::function<std::unique_ptr<IAudioCapture>(CServerControlTK& owner)> makeAudioCapture;
@@ -96,6 +99,8 @@ public:
     void SetViewHost(IViewHost* host) { m_pViewHost.store(host); }
     void SetSearchTabsHost(ISearchTabsHost* host) { m_pSearchTabs.store(host); }
     void SetFrameFlags(CFrameFlags* flags) { m_pFrameFlags.store(flags); }
+    // The facade the receive side disconnects lost sites through.
+    void SetFacade(IConnectionFacade* facade) { m_pFacade.store(facade); }
     void SetLoginFailText(std::u16string text);
     // Log lines of the network layer (default: standard error).
     void SetLog(std::function<void(const std::string&)> log);
@@ -187,13 +192,19 @@ public:
     // 2 x logical processors + 2 receive threads (at most 10), the backup
     // search worker and the audio capture.
     void StartNetwork();
-    // Wakes and joins every receive thread and the backup worker. A thread
-    // still running after 10 s of the clock is reported and awaited; nothing
-    // is freed while one runs.
+    // Closes the connections still open, wakes and joins every receive
+    // thread and the backup worker. A thread still running after 10 s of
+    // the clock is reported and awaited; nothing is freed while one runs.
     void StopNetwork();
     static int ReceiveThreadCount(int logicalProcessors);
 
     // ---- state the receive side reads and writes ----
+    // Handlers of received codes; filled before StartNetwork.
+    CTkReplyTable& GetReplyTable() { return m_replies; }
+    // A lost or broken link: the site (if any) of the connection is
+    // disconnected through the facade with reason 3, or the connection
+    // is closed when there is no facade.
+    void DisconnectLostLink(win::UINT connection);
     CTamsin& GetTamsin() { return *m_pTamsin; }
     CSiteInfo& GetSiteStore() { return m_store; }
     const common::CBlowfishCipher& GetCipher() const { return m_cipher; }
@@ -236,6 +247,8 @@ private:
     std::atomic<IViewHost*> m_pViewHost{nullptr};
     std::atomic<ISearchTabsHost*> m_pSearchTabs{nullptr};
     std::atomic<CFrameFlags*> m_pFrameFlags{nullptr};
+    std::atomic<IConnectionFacade*> m_pFacade{nullptr};
+    CTkReplyTable m_replies;
     std::mutex m_textLock;
     std::u16string m_strLoginFail;
     std::function<void(const std::string&)> m_log;

@@ -1,0 +1,29 @@
+#include "testing/client_host/call_recorder.h"
+
+namespace clienthost {
+
+void CCallRecorder::SetResult(const std::string& name, int result) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_results[name] = result;
+}
+
+std::vector<std::string> CCallRecorder::Calls() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_calls;
+}
+
+bool CCallRecorder::Called(const std::string& prefix) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    for (const auto& c : m_calls)
+        if (c.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+int CCallRecorder::Record(const std::string& name, const std::string& args) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_calls.push_back(args.empty() ? name : name + " " + args);
+    auto it = m_results.find(name);
+    return it == m_results.end() ? 1 : it->second;
+}
+
+}  // namespace clienthost

@@ -1,0 +1,27 @@
+#pragma once
+// The record of a double's calls: each call as text ("Login 2",
+// "ClearTile 0", ...), answered with the scripted result of its name
+// (default 1).
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace clienthost {
+
+class CCallRecorder {
+public:
+    void SetResult(const std::string& name, int result);
+    std::vector<std::string> Calls();
+    bool Called(const std::string& prefix);
+
+protected:
+    int Record(const std::string& name, const std::string& args = {});
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+    std::map<std::string, int> m_results;
+};
+
+}  // namespace clienthost
