@@ -22,9 +22,17 @@ std::string RunDump(const std::string& args, int& status) {
 
 std::string Fixture(const std::string& name) { return std::string(ZR_SOURCE_DIR) + "/testing/data/pallant/" + name; }
 
+// A path in single quotes for the shell.
+std::string Quoted(const std::string& path) {
+    std::string q(1, '\'');
+    q += path;
+    q += '\'';
+    return q;
+}
+
 TEST(PallantDump, PrintsTheStandardFixture) {
     int status = -1;
-    const std::string out = RunDump("'" + Fixture("standard.ini") + "'", status);
+    const std::string out = RunDump(Quoted(Fixture("standard.ini")), status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("dialect: standard"), std::string::npos);
     EXPECT_NE(out.find("channel 0: name=\"Front door\""), std::string::npos) << out;
@@ -36,7 +44,7 @@ TEST(PallantDump, PrintsTheStandardFixture) {
 
 TEST(PallantDump, PrintsTheFourCameraFixture) {
     int status = -1;
-    const std::string out = RunDump("'" + Fixture("four_camera.ini") + "' --kind 11", status);
+    const std::string out = RunDump(Quoted(Fixture("four_camera.ini")) + " --kind 11", status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("dialect: four-camera"), std::string::npos);
     EXPECT_NE(out.find("channel 0: name=\"Lobby\" active=1 resolution=1 quality=3"), std::string::npos) << out;
@@ -63,7 +71,7 @@ bool Has(const std::string& out, const std::string& line) { return out.find(line
 TEST(PallantDump, PrintsTheBlockAsJson) {
     testutil::TempFolder folder("pallant-dump");
     int status = -1;
-    std::string out = RunDump("'" + Fixture("four_camera.ini") + "' --json", status);
+    std::string out = RunDump(Quoted(Fixture("four_camera.ini")) + " --json", status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(Has(out, "\"recordFpsBudget\": 0,")) << "TK8557 on kind 12";
     EXPECT_TRUE(Has(out, "\"cameras[0].name\": \"Lobby\","));
@@ -74,7 +82,7 @@ TEST(PallantDump, PrintsTheBlockAsJson) {
     EXPECT_FALSE(Has(out, "4321"));
 
     const std::string pal = Variant(folder, "standard.ini", "INPUTSOURCE", "1");
-    out = RunDump("'" + pal + "' --json", status);
+    out = RunDump(Quoted(pal) + " --json", status);
     EXPECT_TRUE(Has(out, "\"recordFpsBudget\": 400,"));
     EXPECT_TRUE(Has(out, "\"hddInfo[2]\": \"A\","));
     EXPECT_TRUE(Has(out, "\"sensorEvents[3].camera\": 2,"));
@@ -86,28 +94,28 @@ TEST(PallantDump, SetsFieldsAndSavesThem) {
     testutil::TempFolder folder("pallant-dump");
     const std::string path = Variant(folder, "standard.ini", "", "");
     int status = -1;
-    RunDump("'" + path + "' --set cameras[0].eventFps=0 --set 'cameras[1].name=Gate 2' --set ptz[0].protocol=-1 --save",
+    RunDump(Quoted(path) + " --set cameras[0].eventFps=0 --set 'cameras[1].name=Gate 2' --set ptz[0].protocol=-1 --save",
             status);
     EXPECT_EQ(status, 0);
     const std::string text = testutil::ReadBytes(path);
     EXPECT_TRUE(Has(text, "[CH0]\r\nActive=0\r\n"));
     EXPECT_TRUE(Has(text, "Name=Gate 2\r\n"));
     EXPECT_TRUE(Has(text, "Ptz_DevId=-1\r\n"));
-    const std::string out = RunDump("'" + path + "' --json", status);
+    const std::string out = RunDump(Quoted(path) + " --json", status);
     EXPECT_TRUE(Has(out, "\"cameras[1].name\": \"Gate 2\","));
 
-    RunDump("'" + path + "' --set no.such.field=1", status);
+    RunDump(Quoted(path) + " --set no.such.field=1", status);
     EXPECT_NE(status, 0);
-    RunDump("'" + path + "' --set cameras[0].quality=300", status);
+    RunDump(Quoted(path) + " --set cameras[0].quality=300", status);
     EXPECT_NE(status, 0);
 }
 
 TEST(PallantDump, RefusesWhatItCannotRead) {
     int status = 0;
     testutil::TempFolder folder("pallant-dump");
-    RunDump("'" + (folder / "missing.ini") + "'", status);
+    RunDump(Quoted(folder / "missing.ini"), status);
     EXPECT_NE(status, 0);
-    RunDump("'" + Fixture("standard.ini") + "' --kind 13", status);
+    RunDump(Quoted(Fixture("standard.ini")) + " --kind 13", status);
     EXPECT_NE(status, 0);
 }
 

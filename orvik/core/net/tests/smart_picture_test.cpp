@@ -16,12 +16,12 @@ namespace {
 
 // A "355" body: 12-byte head, stamp and info, then the picture.
 std::vector<uint8_t> Frame(const std::vector<uint8_t>& unit, uint32_t time, uint8_t codec, uint8_t kind) {
-    std::vector<uint8_t> frame(36, 0);
+    std::vector<uint8_t> frame(36 + unit.size(), 0);
     win::StoreLE32(frame.data(), time);
     frame[6] = codec;
     frame[7] = kind;
     win::StoreLE32(frame.data() + 8, static_cast<uint32_t>(24 + unit.size()));
-    frame.insert(frame.end(), unit.begin(), unit.end());
+    for (size_t i = 0; i < unit.size(); ++i) frame[36 + i] = unit[i];
     return frame;
 }
 
