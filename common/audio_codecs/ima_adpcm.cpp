@@ -27,6 +27,26 @@ struct Channel {
         index = std::clamp(index + kIndexTable[code], 0, 88);
         return int16_t(predictor);
     }
+
+    // The code whose step fractions come nearest the sample; the state then
+    // follows it as the decoder's does.
+    uint8_t Compress(int sample) {
+        int step = kStepTable[size_t(index)];
+        int diff = sample - predictor;
+        int code = 0;
+        if (diff < 0) {
+            code = 8;
+            diff = -diff;
+        }
+        for (int bit = 4; bit; bit >>= 1, step >>= 1) {
+            if (diff >= step) {
+                code |= bit;
+                diff -= step;
+            }
+        }
+        Expand(code);
+        return uint8_t(code);
+    }
 };
 
 // Data bytes of each channel in one block: whole 4-byte groups for two
@@ -91,4 +111,21 @@ int ImaAdpcmDecode(int16_t* out, const uint8_t* in, int length, int blockSize) {
         written += ImaAdpcmDecodeBlock(out + written / 2, in + pos, blockSize, 1);
     }
     return written;
+}
+
+std::vector<uint8_t> ImaAdpcmEncode(const int16_t* pcm, int samples, int blockSize) {
+    std::vector<uint8_t> out;
+    if (!pcm || samples <= 0 || blockSize < 5) return out;
+    const int perBlock = 1 + 2 * (blockSize - 4);
+    Channel ch{0, 0};
+    for (int at = 0; samples - at >= perBlock; at += perBlock) {
+        ch.predictor = pcm[at];
+        const uint16_t first = uint16_t(pcm[at]);
+        out.insert(out.end(), {uint8_t(first & 0xFF), uint8_t(first >> 8), uint8_t(ch.index), 0});
+        for (int i = at + 1; i < at + perBlock; i += 2) {
+            const uint8_t low = ch.Compress(pcm[i]);
+            out.push_back(uint8_t(low | ch.Compress(pcm[i + 1]) << 4));
+        }
+    }
+    return out;
 }

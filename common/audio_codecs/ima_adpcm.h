@@ -1,8 +1,9 @@
 #pragma once
-// IMA ADPCM decoding of blocks with a 4-byte header per channel (16-bit
+// IMA ADPCM coding of blocks with a 4-byte header per channel (16-bit
 // predictor, step index, reserved byte) followed by 4-bit codes, low nibble
 // first, in groups of 4 bytes per channel.
 #include <cstdint>
+#include <vector>
 
 // Decodes whole blocks of `blockSize` bytes, one channel, until fewer than
 // blockSize bytes remain (a trailing part block is not decoded). `out`
@@ -20,3 +21,9 @@ int ImaAdpcmBlockBytes(int blockSize, int channels);
 
 // Output bytes of ImaAdpcmDecode for `length` input bytes.
 int ImaAdpcmDecodedBytes(int length, int blockSize);
+
+// Encodes one channel into whole blocks of `blockSize` bytes (at least 5;
+// 1 + 2 x (blockSize - 4) samples each); samples past the last whole block
+// are dropped. The step index carries on from block to block. Returns the
+// blocks, empty for a bad argument.
+std::vector<uint8_t> ImaAdpcmEncode(const int16_t* pcm, int samples, int blockSize);

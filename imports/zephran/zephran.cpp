@@ -53,6 +53,7 @@ int CZephran::Queue(win::WAVEHDR* header, const tagZephranStamp* stamp) {
     if (!m_device->Write(reinterpret_cast<const uint8_t*>(header->lpData), size)) return 0;
     if (stamp) m_stamps.push_back({m_written, *stamp});
     m_written += size;
+    m_bufferEnds.push_back(m_written);
     header->dwFlags |= win::WHDR_DONE;  // the bytes were copied
     m_dwQueuedBytes = uint32_t(m_device->QueuedBytes());
     return 1;
@@ -66,6 +67,7 @@ void CZephran::waveOutReset() {
 
 void CZephran::ForgetQueueLocked() {
     m_stamps.clear();
+    m_bufferEnds.clear();
     m_written = 0;
     m_dwQueuedBytes = 0;
 }
@@ -89,6 +91,13 @@ win::BOOL CZephran::GetInterval(tagZephranStamp* stamp) {
     while (m_stamps.size() > 1 && m_stamps[1].start <= position) m_stamps.pop_front();
     *stamp = m_stamps.front().stamp;
     return TRUE;
+}
+
+uint32_t CZephran::GetQueuedBufferCount() {
+    std::lock_guard lock(m_lock);
+    const uint64_t position = m_device->Position();
+    while (!m_bufferEnds.empty() && m_bufferEnds.front() <= position) m_bufferEnds.pop_front();
+    return uint32_t(m_bufferEnds.size());
 }
 
 win::BOOL CZephran::IsOutputOpen() const {

@@ -49,6 +49,9 @@ public:
     // FALSE when no stamped buffer has been queued since the last reset.
     win::BOOL GetInterval(tagZephranStamp* stamp);
     win::BOOL IsOutputOpen() const;
+    // Buffers queued since the last open or reset that have not finished
+    // playing.
+    uint32_t GetQueuedBufferCount();
 
     // Bytes queued and not yet played; refreshed by every write and every
     // GetInterval. Callers may clear it after a reset.
@@ -66,5 +69,6 @@ private:
     std::unique_ptr<media::WaveOut> m_device;
     win::WAVEFORMATEX m_waveFormat{};
     std::deque<StampMark> m_stamps;
+    std::deque<uint64_t> m_bufferEnds;  // device position where each queued buffer ends
     uint64_t m_written = 0;  // bytes queued since open or reset
 };

@@ -30,7 +30,7 @@ uint32_t IpCameraNumber(uint32_t channel, uint32_t mask) {
 }
 
 std::string DayFolder(const std::string& root, const std::tm& local) {
-    char day[16];
+    char day[40];  // room for any int fields, so that no date is cut short
     std::snprintf(day, sizeof day, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     return root + "/" + day;
 }

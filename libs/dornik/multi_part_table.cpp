@@ -145,7 +145,7 @@ std::vector<std::string> CMultiPartTable::Candidates(const std::string& path) co
             const PartEntry& f = m_Entries[i + k];
             if (!f.SameSet(e)) continue;
             std::string cand = (f.root == "/" ? std::string() : f.root) + rest;
-            if (cand.empty()) cand = "/";
+            if (cand.empty()) cand.push_back('/');
             if (std::find(out.begin(), out.end(), cand) == out.end()) out.push_back(cand);
         }
     }

@@ -13,7 +13,9 @@ std::string WriteDigits(const int32_t* entries, size_t count) {
     std::string out;
     char digit[16];
     for (size_t i = 0; i < count; ++i) {
-        std::snprintf(digit, sizeof digit, "%1d", entries[i]);
+        // One character per entry whatever the value: a set flag beyond 9 is 1.
+        const int32_t v = entries[i] >= 0 && entries[i] <= 9 ? entries[i] : 1;
+        std::snprintf(digit, sizeof digit, "%1d", v);
         out += digit;
     }
     return out;

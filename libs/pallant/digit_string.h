@@ -10,7 +10,8 @@
 namespace pallant {
 
 void ReadDigits(const std::string& text, int32_t* entries, size_t count);
-// Each entry printed as "%1d" and concatenated.
+// Each entry printed as one digit ("%1d") and concatenated; a value outside
+// 0..9 is a set flag and prints as 1.
 std::string WriteDigits(const int32_t* entries, size_t count);
 
 // Several lists of `count` entries one after the other in one text (the

@@ -4,11 +4,19 @@
 // parser's ntsc and modelVariant.
 #include "libs/pallant/qd_setup_data.h"
 
+#include <string>
+
 namespace pallant {
 
 class CQDParser;
 class CSetupDocument;
 
 void ConvertDocumentToBlock(CQDParser& parser, const CSetupDocument& doc, QD_SETUP_DATA& data);
+
+// The event-filter words behind notify[0..7].
+extern const int kNotifyFilterWords[8];
+// The block's user slot of a user ID ("admin", "user1", "user2", "user3",
+// compared without regard to case), or -1.
+int UserSlotOf(const std::string& id);
 
 }  // namespace pallant

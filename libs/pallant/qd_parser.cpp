@@ -3,6 +3,7 @@
 #include "libs/pallant/load_conversion.h"
 #include "libs/pallant/profile_file.h"
 #include "libs/pallant/kind_tables.h"
+#include "libs/pallant/save_conversion.h"
 
 #include "imports/yarrik/common_api.h"
 #include "platform/win/profile_ini.h"
@@ -53,6 +54,7 @@ int CQDParser::Save(const char16_t* path, QD_SETUP_DATA* data) {
     const std::string native = NativeSetupPath(path);
     if (native.empty() || !data) return 0;
     if (!EnsurePrivateFile(win::ResolvePath(native))) return 0;
+    ConvertBlockToDocument(*this, *data, *document);
     ProfileFile file(path);
     document->Write(file);
     return file.Failed() ? 0 : 1;

@@ -3,21 +3,13 @@
 // pointer between the client's QD worker, the setup parser and the Sallow
 // setup pages. It is a binary format between deliverables: 23,092 bytes,
 // host (little-endian) order, texts as NUL-terminated UTF-16 in fixed fields,
-// window handles as 32-bit ids. Every offset is checked below.
+// window handles as 32-bit ids. Every offset is checked below. The call
+// header is the setup-page entry points' own (setup_memory_entry.h).
+#include "common/setup_entry/setup_memory_entry.h"
 #include "platform/win/win_types.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// Filled by the host before each hand-over to the setup pages.
-struct SETUP_CALL_HEADER {
-    win::RECT rect;        // the frame in the parent's client coordinates
-    win::HWND parentWnd;
-    win::HWND notifyWnd;   // receives the frame's preview requests
-    uint32_t modelCode;    // 11, 12 or 13
-    uint32_t langId;       // Windows language identifier
-    uint32_t deviceWord;   // the video-system word of the host's DEVICE_INFO
-};
 
 struct CAMERA_SETUP {
     uint8_t videoStandard;  // 1 PAL, 0 NTSC
@@ -187,14 +179,10 @@ struct QD_SETUP_DATA {
     char16_t timeServer[256];
 };
 
-static_assert(sizeof(win::RECT) == 16 && sizeof(win::HWND) == 4 && sizeof(win::SYSTEMTIME) == 16);
+static_assert(sizeof(win::HWND) == 4 && sizeof(win::SYSTEMTIME) == 16);
 
-static_assert(sizeof(SETUP_CALL_HEADER) == 36);
-static_assert(offsetof(SETUP_CALL_HEADER, parentWnd) == 16);
 static_assert(offsetof(SETUP_CALL_HEADER, notifyWnd) == 20);
-static_assert(offsetof(SETUP_CALL_HEADER, modelCode) == 24);
 static_assert(offsetof(SETUP_CALL_HEADER, langId) == 28);
-static_assert(offsetof(SETUP_CALL_HEADER, deviceWord) == 32);
 
 static_assert(sizeof(CAMERA_SETUP) == 540);
 static_assert(offsetof(CAMERA_SETUP, name) == 2);
@@ -246,7 +234,7 @@ static_assert(offsetof(MOTION_EVENT, alarmOutput) == 8);
 static_assert(offsetof(MOTION_EVENT, alert) == 12);
 static_assert(offsetof(MOTION_EVENT, spotOut) == 16);
 
-static_assert(sizeof(QD_SETUP_DATA) == 23092);
+static_assert(sizeof(QD_SETUP_DATA) == 23092 && sizeof(QD_SETUP_DATA) == kQdSetupDataSize);
 static_assert(offsetof(QD_SETUP_DATA, channelCount) == 36);
 static_assert(offsetof(QD_SETUP_DATA, audioCount) == 40);
 static_assert(offsetof(QD_SETUP_DATA, sensorCount) == 44);

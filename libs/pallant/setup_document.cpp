@@ -20,12 +20,29 @@ void CSetupDocument::Read(const ProfileFile& f) {
     ReadSystemSection(f, counts, system);
     ReadCameraSection(f, counts, cameras);
     ReadScheduleSection(f, counts, schedule);
+    ReadAlarmSection(f, counts, alarm);
+    ReadAlertSection(f, counts, alert);
+    ReadSensorSection(f, counts, sensors);
+    ReadAudioSection(f, counts, audio);
+    ReadSpotSection(f, counts, spot);
+    ReadNetworkSection(f, counts, network);
+    ReadAddressKeys(f, counts, network);
+    ReadDdnsSection(f, ddns);
+    ReadUserSection(f, counts, users);
 }
 
 void CSetupDocument::Write(ProfileFile& f) const {
     WriteSystemSection(f, counts, system);
     WriteCameraSection(f, counts, cameras);
     WriteScheduleSection(f, counts, schedule);
+    WriteAlarmSection(f, counts, alarm);
+    WriteAlertSection(f, counts, alert);
+    WriteSensorSection(f, counts, sensors);
+    WriteAudioSection(f, counts, audio);
+    WriteSpotSection(f, counts, spot);
+    WriteNetworkSection(f, counts, network);
+    WriteDdnsSection(f, ddns);
+    WriteUserSection(f, counts, users);
 }
 
 }  // namespace pallant

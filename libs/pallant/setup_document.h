@@ -6,9 +6,13 @@
 // of the previous read. The key dialect (four-camera when cameraCount is 4)
 // is chosen anew for every section at every read and write.
 #include "libs/pallant/camera_section.h"
+#include "libs/pallant/ddns_section.h"
 #include "libs/pallant/document_counts.h"
+#include "libs/pallant/event_sections.h"
+#include "libs/pallant/network_section.h"
 #include "libs/pallant/schedule_section.h"
 #include "libs/pallant/system_section.h"
+#include "libs/pallant/user_section.h"
 
 namespace pallant {
 
@@ -30,6 +34,14 @@ public:
     SystemSection system;
     CameraSection cameras;
     ScheduleSection schedule;
+    AlarmSection alarm;
+    AlertSection alert;
+    SensorSection sensors;
+    AudioSection audio;
+    SpotSection spot;
+    UserSection users;
+    NetworkSection network;
+    DdnsSection ddns;
 
 private:
     void ReadTexts(const ProfileFile& file);

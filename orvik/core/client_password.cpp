@@ -104,14 +104,15 @@ ClientPasswordRecord ClientPasswordRecord::ReadConfig(const std::string& configF
         const auto iter = snap.Get(kSection, kIterKey);
         auto hashBytes = win::HexTextToBytes(win::Utf16ToUtf8(*hash));
         auto saltBytes = salt ? win::HexTextToBytes(win::Utf16ToUtf8(*salt)) : std::nullopt;
-        const auto count = iter ? ParseDecimal(*iter) : std::nullopt;
-        if (!hashBytes || hashBytes->size() != kHashSize || !saltBytes || saltBytes->size() != kSaltSize || !count ||
-            *count < kMinIterations || *count > kMaxIterations)
+        // 0 for a missing or malformed count: below the smallest allowed.
+        const int64_t count = iter ? ParseDecimal(*iter).value_or(0) : 0;
+        if (!hashBytes || hashBytes->size() != kHashSize || !saltBytes || saltBytes->size() != kSaltSize ||
+            count < kMinIterations || count > kMaxIterations)
             return r;
         r.m_kind = Kind::Hash;
         r.m_hash = std::move(*hashBytes);
         r.m_salt = std::move(*saltBytes);
-        r.m_iterations = static_cast<uint32_t>(*count);
+        r.m_iterations = static_cast<uint32_t>(count);
         return r;
     }
     if (const auto legacy = snap.Get(kSection, kLegacyKey))

@@ -29,6 +29,9 @@ public:
     std::atomic<int> m_bStopAllLive{0};          // set while every site is being disconnected
     std::atomic<win::HWND> m_hMainFrame{0};      // main frame window
     std::atomic<win::HWND> m_hView{0};           // central view window
+    std::atomic<int> m_nSearchKind{0};           // search tab shown (3 = smart search), 0 none
+    std::atomic<int> m_bAdjustPicture{0};        // recorded pictures get the picture adjustment
+    std::atomic<int> m_bInputLocked{0};          // double- and right-click do nothing meanwhile
 
     // The connection worker pauses while this holds.
     bool IsConnectPaused() const {

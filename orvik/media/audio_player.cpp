@@ -49,9 +49,11 @@ CAudioPlayer::CAudioPlayer(bool linuxDat, std::unique_ptr<media::WaveOut> device
     m_input.assign(size_t(kBufferSize), 0);
 }
 
-CAudioPlayer::~CAudioPlayer() {
-    WaveOutStop();
-    Settle();
+CAudioPlayer::~CAudioPlayer() { CloseAudioOutput(*this, Settle); }
+
+void CloseAudioOutput(CZephran& player, void (*settle)()) {
+    player.WaveOutStop();
+    if (settle) settle();
 }
 
 bool CAudioPlayer::HasLinuxDat(const std::string& folder) {
@@ -74,20 +76,7 @@ void CAudioPlayer::ResetOutput(int sampleRate, int bits, int force) {
 }
 
 int CAudioPlayer::JoinPcmBlocks(uint8_t* out, const uint8_t* in, int length) {
-    if (!out || !in || length <= 0) return 0;
-    int read = 0, written = 0;
-    while (read < length) {
-        const int take = std::min(kPcmChunk - m_nPcmChunkPos, length - read);
-        std::memmove(out + written, in + read, size_t(take));
-        read += take;
-        written += take;
-        m_nPcmChunkPos += take;
-        if (m_nPcmChunkPos == kPcmChunk) {
-            --written;  // the chunk's last byte is not sound
-            m_nPcmChunkPos = 0;
-        }
-    }
-    return written;
+    return m_joiner.Join(out, in, length);
 }
 
 // Decodes the input buffer's first `length` bytes into the output buffer;

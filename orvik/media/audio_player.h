@@ -11,11 +11,16 @@
 #include "common/audio_codecs/g72x.h"
 #include "imports/zephran/zephran.h"
 #include "orvik/media/frame_format.h"
+#include "orvik/media/pcm_block_joiner.h"
+
+// How every player of the suite ends: the output stopped, then a moment for
+// the device to settle (`settle` may be null) before the buffers go.
+void CloseAudioOutput(CZephran& player, void (*settle)());
 
 class CAudioPlayer : public CZephran {
 public:
     static constexpr int kBufferSize = 48000;
-    static constexpr int kPcmChunk = 625;
+    static constexpr int kPcmChunk = orvik::CPcmBlockJoiner::kBlockSize;
 
     // The device the audio setting picks; the linux.dat flag from the
     // working folder.
@@ -61,7 +66,7 @@ private:
     std::vector<uint8_t> m_input;
     int m_nBufferSize = kBufferSize;
     int m_nCount = 50;
-    int m_nPcmChunkPos = 0;
+    orvik::CPcmBlockJoiner m_joiner;
     int m_nG726Rate = 0;
     bool m_bLinuxDat = false;
     G72X_STATE m_g721{};

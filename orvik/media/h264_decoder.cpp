@@ -30,6 +30,11 @@ void CH264Decoder::SetOutputFormat(int format) {
     m_format = format == 0 ? PictureFormat::I420 : format == 1 ? PictureFormat::YUY2 : PictureFormat::RGB24;
 }
 
+void CH264Decoder::SetPlanesOnly(bool on) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bPlanesOnly = on;
+}
+
 void CH264Decoder::SetStuffing(int flag) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_decoder.handle() && m_decoder.library().setStuffing)
@@ -135,7 +140,7 @@ int32_t CH264Decoder::DecodeLocked(uint32_t key, uint8_t* out, uint32_t outCapac
     m_resync = false;
     m_failures = 0;
     m_picture = picture;
-    if (!WritePicture(picture, m_format, out, outCapacity)) return DECODE_MALFORMED;
+    if (!m_bPlanesOnly && !WritePicture(picture, m_format, out, outCapacity)) return DECODE_MALFORMED;
     *width = picture.width;
     *height = picture.height;
     return DECODE_OK;

@@ -23,6 +23,10 @@ public:
     void Close();
     // 0 I420, 1 YUY2, anything else RGB24.
     void SetOutputFormat(int format);
+    // Decode writes nothing: the caller takes the planes from Picture(),
+    // valid until the next call.
+    void SetPlanesOnly(bool on);
+    const tagDecodedPicture& Picture() const { return m_picture; }
     // 0: start-code byte stream; 1: every frame has an 8-byte wrapper in front.
     void SetStuffing(int flag);
 
@@ -45,6 +49,7 @@ private:
     std::mutex m_lock;
     CLibraryDecoder m_decoder;
     PictureFormat m_format = PictureFormat::I420;
+    bool m_bPlanesOnly = false;
     uint32_t m_key = 0;
     int m_stuffing = 0;
     int m_log2MaxFrameNum = 4;

@@ -21,6 +21,11 @@ void CMjpegDecoder::SetOption(int format) {
     m_format = format == 0 ? PictureFormat::I420 : format == 1 ? PictureFormat::YUY2 : PictureFormat::RGB24;
 }
 
+void CMjpegDecoder::SetPlanesOnly(bool on) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bPlanesOnly = on;
+}
+
 win::BOOL CMjpegDecoder::Decode(uint8_t* out, uint32_t outCapacity, int32_t* width, int32_t* height,
                                 const uint8_t* data, int32_t size) {
     int32_t code = DECODE_NOTHING;
@@ -31,7 +36,7 @@ win::BOOL CMjpegDecoder::Decode(uint8_t* out, uint32_t outCapacity, int32_t* wid
         if (m_decoder.handle() && data && size > 0 &&
             m_decoder.library().decode(m_decoder.handle(), &picture, data, size) > 0) {
             m_picture = picture;
-            if (WritePicture(picture, m_format, out, outCapacity)) {
+            if (m_bPlanesOnly || WritePicture(picture, m_format, out, outCapacity)) {
                 code = DECODE_OK;
                 w = picture.width;
                 h = picture.height;

@@ -20,6 +20,10 @@ public:
     void Close();
     // 0 I420, 1 YUY2, anything else RGB24.
     void SetOption(int format);
+    // Decode writes nothing: the caller takes the planes from Picture(),
+    // valid until the next call.
+    void SetPlanesOnly(bool on);
+    const tagDecodedPicture& Picture() const { return m_picture; }
     win::BOOL Decode(uint8_t* out, uint32_t outCapacity, int32_t* width, int32_t* height, const uint8_t* data,
                      int32_t size);
 
@@ -27,6 +31,7 @@ private:
     std::mutex m_lock;
     CLibraryDecoder m_decoder;
     PictureFormat m_format = PictureFormat::I420;
+    bool m_bPlanesOnly = false;
     tagDecodedPicture m_picture{};
 };
 

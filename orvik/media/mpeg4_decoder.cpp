@@ -149,13 +149,16 @@ int32_t CMpeg4Decoder::DecodePrefixedLocked(uint8_t* out, uint32_t outCapacity, 
 int32_t CMpeg4Decoder::DecodeSubPictureLocked(int sizeMode, int pictureType, const tagQuadSubPicture& sub,
                                               uint8_t* dst) {
     if (pictureType != 0 && int32_t(sub.tag >> 16) != m_lastSubId) return DECODE_NOT_NOW;
-    if (m_volMode != sizeMode || !m_decoder.handle()) {
+    // The built-in header depends only on the sub-picture height, so size
+    // modes 1 and 2 share one; 2 stays the mark of an ordinary stream.
+    const int volMode = QuadSubHeight(sizeMode) == 240 ? 0 : 1;
+    if (m_volMode != volMode || !m_decoder.handle()) {
         if (!Recreate()) return DECODE_CREATE_FAILED;
         uint8_t vol[19];
         QuadVolHeader(sizeMode, vol);
         tagDecodedPicture ignored{};
         m_decoder.library().decode(m_decoder.handle(), &ignored, vol, int32_t(sizeof vol));
-        m_volMode = sizeMode;
+        m_volMode = volMode;
         m_lastSubId = -1;
     }
     tagDecodedPicture picture{};

@@ -149,7 +149,7 @@ TEST_F(StoreTest, NoNoticeWhileStopping) {
 TEST_F(StoreTest, RecordCapDropsOldestFirst) {
     CMessageStore store(dir_, 3);
     ASSERT_EQ(store.Load(&host_), 1);
-    for (int i = 0; i < 5; ++i) store.Add(Record(u"n" + std::u16string(1, char16_t(u'0' + i))));
+    for (int i = 0; i < 5; ++i) store.Add(Record(std::u16string{u'n', char16_t(u'0' + i)}));
     auto list = store.GetCopy();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list.front().m_subject, u"n2");

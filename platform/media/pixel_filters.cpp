@@ -54,9 +54,12 @@ void MedianDeinterlace(uint8_t* plane, int stride, int width, int height) {
         const uint8_t* above = plane + (y - 1) * stride;
         uint8_t* line = plane + y * stride;
         const uint8_t* below = plane + (y + 1) * stride;
+        // Byte-wide min and max, so that the loop vectorises.
         for (int x = 0; x < width; ++x) {
-            const int a = above[x], b = line[x], c = below[x];
-            line[x] = uint8_t(std::max(std::min(a, b), std::min(std::max(a, b), c)));
+            const uint8_t a = above[x], b = line[x], c = below[x];
+            const uint8_t lo = a < b ? a : b, hi = a < b ? b : a;
+            const uint8_t top = hi < c ? hi : c;
+            line[x] = lo > top ? lo : top;
         }
     }
 }

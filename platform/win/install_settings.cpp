@@ -72,6 +72,15 @@ bool IsKeyCode(const std::string& s) {
     return true;
 }
 
+// A host name or dotted address: letters, digits, '.', '-' and '_', at most
+// maxLength characters (empty allowed).
+bool IsHostText(const std::string& s, size_t maxLength) {
+    if (s.size() > maxLength) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') return false;
+    return true;
+}
+
 std::string PathInUse(const State& s) {
     if (!s.overridePath.empty()) return s.overridePath;
     if (const char* v = std::getenv("ZR_SETTINGS_FILE"); v && *v) return v;
@@ -147,6 +156,20 @@ InstallSettings Read(const std::string& path) {
     }
     if (auto t = text("Diagnostics", "FrameRateEnd")) {
         if (IsKeyCode(*t)) v.diagnosticEndCode = *t; else note("FrameRateEnd");
+    }
+    // Limits: the widths of the setup file's fields.
+    const struct {
+        const char* key;
+        size_t maxLength;
+        std::string* value;
+    } qd[] = {{"DefaultDns1", 19, &v.qdDefaultDns1},
+              {"DefaultDns2", 19, &v.qdDefaultDns2},
+              {"DdnsServer", 63, &v.qdDdnsServer},
+              {"DdnsDomain", 50, &v.qdDdnsDomain}};
+    for (const auto& q : qd) {
+        if (auto t = text("QdSetup", q.key)) {
+            if (IsHostText(*t, q.maxLength)) *q.value = *t; else note(q.key);
+        }
     }
     if (!bad.empty())
         std::fprintf(stderr, "zr: malformed installation settings in \"%s\" (%s); using their defaults\n",

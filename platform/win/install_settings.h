@@ -29,6 +29,12 @@ struct InstallSettings {
     std::string diagnosticShowCode;            // key codes of the frame-rate display
     std::string diagnosticCountCode;
     std::string diagnosticEndCode;
+    // What a QD recorder's setup gets for keys its file lacks: the DNS pair,
+    // the DDNS service host and the DDNS domain (empty: none).
+    std::string qdDefaultDns1;
+    std::string qdDefaultDns2;
+    std::string qdDdnsServer;
+    std::string qdDdnsDomain;
 };
 
 // The documented defaults (the folder defaults depend on $HOME and the

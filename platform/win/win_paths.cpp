@@ -95,7 +95,7 @@ std::string ResolveExisting(const std::string& mapped, bool& all) {
         all = false;
         dir = Join(dir, parts[i]);
     }
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) return ".";
     return dir;
 }
 

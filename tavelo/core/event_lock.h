@@ -42,4 +42,16 @@ private:
     bool m_bSignalled = false;
 };
 
+// Holds an event lock for the life of the guard.
+class CEventLockGuard {
+public:
+    explicit CEventLockGuard(CEventLock& lock) : m_lock(lock) { m_lock.Lock(); }
+    ~CEventLockGuard() { m_lock.Unlock(); }
+    CEventLockGuard(const CEventLockGuard&) = delete;
+    CEventLockGuard& operator=(const CEventLockGuard&) = delete;
+
+private:
+    CEventLock& m_lock;
+};
+
 }  // namespace tavelo

@@ -38,13 +38,23 @@ ExpHeadResult CExpReader::Open() {
 
 bool CExpReader::Rewind() {
     ResetLinks();
+    m_normaliser.Reset(m_info.model);
     m_dwOrdinal = 0;
     m_bStopped = false;
     return m_info.model && m_source.Seek(m_info.qwRecordsOffset);
 }
 
+bool CExpReader::SeekRecord(uint64_t position) {
+    m_bStopped = false;
+    return m_info.model && position >= m_info.qwRecordsOffset && m_source.Seek(position);
+}
+
 ExpReadResult CExpReader::ReadRecord(ExpRecord& rec) {
+    // The payload's storage is kept for the next record.
+    std::vector<uint8_t> storage = std::move(rec.payload);
+    storage.clear();
     rec = ExpRecord{};
+    rec.payload = std::move(storage);
     if (!m_info.model || m_bStopped) return ExpReadResult::End;
     const size_t headerSize = m_info.HeaderSize();
     const bool be = m_info.BigEndian();

@@ -64,6 +64,8 @@ public:
     // Back to the first record; the link chains start again.
     bool Rewind();
     void ResetLinks() { m_dwVideoLink = m_dwAudioLink = 0; }
+    // Moves to the record header at `position` (one noted while reading).
+    bool SeekRecord(uint64_t position);
 
     // Reads and checks every record, calling `report` for each one (a
     // damaged record included). Returns the last read result.

@@ -4,7 +4,6 @@
 #include "tavelo/core/crc16_arc.h"
 
 #include <cstring>
-#include <vector>
 
 namespace tavelo {
 
@@ -22,23 +21,25 @@ const char* ExpCheckResultText(ExpCheckResult r) {
 ExpCheckResult CheckExpRecordBytes(ExpCheckElement element, const ExpCheckedBytes& bytes,
                                    const uint8_t digest[kExpDigestSize], uint16_t checkWord) {
     if (element == ExpCheckElement::None) return ExpCheckResult::NotChecked;
-    std::vector<uint8_t> joined;
-    const uint8_t* covered = bytes.payload;
-    size_t size = bytes.payloadSize;
-    if (bytes.trailer) {
-        joined.reserve(kExpMaxRecordHeader + bytes.payloadSize + kExpTrailerSize);
-        joined.insert(joined.end(), bytes.stored, bytes.stored + kExpMaxRecordHeader);
-        if (bytes.payloadSize) joined.insert(joined.end(), bytes.payload, bytes.payload + bytes.payloadSize);
-        joined.insert(joined.end(), bytes.trailer, bytes.trailer + kExpTrailerSize);
-        covered = joined.data();
-        size = joined.size();
-    }
+    // The covered parts are run through one after the other, not joined.
+    const bool withTrailer = bytes.trailer != nullptr;
+    const size_t payloadSize = bytes.payload ? bytes.payloadSize : 0;
     if (element == ExpCheckElement::Digest) {
-        const auto computed = g_md5.Digest(covered, size);
-        return std::memcmp(computed.data(), digest, kExpDigestSize) == 0 ? ExpCheckResult::Passed
-                                                                         : ExpCheckResult::DigestMismatch;
+        MD5_CTX ctx;
+        CMD5::Init(ctx);
+        if (withTrailer) CMD5::Update(ctx, bytes.stored, kExpMaxRecordHeader);
+        if (payloadSize) CMD5::Update(ctx, bytes.payload, payloadSize);
+        if (withTrailer) CMD5::Update(ctx, bytes.trailer, kExpTrailerSize);
+        uint8_t computed[kExpDigestSize];
+        CMD5::Final(computed, ctx);
+        return std::memcmp(computed, digest, kExpDigestSize) == 0 ? ExpCheckResult::Passed
+                                                                  : ExpCheckResult::DigestMismatch;
     }
-    return Crc16Arc(0, covered, size) == checkWord ? ExpCheckResult::Passed : ExpCheckResult::CheckWordMismatch;
+    uint16_t crc = 0;
+    if (withTrailer) crc = Crc16Arc(crc, bytes.stored, kExpMaxRecordHeader);
+    if (payloadSize) crc = Crc16Arc(crc, bytes.payload, payloadSize);
+    if (withTrailer) crc = Crc16Arc(crc, bytes.trailer, kExpTrailerSize);
+    return crc == checkWord ? ExpCheckResult::Passed : ExpCheckResult::CheckWordMismatch;
 }
 
 }  // namespace tavelo

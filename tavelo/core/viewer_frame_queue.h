@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tavelo {
 
@@ -28,6 +29,7 @@ struct CViewerVideoRecord {
     uint32_t dwRecordIndex = 0;
     std::unique_ptr<uint8_t[]> payload;
     uint32_t dwPayloadLength = 0;
+    uint32_t dwPayloadCapacity = 0;  // bytes the payload block holds
     ExpRawRecord raw{};
 };
 
@@ -43,8 +45,12 @@ struct CViewerAudioRecord {
     ExpRawRecord raw{};
 };
 
+// Popped and cleared records are kept (a bounded number of each kind) and
+// filled again by later pushes, so that steady playback allocates nothing.
 class CViewerFrameQueue {
 public:
+    static constexpr size_t kSpareRecords = 64;
+
     CViewerFrameQueue() = default;
     ~CViewerFrameQueue();
     CViewerFrameQueue(const CViewerFrameQueue&) = delete;
@@ -59,6 +65,7 @@ public:
     bool PushVideo(uint32_t modelKind, uint32_t timeRule, const ExpTimePair& time, const uint8_t* header,
                    const uint8_t digest[16], uint16_t check, uint32_t recordIndex, const uint8_t* payload,
                    uint32_t length, const ExpRawRecord* raw);
+    // The payload block is reused when it is large enough.
     // The payload is held inline; its length is written into the header's
     // payload-length field. False when it does not fit the record.
     bool PushAudio(uint32_t modelKind, uint32_t timeRule, const ExpTimePair& time, const uint8_t* header,
@@ -88,6 +95,8 @@ private:
     std::mutex m_lock;
     std::deque<std::unique_ptr<CViewerVideoRecord>> m_video;
     std::deque<std::unique_ptr<CViewerAudioRecord>> m_audio;
+    std::vector<std::unique_ptr<CViewerVideoRecord>> m_spareVideo;
+    std::vector<std::unique_ptr<CViewerAudioRecord>> m_spareAudio;
     ExpTimePair m_videoFront{};
     ExpTimePair m_audioFront{};
 };

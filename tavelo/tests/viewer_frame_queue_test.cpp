@@ -191,3 +191,43 @@ TEST(KeyFrameIndex, ClearWaitsForTickAndResetsPoppedIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewerFrameQueue, PoppedRecordsAreFilledAgain) {
+    CViewerFrameQueue q;
+    PushVideo(q, 1, 1, 100);
+    CViewerVideoRecord* first = nullptr;
+    ASSERT_TRUE(q.FrontVideo(first));
+    const uint8_t* block = first->payload.get();
+    ASSERT_TRUE(q.PopVideo());
+    // A smaller payload goes into the same record and block; a larger one
+    // gets a new block.
+    PushVideo(q, 2, 2, 60);
+    CViewerVideoRecord* again = nullptr;
+    ASSERT_TRUE(q.FrontVideo(again));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->payload.get(), block);
+    EXPECT_EQ(again->dwPayloadLength, 60u);
+    EXPECT_EQ(again->payload[59], 2);
+    EXPECT_EQ(again->raw.dwValid, 0u);
+    q.ClearVideo();
+    PushVideo(q, 3, 3, 500);
+    ASSERT_TRUE(q.FrontVideo(again));
+    EXPECT_EQ(again->dwPayloadLength, 500u);
+    EXPECT_EQ(again->payload[499], 3);
+
+    const uint8_t bytes[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(q.PushAudio(EXP_MODEL_H264, EXP_TIME_FRAME_COUNTER, {1, 0}, Header(4).data(), bytes, 4, 7, nullptr));
+    CViewerAudioRecord* audio = nullptr;
+    ASSERT_TRUE(q.FrontAudio(audio));
+    q.PopAudio();
+    ASSERT_TRUE(q.PushAudio(EXP_MODEL_H264, EXP_TIME_FRAME_COUNTER, {2, 0}, Header(2).data(), bytes, 2, 8, nullptr));
+    CViewerAudioRecord* audio2 = nullptr;
+    ASSERT_TRUE(q.FrontAudio(audio2));
+    EXPECT_EQ(audio2, audio);
+    EXPECT_EQ(audio2->dwPayloadLength, 2u);
+    EXPECT_EQ(audio2->wCheck, 8u);
+}
+
+}  // namespace

@@ -36,9 +36,34 @@ constexpr uint32_t kFrameBuffer = 2 * 1024 * 1024 + 1;
 
 const char* PartName(uint32_t p) { return p ? "evt" : "con"; }
 
+// What a storage result code means, for the lines that report one.
+const char* ResultText(int r) {
+    switch (r) {
+        case DB_OK: return "ok";
+        case DB_BAD_HEADER: return "header file missing, unreadable or not a store header";
+        case DB_NO_MEMORY: return "no memory or a buffer too small";
+        case DB_NOT_FOUND: return "nothing found";
+        case DB_NO_INDEX: return "an index file cannot be opened";
+        case FS_EOF_DATA: return "end of the data";
+        case DB_BOF_DATA: return "start of the data";
+        case DB_ROOT_MISSING: return "no partition open or the store folder is missing";
+        case DB_NO_PARTITION: return "neither partition can be opened";
+        case DB_NO_EVENT_FILE: return "no event file";
+        case DB_WALK_OUT: return "nothing found at the start of the walk";
+        case DB_WALK_END_FWD: return "end of the walk forward";
+        case DB_WALK_END_BWD: return "end of the walk backward";
+        case DB_BAD_ARGUMENT: return "bad argument";
+        case DB_BUSY: return "store busy";
+        case DB_STORAGE_ERROR: return "storage error";
+        case DB_NO_TEXT_FILE: return "no text file";
+        case DB_TEXT_READ: return "text file unreadable";
+        default: return "unknown result";
+    }
+}
+
 void DumpPartition(CDBManager& m, int p, std::ostream& out, bool ring) {
     CZRXDB& z = m.Partition(p);
-    out << Fmt("partition %s: open %d\n", CZRXDB::KindFolder(p), m.OpenResult(p));
+    out << Fmt("partition %s: open %d (%s)\n", CZRXDB::KindFolder(p), m.OpenResult(p), ResultText(m.OpenResult(p)));
     const FSInfoHdr& h = z.GetFSInfoHdr();
     if (!h.MagicOk() || h.BoxCount() == 0) return;
     DBInfo info;
@@ -238,8 +263,9 @@ int DumpStore(const DumpOptions& o, std::ostream& out) {
     const int r = m.Open(1, 2, o.root);
     for (int p = 0; p < 2; ++p) DumpPartition(m, p, out, o.ring);
     if (r != DB_OK || m.PartitionsOpen() == CDBManager::OPEN_NONE) {
-        out << Fmt("open failed: %d\n", r);
-        return r ? r : DB_NO_PARTITION;
+        const int failure = r ? r : DB_NO_PARTITION;
+        out << Fmt("open failed: %d (%s)\n", failure, ResultText(failure));
+        return failure;
     }
     out << Fmt("store: partitions %d oldest %u newest %u\n", m.PartitionsOpen(), m.OldestTime(), m.NewestTime());
     const bool reader = o.frames || !o.day.empty() || !o.month.empty() || o.events || o.atmpos || o.smart;

@@ -2,6 +2,8 @@
 
 #include "libs/pallant/setup_document.h"
 
+#include "platform/win/byte_order.h"
+
 #include <cstdio>
 #include <string>
 
@@ -80,6 +82,55 @@ void PrintSchedule(std::ostream& out, const pallant::ScheduleSection& s) {
     out << "\n";
 }
 
+std::string Hidden(const char* secret) { return secret[0] ? "<hidden>" : ""; }
+
+void PrintEvents(std::ostream& out, const pallant::CSetupDocument& doc) {
+    const pallant::DocumentCounts& c = doc.counts;
+    out << "[alarm]\nuse: " << Digits(doc.alarm.use, c.alarmCount) << "\nduration: " << doc.alarm.duration << "\n";
+    for (int a = 0; a < c.alarmCount; ++a)
+        out << "output " << a << ": sensorLink=" << Digits(doc.alarm.sensorLink[a], c.sensorCount)
+            << " motionLink=" << Digits(doc.alarm.motionLink[a], c.cameraCount)
+            << " cutlineLink=" << Digits(doc.alarm.cutlineLink[a], c.cameraCount) << "\n";
+    out << "[alert]\nsensorLink: " << Digits(doc.alert.sensorLink, c.sensorCount)
+        << "\nmotionLink: " << Digits(doc.alert.motionLink, c.cameraCount)
+        << "\ncutlineLink: " << Digits(doc.alert.cutlineLink, c.cameraCount) << "\n";
+    out << "[sensors]\n";
+    for (int k = 0; k < c.sensorCount; ++k)
+        out << "sensor " << k << ": use=" << doc.sensors.use[k] << " type=" << int(doc.sensors.type[k]) << "\n";
+    out << "[audio]\n";
+    for (int k = 0; k < c.audioCount; ++k)
+        out << "input " << k << ": use=" << doc.audio.use[k] << " link=" << doc.audio.link[k] << "\n";
+    out << "[spot]\nduration: " << doc.spot.duration << "\nmotionLink: " << Digits(doc.spot.motionLink, c.cameraCount)
+        << "\n";
+}
+
+void PrintNetwork(std::ostream& out, const pallant::CSetupDocument& doc) {
+    const pallant::NetworkSection& n = doc.network;
+    out << "[network]\n"
+        << "serverType: " << n.serverType << "\nnetworkQuality: " << n.networkQuality << "\nbandwidth: " << n.bandwidth
+        << "\nrecorderPort: " << n.recorderPort << "\nwebPort: " << n.webPort << "\ntimeout: " << n.timeout
+        << "\nsecureWeb: " << n.secureWeb << "\ndns1: " << n.dns1 << "\ndns2: " << n.dns2 << "\nmailOn: " << n.mailOn
+        << "\nmailAuth: " << n.mailAuth << "\nmailPort: " << n.mailPort << "\nmailFrom: " << n.mailFrom
+        << "\nmailTo: " << n.mailTo << "\nmailSubject: " << n.mailSubject << "\nmailServer: " << n.mailServer
+        << "\nmailUser: " << n.mailUser << "\nmailPassword: " << Hidden(n.mailPassword) << "\nuseSsl: " << n.useSsl
+        << "\ncentral: use=" << n.central.use << " port=" << n.central.port << " server=" << n.central.server
+        << "\neventFilter:";
+    for (uint32_t w : n.eventFilter) out << " " << w;
+    out << "\nipMode: " << n.ipMode << "\nip: " << n.ip << "\nsubnet: " << n.subnet << "\ngateway: " << n.gateway
+        << "\nmac: " << n.mac << "\n";
+    const pallant::DdnsSection& d = doc.ddns;
+    out << "[ddns]\non: " << d.on << "\nserver: " << d.server << "\nserverPort: " << d.serverPort
+        << "\ninterval: " << d.interval << "\ndomain1: " << d.domain[0] << "\nmyPass: " << Hidden(d.myPass) << "\n";
+}
+
+void PrintUsers(std::ostream& out, const pallant::UserSection& u) {
+    out << "[users]\ncount: " << u.count << "\n";
+    for (int r = 0; r < u.count && r < pallant::kMaxUserRecords; ++r)
+        out << "user " << r << ": id=" << pallant::UserId(u.records[r]) << " flags=" << Hex32(win::LoadLE32(u.records[r] + pallant::kUserFlagsAt))
+            << " rights=" << Hex32(win::LoadLE32(u.records[r] + pallant::kUserRightsAt)) << " autoLogout=" << u.autoLogout[r]
+            << "\n";
+}
+
 }  // namespace
 
 void PrintDocument(std::ostream& out, const pallant::CSetupDocument& doc) {
@@ -87,6 +138,9 @@ void PrintDocument(std::ostream& out, const pallant::CSetupDocument& doc) {
     PrintSystem(out, doc.system);
     PrintCameras(out, doc);
     PrintSchedule(out, doc.schedule);
+    PrintEvents(out, doc);
+    PrintNetwork(out, doc);
+    PrintUsers(out, doc.users);
 }
 
 }  // namespace pallant_dump

@@ -1,5 +1,7 @@
 // pallant-dump: reads a QD recorder's setup INI file through a parser and
-// prints the setup document's sections.
+// prints the setup document's sections, or the setup block as JSON; can set
+// fields of the block and save it back into the file.
+#include "tools/pallant-dump/block_fields.h"
 #include "tools/pallant-dump/dump_document.h"
 
 #include "libs/pallant/qd_parser.h"
@@ -7,26 +9,41 @@
 
 #include "platform/win/text_codec.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 static int Usage() {
-    std::cerr << "usage: pallant-dump FILE [--kind 11|12]\n";
+    std::cerr << "usage: pallant-dump FILE [--kind 11|12] [--json] [--set FIELD=VALUE]... [--save]\n";
     return 64;
 }
 
 int main(int argc, char** argv) {
     const char* file = nullptr;
     int kind = 12;
+    bool json = false, save = false;
+    std::vector<std::pair<std::string, std::string>> sets;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--kind") == 0 && i + 1 < argc) {
             kind = std::atoi(argv[++i]);
-        } else if (argv[i][0] == '-' || file) {
+        } else if (std::strcmp(a, "--json") == 0) {
+            json = true;
+        } else if (std::strcmp(a, "--save") == 0) {
+            save = true;
+        } else if (std::strcmp(a, "--set") == 0 && i + 1 < argc) {
+            const std::string s = argv[++i];
+            const size_t eq = s.find('=');
+            if (eq == std::string::npos) return Usage();
+            sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+        } else if (a[0] == '-' || file) {
             return Usage();
         } else {
-            file = argv[i];
+            file = a;
         }
     }
     if (!file) return Usage();
@@ -37,10 +54,23 @@ int main(int argc, char** argv) {
     }
     auto block = std::make_unique<QD_SETUP_DATA>();
     std::memset(block.get(), 0, sizeof(QD_SETUP_DATA));
-    if (!parser->Load(win::Utf8ToUtf16(file).c_str(), block.get())) {
+    const std::u16string path = win::Utf8ToUtf16(file);
+    if (!parser->Load(path.c_str(), block.get())) {
         std::cerr << "pallant-dump: cannot read " << file << " (missing or empty)\n";
         return 1;
     }
-    pallant_dump::PrintDocument(std::cout, *parser->document);
+    for (const auto& [name, value] : sets) {
+        std::string error;
+        if (!pallant_dump::SetBlockField(*block, name, value, error)) {
+            std::cerr << "pallant-dump: " << error << "\n";
+            return 64;
+        }
+    }
+    if (save && !parser->Save(path.c_str(), block.get())) {
+        std::cerr << "pallant-dump: cannot save into " << file << "\n";
+        return 1;
+    }
+    if (json) pallant_dump::PrintBlockJson(std::cout, *block);
+    else pallant_dump::PrintDocument(std::cout, *parser->document);
     return 0;
 }

@@ -4,8 +4,10 @@
 // head digest is wrong), 2 the file cannot be read as an export.
 #include "tavelo/core/exp_reader.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 using namespace tavelo;
 
@@ -52,8 +54,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     CExpFileSource file;
+    errno = 0;
     if (!file.Open(argv[1])) {
-        std::fprintf(stderr, "%s: cannot open\n", argv[1]);
+        const int error = errno;
+        std::fprintf(stderr, "%s: cannot open: %s\n", argv[1], error ? std::strerror(error) : "not a readable file");
         return 2;
     }
     CExpReader reader(file);

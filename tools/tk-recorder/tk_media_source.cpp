@@ -1,5 +1,6 @@
 #include "tools/tk-recorder/tk_media_source.h"
 
+#include "common/audio_codecs/ima_adpcm.h"
 #include "testing/media/test_media.h"
 #include "tools/tk-recorder/tk_records.h"
 
@@ -82,9 +83,9 @@ std::shared_ptr<const AudioClip> AudioClipFor(int codec) {
             block = 800;
             break;
         case 17:
-            data = test_media::EncodeAudio("adpcm_ima_wav", tone, 8000, 0, 204);
+            data = ImaAdpcmEncode(tone.data(), int(tone.size()), 204);
             clip->info1 = 16;
-            block = 408;  // two 204-byte blocks
+            block = 2 * 204;
             break;
         default:
             clip.reset();

@@ -506,6 +506,8 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
     else if (m.code == "221") {
         if (m.body.size() < 4) return Close(c, "221 without a mask");
         const uint32_t mask = win::LoadLE32(m.body.data()) & ((1u << s.cameras) - 1);
+        // "220" goes out before the ticker may send a frame of the new mask.
+        Send(c, "220", Word(mask));
         {
             std::lock_guard<std::mutex> lock(c->stateLock);
             for (int i = 0; i < kMaxCameras; ++i)
@@ -513,7 +515,6 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
             c->liveMask = mask;
         }
         c->stateCv.notify_all();
-        Send(c, "220", Word(mask));
     } else if (m.code == "816") {
         HandleExport(c, m);
     } else if (m.code == "818") {
@@ -602,7 +603,7 @@ void CTkRecorder::TickLoop(const std::shared_ptr<Connection>& c) {
         if (!live) nextVideo = now;
         if (live && now >= nextVideo) {
             for (int i = 0; i < m_scenario.cameras; ++i)
-                if (live >> i & 1) SendLiveFrame(c, i);
+                if (live >> i & 1 && !m_scenario.camera[size_t(i)].off) SendLiveFrame(c, i);
             nextVideo += videoPeriod;
             if (nextVideo < now) nextVideo = now + videoPeriod;
         }

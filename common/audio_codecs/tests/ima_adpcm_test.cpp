@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -10,8 +12,11 @@
 namespace {
 
 std::vector<uint8_t> Block(int16_t predictor, uint8_t index, std::vector<uint8_t> data) {
-    std::vector<uint8_t> b{uint8_t(predictor & 0xFF), uint8_t(uint16_t(predictor) >> 8), index, 0};
-    b.insert(b.end(), data.begin(), data.end());
+    std::vector<uint8_t> b(4 + data.size(), 0);
+    b[0] = uint8_t(predictor & 0xFF);
+    b[1] = uint8_t(uint16_t(predictor) >> 8);
+    b[2] = index;
+    std::copy(data.begin(), data.end(), b.begin() + 4);
     return b;
 }
 
@@ -111,6 +116,27 @@ TEST(ImaAdpcm, DecodingFollowsLibavcodecWithinRounding) {
         }
         ExpectWithinRounding(data, blockSize);
     }
+}
+
+// Encoded blocks of any size decode, here and in libavcodec, to the tone
+// that went in; samples short of a whole block are left out.
+TEST(ImaAdpcm, EncodedBlocksDecodeToTheirInput) {
+    const auto tone = test_media::Tone(440, 8000, 8000);
+    for (int blockSize : {16, 204, 1024}) {
+        SCOPED_TRACE(blockSize);
+        const int perBlock = 1 + 2 * (blockSize - 4);
+        const auto data = ImaAdpcmEncode(tone.data(), int(tone.size()), blockSize);
+        ASSERT_EQ(data.size(), size_t(8000 / perBlock) * size_t(blockSize));
+        std::vector<int16_t> ours(size_t(ImaAdpcmDecodedBytes(int(data.size()), blockSize)) / 2);
+        ASSERT_EQ(ImaAdpcmDecode(ours.data(), data.data(), int(data.size()), blockSize), int(ours.size() * 2));
+        double error2 = 0;
+        for (size_t i = 0; i < ours.size(); ++i) error2 += double(ours[i] - tone[i]) * (ours[i] - tone[i]);
+        EXPECT_LT(std::sqrt(error2 / double(ours.size())), 600.0);  // 5 % of the amplitude
+        ExpectWithinRounding(data, blockSize);
+    }
+    EXPECT_TRUE(ImaAdpcmEncode(tone.data(), 8, 16).empty());  // less than one block
+    EXPECT_TRUE(ImaAdpcmEncode(tone.data(), 100, 4).empty());
+    EXPECT_TRUE(ImaAdpcmEncode(nullptr, 100, 16).empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "imports/jpeg/jpeg_decoder.h"
 
+#include "testing/media/test_jpeg.h"
+
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -9,46 +11,16 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 
 namespace {
 
 // Encodes a picture of two halves: left (r, g, b), right white.
 std::vector<uint8_t> EncodeJpeg(int width, int height, int components, int r, int g, int b) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(width) * components);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &row[size_t(x) * components];
-            const bool left = x < width / 2;
-            if (components == 1) p[0] = uint8_t(left ? r : 255);
-            else {
-                p[0] = uint8_t(left ? r : 255);
-                p[1] = uint8_t(left ? g : 255);
-                p[2] = uint8_t(left ? b : 255);
-            }
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> data(out, out + size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return data;
+    return test_media::EncodeJpeg(width, height, components, [=](int x, int, uint8_t* p) {
+        const bool left = x < width / 2;
+        const int values[3] = {left ? r : 255, left ? g : 255, left ? b : 255};
+        for (int i = 0; i < components && i < 3; ++i) p[i] = uint8_t(values[i]);
+    });
 }
 
 struct Still {

@@ -18,8 +18,8 @@ struct Item {
 };
 
 Item MakeItem(uint32_t producer, uint32_t sequence, uint32_t length) {
-    Item item{producer, sequence, length ? new uint8_t[length] : nullptr, length};
-    for (uint32_t i = 0; i < length; ++i) item.data[i] = static_cast<uint8_t>(producer * 31 + sequence + i);
+    Item item{producer, sequence, new uint8_t[length], length};
+    for (size_t i = 0; i < length; ++i) item.data[i] = static_cast<uint8_t>(producer * 31 + sequence + i);
     return item;
 }
 

@@ -65,38 +65,67 @@ std::vector<Record> MakeExport() {
     return records;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Each timed write starts from the same state: no file of that name, and no
+// dirty pages of the previous write still being flushed (which would slow
+// whichever write comes second).
+void FreshStart(const std::filesystem::path& path) {
+    std::filesystem::remove(path);
+    ::sync();
+}
+
+double WriteExport(const std::vector<Record>& records, const std::filesystem::path& path) {
+    FreshStart(path);
+    const auto start = Clock::now();
+    CAviExportWriter writer;
+    writer.Open(path, 3, 6, 704, 480, nullptr);
+    for (const auto& r : records) writer.WriteFrame(r.frame);
+    writer.Close();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The same number of bytes, written in the records' own pieces through stdio
+// with the writer's buffer size (1 MiB).
+double WritePlain(const std::vector<Record>& records, uintmax_t bytes, const std::filesystem::path& path) {
+    FreshStart(path);
+    std::vector<char> buffer(size_t(1) << 20);
+    const auto start = Clock::now();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    uintmax_t left = bytes;
+    while (left > 0) {
+        for (const auto& r : records) {
+            const size_t n = size_t(std::min<uintmax_t>(left, uintmax_t(r.frame.length)));
+            std::fwrite(r.frame.data, 1, n, f);
+            left -= n;
+            if (left == 0) break;
+        }
+    }
+    std::fclose(f);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void BM_ExportVersusPlainWrite(benchmark::State& state) {
     static const std::vector<Record> records = MakeExport();
     const auto dir = std::filesystem::temp_directory_path();
     const auto avi = dir / ("carvell_bench_" + std::to_string(::getpid()) + ".avi");
     const auto raw = dir / ("carvell_bench_" + std::to_string(::getpid()) + ".raw");
+    WriteExport(records, avi);  // the size the plain write matches
+    const uintmax_t bytes = std::filesystem::file_size(avi);
     double exportSeconds = 0, plainSeconds = 0;
-    uintmax_t bytes = 0;
+    bool exportFirst = true;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        CAviExportWriter writer;
-        writer.Open(avi, 3, 6, 704, 480, nullptr);
-        for (const auto& r : records) writer.WriteFrame(r.frame);
-        writer.Close();
-        const double e = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        bytes = std::filesystem::file_size(avi);
-
-        // The same number of bytes, written in the records' own pieces.
-        start = std::chrono::steady_clock::now();
-        FILE* f = std::fopen(raw.c_str(), "wb");
-        uintmax_t left = bytes;
-        while (left > 0) {
-            for (const auto& r : records) {
-                const size_t n = size_t(std::min<uintmax_t>(left, uintmax_t(r.frame.length)));
-                std::fwrite(r.frame.data, 1, n, f);
-                left -= n;
-                if (left == 0) break;
-            }
+        double e = 0;
+        if (exportFirst) {
+            e = WriteExport(records, avi);
+            plainSeconds += WritePlain(records, bytes, raw);
+        } else {
+            plainSeconds += WritePlain(records, bytes, raw);
+            e = WriteExport(records, avi);
         }
-        std::fclose(f);
-        const double p = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        exportFirst = !exportFirst;
         exportSeconds += e;
-        plainSeconds += p;
         state.SetIterationTime(e);
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
@@ -104,7 +133,7 @@ void BM_ExportVersusPlainWrite(benchmark::State& state) {
     std::filesystem::remove(avi);
     std::filesystem::remove(raw);
 }
-BENCHMARK(BM_ExportVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 

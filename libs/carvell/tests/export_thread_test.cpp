@@ -276,13 +276,12 @@ protected:
         Outcome o;
         std::thread host([&] { o.host = export_host::RunRecorderExport(recorder->Port(), request, queue, true, 2000); });
         const bool ended = dialog.WaitForJobEnd(&o.end);
-        if (o.host.endCode == 2 || !ended) {
-            // The host cancels a job that the recorder failed.
-            host.join();
-            thread.OnExportCancel(index);
-        } else {
-            host.join();
-        }
+        // A job that has ended takes nothing more, and one that did not end
+        // in time never will: either way the host must stop offering.
+        queue.SetStatusQueueAdd(EXPQU_STOPPED);
+        host.join();
+        // The host cancels a job that the recorder failed.
+        if (o.host.endCode == 2 || !ended) thread.OnExportCancel(index);
         recorder->Stop();
         return o;
     }

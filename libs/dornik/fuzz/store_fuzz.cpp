@@ -1,8 +1,10 @@
 // Stores copied to backup media: one file of a small well-formed store is
 // damaged and the store is opened and walked the way the player does. Input:
 // byte order (bit 0), which file, flags (bit 0: the file ends where the
-// input does; bit 1: read a month of day flags), a 24-bit offset; the rest is
-// XORed over the file from that offset (appended past its end).
+// input does; bits 1 and 2 both: read a month of day flags), a 24-bit offset;
+// the rest is XORed over the file from that offset (appended past its end).
+// The month's 31 day tables cost more than the rest of the walk together,
+// so one input in four reads them.
 #include "libs/dornik/dornik.h"
 #include "testing/fuzz/fuzz_folder.h"
 #include "testing/store/store_writer.h"
@@ -87,7 +89,7 @@ void Walk(CDornik& d, bool month) {
     const int32_t day = int32_t(T0 - T0 % 86400);
     (void)d.GetTimeTableInfo(&day, table, sizeof table);
     uint8_t days[CDornik::kDayFlagsSize];
-    if (month) (void)d.GetDayInfo(&day, days, sizeof days);  // 31 days of tables: slow
+    if (month) (void)d.GetDayInfo(&day, days, sizeof days);
     uint8_t head[24];
     static uint8_t out[1 << 16];
     for (uint32_t direction : {1u, 2u}) {
@@ -122,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CDornik d;
     if (d.OpenDB(base.root.c_str()) == 1) {
-        Walk(d, data[2] & 2);
+        Walk(d, (data[2] & 6) == 6);
         d.CloseDB();
     }
     WriteBytes(target.path, target.bytes);

@@ -1,6 +1,7 @@
 // Setup INI files from recorders, read by a parser, written back and read
 // again. Input: byte 0 bit 0 picks the parser kind (11/12), bits 1-2 the
-// ANSI code page; the rest is the file. Each input gets a file of its own,
+// ANSI code page, bit 3 whether to save and read again (slow: every key is
+// a write of the file); the rest is the file. Each input gets a file of its own,
 // so that no cached reading of an earlier input answers.
 #include "libs/pallant/qd_parser.h"
 #include "libs/pallant/qd_setup_data.h"
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parser->Load(wide.c_str(), block.get())) {
         CheckDocument(*parser->document);
         CheckBlock(*block);
-        if (parser->Save(wide.c_str(), block.get()) && parser->Load(wide.c_str(), block.get())) {
+        if ((data[0] & 8) && parser->Save(wide.c_str(), block.get()) && parser->Load(wide.c_str(), block.get())) {
             CheckDocument(*parser->document);
             CheckBlock(*block);
         }

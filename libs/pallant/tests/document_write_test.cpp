@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <set>
+#include <tuple>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -48,67 +51,140 @@ KeySet WrittenKeys(const std::string& cameraCount) {
     return keys;
 }
 
-TEST(DocumentWrite, StandardDialectWritesTheseKeys) {
-    KeySet expected = {{"SYSTEM", "De_interlace"},   {"GLOBAL", "KEYBUZ_ID"},   {"SYSTEM", "Auto_Switching"},
-                       {"SYSTEM", "Switching_Interval"}, {"GLOBAL", "REMOCON_ID"}, {"GLOBAL", "Language"},
-                       {"GLOBAL", "Use_Retain"},     {"GLOBAL", "Retain_Days"}, {"GLOBAL", "Recycle"},
-                       {"SCHDULE", "Holidays"}};
-    const char* channelKeys[] = {"Active",      "Name",        "Res",         "Quality",     "Net_Quality",
-                                 "Pre_Alarm",   "Post_Alarm",  "Rec_Frame",   "Event_Frame", "Sensitivity",
-                                 "Net_Frame",   "Motion_Link", "Sensor_Link", "Cutline_Link", "Netline_Link",
-                                 "Color",       "Ptz_DevId",   "Ptz_Support", "Ptz_Portcfg", "Ptz_Address",
-                                 "Ptz_Light",   "Ptz_Auto",    "Ptz_Speed",   "Ptz_Name",    "TourTime"};
-    for (int i = 0; i < 8; ++i)
-        for (const char* k : channelKeys) expected.insert({"CH" + std::to_string(i), k});
-    for (int d = 0; d < 8; ++d) expected.insert({"SCHDULE", "Schedule" + std::to_string(d)});
-    const KeySet written = WrittenKeys("8");
-    for (const auto& k : expected) EXPECT_TRUE(written.count(k)) << "missing " << k.first << " " << k.second;
-    for (const auto& k : written) {
-        if (k.first == "SYSTEM" || k.first == "SCHDULE" || k.first.rfind("CH", 0) == 0 ||
-            k.first == "GLOBAL") {
-            EXPECT_TRUE(expected.count(k)) << "unexpected " << k.first << " " << k.second;
-        }
-    }
-    EXPECT_FALSE(written.count({"CH8", "Name"})) << "only the file's cameras";
+void Add(KeySet& keys, const std::string& section, std::initializer_list<const char*> names) {
+    for (const char* n : names) keys.insert({section, n});
 }
 
-TEST(DocumentWrite, FourCameraDialectWritesTheseKeys) {
-    KeySet expected = {{"GLOBAL", "KEYBUZ_ID"},  {"Capture", "p6"},          {"GLOBAL", "G14"},
-                       {"GLOBAL", "REMOCON_ID"}, {"GLOBAL", "LANGUAGE_ID"},  {"GLOBAL", "use_storage_period"},
-                       {"GLOBAL", "storage_period"}, {"struct", "holidays"}};
-    const char* channelKeys[] = {"C3",  "C1",  "C4",  "C10", "C30", "C9",  "C12",       "C11",     "C13",
-                                 "C25", "C26", "C27", "C5",  "C20", "C17", "C19",       "C16",     "C28",
-                                 "C21", "TOURSPEED", "tourtime", "deinteracing"};
+TEST(DocumentWrite, StandardDialectWritesExactlyTheseKeys) {
+    KeySet expected;
+    Add(expected, "GLOBAL", {"KEYBUZ_ID", "REMOCON_ID", "Language", "Use_Retain", "Retain_Days", "Recycle"});
+    Add(expected, "SYSTEM", {"De_interlace", "Auto_Switching", "Switching_Interval"});
+    for (int i = 0; i < 8; ++i)
+        Add(expected, "CH" + std::to_string(i),
+            {"Active", "Name", "Res", "Quality", "Net_Quality", "Pre_Alarm", "Post_Alarm", "Rec_Frame", "Event_Frame",
+             "Sensitivity", "Net_Frame", "Motion_Link", "Sensor_Link", "Cutline_Link", "Netline_Link", "Color",
+             "Ptz_DevId", "Ptz_Support", "Ptz_Portcfg", "Ptz_Address", "Ptz_Light", "Ptz_Auto", "Ptz_Speed",
+             "Ptz_Name", "TourTime"});
+    for (int d = 0; d < 8; ++d) expected.insert({"SCHDULE", "Schedule" + std::to_string(d)});
+    Add(expected, "SCHDULE", {"Holidays"});
+    Add(expected, "ALARM", {"Use", "Type", "Latency", "Sensor_link", "Motion_link", "Cutline_link"});
+    Add(expected, "ALERT", {"Active", "Latency", "Sensor_link", "Motion_link", "Cutline_link"});
+    for (int k = 0; k < 8; ++k) Add(expected, "SENSOR" + std::to_string(k), {"Use", "Type"});
+    for (int k = 0; k < 4; ++k) Add(expected, "AUDIO" + std::to_string(k), {"Use", "Link"});
+    Add(expected, "SPOT", {"Latency", "Sensor_link", "Motion_link"});
+    Add(expected, "NETWORK", {"Server_Type", "Network_Quality", "Bandwidth", "Dvr_Port", "Web_Port", "Timeout",
+                              "Secure_Web", "Dns1", "Dns2", "Cms", "Event_Filter"});
+    Add(expected, "EMAIL", {"Use", "Auth", "CC_Num", "Use_Event_Text", "Port", "From", "To", "CC_Str", "Subject",
+                            "Server", "User", "Password", "UseSsl"});
+    Add(expected, "DDNS", {"use", "dns", "dns_port", "my_port", "interval", "interval_min", "domain1", "domain2",
+                           "domain3", "my_ip", "my_pass", "my_ver", "userip", "userip_num"});
+    EXPECT_EQ(WrittenKeys("8"), expected);
+}
+
+TEST(DocumentWrite, FourCameraDialectWritesExactlyTheseKeys) {
+    KeySet expected;
+    Add(expected, "GLOBAL", {"KEYBUZ_ID", "G14", "REMOCON_ID", "LANGUAGE_ID", "use_storage_period", "storage_period",
+                             "G40", "G41", "bandwidth", "G43", "G44", "G45", "secure_web", "G17"});
+    Add(expected, "Capture", {"p6"});
     for (int i = 0; i < 4; ++i)
-        for (const char* k : channelKeys) expected.insert({"Channel" + std::to_string(i), k});
+        Add(expected, "Channel" + std::to_string(i),
+            {"deinteracing", "C3", "C1", "C4", "C10", "C30", "C9", "C12", "C11", "C13", "C25", "C26", "C27", "C5",
+             "C20", "C17", "C19", "C16", "C28", "C21", "TOURSPEED", "tourtime"});
     for (int d = 0; d < 8; ++d) expected.insert({"struct", "schedule" + std::to_string(d)});
-    const KeySet written = WrittenKeys("4");
-    for (const auto& k : expected) EXPECT_TRUE(written.count(k)) << "missing " << k.first << " " << k.second;
-    for (const auto& k : written) {
-        if (k.first.rfind("Channel", 0) == 0 || k.first == "struct" || k.first == "Capture" || k.first == "GLOBAL") {
-            EXPECT_TRUE(expected.count(k)) << "unexpected " << k.first << " " << k.second;
-        }
+    Add(expected, "struct", {"holidays"});
+    Add(expected, "ALARM", {"A5", "A6", "A1", "A2", "A3"});
+    Add(expected, "ALERT", {"L6", "L5", "L1", "L2", "L3"});
+    Add(expected, "SENSOR", {"S1", "S2"});
+    Add(expected, "SPOT", {"PT4", "PT1", "PT2"});
+    Add(expected, "TCP/IP", {"Name_server"});
+    Add(expected, "EMailer", {"Z1"});
+    Add(expected, "cstation", {"use", "port", "server", "filter"});
+    Add(expected, "DDNS", {"use", "dns", "dns_port", "my_port", "interval", "interval_min", "domain1", "domain2",
+                           "domain3", "my_ip", "my_pass", "my_ver", "userip", "userip_num"});
+    EXPECT_EQ(WrittenKeys("4"), expected);
+}
+
+struct Change {
+    std::string section;
+    std::string key;
+    std::string value;  // "<missing>" for a key the save adds with any value
+};
+
+// True when the keys of `before` (outside `skip`) appear in `after` in the
+// same order.
+bool OrderKept(const std::string& before, const std::string& after, const std::string& skip) {
+    const auto a = Keys(after);
+    size_t at = 0;
+    for (const KeyLine& k : Keys(before)) {
+        if (k.section == skip) continue;
+        while (at < a.size() && !(a[at].section == k.section && a[at].key == k.key)) ++at;
+        if (at == a.size()) return false;
     }
+    return true;
+}
+
+// Load then Save of an unchanged block: every key as read, except the
+// listed ones, which take the listed values; the file's order is kept
+// (the four-camera users are written anew, in their own order).
+void ExpectRoundTrip(const std::string& fixture, int kind, const std::vector<Change>& changes) {
+    const std::string before = Fixture(fixture);
+    const std::string after = LoadAndSave(before, kind);
+    auto expected = Keys(before);
+    for (const Change& c : changes) {
+        bool found = false;
+        for (KeyLine& k : expected)
+            if (k.section == c.section && k.key == c.key) {
+                k.value = c.value;
+                found = true;
+            }
+        if (!found) expected.push_back({c.section, c.key, c.value});
+    }
+    auto got = Keys(after);
+    ASSERT_EQ(got.size(), expected.size()) << fixture;
+    auto sortKeys = [](std::vector<KeyLine>& v) {
+        std::stable_sort(v.begin(), v.end(), [](const KeyLine& a, const KeyLine& b) {
+            return std::tie(a.section, a.key) < std::tie(b.section, b.key);
+        });
+    };
+    sortKeys(got);
+    sortKeys(expected);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].section + " " + got[i].key, expected[i].section + " " + expected[i].key);
+        EXPECT_EQ(got[i].value, expected[i].value) << fixture << ": " << got[i].section << " " << got[i].key;
+    }
+    EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n'))) << "first line kept";
+    EXPECT_TRUE(OrderKept(before, after, "USERS")) << fixture;
 }
 
 TEST(DocumentWrite, StandardFixtureComesBackAsReadButForTheNormalisations) {
-    const std::string before = Fixture("standard.ini");
-    const std::string after = LoadAndSave(before);
-    const auto a = Keys(before), b = Keys(after);
-    ASSERT_EQ(a.size(), b.size()) << "no key added or dropped";
-    for (size_t i = 0; i < a.size(); ++i) {
-        ASSERT_EQ(a[i].section + "/" + a[i].key, b[i].section + "/" + b[i].key) << "order kept";
-        if (a[i].section == "CH0" && a[i].key == "Pre_Alarm") {
-            EXPECT_EQ(b[i].value, "5");
-            continue;
-        }
-        if (a[i].section == "CH0" && a[i].key == "Motion_Link") {
-            EXPECT_EQ(b[i].value, "1000000000000000") << "a short digit string goes back whole";
-            continue;
-        }
-        EXPECT_EQ(a[i].value, b[i].value) << a[i].section << " " << a[i].key;
-    }
-    EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n'))) << "comment kept";
+    ExpectRoundTrip("standard.ini", 12,
+                    {
+                        {"CH0", "Pre_Alarm", "5"},                          // outside 1..6
+                        {"CH0", "Motion_Link", "1000000000000000"},         // short strings go back whole
+                        {"CH1", "Active", "0"},                             // event frame rate 0
+                        {"CH5", "Sensor_Link", "00000100"},                 // sensor 3 records on channel 2 only
+                        {"ALERT", "Latency", "5"},                          // the alarm's duration
+                        {"SPOT", "Latency", "5"},
+                        {"SENSOR3", "Type", "0"},                           // written whether read or not
+                        {"AUDIO2", "Use", "0"},                             // camera 5 records input 3 only
+                        {"AUDIO2", "Link", "-1"},
+                        {"USERS", "admin", pallant_test::EncodeStruct(pallant_test::UserRecord("admin", "1234", 0x2019, 0x00000001))},  // rights 16-31
+                        {"USERS", "AutoLogout_admin", "60"},                // whole minutes
+                    });
+}
+
+TEST(DocumentWrite, FourCameraFixtureComesBackAsReadButForTheNormalisations) {
+    std::vector<Change> changes = {
+        {"Channel0", "C4", "0"},  {"Channel0", "C10", "1"}, {"Channel0", "C13", "5"}, {"struct", "schedule1", ""},
+        {"ALARM", "A6", "1010"},  {"DDNS", "my_port", "0"}, {"DDNS", "interval_min", "5"}, {"DDNS", "domain2", ""},
+        {"DDNS", "domain3", ""},  {"DDNS", "my_ip", ""},    {"DDNS", "my_pass", ""},       {"DDNS", "my_ver", ""},
+        {"DDNS", "userip", "0"},  {"DDNS", "userip_num", ""},
+    };
+    for (int i = 0; i < 4; ++i) changes.push_back({"Channel" + std::to_string(i), "C30", "4"});
+    // Channels 1-3 name protocol 5 in "C16": kind 11 marks them as having PTZ.
+    for (int i = 1; i < 4; ++i) changes.push_back({"Channel" + std::to_string(i), "C17", "1"});
+    changes[3].value = pallant_test::EncodeStruct(std::vector<uint8_t>(384, 0));
+    ExpectRoundTrip("four_camera.ini", 11, changes);
 }
 
 TEST(DocumentWrite, FourCameraFixtureNormalisations) {

@@ -2,12 +2,15 @@
 // Shared helpers of the parser tests: fixture files copied into a scratch
 // folder, the lines and keys of a file, and an encoder of profile
 // structures written here independently of the platform's.
+#include "libs/pallant/profile_file.h"
 #include "libs/pallant/qd_setup_data.h"
+#include "libs/pallant/setup_document.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/temp_folder.h"
 
 #include "platform/win/text_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -106,6 +109,29 @@ inline std::vector<uint8_t> DecodeStruct(const std::string& text) {
     for (size_t i = 0; i + 1 < text.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
     if (!bytes.empty()) bytes.pop_back();  // the checksum
     return bytes;
+}
+
+// A document after reading `text` (over `doc` when given).
+inline std::unique_ptr<pallant::CSetupDocument> ReadDocument(const std::string& text,
+                                                             std::unique_ptr<pallant::CSetupDocument> doc = nullptr) {
+    if (!doc) doc = std::make_unique<pallant::CSetupDocument>();
+    SetupFile file(text);
+    doc->Read(pallant::ProfileFile(file.wide()));
+    return doc;
+}
+
+// A recorder's 92-byte user record.
+inline std::vector<uint8_t> UserRecord(const std::string& id, const std::string& password, uint32_t flags = 0,
+                                       uint32_t rights = 0, bool bigEndian = true) {
+    std::vector<uint8_t> r(92, 0);
+    std::copy(id.begin(), id.end(), r.begin());
+    std::copy(password.begin(), password.end(), r.begin() + 33);
+    for (int b = 0; b < 4; ++b) {
+        const int shift = bigEndian ? 24 - 8 * b : 8 * b;
+        r[68 + b] = static_cast<uint8_t>(flags >> shift);
+        r[72 + b] = static_cast<uint8_t>(rights >> shift);
+    }
+    return r;
 }
 
 inline std::unique_ptr<QD_SETUP_DATA> NewBlock() {

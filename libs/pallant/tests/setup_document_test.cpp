@@ -15,18 +15,12 @@ namespace {
 
 using pallant::CSetupDocument;
 using pallant_test::Fixture;
+using pallant_test::ReadDocument;
 using pallant_test::SetupFile;
 using pallant_test::WithValue;
 
-std::unique_ptr<CSetupDocument> ReadText(const std::string& text, std::unique_ptr<CSetupDocument> doc = nullptr) {
-    if (!doc) doc = std::make_unique<CSetupDocument>();
-    SetupFile file(text);
-    doc->Read(pallant::ProfileFile(file.wide()));
-    return doc;
-}
-
 TEST(StandardFixture, CountsSystemAndTexts) {
-    auto doc = ReadText(Fixture("standard.ini"));
+    auto doc = ReadDocument(Fixture("standard.ini"));
     EXPECT_FALSE(doc->counts.FourCamera());
     EXPECT_EQ(doc->counts.cameraCount, 16);
     EXPECT_EQ(doc->counts.videoStandard, 0);
@@ -49,7 +43,7 @@ TEST(StandardFixture, CountsSystemAndTexts) {
 }
 
 TEST(StandardFixture, ChannelsPtzListAndSchedule) {
-    auto doc = ReadText(Fixture("standard.ini"));
+    auto doc = ReadDocument(Fixture("standard.ini"));
     const pallant::CameraSection& c = doc->cameras;
     EXPECT_EQ(c.retainOn, 1);
     EXPECT_EQ(c.retainDays, 15);
@@ -86,7 +80,7 @@ TEST(StandardFixture, ChannelsPtzListAndSchedule) {
 }
 
 TEST(FourCameraFixture, MappedValuesAndStructures) {
-    auto doc = ReadText(Fixture("four_camera.ini"));
+    auto doc = ReadDocument(Fixture("four_camera.ini"));
     ASSERT_TRUE(doc->counts.FourCamera());
     EXPECT_EQ(doc->counts.videoStandard, 1);
     EXPECT_EQ(doc->counts.alarmCount, 2);
@@ -130,7 +124,7 @@ TEST(FourCameraFixture, MappedValuesAndStructures) {
 }
 
 TEST(DocumentRead, CountsAreClampedToTheTables) {
-    auto doc = ReadText("[GLOBAL]\r\nMAX_CAMERA=40\r\nMAX_SENSOR=99\r\nMAX_ALARM=-3\r\nMAX_AUDIO=5\r\n"
+    auto doc = ReadDocument("[GLOBAL]\r\nMAX_CAMERA=40\r\nMAX_SENSOR=99\r\nMAX_ALARM=-3\r\nMAX_AUDIO=5\r\n"
                         "[PTZ]\r\nCOUNT=1000\r\nPTZ19=LAST\r\nPTZ20=PAST\r\n");
     EXPECT_EQ(doc->counts.cameraCount, 16);
     EXPECT_FALSE(doc->counts.FourCamera());
@@ -144,8 +138,8 @@ TEST(DocumentRead, CountsAreClampedToTheTables) {
 TEST(DocumentRead, SecondReadKeepsWhatTheSecondFileLacks) {
     const std::string first = Fixture("standard.ini");
     std::string second = "[GLOBAL]\r\nMAX_CAMERA=16\r\n[CH0]\r\nName=Back door\r\n";
-    auto doc = ReadText(first);
-    doc = ReadText(second, std::move(doc));
+    auto doc = ReadDocument(first);
+    doc = ReadDocument(second, std::move(doc));
     EXPECT_STREQ(doc->cameras.channels[0].name, "Back door");
     EXPECT_EQ(doc->cameras.channels[0].resolution, 3);
     EXPECT_EQ(doc->cameras.channels[0].color[0], 0x0201);
@@ -168,7 +162,7 @@ TEST(DocumentRead, DamagedStructuresAndLongTextsAndOddNumbers) {
     auto doc = std::make_unique<CSetupDocument>();
     doc->cameras.channels[0].color[0] = 0x7777;
     doc->cameras.channels[1].color[0] = 0x6666;
-    doc = ReadText(text, std::move(doc));
+    doc = ReadDocument(text, std::move(doc));
     EXPECT_EQ(doc->cameras.channels[0].color[0], 0x7777);
     EXPECT_EQ(doc->cameras.channels[1].color[0], 0x6666);
     EXPECT_EQ(std::string(doc->cameras.channels[0].name), std::string(255, 'n'));
@@ -178,9 +172,9 @@ TEST(DocumentRead, DamagedStructuresAndLongTextsAndOddNumbers) {
 }
 
 TEST(DocumentRead, DialectFollowsTheCountAtEachRead) {
-    auto doc = ReadText(Fixture("four_camera.ini"));
+    auto doc = ReadDocument(Fixture("four_camera.ini"));
     ASSERT_TRUE(doc->counts.FourCamera());
-    doc = ReadText("[GLOBAL]\r\nMAX_CAMERA=8\r\n[CH0]\r\nName=Standard\r\n[Channel0]\r\nC1=Four\r\n", std::move(doc));
+    doc = ReadDocument("[GLOBAL]\r\nMAX_CAMERA=8\r\n[CH0]\r\nName=Standard\r\n[Channel0]\r\nC1=Four\r\n", std::move(doc));
     EXPECT_FALSE(doc->counts.FourCamera());
     EXPECT_STREQ(doc->cameras.channels[0].name, "Standard");
 }

@@ -1,10 +1,16 @@
 // Throughput of 300 loopback connections each receiving a stream of 64 KiB
-// messages (u32 length word, then the body): through the completion queue with
-// four receive threads reassembling as the client does, against a bare epoll
-// loop on four threads reading the same sockets in the same run.
+// messages (u32 length word, then the body): through the completion queue
+// (its reactor thread and four receive threads reassembling as the client
+// does), against a bare epoll loop on as many threads (five) reading sockets
+// of their own. Each iteration runs both, in alternating order, so that
+// neither always meets a warm or a cold machine.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,41 +28,66 @@
 namespace {
 
 constexpr int kConnections = 300;
-constexpr int kThreads = 4;
+constexpr int kThreads = 4;       // receive threads of the completion queue
+constexpr int kBareThreads = kThreads + 1;  // and its reactor thread
 constexpr int kSenders = 2;
 constexpr int kMessagesPerIteration = 4;  // per connection
 constexpr uint32_t kBody = 64 * 1024;
 constexpr size_t kFrame = 4 + kBody;
 constexpr int64_t kIterationBytes = int64_t{kConnections} * kMessagesPerIteration * kFrame;
 
+// Connections to 300 loopback peers: through the completion queue, or plain
+// sockets for the bare loop (the library keeps one queue per process, so the
+// bare side must not make a second).
 struct Setup {
     loopback::Listener listener{512};
-    CTamsin tamsin;
-    std::vector<win::UINT> ids;
+    std::unique_ptr<CTamsin> tamsin;
+    std::vector<int> fds;  // the queue's connection ids are their sockets
     std::vector<int> peers;
     std::vector<char> frame = std::vector<char>(kFrame);
     bool ok = false;
 
-    Setup() {
+    explicit Setup(bool viaQueue) {
         loopback::RaiseDescriptorLimit();
         win::StoreLE32(frame.data(), kBody);
         for (size_t i = 4; i < frame.size(); ++i) frame[i] = static_cast<char>(i * 7);
+        if (viaQueue) tamsin = std::make_unique<CTamsin>();
         for (int i = 0; i < kConnections; ++i) {
-            const win::UINT id = tamsin.ConnectEx("127.0.0.1", listener.Port(), 5);
+            const int fd = viaQueue ? static_cast<int>(tamsin->ConnectEx("127.0.0.1", listener.Port(), 5))
+                                    : PlainConnect(listener.Port());
             const int peer = listener.Accept();
-            if (id == 0 || peer < 0) return;
-            ids.push_back(id);
+            if (fd <= 0 || peer < 0) return;
+            fds.push_back(fd);
             peers.push_back(peer);
         }
         ok = true;
     }
     ~Setup() {
         for (int p : peers) close(p);
+        if (!tamsin)
+            for (int fd : fds) close(fd);
+    }
+
+    static int PlainConnect(int port) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+        if (fd >= 0) close(fd);
+        return -1;
     }
 };
 
-Setup& Shared() {
-    static Setup setup;
+// One set of connections for each side: the queue keeps a receive posted on
+// its sockets, which would take bytes meant for the bare loop.
+Setup& BareSetup() {
+    static Setup setup(false);
+    return setup;
+}
+Setup& QueueSetup() {
+    static Setup setup(true);
     return setup;
 }
 
@@ -100,9 +131,6 @@ void RunSenders(Setup& s) {
     for (auto& t : senders) t.join();
 }
 
-double g_bareRate = 0;
-double g_queueRate = 0;
-
 // The bare loop: per socket a length phase and a body phase, level-triggered epoll.
 // Each thread reads its own share of the sockets until its share is complete.
 void BareReader(Setup& s, int thread) {
@@ -114,7 +142,7 @@ void BareReader(Setup& s, int thread) {
         char head[4] = {};
     };
     std::vector<State> states;
-    for (int i = thread; i < kConnections; i += kThreads) states.push_back(State{static_cast<int>(s.ids[i])});
+    for (int i = thread; i < kConnections; i += kBareThreads) states.push_back(State{s.fds[size_t(i)]});
     std::vector<char> area(kBody);
     const int ep = epoll_create1(EPOLL_CLOEXEC);
     for (size_t i = 0; i < states.size(); ++i) {
@@ -130,51 +158,39 @@ void BareReader(Setup& s, int thread) {
         const int n = epoll_wait(ep, events, 64, 5000);
         if (n <= 0) break;
         for (int e = 0; e < n; ++e) {
+            // Read on until the socket is empty, as the queue's receive
+            // threads ask for the next piece as soon as one completes.
             State& st = states[events[e].data.u64];
-            char* to = st.body ? area.data() + st.got : st.head + st.got;
-            const ssize_t r = recv(st.fd, to, st.need - st.got, MSG_DONTWAIT);
-            if (r <= 0) continue;
-            st.got += static_cast<uint32_t>(r);
-            if (st.got < st.need) continue;
-            if (!st.body) {
-                st.need = win::LoadLE32(st.head);
-                st.body = true;
-            } else {
-                st.body = false;
-                st.need = 4;
-                ++done;
+            for (;;) {
+                char* to = st.body ? area.data() + st.got : st.head + st.got;
+                const ssize_t r = recv(st.fd, to, st.need - st.got, MSG_DONTWAIT);
+                if (r <= 0) break;
+                st.got += static_cast<uint32_t>(r);
+                if (st.got < st.need) continue;
+                if (!st.body) {
+                    st.need = win::LoadLE32(st.head);
+                    st.body = true;
+                } else {
+                    st.body = false;
+                    st.need = 4;
+                    ++done;
+                }
+                st.got = 0;
             }
-            st.got = 0;
         }
     }
     close(ep);
-}
-
-void BM_BareEpoll(benchmark::State& state) {
-    Setup& s = Shared();
-    if (!s.ok) return state.SkipWithError("loopback set-up failed");
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<std::thread> readers;
-        for (int i = 0; i < kThreads; ++i) readers.emplace_back(BareReader, std::ref(s), i);
-        RunSenders(s);
-        for (auto& r : readers) r.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.SetBytesProcessed(state.iterations() * kIterationBytes);
-    g_bareRate = static_cast<double>(state.iterations() * kIterationBytes) / seconds;
 }
 
 // Receive threads as the client runs them, reassembling by the receive block's counters.
 class QueueReaders {
 public:
     explicit QueueReaders(Setup& s) : m_s(s) {
-        for (win::UINT id : s.ids) s.tamsin.PostReceive(id, 4);
+        for (int fd : s.fds) s.tamsin->PostReceive(static_cast<win::UINT>(fd), 4);
         for (int i = 0; i < kThreads; ++i) m_threads.emplace_back([this] { Run(); });
     }
     ~QueueReaders() {
-        for (int i = 0; i < kThreads; ++i) m_s.tamsin.PostCompletionStatus(0, 0, nullptr);
+        for (int i = 0; i < kThreads; ++i) m_s.tamsin->PostCompletionStatus(0, 0, nullptr);
         for (auto& t : m_threads) t.join();
     }
     std::atomic<int> done{0};
@@ -182,7 +198,7 @@ public:
 private:
     void Run() {
         loopback::RunReceiveLoop(
-            m_s.tamsin, [this](win::UINT, const char*, uint32_t) { done.fetch_add(1, std::memory_order_relaxed); },
+            *m_s.tamsin, [this](win::UINT, const char*, uint32_t) { done.fetch_add(1, std::memory_order_relaxed); },
             [](win::UINT) {}, [] {});
     }
 
@@ -190,37 +206,57 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-void BM_CompletionQueue(benchmark::State& state) {
-    Setup& s = Shared();
-    if (!s.ok) return state.SkipWithError("loopback set-up failed");
-    QueueReaders readers(s);
-    double seconds = 0;
-    int target = 0;
-    for (auto _ : state) {
-        target += kConnections * kMessagesPerIteration;
-        const auto start = std::chrono::steady_clock::now();
-        RunSenders(s);
-        const auto limit = start + std::chrono::seconds(60);
-        while (readers.done.load() < target && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (readers.done.load() < target) return state.SkipWithError("messages missing");
-    }
-    state.SetBytesProcessed(state.iterations() * kIterationBytes);
-    g_queueRate = static_cast<double>(state.iterations() * kIterationBytes) / seconds;
+// The bare loop's threads, started for each iteration and joined at its end
+// (the share of every thread is complete then).
+double TimeBare(Setup& s) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kBareThreads; ++i) readers.emplace_back(BareReader, std::ref(s), i);
+    RunSenders(s);
+    for (auto& r : readers) r.join();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-BENCHMARK(BM_BareEpoll)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_CompletionQueue)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+double TimeQueue(Setup& s, QueueReaders& readers, int target) {
+    const auto start = std::chrono::steady_clock::now();
+    RunSenders(s);
+    const auto limit = start + std::chrono::seconds(60);
+    while (readers.done.load() < target && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    return readers.done.load() < target ? -1 : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_CompletionQueueVersusBareEpoll(benchmark::State& state) {
+    Setup& bare = BareSetup();
+    Setup& queue = QueueSetup();
+    if (!bare.ok || !queue.ok) return state.SkipWithError("loopback set-up failed");
+    QueueReaders readers(queue);
+    double bareSeconds = 0, queueSeconds = 0;
+    int target = 0;
+    bool queueFirst = false;
+    for (auto _ : state) {
+        target += kConnections * kMessagesPerIteration;
+        double q = 0;
+        if (queueFirst) {
+            q = TimeQueue(queue, readers, target);
+            bareSeconds += TimeBare(bare);
+        } else {
+            bareSeconds += TimeBare(bare);
+            q = TimeQueue(queue, readers, target);
+        }
+        if (q < 0) return state.SkipWithError("messages missing");
+        queueFirst = !queueFirst;
+        queueSeconds += q;
+        state.SetIterationTime(q);
+    }
+    const double bytes = double(state.iterations()) * double(kIterationBytes);
+    state.SetBytesProcessed(state.iterations() * kIterationBytes);
+    state.counters["queue_MiBps"] = bytes / queueSeconds / (1 << 20);
+    state.counters["bare_MiBps"] = bytes / bareSeconds / (1 << 20);
+    state.counters["throughput_vs_bare"] = bareSeconds / queueSeconds;
+}
+
+BENCHMARK(BM_CompletionQueueVersusBareEpoll)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (g_bareRate > 0 && g_queueRate > 0) {
-        std::printf("completion queue / bare epoll throughput: %.1f %% (%.0f / %.0f MiB/s)\n",
-                    100.0 * g_queueRate / g_bareRate, g_queueRate / (1 << 20), g_bareRate / (1 << 20));
-    }
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -162,7 +162,12 @@ TEST_F(StoreFixture, DamagedSiteListsLoadWhatIsValidAndWriteItBack) {
         int layoutSlots;  // slots of split_16, -1 = no such layout
     };
     std::vector<FixtureSite> many;
-    for (int i = 0; i < 305; ++i) many.push_back({"S" + std::to_string(i), "10.1.0." + std::to_string(i % 250), "9001", "u", "", 0, 0});
+    for (int i = 0; i < 305; ++i) {
+        std::string name = "S", address = "10.1.0.";
+        name += std::to_string(i);
+        address += std::to_string(i % 250);
+        many.push_back({name, address, "9001", "u", "", 0, 0});
+    }
     std::u16string layout = U("[group]\ngroupnumber=10\nszGroupName1=split_16\n[split_16]\nnMappedChannelNum=100\n");
     for (int j = 1; j <= 70; ++j)
         layout += U("groupchannel" + std::to_string(j) + "=" + std::to_string(j % 64) + "\ngroupsite" +
@@ -204,7 +209,10 @@ TEST_F(StoreFixture, SitePasswordForms) {
     // A value protected elsewhere (another user's key, or the other
     // platform's service) counts as missing, never as the password.
     std::string foreign;
-    for (int i = 0; i < 40; ++i) foreign += (i ? " " : "") + std::string(i % 2 ? "A7" : "01");
+    for (int i = 0; i < 40; ++i) {
+        if (i) foreign += ' ';
+        foreign += i % 2 ? "A7" : "01";
+    }
     WriteConnect(SiteLines({{"Mine", "1.1.1.1", "9001", "u", Protected("mine"), 4, 0},
                             {"Foreign", "1.1.1.2", "9001", "u", foreign, 8, 0},
                             {"Plain", "1.1.1.3", "9001", "u", "plain", 5, 0},

@@ -9,41 +9,12 @@
 
 #include "orvik/media/frame_pool.h"
 #include "orvik/media/h264_decoder.h"
+#include "testing/media/bare_decoder.h"
 #include "testing/media/test_media.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct BareDecoder {
-    BareDecoder() {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        ctx = avcodec_alloc_context3(codec);
-        ctx->thread_count = 1;
-        avcodec_open2(ctx, codec, nullptr);
-        pkt = av_packet_alloc();
-        frame = av_frame_alloc();
-    }
-    ~BareDecoder() {
-        av_frame_free(&frame);
-        av_packet_free(&pkt);
-        avcodec_free_context(&ctx);
-    }
-    void Decode(const std::vector<uint8_t>& unit) {
-        av_new_packet(pkt, int(unit.size()));
-        std::memcpy(pkt->data, unit.data(), unit.size());
-        avcodec_send_packet(ctx, pkt);
-        av_packet_unref(pkt);
-        while (avcodec_receive_frame(ctx, frame) == 0) av_frame_unref(frame);
-    }
-    AVCodecContext* ctx;
-    AVPacket* pkt;
-    AVFrame* frame;
-};
 
 // Each iteration decodes the same unit both ways; the reported time is the
 // wrapper-and-pool path, "vs_bare" its ratio to bare libavcodec.
@@ -53,7 +24,7 @@ void DecodeAndStore(benchmark::State& state) {
     pool.Allocate();
     orvik::CH264Decoder decoder;
     decoder.Open();
-    BareDecoder bare;
+    test_media::CBareH264Decoder bare;
     double wrapperSeconds = 0, bareSeconds = 0;
     size_t i = 0;
     for (auto _ : state) {

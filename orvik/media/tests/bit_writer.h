@@ -1,5 +1,6 @@
 #pragma once
 // Builds H.264 headers bit by bit for the tests.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -66,8 +67,10 @@ inline std::vector<uint8_t> SpsBody(const SpsFields& f) {
 
 // A NAL with a 4-byte start code.
 inline std::vector<uint8_t> Nal(int type, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> out{0, 0, 0, 1, uint8_t(0x60 | type)};
-    out.insert(out.end(), body.begin(), body.end());
+    std::vector<uint8_t> out(5 + body.size(), 0);
+    out[3] = 1;
+    out[4] = uint8_t(0x60 | type);
+    std::copy(body.begin(), body.end(), out.begin() + 5);
     return out;
 }
 

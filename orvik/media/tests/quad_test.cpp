@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "orvik/media/frame_pool.h"
@@ -19,7 +20,11 @@ struct FakeMpeg4 {
     int lines = 0;
     Bytes planes;
 };
-void* FakeCreate() { return new FakeMpeg4; }
+int g_created = 0;  // library decoders made
+void* FakeCreate() {
+    ++g_created;
+    return new FakeMpeg4;
+}
 void FakeDelete(void* h) { delete static_cast<FakeMpeg4*>(h); }
 int FakeDecode(void* h, tagDecodedPicture* p, const uint8_t* data, int32_t size) {
     auto* d = static_cast<FakeMpeg4*>(h);
@@ -160,7 +165,8 @@ TEST_F(Quad, BadContainersAreRefused) {
         int32_t code;
     };
     Bytes zeroLength = good;
-    std::memset(zeroLength.data() + 4, 0, 4);
+    ASSERT_GE(zeroLength.size(), 8u);
+    std::fill(zeroLength.begin() + 4, zeroLength.begin() + 8, uint8_t(0));
     Bytes overlong = good;
     const uint32_t big = 0x7FFFFFF0;
     std::memcpy(overlong.data() + 4, &big, 4);
@@ -194,6 +200,26 @@ TEST_F(Quad, SizeModeChangeFeedsTheBuiltInHeaderAgain) {
         ASSERT_EQ(Decode(Container(mode, 1, 0, 2, {kKeySubs[0], kKeySubs[1]}), true), 0) << int(mode);
         EXPECT_EQ(channel.GetHeight(), mode == 0 ? 240 : 288);
     }
+}
+
+// Size mode 2 is a sub-picture size, not the ordinary stream of codec 7:
+// either way round, the library decoder is made anew for the other.
+TEST_F(Quad, SizeModeTwoAndOrdinaryStreamsNeverShareADecoder) {
+    const Bytes vop{0x00, 0x00, 0x01, 0xB6, 0x10, 0x20, 0x30};
+    int32_t w = 0, h = 0;
+    const auto ordinary = [&] {
+        (void)channel.Decode(out.data(), uint32_t(out.size()), &w, &h, vop.data(), int32_t(vop.size()), 352, 288);
+    };
+    ordinary();
+    ASSERT_EQ(Decode(Container(2, 0, 0, 1, {kKeySubs[0]}), true), 0);  // fed the built-in header
+    EXPECT_EQ(channel.GetHeight(), 288);
+    EXPECT_EQ(Y(0, 0), 100);
+
+    const int before = g_created;
+    ordinary();
+    EXPECT_EQ(g_created, before + 1);  // the built-in header no longer applies
+    ASSERT_EQ(Decode(Container(1, 0, 0, 1, {kKeySubs[2]}), true), 0);
+    EXPECT_EQ(Y(0, 0), 50);
 }
 
 }  // namespace

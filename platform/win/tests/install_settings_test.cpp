@@ -127,6 +127,27 @@ TEST_F(InstallSettingsTest, MalformedValuesFallBackWithOneMessage) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
+TEST_F(InstallSettingsTest, QdSetupDefaultsAreEmptyUnlessSetAndChecked) {
+    win::InstallSettings s;
+    Use(dir / "absent.ini", s);
+    EXPECT_EQ(s.qdDefaultDns1, "");
+    EXPECT_EQ(s.qdDdnsDomain, "");
+    const std::string file = dir / "install.ini";
+    testutil::WriteBytes(file,
+                         "[QdSetup]\n"
+                         "DefaultDns1=10.1.1.53\n"
+                         "DefaultDns2=10.1.1.54.10.1.1.54.99\n"  // longer than the setup file's field
+                         "DdnsServer=ddns.example.net\n"
+                         "DdnsDomain=bad domain\n");
+    const std::string err = Use(file, s);
+    EXPECT_EQ(s.qdDefaultDns1, "10.1.1.53");
+    EXPECT_EQ(s.qdDefaultDns2, "");
+    EXPECT_EQ(s.qdDdnsServer, "ddns.example.net");
+    EXPECT_EQ(s.qdDdnsDomain, "");
+    EXPECT_NE(err.find("DefaultDns2"), std::string::npos);
+    EXPECT_NE(err.find("DdnsDomain"), std::string::npos);
+}
+
 TEST_F(InstallSettingsTest, UnreadableFileGivesDefaultsAndAMessage) {
     const std::string file = dir / "install.ini";
     std::filesystem::create_directory(file);

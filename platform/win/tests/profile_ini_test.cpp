@@ -363,11 +363,18 @@ TEST_F(ProfileIni, FindsFilesByWindowsPathWithoutRegardToCase) {
 TEST_F(ProfileIni, ConcurrentWritersLoseNothing) {
     const std::string file = dir / "shared.ini";
     constexpr int kThreads = 4, kKeys = 25;
+    const auto keyName = [](int t, int k) {
+        std::string key = "k";
+        key += std::to_string(t);
+        key += '_';
+        key += std::to_string(k);
+        return key;
+    };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int k = 0; k < kKeys; ++k) {
-                const std::string key = "k" + std::to_string(t) + "_" + std::to_string(k);
+                const std::string key = keyName(t, k);
                 win::WritePrivateProfileStringA("s", key.c_str(), std::to_string(k).c_str(), file.c_str());
             }
         });
@@ -375,7 +382,7 @@ TEST_F(ProfileIni, ConcurrentWritersLoseNothing) {
     for (auto& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t)
         for (int k = 0; k < kKeys; ++k) {
-            const std::string key = "k" + std::to_string(t) + "_" + std::to_string(k);
+            const std::string key = keyName(t, k);
             EXPECT_EQ(win::GetPrivateProfileIntA("s", key.c_str(), -1, file.c_str()), static_cast<UINT>(k)) << key;
         }
     // Only the file itself is left: no temporary files behind.

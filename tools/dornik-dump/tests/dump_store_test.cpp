@@ -133,7 +133,10 @@ TEST(DornikDump, ReportsStoresItCannotOpen) {
     o.root = base.path();
     std::ostringstream out;
     EXPECT_EQ(dornik_dump::DumpStore(o, out), 13);
-    EXPECT_NE(out.str().find("partition sacondb: open 1"), std::string::npos);
+    EXPECT_NE(out.str().find("partition sacondb: open 1 (header file missing, unreadable or not a store header)"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("open failed: 13 (neither partition can be opened)"), std::string::npos) << out.str();
     store_writer::MultiPart mp;
     mp.code[3] = '\0';
     ASSERT_TRUE(store_writer::WriteMultiPartInfo(base.path(), mp));

@@ -44,6 +44,64 @@ TEST(PallantDump, PrintsTheFourCameraFixture) {
     EXPECT_EQ(out.find("channel 4: "), std::string::npos);
 }
 
+// A copy of a fixture with one value replaced, in a scratch folder.
+std::string Variant(const testutil::TempFolder& folder, const std::string& fixture, const std::string& key,
+                    const std::string& value) {
+    std::string text = testutil::ReadBytes(Fixture(fixture));
+    if (!key.empty()) {
+        const size_t k = text.find("\n" + key + "=");
+        const size_t start = k + key.size() + 2;
+        text.replace(start, text.find('\r', start) - start, value);
+    }
+    const std::string path = folder / fixture;
+    testutil::WriteBytes(path, text);
+    return path;
+}
+
+bool Has(const std::string& out, const std::string& line) { return out.find(line) != std::string::npos; }
+
+TEST(PallantDump, PrintsTheBlockAsJson) {
+    testutil::TempFolder folder("pallant-dump");
+    int status = -1;
+    std::string out = RunDump("'" + Fixture("four_camera.ini") + "' --json", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(Has(out, "\"recordFpsBudget\": 0,")) << "TK8557 on kind 12";
+    EXPECT_TRUE(Has(out, "\"cameras[0].name\": \"Lobby\","));
+    EXPECT_TRUE(Has(out, "\"cameras[2].audioOn\": 1,"));
+    EXPECT_TRUE(Has(out, "\"users[0].id\": \"admin\","));
+    EXPECT_TRUE(Has(out, "\"users[0].password\": \"<hidden>\",")) << "passwords are never printed";
+    EXPECT_TRUE(Has(out, "\"userRecordCount\": 2,"));
+    EXPECT_FALSE(Has(out, "4321"));
+
+    const std::string pal = Variant(folder, "standard.ini", "INPUTSOURCE", "1");
+    out = RunDump("'" + pal + "' --json", status);
+    EXPECT_TRUE(Has(out, "\"recordFpsBudget\": 400,"));
+    EXPECT_TRUE(Has(out, "\"hddInfo[2]\": \"A\","));
+    EXPECT_TRUE(Has(out, "\"sensorEvents[3].camera\": 2,"));
+    EXPECT_TRUE(Has(out, "\"users[0].autoLogoutMinutes\": 1,"));
+    EXPECT_TRUE(Has(out, "\"cameras[5].audioInput\": 3,"));
+}
+
+TEST(PallantDump, SetsFieldsAndSavesThem) {
+    testutil::TempFolder folder("pallant-dump");
+    const std::string path = Variant(folder, "standard.ini", "", "");
+    int status = -1;
+    RunDump("'" + path + "' --set cameras[0].eventFps=0 --set 'cameras[1].name=Gate 2' --set ptz[0].protocol=-1 --save",
+            status);
+    EXPECT_EQ(status, 0);
+    const std::string text = testutil::ReadBytes(path);
+    EXPECT_TRUE(Has(text, "[CH0]\r\nActive=0\r\n"));
+    EXPECT_TRUE(Has(text, "Name=Gate 2\r\n"));
+    EXPECT_TRUE(Has(text, "Ptz_DevId=-1\r\n"));
+    const std::string out = RunDump("'" + path + "' --json", status);
+    EXPECT_TRUE(Has(out, "\"cameras[1].name\": \"Gate 2\","));
+
+    RunDump("'" + path + "' --set no.such.field=1", status);
+    EXPECT_NE(status, 0);
+    RunDump("'" + path + "' --set cameras[0].quality=300", status);
+    EXPECT_NE(status, 0);
+}
+
 TEST(PallantDump, RefusesWhatItCannotRead) {
     int status = 0;
     testutil::TempFolder folder("pallant-dump");

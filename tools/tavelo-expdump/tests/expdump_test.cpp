@@ -78,6 +78,14 @@ TEST(ExpDump, ReportsFailuresAndBadFiles) {
     const DumpRun unknown = Dump(CExpTestWriter("XX1234", 1).Bytes(), "dump_unknown.exp");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.out.find("unknown model"), std::string::npos) << unknown.out;
+
+    std::FILE* p = popen("./tavelo-expdump /nonexistent/none.exp 2>&1", "r");
+    ASSERT_NE(p, nullptr);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    const int st = pclose(p);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
+    EXPECT_STREQ(line, "/nonexistent/none.exp: cannot open: No such file or directory\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -66,6 +67,15 @@ void LogIn(TestClient& c, const CTkRecorder& r, const std::string& user = "admin
 
 uint32_t W(const Reply& r, size_t at, bool big = false) { return win::Load32(r.body.data() + at, big); }
 
+// Logs in as admin, reads the "110" and asks for live video of the cameras
+// in mask.
+void StartLive(TestClient& c, const CTkRecorder& rec, uint8_t mask) {
+    LogIn(c, rec);
+    Reply r;
+    ASSERT_TRUE(c.Read(&r));
+    ASSERT_TRUE(c.Send("221", {mask, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 // Logs in as admin and reads the "110", which the scenario sends flagged.
 void ReadFlaggedLogInReply(TestClient& c, const CTkRecorder& rec, Reply* r) {
     LogIn(c, rec);
@@ -109,7 +119,12 @@ TEST(TkRecorder, LogInChainAndLiveH264OfTheSelectedChannels) {
 
     // Live video of cameras 0 and 2.
     ASSERT_TRUE(c.Send("221", {0x05, 0, 0, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(c.ReadUntil("220", &r));
+    // "220" comes before the first frame, so the first frame is a key frame.
+    do {
+        ASSERT_TRUE(c.Read(&r));
+        ASSERT_NE(r.code, "201");
+        ASSERT_NE(r.code, "202");
+    } while (r.code != "220");
     EXPECT_EQ(W(r, 0), 5u);
     std::map<int, test_media::EncodedVideo> streams;
     const bool big = true;  // a model 5 in the newer form without capability 0x20
@@ -398,10 +413,8 @@ TEST(TkRecorder, EveryCodecStreamsDecodableFrames) {
         s.byteOrder = ByteOrder::Little;
         Running run(s);
         TestClient c;
-        LogIn(c, run.recorder);
+        ASSERT_NO_FATAL_FAILURE(StartLive(c, run.recorder, 0x02));
         Reply r;
-        ASSERT_TRUE(c.Read(&r));
-        ASSERT_TRUE(c.Send("221", {0x02, 0, 0, 0, 0, 0, 0, 0}));
         test_media::EncodedVideo v;
         v.width = 352;
         v.height = 240;
@@ -429,6 +442,70 @@ TEST(TkRecorder, EveryCodecStreamsDecodableFrames) {
             v.units.push_back(payload);
         }
         EXPECT_EQ(test_media::ReferenceDecode(k.decoder, v).size(), v.units.size()) << k.codec;
+    }
+}
+
+// The live audio of each codec, decoded by libavcodec, is the scenario's
+// 440 Hz tone from its start: nothing cut, mislabelled or in the wrong order.
+TEST(TkRecorder, LiveAudioOfEveryCodecDecodesToTheTone) {
+    const struct {
+        const char* setting;
+        uint8_t codec;
+        const char* decoder;
+        int bitsPerCode;
+        int blockAlign;
+        uint32_t payload;
+        uint32_t info1;
+        double tolerance;  // RMS error against the tone, share of its amplitude
+    } cases[] = {
+        {"pcm", 9, "pcm_s16le", 0, 0, 1600, 16, 0.001},  {"g726", 12, "g726", 4, 0, 400, 4, 0.15},
+        {"pcmu", 13, "pcm_mulaw", 0, 0, 800, 16, 0.05}, {"pcma", 14, "pcm_alaw", 0, 0, 800, 16, 0.05},
+        {"ima", 17, "adpcm_ima_wav", 4, 204, 408, 16, 0.10},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.setting);
+        TkScenario s = Base();
+        std::string error;
+        ASSERT_TRUE(ApplySetting(s, "camera.1.audio", k.setting, &error)) << error;
+        s.byteOrder = ByteOrder::Little;
+        Running run(s);
+        TestClient c;
+        ASSERT_NO_FATAL_FAILURE(StartLive(c, run.recorder, 0x02));
+        Reply r;
+        std::vector<uint8_t> coded;
+        for (int blocks = 0; blocks < 4;) {
+            ASSERT_TRUE(c.ReadUntil("202", &r));
+            ASSERT_EQ(r.body.size(), 36u + k.payload);
+            EXPECT_EQ(r.body[6], k.codec);
+            EXPECT_EQ(W(r, 20), k.payload);
+            EXPECT_EQ(W(r, 24), k.info1);
+            EXPECT_EQ(W(r, 28), 8000u);
+            coded.insert(coded.end(), r.body.begin() + 36, r.body.end());
+            ++blocks;
+        }
+        const std::vector<int16_t> pcm = test_media::DecodeAudio(k.decoder, coded, 8000, k.bitsPerCode, k.blockAlign);
+        ASSERT_GE(pcm.size(), 3200u);  // 4 x 100 ms
+        const std::vector<int16_t> tone = test_media::Tone(440.0, 8000, int(pcm.size()));
+        double error2 = 0;
+        for (size_t i = 0; i < pcm.size(); ++i) error2 += double(pcm[i] - tone[i]) * (pcm[i] - tone[i]);
+        EXPECT_LT(std::sqrt(error2 / double(pcm.size())), k.tolerance * 12000);
+    }
+}
+
+// A camera the camera table marks off sends no pictures, though it is asked for.
+TEST(TkRecorder, CameraMarkedOffStreamsNoFrames) {
+    TkScenario s = Base();
+    s.camera[1].off = true;
+    Running run(s);
+    TestClient c;
+    ASSERT_NO_FATAL_FAILURE(StartLive(c, run.recorder, 0x03));
+    Reply r;
+    ASSERT_TRUE(c.ReadUntil("220", &r));
+    for (int frames = 0; frames < 12;) {
+        ASSERT_TRUE(c.Read(&r));
+        if (r.code != "201") continue;
+        EXPECT_EQ(r.body[5], 0);
+        ++frames;
     }
 }
 

@@ -43,8 +43,11 @@ inline std::unique_ptr<orvik::CSiteInfo> MakeStore(const std::vector<SiteAddress
     store->MergeSiteList();
     for (size_t i = 0; i < sites.size(); ++i) {
         orvik::SITE_INFO* info = store->GetSiteInfo(static_cast<int>(i));
-        std::strncpy(info->LoginUserID, sites[i].user.c_str(), sizeof info->LoginUserID);
-        std::strncpy(info->LoginPassword, sites[i].password.c_str(), sizeof info->LoginPassword);
+        // Always terminated, as the fields are read as C strings.
+        std::strncpy(info->LoginUserID, sites[i].user.c_str(), sizeof info->LoginUserID - 1);
+        info->LoginUserID[sizeof info->LoginUserID - 1] = '\0';
+        std::strncpy(info->LoginPassword, sites[i].password.c_str(), sizeof info->LoginPassword - 1);
+        info->LoginPassword[sizeof info->LoginPassword - 1] = '\0';
     }
     return store;
 }

@@ -1,0 +1,24 @@
+#include "common/tile_draw/dib_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tile_draw {
+
+namespace {
+constexpr size_t kFileHeaderSize = 14;
+}
+
+std::vector<uint8_t> LoadDibFile(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::current_path(error) / "Image" / name;
+    if (error) return {};
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() <= kFileHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') return {};
+    return std::vector<uint8_t>(bytes.begin() + kFileHeaderSize, bytes.end());
+}
+
+}  // namespace tile_draw

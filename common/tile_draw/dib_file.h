@@ -1,0 +1,15 @@
+#pragma once
+// Bitmap files of the program's Image folder as packed DIBs (the file
+// without its 14-byte file header), for the tile placeholders and the
+// splash window.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tile_draw {
+
+// Reads <current folder>/Image/<name>. Empty when the file cannot be read,
+// is shorter than its file header or does not start with "BM".
+std::vector<uint8_t> LoadDibFile(const std::string& name);
+
+}  // namespace tile_draw

@@ -1,0 +1,33 @@
+#include "common/tile_draw/dib_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "testing/support/scoped_working_folder.h"
+#include "testing/support/temp_folder.h"
+
+namespace {
+
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(LoadDibFile, ReturnsTheFileBehindItsHeaderOrNothing) {
+    testutil::TempFolder folder("dib-file");
+    std::filesystem::create_directory(folder / "Image");
+    const std::string header = std::string("BM") + std::string(12, '\0');
+    Write(folder / "Image/good.bmp", header + "DIBDATA");
+    Write(folder / "Image/other.bmp", std::string("XX") + std::string(12, '\0') + "DIBDATA");
+    Write(folder / "Image/short.bmp", "BM\x01");
+    testutil::ScopedWorkingFolder cwd(folder.path());
+
+    const std::vector<uint8_t> dib = tile_draw::LoadDibFile("good.bmp");
+    EXPECT_EQ(std::string(dib.begin(), dib.end()), "DIBDATA");
+    EXPECT_TRUE(tile_draw::LoadDibFile("other.bmp").empty()) << "not BM";
+    EXPECT_TRUE(tile_draw::LoadDibFile("short.bmp").empty());
+    EXPECT_TRUE(tile_draw::LoadDibFile("missing.bmp").empty());
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Geometry of the display window's tiles: where a picture lies in its tile
+// (16:9 sizes letter-boxed), the on-screen display's sizes, the smart-search
+// resolution code.
+#include "platform/win/win_types.h"
+
+namespace orvik {
+
+bool IsWidePicture(int width, int height);
+// The picture's rectangle in the tile (x, y, w, h). `zoom` (picture pixels)
+// is adjusted in place for 16:9 pictures; null for none.
+win::RECT CalcPictureRect(int x, int y, int w, int h, int picWidth, int picHeight, win::RECT* zoom);
+// OSD text height and icon/status-box size for a tile height.
+int OsdTextHeight(int tileHeight);
+int OsdIconSize(int tileHeight);
+// The recorder's code for a picture size (0 outside 1..2592 x 1..1952).
+unsigned ResolutionCode(int width, int height);
+
+}  // namespace orvik

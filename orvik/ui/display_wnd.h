@@ -1,0 +1,163 @@
+#pragma once
+// CDisplayWnd: the grid of up to 64 video tiles of the main program. Pictures
+// come from the display worker (IDisplayPainter) and are drawn either through
+// the overlay (the window paints the colour key where video shows) or by the
+// window itself. Every painter composes a tile in its own thread's buffers
+// and blits it into the window's back image under the back buffer's lock;
+// the GUI thread's WM_PAINT only presents that image. Mouse input selects
+// tiles, toggles one tile, zooms the single tile and marks the smart-search
+// area.
+#include <QImage>
+
+#include <array>
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "orvik/core/frame_flags.h"
+#include "orvik/core/tile_map.h"
+#include "orvik/media/display_painter.h"
+#include "orvik/media/picture_adjust.h"
+#include "orvik/ui/main_window.h"
+#include "platform/ui/back_buffer.h"
+#include "platform/ui/wnd.h"
+
+class QPainter;
+
+namespace orvik {
+
+// The overlay as the window uses it (the main frame binds COverlay).
+class IOverlaySink {
+public:
+    virtual ~IOverlaySink() = default;
+    virtual win::BOOL Render(win::RECT tile, win::BYTE* picture, int width, int height, int channel,
+                             win::RECT* zoom, int force) = 0;
+    virtual void ClearOverlay() = 0;
+    virtual void ClearOverlay(win::RECT tile) = 0;
+};
+
+// The main frame's OSD menu switches.
+struct OsdSwitches {
+    std::atomic<int> channelNumber{1}, siteTitle{1}, cameraTitle{1}, dateTime{1}, ptz{1}, audio{1}, textLines{1};
+};
+
+class CDisplayWnd : public ui::CWnd, public media::IDisplayPainter {
+public:
+    static constexpr int kChannels = 64;
+    static constexpr int kMaxWidth = 2592, kMaxHeight = 1952;
+    static constexpr int kAreaCells = 99;
+
+    CDisplayWnd(CTileMap& tiles, ITileMapHost& sites, CFrameFlags& flags, IMainWindow& main, OsdSwitches& osd);
+    ~CDisplayWnd() override;
+
+    void SetOverlay(IOverlaySink* overlay) { m_pOverlay = overlay; }
+    // Placeholder bitmaps (packed DIBs; empty = not painted).
+    void SetPlaceholders(std::vector<uint8_t> displayBack, std::vector<uint8_t> logo, std::vector<uint8_t> loss);
+
+    // IDisplayPainter (display worker, or the GUI thread).
+    void PaintOverlay(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded,
+                      uint32_t arrivalTime) override;
+    void PaintGdi(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded,
+                  uint32_t arrivalTime) override;
+
+    void SetGdiMode(int flag) { m_nGdiMode = flag ? 1 : 0; }
+    int GetGdiMode() const { return m_nGdiMode; }
+    // Any thread. 0 when the channel is not on the page.
+    int InvalidateChannel(int channel, win::BOOL clearOverlay);
+    void ClearOverlayForChannel(int channel);
+    void ClearTile(int channel);
+    // Composes the whole view again and presents it (any thread).
+    void Redraw();
+    void ResetAllTiles();
+    void ResetDragZoom();
+    void MarkSmartArea();
+    void SelectWholeSmartArea(int all);
+    // The hour that repeats after the clocks go back, per channel (-1 none).
+    void SetRepeatedHour(int channel, int hour);
+
+    // Picture adjustment per channel, written by the video adjustment dialog.
+    CPictureAdjustment& GetAdjustment() { return m_adjust; }
+
+    // State the tests and the smart-search tab read.
+    int IsZoomed() const { return m_bZoomed; }
+    win::RECT GetDragRect() const;
+    win::RECT GetZoomRect() const;
+    win::RECT GetAreaRect() const;
+    const uint8_t* GetAreaMask() const { return m_areaMask.data(); }
+    int GetAreaColumns() const { return m_nColumns; }
+    int GetPalFlag() const { return m_bPal; }
+    void SetAreaEditingAllowed(int allowed) { m_bAreaEditAllowed = allowed; }
+    void SetGrid(int columns, int rows);
+    // How many tiles the painters composed (for tests of "only changed tiles").
+    int ComposedTiles() const { return m_nComposed; }
+
+    // Draws the OSD of one tile (rect in the painter's coordinates).
+    void DrawOsd(int channel, QPainter& painter, const win::RECT& rect, uint32_t frameTime, bool throttled);
+
+    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
+    win::BOOL PreTranslateMessage(win::MSG* msg) override;
+
+private:
+    struct Composer {
+        std::vector<uint8_t> rgb;
+        QImage picture;  // BGR888 over rgb
+        QImage tile;
+    };
+    Composer& ComposerOfThisThread();
+    bool PictureFits(int channel, const uint8_t* picture, int width, int height) const;
+    bool IsPlaybackShown(int channel) const;
+    void RecordPlayback(int channel, uint32_t frameTime, int recorded);
+    win::RECT SingleViewRect() const;
+    bool ZoomSourceFor(int channel, int width, int height, win::RECT* source);
+    void BlitToBack(const QImage& image, const win::RECT& at);
+    void Compose();
+    // The screen rectangle of a channel's tile (empty when not on the page).
+    win::RECT TileRectOf(int channel) const;
+    int HitTest(int x, int y) const;
+    void DrawTileFrame(QPainter& painter, int channel, const win::RECT& rect);
+    void DrawSmartOverlay(QPainter& painter, int site);
+    void OnLButtonDown(int x, int y);
+    void OnLButtonUp(int x, int y);
+    void OnMouseMove(int keys, int x, int y);
+    void OnLButtonDblClk(int x, int y);
+    void OnRButtonDown();
+    bool MainModeIsRecorded() const;
+
+    CTileMap& m_tiles;
+    ITileMapHost& m_sites;
+    CFrameFlags& m_flags;
+    IMainWindow& m_main;
+    OsdSwitches& m_osd;
+    IOverlaySink* m_pOverlay = nullptr;
+    ui::CBackBuffer m_back;
+    std::mutex m_renderLock;
+    mutable std::mutex m_stateLock;  // zoom and area rectangles
+    Composer m_guiComposer, m_workerComposer;
+    QImage m_displayBack, m_logo, m_loss;
+
+    std::atomic<int> m_nGdiMode{0};
+    std::array<std::atomic<int>, kChannels> m_picWidth{}, m_picHeight{};
+    std::array<std::atomic<uint32_t>, kChannels> m_playFlag{}, m_playTime{};
+    std::array<std::atomic<uint32_t>, kChannels> m_osdTick{}, m_osdTime{};
+    std::array<std::atomic<int>, kChannels> m_repeatedHour{};
+    CPictureAdjustment m_adjust;
+    std::atomic<int> m_lastSingleWidth{0}, m_lastSingleHeight{0};
+    std::atomic<int> m_lastGdiPlayback{-1};
+    int m_nPrevSplit = 16;
+    std::atomic<int> m_dateCx{0}, m_dateCy{0};
+    std::atomic<int> m_nComposed{0};
+
+    // Zoom (under m_stateLock).
+    std::atomic<int> m_bZoomed{0}, m_bZoomDrag{0}, m_bDragMoved{0}, m_nZoomChannel{-1}, m_bOsd{1};
+    win::RECT m_zoom{0, 0, 0, 0};
+    win::RECT m_drag{1, 1, 2, 2};
+    // Smart-search area (under m_stateLock).
+    std::array<uint8_t, kAreaCells> m_areaMask{};
+    int m_nColumns = 11, m_nRows = 8, m_nCellWidth = 1, m_nCellHeight = 1;
+    win::RECT m_area{0, 0, 0, 0};
+    std::atomic<int> m_bAreaDrag{0}, m_bAreaMoved{0}, m_bPal{1}, m_bAreaEditAllowed{0};
+};
+
+}  // namespace orvik

@@ -1,0 +1,379 @@
+#include "orvik/ui/display_wnd.h"
+
+#include "orvik/core/site_records.h"
+#include "orvik/ui/osd_text.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "platform/ui/grab.h"
+#include "platform/ui/gui_thread.h"
+#include "platform/win/win_messages.h"
+#include "testing/client_host/fake_main_window.h"
+#include "testing/support/scoped_env.h"
+#include "testing/support/screenshot.h"
+
+namespace {
+
+using namespace orvik;
+
+class FakeSites : public ITileMapHost {
+public:
+    std::vector<std::array<TileCameraFacts, MAX_CAMERAS>> sites;
+    bool canSearch = true;
+    FakeSites() {
+        for (int s = 0; s < 4; ++s) {
+            std::array<TileCameraFacts, MAX_CAMERAS> cams{};
+            for (int c = 0; c < MAX_CAMERAS; ++c) {
+                std::snprintf(cams[c].name, sizeof cams[c].name, "Entrance camera %d", c + 1);
+                const char16_t name[] = u"Depot North";
+                std::memcpy(cams[c].siteName, name, sizeof name);
+                cams[c].recording = uint8_t(c % 6);
+                cams[c].audioChannel = c % 2 ? 1 : 0;
+            }
+            sites.push_back(cams);
+        }
+    }
+    int GetSiteCount() const override { return int(sites.size()); }
+    int GetUserLevel(int) const override { return 1; }
+    int GetChannelCount(int) const override { return 16; }
+    bool GetCameraFacts(int site, int camera, TileCameraFacts* out) const override {
+        if (site < 0 || site >= GetSiteCount() || camera < 0 || camera >= MAX_CAMERAS) return false;
+        *out = sites[size_t(site)][size_t(camera)];
+        return true;
+    }
+    uint32_t GetMappedCameraMask(int) const override { return 0; }
+    void SetMappedCameraMask(int, uint32_t) override {}
+    int FindSiteByName(const std::u16string&) const override { return -1; }
+    int GetCurrentSite() const override { return 0; }
+    bool CanSearchSite(int) const override { return canSearch; }
+    bool ReadLayout(const std::u16string&, std::vector<TileLayoutSlot>*) const override { return false; }
+    void WriteLayout(const std::u16string&, const std::vector<TileLayoutSlot>&) override {}
+    void SaveSiteList() override {}
+    void OnOutputTileState(int, int) override {}
+};
+
+// A solid I420 picture of one colour.
+std::vector<uint8_t> SolidPicture(int w, int h, uint8_t y, uint8_t u, uint8_t v) {
+    std::vector<uint8_t> p(size_t(w) * h * 3 / 2);
+    std::memset(p.data(), y, size_t(w) * h);
+    std::memset(p.data() + size_t(w) * h, u, size_t(w) * h / 4);
+    std::memset(p.data() + size_t(w) * h * 5 / 4, v, size_t(w) * h / 4);
+    return p;
+}
+
+win::LPARAM Point(int x, int y) { return win::LPARAM((y << 16) | (x & 0xFFFF)); }
+
+class RecordingOverlay : public IOverlaySink {
+public:
+    win::BOOL result = TRUE;
+    int renders = 0;
+    win::BOOL Render(win::RECT, win::BYTE*, int, int, int, win::RECT*, int) override {
+        ++renders;
+        return result;
+    }
+    void ClearOverlay() override {}
+    void ClearOverlay(win::RECT) override {}
+};
+
+class DisplayWndTest : public ::testing::Test {
+protected:
+    FakeSites sites;
+    std::recursive_mutex lock;
+    CTileMap tiles{sites, lock};
+    CFrameFlags flags;
+    testutil::CFakeMainWindow main;
+    OsdSwitches osd;
+    CDisplayWnd wnd{tiles, sites, flags, main, osd};
+
+    void Layout(int width, int height, int split) {
+        tiles.SetViewRect(0, 0, width, height);
+        tiles.NormalizeSplit(split);
+        tiles.SetPage(1);
+        tiles.CalcTileLayout();
+        tiles.UpdateVisibleTiles();
+    }
+    void SetUp() override {
+        for (int t = 0; t < 64; ++t) {
+            tiles.AssignCameraToTile(t, t % 16, t / 16);
+            tiles.SetTileState(t, TILE_STATE_VIDEO);
+            tiles.SetKeyFrameSeen(t, 1);
+        }
+        Layout(800, 600, 16);
+        tiles.SetDisplayEnabled(1);
+        ASSERT_TRUE(wnd.Create("", ui::WS_POPUP | ui::WS_VISIBLE, win::RECT{0, 0, 800, 600}, nullptr, 0));
+        wnd.SetGdiMode(1);
+        wnd.Redraw();
+    }
+    void TearDown() override { wnd.DestroyWindow(); }
+    QImage Shown() {
+        ui::GuiWaitFor([] { return false; }, 50);
+        return ui::GrabImage(wnd.m_hWnd);
+    }
+    QPoint Centre(int tile) {
+        const win::RECT r = tiles.GetTileRect(tiles.TileToScreenIndex(tile));
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+};
+
+TEST_F(DisplayWndTest, WidePicturesGetBarsOthersFillTheTile) {
+    const auto wide = SolidPicture(1920, 1080, 200, 128, 128);
+    const auto d1 = SolidPicture(704, 576, 200, 128, 128);
+    wnd.PaintGdi(0, wide.data(), 1920, 1080, 0, 0, 0);
+    wnd.PaintGdi(1, d1.data(), 704, 576, 0, 0, 0);
+    const QImage shown = Shown();
+    const win::RECT r0 = tiles.GetTileRect(0), r1 = tiles.GetTileRect(1);
+    EXPECT_EQ(shown.pixelColor(Centre(0)).red(), shown.pixelColor(Centre(0)).green());
+    EXPECT_GT(shown.pixelColor(Centre(0)).red(), 150);
+    EXPECT_EQ(shown.pixelColor(r0.left + 40, r0.top + 4), QColor(0, 0, 0)) << "bar above a 16:9 picture";
+    EXPECT_GT(shown.pixelColor(r1.left + 40, r1.top + 4).red(), 150) << "4:3 fills";
+}
+
+TEST_F(DisplayWndTest, BadPicturesDrawNothing) {
+    const auto pic = SolidPicture(64, 48, 200, 128, 128);
+    const int before = wnd.ComposedTiles();
+    wnd.PaintGdi(-1, pic.data(), 64, 48, 0, 0, 0);
+    wnd.PaintGdi(64, pic.data(), 64, 48, 0, 0, 0);
+    wnd.PaintGdi(0, pic.data(), 0, 48, 0, 0, 0);
+    wnd.PaintGdi(0, pic.data(), 63, 48, 0, 0, 0);
+    wnd.PaintGdi(0, pic.data(), 2594, 48, 0, 0, 0);
+    wnd.PaintGdi(0, nullptr, 64, 48, 0, 0, 0);
+    EXPECT_EQ(wnd.ComposedTiles(), before);
+}
+
+TEST_F(DisplayWndTest, AWorkerPaintsEveryChannelWhileTheGuiComposes) {
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int ch = 0; ch < 64; ++ch) pictures.push_back(SolidPicture(352, 288, uint8_t(40 + ch * 3), 128, 128));
+    Layout(800, 600, 64);
+    const int before = wnd.ComposedTiles();
+    std::thread worker([&] {
+        for (int ch = 0; ch < 64; ++ch) wnd.PaintGdi(ch, pictures[size_t(ch)].data(), 352, 288, 0, 0, 0);
+    });
+    for (int i = 0; i < 5; ++i) wnd.PaintGdi(63, pictures[63].data(), 352, 288, 0, 0, 0);
+    worker.join();
+    EXPECT_EQ(wnd.ComposedTiles() - before, 69);
+    const QImage shown = Shown();
+    for (int ch = 0; ch < 64; ch += 9) {
+        const QColor c = shown.pixelColor(Centre(ch));
+        EXPECT_NEAR(c.green(), (40 + ch * 3 - 16) * 255 / 219, 3) << "channel " << ch;
+    }
+    const int one = wnd.ComposedTiles();
+    wnd.PaintGdi(5, pictures[5].data(), 352, 288, 0, 0, 0);
+    EXPECT_EQ(wnd.ComposedTiles(), one + 1) << "only the changed tile";
+}
+
+TEST_F(DisplayWndTest, AFailedOverlayRenderSwitchesToGdi) {
+    RecordingOverlay overlay;
+    wnd.SetOverlay(&overlay);
+    wnd.SetGdiMode(0);
+    const auto pic = SolidPicture(64, 48, 200, 128, 128);
+    wnd.PaintOverlay(3, pic.data(), 64, 48, 0, 0, 0);
+    EXPECT_TRUE(main.overlayResets.empty());
+    overlay.result = FALSE;
+    wnd.PaintOverlay(3, pic.data(), 64, 48, 0, 0, 0);
+    EXPECT_EQ(main.overlayResets, std::vector<int>{1});
+    EXPECT_EQ(overlay.renders, 2);
+}
+
+TEST_F(DisplayWndTest, ZoomDragKeepsFourToThree) {
+    Layout(800, 600, 1);
+    tiles.SelectTile(0);
+    const auto pic = SolidPicture(704, 576, 200, 128, 128);
+    wnd.PaintGdi(0, pic.data(), 704, 576, 0, 0, 0);
+    wnd.SendMessage(win::WM_LBUTTONDOWN, 1, Point(100, 100));
+    wnd.SendMessage(win::WM_MOUSEMOVE, 1, Point(400, 250));
+    const win::RECT drag = wnd.GetDragRect();
+    EXPECT_EQ(drag.left, 100);
+    EXPECT_EQ(drag.top, 100);
+    EXPECT_EQ(drag.right, 300);
+    EXPECT_EQ(drag.bottom, 250);
+    wnd.SendMessage(win::WM_LBUTTONUP, 0, Point(400, 250));
+    EXPECT_TRUE(wnd.IsZoomed());
+    const win::RECT zoom = wnd.GetZoomRect();
+    EXPECT_EQ(zoom.left, int(100 * 704.0 / 800));
+    EXPECT_EQ(zoom.bottom, int(250 * 576.0 / 600));
+    wnd.SendMessage(win::WM_RBUTTONDOWN, 0, Point(10, 10));
+    EXPECT_FALSE(wnd.IsZoomed());
+}
+
+TEST_F(DisplayWndTest, SmartAreaSnapsToCellsAndMarksTheLastColumn) {
+    Layout(768, 384, 1);
+    flags.m_nScreenMode = SCREEN_PLAYBACK;
+    flags.m_nSearchKind = 3;
+    wnd.SetGrid(12, 8);  // 64 x 48 cells
+    wnd.SetAreaEditingAllowed(1);
+    wnd.SendMessage(win::WM_LBUTTONDOWN, 1, Point(5, 3));
+    EXPECT_EQ(wnd.GetAreaRect().left, 1);
+    EXPECT_EQ(wnd.GetAreaRect().top, 1);
+    wnd.SendMessage(win::WM_MOUSEMOVE, 1, Point(767, 100));
+    EXPECT_EQ(wnd.GetAreaRect().right, 767);
+    wnd.SendMessage(win::WM_LBUTTONUP, 0, Point(767, 100));
+    const uint8_t* mask = wnd.GetAreaMask();
+    EXPECT_EQ(mask[0], 1);
+    EXPECT_EQ(mask[11], 1) << "last column";
+    EXPECT_EQ(mask[12 + 11], 1);
+    EXPECT_EQ(mask[3 * 12], 0);
+    wnd.SelectWholeSmartArea(0);
+    EXPECT_EQ(mask[0], 0);
+}
+
+TEST_F(DisplayWndTest, DoubleClickTogglesOneTileAndBack) {
+    wnd.SendMessage(win::WM_LBUTTONDBLCLK, 1, Point(Centre(7).x(), Centre(7).y()));
+    EXPECT_EQ(tiles.GetSplitCount(), 1);
+    EXPECT_EQ(tiles.GetFirstTile(), 7);
+    EXPECT_EQ(main.splitCommands.back(), 2120);
+    EXPECT_EQ(main.liveRequests, 1);
+    wnd.SendMessage(win::WM_LBUTTONDBLCLK, 1, Point(10, 10));
+    EXPECT_EQ(tiles.GetSplitCount(), 16);
+    EXPECT_EQ(tiles.GetFirstTile(), 0);
+    EXPECT_EQ(main.splitCommands.back(), 2123);
+    EXPECT_TRUE(tiles.IsDisplayEnabled());
+    flags.m_bInputLocked = 1;
+    wnd.SendMessage(win::WM_LBUTTONDBLCLK, 1, Point(10, 10));
+    EXPECT_EQ(tiles.GetSplitCount(), 16);
+}
+
+TEST_F(DisplayWndTest, ClicksSelectTilesButNotEmptyOnes) {
+    wnd.SendMessage(win::WM_LBUTTONDOWN, 1, Point(Centre(5).x(), Centre(5).y()));
+    tiles.SetTileState(6, 0);
+    wnd.SendMessage(win::WM_LBUTTONDOWN, 1, Point(Centre(6).x(), Centre(6).y()));
+    EXPECT_EQ(main.selected, std::vector<int>{5});
+}
+
+class RecordingFrame : public ui::CWnd {
+public:
+    int closes = 0;
+    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
+        if (msg == win::WM_CLOSE) {
+            ++closes;
+            return 0;
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+};
+
+TEST_F(DisplayWndTest, AltF4ClosesTheMainFrame) {
+    RecordingFrame frame;
+    ASSERT_TRUE(frame.Create("frame", ui::WS_POPUP, win::RECT{0, 0, 10, 10}, nullptr, 0));
+    flags.m_hMainFrame = frame.m_hWnd;
+    win::MSG other{wnd.m_hWnd, win::WM_SYSKEYDOWN, 0x41, 0, 0, {}};
+    EXPECT_TRUE(wnd.PreTranslateMessage(&other));
+    win::MSG f4{wnd.m_hWnd, win::WM_SYSKEYDOWN, 0x73, 0, 0, {}};
+    EXPECT_TRUE(wnd.PreTranslateMessage(&f4));
+    EXPECT_TRUE(ui::GuiWaitFor([&] { return frame.closes == 1; }, 5000));
+    frame.DestroyWindow();
+}
+
+TEST_F(DisplayWndTest, ScreenshotOfSixteenTilesWithEveryOsdItem) {
+    flags.m_nScreenMode = SCREEN_LIVE;
+    for (int ch = 0; ch < 16; ++ch) {
+        const auto pic = SolidPicture(704, 480, uint8_t(60 + ch * 8), uint8_t(90 + ch * 5), uint8_t(160 - ch * 4));
+        wnd.PaintGdi(ch, pic.data(), 704, 480, 0, 0, 0);
+    }
+    tiles.SelectTile(5);
+    wnd.PaintGdi(5, SolidPicture(704, 480, 120, 100, 150).data(), 704, 480, 0, 0, 0);
+    const QImage shown = Shown();
+    EXPECT_FALSE(shown.isNull());
+    testutil::SaveScreenshot(wnd.m_hWnd, "display_wnd_16_tiles");
+}
+
+
+// Pure green pixels in the right half of the bottom text row: the date.
+int GreenDatePixels(const QImage& image) {
+    int n = 0;
+    for (int y = image.height() - 24; y < image.height(); ++y)
+        for (int x = image.width() / 2; x < image.width(); ++x) n += image.pixelColor(x, y) == QColor(0, 255, 0);
+    return n;
+}
+
+TEST_F(DisplayWndTest, TheRepeatedHourShowsAGreenDate) {
+    testutil::ScopedEnv tz("TZ", "Europe/Berlin");
+    tzset();
+    flags.m_nScreenMode = SCREEN_PLAYBACK;
+    osd.siteTitle = 0;
+    wnd.SetRepeatedHour(2, 2);
+    QImage tile(400, 300, QImage::Format_RGB32);
+    const uint32_t standardPass = 1698543000;  // 2023-10-29 02:30 CET, after the clocks went back
+    const uint32_t summerPass = 1698539400;    // 02:30 CEST, the first time round
+    for (const auto& [time, green] : {std::pair{standardPass, true}, std::pair{summerPass, false}}) {
+        tile.fill(Qt::black);
+        QPainter painter(&tile);
+        wnd.DrawOsd(2, painter, win::RECT{0, 0, 400, 300}, time, false);
+        painter.end();
+        EXPECT_EQ(GreenDatePixels(tile) > 0, green) << time;
+    }
+    tile.fill(Qt::black);
+    {
+        QPainter painter(&tile);
+        wnd.DrawOsd(2, painter, win::RECT{0, 0, 400, 300}, 946684800, false);  // 2000-01-01: no date
+    }
+    int lit = 0;
+    for (int x = 200; x < 400; ++x) lit += tile.pixelColor(x, 290) != QColor(0, 0, 0);
+    EXPECT_EQ(lit, 0);
+    tzset();
+}
+
+TEST(OsdText, TitlesAreCutToFit) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(14);
+    const QFontMetrics fm(font);
+    QString title = QStringLiteral("Car park camera");
+    while (fm.horizontalAdvance(title) < 120) title += QLatin1Char('x');
+    EXPECT_EQ(CutOsdTitle(fm, title, 160), title.left(9) + QStringLiteral("..."));
+    EXPECT_EQ(CutOsdTitle(fm, title, 200), title);
+    EXPECT_EQ(CutOsdTitle(fm, QStringLiteral("ab"), 160), QStringLiteral("ab"));
+    const QString fitted = FitOsdText(fm, title, 60);
+    EXPECT_TRUE(fitted.endsWith(QStringLiteral("...")));
+    EXPECT_LT(fm.horizontalAdvance(fitted), 60);
+    EXPECT_EQ(FitOsdText(fm, QStringLiteral("ab"), 60), QStringLiteral("ab"));
+}
+
+TEST(OsdText, CovertCamerasShowTheirNumber) {
+    FakeSites sites;
+    sites.sites[0][4].covert = 1;
+    sites.sites[0][4].recording = 0;
+    std::recursive_mutex lock;
+    CTileMap tiles(sites, lock);
+    tiles.AssignCameraToTile(0, 4, 0);
+    tiles.SetTileState(0, TILE_STATE_VIDEO);
+    tiles.SetViewRect(0, 0, 400, 300);
+    tiles.NormalizeSplit(1);
+    tiles.SetPage(1);
+    tiles.CalcTileLayout();
+    tiles.UpdateVisibleTiles();
+    tiles.SetDisplayEnabled(1);
+    CFrameFlags flags;
+    testutil::CFakeMainWindow main;
+    OsdSwitches osd;
+    osd.channelNumber = 0;
+    CDisplayWnd wnd(tiles, sites, flags, main, osd);
+    QImage drawn(400, 300, QImage::Format_RGB32), expected(400, 300, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&drawn);
+        osd.siteTitle = 0;
+        osd.audio = 0;
+        wnd.DrawOsd(0, painter, win::RECT{0, 0, 400, 300}, 0, false);
+    }
+    {
+        QPainter painter(&expected);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(19);
+        painter.setFont(font);
+        const QRect title(2, 2, 400 - 2 - 19 - 4 - 19 - 2, 19);
+        painter.setPen(Qt::black);
+        painter.drawText(title.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("CH 05"));
+        painter.setPen(QColor(51, 225, 230));
+        painter.drawText(title, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("CH 05"));
+        painter.fillRect(QRect(400 - 19 - 2, 2, 19, 19), Qt::white);  // covert: empty box on white
+    }
+    EXPECT_EQ(drawn, expected);
+}
+
+}  // namespace

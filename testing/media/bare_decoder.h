@@ -1,0 +1,34 @@
+#pragma once
+// libavcodec's H.264 decoder used directly, one thread, as the yardstick the
+// benchmarks compare the project's decoding paths with; optionally each
+// picture is also converted to 24-bit BGR with libswscale.
+#include <cstdint>
+#include <vector>
+
+struct AVCodecContext;
+struct AVPacket;
+struct AVFrame;
+struct SwsContext;
+
+namespace test_media {
+
+class CBareH264Decoder {
+public:
+    explicit CBareH264Decoder(bool toBgr = false);
+    ~CBareH264Decoder();
+    CBareH264Decoder(const CBareH264Decoder&) = delete;
+    CBareH264Decoder& operator=(const CBareH264Decoder&) = delete;
+
+    // Decodes one access unit (and converts what comes out).
+    void Decode(const std::vector<uint8_t>& unit);
+
+private:
+    bool m_toBgr;
+    AVCodecContext* m_ctx = nullptr;
+    AVPacket* m_pkt = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_sws = nullptr;
+    std::vector<uint8_t> m_bgr;
+};
+
+}  // namespace test_media

@@ -1,0 +1,86 @@
+// tavelo-play FILE.exp [--checks] [--speed N] [--reverse] [--password TEXT]
+//
+// Plays an exported file through the viewer's display thread without a
+// window, as fast as it decodes, and prints one line per shown frame: its
+// record index, its time pair and the delay the viewer would wait before the
+// next picture. Decoding time is not taken off the delays, and the sound
+// "plays" on a silent device for as long as each delay, so the output
+// depends on the file alone. Messages the viewer would show are printed too.
+// Exit status: 0 played, 1 a message was shown, 2 bad arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/md5/md5.h"
+#include "tavelo/player/headless_window.h"
+
+namespace {
+
+int64_t g_audioMicros = 0;
+
+int Usage() {
+    std::fprintf(stderr, "usage: tavelo-play FILE.exp [--checks] [--speed N] [--reverse] [--password TEXT]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string file, password;
+    bool checks = false, reverse = false, havePassword = false;
+    int speed = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--checks") {
+            checks = true;
+        } else if (a == "--reverse") {
+            reverse = true;
+        } else if (a == "--speed" && i + 1 < argc) {
+            speed = std::atoi(argv[++i]);
+            if (speed != -8 && speed != -4 && speed != -2 && speed != 1 && speed != 2 && speed != 4 && speed != 8)
+                return Usage();
+        } else if (a == "--password" && i + 1 < argc) {
+            password = argv[++i];
+            havePassword = true;
+        } else if (file.empty() && !a.empty() && a[0] != '-') {
+            file = a;
+        } else {
+            return Usage();
+        }
+    }
+    if (file.empty()) return Usage();
+
+    tavelo::CHeadlessViewerWindow window;
+    window.fileName = file;
+    window.shared.nSpeed = speed;
+    window.passwordPrompt = [&](const uint8_t* digest) {
+        if (!havePassword) return false;
+        uint8_t typed[CMD5::kDigestSize];
+        g_md5.Digest(password.data(), password.size(), typed);
+        return std::memcmp(typed, digest, sizeof typed) == 0;
+    };
+
+    tavelo::CDisplayThread thread(tavelo::HeadlessServices([] { return g_audioMicros; }));
+    thread.Attach(&window);
+    thread.InitInstance();
+    if (checks) thread.OnCommand(tavelo::VCMD_CHECK_ON, 0);
+    thread.OnOpenExp();
+    auto advance = [](win::DWORD delay) { g_audioMicros += int64_t(delay) * 1000; };
+    tavelo::RunHeadless(thread, window, 1000000, advance);
+    if (reverse && window.messages.empty()) {
+        thread.OnCommand(tavelo::VCMD_REVERSE, 0);
+        tavelo::RunHeadless(thread, window, 1000000, advance);
+    }
+
+    const tavelo::ExpFileInfo& info = thread.FileInfo();
+    if (info.model)
+        std::printf("file %s model %s version %u records %u\n", file.c_str(), info.model->name, info.dwVersion,
+                    info.dwRecordCount);
+    for (const auto& p : window.pictures)
+        std::printf("frame %u time %u %u delay %lld size %dx%d\n", p.position, p.time.dwSecond, p.time.dwFirst,
+                    static_cast<long long>(p.delay), p.width, p.height);
+    for (const auto& m : window.messages) std::printf("message %s action %d at %u\n", m.key.c_str(), m.action, m.position);
+    std::printf("shown %zu\n", window.pictures.size());
+    return window.messages.empty() ? 0 : 1;
+}
