@@ -67,13 +67,17 @@ void CGroupListStore::Message(std::u16string_view key, std::u16string_view text)
 }
 
 void CGroupListStore::Load(bool check) {
-    FreeAll();
-    const win::ProfileSnapshot file = win::ProfileSnapshot::Load(win::ResolvePath(kFile));
-    const int groupCount = std::min(ToInt(file.Get(u"GROUP_LIST", u"nGroupNum")), kMaxSectionsRead);
-    if (groupCount <= 0) {
+    if (!ReadGroups(win::ProfileSnapshot::Load(win::ResolvePath(kFile)))) {
         CreateDefault();
         return;
     }
+    if (check) MendAgainstSiteList();
+}
+
+bool CGroupListStore::ReadGroups(const win::ProfileSnapshot& file) {
+    FreeAll();
+    const int groupCount = std::min(ToInt(file.Get(u"GROUP_LIST", u"nGroupNum")), kMaxSectionsRead);
+    if (groupCount <= 0) return false;
     for (int g = 0; g < groupCount; ++g) {
         const std::u16string section = Key("GROUP_%02d", g);
         const std::u16string name = file.Get(section, u"szGroupName").value_or(u"");
@@ -88,7 +92,7 @@ void CGroupListStore::Load(bool check) {
         }
         m_groups.push_back(std::move(group));
     }
-    if (check) MendAgainstSiteList();
+    return true;
 }
 
 // The groups read must name each site of the site list exactly once. A
@@ -148,6 +152,11 @@ void CGroupListStore::MendAgainstSiteList() {
 }
 
 void CGroupListStore::CreateDefault() {
+    BuildDefault();
+    Save();
+}
+
+void CGroupListStore::BuildDefault() {
     {
         std::lock_guard<std::recursive_mutex> lock(m_sites.GetTableLock());
         auto& list = m_sites.GetConnectList();
@@ -160,20 +169,10 @@ void CGroupListStore::CreateDefault() {
             m_groups.push_back(std::move(none));
         }
     }
-    Save();
 }
 
 bool CGroupListStore::Save() {
-    std::u16string text = u"[GROUP_LIST]\r\nnGroupNum=" + Key("%d", static_cast<int>(m_groups.size())) + u"\r\n";
-    for (size_t g = 0; g < m_groups.size(); ++g) {
-        const SITE_GROUP& group = *m_groups[g];
-        text += Key("[GROUP_%02d]", static_cast<int>(g)) + u"\r\n";
-        text += u"szGroupName=" + std::u16string(NameOf(group.szGroupName)) + u"\r\n";
-        text += u"nSiteNum=" + Key("%d", group.nSiteNum) + u"\r\n";
-        for (int i = 0; i < group.nSiteNum; ++i)
-            text += Key("szSiteName%02d=", i + 1) + std::u16string(NameOf(group.szSiteName[i])) + u"\r\n";
-    }
-    const std::string bytes = "\xFF\xFE" + win::Utf16ToLeBytes(text);
+    const std::string bytes = "\xFF\xFE" + win::Utf16ToLeBytes(ListText());
     const std::string path = win::ResolvePath(kFile);
     const std::string temp = path + ".tmp";
     {
@@ -183,6 +182,19 @@ bool CGroupListStore::Save() {
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     return !ec;
+}
+
+std::u16string CGroupListStore::ListText() const {
+    std::u16string text = u"[GROUP_LIST]\r\nnGroupNum=" + Key("%d", static_cast<int>(m_groups.size())) + u"\r\n";
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        const SITE_GROUP& group = *m_groups[g];
+        text += Key("[GROUP_%02d]", static_cast<int>(g)) + u"\r\n";
+        text += u"szGroupName=" + std::u16string(NameOf(group.szGroupName)) + u"\r\n";
+        text += u"nSiteNum=" + Key("%d", group.nSiteNum) + u"\r\n";
+        for (int i = 0; i < group.nSiteNum; ++i)
+            text += Key("szSiteName%02d=", i + 1) + std::u16string(NameOf(group.szSiteName[i])) + u"\r\n";
+    }
+    return text;
 }
 
 SITE_GROUP* CGroupListStore::FindGroup(std::u16string_view name) {

@@ -15,6 +15,10 @@
 
 #include "orvik/core/site_records.h"
 
+namespace win {
+class ProfileSnapshot;
+}
+
 namespace orvik {
 
 class CSiteInfo;
@@ -46,9 +50,16 @@ public:
     void Load(bool check);
     // Writes the whole file; false when it cannot be written.
     bool Save();
+    // The file's text (without byte-order mark), as Save writes it.
+    std::u16string ListText() const;
+    // Replaces the groups with those of a file of this layout, unchecked;
+    // false (and no groups) when it counts none.
+    bool ReadGroups(const win::ProfileSnapshot& file);
     // The single group "None" with every site of the site list, saved. A
     // site list of more than 300 sites is emptied and no group is made.
     void CreateDefault();
+    // The same group appended, not saved.
+    void BuildDefault();
     void FreeAll() { m_groups.clear(); }
 
     // 1 and an empty group appended; 0 (after a message) for a name in use

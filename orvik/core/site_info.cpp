@@ -248,12 +248,7 @@ void CSiteInfo::ReadConnectIni() {
     }
 
     if (ProfileInt(snap, u"group", u"groupnumber", 0) != kLayoutNumber) {
-        for (const char* layout : kDefaultLayouts) {
-            GROUP_INFO gi{};
-            SetField(gi.szName, Ascii(layout));
-            for (auto& slot : gi.Channel) slot.nTile = -1;
-            m_groupList.push_back(gi);
-        }
+        EnsureDefaultLayouts();
         return;
     }
     for (int i = 1; i <= kLayoutNumber; ++i) {
@@ -324,6 +319,17 @@ bool CSiteInfo::WriteConnectIni() {
     }
     const std::string bytes = "\xFF\xFE" + win::Utf16ToLeBytes(out);
     return win::ReplaceProfileFile(kConnectFile, bytes);
+}
+
+void CSiteInfo::EnsureDefaultLayouts() {
+    Guard g(m_tableLock);
+    if (!m_groupList.empty()) return;
+    for (const char* layout : kDefaultLayouts) {
+        GROUP_INFO gi{};
+        SetField(gi.szName, Ascii(layout));
+        for (auto& slot : gi.Channel) slot.nTile = -1;
+        m_groupList.push_back(gi);
+    }
 }
 
 void CSiteInfo::FreeLists() {
