@@ -132,55 +132,11 @@ void RunSenders(Setup& s) {
     for (auto& t : senders) t.join();
 }
 
-// The bare loop: per socket a length phase and a body phase, level-triggered epoll.
-// Each thread reads its own share of the sockets until its share is complete.
+// The bare loop: each thread reads its own share of the sockets until its share is complete.
 void BareReader(Setup& s, int thread) {
-    struct State {
-        int fd;
-        uint32_t need = 4;
-        bool body = false;
-        uint32_t got = 0;
-        char head[4] = {};
-    };
-    std::vector<State> states;
-    for (int i = thread; i < kConnections; i += kBareThreads) states.push_back(State{s.fds[size_t(i)]});
-    std::vector<char> area(kBody);
-    const int ep = epoll_create1(EPOLL_CLOEXEC);
-    for (size_t i = 0; i < states.size(); ++i) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u64 = i;
-        epoll_ctl(ep, EPOLL_CTL_ADD, states[i].fd, &ev);
-    }
-    epoll_event events[64];
-    int done = 0;
-    const int target = static_cast<int>(states.size()) * kMessagesPerIteration;
-    while (done < target) {
-        const int n = epoll_wait(ep, events, 64, 5000);
-        if (n <= 0) break;
-        for (int e = 0; e < n; ++e) {
-            // Read on until the socket is empty, as the queue's receive
-            // threads ask for the next piece as soon as one completes.
-            State& st = states[events[e].data.u64];
-            for (;;) {
-                char* to = st.body ? area.data() + st.got : st.head + st.got;
-                const ssize_t r = recv(st.fd, to, st.need - st.got, MSG_DONTWAIT);
-                if (r <= 0) break;
-                st.got += static_cast<uint32_t>(r);
-                if (st.got < st.need) continue;
-                if (!st.body) {
-                    st.need = win::LoadLE32(st.head);
-                    st.body = true;
-                } else {
-                    st.body = false;
-                    st.need = 4;
-                    ++done;
-                }
-                st.got = 0;
-            }
-        }
-    }
-    close(ep);
+    std::vector<int> fds;
+    for (int i = thread; i < kConnections; i += kBareThreads) fds.push_back(s.fds[size_t(i)]);
+    loopback::BareReadFramed(fds, kMessagesPerIteration, kBody);
 }
 
 // Receive threads as the client runs them, reassembling by the receive block's counters.

@@ -39,21 +39,25 @@ inline void BareReadFramed(const std::vector<int>& fds, int messages, size_t max
         const int n = epoll_wait(ep, events, 64, 5000);
         if (n <= 0) break;
         for (int e = 0; e < n; ++e) {
+            // Read on until the socket is empty, as the receive threads
+            // ask for the next piece as soon as one completes.
             State& st = states[events[e].data.u64];
-            char* to = st.body ? area.data() + st.got : st.head + st.got;
-            const ssize_t r = recv(st.fd, to, st.need - st.got, MSG_DONTWAIT);
-            if (r <= 0) continue;
-            st.got += static_cast<uint32_t>(r);
-            if (st.got < st.need) continue;
-            if (!st.body) {
-                st.need = win::LoadLE32(st.head);
-                st.body = true;
-            } else {
-                st.body = false;
-                st.need = 4;
-                ++done;
+            for (;;) {
+                char* to = st.body ? area.data() + st.got : st.head + st.got;
+                const ssize_t r = recv(st.fd, to, st.need - st.got, MSG_DONTWAIT);
+                if (r <= 0) break;
+                st.got += static_cast<uint32_t>(r);
+                if (st.got < st.need) continue;
+                if (!st.body) {
+                    st.need = win::LoadLE32(st.head);
+                    st.body = true;
+                } else {
+                    st.body = false;
+                    st.need = 4;
+                    ++done;
+                }
+                st.got = 0;
             }
-            st.got = 0;
         }
     }
     close(ep);
