@@ -123,8 +123,12 @@ TEST(ConnectionListFile, ImportRules) {
         const auto result = ImportConnectionList(f.WriteList("in.lst", c.file), f.sites, f.groups);
         EXPECT_EQ(result == ListImportResult::Imported, c.imported);
         EXPECT_EQ(f.Names(), c.names);
-        if (c.imported) EXPECT_EQ(f.GroupNames(), c.groups);
-        if (c.imported && !c.names.empty()) EXPECT_STREQ(f.sites.GetConnectList()[0].szPort, "9001");
+        if (c.imported) {
+            EXPECT_EQ(f.GroupNames(), c.groups);
+        }
+        if (c.imported && !c.names.empty()) {
+            EXPECT_STREQ(f.sites.GetConnectList()[0].szPort, "9001");
+        }
     }
 }
 
