@@ -46,7 +46,7 @@ std::u16string_view NameOf(const char16_t (&field)[32]) {
 void CopyName(char16_t (&field)[32], std::u16string_view name) {
     std::memset(field, 0, sizeof(field));
     const size_t n = std::min<size_t>(name.size(), 31);
-    std::copy_n(name.data(), n, field);
+    for (size_t i = 0; i < n; ++i) field[i] = name[i];
 }
 
 void CutAtBracket(char16_t name[32]) {

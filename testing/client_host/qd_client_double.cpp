@@ -5,7 +5,10 @@ namespace clienthost {
 namespace {
 std::string Args(std::initializer_list<long long> values) {
     std::string out;
-    for (long long v : values) out += (out.empty() ? "" : " ") + std::to_string(v);
+    for (long long v : values) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(v);
+    }
     return out;
 }
 using ll = long long;

@@ -44,7 +44,7 @@ TEST(TextLimits, NamesStopAt21BytesOfUtf8) {
     // A Latin letter (22 bytes) too.
     EXPECT_EQ(limit.OnChanged(seven + u"x"), seven);
     // Typed in front, the cut keeps whole characters of the new text.
-    EXPECT_EQ(limit.OnChanged(u"x" + seven), u"x" + seven.substr(0, 6));
+    EXPECT_EQ(limit.OnChanged(std::u16string(u"x").append(seven)), std::u16string(u"x").append(seven.substr(0, 6)));
 
     CUtf8NameLimit shown;
     shown.Accept(u"CAM-01");

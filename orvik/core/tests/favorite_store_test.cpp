@@ -170,7 +170,7 @@ TEST(FavoriteStore, AddRenameRemoveAndLimits) {
     EXPECT_FALSE(fs::exists(f.FolderFile("Lobby")));
     EXPECT_EQ(f.store->GetCount(), 1);
     f.store->Remove(5);
-    for (int i = f.store->GetCount(); i < 1000; ++i) ASSERT_EQ(f.store->Add(U("F" + std::to_string(i))), 0) << i;
+    for (int i = f.store->GetCount(); i < 1000; ++i) ASSERT_EQ(f.store->Add(U(std::string("F").append(std::to_string(i)))), 0) << i;
     EXPECT_EQ(f.store->Add(u"One more"), 2);
     f.store->RemoveAll();
     EXPECT_EQ(f.store->Add(u"After"), 0);

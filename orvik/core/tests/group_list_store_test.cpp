@@ -43,7 +43,10 @@ struct Fixture {
         std::vector<std::string> out;
         for (const auto& g : groups.GetGroups()) {
             std::string line = win::Utf16ToUtf8(NameOf(g->szGroupName)) + ":";
-            for (int i = 0; i < g->nSiteNum; ++i) line += (i ? "," : "") + win::Utf16ToUtf8(NameOf(g->szSiteName[i]));
+            for (int i = 0; i < g->nSiteNum; ++i) {
+                if (i) line += ',';
+                line += win::Utf16ToUtf8(NameOf(g->szSiteName[i]));
+            }
             out.push_back(line);
         }
         return out;
@@ -80,7 +83,7 @@ TEST(GroupListStore, NoFileGivesNoneWithEverySite) {
     EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:Front,Yard"});
     // A site list over 300 sites is emptied and no group made.
     Fixture big;
-    for (int i = 0; i < 301; ++i) big.AddSite("s" + std::to_string(i));
+    for (int i = 0; i < 301; ++i) big.AddSite(std::string("s").append(std::to_string(i)));
     big.groups.Load(true);
     EXPECT_TRUE(big.groups.GetGroups().empty());
     EXPECT_TRUE(big.sites.GetConnectList().empty());
@@ -130,7 +133,7 @@ TEST(GroupListStore, AddRenameDeleteAndMove) {
     f.AddSite("Lobby", "10.0.0.2", "8016");
     f.AddSite("Yard", "10.0.0.2", "9000");
     f.groups.Load(true);
-    for (int i = 0; i < 31; ++i) EXPECT_EQ(f.groups.AddGroup(U("G" + std::to_string(i))), 1) << i;
+    for (int i = 0; i < 31; ++i) EXPECT_EQ(f.groups.AddGroup(U(std::string("G").append(std::to_string(i)))), 1) << i;
     EXPECT_EQ(f.groups.AddGroup(u"Extra"), 0);  // 31 named groups plus "None" are full
     EXPECT_EQ(f.messages.back(), u"ID_MSG_GROUP_SITE_FULL");
     EXPECT_EQ(f.groups.AddGroup(u"G3"), 0);

@@ -84,8 +84,9 @@ struct Fixture {
     Fixture() {
         storetest::UseTestSettings();
         // The tree's pictures, as the working folder holds them.
-        std::filesystem::create_directories(dir.path() + "/res");
-        std::filesystem::copy_file(std::string(ZR_SOURCE_DIR) + "/data/res/157.bmp", dir.path() + "/res/157.bmp");
+        const std::filesystem::path res = std::filesystem::path(dir.path()) / "res";
+        std::filesystem::create_directories(res);
+        std::filesystem::copy_file(std::filesystem::path(ZR_SOURCE_DIR) / "data/res/157.bmp", res / "157.bmp");
         text.Choose(1033);
         store.Load();
         page.SetInitialSize(220, 240);

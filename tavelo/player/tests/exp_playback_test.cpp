@@ -71,10 +71,9 @@ ExpWriterRecord Audio(size_t bytes, uint8_t fill = 0xFF, const std::string& code
 std::vector<uint8_t> Wrapped(const std::vector<uint8_t>& unit, bool key) {
     const size_t padded = (unit.size() + 3) / 4 * 4;
     const uint32_t word = (uint32_t(padded + 8) << 2) | (key ? 0 : 0x40000000u);
-    std::vector<uint8_t> out(8, 0);
+    std::vector<uint8_t> out(padded + 8, 0);
     std::memcpy(out.data(), &word, 4);
-    out.insert(out.end(), unit.begin(), unit.end());
-    out.resize(padded + 8, 0);
+    for (size_t i = 0; i < unit.size(); ++i) out[8 + i] = unit[i];
     return out;
 }
 

@@ -48,7 +48,7 @@ std::string Sample(const testutil::TempFolder& folder, const std::string& passwo
 
 TEST(TaveloPlay, PrintsTheFrameListOfASampleFile) {
     testutil::TempFolder folder("tavelo-play");
-    const auto run = Play("'" + Sample(folder) + "'");
+    const auto run = Play(std::string("'").append(Sample(folder)).append("'"));
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("model TK7555 version 5 records 4"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("frame 1 time 1700000000 0 delay 1 size 352x240"), std::string::npos) << run.out;
@@ -71,7 +71,7 @@ TEST(TaveloPlay, PasswordsAndBadArguments) {
     EXPECT_NE(right.out.find("shown 4"), std::string::npos) << right.out;
     EXPECT_EQ(Play("").status, 2);
     EXPECT_EQ(Play("--speed 3 x.exp").status, 2);
-    const auto missing = Play("'" + (folder / "missing.exp") + "'");
+    const auto missing = Play(std::string("'").append(folder / "missing.exp").append("'"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("message MESSAGE/INVALIDE action 4"), std::string::npos) << missing.out;
 }
