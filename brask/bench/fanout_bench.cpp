@@ -32,12 +32,63 @@ constexpr int kFps = 25;
 // Bare loopback MiB/s of all connections together, by connection count.
 std::map<int, double> g_bareMiBPerSecond;
 
+constexpr uint32_t kVideoHeaderBytes = 21;
+
+// Counts the frames (length-prefixed blocks longer than a video header) of
+// one connection's byte stream, read in 64 KiB pieces into one buffer. The
+// sessions and the bare connections are read by the same code, so the
+// client side does the same work in both.
+class FrameStreamReader {
+public:
+    explicit FrameStreamReader(int fd) : m_fd(fd), m_buffer(65536) {}
+
+    // Reads what arrived within 50 ms; false once the connection ended.
+    bool ReadSome() {
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) return true;
+        const ssize_t r = recv(m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT);
+        if (r == 0) return false;
+        if (r > 0) Feed(m_buffer.data(), size_t(r));
+        return true;
+    }
+    uint64_t Frames() const { return m_frames.load(std::memory_order_relaxed); }
+
+private:
+    void Feed(const uint8_t* p, size_t n) {
+        while (n) {
+            if (m_bodyLeft) {
+                const size_t k = std::min<size_t>(n, m_bodyLeft);
+                m_bodyLeft -= uint32_t(k);
+                p += k;
+                n -= k;
+                if (!m_bodyLeft && m_bodyLength > kVideoHeaderBytes)
+                    m_frames.store(m_frames.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                continue;
+            }
+            m_length[m_lengthHave++] = *p++;
+            --n;
+            if (m_lengthHave == 4) {
+                m_lengthHave = 0;
+                m_bodyLength = uint32_t(m_length[0]) << 24 | uint32_t(m_length[1]) << 16 |
+                               uint32_t(m_length[2]) << 8 | m_length[3];
+                m_bodyLeft = m_bodyLength;
+            }
+        }
+    }
+
+    int m_fd;
+    std::vector<uint8_t> m_buffer;
+    uint8_t m_length[4]{};
+    int m_lengthHave = 0;
+    uint32_t m_bodyLength = 0, m_bodyLeft = 0;
+    std::atomic<uint64_t> m_frames{0};
+};
+
 // Streaming sessions of one host on channel 0, each read by a thread of its
 // own that counts the frames it receives.
 class Sessions {
 public:
-    explicit Sessions(int count) : m_host(4, 10), m_frames(size_t(count)) {
-        for (auto& f : m_frames) f.store(0);
+    explicit Sessions(int count) : m_host(4, 10) {
         if (!m_host.Start()) return;
         for (int i = 0; i < count; ++i) {
             auto c = std::make_unique<TestClient>();
@@ -46,11 +97,10 @@ public:
                 return;
             m_clients.push_back(std::move(c));
         }
-        for (size_t i = 0; i < m_clients.size(); ++i) {
-            m_readers.emplace_back([this, i] {
-                while (m_run.load()) {
-                    auto b = m_clients[i]->ReadBlock(500);
-                    if (b && b->size() > 21) m_frames[i].fetch_add(1);
+        for (auto& c : m_clients) m_streams.push_back(std::make_unique<FrameStreamReader>(c->Fd()));
+        for (auto& stream : m_streams) {
+            m_readers.emplace_back([this, reader = stream.get()] {
+                while (m_run.load() && reader->ReadSome()) {
                 }
             });
         }
@@ -66,19 +116,19 @@ public:
     TestHost& Host() { return m_host; }
     uint64_t Total() const {
         uint64_t n = 0;
-        for (const auto& f : m_frames) n += f.load();
+        for (const auto& r : m_streams) n += r->Frames();
         return n;
     }
     uint64_t Slowest() const {
         uint64_t n = UINT64_MAX;
-        for (const auto& f : m_frames) n = std::min<uint64_t>(n, f.load());
+        for (const auto& r : m_streams) n = std::min<uint64_t>(n, r->Frames());
         return n;
     }
 
 private:
     TestHost m_host;
     std::vector<std::unique_ptr<TestClient>> m_clients;
-    std::vector<std::atomic<uint64_t>> m_frames;
+    std::vector<std::unique_ptr<FrameStreamReader>> m_streams;
     std::atomic<bool> m_run{true};
     std::vector<std::thread> m_readers;
     bool m_ok = false;
@@ -118,42 +168,30 @@ void BM_FanOut(benchmark::State& state) {
     ReportShareOfBare(state, sessions, delivered * double(kFrameBytes) / seconds / (1 << 20));
 }
 
-// Frames offered as fast as the sessions take them: key frames only, so that
-// a session may take any of them, and a new offer whenever the sessions are
-// fewer than two frames each behind what they took. The delivered rate is
-// then the server's own.
+// Frames offered as fast as the sessions take them: one key frame, then
+// frames that refer to it, which every session queues while its queue has
+// room (so no session's chain breaks when it refuses one). A new frame is
+// offered as soon as a queue has room; when none has, the feeder yields. The delivered rate is then the server's own.
 void BM_FanOutSaturated(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));
     Sessions run(sessions);
     if (!run.Ok()) return state.SkipWithError("session set-up failed");
     std::vector<uint8_t> payload(kFrameBytes);
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 7);
+    constexpr int16_t kKeyId = 1;
     double seconds = 0;
     uint64_t delivered = 0;
-    int16_t id = 0;
+    int16_t id = kKeyId;
     for (auto _ : state) {
+        run.Host().FeedVideo(0, 0, kKeyId, kKeyId, payload);
         const uint64_t before = run.Total();
         const auto t0 = std::chrono::steady_clock::now();
         const auto end = t0 + std::chrono::seconds(2);
-        uint64_t taken = 0;  // by the sessions, since t0
-        auto progress = t0;
-        uint64_t seen = 0;
         while (std::chrono::steady_clock::now() < end) {
-            const uint64_t got = run.Total() - before;
-            const auto now = std::chrono::steady_clock::now();
-            if (got != seen) {
-                seen = got;
-                progress = now;
-            } else if (now - progress > std::chrono::milliseconds(2)) {
-                taken = got;  // frames a session replaced before sending them
-            }
-            if (taken >= got + 2 * uint64_t(sessions)) {
+            id = static_cast<int16_t>(id % 30000 + 1);
+            if (id == kKeyId) continue;
+            if (run.Host().FeedVideo(0, 2, id, kKeyId, payload) <= 0)
                 std::this_thread::yield();
-                continue;
-            }
-            const int n = run.Host().FeedVideo(0, 0, id, id, payload);
-            if (n > 0) taken += uint64_t(n);
-            id = static_cast<int16_t>((id + 1) % 30000);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         delivered += run.Total() - before;
@@ -163,7 +201,9 @@ void BM_FanOutSaturated(benchmark::State& state) {
 }
 
 // Bare loopback: the same number of connections with the server's socket
-// options, each written with 200 KiB blocks as fast as it drains.
+// options, each written with framed 200 KiB blocks as fast as it drains by a
+// thread of its own (as the server's session threads write), and read by the
+// same stream reader as the sessions.
 void BM_BareLoopback(benchmark::State& state) {
     const int conns = static_cast<int>(state.range(0));
     int lsock = socket(AF_INET, SOCK_STREAM, 0);
@@ -175,6 +215,7 @@ void BM_BareLoopback(benchmark::State& state) {
     socklen_t len = sizeof a;
     getsockname(lsock, reinterpret_cast<sockaddr*>(&a), &len);
     std::vector<std::unique_ptr<TestClient>> clients;
+    std::vector<std::unique_ptr<FrameStreamReader>> streams;
     std::vector<int> servers;
     for (int i = 0; i < conns; ++i) {
         auto c = std::make_unique<TestClient>();
@@ -183,16 +224,22 @@ void BM_BareLoopback(benchmark::State& state) {
         const int sndbuf = 26624;
         setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
         servers.push_back(s);
+        streams.push_back(std::make_unique<FrameStreamReader>(c->Fd()));
         clients.push_back(std::move(c));
     }
-    std::vector<uint8_t> block(kFrameBytes + 4);
-    // Bytes each connection received within the measured time; every
-    // reader counts its own, and the window closes before anyone stops.
-    std::vector<std::atomic<uint64_t>> received(static_cast<size_t>(conns));
-    for (auto& r : received) r.store(0);
-    std::atomic<bool> counting{false};
-    uint64_t total = 0;
+    const uint32_t body = kVideoHeaderBytes + uint32_t(kFrameBytes);
+    std::vector<uint8_t> block(4 + body);
+    block[0] = uint8_t(body >> 24);
+    block[1] = uint8_t(body >> 16);
+    block[2] = uint8_t(body >> 8);
+    block[3] = uint8_t(body);
+    uint64_t frames = 0;
     double seconds = 0;
+    auto total = [&] {
+        uint64_t n = 0;
+        for (const auto& r : streams) n += r->Frames();
+        return n;
+    };
     for (auto _ : state) {
         std::atomic<bool> run{true};
         std::vector<std::thread> threads;
@@ -201,33 +248,28 @@ void BM_BareLoopback(benchmark::State& state) {
                 while (run.load()) brask::os_send_all(servers[size_t(i)], block.data(), block.size());
             });
             threads.emplace_back([&, i] {
-                std::vector<uint8_t> in(65536);
-                pollfd p{clients[size_t(i)]->Fd(), POLLIN, 0};
-                while (run.load()) {
-                    if (poll(&p, 1, 50) <= 0) continue;
-                    const ssize_t r = recv(p.fd, in.data(), in.size(), MSG_DONTWAIT);
-                    if (r > 0 && counting.load()) received[size_t(i)].fetch_add(size_t(r));
+                while (run.load() && streams[size_t(i)]->ReadSome()) {
                 }
             });
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // windows open up
-        counting.store(true);
+        const uint64_t before = total();
         const auto t0 = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        counting.store(false);
+        frames += total() - before;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         run.store(false);
         for (auto& c : clients) shutdown(c->Fd(), SHUT_RD);
+        for (int s : servers) shutdown(s, SHUT_WR);
         for (auto& t : threads) t.join();
     }
-    for (auto& r : received) total += r.load();
     for (int s : servers) close(s);
     close(lsock);
-    const double mib = total * 1.0 / seconds / (1 << 20);
+    const double mib = frames * double(kFrameBytes) / seconds / (1 << 20);
     g_bareMiBPerSecond[conns] = mib;
     state.counters["MiB_per_s"] = mib;
     state.counters["MiB_per_s_per_conn"] = mib / conns;
-    state.counters["frame_capacity_per_s"] = total * 1.0 / seconds / kFrameBytes;
+    state.counters["frame_capacity_per_s"] = frames / seconds;
 }
 
 }  // namespace

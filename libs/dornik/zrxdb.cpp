@@ -338,25 +338,28 @@ std::string CZRXDB::TimeTablePath(const std::string& root, const char* folder, u
 bool CZRXDB::ReadTimeTableFile(uint32_t utcSec, TlmMinute* out) {
     CDBFile f;
     if (!f.Open(TimeTablePath(m_Root, KindFolder(m_Kind), utcSec))) return false;
-    if (!f.ReadAt(0, out, kTlmFileSize)) DB_THROW("CZRXDB::LoadTimeTable", f.Path());
+    uint32_t got = 0;
+    if (!f.ReadAt(0, out, kTlmFileSize, &got)) DB_THROW("CZRXDB::LoadTimeTable", f.Path());
+    // A short file reads as empty minutes after its end.
+    std::memset(reinterpret_cast<uint8_t*>(out) + got, 0, kTlmFileSize - got);
     return true;
 }
 
 int CZRXDB::LoadTimeTable(uint32_t dayStart, TlmMinute* out, HourListInfo* hours) {
     if (hours) CDBTime::HourList(dayStart, *hours);
-    std::vector<TlmMinute> first(kTlmMinutes), second(kTlmMinutes);
-    for (auto* v : {&first, &second})
-        for (auto& m : *v) m.Clear();
-    const bool got1 = ReadTimeTableFile(dayStart, first.data());
-    const bool got2 = ReadTimeTableFile(dayStart + 86400u, second.data());
+    m_TableFiles.resize(2 * kTlmMinutes);
+    TlmMinute* first = m_TableFiles.data();
+    TlmMinute* second = first + kTlmMinutes;
+    const bool got1 = ReadTimeTableFile(dayStart, first);
+    const bool got2 = ReadTimeTableFile(dayStart + 86400u, second);
     if (!got1 && !got2) return DB_NOT_FOUND;
     const time_t t = static_cast<time_t>(dayStart);
     struct tm utc {};
     gmtime_r(&t, &utc);
     const uint32_t m0 = static_cast<uint32_t>(utc.tm_hour * 60 + utc.tm_min);
     const uint32_t head = kTlmMinutes - m0;
-    if (got1) std::memcpy(out, first.data() + m0, head * sizeof(TlmMinute));
-    if (got2) std::memcpy(out + head, second.data(), std::min(m0 + 60, kTlmMinutes) * sizeof(TlmMinute));
+    if (got1) std::memcpy(out, first + m0, head * sizeof(TlmMinute));
+    if (got2) std::memcpy(out + head, second, std::min(m0 + 60, kTlmMinutes) * sizeof(TlmMinute));
     return DB_OK;
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dornik {
 
@@ -169,6 +170,9 @@ private:
 
     std::unique_ptr<CDBIdx> m_pIdx;
     std::unique_ptr<CDBFile> m_pData;
+    // The two UTC-day files a local day spans, read whole; made at the first
+    // time-table read and kept, so a month walk allocates nothing per day.
+    std::vector<TlmMinute> m_TableFiles;
 
     int32_t m_CurBox = -1;
     BoxInfo m_CurBoxInfo{};

@@ -1,7 +1,8 @@
 // One minute of 8 kHz sound decoded by our codecs against libavcodec's
-// decoder for the same stream in the same run.
+// decoder for the same stream in the same run, interleaved.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -73,115 +74,115 @@ private:
 // Our decoders get the stream in blocks of the player's sizes.
 constexpr size_t kPacket = 1000;
 
-void Report(benchmark::State& state) {
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSamples);
-}
+using Clock = std::chrono::steady_clock;
 
-void G711Ours(benchmark::State& state, int muLaw) {
-    const auto data = test_media::EncodeAudio(muLaw ? "pcm_mulaw" : "pcm_alaw", Minute(), kRate);
-    std::vector<int16_t> out(kPacket);
+// Each iteration decodes the minute once through ours and once through
+// libavcodec; the reported time is ours, "vs_libavcodec" its ratio.
+template <typename Ours, typename Theirs>
+void Compare(benchmark::State& state, Ours ours, Theirs theirs) {
+    double oursSeconds = 0, theirSeconds = 0;
     for (auto _ : state) {
-        for (size_t pos = 0; pos < data.size(); pos += kPacket) {
-            const int n = int(std::min(kPacket, data.size() - pos));
-            G711Decode(muLaw, out.data(), &data[pos], n);
-            benchmark::DoNotOptimize(out.data());
-        }
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        theirs();
+        const auto t2 = Clock::now();
+        const double mine = std::chrono::duration<double>(t1 - t0).count();
+        oursSeconds += mine;
+        theirSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(mine);
     }
-    Report(state);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSamples);
+    state.counters["vs_libavcodec"] = theirSeconds > 0 ? oursSeconds / theirSeconds : 0;
 }
 
-void G711Av(benchmark::State& state, int muLaw) {
-    const auto data = test_media::EncodeAudio(muLaw ? "pcm_mulaw" : "pcm_alaw", Minute(), kRate);
-    AvDecoder dec(muLaw ? "pcm_mulaw" : "pcm_alaw", 0, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(dec.Decode(data, kPacket));
-    Report(state);
+// Feeds the stream to one of our decoders in blocks of `block` bytes.
+template <typename DecodeBlock>
+void InBlocks(const std::vector<uint8_t>& data, size_t block, DecodeBlock decode) {
+    for (size_t pos = 0; pos < data.size(); pos += block) decode(&data[pos], int(std::min(block, data.size() - pos)));
 }
 
-void G726Ours(benchmark::State& state) {
+void G711(benchmark::State& state, int muLaw) {
+    const char* name = muLaw ? "pcm_mulaw" : "pcm_alaw";
+    const auto data = test_media::EncodeAudio(name, Minute(), kRate);
+    std::vector<int16_t> out(kPacket);
+    AvDecoder dec(name, 0, 0);
+    Compare(
+        state,
+        [&] {
+            InBlocks(data, kPacket, [&](const uint8_t* in, int n) {
+                G711Decode(muLaw, out.data(), in, n);
+                benchmark::DoNotOptimize(out.data());
+            });
+        },
+        [&] { benchmark::DoNotOptimize(dec.Decode(data, kPacket)); });
+}
+
+void G726(benchmark::State& state) {
     const int rate = int(state.range(0));
     const auto data = test_media::EncodeAudio("g726", Minute(), kRate, rate);
     G72X_STATE s{};
     std::vector<int16_t> out(kPacket * 8 / 2);
-    for (auto _ : state) {
-        G726Init(&s, rate);
-        for (size_t pos = 0; pos < data.size(); pos += kPacket) {
-            const int n = int(std::min(kPacket, data.size() - pos));
-            G726Decode(&s, out.data(), &data[pos], n);
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
-    Report(state);
+    Compare(
+        state,
+        [&] {
+            G726Init(&s, rate);
+            InBlocks(data, kPacket, [&](const uint8_t* in, int n) {
+                G726Decode(&s, out.data(), in, n);
+                benchmark::DoNotOptimize(out.data());
+            });
+        },
+        [&] {
+            AvDecoder dec("g726", rate / kRate, 0);  // a fresh state per minute, as ours
+            // libavcodec wants whole codes in a packet: a multiple of the code size in bytes.
+            benchmark::DoNotOptimize(dec.Decode(data, kPacket / size_t(rate / kRate) * size_t(rate / kRate)));
+        });
 }
 
-void G726Av(benchmark::State& state) {
-    const int rate = int(state.range(0));
-    const auto data = test_media::EncodeAudio("g726", Minute(), kRate, rate);
-    for (auto _ : state) {
-        AvDecoder dec("g726", rate / kRate, 0);  // a fresh state per minute, as ours
-        // libavcodec wants whole codes in a packet: a multiple of the code size in bytes.
-        benchmark::DoNotOptimize(dec.Decode(data, kPacket / size_t(rate / kRate) * size_t(rate / kRate)));
-    }
-    Report(state);
-}
-
-void G721Ours(benchmark::State& state) {
+void G721(benchmark::State& state) {
     const auto data = test_media::EncodeAudio("g726le", Minute(), kRate, 32000);
     G72X_STATE s{};
     std::vector<int16_t> out(kPacket * 2);
-    for (auto _ : state) {
-        G721InitState(&s);
-        for (size_t pos = 0; pos < data.size(); pos += kPacket) {
-            const int n = int(std::min(kPacket, data.size() - pos));
-            G721Decode(&s, out.data(), &data[pos], n);
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
-    Report(state);
-}
-
-void G721Av(benchmark::State& state) {
-    const auto data = test_media::EncodeAudio("g726le", Minute(), kRate, 32000);
-    for (auto _ : state) {
-        AvDecoder dec("g726le", 4, 0);
-        benchmark::DoNotOptimize(dec.Decode(data, kPacket));
-    }
-    Report(state);
+    Compare(
+        state,
+        [&] {
+            G721InitState(&s);
+            InBlocks(data, kPacket, [&](const uint8_t* in, int n) {
+                G721Decode(&s, out.data(), in, n);
+                benchmark::DoNotOptimize(out.data());
+            });
+        },
+        [&] {
+            AvDecoder dec("g726le", 4, 0);
+            benchmark::DoNotOptimize(dec.Decode(data, kPacket));
+        });
 }
 
 // IMA: libavcodec's encoder writes 1024-byte blocks; both decoders take the
 // same blocks.
 constexpr int kImaBlock = 1024;
 
-void ImaOurs(benchmark::State& state) {
+void Ima(benchmark::State& state) {
     const auto data = test_media::EncodeAudio("adpcm_ima_wav", Minute(), kRate, 0, kImaBlock);
     std::vector<int16_t> out(size_t(ImaAdpcmDecodedBytes(kImaBlock, kImaBlock)) / 2);
-    for (auto _ : state) {
-        for (size_t pos = 0; pos + kImaBlock <= data.size(); pos += kImaBlock) {
-            ImaAdpcmDecode(out.data(), &data[pos], kImaBlock, kImaBlock);
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
-    Report(state);
-}
-
-void ImaAv(benchmark::State& state) {
-    const auto data = test_media::EncodeAudio("adpcm_ima_wav", Minute(), kRate, 0, kImaBlock);
     AvDecoder dec("adpcm_ima_wav", 4, kImaBlock);
-    for (auto _ : state) benchmark::DoNotOptimize(dec.Decode(data, kImaBlock));
-    Report(state);
+    Compare(
+        state,
+        [&] {
+            for (size_t pos = 0; pos + kImaBlock <= data.size(); pos += kImaBlock) {
+                ImaAdpcmDecode(out.data(), &data[pos], kImaBlock, kImaBlock);
+                benchmark::DoNotOptimize(out.data());
+            }
+        },
+        [&] { benchmark::DoNotOptimize(dec.Decode(data, kImaBlock)); });
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(G711Ours, alaw, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(G711Av, alaw, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(G711Ours, mulaw, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(G711Av, mulaw, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(G726Ours)->Arg(16000)->Arg(24000)->Arg(32000)->Arg(40000)->Unit(benchmark::kMillisecond);
-BENCHMARK(G726Av)->Arg(16000)->Arg(24000)->Arg(32000)->Arg(40000)->Unit(benchmark::kMillisecond);
-BENCHMARK(G721Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(G721Av)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImaOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImaAv)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(G711, alaw, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(G711, mulaw, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(G726)->Arg(16000)->Arg(24000)->Arg(32000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(G721)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Ima)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -4,11 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -82,43 +84,64 @@ private:
 
 constexpr int kItems = 2000;
 
+// One producer thread adds kItems payloads while this thread takes them.
 template <typename Add, typename Get>
-void Exchange(benchmark::State& state, Add add, Get get) {
+double ExchangeSeconds(const std::vector<uint8_t>& payload, Add add, Get get) {
+    const uint32_t length = static_cast<uint32_t>(payload.size());
+    const auto start = std::chrono::steady_clock::now();
+    std::thread producer([&] {
+        for (int i = 0; i < kItems; ++i) {
+            Item item{static_cast<uint32_t>(i), const_cast<uint8_t*>(payload.data()), length};
+            while (!add(item)) std::this_thread::yield();
+        }
+    });
+    Item out{0, nullptr, 0};
+    for (int taken = 0; taken < kItems;)
+        if (get(&out)) ++taken;
+        else std::this_thread::yield();
+    delete[] out.data;
+    producer.join();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration runs the same exchange through both queues, the order
+// alternating, so both see the same payloads and the same machine state.
+// The reported time is the library queue's, "vs_bare" its ratio.
+void QueueVersusBareDeque(benchmark::State& state) {
     const uint32_t length = static_cast<uint32_t>(state.range(0));
     std::vector<uint8_t> payload(length, 0x5A);
+    ItemQueue queue(16);
+    BareQueue bare(16);
+    auto ours = [&] {
+        return ExchangeSeconds(
+            payload, [&](const Item& i) { return queue.AddItem(&i) == 0; },
+            [&](Item* out) { return queue.GetItem(out) == 0; });
+    };
+    auto theirs = [&] {
+        return ExchangeSeconds(
+            payload, [&](const Item& i) { return bare.Add(i); }, [&](Item* out) { return bare.Get(out); });
+    };
+    double oursSeconds = 0, bareSeconds = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
-        std::thread producer([&] {
-            for (int i = 0; i < kItems; ++i) {
-                Item item{static_cast<uint32_t>(i), payload.data(), length};
-                while (!add(item)) std::this_thread::yield();
-            }
-        });
-        Item out{0, nullptr, 0};
-        for (int taken = 0; taken < kItems;)
-            if (get(&out)) ++taken;
-            else std::this_thread::yield();
-        delete[] out.data;
-        producer.join();
+        double mine = 0;
+        if (oursFirst) {
+            mine = ours();
+            bareSeconds += theirs();
+        } else {
+            bareSeconds += theirs();
+            mine = ours();
+        }
+        oursFirst = !oursFirst;
+        oursSeconds += mine;
+        state.SetIterationTime(mine);
     }
     state.SetItemsProcessed(state.iterations() * kItems);
     state.SetBytesProcessed(state.iterations() * kItems * static_cast<int64_t>(length));
+    state.counters["vs_bare"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
 }
 
-void BM_CQueue(benchmark::State& state) {
-    ItemQueue queue(16);
-    Exchange(
-        state, [&](const Item& i) { return queue.AddItem(&i) == 0; },
-        [&](Item* out) { return queue.GetItem(out) == 0; });
-}
-
-void BM_BareDeque(benchmark::State& state) {
-    BareQueue queue(16);
-    Exchange(
-        state, [&](const Item& i) { return queue.Add(i); }, [&](Item* out) { return queue.Get(out); });
-}
-
-BENCHMARK(BM_BareDeque)->Arg(4096)->Arg(65536)->UseRealTime();
-BENCHMARK(BM_CQueue)->Arg(4096)->Arg(65536)->UseRealTime();
+BENCHMARK(QueueVersusBareDeque)->Arg(4096)->Arg(65536)->UseManualTime();
 
 }  // namespace
 
