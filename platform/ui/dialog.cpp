@@ -40,11 +40,13 @@ BOOL CDialog::CreateTopLevel(bool modal) {
     m_bEnded = false;
     m_nResult = IDCANCEL;
     CWnd* owner = m_pParentWnd && m_pParentWnd->GetWidget() ? m_pParentWnd : nullptr;
-    auto* widget = new WndWidget(this, owner ? owner->GetWidget()->window() : nullptr, Qt::Dialog);
+    Qt::WindowFlags flags = Qt::Dialog;
+    if (m_bCaptionless) flags |= Qt::FramelessWindowHint;
+    auto* widget = new WndWidget(this, owner ? owner->GetWidget()->window() : nullptr, flags);
     widget->setAutoFillBackground(true);
     const RECT rect{0, 0, m_nWidth, m_nHeight};
-    if (!CreateOn(widget, QString(), WS_POPUP | WS_CAPTION | WS_SYSMENU | (m_bResizable ? WS_THICKFRAME : 0), rect, owner,
-                  m_nIDTemplate))
+    const DWORD frame = m_bCaptionless ? 0 : WS_CAPTION | WS_SYSMENU | (m_bResizable ? WS_THICKFRAME : 0);
+    if (!CreateOn(widget, QString(), WS_POPUP | frame, rect, owner, m_nIDTemplate))
         return FALSE;
     const HWND self = m_hWnd;
     SendMessage(WM_INITDIALOG, 0, 0);

@@ -33,6 +33,8 @@ public:
     void SetInitialSize(int width, int height);
     // Resizable with the opening size as the minimum; fixed otherwise.
     void SetResizable(BOOL resizable);
+    // A top-level dialog without caption and frame (before Create/DoModal).
+    void SetCaptionless(BOOL captionless) { m_bCaptionless = captionless != FALSE; }
 
     // Modeless, top-level, owned by `parent`.
     BOOL Create(UINT idTemplate, CWnd* parent = nullptr);
@@ -86,6 +88,7 @@ private:
     int m_nWidth = 320;
     int m_nHeight = 200;
     bool m_bResizable = false;
+    bool m_bCaptionless = false;
     bool m_bModal = false;
     bool m_bEnded = false;
     int m_nResult = IDCANCEL;

@@ -13,4 +13,7 @@ bool WriteSetupPreviewArt(const QString& outFolder);
 // res/157.bmp.
 bool WriteTreeImagesArt(const QString& outFolder);
 
+// The busy popup's picture: Image/msgback.bmp (360 x 72).
+bool WriteStartupArt(const QString& outFolder);
+
 }  // namespace art
