@@ -8,6 +8,7 @@
 #include "orvik/core/favorite_store.h"
 #include "orvik/ui/display_geometry.h"
 #include "platform/media/color_convert.h"
+#include "platform/ui/bitmap_resource.h"
 #include "platform/ui/dib.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/win/clock.h"
@@ -38,6 +39,20 @@ CDisplayWnd::CDisplayWnd(CTileMap& tiles, ITileMapHost& sites, CFrameFlags& flag
     for (auto& h : m_repeatedHour) h = -1;
     m_guiComposer.rgb.resize(size_t(kMaxWidth) * kMaxHeight * 3 + 1);
     m_workerComposer.rgb.resize(size_t(kMaxWidth) * kMaxHeight * 3 + 1);
+    LoadOsdIcons();
+}
+
+void CDisplayWnd::LoadOsdIcons() {
+    constexpr win::UINT ids[ICON_COUNT] = {188, 192, 190, 191};
+    for (int i = 0; i < ICON_COUNT; ++i) {
+        QImage icon = ui::LoadBitmapResource(ids[i]).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < icon.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(icon.scanLine(y));
+            for (int x = 0; x < icon.width(); ++x)
+                if ((row[x] & 0xFFFFFFu) == 0) row[x] = 0;
+        }
+        m_icons[size_t(i)] = icon;
+    }
 }
 
 CDisplayWnd::~CDisplayWnd() { m_back.SetWindow(0); }

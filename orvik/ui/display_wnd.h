@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "orvik/core/frame_flags.h"
+#include "orvik/core/net/client_host.h"
 #include "orvik/core/tile_map.h"
 #include "orvik/media/display_painter.h"
 #include "orvik/media/picture_adjust.h"
@@ -43,7 +44,7 @@ struct OsdSwitches {
     std::atomic<int> channelNumber{1}, siteTitle{1}, cameraTitle{1}, dateTime{1}, ptz{1}, audio{1}, textLines{1};
 };
 
-class CDisplayWnd : public ui::CWnd, public media::IDisplayPainter {
+class CDisplayWnd : public ui::CWnd, public media::IDisplayPainter, public IDisplayWindowHost {
 public:
     static constexpr int kChannels = 64;
     static constexpr int kMaxWidth = 2592, kMaxHeight = 1952;
@@ -55,6 +56,10 @@ public:
     void SetOverlay(IOverlaySink* overlay) { m_pOverlay = overlay; }
     // Placeholder bitmaps (packed DIBs; empty = not painted).
     void SetPlaceholders(std::vector<uint8_t> displayBack, std::vector<uint8_t> logo, std::vector<uint8_t> loss);
+    // The OSD icons from the working folder's bitmaps 188, 192 (speaker,
+    // grey), 190, 191 (PTZ, grey); done by the constructor. A missing bitmap
+    // leaves its icon out.
+    void LoadOsdIcons();
 
     // IDisplayPainter (display worker, or the GUI thread).
     void PaintOverlay(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded,
@@ -65,11 +70,11 @@ public:
     void SetGdiMode(int flag) { m_nGdiMode = flag ? 1 : 0; }
     int GetGdiMode() const { return m_nGdiMode; }
     // Any thread. 0 when the channel is not on the page.
-    int InvalidateChannel(int channel, win::BOOL clearOverlay);
+    int InvalidateChannel(int channel, win::BOOL clearOverlay) override;
     void ClearOverlayForChannel(int channel);
-    void ClearTile(int channel);
+    void ClearTile(int channel) override;
     // Composes the whole view again and presents it (any thread).
-    void Redraw();
+    void Redraw() override;
     void ResetAllTiles();
     void ResetDragZoom();
     void MarkSmartArea();
@@ -136,6 +141,8 @@ private:
     mutable std::mutex m_stateLock;  // zoom and area rectangles
     Composer m_guiComposer, m_workerComposer;
     QImage m_displayBack, m_logo, m_loss;
+    enum { ICON_SPEAKER, ICON_SPEAKER_GREY, ICON_PTZ, ICON_PTZ_GREY, ICON_COUNT };
+    std::array<QImage, ICON_COUNT> m_icons;  // black made transparent
 
     std::atomic<int> m_nGdiMode{0};
     std::array<std::atomic<int>, kChannels> m_picWidth{}, m_picHeight{};

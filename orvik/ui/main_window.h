@@ -27,6 +27,8 @@ public:
     virtual void ApplyFullScreen(int on) = 0;
     // 1: switch to the GDI path; 0: try the overlay again.
     virtual void ResetOverlay(int toGdi) = 0;
+    // The overlay path is set up (and so in use).
+    virtual bool IsOverlayInitialised() const = 0;
     virtual void RequestLiveVideoAll() = 0;
     // The playback engine's state (0 stopped).
     virtual int GetEngineState() const = 0;

@@ -36,8 +36,9 @@ void CRecordingViewHost::SetExportJobState(int site, int state) {
 }
 
 void CRecordingWindows::UpdateSiteItems(int site) { Record("UpdateSiteItems " + std::to_string(site)); }
-void CRecordingWindows::InvalidateChannel(int tile, win::BOOL erase) {
+int CRecordingWindows::InvalidateChannel(int tile, win::BOOL erase) {
     Record("InvalidateChannel " + std::to_string(tile) + " " + std::to_string(erase));
+    return 1;
 }
 void CRecordingWindows::ClearTile(int tile) { Record("ClearTile " + std::to_string(tile)); }
 void CRecordingWindows::Redraw() { Record("Redraw"); }

@@ -52,7 +52,7 @@ private:
 class CRecordingWindows : public orvik::ISiteTreeHost, public orvik::IDisplayWindowHost, public CCallRecorder {
 public:
     void UpdateSiteItems(int site) override;
-    void InvalidateChannel(int tile, win::BOOL erase) override;
+    int InvalidateChannel(int tile, win::BOOL erase) override;
     void ClearTile(int tile) override;
     void Redraw() override;
 };

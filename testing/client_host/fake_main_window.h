@@ -31,6 +31,7 @@ public:
     bool fullScreen = false;
     std::vector<int> fullScreenCalls;
     int engineState = 0;
+    bool overlayInitialised = false;
     CFakeSmartTab smartTab;
 
     void SelectTile(int tile, int, int) override { selected.push_back(tile); }
@@ -41,7 +42,11 @@ public:
         fullScreenCalls.push_back(on);
         fullScreen = on != 0;
     }
-    void ResetOverlay(int toGdi) override { overlayResets.push_back(toGdi); }
+    void ResetOverlay(int toGdi) override {
+        overlayResets.push_back(toGdi);
+        if (toGdi) overlayInitialised = false;
+    }
+    bool IsOverlayInitialised() const override { return overlayInitialised; }
     void RequestLiveVideoAll() override { ++liveRequests; }
     int GetEngineState() const override { return engineState; }
     orvik::ISmartAreaTab* GetSmartTab() override { return &smartTab; }
