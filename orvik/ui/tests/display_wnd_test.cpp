@@ -17,6 +17,7 @@
 #include "orvik/ui/tests/fake_tile_sites.h"
 #include "testing/client_host/fake_main_window.h"
 #include "testing/support/scoped_env.h"
+#include "testing/support/scoped_working_folder.h"
 #include "testing/support/screenshot.h"
 
 namespace {
@@ -235,7 +236,74 @@ TEST_F(DisplayWndTest, AltF4ClosesTheMainFrame) {
     frame.DestroyWindow();
 }
 
+// Pixels of one colour inside a rectangle.
+int CountColour(const QImage& image, const QRect& r, const QColor& colour) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+TEST_F(DisplayWndTest, LiveTextLinesAndIconsFromTheBitmaps) {
+    testutil::ScopedWorkingFolder data(std::string(ZR_SOURCE_DIR) + "/data");
+    wnd.LoadOsdIcons();
+    sites.textLines = {u"first line", u"CARD 1234", u"AMOUNT 20.00", u"THANK YOU"};
+    const QColor cyan(51, 225, 230), yellow(255, 220, 0);
+    const int F = 19, G = 19;  // tile height 300
+    // Camera 3 has PTZ and audio, camera 0 PTZ only, camera 4 neither.
+    struct Case {
+        int camera;
+        bool covert;
+        bool ptz, audio, box;
+    };
+    for (const Case c : {Case{3, false, true, true, true}, Case{0, false, true, false, true},
+                         Case{4, false, false, false, true}, Case{3, true, false, false, false}}) {
+        sites.sites[0][size_t(c.camera)].covert = c.covert;
+        tiles.AssignCameraToTile(1, c.camera, 0);
+        tiles.SetTileState(1, TILE_STATE_VIDEO);
+        QImage tile(400, 300, QImage::Format_RGB32);
+        tile.fill(Qt::black);
+        {
+            QPainter painter(&tile);
+            wnd.DrawOsd(1, painter, win::RECT{0, 0, 400, 300}, 0, false);
+        }
+        const QRect ptzIcon(400 - 2 * G - 6 - G, 2, G, G), audioIcon(400 - G - 4 - G, 2, G, G);
+        EXPECT_EQ(CountColour(tile, ptzIcon, yellow) > 0, c.ptz) << c.camera << c.covert;
+        EXPECT_EQ(CountColour(tile, audioIcon, yellow) > 0, c.audio) << c.camera << c.covert;
+        EXPECT_EQ(CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(104, 159, 89)) +
+                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(255, 0, 0)) +
+                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(164, 166, 46)) +
+                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(135, 19, 140)) +
+                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(255, 255, 255)) >
+                      0,
+                  c.box)
+            << c.camera << c.covert;
+        // All four lines fit between the title and the site title: each row shows
+        // text, a covert camera's too (the lines come before the icons).
+        const int lines = (300 - (2 * F + 2) - (F + 2)) / F;
+        ASSERT_GE(lines, 4);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_GT(CountColour(tile, QRect(2, F + 2 + row * F, 200, F), cyan), 0) << row;
+        sites.sites[0][size_t(c.camera)].covert = false;
+    }
+    // A short tile keeps only the newest lines that fit.
+    sites.textLines.insert(sites.textLines.begin(), 4, u"older");
+    QImage small(200, 120, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    {
+        QPainter painter(&small);
+        wnd.DrawOsd(1, painter, win::RECT{0, 0, 200, 120}, 0, false);
+    }
+    const int f = 13;  // 120 / 30 + 9
+    const int rows = (120 - (2 * f + 2) - (f + 2)) / f;
+    EXPECT_GT(CountColour(small, QRect(2, f + 2 + (rows - 1) * f, 150, f), cyan), 0);
+    EXPECT_EQ(CountColour(small, QRect(2, f + 2 + rows * f, 150, f), cyan), 0);
+}
+
 TEST_F(DisplayWndTest, ScreenshotOfSixteenTilesWithEveryOsdItem) {
+    testutil::ScopedWorkingFolder data(std::string(ZR_SOURCE_DIR) + "/data");
+    wnd.LoadOsdIcons();
+    sites.textLines = {u"POS 3  CARD ****1234", u"TOTAL 20.00"};
     flags.m_nScreenMode = SCREEN_LIVE;
     for (int ch = 0; ch < 16; ++ch) {
         const auto pic = SolidPicture(704, 480, uint8_t(60 + ch * 8), uint8_t(90 + ch * 5), uint8_t(160 - ch * 4));

@@ -1,7 +1,8 @@
 #pragma once
 // The site side of the tile map for window tests: four sites of 16 cameras
 // named "Entrance camera N" at "Depot North", with every recording status
-// and an audio link on odd cameras.
+// and an audio link on odd cameras; PTZ on every third camera.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@ class FakeSites : public ITileMapHost {
 public:
     std::vector<std::array<TileCameraFacts, MAX_CAMERAS>> sites;
     bool canSearch = true;
+    std::vector<std::u16string> textLines;  // of every camera
     FakeSites() {
         for (int s = 0; s < 4; ++s) {
             std::array<TileCameraFacts, MAX_CAMERAS> cams{};
@@ -31,6 +33,7 @@ public:
                 std::memcpy(cams[c].siteName, name, sizeof name);
                 cams[c].recording = uint8_t(c % 6);
                 cams[c].audioChannel = c % 2 ? 1 : 0;
+                cams[c].ptz = c % 3 == 0;
             }
             sites.push_back(cams);
         }
@@ -52,6 +55,10 @@ public:
     void WriteLayout(const std::u16string&, const std::vector<TileLayoutSlot>&) override {}
     void SaveSiteList() override {}
     void OnOutputTileState(int, int) override {}
+    std::vector<std::u16string> GetLiveTextLines(int, int, int maxLines) const override {
+        const size_t n = std::min(textLines.size(), size_t(std::max(0, maxLines)));
+        return std::vector<std::u16string>(textLines.end() - std::ptrdiff_t(n), textLines.end());
+    }
 };
 
 }  // namespace testutil

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/ui/modal_service.h"
@@ -78,3 +84,22 @@ TEST(FolderDialog, RefusalsAndTheirMessages) {
 }
 
 }  // namespace
+
+// The browser on a real screen (xvfb-run with QT_QPA_PLATFORM=xcb and
+// ZR_SCREENSHOT_DIR set): a picture of it, then it is closed.
+TEST(FolderDialog, ScreenshotOfTheBrowser) {
+    const char* shots = std::getenv("ZR_SCREENSHOT_DIR");
+    if (!shots || !*shots) GTEST_SKIP() << "no screenshot folder";
+    testutil::TempFolder dir{"folder-browser"};
+    std::filesystem::create_directories(std::filesystem::path(dir.path()) / "Exports/2026");
+    bool shown = false;
+    QTimer::singleShot(1500, [&] {
+        if (QWidget* browser = QApplication::activeModalWidget()) {
+            shown = browser->grab().save(QDir(shots).filePath("folder_picker.png"));
+            browser->close();
+        }
+    });
+    orvik::CFolderDialog picker("Connection List Export", "Save Path", QString::fromStdString(dir.path()), nullptr);
+    EXPECT_EQ(picker.DoModal(), -1);
+    EXPECT_TRUE(shown);
+}
