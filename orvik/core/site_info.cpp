@@ -794,6 +794,14 @@ bool CSiteInfo::GetCameraFacts(int site, int camera, TileCameraFacts* out) const
     return true;
 }
 
+bool CSiteInfo::GetSiteModel(int site, uint32_t* modelIndex, uint32_t* deviceFlags) const {
+    Guard g(m_tableLock);
+    if (!InCount(site) || !modelIndex || !deviceFlags) return false;
+    *modelIndex = m_sites[site].Device.dwModelIndex;
+    *deviceFlags = m_sites[site].Device.dwFlags;
+    return true;
+}
+
 std::vector<std::u16string> CSiteInfo::GetLiveTextLines(int site, int camera, int maxLines) const {
     Guard g(m_tableLock);
     std::vector<std::u16string> lines;

@@ -59,6 +59,11 @@ public:
     virtual void SaveSiteList() = 0;
     // A tile on the output changed its state.
     virtual void OnOutputTileState(int outputIndex, int state) = 0;
+    // The site's recorder model index and device flags; false when unknown.
+    virtual bool GetSiteModel(int site, uint32_t* modelIndex, uint32_t* deviceFlags) const {
+        (void)site, (void)modelIndex, (void)deviceFlags;
+        return false;
+    }
     // The newest `maxLines` live text lines (ATM/POS) of a camera, oldest
     // first; none when the site keeps no text.
     virtual std::vector<std::u16string> GetLiveTextLines(int site, int camera, int maxLines) const {

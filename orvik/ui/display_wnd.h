@@ -29,6 +29,8 @@ class QPainter;
 
 namespace orvik {
 
+class CFramePool;
+
 // The overlay as the window uses it (the main frame binds COverlay).
 class IOverlaySink {
 public:
@@ -54,6 +56,8 @@ public:
     ~CDisplayWnd() override;
 
     void SetOverlay(IOverlaySink* overlay) { m_pOverlay = overlay; }
+    // The pool whose newest pictures repaint recorded tiles; emptied by ResetAllTiles.
+    void SetFramePool(CFramePool* pool) { m_pPool = pool; }
     // Placeholder bitmaps (packed DIBs; empty = not painted).
     void SetPlaceholders(std::vector<uint8_t> displayBack, std::vector<uint8_t> logo, std::vector<uint8_t> loss);
     // The OSD icons from the working folder's bitmaps 188, 192 (speaker,
@@ -118,6 +122,8 @@ private:
     bool ZoomSourceFor(int channel, int width, int height, win::RECT* source);
     void BlitToBack(const QImage& image, const win::RECT& at);
     void Compose();
+    // A recorded tile shows its channel's newest picture from the pool again.
+    void RepaintFromPool(int channel);
     // The screen rectangle of a channel's tile (empty when not on the page).
     win::RECT TileRectOf(int channel) const;
     int HitTest(int x, int y) const;
@@ -136,6 +142,8 @@ private:
     IMainWindow& m_main;
     OsdSwitches& m_osd;
     IOverlaySink* m_pOverlay = nullptr;
+    CFramePool* m_pPool = nullptr;
+    QImage m_view;  // the composition of the whole view (GUI thread)
     ui::CBackBuffer m_back;
     std::mutex m_renderLock;
     mutable std::mutex m_stateLock;  // zoom and area rectangles

@@ -1,6 +1,7 @@
 #include "orvik/ui/display_wnd.h"
 
 #include "orvik/core/site_records.h"
+#include "orvik/media/frame_pool.h"
 #include "orvik/ui/osd_text.h"
 
 #include <QPainter>
@@ -99,6 +100,31 @@ TEST_F(DisplayWndTest, WidePicturesGetBarsOthersFillTheTile) {
     EXPECT_GT(shown.pixelColor(Centre(0)).red(), 150);
     EXPECT_EQ(shown.pixelColor(r0.left + 40, r0.top + 4), QColor(0, 0, 0)) << "bar above a 16:9 picture";
     EXPECT_GT(shown.pixelColor(r1.left + 40, r1.top + 4).red(), 150) << "4:3 fills";
+}
+
+TEST_F(DisplayWndTest, RecordedTilesAreRepaintedFromThePool) {
+    CFramePool pool;
+    ASSERT_TRUE(pool.Allocate());
+    wnd.SetFramePool(&pool);
+    flags.m_nScreenMode = SCREEN_PLAYBACK;
+    main.engineState = 2;
+    // A recorded picture on tile 2 marks it; the pool then holds a newer, bright one.
+    const auto dark = SolidPicture(704, 480, 20, 128, 128);
+    wnd.PaintGdi(2, dark.data(), 704, 480, 1700000000, 1, 0);
+    const auto bright = SolidPicture(704, 480, 235, 128, 128);
+    std::memcpy(pool.GetWorkBuffer(1), bright.data(), bright.size());
+    ASSERT_TRUE(pool.Store(1, 2, 704, 480, 0, 1700000001));
+    wnd.Redraw();
+    const QPoint c2 = Centre(2);
+    EXPECT_GT(Shown().pixelColor(c2).red(), 200) << "the pool's picture";
+    // Back in live mode the recorded tile shows nothing new and the others keep their placeholder.
+    flags.m_nScreenMode = SCREEN_LIVE;
+    wnd.ResetAllTiles();
+    uint32_t w = 1, h = 1, kind, time;
+    const uint8_t* left = pool.Fetch(2, &w, &h, &kind, &time);
+    EXPECT_EQ(w, 0u);  // the pool was emptied
+    pool.Release(left);
+    wnd.SetFramePool(nullptr);
 }
 
 TEST_F(DisplayWndTest, BadPicturesDrawNothing) {
