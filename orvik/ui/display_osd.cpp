@@ -102,7 +102,11 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
     const QString siteName = QString::fromUtf16(facts.siteName, qsizetype(std::find(facts.siteName,
                                                                                     facts.siteName + 32, u'\0') -
                                                                           facts.siteName));
-    const QString siteTitle = siteName;
+    QString siteTitle = siteName;
+    if (m_flags.m_nScreenMode == SCREEN_BACKUP) {
+        const std::u16string source = m_main.GetBackupSourceName();
+        siteTitle = QStringLiteral("[%1]").arg(QString::fromUtf16(source.data(), qsizetype(source.size())));
+    }
     const QString cameraTitle = facts.covert ? QStringLiteral("CH %1").arg(camera + 1, 2, 10, QLatin1Char('0'))
                                              : CameraName(facts.name, facts.capability40);
 

@@ -2,6 +2,7 @@
 // What windows made before the main frame ask of it. The main frame
 // implements it; tests use a recording double.
 #include <cstdint>
+#include <string>
 
 namespace orvik {
 
@@ -33,6 +34,8 @@ public:
     // The playback engine's state (0 stopped).
     virtual int GetEngineState() const = 0;
     virtual ISmartAreaTab* GetSmartTab() = 0;
+    // The opened backup source's name in backup playback (any thread).
+    virtual std::u16string GetBackupSourceName() const = 0;
 };
 
 }  // namespace orvik

@@ -11,12 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <vector>
 
-#include "orvik/ui/display_wnd.h"
-#include "orvik/ui/tests/fake_tile_sites.h"
-#include "testing/client_host/fake_main_window.h"
+#include "orvik/ui/tests/display_rig.h"
 
 namespace {
 
@@ -61,14 +58,7 @@ private:
     QImage m_view;
 };
 
-struct Display {
-    testutil::FakeSites sites;
-    std::recursive_mutex lock;
-    orvik::CTileMap tiles{sites, lock};
-    orvik::CFrameFlags flags;
-    testutil::CFakeMainWindow main;
-    orvik::OsdSwitches osd;
-    orvik::CDisplayWnd wnd{tiles, sites, flags, main, osd};
+struct Display : testutil::DisplayRig {
     Display() {
         sites.textLines = {u"POS 3  CARD ****1234", u"TOTAL 20.00"};
         for (int t = 0; t < 64; ++t) {

@@ -9,28 +9,19 @@
 #include <mutex>
 
 #include "orvik/media/picture_adjust.h"
-#include "orvik/ui/display_wnd.h"
-#include "orvik/ui/tests/fake_tile_sites.h"
+#include "orvik/ui/tests/display_rig.h"
+#include "orvik/ui/tests/english_folder.h"
 #include "platform/ui/modal_service.h"
 #include "platform/ui/range_ctrls.h"
-#include "testing/client_host/fake_main_window.h"
-#include "testing/support/language_folder.h"
 #include "testing/support/screenshot.h"
-#include "testing/support/temp_folder.h"
 
 namespace {
 
 using namespace ui;
 using orvik::CColorAdjustmentDlg;
 
-struct AdjustFixture {
-    testutil::FakeSites sites;
-    std::recursive_mutex lock;
-    orvik::CTileMap tiles{sites, lock};
-    orvik::CFrameFlags flags;
-    testutil::CFakeMainWindow main;
-    orvik::OsdSwitches osd;
-    orvik::CDisplayWnd display{tiles, sites, flags, main, osd};
+struct AdjustFixture : testutil::DisplayRig {
+    orvik::CDisplayWnd& display = wnd;
     CTestModalService service;
 
     CPictureAdjustment& Values() { return display.GetAdjustment(); }
@@ -133,18 +124,14 @@ TEST(ColorAdjustmentDlg, UseSwitchesAnOverlayDisplayToGdiOnlyWhenTurnedOn) {
 }
 
 TEST(ColorAdjustmentDlg, WithoutTargetNothingIsWrittenAndTheDialogShowsItself) {
-    testutil::TempFolder dir{"adjust"};
-    testutil::ScopedWorkingFolder here{dir.path()};
-    testutil::InstallEnglishLanguage(dir.path());
-    orvik::CLanguageText text;
-    text.Choose(1033);
+    testutil::EnglishFolder english("adjust");
     orvik::CFrameFlags flags;
     flags.m_bAdjustPicture = 1;
     testutil::CFakeMainWindow main;
     CTestModalService service;
     CColorAdjustmentDlg dlg(nullptr, flags, main);
     dlg.SetTarget(nullptr, 7);
-    dlg.SetLanguage(&text);
+    dlg.SetLanguage(&english.text);
     service.onDialog = [&](CDialog& d) {
         Slider(d, CColorAdjustmentDlg::IDC_CONTRAST).DragTo(65);
         EXPECT_EQ(d.GetDlgItemText(CColorAdjustmentDlg::IDC_CONTRAST_VALUE), "65");

@@ -5,9 +5,8 @@
 
 #include "platform/ui/combo_box.h"
 #include "platform/ui/modal_service.h"
-#include "testing/support/language_folder.h"
+#include "orvik/ui/tests/english_folder.h"
 #include "testing/support/screenshot.h"
-#include "testing/support/temp_folder.h"
 
 namespace {
 
@@ -44,17 +43,13 @@ TEST(DataSelectDlg, NumbersTheRecordingsAndGivesTheChoice) {
 }
 
 TEST(DataSelectDlg, ShowsItself) {
-    testutil::TempFolder dir{"data-select"};
-    testutil::ScopedWorkingFolder here{dir.path()};
-    testutil::InstallEnglishLanguage(dir.path());
-    orvik::CLanguageText text;
-    text.Choose(1033);
+    testutil::EnglishFolder english("data-select");
     CTestModalService service;
     service.onDialog = [](CDialog& d) {
         EXPECT_TRUE(testutil::SaveScreenshot(d.m_hWnd, "data_select") || !std::getenv("ZR_SCREENSHOT_DIR"));
         return IDCANCEL;
     };
-    CDataSelectDlg dlg(nullptr, text);
+    CDataSelectDlg dlg(nullptr, english.text);
     dlg.m_nCount = 3;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }

@@ -326,6 +326,31 @@ TEST_F(DisplayWndTest, LiveTextLinesAndIconsFromTheBitmaps) {
     EXPECT_EQ(CountColour(small, QRect(2, f + 2 + rows * f, 150, f), cyan), 0);
 }
 
+TEST_F(DisplayWndTest, BackupPlaybackTitlesTheSource) {
+    flags.m_nScreenMode = SCREEN_BACKUP;
+    main.backupSource = u"Disc 1";
+    osd.channelNumber = osd.cameraTitle = osd.dateTime = 0;
+    QImage drawn(400, 300, QImage::Format_RGB32), expected(400, 300, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&drawn);
+        wnd.DrawOsd(0, painter, win::RECT{0, 0, 400, 300}, 0, false);
+    }
+    {
+        QPainter painter(&expected);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(19);
+        painter.setFont(font);
+        const QRect title(2, 300 - 2 - 19, 398, 19);
+        painter.setPen(Qt::black);
+        painter.drawText(title.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("[Disc 1]"));
+        painter.setPen(QColor(0, 255, 0));
+        painter.drawText(title, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("[Disc 1]"));
+    }
+    EXPECT_EQ(drawn, expected);
+}
+
 TEST_F(DisplayWndTest, ScreenshotOfSixteenTilesWithEveryOsdItem) {
     testutil::ScopedWorkingFolder data(std::string(ZR_SOURCE_DIR) + "/data");
     wnd.LoadOsdIcons();

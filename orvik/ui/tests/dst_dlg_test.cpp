@@ -5,20 +5,15 @@
 
 #include "platform/ui/combo_box.h"
 #include "platform/ui/modal_service.h"
-#include "testing/support/language_folder.h"
+#include "orvik/ui/tests/english_folder.h"
 #include "testing/support/screenshot.h"
-#include "testing/support/temp_folder.h"
 
 namespace {
 
 using namespace ui;
 
 TEST(DstDlg, GivesOneForDstOffWithOkAndZeroOtherwise) {
-    testutil::TempFolder dir{"dst"};
-    testutil::ScopedWorkingFolder here{dir.path()};
-    testutil::InstallEnglishLanguage(dir.path());
-    orvik::CLanguageText text;
-    text.Choose(1033);
+    testutil::EnglishFolder english("dst");
     CTestModalService service;
     struct Case {
         int choose;  // -1 keeps "DST off"
@@ -36,7 +31,7 @@ TEST(DstDlg, GivesOneForDstOffWithOkAndZeroOtherwise) {
             if (c.ok) d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             return d.HasEnded() ? d.GetEndCode() : IDCANCEL;
         };
-        EXPECT_EQ(orvik::RunDstDialog(text), c.result) << c.choose << c.ok;
+        EXPECT_EQ(orvik::RunDstDialog(english.text), c.result) << c.choose << c.ok;
     }
 }
 

@@ -10,25 +10,17 @@
 
 #include "platform/ui/edit.h"
 #include "platform/ui/modal_service.h"
-#include "testing/support/language_folder.h"
+#include "orvik/ui/tests/english_folder.h"
 #include "testing/support/screenshot.h"
-#include "testing/support/temp_folder.h"
 
 namespace {
 
 using namespace ui;
 using orvik::CRemoteLoginDlg;
 
-struct LoginFixture {
-    testutil::TempFolder dir{"remote-login"};
-    testutil::ScopedWorkingFolder here{dir.path()};
-    orvik::CLanguageText text;
+struct LoginFixture : testutil::EnglishFolder {
+    LoginFixture() : EnglishFolder("remote-login") {}
     CTestModalService service;
-
-    LoginFixture() {
-        testutil::InstallEnglishLanguage(dir.path());
-        text.Choose(1033);
-    }
     // Types both texts, presses OK and gives the end code (IDCANCEL while open).
     int Run(CRemoteLoginDlg& dlg, const QString& user, const QString& password) {
         service.onDialog = [&](CDialog& d) {
