@@ -10,6 +10,7 @@
 //   m_calendar->SetPosition(x, y, x + 183, y + 185);
 //   m_calendar->SetDate(date);
 //   m_calendar->DoModal();
+#include "common/controls/month_info.h"
 #include "imports/yarrik/config_file_io.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
@@ -20,13 +21,6 @@
 
 constexpr win::UINT WM_CAL_DATE_PICKED = 1124;
 constexpr win::UINT WM_CAL_MONTH_CHANGED = 1125;
-
-// Recorded days of one month: word d (1..31) non-zero when day d has
-// recordings; word 0 is not read.
-struct tagMonthInfo {
-    uint32_t day[32];
-};
-static_assert(sizeof(tagMonthInfo) == 128);
 
 class CCalendar : public ui::CDialog {
 public:
@@ -68,6 +62,9 @@ public:
     int DaysInMonth() const { return m_daysPerMonth[m_wMonth]; }
     // Pages by `delta` months and tells the owner.
     void ChangeMonth(int delta);
+    // Paging back stops at this month ("<<" there does nothing); no limit
+    // unless set.
+    void SetEarliestMonth(int year, int month) { m_nEarliestMonth = year * 12 + month - 1; }
 
     // Weekday (0 Sunday) of the first day of a month, and its length.
     static int FirstWeekday(int year, int month);
@@ -99,6 +96,7 @@ private:
     tagMonthInfo m_monthInfo{};
     double m_cellWidth = (kGridRight - kGridLeft) / 7.0;
     double m_cellHeight = (kGridBottom - kGridTop) / 7.0;
+    int m_nEarliestMonth = -1;  // year * 12 + month - 1
     ui::RECT m_popup{0, 0, 0, 0};
     bool m_bPositioned = false;
 };

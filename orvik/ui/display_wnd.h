@@ -73,6 +73,7 @@ public:
 
     void SetGdiMode(int flag) { m_nGdiMode = flag ? 1 : 0; }
     int GetGdiMode() const { return m_nGdiMode; }
+    int IsGdiDrawing() override { return m_nGdiMode; }
     // Any thread. 0 when the channel is not on the page.
     int InvalidateChannel(int channel, win::BOOL clearOverlay) override;
     void ClearOverlayForChannel(int channel);
