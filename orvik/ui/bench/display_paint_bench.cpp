@@ -89,6 +89,10 @@ void PaintTiles(benchmark::State& state) {
     BarePainter bare;
     std::vector<std::vector<uint8_t>> pictures;
     for (int ch = 0; ch < 64; ++ch) pictures.push_back(Picture(ch));
+    // The window's first showing and the painters' buffers are made before timing.
+    for (int ch = 0; ch < 64; ++ch) display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
+    QCoreApplication::processEvents();
+    bare.Paint(pictures[0].data(), display.Tile(0));
     double oursSeconds = 0, bareSeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
