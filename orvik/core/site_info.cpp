@@ -794,6 +794,25 @@ bool CSiteInfo::GetCameraFacts(int site, int camera, TileCameraFacts* out) const
     return true;
 }
 
+bool CSiteInfo::GetSiteModel(int site, uint32_t* modelIndex, uint32_t* deviceFlags) const {
+    Guard g(m_tableLock);
+    if (!InCount(site) || !modelIndex || !deviceFlags) return false;
+    *modelIndex = m_sites[site].Device.dwModelIndex;
+    *deviceFlags = m_sites[site].Device.dwFlags;
+    return true;
+}
+
+std::vector<std::u16string> CSiteInfo::GetLiveTextLines(int site, int camera, int maxLines) const {
+    Guard g(m_tableLock);
+    std::vector<std::u16string> lines;
+    if (!InCount(site) || maxLines <= 0 || !m_sites[site].pStringTable) return lines;
+    const CStringArraySet& table = *m_sites[site].pStringTable;
+    const int count = table.GetCount(camera);
+    for (int i = std::max(0, count - maxLines); i < count; ++i)
+        if (const char16_t* line = table.GetAt(camera, i)) lines.emplace_back(line);
+    return lines;
+}
+
 uint32_t CSiteInfo::GetMappedCameraMask(int site) const {
     Guard g(m_tableLock);
     return InTable(site) ? m_sites[site].dwMappedMask : 0;

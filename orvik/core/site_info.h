@@ -143,6 +143,9 @@ public:
     // ---- the tile map's side ----
     int GetSiteCount() const override;
     bool GetCameraFacts(int site, int camera, TileCameraFacts* out) const override;
+    bool GetSiteModel(int site, uint32_t* modelIndex, uint32_t* deviceFlags) const override;
+    // From the site's string table, under the table lock (its writers take it too).
+    std::vector<std::u16string> GetLiveTextLines(int site, int camera, int maxLines) const override;
     uint32_t GetMappedCameraMask(int site) const override;
     void SetMappedCameraMask(int site, uint32_t mask) override;
     bool CanSearchSite(int site) const override;

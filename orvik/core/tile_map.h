@@ -34,6 +34,7 @@ struct TileCameraFacts {
     uint8_t audioChannel = 0;  // plus 1; 0 = none
     uint8_t recording = 0;
     bool capability40 = false;
+    bool ptz = false;           // the camera takes PTZ commands
     char name[32] = {};         // ANSI
     char16_t siteName[32] = {};
 };
@@ -58,6 +59,17 @@ public:
     virtual void SaveSiteList() = 0;
     // A tile on the output changed its state.
     virtual void OnOutputTileState(int outputIndex, int state) = 0;
+    // The site's recorder model index and device flags; false when unknown.
+    virtual bool GetSiteModel(int site, uint32_t* modelIndex, uint32_t* deviceFlags) const {
+        (void)site, (void)modelIndex, (void)deviceFlags;
+        return false;
+    }
+    // The newest `maxLines` live text lines (ATM/POS) of a camera, oldest
+    // first; none when the site keeps no text.
+    virtual std::vector<std::u16string> GetLiveTextLines(int site, int camera, int maxLines) const {
+        (void)site, (void)camera, (void)maxLines;
+        return {};
+    }
 };
 
 struct PlaybackTileRecord {

@@ -10,6 +10,7 @@
 #include "orvik/core/connection_list_file.h"
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/site_info.h"
+#include "orvik/ui/connection_info_export.h"
 #include "orvik/ui/favorite_tree.h"
 #include "orvik/ui/group_name_dlg.h"
 #include "orvik/ui/site_setup_dlg.h"
@@ -221,7 +222,10 @@ void CConnectGrList::OnAddGroup() {
 }
 
 void CConnectGrList::OnExport() {
-    // The export dialog is not built yet: the button does nothing.
+    if (m_sites.GetConnectList().empty()) return;
+    CConnectionInfoExport dlg(m_text);
+    dlg.SetSource(m_sites, m_groups);
+    dlg.DoModal();
 }
 
 void CConnectGrList::OnImport() {

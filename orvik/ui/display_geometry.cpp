@@ -58,4 +58,9 @@ unsigned ResolutionCode(int width, int height) {
     return 0;
 }
 
+void SmartGridSize(uint32_t modelIndex, uint32_t deviceFlags, int* columns, int* rows) {
+    *columns = modelIndex == 3 ? 12 : 11;
+    *rows = modelIndex != 3 && (deviceFlags & 2) ? 9 : 8;
+}
+
 }  // namespace orvik

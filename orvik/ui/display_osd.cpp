@@ -66,23 +66,10 @@ QString CameraName(const char (&name)[32], bool utf8) {
     return QString::fromUtf16(wide);
 }
 
-void DrawIcon(QPainter& p, const QRect& r, bool speaker, bool grey) {
-    if (r.isEmpty()) return;
-    const QColor colour = grey ? QColor(128, 128, 128) : QColor(255, 220, 0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    if (speaker) {
-        p.drawRect(r.left(), r.top() + r.height() / 3, r.width() / 3, r.height() / 3);
-        const QPoint cone[] = {{r.left() + r.width() / 3, r.top() + r.height() / 3},
-                               {r.right(), r.top()}, {r.right(), r.bottom()},
-                               {r.left() + r.width() / 3, r.top() + 2 * r.height() / 3}};
-        p.drawPolygon(cone, 4);
-    } else {
-        const QPoint down[] = {{r.left(), r.top() + r.height() / 4}, {r.right(), r.top() + r.height() / 4},
-                               {r.center().x(), r.bottom()}};
-        p.drawPolygon(down, 3);
-    }
-    p.setBrush(Qt::NoBrush);
+// An OSD icon stretched into its square; a missing bitmap draws nothing.
+void DrawIcon(QPainter& p, const QRect& r, const QImage& icon) {
+    if (r.isEmpty() || icon.isNull()) return;
+    p.drawImage(r, icon);
 }
 
 }  // namespace
@@ -115,7 +102,11 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
     const QString siteName = QString::fromUtf16(facts.siteName, qsizetype(std::find(facts.siteName,
                                                                                     facts.siteName + 32, u'\0') -
                                                                           facts.siteName));
-    const QString siteTitle = siteName;
+    QString siteTitle = siteName;
+    if (m_flags.m_nScreenMode == SCREEN_BACKUP) {
+        const std::u16string source = m_main.GetBackupSourceName();
+        siteTitle = QStringLiteral("[%1]").arg(QString::fromUtf16(source.data(), qsizetype(source.size())));
+    }
     const QString cameraTitle = facts.covert ? QStringLiteral("CH %1").arg(camera + 1, 2, 10, QLatin1Char('0'))
                                              : CameraName(facts.name, facts.capability40);
 
@@ -153,34 +144,50 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
             dateDrawn = true;
         }
     } else {
-        // The tile facts carry no PTZ flag, so only the audio icon can stop a covert OSD.
-        const bool stop = facts.covert && m_osd.audio && facts.audioChannel;
-        if (!stop) {
-            const int top = y + 2;
-            if (m_osd.audio && facts.audioChannel) {
-                const int right = r - G - 4;
-                DrawIcon(p, Clip(right - G, top, right, top + G, rect), true, entry.state == 1);
-            }
-            if (!throttled && entry.state != 1 && entry.state != 2) {
-                StatusBox box;
-                if (StatusOf(facts.recording, facts.covert, &box)) {
-                    const QRect area = Clip(r - G - 2, top, r - 2, top + G, rect);
-                    p.fillRect(area, box.fill);
-                    p.setFont(OsdFont(F, 700));
-                    p.setPen(Qt::black);
-                    p.drawText(area, Qt::AlignCenter, box.letter);
-                    if (facts.recording != 0) {
-                        p.setFont(font);
-                        p.setPen(Qt::white);
-                        p.drawText(area, Qt::AlignCenter, box.letter);
-                    }
-                    p.setFont(font);
+        const int top = y + 2;
+        if (!throttled && m_osd.textLines && entry.state != 0 && entry.state != 1) {
+            const int bottom = b - (2 * F + 2);
+            const int rows = (bottom - (y + F + 2)) / F;
+            if (rows > 0) {
+                const std::vector<std::u16string> lines = m_sites.GetLiveTextLines(entry.site, camera, rows);
+                int row = y + F + 2;
+                for (const std::u16string& line : lines) {
+                    const QRect box = Clip(x + 2, row, r, row + F, rect);
+                    const QString text = QString::fromUtf16(line.data(), qsizetype(line.size()));
+                    ShadowText(p, box, FitOsdText(fm, text, box.width()), kCyan, Qt::AlignLeft | Qt::AlignTop);
+                    row += F;
                 }
             }
         }
-        if (stop) {
+        const bool grey = entry.state == 1;
+        const bool ptz = m_osd.ptz && facts.ptz, audio = m_osd.audio && facts.audioChannel;
+        // A covert camera with an icon to show shows nothing from here on
+        // (the overlay path only leaves the icons out).
+        if (facts.covert && (ptz || audio) && !throttled) {
             p.restore();
             return;
+        }
+        if (ptz && !facts.covert) {
+            const int right = r - (m_osd.audio ? 2 * G + 6 : G + 4);
+            DrawIcon(p, Clip(right - G, top, right, top + G, rect), m_icons[grey ? ICON_PTZ_GREY : ICON_PTZ]);
+        }
+        if (audio && !facts.covert) {
+            const int right = r - G - 4;
+            DrawIcon(p, Clip(right - G, top, right, top + G, rect), m_icons[grey ? ICON_SPEAKER_GREY : ICON_SPEAKER]);
+        }
+        StatusBox box;
+        if (entry.state != 1 && entry.state != 2 && StatusOf(facts.recording, facts.covert, &box)) {
+            const QRect area = Clip(r - G - 2, top, r - 2, top + G, rect);
+            p.fillRect(area, box.fill);
+            p.setFont(OsdFont(F, 700));
+            p.setPen(Qt::black);
+            p.drawText(area, Qt::AlignCenter, box.letter);
+            if (facts.recording != 0) {
+                p.setFont(font);
+                p.setPen(Qt::white);
+                p.drawText(area, Qt::AlignCenter, box.letter);
+            }
+            p.setFont(font);
         }
     }
     if (m_osd.siteTitle) {

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "orvik/core/favorite_store.h"
+#include "orvik/media/frame_pool.h"
 #include "orvik/ui/display_geometry.h"
 #include "platform/media/color_convert.h"
+#include "platform/ui/bitmap_resource.h"
 #include "platform/ui/dib.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/win/clock.h"
@@ -38,6 +40,20 @@ CDisplayWnd::CDisplayWnd(CTileMap& tiles, ITileMapHost& sites, CFrameFlags& flag
     for (auto& h : m_repeatedHour) h = -1;
     m_guiComposer.rgb.resize(size_t(kMaxWidth) * kMaxHeight * 3 + 1);
     m_workerComposer.rgb.resize(size_t(kMaxWidth) * kMaxHeight * 3 + 1);
+    LoadOsdIcons();
+}
+
+void CDisplayWnd::LoadOsdIcons() {
+    constexpr win::UINT ids[ICON_COUNT] = {188, 192, 190, 191};
+    for (int i = 0; i < ICON_COUNT; ++i) {
+        QImage icon = ui::LoadBitmapResource(ids[i]).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < icon.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(icon.scanLine(y));
+            for (int x = 0; x < icon.width(); ++x)
+                if ((row[x] & 0xFFFFFFu) == 0) row[x] = 0;
+        }
+        m_icons[size_t(i)] = icon;
+    }
 }
 
 CDisplayWnd::~CDisplayWnd() { m_back.SetWindow(0); }
@@ -286,6 +302,7 @@ void CDisplayWnd::ResetAllTiles() {
         std::lock_guard lock(m_renderLock);
         m_pOverlay->ClearOverlay();
     }
+    if (m_pPool) m_pPool->ClearAll();
     m_dateCx = m_dateCy = 0;
     if (any && !m_tiles.GetPlaybackTile().active) Redraw();
 }
@@ -296,9 +313,8 @@ void CDisplayWnd::Compose() {
     const win::RECT view = m_tiles.GetViewRect();
     const int vw = Width(view), vh = Height(view);
     if (vw <= 0 || vh <= 0) return;
-    Composer& c = m_guiComposer;
-    if (c.tile.width() != vw || c.tile.height() != vh) c.tile = QImage(vw, vh, QImage::Format_RGB32);
-    QPainter painter(&c.tile);
+    if (m_view.width() != vw || m_view.height() != vh) m_view = QImage(vw, vh, QImage::Format_RGB32);
+    QPainter painter(&m_view);
     const win::RECT frame = m_tiles.GetTileAreaFrame();
     painter.fillRect(QRect(0, 0, vw, vh), QColor(83, 83, 83));
     painter.fillRect(ToQRect(frame), Qt::black);
@@ -306,6 +322,8 @@ void CDisplayWnd::Compose() {
     const int first = m_tiles.GetFirstTile();
     const int mode = m_flags.m_nScreenMode;
     const PlaybackTileRecord play = m_tiles.GetPlaybackTile();
+    std::array<int, kChannels> repaint;
+    int repaints = 0;
     for (int i = 0; i < split; ++i) {
         const int ch = (first + i) % kChannels;
         const win::RECT rect = split == 1 ? SingleViewRect() : TileRectOf(ch);
@@ -329,6 +347,12 @@ void CDisplayWnd::Compose() {
         } else {
             m_tiles.SetTileState(ch, 3);
         }
+        if (m_playFlag[ch] == 1 && bitmap == &m_displayBack) {
+            // A recorded picture: shown again from the pool, or nothing outside playback.
+            if (!MainModeIsRecorded() && !(play.active && play.tile == ch)) continue;
+            m_tiles.SetTileState(ch, 3);
+            if (!m_nGdiMode || ch != m_lastGdiPlayback) repaint[size_t(repaints++)] = ch;
+        }
         if (!bitmap->isNull()) painter.drawImage(ToQRect(rect), *bitmap);
         if (osd) DrawOsd(ch, painter, rect, m_playFlag[ch] ? m_playTime[ch].load() : 0, false);
         if (split != 1) DrawTileFrame(painter, ch, rect);
@@ -338,10 +362,24 @@ void CDisplayWnd::Compose() {
         ui::CBackBuffer::Lock lock(m_back);
         ui::CBitmap& back = lock.Prepare(vw, vh);
         QPainter out(&back.GetImage());
-        out.drawImage(0, 0, c.tile);
+        out.drawImage(0, 0, m_view);
     }
     m_back.SetWindow(m_hWnd);
+    for (int i = 0; i < repaints; ++i) RepaintFromPool(repaint[size_t(i)]);
     m_back.Present(nullptr);
+}
+
+void CDisplayWnd::RepaintFromPool(int channel) {
+    if (!m_pPool) return;
+    uint32_t width = 0, height = 0, kind = 0, frameTime = 0;
+    const uint8_t* picture = m_pPool->Fetch(channel, &width, &height, &kind, &frameTime);
+    if (!picture) return;
+    // As a new picture, but without recording it as the playback picture again.
+    if (width && height) {
+        if (m_nGdiMode) PaintGdi(channel, picture, int(width), int(height), frameTime, 0, 0);
+        else PaintOverlay(channel, picture, int(width), int(height), frameTime, 0, 0);
+    }
+    m_pPool->Release(picture);
 }
 
 win::RECT CDisplayWnd::GetDragRect() const {
@@ -378,7 +416,12 @@ void CDisplayWnd::SetGrid(int columns, int rows) {
 }
 
 void CDisplayWnd::DrawSmartOverlay(QPainter& painter, int site) {
-    (void)site;
+    uint32_t model = 0, deviceFlags = 0;
+    if (m_sites.GetSiteModel(site, &model, &deviceFlags)) {
+        int columns = 0, rows = 0;
+        SmartGridSize(model, deviceFlags, &columns, &rows);
+        SetGrid(columns, rows);
+    }
     const win::RECT view = m_tiles.GetViewRect();
     win::RECT area;
     int columns, rows, cw, chh;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "orvik/core/frame_flags.h"
+#include "orvik/core/net/client_host.h"
 #include "orvik/core/tile_map.h"
 #include "orvik/media/display_painter.h"
 #include "orvik/media/picture_adjust.h"
@@ -27,6 +28,8 @@
 class QPainter;
 
 namespace orvik {
+
+class CFramePool;
 
 // The overlay as the window uses it (the main frame binds COverlay).
 class IOverlaySink {
@@ -43,7 +46,7 @@ struct OsdSwitches {
     std::atomic<int> channelNumber{1}, siteTitle{1}, cameraTitle{1}, dateTime{1}, ptz{1}, audio{1}, textLines{1};
 };
 
-class CDisplayWnd : public ui::CWnd, public media::IDisplayPainter {
+class CDisplayWnd : public ui::CWnd, public media::IDisplayPainter, public IDisplayWindowHost {
 public:
     static constexpr int kChannels = 64;
     static constexpr int kMaxWidth = 2592, kMaxHeight = 1952;
@@ -53,8 +56,14 @@ public:
     ~CDisplayWnd() override;
 
     void SetOverlay(IOverlaySink* overlay) { m_pOverlay = overlay; }
+    // The pool whose newest pictures repaint recorded tiles; emptied by ResetAllTiles.
+    void SetFramePool(CFramePool* pool) { m_pPool = pool; }
     // Placeholder bitmaps (packed DIBs; empty = not painted).
     void SetPlaceholders(std::vector<uint8_t> displayBack, std::vector<uint8_t> logo, std::vector<uint8_t> loss);
+    // The OSD icons from the working folder's bitmaps 188, 192 (speaker,
+    // grey), 190, 191 (PTZ, grey); done by the constructor. A missing bitmap
+    // leaves its icon out.
+    void LoadOsdIcons();
 
     // IDisplayPainter (display worker, or the GUI thread).
     void PaintOverlay(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded,
@@ -64,12 +73,13 @@ public:
 
     void SetGdiMode(int flag) { m_nGdiMode = flag ? 1 : 0; }
     int GetGdiMode() const { return m_nGdiMode; }
+    int IsGdiDrawing() override { return m_nGdiMode; }
     // Any thread. 0 when the channel is not on the page.
-    int InvalidateChannel(int channel, win::BOOL clearOverlay);
+    int InvalidateChannel(int channel, win::BOOL clearOverlay) override;
     void ClearOverlayForChannel(int channel);
-    void ClearTile(int channel);
+    void ClearTile(int channel) override;
     // Composes the whole view again and presents it (any thread).
-    void Redraw();
+    void Redraw() override;
     void ResetAllTiles();
     void ResetDragZoom();
     void MarkSmartArea();
@@ -113,6 +123,8 @@ private:
     bool ZoomSourceFor(int channel, int width, int height, win::RECT* source);
     void BlitToBack(const QImage& image, const win::RECT& at);
     void Compose();
+    // A recorded tile shows its channel's newest picture from the pool again.
+    void RepaintFromPool(int channel);
     // The screen rectangle of a channel's tile (empty when not on the page).
     win::RECT TileRectOf(int channel) const;
     int HitTest(int x, int y) const;
@@ -131,11 +143,15 @@ private:
     IMainWindow& m_main;
     OsdSwitches& m_osd;
     IOverlaySink* m_pOverlay = nullptr;
+    CFramePool* m_pPool = nullptr;
+    QImage m_view;  // the composition of the whole view (GUI thread)
     ui::CBackBuffer m_back;
     std::mutex m_renderLock;
     mutable std::mutex m_stateLock;  // zoom and area rectangles
     Composer m_guiComposer, m_workerComposer;
     QImage m_displayBack, m_logo, m_loss;
+    enum { ICON_SPEAKER, ICON_SPEAKER_GREY, ICON_PTZ, ICON_PTZ_GREY, ICON_COUNT };
+    std::array<QImage, ICON_COUNT> m_icons;  // black made transparent
 
     std::atomic<int> m_nGdiMode{0};
     std::array<std::atomic<int>, kChannels> m_picWidth{}, m_picHeight{};

@@ -2,6 +2,7 @@
 // What windows made before the main frame ask of it. The main frame
 // implements it; tests use a recording double.
 #include <cstdint>
+#include <string>
 
 namespace orvik {
 
@@ -27,10 +28,14 @@ public:
     virtual void ApplyFullScreen(int on) = 0;
     // 1: switch to the GDI path; 0: try the overlay again.
     virtual void ResetOverlay(int toGdi) = 0;
+    // The overlay path is set up (and so in use).
+    virtual bool IsOverlayInitialised() const = 0;
     virtual void RequestLiveVideoAll() = 0;
     // The playback engine's state (0 stopped).
     virtual int GetEngineState() const = 0;
     virtual ISmartAreaTab* GetSmartTab() = 0;
+    // The opened backup source's name in backup playback (any thread).
+    virtual std::u16string GetBackupSourceName() const = 0;
 };
 
 }  // namespace orvik

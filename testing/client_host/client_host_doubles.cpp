@@ -169,8 +169,9 @@ void CRecordingWindows::SetSiteItemImage(int site, int connected) {
 }
 void CRecordingWindows::UpdateSiteCameras(int site) { Record("UpdateSiteCameras", Args({site})); }
 void CRecordingWindows::UpdateSensorLinks(int site) { Record("UpdateSensorLinks", Args({site})); }
-void CRecordingWindows::InvalidateChannel(int tile, win::BOOL erase) {
+int CRecordingWindows::InvalidateChannel(int tile, win::BOOL erase) {
     Record("InvalidateChannel " + std::to_string(tile) + " " + std::to_string(erase));
+    return 1;
 }
 void CRecordingWindows::ClearTile(int tile) { Record("ClearTile " + std::to_string(tile)); }
 void CRecordingWindows::Redraw() { Record("Redraw"); }

@@ -99,7 +99,7 @@ public:
     void SetSiteItemImage(int site, int connected) override;
     void UpdateSiteCameras(int site) override;
     void UpdateSensorLinks(int site) override;
-    void InvalidateChannel(int tile, win::BOOL erase) override;
+    int InvalidateChannel(int tile, win::BOOL erase) override;
     void ClearTile(int tile) override;
     void Redraw() override;
     int IsGdiDrawing() override;

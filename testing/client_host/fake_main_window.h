@@ -1,6 +1,7 @@
 #pragma once
 // A recording main window for the tests of windows built before the main
 // frame, with a smart-search tab whose answers the test sets.
+#include <string>
 #include <vector>
 
 #include "orvik/ui/main_window.h"
@@ -31,6 +32,8 @@ public:
     bool fullScreen = false;
     std::vector<int> fullScreenCalls;
     int engineState = 0;
+    bool overlayInitialised = false;
+    std::u16string backupSource;
     CFakeSmartTab smartTab;
 
     void SelectTile(int tile, int, int) override { selected.push_back(tile); }
@@ -41,10 +44,15 @@ public:
         fullScreenCalls.push_back(on);
         fullScreen = on != 0;
     }
-    void ResetOverlay(int toGdi) override { overlayResets.push_back(toGdi); }
+    void ResetOverlay(int toGdi) override {
+        overlayResets.push_back(toGdi);
+        if (toGdi) overlayInitialised = false;
+    }
+    bool IsOverlayInitialised() const override { return overlayInitialised; }
     void RequestLiveVideoAll() override { ++liveRequests; }
     int GetEngineState() const override { return engineState; }
     orvik::ISmartAreaTab* GetSmartTab() override { return &smartTab; }
+    std::u16string GetBackupSourceName() const override { return backupSource; }
 };
 
 }  // namespace testutil

@@ -16,4 +16,10 @@ bool WriteTreeImagesArt(const QString& outFolder);
 // The busy popup's picture: Image/msgback.bmp (360 x 72).
 bool WriteStartupArt(const QString& outFolder);
 
+// The 12 x 12 icons of the on-screen display (black transparent): speaker
+// res/188.bmp and grey res/192.bmp, PTZ triangle res/190.bmp and grey
+// res/191.bmp; and the check-box strip res/17.bmp (twelve 13 x 13 box
+// states, magenta transparent).
+bool WriteOsdArt(const QString& outFolder);
+
 }  // namespace art

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!art::WriteSetupPreviewArt(out) || !art::WriteTreeImagesArt(out) || !art::WriteStartupArt(out)) {
+    if (!art::WriteSetupPreviewArt(out) || !art::WriteTreeImagesArt(out) || !art::WriteOsdArt(out) ||
+        !art::WriteStartupArt(out)) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[1]);
         return 1;
     }

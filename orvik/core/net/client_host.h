@@ -118,7 +118,9 @@ protected:
 // The display window of the tiles.
 class IDisplayWindowHost {
 public:
-    virtual void InvalidateChannel(int tile, win::BOOL erase) = 0;
+    // Repaints the tile (erase: clears the overlay there first); 0 when the
+    // tile is not on the current page.
+    virtual int InvalidateChannel(int tile, win::BOOL erase) = 0;
     // Empties the tile's picture.
     virtual void ClearTile(int tile) = 0;
     // Repaints the whole window.

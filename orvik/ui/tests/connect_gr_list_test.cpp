@@ -15,6 +15,7 @@
 #include "orvik/ui/site_setup_dlg.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/text_codec.h"
+#include "testing/support/language_folder.h"
 #include "testing/support/screenshot.h"
 #include "testing/support/scoped_working_folder.h"
 #include "testing/support/temp_folder.h"
@@ -56,6 +57,8 @@ struct Fixture {
 
     Fixture() {
         storetest::UseTestSettings();
+        // The dialogs' texts have empty defaults: they come from the language file.
+        testutil::InstallEnglishLanguage(dir.path());
         text.Choose(1033);
         groups.Load(false);
         service.onDialog = [this](CDialog& d) {

@@ -1,6 +1,7 @@
 #include "orvik/ui/display_wnd.h"
 
 #include "orvik/core/site_records.h"
+#include "orvik/media/frame_pool.h"
 #include "orvik/ui/osd_text.h"
 
 #include <QPainter>
@@ -14,49 +15,16 @@
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/win/win_messages.h"
+#include "orvik/ui/tests/fake_tile_sites.h"
 #include "testing/client_host/fake_main_window.h"
 #include "testing/support/scoped_env.h"
+#include "testing/support/scoped_working_folder.h"
 #include "testing/support/screenshot.h"
 
 namespace {
 
 using namespace orvik;
-
-class FakeSites : public ITileMapHost {
-public:
-    std::vector<std::array<TileCameraFacts, MAX_CAMERAS>> sites;
-    bool canSearch = true;
-    FakeSites() {
-        for (int s = 0; s < 4; ++s) {
-            std::array<TileCameraFacts, MAX_CAMERAS> cams{};
-            for (int c = 0; c < MAX_CAMERAS; ++c) {
-                std::snprintf(cams[c].name, sizeof cams[c].name, "Entrance camera %d", c + 1);
-                const char16_t name[] = u"Depot North";
-                std::memcpy(cams[c].siteName, name, sizeof name);
-                cams[c].recording = uint8_t(c % 6);
-                cams[c].audioChannel = c % 2 ? 1 : 0;
-            }
-            sites.push_back(cams);
-        }
-    }
-    int GetSiteCount() const override { return int(sites.size()); }
-    int GetUserLevel(int) const override { return 1; }
-    int GetChannelCount(int) const override { return 16; }
-    bool GetCameraFacts(int site, int camera, TileCameraFacts* out) const override {
-        if (site < 0 || site >= GetSiteCount() || camera < 0 || camera >= MAX_CAMERAS) return false;
-        *out = sites[size_t(site)][size_t(camera)];
-        return true;
-    }
-    uint32_t GetMappedCameraMask(int) const override { return 0; }
-    void SetMappedCameraMask(int, uint32_t) override {}
-    int FindSiteByName(const std::u16string&) const override { return -1; }
-    int GetCurrentSite() const override { return 0; }
-    bool CanSearchSite(int) const override { return canSearch; }
-    bool ReadLayout(const std::u16string&, std::vector<TileLayoutSlot>*) const override { return false; }
-    void WriteLayout(const std::u16string&, const std::vector<TileLayoutSlot>&) override {}
-    void SaveSiteList() override {}
-    void OnOutputTileState(int, int) override {}
-};
+using testutil::FakeSites;
 
 // A solid I420 picture of one colour.
 std::vector<uint8_t> SolidPicture(int w, int h, uint8_t y, uint8_t u, uint8_t v) {
@@ -132,6 +100,31 @@ TEST_F(DisplayWndTest, WidePicturesGetBarsOthersFillTheTile) {
     EXPECT_GT(shown.pixelColor(Centre(0)).red(), 150);
     EXPECT_EQ(shown.pixelColor(r0.left + 40, r0.top + 4), QColor(0, 0, 0)) << "bar above a 16:9 picture";
     EXPECT_GT(shown.pixelColor(r1.left + 40, r1.top + 4).red(), 150) << "4:3 fills";
+}
+
+TEST_F(DisplayWndTest, RecordedTilesAreRepaintedFromThePool) {
+    CFramePool pool;
+    ASSERT_TRUE(pool.Allocate());
+    wnd.SetFramePool(&pool);
+    flags.m_nScreenMode = SCREEN_PLAYBACK;
+    main.engineState = 2;
+    // A recorded picture on tile 2 marks it; the pool then holds a newer, bright one.
+    const auto dark = SolidPicture(704, 480, 20, 128, 128);
+    wnd.PaintGdi(2, dark.data(), 704, 480, 1700000000, 1, 0);
+    const auto bright = SolidPicture(704, 480, 235, 128, 128);
+    std::memcpy(pool.GetWorkBuffer(1), bright.data(), bright.size());
+    ASSERT_TRUE(pool.Store(1, 2, 704, 480, 0, 1700000001));
+    wnd.Redraw();
+    const QPoint c2 = Centre(2);
+    EXPECT_GT(Shown().pixelColor(c2).red(), 200) << "the pool's picture";
+    // Back in live mode the recorded tile shows nothing new and the others keep their placeholder.
+    flags.m_nScreenMode = SCREEN_LIVE;
+    wnd.ResetAllTiles();
+    uint32_t w = 1, h = 1, kind, time;
+    const uint8_t* left = pool.Fetch(2, &w, &h, &kind, &time);
+    EXPECT_EQ(w, 0u);  // the pool was emptied
+    pool.Release(left);
+    wnd.SetFramePool(nullptr);
 }
 
 TEST_F(DisplayWndTest, BadPicturesDrawNothing) {
@@ -269,7 +262,99 @@ TEST_F(DisplayWndTest, AltF4ClosesTheMainFrame) {
     frame.DestroyWindow();
 }
 
+// Pixels of one colour inside a rectangle.
+int CountColour(const QImage& image, const QRect& r, const QColor& colour) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+TEST_F(DisplayWndTest, LiveTextLinesAndIconsFromTheBitmaps) {
+    testutil::ScopedWorkingFolder data(std::string(ZR_SOURCE_DIR) + "/data");
+    wnd.LoadOsdIcons();
+    sites.textLines = {u"first line", u"CARD 1234", u"AMOUNT 20.00", u"THANK YOU"};
+    const QColor cyan(51, 225, 230), yellow(255, 220, 0);
+    const int F = 19, G = 19;  // tile height 300
+    // Camera 3 has PTZ and audio, camera 0 PTZ only, camera 4 neither.
+    struct Case {
+        int camera;
+        bool covert;
+        bool ptz, audio, box;
+    };
+    for (const Case c : {Case{3, false, true, true, true}, Case{0, false, true, false, true},
+                         Case{4, false, false, false, true}, Case{3, true, false, false, false}}) {
+        sites.sites[0][size_t(c.camera)].covert = c.covert;
+        tiles.AssignCameraToTile(1, c.camera, 0);
+        tiles.SetTileState(1, TILE_STATE_VIDEO);
+        QImage tile(400, 300, QImage::Format_RGB32);
+        tile.fill(Qt::black);
+        {
+            QPainter painter(&tile);
+            wnd.DrawOsd(1, painter, win::RECT{0, 0, 400, 300}, 0, false);
+        }
+        const QRect ptzIcon(400 - 2 * G - 6 - G, 2, G, G), audioIcon(400 - G - 4 - G, 2, G, G);
+        EXPECT_EQ(CountColour(tile, ptzIcon, yellow) > 0, c.ptz) << c.camera << c.covert;
+        EXPECT_EQ(CountColour(tile, audioIcon, yellow) > 0, c.audio) << c.camera << c.covert;
+        EXPECT_EQ(CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(104, 159, 89)) +
+                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(255, 0, 0)) +
+                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(164, 166, 46)) +
+                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(135, 19, 140)) +
+                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(255, 255, 255)) >
+                      0,
+                  c.box)
+            << c.camera << c.covert;
+        // All four lines fit between the title and the site title: each row shows
+        // text, a covert camera's too (the lines come before the icons).
+        const int lines = (300 - (2 * F + 2) - (F + 2)) / F;
+        ASSERT_GE(lines, 4);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_GT(CountColour(tile, QRect(2, F + 2 + row * F, 200, F), cyan), 0) << row;
+        sites.sites[0][size_t(c.camera)].covert = false;
+    }
+    // A short tile keeps only the newest lines that fit.
+    sites.textLines.insert(sites.textLines.begin(), 4, u"older");
+    QImage small(200, 120, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    {
+        QPainter painter(&small);
+        wnd.DrawOsd(1, painter, win::RECT{0, 0, 200, 120}, 0, false);
+    }
+    const int f = 13;  // 120 / 30 + 9
+    const int rows = (120 - (2 * f + 2) - (f + 2)) / f;
+    EXPECT_GT(CountColour(small, QRect(2, f + 2 + (rows - 1) * f, 150, f), cyan), 0);
+    EXPECT_EQ(CountColour(small, QRect(2, f + 2 + rows * f, 150, f), cyan), 0);
+}
+
+TEST_F(DisplayWndTest, BackupPlaybackTitlesTheSource) {
+    flags.m_nScreenMode = SCREEN_BACKUP;
+    main.backupSource = u"Disc 1";
+    osd.channelNumber = osd.cameraTitle = osd.dateTime = 0;
+    QImage drawn(400, 300, QImage::Format_RGB32), expected(400, 300, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&drawn);
+        wnd.DrawOsd(0, painter, win::RECT{0, 0, 400, 300}, 0, false);
+    }
+    {
+        QPainter painter(&expected);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(19);
+        painter.setFont(font);
+        const QRect title(2, 300 - 2 - 19, 398, 19);
+        painter.setPen(Qt::black);
+        painter.drawText(title.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("[Disc 1]"));
+        painter.setPen(QColor(0, 255, 0));
+        painter.drawText(title, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("[Disc 1]"));
+    }
+    EXPECT_EQ(drawn, expected);
+}
+
 TEST_F(DisplayWndTest, ScreenshotOfSixteenTilesWithEveryOsdItem) {
+    testutil::ScopedWorkingFolder data(std::string(ZR_SOURCE_DIR) + "/data");
+    wnd.LoadOsdIcons();
+    sites.textLines = {u"POS 3  CARD ****1234", u"TOTAL 20.00"};
     flags.m_nScreenMode = SCREEN_LIVE;
     for (int ch = 0; ch < 16; ++ch) {
         const auto pic = SolidPicture(704, 480, uint8_t(60 + ch * 8), uint8_t(90 + ch * 5), uint8_t(160 - ch * 4));
