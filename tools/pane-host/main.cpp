@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pane-host: no host window\n");
         return 1;
     }
-    host.MoveTo(40, 260);  // room above for the calendar
+    host.MoveTo(200, 260);  // room above and left for the calendar
 
     lib_host::CMessageLog log(PaneMessageNames(), stdout);
     win::HWND pane = 0;
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
                     log.Note("closing the calendar");
                     calendar->PostMessage(ui::WM_COMMAND, ui::MAKEWPARAM(kCalendarClose, ui::BN_CLICKED), 0);
                 }
-                QTimer::singleShot(300, [] { QApplication::quit(); });
+                QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
             });
             win::PostMessage(pane, ui::WM_COMMAND, ui::MAKEWPARAM(kDateButton, ui::BN_CLICKED), 0);
         });
