@@ -96,6 +96,7 @@ BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT i
     auto* s = new QSpinBox(parent->GetWidget());
     s->setRange(0, 100);
     s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    s->setWrapping((style & UDS_WRAP) != 0);
     if (!CreateOn(s, QString(), style | WS_CHILD, rect, parent, id)) return FALSE;
     QObject::connect(s, QOverload<int>::of(&QSpinBox::valueChanged), s, [this](int v) {
         if (CWnd* buddy = CWnd::FromHandle(m_hBuddy)) buddy->SetWindowText(QString::number(v));

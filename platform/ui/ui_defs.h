@@ -206,6 +206,7 @@ constexpr WORD TB_ENDTRACK = SB_ENDSCROLL;
 constexpr DWORD TBS_HORZ = 0x0;
 constexpr DWORD TBS_VERT = 0x2;
 constexpr DWORD TBS_NOTICKS = 0x10;
+constexpr DWORD UDS_WRAP = 0x1;  // past one end of the range to the other
 constexpr DWORD UDS_HORZ = 0x40;
 
 // Notification header and the common codes (sent as WM_NOTIFY).

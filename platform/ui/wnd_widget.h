@@ -27,6 +27,6 @@ private:
 // The virtual-key code of a Qt key (0 when it has none).
 ZR_EXPORT UINT VirtualKeyOf(const QKeyEvent& event);
 // The window that owns a widget, looking up through its parents.
-CWnd* WindowOfWidget(const QWidget* widget);
+ZR_EXPORT CWnd* WindowOfWidget(const QWidget* widget);
 
 }  // namespace ui

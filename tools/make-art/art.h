@@ -22,4 +22,10 @@ bool WriteStartupArt(const QString& outFolder);
 // states, magenta transparent).
 bool WriteOsdArt(const QString& outFolder);
 
+// The playback pane's button strips: Image/Playbutton.bmp (ten 32 x 32
+// buttons), Image/Zoom.bmp (two 26 x 26) and Image/calendar.bmp (one 20 x
+// 20), each as five state blocks (disabled, normal, pressed, hover, focused)
+// side by side.
+bool WritePlaybackPaneArt(const QString& outFolder);
+
 }  // namespace art

@@ -1,0 +1,93 @@
+// Scroll bars report the user's actions and leave moving to their owner;
+// wrapping spin buttons.
+#include "platform/ui/dialog.h"
+#include "platform/ui/range_ctrls.h"
+#include "platform/ui/scroll_bar.h"
+
+#include <QScrollBar>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ui;
+
+struct Scroll {
+    UINT msg;
+    WORD code;
+    WORD pos;
+    bool operator==(const Scroll&) const = default;
+};
+
+class Host : public CDialog {
+public:
+    Host() : CDialog(1) {}
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_HSCROLL || msg == WM_VSCROLL) scrolls.push_back({msg, LOWORD(w), HIWORD(w)});
+        return CDialog::WindowProc(msg, w, l);
+    }
+    std::vector<Scroll> scrolls;
+};
+
+// A bar that takes its own notifications and moves itself by one.
+class SelfMovingBar : public CScrollBar {
+public:
+    BOOL OnChildNotify(UINT, WPARAM w, LPARAM, LRESULT*) override {
+        if (LOWORD(w) == SB_LINEDOWN) SetScrollPos(GetScrollPos() + 1);
+        return TRUE;
+    }
+};
+
+TEST(ScrollBar, ReportsActionsAndTheOwnerMovesIt) {
+    Host host;
+    ASSERT_TRUE(host.Create(1));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(SBS_HORZ, RECT{0, 0, 200, 15}, &host, 5));
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = 23;
+    info.nPage = 4;
+    info.nPos = 10;
+    ASSERT_TRUE(bar.SetScrollInfo(info));
+    auto* q = qobject_cast<QScrollBar*>(bar.GetWidget());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->maximum(), 20);  // the last page starts at 20
+    EXPECT_TRUE(host.scrolls.empty());
+
+    q->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    q->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(host.scrolls, (std::vector<Scroll>{{WM_HSCROLL, SB_LINEDOWN, 10}, {WM_HSCROLL, SB_PAGEUP, 10}}));
+    EXPECT_EQ(bar.GetScrollPos(), 10);  // unmoved until the owner says
+    EXPECT_EQ(bar.SetScrollPos(30), 10);
+    EXPECT_EQ(bar.GetScrollPos(), 20);
+    SCROLLINFO back;
+    ASSERT_TRUE(bar.GetScrollInfo(&back));
+    EXPECT_EQ(back.nMax, 23);
+    EXPECT_EQ(back.nPage, 4u);
+
+    SelfMovingBar own;
+    ASSERT_TRUE(own.Create(SBS_VERT, RECT{0, 20, 15, 80}, &host, 6));
+    own.SetScrollRange(0, 15);
+    host.scrolls.clear();
+    own.UserScroll(SB_LINEDOWN);
+    EXPECT_EQ(own.GetScrollPos(), 1);
+    EXPECT_TRUE(host.scrolls.empty());  // taken by the bar itself
+}
+
+TEST(ScrollBar, WrappingSpinGoesRoundItsRange) {
+    Host host;
+    ASSERT_TRUE(host.Create(1));
+    CSpinButtonCtrl wraps, stops;
+    ASSERT_TRUE(wraps.Create(UDS_WRAP, RECT{0, 0, 20, 20}, &host, 7));
+    ASSERT_TRUE(stops.Create(0, RECT{0, 30, 20, 50}, &host, 8));
+    wraps.SetRange32(0, 23);
+    stops.SetRange32(0, 23);
+    qobject_cast<QSpinBox*>(wraps.GetWidget())->stepBy(-1);
+    qobject_cast<QSpinBox*>(stops.GetWidget())->stepBy(-1);
+    EXPECT_EQ(wraps.GetPos32(), 23);
+    EXPECT_EQ(stops.GetPos32(), 0);
+    EXPECT_EQ(host.scrolls, (std::vector<Scroll>{{WM_VSCROLL, SB_THUMBPOSITION, 23}}));
+}
+
+}  // namespace
