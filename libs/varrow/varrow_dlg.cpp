@@ -23,11 +23,9 @@ std::u16string CutText(std::u16string text, size_t chars) {
 }
 
 int64_t PcNowUtcSeconds() {
-    win::SYSTEMTIME now;
-    win::GetSystemTime(&now);
-    int64_t seconds = 0;
-    win::SystemTimeToUnixSeconds(now, &seconds);
-    return seconds;
+    struct timeval now {};
+    CCommonAPI::GetTimeofDay(&now);
+    return now.tv_sec;
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "libs/varrow/varrow.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
-#include "platform/win/win_time.h"
 #include "testing/lib_host/host_frame.h"
 
 #include <QApplication>
@@ -47,20 +46,14 @@ bool ParseOptions(const QStringList& args, Options* o) {
     return true;
 }
 
-int64_t NowUtcSeconds() {
-    win::SYSTEMTIME now;
-    win::GetSystemTime(&now);
-    int64_t seconds = 0;
-    win::SystemTimeToUnixSeconds(now, &seconds);
-    return seconds;
-}
-
 // The host's one time buffer: the body of the recorder's time reply with the
 // host's receipt time, a central European zone.
 STATUS_TIME_INFO g_timeBuffer;
 
 void FillTimeBuffer() {
-    const int64_t now = NowUtcSeconds();
+    struct timeval tv {};
+    CCommonAPI::GetTimeofDay(&tv);
+    const int64_t now = tv.tv_sec;
     g_timeBuffer = STATUS_TIME_INFO{};
     g_timeBuffer.recorderUtcSeconds = static_cast<int32_t>(now + kClockAheadSeconds);
     g_timeBuffer.pcUtcSeconds = static_cast<int32_t>(now);

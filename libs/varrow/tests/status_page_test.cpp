@@ -29,6 +29,15 @@ using varrow::CVarrowDlg;
 
 constexpr win::DWORD kEnglish = 1033;
 
+// The clock shows that date, hour and minute.
+void ExpectMinute(const win::SYSTEMTIME& clock, const win::SYSTEMTIME& want) {
+    EXPECT_EQ(clock.wYear, want.wYear);
+    EXPECT_EQ(clock.wMonth, want.wMonth);
+    EXPECT_EQ(clock.wDay, want.wDay);
+    EXPECT_EQ(clock.wHour, want.wHour);
+    EXPECT_EQ(clock.wMinute, want.wMinute);
+}
+
 class StatusPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -296,10 +305,9 @@ TEST_F(StatusPageTest, TkTimeRecordSetsTheZoneAndTheRecorderClock) {
     // The recorder's clock read 2026-07-01 12:00:00 UTC when the PC's read now.
     int64_t recorderUtc;
     ASSERT_TRUE(win::SystemTimeToUnixSeconds(At(2026, 7, 1, 12), &recorderUtc));
-    win::SYSTEMTIME now;
-    win::GetSystemTime(&now);
-    int64_t pcUtc;
-    ASSERT_TRUE(win::SystemTimeToUnixSeconds(now, &pcUtc));
+    struct timeval now {};
+    ASSERT_EQ(CCommonAPI::GetTimeofDay(&now), 0);
+    const int64_t pcUtc = now.tv_sec;
 
     STATUS_TIME_INFO info{};
     info.recorderUtcSeconds = static_cast<int32_t>(recorderUtc);
@@ -313,12 +321,7 @@ TEST_F(StatusPageTest, TkTimeRecordSetsTheZoneAndTheRecorderClock) {
     ASSERT_TRUE(ui::GuiWaitFor([&] { return page->ClockOffset() == recorderUtc - pcUtc; }, 2000));
 
     // Summer time in the recorder's zone: 14:00 local, a few seconds on at most.
-    const win::SYSTEMTIME clock = page->RecorderClock();
-    EXPECT_EQ(clock.wYear, 2026);
-    EXPECT_EQ(clock.wMonth, 7);
-    EXPECT_EQ(clock.wDay, 1);
-    EXPECT_EQ(clock.wHour, 14);
-    EXPECT_EQ(clock.wMinute, 0);
+    ExpectMinute(page->RecorderClock(), At(2026, 7, 1, 14, 0));
     win::TIME_ZONE_INFORMATION handed{};
     CCommonAPI::GetServerTimeZone(handed);
     EXPECT_EQ(handed.Bias, -60);
@@ -353,12 +356,8 @@ TEST_F(StatusPageTest, ClockTicksIntoTheNewYear) {
     Send(win::WM_TIMER, 2);  // not the clock's timer
     EXPECT_EQ(page->RecorderClock().wYear, 2026);
     Send(win::WM_TIMER, CVarrowDlg::kClockTimer);
-    const win::SYSTEMTIME clock = page->RecorderClock();
-    EXPECT_EQ(clock.wYear, 2027);
-    EXPECT_EQ(clock.wMonth, 1);
-    EXPECT_EQ(clock.wDay, 1);
-    EXPECT_EQ(clock.wHour, 0);
-    EXPECT_EQ(clock.wSecond, 0);
+    ExpectMinute(page->RecorderClock(), At(2027, 1, 1, 0, 0));
+    EXPECT_EQ(page->RecorderClock().wSecond, 0);
 }
 
 // The 14 x 21 cells and separators of the clock in a picture of the page.
