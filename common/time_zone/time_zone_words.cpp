@@ -59,7 +59,8 @@ void StoreTimeZoneWords(const tagTimeZoneWords& w, uint8_t bytes[kTimeZoneWordsS
 
 win::TIME_ZONE_INFORMATION TimeZoneWordsToInformation(const tagTimeZoneWords& w) {
     win::TIME_ZONE_INFORMATION tz{};
-    tz.Bias = -w.utcOffsetMinutes;
+    // In 64 bits: the offset comes from outside, and -INT32_MIN does not fit.
+    tz.Bias = static_cast<win::LONG>(-int64_t{w.utcOffsetMinutes});
     tz.StandardDate = RuleToSystemTime(w.standardStart);
     tz.StandardBias = w.standardBias;
     tz.DaylightDate = RuleToSystemTime(w.daylightStart);

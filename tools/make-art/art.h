@@ -28,4 +28,8 @@ bool WriteOsdArt(const QString& outFolder);
 // side by side.
 bool WritePlaybackPaneArt(const QString& outFolder);
 
+// The status page library's built-in bitmaps 7003, 7016, 7022, 7023, 7025
+// and 7027, written as <id>.bmp into the folder (libs/varrow/res).
+bool WriteVarrowArt(const QString& outFolder);
+
 }  // namespace art

@@ -1,6 +1,7 @@
 // make-art OUTDIR: draws our own pictures into OUTDIR (the data folder of
-// the tree: data/Image/...). The pictures are committed; run it again after
-// changing one.
+// the tree: data/Image/...). make-art --varrow RESDIR: the bitmaps built
+// into the status page library (libs/varrow/res). The pictures are
+// committed; run it again after changing one.
 #include "art.h"
 
 #include <QGuiApplication>
@@ -9,8 +10,13 @@
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--varrow") {
+        if (art::WriteVarrowArt(QString::fromLocal8Bit(argv[2]))) return 0;
+        std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[2]);
+        return 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make-art OUTDIR\n");
+        std::fprintf(stderr, "usage: make-art OUTDIR | make-art --varrow RESDIR\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);

@@ -40,7 +40,9 @@ TEST(TimeZoneWords, EastAndWestOffsets) {
     struct Case {
         int32_t offset;
         int32_t bias;
-    } cases[] = {{540, -540}, {-300, 300}, {0, 0}, {345, -345}};
+    } cases[] = {{540, -540}, {-300, 300}, {0, 0}, {345, -345},
+                 // A nonsense offset from a recorder: no overflow; the evaluator refuses the bias.
+                 {INT32_MIN, INT32_MIN}, {INT32_MAX, -INT32_MAX}};
     for (const auto& c : cases) {
         tagTimeZoneWords w{};
         w.utcOffsetMinutes = c.offset;
