@@ -2,6 +2,7 @@
 // empty-slot rule.
 #include <algorithm>
 
+#include "libs/playback/playback.h"
 #include "orvik/core/view_messages.h"
 #include "orvik/panels/tests/panel_test_env.h"
 
@@ -171,8 +172,8 @@ TEST_F(Panel, SearchPagesSaveTheSplitOnceAndDateTimeRestoresIt) {
     EXPECT_EQ(core.store->GetTileMap().GetViewMode(), 0);
     EXPECT_EQ(Count("SetDisplayLayout 0 1"), 1);
     // The pane heard the search kind of every change.
-    ASSERT_TRUE(host.pane.WaitFor(WM_PANE_SET_MODE, 3));
-    const auto modes = host.pane.Of(WM_PANE_SET_MODE);
+    ASSERT_TRUE(host.pane.WaitFor(::WM_PANE_SET_MODE, 3));
+    const auto modes = host.pane.Of(::WM_PANE_SET_MODE);
     ASSERT_EQ(modes.size(), 3u);
     EXPECT_EQ(modes[0].wParam, 1u);
     EXPECT_EQ(modes[1].wParam, 3u);
