@@ -22,7 +22,11 @@ public:
     void CloseCalendar() override { calls.push_back("CloseCalendar"); }
     void CancelSearch() override { calls.push_back("CancelSearch"); }
     void OnEnterPage() override { calls.push_back("OnEnterPage"); }
-    void SelectChannel(int channel) override { calls.push_back("SelectChannel " + std::to_string(channel)); }
+    void SelectChannel(int channel) override {
+        std::string call = "SelectChannel ";
+        call.append(std::to_string(channel));
+        calls.push_back(call);
+    }
     void ClearResults() override { calls.push_back("ClearResults"); }
     void SetPlayTime(const win::SYSTEMTIME&) override {}
     void EnableCalendarButtons(ui::BOOL) override {}
