@@ -3,6 +3,7 @@
 // the neighbouring libraries post or send to the central view, the main
 // frame, the search tabs, the setup pages and the backup search worker.
 // One table, so that a number is defined once.
+#include "orvik/core/bsw_requests.h"
 #include "platform/win/win_types.h"
 
 namespace orvik {
@@ -27,16 +28,11 @@ constexpr win::UINT WM_TIME_SEARCH_REPLY = 8025;
 // ---- to the main frame ----
 constexpr win::UINT WM_AUTO_CONNECT_DONE = 8026;   // the last automatic connection job ran (0, 0)
 
-// ---- to the playback pane ----
-constexpr win::UINT WM_PANE_SET_MODE = 2224;       // wParam the frame's search kind
-
 // ---- display worker ----
 constexpr win::UINT WM_DISPLAY_CHANNEL_READY = 3554;  // wParam channel
 
 // ---- search tabs and the backup search worker ----
-constexpr win::UINT WM_BSW_GET_TIMETABLE = 1230;   // thread message: wParam address of a SYSTEMTIME
-constexpr win::UINT WM_BSW_GET_MONTH_INFO = 1254;  // thread message: wParam year, lParam month
-constexpr win::UINT WM_BSW_GET_DATA = 0x1F58;      // thread message: a backup data request
+// The thread messages to the backup search worker are in bsw_requests.h.
 constexpr win::UINT WM_TAB_SEARCH_NEXT = 4125;     // to a search tab: its list holds new records (wParam list kind)
 
 // ---- setup pages, Ex2555 series ----

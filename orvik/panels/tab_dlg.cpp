@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imports/yarrik/config_file_io.h"
+#include "libs/playback/playback.h"
 #include "orvik/core/site_info.h"
 #include "orvik/panels/camera_ptz.h"
 #include "orvik/panels/panel_host.h"
@@ -332,7 +333,7 @@ void CTabDlg::EnterSearchPage(long newPage) {
     }
     if (newPage >= 0 && newPage <= 4) ShowPageOnly(m_wndTabSearch, newPage);
     f.UpdateOverlayRect();
-    win::PostMessage(f.GetPaneWindow(), WM_PANE_SET_MODE, static_cast<ui::WPARAM>(f.GetSearchKind()), 0);
+    win::PostMessage(f.GetPaneWindow(), ::WM_PANE_SET_MODE, static_cast<ui::WPARAM>(f.GetSearchKind()), 0);
     if (event) event->ClearResults();
     if (smart) smart->ClearResultGrid();
 }

@@ -295,9 +295,7 @@ void CTabPTZDlg::LayoutPad(ui::BOOL initial) {
 }
 
 void CTabPTZDlg::PlaceMainControl(int width, int height) {
-    (void)width;
-    (void)height;
-    // The group box keeps its fixed place.
+    if (m_wndGroup.IsWindow()) m_wndGroup.MoveWindow(0, 0, width, height);
 }
 
 void CTabPTZDlg::EnablePad(ui::BOOL enable) {
@@ -321,14 +319,20 @@ void CTabPTZDlg::ResetPresetModes() {
 
 void CTabPTZDlg::PaintPad() {
     const int kind = PanelKindForSelection();
-    const QImage pad = ui::LoadBitmapResource(kPadBitmap[kind >= 0 && kind <= 3 ? kind : 0]);
-    QImage picture(163, 418, QImage::Format_RGB32);
-    picture.fill(QColor(213, 213, 213));
-    if (!pad.isNull()) {
-        QPainter p(&picture);
-        p.drawImage(0, 0, pad);
+    const ui::UINT id = kPadBitmap[kind >= 0 && kind <= 3 ? kind : 0];
+    if (id != m_nPadBitmap || m_padImage.isNull()) {
+        // Drawn through a memory bitmap of the pad's size; a missing
+        // picture leaves the pad's face colour.
+        QImage picture(163, 418, QImage::Format_RGB32);
+        picture.fill(QColor(213, 213, 213));
+        const QImage pad = ui::LoadBitmapResource(id);
+        if (!pad.isNull()) {
+            QPainter p(&picture);
+            p.drawImage(0, 0, pad);
+        }
+        m_padImage = picture;
+        m_nPadBitmap = id;
     }
-    m_padImage = picture;
     ComposePresetNumber();
 }
 

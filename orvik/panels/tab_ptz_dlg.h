@@ -166,6 +166,7 @@ private:
     int m_nPanelKind = 0;
     CDibImage m_keyStrip;
     QImage m_padImage;             // the pad picture without the preset number
+    ui::UINT m_nPadBitmap = 0;     // the bitmap m_padImage was drawn from
     ui::UINT m_nSpeedBitmap = 0;   // the speed bar last drawn, 0 none
 };
 

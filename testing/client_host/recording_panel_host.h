@@ -87,7 +87,11 @@ private:
     template <class... T>
     static std::string Args(T... values) {
         std::string out;
-        ((out += (out.empty() ? "" : " ") + std::to_string(values)), ...);
+        auto add = [&out](long long value) {
+            if (!out.empty()) out.push_back(' ');
+            out.append(std::to_string(value));
+        };
+        (add(static_cast<long long>(values)), ...);
         return out;
     }
 

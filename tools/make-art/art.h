@@ -32,4 +32,9 @@ bool WritePlaybackPaneArt(const QString& outFolder);
 // and 7027, written as <id>.bmp into the folder (libs/varrow/res).
 bool WriteVarrowArt(const QString& outFolder);
 
+// The PTZ page: the key strip Image/ptz_button.bmp (280 x 432), the pads
+// res/186.bmp, res/227.bmp and res/235.bmp (163 x 418) and the speed bars
+// res/230.bmp .. res/234.bmp (75 x 28, one to five squares).
+bool WritePtzArt(const QString& outFolder);
+
 }  // namespace art

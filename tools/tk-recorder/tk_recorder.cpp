@@ -2,6 +2,7 @@
 
 #include "platform/win/byte_order.h"
 #include "tools/tk-recorder/tk_media_source.h"
+#include "tools/tk-recorder/tk_ptz.h"
 #include "tools/tk-recorder/tk_records.h"
 
 #include <arpa/inet.h>
@@ -30,6 +31,16 @@ constexpr size_t kMaxWriteLog = 4096;            // writes kept per connection
 constexpr size_t kMaxWriteLogConnections = 256;  // connections whose writes are kept
 constexpr int kWriteTimeoutMs = 5000;
 constexpr size_t kPlainLoginSize = 68;
+
+// A decimal or 0x number from -128 to 127.
+bool SignedByte(const std::string& text, int* out) {
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 0);
+    if (errno || !end || *end || text.empty() || n < -128 || n > 127) return false;
+    *out = static_cast<int>(n);
+    return true;
+}
 
 void SleepMs(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -658,6 +669,16 @@ int CTkRecorder::SendDiskDamaged(uint32_t value) { return SendNotice("837", Word
 int CTkRecorder::SendDiskChanged() { return SendNotice("870", {}); }
 int CTkRecorder::SendNoVideo(uint32_t camera) { return SendNotice("811", Word(camera)); }
 int CTkRecorder::SendVideoPresence(uint32_t mask) { return SendNotice("812", Word(mask)); }
+int CTkRecorder::SendPtzNotice(int status, int speed) { return SendNotice("500", BuildPtzNotice(status, speed)); }
+
+std::vector<TkPtzCommand> CTkRecorder::ReceivedPtz() const {
+    std::vector<TkPtzCommand> out;
+    for (const TkReceived& r : Received()) {
+        TkPtzCommand c;
+        if (DecodePtzCommand(r, &c)) out.push_back(c);
+    }
+    return out;
+}
 
 bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
     std::istringstream in(line);
@@ -687,6 +708,14 @@ bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
     else if (verb == "disk-changed") reached = SendDiskChanged();
     else if (verb == "no-video" && number(0, &v)) reached = SendNoVideo(v);
     else if (verb == "video-presence" && number(0, &v)) reached = SendVideoPresence(v);
+    else if (verb == "ptz-notice" && args.size() == 2) {
+        int status = 0, speed = 0;
+        if (!SignedByte(args[0], &status) || !SignedByte(args[1], &speed)) {
+            if (reply) *reply = "ptz-notice: STATUS and SPEED are numbers from -128 to 127";
+            return false;
+        }
+        reached = SendPtzNotice(status, speed);
+    }
     else if (verb == "send" && !args.empty() && IsCommandCode(args[0])) {
         std::vector<uint8_t> body;
         for (size_t i = 1; i < args.size(); ++i) {
@@ -703,7 +732,7 @@ bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
         if (reply)
             *reply = "unknown command '" + line +
                      "' (motion BITS, video-loss BITS, sensor INPUT, disk-damaged VALUE, disk-changed, "
-                     "no-video CAMERA, video-presence MASK, send CODE [WORD...])";
+                     "no-video CAMERA, video-presence MASK, ptz-notice STATUS SPEED, send CODE [WORD...])";
         return false;
     }
     if (reply) *reply = "sent to " + std::to_string(reached) + " connection(s)";

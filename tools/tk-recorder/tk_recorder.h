@@ -68,6 +68,10 @@ public:
     int SendDiskChanged();                   // "870"
     int SendNoVideo(uint32_t camera);        // "811"
     int SendVideoPresence(uint32_t mask);    // "812"
+    int SendPtzNotice(int status, int speed);  // "500"
+
+    // The PTZ codes received so far, decoded, in order (others left out).
+    std::vector<struct TkPtzCommand> ReceivedPtz() const;
 
     // One command line of the program ("motion 0x3", "send 241", ...); false
     // with a reason for a line it does not know.

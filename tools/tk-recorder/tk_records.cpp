@@ -80,6 +80,7 @@ std::vector<uint8_t> BuildCameraTable(const TkScenario& s) {
         r[38] = 2;
         r[39] = c.audioCodec ? static_cast<uint8_t>(i + 1) : 0;
         r[41] = c.covert ? 1 : 0;
+        r[42] = c.ptz ? 1 : 0;
         r[43] = c.off ? 1 : 0;
         r[44] = c.audioCodec ? 1 : 0;
         win::StoreLE32(r + 48, c.alarmOutputs);

@@ -209,10 +209,13 @@ bool ApplyCameraSetting(TkScenario& s, const std::string& which, const std::stri
     } else if (field == "name") {
         if (value.size() > 31) return Fail(error, key + ": at most 31 bytes");
         ok = ForCameras(which, [&](int i) { s.camera[size_t(i)].name = value; });
-    } else if (field == "covert" || field == "off") {
+    } else if (field == "covert" || field == "off" || field == "ptz") {
         bool b = false;
         if (!SetBool(key, value, &b, error)) return false;
-        ok = ForCameras(which, [&](int i) { (field == "covert" ? s.camera[size_t(i)].covert : s.camera[size_t(i)].off) = b; });
+        ok = ForCameras(which, [&](int i) {
+            TkCamera& c = s.camera[size_t(i)];
+            (field == "covert" ? c.covert : field == "off" ? c.off : c.ptz) = b;
+        });
     } else if (field == "recording") {
         uint8_t r = 0;
         if (!SetInt(key, value, 0, 255, &r, error)) return false;

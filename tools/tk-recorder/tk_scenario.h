@@ -33,6 +33,7 @@ struct TkCamera {
     int height = 240;
     int audioCodec = 0;        // 0 none; 9, 12, 13, 14 or 17
     bool covert = false;
+    bool ptz = false;          // PTZ byte (42) of the camera table
     bool off = false;          // camera-off flag in the camera table
     uint8_t recording = 1;     // its "814" recording flag
     uint32_t alarmOutputs = 0; // alarm-output mask of the camera table

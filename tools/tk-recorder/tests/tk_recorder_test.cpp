@@ -379,6 +379,7 @@ TEST(TkRecorder, NoticesOnCommandAndKeepAlive) {
         {"motion 0x5", "833", {5}, 8},       {"video-loss 2", "831", {2}, 8},   {"sensor 3", "843", {3, 1}, 12},
         {"disk-damaged 7", "837", {7}, 4},   {"disk-changed", "870", {}, 0},    {"no-video 4", "811", {4}, 4},
         {"video-presence 0xFFFE", "812", {0xFFFE}, 4}, {"send 241", "241", {}, 0},
+        {"ptz-notice 0 4", "500", {0, 4}, 8},   {"ptz-notice 1 -1", "500", {1, 0xFF}, 8},
     };
     for (const auto& k : cases) {
         std::string reply;
@@ -392,6 +393,8 @@ TEST(TkRecorder, NoticesOnCommandAndKeepAlive) {
     EXPECT_FALSE(run.recorder.RunCommand("explode 3", &reply));
     EXPECT_FALSE(run.recorder.RunCommand("motion", &reply));
     EXPECT_FALSE(run.recorder.RunCommand("send 24x", &reply));
+    EXPECT_FALSE(run.recorder.RunCommand("ptz-notice 0", &reply));
+    EXPECT_FALSE(run.recorder.RunCommand("ptz-notice 0 300", &reply));
 }
 
 TEST(TkRecorder, EveryCodecStreamsDecodableFrames) {

@@ -53,6 +53,7 @@ TEST(TkRecords, CameraTableAndRights) {
     s.camera[1].width = 704;
     s.camera[1].height = 576;
     s.camera[1].covert = true;
+    s.camera[1].ptz = true;
     s.camera[2].off = true;
     s.camera[3].alarmOutputs = 0x5;
     s.camera[3].audioCodec = 13;
@@ -65,6 +66,8 @@ TEST(TkRecords, CameraTableAndRights) {
     EXPECT_EQ(win::LoadLE16(r1 + 34), 576);
     EXPECT_EQ(r1[36], 15);
     EXPECT_EQ(r1[41], 1);
+    EXPECT_EQ(r1[42], 1);
+    EXPECT_EQ(t[42], 0);
     EXPECT_EQ(t[2 * 56 + 43], 1);
     EXPECT_EQ(t[2 * 56 + 52], 1);
     EXPECT_EQ(win::LoadLE32(t.data() + 3 * 56 + 48), 5u);
