@@ -190,7 +190,17 @@ win::BOOL CPlayEngine::OnFrameStamp(int channel, const tagFrameStamp& stamp, win
     return TRUE;
 }
 
-void CPlayEngine::OnEmptyFrameStamp() { ClearHistory(); }
+void CPlayEngine::OnEmptyFrameStamp(const tagFrameStamp&, int, int, int, int) { ClearHistory(); }
+
+int CPlayEngine::GetPendingRequests() const { return m_ports.playout ? m_ports.playout->GetPending() : 0; }
+
+void CPlayEngine::DecreasePendingRequests() {
+    if (m_ports.playout) m_ports.playout->AddPending(-1);
+}
+
+void CPlayEngine::ClearPendingRequests() {
+    if (m_ports.playout && m_ports.playout->GetPending() > 0) m_ports.playout->SetPending(0);
+}
 
 void CPlayEngine::ResetTiming(win::BOOL jump) {
     ClearHistory();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "orvik/core/playback_port.h"
 #include "orvik/media/frame_format.h"
 #include "orvik/media/mm_timer.h"
 #include "orvik/media/pipeline/playback_ports.h"
@@ -86,7 +87,7 @@ struct PlayEnginePorts {
     IPlayoutVideo* video = nullptr;  // first-decodable flags of the tiles
 };
 
-class CPlayEngine : public IMMTimerOwner, public IPlayoutRequests {
+class CPlayEngine : public IMMTimerOwner, public IPlayoutRequests, public IPlaybackPort {
 public:
     static constexpr int kChannels = 24;
     static constexpr uint32_t kAllChannels = 0xFFFFFF;
@@ -108,7 +109,7 @@ public:
     void First();
     void Last();
     void Pause();
-    void Stop(win::BOOL keepTile);
+    void Stop(win::BOOL keepTile) override;
     // 0 no data at the play position, 1 data, 2 a period recorded twice.
     int CheckDataAtPosition();
 
@@ -119,10 +120,11 @@ public:
 
     // ---- stamps from the receive side and the backup worker ----
     win::BOOL OnFrameStamp(int channel, const tagFrameStamp& stamp, win::BOOL pal, win::BOOL present, int streamKey,
-                           int jump);
-    void OnEmptyFrameStamp();
-    void ResetTiming(win::BOOL jump);
-    tagFrameStamp GetCurrentStamp() const;
+                           int jump) override;
+    void OnEmptyFrameStamp(const tagFrameStamp& stamp, int fiftyHz, int framePresent, int streamKey,
+                           int jump) override;
+    void ResetTiming(win::BOOL jump) override;
+    tagFrameStamp GetCurrentStamp() const override;
     int GetPlayCommand() const { return PlayStateToCommand(m_nState.load()); }
     void SetStopNotify(win::BOOL notify) { m_bStopNotify.store(notify != 0); }
 
@@ -135,12 +137,17 @@ public:
     int GetRequestMode() const;
 
     // ---- A/V sync ----
-    win::BOOL IsPlayoutBacklogged(const tagFrameStamp& stamp) const;
+    win::BOOL IsPlayoutBacklogged(const tagFrameStamp& stamp) const override;
     win::BOOL CanSyncAudio(int site, int command) const;
     int GetAudioSite() const;
-    void SetAudioSync(win::BOOL on);
+    void SetAudioSync(win::BOOL on) override;
     void ResyncAudio(int kind, int command, double speed = 0.0);
-    bool IsAudioSync() const { return m_bSync.load(); }
+    int IsAudioSync() const override { return m_bSync.load() ? 1 : 0; }
+
+    // ---- the play-out's count of requests not yet answered ----
+    int GetPendingRequests() const override;
+    void DecreasePendingRequests() override;
+    void ClearPendingRequests() override;
 
     // ---- result codes ----
     void ShowResultMessage(int code, int context);
