@@ -1,6 +1,7 @@
 #include "testing/client_host/playback_doubles.h"
 
 #include <string>
+#include <cstdio>
 #include <thread>
 
 #include "orvik/core/frame_flags.h"
@@ -9,15 +10,6 @@
 namespace clienthost {
 
 namespace {
-
-std::string Join(std::initializer_list<long long> values) {
-    std::string text;
-    for (long long v : values) {
-        if (!text.empty()) text += ' ';
-        text += std::to_string(v);
-    }
-    return text;
-}
 
 std::string Hex(uint32_t v) {
     char text[16];
@@ -30,15 +22,15 @@ std::string Hex(uint32_t v) {
 // ---- transport ----
 
 int CRecordingPlaybackTransport::StartPlayback(int site, uint32_t time, uint32_t cameraMask, int speed, int mode) {
-    return Record("StartPlayback", Join({site, time}) + " " + Hex(cameraMask) + " " + Join({speed, mode}));
+    return Record("StartPlayback", JoinArgs({site, time}) + " " + Hex(cameraMask) + " " + JoinArgs({speed, mode}));
 }
 
 int CRecordingPlaybackTransport::GetDuplicateCount(int site, int hour, int minute) {
-    return Record("GetDuplicateCount", Join({site, hour, minute}));
+    return Record("GetDuplicateCount", JoinArgs({site, hour, minute}));
 }
 
 void CRecordingPlaybackTransport::SelectDuplicate(int site, int choice) {
-    Record("SelectDuplicate", Join({site, choice}));
+    Record("SelectDuplicate", JoinArgs({site, choice}));
 }
 
 void CRecordingPlaybackTransport::SetRecorder(std::function<void(int)> recorder) {
@@ -72,22 +64,22 @@ int CRecordingPlaybackTransport::Wait(int code, const std::string& args) {
 }
 
 int CRecordingPlaybackTransport::SendPlay331(int site, uint32_t time, uint32_t mask, uint32_t allChannels) {
-    return Wait(331, Join({site, time}) + " " + Hex(mask) + " " + std::to_string(allChannels));
+    return Wait(331, JoinArgs({site, time}) + " " + Hex(mask) + " " + std::to_string(allChannels));
 }
 
 int CRecordingPlaybackTransport::SendPlay343(int site, uint32_t time, uint32_t mask, uint32_t requestMode,
                                              uint32_t audioSite) {
-    return Wait(343, Join({site, time}) + " " + Hex(mask) + " " + Join({requestMode, int32_t(audioSite)}));
+    return Wait(343, JoinArgs({site, time}) + " " + Hex(mask) + " " + JoinArgs({requestMode, int32_t(audioSite)}));
 }
 
 int CRecordingPlaybackTransport::SendPlay344(int site, uint32_t time, uint32_t mask, uint32_t requestMode) {
-    return Wait(344, Join({site, time}) + " " + Hex(mask) + " " + std::to_string(requestMode));
+    return Wait(344, JoinArgs({site, time}) + " " + Hex(mask) + " " + std::to_string(requestMode));
 }
 
 int CRecordingPlaybackTransport::SendPlay343NoWait(int site, uint32_t time, uint32_t mask, uint32_t requestMode,
                                                    uint32_t audioSite, int count) {
-    const int result = Record("SendPlay343NoWait", Join({site, time}) + " " + Hex(mask) + " " +
-                                                       Join({requestMode, int32_t(audioSite), count}));
+    const int result = Record("SendPlay343NoWait", JoinArgs({site, time}) + " " + Hex(mask) + " " +
+                                                       JoinArgs({requestMode, int32_t(audioSite), count}));
     if (m_pFlags && result == 1) m_pFlags->m_nPendingPlayRequests.fetch_add(count);
     return result;
 }
@@ -101,10 +93,10 @@ void CRecordingPlaybackHost::SetPaneFrameTime(const win::SYSTEMTIME& time) {
         std::lock_guard<std::mutex> g(m_mutex);
         m_frameTimes.push_back(time);
     }
-    Record("SetPaneFrameTime", Join({time.wHour, time.wMinute, time.wSecond}));
+    Record("SetPaneFrameTime", JoinArgs({time.wHour, time.wMinute, time.wSecond}));
 }
 
-void CRecordingPlaybackHost::SetPaneBusy(bool busy, bool send) { Record("SetPaneBusy", Join({busy, send})); }
+void CRecordingPlaybackHost::SetPaneBusy(bool busy, bool send) { Record("SetPaneBusy", JoinArgs({busy, send})); }
 
 void CRecordingPlaybackHost::ShowMessage(const char* key, const char16_t*) {
     {
@@ -115,10 +107,10 @@ void CRecordingPlaybackHost::ShowMessage(const char* key, const char16_t*) {
 }
 
 void CRecordingPlaybackHost::SetSearchDate(const win::SYSTEMTIME& date) {
-    Record("SetSearchDate", Join({date.wYear, date.wMonth, date.wDay}));
+    Record("SetSearchDate", JoinArgs({date.wYear, date.wMonth, date.wDay}));
 }
 
-void CRecordingPlaybackHost::PostViewResult(int code, int kind) { Record("PostViewResult", Join({code, kind})); }
+void CRecordingPlaybackHost::PostViewResult(int code, int kind) { Record("PostViewResult", JoinArgs({code, kind})); }
 
 void CRecordingPlaybackHost::CopyPlayTable(orvik::CHANNEL_PLAY_INFO* out) {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -147,7 +139,7 @@ std::vector<win::SYSTEMTIME> CRecordingPlaybackHost::FrameTimes() {
 int CRecordingBackupRequests::SendRequestAndWait(int kind, uint32_t time, uint32_t mask, int allChannels,
                                                  int requestMode, int audioSite) {
     const int result =
-        Record("SendRequestAndWait", Join({kind, time}) + " " + Hex(mask) + " " + Join({allChannels, requestMode, audioSite}));
+        Record("SendRequestAndWait", JoinArgs({kind, time}) + " " + Hex(mask) + " " + JoinArgs({allChannels, requestMode, audioSite}));
     std::function<void(int)> worker;
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -160,7 +152,7 @@ int CRecordingBackupRequests::SendRequestAndWait(int kind, uint32_t time, uint32
 int CRecordingBackupRequests::PostRequest(uint32_t time, uint32_t mask, int allChannels, int requestMode,
                                           int audioSite, int level) {
     return Record("PostRequest", std::to_string(time) + " " + Hex(mask) + " " +
-                                     Join({allChannels, requestMode, audioSite, level}));
+                                     JoinArgs({allChannels, requestMode, audioSite, level}));
 }
 
 void CRecordingBackupRequests::SetWorker(std::function<void(int)> worker) {

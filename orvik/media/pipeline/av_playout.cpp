@@ -35,49 +35,19 @@ CStopwatch MakeClockStopwatch() { return CStopwatch(&ClockFrequency, &ClockCount
 
 CAVPlayout::CAVPlayout(PlayoutPorts ports)
     : m_ports(ports),
+      m_timer([this] { OnTimerDue(); }),
       m_stopwatch(MakeClockStopwatch()),
       m_pPicture(new uint8_t[kPictureBufferSize]),
-      m_pAudioOut(new uint8_t[kAudioBufferSize]) {
-    m_timer.m_pOwner = this;
-}
+      m_pAudioOut(new uint8_t[kAudioBufferSize]) {}
 
-CAVPlayout::~CAVPlayout() {
-    KillTimer();
-    // A tick already running on the timer thread finishes before the
-    // buffers go (the kill does not wait for it).
-    while (m_nCallbacks.load() != 0) std::this_thread::yield();
-    m_timer.m_pOwner = nullptr;
-}
+// A tick under way finishes before the buffers go.
+CAVPlayout::~CAVPlayout() { m_timer.Shutdown(); }
 
-// ---- timer ----
-
-void CAVPlayout::StartTimer(win::UINT delay) {
-    std::lock_guard<std::mutex> g(m_timerLock);
-    m_timer.Start(delay);
-}
-
-void CAVPlayout::KillTimer() {
-    std::lock_guard<std::mutex> g(m_timerLock);
-    m_timer.Kill();
-}
-
-void CAVPlayout::OnTimer(win::UINT timerId) {
-    ++m_nCallbacks;
-    bool current = false;
-    {
-        std::lock_guard<std::mutex> g(m_timerLock);
-        if (timerId != 0 && timerId == m_timer.m_uTimerId) {
-            m_timer.m_uTimerId = 0;
-            m_timer.m_bRunning = FALSE;
-            current = true;
-        }
-    }
-    if (current && m_nState.load() == PLAYOUT_PLAYING) {
-        m_bBusy.store(true);
-        OnTick(m_nMode.load());
-        m_bBusy.store(false);
-    }
-    --m_nCallbacks;
+void CAVPlayout::OnTimerDue() {
+    if (m_nState.load() != PLAYOUT_PLAYING) return;
+    m_bBusy.store(true);
+    OnTick(m_nMode.load());
+    m_bBusy.store(false);
 }
 
 // ---- commands ----
@@ -108,7 +78,7 @@ void CAVPlayout::Play() {
     if (m_nState.load() == PLAYOUT_PLAYING) return;
     m_nState.store(PLAYOUT_PLAYING);
     m_nDelay.store(1);
-    StartTimer(1);
+    m_timer.Start(1);
 }
 
 void CAVPlayout::PauseOutputLocked() {
@@ -118,14 +88,14 @@ void CAVPlayout::PauseOutputLocked() {
 }
 
 void CAVPlayout::Pause() {
-    KillTimer();
+    m_timer.Kill();
     win::ClockSleep(kSettleMs);
     std::lock_guard<std::recursive_mutex> g(m_lock);
     PauseOutputLocked();
 }
 
 void CAVPlayout::Next() {
-    KillTimer();
+    m_timer.Kill();
     win::ClockSleep(kSettleMs);
     const int state = m_nState.load();
     if (state == PLAYOUT_PLAYING) {
@@ -144,7 +114,7 @@ void CAVPlayout::Stop() {
     const int mode = m_nMode.load();
     if (m_nState.load() != PLAYOUT_STOPPED) {
         m_nState.store(PLAYOUT_STOPPED);
-        KillTimer();
+        m_timer.Kill();
         if (mode == PLAYOUT_RECORDER) {
             // Answers to requests already sent are awaited while the
             // recorder can still send them; a lost connection sends none.
@@ -533,7 +503,7 @@ void CAVPlayout::OnTick(int mode) {
 
     // 11. The next tick.
     m_nDelay.store(static_cast<int>(delay));
-    if (m_nState.load() != PLAYOUT_STOPPED) StartTimer(static_cast<win::UINT>(delay));
+    if (m_nState.load() != PLAYOUT_STOPPED) m_timer.Start(static_cast<win::UINT>(delay));
 }
 
 }  // namespace orvik

@@ -16,8 +16,8 @@
 #include <mutex>
 
 #include "orvik/core/stopwatch.h"
-#include "orvik/media/mm_timer.h"
 #include "orvik/media/pipeline/frame_queue.h"
+#include "orvik/media/pipeline/pacing_timer.h"
 #include "orvik/media/pipeline/playout_ports.h"
 
 namespace orvik {
@@ -41,13 +41,13 @@ struct PlayoutPorts {
     IPlayoutRequests* requests = nullptr;  // may be set later (the engine)
 };
 
-class CAVPlayout : public IMMTimerOwner {
+class CAVPlayout {
 public:
     static constexpr uint32_t kPictureBufferSize = 15178753;
     static constexpr uint32_t kAudioBufferSize = 48000;
 
     explicit CAVPlayout(PlayoutPorts ports);
-    ~CAVPlayout() override;
+    ~CAVPlayout();
     CAVPlayout(const CAVPlayout&) = delete;
     CAVPlayout& operator=(const CAVPlayout&) = delete;
 
@@ -93,7 +93,6 @@ public:
     int64_t GetAudioSpan();
 
     // ---- the tick ----
-    void OnTimer(win::UINT timerId) override;
     // One pacing step; public for the tables of the tests.
     void OnTick(int mode);
     // Whether audio was fed: at most `limitMs` past the first piece's stamp.
@@ -115,15 +114,13 @@ private:
     bool AudioFlagOfMode(int mode) const;
     bool PlaybackAudioOn() const;
     win::BOOL PlayAudioFrame(const tagAudioFrame& piece);
-    void StartTimer(win::UINT delay);
-    void KillTimer();
+    void OnTimerDue();
     void PauseOutputLocked();
     void QueuePiece(const tagAudioFrame& base, const tagFrameStamp& stamp, const uint8_t* data, uint32_t size);
     int CurrentScreenMode() const;
 
     PlayoutPorts m_ports;
-    CMMTimer m_timer;
-    std::mutex m_timerLock;
+    CPacingTimer m_timer;
     CFrameQueue m_queue;
     std::recursive_mutex m_lock;  // play and the audio hand-off
 
@@ -142,7 +139,6 @@ private:
     std::atomic<bool> m_bAudioGate{false};
     std::atomic<bool> m_bOutputPaused{false};
     std::atomic<bool> m_bBusy{false};
-    std::atomic<int> m_nCallbacks{0};
     CStopwatch m_stopwatch;
     bool m_bStopwatchRunning = false;
     std::atomic<uint32_t> m_rateCount[5] = {};

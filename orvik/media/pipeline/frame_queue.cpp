@@ -137,25 +137,15 @@ void CFrameQueue::PopAudio() {
     m_audioFront = front;
 }
 
-tagFrameStamp CFrameQueue::GetVideoFrontStamp() {
+tagFrameStamp CFrameQueue::ReadStamp(const tagFrameStamp& stamp) {
     std::lock_guard<std::mutex> g(m_stampLock);
-    return m_videoFront;
+    return stamp;
 }
 
-tagFrameStamp CFrameQueue::GetVideoBackStamp() {
-    std::lock_guard<std::mutex> g(m_stampLock);
-    return m_videoBack;
-}
-
-tagFrameStamp CFrameQueue::GetAudioFrontStamp() {
-    std::lock_guard<std::mutex> g(m_stampLock);
-    return m_audioFront;
-}
-
-tagFrameStamp CFrameQueue::GetAudioBackStamp() {
-    std::lock_guard<std::mutex> g(m_stampLock);
-    return m_audioBack;
-}
+tagFrameStamp CFrameQueue::GetVideoFrontStamp() { return ReadStamp(m_videoFront); }
+tagFrameStamp CFrameQueue::GetVideoBackStamp() { return ReadStamp(m_videoBack); }
+tagFrameStamp CFrameQueue::GetAudioFrontStamp() { return ReadStamp(m_audioFront); }
+tagFrameStamp CFrameQueue::GetAudioBackStamp() { return ReadStamp(m_audioBack); }
 
 void CFrameQueue::Close() {
     m_bClosed.store(true);

@@ -83,6 +83,8 @@ public:
     bool IsClosed() const { return m_bClosed.load(); }
 
 private:
+    tagFrameStamp ReadStamp(const tagFrameStamp& stamp);
+
     CFrameLane<tagMediaFrame> m_video;
     CFrameLane<tagAudioFrame> m_audio;
     std::mutex m_stampLock;

@@ -73,15 +73,12 @@ PlayResultText LookUpPlayResult(int code, int context) {
     }
 }
 
-CPlayEngine::CPlayEngine(PlayEnginePorts ports) : m_ports(ports), m_timer(10) {
-    m_timer.m_pOwner = this;
+CPlayEngine::CPlayEngine(PlayEnginePorts ports) : m_ports(ports), m_timer([this] { RunTick(); }, 10) {
     if (m_ports.playout) m_ports.playout->SetRequests(this);
 }
 
 CPlayEngine::~CPlayEngine() {
-    KillPacingTimer();
-    while (m_nCallbacks.load() != 0) std::this_thread::yield();
-    m_timer.m_pOwner = nullptr;
+    m_timer.Shutdown();
     if (m_ports.playout) m_ports.playout->SetRequests(nullptr);
 }
 
@@ -129,30 +126,11 @@ uint32_t CPlayEngine::ShownToCurrent(uint32_t shown) const {
 // ---- the timer ----
 
 void CPlayEngine::StartPacingTimer(win::UINT delay) {
-    std::lock_guard<std::mutex> g(m_timerLock);
     m_nDelay.store(static_cast<int>(delay));
     m_timer.Start(delay);
 }
 
-void CPlayEngine::KillPacingTimer() {
-    std::lock_guard<std::mutex> g(m_timerLock);
-    m_timer.Kill();
-}
-
-void CPlayEngine::OnTimer(win::UINT timerId) {
-    ++m_nCallbacks;
-    bool current = false;
-    {
-        std::lock_guard<std::mutex> g(m_timerLock);
-        if (timerId != 0 && timerId == m_timer.m_uTimerId) {
-            m_timer.m_uTimerId = 0;
-            m_timer.m_bRunning = FALSE;
-            current = true;
-        }
-    }
-    if (current) RunTick();
-    --m_nCallbacks;
-}
+void CPlayEngine::KillPacingTimer() { m_timer.Kill(); }
 
 void CPlayEngine::RunTick() { Tick(ScreenMode() == SCREEN_BACKUP); }
 

@@ -18,7 +18,7 @@
 
 #include "orvik/core/playback_port.h"
 #include "orvik/media/frame_format.h"
-#include "orvik/media/mm_timer.h"
+#include "orvik/media/pipeline/pacing_timer.h"
 #include "orvik/media/pipeline/playback_ports.h"
 #include "orvik/media/pipeline/playout_ports.h"
 #include "platform/win/win_types.h"
@@ -87,7 +87,7 @@ struct PlayEnginePorts {
     IPlayoutVideo* video = nullptr;  // first-decodable flags of the tiles
 };
 
-class CPlayEngine : public IMMTimerOwner, public IPlayoutRequests, public IPlaybackPort {
+class CPlayEngine : public IPlayoutRequests, public IPlaybackPort {
 public:
     static constexpr int kChannels = 24;
     static constexpr uint32_t kAllChannels = 0xFFFFFF;
@@ -155,7 +155,6 @@ public:
     // ---- the pacing timer ----
     void StartPacingTimer(win::UINT delay);
     void KillPacingTimer();
-    void OnTimer(win::UINT timerId) override;
     // One pacing step of the source of the current screen mode (tests run it directly).
     void RunTick();
 
@@ -188,9 +187,7 @@ private:
     int64_t StampDistance(int channel, int direction) const;
 
     PlayEnginePorts m_ports;
-    CMMTimer m_timer;
-    std::mutex m_timerLock;
-    std::atomic<int> m_nCallbacks{0};
+    CPacingTimer m_timer;
     std::recursive_mutex m_lock;
 
     std::atomic<int> m_nSite{-1};

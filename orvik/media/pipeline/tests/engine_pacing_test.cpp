@@ -118,9 +118,9 @@ TEST_F(EnginePacing, FramesArriveInStampOrderAtEverySpeedUntilTheEnd) {
         engine->DoCommand(r.reverse ? PLAY_CMD_REVERSE : PLAY_CMD_PLAY, 0, FALSE);
         ASSERT_TRUE(clock.AdvanceUntil([&] { return Ended() && engine->GetState() == PLAY_STOPPED; }, 60000, 5,
                                        60000));
-        const auto frames = Painted();
-        ASSERT_EQ(frames.size(), 25u);
-        for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] + (r.reverse ? -1 : 1));
+        const auto got = Painted();
+        ASSERT_EQ(got.size(), 25u);
+        for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], got[i - 1] + (r.reverse ? -1 : 1));
         EXPECT_GE(clock.GetTickCount() - start, r.clockMs);
         EXPECT_LT(clock.GetTickCount() - start, r.clockMs * 2 + 500);
     }

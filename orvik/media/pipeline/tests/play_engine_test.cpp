@@ -48,7 +48,10 @@ protected:
         first = false;
         engine->OnFrameStamp(0, ClockStamp(stampMs), FALSE, TRUE, 6, 1);
     }
+    // One tick as the pacing timer would run it (the timer itself stays out
+    // of the way, or it would tick when a wait of the engine moves the clock).
     int Tick() {
+        engine->KillPacingTimer();
         engine->RunTick();
         return engine->GetDelay();
     }
@@ -398,6 +401,30 @@ TEST_F(Engine, OneCameraForwardHandsPacingToThePlayout) {
     engine->SetSpeed(PLAY_CMD_SPEED, 4.0);
     EXPECT_FALSE(engine->IsAudioSync());
     EXPECT_EQ(playout->GetState(), PLAYOUT_STOPPED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Engine, UnknownCommandsAndEmptyStampsChangeNothing) {
+    engine->DoCommand(42, 0, FALSE);
+    engine->DoCommand(-1, 0, FALSE);
+    EXPECT_EQ(engine->GetState(), PLAY_STOPPED);
+    EXPECT_FALSE(transport.Called("StartPlayback"));
+    engine->SetSpeed(PLAY_CMD_SPEED, 0.0);
+    EXPECT_EQ(engine->GetSpeed(), 1.0);
+
+    // A zero stamp only marks a frame as received: no stream, no history.
+    PlayAndOpen();
+    const tagFrameStamp before = engine->GetCurrentStamp();
+    engine->OnFrameStamp(0, tagFrameStamp{}, FALSE, TRUE, 6, 1);
+    EXPECT_EQ(engine->GetCurrentStamp().word1, before.word1);
+    engine->OnFrameStamp(30, ClockStamp(90000), FALSE, TRUE, 6, 1);  // no such channel
+    EXPECT_EQ(engine->GetCurrentStamp().word1, before.word1);
+    // The port's pending count never goes below what the play-out holds.
+    engine->ClearPendingRequests();
+    EXPECT_EQ(engine->GetPendingRequests(), 0);
 }
 
 }  // namespace
