@@ -1,5 +1,6 @@
 #include "orvik/media/mm_timer.h"
 
+#include "platform/win/clock.h"
 #include "platform/win/sync.h"
 #include "platform/win/win_time.h"
 
@@ -25,7 +26,7 @@ void CMMTimer::Start(win::UINT interval) {
     m_uInterval = interval;
     if (m_hEvent) win::ResetEvent(m_hEvent);
     m_bRunning = TRUE;
-    m_dwStartTick = win::GetTickCount();
+    m_dwStartTick = win::ClockGetTickCount();
     m_uTimerId = win::timeSetEvent(interval, m_uResolution, &CMMTimer::TimerProc,
                                    reinterpret_cast<win::DWORD_PTR>(this), win::TIME_ONESHOT);
 }

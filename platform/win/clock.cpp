@@ -23,6 +23,8 @@ constexpr DWORD kManualPollMs = 1;
 
 void SetClock(IClock* clock) { g_clock.store(clock); }
 
+IClock* GetInstalledClock() { return g_clock.load(); }
+
 DWORD ClockGetTickCount() {
     IClock* clock = g_clock.load();
     return clock ? clock->GetTickCount() : GetTickCount();

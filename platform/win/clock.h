@@ -33,6 +33,9 @@ public:
 // that use it start.
 ZR_EXPORT void SetClock(IClock* clock);
 
+// The installed clock, null while the system clock is in use.
+ZR_EXPORT IClock* GetInstalledClock();
+
 // The tick count of the installed clock.
 ZR_EXPORT DWORD ClockGetTickCount();
 

@@ -1,5 +1,8 @@
 #include "platform/win/mm_timer.h"
 
+#include "platform/win/clock.h"
+#include "platform/win/tick_math.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -29,7 +32,11 @@ struct Slot {
     LPTIMECALLBACK callback = nullptr;
     DWORD_PTR user = 0;
     Clock::time_point due;
+    DWORD dueTick = 0;  // the same moment on an installed test clock
 };
+
+// Real milliseconds between two looks at an installed test clock.
+constexpr DWORD kTestClockPollMs = 1;
 
 class TimerService {
 public:
@@ -61,6 +68,7 @@ public:
         slot->callback = callback;
         slot->user = user;
         slot->due = Clock::now() + slot->period;
+        slot->dueTick = TickAdd(ClockGetTickCount(), delay);
         m_byId.emplace(id, slot);
         slot->cv.notify_all();
         return id;
@@ -86,11 +94,27 @@ private:
         m_idle.push_back(slot);
     }
 
+    // Returns when the slot is killed or due: due on the system clock, or on
+    // the test clock while one is installed. The test clock is only read,
+    // never waited on, so that a clock that moves when it is waited on is
+    // moved by the program's own waits alone.
+    void WaitUntilDue(Slot* slot, std::unique_lock<std::mutex>& lock) {
+        while (!slot->killed) {
+            if (IClock* clock = GetInstalledClock()) {
+                if (TickReached(clock->GetTickCount(), slot->dueTick)) return;
+                slot->cv.wait_for(lock, std::chrono::milliseconds(kTestClockPollMs));
+                continue;
+            }
+            if (Clock::now() >= slot->due) return;
+            slot->cv.wait_until(lock, slot->due);
+        }
+    }
+
     void Loop(Slot* slot) {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             slot->cv.wait(lock, [&] { return slot->active; });
-            while (!slot->killed && Clock::now() < slot->due) slot->cv.wait_until(lock, slot->due);
+            WaitUntilDue(slot, lock);
             if (slot->killed) {
                 FinishLocked(slot);
                 continue;
@@ -110,6 +134,10 @@ private:
             slot->due += slot->period;
             const auto now = Clock::now();
             if (slot->due + slot->period < now) slot->due = now + slot->period;
+            const DWORD period = static_cast<DWORD>(slot->period.count());
+            slot->dueTick = TickAdd(slot->dueTick, period);
+            const DWORD nowTick = ClockGetTickCount();
+            if (TickReached(nowTick, TickAdd(slot->dueTick, period))) slot->dueTick = TickAdd(nowTick, period);
         }
     }
 

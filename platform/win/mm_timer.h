@@ -1,7 +1,9 @@
 #pragma once
 // Multimedia timers: one-shot and periodic callbacks with about 1 ms
 // resolution. Each live timer has a thread of its own (threads are reused),
-// so a callback that blocks delays only its own timer.
+// so a callback that blocks delays only its own timer. The delays are counted
+// on the replaceable clock (clock.h): with a test clock installed, a timer
+// fires once that clock has passed its due tick.
 #include "platform/win/win_types.h"
 #include "platform/win/zr_export.h"
 

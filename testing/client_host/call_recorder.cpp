@@ -2,6 +2,15 @@
 
 namespace clienthost {
 
+std::string JoinArgs(std::initializer_list<long long> values) {
+    std::string out;
+    for (long long v : values) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(v);
+    }
+    return out;
+}
+
 void CCallRecorder::SetResult(const std::string& name, int result) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_results[name] = result;

@@ -2,12 +2,16 @@
 // The record of a double's calls: each call as text ("Login 2",
 // "ClearTile 0", ...), answered with the scripted result of its name
 // (default 1).
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace clienthost {
+
+// The arguments of a recorded call as text: "1 2 3".
+std::string JoinArgs(std::initializer_list<long long> values);
 
 class CCallRecorder {
 public:

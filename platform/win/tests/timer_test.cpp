@@ -1,3 +1,4 @@
+#include "platform/win/clock.h"
 #include "platform/win/last_error.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/mm_timer.h"
@@ -117,6 +118,27 @@ TEST(MultimediaTimer, OneShotFiresOnce) {
     Sleep(50);
     EXPECT_EQ(c.calls.load(), 1);
     EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);  // spent
+}
+
+TEST(MultimediaTimer, DelaysFollowAnInstalledTestClock) {
+    CManualClock clock;
+    CScopedClock installed(&clock);
+    Counter c;
+    const MMRESULT id = timeSetEvent(500, 1, CALLBACK_Count, reinterpret_cast<DWORD_PTR>(&c), TIME_ONESHOT);
+    ASSERT_NE(id, 0u);
+    clock.Advance(499);
+    Sleep(20);
+    EXPECT_EQ(c.calls.load(), 0);
+    clock.Advance(1);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (c.calls == 0 && Clock::now() < deadline) Sleep(1);
+    EXPECT_EQ(c.calls.load(), 1);
+    // A killed timer stays silent however far the clock moves.
+    const MMRESULT other = timeSetEvent(10, 1, CALLBACK_Count, reinterpret_cast<DWORD_PTR>(&c), TIME_ONESHOT);
+    ASSERT_EQ(timeKillEvent(other), TIMERR_NOERROR);
+    clock.Advance(1000);
+    Sleep(20);
+    EXPECT_EQ(c.calls.load(), 1);
 }
 
 TEST(MultimediaTimer, PeriodicKeepsItsPeriodLooselyAndStopsWhenKilled) {

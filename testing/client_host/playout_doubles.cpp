@@ -1,0 +1,83 @@
+#include "testing/client_host/playout_doubles.h"
+
+#include <cstring>
+#include <string>
+
+#include "orvik/core/frame_flags.h"
+
+namespace clienthost {
+
+bool CScriptedPlayoutAudio::GetAudioClock(orvik::tagFrameStamp* stamp) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    *stamp = m_clock;
+    return m_clock.word0 != 0 || m_clock.word1 != 0;
+}
+
+int CScriptedPlayoutAudio::PlayAudio(const orvik::tagAudioFrame& piece) {
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_stamps.push_back(piece.stamp);
+        m_sizes.push_back(piece.dwPieceSize);
+    }
+    return Record("PlayAudio", std::to_string(piece.dwPieceSize));
+}
+
+void CScriptedPlayoutAudio::SetClock(orvik::tagFrameStamp stamp) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_clock = stamp;
+}
+
+std::vector<orvik::tagFrameStamp> CScriptedPlayoutAudio::PlayedStamps() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_stamps;
+}
+
+std::vector<uint32_t> CScriptedPlayoutAudio::PlayedSizes() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_sizes;
+}
+
+win::BOOL CCountingPainter::DecodeFrame(int, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo&,
+                                        const uint8_t** payload, int channel, uint32_t) {
+    const uint32_t size = head.length >= orvik::FRAME_MIN_LENGTH ? head.length - orvik::FRAME_MIN_LENGTH : 0;
+    uint32_t tag = 0;
+    if (payload && *payload && size >= sizeof tag) std::memcpy(&tag, *payload, sizeof tag);
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_painted.push_back({channel, head.time, tag});
+    }
+    if (payload && *payload) *payload += size;
+    return TRUE;
+}
+
+void CCountingPainter::ClearFirstDecodable(int channel) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_cleared.push_back(channel);
+}
+
+std::vector<PaintedFrame> CCountingPainter::Painted() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_painted;
+}
+
+int CCountingPainter::PaintedCount() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return static_cast<int>(m_painted.size());
+}
+
+std::vector<int> CCountingPainter::ClearedFlags() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_cleared;
+}
+
+void CRecordingPlayoutRequests::SendPlayRequest(int level) {
+    if (m_pFlags) m_pFlags->m_nPendingPlayRequests.fetch_add(level);
+    Record("SendPlayRequest", std::to_string(level));
+}
+
+void CRecordingPlayoutRequests::SendBackupPlayRequest(int level) {
+    if (m_pFlags) m_pFlags->m_nPendingPlayRequests.fetch_add(level);
+    Record("SendBackupPlayRequest", std::to_string(level));
+}
+
+}  // namespace clienthost
