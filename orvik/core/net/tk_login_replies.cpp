@@ -26,9 +26,16 @@ constexpr int kByteOrderListAt = 156;
 constexpr int kSwappedWords = (kRightsBodySize - kFunctionRightsAt) / 4;  // 56
 constexpr int kLimitedUserLevel = 4;
 
-// Stage 1 (connecting) becomes 3 (logged in) and the tree shows the site connected.
+// Stage 1 (connecting) becomes 3 (logged in) and the tree shows the site
+// connected. The site counts as connected from here on: the start-up chain
+// that follows can make it ready within a few milliseconds, before the
+// connection worker has seen the log-in end, and a ready site that is not
+// connected would never be asked for live video.
 void AcceptLogin(TkReplyContext& c, int site) {
-    if (c.store.GetLoginStage(site) == LOGIN_CONNECTING) c.store.SetLoginStage(site, LOGIN_DONE);
+    if (c.store.GetLoginStage(site) == LOGIN_CONNECTING) {
+        c.store.SetLoginStage(site, LOGIN_DONE);
+        c.store.SetConnectState(site, 3);
+    }
     if (c.tree) c.tree->SetSiteItemImage(site, 1);
 }
 

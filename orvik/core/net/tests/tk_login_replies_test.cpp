@@ -32,6 +32,8 @@ TEST_P(LoginLevels, WireLevelMapsAndStageMovesOnlyFromConnecting) {
     ASSERT_TRUE(r.Dispatch(TK_LOGIN_ACCEPTED, 0, Body().U32(c.wire)));
     EXPECT_EQ(r.store->GetUserLevel(0), c.levelAfter);
     EXPECT_EQ(r.store->GetLoginStage(0), c.stageAfter);
+    // Accepted while connecting: connected from now on.
+    EXPECT_EQ(r.store->GetConnectState(0), c.stageBefore == LOGIN_CONNECTING ? 3 : 0);
     EXPECT_EQ(r.Site(0).byRights[2], 0);
     EXPECT_EQ(r.Site(0).byCameraRights[5], 0);
     EXPECT_TRUE(r.windows.Called("SetSiteItemImage 0 1"));
