@@ -14,14 +14,12 @@
 #include "orvik/core/net/tk_reply_handlers.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
-#include "testing/client_host/client_host_doubles.h"
-#include "testing/client_host/playback_port_double.h"
-#include "testing/client_host/reply_facade_double.h"
+#include "testing/client_host/reply_hosts.h"
 
 namespace {
 
-struct Bench {
-    Bench() : tk(store), context{store, tk, frame, facade, &view, &windows, &windows, &tabs, &playback} {
+struct Bench : clienthost::ReplyHosts {
+    Bench() : tk(store), context(Context(store, tk)) {
         orvik::CONNECT_ENTRY e{};
         std::memcpy(e.szName, u"Fuzz", 8);
         std::strcpy(e.szAddress, "127.0.0.1");
@@ -33,12 +31,6 @@ struct Bench {
     }
     orvik::CSiteInfo store;
     orvik::CServerControlTK tk;
-    orvik::CFrameFlags frame;
-    clienthost::CRecordingReplyFacade facade;
-    clienthost::CRecordingViewHost view;
-    clienthost::CRecordingWindows windows;
-    clienthost::CRecordingSearchTabs tabs;
-    clienthost::CRecordingPlaybackPort playback;
     orvik::TkReplyContext context;
     orvik::CTkReplyTable table;
 };

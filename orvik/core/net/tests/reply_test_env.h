@@ -16,9 +16,7 @@
 #include "orvik/core/net/tk_reply_handlers.h"
 #include "orvik/core/site_info.h"
 #include "platform/win/byte_order.h"
-#include "testing/client_host/client_host_doubles.h"
-#include "testing/client_host/playback_port_double.h"
-#include "testing/client_host/reply_facade_double.h"
+#include "testing/client_host/reply_hosts.h"
 
 namespace replytest {
 
@@ -59,12 +57,12 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-struct Replies {
+struct Replies : clienthost::ReplyHosts {
     explicit Replies(int sites = 2)
         : store(nettest::MakeStore(std::vector<nettest::SiteAddress>(static_cast<size_t>(sites),
                                                                      nettest::SiteAddress("127.0.0.1", "9001")))),
           tk(*store),
-          context{*store, tk, frame, facade, &view, &windows, &windows, &tabs, &playback} {
+          context(Context(*store, tk)) {
         orvik::RegisterTkReplyHandlers(table, context);
     }
 
@@ -82,12 +80,6 @@ struct Replies {
 
     std::unique_ptr<orvik::CSiteInfo> store;
     orvik::CServerControlTK tk;
-    orvik::CFrameFlags frame;
-    clienthost::CRecordingReplyFacade facade;
-    clienthost::CRecordingViewHost view;
-    clienthost::CRecordingWindows windows;
-    clienthost::CRecordingSearchTabs tabs;
-    clienthost::CRecordingPlaybackPort playback;
     orvik::TkReplyContext context;
     orvik::CTkReplyTable table;
 };
