@@ -128,10 +128,11 @@ struct Client {
         store = std::make_unique<orvik::CSiteInfo>();
         for (int i = 0; i < sites; ++i) {
             orvik::CONNECT_ENTRY e{};
-            const std::string name = "S" + std::to_string(i);
-            for (size_t k = 0; k < name.size(); ++k) e.szName[k] = static_cast<char16_t>(name[k]);
+            char name[8];
+            std::snprintf(name, sizeof name, "S%d", i % 1000);
+            for (size_t k = 0; name[k]; ++k) e.szName[k] = static_cast<char16_t>(name[k]);
             std::strcpy(e.szAddress, "127.0.0.1");
-            std::snprintf(e.szPort, sizeof e.szPort, "%d", base + i);
+            std::snprintf(e.szPort, sizeof e.szPort, "%u", static_cast<unsigned>(base + i) % 65536u);
             store->GetConnectList().push_back(e);
         }
         store->MergeSiteList();

@@ -41,8 +41,10 @@ public:
     // In the recorder's order: big-endian unless little.
     Body& Rec32(uint32_t v, bool little) { return little ? U32(v) : BE32(v); }
     Body& Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        m_bytes.insert(m_bytes.end(), b, b + n);
+        if (n == 0) return *this;
+        const size_t at = m_bytes.size();
+        m_bytes.resize(at + n);
+        std::memcpy(m_bytes.data() + at, p, n);
         return *this;
     }
     Body& Text(const std::string& s, size_t field) {
@@ -50,7 +52,10 @@ public:
         std::memcpy(f.data(), s.data(), std::min(s.size(), field));
         return Bytes(f.data(), f.size());
     }
-    Body& Zeros(size_t n) { return Bytes(std::vector<uint8_t>(n, 0).data(), n); }
+    Body& Zeros(size_t n) {
+        m_bytes.resize(m_bytes.size() + n, 0);
+        return *this;
+    }
     const std::vector<uint8_t>& Get() const { return m_bytes; }
 
 private:
