@@ -1,14 +1,17 @@
 // tk-recorder: a simulated TK-family recorder on loopback.
-//   tk-recorder [--scenario FILE] [--key value ...]
-// Serves until SIGINT or SIGTERM. Lines on standard input are commands
+//   tk-recorder [--scenario FILE] [--key value ...] [--ports N]
+// Serves until SIGINT or SIGTERM; --ports N serves N recorders of the same
+// scenario on consecutive ports. Lines on standard input are commands
 // ("motion 0x3", "sensor 2", "disk-damaged 1", "send 241", "quit").
 #include "tools/tk-recorder/tk_recorder.h"
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,31 +40,49 @@ int main(int argc, char** argv) {
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
-    tk_recorder::CTkRecorder recorder(scenario);
-    if (!recorder.Start(&error)) {
-        std::cerr << "tk-recorder: " << error << "\n";
-        return 1;
+    // Several recorders in one process need more descriptors than the default.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
-    std::cout << "tk-recorder: serving " << scenario.cameras << " cameras on " << scenario.host << ":" << recorder.Port();
-    if (scenario.audioPort >= 0) std::cout << ", audio link on port " << recorder.AudioPort();
-    std::cout << std::endl;
 
-    std::thread commands([&recorder] {
+    // ports = N: N recorders of the same scenario on consecutive ports.
+    std::vector<std::unique_ptr<tk_recorder::CTkRecorder>> recorders;
+    for (int i = 0; i < scenario.ports; ++i) {
+        tk_recorder::TkScenario one = scenario;
+        if (scenario.port != 0) one.port = scenario.port + i;
+        if (one.audioPort > 0) one.audioPort = scenario.audioPort + i;
+        auto recorder = std::make_unique<tk_recorder::CTkRecorder>(one);
+        if (!recorder->Start(&error)) {
+            std::cerr << "tk-recorder: port " << one.port << ": " << error << "\n";
+            return 1;
+        }
+        std::cout << "tk-recorder: serving " << one.cameras << " cameras on " << one.host << ":" << recorder->Port();
+        if (one.audioPort >= 0) std::cout << ", audio link on port " << recorder->AudioPort();
+        std::cout << std::endl;
+        recorders.push_back(std::move(recorder));
+    }
+
+    std::thread commands([&recorders] {
         std::string line, reply;
         while (std::getline(std::cin, line)) {
             if (line == "quit") break;
-            const bool ok = recorder.RunCommand(line, &reply);
-            if (!reply.empty()) (ok ? std::cout : std::cerr) << "tk-recorder: " << reply << std::endl;
+            for (auto& recorder : recorders) {
+                const bool ok = recorder->RunCommand(line, &reply);
+                if (!reply.empty()) (ok ? std::cout : std::cerr) << "tk-recorder: " << reply << std::endl;
+                if (!ok) break;  // the same complaint from every recorder says nothing more
+            }
             if (!std::cin) break;
         }
-        // End of input keeps the recorder serving; only "quit" ends it.
+        // End of input keeps the recorders serving; only "quit" ends them.
         if (line == "quit") kill(getpid(), SIGTERM);
     });
     commands.detach();
 
     int sig = 0;
     sigwait(&set, &sig);
-    recorder.Stop();
+    for (auto& recorder : recorders) recorder->Stop();
     std::cout << "tk-recorder: stopped" << std::endl;
     return 0;
 }

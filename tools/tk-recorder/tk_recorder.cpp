@@ -4,6 +4,8 @@
 #include "tools/tk-recorder/tk_media_source.h"
 #include "tools/tk-recorder/tk_ptz.h"
 #include "tools/tk-recorder/tk_records.h"
+#include "tools/tk-recorder/tk_search_replies.h"
+#include "tools/tk-recorder/tk_setup_exchange.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -109,6 +111,7 @@ struct CTkRecorder::Connection {
     std::array<uint32_t, kMaxCameras> frameCount{};
     std::array<size_t, kMaxCameras> clipPos{};
     std::array<size_t, kMaxCameras> audioPos{};
+    TkSmartRun smartRun;  // touched by the reader thread only
 };
 
 CTkRecorder::CTkRecorder(TkScenario scenario) : m_scenario(std::move(scenario)) {
@@ -119,6 +122,12 @@ CTkRecorder::CTkRecorder(TkScenario scenario) : m_scenario(std::move(scenario)) 
         m_scenario.accounts.push_back(admin);
     }
     m_cipher.SetProtocolKey();
+    m_search = MakeScenarioSearchContent(m_scenario);
+}
+
+void CTkRecorder::SetSearchContent(std::shared_ptr<ITkSearchContent> content) {
+    std::lock_guard<std::mutex> lock(m_searchLock);
+    m_search = content ? std::move(content) : MakeScenarioSearchContent(m_scenario);
 }
 
 CTkRecorder::~CTkRecorder() { Stop(); }
@@ -528,6 +537,12 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
         c->stateCv.notify_all();
     } else if (m.code == "816") {
         HandleExport(c, m);
+    } else if (IsSearchRequest(m.code)) {
+        HandleSearch(c, m);
+    } else if (m.code == "411") {
+        Send(c, "412", BuildSetupFiles(s));
+    } else if (m.code == "872") {
+        Send(c, "873", BuildIpCamVerifyReply(m.body));
     } else if (m.code == "818") {
         Log("connection " + std::to_string(c->id) + ": export stopped");
     } else if (m.code != "802" && m.code != "240") {
@@ -542,6 +557,18 @@ void CTkRecorder::HandleExport(const std::shared_ptr<Connection>& c, const TkMes
     for (const TkExportChunk& chunk : BuildExportStream(m_scenario.exportStream, request, &endCode))
         Send(c, "817", ExportChunkBody(chunk));
     if (endCode >= 0) Send(c, "819", Word(uint32_t(endCode)));
+}
+
+void CTkRecorder::HandleSearch(const std::shared_ptr<Connection>& c, const TkMessage& m) {
+    std::shared_ptr<ITkSearchContent> content;
+    {
+        std::lock_guard<std::mutex> lock(m_searchLock);
+        content = m_search;
+    }
+    std::vector<TkReply> replies;
+    std::string why;
+    if (!AnswerSearchRequest(m_scenario, *content, m, &c->smartRun, &replies, &why)) return Close(c, why);
+    for (const TkReply& r : replies) Send(c, r.code, r.body);
 }
 
 void CTkRecorder::SendLiveFrame(const std::shared_ptr<Connection>& c, int camera) {
@@ -680,6 +707,32 @@ std::vector<TkPtzCommand> CTkRecorder::ReceivedPtz() const {
     return out;
 }
 
+int CTkRecorder::SendQuery() { return SendNotice("241", {}); }
+int CTkRecorder::SendQuietKeepAlive() { return SendNotice("804", {}); }
+
+int CTkRecorder::SendEventStates(const std::vector<uint8_t>& states) {
+    std::vector<uint8_t> body(kMaxCameras, 0);
+    std::copy_n(states.begin(), std::min(states.size(), body.size()), body.begin());
+    return SendNotice("442", body);
+}
+
+int CTkRecorder::SendRecordSettings() {
+    std::vector<uint8_t> body;
+    for (int i = 0; i < kMaxCameras; ++i) {
+        const TkCamera& cam = m_scenario.camera[size_t(i)];
+        const uint16_t w = i < m_scenario.cameras ? uint16_t(cam.width) : 0;
+        const uint16_t h = i < m_scenario.cameras ? uint16_t(cam.height) : 0;
+        const uint8_t entry[6] = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
+                                  uint8_t(i < m_scenario.cameras ? m_scenario.fps : 0), 2};
+        body.insert(body.end(), entry, entry + 6);
+    }
+    return SendNotice("820", body);
+}
+
+int CTkRecorder::SendCallUp(uint8_t state, uint8_t region, uint8_t area, uint8_t address) {
+    return SendNotice("845", {0, 0, 0, 0, state, region, area, address});
+}
+
 bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
     std::istringstream in(line);
     std::string verb, arg;
@@ -716,7 +769,19 @@ bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
         }
         reached = SendPtzNotice(status, speed);
     }
-    else if (verb == "send" && !args.empty() && IsCommandCode(args[0])) {
+    else if (verb == "query") reached = SendQuery();
+    else if (verb == "keep-alive-quiet") reached = SendQuietKeepAlive();
+    else if (verb == "event-states") {
+        std::vector<uint8_t> states;
+        for (size_t i = 0; i < args.size() && number(i, &v); ++i) states.push_back(static_cast<uint8_t>(v));
+        reached = SendEventStates(states);
+    } else if (verb == "record-settings") reached = SendRecordSettings();
+    else if (verb == "call-up" && args.size() == 4) {
+        uint32_t w[4] = {};
+        bool ok = true;
+        for (size_t i = 0; i < 4; ++i) ok = ok && number(i, &w[i]);
+        if (ok) reached = SendCallUp(uint8_t(w[0]), uint8_t(w[1]), uint8_t(w[2]), uint8_t(w[3]));
+    } else if (verb == "send" && !args.empty() && IsCommandCode(args[0])) {
         std::vector<uint8_t> body;
         for (size_t i = 1; i < args.size(); ++i) {
             if (!number(i, &v)) {
@@ -732,7 +797,8 @@ bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
         if (reply)
             *reply = "unknown command '" + line +
                      "' (motion BITS, video-loss BITS, sensor INPUT, disk-damaged VALUE, disk-changed, "
-                     "no-video CAMERA, video-presence MASK, ptz-notice STATUS SPEED, send CODE [WORD...])";
+                     "no-video CAMERA, video-presence MASK, query, keep-alive-quiet, ptz-notice STATUS SPEED, "
+                     "event-states B..., record-settings, call-up STATE REGION AREA ADDRESS, send CODE [WORD...])";
         return false;
     }
     if (reply) *reply = "sent to " + std::to_string(reached) + " connection(s)";

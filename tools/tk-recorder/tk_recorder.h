@@ -6,6 +6,7 @@
 #include "common/blowfish/blowfish_cipher.h"
 #include "tools/tk-recorder/tk_message.h"
 #include "tools/tk-recorder/tk_scenario.h"
+#include "tools/tk-recorder/tk_search_content.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -41,6 +42,10 @@ public:
     bool Start(std::string* error);
     void Stop();
 
+    // The source the search answers report from (default: the scenario's
+    // own); may be set at any time.
+    void SetSearchContent(std::shared_ptr<ITkSearchContent> content);
+
     int Port() const { return m_port; }
     int AudioPort() const { return m_audioPort; }
     const TkScenario& Scenario() const { return m_scenario; }
@@ -72,6 +77,11 @@ public:
 
     // The PTZ codes received so far, decoded, in order (others left out).
     std::vector<struct TkPtzCommand> ReceivedPtz() const;
+    int SendQuery();                         // "241", answered with "240"
+    int SendQuietKeepAlive();                // "804"
+    int SendEventStates(const std::vector<uint8_t>& states);  // "442", 24 bytes
+    int SendRecordSettings();                // "820" from the scenario's cameras
+    int SendCallUp(uint8_t state, uint8_t region, uint8_t area, uint8_t address);  // "845"
 
     // One command line of the program ("motion 0x3", "send 241", ...); false
     // with a reason for a line it does not know.
@@ -90,6 +100,7 @@ private:
     void HandleLogin(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleAudioLink(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    void HandleSearch(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& body);
     bool Write(const std::shared_ptr<Connection>& c, const uint8_t* data, size_t n, size_t piece);
     void Close(const std::shared_ptr<Connection>& c, const std::string& why);
@@ -120,6 +131,8 @@ private:
     mutable std::condition_variable m_recordCv;
     std::vector<TkReceived> m_received;
     mutable std::mutex m_logLock;
+    std::mutex m_searchLock;
+    std::shared_ptr<ITkSearchContent> m_search;
 };
 
 }  // namespace tk_recorder

@@ -318,7 +318,7 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
     if (key == "unknown-user-code") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.unknownUserCode, error);
     if (key == "wrong-password-code") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.wrongPasswordCode, error);
     if (key == "busy-code") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.busyCode, error);
-    if (key == "max-users") return SetInt(key, value, 1, 64, &s.maxUsers, error);
+    if (key == "max-users") return SetInt(key, value, 1, 300, &s.maxUsers, error);
     if (key == "ignore") return ApplyCodeList(value, &s.ignore, error, key);
     if (key == "encipher") return ApplyCodeList(value, &s.enciphered, error, key);
     if (key == "fps") return SetInt(key, value, 1, 60, &s.fps, error);
@@ -384,7 +384,24 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         s.unknownCode = value;
         return true;
     }
-    if (key == "max-connections") return SetInt(key, value, 1, 256, &s.maxConnections, error);
+    if (key == "max-connections") return SetInt(key, value, 1, 300, &s.maxConnections, error);
+    if (key == "ports") return SetInt(key, value, 1, 300, &s.ports, error);
+    if (key == "search-records") return SetInt(key, value, 0, 1000, &s.searchRecords, error);
+    if (key == "setup-version") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.setupVersion, error);
+    if (key == "setup-files") {
+        s.setupFiles.clear();
+        std::string item;
+        for (char ch : value + " ") {
+            if (ch == ' ' || ch == ',') {
+                if (item.size() > 31) return Fail(error, "setup-files: names of at most 31 bytes");
+                if (!item.empty()) s.setupFiles.push_back(item);
+                item.clear();
+            } else {
+                item.push_back(ch);
+            }
+        }
+        return true;
+    }
     if (key == "quiet") return SetBool(key, value, &s.quiet, error);
     if (key == "export-model") {
         if (value.empty() || value.size() > 8) return Fail(error, "export-model: 1 to 8 characters");

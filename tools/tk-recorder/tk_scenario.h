@@ -100,6 +100,10 @@ struct TkScenario {
     int maxConnections = 32;
     bool quiet = false;              // no log lines on standard error
     TkExport exportStream;           // what "816" is answered with
+    int ports = 1;                   // recorders on consecutive ports in one process (the program)
+    int searchRecords = 0;           // records of each search answer of the scenario's own content
+    std::vector<std::string> setupFiles{"setup.cfg", "ptz.protocol", "../escape.cfg", "extsetupinfo.dat"};  // "412"
+    uint32_t setupVersion = 3;       // version word of the "412" setup.cfg
 
     TkScenario();
     // Little-endian record words, as the client derives it from "422".

@@ -9,6 +9,7 @@
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/iocp_worker.h"
 #include "orvik/core/net/qd_family_client.h"
+#include "orvik/core/net/tk_reply_handlers.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
 #include "platform/win/clock.h"
@@ -61,6 +62,9 @@ CServerControl::CServerControl(CSiteInfo& store, CFrameFlags& frameFlags, std::u
     m_pTk->SetFrameFlags(&frameFlags);
     m_pTk->SetViewHost(hosts.view);
     m_pTk->SetSearchTabsHost(hosts.tabs);
+    m_pReplyContext.reset(new TkReplyContext{store, *m_pTk, frameFlags, *this, hosts.view, hosts.tree, hosts.display,
+                                             hosts.tabs, hosts.playback});
+    RegisterTkReplyHandlers(m_pTk->GetReplyTable(), *m_pReplyContext);
 }
 
 CServerControl::~CServerControl() {
@@ -592,9 +596,9 @@ int CServerControl::MakeAviFileNames(int site, EXPORT_JOB& job) {
 
 // ---- notifications ----
 
-void CServerControl::PostViewMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+win::BOOL CServerControl::PostViewMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
     const win::HWND view = m_frameFlags.m_hView.load();
-    if (view) win::PostMessage(view, message, wParam, lParam);
+    return view ? win::PostMessage(view, message, wParam, lParam) : FALSE;
 }
 
 void CServerControl::PostSiteEvent(int site, uint32_t code) { PostViewMessage(WM_SERVER_EVENT, code, site); }

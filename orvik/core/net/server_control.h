@@ -19,6 +19,7 @@
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/export_job.h"
 #include "orvik/core/net/server_control_tk.h"
+#include "orvik/core/net/tk_reply_context.h"
 #include "orvik/core/site_records.h"
 
 namespace orvik {
@@ -58,7 +59,7 @@ struct ServerControlHosts {
     IPlaybackPort* playback = nullptr;
 };
 
-class CServerControl : public IConnectionFacade {
+class CServerControl : public IConnectionFacade, public ITkReplyFacade {
 public:
     static constexpr win::DWORD kStopLiveSettleMs = 500;
     static constexpr win::DWORD kStopLiveQuietMs = 3000;
@@ -80,12 +81,12 @@ public:
     void StartNetwork();
 
     // ---- capability tables by model index (0 for a site outside 0..299) ----
-    int GetQuorraKind(int site, int id) const;
+    int GetQuorraKind(int site, int id) const override;
     int GetPtzPanelKind(int site) const;
     int IsModelAboveFirstGroup(int site) const;
-    int GetLogKind(int site) const;
+    int GetLogKind(int site) const override;
     int GetChannelKind(int site) const;
-    int GetSmartSearchKind(int site) const;
+    int GetSmartSearchKind(int site) const override;
     // 0 unless the site's connect state is 3.
     int HasUserRight(int site, int item, int camera) const;
 
@@ -93,11 +94,11 @@ public:
     int Login(std::string_view user, std::string_view password, int site, int connectTimeoutSeconds) override;
     int GetPtzRepeatInterval(int site, int camera);
     int SendPtzCommand(int site, int code, uint32_t value, int32_t value2);
-    int RequestLiveVideo(int site);
+    int RequestLiveVideo(int site) override;
     int RequestLiveVideoMask(int site, uint32_t mask);
     void RequestLiveVideoAll();
     int CancelExport(int site);
-    int RequestSiteInfo(int site);
+    int RequestSiteInfo(int site) override;
     int SearchByTime(int site, const win::SYSTEMTIME& date);
     int RequestRecordTable(int site, const win::SYSTEMTIME& date);
     int RequestSetupData(int site);
@@ -106,7 +107,7 @@ public:
     void SetPlaybackSpeed(int speed);
     int GetDuplicateCount(int site, int a, int b);
     void SelectDuplicate(int site, int index);
-    int RequestServerTime(int site);
+    int RequestServerTime(int site) override;
     void SetWorkerState(int site, uint32_t bits, int on);
     // The QD worker's state word; *exportFlag = the export-running flag.
     uint32_t GetWorkerState(int site, uint32_t* exportFlag);
@@ -123,7 +124,7 @@ public:
     int SeekPlayback(int site, uint32_t time, int force);
     int SendSoftwareUpdate(int site, const char16_t* file);
     void SetUpdateFilePath(const char16_t* path);
-    int SendSiteCommand(int site, int code);
+    int SendSiteCommand(int site, int code) override;
     int SendAtmPos851(int site, uint16_t a, uint32_t b, const uint8_t query[TK_ATMPOS_QUERY_SIZE],
                       const uint8_t extra[TK_ATMPOS_EXTRA_SIZE]);
     int SendIpCamVerify(int site, const uint8_t* block, int length);
@@ -146,9 +147,9 @@ public:
     int MakeAviFileNames(int site, EXPORT_JOB& job);
 
     // ---- notifications to the central view ----
-    void PostSiteEvent(int site, uint32_t code);
+    void PostSiteEvent(int site, uint32_t code) override;
     void PostDisconnectSite(int site, int reason);
-    void PostViewMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+    win::BOOL PostViewMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
     void PostLogSearchEvent(int site, int start);
 
     // ---- disconnecting ----
@@ -174,6 +175,8 @@ private:
     ServerControlTexts m_texts;
     std::unique_ptr<CServerControlTK> m_pTk;
     std::unique_ptr<IQdFamilyClient> m_pQd;
+    // What the TK client's reply handlers reach; it outlives the client.
+    std::unique_ptr<TkReplyContext> m_pReplyContext;
     std::atomic<CConnectionQueue*> m_pQueue{nullptr};
     std::mutex m_disconnectLock;
     std::atomic<uint32_t> m_bExportRunning{0};

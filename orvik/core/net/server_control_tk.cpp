@@ -497,10 +497,18 @@ int CServerControlTK::SendIpCamVerify(win::UINT connection, const uint8_t* block
     const uint64_t rows = win::LoadLE32(block + 4);
     const uint64_t rowSize = win::LoadLE32(block + 8);
     if (12 + rows * rowSize > static_cast<uint64_t>(length)) return 0;
-    std::memset(m_IpCamReply, 0, sizeof m_IpCamReply);
+    std::memset(m_IpCamReply[m_nIpCamNext.load() % kIpCamReplyBlocks], 0, TK_IPCAM_REPLY_SIZE);
     // The length word is the block's length + 3, so its last byte stays
     // behind: the recorders read the request so.
     return Send(connection, TK_IPCAM_VERIFY, block, length - 1, false);
+}
+
+uint8_t* CServerControlTK::NextIpCamReplyBlock() {
+    return m_IpCamReply[m_nIpCamNext.fetch_add(1) % kIpCamReplyBlocks];
+}
+
+uint8_t* CServerControlTK::GetIpCamReply() {
+    return m_IpCamReply[(m_nIpCamNext.load() - 1) % kIpCamReplyBlocks];
 }
 
 void CServerControlTK::DisconnectLostLink(win::UINT connection) {

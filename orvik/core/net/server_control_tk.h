@@ -216,8 +216,17 @@ public:
     bool IsPlaybackWaiting() const { return m_bPlaybackWaiting.load(); }
     // "821": the recorder still seeks; the wait goes on 5 s longer.
     void ExtendPlaybackWait();
-    // The IP-camera verification reply ("873" fills it; "872" clears it).
-    uint8_t* GetIpCamReply() { return m_IpCamReply; }
+    // The IP-camera verification reply blocks: "873" fills the next of
+    // four in turn, so that none is rewritten while the post that carries
+    // it may still wait; "872" clears the one the next reply fills.
+    static constexpr uint32_t kIpCamReplyBlocks = 4;
+    uint8_t* NextIpCamReplyBlock();
+    // The block the last "873" filled.
+    uint8_t* GetIpCamReply();
+    // The software-update worker's reading of the recorder's last answer:
+    // 0 none yet, 1 chunk acknowledged, 2 failed, 3 finished.
+    int GetUpdateReplyStatus() const { return m_nUpdateReplyStatus.load(); }
+    void SetUpdateReplyStatus(int status) { m_nUpdateReplyStatus.store(status); }
     CConnectionQueue* GetConnectionQueue() const { return m_pQueue.load(); }
     IViewHost* GetViewHost() const { return m_pViewHost.load(); }
     CFrameFlags* GetFrameFlags() const { return m_pFrameFlags.load(); }
@@ -269,7 +278,9 @@ private:
     int m_nSmartBuffer = 0;
     bool m_bSmartKeySeen = false;
 
-    uint8_t m_IpCamReply[TK_IPCAM_REPLY_SIZE] = {};
+    uint8_t m_IpCamReply[kIpCamReplyBlocks][TK_IPCAM_REPLY_SIZE] = {};
+    std::atomic<uint32_t> m_nIpCamNext{0};
+    std::atomic<int> m_nUpdateReplyStatus{0};
 };
 
 }  // namespace orvik

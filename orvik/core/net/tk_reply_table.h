@@ -38,6 +38,11 @@ public:
         m_handlers[static_cast<size_t>(code)] = std::move(handler);
         return true;
     }
+    // The code's handler (empty when it has none or the code is outside 0..999).
+    TkReplyHandler Get(int code) const {
+        if (code < 0 || code >= kCodes) return {};
+        return m_handlers[static_cast<size_t>(code)];
+    }
     // Runs the code's handler; false when the code has none.
     bool Dispatch(const TK_REPLY& reply) const {
         if (reply.code < 0 || reply.code >= kCodes) return false;

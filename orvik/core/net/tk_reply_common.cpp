@@ -1,0 +1,42 @@
+#include "orvik/core/net/tk_reply_common.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "orvik/core/net/client_host.h"
+#include "orvik/core/net/server_control_tk.h"
+#include "orvik/core/site_info.h"
+
+namespace orvik {
+
+bool IsSiteLittleEndian(CSiteInfo& store, int site) {
+    std::lock_guard<std::recursive_mutex> g(store.GetTableLock());
+    const SITE_INFO* info = store.GetSiteInfo(site);
+    return info && info->byStatus[0] == 1;
+}
+
+bool ChainGoesOn(TkReplyContext& context, int site) {
+    return context.store.GetReadyFlag(site) == 0 && !context.tk.IsStopping();
+}
+
+void RefreshStatusCopy(TkReplyContext& context, int site) {
+    if (!context.view || context.store.GetCurrentSite() != site) return;
+    uint8_t block[sizeof SITE_INFO::LoginUserID];
+    int level = 0;
+    {
+        std::lock_guard<std::recursive_mutex> g(context.store.GetTableLock());
+        const SITE_INFO* info = context.store.GetSiteInfo(site);
+        if (!info) return;
+        std::memcpy(block, info->LoginUserID, sizeof block);
+        level = info->nUserLevel;
+    }
+    context.view->UpdateStatusPage(level, block);
+}
+
+void RedrawDisplay(TkReplyContext& context, bool changed) {
+    if (!context.display) return;
+    if (context.display->IsGdiDrawing() && !changed) return;
+    context.display->Redraw();
+}
+
+}  // namespace orvik

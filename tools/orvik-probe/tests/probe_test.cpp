@@ -1,0 +1,68 @@
+// The probe against four simulated recorders: every site reaches ready and
+// the chain, the notices and the posts are printed.
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "orvik/core/tests/store_test_env.h"
+#include "tools/orvik-probe/probe.h"
+#include "tools/tk-recorder/tk_recorder.h"
+
+namespace {
+
+TEST(OrvikProbe, FourRecordersBecomeReadyAndTheirNoticesArePrinted) {
+    storetest::UseTestSettings();
+    std::vector<std::unique_ptr<tk_recorder::CTkRecorder>> recorders;
+    probe::ProbeOptions options;
+    for (int i = 0; i < 4; ++i) {
+        tk_recorder::TkScenario s;
+        s.port = 0;
+        s.quiet = true;
+        s.cameras = 4;
+        recorders.push_back(std::make_unique<tk_recorder::CTkRecorder>(s));
+        std::string error;
+        ASSERT_TRUE(recorders.back()->Start(&error)) << error;
+        options.sites.push_back({"127.0.0.1", std::to_string(recorders.back()->Port())});
+    }
+    options.watchSeconds = 1;
+    std::mutex lock;
+    std::vector<std::string> lines;
+    probe::CProbePrinter printer([&](const std::string& line) {
+        std::lock_guard<std::mutex> g(lock);
+        lines.push_back(line);
+    });
+    probe::CProbe client(options, printer);
+    client.Start();
+    client.ConnectSites();
+    ASSERT_TRUE(client.WaitReady());
+    for (auto& r : recorders) r->SendDiskChanged();
+    client.Watch(1);
+    std::lock_guard<std::mutex> g(lock);
+    auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(has("site " + std::to_string(i) + " ready")) << i;
+    EXPECT_TRUE(has("all 4 sites ready"));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find(": 432 (") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("posted WM_HDD_CONFIG_CHANGED", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("SetSiteItemImage") != std::string::npos; }));
+}
+
+TEST(OrvikProbe, CommandLine) {
+    probe::ProbeOptions o;
+    std::string error;
+    EXPECT_TRUE(probe::ParseProbeArgs({"--site", "127.0.0.1:9001", "--site", "localhost:9002", "--user", "u", "--password",
+                                       "p", "--watch", "0"},
+                                      &o, &error));
+    EXPECT_EQ(o.sites.size(), 2u);
+    EXPECT_EQ(o.sites[1].port, "9002");
+    EXPECT_EQ(o.user, "u");
+    EXPECT_EQ(o.watchSeconds, 0);
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {}, {"--site"}, {"--site", "nohost"}, {"--site", ":9001"}, {"--watch", "x", "--site", "a:1"}, {"--what", "1"}}) {
+        probe::ProbeOptions o2;
+        EXPECT_FALSE(probe::ParseProbeArgs(bad, &o2, &error));
+    }
+}
+
+}  // namespace

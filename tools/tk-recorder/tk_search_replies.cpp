@@ -1,0 +1,220 @@
+#include "tools/tk-recorder/tk_search_replies.h"
+
+#include <cstring>
+#include <ctime>
+#include <set>
+
+#include "platform/win/byte_order.h"
+#include "tools/tk-recorder/tk_media_source.h"
+#include "tools/tk-recorder/tk_records.h"
+
+namespace tk_recorder {
+
+namespace {
+
+constexpr size_t kTimeSize = 16;
+constexpr size_t kLogRecordSize = 12;
+constexpr size_t kLogRecordExSize = 60;
+constexpr size_t kAtmPosRecordSize = 144;
+constexpr uint32_t kEndOfData = 9;
+constexpr int kSmartWidth = 176;
+constexpr int kSmartHeight = 144;
+
+// Record words in the recorder's order.
+class RecordWriter {
+public:
+    explicit RecordWriter(bool little) : m_little(little) {}
+    void Word(uint32_t v) {
+        uint8_t b[4];
+        m_little ? win::StoreLE32(b, v) : win::StoreBE32(b, v);
+        m_out.insert(m_out.end(), b, b + 4);
+    }
+    void BigWord(uint32_t v) {
+        uint8_t b[4];
+        win::StoreBE32(b, v);
+        m_out.insert(m_out.end(), b, b + 4);
+    }
+    void LittleWord(uint32_t v) {
+        uint8_t b[4];
+        win::StoreLE32(b, v);
+        m_out.insert(m_out.end(), b, b + 4);
+    }
+    void Text(const std::string& s, size_t field) {
+        std::vector<uint8_t> f(field, 0);
+        std::memcpy(f.data(), s.data(), std::min(s.size(), field - 1));
+        m_out.insert(m_out.end(), f.begin(), f.end());
+    }
+    std::vector<uint8_t> Take() { return std::move(m_out); }
+
+private:
+    bool m_little;
+    std::vector<uint8_t> m_out;
+};
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    return static_cast<int64_t>(timegm(&tm));
+}
+
+bool ValidDate(int year, int month, int day, int hour, int minute, int second) {
+    return year >= 1970 && year <= 2100 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour < 24 &&
+           minute < 60 && second < 60;
+}
+
+std::vector<uint8_t> SmartPicture(const TkScenario& s, int64_t time) {
+    MediaFrameFields f;
+    f.time = static_cast<uint32_t>(time);
+    f.codec = 6;
+    f.kind = 1;  // recorded
+    f.stamp = {0, static_cast<uint32_t>(time)};
+    std::shared_ptr<const VideoClip> clip = VideoClipFor(6, kSmartWidth, kSmartHeight, 1);
+    std::vector<uint8_t> payload = clip && !clip->payloads.empty() ? clip->payloads[0] : std::vector<uint8_t>{};
+    f.info = {static_cast<uint32_t>(payload.size()), kSmartWidth, kSmartHeight, 0};
+    return BuildMediaFrame(f, payload, VideoWordsBigEndian(s, 6));
+}
+
+}  // namespace
+
+bool ReadTkTime(const uint8_t* p, int64_t* out) {
+    const int year = win::LoadLE16(p), month = win::LoadLE16(p + 2), day = win::LoadLE16(p + 4);
+    const int hour = win::LoadLE16(p + 6), minute = win::LoadLE16(p + 8), second = win::LoadLE16(p + 10);
+    if (!ValidDate(year, month, day, hour, minute, second)) return false;
+    *out = Utc(year, month, day, hour, minute, second);
+    return true;
+}
+
+bool ReadSystemTime(const uint8_t* p, int* year, int* month, int* day, int64_t* out) {
+    *year = win::LoadLE16(p);
+    *month = win::LoadLE16(p + 2);
+    *day = win::LoadLE16(p + 6);
+    const int hour = win::LoadLE16(p + 8), minute = win::LoadLE16(p + 10), second = win::LoadLE16(p + 12);
+    if (!ValidDate(*year, *month, *day, hour, minute, second)) return false;
+    *out = Utc(*year, *month, *day, hour, minute, second);
+    return true;
+}
+
+bool IsSearchRequest(const std::string& code) {
+    static const std::set<std::string> kCodes = {"321", "742", "327", "721", "751", "773", "785", "351",
+                                                 "356", "353", "354", "851", "852", "853"};
+    return kCodes.count(code) != 0;
+}
+
+bool AnswerSearchRequest(const TkScenario& s, ITkSearchContent& content, const TkMessage& m, TkSmartRun* run,
+                         std::vector<TkReply>* replies, std::string* error) {
+    const std::vector<uint8_t>& b = m.body;
+    const bool little = s.LittleEndian();
+    RecordWriter w(little);
+    auto need = [&](size_t n) { return b.size() >= n ? true : Fail(error, m.code + " shorter than " + std::to_string(n)); };
+    int year = 0, month = 0, day = 0;
+    int64_t t = 0, t2 = 0;
+
+    if (m.code == "321" || m.code == "742" || m.code == "327") {
+        if (!need(kTimeSize)) return false;
+        if (!ReadSystemTime(b.data(), &year, &month, &day, &t)) return Fail(error, m.code + " with a date that is none");
+        if (m.code == "327") {
+            std::vector<uint8_t> table = content.DayTable(year, month, day);
+            if (table.empty()) replies->push_back({"932", {}});
+            else replies->push_back({"328", std::move(table)});
+        } else {
+            std::vector<uint8_t> days = m.code == "321" ? content.RecordedDays(year, month) : content.LogDays(year, month);
+            days.resize(31, 0);
+            replies->push_back({m.code == "321" ? "322" : "743", std::move(days)});
+        }
+    } else if (m.code == "721") {
+        if (!need(kTimeSize + 8)) return false;
+        if (!ReadTkTime(b.data(), &t)) return Fail(error, "721 with a time that is none");
+        const auto events = content.Events(t);
+        w.LittleWord(static_cast<uint32_t>(events.size()));
+        for (const TkEventEntry& e : events) {
+            w.Word(e.time);
+            w.Word(e.reserved);
+            w.Word(e.channel);
+            w.Word(e.type);
+        }
+        replies->push_back({"722", w.Take()});
+    } else if (m.code == "751") {
+        if (!need(kTimeSize + 8)) return false;
+        if (!ReadSystemTime(b.data(), &year, &month, &day, &t)) return Fail(error, "751 with a time that is none");
+        const bool extended = s.model == 3 || s.model == 4 || s.model == 5 || s.model == 6 || s.model == 7 || s.model == 9;
+        const auto logs = content.Logs(t);
+        w.LittleWord(static_cast<uint32_t>(logs.size()));
+        for (const TkLogEntry& e : logs) {
+            w.BigWord(e.code);  // the code is always big-endian
+            w.Word(e.time);
+            w.Word(0);
+            if (extended) w.Text(e.detail, kLogRecordExSize - kLogRecordSize);
+        }
+        replies->push_back({"752", w.Take()});
+    } else if (m.code == "773" || m.code == "785") {
+        if (!need(m.code == "773" ? 12 + kTimeSize : 12 + 2 * kTimeSize)) return false;
+        if (m.code == "773") {
+            const auto marks = content.Bookmarks();
+            w.LittleWord(static_cast<uint32_t>(marks.size()));
+            for (const TkBookmarkEntry& e : marks) {
+                w.Word(e.time);
+                w.Word(e.cameraMask);
+            }
+            replies->push_back({"772", w.Take()});
+        } else {
+            const auto ranges = content.ProtectedRanges();
+            w.LittleWord(static_cast<uint32_t>(ranges.size()));
+            for (const TkProtectEntry& e : ranges)
+                for (uint32_t v : {e.start, e.reserved1, e.end, e.reserved2, e.value}) w.Word(v);
+            replies->push_back({"782", w.Take()});
+        }
+    } else if (m.code == "351" || m.code == "356") {
+        if (!need(2 * kTimeSize + 8 + 99)) return false;
+        if (!ReadTkTime(b.data(), &t) || !ReadTkTime(b.data() + kTimeSize, &t2))
+            return Fail(error, m.code + " with a time that is none");
+        const auto hits = content.SmartHits(t, t2);
+        w.LittleWord(static_cast<uint32_t>(hits.size()));
+        for (uint32_t h : hits) w.Word(h);
+        replies->push_back({"352", w.Take()});
+    } else if (m.code == "353" || m.code == "354") {
+        if (!need(kTimeSize + 8)) return false;
+        if (!ReadTkTime(b.data(), &t)) return Fail(error, m.code + " with a time that is none");
+        if (m.code == "353") *run = {t, s.searchRecords};
+        if (run->left <= 0) {
+            replies->push_back({"933", Word(kEndOfData)});
+        } else {
+            replies->push_back({"355", SmartPicture(s, run->next)});
+            run->next += 1;
+            --run->left;
+        }
+    } else if (m.code == "851" || m.code == "852" || m.code == "853") {
+        int64_t start = 0, end = 0x7FFFFFFF;
+        if (m.code == "851") {
+            if (!need(6 + 176 + 52 + 2 * kTimeSize)) return false;
+            if (!ReadTkTime(b.data() + 6 + 176 + 52, &start) || !ReadTkTime(b.data() + 6 + 176 + 52 + kTimeSize, &end))
+                return Fail(error, "851 with a time that is none");
+        } else if (!need(4)) {
+            return false;
+        }
+        const auto records = content.AtmPos(start, end);
+        w.LittleWord(static_cast<uint32_t>(records.size()));
+        for (const TkAtmPosEntry& e : records) {
+            w.Word(e.time);
+            w.Word(e.microseconds);
+            w.Word(e.channel);
+            w.LittleWord(0);
+            w.Text(e.text, kAtmPosRecordSize - 16);
+        }
+        replies->push_back({"854", w.Take()});
+    } else {
+        return Fail(error, m.code + " is no search request");
+    }
+    return true;
+}
+
+}  // namespace tk_recorder
