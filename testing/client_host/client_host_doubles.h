@@ -35,6 +35,7 @@ public:
     void DropExportJobs(int site) override;
     void RefreshStatusBar() override;
     void StopPanePlayback(int site) override;
+    void DrawFrameText(int x, int y, const std::u16string& text) override;
 
     // Answers of MessageBox in order; IDOK once they run out.
     void QueueAnswer(int answer);

@@ -27,6 +27,7 @@
 #include "common/blowfish/blowfish_cipher.h"
 #include "libs/tamsin/tamsin.h"
 #include "orvik/core/frame_flags.h"
+#include "orvik/core/net/received_frame_counter.h"
 #include "orvik/core/net/tk_protocol.h"
 #include "orvik/core/net/tk_reply_table.h"
 #include "platform/win/worker_thread.h"
@@ -221,6 +222,8 @@ public:
     CConnectionQueue* GetConnectionQueue() const { return m_pQueue.load(); }
     IViewHost* GetViewHost() const { return m_pViewHost.load(); }
     CFrameFlags* GetFrameFlags() const { return m_pFrameFlags.load(); }
+    // A received picture for the diagnostic frame rate.
+    void CountReceivedFrame() { m_frameCounter.Count(GetFrameFlags(), GetViewHost()); }
 
 private:
     // Builds and sends one request; 1 when sent.
@@ -270,6 +273,7 @@ private:
     bool m_bSmartKeySeen = false;
 
     uint8_t m_IpCamReply[TK_IPCAM_REPLY_SIZE] = {};
+    CReceivedFrameCounter m_frameCounter;
 };
 
 }  // namespace orvik
