@@ -49,7 +49,6 @@ public:
     std::atomic<int> m_nRenderMode{RENDER_GDI};  // RENDER_OVERLAY or RENDER_GDI
     std::atomic<int> m_bSuspendDisplay{0};       // pictures are stored but not presented
     std::atomic<int> m_nSetupPreviewChannel{-1}; // camera the remote-setup page previews, -1 none
-    std::atomic<win::HWND> m_hSetupFrame{0};     // setup frame window that announced itself
     std::atomic<int> m_bHollinKeySeen{0};        // the e-map stream may be decoded
     std::atomic<int> m_bHollinPreview{0};        // the e-map shows one camera live
     std::atomic<int> m_nHollinSite{-1};

@@ -1,74 +1,101 @@
 #include "testing/client_host/playback_port_double.h"
 
+#include <string>
+
 namespace clienthost {
 
 namespace {
-std::string Words(std::initializer_list<long long> values) {
-    std::string out;
-    for (long long v : values) {
-        if (!out.empty()) out += ' ';
-        out += std::to_string(v);
-    }
-    return out;
-}
+
+std::string StampText(const orvik::tagFrameStamp& s) { return std::to_string(s.word0) + " " + std::to_string(s.word1); }
+
 }  // namespace
+
+void CRecordingPlaybackPort::SetAudioSync(int on) {
+    m_audioSync.store(on ? 1 : 0);
+    Record("SetAudioSync", std::to_string(on));
+}
+
+void CRecordingPlaybackPort::ResetTiming(int jump) { Record("ResetTiming", std::to_string(jump)); }
+
+void CRecordingPlaybackPort::OnEmptyFrameStamp(const orvik::tagFrameStamp& stamp, int fiftyHz, int framePresent,
+                                               int streamKey, int jump) {
+    Record("OnEmptyFrameStamp", StampText(stamp) + " " + std::to_string(fiftyHz) + " " +
+                                    std::to_string(framePresent) + " " + std::to_string(streamKey) + " " +
+                                    std::to_string(jump));
+}
+
+win::BOOL CRecordingPlaybackPort::OnFrameStamp(int channel, const orvik::tagFrameStamp& stamp, int fiftyHz,
+                                               int framePresent, int streamKey, int jump) {
+    return Record("OnFrameStamp", std::to_string(channel) + " " + StampText(stamp) + " " + std::to_string(fiftyHz) +
+                                      " " + std::to_string(framePresent) + " " + std::to_string(streamKey) + " " +
+                                      std::to_string(jump));
+}
+
+orvik::tagFrameStamp CRecordingPlaybackPort::GetCurrentStamp() const {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    return m_stamp;
+}
+
+win::BOOL CRecordingPlaybackPort::IsPlayoutBacklogged(const orvik::tagFrameStamp&) const {
+    return m_backlogged.load();
+}
+
+void CRecordingPlaybackPort::SendPlayRequest(int level) { Record("SendPlayRequest", std::to_string(level)); }
+
+void CRecordingPlaybackPort::Stop(int keepTile) { Record("Stop", std::to_string(keepTile)); }
+
+void CRecordingPlaybackPort::DecreasePendingRequests() {
+    m_pending.fetch_sub(1);
+    Record("DecreasePendingRequests");
+}
+
+void CRecordingPlaybackPort::ClearPendingRequests() {
+    int count = m_pending.load();
+    while (count > 0 && !m_pending.compare_exchange_weak(count, 0)) {
+    }
+    Record("ClearPendingRequests");
+}
+
+void CRecordingPlaybackPort::SetCurrentStamp(const orvik::tagFrameStamp& stamp) {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    m_stamp = stamp;
+}
 
 void CRecordingPlaybackPort::PushVideo(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
                                        const orvik::tagFrameStamp&, uint32_t codecClass, uint32_t streamFlag,
                                        const uint8_t*) {
-    Record("PushVideo", Words({site, head.codec, head.kind, info.words[1], info.words[2], codecClass, streamFlag}));
+    Record("PushVideo", std::to_string(site) + " " + std::to_string(head.codec) + " " + std::to_string(head.kind) +
+                            " " + std::to_string(info.words[1]) + " " + std::to_string(info.words[2]) + " " +
+                            std::to_string(codecClass) + " " + std::to_string(streamFlag));
 }
 
 int CRecordingPlaybackPort::PushAudio(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo&,
                                       const orvik::tagFrameStamp& stamp, uint32_t size, const uint8_t*, int split) {
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        std::lock_guard<std::mutex> g(m_stampLock);
         m_lastAudio = stamp;
     }
-    return Record("PushAudio", Words({site, head.codec, size, split}));
-}
-
-orvik::tagFrameStamp CRecordingPlaybackPort::LastAudioStamp() {
-    std::lock_guard<std::mutex> g(m_lock);
-    return m_lastAudio;
+    return Record("PushAudio", std::to_string(site) + " " + std::to_string(head.codec) + " " + std::to_string(size) +
+                                   " " + std::to_string(split));
 }
 
 void CRecordingPlaybackPort::StartPlayout() { Record("StartPlayout"); }
 
-orvik::tagFrameStamp CRecordingPlaybackPort::GetVideoBackStamp() {
-    Record("GetVideoBackStamp");
-    std::lock_guard<std::mutex> g(m_lock);
-    return videoBackStamp;
+orvik::tagFrameStamp CRecordingPlaybackPort::GetVideoBackStamp() const {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    return m_videoBack;
 }
 
-int CRecordingPlaybackPort::TileForSiteFrame(const orvik::tagFrameHeader& head, int site) {
-    Record("TileForSiteFrame", Words({site, head.camera}));
-    return tile.load();
+int CRecordingPlaybackPort::TileForSiteFrame(const orvik::tagFrameHeader&, int) const { return m_tile.load(); }
+
+void CRecordingPlaybackPort::SetVideoBackStamp(const orvik::tagFrameStamp& stamp) {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    m_videoBack = stamp;
 }
 
-void CRecordingPlaybackPort::AddPendingRequests(int delta) {
-    pending += delta;
-    Record("AddPendingRequests", Words({delta}));
-}
-
-void CRecordingPlaybackPort::OnFrameStamp(int channel, const orvik::tagFrameStamp& stamp, int pal, int present,
-                                          int streamKey, int jump) {
-    Record("OnFrameStamp", Words({channel, stamp.word0, stamp.word1, pal, present, streamKey, jump}));
-}
-
-void CRecordingPlaybackPort::OnEmptyFrameStamp() { Record("OnEmptyFrameStamp"); }
-
-bool CRecordingPlaybackPort::IsPlayoutBacklogged(const orvik::tagFrameStamp&) {
-    Record("IsPlayoutBacklogged");
-    return backlogged.load();
-}
-
-void CRecordingPlaybackPort::SendPlayRequest(int level) { Record("SendPlayRequest", Words({level})); }
-
-orvik::tagFrameStamp CRecordingPlaybackPort::GetCurrentStamp() {
-    Record("GetCurrentStamp");
-    std::lock_guard<std::mutex> g(m_lock);
-    return currentStamp;
+orvik::tagFrameStamp CRecordingPlaybackPort::LastAudioStamp() const {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    return m_lastAudio;
 }
 
 }  // namespace clienthost

@@ -1,14 +1,11 @@
 #pragma once
-// Doubles of the receive side's playback seams: a playback port that
-// records every call ("PushVideo 3 6 1000", "OnFrameStamp 2 ..."), answers
-// with scripted values and keeps the stamps it was given, and a live audio
-// hook with scripted answers.
+// A recording playback engine and play-out: every call as text
+// ("ResetTiming 1", "OnEmptyFrameStamp 0 0 0 0 0 1", "PushVideo 0 6 1 704 480 1 0",
+// ...), with a scripted synchronisation switch, pending-request count,
+// current stamp, backlog answer, play-out state, queue stamp and tile.
 #include <atomic>
 #include <mutex>
-#include <string>
-#include <vector>
 
-#include "orvik/core/net/live_audio_hook.h"
 #include "orvik/core/playback_port.h"
 #include "testing/client_host/call_recorder.h"
 
@@ -16,48 +13,51 @@ namespace clienthost {
 
 class CRecordingPlaybackPort : public orvik::IPlaybackPort, public CCallRecorder {
 public:
-    // Answers (set before the calls come).
-    std::atomic<int> playoutState{0};
-    std::atomic<int> tile{-1};
-    std::atomic<int> pending{0};
-    std::atomic<bool> audioSync{false};
-    std::atomic<bool> backlogged{false};
-    orvik::tagFrameStamp videoBackStamp{};
-    orvik::tagFrameStamp currentStamp{};
-
-    // The stamp of the last audio block queued.
-    orvik::tagFrameStamp LastAudioStamp();
-
+    int IsAudioSync() const override { return m_audioSync.load(); }
+    void SetAudioSync(int on) override;
+    void ResetTiming(int jump) override;
+    void OnEmptyFrameStamp(const orvik::tagFrameStamp& stamp, int fiftyHz, int framePresent, int streamKey,
+                           int jump) override;
+    win::BOOL OnFrameStamp(int channel, const orvik::tagFrameStamp& stamp, int fiftyHz, int framePresent,
+                           int streamKey, int jump) override;
+    orvik::tagFrameStamp GetCurrentStamp() const override;
+    win::BOOL IsPlayoutBacklogged(const orvik::tagFrameStamp& stamp) const override;
+    void SendPlayRequest(int level) override;
+    void Stop(int keepTile) override;
+    int GetPendingRequests() const override { return m_pending.load(); }
+    void DecreasePendingRequests() override;
+    void ClearPendingRequests() override;
     void PushVideo(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
                    const orvik::tagFrameStamp& stamp, uint32_t codecClass, uint32_t streamFlag,
                    const uint8_t* payload) override;
     int PushAudio(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
                   const orvik::tagFrameStamp& stamp, uint32_t size, const uint8_t* payload, int split) override;
-    int GetPlayoutState() override { return playoutState.load(); }
+    int GetPlayoutState() const override { return m_playoutState.load(); }
     void StartPlayout() override;
-    orvik::tagFrameStamp GetVideoBackStamp() override;
-    int TileForSiteFrame(const orvik::tagFrameHeader& head, int site) override;
-    int GetPendingRequests() override { return pending.load(); }
-    void AddPendingRequests(int delta) override;
-    void OnFrameStamp(int channel, const orvik::tagFrameStamp& stamp, int pal, int present, int streamKey,
-                      int jump) override;
-    void OnEmptyFrameStamp() override;
-    bool IsPlayoutBacklogged(const orvik::tagFrameStamp& stamp) override;
-    void SendPlayRequest(int level) override;
-    orvik::tagFrameStamp GetCurrentStamp() override;
-    bool IsAudioSync() override { return audioSync.load(); }
+    orvik::tagFrameStamp GetVideoBackStamp() const override;
+    int TileForSiteFrame(const orvik::tagFrameHeader& head, int site) const override;
+
+    // Script: the switch and the count as the engine holds them.
+    void SetAudioSyncState(int on) { m_audioSync.store(on); }
+    void SetPendingRequests(int count) { m_pending.store(count); }
+    void SetCurrentStamp(const orvik::tagFrameStamp& stamp);
+    void SetBacklogged(int backlogged) { m_backlogged.store(backlogged); }
+    void SetPlayoutState(int state) { m_playoutState.store(state); }
+    void SetVideoBackStamp(const orvik::tagFrameStamp& stamp);
+    void SetTile(int tile) { m_tile.store(tile); }
+    // The stamp of the last sound block queued.
+    orvik::tagFrameStamp LastAudioStamp() const;
 
 private:
-    std::mutex m_lock;
+    std::atomic<int> m_audioSync{0};
+    std::atomic<int> m_pending{0};
+    std::atomic<int> m_backlogged{0};
+    std::atomic<int> m_playoutState{0};
+    std::atomic<int> m_tile{-1};
+    mutable std::mutex m_stampLock;
+    orvik::tagFrameStamp m_stamp{};
+    orvik::tagFrameStamp m_videoBack{};
     orvik::tagFrameStamp m_lastAudio{};
-};
-
-class CScriptedLiveAudioHook : public orvik::ILiveAudioHook {
-public:
-    std::atomic<bool> listening{false};
-    std::atomic<bool> backlogged{false};
-    bool IsListeningInSync() override { return listening.load(); }
-    bool IsLiveAudioBacklogged(const orvik::tagFrameStamp&) override { return backlogged.load(); }
 };
 
 }  // namespace clienthost

@@ -86,7 +86,7 @@ void CMediaIntake::OnVideoFrame(const TK_REPLY& reply) {
     if (parsed != FrameParseResult::Ok) {
         // A recorded frame still tells the engine, so that a waiting playback goes on.
         if (reply.bodyLength > kHeadKindOffset && reply.body[kHeadKindOffset] != 0) {
-            if (m_parts.playback) m_parts.playback->OnEmptyFrameStamp();
+            if (m_parts.playback) m_parts.playback->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);
             tk.ClearPlaybackWait();
         }
         return;
@@ -146,12 +146,14 @@ void CMediaIntake::OnLiveFrame(const TK_REPLY& reply, const MediaFrameView& fram
         if (playing.active && playing.tile == tile) return;  // that tile shows recorded video
         break;
     }
-    case SCREEN_REMOTE_SETUP:
-        if (ClearCameraOff(store, reply.site, camera) && flags && camera == flags->m_nSetupPreviewChannel.load())
-            win::PostMessage(flags->m_hSetupFrame.load(), WM_SETUP_PREVIEW_READY, win::WPARAM(camera),
+    case SCREEN_REMOTE_SETUP: {
+        IViewHost* view = tk.GetViewHost();
+        if (ClearCameraOff(store, reply.site, camera) && view && camera == view->GetSetupPreviewCamera())
+            win::PostMessage(view->GetSetupFrameWindow(), WM_SETUP_PREVIEW_READY, win::WPARAM(camera),
                              SETUP_PREVIEW_VIDEO);
         tile = camera;
         break;
+    }
     default:
         return;  // live pictures are not shown while playing back
     }
@@ -165,7 +167,7 @@ void CMediaIntake::OnRecordedFrame(const TK_REPLY& reply, const MediaFrameView& 
     const uint8_t codec = frame.head.codec;
     const int camera = frame.head.camera;
     if (!IsLiveVideoCodec(codec)) {
-        if (playback) playback->OnEmptyFrameStamp();
+        if (playback) playback->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);
         tk.ClearPlaybackWait();
         return;
     }
@@ -185,7 +187,7 @@ void CMediaIntake::OnRecordedFrame(const TK_REPLY& reply, const MediaFrameView& 
     CTileMap& tiles = tk.GetSiteStore().GetTileMap();
     const int tileActive = tiles.IsTileActive(tile, 0, 0);
     const int outputIndex = tiles.TileToOutputIndex(tile);
-    if (playback->IsAudioSync() && playback->GetPendingRequests() >= 0 && outputIndex == -1) {
+    if (playback->IsAudioSync() != 0 && playback->GetPendingRequests() >= 0 && outputIndex == -1) {
         QueueVideo(reply, frame, 0);
         OnQueuedFrame(frame.stamp, false);
         tk.ClearPlaybackWait();
@@ -215,7 +217,7 @@ void CMediaIntake::OnQueuedFrame(const tagFrameStamp& stamp, bool live) {
     IPlaybackPort* playback = m_parts.playback;
     if (!playback) return;
     if (playback->GetPlayoutState() != 0) {
-        if (!live) playback->AddPendingRequests(-1);
+        if (!live) playback->DecreasePendingRequests();
         return;
     }
     if (live) {
@@ -224,7 +226,7 @@ void CMediaIntake::OnQueuedFrame(const tagFrameStamp& stamp, bool live) {
     }
     if (playback->IsPlayoutBacklogged(stamp)) playback->StartPlayout();
     else playback->SendPlayRequest(1);
-    playback->AddPendingRequests(-1);
+    playback->DecreasePendingRequests();
 }
 
 void CMediaIntake::OnAudioBlock(const TK_REPLY& reply) {
@@ -236,7 +238,7 @@ void CMediaIntake::OnAudioBlock(const TK_REPLY& reply) {
         return;
     const tagFrameInfo info = DecoderInfo(block.info);
     IPlaybackPort* playback = m_parts.playback;
-    const bool sync = playback && playback->IsAudioSync();
+    const bool sync = playback && playback->IsAudioSync() != 0;
     tagFrameStamp stamp = block.stamp;
     if (stamp.word0 == 0 && stamp.word1 == 0 && playback)
         stamp = sync ? playback->GetVideoBackStamp() : playback->GetCurrentStamp();

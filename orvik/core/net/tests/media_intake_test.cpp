@@ -17,6 +17,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/pump_wait.h"
 #include "testing/client_host/client_host_doubles.h"
+#include "testing/client_host/live_audio_hook_double.h"
 #include "testing/client_host/playback_port_double.h"
 #include "testing/media/test_media.h"
 #include "testing/pipeline/counting_painter.h"
@@ -149,9 +150,8 @@ TEST_F(Intake, LivePicturesByScreenModeAndTile) {
 
 TEST_F(Intake, SetupPreviewCameraIsAnnouncedOnceWhenItsPictureArrives) {
     testutil::RecordingTarget setupFrame;
-    flags.m_hSetupFrame = setupFrame.GetSafeHwnd();
+    view.SetSetupFrame(setupFrame.GetSafeHwnd(), kCamera);
     flags.m_nScreenMode = SCREEN_REMOTE_SETUP;
-    flags.m_nSetupPreviewChannel = kCamera;
     Camera().byCameraOff = 1;
     Deliver(KeyBody());
     Deliver(KeyBody());
@@ -194,7 +194,7 @@ TEST_F(Intake, BadFramesAreDroppedAndRecordedOnesStillStampTheEngine) {
         const size_t before = playback.Calls().size();
         Deliver(c.body);
         const auto calls = playback.Calls();
-        const bool stamped = calls.size() > before && calls.back() == "OnEmptyFrameStamp";
+        const bool stamped = calls.size() > before && calls.back() == "OnEmptyFrameStamp 0 0 0 0 0 1";
         EXPECT_EQ(stamped, c.stampsEngine);
     }
     EXPECT_FALSE(Stored(kTile));
@@ -211,7 +211,7 @@ TEST_F(Intake, RecordedFramesTellTheEngineAndClearThePlaybackWait) {
     };
     const std::string active = std::to_string(store->GetTileMap().IsTileActive(kTile, 0, 0));
     const Case cases[] = {
-        {"codec 9", Body(CODEC_PCM, 1, {1, 2, 3, 4}), kTile, "OnEmptyFrameStamp", false},
+        {"codec 9", Body(CODEC_PCM, 1, {1, 2, 3, 4}), kTile, "OnEmptyFrameStamp 0 0 0 0 0 1", false},
         {"unshowable size", Body(CODEC_H264, 1, Clip().units[0], 4096, 2160), kTile, "OnFrameStamp 2 0 0 0 0 1 1", false},
         {"no tile", KeyBody(1), -1, "OnFrameStamp 2 40000 17 0 1 1 0", false},
         {"into its tile", KeyBody(1), kTile, "OnFrameStamp 2 40000 17 0 1 1 " + active, true},
@@ -219,7 +219,7 @@ TEST_F(Intake, RecordedFramesTellTheEngineAndClearThePlaybackWait) {
     flags.m_nScreenMode = SCREEN_PLAYBACK;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        playback.tile = c.tile;
+        playback.SetTile(c.tile);
         const size_t before = playback.Calls().size();
         Deliver(c.body);
         const auto calls = playback.Calls();
@@ -233,21 +233,20 @@ TEST_F(Intake, RecordedFramesTellTheEngineAndClearThePlaybackWait) {
 
 TEST_F(Intake, RecordedFramesGoToThePlayoutUnderAudioSync) {
     flags.m_nScreenMode = SCREEN_PLAYBACK;
-    playback.tile = kTile;
-    playback.audioSync = true;
-    playback.pending = 2;
+    playback.SetTile(kTile);
+    playback.SetAudioSyncState(1);
+    playback.SetPendingRequests(2);
     Deliver(KeyBody(1));
     // Stopped play-out, not yet backlogged: the engine asks for more.
-    EXPECT_EQ(playback.Calls(), (std::vector<std::string>{"TileForSiteFrame 0 2", "PushVideo 0 6 1 704 480 1 0",
-                                                          "IsPlayoutBacklogged", "SendPlayRequest 1",
-                                                          "AddPendingRequests -1"}));
-    playback.backlogged = true;
+    EXPECT_EQ(playback.Calls(), (std::vector<std::string>{"PushVideo 0 6 1 704 480 1 0", "SendPlayRequest 1",
+                                                          "DecreasePendingRequests"}));
+    playback.SetBacklogged(1);
     Deliver(KeyBody(1));
     EXPECT_TRUE(playback.Called("StartPlayout"));
-    playback.playoutState = 4;
+    playback.SetPlayoutState(4);
     Deliver(KeyBody(1));
-    EXPECT_EQ(playback.Calls().back(), "AddPendingRequests -1");
-    EXPECT_EQ(playback.pending.load(), -1);
+    EXPECT_EQ(playback.Calls().back(), "DecreasePendingRequests");
+    EXPECT_EQ(playback.GetPendingRequests(), -1);
     // A negative pending count decodes at once.
     Deliver(KeyBody(1));
     EXPECT_EQ(playback.Calls().back(),
@@ -263,6 +262,7 @@ TEST_F(Intake, LiveH264GoesToThePlayoutWhileTheAudioLinkListensInSync) {
     link.backlogged = true;
     Deliver(KeyBody());
     EXPECT_TRUE(playback.Called("StartPlayout"));
+    EXPECT_FALSE(playback.Called("DecreasePendingRequests")) << "live frames answer no request";
 
     // Codec 4 is decoded as usual.
     std::vector<uint8_t> wrapped(8 + Clip().units[0].size());
@@ -304,13 +304,16 @@ TEST_F(Intake, AudioBlocksWithoutStampTakeTheEnginesOrTheQueuesStamp) {
         std::memset(body.data() + FRAME_HEAD_SIZE, 0, FRAME_STAMP_SIZE);
         return body;
     };
-    playback.currentStamp = {11, 22};
-    playback.videoBackStamp = {33, 44};
+    playback.SetCurrentStamp({11, 22});
+    playback.SetVideoBackStamp({33, 44});
     Deliver(zeroStamp(), TK_AUDIO_BLOCK);
-    EXPECT_TRUE(playback.Called("GetCurrentStamp"));
     EXPECT_FALSE(playback.Called("PushAudio")) << "played at once";
+    tagZephranStamp playing{};
+    ASSERT_TRUE(player.GetInterval(&playing));
+    EXPECT_EQ(playing.dwWord0, 11u);
+    EXPECT_EQ(playing.dwWord1, 22u);
 
-    playback.audioSync = true;
+    playback.SetAudioSyncState(1);
     Deliver(zeroStamp(), TK_AUDIO_BLOCK);
     EXPECT_TRUE(playback.Called("PushAudio 0 13 800 1"));
     EXPECT_EQ(playback.LastAudioStamp().word0, 33u);
@@ -319,7 +322,7 @@ TEST_F(Intake, AudioBlocksWithoutStampTakeTheEnginesOrTheQueuesStamp) {
     flags.m_bSoundOutput = 0;
     const size_t before = playback.Calls().size();
     Deliver(zeroStamp(), TK_AUDIO_BLOCK);
-    EXPECT_EQ(playback.Calls().size(), before + 1) << "only the stamp look-up";
+    EXPECT_EQ(playback.Calls().size(), before) << "dropped";
 }
 
 }  // namespace
