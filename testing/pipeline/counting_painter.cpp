@@ -19,8 +19,8 @@ uint64_t Checksum(const uint8_t* data, size_t size) {
     return hash;
 }
 
-CCountingPainter::CCountingPainter(bool keepPictures, size_t latencySamples)
-    : m_keepPictures(keepPictures), m_order(kOrderKept), m_latencies(latencySamples) {
+CCountingPainter::CCountingPainter(bool keepPictures, size_t latencySamples, bool checksums)
+    : m_keepPictures(keepPictures), m_checksums(checksums), m_order(kOrderKept), m_latencies(latencySamples) {
     if (keepPictures) {
         m_pictures.resize(kChannels);
         m_pictureSizes.assign(kChannels, 0);
@@ -41,7 +41,7 @@ void CCountingPainter::Paint(bool overlay, int channel, const uint8_t* picture, 
                              uint32_t frameTime, int recorded, uint32_t arrivalTime) {
     if (channel < 0 || channel >= kChannels || !picture || width <= 0 || height <= 0) return;
     const size_t bytes = size_t(width) * size_t(height) * 3 / 2;
-    const uint64_t sum = Checksum(picture, bytes);
+    const uint64_t sum = m_checksums ? Checksum(picture, bytes) : 0;
     const uint32_t now = win::ClockGetTickCount();
     {
         std::lock_guard<std::mutex> guard(m_lock);

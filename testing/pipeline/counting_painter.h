@@ -33,8 +33,9 @@ public:
     static constexpr int kChannels = 64;
 
     // keepPictures: copy each channel's last picture; latencySamples: how
-    // many arrival-to-paint times are kept (the oldest are overwritten).
-    explicit CCountingPainter(bool keepPictures = false, size_t latencySamples = 0);
+    // many arrival-to-paint times are kept (the oldest are overwritten);
+    // checksums: keep the checksum of each picture (benchmarks leave it off).
+    explicit CCountingPainter(bool keepPictures = false, size_t latencySamples = 0, bool checksums = true);
 
     void PaintOverlay(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded,
                       uint32_t arrivalTime) override;
@@ -64,6 +65,7 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     bool m_keepPictures;
+    bool m_checksums;
     PaintRecord m_records[kChannels];
     std::vector<std::vector<uint8_t>> m_pictures;
     std::vector<size_t> m_pictureSizes;

@@ -278,7 +278,9 @@ win::BOOL CVideoManager::DecodeFrame(int n, const tagFrameHeader& head, const ta
 }
 
 void CVideoManager::PostReady(int ch) {
-    if (m_pWorker) m_pWorker->PostThreadMessage(WM_DISPLAY_CHANNEL_READY, static_cast<win::WPARAM>(ch), 0);
+    if (!m_pWorker || m_bReadyQueued[ch].exchange(true)) return;
+    if (!m_pWorker->PostThreadMessage(WM_DISPLAY_CHANNEL_READY, static_cast<win::WPARAM>(ch), 0))
+        m_bReadyQueued[ch].store(false);
 }
 
 void CVideoManager::Paint(int ch, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded,
@@ -308,7 +310,9 @@ void CVideoManager::PassOsd(IMultiWindowOutput* output, int ch, int outputIndex,
 }
 
 void CVideoManager::PresentFrame(int ch) {
-    if (ch < 0 || ch >= kChannels || m_flags.m_bSuspendDisplay.load()) return;
+    if (ch < 0 || ch >= kChannels) return;
+    m_bReadyQueued[ch].store(false);  // a picture stored from here on wakes the worker again
+    if (m_flags.m_bSuspendDisplay.load()) return;
     CFrameHold hold(m_pool, ch);
     const uint8_t* picture = hold.picture();
     if (!picture || hold.width() == 0 || hold.height() == 0) return;

@@ -140,6 +140,9 @@ private:
     std::atomic<IMultiWindowOutput*> m_pOutput{nullptr};
     std::unique_ptr<CDisplayWorker> m_pWorker;
     std::atomic<bool> m_bWorkerRunning{false};
+    // A wake-up of the channel waits in the worker's queue: the next picture
+    // needs none of its own, so the queue never holds more than 64.
+    std::atomic<bool> m_bReadyQueued[kChannels] = {};
 };
 
 // Whole 32-bit words of the buffer byte-reversed in place; a trailing partial
