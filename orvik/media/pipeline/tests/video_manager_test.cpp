@@ -129,7 +129,9 @@ TEST(VideoManager, ChannelsOnTheMultiWindowGoThereUnlessRecordedOutsideLiveMode)
     ASSERT_TRUE(p.Decode(ClipFrame(0), 16));
     ASSERT_TRUE(p.Decode(ClipFrame(0), 0));
     ASSERT_TRUE(p.painter.WaitForPaints(0, 1, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return output.Calls().size() == 1; }));
     ASSERT_TRUE(p.Decode(ClipFrame(0, 1), 16));  // recorded, live mode: still the output
+    ASSERT_TRUE(WaitFor([&] { return output.Calls().size() == 2; }));
     p.flags.m_nScreenMode = SCREEN_PLAYBACK;
     ASSERT_TRUE(p.Decode(ClipFrame(0, 1), 16));  // recorded, playback mode: the display window
     ASSERT_TRUE(p.painter.WaitForPaints(16, 1, kWaitMs));
