@@ -171,7 +171,7 @@ bool CVideoManager::DecodeWhole(int ch) const {
 }
 
 win::BOOL CVideoManager::DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key, const tagFrameHeader& head,
-                                       const tagFrameInfo& info, uint8_t* payload, uint32_t size, int flag,
+                                       const tagFrameInfo& info, const uint8_t* payload, uint32_t size, int flag,
                                        bool hollin, uint8_t* out, int32_t* width, int32_t* height) {
     if (!EnsureDecoder(d, head.codec)) return FALSE;
     const bool seen = IsKeySeen(ch, hollin);
@@ -363,8 +363,8 @@ win::BOOL CVideoManager::DecodeHollinFrame(int codec, uint32_t length, const tag
         tagFrameHeader head{};
         head.codec = static_cast<uint8_t>(codec);
         head.length = length;
-        uint8_t* data = const_cast<uint8_t*>(payload);  // read only, except codec 2's copy below
-        if (codec == CODEC_2) {
+        const uint8_t* data = payload;
+        if (codec == CODEC_2) {  // reversed in a copy: the receive area stays as it came
             if (!d.copy) d.copy.reset(new uint8_t[FRAME_MAX_LENGTH]);
             std::memcpy(d.copy.get(), payload, size);
             ReverseWordBytes(d.copy.get(), size);

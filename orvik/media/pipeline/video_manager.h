@@ -107,7 +107,7 @@ private:
     // The decode itself, with the channel's (or the e-map's) lock held.
     // Width and height of the picture written into out on success.
     win::BOOL DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key, const tagFrameHeader& head,
-                            const tagFrameInfo& info, uint8_t* payload, uint32_t size, int flag, bool hollin,
+                            const tagFrameInfo& info, const uint8_t* payload, uint32_t size, int flag, bool hollin,
                             uint8_t* out, int32_t* width, int32_t* height);
     bool EnsureDecoder(ChannelDecoders& d, uint8_t codec);
     void MakeSharedSubDecoders();
