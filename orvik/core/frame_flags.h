@@ -20,8 +20,20 @@ enum : int {
     SCREEN_BACKUP = 3,
 };
 
+// Render modes of the display window.
+enum : int {
+    RENDER_OVERLAY = 0,
+    RENDER_GDI = 1,
+};
+
+constexpr int kVideoChannels = 64;
+
 class CFrameFlags {
 public:
+    CFrameFlags() {
+        for (auto& hour : m_nChannelDstHour) hour.store(-1);
+    }
+
     std::atomic<int> m_nScreenMode{SCREEN_LIVE};
     std::atomic<int> m_bSiteListDlgOpen{0};      // site list and group editor shown
     std::atomic<int> m_bRemoteLoginDlgOpen{0};   // remote login dialog shown
@@ -32,6 +44,21 @@ public:
     std::atomic<int> m_nSearchKind{0};           // search tab shown (3 = smart search), 0 none
     std::atomic<int> m_bAdjustPicture{0};        // recorded pictures get the picture adjustment
     std::atomic<int> m_bInputLocked{0};          // double- and right-click do nothing meanwhile
+
+    // ---- what the video path reads ----
+    std::atomic<int> m_nRenderMode{RENDER_GDI};  // RENDER_OVERLAY or RENDER_GDI
+    std::atomic<int> m_bSuspendDisplay{0};       // pictures are stored but not presented
+    std::atomic<int> m_nSetupPreviewChannel{-1}; // camera the remote-setup page previews, -1 none
+    std::atomic<int> m_bHollinKeySeen{0};        // the e-map stream may be decoded
+    std::atomic<int> m_bHollinPreview{0};        // the e-map shows one camera live
+    std::atomic<int> m_nHollinSite{-1};
+    std::atomic<int> m_nHollinCamera{-1};
+    std::atomic<int> m_bHideVideo{0};            // diagnostic: frames are counted, not decoded
+    std::atomic<int> m_bDiagnostic{0};           // the store's diagnostic switch: the frame rate shows
+    std::atomic<int> m_bSoundOutput{1};          // received sound is played
+    std::atomic<int> m_bPlaybackRunning{0};      // the view plays back: frame times go to it
+    std::atomic<uint32_t> m_nChannelKind[kVideoChannels] = {};  // kind of each channel's last recorded picture
+    std::atomic<int> m_nChannelDstHour[kVideoChannels] = {};   // hour that repeats at the DST change, -1 none
 
     // The connection worker pauses while this holds.
     bool IsConnectPaused() const {

@@ -1,7 +1,8 @@
 #pragma once
 // What the receive side hands to the playback engine and its audio/video
-// play-out: the playback replies ("340", "933") and the recorded frames of
-// the media intake. The engine implements it; every operation may be called
+// play-out: the playback replies ("340", "933"), and the recorded frames, the
+// live frames listened to in sync and the sound blocks of the media intake.
+// The engine implements it; every operation may be called
 // on a receive thread while the user-interface thread and the pacing timer
 // drive the engine, so the engine guards what they share.
 #include <cstdint>
@@ -44,6 +45,24 @@ public:
     virtual void DecreasePendingRequests() = 0;
     // Sets the count to 0 when it is positive.
     virtual void ClearPendingRequests() = 0;
+
+    // ---- the A/V play-out ----
+    // Queues one video frame (the queue copies the payload): the site, the
+    // head, the info record {0, width, height, 0}, the stamp, the codec
+    // class (0 codecs 2 and 4, else 1) and the stream flag.
+    virtual void PushVideo(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
+                           uint32_t codecClass, uint32_t streamFlag, const uint8_t* payload) = 0;
+    // Queues one sound block, cut into pieces when split is 1; 1 when queued.
+    virtual int PushAudio(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
+                          uint32_t size, const uint8_t* payload, int split) = 0;
+    // 0 stopped, 1 paused, 4 playing.
+    virtual int GetPlayoutState() const = 0;
+    // Starts pacing (CAVPlayout::Play).
+    virtual void StartPlayout() = 0;
+    // The stamp of the newest queued video frame.
+    virtual tagFrameStamp GetVideoBackStamp() const = 0;
+    // The tile that shows a recorded frame of the site, -1 for none.
+    virtual int TileForSiteFrame(const tagFrameHeader& head, int site) const = 0;
 
 protected:
     ~IPlaybackPort() = default;

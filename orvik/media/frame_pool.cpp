@@ -111,7 +111,8 @@ uint8_t* CFramePool::TakeSpare() {
     return spare;
 }
 
-win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint32_t kind, uint32_t frameTime) {
+win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint32_t kind, uint32_t frameTime,
+                            uint32_t arrivalTime) {
     if (n < 0 || n >= kWorkBuffers || ch < 0 || ch >= kChannels ||
         width > uint32_t(kMaxFrameWidth) || height > uint32_t(kMaxFrameHeight) ||
         (width != 0 && I420PictureSize(int32_t(width), int32_t(height)) == 0)) {
@@ -150,10 +151,12 @@ win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint
     slot.height = height;
     slot.kind = kind;
     slot.frameTime = frameTime;
+    slot.arrivalTime = arrivalTime;
     return TRUE;
 }
 
-const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint32_t* kind, uint32_t* frameTime) {
+const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint32_t* kind, uint32_t* frameTime,
+                                 uint32_t* arrivalTime) {
     tagFrameSlot copy;
     if (ch >= 0 && ch < kChannels) {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -168,6 +171,7 @@ const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint
     if (height) *height = copy.height;
     if (kind) *kind = copy.kind;
     if (frameTime) *frameTime = copy.frameTime;
+    if (arrivalTime) *arrivalTime = copy.arrivalTime;
     return copy.picture;
 }
 

@@ -24,6 +24,7 @@ uint32_t I420PictureSize(int32_t width, int32_t height);
 
 struct tagFrameSlot {
     uint32_t frameTime = 0;
+    uint32_t arrivalTime = 0;  // tick count at which the frame arrived; 0 = unknown
     uint32_t kind = 0;
     uint8_t* picture = nullptr;
     uint32_t width = 0;
@@ -54,13 +55,16 @@ public:
     // Hands the picture just decoded into work buffer n to channel ch. A size
     // that does not fit a buffer is refused (0, last error
     // ERROR_INVALID_PARAMETER) and the channel keeps its picture.
-    win::BOOL Store(int n, int ch, uint32_t width, uint32_t height, uint32_t kind, uint32_t frameTime);
+    // arrivalTime: the tick count at which the frame arrived (0 = unknown).
+    win::BOOL Store(int n, int ch, uint32_t width, uint32_t height, uint32_t kind, uint32_t frameTime,
+                    uint32_t arrivalTime = 0);
 
     // The channel's newest picture, held for the caller until it calls
     // Release with the returned pointer; null (and 0 x 0) when the channel
     // never had a picture. After ClearAll the old buffer comes back with
     // 0 x 0 and is held all the same.
-    const uint8_t* Fetch(int ch, uint32_t* width, uint32_t* height, uint32_t* kind, uint32_t* frameTime);
+    const uint8_t* Fetch(int ch, uint32_t* width, uint32_t* height, uint32_t* kind, uint32_t* frameTime,
+                         uint32_t* arrivalTime = nullptr);
     void Release(const uint8_t* picture);
 
     // Work buffer 0 is shared by the play-out, the backup search and the
@@ -99,7 +103,7 @@ private:
 class CFrameHold {
 public:
     CFrameHold(CFramePool& pool, int ch) : m_pool(pool) {
-        m_picture = pool.Fetch(ch, &m_width, &m_height, &m_kind, &m_time);
+        m_picture = pool.Fetch(ch, &m_width, &m_height, &m_kind, &m_time, &m_arrival);
     }
     ~CFrameHold() {
         if (m_picture) m_pool.Release(m_picture);
@@ -112,11 +116,12 @@ public:
     uint32_t height() const { return m_height; }
     uint32_t kind() const { return m_kind; }
     uint32_t frameTime() const { return m_time; }
+    uint32_t arrivalTime() const { return m_arrival; }
 
 private:
     CFramePool& m_pool;
     const uint8_t* m_picture = nullptr;
-    uint32_t m_width = 0, m_height = 0, m_kind = 0, m_time = 0;
+    uint32_t m_width = 0, m_height = 0, m_kind = 0, m_time = 0, m_arrival = 0;
 };
 
 }  // namespace orvik

@@ -31,6 +31,9 @@ int CRecordingViewHost::GetExportJobState(int site) {
 void CRecordingViewHost::DropExportJobs(int site) { Record("DropExportJobs " + std::to_string(site)); }
 void CRecordingViewHost::RefreshStatusBar() { Record("RefreshStatusBar"); }
 void CRecordingViewHost::StopPanePlayback(int site) { Record("StopPanePlayback " + std::to_string(site)); }
+void CRecordingViewHost::DrawFrameText(int x, int y, const std::u16string& text) {
+    Record("DrawFrameText " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(text.begin(), text.end()));
+}
 
 void CRecordingViewHost::SetExportJobState(int site, int state) {
     std::lock_guard<std::mutex> g(m_mutex);

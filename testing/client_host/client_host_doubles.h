@@ -45,6 +45,7 @@ public:
     void DropExportJobs(int site) override;
     void RefreshStatusBar() override;
     void StopPanePlayback(int site) override;
+    void DrawFrameText(int x, int y, const std::u16string& text) override;
     void UpdateStatusPage(int connected, const uint8_t* block) override;
     void RefreshStatusServerTime() override;
     void SendStorageInfo(const uint8_t* record) override;

@@ -61,4 +61,41 @@ void CRecordingPlaybackPort::SetCurrentStamp(const orvik::tagFrameStamp& stamp) 
     m_stamp = stamp;
 }
 
+void CRecordingPlaybackPort::PushVideo(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
+                                       const orvik::tagFrameStamp&, uint32_t codecClass, uint32_t streamFlag,
+                                       const uint8_t*) {
+    Record("PushVideo", std::to_string(site) + " " + std::to_string(head.codec) + " " + std::to_string(head.kind) +
+                            " " + std::to_string(info.words[1]) + " " + std::to_string(info.words[2]) + " " +
+                            std::to_string(codecClass) + " " + std::to_string(streamFlag));
+}
+
+int CRecordingPlaybackPort::PushAudio(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo&,
+                                      const orvik::tagFrameStamp& stamp, uint32_t size, const uint8_t*, int split) {
+    {
+        std::lock_guard<std::mutex> g(m_stampLock);
+        m_lastAudio = stamp;
+    }
+    return Record("PushAudio", std::to_string(site) + " " + std::to_string(head.codec) + " " + std::to_string(size) +
+                                   " " + std::to_string(split));
+}
+
+void CRecordingPlaybackPort::StartPlayout() { Record("StartPlayout"); }
+
+orvik::tagFrameStamp CRecordingPlaybackPort::GetVideoBackStamp() const {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    return m_videoBack;
+}
+
+int CRecordingPlaybackPort::TileForSiteFrame(const orvik::tagFrameHeader&, int) const { return m_tile.load(); }
+
+void CRecordingPlaybackPort::SetVideoBackStamp(const orvik::tagFrameStamp& stamp) {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    m_videoBack = stamp;
+}
+
+orvik::tagFrameStamp CRecordingPlaybackPort::LastAudioStamp() const {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    return m_lastAudio;
+}
+
 }  // namespace clienthost

@@ -1,7 +1,8 @@
 #pragma once
-// A recording playback engine: every call as text ("ResetTiming 1",
-// "OnEmptyFrameStamp 0 0 0 0 0 1", ...), with a scripted synchronisation
-// switch, pending-request count, current stamp and backlog answer.
+// A recording playback engine and play-out: every call as text
+// ("ResetTiming 1", "OnEmptyFrameStamp 0 0 0 0 0 1", "PushVideo 0 6 1 704 480 1 0",
+// ...), with a scripted synchronisation switch, pending-request count,
+// current stamp, backlog answer, play-out state, queue stamp and tile.
 #include <atomic>
 #include <mutex>
 
@@ -26,19 +27,37 @@ public:
     int GetPendingRequests() const override { return m_pending.load(); }
     void DecreasePendingRequests() override;
     void ClearPendingRequests() override;
+    void PushVideo(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
+                   const orvik::tagFrameStamp& stamp, uint32_t codecClass, uint32_t streamFlag,
+                   const uint8_t* payload) override;
+    int PushAudio(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
+                  const orvik::tagFrameStamp& stamp, uint32_t size, const uint8_t* payload, int split) override;
+    int GetPlayoutState() const override { return m_playoutState.load(); }
+    void StartPlayout() override;
+    orvik::tagFrameStamp GetVideoBackStamp() const override;
+    int TileForSiteFrame(const orvik::tagFrameHeader& head, int site) const override;
 
     // Script: the switch and the count as the engine holds them.
     void SetAudioSyncState(int on) { m_audioSync.store(on); }
     void SetPendingRequests(int count) { m_pending.store(count); }
     void SetCurrentStamp(const orvik::tagFrameStamp& stamp);
     void SetBacklogged(int backlogged) { m_backlogged.store(backlogged); }
+    void SetPlayoutState(int state) { m_playoutState.store(state); }
+    void SetVideoBackStamp(const orvik::tagFrameStamp& stamp);
+    void SetTile(int tile) { m_tile.store(tile); }
+    // The stamp of the last sound block queued.
+    orvik::tagFrameStamp LastAudioStamp() const;
 
 private:
     std::atomic<int> m_audioSync{0};
     std::atomic<int> m_pending{0};
     std::atomic<int> m_backlogged{0};
+    std::atomic<int> m_playoutState{0};
+    std::atomic<int> m_tile{-1};
     mutable std::mutex m_stampLock;
     orvik::tagFrameStamp m_stamp{};
+    orvik::tagFrameStamp m_videoBack{};
+    orvik::tagFrameStamp m_lastAudio{};
 };
 
 }  // namespace clienthost

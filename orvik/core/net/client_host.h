@@ -46,6 +46,9 @@ public:
     virtual void RefreshStatusBar() = 0;
     // Stops a playback of the site in the playback pane (-1: whichever runs).
     virtual void StopPanePlayback(int site) = 0;
+    // Draws one line of text straight onto the main frame window at (x, y)
+    // (the diagnostic frame rate); it stays until the window repaints.
+    virtual void DrawFrameText(int x, int y, const std::u16string& text) = 0;
 
     // ---- status page (called on the receive threads) ----
     // The status page shows the connection word (the user level while

@@ -27,6 +27,7 @@
 #include "common/blowfish/blowfish_cipher.h"
 #include "libs/tamsin/tamsin.h"
 #include "orvik/core/frame_flags.h"
+#include "orvik/core/net/received_frame_counter.h"
 #include "orvik/core/net/tk_protocol.h"
 #include "orvik/core/net/tk_reply_table.h"
 #include "platform/win/worker_thread.h"
@@ -230,6 +231,8 @@ public:
     CConnectionQueue* GetConnectionQueue() const { return m_pQueue.load(); }
     IViewHost* GetViewHost() const { return m_pViewHost.load(); }
     CFrameFlags* GetFrameFlags() const { return m_pFrameFlags.load(); }
+    // A received picture for the diagnostic frame rate.
+    void CountReceivedFrame() { m_frameCounter.Count(GetFrameFlags(), GetViewHost()); }
 
 private:
     // Builds and sends one request; 1 when sent.
@@ -281,6 +284,7 @@ private:
     uint8_t m_IpCamReply[kIpCamReplyBlocks][TK_IPCAM_REPLY_SIZE] = {};
     std::atomic<uint32_t> m_nIpCamNext{0};
     std::atomic<int> m_nUpdateReplyStatus{0};
+    CReceivedFrameCounter m_frameCounter;
 };
 
 }  // namespace orvik

@@ -7,61 +7,16 @@
 #include "orvik/media/mpeg4_decoder.h"
 #include "orvik/media/quad_container.h"
 #include "platform/win/last_error.h"
+#include "testing/media/quad_stand_in.h"
 
 namespace orvik {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A stand-in MPEG-4 library: it learns the picture height from the built-in
-// VOL header and "decodes" a sub-picture to flat planes whose Y, U and V
-// values are the first three data bytes (0xFF: nothing decoded).
-struct FakeMpeg4 {
-    int lines = 0;
-    Bytes planes;
-};
-int g_created = 0;  // library decoders made
-void* FakeCreate() {
-    ++g_created;
-    return new FakeMpeg4;
-}
-void FakeDelete(void* h) { delete static_cast<FakeMpeg4*>(h); }
-int FakeDecode(void* h, tagDecodedPicture* p, const uint8_t* data, int32_t size) {
-    auto* d = static_cast<FakeMpeg4*>(h);
-    if (size == 19 && data[3] == 0x00 && data[7] == 0x21) {
-        d->lines = data[16] * 8;
-        return 0;
-    }
-    if (d->lines == 0 || size < 3 || data[0] == 0xFF) return -1;
-    const size_t y = size_t(352) * size_t(d->lines);
-    d->planes.assign(y * 3 / 2, 0);
-    std::memset(d->planes.data(), data[0], y);
-    std::memset(d->planes.data() + y, data[1], y / 4);
-    std::memset(d->planes.data() + y + y / 4, data[2], y / 4);
-    *p = tagDecodedPicture{352, d->lines, d->planes.data(), d->planes.data() + y, d->planes.data() + y + y / 4,
-                           0, 352, 176, 176, 0};
-    return 1;
-}
-const tagVideoLibrary kFakeMpeg4{&FakeCreate, &FakeDelete, &FakeDecode, nullptr, nullptr, nullptr, nullptr};
-
-struct Sub {
-    uint32_t tag;
-    uint8_t y, u, v;
-};
-
-Bytes Container(uint8_t mode, uint8_t log2, uint8_t type, uint8_t typed, const std::vector<Sub>& subs) {
-    Bytes c{mode, log2, type, typed};
-    for (const auto& s : subs) {
-        const Bytes data{s.y, s.u, s.v, 0x11, 0x22};
-        const uint32_t n = uint32_t(data.size());
-        c.resize(c.size() + 8);
-        std::memcpy(c.data() + c.size() - 8, &n, 4);
-        std::memcpy(c.data() + c.size() - 4, &s.tag, 4);
-        c.insert(c.end(), data.begin(), data.end());
-        c.resize((c.size() + 3) & ~size_t(3), 0);
-    }
-    return c;
-}
+using test_media::QuadContainer;
+using Sub = test_media::QuadSub;
+const tagVideoLibrary& kFakeMpeg4 = test_media::QuadStandInLibrary();
 
 class Quad : public ::testing::Test {
 protected:
@@ -105,15 +60,15 @@ TEST_F(Quad, PicksOrJoinsSubPicturesBySizeModeAndCount) {
         SCOPED_TRACE(k.name);
         std::vector<Sub> subs = kKeySubs;
         subs.resize(size_t(1) << k.log2, kKeySubs[0]);
-        ASSERT_EQ(Decode(Container(k.mode, k.log2, 0, 4, subs), k.whole), 0);
+        ASSERT_EQ(Decode(QuadContainer(k.mode, k.log2, 0, 4, subs), k.whole), 0);
         EXPECT_EQ(channel.GetWidth(), k.width);
         EXPECT_EQ(channel.GetHeight(), k.height);
-        EXPECT_EQ(CMpeg4Decoder::GetPrefixFrameType(Container(k.mode, k.log2, 0, 4, subs).data()), 0);
+        EXPECT_EQ(CMpeg4Decoder::GetPrefixFrameType(QuadContainer(k.mode, k.log2, 0, 4, subs).data()), 0);
     }
 }
 
 TEST_F(Quad, FourSubPicturesAreLiftedInterleavedAndDeinterlaced) {
-    ASSERT_EQ(Decode(Container(0, 2, 0, 4, kKeySubs), true), 0);
+    ASSERT_EQ(Decode(QuadContainer(0, 2, 0, 4, kKeySubs), true), 0);
     ASSERT_EQ(channel.GetWidth(), 704);
     ASSERT_EQ(channel.GetHeight(), 480);
     // Low band 100 / high band 128 lifts to 99, 100; 50 / 128 to 49, 50.
@@ -124,7 +79,7 @@ TEST_F(Quad, FourSubPicturesAreLiftedInterleavedAndDeinterlaced) {
     EXPECT_EQ(Y(0, 479), 49);  // the last line has none below
     EXPECT_EQ(U(0, 0), 99);
     EXPECT_EQ(U(1, 1), 50);  // chroma keeps its own lines
-    ASSERT_EQ(Decode(Container(0, 2, 0, 4, kKeySubs), false), 0);
+    ASSERT_EQ(Decode(QuadContainer(0, 2, 0, 4, kKeySubs), false), 0);
     EXPECT_EQ(Y(0, 0), 100);
 }
 
@@ -141,24 +96,24 @@ TEST(QuadLifting, RowsFollowTheInverseLifting) {
 }
 
 TEST_F(Quad, ReferencesMustMatchTheLastDecodedId) {
-    ASSERT_EQ(Decode(Container(0, 2, 0, 4, kKeySubs), true), 0);
+    ASSERT_EQ(Decode(QuadContainer(0, 2, 0, 4, kKeySubs), true), 0);
     // Predicted frame: sub-pictures 0..2 refer to id 5, sub-picture 3 to 9.
     std::vector<Sub> predicted = kKeySubs;
     for (auto& s : predicted) s.tag = 0x00050006;
     predicted[3].tag = 0x00090006;
-    ASSERT_EQ(Decode(Container(0, 2, 1, 4, predicted), true), 0);
+    ASSERT_EQ(Decode(QuadContainer(0, 2, 1, 4, predicted), true), 0);
     EXPECT_EQ(channel.GetWidth(), 704);  // three decoded count as two
     EXPECT_EQ(channel.GetHeight(), 240);
     // A broken first sub-picture refuses the frame.
     predicted[0].tag = 0x00070008;
-    EXPECT_EQ(Decode(Container(0, 2, 1, 4, predicted), true), -3);
+    EXPECT_EQ(Decode(QuadContainer(0, 2, 1, 4, predicted), true), -3);
     // Sub-pictures past the typed ones are not checked.
-    EXPECT_EQ(Decode(Container(0, 2, 1, 0, predicted), true), 0);
+    EXPECT_EQ(Decode(QuadContainer(0, 2, 1, 0, predicted), true), 0);
     EXPECT_EQ(channel.GetHeight(), 480);
 }
 
 TEST_F(Quad, BadContainersAreRefused) {
-    const Bytes good = Container(0, 1, 0, 2, {kKeySubs[0], kKeySubs[1]});
+    const Bytes good = QuadContainer(0, 1, 0, 2, {kKeySubs[0], kKeySubs[1]});
     struct Case {
         const char* name;
         Bytes container;
@@ -170,11 +125,11 @@ TEST_F(Quad, BadContainersAreRefused) {
     Bytes overlong = good;
     const uint32_t big = 0x7FFFFFF0;
     std::memcpy(overlong.data() + 4, &big, 4);
-    Bytes failing = Container(0, 0, 0, 1, {Sub{5, 0xFF, 0, 0}});
+    Bytes failing = QuadContainer(0, 0, 0, 1, {Sub{5, 0xFF, 0, 0}});
     const Case cases[] = {
-        {"size mode 3", Container(3, 0, 0, 1, {kKeySubs[0]}), -2},
-        {"log2 count 4", Container(0, 4, 0, 1, {kKeySubs[0]}), -2},
-        {"picture type 4", Container(0, 0, 4, 1, {kKeySubs[0]}), -2},
+        {"size mode 3", QuadContainer(3, 0, 0, 1, {kKeySubs[0]}), -2},
+        {"log2 count 4", QuadContainer(0, 4, 0, 1, {kKeySubs[0]}), -2},
+        {"picture type 4", QuadContainer(0, 0, 4, 1, {kKeySubs[0]}), -2},
         {"head only", Bytes(good.begin(), good.begin() + 4), -2},
         {"three bytes", Bytes(good.begin(), good.begin() + 3), -2},
         {"zero-length sub-picture", zeroLength, -2},
@@ -197,7 +152,7 @@ TEST_F(Quad, BadContainersAreRefused) {
 
 TEST_F(Quad, SizeModeChangeFeedsTheBuiltInHeaderAgain) {
     for (uint8_t mode : {1, 0, 1}) {
-        ASSERT_EQ(Decode(Container(mode, 1, 0, 2, {kKeySubs[0], kKeySubs[1]}), true), 0) << int(mode);
+        ASSERT_EQ(Decode(QuadContainer(mode, 1, 0, 2, {kKeySubs[0], kKeySubs[1]}), true), 0) << int(mode);
         EXPECT_EQ(channel.GetHeight(), mode == 0 ? 240 : 288);
     }
 }
@@ -211,14 +166,14 @@ TEST_F(Quad, SizeModeTwoAndOrdinaryStreamsNeverShareADecoder) {
         (void)channel.Decode(out.data(), uint32_t(out.size()), &w, &h, vop.data(), int32_t(vop.size()), 352, 288);
     };
     ordinary();
-    ASSERT_EQ(Decode(Container(2, 0, 0, 1, {kKeySubs[0]}), true), 0);  // fed the built-in header
+    ASSERT_EQ(Decode(QuadContainer(2, 0, 0, 1, {kKeySubs[0]}), true), 0);  // fed the built-in header
     EXPECT_EQ(channel.GetHeight(), 288);
     EXPECT_EQ(Y(0, 0), 100);
 
-    const int before = g_created;
+    const int before = test_media::QuadStandInCreated();
     ordinary();
-    EXPECT_EQ(g_created, before + 1);  // the built-in header no longer applies
-    ASSERT_EQ(Decode(Container(1, 0, 0, 1, {kKeySubs[2]}), true), 0);
+    EXPECT_EQ(test_media::QuadStandInCreated(), before + 1);  // the built-in header no longer applies
+    ASSERT_EQ(Decode(QuadContainer(1, 0, 0, 1, {kKeySubs[2]}), true), 0);
     EXPECT_EQ(Y(0, 0), 50);
 }
 

@@ -1,6 +1,6 @@
 // The engine's recorder side over the facade: routing, the stamp form by
 // model, and requests of a site without a connection.
-#include "orvik/media/pipeline/server_playback_transport.h"
+#include "orvik/core/net/server_playback_transport.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "orvik/media/pipeline/server_playback_transport.h"
+#include "orvik/core/net/server_playback_transport.h"
 
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
