@@ -13,4 +13,9 @@ bool WriteSetupPreviewArt(const QString& outFolder);
 // res/157.bmp.
 bool WriteTreeImagesArt(const QString& outFolder);
 
+// The direction buttons around the smart-search area: eight 20 x 20 arrows
+// (left, left-up, up, right-up, right, right-down, down, left-down), then
+// the same eight highlighted for the checked state: Image/smart_search_arrow.bmp.
+bool WriteSmartArrowArt(const QString& outFolder);
+
 }  // namespace art

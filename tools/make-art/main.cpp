@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!art::WriteSetupPreviewArt(out) || !art::WriteTreeImagesArt(out)) {
+    if (!art::WriteSetupPreviewArt(out) || !art::WriteTreeImagesArt(out) ||
+        !art::WriteSmartArrowArt(out)) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[1]);
         return 1;
     }

@@ -1,0 +1,423 @@
+// The central view: layout for the screen sizes and the four layout modes,
+// the arrow buttons of the smart-search area, its timers against the
+// simulated recorder, and the hosting of the four kinds of setup pages with
+// the probe plug-in.
+#include "orvik/ui/child_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <tuple>
+
+#include "common/setup_entry/setup_messages.h"
+#include "orvik/core/frame_flags.h"
+#include "orvik/core/net/connection_queue.h"
+#include "orvik/core/net/server_control.h"
+#include "orvik/core/net/tests/net_test_env.h"
+#include "orvik/core/site_info.h"
+#include "platform/ui/modal_service.h"
+#include "platform/win/dynamic_library.h"
+#include "platform/win/win_messages.h"
+#include "testing/client_host/client_host_doubles.h"
+#include "testing/client_host/fake_client_app.h"
+#include "testing/client_host/fake_main_window.h"
+#include "testing/client_host/qd_client_double.h"
+#include "testing/setup_host/probe/probe_control.h"
+#include "testing/support/recording_target.h"
+#include "testing/support/scoped_working_folder.h"
+#include "testing/support/temp_folder.h"
+
+namespace {
+
+using namespace orvik;
+
+// The view on a fake frame and application, over a store with one TK site
+// (0) and one QD site (1), with a facade whose QD client records.
+struct ViewFixture {
+    explicit ViewFixture(std::unique_ptr<CSiteInfo> s) : store(std::move(s)) {
+        // The arrow strip of the working folder.
+        const char* source = std::getenv("ZR_SOURCE_DIR");
+        std::filesystem::create_directories(work.path() + "/Image");
+        if (source)
+            std::filesystem::copy_file(std::string(source) + "/data/Image/smart_search_arrow.bmp",
+                                       work.path() + "/Image/smart_search_arrow.bmp");
+        auto qd = std::make_unique<clienthost::CRecordingQdClient>();
+        qdClient = qd.get();
+        facade = std::make_unique<CServerControl>(*store, flags, std::move(qd),
+                                                  ServerControlHosts{&viewHost, &windows, &windows, &audio});
+        view = std::make_unique<CChildView>(ChildViewParts{main, app, *store, flags, facade.get()});
+    }
+    ~ViewFixture() {
+        if (view) view->DestroyWindow();
+        view.reset();
+        facade.reset();
+    }
+    void Create() {
+        ASSERT_TRUE(view->Create(CChildView::kTemplateId));
+        view->OnInitialUpdate();
+    }
+    // A running view's timer, as the window layer would deliver it.
+    void Fire(win::UINT_PTR timer) { view->SendMessage(win::WM_TIMER, timer, 0); }
+
+    testutil::TempFolder work{"view-work"};
+    testutil::ScopedWorkingFolder inWork{work.path()};
+    std::unique_ptr<CSiteInfo> store;
+    CFrameFlags flags;
+    testutil::CFakeMainWindow main;
+    testutil::CFakeClientApp app;
+    clienthost::CRecordingViewHost viewHost;
+    clienthost::CRecordingWindows windows;
+    clienthost::CRecordingAudioLink audio;
+    clienthost::CRecordingQdClient* qdClient = nullptr;
+    std::unique_ptr<CServerControl> facade;
+    std::unique_ptr<CChildView> view;
+};
+
+class ChildView : public testing::Test, protected ViewFixture {
+protected:
+    ChildView() : ViewFixture(nettest::MakeStore({{"127.0.0.1", "1"}, {"10.9.8.1", "9001"}})) {
+        store->GetSiteInfo(1)->dwSystemType = 1;
+    }
+    void SetUp() override { Create(); }
+};
+
+// Rectangles as (left, top, right, bottom) for comparing and printing.
+using Box = std::tuple<int, int, int, int>;
+Box B(const win::RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+Box RectIn(ui::CWnd& parent, ui::CWnd* child) {
+    win::RECT rc{};
+    child->GetWindowRect(&rc);
+    parent.ScreenToClient(&rc);
+    return B(rc);
+}
+
+TEST_F(ChildView, ResizeViewSizesTheDisplayAndTheSmartArea) {
+    struct Row {
+        int cx, cy, width, height, smartWidth, smartHeight;
+    };
+    for (const Row& r : {Row{1024, 768, 721, 541, 352, 288}, Row{1280, 1024, 977, 797, 704, 576},
+                         Row{1156, 864, 853, 637, 352, 288}}) {
+        SCOPED_TRACE(r.cx);
+        view->ResizeView(r.cx, r.cy);
+        EXPECT_EQ(view->GetDisplayWidth(), r.width);
+        EXPECT_EQ(view->GetDisplayHeight(), r.height);
+        EXPECT_EQ(view->GetSmartWidth(), r.smartWidth);
+        EXPECT_EQ(view->GetSmartHeight(), r.smartHeight);
+        EXPECT_EQ(RectIn(*view, view->GetDisplayArea()), (Box{295, 0, 295 + r.width, r.height}));
+        EXPECT_EQ(B(store->GetTileMap().GetAbsoluteViewRect()), (Box{295, 0, 295 + r.width, r.height}));
+        EXPECT_EQ(store->GetTileMap().IsDisplayEnabled(), 1);
+    }
+}
+
+TEST_F(ChildView, TheInitialUpdateFollowsTheScreenSizeSetting) {
+    EXPECT_EQ(main.viewCreatedCalls, 1);
+    EXPECT_EQ(main.gdiDrawing, 1);  // operating-system code 4
+    EXPECT_EQ(main.overlayInUse, 0);
+    EXPECT_EQ(main.overlayResets, (std::vector<int>{1}));
+    EXPECT_EQ(view->GetClientWidth(), 1024);
+
+    ViewFixture other(nettest::MakeStore({{"127.0.0.1", "1"}}));
+    other.main.screenSizeSetting = 2;
+    other.main.screenSize = win::SIZE{1280, 1024};
+    other.Create();
+    EXPECT_EQ(other.view->GetDisplayWidth(), 977);
+    EXPECT_EQ(other.view->GetDisplayHeight(), 797);
+}
+
+TEST_F(ChildView, LayoutsPlaceTheDisplayArea) {
+    view->ResizeView(1024, 768);
+    view->ApplyLayout(CChildView::LAYOUT_SETUP, FALSE);
+    EXPECT_EQ(RectIn(*view, view->GetDisplayArea()), (Box{290, 0, 290 + 726, 541 + 130}));
+    view->ApplyLayout(CChildView::LAYOUT_FULL_SCREEN, FALSE);
+    EXPECT_EQ(RectIn(*view, view->GetDisplayArea()), (Box{0, 0, 1280, 1024}));
+    view->ApplyLayout(CChildView::LAYOUT_SMART_AREA, FALSE);
+    const Box area{479, 126, 479 + 352, 126 + 288};
+    EXPECT_EQ(RectIn(*view, view->GetDisplayArea()), area);
+    EXPECT_EQ(B(store->GetTileMap().GetAbsoluteViewRect()), area);
+    EXPECT_TRUE(view->GetSmartGroup()->IsWindowVisible());
+    EXPECT_EQ(RectIn(*view, view->GetSmartGroup()), (Box{295, 0, 295 + 721, 541}));
+    // The arrows around the area: T, RT, R, RD, D, LD, L, LT.
+    const win::POINT at[] = {{479 + 166, 96}, {841, 96}, {841, 126 + 154}, {841, 424},
+                             {479 + 166, 424}, {449, 424}, {449, 126 + 154}, {449, 96}};
+    for (int i = 0; i < CChildView::kArrowCount; ++i)
+        EXPECT_EQ(RectIn(*view, view->GetArrowButton(i)), (Box{at[i].x, at[i].y, at[i].x + 20, at[i].y + 20})) << i;
+    view->ApplyLayout(CChildView::LAYOUT_LIVE, TRUE);
+    EXPECT_FALSE(view->GetSmartGroup()->IsWindowVisible());
+    EXPECT_EQ(RectIn(*view, view->GetSmartGroup()), (Box{295, 0, 296, 1}));
+    EXPECT_EQ(RectIn(*view, view->GetDisplayArea()), (Box{295, 0, 295 + 721, 541}));
+}
+
+TEST_F(ChildView, ArrowButtonsKeepTheirOwnChecksAndHidingClearsTheMask) {
+    view->ApplyLayout(CChildView::LAYOUT_SMART_AREA, FALSE);
+    view->ShowSmartArrowButtons(TRUE);
+    EXPECT_TRUE(view->GetArrowButton(0)->IsWindowVisible());
+    for (int i : {0, 2, 7}) view->SendMessage(win::WM_COMMAND, ui::MAKEWPARAM(CChildView::IDC_ARROW_FIRST + i, ui::BN_CLICKED), 0);
+    EXPECT_EQ(view->GetArrowMask(), 1 | 4 | 128);
+    EXPECT_EQ(static_cast<CSkinButton*>(view->GetArrowButton(2))->GetCheck(), 1);
+    view->ShowSmartArrowButtons(FALSE);
+    view->ShowSmartArrowButtons(FALSE);
+    EXPECT_EQ(view->GetArrowMask(), 0);
+    EXPECT_FALSE(view->AreArrowsShown());
+    EXPECT_FALSE(view->GetArrowButton(0)->IsWindowVisible());
+    EXPECT_EQ(static_cast<CSkinButton*>(view->GetArrowButton(2))->GetCheck(), 0);
+}
+
+TEST_F(ChildView, TimersDoNothingForASiteThatIsNotConnected) {
+    store->SetCurrentSite(0);
+    main.playbackSite = 0;
+    for (win::UINT_PTR timer : {CChildView::TIMER_SITE_INFO, CChildView::TIMER_SERVER_TIME, CChildView::TIMER_DAY_TABLE})
+        Fire(timer);
+    EXPECT_TRUE(qdClient->Calls().empty());
+}
+
+TEST_F(ChildView, TheSeekTimerSeeksOnceAndClearsItsMark) {
+    store->SetCurrentSite(1);
+    store->SetConnectState(1, 3);
+    store->SetConnectHandle(0x51, 1);
+    view->SetViewTime(win::SYSTEMTIME{2026, 3, 0, 29, 12, 30, 0, 0});
+    view->ArmSeekTimer();
+    EXPECT_TRUE(view->IsSeekPending());
+    Fire(CChildView::TIMER_SEEK);
+    EXPECT_FALSE(view->IsSeekPending());
+    ASSERT_TRUE(qdClient->Called("SeekPlayback"));
+    // Killed: it fires no second time.
+    EXPECT_FALSE(view->KillTimer(CChildView::TIMER_SEEK));
+}
+
+// A logged-in TK site on the simulated recorder.
+class ChildViewOnline : public testing::Test {
+protected:
+    ChildViewOnline() {
+        auto s = nettest::Scenario();
+        s.ignore = {"221"};
+        rec = std::make_unique<nettest::Recorder>(s);
+        fixture = std::make_unique<ViewFixture>(nettest::MakeStore({{"127.0.0.1", rec->Port()}}));
+    }
+    void SetUp() override {
+        ASSERT_TRUE(rec->started);
+        CServerControl& facade = *fixture->facade;
+        facade.GetTkClient().GetReplyTable().Set(
+            TK_LOGIN_ACCEPTED, [](const TK_REPLY& r) { r.owner->GetSiteStore().SetLoginStage(r.site, LOGIN_DONE); });
+        facade.StartNetwork();
+        SITE_INFO* info = fixture->store->GetSiteInfo(0);
+        info->Device.dwModelIndex = 5;
+        info->Device.wChannelCount = 4;
+        info->Device.dwCapability |= CAP_TIME_REPLY;
+        ASSERT_EQ(facade.Login("admin", "", 0, 3), 1);
+        fixture->store->SetConnectState(0, 3);
+        fixture->store->SetCurrentSite(0);
+        fixture->main.playbackSite = 0;
+        fixture->Create();
+    }
+    std::unique_ptr<nettest::Recorder> rec;
+    std::unique_ptr<ViewFixture> fixture;
+};
+
+TEST_F(ChildViewOnline, TimersPollTheRecorder) {
+    fixture->flags.m_nScreenMode = SCREEN_PLAYBACK;
+    fixture->view->SetViewTime(win::SYSTEMTIME{2026, 3, 0, 29, 0, 0, 0, 0});
+    fixture->Fire(CChildView::TIMER_DAY_TABLE);
+    fixture->Fire(CChildView::TIMER_SITE_INFO);
+    fixture->Fire(CChildView::TIMER_SERVER_TIME);
+    EXPECT_TRUE(rec->recorder.WaitForReceived("327", 1, 10000));
+    EXPECT_TRUE(rec->recorder.WaitForReceived("431", 1, 10000));
+    EXPECT_TRUE(rec->recorder.WaitForReceived("423", 1, 10000));
+    // Timer 0 asks nothing in setup and backup modes.
+    for (int mode : {SCREEN_REMOTE_SETUP, SCREEN_BACKUP}) {
+        fixture->flags.m_nScreenMode = mode;
+        fixture->Fire(CChildView::TIMER_DAY_TABLE);
+    }
+    fixture->Fire(CChildView::TIMER_SITE_INFO);
+    EXPECT_TRUE(rec->recorder.WaitForReceived("431", 2, 10000));
+    EXPECT_EQ(rec->recorder.ReceivedWithCode("327").size(), 1u);
+}
+
+// The probe plug-in bound as the application binds the setup libraries.
+class ProbeEntries {
+public:
+    ProbeEntries() : module(win::LoadLibrary("Probe.dll")) {
+        EXPECT_NE(module, nullptr) << win::GetLibraryErrorText();
+        getLast = win::GetProcAddressAs<setup_probe::PFN_Probe_GetLastCreate>(module, setup_probe::kProbeGetLastCreateName);
+        setResults =
+            win::GetProcAddressAs<setup_probe::PFN_Probe_SetDeleteResults>(module, setup_probe::kProbeSetDeleteResultsName);
+        setResults(SETUP_DELETE_NOTHING, 0);
+    }
+    ~ProbeEntries() {
+        if (module) win::FreeLibrary(module);
+    }
+    void Bind(SetupEntryPoints* e) const {
+        using win::GetProcAddressAs;
+        BaseSetupEntries base{GetProcAddressAs<PFN_DLL_CreateSetupBase>(module, kCreateSetupBaseName),
+                              GetProcAddressAs<PFN_DLL_QuorraSwitch>(module, kQuorraSwitchName),
+                              GetProcAddressAs<PFN_DLL_DeleteSetupBase>(module, kDeleteSetupBaseName)};
+        e->quorra = base;
+        e->tindra = base;
+        e->ulmen = {GetProcAddressAs<PFN_DLL_CreateSetupBaseEx2555>(module, kCreateSetupBaseEx2555Name),
+                    GetProcAddressAs<PFN_DLL_ShowSetupBaseEx2555>(module, kShowSetupBaseEx2555Name),
+                    GetProcAddressAs<PFN_DLL_QuorraSwitchEx2555>(module, kQuorraSwitchEx2555Name),
+                    GetProcAddressAs<PFN_DLL_DeleteSetupBaseEx2555>(module, kDeleteSetupBaseEx2555Name)};
+        e->sallow = {GetProcAddressAs<PFN_DLL_CreateQuorra>(module, kCreateQuorraName),
+                     GetProcAddressAs<PFN_DLL_QuorraSwitch>(module, kQuorraSwitchName),
+                     GetProcAddressAs<PFN_DLL_DeleteQuorra>(module, kDeleteQuorraName)};
+    }
+    setup_probe::PROBE_CREATE_RECORD Last() const {
+        setup_probe::PROBE_CREATE_RECORD r{};
+        getLast(&r);
+        return r;
+    }
+    win::HMODULE module;
+    setup_probe::PFN_Probe_GetLastCreate getLast = nullptr;
+    setup_probe::PFN_Probe_SetDeleteResults setResults = nullptr;
+};
+
+class ChildViewSetup : public ChildView {
+protected:
+    void SetUp() override {
+        ChildView::SetUp();
+        ASSERT_NE(probe.module, nullptr);
+        probe.Bind(&app.entries);
+        store->SetCurrentSite(0);
+        store->SetConnectState(0, 3);
+        view->ApplyLayout(CChildView::LAYOUT_SETUP, TRUE);
+    }
+    void SetModel(int site, int model) { store->GetSiteInfo(site)->Device.dwModelIndex = static_cast<uint32_t>(model); }
+    // The posts of the view's queue have arrived.
+    void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+    ProbeEntries probe;
+    ui::CTestModalService boxes;
+};
+
+TEST_F(ChildViewSetup, EachKindCreatesSwitchesAndClosesItsPages) {
+    struct Row {
+        int site, model, setupModel, kind;
+    };
+    for (const Row& r : {Row{0, 1, 0, setup_probe::PROBE_CREATED_BASE}, Row{0, 2, 3595, setup_probe::PROBE_CREATED_BASE},
+                         Row{0, 5, 3600, setup_probe::PROBE_CREATED_EX2555},
+                         Row{1, 12, 0, setup_probe::PROBE_CREATED_MEMORY}}) {
+        SCOPED_TRACE(r.model);
+        store->SetCurrentSite(r.site);
+        store->SetConnectState(r.site, 3);
+        SetModel(r.site, r.model);
+        flags.m_nSetupModel = r.setupModel;
+        ASSERT_TRUE(view->CreateSetupLibrary());
+        const setup_probe::PROBE_CREATE_RECORD last = probe.Last();
+        EXPECT_EQ(last.entry, r.kind);
+        EXPECT_EQ(last.parent, view->GetDisplayArea()->GetSafeHwnd());
+        EXPECT_EQ(last.notify, view->GetSafeHwnd());
+        EXPECT_EQ(last.langId, 1033);
+        EXPECT_EQ(last.rect[2], 726);
+        EXPECT_EQ(last.rect[3], 671);
+        if (r.kind == setup_probe::PROBE_CREATED_EX2555) {
+            EXPECT_EQ(last.firmware, 3600);
+        }
+        if (r.kind == setup_probe::PROBE_CREATED_MEMORY) {
+            EXPECT_EQ(last.modelCode, 12u);
+        }
+        Pump();
+        EXPECT_NE(view->GetSetupWnd(), 0u);
+        view->ShowSetupLibrary();
+        EXPECT_EQ(view->SwitchRemotePage(2, 0), 1);
+        EXPECT_EQ(view->GetRemotePage(), 2);
+        EXPECT_EQ(view->SwitchRemotePage(4, 1), 1);
+        EXPECT_EQ(view->GetRemotePage(), 2);
+        EXPECT_EQ(probe.Last().lastPage, 4);
+        EXPECT_TRUE(view->CloseSetupLibrary());
+        EXPECT_EQ(view->GetSetupWnd(), 0u);
+        // The pages are closed with upload while the site is connected.
+        EXPECT_EQ(probe.Last().lastDeleteArgument, 1);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(ChildViewSetup, Ex2555CloseResultsGiveTheUploadCount) {
+    SetModel(0, 5);
+    struct Row {
+        int32_t result;
+        int uploads;
+        win::BOOL closed;
+    };
+    for (const Row& r : {Row{SETUP_DELETE_SETUP_AND_IPCAM, 2, TRUE}, Row{SETUP_DELETE_SETUP_CFG, 1, TRUE},
+                         Row{SETUP_DELETE_NOTHING, 0, TRUE}, Row{SETUP_DELETE_WRITE_FAILED, 0, FALSE}}) {
+        SCOPED_TRACE(r.result);
+        probe.setResults(r.result, 0);
+        ASSERT_TRUE(view->CreateSetupLibrary());
+        EXPECT_EQ(view->CloseSetupLibrary(), r.closed);
+        EXPECT_EQ(view->GetSetupUploadCount(), r.uploads);
+    }
+}
+
+TEST_F(ChildViewSetup, ClosingForADisconnectedSiteWarnsAndDoesNotUpload) {
+    SetModel(0, 1);
+    main.texts = [](std::u16string_view section, std::u16string_view key) {
+        return section == u"MESSAGE" && key == u"ID_MSG_DISCONN" ? std::u16string(u"The recorder is disconnected") : u"";
+    };
+    ASSERT_TRUE(view->CreateSetupLibrary());
+    store->SetConnectState(0, 0);
+    EXPECT_FALSE(view->CloseSetupLibrary());  // nothing written without upload
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "The recorder is disconnected");
+    EXPECT_EQ(probe.Last().lastDeleteArgument, 0);
+}
+
+TEST_F(ChildViewSetup, InMemoryPagesHandTheConfirmedBlockToTheRecorder) {
+    store->SetCurrentSite(1);
+    store->SetConnectState(1, 3);
+    store->SetConnectHandle(0x51, 1);
+    SetModel(1, 11);
+    ASSERT_TRUE(view->CreateSetupLibrary());
+    EXPECT_TRUE(qdClient->Called("GetSetupBlock"));
+    probe.setResults(SETUP_DELETE_NOTHING, 1);
+    EXPECT_TRUE(view->CloseSetupLibrary());
+    EXPECT_TRUE(qdClient->Called("PutSetupBlock"));
+    EXPECT_TRUE(qdClient->Called("UploadSetupData"));
+}
+
+TEST_F(ChildViewSetup, NoPagesWithoutAKindAnEntryOrASite) {
+    SetModel(0, 8);  // no library serves model 8
+    EXPECT_FALSE(view->CreateSetupLibrary());
+    SetModel(0, 5);
+    app.entries.ulmen.create = nullptr;
+    EXPECT_FALSE(view->CreateSetupLibrary());
+    EXPECT_FALSE(view->CloseSetupLibrary());
+    store->SetCurrentSite(-1);
+    EXPECT_FALSE(view->CreateSetupLibrary());
+}
+
+TEST_F(ChildViewSetup, SetupUserAndAdministratorFollowTheSite) {
+    SITE_INFO* info = store->GetSiteInfo(0);
+    std::strcpy(info->SetupUser.szDdnsHost, "dvr.example");
+    std::memcpy(info->LoginUserID, "ADMINISTRATOR", 13);
+    SetModel(0, 5);
+    ASSERT_TRUE(view->CreateSetupLibrary());
+    EXPECT_TRUE(view->IsSeriesSetup());
+    EXPECT_TRUE(view->IsAdminUser());
+    EXPECT_STREQ(view->GetSetupUser().szDdnsHost, "");  // model 3 or more without bit 0x4000
+    EXPECT_STREQ(probe.Last().user.szDdnsHost, "");
+    view->CloseSetupLibrary();
+    info->Device.dwCapability |= CAP_KEEP_SETUP_USER;
+    std::memcpy(info->LoginUserID, "ADMINISTRATORS", 14);
+    ASSERT_TRUE(view->CreateSetupLibrary());
+    EXPECT_STREQ(probe.Last().user.szDdnsHost, "dvr.example");
+    EXPECT_FALSE(view->IsAdminUser());
+    view->CloseSetupLibrary();
+}
+
+TEST_F(ChildViewSetup, PreviewPicksTheCameraOfASingleBit) {
+    SetModel(0, 5);
+    store->GetSiteInfo(0)->Device.wChannelCount = 4;
+    store->GetSiteInfo(0)->byRecording[2] = 1;
+    ASSERT_TRUE(view->CreateSetupLibrary());
+    Pump();
+    main.previewChannels.clear();
+    view->SendMessage(WM_SETUP_PREVIEW_CHANNEL, 0x6, 0);
+    view->SendMessage(WM_SETUP_PREVIEW_CHANNEL, 0x4, 0);
+    view->SendMessage(WM_SETUP_PREVIEW_CHANNEL, 1u << 30, 0);  // beyond the cameras
+    EXPECT_EQ(main.previewChannels, (std::vector<int>{0, 2, 0}));
+    view->CloseSetupLibrary();
+}
+
+}  // namespace
