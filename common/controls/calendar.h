@@ -10,6 +10,7 @@
 //   m_calendar->SetPosition(x, y, x + 183, y + 185);
 //   m_calendar->SetDate(date);
 //   m_calendar->DoModal();
+#include "common/controls/month_info.h"
 #include "imports/yarrik/config_file_io.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
@@ -20,13 +21,6 @@
 
 constexpr win::UINT WM_CAL_DATE_PICKED = 1124;
 constexpr win::UINT WM_CAL_MONTH_CHANGED = 1125;
-
-// Recorded days of one month: word d (1..31) non-zero when day d has
-// recordings; word 0 is not read.
-struct tagMonthInfo {
-    uint32_t day[32];
-};
-static_assert(sizeof(tagMonthInfo) == 128);
 
 class CCalendar : public ui::CDialog {
 public:

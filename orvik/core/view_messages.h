@@ -20,7 +20,9 @@ constexpr win::UINT WM_FAVORITE_CALLUP = 4304;     // wParam state, region, area
 constexpr win::UINT WM_HDD_DAMAGED = 4314;         // wParam site, lParam damaged-disk bits
 constexpr win::UINT WM_SW_UPDATE_FAILED = 7024;    // wParam failure code
 constexpr win::UINT WM_PLAYBACK_TIME = 8024;       // wParam frame time
-constexpr win::UINT WM_TIME_SEARCH_REPLY = 8025;   // wParam address of a tagTimeTable
+// wParam: a tagTimeTable made with new by the receive side; the view copies
+// it and deletes it. When the post fails the sender deletes it.
+constexpr win::UINT WM_TIME_SEARCH_REPLY = 8025;
 
 // ---- to the main frame ----
 constexpr win::UINT WM_AUTO_CONNECT_DONE = 8026;   // the last automatic connection job ran (0, 0)
@@ -32,6 +34,7 @@ constexpr win::UINT WM_DISPLAY_CHANNEL_READY = 3554;  // wParam channel
 constexpr win::UINT WM_BSW_GET_TIMETABLE = 1230;   // thread message: wParam address of a SYSTEMTIME
 constexpr win::UINT WM_BSW_GET_MONTH_INFO = 1254;  // thread message: wParam year, lParam month
 constexpr win::UINT WM_BSW_GET_DATA = 0x1F58;      // thread message: a backup data request
+constexpr win::UINT WM_TAB_SEARCH_NEXT = 4125;     // to a search tab: its list holds new records (wParam list kind)
 
 // ---- setup pages, Ex2555 series ----
 constexpr win::UINT WM_SETUP_PREVIEW_CHANNEL = 3024;     // pages to host: wParam camera mask

@@ -60,6 +60,7 @@ CServerControl::CServerControl(CSiteInfo& store, CFrameFlags& frameFlags, std::u
     m_pTk->SetFacade(this);
     m_pTk->SetFrameFlags(&frameFlags);
     m_pTk->SetViewHost(hosts.view);
+    m_pTk->SetSearchTabsHost(hosts.tabs);
 }
 
 CServerControl::~CServerControl() {

@@ -30,6 +30,8 @@ class IViewHost;
 class ISiteTreeHost;
 class IDisplayWindowHost;
 class IAudioLinkControl;
+class ISearchTabsHost;
+class IPlaybackPort;
 
 // Codes of WM_SERVER_EVENT that the facade posts.
 enum : uint32_t {
@@ -52,6 +54,8 @@ struct ServerControlHosts {
     ISiteTreeHost* tree = nullptr;
     IDisplayWindowHost* display = nullptr;
     IAudioLinkControl* audio = nullptr;
+    ISearchTabsHost* tabs = nullptr;
+    IPlaybackPort* playback = nullptr;
 };
 
 class CServerControl : public IConnectionFacade {

@@ -104,6 +104,55 @@ enum E_TK_CMD : int {
     TK_IPCAM_VERIFY = 872,       // "872"
     TK_IPCAM_VERIFY_REPLY = 873, // "873"
     TK_PLAY_NO_DATA = 933,       // "933" reply
+
+    // ---- received from the recorder ----
+    TK_LIVE_ACK = 220,               // "220" live channel mask acknowledged
+    TK_AUDIO_PORT_REPLY = 209,       // "209" audio-link port
+    TK_RECORDER_QUERY = 241,         // "241" answered with "240"
+    TK_SETUP_USER_REPLY = 452,       // "452" setup user block
+    TK_RECORDER_KEEP_ALIVE = 801,    // "801" answered with "802"
+    TK_RECORDER_KEEP_ALIVE_QUIET = 804,  // "804" keep-alive without answer
+    TK_PTZ_NOTICE = 500,             // "500"
+    TK_RESULT_950 = 950,             // result notices
+    TK_RESULT_951 = 951,
+    TK_RESULT_972 = 972,
+    TK_RESULT_975 = 975,
+    TK_RESULT_977 = 977,
+    TK_RESULT_978 = 978,
+    TK_RESULT_980 = 980,
+    TK_MONTH_RECORD = 322,           // "322" days with recordings
+    TK_LOG_MONTH_RECORD = 743,       // "743" days with log entries
+    TK_DAY_TABLE = 328,              // "328" day time table
+    TK_EMPTY_DAY_TABLE = 932,        // "932" a day without recordings
+    TK_EVENT_SEARCH_REPLY = 722,     // "722"
+    TK_LOG_SEARCH_REPLY = 752,       // "752"
+    TK_BOOKMARK_LIST = 772,          // "772"
+    TK_PROTECT_LIST = 782,           // "782"
+    TK_SMART_SEARCH_REPLY = 352,     // "352" smart search result times
+    TK_ATMPOS_REPLY = 854,           // "854"
+    TK_SETUP_FILES = 412,            // "412" setup files
+    TK_UPDATE_ACK = 462,             // "462" software update chunk acknowledged
+    TK_UPDATE_REFUSED = 946,         // "946"
+    TK_EXPORT_CHUNK = 817,           // "817" export data chunk
+    TK_EXPORT_END = 819,             // "819"
+    TK_STATUS_REPLY = 422,           // "422" recorder description
+    TK_CAMERA_STATUS = 212,          // "212" camera table
+    TK_SENSOR_LINKS = 614,           // "614"
+    TK_SITE_INFO_REPLY = 432,        // "432" storage record; ends the start-up chain
+    TK_SERVER_TIME_REPLY = 424,      // "424" recorder time and zone
+    TK_EVENT_STATES = 442,           // "442" per-camera event states
+    TK_RECORDING_STATES = 814,       // "814" per-camera recording flags
+    TK_RECORD_SETTINGS = 820,        // "820" per-camera record settings
+    TK_INPUT_STATE_REPLY = 622,      // "622"
+    TK_OUTPUT_STATE_REPLY = 632,     // "632"
+    TK_NO_VIDEO = 811,               // "811" one camera without video
+    TK_VIDEO_PRESENCE = 812,         // "812" video presence of all cameras
+    TK_HDD_DAMAGED = 837,            // "837"
+    TK_HDD_CHANGED = 870,            // "870"
+    TK_EMAP_ALARM_IN = 843,          // "843"
+    TK_EMAP_MOTION = 833,            // "833"
+    TK_EMAP_VIDEO_LOSS = 831,        // "831"
+    TK_CALL_UP = 845,                // "845" call-up notice
 };
 
 // Writes the three digits of a code 0..999; false for any other value.

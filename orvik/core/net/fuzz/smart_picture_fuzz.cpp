@@ -3,6 +3,7 @@
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/server_control_tk.h"
 #include "orvik/core/site_info.h"
+#include "testing/client_host/client_host_doubles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace {
 
-class CheckingTabs : public orvik::ISearchTabsHost {
+class CheckingTabs : public clienthost::CRecordingSearchTabs {
 public:
     void OnSmartFrame(const uint8_t* picture, uint32_t, int width, int height, const uint8_t* raw, int rawLength,
                       int decoded) override {
