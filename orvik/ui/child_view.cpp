@@ -3,6 +3,7 @@
 #include "orvik/ui/child_view.h"
 
 #include "imports/yarrik/common_api.h"
+#include "libs/varrow/varrow.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
@@ -78,6 +79,7 @@ void CChildView::OnInitialUpdate() {
     if (m_bCreated) return;
     m_bCreated = true;
     ApplyLayout(LAYOUT_LIVE, TRUE);
+    CreateStatusPage();
     if (!m_main.GetDisplayWnd()) {
         const int os = m_main.GetOsCode();
         if (os == 4 || os == 5) m_main.SetGdiDrawing(1);
@@ -128,6 +130,9 @@ void CChildView::ResizeView(int cx, int cy) {
     const bool small = m_nDisplayWidth < kLargeDisplayWidth || m_nDisplayHeight < kLargeDisplayHeight;
     m_nSmartWidth = small ? 352 : 704;
     m_nSmartHeight = small ? 288 : 576;
+    // A host whose library failed stays hidden.
+    if (m_bPaneCreated) m_stcPane.ShowWindow(ui::SW_SHOW);
+    if (m_bStatusCreated) m_stcStatus.ShowWindow(ui::SW_SHOW);
     tiles.SetDisplayEnabled(1);
 }
 
@@ -251,6 +256,9 @@ void CChildView::OnTimer(win::UINT_PTR id) {
 void CChildView::OnDestroy() {
     KillTimer(TIMER_DAY_TABLE);
     KillTimer(TIMER_SITE_INFO);
+    if (m_bStatusCreated) DLL_DeleteStatusPage();
+    m_bStatusCreated = false;
+    m_hStatusWnd = 0;
 }
 
 win::LRESULT CChildView::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {

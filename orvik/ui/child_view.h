@@ -8,13 +8,16 @@
 // draws. Everything runs on the GUI thread; the operations the workers call
 // copy their data and hand the work to it.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 #include "common/controls/dib_image.h"
 #include "common/controls/skin_button.h"
 #include "common/setup_entry/device_info.h"
+#include "libs/varrow/varrow.h"
 #include "orvik/ui/client_app.h"
 #include "orvik/ui/main_window.h"
 #include "platform/ui/button.h"
@@ -101,6 +104,21 @@ public:
     // camera file, 0 nothing.
     int GetSetupUploadCount() const { return m_nSetupUploadCount; }
 
+    // ---- status page (the senders may be called on any thread) ----
+    // The connection word (the user level while logged in) and the site's
+    // 32-byte log-in user block (null: none); only once the pane exists.
+    void UpdateStatusPage(int connected, const uint8_t* block);
+    void UpdateStatusRecorderType();
+    void RefreshStatusServerTime();
+    // A 28-byte storage record; the caller waits until the page has it.
+    void SendStorageInfo(const uint8_t* record);
+    // A 60-byte recorder time record and its form.
+    void PostTimeZoneInfo(const uint8_t* record, int value);
+    void EnableStatusTimeCheck(int flag);
+    void RefreshStorageInfo(int site);
+    win::HWND GetStatusWnd() const { return m_hStatusWnd.load(); }
+    win::HWND GetPaneWnd() const { return m_hPaneWnd.load(); }
+
     // ---- state read by the frame, the tabs and the tests ----
     int GetArrowMask() const { return m_nArrowMask; }
     win::BOOL AreArrowsShown() const { return m_bArrowsShown; }
@@ -139,6 +157,21 @@ private:
     // The site's records as the setup pages get them, and the admin test.
     void CopySiteForSetup(int site);
     void ClearSetupPreviewMemory();
+    // Runs at once on the GUI thread; from another thread it is queued and
+    // dropped when the view has gone meanwhile.
+    void RunOnGui(std::function<void()> work);
+    void CreateStatusPage();
+    struct SiteStatusFacts {
+        int site = -1;
+        int timeReply = 0;  // capability bit 0x80
+        int timeCheck = 0;  // the site's time-check byte
+        int model = 0;
+    };
+    SiteStatusFacts CurrentSiteFacts() const;
+    void PostRecorderType(int timeFlag, int model);
+
+    static constexpr int kPaneBelowTop = 130;  // the pane's y above the client bottom
+    static constexpr size_t kLoginBlockSize = 32;
 
     IMainWindow& m_main;
     IClientApp& m_app;
@@ -148,7 +181,13 @@ private:
 
     ui::CStatic m_stcDisplay, m_stcPane, m_stcStatus;
     win::RECT m_rcPane{}, m_rcStatus{}, m_rcDisplay{};
-    win::HWND m_hPaneWnd = 0, m_hStatusWnd = 0, m_hSetupWnd = 0, m_hHollinWnd = 0;
+    std::atomic<win::HWND> m_hPaneWnd{0}, m_hStatusWnd{0};
+    win::HWND m_hSetupWnd = 0, m_hHollinWnd = 0;
+    bool m_bPaneCreated = false, m_bStatusCreated = false;
+    STATUS_TIME_INFO m_RecorderTime{};  // the page reads it in place
+    std::mutex m_storageLock;
+    STATUS_STORAGE_INFO m_StorageInfo{};  // the last record and the site it came from
+    int m_nStorageSite = -1;
     int m_nRemotePage = 0;
     win::SYSTEMTIME m_ViewTime{};
     win::BOOL m_bAllChannels = 0;
@@ -169,6 +208,8 @@ private:
     win::BOOL m_bArrowsShown = 1;  // made visible with the form
     int m_nArrowMask = 0;
     bool m_bCreated = false;
+    // Expires with the view: work queued for the GUI thread checks it.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace orvik

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include "common/setup_entry/setup_messages.h"
+#include "imports/yarrik/common_api.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/server_control.h"
@@ -20,11 +23,13 @@
 #include "orvik/core/site_info.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/dynamic_library.h"
+#include "platform/win/pump_wait.h"
 #include "platform/win/win_messages.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/fake_client_app.h"
 #include "testing/client_host/fake_main_window.h"
 #include "testing/client_host/qd_client_double.h"
+#include "testing/lib_standins/status_page_standin.h"
 #include "testing/setup_host/probe/probe_control.h"
 #include "testing/support/recording_target.h"
 #include "testing/support/scoped_working_folder.h"
@@ -419,5 +424,112 @@ TEST_F(ChildViewSetup, PreviewPicksTheCameraOfASingleBit) {
     EXPECT_EQ(main.previewChannels, (std::vector<int>{0, 2, 0}));
     view->CloseSetupLibrary();
 }
+
+namespace status_page {
+
+using lib_standins::StatusPage;
+
+class ChildViewStatus : public ChildView {
+protected:
+    void SetUp() override {
+        StatusPage().Reset();
+        ChildView::SetUp();
+        store->SetCurrentSite(0);
+        SITE_INFO* info = store->GetSiteInfo(0);
+        info->Device.dwModelIndex = 5;
+        info->Device.dwCapability |= CAP_TIME_REPLY;
+        StatusPage().ClearMessages();
+    }
+    void TearDown() override {
+        view->DestroyWindow();
+        EXPECT_FALSE(StatusPage().Exists());  // deleted in the final clean-up
+        StatusPage().Reset();
+    }
+    // Runs on a worker thread, pumping the GUI thread's messages meanwhile.
+    template <class F>
+    void OnWorker(F work) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        EXPECT_TRUE(win::PumpWaitFor([&] { return done.load(); }, 10000));
+        worker.join();
+    }
+    void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+};
+
+TEST_F(ChildViewStatus, ThePageIsMadeInItsHostBelowThePane) {
+    EXPECT_EQ(StatusPage().creates, 1);
+    EXPECT_EQ(B(StatusPage().createRect), (Box{21, 768 - 125, 267, 123}));
+    EXPECT_EQ(StatusPage().parent, view->GetDlgItem(CChildView::IDC_STATUS_HOST)->GetSafeHwnd());
+    EXPECT_EQ(StatusPage().notify, view->GetSafeHwnd());
+    EXPECT_EQ(StatusPage().languageId, 1033u);
+    EXPECT_EQ(view->GetStatusWnd(), StatusPage().Handle());
+    EXPECT_TRUE(view->GetDlgItem(CChildView::IDC_STATUS_HOST)->IsWindowVisible());
+    EXPECT_EQ(RectIn(*view, view->GetDlgItem(CChildView::IDC_STATUS_HOST)), (Box{21, 768 - 221, 21 + 267, 768 - 221 + 123}));
+}
+
+TEST_F(ChildViewStatus, APageThatFailsLeavesItsHostHiddenAndGetsNothing) {
+    view->DestroyWindow();
+    StatusPage().Reset();
+    StatusPage().failCreate = true;
+    ViewFixture other(nettest::MakeStore({{"127.0.0.1", "1"}}));
+    other.Create();
+    EXPECT_EQ(other.view->GetStatusWnd(), 0u);
+    EXPECT_FALSE(other.view->GetDlgItem(CChildView::IDC_STATUS_HOST)->IsWindowVisible());
+    const uint8_t storage[28] = {};
+    other.view->SendStorageInfo(storage);
+    other.view->EnableStatusTimeCheck(1);
+    EXPECT_TRUE(StatusPage().Messages().empty());
+}
+
+TEST_F(ChildViewStatus, UpdateStatusPageBeforeThePaneSendsNothing) {
+    const uint8_t block[32] = {'a', 'd', 'm', 'i', 'n'};
+    view->UpdateStatusPage(2, block);
+    view->UpdateStatusRecorderType();
+    Pump();
+    EXPECT_TRUE(StatusPage().Messages().empty());
+}
+
+TEST_F(ChildViewStatus, WorkersSendStorageAndPostTimeRecordsThroughTheGuiThread) {
+    STATUS_STORAGE_INFO storage{0, 1025, 512, 0, 0, 0, 0};
+    STATUS_TIME_INFO time{};
+    time.recorderUtcSeconds = 1774000000;
+    time.utcOffsetMinutes = 60;
+    OnWorker([&] {
+        view->SendStorageInfo(reinterpret_cast<const uint8_t*>(&storage));
+        // The worker waited: the page has the record already.
+        EXPECT_EQ(StatusPage().Of(WM_STATUS_STORAGE_INFO).size(), 1u);
+        view->PostTimeZoneInfo(reinterpret_cast<const uint8_t*>(&time), 0);
+        view->RefreshStatusServerTime();
+    });
+    Pump();
+    ASSERT_EQ(StatusPage().Of(WM_STATUS_STORAGE_INFO).size(), 1u);
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_STORAGE_INFO)[0].storage.capacity1, 1025);
+    ASSERT_EQ(StatusPage().Of(WM_STATUS_TIME_INFO).size(), 1u);
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_TIME_INFO)[0].time.recorderUtcSeconds, 1774000000);
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_TIME_INFO)[0].time.utcOffsetMinutes, 60);
+    ASSERT_EQ(StatusPage().Of(WM_STATUS_RECORDER_TYPE).size(), 1u);
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_RECORDER_TYPE)[0].wParam, 1u);
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_RECORDER_TYPE)[0].lParam, 5);
+    EXPECT_EQ(store->GetSiteInfo(0)->byTimeCheck, 1);
+    EXPECT_EQ(CCommonAPI::GetCheckServerTime(), 1);
+    CCommonAPI::SetCheckServerTime(0);
+    // The storage record is kept for the refresh of its site.
+    StatusPage().ClearMessages();
+    view->RefreshStorageInfo(0);
+    ASSERT_EQ(StatusPage().Of(WM_STATUS_STORAGE_INFO).size(), 1u);
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_STORAGE_INFO)[0].storage.used1, 512);
+}
+
+TEST_F(ChildViewStatus, TheModeSwitchEnablesTheTimeCheck) {
+    view->EnableStatusTimeCheck(2);
+    Pump();
+    ASSERT_EQ(StatusPage().Of(WM_STATUS_ENABLE_TIME_CHECK).size(), 1u);
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_ENABLE_TIME_CHECK)[0].wParam, 2u);
+}
+
+}  // namespace status_page
 
 }  // namespace
