@@ -90,6 +90,7 @@ void CCalendar::Notify(UINT msg) {
 }
 
 void CCalendar::ChangeMonth(int delta) {
+    if (delta < 0 && m_wYear * 12 + m_wMonth - 1 <= m_nEarliestMonth) return;
     int month = m_wMonth + delta;
     int year = m_wYear;
     if (month <= 0) {

@@ -27,6 +27,9 @@ constexpr win::UINT WM_TIME_SEARCH_REPLY = 8025;
 // ---- to the main frame ----
 constexpr win::UINT WM_AUTO_CONNECT_DONE = 8026;   // the last automatic connection job ran (0, 0)
 
+// ---- to the playback pane ----
+constexpr win::UINT WM_PANE_SET_MODE = 2224;       // wParam the frame's search kind
+
 // ---- display worker ----
 constexpr win::UINT WM_DISPLAY_CHANNEL_READY = 3554;  // wParam channel
 

@@ -4,9 +4,24 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <map>
+
 namespace ui {
 
+namespace {
+std::map<int, int>& Overrides() {
+    static std::map<int, int> overrides;
+    return overrides;
+}
+}  // namespace
+
+void SetSystemMetricsOverride(int index, int value) {
+    if (value < 0) Overrides().erase(index);
+    else Overrides()[index] = value;
+}
+
 int GetSystemMetrics(int index) {
+    if (const auto it = Overrides().find(index); it != Overrides().end()) return it->second;
     const int scrollBar = qApp ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
     const QScreen* screen = qApp ? QGuiApplication::primaryScreen() : nullptr;
     switch (index) {

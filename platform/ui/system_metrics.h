@@ -14,7 +14,11 @@ constexpr int SM_CXHTHUMB = 10;
 constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
 
-// 0 for an unknown index.
+// 0 for an unknown index. The screen sizes are those of the primary screen.
 ZR_EXPORT int GetSystemMetrics(int index);
+
+// Tests: GetSystemMetrics(index) gives `value` until the override is
+// removed (value < 0 removes it). GUI thread only.
+ZR_EXPORT void SetSystemMetricsOverride(int index, int value);
 
 }  // namespace ui

@@ -21,7 +21,10 @@ void CTabCtrl::OnBarChanged(int index) {
     QTabBar* bar = Bar();
     if (m_bSilent || !bar || index == m_nCur) return;
     const HWND self = m_hWnd;
-    if (NotifyParent(TCN_SELCHANGING) != 0) {
+    const int previous = m_nCur;
+    const bool allowed = AllowSelChange(previous, index);
+    if (CWnd::FromHandle(self) != this) return;
+    if (!allowed || NotifyParent(TCN_SELCHANGING) != 0) {
         // Refused: the old page stays.
         if (CWnd::FromHandle(self) == this && Bar()) {
             Silence s(this);
@@ -32,6 +35,7 @@ void CTabCtrl::OnBarChanged(int index) {
     if (CWnd::FromHandle(self) != this) return;
     m_nCur = index;
     NotifyParent(TCN_SELCHANGE);
+    if (CWnd::FromHandle(self) == this) OnSelChanged(previous, index);
 }
 
 int CTabCtrl::InsertItem(int index, const QString& text) {
@@ -97,6 +101,18 @@ BOOL CTabCtrl::GetItemRect(int index, RECT* rect) const {
 void CTabCtrl::ClickTab(int index) {
     QTabBar* bar = Bar();
     if (bar && index >= 0 && index < bar->count() && IsWindowEnabled()) bar->setCurrentIndex(index);
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void CTabCtrl::SetTabsOnLeft(BOOL left) {
+    if (QTabBar* bar = Bar()) bar->setShape(left ? QTabBar::RoundedWest : QTabBar::RoundedNorth);
+}
+
+void CTabCtrl::SetExpandingTabs(BOOL expanding) {
+    if (QTabBar* bar = Bar()) bar->setExpanding(expanding != FALSE);
 }
 
 }  // namespace ui

@@ -2,6 +2,8 @@
 // Tab containers: the parent gets TCN_SELCHANGING before a page change by
 // the user (a non-zero answer refuses it; GetCurSel still gives the old
 // page then) and TCN_SELCHANGE after it. SetCurSel by code notifies nothing.
+// A derived container may refuse a change itself (AllowSelChange, asked
+// before the parent) and follow one (OnSelChanged, after the parent).
 #include "platform/ui/wnd.h"
 
 class QTabBar;
@@ -25,6 +27,21 @@ public:
     BOOL GetItemRect(int index, RECT* rect) const;
     // As a user's click on a page tab (with the notifications).
     void ClickTab(int index);
+    // Tabs along the left edge (text read bottom to top) instead of the top.
+    void SetTabsOnLeft(BOOL left);
+    // Tabs share the bar's length equally instead of fitting their texts.
+    void SetExpandingTabs(BOOL expanding);
+
+protected:
+    virtual bool AllowSelChange(int oldIndex, int newIndex) {
+        (void)oldIndex;
+        (void)newIndex;
+        return true;
+    }
+    virtual void OnSelChanged(int oldIndex, int newIndex) {
+        (void)oldIndex;
+        (void)newIndex;
+    }
 
 private:
     void OnBarChanged(int index);

@@ -1,0 +1,21 @@
+#pragma once
+// Whether a camera can be driven from the PTZ page.
+#include "orvik/core/site_records.h"
+
+namespace orvik {
+
+class CSiteInfo;
+class IPanelHost;
+
+// Byte 42 of the camera record: non-zero when the camera has PTZ (the site
+// store names the byte after its second-display use).
+inline bool CameraHasPtzByte(const CAMERA_INFO& camera) { return camera.bySecondDisplay != 0; }
+
+// The site exists, the camera is 0..23 and has PTZ.
+bool SiteCameraHasPtz(CSiteInfo& store, int site, int camera);
+
+// The frame's current site and camera: a record, a camera, PTZ and no
+// covert flag. The panel refuses the PTZ page otherwise.
+bool CameraHasUsablePtz(IPanelHost& host);
+
+}  // namespace orvik

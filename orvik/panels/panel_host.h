@@ -1,0 +1,93 @@
+#pragma once
+// What the left panel and its pages ask of the main frame, the central view,
+// the playback engine and the display window. The main frame implements it
+// (forwarding to the view, the engine and the display); tests use the
+// recording double of testing/client_host. GUI thread only.
+#include "platform/ui/ui_defs.h"
+
+class CConfigFileIO;
+
+namespace orvik {
+
+class CSiteInfo;
+class CServerControl;
+
+// Main modes of the frame.
+enum : int {
+    MAIN_MODE_LIVE = 0,
+    MAIN_MODE_SEARCH = 1,
+    MAIN_MODE_SETUP = 2,
+    MAIN_MODE_BACKUP = 3,
+};
+
+// Search kinds: the page chosen in the search container.
+enum : int {
+    SEARCH_KIND_DATETIME = 0,
+    SEARCH_KIND_EVENT = 1,
+    SEARCH_KIND_BOOKMARK = 2,
+    SEARCH_KIND_SMART = 3,
+    SEARCH_KIND_ATMPOS = 4,
+};
+
+// Split commands of the frame: split 1 is the first.
+constexpr int SPLIT_COMMAND_ONE = 2120;
+
+class IPanelHost {
+public:
+    // ---- the core objects ----
+    virtual CSiteInfo& GetSiteStore() = 0;
+    virtual CServerControl& GetServerControl() = 0;
+    // The frame's reader of the current language file.
+    virtual CConfigFileIO& GetConfigFileIO() = 0;
+
+    // ---- words of the main frame ----
+    virtual int GetMainMode() const = 0;
+    virtual int GetSearchKind() const = 0;
+    virtual void SetSearchKind(int kind) = 0;
+    // The frame's copies of the current site and camera (-1 none).
+    virtual int GetCurrentSite() const = 0;
+    virtual int GetCurrentCamera() const = 0;
+    virtual ui::BOOL GetSingleChannelLayout() const = 0;
+    virtual void SetSingleChannelLayout(ui::BOOL on) = 0;
+    // The split command now shown (2120..2129).
+    virtual int GetSplitCommand() const = 0;
+    // The saved split command and tile, -1 when none is saved.
+    virtual int GetSavedSplitCommand() const = 0;
+    virtual void SetSavedSplitCommand(int command) = 0;
+    virtual int GetSavedTile() const = 0;
+    virtual void SetSavedTile(int tile) = 0;
+    // The display area in view coordinates.
+    virtual ui::RECT GetDisplayRect() const = 0;
+
+    // ---- operations of the main frame ----
+    virtual void SetSplitCommand(int command, ui::BOOL toggle, ui::BOOL refresh) = 0;
+    // Remembers the current split unless one is saved; the saved command.
+    virtual int SaveSplitCommand() = 0;
+    virtual void UpdateOverlayRect() = 0;
+
+    // ---- windows ----
+    virtual ui::HWND GetFrameWindow() const = 0;
+    virtual ui::HWND GetViewWindow() const = 0;
+    virtual ui::HWND GetPaneWindow() const = 0;
+
+    // ---- the central view ----
+    virtual void SelectTile(int tile, int a, int b) = 0;
+    virtual void ClearPlayTable() = 0;
+    virtual void SetDisplayLayout(int layout, ui::BOOL refresh) = 0;
+    virtual void SendCameraInfoToPane(int site, int camera) = 0;
+    virtual void PostTileState(int tile) = 0;
+    virtual void ShowSmartArrowButtons(ui::BOOL show) = 0;
+
+    // ---- the playback engine ----
+    // 0 stopped, 1 paused, other values playing or stepping.
+    virtual int GetEngineState() const = 0;
+    virtual void StopEngine(ui::BOOL keepTile) = 0;
+
+    // ---- the display window ----
+    virtual void ResetAllTiles() = 0;
+
+protected:
+    ~IPanelHost() = default;
+};
+
+}  // namespace orvik

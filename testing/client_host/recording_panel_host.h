@@ -1,0 +1,98 @@
+#pragma once
+// A recording host of the left panel: the frame's words as public fields,
+// every operation recorded as text ("SetSplitCommand 2120 1 1", ...), and
+// the view, frame and pane windows as recording message targets. The site
+// store and the facade are the test's own. GUI thread only.
+#include <string>
+
+#include "imports/yarrik/config_file_io.h"
+#include "orvik/panels/panel_host.h"
+#include "testing/client_host/call_recorder.h"
+#include "testing/support/recording_target.h"
+
+namespace clienthost {
+
+class CRecordingPanelHost : public orvik::IPanelHost, public CCallRecorder {
+public:
+    CRecordingPanelHost(orvik::CSiteInfo& store, orvik::CServerControl& control) : m_store(store), m_control(control) {}
+
+    // Words of the frame.
+    int mainMode = orvik::MAIN_MODE_LIVE;
+    int searchKind = 0;
+    int currentSite = -1;
+    int currentCamera = -1;
+    ui::BOOL singleChannelLayout = FALSE;
+    int splitCommand = 2122;
+    int savedSplit = -1;
+    int savedTile = -1;
+    int engineState = 0;
+    ui::RECT displayRect{295, 0, 1016, 541};
+    CConfigFileIO texts;
+
+    testutil::RecordingTarget view;
+    testutil::RecordingTarget frame;
+    testutil::RecordingTarget pane;
+
+    orvik::CSiteInfo& GetSiteStore() override { return m_store; }
+    orvik::CServerControl& GetServerControl() override { return m_control; }
+    CConfigFileIO& GetConfigFileIO() override { return texts; }
+
+    int GetMainMode() const override { return mainMode; }
+    int GetSearchKind() const override { return searchKind; }
+    void SetSearchKind(int kind) override {
+        searchKind = kind;
+        Record("SetSearchKind", std::to_string(kind));
+    }
+    int GetCurrentSite() const override { return currentSite; }
+    int GetCurrentCamera() const override { return currentCamera; }
+    ui::BOOL GetSingleChannelLayout() const override { return singleChannelLayout; }
+    void SetSingleChannelLayout(ui::BOOL on) override { singleChannelLayout = on; }
+    int GetSplitCommand() const override { return splitCommand; }
+    int GetSavedSplitCommand() const override { return savedSplit; }
+    void SetSavedSplitCommand(int command) override { savedSplit = command; }
+    int GetSavedTile() const override { return savedTile; }
+    void SetSavedTile(int tile) override { savedTile = tile; }
+    ui::RECT GetDisplayRect() const override { return displayRect; }
+
+    void SetSplitCommand(int command, ui::BOOL toggle, ui::BOOL refresh) override {
+        splitCommand = command;
+        Record("SetSplitCommand", Args(command, toggle, refresh));
+    }
+    int SaveSplitCommand() override {
+        if (savedSplit <= 0) savedSplit = splitCommand;
+        Record("SaveSplitCommand");
+        return savedSplit;
+    }
+    void UpdateOverlayRect() override { Record("UpdateOverlayRect"); }
+
+    ui::HWND GetFrameWindow() const override { return frame.GetSafeHwnd(); }
+    ui::HWND GetViewWindow() const override { return view.GetSafeHwnd(); }
+    ui::HWND GetPaneWindow() const override { return pane.GetSafeHwnd(); }
+
+    void SelectTile(int tile, int a, int b) override { Record("SelectTile", Args(tile, a, b)); }
+    void ClearPlayTable() override { Record("ClearPlayTable"); }
+    void SetDisplayLayout(int layout, ui::BOOL refresh) override { Record("SetDisplayLayout", Args(layout, refresh)); }
+    void SendCameraInfoToPane(int site, int camera) override { Record("SendCameraInfoToPane", Args(site, camera)); }
+    void PostTileState(int tile) override { Record("PostTileState", std::to_string(tile)); }
+    void ShowSmartArrowButtons(ui::BOOL show) override { Record("ShowSmartArrowButtons", std::to_string(show)); }
+
+    int GetEngineState() const override { return engineState; }
+    void StopEngine(ui::BOOL keepTile) override {
+        engineState = 0;
+        Record("StopEngine", std::to_string(keepTile));
+    }
+    void ResetAllTiles() override { Record("ResetAllTiles"); }
+
+private:
+    template <class... T>
+    static std::string Args(T... values) {
+        std::string out;
+        ((out += (out.empty() ? "" : " ") + std::to_string(values)), ...);
+        return out;
+    }
+
+    orvik::CSiteInfo& m_store;
+    orvik::CServerControl& m_control;
+};
+
+}  // namespace clienthost
