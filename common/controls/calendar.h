@@ -62,6 +62,9 @@ public:
     int DaysInMonth() const { return m_daysPerMonth[m_wMonth]; }
     // Pages by `delta` months and tells the owner.
     void ChangeMonth(int delta);
+    // Paging back stops at this month ("<<" there does nothing); no limit
+    // unless set.
+    void SetEarliestMonth(int year, int month) { m_nEarliestMonth = year * 12 + month - 1; }
 
     // Weekday (0 Sunday) of the first day of a month, and its length.
     static int FirstWeekday(int year, int month);
@@ -93,6 +96,7 @@ private:
     tagMonthInfo m_monthInfo{};
     double m_cellWidth = (kGridRight - kGridLeft) / 7.0;
     double m_cellHeight = (kGridBottom - kGridTop) / 7.0;
+    int m_nEarliestMonth = -1;  // year * 12 + month - 1
     ui::RECT m_popup{0, 0, 0, 0};
     bool m_bPositioned = false;
 };
