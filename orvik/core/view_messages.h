@@ -37,6 +37,8 @@ constexpr win::UINT WM_DISPLAY_CHANNEL_READY = 3554;  // wParam channel
 constexpr win::UINT WM_BSW_GET_TIMETABLE = 1230;   // thread message: wParam address of a SYSTEMTIME
 constexpr win::UINT WM_BSW_GET_MONTH_INFO = 1254;  // thread message: wParam year, lParam month
 constexpr win::UINT WM_BSW_GET_DATA = 0x1F58;      // thread message: a backup data request
+constexpr win::UINT WM_TREETAB_SET_MODE = 2024;    // to a tree tab: wParam mode
+constexpr win::UINT WM_TREETAB_SELECT = 2025;      // to a tree tab: wParam 1 site tree / 3 backup tree, lParam tile
 constexpr win::UINT WM_TAB_SEARCH_NEXT = 4125;     // to a search tab: its list holds new records (wParam list kind)
 
 // ---- setup pages, Ex2555 series ----

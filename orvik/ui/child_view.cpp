@@ -7,6 +7,7 @@
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
+#include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/display_wnd.h"
 
 namespace orvik {
@@ -52,7 +53,9 @@ CChildView::CChildView(ChildViewParts parts)
       m_app(parts.app),
       m_store(parts.store),
       m_flags(parts.flags),
-      m_pFacade(parts.facade) {
+      m_pFacade(parts.facade),
+      m_pPanelHost(parts.panelHost),
+      m_preparePanel(std::move(parts.preparePanel)) {
     SetInitialSize(1024, 768);
 }
 
@@ -78,7 +81,14 @@ win::BOOL CChildView::OnInitDialog() {
 void CChildView::OnInitialUpdate() {
     if (m_bCreated) return;
     m_bCreated = true;
+    if (m_pPanelHost) {
+        m_pTabDlg = std::make_unique<CTabDlg>(*m_pPanelHost, m_nDisplayHeight, nullptr);
+        if (m_preparePanel) m_preparePanel(*m_pTabDlg);
+        if (m_pTabDlg->Create(IDD_TAB_DIALOG, this)) m_pTabDlg->ShowWindow(ui::SW_SHOW);
+        else m_pTabDlg.reset();
+    }
     ApplyLayout(LAYOUT_LIVE, TRUE);
+    CreateControlPane();
     CreateStatusPage();
     if (!m_main.GetDisplayWnd()) {
         const int os = m_main.GetOsCode();
@@ -130,6 +140,7 @@ void CChildView::ResizeView(int cx, int cy) {
     const bool small = m_nDisplayWidth < kLargeDisplayWidth || m_nDisplayHeight < kLargeDisplayHeight;
     m_nSmartWidth = small ? 352 : 704;
     m_nSmartHeight = small ? 288 : 576;
+    if (m_pTabDlg) m_pTabDlg->ResizePanels(paneTop, 0);
     // A host whose library failed stays hidden.
     if (m_bPaneCreated) m_stcPane.ShowWindow(ui::SW_SHOW);
     if (m_bStatusCreated) m_stcStatus.ShowWindow(ui::SW_SHOW);
@@ -256,9 +267,13 @@ void CChildView::OnTimer(win::UINT_PTR id) {
 void CChildView::OnDestroy() {
     KillTimer(TIMER_DAY_TABLE);
     KillTimer(TIMER_SITE_INFO);
+    if (m_bPaneCreated) DLL_DeleteControlPane();
     if (m_bStatusCreated) DLL_DeleteStatusPage();
-    m_bStatusCreated = false;
+    m_bPaneCreated = m_bStatusCreated = false;
+    m_hPaneWnd = 0;
     m_hStatusWnd = 0;
+    if (m_pTabDlg) m_pTabDlg->DestroyWindow();
+    m_pTabDlg.reset();
 }
 
 win::LRESULT CChildView::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {

@@ -17,7 +17,10 @@
 #include "common/controls/dib_image.h"
 #include "common/controls/skin_button.h"
 #include "common/setup_entry/device_info.h"
+#include "libs/playback/playback.h"
 #include "libs/varrow/varrow.h"
+#include "orvik/core/search_records.h"
+#include "orvik/panels/panel_host.h"
 #include "orvik/ui/client_app.h"
 #include "orvik/ui/main_window.h"
 #include "platform/ui/button.h"
@@ -29,6 +32,7 @@ namespace orvik {
 class CSiteInfo;
 class CFrameFlags;
 class CServerControl;
+class CTabDlg;
 
 // What the view is built on; the frame owns all of it.
 struct ChildViewParts {
@@ -37,6 +41,9 @@ struct ChildViewParts {
     CSiteInfo& store;
     CFrameFlags& flags;
     CServerControl* facade = nullptr;  // null: no recorder conversation
+    IPanelHost* panelHost = nullptr;   // null: no left panel
+    // Puts pages into the panel's slots before it is created (tests).
+    std::function<void(CTabDlg&)> preparePanel;
 };
 
 class CChildView : public ui::CFormView {
@@ -90,8 +97,31 @@ public:
     // day table, the pane's camera and the tree item follow.
     void SelectTile(int tile, win::BOOL store, uintptr_t treeItem);
     // SelectTile for the store's selected tile, or for none when its site is
-    // not connected.
+    // not connected (any thread: run on the GUI thread).
     void RefreshSelection(win::BOOL store);
+    // One date for the event, log, smart and ATM/POS tabs.
+    void SetSearchDate(const win::SYSTEMTIME& date);
+    // The search button of the tab of the frame's search kind.
+    void EnableSearchTabs(win::BOOL enable);
+    void SetTreeTabMode(int mode);
+    void SelectInTreeTab(int mode, int tile);
+
+    // ---- day tables and month records (any thread: copied, then run on
+    // the GUI thread) ----
+    void OnTimeTableInfo(const tagTimeTable& table);
+    void DispatchMonthInfo(const tagMonthInfo& month);
+    // The tile's repeated daylight-saving hour, 100 when its day has none.
+    int GetChannelDstHour(int tile) const;
+    const tagTimeTable& GetLastTimeTable() const { return m_TimeTable; }
+
+    // ---- playback pane ----
+    void SetPaneToggles(int selector, int state);
+    void OnSearchKindChanged(int kind);
+    void PostTileState(int tile);
+    void SendCameraInfoToPane(int site, int camera);
+    void ApplySplitLayout();
+    void ClearPlayTable();
+    CTabDlg* GetTabDlg() { return m_pTabDlg.get(); }
 
     // ---- remote setup ----
     win::BOOL CreateSetupLibrary();
@@ -135,7 +165,7 @@ public:
     const win::SYSTEMTIME& GetViewTime() const { return m_ViewTime; }
     void SetViewTime(const win::SYSTEMTIME& time) { m_ViewTime = time; }
     win::BOOL IsSeekPending() const { return m_bSeekPending; }
-    win::HWND GetSetupWnd() const { return m_hSetupWnd; }
+    win::HWND GetSetupWnd() const { return m_hSetupWnd.load(); }
     int GetRemotePage() const { return m_nRemotePage; }
     win::BOOL IsSeriesSetup() const { return m_bSeriesSetup; }
     win::BOOL IsAdminUser() const { return m_bAdminUser; }
@@ -161,6 +191,12 @@ private:
     // dropped when the view has gone meanwhile.
     void RunOnGui(std::function<void()> work);
     void CreateStatusPage();
+    void CreateControlPane();
+    void PostToPane(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+    int TileAvailability(int tile) const;
+    void FillDayTables(const tagTimeTable& source);
+    void RouteMonthInfo(const tagMonthInfo& month);
+    void SelectionPtzStep(int tile, int site, int camera);
     struct SiteStatusFacts {
         int site = -1;
         int timeReply = 0;  // capability bit 0x80
@@ -178,11 +214,18 @@ private:
     CSiteInfo& m_store;
     CFrameFlags& m_flags;
     CServerControl* m_pFacade;
+    IPanelHost* m_pPanelHost;
+    std::function<void(CTabDlg&)> m_preparePanel;
+    std::unique_ptr<CTabDlg> m_pTabDlg;
+    tagPaneCameraInfo m_CameraInfo{};  // posted by address
+    tagTimeTable m_TimeTable{};
+    int m_nPtzSite = -1, m_nPtzCamera = -1;  // the camera the PTZ page controls
 
     ui::CStatic m_stcDisplay, m_stcPane, m_stcStatus;
     win::RECT m_rcPane{}, m_rcStatus{}, m_rcDisplay{};
     std::atomic<win::HWND> m_hPaneWnd{0}, m_hStatusWnd{0};
-    win::HWND m_hSetupWnd = 0, m_hHollinWnd = 0;
+    std::atomic<win::HWND> m_hSetupWnd{0};  // read by the receive threads
+    win::HWND m_hHollinWnd = 0;
     bool m_bPaneCreated = false, m_bStatusCreated = false;
     STATUS_TIME_INFO m_RecorderTime{};  // the page reads it in place
     std::mutex m_storageLock;

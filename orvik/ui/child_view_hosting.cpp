@@ -4,10 +4,14 @@
 
 namespace orvik {
 
-win::BOOL CChildView::OnLibraryMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM, win::LRESULT* result) {
+win::BOOL CChildView::OnLibraryMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, win::LRESULT* result) {
     switch (msg) {
     case WM_SETUP_PAGE_CREATED:
         m_hSetupWnd = static_cast<win::HWND>(wParam);
+        *result = 0;
+        return TRUE;
+    case WM_PANE_CREATED:
+        m_hPaneWnd = static_cast<win::HWND>(lParam);
         *result = 0;
         return TRUE;
     case WM_SETUP_PREVIEW_CHANNEL:

@@ -172,7 +172,8 @@ void CChildView::OnSetupPreviewChannel(uint32_t cameraMask) {
         std::lock_guard<std::recursive_mutex> guard(m_store.GetTableLock());
         if (const SITE_INFO* info = m_store.GetSiteInfo(site)) status = info->byRecording[camera];
     }
-    if (status && m_hSetupWnd) win::PostMessage(m_hSetupWnd, WM_SETUP_PREVIEW_READY, static_cast<win::WPARAM>(camera), 1);
+    if (const win::HWND frame = m_hSetupWnd.load(); status && frame)
+        win::PostMessage(frame, WM_SETUP_PREVIEW_READY, static_cast<win::WPARAM>(camera), 1);
 }
 
 }  // namespace orvik

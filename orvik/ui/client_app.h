@@ -9,9 +9,7 @@
 #include "common/setup_entry/setup_base_entry.h"
 #include "common/setup_entry/setup_ex2555_entry.h"
 #include "common/setup_entry/setup_memory_entry.h"
-
-struct CHANNEL_PLAY_TABLE;
-struct tagMonthInfo;
+#include "libs/playback/playback.h"
 
 namespace orvik {
 
@@ -48,8 +46,9 @@ class IClientApp {
 public:
     virtual ~IClientApp() = default;
 
-    // The table the pane is given; it stays at this address for the life of
-    // the process, with the month record right behind it.
+    // The table the pane is given: the table of the application's
+    // CHANNEL_PLAY_BLOCK, at this address for the life of the process, with
+    // the month record right behind it.
     virtual CHANNEL_PLAY_TABLE* GetTileTable() = 0;
     // Whole-table copies in and out.
     virtual void SetTileTable(const CHANNEL_PLAY_TABLE& table) = 0;

@@ -40,6 +40,7 @@ public:
     virtual void RequestLiveVideoAll() = 0;
     // The playback engine's state (0 stopped).
     virtual int GetEngineState() const = 0;
+    virtual void StopEngine() = 0;
     virtual ISmartAreaTab* GetSmartTab() = 0;
 
     // ---- what the central view reads and sets of the frame ----
@@ -79,6 +80,8 @@ public:
     // The playback-active mark of the tool bar.
     virtual void SetPlaybackActive(int active) = 0;
     virtual void SetPageCount(int pages) = 0;
+    // A thread message to the backup search worker.
+    virtual void PostToBackupWorker(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) = 0;
 };
 
 }  // namespace orvik

@@ -11,14 +11,19 @@ namespace testutil {
 
 class CFakeClientApp : public orvik::IClientApp {
 public:
+    CHANNEL_PLAY_BLOCK block{};
     orvik::SetupEntryPoints entries;
     std::vector<std::u16string> busyTexts;
+    int tableWrites = 0;
 
-    CHANNEL_PLAY_TABLE* GetTileTable() override { return nullptr; }
-    void SetTileTable(const CHANNEL_PLAY_TABLE&) override {}
-    void GetTileTableCopy(CHANNEL_PLAY_TABLE*) const override {}
-    void SetParamBlock(const tagMonthInfo&) override {}
-    void GetParamBlock(tagMonthInfo*) const override {}
+    CHANNEL_PLAY_TABLE* GetTileTable() override { return &block.table; }
+    void SetTileTable(const CHANNEL_PLAY_TABLE& table) override {
+        block.table = table;
+        ++tableWrites;
+    }
+    void GetTileTableCopy(CHANNEL_PLAY_TABLE* table) const override { *table = block.table; }
+    void SetParamBlock(const tagMonthInfo& month) override { block.monthInfo = month; }
+    void GetParamBlock(tagMonthInfo* month) const override { *month = block.monthInfo; }
     const orvik::SetupEntryPoints& GetSetupEntries() const override { return entries; }
     void ShowBusyPopup(const std::u16string& text) override { busyTexts.push_back(text); }
 };

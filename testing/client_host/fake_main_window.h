@@ -46,6 +46,11 @@ public:
     void ResetOverlay(int toGdi) override { overlayResets.push_back(toGdi); }
     void RequestLiveVideoAll() override { ++liveRequests; }
     int GetEngineState() const override { return engineState; }
+    int engineStops = 0;
+    void StopEngine() override {
+        ++engineStops;
+        engineState = 0;
+    }
     orvik::ISmartAreaTab* GetSmartTab() override { return &smartTab; }
 
     // ---- the central view's side ----
@@ -101,6 +106,15 @@ public:
     void ClearSearchKind() override { ++searchKindClears; }
     void SetPlaybackActive(int active) override { playbackActive.push_back(active); }
     void SetPageCount(int pages) override { pageCount = pages; }
+    struct ThreadPost {
+        win::UINT msg;
+        win::WPARAM wParam;
+        win::LPARAM lParam;
+    };
+    std::vector<ThreadPost> backupPosts;
+    void PostToBackupWorker(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
+        backupPosts.push_back({msg, wParam, lParam});
+    }
 };
 
 }  // namespace testutil

@@ -28,16 +28,45 @@
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/fake_client_app.h"
 #include "testing/client_host/fake_main_window.h"
+#include "testing/client_host/recording_panel_host.h"
+#include "orvik/panels/tab_dlg.h"
 #include "testing/client_host/qd_client_double.h"
+#include "testing/lib_standins/control_pane_standin.h"
 #include "testing/lib_standins/status_page_standin.h"
 #include "testing/setup_host/probe/probe_control.h"
+#include "orvik/ui/display_wnd.h"
 #include "testing/support/recording_target.h"
+#include "testing/support/screenshot.h"
 #include "testing/support/scoped_working_folder.h"
 #include "testing/support/temp_folder.h"
 
 namespace {
 
 using namespace orvik;
+
+// An event page that records what the view hands it.
+class RecordingEventPage : public CTabPage, public ITabEventPage {
+public:
+    RecordingEventPage() : CTabPage(11008) {}
+    ui::BOOL calendarBusy = FALSE;
+    std::vector<tagMonthInfo> months;
+    std::vector<win::SYSTEMTIME> dates;
+    std::vector<ui::BOOL> searchButtons;
+    void SetSearchDate(const win::SYSTEMTIME& date) override { dates.push_back(date); }
+    ui::BOOL IsCalendarBusy() const override { return calendarBusy; }
+    void OnMonthInfo(const tagMonthInfo& info) override {
+        calendarBusy = FALSE;
+        months.push_back(info);
+    }
+    ui::BOOL IsCalendarOpen() const override { return FALSE; }
+    void CloseCalendar() override {}
+    void CancelSearch() override {}
+    void OnEnterPage() override {}
+    void SelectChannel(int) override {}
+    void ClearResults() override {}
+    void SetPlayTime(const win::SYSTEMTIME&) override {}
+    void EnableCalendarButtons(ui::BOOL enable) override { searchButtons.push_back(enable); }
+};
 
 // The view on a fake frame and application, over a store with one TK site
 // (0) and one QD site (1), with a facade whose QD client records.
@@ -53,7 +82,14 @@ struct ViewFixture {
         qdClient = qd.get();
         facade = std::make_unique<CServerControl>(*store, flags, std::move(qd),
                                                   ServerControlHosts{&viewHost, &windows, &windows, &audio});
-        view = std::make_unique<CChildView>(ChildViewParts{main, app, *store, flags, facade.get()});
+        panelHost = std::make_unique<clienthost::CRecordingPanelHost>(*store, *facade);
+        ChildViewParts parts{main, app, *store, flags, facade.get(), panelHost.get(), {}};
+        parts.preparePanel = [this](CTabDlg& panel) {
+            auto page = std::make_unique<RecordingEventPage>();
+            eventPage = page.get();
+            panel.SetPage(TAB_EVENT, std::move(page));
+        };
+        view = std::make_unique<CChildView>(std::move(parts));
     }
     ~ViewFixture() {
         if (view) view->DestroyWindow();
@@ -78,6 +114,8 @@ struct ViewFixture {
     clienthost::CRecordingAudioLink audio;
     clienthost::CRecordingQdClient* qdClient = nullptr;
     std::unique_ptr<CServerControl> facade;
+    std::unique_ptr<clienthost::CRecordingPanelHost> panelHost;
+    RecordingEventPage* eventPage = nullptr;
     std::unique_ptr<CChildView> view;
 };
 
@@ -531,5 +569,299 @@ TEST_F(ChildViewStatus, TheModeSwitchEnablesTheTimeCheck) {
 }
 
 }  // namespace status_page
+
+namespace pane_and_day_tables {
+
+using lib_standins::ControlPane;
+using lib_standins::StatusPage;
+
+// Dates of 2026 under TZ=Europe/Berlin.
+constexpr win::SYSTEMTIME kSpringDay{2026, 3, 0, 29, 0, 0, 0, 0};
+constexpr win::SYSTEMTIME kAutumnDay{2026, 10, 0, 25, 0, 0, 0, 0};
+constexpr win::SYSTEMTIME kPlainDay{2026, 6, 0, 10, 0, 0, 0, 0};
+
+time_t Local(int year, int month, int day, int hour, int minute, int isDst) {
+    struct tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = isDst;
+    return mktime(&t);
+}
+
+class ChildViewPane : public ChildView {
+protected:
+    void SetUp() override {
+        ControlPane().Reset();
+        StatusPage().Reset();
+        ChildView::SetUp();
+        Pump();  // WM_PANE_CREATED
+        // Site 0 shows its cameras 0 and 1 in tiles 0 and 1; it plays.
+        store->SetCurrentSite(0);
+        store->GetSiteInfo(0)->Device.wChannelCount = 4;
+        store->GetTileMap().AssignCameraToTile(0, 0, 0);
+        store->GetTileMap().AssignCameraToTile(1, 1, 0);
+        main.playbackSite = 0;
+        ControlPane().ClearMessages();
+    }
+    void TearDown() override {
+        view->DestroyWindow();
+        EXPECT_FALSE(ControlPane().Exists());
+        ControlPane().Reset();
+        StatusPage().Reset();
+    }
+    void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+    const CHANNEL_PLAY_INFO& Tile(int tile) const { return app.block.table.channel[tile]; }
+    // A table whose camera 0 has these hour blocks recorded (flag 2) and
+    // camera 1 its minute 600.
+    static tagTimeTable TableWithHours(std::initializer_list<int> hours, uint8_t flag = 2) {
+        tagTimeTable t{};
+        for (int h : hours) std::memset(&t.byMinute[0][h * 60], flag, 60);
+        t.byMinute[1][600] = 4;
+        return t;
+    }
+};
+
+TEST_F(ChildViewPane, ThePaneIsMadeInItsHostWithTheApplicationsTable) {
+    EXPECT_EQ(ControlPane().creates, 1);
+    EXPECT_EQ(B(ControlPane().createInfo.rect), (Box{290, 768 - 130, 726, 128}));
+    EXPECT_EQ(ControlPane().createInfo.table, &app.block.table);
+    EXPECT_EQ(ControlPane().createInfo.parent, view->GetDlgItem(CChildView::IDC_PANE_HOST)->GetSafeHwnd());
+    EXPECT_EQ(ControlPane().createInfo.notify, view->GetSafeHwnd());
+    EXPECT_EQ(view->GetPaneWnd(), ControlPane().Handle());
+    EXPECT_EQ(RectIn(*view, view->GetDlgItem(CChildView::IDC_PANE_HOST)), (Box{290, 768 - 226, 290 + 726, 768 - 226 + 128}));
+    // With the pane, the status page hears of the connection.
+    std::lock_guard<std::recursive_mutex> guard(store->GetTableLock());
+    std::memcpy(store->GetSiteInfo(0)->LoginUserID, "operator-with-a-name-of-32-bytes", 32);
+    view->UpdateStatusPage(2, reinterpret_cast<const uint8_t*>(store->GetSiteInfo(0)->LoginUserID));
+    Pump();
+    ASSERT_EQ(StatusPage().Of(WM_STATUS_CONNECT).size(), 1u);
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_CONNECT)[0].wParam, 2u);
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_CONNECT)[0].name, "operator-with-a-name-of-32-bytes");
+    EXPECT_EQ(StatusPage().Of(WM_STATUS_RECORDER_TYPE).size(), 1u);
+}
+
+TEST_F(ChildViewPane, ASpringDayLandsTheHoursAfterTheChangeOneHourLater) {
+    view->SetViewTime(kSpringDay);
+    app.block.table.channel[0].extraFlags[10] = 9;  // left from another day
+    view->OnTimeTableInfo(TableWithHours({1, 2, 22}));
+    EXPECT_EQ(Tile(0).minuteFlags[60], 2);    // before the change: its own place
+    EXPECT_EQ(Tile(0).minuteFlags[120], 0);   // 02:00 does not exist
+    EXPECT_EQ(Tile(0).minuteFlags[180], 2);   // the third hour of the day is 03:00
+    EXPECT_EQ(Tile(0).minuteFlags[1380], 2);  // the 23rd is 23:00
+    for (uint8_t flag : Tile(0).extraFlags) EXPECT_EQ(flag, 0);
+    EXPECT_EQ(Tile(0).hasRepeatHour, 0);
+    EXPECT_EQ(view->GetChannelDstHour(0), 100);
+    EXPECT_EQ(Tile(0).hasData, 1);
+    EXPECT_EQ(Tile(0).firstTime, Local(2026, 3, 29, 1, 0, 0));
+    EXPECT_EQ(Tile(0).lastTime, Local(2026, 3, 29, 23, 59, 1));
+    EXPECT_EQ(Tile(1).minuteFlags[660], 4);  // camera 1's minute 600 is 11:00 local
+    Pump();
+    EXPECT_EQ(ControlPane().Of(WM_PANE_TILE_STATE).size(), 1u);
+}
+
+TEST_F(ChildViewPane, AnAutumnDayKeepsTheRepeatedHourApart) {
+    view->SetViewTime(kAutumnDay);
+    tagTimeTable table = TableWithHours({2, 4, 24});
+    std::memset(&table.byMinute[0][3 * 60], 5, 60);  // the second 02:00
+    view->OnTimeTableInfo(table);
+    EXPECT_EQ(Tile(0).minuteFlags[120], 2);  // the first 02:00
+    EXPECT_EQ(Tile(0).repeatFlags[0], 5);
+    EXPECT_EQ(Tile(0).repeatFlags[59], 5);
+    EXPECT_EQ(Tile(0).repeatHour, 102);
+    EXPECT_EQ(Tile(0).hasRepeatHour, 1);
+    EXPECT_EQ(view->GetChannelDstHour(0), 2);
+    EXPECT_EQ(Tile(0).minuteFlags[180], 2);   // the fifth hour of the day is 03:00
+    EXPECT_EQ(Tile(0).minuteFlags[1380], 2);  // the 25th is 23:00
+    EXPECT_EQ(Tile(0).lastTime, Local(2026, 10, 25, 23, 59, 0));
+    EXPECT_EQ(Tile(0).firstTime, Local(2026, 10, 25, 2, 0, 1));
+    // Another day has no repeated hour.
+    view->SetViewTime(kPlainDay);
+    view->OnTimeTableInfo(TableWithHours({5}));
+    EXPECT_EQ(view->GetChannelDstHour(0), 100);
+    EXPECT_EQ(Tile(0).minuteFlags[300], 2);
+    EXPECT_EQ(view->GetChannelDstHour(-1), 100);
+    EXPECT_EQ(view->GetChannelDstHour(64), 100);
+}
+
+TEST_F(ChildViewPane, OnlyTilesOfThePlaybackSiteAreFilledAndNothingWithoutACurrentSite) {
+    view->SetViewTime(kPlainDay);
+    main.playbackSite = 1;
+    view->OnTimeTableInfo(TableWithHours({5}));
+    EXPECT_EQ(Tile(0).minuteFlags[300], 0);
+    main.playbackSite = 0;
+    store->SetCurrentSite(-1);
+    const int writes = app.tableWrites;
+    view->OnTimeTableInfo(TableWithHours({5}));
+    EXPECT_EQ(app.tableWrites, writes);
+}
+
+TEST_F(ChildViewPane, FillsFromAWorkerNeverTearTheTable) {
+    view->SetViewTime(kPlainDay);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 40; ++i) {
+            tagTimeTable t{};
+            std::memset(t.byMinute[0], 1 + i % 2, 1440);
+            view->OnTimeTableInfo(t);
+        }
+        done = true;
+    });
+    bool torn = false;
+    win::PumpWaitFor(
+        [&] {
+            const uint8_t first = Tile(0).minuteFlags[0];
+            for (uint8_t flag : Tile(0).minuteFlags) torn |= flag != first;
+            return done.load();
+        },
+        20000, 1);
+    worker.join();
+    Pump();
+    EXPECT_FALSE(torn);
+    EXPECT_EQ(Tile(0).minuteFlags[1439], 2);  // the last fill came through
+}
+
+TEST_F(ChildViewPane, AMonthRecordGoesToTheWaitingTabElseToThePane) {
+    tagMonthInfo month{};
+    month.day[3] = 1;
+    ASSERT_NE(eventPage, nullptr);
+    eventPage->calendarBusy = TRUE;
+    view->DispatchMonthInfo(month);
+    ASSERT_EQ(eventPage->months.size(), 1u);
+    EXPECT_EQ(eventPage->months[0].day[3], 1u);
+    EXPECT_TRUE(ControlPane().Of(WM_PANE_MONTH_INFO).empty());
+    // No tab waits: the record goes behind the table, then the pane is told.
+    month.day[4] = 1;
+    view->DispatchMonthInfo(month);
+    Pump();
+    ASSERT_EQ(ControlPane().Of(WM_PANE_MONTH_INFO).size(), 1u);
+    EXPECT_EQ(ControlPane().Of(WM_PANE_MONTH_INFO)[0].month.day[4], 1u);
+    EXPECT_EQ(eventPage->months.size(), 1u);
+}
+
+TEST_F(ChildViewPane, SplitNineGivesEightPages) {
+    store->SetSplit(9);
+    view->ApplySplitLayout();
+    Pump();
+    EXPECT_EQ(main.pageCount, 8);
+    ASSERT_EQ(ControlPane().Of(WM_PANE_PAGE_INFO).size(), 1u);
+    EXPECT_EQ(ControlPane().Of(WM_PANE_PAGE_INFO)[0].lParam, 8);
+    ASSERT_EQ(ControlPane().Of(WM_PANE_SPLIT).size(), 1u);
+    EXPECT_EQ(ControlPane().Of(WM_PANE_SPLIT)[0].wParam, 9u);
+}
+
+TEST_F(ChildViewPane, SelectingPostsTheCameraAndTheTileState) {
+    SITE_INFO* info = store->GetSiteInfo(0);
+    info->nUserLevel = 4;
+    info->byCameraRights[1] = 1;
+    info->byRights[1] = 1;
+    info->Camera[1].byAudioChannel = 2;
+    info->Device.dwIpChannelMask = 0x6;
+    info->Device.dwModelIndex = 5;
+    view->SelectTile(1, TRUE, 0);
+    Pump();
+    EXPECT_EQ(main.playbackSite, 0);
+    EXPECT_EQ(main.playbackCamera, 1);
+    ASSERT_EQ(ControlPane().Of(WM_PANE_CAMERA_INFO).size(), 1u);
+    const tagPaneCameraInfo camera = ControlPane().Of(WM_PANE_CAMERA_INFO)[0].camera;
+    EXPECT_EQ(std::u16string(camera.siteName), u"Site A");
+    EXPECT_EQ(camera.camera, 1);
+    EXPECT_EQ(camera.channel, 1);
+    EXPECT_EQ(camera.connection, 4);
+    EXPECT_EQ(camera.siteType, 5);
+    EXPECT_EQ(camera.covert, 0);
+    EXPECT_EQ(camera.ipCamera, 1);  // the first IP channel
+    EXPECT_EQ(camera.audioChannel, 2);
+    EXPECT_EQ(camera.rights[1], 1);
+    EXPECT_EQ(camera.rights[8 + 1], 1);
+    // The site is not connected: the tile's day is emptied and its state posted.
+    ASSERT_EQ(ControlPane().Of(WM_PANE_TILE_STATE).size(), 1u);
+    EXPECT_EQ(ControlPane().Of(WM_PANE_TILE_STATE)[0].wParam, 1u);
+    EXPECT_EQ(ControlPane().Of(WM_PANE_TILE_STATE)[0].lParam, 1);
+    // No tile: no camera, covert, state -1.
+    ControlPane().ClearMessages();
+    view->SelectTile(-1, TRUE, 0);
+    Pump();
+    EXPECT_EQ(ControlPane().Of(WM_PANE_CAMERA_INFO)[0].camera.covert, 1);
+    EXPECT_EQ(ControlPane().Of(WM_PANE_TILE_STATE).back().wParam, static_cast<win::WPARAM>(-1));
+    // A tile out of range counts as none.
+    view->SelectTile(64, TRUE, 0);
+    EXPECT_EQ(main.playbackSite, -1);
+}
+
+TEST_F(ChildViewPane, TogglesAndSearchKind) {
+    view->SetPaneToggles(0, 1);
+    view->SetPaneToggles(2, 0);
+    main.engineState = 3;
+    flags.m_nSearchKind = SEARCH_KIND_BOOKMARK;
+    view->OnSearchKindChanged(SEARCH_KIND_BOOKMARK);
+    Pump();
+    EXPECT_EQ(ControlPane().Of(WM_PANE_SET_TOGGLE1).size(), 1u);
+    ASSERT_EQ(ControlPane().Of(WM_PANE_SET_TOGGLE2).size(), 2u);
+    EXPECT_EQ(ControlPane().Of(WM_PANE_SET_TOGGLE2)[1].lParam, 0);
+    EXPECT_EQ(main.engineStops, 1);
+    EXPECT_EQ(main.searchKindClears, 1);
+    EXPECT_EQ(flags.m_nSearchKind.load(), 0);
+    ASSERT_EQ(ControlPane().Of(WM_PANE_SET_SEARCH_KIND).size(), 1u);
+    EXPECT_EQ(ControlPane().Of(WM_PANE_SET_SEARCH_KIND)[0].wParam, 2u);
+    // The event tab keeps its kind and gets the date and search buttons.
+    flags.m_nSearchKind = SEARCH_KIND_EVENT;
+    view->OnSearchKindChanged(SEARCH_KIND_EVENT);
+    EXPECT_EQ(flags.m_nSearchKind.load(), SEARCH_KIND_EVENT);
+    view->EnableSearchTabs(FALSE);
+    view->SetSearchDate(kPlainDay);
+    EXPECT_EQ(eventPage->searchButtons, (std::vector<ui::BOOL>{FALSE}));
+    ASSERT_EQ(eventPage->dates.size(), 1u);
+}
+
+// The view as the frame shows it: panel, display, pane and status page.
+class ChildViewScreen : public testing::Test, protected ViewFixture {
+protected:
+    ChildViewScreen() : ViewFixture(nettest::MakeStore({{"127.0.0.1", "1"}})) {
+        ControlPane().Reset();
+        StatusPage().Reset();
+        main.makeDisplay = [this](ui::CWnd* parent, const win::RECT& rect) -> CDisplayWnd* {
+            display = std::make_unique<CDisplayWnd>(store->GetTileMap(), *store, flags, main, osd);
+            if (!display->Create("", ui::WS_CHILD | ui::WS_VISIBLE, rect, parent, 0)) display.reset();
+            return display.get();
+        };
+    }
+    ~ChildViewScreen() override {
+        view->DestroyWindow();
+        display.reset();
+        ControlPane().Reset();
+        StatusPage().Reset();
+    }
+    OsdSwitches osd;
+    std::unique_ptr<CDisplayWnd> display;
+};
+
+TEST_F(ChildViewScreen, PanelSixteenTilesPaneAndStatusPage) {
+    store->GetSiteInfo(0)->Device.wChannelCount = 16;
+    Create();
+    ASSERT_NE(display, nullptr);
+    view->ShowWindow(ui::SW_SHOW);
+    for (int c = 0; c < 16; ++c) {
+        store->GetTileMap().AssignCameraToTile(c, c, 0);
+        store->GetTileMap().SetTileState(c, 3);
+    }
+    store->GetTileMap().UpdateVisibleTiles();
+    for (int c = 0; c < 16; ++c) {
+        std::vector<uint8_t> picture(352 * 288 * 3 / 2);
+        std::memset(picture.data(), 50 + c * 10, 352 * 288);
+        std::memset(picture.data() + 352 * 288, 90 + c * 6, 352 * 288 / 2);
+        display->PaintGdi(c, picture.data(), 352, 288, 0, 0, 0);
+    }
+    win::PumpWaitFor([] { return false; }, 50);
+    EXPECT_NE(view->GetTabDlg(), nullptr);
+    EXPECT_TRUE(view->GetTabDlg()->IsWindowVisible());
+    EXPECT_TRUE(view->GetDlgItem(CChildView::IDC_PANE_HOST)->IsWindowVisible());
+    EXPECT_TRUE(view->GetDlgItem(CChildView::IDC_STATUS_HOST)->IsWindowVisible());
+    testutil::SaveScreenshot(view->GetSafeHwnd(), "child_view");
+}
+
+}  // namespace pane_and_day_tables
 
 }  // namespace
