@@ -825,6 +825,7 @@ protected:
         main.makeDisplay = [this](ui::CWnd* parent, const win::RECT& rect) -> CDisplayWnd* {
             display = std::make_unique<CDisplayWnd>(store->GetTileMap(), *store, flags, main, osd);
             if (!display->Create("", ui::WS_CHILD | ui::WS_VISIBLE, rect, parent, 0)) display.reset();
+            else display->SetGdiMode(1);  // the frame's drawing path
             return display.get();
         };
     }
@@ -843,17 +844,21 @@ TEST_F(ChildViewScreen, PanelSixteenTilesPaneAndStatusPage) {
     Create();
     ASSERT_NE(display, nullptr);
     view->ShowWindow(ui::SW_SHOW);
+    CTileMap& tiles = store->GetTileMap();
     for (int c = 0; c < 16; ++c) {
-        store->GetTileMap().AssignCameraToTile(c, c, 0);
-        store->GetTileMap().SetTileState(c, 3);
+        tiles.AssignCameraToTile(c, c, 0);
+        tiles.SetTileState(c, TILE_STATE_VIDEO);
+        tiles.SetKeyFrameSeen(c, 1);
     }
-    store->GetTileMap().UpdateVisibleTiles();
+    tiles.UpdateVisibleTiles();
+    view->GetTabDlg()->m_wndTabLive.PageSelectionSet(1);  // the PTZ page
     for (int c = 0; c < 16; ++c) {
         std::vector<uint8_t> picture(352 * 288 * 3 / 2);
         std::memset(picture.data(), 50 + c * 10, 352 * 288);
         std::memset(picture.data() + 352 * 288, 90 + c * 6, 352 * 288 / 2);
         display->PaintGdi(c, picture.data(), 352, 288, 0, 0, 0);
     }
+    display->Redraw();
     win::PumpWaitFor([] { return false; }, 50);
     EXPECT_NE(view->GetTabDlg(), nullptr);
     EXPECT_TRUE(view->GetTabDlg()->IsWindowVisible());
