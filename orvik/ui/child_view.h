@@ -186,7 +186,6 @@ private:
     int CurrentSetupKind() const;
     // The site's records as the setup pages get them, and the admin test.
     void CopySiteForSetup(int site);
-    void ClearSetupPreviewMemory();
     // Runs at once on the GUI thread; from another thread it is queued and
     // dropped when the view has gone meanwhile.
     void RunOnGui(std::function<void()> work);

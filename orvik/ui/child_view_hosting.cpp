@@ -22,6 +22,4 @@ win::BOOL CChildView::OnLibraryMessage(win::UINT msg, win::WPARAM wParam, win::L
     }
 }
 
-void CChildView::ClearSetupPreviewMemory() {}
-
 }  // namespace orvik

@@ -102,21 +102,16 @@ void CChildView::ShowSetupLibrary() {
 int CChildView::SwitchRemotePage(int page, int pageOnly) {
     if (!pageOnly) m_nRemotePage = page;
     const SetupEntryPoints& entries = m_app.GetSetupEntries();
+    // The four switch entries take and return the same words.
+    PFN_DLL_QuorraSwitch switchPage = nullptr;
     switch (m_nOpenSetupKind) {
-    case SETUP_KIND_FIRST:
-        if (entries.quorra.switchPage) entries.quorra.switchPage(page, pageOnly);
-        break;
-    case SETUP_KIND_TINDRA:
-        if (entries.tindra.switchPage) entries.tindra.switchPage(page, pageOnly);
-        break;
-    case SETUP_KIND_EX2555:
-        if (entries.ulmen.switchPage) entries.ulmen.switchPage(page, pageOnly);
-        break;
-    case SETUP_KIND_MEMORY:
-        if (entries.sallow.switchPage) entries.sallow.switchPage(page, pageOnly);
-        break;
+    case SETUP_KIND_FIRST: switchPage = entries.quorra.switchPage; break;
+    case SETUP_KIND_TINDRA: switchPage = entries.tindra.switchPage; break;
+    case SETUP_KIND_EX2555: switchPage = entries.ulmen.switchPage; break;
+    case SETUP_KIND_MEMORY: switchPage = entries.sallow.switchPage; break;
     default: break;
     }
+    if (switchPage) switchPage(page, pageOnly);
     return 1;
 }
 
@@ -165,7 +160,6 @@ void CChildView::OnSetupPreviewChannel(uint32_t cameraMask) {
         }
     }
     m_pFacade->RequestLiveVideoMask(site, cameraMask);
-    ClearSetupPreviewMemory();
     m_main.SetSetupPreviewChannel(camera);
     uint8_t status = 0;
     {

@@ -37,6 +37,7 @@
 #include "orvik/ui/display_wnd.h"
 #include "testing/support/recording_target.h"
 #include "testing/support/screenshot.h"
+#include "testing/support/system_time.h"
 #include "testing/support/scoped_working_folder.h"
 #include "testing/support/temp_folder.h"
 
@@ -580,15 +581,9 @@ constexpr win::SYSTEMTIME kSpringDay{2026, 3, 0, 29, 0, 0, 0, 0};
 constexpr win::SYSTEMTIME kAutumnDay{2026, 10, 0, 25, 0, 0, 0, 0};
 constexpr win::SYSTEMTIME kPlainDay{2026, 6, 0, 10, 0, 0, 0, 0};
 
-time_t Local(int year, int month, int day, int hour, int minute, int isDst) {
-    struct tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = isDst;
-    return mktime(&t);
+// The moment of a local wall-clock time that occurs once.
+int64_t Local(int year, int month, int day, int hour, int minute) {
+    return CCommonAPI::GetTime(testutil::At(year, month, day, hour, minute), 0);
 }
 
 class ChildViewPane : public ChildView {
@@ -655,8 +650,8 @@ TEST_F(ChildViewPane, ASpringDayLandsTheHoursAfterTheChangeOneHourLater) {
     EXPECT_EQ(Tile(0).hasRepeatHour, 0);
     EXPECT_EQ(view->GetChannelDstHour(0), 100);
     EXPECT_EQ(Tile(0).hasData, 1);
-    EXPECT_EQ(Tile(0).firstTime, Local(2026, 3, 29, 1, 0, 0));
-    EXPECT_EQ(Tile(0).lastTime, Local(2026, 3, 29, 23, 59, 1));
+    EXPECT_EQ(Tile(0).firstTime, Local(2026, 3, 29, 1, 0));
+    EXPECT_EQ(Tile(0).lastTime, Local(2026, 3, 29, 23, 59));
     EXPECT_EQ(Tile(1).minuteFlags[660], 4);  // camera 1's minute 600 is 11:00 local
     Pump();
     EXPECT_EQ(ControlPane().Of(WM_PANE_TILE_STATE).size(), 1u);
@@ -675,8 +670,8 @@ TEST_F(ChildViewPane, AnAutumnDayKeepsTheRepeatedHourApart) {
     EXPECT_EQ(view->GetChannelDstHour(0), 2);
     EXPECT_EQ(Tile(0).minuteFlags[180], 2);   // the fifth hour of the day is 03:00
     EXPECT_EQ(Tile(0).minuteFlags[1380], 2);  // the 25th is 23:00
-    EXPECT_EQ(Tile(0).lastTime, Local(2026, 10, 25, 23, 59, 0));
-    EXPECT_EQ(Tile(0).firstTime, Local(2026, 10, 25, 2, 0, 1));
+    EXPECT_EQ(Tile(0).lastTime, Local(2026, 10, 25, 23, 59));
+    EXPECT_EQ(Tile(0).firstTime, Local(2026, 10, 25, 1, 0) + 3600);  // the first 02:00
     // Another day has no repeated hour.
     view->SetViewTime(kPlainDay);
     view->OnTimeTableInfo(TableWithHours({5}));
