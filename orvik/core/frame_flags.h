@@ -44,6 +44,9 @@ public:
     std::atomic<int> m_nSearchKind{0};           // search tab shown (3 = smart search), 0 none
     std::atomic<int> m_bAdjustPicture{0};        // recorded pictures get the picture adjustment
     std::atomic<int> m_bInputLocked{0};          // double- and right-click do nothing meanwhile
+    // The setup model word the receive side takes from the recorder's setup
+    // data; the setup-library choice and the Ex2555 pages read it.
+    std::atomic<int> m_nSetupModel{0};
 
     // ---- what the video path reads ----
     std::atomic<int> m_nRenderMode{RENDER_GDI};  // RENDER_OVERLAY or RENDER_GDI

@@ -33,6 +33,8 @@ constexpr win::UINT WM_DISPLAY_CHANNEL_READY = 3554;  // wParam channel
 
 // ---- search tabs and the backup search worker ----
 // The thread messages to the backup search worker are in bsw_requests.h.
+constexpr win::UINT WM_TREETAB_SET_MODE = 2024;    // to a tree tab: wParam mode
+constexpr win::UINT WM_TREETAB_SELECT = 2025;      // to a tree tab: wParam 1 site tree / 3 backup tree, lParam tile
 constexpr win::UINT WM_TAB_SEARCH_NEXT = 4125;     // to a search tab: its list holds new records (wParam list kind)
 
 // ---- setup pages, Ex2555 series ----

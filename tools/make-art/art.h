@@ -37,4 +37,9 @@ bool WriteVarrowArt(const QString& outFolder);
 // res/230.bmp .. res/234.bmp (75 x 28, one to five squares).
 bool WritePtzArt(const QString& outFolder);
 
+// The direction buttons around the smart-search area: eight 20 x 20 arrows
+// (left, left-up, up, right-up, right, right-down, down, left-down), then
+// the same eight highlighted for the checked state: Image/smart_search_arrow.bmp.
+bool WriteSmartArrowArt(const QString& outFolder);
+
 }  // namespace art

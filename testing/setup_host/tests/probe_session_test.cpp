@@ -183,7 +183,9 @@ TEST(SetupPlugin, BindsEachDesignPerHandleAndRefusesTheRest) {
     ASSERT_TRUE(tindra.Load("Tindra.dll")) << tindra.Error();
     EXPECT_EQ(tindra.Design(), SetupDesign::FirstDesign);
     EXPECT_NE(reinterpret_cast<void*>(tindra.quorraSwitch), nullptr);
-    EXPECT_EQ(reinterpret_cast<void*>(probe.quorraSwitch), nullptr);  // not taken from another library
+    // The probe's own entry, not the one of the library loaded after it.
+    EXPECT_NE(reinterpret_cast<void*>(probe.quorraSwitch), nullptr);
+    EXPECT_NE(reinterpret_cast<void*>(probe.quorraSwitch), reinterpret_cast<void*>(tindra.quorraSwitch));
     EXPECT_FALSE(none.Load("zr_test_plugin.dll"));
     EXPECT_NE(none.Error().find("no complete set"), std::string::npos);
     EXPECT_FALSE(missing.Load("NoSuchSetup.dll"));
