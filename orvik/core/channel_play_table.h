@@ -6,6 +6,7 @@
 // past its end on a daylight-saving day.
 #include <cstdint>
 
+#include "common/tile_records/tile_records.h"
 #include "libs/playback/playback.h"
 
 namespace orvik {

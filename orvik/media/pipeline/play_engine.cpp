@@ -16,6 +16,9 @@ namespace orvik {
 
 namespace {
 
+// The info record between a frame head and its payload.
+constexpr uint32_t kFrameInfoBytes = 24;
+
 constexpr win::DWORD kStopSettleMs = 50;
 constexpr int kProtocolTk = 0;
 constexpr int kProtocolQd = 1;
@@ -516,6 +519,42 @@ bool CPlayEngine::FindChannelWithData(int* channel) {
 }
 
 // ---- A/V sync ----
+
+void CPlayEngine::PushVideo(int site, const tagFrameHeader& head, const tagFrameInfo& info,
+                            const tagFrameStamp& stamp, uint32_t codecClass, uint32_t streamFlag,
+                            const uint8_t* payload) {
+    if (!m_ports.playout || site < 0 || head.length < kFrameInfoBytes) return;
+    tagMediaFrame frame;
+    frame.dwSite = static_cast<uint32_t>(site);
+    frame.head = head;
+    frame.info = info;
+    frame.stamp = stamp;
+    frame.dwStreamFlag = streamFlag;
+    frame.dwUnchecked = codecClass;
+    frame.dwPayloadSize = head.length - kFrameInfoBytes;
+    frame.pPayload = payload;
+    m_ports.playout->GetQueue().PushVideo(frame);
+}
+
+int CPlayEngine::PushAudio(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
+                           uint32_t size, const uint8_t* payload, int split) {
+    if (!m_ports.playout) return 0;
+    return m_ports.playout->PushAudio(site, head, info, stamp, size, payload, split ? TRUE : FALSE) ? 1 : 0;
+}
+
+int CPlayEngine::GetPlayoutState() const { return m_ports.playout ? m_ports.playout->GetState() : 0; }
+
+void CPlayEngine::StartPlayout() {
+    if (m_ports.playout) m_ports.playout->Play();
+}
+
+tagFrameStamp CPlayEngine::GetVideoBackStamp() const {
+    return m_ports.playout ? m_ports.playout->GetQueue().GetVideoBackStamp() : tagFrameStamp{};
+}
+
+int CPlayEngine::TileForSiteFrame(const tagFrameHeader& head, int site) const {
+    return m_ports.playout ? m_ports.playout->TileForSiteFrame(head, site) : -1;
+}
 
 win::BOOL CPlayEngine::IsPlayoutBacklogged(const tagFrameStamp& stamp) const {
     if (!m_bSync.load() || !m_ports.playout) return FALSE;

@@ -149,6 +149,16 @@ public:
     void DecreasePendingRequests() override;
     void ClearPendingRequests() override;
 
+    // ---- the receive side's hand-over to the play-out ----
+    void PushVideo(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
+                   uint32_t codecClass, uint32_t streamFlag, const uint8_t* payload) override;
+    int PushAudio(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
+                  uint32_t size, const uint8_t* payload, int split) override;
+    int GetPlayoutState() const override;
+    void StartPlayout() override;
+    tagFrameStamp GetVideoBackStamp() const override;
+    int TileForSiteFrame(const tagFrameHeader& head, int site) const override;
+
     // ---- result codes ----
     void ShowResultMessage(int code, int context);
 
