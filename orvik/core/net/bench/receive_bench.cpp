@@ -31,13 +31,15 @@ std::atomic<long long> g_allocations{0};
 }  // namespace
 
 #if !defined(__SANITIZE_ADDRESS__)
-void* operator new(size_t size) {
+// Kept out of line: inlined into a call site, GCC pairs malloc() and free()
+// with the built-in new and delete it sees there and warns of a mismatch.
+[[gnu::noinline]] void* operator new(size_t size) {
     if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 #define ZR_COUNTS_ALLOCATIONS 1
 #endif
 
