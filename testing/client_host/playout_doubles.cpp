@@ -37,7 +37,7 @@ std::vector<uint32_t> CScriptedPlayoutAudio::PlayedSizes() {
     return m_sizes;
 }
 
-win::BOOL CCountingPainter::DecodeFrame(int, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo&,
+win::BOOL CRecordingPlayoutVideo::DecodeFrame(int, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo&,
                                         const uint8_t** payload, int channel, uint32_t) {
     const uint32_t size = head.length >= orvik::FRAME_MIN_LENGTH ? head.length - orvik::FRAME_MIN_LENGTH : 0;
     uint32_t tag = 0;
@@ -50,22 +50,22 @@ win::BOOL CCountingPainter::DecodeFrame(int, const orvik::tagFrameHeader& head, 
     return TRUE;
 }
 
-void CCountingPainter::ClearFirstDecodable(int channel) {
+void CRecordingPlayoutVideo::ClearFirstDecodable(int channel) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_cleared.push_back(channel);
 }
 
-std::vector<PaintedFrame> CCountingPainter::Painted() {
+std::vector<PaintedFrame> CRecordingPlayoutVideo::Painted() {
     std::lock_guard<std::mutex> g(m_mutex);
     return m_painted;
 }
 
-int CCountingPainter::PaintedCount() {
+int CRecordingPlayoutVideo::PaintedCount() {
     std::lock_guard<std::mutex> g(m_mutex);
     return static_cast<int>(m_painted.size());
 }
 
-std::vector<int> CCountingPainter::ClearedFlags() {
+std::vector<int> CRecordingPlayoutVideo::ClearedFlags() {
     std::lock_guard<std::mutex> g(m_mutex);
     return m_cleared;
 }

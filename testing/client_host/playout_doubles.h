@@ -47,7 +47,8 @@ struct PaintedFrame {
     uint32_t tag;
 };
 
-class CCountingPainter : public orvik::IPlayoutVideo {
+// The video decode hand-off of the play-out: records each frame it is given.
+class CRecordingPlayoutVideo : public orvik::IPlayoutVideo {
 public:
     win::BOOL DecodeFrame(int work, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
                           const uint8_t** payload, int channel, uint32_t streamFlag) override;

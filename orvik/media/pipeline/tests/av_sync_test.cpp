@@ -23,7 +23,7 @@ using pipelinetest::ClockStamp;
 namespace {
 
 // Notes the audio clock at each painted picture.
-class ClockedPainter : public clienthost::CCountingPainter {
+class ClockedPainter : public clienthost::CRecordingPlayoutVideo {
 public:
     explicit ClockedPainter(IPlayoutAudio& audio) : m_audio(audio) {}
     win::BOOL DecodeFrame(int work, const tagFrameHeader& head, const tagFrameInfo& info, const uint8_t** payload,
@@ -34,7 +34,7 @@ public:
             std::lock_guard<std::mutex> g(m_mutex);
             m_clocks.push_back(running ? int64_t(clock.word1) * 1000 + clock.word0 / 1000 : -1);
         }
-        return CCountingPainter::DecodeFrame(work, head, info, payload, channel, flag);
+        return CRecordingPlayoutVideo::DecodeFrame(work, head, info, payload, channel, flag);
     }
     std::vector<int64_t> Clocks() {
         std::lock_guard<std::mutex> g(m_mutex);

@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<CSiteInfo> store;
     CFrameFlags flags;
     clienthost::CScriptedPlayoutAudio audio;
-    clienthost::CCountingPainter painter;
+    clienthost::CRecordingPlayoutVideo painter;
     clienthost::CRecordingPlaybackTransport transport{&flags};
     clienthost::CRecordingPlaybackHost host;
     std::unique_ptr<CAVPlayout> playout;

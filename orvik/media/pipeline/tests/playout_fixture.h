@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<orvik::CSiteInfo> store;
     orvik::CFrameFlags flags;
     clienthost::CScriptedPlayoutAudio audio;
-    clienthost::CCountingPainter painter;
+    clienthost::CRecordingPlayoutVideo painter;
     clienthost::CRecordingPlayoutRequests requests{&flags};
     std::unique_ptr<orvik::CAVPlayout> playout;
 };
