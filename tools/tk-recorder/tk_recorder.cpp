@@ -539,6 +539,8 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
         HandleExport(c, m);
     } else if (IsSearchRequest(m.code)) {
         HandleSearch(c, m);
+    } else if (m.code == "461") {
+        HandleUpdateChunk(c, m);
     } else if (m.code == "411") {
         Send(c, "412", BuildSetupFiles(s));
     } else if (m.code == "872") {
