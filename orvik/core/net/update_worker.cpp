@@ -53,6 +53,15 @@ bool CUpdateWorker::ModelListed(const UPDATE_ITEM& item, bool exact) const {
     });
 }
 
+bool CUpdateWorker::BeginRow(UPDATE_ITEM& item, bool exactModel) {
+    if (!item.checked) return false;
+    m_progress.OnProgress(0);
+    SetRow(item, UPDATE_ROW_IN_PROGRESS, UPDATE_REASON_NONE);
+    if (ModelListed(item, exactModel)) return true;
+    SetRow(item, UPDATE_ROW_FAIL, UPDATE_REASON_NOT_COMPATIBLE);
+    return false;
+}
+
 int CUpdateWorker::WaitForReply(int site, win::DWORD timeoutMs) {
     CServerControlTK& tk = m_facade.GetTkClient();
     const win::DWORD start = win::ClockGetTickCount();
@@ -119,13 +128,7 @@ void CUpdateWorker::OnSendTkUpdate() {
     for (auto& owned : m_job->items) {
         if (Cancelled()) break;
         UPDATE_ITEM& item = *owned;
-        if (!item.checked) continue;
-        m_progress.OnProgress(0);
-        SetRow(item, UPDATE_ROW_IN_PROGRESS, UPDATE_REASON_NONE);
-        if (!ModelListed(item, false)) {
-            SetRow(item, UPDATE_ROW_FAIL, UPDATE_REASON_NOT_COMPATIBLE);
-            continue;
-        }
+        if (!BeginRow(item, false)) continue;
         if (item.site < 0 || item.site >= MAX_SITES || !m_facade.HasUserRight(item.site, kRightUpdate, 0)) {
             SetRow(item, UPDATE_ROW_FAIL, UPDATE_REASON_NO_RIGHT);
             continue;
@@ -151,13 +154,7 @@ void CUpdateWorker::OnSendQdUpdate() {
     for (auto& owned : m_job->items) {
         if (Cancelled()) break;
         UPDATE_ITEM& item = *owned;
-        if (!item.checked) continue;
-        m_progress.OnProgress(0);
-        SetRow(item, UPDATE_ROW_IN_PROGRESS, UPDATE_REASON_NONE);
-        if (!ModelListed(item, true)) {
-            SetRow(item, UPDATE_ROW_FAIL, UPDATE_REASON_NOT_COMPATIBLE);
-            continue;
-        }
+        if (!BeginRow(item, true)) continue;
         const std::string name = set.files.empty() ? std::string() : set.files[0];
         m_progress.OnFileLabel(name);
         const std::u16string path = win::AnsiToUtf16(set.folder + "/" + name);

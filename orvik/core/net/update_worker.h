@@ -89,6 +89,9 @@ private:
     // Sends one file; false with the reason when the row fails.
     bool SendTkFile(const UPDATE_ITEM& item, uint32_t fileNumber, uint32_t* acknowledged, int* reason);
     bool ModelListed(const UPDATE_ITEM& item, bool exact) const;
+    // A checked row starts: progress 0, in progress, then the model check
+    // (the QD family's is exact). False when the row is not to be sent.
+    bool BeginRow(UPDATE_ITEM& item, bool exactModel);
     void SetRow(UPDATE_ITEM& item, int status, int reason);
     bool Cancelled() const { return m_job->cancel.load() != 0; }
 
