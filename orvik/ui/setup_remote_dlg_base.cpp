@@ -14,7 +14,9 @@ constexpr int kProtocolQd = 1;
 }
 
 CSetupRemotePanel::CSetupRemotePanel(win::UINT templateId, SetupPanelParts parts, int seriesPanel)
-    : CTabPage(templateId), m_parts(parts), m_nWaitWord(seriesPanel ? 1 : 0) {}
+    : CTabPage(templateId), m_parts(parts), m_nWaitWord(seriesPanel ? 1 : 0) {
+    SetInitialSize(kBarWidth, kBarHeight);
+}
 
 std::atomic<int>& CSetupRemotePanel::WaitWord() const { return m_parts.flags.m_bSetupWaiting[m_nWaitWord]; }
 

@@ -437,7 +437,14 @@ protected:
 };
 
 TEST_F(ViewPrint, ThePageCarriesTitleCameraAndSiteLines) {
-    frame.engineTime = 1700000000;  // the picture has no time
+    // A grey ramp without a time of its own.
+    constexpr int w = 352, h = 288;
+    uint8_t* ramp = pool.GetWorkBuffer(1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ramp[y * w + x] = static_cast<uint8_t>(16 + (x + y) % 200);
+    std::memset(ramp + w * h, 128, w * h / 2);
+    ASSERT_TRUE(pool.Store(1, 0, w, h, 0, 0));
+    frame.engineTime = 1700000000;
     const std::string text = PrintWithBias(0, "page");
     ASSERT_FALSE(text.empty()) << "pdftotext gave nothing";
     EXPECT_NE(text.find("Image Print"), std::string::npos) << text;
@@ -446,6 +453,11 @@ TEST_F(ViewPrint, ThePageCarriesTitleCameraAndSiteLines) {
     EXPECT_NE(text.find("ZR Surveillance"), std::string::npos) << text;
     // 1700000000 is 2023-11-14 22:13:20 UTC.
     EXPECT_NE(text.find("Date/Time : 11-14-2023 22:13:20"), std::string::npos) << text;
+    // The page as a picture, for looking at it.
+    if (const char* dir = std::getenv("ZR_SCREENSHOT_DIR")) {
+        const std::string command = "pdftoppm -png -r 60 -singlefile '" + work.path() + "/page.pdf' '" + dir + "/printed_page'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
 }
 
 TEST_F(ViewPrint, TheDateLineShowsOnlyZonesEastOfUtc) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -229,6 +231,14 @@ TEST_F(SetupUpload, TheSeriesPanelSendsBothFiles) {
 }
 
 TEST_F(SetupPanels, ScreenshotOfBothPanels) {
+    // The icons of the working folder.
+    if (const char* source = std::getenv("ZR_SOURCE_DIR")) {
+        std::filesystem::create_directories(work.path() + "/res");
+        for (int id : {194, 195, 196, 197, 198, 210, 211, 212, 213, 214, 215}) {
+            const std::string name = "/res/" + std::to_string(id) + ".bmp";
+            std::filesystem::copy_file(std::string(source) + "/data" + name, work.path() + name);
+        }
+    }
     auto first = Make<CSetupRemoteDlg>();
     auto series = Make<CSetupRemoteDlgEx2555>();
     first->LoadNavItems(1);
@@ -239,6 +249,13 @@ TEST_F(SetupPanels, ScreenshotOfBothPanels) {
         panel->GetNavBar().SetCurSel(1);
     }
     win::PumpWaitFor([] { return false; }, 50);
+    // Each item is as high as its 32-pixel icon and 8 more.
+    win::RECT rc{};
+    ASSERT_EQ(first->GetNavBar().GetItemRect(0, &rc), 0);
+    EXPECT_EQ(rc.bottom - rc.top, 40);
+    if (std::getenv("ZR_SOURCE_DIR")) {
+        EXPECT_FALSE(first->GetNavBar().GetItem(0)->m_Icon.isNull());
+    }
     testutil::SaveScreenshot(first->GetSafeHwnd(), "setup_remote_panel");
     testutil::SaveScreenshot(series->GetSafeHwnd(), "setup_remote_panel_ex2555");
 }
