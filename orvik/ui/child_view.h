@@ -322,6 +322,10 @@ private:
     // The remote-setup panels go into their slots unless a test put pages there.
     void PrepareSetupPanels();
     win::BOOL OnViewMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, win::LRESULT* result);
+    // The playback pane's notices; TRUE when taken.
+    win::BOOL OnPaneMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, win::LRESULT* result);
+    void OnPaneSetTime(const win::SYSTEMTIME& time, int jump);
+    void OnPaneCommand(int code, int value);
     void OnSiteDisconnected();
     void OnShowResult(int code, int kind);
     void ShowViewBox(const std::u16string& text, const std::u16string& caption, win::UINT type);

@@ -88,6 +88,16 @@ public:
     // The playback engine shows a result text; takes a frame time while it plays.
     virtual void ShowPlayResult(int code, int kind) = 0;
     virtual void UpdatePlayTime(uint32_t time) = 0;
+    // ---- the playback engine, for the pane's commands ----
+    virtual uint32_t SetPlayPosition(const win::SYSTEMTIME& time, win::BOOL keepShown) = 0;
+    // The engine's current command code (4 stopped, 3 paused, ...).
+    virtual int GetPlayCommand() const = 0;
+    virtual void SetPlaySpeed(int speed) = 0;  // -8 .. 8
+    virtual void SelectPlayChannel(int channel) = 0;  // -1 all
+    // True when the selected tile's channel has data at the play position.
+    virtual bool FindChannelWithData() = 0;
+    virtual void DoPlayCommand(int command, int value, win::BOOL checkData) = 0;
+    virtual void SetStopNotify(win::BOOL notify) = 0;
     // The protect dialog for the day; true with the chosen range on OK.
     virtual bool RunProtectDialog(const win::SYSTEMTIME& day, uint32_t* start, uint32_t* end) = 0;
 };

@@ -34,6 +34,8 @@
 #include "testing/lib_standins/control_pane_standin.h"
 #include "testing/lib_standins/export_dlg_standin.h"
 #include "testing/lib_standins/hollin_standin.h"
+#include "testing/lib_standins/jaskin_standin.h"
+#include "orvik/ui/display_wnd.h"
 #include "testing/lib_standins/status_page_standin.h"
 #include "testing/support/scoped_working_folder.h"
 #include "testing/support/temp_folder.h"
@@ -394,6 +396,144 @@ TEST_F(ViewNotify, EmapChannelMovesTheExtraLiveRequest) {
     EXPECT_EQ(lib_standins::Hollin().messages.size(), 1u);  // the view update of camera 2
     Send(WM_HOLLIN_SHOW_CHANNEL, 0, 0);
     EXPECT_FALSE(store->GetTileMap().GetExtraLiveRequest().active);
+}
+
+// ---- playback pane ----
+
+TEST_F(ViewNotify, PaneCommandsReachTheEngineAndTheFacade) {
+    using Command = testutil::CFakeViewFrame::Command;
+    struct Case {
+        int code, value;
+        bool data;
+        std::vector<int> speeds, channels;
+        std::vector<Command> commands;
+        std::vector<int> active;
+    };
+    const Case cases[] = {
+        {9, 0, false, {-8}, {}, {}, {}},
+        {9, 6, false, {8}, {}, {}, {}},
+        {9, 7, false, {}, {}, {}, {}},
+        {10, -1, false, {}, {-1}, {}, {}},
+        {3, 0, true, {}, {}, {{3, 1, TRUE}}, {1}},
+        {7, 0, true, {}, {}, {{7, 1, FALSE}}, {1}},
+        {1, 0, true, {}, {}, {{1, 1, TRUE}}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code * 100 + c.value);
+        frame.speeds.clear();
+        frame.channels.clear();
+        frame.commands.clear();
+        main.playbackActive.clear();
+        frame.channelHasData = c.data;
+        Send(WM_PANE_COMMAND, static_cast<win::WPARAM>(c.code), c.value);
+        EXPECT_EQ(frame.speeds, c.speeds);
+        EXPECT_EQ(frame.channels, c.channels);
+        EXPECT_EQ(frame.commands, c.commands);
+        EXPECT_EQ(main.playbackActive, c.active);
+    }
+}
+
+TEST_F(ViewNotify, PaneTimeJumpsOrSeeksLater) {
+    win::SYSTEMTIME time{2026, 3, 0, 29, 10, 0, 0, 0};
+    EXPECT_EQ(Send(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&time), 1), 1);
+    ASSERT_EQ(frame.positions.size(), 1u);
+    EXPECT_EQ(frame.positions[0].second, TRUE);
+    EXPECT_FALSE(view->IsSeekPending());
+    // Paused: the pane's play button shows it, the seek comes later.
+    frame.playCommand = 3;
+    lib_standins::ControlPane().ClearMessages();
+    Send(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&time), 0);
+    EXPECT_EQ(frame.positions.back().second, FALSE);
+    EXPECT_TRUE(view->IsSeekPending());
+    Pump();
+    const auto buttons = lib_standins::ControlPane().Of(WM_PANE_SET_PLAY_BUTTON);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0].wParam, 5u);
+    EXPECT_EQ(view->GetViewTime().wHour, 10);
+}
+
+// ---- multi-window ----
+
+class ViewJaskin : public ViewNotify {
+protected:
+    ViewJaskin() {
+        lib_standins::ResetJaskin();
+        main.makeDisplay = [this](ui::CWnd* parent, const win::RECT& rect) -> CDisplayWnd* {
+            display = std::make_unique<CDisplayWnd>(store->GetTileMap(), *store, flags, main, osd);
+            if (!display->Create("", ui::WS_CHILD | ui::WS_VISIBLE, rect, parent, 0)) display.reset();
+            else display->SetGdiMode(1);
+            return display.get();
+        };
+    }
+    ~ViewJaskin() override {
+        view->DestroyWindow();
+        display.reset();
+    }
+    OsdSwitches osd;
+    std::unique_ptr<CDisplayWnd> display;
+};
+
+TEST_F(ViewJaskin, OpeningFeedsTheOutputMapAndTheOsdMenu) {
+    frame.osd[2] = frame.osd[5] = true;
+    frame.multiWindow = true;
+    view->OpenJaskin();
+    const auto& record = lib_standins::Jaskin();
+    EXPECT_EQ(record.created, 1);
+    EXPECT_EQ(record.templateId, 142u);
+    EXPECT_EQ(record.osdMenus, std::vector<int>{0x2 | 0x10});
+    EXPECT_EQ(record.infos.size(), 1u);
+    EXPECT_TRUE(frame.multiWindow);
+    view->OpenJaskin();
+    EXPECT_EQ(lib_standins::Jaskin().created, 1);
+    EXPECT_EQ(lib_standins::Jaskin().infos.size(), 2u);
+    Send(WM_JASKIN_CLOSED, 0, 0);
+    EXPECT_FALSE(frame.multiWindow);
+    EXPECT_EQ(lib_standins::Jaskin().shows.back(), ui::SW_HIDE);
+}
+
+TEST_F(ViewJaskin, ALayoutChangeFeedsThePlayingTileAgain) {
+    ASSERT_NE(display, nullptr);
+    Online();
+    CTileMap& tiles = store->GetTileMap();
+    constexpr int tile = 16;  // the first tile of the next page: output pane 0
+    tiles.AssignCameraToTile(tile, 0, 0);
+    tiles.SetPlaybackTile(tile, 0, 0);
+    main.engineState = 1;
+    CFramePool pool;
+    ASSERT_TRUE(pool.Allocate());
+    frame.pool = &pool;
+    constexpr int w = 352, h = 240;
+    std::memset(pool.GetWorkBuffer(1), 90, w * h * 3 / 2);
+    ASSERT_TRUE(pool.Store(1, tile, w, h, 0, 1700000000));
+    // The tile played back while its page was shown.
+    tiles.SetPage(2);
+    {
+        CFrameHold hold(pool, tile);
+        display->PaintGdi(tile, hold.picture(), w, h, 1700000000, 1, 0);
+    }
+    tiles.SetPage(1);
+    tiles.SetOutputEnabled(1);
+    tiles.SetOutputPaneVisible(0, true);
+    view->OpenJaskin();
+    ASSERT_EQ(display->GetPlaybackPictureFlag(tile), 1u);
+    ASSERT_EQ(tiles.TileToOutputIndex(tile), 0);
+    const uint32_t words[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+    Send(WM_JASKIN_LAYOUT, reinterpret_cast<win::WPARAM>(words), 0);
+    ASSERT_EQ(frame.layouts.size(), 1u);
+    EXPECT_EQ(frame.layouts[0][0], 1u);
+    const auto& record = lib_standins::Jaskin();
+    ASSERT_EQ(record.osds.size(), 1u);
+    EXPECT_EQ(record.osds[0].first, 0);
+    EXPECT_EQ(record.osds[0].second.zero[1], 1);  // played back
+    EXPECT_EQ(record.osds[0].second.zero[0], 1);  // with its date
+    ASSERT_EQ(record.videos.size(), 1u);
+    EXPECT_EQ(record.videos[0].width, w);
+    EXPECT_EQ(record.videos[0].recorded, 1);
+    EXPECT_EQ(record.videos[0].firstByte, 90);
+    // Without a playing engine only the layout is kept.
+    main.engineState = 0;
+    Send(WM_JASKIN_LAYOUT, reinterpret_cast<win::WPARAM>(words), 0);
+    EXPECT_EQ(lib_standins::Jaskin().videos.size(), 1u);
 }
 
 // ---- print ----

@@ -98,6 +98,27 @@ public:
         return protectAnswer;
     }
     orvik::CFramePool* GetFramePool() override { return pool; }
+
+    // ---- the engine ----
+    std::vector<std::pair<win::SYSTEMTIME, int>> positions;
+    int playCommand = 4;
+    std::vector<int> speeds, channels, stopNotify;
+    bool channelHasData = false;
+    struct Command {
+        int command, value, check;
+        bool operator==(const Command&) const = default;
+    };
+    std::vector<Command> commands;
+    uint32_t SetPlayPosition(const win::SYSTEMTIME& time, win::BOOL keepShown) override {
+        positions.emplace_back(time, keepShown);
+        return 0;
+    }
+    int GetPlayCommand() const override { return playCommand; }
+    void SetPlaySpeed(int speed) override { speeds.push_back(speed); }
+    void SelectPlayChannel(int channel) override { channels.push_back(channel); }
+    bool FindChannelWithData() override { return channelHasData; }
+    void DoPlayCommand(int command, int value, win::BOOL checkData) override { commands.push_back({command, value, checkData}); }
+    void SetStopNotify(win::BOOL notify) override { stopNotify.push_back(notify); }
 };
 
 }  // namespace testutil
