@@ -15,12 +15,7 @@ std::vector<CSetupRemotePanel::NavItem> CSetupRemoteDlg::NavItems() const {
 }
 
 win::BOOL CSetupRemoteDlg::UploadSetup() {
-    if (!m_bSetupOpened) return TRUE;
-    const int site = m_parts.store.GetCurrentSite();
-    if (!m_parts.store.GetSiteInfo(site)) return FALSE;
-    if (m_parts.store.GetConnectState(site) != 0) SendSetupFile(site);
-    m_bSetupOpened = FALSE;
-    return TRUE;
+    return RunUpload([this](int site) { SendSetupFile(site); });
 }
 
 win::BOOL CSetupRemoteDlg::SendSetupFile(int site) {

@@ -84,6 +84,15 @@ win::BOOL CSetupRemotePanel::WaitForSetupData() {
     return TRUE;
 }
 
+win::BOOL CSetupRemotePanel::RunUpload(const std::function<void(int site)>& send) {
+    if (!m_bSetupOpened) return TRUE;
+    const int site = m_parts.store.GetCurrentSite();
+    if (!m_parts.store.GetSiteInfo(site)) return FALSE;
+    if (m_parts.store.GetConnectState(site) != 0) send(site);
+    m_bSetupOpened = FALSE;
+    return TRUE;
+}
+
 win::BOOL CSetupRemotePanel::SendUpload(int site, std::vector<uint8_t>& message, int total) {
     if (!m_parts.facade || message.empty()) return FALSE;
     const auto connection = static_cast<win::UINT>(m_parts.store.GetConnectHandle(site));

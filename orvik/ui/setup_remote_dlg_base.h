@@ -3,6 +3,7 @@
 // setup page (reloaded when the site's protocol changes), the wait for the
 // recorder's setup data before the setup pages are made, the swallowed keys
 // and the sending of the "413" upload to a TK-family recorder.
+#include <functional>
 #include <vector>
 
 #include "orvik/panels/tab_pages.h"
@@ -63,6 +64,10 @@ protected:
     CSetupRemotePanel(win::UINT templateId, SetupPanelParts parts, int seriesPanel);
     virtual std::vector<NavItem> NavItems() const = 0;
     virtual void OnPageSelected(int index) { (void)index; }
+    // The upload step both panels share: TRUE when no setup was opened;
+    // FALSE without a current site; else `send` runs for a connected site
+    // and the setup counts as closed.
+    win::BOOL RunUpload(const std::function<void(int site)>& send);
     // Enciphers the message of `total` bytes in its buffer and sends it on
     // the site's connection; TRUE when it went out.
     win::BOOL SendUpload(int site, std::vector<uint8_t>& message, int total);

@@ -15,14 +15,11 @@ std::vector<CSetupRemotePanel::NavItem> CSetupRemoteDlgEx2555::NavItems() const 
 }
 
 win::BOOL CSetupRemoteDlgEx2555::UploadSetup() {
-    if (!m_bSetupOpened) return TRUE;
-    const int site = m_parts.store.GetCurrentSite();
-    if (!m_parts.store.GetSiteInfo(site)) return FALSE;
     // The view counts what its closed pages wrote.
     const int files = m_parts.view ? m_parts.view->GetSetupUploadCount() : m_nUploadFiles;
-    if (m_parts.store.GetConnectState(site) != 0 && files != 0) SendSetupFiles(site, files);
-    m_bSetupOpened = FALSE;
-    return TRUE;
+    return RunUpload([this, files](int site) {
+        if (files != 0) SendSetupFiles(site, files);
+    });
 }
 
 win::BOOL CSetupRemoteDlgEx2555::SendSetupFiles(int site, int count) {

@@ -213,6 +213,21 @@ TEST_F(SetupUpload, TheSetupFileLimitFollowsTheSetupModel) {
     EXPECT_FALSE(first->SendSetupFile(0));
 }
 
+TEST_F(SetupUpload, TheUploadFollowsAnOpenedSetupOnly) {
+    auto first = Make<CSetupRemoteDlg>();
+    EXPECT_TRUE(first->UploadSetup());  // no setup was opened: nothing to send
+    first->SetWaitTimeout(20);
+    first->WaitForSetupData();
+    WriteFile("setup.cfg", 500, 0x44);
+    store->SetCurrentSite(-1);
+    EXPECT_FALSE(first->UploadSetup());
+    store->SetCurrentSite(0);
+    EXPECT_TRUE(first->UploadSetup());
+    EXPECT_FALSE(first->IsSetupOpened());
+    ASSERT_TRUE(rec->recorder.WaitForReceived("413", 1, 10000));
+    EXPECT_EQ(win::LoadLE32(rec->recorder.ReceivedWithCode("413")[0].body.data() + 36), 500u);
+}
+
 TEST_F(SetupUpload, TheSeriesPanelSendsBothFiles) {
     auto series = Make<CSetupRemoteDlgEx2555>();
     WriteFile("setup.cfg", 1000, 0x11);
