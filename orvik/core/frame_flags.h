@@ -47,6 +47,10 @@ public:
     // The setup model word the receive side takes from the recorder's setup
     // data; the setup-library choice and the Ex2555 pages read it.
     std::atomic<int> m_nSetupModel{0};
+    // The remote-setup panels' wait for the recorder's setup data: 1 while
+    // the first-design panel ([0]) or the series panel ([1]) waits; the
+    // receive side clears it when the data is stored.
+    std::atomic<int> m_bSetupWaiting[2] = {};
 
     // ---- what the video path reads ----
     std::atomic<int> m_nRenderMode{RENDER_GDI};  // RENDER_OVERLAY or RENDER_GDI

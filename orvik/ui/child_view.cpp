@@ -9,6 +9,10 @@
 #include "orvik/core/site_info.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/display_wnd.h"
+#include "orvik/ui/export_chunk_feeder.h"
+#include "orvik/ui/jaskin_output.h"
+#include "orvik/ui/setup_remote_dlg.h"
+#include "orvik/ui/setup_remote_dlg_ex2555.h"
 
 namespace orvik {
 
@@ -55,7 +59,8 @@ CChildView::CChildView(ChildViewParts parts)
       m_flags(parts.flags),
       m_pFacade(parts.facade),
       m_pPanelHost(parts.panelHost),
-      m_preparePanel(std::move(parts.preparePanel)) {
+      m_preparePanel(std::move(parts.preparePanel)),
+      m_pViewFrame(parts.viewFrame) {
     SetInitialSize(1024, 768);
 }
 
@@ -84,6 +89,7 @@ void CChildView::OnInitialUpdate() {
     if (m_pPanelHost) {
         m_pTabDlg = std::make_unique<CTabDlg>(*m_pPanelHost, m_nDisplayHeight, nullptr);
         if (m_preparePanel) m_preparePanel(*m_pTabDlg);
+        PrepareSetupPanels();
         if (m_pTabDlg->Create(IDD_TAB_DIALOG, this)) m_pTabDlg->ShowWindow(ui::SW_SHOW);
         else m_pTabDlg.reset();
     }
@@ -296,6 +302,7 @@ win::LRESULT CChildView::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPAR
     default: {
         win::LRESULT result = 0;
         if (OnLibraryMessage(msg, wParam, lParam, &result)) return result;
+        if (OnViewMessage(msg, wParam, lParam, &result)) return result;
         break;
     }
     }

@@ -17,7 +17,13 @@
 #include "common/controls/dib_image.h"
 #include "common/controls/skin_button.h"
 #include "common/setup_entry/device_info.h"
+#include "libs/carvell/export_dlg.h"
+#include "libs/carvell/export_queue.h"
+#include "libs/carvell/export_thread.h"
+#include "libs/hollin/hollin_manager.h"
+#include "libs/jaskin/jaskin.h"
 #include "libs/playback/playback.h"
+#include "orvik/media/pipeline/multi_window_output.h"
 #include "libs/varrow/varrow.h"
 #include "orvik/core/search_records.h"
 #include "orvik/panels/panel_host.h"
@@ -33,6 +39,9 @@ class CSiteInfo;
 class CFrameFlags;
 class CServerControl;
 class CTabDlg;
+class IViewFrame;
+class CExportChunkFeeder;
+class CJaskinOutput;
 
 // What the view is built on; the frame owns all of it.
 struct ChildViewParts {
@@ -44,6 +53,9 @@ struct ChildViewParts {
     IPanelHost* panelHost = nullptr;   // null: no left panel
     // Puts pages into the panel's slots before it is created (tests).
     std::function<void(CTabDlg&)> preparePanel;
+    // The frame's side of the notifications and the hosted libraries
+    // (null: those steps are skipped).
+    IViewFrame* viewFrame = nullptr;
 };
 
 class CChildView : public ui::CFormView {
@@ -177,6 +189,61 @@ public:
     win::BOOL OnInitDialog() override;
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
+    // ==== notifications (GUI thread) ====
+    void OnServerEvent(uint32_t code, int site);
+    void OnCameraStateChanged(int site);
+    void OnLoginFailed(int code, int kind);
+    void OnHddNotice(win::UINT msg, int site, uint32_t disks);
+    void OnFavoriteCallup(uint32_t word, int site);
+    // Call-up state: 0 none, 1 active, 2 active after a site sequence was interrupted.
+    int GetCallupState() const { return m_nCallupState; }
+    // The remote-setup panel stops waiting (any thread): series panel 1, first design 0.
+    void ClearSetupWaiting(int seriesPanel);
+
+    // ==== export (QueueExportChunk and OnExportJobFailed: any thread) ====
+    void OpenExportDialog();
+    win::LRESULT OnExportJobStart(int job, int mode);
+    void QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data,
+                          uint32_t extra, uint32_t headerWord);
+    void OnExportState(int site, int status);
+    void OnExportJobFailed(int kind, int job);
+    void CloseExportDialog();
+    win::LRESULT OnExportDlgClosed();
+    win::BOOL IsExportJobOfSite(int job, int site) const;
+    // The export dialog's state (null before the first export).
+    carvell::CExportThread* GetExportThread() { return m_pExportThread.get(); }
+    carvell::CExportQueue* GetExportQueue() { return m_pExportQueue.get(); }
+    int GetExportJob() const { return m_nExportJob; }
+    int GetExportMode() const { return m_nExportMode; }
+    win::BOOL IsExportCancelled() const { return m_bExportCancelled; }
+    int GetShownExportJob() const { return m_nShownExportJob; }
+    // Pumps for this long after a QD export step before the next job (tests shorten it).
+    void SetExportStepPauseMs(win::DWORD ms) { m_dwExportStepPauseMs = ms; }
+
+    // ==== multi-window ====
+    void OpenJaskin();
+    void SetJaskinOsdMenu();
+    void HideJaskin();
+    void OnJaskinLayout(const uint32_t* words);
+    void OnJaskinClosed();
+    // What the video manager draws on the multi-window through.
+    IMultiWindowOutput* GetMultiWindowOutput();
+
+    // ==== e-map (the notices: any thread, they only post) ====
+    void OpenHollin();
+    void OnHollinShowChannel(int camera, int site);
+    void NotifyHollinAlarmIn(int site, uint32_t time, uint32_t value);
+    void NotifyHollinMotion(int site, uint32_t time, uint32_t bits);
+    void NotifyHollinVideoLoss(int site, uint32_t time, uint32_t bits);
+    void OnHollinClosed();
+    win::BOOL IsHollinOpen() const { return m_bHollinOpen.load(); }
+    win::HWND GetHollinWnd() const { return m_hHollinWnd; }
+
+    // ==== others ====
+    void PrintImage();
+    void OpenProtectDialog();
+    void LogCallup(int site, int state, int region, int area, int address);
+
 private:
     void OnTimer(win::UINT_PTR id);
     void OnArrowClicked(int index);
@@ -207,6 +274,7 @@ private:
 
     static constexpr int kPaneBelowTop = 130;  // the pane's y above the client bottom
     static constexpr size_t kLoginBlockSize = 32;
+    static constexpr int kViewSites = 300;
 
     IMainWindow& m_main;
     IClientApp& m_app;
@@ -250,6 +318,48 @@ private:
     win::BOOL m_bArrowsShown = 1;  // made visible with the form
     int m_nArrowMask = 0;
     bool m_bCreated = false;
+    // ==== notifications, export, multi-window and e-map ====
+    // The remote-setup panels go into their slots unless a test put pages there.
+    void PrepareSetupPanels();
+    win::BOOL OnViewMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, win::LRESULT* result);
+    // The playback pane's notices; TRUE when taken.
+    win::BOOL OnPaneMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, win::LRESULT* result);
+    void OnPaneSetTime(const win::SYSTEMTIME& time, int jump);
+    void OnPaneCommand(int code, int value);
+    void OnSiteDisconnected();
+    void OnShowResult(int code, int kind);
+    void ShowViewBox(const std::u16string& text, const std::u16string& caption, win::UINT type);
+    void EndCallup();
+    void StartCallup(int favorite);
+    void LeaveFullScreenQuietly(bool stopSequence);
+    void PostHollinEvent(win::UINT msg, int site, uint32_t time, uint32_t value);
+    void NotifyHollinBits(win::UINT msg, std::array<std::atomic<uint32_t>, kViewSites>& last, int site,
+                          uint32_t time, uint32_t bits);
+    bool SiteOnHollin(int site) const;
+
+    IViewFrame* m_pViewFrame = nullptr;
+    std::recursive_mutex m_serverEventLock;
+    int m_nCallupState = 0;
+    bool m_bHddBoxShown = false;
+    std::unique_ptr<carvell::CExportQueue> m_pExportQueue;
+    std::unique_ptr<carvell::CExportThread> m_pExportThread;
+    std::unique_ptr<carvell::CExportDlg> m_pExportDlg;
+    std::unique_ptr<CExportChunkFeeder> m_pExportFeeder;
+    std::atomic<CExportChunkFeeder*> m_pFeeder{nullptr};  // what the receive workers read
+    std::atomic<int> m_nExportJob{-1};
+    int m_nExportMode = 0;
+    win::BOOL m_bExportCancelled = 0;
+    std::atomic<int> m_nShownExportJob{-1};
+    win::DWORD m_dwExportStepPauseMs = 1000;
+    std::unique_ptr<CJaskin> m_pJaskin;
+    std::unique_ptr<CJaskinOutput> m_pJaskinOutput;
+    std::unique_ptr<CHollinManager> m_pHollin;
+    mutable std::mutex m_hollinLock;  // the workers ask the e-map while the GUI thread may close it
+    std::atomic<win::BOOL> m_bHollinOpen{0};
+    std::atomic<win::HWND> m_hHollinPost{0};  // the e-map's window for the notices of the workers
+    std::array<std::atomic<uint32_t>, kViewSites> m_dwLastMotion{};
+    std::array<std::atomic<uint32_t>, kViewSites> m_dwLastVideoLoss{};
+
     // Expires with the view: work queued for the GUI thread checks it.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -12,7 +12,9 @@ win::BOOL CChildView::OnLibraryMessage(win::UINT msg, win::WPARAM wParam, win::L
         return TRUE;
     case WM_PANE_CREATED:
         m_hPaneWnd = static_cast<win::HWND>(lParam);
-        *result = 0;
+        if (lParam && wParam) m_ViewTime = *reinterpret_cast<const win::SYSTEMTIME*>(wParam);
+        ApplySplitLayout();
+        *result = 1;
         return TRUE;
     case WM_SETUP_PREVIEW_CHANNEL:
         OnSetupPreviewChannel(static_cast<uint32_t>(wParam));

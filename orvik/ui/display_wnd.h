@@ -92,6 +92,10 @@ public:
 
     // State the tests and the smart-search tab read.
     int IsZoomed() const { return m_bZoomed; }
+    // 1 when the channel's last picture was a played-back one.
+    uint32_t GetPlaybackPictureFlag(int channel) const {
+        return channel >= 0 && channel < kChannels ? m_playFlag[static_cast<size_t>(channel)].load() : 0;
+    }
     win::RECT GetDragRect() const;
     win::RECT GetZoomRect() const;
     win::RECT GetAreaRect() const;

@@ -42,4 +42,8 @@ bool WritePtzArt(const QString& outFolder);
 // the same eight highlighted for the checked state: Image/smart_search_arrow.bmp.
 bool WriteSmartArrowArt(const QString& outFolder);
 
+// The 32 x 32 icons of the remote-setup navigation bars (magenta
+// transparent): res/194.bmp .. res/198.bmp and res/210.bmp .. res/215.bmp.
+bool WriteNavBarArt(const QString& outFolder);
+
 }  // namespace art

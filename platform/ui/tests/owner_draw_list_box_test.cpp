@@ -1,0 +1,93 @@
+// Owner-drawn list boxes: item heights from MeasureItem, items painted by
+// DrawItem with their selection state over the background, and the
+// notices offered to the list itself before its parent.
+#include "platform/ui/owner_draw_list_box.h"
+
+#include "platform/ui/dc.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/grab.h"
+
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace ui;
+
+// Items of 20 + 10 x index pixels, red when selected, blue otherwise, on
+// a green background; notices kept, and taken when `reflect` is set.
+class PaintedList : public COwnerDrawListBox {
+public:
+    bool reflect = false;
+    std::vector<WORD> notices;
+    void MeasureItem(MEASUREITEMSTRUCT* item) override {
+        EXPECT_EQ(item->CtlType, ODT_LISTBOX);
+        item->itemHeight = 20 + 10 * item->itemID;
+    }
+    void DrawItem(DRAWITEMSTRUCT* item) override {
+        item->hDC->FillSolidRect(item->rcItem, (item->itemState & ODS_SELECTED) ? RGB(200, 0, 0) : RGB(0, 0, 200));
+    }
+    void DrawBackground(CDC* dc, const RECT& client) override { dc->FillSolidRect(client, RGB(0, 200, 0)); }
+    BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (msg == WM_COMMAND) notices.push_back(HIWORD(wParam));
+        return reflect ? TRUE : COwnerDrawListBox::OnChildNotify(msg, wParam, lParam, result);
+    }
+};
+
+class ListHost : public CDialog {
+public:
+    ListHost() : CDialog(330) { SetInitialSize(200, 200); }
+    std::vector<WORD> commands;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_COMMAND && LOWORD(wParam) == 9) commands.push_back(HIWORD(wParam));
+        return CDialog::WindowProc(msg, wParam, lParam);
+    }
+};
+
+TEST(OwnerDrawListBox, MeasuredAndDrawnByTheDerivedClass) {
+    ListHost host;
+    ASSERT_TRUE(host.Create(330));
+    PaintedList list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE, RECT{0, 0, 150, 150}, &host, 9));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(list.AddString(QString()), i);
+    list.SetCurSel(1);
+    RECT rc{};
+    ASSERT_EQ(list.GetItemRect(2, &rc), 0);
+    EXPECT_EQ(rc.bottom - rc.top, 40);
+    ASSERT_EQ(list.GetItemRect(1, &rc), 0);
+    EXPECT_EQ(rc.top, 20);
+    const QImage shot = GrabImage(list.m_hWnd);
+    EXPECT_EQ(shot.pixel(10, 5) & 0xFFFFFF, 0x0000C8u);   // item 0
+    EXPECT_EQ(shot.pixel(10, 30) & 0xFFFFFF, 0xC80000u);  // item 1, selected
+    EXPECT_EQ(shot.pixel(10, 140) & 0xFFFFFF, 0x00C800u); // below the items
+    EXPECT_EQ(list.GetItemRect(3, &rc), LB_ERR);
+    host.DestroyWindow();
+}
+
+TEST(OwnerDrawListBox, NoticesReachTheListFirst) {
+    ListHost host;
+    ASSERT_TRUE(host.Create(330));
+    PaintedList list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE, RECT{0, 0, 150, 150}, &host, 9));
+    list.AddString(QString());
+    list.AddString(QString());
+    auto* widget = qobject_cast<QListWidget*>(list.GetWidget());
+    widget->setCurrentRow(1);  // as the user's choice
+    EXPECT_EQ(list.notices, std::vector<WORD>{LBN_SELCHANGE});
+    EXPECT_EQ(host.commands, std::vector<WORD>{LBN_SELCHANGE});
+    // Taken by the list: the parent hears nothing.
+    list.reflect = true;
+    widget->setCurrentRow(0);
+    EXPECT_EQ(list.notices.size(), 2u);
+    EXPECT_EQ(host.commands.size(), 1u);
+    // Changes made by code send nothing.
+    list.SetCurSel(1);
+    list.ResetContent();
+    EXPECT_EQ(list.notices.size(), 2u);
+    EXPECT_EQ(list.GetCurSel(), LB_ERR);
+    host.DestroyWindow();
+}
+
+}  // namespace
