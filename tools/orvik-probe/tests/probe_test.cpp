@@ -58,8 +58,33 @@ TEST(OrvikProbe, CommandLine) {
     EXPECT_EQ(o.sites[1].port, "9002");
     EXPECT_EQ(o.user, "u");
     EXPECT_EQ(o.watchSeconds, 0);
+    probe::ProbeOptions live;
+    EXPECT_TRUE(probe::ParseProbeArgs({"--site", "a:1", "--live", "--seconds", "7", "--snapshot", "63", "c.bmp"}, &live,
+                                      &error));
+    EXPECT_TRUE(live.live);
+    EXPECT_EQ(live.seconds, 7);
+    EXPECT_EQ(live.snapshotChannel, 63);
+    EXPECT_EQ(live.snapshotPath, "c.bmp");
+    probe::ProbeOptions play;
+    EXPECT_TRUE(probe::ParseProbeArgs({"--site", "a:1", "--play", "2026-03-10T23:59:58", "--speed", "-4", "--reverse",
+                                       "--camera", "all"},
+                                      &play, &error));
+    EXPECT_TRUE(play.play);
+    EXPECT_EQ(play.playFrom.wYear, 2026);
+    EXPECT_EQ(play.playFrom.wDay, 10);
+    EXPECT_EQ(play.playFrom.wSecond, 58);
+    EXPECT_EQ(play.speed, -4.0);
+    EXPECT_TRUE(play.reverse);
+    EXPECT_EQ(play.camera, -1);
+    const std::string t = "2026-03-10T10:00:00";
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {}, {"--site"}, {"--site", "nohost"}, {"--site", ":9001"}, {"--watch", "x", "--site", "a:1"}, {"--what", "1"}}) {
+             {}, {"--site"}, {"--site", "nohost"}, {"--site", ":9001"}, {"--watch", "x", "--site", "a:1"}, {"--what", "1"},
+             {"--site", "a:1", "--snapshot", "2", "c.bmp"}, {"--site", "a:1", "--live", "--snapshot", "64", "c.bmp"},
+             {"--site", "a:1", "--live", "--snapshot", "2"}, {"--site", "a:1", "--live", "--play", t},
+             {"--site", "a:1", "--play", "2026-13-10T10:00:00"}, {"--site", "a:1", "--play", "2026-03-10 10:00:00"},
+             {"--site", "a:1", "--play", t + "Z"}, {"--site", "a:1", "--play", t, "--speed", "3"},
+             {"--site", "a:1", "--play", t, "--sync", "--reverse"}, {"--site", "a:1", "--play", t, "--sync", "--speed", "4"},
+             {"--site", "a:1", "--reverse"}, {"--site", "a:1", "--play", t, "--camera", "16"}}) {
         probe::ProbeOptions o2;
         EXPECT_FALSE(probe::ParseProbeArgs(bad, &o2, &error));
     }
