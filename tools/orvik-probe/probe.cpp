@@ -36,7 +36,8 @@ public:
     explicit CViewTarget(CProbePrinter& printer) : m_printer(printer) { Create(); }
     ~CViewTarget() override { Destroy(); }
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
-        m_printer.Posted(msg, wParam, lParam);
+        // Each played picture posts its time: the paints say it already.
+        if (!(m_engine && msg == orvik::WM_PLAYBACK_TIME)) m_printer.Posted(msg, wParam, lParam);
         if (msg == orvik::WM_TIME_SEARCH_REPLY) delete reinterpret_cast<orvik::tagTimeTable*>(wParam);
         if (orvik::CPlayEngine* engine = m_engine) {
             if (msg == orvik::WM_PLAYBACK_TIME) engine->UpdateTimeDisplay(static_cast<uint32_t>(wParam));

@@ -85,10 +85,15 @@ void CProbeMedia::OnVideo(const orvik::TK_REPLY& r, const orvik::TkReplyHandler&
     counts.sent.fetch_add(1);
     counts.received.fetch_add(1);
     const uint32_t before = m_video->GetDecodedCount(tile);
+    {
+        std::lock_guard<std::mutex> g(m_stampLock);
+        counts.pendingCount = before + 1;
+        counts.pending = frame.stamp;
+    }
     intake(r);
     if (m_video->GetDecodedCount(tile) != before) {
-        counts.stampSeconds.store(frame.stamp.word1);
-        counts.stampMicroseconds.store(frame.stamp.word0);
+        std::lock_guard<std::mutex> g(m_stampLock);
+        counts.done = frame.stamp;
     }
 }
 
@@ -115,10 +120,16 @@ void CProbeMedia::Paint(int channel, const uint8_t* picture, int width, int heig
         m_pictureHeight = height;
     }
     if (!m_printPaints.load()) return;
+    // The manager counts a picture before it asks for its paint.
+    const uint32_t decoded = m_video->GetDecodedCount(channel);
+    orvik::tagFrameStamp stamp;
+    {
+        std::lock_guard<std::mutex> g(m_stampLock);
+        stamp = decoded == counts.pendingCount ? counts.pending : counts.done;
+    }
     char text[160];
     std::snprintf(text, sizeof text, "paint channel %d %s time %s stamp %u.%06u", channel,
-                  recorded ? "recorded" : "live", UtcText(frameTime).c_str(), counts.stampSeconds.load(),
-                  counts.stampMicroseconds.load());
+                  recorded ? "recorded" : "live", UtcText(frameTime).c_str(), stamp.word1, stamp.word0);
     m_printer.Line(text);
 }
 

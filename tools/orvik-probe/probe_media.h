@@ -66,7 +66,10 @@ public:
 private:
     struct ChannelCounts {
         std::atomic<uint32_t> sent{0}, received{0}, painted{0};
-        std::atomic<uint32_t> stampSeconds{0}, stampMicroseconds{0};  // of the last frame decoded
+        // The stamps of the frame being decoded and of the last one decoded,
+        // told apart by the manager's count of the channel's pictures.
+        uint32_t pendingCount = 0;
+        orvik::tagFrameStamp pending{}, done{};
     };
 
     void OnVideo(const orvik::TK_REPLY& r, const orvik::TkReplyHandler& intake);
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<orvik::CVideoManager> m_video;
     std::unique_ptr<orvik::CMediaIntake> m_intake;
     std::array<ChannelCounts, kProbeChannels> m_counts;
+    std::mutex m_stampLock;
     std::atomic<int> m_keepChannel{-1};
     std::atomic<bool> m_printPaints{false};
     std::mutex m_pictureLock;

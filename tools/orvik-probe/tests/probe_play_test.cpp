@@ -1,0 +1,158 @@
+// The probe's playback against a simulated recorder's timeline: camera 0
+// records 09:00-12:00 less 09:00:03-09:00:10, and hour 10 is recorded
+// twice. The pictures painted come in stamp order forward and backward,
+// skip the gap, play the duplicated hour's second copy after its first, and
+// the ends show their messages.
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "orvik/core/tests/store_test_env.h"
+#include "tools/orvik-probe/probe.h"
+#include "tools/tk-recorder/tk_recorder.h"
+
+namespace {
+
+constexpr int64_t kDay = 1773100800;  // 2026-03-10 00:00 UTC
+int64_t At(int h, int m = 0, int s = 0) { return kDay + h * 3600 + m * 60 + s; }
+int64_t Us(int64_t seconds, int64_t us = 0) { return seconds * 1000000 + us; }
+
+// The PC's local time of an instant, as --play takes it.
+std::string LocalText(int64_t t) {
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+    return text;
+}
+
+struct Played {
+    std::vector<int64_t> stamps;  // microseconds, in the order painted
+    std::vector<std::string> lines;
+    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+};
+
+class ProbePlay : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        storetest::UseTestSettings();
+        setenv("ZR_AUDIO_DEVICE", "null", 1);
+        tk_recorder::TkScenario s;
+        s.port = 0;
+        s.quiet = true;
+        s.cameras = 2;
+        s.fps = 10;
+        s.gop = 5;
+        for (tk_recorder::TkCamera& c : s.camera) {
+            c.width = 176;
+            c.height = 144;
+        }
+        std::string error;
+        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"record-date", "2026-03-10"}, {"camera.0.recorded-hours", "9-11"},
+                 {"gaps", "09:00:03-09:00:10"}, {"duplicate-hour", "10"}})
+            EXPECT_TRUE(tk_recorder::ApplySetting(s, key, value, &error)) << error;
+        recorder = new tk_recorder::CTkRecorder(s);
+        ASSERT_TRUE(recorder->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete recorder;
+        recorder = nullptr;
+    }
+
+    Played Play(std::vector<std::string> args, bool* painted = nullptr) {
+        args.insert(args.begin(), {"--site", "127.0.0.1:" + std::to_string(recorder->Port())});
+        probe::ProbeOptions options;
+        std::string error;
+        EXPECT_TRUE(probe::ParseProbeArgs(args, &options, &error)) << error;
+        Played out;
+        std::mutex lock;
+        probe::CProbePrinter printer([&](const std::string& line) {
+            std::lock_guard<std::mutex> g(lock);
+            out.lines.push_back(line);
+        });
+        {
+            probe::CProbe client(options, printer);
+            client.Start();
+            client.ConnectSites();
+            EXPECT_TRUE(client.WaitReady());
+            const bool any = client.RunPlay();
+            if (painted) *painted = any;
+        }
+        const std::regex paint(R"(paint channel 0 recorded time [-0-9: ]+ stamp (\d+)\.(\d{6}))");
+        for (const std::string& line : out.lines) {
+            std::smatch m;
+            if (std::regex_match(line, m, paint)) out.stamps.push_back(Us(std::stoll(m[1]), std::stoll(m[2])));
+        }
+        return out;
+    }
+
+    static tk_recorder::CTkRecorder* recorder;
+};
+tk_recorder::CTkRecorder* ProbePlay::recorder = nullptr;
+
+bool Increasing(const std::vector<int64_t>& v, size_t from, size_t to) {
+    for (size_t i = from + 1; i < to; ++i)
+        if (v[i] <= v[i - 1]) return false;
+    return true;
+}
+
+TEST_F(ProbePlay, ForwardSkipsTheGapInStampOrder) {
+    bool painted = false;
+    const Played p = Play({"--play", LocalText(At(9, 0, 2)), "--seconds", "4"}, &painted);
+    EXPECT_TRUE(painted);
+    ASSERT_GE(p.stamps.size(), 12u);
+    EXPECT_EQ(p.stamps.front(), Us(At(9, 0, 2)));
+    EXPECT_TRUE(Increasing(p.stamps, 0, p.stamps.size()));
+    const auto after = std::find_if(p.stamps.begin(), p.stamps.end(), [](int64_t s) { return s >= Us(At(9, 0, 3)); });
+    ASSERT_NE(after, p.stamps.end()) << "playback went on after the gap";
+    EXPECT_EQ(*after, Us(At(9, 0, 10))) << "nothing of the gap, the first picture after it";
+    EXPECT_TRUE(p.has("playing forward at speed 1"));
+    EXPECT_TRUE(p.has("playback stopped"));
+}
+
+TEST_F(ProbePlay, BackwardPlaysKeyPicturesToTheBeginning) {
+    const Played p = Play({"--play", LocalText(At(9, 0, 11)), "--reverse", "--seconds", "20"});
+    ASSERT_FALSE(p.stamps.empty());
+    EXPECT_EQ(p.stamps.front(), Us(At(9, 0, 11)));
+    std::vector<int64_t> reversed(p.stamps.rbegin(), p.stamps.rend());
+    EXPECT_TRUE(Increasing(reversed, 0, reversed.size()));
+    for (int64_t s : p.stamps) {
+        EXPECT_EQ(s % 500000, 0) << "only key pictures, every half second";
+        EXPECT_FALSE(s > Us(At(9, 0, 3)) && s < Us(At(9, 0, 10))) << "nothing of the gap";
+    }
+    EXPECT_EQ(p.stamps.back(), Us(At(9))) << "the first recorded picture";
+    EXPECT_TRUE(p.has("host ShowMessage ID_MSG_BEGINDATA"));
+    EXPECT_TRUE(p.has("playback ended"));
+}
+
+TEST_F(ProbePlay, TheDuplicatedHourPlaysTwiceThenTheNextHour) {
+    const Played p = Play({"--play", LocalText(At(10, 59, 59)), "--seconds", "3"});
+    ASSERT_FALSE(p.stamps.empty());
+    EXPECT_EQ(p.stamps.front(), Us(At(10, 59, 59)));
+    // The first copy's last second, then the second copy from its start.
+    const auto back = std::adjacent_find(p.stamps.begin(), p.stamps.end(), [](int64_t a, int64_t b) { return b < a; });
+    ASSERT_NE(back, p.stamps.end()) << "the second copy followed";
+    const size_t at = size_t(back - p.stamps.begin()) + 1;
+    EXPECT_GE(p.stamps[at - 1], Us(At(10, 59, 59)));
+    EXPECT_LT(p.stamps[at - 1], Us(At(11)));
+    EXPECT_EQ(p.stamps[at], Us(At(10)));
+    EXPECT_TRUE(Increasing(p.stamps, 0, at));
+    EXPECT_TRUE(Increasing(p.stamps, at, p.stamps.size()));
+}
+
+TEST_F(ProbePlay, TheEndOfTheRecordingShowsItsMessage) {
+    const Played p = Play({"--play", LocalText(At(11, 59, 59)), "--seconds", "20"});
+    ASSERT_FALSE(p.stamps.empty());
+    EXPECT_TRUE(Increasing(p.stamps, 0, p.stamps.size()));
+    EXPECT_EQ(p.stamps.back(), Us(At(11, 59, 59), 900000));
+    EXPECT_TRUE(p.has("host ShowMessage ID_MSG_ENDDATA"));
+    EXPECT_TRUE(p.has("playback ended"));
+}
+
+}  // namespace
