@@ -53,11 +53,34 @@ private:
     orvik::CPlayEngine* m_engine = nullptr;
 };
 
+// The play-out's video output; each decode notes the stamp of the queued
+// frame it shows.
+class CStampedPlayoutVideo : public orvik::CPlayoutVideoOutput {
+public:
+    CStampedPlayoutVideo(CProbeMedia& media, orvik::CSiteInfo& store)
+        : orvik::CPlayoutVideoOutput(media.Video(), store), m_media(media) {}
+    void SetPlayout(orvik::CAVPlayout* playout) { m_playout = playout; }
+    win::BOOL DecodeFrame(int work, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
+                          const uint8_t** payload, int channel, uint32_t streamFlag) override {
+        // The frame being decoded is the front of the queue until the play-out pops it.
+        const orvik::tagFrameStamp stamp = m_playout ? m_playout->GetQueue().GetVideoFrontStamp() : orvik::tagFrameStamp{};
+        const uint32_t before = m_media.BeginDecode(channel, stamp);
+        const win::BOOL shown = orvik::CPlayoutVideoOutput::DecodeFrame(work, head, info, payload, channel, streamFlag);
+        m_media.EndDecode(channel, stamp, before);
+        return shown;
+    }
+
+private:
+    CProbeMedia& m_media;
+    orvik::CAVPlayout* m_playout = nullptr;
+};
+
 // The playback engine of the first site with its play-out, over the facade.
 struct PlayParts {
     PlayParts(orvik::CSiteInfo& store, orvik::CFrameFlags& flags, orvik::CServerControl& facade, CProbeMedia& media)
-        : transport(facade, store), audio(media.Audio()), video(media.Video(), store) {
+        : transport(facade, store), audio(media.Audio()), video(media, store) {
         playout = std::make_unique<orvik::CAVPlayout>(orvik::PlayoutPorts{&store, &flags, &audio, &video, nullptr});
+        video.SetPlayout(playout.get());
         engine = std::make_unique<orvik::CPlayEngine>(
             orvik::PlayEnginePorts{&store, &flags, &transport, &host, nullptr, playout.get(), &video});
         playout->SetRequests(engine.get());
@@ -65,7 +88,7 @@ struct PlayParts {
     orvik::CServerPlaybackTransport transport;
     clienthost::CRecordingPlaybackHost host;
     orvik::CPlayoutAudioOutput audio;
-    orvik::CPlayoutVideoOutput video;
+    CStampedPlayoutVideo video;
     std::unique_ptr<orvik::CAVPlayout> playout;
     std::unique_ptr<orvik::CPlayEngine> engine;
 };
@@ -352,7 +375,10 @@ bool CProbe::RunPlay() {
     orvik::CPlayEngine& engine = *p.play->engine;
     orvik::CTileMap& tiles = p.store->GetTileMap();
     const int camera = m_options.camera;
-    // Playback shows the site's cameras in their tiles; with A/V sync one tile shows the camera.
+    // Playback shows the site's cameras in their tiles; with A/V sync one
+    // tile shows the camera. Live video and sound stop, as when the program
+    // goes to search mode.
+    p.facade->RequestLiveVideoMask(0, 0);
     p.flags.m_nScreenMode = orvik::SCREEN_PLAYBACK;
     p.flags.m_bPlaybackRunning = 1;
     const int tile = tiles.FindTile(0, camera < 0 ? 0 : camera);
@@ -371,8 +397,20 @@ bool CProbe::RunPlay() {
                   m_options.speed, m_options.sync ? " with A/V sync" : "");
     m_printer.Line(text);
     engine.DoCommand(m_options.reverse ? orvik::PLAY_CMD_REVERSE : orvik::PLAY_CMD_PLAY, 0, FALSE);
-    for (int i = 0; i < m_options.seconds * 20 && engine.GetState() != orvik::PLAY_STOPPED; ++i) Pump(50);
+    bool synchronised = false;
+    for (int i = 0; i < m_options.seconds * 20 && engine.GetState() != orvik::PLAY_STOPPED; ++i) {
+        Pump(50);
+        if (!synchronised && engine.IsAudioSync()) {
+            synchronised = true;
+            m_printer.Line("A/V sync on");
+        }
+    }
     const bool ended = engine.GetState() == orvik::PLAY_STOPPED;
+    orvik::tagFrameStamp clock{};
+    if (synchronised && p.play->audio.GetAudioClock(&clock)) {
+        std::snprintf(text, sizeof text, "audio clock %u.%06u", clock.word1, clock.word0);
+        m_printer.Line(text);
+    }
     engine.DoCommand(orvik::PLAY_CMD_STOP, 0, FALSE);
     p.media->PrintPaints(false);
     Pump(100);

@@ -84,17 +84,24 @@ void CProbeMedia::OnVideo(const orvik::TK_REPLY& r, const orvik::TkReplyHandler&
     ChannelCounts& counts = m_counts[size_t(tile)];
     counts.sent.fetch_add(1);
     counts.received.fetch_add(1);
-    const uint32_t before = m_video->GetDecodedCount(tile);
-    {
-        std::lock_guard<std::mutex> g(m_stampLock);
-        counts.pendingCount = before + 1;
-        counts.pending = frame.stamp;
-    }
+    const uint32_t before = BeginDecode(tile, frame.stamp);
     intake(r);
-    if (m_video->GetDecodedCount(tile) != before) {
-        std::lock_guard<std::mutex> g(m_stampLock);
-        counts.done = frame.stamp;
-    }
+    EndDecode(tile, frame.stamp, before);
+}
+
+uint32_t CProbeMedia::BeginDecode(int channel, const orvik::tagFrameStamp& stamp) {
+    if (channel < 0 || channel >= kProbeChannels) return 0;
+    const uint32_t before = m_video->GetDecodedCount(channel);
+    std::lock_guard<std::mutex> g(m_stampLock);
+    m_counts[size_t(channel)].pendingCount = before + 1;
+    m_counts[size_t(channel)].pending = stamp;
+    return before;
+}
+
+void CProbeMedia::EndDecode(int channel, const orvik::tagFrameStamp& stamp, uint32_t before) {
+    if (channel < 0 || channel >= kProbeChannels || m_video->GetDecodedCount(channel) == before) return;
+    std::lock_guard<std::mutex> g(m_stampLock);
+    m_counts[size_t(channel)].done = stamp;
 }
 
 void CProbeMedia::PaintOverlay(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime,

@@ -52,6 +52,11 @@ public:
     // Every paint is printed with its frame's stamp.
     void PrintPaints(bool on) { m_printPaints.store(on); }
 
+    // A decode of a frame of the channel outside the receive side (the
+    // play-out's), so that its paint is printed with the frame's stamp.
+    uint32_t BeginDecode(int channel, const orvik::tagFrameStamp& stamp);
+    void EndDecode(int channel, const orvik::tagFrameStamp& stamp, uint32_t before);
+
     // One line per channel that saw a frame.
     void PrintCounts();
     int Painted(int channel) const;

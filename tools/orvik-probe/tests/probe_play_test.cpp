@@ -1,8 +1,9 @@
 // The probe's playback against a simulated recorder's timeline: camera 0
 // records 09:00-12:00 less 09:00:03-09:00:10, and hour 10 is recorded
-// twice. The pictures painted come in stamp order forward and backward,
-// skip the gap, play the duplicated hour's second copy after its first, and
-// the ends show their messages.
+// twice; it records sound. The pictures painted come in stamp order forward
+// and backward, skip the gap, play the duplicated hour's second copy after
+// its first, follow the sound's clock with A/V sync, and the ends show their
+// messages.
 #include <algorithm>
 #include <ctime>
 #include <memory>
@@ -52,6 +53,7 @@ protected:
             c.width = 176;
             c.height = 144;
         }
+        s.camera[0].audioCodec = 13;  // G.711 mu-law
         std::string error;
         for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
                  {"record-date", "2026-03-10"}, {"camera.0.recorded-hours", "9-11"},
@@ -144,6 +146,24 @@ TEST_F(ProbePlay, TheDuplicatedHourPlaysTwiceThenTheNextHour) {
     EXPECT_EQ(p.stamps[at], Us(At(10)));
     EXPECT_TRUE(Increasing(p.stamps, 0, at));
     EXPECT_TRUE(Increasing(p.stamps, at, p.stamps.size()));
+}
+
+TEST_F(ProbePlay, WithAvSyncThePicturesFollowTheSoundsClock) {
+    const Played p = Play({"--play", LocalText(At(9, 0, 10)), "--sync", "--seconds", "4"});
+    EXPECT_TRUE(p.has("playing forward at speed 1 with A/V sync"));
+    ASSERT_TRUE(p.has("A/V sync on"));
+    ASSERT_GE(p.stamps.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(p.stamps.begin(), p.stamps.end()));
+    const auto clock = std::find_if(p.lines.begin(), p.lines.end(), [](const std::string& l) {
+        return l.rfind("audio clock ", 0) == 0;
+    });
+    ASSERT_NE(clock, p.lines.end());
+    const std::regex form(R"(audio clock (\d+)\.(\d{6}))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(*clock, m, form));
+    const int64_t sound = Us(std::stoll(m[1]), std::stoll(m[2]));
+    // The last picture shown lies within the sound fed ahead of the clock.
+    EXPECT_LE(std::llabs(p.stamps.back() - sound), 1100000) << "picture " << p.stamps.back() << " sound " << sound;
 }
 
 TEST_F(ProbePlay, TheEndOfTheRecordingShowsItsMessage) {
