@@ -19,6 +19,9 @@ namespace probe {
 
 namespace {
 
+constexpr int kHeadSize = 12;
+constexpr int kHeadCamera = 5;
+
 std::string UtcText(uint32_t time) {
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm tm{};
@@ -71,18 +74,22 @@ void CProbeMedia::Register(orvik::CTkReplyTable& table, orvik::IPlaybackPort* pl
 }
 
 void CProbeMedia::OnVideo(const orvik::TK_REPLY& r, const orvik::TkReplyHandler& intake) {
-    const orvik::SITE_INFO* info = m_store.GetSiteInfo(r.site);
-    const bool little = info && info->byStatus[0] == 1;
-    orvik::MediaFrameView frame{};
-    const bool whole = r.body && orvik::ParseMediaFrame(r.body, size_t(r.bodyLength), false, little, &frame) ==
-                                     orvik::FrameParseResult::Ok;
-    const int tile = whole ? m_store.GetTileMap().FindTile(r.site, frame.head.camera) : -1;
+    // The camera byte of the head is there in any frame that has a head.
+    const bool head = r.body && r.bodyLength >= kHeadSize;
+    const int tile = head ? m_store.GetTileMap().FindTile(r.site, r.body[kHeadCamera]) : -1;
     if (tile < 0 || tile >= kProbeChannels) {
         intake(r);
         return;
     }
     ChannelCounts& counts = m_counts[size_t(tile)];
     counts.sent.fetch_add(1);
+    const orvik::SITE_INFO* info = m_store.GetSiteInfo(r.site);
+    const bool little = info && info->byStatus[0] == 1;
+    orvik::MediaFrameView frame{};
+    if (orvik::ParseMediaFrame(r.body, size_t(r.bodyLength), false, little, &frame) != orvik::FrameParseResult::Ok) {
+        intake(r);
+        return;
+    }
     counts.received.fetch_add(1);
     const uint32_t before = BeginDecode(tile, frame.stamp);
     intake(r);

@@ -1,9 +1,9 @@
 #pragma once
 // The probe's media side: the frame pool, the video manager with its display
 // worker, and the media intake on the TK client's reply table. It counts each
-// display channel's frames on the way (sent: "201" frames that came off the
-// wire, as the recorder sent them; received: those whole and for a mapped
-// camera; decoded: pictures made; painted: pictures the display worker
+// display channel's frames on the way (sent: "201" frames of its camera as
+// the recorder sent them, off the wire; received: those that are whole
+// frames; decoded: pictures made; painted: pictures the display worker
 // painted), keeps the last picture of one channel and can print every paint
 // with the stamp of its frame.
 #include <array>

@@ -118,6 +118,21 @@ TEST_F(ProbePlay, ForwardSkipsTheGapInStampOrder) {
     EXPECT_TRUE(p.has("playback stopped"));
 }
 
+TEST_F(ProbePlay, EverySpeedPaintsInStampOrder) {
+    struct Row {
+        const char* speed;
+        int64_t step;  // microseconds between the pictures the recorder is asked for, at least
+    };
+    for (const Row& r : {Row{"2", 100000}, Row{"4", 1000000}, Row{"-2", 100000}}) {
+        SCOPED_TRACE(r.speed);
+        const Played p = Play({"--play", LocalText(At(9, 0, 10)), "--speed", r.speed, "--seconds", "3"});
+        ASSERT_GE(p.stamps.size(), 3u);
+        EXPECT_EQ(p.stamps.front(), Us(At(9, 0, 10)));
+        EXPECT_TRUE(Increasing(p.stamps, 0, p.stamps.size()));
+        for (size_t i = 1; i < p.stamps.size(); ++i) EXPECT_EQ((p.stamps[i] - p.stamps[0]) % r.step, 0) << i;
+    }
+}
+
 TEST_F(ProbePlay, BackwardPlaysKeyPicturesToTheBeginning) {
     const Played p = Play({"--play", LocalText(At(9, 0, 11)), "--reverse", "--seconds", "20"});
     ASSERT_FALSE(p.stamps.empty());
