@@ -1,20 +1,12 @@
 // The probe's live view against a simulated recorder: every channel's frames
 // are counted on the way to the painter, and a channel's last picture is
 // written as a .bmp file that ffprobe reads.
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <fstream>
 #include <regex>
 
-#include <gtest/gtest.h>
-
-#include "orvik/core/tests/store_test_env.h"
 #include "testing/support/temp_folder.h"
-#include "tools/orvik-probe/probe.h"
-#include "tools/tk-recorder/tk_recorder.h"
+#include "tools/orvik-probe/tests/probe_test_env.h"
 
 namespace {
 
@@ -29,13 +21,9 @@ std::string RunCommand(const std::string& command) {
 }
 
 TEST(OrvikProbeLive, EveryChannelIsCountedAndTheSnapshotIsA704x480Bitmap) {
-    storetest::UseTestSettings();
-    setenv("ZR_AUDIO_DEVICE", "null", 1);
+    probetest::UseTestSettings();
     testutil::TempFolder folder("probe-live");
-    tk_recorder::TkScenario s;
-    s.port = 0;
-    s.quiet = true;
-    s.cameras = 16;
+    tk_recorder::TkScenario s = probetest::RecorderScenario(16);
     s.fps = 10;
     s.gop = 5;
     for (int c = 0; c < 16; ++c) {
@@ -48,18 +36,12 @@ TEST(OrvikProbeLive, EveryChannelIsCountedAndTheSnapshotIsA704x480Bitmap) {
 
     const std::string bmp = folder.path() + "/channel5.bmp";
     probe::ProbeOptions options;
-    ASSERT_TRUE(probe::ParseProbeArgs({"--site", "127.0.0.1:" + std::to_string(recorder.Port()), "--live",
-                                       "--seconds", "2", "--snapshot", "5", bmp},
+    ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--live", "--seconds", "2", "--snapshot", "5", bmp}),
                                       &options, &error))
         << error;
-    std::mutex lock;
-    std::vector<std::string> lines;
-    probe::CProbePrinter printer([&](const std::string& line) {
-        std::lock_guard<std::mutex> g(lock);
-        lines.push_back(line);
-    });
+    probetest::CCollectedLines out;
     {
-        probe::CProbe client(options, printer);
+        probe::CProbe client(options, out.printer);
         client.Start();
         client.ConnectSites();
         ASSERT_TRUE(client.WaitReady());
@@ -71,7 +53,7 @@ TEST(OrvikProbeLive, EveryChannelIsCountedAndTheSnapshotIsA704x480Bitmap) {
     // decoded that was not received, nothing received that was not sent.
     const std::regex count(R"(channel (\d+) \(site 0 camera (\d+)\): sent (\d+) received (\d+) decoded (\d+) painted (\d+))");
     std::vector<bool> seen(16, false);
-    for (const std::string& line : lines) {
+    for (const std::string& line : out.Lines()) {
         std::smatch m;
         if (!std::regex_match(line, m, count)) continue;
         const int channel = std::stoi(m[1]), camera = std::stoi(m[2]);
@@ -86,7 +68,7 @@ TEST(OrvikProbeLive, EveryChannelIsCountedAndTheSnapshotIsA704x480Bitmap) {
         seen[size_t(channel)] = painted > 0;
     }
     for (int c = 0; c < 16; ++c) EXPECT_TRUE(seen[size_t(c)]) << "channel " << c << " painted nothing";
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "snapshot of channel 5 written to " + bmp), lines.end());
+    EXPECT_TRUE(out.Has("snapshot of channel 5 written to " + bmp));
 
     EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,pix_fmt "
                          "-of csv=p=0 '" + bmp + "'"),
@@ -94,33 +76,26 @@ TEST(OrvikProbeLive, EveryChannelIsCountedAndTheSnapshotIsA704x480Bitmap) {
 }
 
 TEST(OrvikProbeLive, ASnapshotOfAChannelWithoutPicturesFails) {
-    storetest::UseTestSettings();
-    setenv("ZR_AUDIO_DEVICE", "null", 1);
+    probetest::UseTestSettings();
     testutil::TempFolder folder("probe-live");
-    tk_recorder::TkScenario s;
-    s.port = 0;
-    s.quiet = true;
-    s.cameras = 2;
-    tk_recorder::CTkRecorder recorder(s);
+    tk_recorder::CTkRecorder recorder(probetest::RecorderScenario(2));
     std::string error;
     ASSERT_TRUE(recorder.Start(&error)) << error;
     const std::string bmp = folder.path() + "/none.bmp";
     probe::ProbeOptions options;
-    ASSERT_TRUE(probe::ParseProbeArgs({"--site", "127.0.0.1:" + std::to_string(recorder.Port()), "--live",
-                                       "--seconds", "0", "--snapshot", "40", bmp},
+    ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--live", "--seconds", "0", "--snapshot", "40", bmp}),
                                       &options, &error));
-    std::vector<std::string> lines;
-    probe::CProbePrinter printer([&](const std::string& line) { lines.push_back(line); });
+    probetest::CCollectedLines out;
     bool written = true;
     {
-        probe::CProbe client(options, printer);
+        probe::CProbe client(options, out.printer);
         client.Start();
         client.ConnectSites();
         ASSERT_TRUE(client.WaitReady());
         written = client.RunLive();
     }
     EXPECT_FALSE(written);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "snapshot: channel 40 painted no picture"), lines.end());
+    EXPECT_TRUE(out.Has("snapshot: channel 40 painted no picture"));
     EXPECT_FALSE(std::ifstream(bmp).good());
 }
 

@@ -6,15 +6,9 @@
 // messages.
 #include <algorithm>
 #include <ctime>
-#include <memory>
-#include <mutex>
 #include <regex>
 
-#include <gtest/gtest.h>
-
-#include "orvik/core/tests/store_test_env.h"
-#include "tools/orvik-probe/probe.h"
-#include "tools/tk-recorder/tk_recorder.h"
+#include "tools/orvik-probe/tests/probe_test_env.h"
 
 namespace {
 
@@ -41,12 +35,8 @@ struct Played {
 class ProbePlay : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        storetest::UseTestSettings();
-        setenv("ZR_AUDIO_DEVICE", "null", 1);
-        tk_recorder::TkScenario s;
-        s.port = 0;
-        s.quiet = true;
-        s.cameras = 2;
+        probetest::UseTestSettings();
+        tk_recorder::TkScenario s = probetest::RecorderScenario(2);
         s.fps = 10;
         s.gop = 5;
         for (tk_recorder::TkCamera& c : s.camera) {
@@ -67,25 +57,21 @@ protected:
         recorder = nullptr;
     }
 
-    Played Play(std::vector<std::string> args, bool* painted = nullptr) {
-        args.insert(args.begin(), {"--site", "127.0.0.1:" + std::to_string(recorder->Port())});
+    Played Play(const std::vector<std::string>& args, bool* painted = nullptr) {
         probe::ProbeOptions options;
         std::string error;
-        EXPECT_TRUE(probe::ParseProbeArgs(args, &options, &error)) << error;
-        Played out;
-        std::mutex lock;
-        probe::CProbePrinter printer([&](const std::string& line) {
-            std::lock_guard<std::mutex> g(lock);
-            out.lines.push_back(line);
-        });
+        EXPECT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(*recorder, args), &options, &error)) << error;
+        probetest::CCollectedLines collected;
         {
-            probe::CProbe client(options, printer);
+            probe::CProbe client(options, collected.printer);
             client.Start();
             client.ConnectSites();
             EXPECT_TRUE(client.WaitReady());
             const bool any = client.RunPlay();
             if (painted) *painted = any;
         }
+        Played out;
+        out.lines = collected.Lines();
         const std::regex paint(R"(paint channel 0 recorded time [-0-9: ]+ stamp (\d+)\.(\d{6}))");
         for (const std::string& line : out.lines) {
             std::smatch m;

@@ -2,45 +2,31 @@
 // the chain, the notices and the posts are printed.
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
-#include <gtest/gtest.h>
-
-#include "orvik/core/tests/store_test_env.h"
-#include "tools/orvik-probe/probe.h"
-#include "tools/tk-recorder/tk_recorder.h"
+#include "tools/orvik-probe/tests/probe_test_env.h"
 
 namespace {
 
 TEST(OrvikProbe, FourRecordersBecomeReadyAndTheirNoticesArePrinted) {
-    storetest::UseTestSettings();
+    probetest::UseTestSettings();
     std::vector<std::unique_ptr<tk_recorder::CTkRecorder>> recorders;
     probe::ProbeOptions options;
     for (int i = 0; i < 4; ++i) {
-        tk_recorder::TkScenario s;
-        s.port = 0;
-        s.quiet = true;
-        s.cameras = 4;
-        recorders.push_back(std::make_unique<tk_recorder::CTkRecorder>(s));
+        recorders.push_back(std::make_unique<tk_recorder::CTkRecorder>(probetest::RecorderScenario(4)));
         std::string error;
         ASSERT_TRUE(recorders.back()->Start(&error)) << error;
         options.sites.push_back({"127.0.0.1", std::to_string(recorders.back()->Port())});
     }
     options.watchSeconds = 1;
-    std::mutex lock;
-    std::vector<std::string> lines;
-    probe::CProbePrinter printer([&](const std::string& line) {
-        std::lock_guard<std::mutex> g(lock);
-        lines.push_back(line);
-    });
-    probe::CProbe client(options, printer);
+    probetest::CCollectedLines out;
+    probe::CProbe client(options, out.printer);
     client.Start();
     client.ConnectSites();
     ASSERT_TRUE(client.WaitReady());
     for (auto& r : recorders) r->SendDiskChanged();
     client.Watch(1);
-    std::lock_guard<std::mutex> g(lock);
-    auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    const std::vector<std::string> lines = out.Lines();
+    auto has = [&](const std::string& text) { return out.Has(text); };
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(has("site " + std::to_string(i) + " ready")) << i;
     EXPECT_TRUE(has("all 4 sites ready"));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find(": 432 (") != std::string::npos; }));
