@@ -544,6 +544,8 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
         HandleSearch(c, m);
     } else if (IsPlayRequest(m.code)) {
         HandlePlayback(c, m);
+    } else if (m.code == "461") {
+        HandleUpdateChunk(c, m);
     } else if (m.code == "411") {
         Send(c, "412", BuildSetupFiles(s));
     } else if (m.code == "872") {

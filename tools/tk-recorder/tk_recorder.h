@@ -61,6 +61,9 @@ public:
     bool WaitForReceived(const std::string& code, size_t count, int timeoutMs) const;
     void ClearReceived();
 
+    // The files of software updates, rebuilt from the "461" chunks received.
+    std::map<std::string, std::vector<uint8_t>> UpdateFiles() const;
+
     // Connections accepted so far, and those still open.
     int AcceptedCount() const;
     int OpenCount() const;
@@ -106,6 +109,7 @@ private:
     void HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleSearch(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandlePlayback(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    void HandleUpdateChunk(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& body);
     bool Write(const std::shared_ptr<Connection>& c, const uint8_t* data, size_t n, size_t piece);
     void Close(const std::shared_ptr<Connection>& c, const std::string& why);
@@ -139,6 +143,8 @@ private:
     std::mutex m_searchLock;
     std::shared_ptr<ITkSearchContent> m_search;
     std::shared_ptr<const CTkTimeline> m_timeline;
+    mutable std::mutex m_updateLock;
+    std::map<std::string, std::vector<uint8_t>> m_updateFiles;
 };
 
 }  // namespace tk_recorder

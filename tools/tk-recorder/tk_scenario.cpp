@@ -429,6 +429,19 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         return true;
     }
     if (key == "talk-codec") return SetInt(key, value, 0, 255, &s.talkCodec, error);
+    if (key == "update-reply") {
+        const std::vector<std::string> p = Split(value, ":");
+        static const std::pair<const char*, UpdateReply> kinds[] = {{"ack", UpdateReply::Ack}, {"fail", UpdateReply::Fail},
+                                                                    {"pending", UpdateReply::Pending},
+                                                                    {"refuse", UpdateReply::Refuse}, {"none", UpdateReply::None}};
+        for (const auto& [name, kind] : kinds)
+            if (!p.empty() && p[0] == name) {
+                s.updateReply = kind;
+                s.updateRefuseCode = 0;
+                return p.size() < 2 || SetInt(key, p[1], 0, 0xFFFFFFFFll, &s.updateRefuseCode, error);
+            }
+        return Fail(error, "update-reply: ack, fail, pending, refuse[:CODE] or none");
+    }
     if (key == "fault") {
         for (const std::string& w : Words(value)) {
             if (w == "none") {

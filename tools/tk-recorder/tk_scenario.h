@@ -57,6 +57,10 @@ struct TkFault {
     std::string code;  // the outgoing code it hits; empty = every message
 };
 
+// Answers to software-update chunks: "462" 0 per chunk and 1 after the
+// last; "462" 0x10000 (failed); "462" 0x10005 (changes nothing); "946"; none.
+enum class UpdateReply { Ack, Fail, Pending, Refuse, None };
+
 struct TkScenario {
     std::string host = "127.0.0.1";
     int port = 9001;                 // 0 = any free port
@@ -92,6 +96,8 @@ struct TkScenario {
     std::array<uint32_t, 7> storage{};  // "432": seven words
     bool talkRefused = false;        // audio link: "205" answered with "912"
     int talkCodec = 13;              // audio link: codec word of "206"
+    UpdateReply updateReply = UpdateReply::Ack;  // the answer to "461" chunks
+    uint32_t updateRefuseCode = 0;   // the code word of "946"
     std::vector<TkFault> faults;
     int splitBytes = 1;
     int pieceBytes = 3;

@@ -161,12 +161,14 @@ public:
     // Stops all live video; 0 when a site had to be disconnected after 30 s.
     int DisconnectAll();
 
+    // The site's TK connection id (0 for none or another family).
+    win::UINT TkConnection(int site) const;
+
     // The receive side saw live data.
     void SetStreamActivity() { m_bStreamActivity.store(1); }
     int IsClosing() const { return m_bClosing.load(); }
 
 private:
-    win::UINT TkConnection(int site) const;
     uintptr_t QdClient(int site) const;
     static bool InRange(int site) { return site >= 0 && site < MAX_SITES; }
     int ModelIndex(int site) const;

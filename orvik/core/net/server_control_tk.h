@@ -42,11 +42,14 @@ class IViewHost;
 class ISearchTabsHost;
 class CServerControlTK;
 
-// The two-way audio capture (its own issue gives it operations); the client
-// only owns it between StartNetwork and StopNetwork.
+// The microphone capture of the two-way audio link; the client only owns it
+// between StartNetwork and StopNetwork.
 class IAudioCapture {
 public:
     virtual ~IAudioCapture() = default;
+    // On: records with the format that the codec (0 counts as 9) and the
+    // rate flag choose; off: stops.
+    virtual void Start(int on, int codec, int rateFlag) = 0;
 };
 
 // Makers of the parts StartNetwork starts. A thread maker returns a worker

@@ -3,7 +3,6 @@
 // written as a .bmp file that ffprobe reads.
 #include <cstdio>
 #include <fstream>
-#include <regex>
 
 #include "testing/support/temp_folder.h"
 #include "tools/orvik-probe/tests/probe_test_env.h"
@@ -51,14 +50,13 @@ TEST(OrvikProbeLive, EveryChannelIsCountedAndTheSnapshotIsA704x480Bitmap) {
 
     // One line per camera; nothing painted that was not decoded, nothing
     // decoded that was not received, nothing received that was not sent.
-    const std::regex count(R"(channel (\d+) \(site 0 camera (\d+)\): sent (\d+) received (\d+) decoded (\d+) painted (\d+))");
     std::vector<bool> seen(16, false);
     for (const std::string& line : out.Lines()) {
-        std::smatch m;
-        if (!std::regex_match(line, m, count)) continue;
-        const int channel = std::stoi(m[1]), camera = std::stoi(m[2]);
-        const int sent = std::stoi(m[3]), received = std::stoi(m[4]), decoded = std::stoi(m[5]),
-                  painted = std::stoi(m[6]);
+        int channel = 0, camera = 0, site = 0, sent = 0, received = 0, decoded = 0, painted = 0;
+        if (std::sscanf(line.c_str(), "channel %d (site %d camera %d): sent %d received %d decoded %d painted %d",
+                        &channel, &site, &camera, &sent, &received, &decoded, &painted) != 7)
+            continue;
+        EXPECT_EQ(site, 0);
         ASSERT_GE(channel, 0);
         ASSERT_LT(channel, 16);
         EXPECT_EQ(camera, channel);

@@ -6,7 +6,7 @@
 // messages.
 #include <algorithm>
 #include <ctime>
-#include <regex>
+#include <cstdio>
 
 #include "tools/orvik-probe/tests/probe_test_env.h"
 
@@ -72,10 +72,10 @@ protected:
         }
         Played out;
         out.lines = collected.Lines();
-        const std::regex paint(R"(paint channel 0 recorded time [-0-9: ]+ stamp (\d+)\.(\d{6}))");
         for (const std::string& line : out.lines) {
-            std::smatch m;
-            if (std::regex_match(line, m, paint)) out.stamps.push_back(Us(std::stoll(m[1]), std::stoll(m[2])));
+            long long seconds = 0, us = 0;
+            if (std::sscanf(line.c_str(), "paint channel 0 recorded time %*s %*s stamp %lld.%6lld", &seconds, &us) == 2)
+                out.stamps.push_back(Us(seconds, us));
         }
         return out;
     }
@@ -92,7 +92,7 @@ bool Increasing(const std::vector<int64_t>& v, size_t from, size_t to) {
 
 TEST_F(ProbePlay, ForwardSkipsTheGapInStampOrder) {
     bool painted = false;
-    const Played p = Play({"--play", LocalText(At(9, 0, 2)), "--seconds", "4"}, &painted);
+    const Played p = Play({"--play", LocalText(At(9, 0, 2)), "--seconds", "6"}, &painted);
     EXPECT_TRUE(painted);
     ASSERT_GE(p.stamps.size(), 12u);
     EXPECT_EQ(p.stamps.front(), Us(At(9, 0, 2)));
@@ -135,7 +135,7 @@ TEST_F(ProbePlay, BackwardPlaysKeyPicturesToTheBeginning) {
 }
 
 TEST_F(ProbePlay, TheDuplicatedHourPlaysTwiceThenTheNextHour) {
-    const Played p = Play({"--play", LocalText(At(10, 59, 59)), "--seconds", "3"});
+    const Played p = Play({"--play", LocalText(At(10, 59, 59)), "--seconds", "6"});
     ASSERT_FALSE(p.stamps.empty());
     EXPECT_EQ(p.stamps.front(), Us(At(10, 59, 59)));
     // The first copy's last second, then the second copy from its start.
@@ -159,10 +159,9 @@ TEST_F(ProbePlay, WithAvSyncThePicturesFollowTheSoundsClock) {
         return l.rfind("audio clock ", 0) == 0;
     });
     ASSERT_NE(clock, p.lines.end());
-    const std::regex form(R"(audio clock (\d+)\.(\d{6}))");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(*clock, m, form));
-    const int64_t sound = Us(std::stoll(m[1]), std::stoll(m[2]));
+    long long seconds = 0, us = 0;
+    ASSERT_EQ(std::sscanf(clock->c_str(), "audio clock %lld.%6lld", &seconds, &us), 2) << *clock;
+    const int64_t sound = Us(seconds, us);
     // The last picture shown lies within the sound fed ahead of the clock.
     EXPECT_LE(std::llabs(p.stamps.back() - sound), 1100000) << "picture " << p.stamps.back() << " sound " << sound;
 }

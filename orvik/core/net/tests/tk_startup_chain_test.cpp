@@ -6,6 +6,7 @@
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/net/tests/net_test_env.h"
+#include "orvik/core/net/tests/online_env.h"
 #include "orvik/core/view_messages.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/pump_wait.h"
@@ -27,47 +28,6 @@ struct ChainCase {
 
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
-// The facade with the real receive workers, a running connection worker
-// and recording windows, on one site of a recorder.
-struct Online {
-    explicit Online(tk_recorder::TkScenario s) : rec(std::move(s)) {
-        store = nettest::MakeStore({{"127.0.0.1", rec.Port()}});
-        flags.m_hView = view.GetSafeHwnd();
-        facade = std::make_unique<CServerControl>(*store, flags, std::make_unique<clienthost::CRecordingQdClient>(),
-                                                  ServerControlHosts{&viewHost, &windows, &windows, nullptr, &tabs});
-        facade->StartNetwork();
-        queue = std::make_unique<CConnectionQueue>(*store, flags, *facade);
-        facade->SetConnectionQueue(queue.get());
-        CTileMap& tiles = store->GetTileMap();
-        for (int c = 0; c < 3; ++c) tiles.AssignCameraToTile(c, c, 0);
-        tiles.UpdateVisibleTiles();
-    }
-    ~Online() {
-        queue->StartWorker(0);
-        facade.reset();
-        queue.reset();
-    }
-    bool Wait(const std::function<bool()>& done) { return win::PumpWaitFor(done, 20000) != 0; }
-    std::vector<std::string> Codes() {
-        std::vector<std::string> codes;
-        for (const tk_recorder::TkReceived& m : rec.recorder.Received())
-            if (m.code != "112" && m.code != "802") codes.push_back(m.code);
-        return codes;
-    }
-
-    testutil::TempFolder work{"chain-work"};  // placing cameras saves the site list
-    testutil::ScopedWorkingFolder inWork{work.path()};
-    nettest::Recorder rec;
-    std::unique_ptr<CSiteInfo> store;
-    testutil::RecordingTarget view;
-    CFrameFlags flags;
-    clienthost::CRecordingViewHost viewHost;
-    clienthost::CRecordingWindows windows;
-    clienthost::CRecordingSearchTabs tabs;
-    std::unique_ptr<CServerControl> facade;
-    std::unique_ptr<CConnectionQueue> queue;
-};
-
 class StartupChain : public testing::TestWithParam<ChainCase> {};
 
 TEST_P(StartupChain, SiteBecomesReadyAndAsksForThePagesCameras) {
@@ -78,7 +38,7 @@ TEST_P(StartupChain, SiteBecomesReadyAndAsksForThePagesCameras) {
     s.capabilities = 0x40A0;  // little-endian records, answers the server time, wants the setup user block
     std::string error;
     ASSERT_TRUE(tk_recorder::ApplySetting(s, "user", c.user, &error)) << error;
-    Online o(s);
+    nettest::Online o(s);
     ASSERT_TRUE(o.rec.started);
     o.queue->AddJob(0, JOB_MANUAL);
     const bool sawLive = o.rec.recorder.WaitForReceived("221", 1, 20000);
@@ -119,7 +79,7 @@ TEST(StartupChainRefusal, RefusalTellsTheUserForAManualJobOnlyAndEndsTheLogIn) {
         auto s = nettest::Scenario();
         std::string error;
         ASSERT_TRUE(tk_recorder::ApplySetting(s, "user", "admin::refuse:25", &error)) << error;
-        Online o(s);
+        nettest::Online o(s);
         o.queue->AddJob(0, kind);
         ASSERT_TRUE(o.Wait([&] { return o.queue->GetJobKind(0) == -1; }));
         EXPECT_EQ(o.store->GetConnectState(0), 0);
