@@ -1,8 +1,15 @@
 // orvik-probe: a headless client for the simulated recorders.
 //   orvik-probe --site 127.0.0.1:9001 [--site ...] [--user U --password P] [--timeout S] [--watch S]
+//   orvik-probe --site ... --live [--seconds N] [--snapshot CH FILE.bmp]
+//   orvik-probe --site ... --play YYYY-MM-DDTHH:MM:SS [--speed S] [--reverse] [--sync] [--camera N|all] [--seconds N]
 // Connects every site through the connection queue and prints each reply
 // of the start-up chain, "ready", the notices and every posted message.
-// Exits 0 when every site became ready.
+// --live then counts the live frames of each display channel (sent,
+// received, decoded, painted) and writes a channel's last picture as a
+// 24-bit .bmp file; --play plays the first site from that local time and
+// prints each painted picture with its stamp.
+// Exits 0 when every site became ready (and the snapshot was written, or
+// something was painted in playback).
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,14 +22,19 @@ int main(int argc, char** argv) {
     if (!probe::ParseProbeArgs(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
         std::cerr << "orvik-probe: " << error << "\n"
                   << "usage: orvik-probe --site HOST:PORT [--site ...] [--user U --password P] [--timeout S] "
-                     "[--watch S]\n";
+                     "[--watch S]\n"
+                     "       [--live [--seconds N] [--snapshot CH FILE.bmp]]\n"
+                     "       [--play YYYY-MM-DDTHH:MM:SS [--speed S] [--reverse] [--sync] [--camera N|all] "
+                     "[--seconds N]]\n";
         return 2;
     }
     probe::CProbePrinter printer([](const std::string& line) { std::cout << line << std::endl; });
     probe::CProbe client(options, printer);
     client.Start();
     client.ConnectSites();
-    const bool ready = client.WaitReady();
-    client.Watch(options.watchSeconds);
-    return ready ? 0 : 1;
+    bool ok = client.WaitReady();
+    if (ok && options.live) ok = client.RunLive();
+    else if (ok && options.play) ok = client.RunPlay();
+    else client.Watch(options.watchSeconds);
+    return ok ? 0 : 1;
 }

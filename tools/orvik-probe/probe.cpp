@@ -1,36 +1,99 @@
 #include "tools/orvik-probe/probe.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/server_control.h"
+#include "orvik/core/net/server_playback_transport.h"
+#include "orvik/core/net/tk_protocol.h"
 #include "orvik/core/search_records.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
+#include "orvik/media/pipeline/av_playout.h"
+#include "orvik/media/pipeline/play_engine.h"
+#include "orvik/media/pipeline/playout_audio_output.h"
+#include "orvik/media/pipeline/playout_video_output.h"
 #include "platform/win/message_target.h"
 #include "platform/win/pump_wait.h"
 #include "testing/client_host/client_host_doubles.h"
+#include "testing/client_host/playback_doubles.h"
 #include "testing/client_host/qd_client_double.h"
+#include "tools/orvik-probe/probe_media.h"
 
 namespace probe {
 
 namespace {
 
-// The central view's window: prints every posted message.
+// The central view's window: prints every posted message; while a
+// playback runs, hands the play position and the results to the engine as
+// the view does.
 class CViewTarget : public win::CMessageTarget {
 public:
     explicit CViewTarget(CProbePrinter& printer) : m_printer(printer) { Create(); }
     ~CViewTarget() override { Destroy(); }
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
-        m_printer.Posted(msg, wParam, lParam);
+        // Each played picture posts its time: the paints say it already.
+        if (!(m_engine && msg == orvik::WM_PLAYBACK_TIME)) m_printer.Posted(msg, wParam, lParam);
         if (msg == orvik::WM_TIME_SEARCH_REPLY) delete reinterpret_cast<orvik::tagTimeTable*>(wParam);
+        if (orvik::CPlayEngine* engine = m_engine) {
+            if (msg == orvik::WM_PLAYBACK_TIME) engine->UpdateTimeDisplay(static_cast<uint32_t>(wParam));
+            if (msg == orvik::WM_SHOW_RESULT) engine->ShowResultMessage(static_cast<int>(wParam), static_cast<int>(lParam));
+        }
         return 0;
     }
+    // GUI thread only, like the messages.
+    void SetEngine(orvik::CPlayEngine* engine) { m_engine = engine; }
 
 private:
     CProbePrinter& m_printer;
+    orvik::CPlayEngine* m_engine = nullptr;
 };
+
+// The play-out's video output; each decode notes the stamp of the queued
+// frame it shows.
+class CStampedPlayoutVideo : public orvik::CPlayoutVideoOutput {
+public:
+    CStampedPlayoutVideo(CProbeMedia& media, orvik::CSiteInfo& store)
+        : orvik::CPlayoutVideoOutput(media.Video(), store), m_media(media) {}
+    void SetPlayout(orvik::CAVPlayout* playout) { m_playout = playout; }
+    win::BOOL DecodeFrame(int work, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
+                          const uint8_t** payload, int channel, uint32_t streamFlag) override {
+        // The frame being decoded is the front of the queue until the play-out pops it.
+        const orvik::tagFrameStamp stamp = m_playout ? m_playout->GetQueue().GetVideoFrontStamp() : orvik::tagFrameStamp{};
+        const uint32_t before = m_media.BeginDecode(channel, stamp);
+        const win::BOOL shown = orvik::CPlayoutVideoOutput::DecodeFrame(work, head, info, payload, channel, streamFlag);
+        m_media.EndDecode(channel, stamp, before);
+        return shown;
+    }
+
+private:
+    CProbeMedia& m_media;
+    orvik::CAVPlayout* m_playout = nullptr;
+};
+
+// The playback engine of the first site with its play-out, over the facade.
+struct PlayParts {
+    PlayParts(orvik::CSiteInfo& store, orvik::CFrameFlags& flags, orvik::CServerControl& facade, CProbeMedia& media)
+        : transport(facade, store), audio(media.Audio()), video(media, store) {
+        playout = std::make_unique<orvik::CAVPlayout>(orvik::PlayoutPorts{&store, &flags, &audio, &video, nullptr});
+        video.SetPlayout(playout.get());
+        engine = std::make_unique<orvik::CPlayEngine>(
+            orvik::PlayEnginePorts{&store, &flags, &transport, &host, nullptr, playout.get(), &video});
+        playout->SetRequests(engine.get());
+    }
+    orvik::CServerPlaybackTransport transport;
+    clienthost::CRecordingPlaybackHost host;
+    orvik::CPlayoutAudioOutput audio;
+    CStampedPlayoutVideo video;
+    std::unique_ptr<orvik::CAVPlayout> playout;
+    std::unique_ptr<orvik::CPlayEngine> engine;
+};
+
+bool IsMediaCode(int code) { return code == orvik::TK_VIDEO_FRAME || code == orvik::TK_AUDIO_BLOCK; }
 
 // Prints the calls a recording host received since the last look.
 struct CallCursor {
@@ -54,22 +117,60 @@ struct CProbe::Parts {
     clienthost::CRecordingWindows windows;
     clienthost::CRecordingSearchTabs tabs;
     std::unique_ptr<orvik::CSiteInfo> store;
+    // Made before the facade and gone after it: its receive threads reach them.
+    std::unique_ptr<CProbeMedia> media;
+    std::unique_ptr<PlayParts> play;
     std::unique_ptr<orvik::CServerControl> facade;
     std::unique_ptr<orvik::CConnectionQueue> queue;
     std::vector<CallCursor> cursors;
     std::vector<bool> ready;
 };
 
+namespace {
+
+bool ParseNumber(const std::string& text, long low, long high, int* value) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end || n < low || n > high) return false;
+    *value = static_cast<int>(n);
+    return true;
+}
+
+// YYYY-MM-DDTHH:MM:SS
+bool ParseLocalTime(const std::string& text, win::SYSTEMTIME* out) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6) return false;
+    if (y < 1971 || y > 2037 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59) return false;
+    *out = win::SYSTEMTIME{};
+    out->wYear = uint16_t(y);
+    out->wMonth = uint16_t(mo);
+    out->wDay = uint16_t(d);
+    out->wHour = uint16_t(h);
+    out->wMinute = uint16_t(mi);
+    out->wSecond = uint16_t(sec);
+    return true;
+}
+
+bool IsPlaySpeed(double speed) {
+    for (double s : {1.0, 2.0, 4.0, 8.0, -2.0, -4.0, -8.0})
+        if (speed == s) return true;
+    return false;
+}
+
+}  // namespace
+
 bool ParseProbeArgs(const std::vector<std::string>& args, ProbeOptions* out, std::string* error) {
-    auto number = [&](const std::string& text, int* value) {
-        char* end = nullptr;
-        const long n = std::strtol(text.c_str(), &end, 10);
-        if (!end || *end || n < 0 || n > 3600) return false;
-        *value = static_cast<int>(n);
-        return true;
-    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& key = args[i];
+        if (key == "--live") {
+            out->live = true;
+            continue;
+        }
+        if (key == "--reverse" || key == "--sync") {
+            (key == "--reverse" ? out->reverse : out->sync) = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             *error = key + " needs a value";
             return false;
@@ -86,8 +187,31 @@ bool ParseProbeArgs(const std::vector<std::string>& args, ProbeOptions* out, std
             out->user = value;
         } else if (key == "--password") {
             out->password = value;
-        } else if (key == "--timeout" && number(value, &out->timeoutSeconds)) {
-        } else if (key == "--watch" && number(value, &out->watchSeconds)) {
+        } else if (key == "--timeout" && ParseNumber(value, 0, 3600, &out->timeoutSeconds)) {
+        } else if (key == "--watch" && ParseNumber(value, 0, 3600, &out->watchSeconds)) {
+        } else if (key == "--seconds" && ParseNumber(value, 0, 3600, &out->seconds)) {
+        } else if (key == "--snapshot") {
+            if (i + 1 >= args.size() || !ParseNumber(value, 0, kProbeChannels - 1, &out->snapshotChannel)) {
+                *error = "--snapshot: expected a channel 0..63 and a file";
+                return false;
+            }
+            out->snapshotPath = args[++i];
+        } else if (key == "--play") {
+            if (!ParseLocalTime(value, &out->playFrom)) {
+                *error = "--play: expected YYYY-MM-DDTHH:MM:SS, got '" + value + "'";
+                return false;
+            }
+            out->play = true;
+        } else if (key == "--speed") {
+            char* end = nullptr;
+            const double speed = std::strtod(value.c_str(), &end);
+            if (value.empty() || !end || *end || !IsPlaySpeed(speed)) {
+                *error = "--speed: one of 1, 2, 4, 8, -2, -4, -8";
+                return false;
+            }
+            out->speed = speed;
+        } else if (key == "--camera" && (value == "all" || ParseNumber(value, 0, kCamerasPerSite - 1, &out->camera))) {
+            if (value == "all") out->camera = -1;
         } else {
             *error = "unknown or bad option " + key + " " + value;
             return false;
@@ -101,6 +225,22 @@ bool ParseProbeArgs(const std::vector<std::string>& args, ProbeOptions* out, std
         *error = "at most 300 sites";
         return false;
     }
+    if (out->live && out->play) {
+        *error = "--live and --play do not go together";
+        return false;
+    }
+    if (out->snapshotChannel >= 0 && !out->live) {
+        *error = "--snapshot goes with --live";
+        return false;
+    }
+    if ((out->reverse || out->sync || out->speed != 1.0) && !out->play) {
+        *error = "--speed, --reverse and --sync go with --play";
+        return false;
+    }
+    if (out->sync && (out->reverse || (out->speed != 1.0 && out->speed != 2.0) || out->camera < 0)) {
+        *error = "--sync plays one camera forward at speed 1 or 2";
+        return false;
+    }
     return true;
 }
 
@@ -108,9 +248,16 @@ CProbe::CProbe(ProbeOptions options, CProbePrinter& printer)
     : m_options(std::move(options)), m_printer(printer), m_parts(std::make_unique<Parts>(printer)) {}
 
 CProbe::~CProbe() {
-    if (m_parts->queue) m_parts->queue->StartWorker(0);
-    m_parts->facade.reset();
-    m_parts->queue.reset();
+    Parts& p = *m_parts;
+    if (p.queue) p.queue->StartWorker(0);
+    if (p.play) {
+        p.view.SetEngine(nullptr);
+        p.play->engine->Stop(FALSE);
+    }
+    p.facade.reset();
+    p.queue.reset();
+    p.play.reset();
+    p.media.reset();
 }
 
 orvik::CSiteInfo& CProbe::Store() { return *m_parts->store; }
@@ -134,13 +281,24 @@ void CProbe::Start() {
         std::strncpy(info->LoginPassword, m_options.password.c_str(), sizeof info->LoginPassword - 1);
     }
     p.flags.m_hView = p.view.GetSafeHwnd();
+    const bool media = m_options.live || m_options.play;
+    if (media) {
+        p.media = std::make_unique<CProbeMedia>(*p.store, p.flags, m_printer);
+        CProbeMedia::MapCameras(*p.store, static_cast<int>(m_options.sites.size()));
+    }
     p.facade = std::make_unique<orvik::CServerControl>(
         *p.store, p.flags, std::make_unique<clienthost::CRecordingQdClient>(),
         orvik::ServerControlHosts{&p.viewHost, &p.windows, &p.windows, nullptr, &p.tabs});
     orvik::CTkReplyTable& table = p.facade->GetTkClient().GetReplyTable();
+    if (m_options.play) {
+        p.play = std::make_unique<PlayParts>(*p.store, p.flags, *p.facade, *p.media);
+        p.facade->SetPlaybackPort(p.play->engine.get());
+        p.view.SetEngine(p.play->engine.get());
+    }
+    if (media) p.media->Register(table, p.play ? p.play->engine.get() : nullptr);
     for (int code = 0; code < 1000; ++code) {
         orvik::TkReplyHandler handler = table.Get(code);
-        if (!handler) continue;
+        if (!handler || IsMediaCode(code)) continue;  // counted, not printed
         table.Set(code, [this, handler](const orvik::TK_REPLY& r) {
             char text[64];
             std::snprintf(text, sizeof text, "site %d: %03d (%d bytes)", r.site, r.code, r.bodyLength);
@@ -149,6 +307,7 @@ void CProbe::Start() {
         });
     }
     p.cursors = {{&p.viewHost, "view"}, {&p.windows, "tree/display"}, {&p.tabs, "tabs"}};
+    if (p.play) p.cursors.push_back({&p.play->host, "host"});
     p.ready.assign(m_options.sites.size(), false);
     p.facade->StartNetwork();
     p.queue = std::make_unique<orvik::CConnectionQueue>(*p.store, p.flags, *p.facade);
@@ -186,6 +345,77 @@ bool CProbe::WaitReady() {
 
 void CProbe::Watch(int seconds) {
     for (int i = 0; i < seconds * 20; ++i) Pump(50);
+}
+
+bool CProbe::RunLive() {
+    Parts& p = *m_parts;
+    if (!p.media) return false;
+    p.media->KeepPicture(m_options.snapshotChannel);
+    // Counting starts once the channels show pictures.
+    const unsigned steps = static_cast<unsigned>(m_options.timeoutSeconds) * 20;
+    bool painted = false;
+    for (unsigned i = 0; i < steps && !(painted = p.media->EveryChannelPainted()); ++i) Pump(50);
+    m_printer.Line(painted ? "every channel shows pictures" : "not every channel shows pictures");
+    Watch(m_options.seconds);
+    p.media->PrintCounts();
+    if (m_options.snapshotChannel < 0) return true;
+    std::string error;
+    if (!p.media->WriteSnapshot(m_options.snapshotPath, &error)) {
+        m_printer.Line("snapshot: " + error);
+        return false;
+    }
+    m_printer.Line("snapshot of channel " + std::to_string(m_options.snapshotChannel) + " written to " +
+                   m_options.snapshotPath);
+    return true;
+}
+
+bool CProbe::RunPlay() {
+    Parts& p = *m_parts;
+    if (!p.play) return false;
+    orvik::CPlayEngine& engine = *p.play->engine;
+    orvik::CTileMap& tiles = p.store->GetTileMap();
+    const int camera = m_options.camera;
+    // Playback shows the site's cameras in their tiles; with A/V sync one
+    // tile shows the camera. Live video and sound stop, as when the program
+    // goes to search mode.
+    p.facade->RequestLiveVideoMask(0, 0);
+    p.flags.m_nScreenMode = orvik::SCREEN_PLAYBACK;
+    p.flags.m_bPlaybackRunning = 1;
+    const int tile = tiles.FindTile(0, camera < 0 ? 0 : camera);
+    if (m_options.sync) {
+        tiles.NormalizeSplit(1);
+        tiles.SetPage(tile + 1);
+    }
+    tiles.SelectTile(tile);
+    if (m_options.sync) p.play->transport.SetPlaybackAudio(1);
+    engine.SelectChannel(camera);
+    engine.SetSpeed(orvik::PLAY_CMD_SPEED, m_options.speed);
+    engine.SetPlayPosition(m_options.playFrom, FALSE);
+    p.media->PrintPaints(true);
+    char text[96];
+    std::snprintf(text, sizeof text, "playing %s at speed %g%s", m_options.reverse ? "backward" : "forward",
+                  m_options.speed, m_options.sync ? " with A/V sync" : "");
+    m_printer.Line(text);
+    engine.DoCommand(m_options.reverse ? orvik::PLAY_CMD_REVERSE : orvik::PLAY_CMD_PLAY, 0, FALSE);
+    bool synchronised = false;
+    for (int i = 0; i < m_options.seconds * 20 && engine.GetState() != orvik::PLAY_STOPPED; ++i) {
+        Pump(50);
+        if (!synchronised && engine.IsAudioSync()) {
+            synchronised = true;
+            m_printer.Line("A/V sync on");
+        }
+    }
+    const bool ended = engine.GetState() == orvik::PLAY_STOPPED;
+    orvik::tagFrameStamp clock{};
+    if (synchronised && p.play->audio.GetAudioClock(&clock)) {
+        std::snprintf(text, sizeof text, "audio clock %u.%06u", clock.word1, clock.word0);
+        m_printer.Line(text);
+    }
+    engine.DoCommand(orvik::PLAY_CMD_STOP, 0, FALSE);
+    p.media->PrintPaints(false);
+    Pump(100);
+    m_printer.Line(ended ? "playback ended" : "playback stopped");
+    return p.media->Painted(tile) > 0;
 }
 
 }  // namespace probe

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/win_types.h"
 #include "tools/orvik-probe/probe_printer.h"
 
 namespace orvik {
@@ -29,9 +30,24 @@ struct ProbeOptions {
     std::string password;
     int timeoutSeconds = 30;  // for all sites to become ready
     int watchSeconds = 2;     // notices printed after that
+    // Live video: each site's cameras in the tiles, frames counted per
+    // display channel for `seconds`, one channel's last picture written out.
+    bool live = false;
+    int seconds = 5;
+    int snapshotChannel = -1;
+    std::string snapshotPath;
+    // Playback of the first site from a local time of the PC.
+    bool play = false;
+    win::SYSTEMTIME playFrom{};
+    double speed = 1.0;
+    bool reverse = false;
+    bool sync = false;   // pictures paced by the sound of the played camera
+    int camera = 0;      // -1: every camera of the site
 };
 
-// --site HOST:PORT (repeated), --user U, --password P, --timeout S, --watch S.
+// --site HOST:PORT (repeated), --user U, --password P, --timeout S, --watch S,
+// --live, --seconds N, --snapshot CH FILE.bmp, --play YYYY-MM-DDTHH:MM:SS,
+// --speed S (1, 2, 4, 8, -2, -4, -8), --reverse, --sync, --camera N|all.
 bool ParseProbeArgs(const std::vector<std::string>& args, ProbeOptions* out, std::string* error);
 
 class CProbe {
@@ -51,6 +67,13 @@ public:
     bool WaitReady();
     // Prints the notices and posts for a while.
     void Watch(int seconds);
+    // Live video for the seconds asked, then the counts of each channel and
+    // the snapshot; false when the snapshot could not be written.
+    bool RunLive();
+    // Plays from the asked time until the seconds are over or playback
+    // stops, printing every painted picture with its stamp; false when
+    // nothing was painted.
+    bool RunPlay();
 
     orvik::CSiteInfo& Store();
     orvik::CServerControl& Facade();

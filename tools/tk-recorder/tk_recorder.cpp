@@ -2,6 +2,7 @@
 
 #include "platform/win/byte_order.h"
 #include "tools/tk-recorder/tk_media_source.h"
+#include "tools/tk-recorder/tk_playback.h"
 #include "tools/tk-recorder/tk_ptz.h"
 #include "tools/tk-recorder/tk_records.h"
 #include "tools/tk-recorder/tk_search_replies.h"
@@ -112,6 +113,7 @@ struct CTkRecorder::Connection {
     std::array<size_t, kMaxCameras> clipPos{};
     std::array<size_t, kMaxCameras> audioPos{};
     TkSmartRun smartRun;  // touched by the reader thread only
+    TkPlayCursor play;    // the same
 };
 
 CTkRecorder::CTkRecorder(TkScenario scenario) : m_scenario(std::move(scenario)) {
@@ -122,12 +124,13 @@ CTkRecorder::CTkRecorder(TkScenario scenario) : m_scenario(std::move(scenario)) 
         m_scenario.accounts.push_back(admin);
     }
     m_cipher.SetProtocolKey();
-    m_search = MakeScenarioSearchContent(m_scenario);
+    m_timeline = std::make_shared<const CTkTimeline>(m_scenario);
+    m_search = MakeRecorderSearchContent(m_scenario, m_timeline);
 }
 
 void CTkRecorder::SetSearchContent(std::shared_ptr<ITkSearchContent> content) {
     std::lock_guard<std::mutex> lock(m_searchLock);
-    m_search = content ? std::move(content) : MakeScenarioSearchContent(m_scenario);
+    m_search = content ? std::move(content) : MakeRecorderSearchContent(m_scenario, m_timeline);
 }
 
 CTkRecorder::~CTkRecorder() { Stop(); }
@@ -539,6 +542,8 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
         HandleExport(c, m);
     } else if (IsSearchRequest(m.code)) {
         HandleSearch(c, m);
+    } else if (IsPlayRequest(m.code)) {
+        HandlePlayback(c, m);
     } else if (m.code == "461") {
         HandleUpdateChunk(c, m);
     } else if (m.code == "411") {
@@ -570,6 +575,28 @@ void CTkRecorder::HandleSearch(const std::shared_ptr<Connection>& c, const TkMes
     std::vector<TkReply> replies;
     std::string why;
     if (!AnswerSearchRequest(m_scenario, *content, m, &c->smartRun, &replies, &why)) return Close(c, why);
+    for (const TkReply& r : replies) Send(c, r.code, r.body);
+}
+
+void CTkRecorder::HandlePlayback(const std::shared_ptr<Connection>& c, const TkMessage& m) {
+    // Finding the start takes the recorder a while: it says so with "821"
+    // at once and again before the client's lengthened wait would run out.
+    constexpr int kBusyRepeatMs = 4000;
+    constexpr int kSliceMs = 20;
+    if (m.code == "331" && m_scenario.playSeekMs > 0) {
+        const auto end = Clock::now() + std::chrono::milliseconds(m_scenario.playSeekMs);
+        auto nextBusy = Clock::now();
+        while (!m_stop && !c->closed && Clock::now() < end) {
+            if (Clock::now() >= nextBusy) {
+                Send(c, "821", {});
+                nextBusy += std::chrono::milliseconds(kBusyRepeatMs);
+            }
+            SleepMs(kSliceMs);
+        }
+    }
+    std::vector<TkReply> replies;
+    std::string why;
+    if (!AnswerPlayRequest(m_scenario, *m_timeline, m, &c->play, &replies, &why)) return Close(c, why);
     for (const TkReply& r : replies) Send(c, r.code, r.body);
 }
 

@@ -7,6 +7,7 @@
 #include "tools/tk-recorder/tk_message.h"
 #include "tools/tk-recorder/tk_scenario.h"
 #include "tools/tk-recorder/tk_search_content.h"
+#include "tools/tk-recorder/tk_timeline.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -42,13 +43,16 @@ public:
     bool Start(std::string* error);
     void Stop();
 
-    // The source the search answers report from (default: the scenario's
-    // own); may be set at any time.
+    // The source the search answers report from (default: the recorded
+    // timeline's days and day tables, the rest the scenario's own); may be
+    // set at any time.
     void SetSearchContent(std::shared_ptr<ITkSearchContent> content);
 
     int Port() const { return m_port; }
     int AudioPort() const { return m_audioPort; }
     const TkScenario& Scenario() const { return m_scenario; }
+    // What the recorder recorded, as playback and the day tables report it.
+    const CTkTimeline& Timeline() const { return *m_timeline; }
 
     std::vector<TkReceived> Received() const;
     std::vector<TkReceived> ReceivedWithCode(const std::string& code) const;
@@ -104,6 +108,7 @@ private:
     void HandleAudioLink(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleSearch(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    void HandlePlayback(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleUpdateChunk(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& body);
     bool Write(const std::shared_ptr<Connection>& c, const uint8_t* data, size_t n, size_t piece);
@@ -137,6 +142,7 @@ private:
     mutable std::mutex m_logLock;
     std::mutex m_searchLock;
     std::shared_ptr<ITkSearchContent> m_search;
+    std::shared_ptr<const CTkTimeline> m_timeline;
     mutable std::mutex m_updateLock;
     std::map<std::string, std::vector<uint8_t>> m_updateFiles;
 };

@@ -187,6 +187,69 @@ bool ForCameras(const std::string& which, F f) {
     return true;
 }
 
+// Decimal only, so that "09" is nine.
+bool ParseDecimal(const std::string& text, long long lo, long long hi, long long* out) {
+    const std::string t = Trim(text);
+    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long long v = std::stoll(t);
+    if (v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+// "H" or "H-H" (inclusive) items, or none.
+bool ParseHours(const std::string& value, uint32_t* out) {
+    uint32_t mask = 0;
+    for (const std::string& w : Words(value)) {
+        if (w == "none") continue;
+        const std::vector<std::string> p = Split(w, "-");
+        long long a = 0, b = 0;
+        if (p.size() > 2 || !ParseDecimal(p[0], 0, 23, &a) || !ParseDecimal(p.back(), 0, 23, &b) || b < a) return false;
+        for (long long h = a; h <= b; ++h) mask |= 1u << h;
+    }
+    *out = mask;
+    return true;
+}
+
+// HH:MM or HH:MM:SS of a day, 24:00 the end of it.
+bool ParseDayTime(const std::string& text, int64_t* out) {
+    const std::vector<std::string> p = Split(text, ":");
+    long long h = 0, m = 0, sec = 0;
+    if (p.size() < 2 || p.size() > 3 || !ParseDecimal(p[0], 0, 24, &h) || !ParseDecimal(p[1], 0, 59, &m) ||
+        (p.size() == 3 && !ParseDecimal(p[2], 0, 59, &sec)))
+        return false;
+    *out = h * 3600 + m * 60 + sec;
+    return *out <= 86400;
+}
+
+bool ParseGaps(const std::string& value, std::vector<std::array<int64_t, 2>>* out) {
+    std::vector<std::array<int64_t, 2>> gaps;
+    for (const std::string& w : Words(value)) {
+        if (w == "none") continue;
+        const std::vector<std::string> p = Split(w, "-");
+        int64_t a = 0, b = 0;
+        if (p.size() != 2 || !ParseDayTime(p[0], &a) || !ParseDayTime(p[1], &b) || b <= a) return false;
+        gaps.push_back({a, b});
+    }
+    *out = gaps;
+    return true;
+}
+
+// YYYY-MM-DD as its UTC midnight.
+bool ParseDate(const std::string& value, int64_t* out) {
+    const std::vector<std::string> p = Split(value, "-");
+    long long y = 0, m = 0, d = 0;
+    if (p.size() != 3 || !ParseDecimal(p[0], 1971, 2037, &y) || !ParseDecimal(p[1], 1, 12, &m) || !ParseDecimal(p[2], 1, 31, &d))
+        return false;
+    // Days from 1970-01-01 of a proleptic Gregorian date.
+    const long long yy = y - (m <= 2);
+    const long long era = yy / 400, yoe = yy - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    *out = days * 86400;
+    return true;
+}
+
 bool ApplyCameraSetting(TkScenario& s, const std::string& which, const std::string& field, const std::string& value,
                         std::string* error) {
     const std::string key = which.empty() ? field : "camera." + which + "." + field;
@@ -220,6 +283,10 @@ bool ApplyCameraSetting(TkScenario& s, const std::string& which, const std::stri
         uint8_t r = 0;
         if (!SetInt(key, value, 0, 255, &r, error)) return false;
         ok = ForCameras(which, [&](int i) { s.camera[size_t(i)].recording = r; });
+    } else if (field == "recorded-hours") {
+        uint32_t hours = 0;
+        if (!ParseHours(value, &hours)) return Fail(error, key + ": hours 0..23, as H or H-H, or none");
+        ok = ForCameras(which, [&](int i) { s.camera[size_t(i)].recordedHours = hours; });
     } else if (field == "alarm-outputs") {
         uint32_t m = 0;
         if (!SetInt(key, value, 0, 0xFFFFFFFFll, &m, error)) return false;
@@ -278,7 +345,13 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         if (p.size() != 3 || p[1].empty()) return Fail(error, "unknown setting '" + key + "'");
         return ApplyCameraSetting(s, p[1], p[2], value, error);
     }
-    if (key == "codec" || key == "size" || key == "audio") return ApplyCameraSetting(s, "", key, value, error);
+    if (key == "codec" || key == "size" || key == "audio" || key == "recorded-hours")
+        return ApplyCameraSetting(s, "", key, value, error);
+    if (key == "record-date") return ParseDate(value, &s.recordDate) ? true : Fail(error, "record-date: expected YYYY-MM-DD");
+    if (key == "gaps")
+        return ParseGaps(value, &s.gaps) ? true : Fail(error, "gaps: expected HH:MM[:SS]-HH:MM[:SS] ranges or none");
+    if (key == "duplicate-hour") return SetInt(key, value, -1, 23, &s.duplicateHour, error);
+    if (key == "play-seek-ms") return SetInt(key, value, 0, 60000, &s.playSeekMs, error);
     if (key == "host") {
         if (value != "127.0.0.1" && value != "::1" && value != "localhost")
             return Fail(error, "host: only loopback (127.0.0.1, ::1, localhost)");

@@ -37,6 +37,7 @@ struct TkCamera {
     bool off = false;          // camera-off flag in the camera table
     uint8_t recording = 1;     // its "814" recording flag
     uint32_t alarmOutputs = 0; // alarm-output mask of the camera table
+    uint32_t recordedHours = 0; // bit h: hour h of the record date is recorded (tk_timeline.h)
 };
 
 enum class FaultKind {
@@ -110,6 +111,13 @@ struct TkScenario {
     int searchRecords = 0;           // records of each search answer of the scenario's own content
     std::vector<std::string> setupFiles{"setup.cfg", "ptz.protocol", "../escape.cfg", "extsetupinfo.dat"};  // "412"
     uint32_t setupVersion = 3;       // version word of the "412" setup.cfg
+    // The recorded timeline (tk_timeline.h): the cameras' recorded hours of
+    // one UTC day, gaps cut out of every camera's recording, and an hour
+    // recorded twice because the recorder's clock was set back at its end.
+    int64_t recordDate = 1773100800;  // 2026-03-10 00:00 UTC
+    std::vector<std::array<int64_t, 2>> gaps;  // [from, to) seconds of the record date
+    int duplicateHour = -1;
+    int playSeekMs = 0;              // a playback start takes this long; "821" meanwhile
 
     TkScenario();
     // Little-endian record words, as the client derives it from "422".

@@ -1,5 +1,7 @@
 #include "tools/tk-recorder/tk_search_content.h"
 
+#include "tools/tk-recorder/tk_timeline.h"
+
 namespace tk_recorder {
 
 namespace {
@@ -12,9 +14,9 @@ class CScenarioSearchContent : public ITkSearchContent {
 public:
     explicit CScenarioSearchContent(const TkScenario& s) : m_count(s.searchRecords), m_cameras(s.cameras) {}
 
-    std::vector<uint8_t> RecordedDays(int, int) override { return std::vector<uint8_t>(31, m_count > 0 ? 1 : 0); }
-    std::vector<uint8_t> LogDays(int, int) override { return RecordedDays(0, 0); }
-    std::vector<uint8_t> DayTable(int, int, int) override {
+    std::vector<uint8_t> RecordedDays(int64_t) override { return std::vector<uint8_t>(31, m_count > 0 ? 1 : 0); }
+    std::vector<uint8_t> LogDays(int, int) override { return RecordedDays(0); }
+    std::vector<uint8_t> DayTable(int64_t) override {
         if (m_count == 0) return {};
         std::vector<uint8_t> table(kDayTableSize, 0);
         for (int c = 0; c < m_cameras; ++c)
@@ -59,10 +61,38 @@ private:
     int m_cameras;
 };
 
+// The recorded timeline's days and day tables in front of another source.
+class CTimelineSearchContent : public ITkSearchContent {
+public:
+    CTimelineSearchContent(std::shared_ptr<const CTkTimeline> timeline, std::shared_ptr<ITkSearchContent> rest)
+        : m_timeline(std::move(timeline)), m_rest(std::move(rest)) {}
+
+    std::vector<uint8_t> RecordedDays(int64_t monthStart) override { return m_timeline->RecordedDays(monthStart); }
+    std::vector<uint8_t> DayTable(int64_t dayStart) override { return m_timeline->DayTable(dayStart); }
+    std::vector<uint8_t> LogDays(int year, int month) override { return m_rest->LogDays(year, month); }
+    std::vector<TkEventEntry> Events(int64_t from) override { return m_rest->Events(from); }
+    std::vector<TkLogEntry> Logs(int64_t from) override { return m_rest->Logs(from); }
+    std::vector<TkBookmarkEntry> Bookmarks() override { return m_rest->Bookmarks(); }
+    std::vector<TkProtectEntry> ProtectedRanges() override { return m_rest->ProtectedRanges(); }
+    std::vector<uint32_t> SmartHits(int64_t start, int64_t end) override { return m_rest->SmartHits(start, end); }
+    std::vector<TkAtmPosEntry> AtmPos(int64_t start, int64_t end) override { return m_rest->AtmPos(start, end); }
+
+private:
+    std::shared_ptr<const CTkTimeline> m_timeline;
+    std::shared_ptr<ITkSearchContent> m_rest;
+};
+
 }  // namespace
 
 std::shared_ptr<ITkSearchContent> MakeScenarioSearchContent(const TkScenario& scenario) {
     return std::make_shared<CScenarioSearchContent>(scenario);
+}
+
+std::shared_ptr<ITkSearchContent> MakeRecorderSearchContent(const TkScenario& scenario,
+                                                            std::shared_ptr<const CTkTimeline> timeline) {
+    std::shared_ptr<ITkSearchContent> own = MakeScenarioSearchContent(scenario);
+    if (!timeline || timeline->Empty()) return own;
+    return std::make_shared<CTimelineSearchContent>(std::move(timeline), std::move(own));
 }
 
 }  // namespace tk_recorder

@@ -33,11 +33,13 @@ struct TkAtmPosEntry {
 class ITkSearchContent {
 public:
     virtual ~ITkSearchContent() = default;
-    // Days 1..31 of a month: the recorded ones ("321") and those with log entries ("742").
-    virtual std::vector<uint8_t> RecordedDays(int year, int month) = 0;
+    // Days 1..31 of a month: the recorded ones ("321", from the instant the
+    // client's first day starts) and those with log entries ("742").
+    virtual std::vector<uint8_t> RecordedDays(int64_t monthStart) = 0;
     virtual std::vector<uint8_t> LogDays(int year, int month) = 0;
-    // The day's 24 x 1,500 minute flags ("327"); empty: nothing recorded that day.
-    virtual std::vector<uint8_t> DayTable(int year, int month, int day) = 0;
+    // The day's 24 x 1,500 minute flags ("327", from the instant the
+    // client's day starts); empty: nothing recorded that day.
+    virtual std::vector<uint8_t> DayTable(int64_t dayStart) = 0;
     // Records from a time on (seconds since 1970, UTC).
     virtual std::vector<TkEventEntry> Events(int64_t from) = 0;
     virtual std::vector<TkLogEntry> Logs(int64_t from) = 0;
@@ -52,5 +54,11 @@ public:
 // minute apart from the asked time, every day of a month recorded when
 // there are any.
 std::shared_ptr<ITkSearchContent> MakeScenarioSearchContent(const TkScenario& scenario);
+
+class CTkTimeline;
+// What the recorder holds by default: with a recorded timeline, its
+// recorded days and day tables, the rest from the scenario's own content.
+std::shared_ptr<ITkSearchContent> MakeRecorderSearchContent(const TkScenario& scenario,
+                                                            std::shared_ptr<const CTkTimeline> timeline);
 
 }  // namespace tk_recorder

@@ -123,11 +123,11 @@ bool AnswerSearchRequest(const TkScenario& s, ITkSearchContent& content, const T
         if (!need(kTimeSize)) return false;
         if (!ReadSystemTime(b.data(), &year, &month, &day, &t)) return Fail(error, m.code + " with a date that is none");
         if (m.code == "327") {
-            std::vector<uint8_t> table = content.DayTable(year, month, day);
+            std::vector<uint8_t> table = content.DayTable(t);
             if (table.empty()) replies->push_back({"932", {}});
             else replies->push_back({"328", std::move(table)});
         } else {
-            std::vector<uint8_t> days = m.code == "321" ? content.RecordedDays(year, month) : content.LogDays(year, month);
+            std::vector<uint8_t> days = m.code == "321" ? content.RecordedDays(t) : content.LogDays(year, month);
             days.resize(31, 0);
             replies->push_back({m.code == "321" ? "322" : "743", std::move(days)});
         }

@@ -67,6 +67,11 @@ CServerControl::CServerControl(CSiteInfo& store, CFrameFlags& frameFlags, std::u
     RegisterTkReplyHandlers(m_pTk->GetReplyTable(), *m_pReplyContext);
 }
 
+void CServerControl::SetPlaybackPort(IPlaybackPort* playback) {
+    m_hosts.playback = playback;
+    m_pReplyContext->playback = playback;
+}
+
 CServerControl::~CServerControl() {
     m_bClosing.store(1);
     if (CConnectionQueue* queue = m_pQueue.load()) queue->StartWorker(0);

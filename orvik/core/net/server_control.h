@@ -79,6 +79,9 @@ public:
     IQdFamilyClient& GetQdClient() { return *m_pQd; }
     // The receive workers' factory for StartNetwork.
     void StartNetwork();
+    // The playback engine the reply handlers reach, when it is made after the
+    // facade (it plays through it); set before the network starts.
+    void SetPlaybackPort(IPlaybackPort* playback);
 
     // ---- capability tables by model index (0 for a site outside 0..299) ----
     int GetQuorraKind(int site, int id) const override;

@@ -272,6 +272,7 @@ win::BOOL CVideoManager::DecodeFrame(int n, const tagFrameHeader& head, const ta
         return FALSE;
     }
     if (shared.owns_lock()) shared.unlock();
+    m_decoded[ch].fetch_add(1, std::memory_order_relaxed);
     *payload += size;
     if (!m_flags.m_bSuspendDisplay.load()) PostReady(ch);
     return TRUE;

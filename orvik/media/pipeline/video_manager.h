@@ -97,6 +97,10 @@ public:
     win::DWORD GetDisplayThreadId() const { return m_pWorker ? m_pWorker->m_nThreadID : 0; }
     bool HasSetupMemory() const { return m_setupMemory.IsOpen(); }
     bool HasHollinMemory() const { return m_hollinMemory.IsOpen(); }
+    // Pictures DecodeFrame produced for the channel so far (diagnostics).
+    uint32_t GetDecodedCount(int ch) const {
+        return ch >= 0 && ch < kChannels ? m_decoded[ch].load(std::memory_order_relaxed) : 0;
+    }
 
 private:
     struct ChannelDecoders;
@@ -143,6 +147,7 @@ private:
     // A wake-up of the channel waits in the worker's queue: the next picture
     // needs none of its own, so the queue never holds more than 64.
     std::atomic<bool> m_bReadyQueued[kChannels] = {};
+    std::atomic<uint32_t> m_decoded[kChannels] = {};
 };
 
 // Whole 32-bit words of the buffer byte-reversed in place; a trailing partial

@@ -2,45 +2,31 @@
 // the chain, the notices and the posts are printed.
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
-#include <gtest/gtest.h>
-
-#include "orvik/core/tests/store_test_env.h"
-#include "tools/orvik-probe/probe.h"
-#include "tools/tk-recorder/tk_recorder.h"
+#include "tools/orvik-probe/tests/probe_test_env.h"
 
 namespace {
 
 TEST(OrvikProbe, FourRecordersBecomeReadyAndTheirNoticesArePrinted) {
-    storetest::UseTestSettings();
+    probetest::UseTestSettings();
     std::vector<std::unique_ptr<tk_recorder::CTkRecorder>> recorders;
     probe::ProbeOptions options;
     for (int i = 0; i < 4; ++i) {
-        tk_recorder::TkScenario s;
-        s.port = 0;
-        s.quiet = true;
-        s.cameras = 4;
-        recorders.push_back(std::make_unique<tk_recorder::CTkRecorder>(s));
+        recorders.push_back(std::make_unique<tk_recorder::CTkRecorder>(probetest::RecorderScenario(4)));
         std::string error;
         ASSERT_TRUE(recorders.back()->Start(&error)) << error;
         options.sites.push_back({"127.0.0.1", std::to_string(recorders.back()->Port())});
     }
     options.watchSeconds = 1;
-    std::mutex lock;
-    std::vector<std::string> lines;
-    probe::CProbePrinter printer([&](const std::string& line) {
-        std::lock_guard<std::mutex> g(lock);
-        lines.push_back(line);
-    });
-    probe::CProbe client(options, printer);
+    probetest::CCollectedLines out;
+    probe::CProbe client(options, out.printer);
     client.Start();
     client.ConnectSites();
     ASSERT_TRUE(client.WaitReady());
     for (auto& r : recorders) r->SendDiskChanged();
     client.Watch(1);
-    std::lock_guard<std::mutex> g(lock);
-    auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    const std::vector<std::string> lines = out.Lines();
+    auto has = [&](const std::string& text) { return out.Has(text); };
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(has("site " + std::to_string(i) + " ready")) << i;
     EXPECT_TRUE(has("all 4 sites ready"));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find(": 432 (") != std::string::npos; }));
@@ -58,8 +44,33 @@ TEST(OrvikProbe, CommandLine) {
     EXPECT_EQ(o.sites[1].port, "9002");
     EXPECT_EQ(o.user, "u");
     EXPECT_EQ(o.watchSeconds, 0);
+    probe::ProbeOptions live;
+    EXPECT_TRUE(probe::ParseProbeArgs({"--site", "a:1", "--live", "--seconds", "7", "--snapshot", "63", "c.bmp"}, &live,
+                                      &error));
+    EXPECT_TRUE(live.live);
+    EXPECT_EQ(live.seconds, 7);
+    EXPECT_EQ(live.snapshotChannel, 63);
+    EXPECT_EQ(live.snapshotPath, "c.bmp");
+    probe::ProbeOptions play;
+    EXPECT_TRUE(probe::ParseProbeArgs({"--site", "a:1", "--play", "2026-03-10T23:59:58", "--speed", "-4", "--reverse",
+                                       "--camera", "all"},
+                                      &play, &error));
+    EXPECT_TRUE(play.play);
+    EXPECT_EQ(play.playFrom.wYear, 2026);
+    EXPECT_EQ(play.playFrom.wDay, 10);
+    EXPECT_EQ(play.playFrom.wSecond, 58);
+    EXPECT_EQ(play.speed, -4.0);
+    EXPECT_TRUE(play.reverse);
+    EXPECT_EQ(play.camera, -1);
+    const std::string t = "2026-03-10T10:00:00";
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {}, {"--site"}, {"--site", "nohost"}, {"--site", ":9001"}, {"--watch", "x", "--site", "a:1"}, {"--what", "1"}}) {
+             {}, {"--site"}, {"--site", "nohost"}, {"--site", ":9001"}, {"--watch", "x", "--site", "a:1"}, {"--what", "1"},
+             {"--site", "a:1", "--snapshot", "2", "c.bmp"}, {"--site", "a:1", "--live", "--snapshot", "64", "c.bmp"},
+             {"--site", "a:1", "--live", "--snapshot", "2"}, {"--site", "a:1", "--live", "--play", t},
+             {"--site", "a:1", "--play", "2026-13-10T10:00:00"}, {"--site", "a:1", "--play", "2026-03-10 10:00:00"},
+             {"--site", "a:1", "--play", t + "Z"}, {"--site", "a:1", "--play", t, "--speed", "3"},
+             {"--site", "a:1", "--play", t, "--sync", "--reverse"}, {"--site", "a:1", "--play", t, "--sync", "--speed", "4"},
+             {"--site", "a:1", "--reverse"}, {"--site", "a:1", "--play", t, "--camera", "16"}}) {
         probe::ProbeOptions o2;
         EXPECT_FALSE(probe::ParseProbeArgs(bad, &o2, &error));
     }

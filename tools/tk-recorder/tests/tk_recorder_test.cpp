@@ -555,3 +555,39 @@ TEST(TkRecorder, AudioLinkListensAndAnswersTalk) {
         EXPECT_EQ(got[0].body.size(), 52u);
     }
 }
+
+TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
+    TkScenario s = Base();
+    s.cameras = 2;
+    for (TkCamera& c : s.camera) {
+        c.width = 176;
+        c.height = 144;
+    }
+    s.camera[0].recordedHours = 1u << 9;
+    s.playSeekMs = 30;
+    Running run(s);
+    ASSERT_TRUE(run.started);
+    TestClient c;
+    LogIn(c, run.recorder);
+    Reply r;
+    ASSERT_TRUE(c.Read(&r));
+    // TK time 2026-03-10 09:00:00, camera mask, then the all-cameras word or the mode and audio words.
+    std::vector<uint8_t> body(16, 0);
+    const uint16_t when[6] = {2026, 3, 10, 9, 0, 0};
+    for (int i = 0; i < 6; ++i) win::StoreLE16(body.data() + 2 * i, when[i]);
+    body.insert(body.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(c.Send("331", body));
+    ASSERT_TRUE(c.Read(&r));
+    EXPECT_EQ(r.code, "821");
+    ASSERT_TRUE(c.Read(&r));
+    ASSERT_EQ(r.code, "201");
+    EXPECT_EQ(r.body[7], 1) << "a recorded picture";
+    EXPECT_EQ(win::LoadLE32(r.body.data()), 1773133200u);
+    body.insert(body.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+    ASSERT_TRUE(c.Send("343", body));
+    ASSERT_TRUE(c.Read(&r));
+    EXPECT_EQ(r.code, "201");
+    // A request that cannot be read closes the connection.
+    ASSERT_TRUE(c.Send("344", std::vector<uint8_t>(8, 0)));
+    EXPECT_TRUE(c.SeesEnd());
+}

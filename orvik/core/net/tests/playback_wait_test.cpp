@@ -15,6 +15,13 @@ namespace {
 
 constexpr uint32_t kTime = 1700000000;
 
+// A recorder that leaves the playback requests unanswered: the tests send its answers.
+tk_recorder::TkScenario Unanswering() {
+    tk_recorder::TkScenario s = nettest::Scenario();
+    s.ignore = {"331", "343", "344"};
+    return s;
+}
+
 class PlaybackWait : public testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +55,7 @@ protected:
             10000);
     }
 
-    nettest::Recorder rec;
+    nettest::Recorder rec{Unanswering()};
     std::unique_ptr<CSiteInfo> store;
     std::unique_ptr<nettest::Client> client;
     win::UINT connection = 0;
