@@ -13,7 +13,6 @@ CStandInPage::CStandInPage(win::UINT idTemplate, CUlmenApp& app, std::u16string 
                            std::initializer_list<BlockUse> blocks)
     : CUlmenPage(idTemplate, app), m_title(std::move(title)) {
     for (const BlockUse& b : blocks) m_blocks.Add(b.id, b.carry);
-    SetInitialSize(kPageAreaWidth, kPageAreaHeight);
 }
 
 ui::BOOL CStandInPage::OnInitDialog() {

@@ -93,13 +93,14 @@ int32_t CUlmenApp::CreateSetupBase(const win::RECT& rect, win::HWND parent, win:
     }
     if (!m_container || !m_container->IsWindow()) {
         // The first run, or the host's area (and with it the container) is gone.
+        // The pages reach the container through this object while they load.
         m_container.reset();
-        auto container = std::make_unique<CUlmenDlg>(*this, m_pageMaker);
-        if (!container->CreateIn(ui::CWnd::FromHandle(parent))) {
+        m_container = std::make_unique<CUlmenDlg>(*this, m_pageMaker);
+        if (!m_container->CreateIn(ui::CWnd::FromHandle(parent))) {
+            m_container.reset();
             AbandonRun();
             return 0;
         }
-        m_container = std::move(container);
     } else {
         m_container->ReloadPages();
         if (rectChanged) m_container->PlaceWindow();

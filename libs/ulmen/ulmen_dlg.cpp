@@ -40,7 +40,7 @@ ui::BOOL CUlmenDlg::OnInitDialog() {
     PlaceWindow();
     for (int i = 0; i < PAGE_COUNT; ++i) {
         CUlmenPage* page = m_table[i].page;
-        if (page && page->CreateChild(&m_group, RECT{0, 0, kPageAreaWidth, kPageAreaHeight}, page->GetTemplateId()))
+        if (page && page->CreateChild(&m_group, kPageRect, page->GetTemplateId()))
             page->ShowWindow(ui::SW_HIDE);
     }
     m_bInitialized = true;

@@ -30,9 +30,10 @@ enum UlmenPageIndex : int {
     PAGE_COUNT = 6,
 };
 
-// The pages' area inside the group box.
+// The group box that frames the pages, and each page's place inside its frame.
 constexpr int kPageAreaWidth = 726;
 constexpr int kPageAreaHeight = 669;
+constexpr win::RECT kPageRect{3, 3, kPageAreaWidth - 3, kPageAreaHeight - 3};
 
 class CUlmenPage : public ui::CDialog {
 public:

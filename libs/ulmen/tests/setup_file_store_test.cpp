@@ -7,17 +7,16 @@
 #include "testing/setup_host/ex2555_fixture.h"
 #include "testing/setup_host/setup_session.h"
 #include "testing/support/file_bytes.h"
+#include "testing/support/file_size_limit.h"
 #include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -240,7 +239,9 @@ TEST_F(SetupFileStoreTest, IpCamExSetupIsTakenOnlyWhenWellFormedAndEnabled) {
         EXPECT_EQ(s.IpCamExData().dwLoaded, static_cast<uint32_t>(c.loads));
         EXPECT_EQ(s.IpCamExOpen(), c.loads == 1);
         s.DiscardSetupFiles();
-        if (c.loads) EXPECT_EQ(Read(kIpCamExSetupName), c.file);
+        if (c.loads) {
+            EXPECT_EQ(Read(kIpCamExSetupName), c.file);
+        }
     }
 }
 
@@ -388,26 +389,6 @@ TEST_F(SetupFileStoreTest, AFileLockedByAnotherHolderIsNotTaken) {
     ::close(fd);
 }
 
-// Files may grow to `bytes` while the object lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 TEST_F(SetupFileStoreTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     PutSetup(CEx2555SetupCfg().Bytes());
     const Bytes before = Read(kSetupCfgName);
@@ -416,7 +397,7 @@ TEST_F(SetupFileStoreTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) 
     block[5000] = 1;
     ASSERT_EQ(store->WriteBlock(5, block.data(), block.size()), 1);
     {
-        FileSizeLimit limit(4096);  // ptz.protocol fits, setup.cfg does not
+        testutil::FileSizeLimit limit(4096);  // ptz.protocol fits, setup.cfg does not
         EXPECT_EQ(store->WritePtzProtocol(), 1);
         EXPECT_EQ(store->SaveSetupFiles(), 0);
     }

@@ -16,17 +16,16 @@
 #include "testing/setup_host/setup_session.h"
 #include "testing/setup_host/working_folder.h"
 #include "testing/support/file_bytes.h"
+#include "testing/support/file_size_limit.h"
 #include "testing/support/recording_target.h"
 #include "testing/support/screenshot.h"
 #include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" {
@@ -277,37 +276,30 @@ TEST_F(UlmenContainerTest, DeleteReportsWhatWasSaved) {
     }
 }
 
-// Files may grow to `bytes` while the object lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+TEST_F(UlmenContainerTest, AFailedWriteGivesZeroWithTheOldFilesIntact) {
+    struct Case {
+        const char* name;
+        rlim_t limit;
+        int32_t apply;
+    } cases[] = {
+        {"setup.cfg refused", 4096, 1},  // ptz.protocol (2,404 bytes) fits
+        {"ptz.protocol refused", 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(setup_host::WriteEx2555Fixture("ex2555-m5", ".", &device));
+        before = setup_host::SnapshotFolder(".");
+        ASSERT_EQ(Create(), 1);
+        ASSERT_EQ(DLL_ShowSetupBaseEx2555(), 1);
+        Page(PAGE_SYSTEM).changeAt = 100;
+        int32_t result = -1;
+        {
+            testutil::FileSizeLimit limit(c.limit);
+            result = DLL_DeleteSetupBaseEx2555(c.apply);
+        }
+        EXPECT_EQ(result, SETUP_DELETE_WRITE_FAILED);
+        EXPECT_EQ(Changed(), kOnlyExtConsumed);
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
-TEST_F(UlmenContainerTest, AFailedWriteGivesZeroWithTheOldFileIntact) {
-    ASSERT_EQ(Create(), 1);
-    ASSERT_EQ(DLL_ShowSetupBaseEx2555(), 1);
-    Page(PAGE_SYSTEM).changeAt = 100;
-    int32_t result = -1;
-    {
-        FileSizeLimit limit(4096);
-        result = DLL_DeleteSetupBaseEx2555(1);
-    }
-    EXPECT_EQ(result, SETUP_DELETE_WRITE_FAILED);
-    EXPECT_EQ(Changed(), kOnlyExtConsumed);
 }
 
 TEST_F(UlmenContainerTest, NothingHappensOutsideARun) {
@@ -393,6 +385,24 @@ TEST_F(UlmenContainerTest, ExtendedFlagsBAndCNeedFirmware3607AndModel5) {
         EXPECT_EQ(App().Store().ExtFlagC(), c.kept);
         EXPECT_FALSE(std::filesystem::exists("extsetupinfo.dat"));
         EXPECT_EQ(App().Store().IpCamExData().dwLoaded, c.model >= 5 ? 1u : 0u);
+        EXPECT_EQ(DLL_DeleteSetupBaseEx2555(0), SETUP_DELETE_NOTHING);
+    }
+}
+
+TEST_F(UlmenContainerTest, SwapsFollowTheRecordersByteOrder) {
+    struct Case {
+        bool hostOrder;
+        uint32_t u32;
+        uint16_t u16;
+    } cases[] = {{false, 0x04030201, 0x0201}, {true, 0x01020304, 0x0102}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostOrder);
+        ASSERT_TRUE(setup_host::WriteEx2555Fixture("ex2555-m5", ".", &device));
+        testutil::WriteBytes("setup.cfg", setup_host::CEx2555SetupCfg(c.hostOrder).Bytes());
+        device.info.dwCapability = c.hostOrder ? uint32_t{DI_CAP_SETUP_HOST_ORDER} : 0u;
+        ASSERT_EQ(Create(), 1);
+        EXPECT_EQ(App().SwapU32(0x01020304), c.u32);
+        EXPECT_EQ(App().SwapU16(0x0102), c.u16);
         EXPECT_EQ(DLL_DeleteSetupBaseEx2555(0), SETUP_DELETE_NOTHING);
     }
 }
