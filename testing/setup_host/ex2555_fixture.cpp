@@ -112,12 +112,12 @@ std::vector<uint8_t> MakePtzProtocol(const std::vector<std::string>& names, bool
 
 std::vector<uint8_t> MakeExtSetupInfo(uint32_t version, uint32_t featureA, uint32_t featureB, uint8_t featureC,
                                       size_t size) {
-    std::vector<uint8_t> out(64, 0);
+    std::vector<uint8_t> out(std::max<size_t>(size, 64), 0);
     win::StoreLE32(out.data(), version);
     win::StoreLE32(out.data() + 4, featureA);
     win::StoreLE32(out.data() + 8, featureB);
     out[12] = featureC;
-    out.resize(size, 0);
+    out.resize(size);
     return out;
 }
 

@@ -246,9 +246,9 @@ TEST_F(SetupFileStoreTest, IpCamExSetupIsTakenOnlyWhenWellFormedAndEnabled) {
 }
 
 TEST_F(SetupFileStoreTest, IpCamRecordsAreParsedWithinTheirFields) {
-    const std::string longValue(300, 'x');
-    std::string crowded = "model:" + longValue + "\r\nmac:a:b:c\nprofilecnt:\r\nselectprofile:7\rbogus:1\r\nurl\r\n";
-    for (int i = 0; i < 25; ++i) crowded += "profile:P" + std::to_string(i) + "\r\n";
+    std::string crowded = "model:";
+    crowded.append(300, 'x').append("\r\nmac:a:b:c\nprofilecnt:\r\nselectprofile:7\rbogus:1\r\nurl\r\n");
+    for (int i = 0; i < 25; ++i) crowded.append("profile:P").append(std::to_string(i)).append("\r\n");
     Bytes file = setup_host::MakeIpCamExHead(1, 2, 1024, 2048);
     const std::string first = setup_host::IpCamRecordText(kCameras[0]);
     std::memcpy(file.data() + 12, first.data(), first.size());
@@ -277,7 +277,8 @@ TEST_F(SetupFileStoreTest, IpCamRecordsAreParsedWithinTheirFields) {
 }
 
 TEST_F(SetupFileStoreTest, TheRestOfALongLineIsNotReadAsALine) {
-    const std::string line = "mac:" + std::string(255, 'x') + "model:EVIL\r\nselectprofile:4\r\n";
+    std::string line = "mac:";
+    line.append(255, 'x').append("model:EVIL\r\nselectprofile:4\r\n");
     Bytes file = setup_host::MakeIpCamExHead(1, 1, 512, 512);
     std::memcpy(file.data() + 12, line.data(), line.size());
     Write(kIpCamExSetupName, file);
