@@ -1,11 +1,14 @@
-// setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR]
+// setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR|NAME]
 //            [--page N] [--picture bars|none|hostile] [--screenshot FILE]
 //            [--close apply|discard]
 // Runs one setup session of a setup-page plug-in in the test host, in the
 // working folder: the files of DIR are copied in first (the exchange files
 // the recorder would have sent), then create, show, the switch to page N,
 // a screenshot of the host window, and delete. Prints the delete result and
-// the files of the working folder that the run changed.
+// the files of the working folder that the run changed. A NAME that is not a
+// folder is one of the test host's built fixtures (ex2555-m5), which writes
+// the files and gives the recorder description (--device then overrides it).
+#include "testing/setup_host/ex2555_fixture.h"
 #include "testing/setup_host/setup_session.h"
 
 #include "platform/ui/grab.h"
@@ -90,7 +93,10 @@ int main(int argc, char** argv) {
     ui::InitGuiThread();
     Options o;
     if (!ParseOptions(app.arguments(), &o)) return Usage();
-    if (!o.fixture.empty() && !CopyFixture(o.fixture)) {
+    const bool builtFixture = !o.fixture.empty() && !std::filesystem::is_directory(o.fixture);
+    setup_host::DeviceRecord fixtureDevice;
+    if (builtFixture ? !setup_host::WriteEx2555Fixture(o.fixture, ".", &fixtureDevice)
+                     : !o.fixture.empty() && !CopyFixture(o.fixture)) {
         std::fprintf(stderr, "setup-host: cannot copy the fixture %s\n", o.fixture.c_str());
         return 1;
     }
@@ -98,8 +104,12 @@ int main(int argc, char** argv) {
     {
         setup_host::CSetupSession session;
         std::string error;
-        if (!setup_host::BuildDeviceRecord(o.device, &session.device, &error) ||
-            !setup_host::BuildSetupUserInfo(o.user, &session.user, &error)) {
+        session.device = fixtureDevice;
+        if (!(builtFixture && o.device.empty()) && !setup_host::BuildDeviceRecord(o.device, &session.device, &error)) {
+            std::fprintf(stderr, "setup-host: %s\n", error.c_str());
+            return 2;
+        }
+        if (!setup_host::BuildSetupUserInfo(o.user, &session.user, &error)) {
             std::fprintf(stderr, "setup-host: %s\n", error.c_str());
             return 2;
         }

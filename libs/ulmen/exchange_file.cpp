@@ -1,0 +1,99 @@
+#include "libs/ulmen/exchange_file.h"
+
+#include "platform/win/win_paths.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ulmen {
+
+namespace {
+
+bool WriteFully(int fd, const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+CExchangeFile::OpenResult CExchangeFile::Open(const std::string& name, Access access) {
+    Close();
+    const std::optional<std::string> found = win::FindPathNoCase(win::MapWindowsPath(name));
+    if (!found) return OpenResult::Missing;
+    const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW;
+    const int fd = ::open(found->c_str(), flags);
+    if (fd < 0) return errno == ENOENT ? OpenResult::Missing : OpenResult::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return OpenResult::Failed;
+    }
+    if (access == Access::ReadWriteLocked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool locked = errno == EWOULDBLOCK;
+        ::close(fd);
+        return locked ? OpenResult::Locked : OpenResult::Failed;
+    }
+    m_fd = fd;
+    m_path = *found;
+    return OpenResult::Opened;
+}
+
+bool CExchangeFile::ReadAll(std::vector<uint8_t>* out) {
+    out->clear();
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_size < 0) return false;
+    out->resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < out->size()) {
+        const ssize_t n = ::pread(m_fd, out->data() + done, out->size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (done != out->size()) {
+        out->clear();
+        return false;
+    }
+    return true;
+}
+
+bool CExchangeFile::Replace(const uint8_t* bytes, size_t size) {
+    if (m_fd < 0) return false;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return false;
+    const size_t slash = m_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+    std::string temp = folder + "." + base + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteFully(fd, bytes, size) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed || ::rename(temp.c_str(), m_path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CExchangeFile::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+bool CExchangeFile::Remove() {
+    const bool open = m_fd >= 0;
+    Close();
+    return open && ::unlink(m_path.c_str()) == 0;
+}
+
+}  // namespace ulmen

@@ -1,0 +1,51 @@
+#pragma once
+// One exchange file of the working folder, as the setup pages hold it: an
+// existing file opened read-write and locked (an exclusive, advisory flock,
+// so that a host that locks too cannot touch it while the pages are shown),
+// read whole, and written back by replacing it: the new bytes go to a
+// temporary file beside it, which is renamed over it, so that a failed write
+// leaves the old file as it was.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ulmen {
+
+class CExchangeFile {
+public:
+    enum class OpenResult {
+        Opened,
+        Missing,  // no such file (names match without regard to case)
+        Locked,   // another holder has it locked
+        Failed,   // it exists but cannot be opened
+    };
+    enum class Access {
+        ReadWriteLocked,
+        ReadOnly,
+    };
+
+    CExchangeFile() = default;
+    ~CExchangeFile() { Close(); }
+    CExchangeFile(const CExchangeFile&) = delete;
+    CExchangeFile& operator=(const CExchangeFile&) = delete;
+
+    // `name` is a Windows-style path relative to the working folder.
+    OpenResult Open(const std::string& name, Access access);
+    bool IsOpen() const { return m_fd >= 0; }
+    // The whole file; false unless exactly its size was read.
+    bool ReadAll(std::vector<uint8_t>* out);
+    // The file's content becomes `bytes` (temporary file, then rename); false,
+    // with the old file untouched, when any step fails.
+    bool Replace(const uint8_t* bytes, size_t size);
+    void Close();
+    // Closes and deletes the file.
+    bool Remove();
+    const std::string& Path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+}  // namespace ulmen

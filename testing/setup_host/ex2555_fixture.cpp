@@ -1,0 +1,190 @@
+#include "testing/setup_host/ex2555_fixture.h"
+
+#include "libs/ulmen/setup_block_table.h"
+#include "platform/win/byte_order.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace setup_host {
+
+CEx2555SetupCfg::CEx2555SetupCfg(bool hostOrder) : m_bHostOrder(hostOrder) {
+    for (const ulmen::SetupBlockSpec& spec : ulmen::SetupBlockTable()) Append(spec.id, spec.size);
+}
+
+void CEx2555SetupCfg::Store32(uint8_t* at, uint32_t value) const { win::Store32(at, value, !m_bHostOrder); }
+
+CEx2555SetupCfg::Block_* CEx2555SetupCfg::Find(uint32_t id) {
+    for (Block_& b : m_blocks)
+        if (b.id == id) return &b;
+    return nullptr;
+}
+
+const CEx2555SetupCfg::Block_* CEx2555SetupCfg::Find(uint32_t id) const {
+    return const_cast<CEx2555SetupCfg*>(this)->Find(id);
+}
+
+void CEx2555SetupCfg::SetU32(uint32_t id, size_t offset, uint32_t value) {
+    Block_* b = Find(id);
+    if (b && offset + 4 <= b->bytes.size()) Store32(b->bytes.data() + offset, value);
+}
+
+void CEx2555SetupCfg::SetU16(uint32_t id, size_t offset, uint16_t value) {
+    Block_* b = Find(id);
+    if (b && offset + 2 <= b->bytes.size()) win::Store16(b->bytes.data() + offset, value, !m_bHostOrder);
+}
+
+void CEx2555SetupCfg::SetBytes(uint32_t id, size_t offset, std::string_view bytes) {
+    Block_* b = Find(id);
+    if (b && offset + bytes.size() <= b->bytes.size()) std::memcpy(b->bytes.data() + offset, bytes.data(), bytes.size());
+}
+
+uint32_t CEx2555SetupCfg::GetU32(uint32_t id, size_t offset) const {
+    const Block_* b = Find(id);
+    return b && offset + 4 <= b->bytes.size() ? win::Load32(b->bytes.data() + offset, !m_bHostOrder) : 0;
+}
+
+std::vector<uint8_t> CEx2555SetupCfg::Block(uint32_t id) const {
+    const Block_* b = Find(id);
+    return b ? b->bytes : std::vector<uint8_t>();
+}
+
+void CEx2555SetupCfg::Remove(uint32_t id) {
+    std::erase_if(m_blocks, [id](const Block_& b) { return b.id == id; });
+}
+
+void CEx2555SetupCfg::Append(uint32_t id, uint32_t size, uint8_t fill) {
+    Block_ b{id, std::vector<uint8_t>(std::max<size_t>(size, ulmen::kSetupBlockHeadSize), fill)};
+    Store32(b.bytes.data() + ulmen::kBlockHeadWordAt, 0x5AA50000u + id);
+    Store32(b.bytes.data() + ulmen::kBlockSizeAt, size);
+    Store32(b.bytes.data() + ulmen::kBlockIdAt, id);
+    m_blocks.push_back(std::move(b));
+}
+
+void CEx2555SetupCfg::SetHeadSize(uint32_t id, uint32_t size) { SetU32(id, ulmen::kBlockSizeAt, size); }
+
+std::vector<uint8_t> CEx2555SetupCfg::Bytes() const {
+    std::vector<uint8_t> out;
+    for (const Block_& b : m_blocks) out.insert(out.end(), b.bytes.begin(), b.bytes.end());
+    out.insert(out.end(), m_trailing.begin(), m_trailing.end());
+    return out;
+}
+
+std::vector<uint8_t> MakeDamagedSetupCfg(DamagedSetupCfg kind, bool hostOrder) {
+    CEx2555SetupCfg cfg(hostOrder);
+    switch (kind) {
+    case DamagedSetupCfg::MissingBlock: cfg.Remove(20); break;
+    case DamagedSetupCfg::DuplicateId: cfg.Append(ulmen::SETUP_BLOCK_USERS, 1508, 0xEE); break;
+    case DamagedSetupCfg::SizeZero: cfg.SetHeadSize(5, 0); break;
+    case DamagedSetupCfg::SizePastEnd: cfg.SetHeadSize(34, 504 + 4); break;
+    case DamagedSetupCfg::UnknownId: cfg.Append(99, 40, 0x11); break;
+    case DamagedSetupCfg::WrongSize:
+        cfg.Remove(4);
+        cfg.Append(4, 10640 + 4);
+        break;
+    case DamagedSetupCfg::TrailingBytes: cfg.SetTrailing("\x01\x02\x03\x04\x05"); break;
+    }
+    return cfg.Bytes();
+}
+
+const char* DamagedSetupCfgName(DamagedSetupCfg kind) {
+    switch (kind) {
+    case DamagedSetupCfg::MissingBlock: return "MissingBlock";
+    case DamagedSetupCfg::DuplicateId: return "DuplicateId";
+    case DamagedSetupCfg::SizeZero: return "SizeZero";
+    case DamagedSetupCfg::SizePastEnd: return "SizePastEnd";
+    case DamagedSetupCfg::UnknownId: return "UnknownId";
+    case DamagedSetupCfg::WrongSize: return "WrongSize";
+    case DamagedSetupCfg::TrailingBytes: return "TrailingBytes";
+    }
+    return "?";
+}
+
+std::vector<uint8_t> MakePtzProtocol(const std::vector<std::string>& names, bool hostOrder) {
+    std::vector<uint8_t> out(2404, 0);
+    win::Store32(out.data(), static_cast<uint32_t>(names.size()), !hostOrder);
+    for (size_t i = 0; i < names.size() && i < 100; ++i)
+        std::memcpy(out.data() + 4 + 24 * i, names[i].data(), std::min<size_t>(names[i].size(), 23));
+    return out;
+}
+
+std::vector<uint8_t> MakeExtSetupInfo(uint32_t version, uint32_t featureA, uint32_t featureB, uint8_t featureC,
+                                      size_t size) {
+    std::vector<uint8_t> out(std::max<size_t>(size, 64), 0);
+    win::StoreLE32(out.data(), version);
+    win::StoreLE32(out.data() + 4, featureA);
+    win::StoreLE32(out.data() + 8, featureB);
+    out[12] = featureC;
+    out.resize(size);
+    return out;
+}
+
+std::string IpCamRecordText(const IpCamFixtureRecord& r) {
+    std::string t = "model:" + r.model + "\r\nmac:" + r.mac + "\r\nprofilecnt:" + std::to_string(r.profiles.size()) + "\r\n";
+    if (!r.url.empty()) t += "url:" + r.url + "\r\n";
+    for (const std::string& p : r.profiles) t += "profile:" + p + "\r\n";
+    return t + "selectprofile:" + std::to_string(r.selected) + "\r\n";
+}
+
+std::vector<uint8_t> MakeIpCamExHead(uint32_t version, uint32_t count, uint32_t recordSize, size_t bodySize) {
+    std::vector<uint8_t> out(12 + bodySize, 0);
+    win::StoreLE32(out.data(), version);
+    win::StoreLE32(out.data() + 4, count);
+    win::StoreLE32(out.data() + 8, recordSize);
+    return out;
+}
+
+std::vector<uint8_t> MakeIpCamExSetup(const std::vector<IpCamFixtureRecord>& records, uint32_t recordSize,
+                                      uint32_t version) {
+    std::vector<uint8_t> out =
+        MakeIpCamExHead(version, static_cast<uint32_t>(records.size()), recordSize, records.size() * recordSize);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string text = IpCamRecordText(records[i]);
+        std::memcpy(out.data() + 12 + i * recordSize, text.data(), std::min<size_t>(text.size(), recordSize));
+    }
+    return out;
+}
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+// Channel names and the IP-camera switches a model-5 recorder of 16
+// channels (8 local, 8 IP) reports.
+CEx2555SetupCfg ModelFiveSetup() {
+    CEx2555SetupCfg cfg;
+    for (uint32_t c = 0; c < 16; ++c) {
+        const std::string name = "CAM " + std::to_string(c + 1);
+        cfg.SetBytes(ulmen::SETUP_BLOCK_CHANNELS, ulmen::kBlock1ChannelNameAt + c * ulmen::kChannelNameSize, name);
+        cfg.SetU32(ulmen::SETUP_BLOCK_CHANNELS, ulmen::kBlock1AudioAssignAt + 4 * c, c < 4 ? c + 1 : 0);
+        cfg.SetU32(ulmen::SETUP_BLOCK_CHANNELS, ulmen::kBlock1IpEnableAt + 4 * c, c >= 8 ? 1 : 0);
+    }
+    cfg.SetBytes(ulmen::SETUP_BLOCK_USERS, ulmen::kBlock22UserNameAt, "ADMIN");
+    return cfg;
+}
+
+}  // namespace
+
+bool WriteEx2555Fixture(const std::string& name, const std::string& folder, DeviceRecord* device) {
+    if (name != "ex2555-m5") return false;
+    std::string error;
+    if (!BuildDeviceRecord("channels=16,audio=4,video=0,model=5,sensors=16,relays=4,firmware=3605", device, &error))
+        return false;
+    const std::filesystem::path dir(folder);
+    const std::vector<IpCamFixtureRecord> cameras = {
+        {"IPC-2100", "00:1A:07:00:00:09", "", {"MAIN 1920x1080", "SUB 640x360"}, 0},
+        {"IPC-3300", "00:1A:07:00:00:0A", "", {"MAIN 2592x1944", "SUB 704x480", "MOBILE 352x240"}, 1},
+    };
+    return WriteFile(dir / "setup.cfg", ModelFiveSetup().Bytes()) &&
+           WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P", "SAMSUNG", "PANASONIC"})) &&
+           WriteFile(dir / "extsetupinfo.dat", MakeExtSetupInfo(1, 1, 1, 1)) &&
+           WriteFile(dir / "ipcamexsetup.dat", MakeIpCamExSetup(cameras));
+}
+
+}  // namespace setup_host
