@@ -34,6 +34,11 @@ GType FilterElementType(const tagFilterRegistration& row);
 
 }  // namespace dshow
 
+// The package the plug-ins name in their description.
+#ifndef PACKAGE
+#define PACKAGE "zr-security"
+#endif
+
 // Defines the plug-in's entry for a table of rows (one per element).
 #define ZR_FILTER_PLUGIN_DEFINE(name, description, rows)                                          \
     static gboolean zr_filter_plugin_init(GstPlugin* plugin) {                                    \
