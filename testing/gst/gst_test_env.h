@@ -28,8 +28,14 @@ inline void InitGst(std::initializer_list<const char*> systemPlugins) {
     static bool done = false;
     if (done) return;
     done = true;
-    char pattern[] = "/tmp/zr-gst-XXXXXX";
-    const std::filesystem::path scratch = mkdtemp(pattern) ? pattern : "/tmp";
+    static char pattern[] = "/tmp/zr-gst-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    const std::filesystem::path scratch = pattern;
+    // The registry and the links go with the process.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+    });
     const std::filesystem::path system = scratch / "system";
     std::error_code ec;
     std::filesystem::create_directories(system, ec);
