@@ -228,3 +228,89 @@ TEST(BridgeMediaType, CapsBecomeFormatBlocks) {
 
 }  // namespace
 }  // namespace dshow
+
+namespace dshow {
+namespace {
+
+// Takes 8-bit codes of tag 0x414C and widens each into one 16-bit sample;
+// an input whose first byte is 0 gives nothing.
+class CTestAudioFilter final : public CTransformFilter {
+public:
+    HRESULT CheckInputType(const CMediaType* type) override {
+        return type->majortype == MajorType::Audio && type->subtype == 0x414C ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    }
+    HRESULT CheckTransform(const CMediaType*, const CMediaType*) override { return S_OK; }
+    HRESULT GetMediaType(int position, CMediaType* type) override {
+        if (position > 0) return VFW_S_NO_MORE_ITEMS;
+        *type = InputMediaType();
+        type->subtype = kSubtypePCM;
+        SetFormatUInt16(type, 0, 1);
+        SetFormatUInt16(type, 14, 16);
+        return S_OK;
+    }
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* properties) override {
+        properties->cBuffers = 1;
+        properties->cbBuffer = 256;
+        ALLOCATOR_PROPERTIES actual{};
+        return allocator->SetProperties(properties, &actual);
+    }
+    HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
+        uint8_t* src = nullptr;
+        uint8_t* dst = nullptr;
+        in->GetPointer(&src);
+        out->GetPointer(&dst);
+        const int32_t n = in->GetActualDataLength();
+        if (n < 1 || src[0] == 0) return S_FALSE;
+        if (2 * n > out->GetSize()) return E_FAIL;
+        for (int32_t i = 0; i < n; ++i) {
+            dst[2 * i] = 0;
+            dst[2 * i + 1] = src[i];
+        }
+        return out->SetActualDataLength(2 * n);
+    }
+};
+
+CTransformFilter* CreateTestAudioFilter(HRESULT* result) {
+    *result = S_OK;
+    return new CTestAudioFilter;
+}
+
+const tagFilterRegistration kAudioRow = {"zrbridgetestaudiodec", "Bridge Test Audio Decoder", "Bridge Test Audio",
+                                         GST_RANK_MARGINAL, "audio/x-avi-unknown, codec_id = (int) 16716",
+                                         FilterKind::Audio, CreateTestAudioFilter};
+
+gboolean AudioPluginInit(GstPlugin* plugin) { return RegisterFilterElement(plugin, kAudioRow); }
+
+TEST(BridgeAudio, DeliversTheBytesTheFilterReports) {
+    gst_test::InitGst({});
+    static const bool registered =
+        gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "zrbridgeaudiotest", "bridge audio test",
+                                   AudioPluginInit, "1.0", "Proprietary", "test", "test", "https://zr-security.invalid/");
+    ASSERT_TRUE(registered);
+    GstHarness* h = gst_harness_new("zrbridgetestaudiodec");
+    gst_harness_set_src_caps_str(h, "audio/x-avi-unknown, codec_id = (int) 16716, rate = (int) 8000, channels = (int) 1");
+    for (const uint8_t first : {7, 0, 9}) {
+        GstBuffer* in = gst_buffer_new_allocate(nullptr, 10, nullptr);
+        gst_buffer_memset(in, 0, first, 10);
+        GST_BUFFER_PTS(in) = 0;
+        EXPECT_EQ(gst_harness_push(h, in), GST_FLOW_OK);
+    }
+    ASSERT_EQ(gst_harness_buffers_received(h), 2u);
+    GstBuffer* out = gst_harness_pull(h);
+    EXPECT_EQ(gst_buffer_get_size(out), 20u);
+    guint8 bytes[2] = {};
+    gst_buffer_extract(out, 0, bytes, 2);
+    EXPECT_EQ(bytes[1], 7);
+    gst_buffer_unref(out);
+    GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    EXPECT_STREQ(gst_structure_get_string(s, "format"), "S16LE");
+    int rate = 0;
+    gst_structure_get_int(s, "rate", &rate);
+    EXPECT_EQ(rate, 8000);
+    gst_caps_unref(caps);
+    gst_harness_teardown(h);
+}
+
+}  // namespace
+}  // namespace dshow
