@@ -288,14 +288,20 @@ TEST(VideoDecoderFilter, PrerollMjpegIsNotDecoded) {
     }
 }
 
-TEST(VideoDecoderFilter, MjpegSampleDecodesWithoutItsStartMarker) {
-    const auto video = test_media::EncodeVideo(test_media::VideoCodec::Mjpeg, 352, 240, 2, 1);
-    const auto samples = WithMetadata(video, kCodeMjpg);
-    auto f = Connected(InputType(kCodeMjpg, 352, 240), 0);
+// Feeds 352 x 240 samples to a new filter; how many were delivered.
+size_t Delivered(uint32_t code, const std::vector<Bytes>& samples) {
+    auto f = Connected(InputType(code, 352, 240), 0);
+    size_t delivered = 0;
     for (const Bytes& s : samples) {
         CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
-        EXPECT_EQ(Feed(*f, s, out), S_OK);
+        delivered += Feed(*f, s, out) == S_OK;
     }
+    return delivered;
+}
+
+TEST(VideoDecoderFilter, MjpegSampleDecodesWithoutItsStartMarker) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::Mjpeg, 352, 240, 2, 1);
+    EXPECT_EQ(Delivered(kCodeMjpg, WithMetadata(video, kCodeMjpg)), 2u);
 }
 
 // The first sample decides, for good, whether H.264 frames are checked for gaps.
@@ -312,19 +318,10 @@ TEST(VideoDecoderFilter, FirstSampleWithoutMetadataKeepsPlainMode) {
     }
 }
 
-TEST(VideoDecoderFilter, Mpeg4WithoutMetadataDecodesInSimpleMode) {
+TEST(VideoDecoderFilter, Mpeg4WithAndWithoutMetadata) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::Mpeg4, 352, 240, 3, 12);
-    auto f = Connected(InputType(kCodeFmp4, 352, 240), 0);
-    for (const Bytes& unit : video.units) {
-        CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
-        EXPECT_EQ(Feed(*f, unit, out), S_OK);
-    }
-    const auto samples = WithMetadata(video, kCodeFmp4);
-    auto checked = Connected(InputType(kCodeFmp4, 352, 240), 0);
-    for (const Bytes& s : samples) {
-        CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
-        EXPECT_EQ(Feed(*checked, s, out), S_OK);
-    }
+    EXPECT_EQ(Delivered(kCodeFmp4, video.units), 3u);                           // simple mode
+    EXPECT_EQ(Delivered(kCodeFmp4, WithMetadata(video, kCodeFmp4)), 3u);        // checked, deblocked
 }
 
 TEST(VideoDecoderFilter, SamplesThatAreNotDelivered) {
