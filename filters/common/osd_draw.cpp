@@ -24,41 +24,55 @@ void CopyTight(const tagDecodedPicture& picture, uint8_t* y, uint8_t* u, uint8_t
     }
 }
 
-// Rows [top, top + rows) of the tight copy, converted from the text layer,
-// take the original picture wherever the layer was black.
-void BlendRows(const tagDecodedPicture& original, uint8_t* y, uint8_t* u, uint8_t* v, int width, int top, int rows) {
-    for (int r = top; r < top + rows; r += 2) {
-        uint8_t* y0 = y + size_t(r) * width;
+// Tight planar 4:2:0 planes of `width` pixels, starting at `y`, `u`, `v`.
+struct Planes {
+    uint8_t* y;
+    uint8_t* u;
+    uint8_t* v;
+};
+
+Planes PlanesOf(uint8_t* base, int width, int rows) {
+    uint8_t* u = base + size_t(width) * rows;
+    return {base, u, u + size_t(width / 2) * (rows / 2)};
+}
+
+// Rows [top, top + rows) of the tight copy take the converted text layer
+// (rows from `layerTop` of `layer`), and the original picture wherever the
+// layer was black.
+void BlendRows(const tagDecodedPicture& original, const Planes& copy, const Planes& layer, int width, int top,
+               int layerTop, int rows) {
+    for (int r = 0; r < rows; r += 2) {
+        const int pr = top + r, lr = layerTop + r;
+        const uint8_t* l0 = layer.y + size_t(lr) * width;
+        const uint8_t* l1 = l0 + width;
+        uint8_t* y0 = copy.y + size_t(pr) * width;
         uint8_t* y1 = y0 + width;
-        const uint8_t* o0 = original.y + size_t(r) * original.yStride;
+        const uint8_t* o0 = original.y + size_t(pr) * original.yStride;
         const uint8_t* o1 = o0 + original.yStride;
-        uint8_t* cu = u + size_t(r / 2) * (width / 2);
-        uint8_t* cv = v + size_t(r / 2) * (width / 2);
-        const uint8_t* ou = original.u + size_t(r / 2) * original.uStride;
-        const uint8_t* ov = original.v + size_t(r / 2) * original.vStride;
+        const uint8_t* lu = layer.u + size_t(lr / 2) * (width / 2);
+        const uint8_t* lv = layer.v + size_t(lr / 2) * (width / 2);
+        uint8_t* cu = copy.u + size_t(pr / 2) * (width / 2);
+        uint8_t* cv = copy.v + size_t(pr / 2) * (width / 2);
+        const uint8_t* ou = original.u + size_t(pr / 2) * original.uStride;
+        const uint8_t* ov = original.v + size_t(pr / 2) * original.vStride;
         for (int c = 0; c < width; c += 2) {
-            int replaced = 0;
-            uint8_t* samples[4] = {y0 + c, y0 + c + 1, y1 + c, y1 + c + 1};
-            const uint8_t own[4] = {o0[c], o0[c + 1], o1[c], o1[c + 1]};
-            for (int k = 0; k < 4; ++k) {
-                if (*samples[k] == kBlackLuma) {
-                    *samples[k] = own[k];
-                    ++replaced;
-                }
-            }
-            if (replaced == 4) {
-                cu[c / 2] = ou[c / 2];
-                cv[c / 2] = ov[c / 2];
-            }
+            const bool b00 = l0[c] == kBlackLuma, b01 = l0[c + 1] == kBlackLuma;
+            const bool b10 = l1[c] == kBlackLuma, b11 = l1[c + 1] == kBlackLuma;
+            y0[c] = b00 ? o0[c] : l0[c];
+            y0[c + 1] = b01 ? o0[c + 1] : l0[c + 1];
+            y1[c] = b10 ? o1[c] : l1[c];
+            y1[c + 1] = b11 ? o1[c + 1] : l1[c + 1];
+            const bool allBlack = b00 && b01 && b10 && b11;
+            cu[c / 2] = allBlack ? ou[c / 2] : lu[c / 2];
+            cv[c / 2] = allBlack ? ov[c / 2] : lv[c / 2];
         }
     }
 }
 
-// Converts `rows` rows of the 24-bit layer onto the copy from row `top`.
-bool ConvertRows(const uint8_t* bgr, int width, uint8_t* y, uint8_t* u, uint8_t* v, int top, int rows) {
-    media::PlanarPicture dst{y + size_t(top) * width, u + size_t(top / 2) * (width / 2),
-                             v + size_t(top / 2) * (width / 2), width, width / 2};
-    return media::ConvertToPlanar(bgr, width * 3, media::PackedFormat::BGR24, dst, width, rows, false);
+// Converts the 24-bit layer of `rows` rows into tight planes.
+bool ConvertLayer(const uint8_t* bgr, int width, int rows, const Planes& out) {
+    return media::ConvertToPlanar(bgr, width * 3, media::PackedFormat::BGR24,
+                                  media::PlanarPicture{out.y, out.u, out.v, width, width / 2}, width, rows, false);
 }
 
 void PointAtCopy(tagDecodedPicture* picture, uint8_t* y, uint8_t* u, uint8_t* v) {
@@ -76,6 +90,8 @@ bool UsablePicture(const tagDecodedPicture* picture) {
 }
 
 }  // namespace
+
+COsdDrawer::COsdDrawer() : m_converted(size_t(2048) * 134 * 3 / 2) {}
 
 int OsdTextHeight(int height) { return std::clamp(height / 22, 16, 64) & ~1; }
 
@@ -119,6 +135,7 @@ bool COsdDrawer::DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState
         for (; timeText[timeLength]; ++timeLength) time[timeLength] = char32_t(uint8_t(timeText[timeLength]));
         DrawShadowedLine(image, {3, c + 4, w - 3, 2 * c + 4}, time, timeLength, OsdFace::TimeRegular, c,
                          OsdAlign::Centre);
+        if (!ConvertLayer(strip, w, stripRows, PlanesOf(m_converted.data(), w, stripRows))) return false;
         m_stripsValid = true;
         m_stripsBuffer = strip;
         m_stripsWidth = w;
@@ -128,17 +145,13 @@ bool COsdDrawer::DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState
         std::strcpy(m_time, timeText);
     }
 
-    uint8_t* y = work + kOsdStripBytes;
-    uint8_t* u = y + size_t(w) * h;
-    uint8_t* v = u + size_t(w / 2) * (h / 2);
-    CopyTight(*picture, y, u, v);
+    const Planes copy = PlanesOf(work + kOsdStripBytes, w, h);
+    const Planes layer = PlanesOf(m_converted.data(), w, stripRows);
+    CopyTight(*picture, copy.y, copy.u, copy.v);
     // The title strip onto the top rows, the time strip onto the bottom ones.
-    if (!ConvertRows(strip, w, y, u, v, 0, c + 4) ||
-        !ConvertRows(strip + size_t(w) * 3 * (c + 4), w, y, u, v, h - c - 2, c + 2))
-        return false;
-    BlendRows(*picture, y, u, v, w, 0, c + 4);
-    BlendRows(*picture, y, u, v, w, h - c - 2, c + 2);
-    PointAtCopy(picture, y, u, v);
+    BlendRows(*picture, copy, layer, w, 0, 0, c + 4);
+    BlendRows(*picture, copy, layer, w, h - c - 2, c + 4, c + 2);
+    PointAtCopy(picture, copy.y, copy.u, copy.v);
     return true;
 }
 
@@ -155,13 +168,14 @@ bool COsdDrawer::DrawFullPicture(tagDecodedPicture* picture, const char* timeTex
     for (; timeLength < 63 && timeText[timeLength]; ++timeLength) time[timeLength] = char32_t(uint8_t(timeText[timeLength]));
     DrawShadowedLine({layer, w * 3, w, h}, {2, h - a - 2, w - 2, h - 2}, time, timeLength, OsdFace::TimeRegular, a,
                      OsdAlign::Centre);
-    uint8_t* y = work + layerBytes;
-    uint8_t* u = y + size_t(w) * h;
-    uint8_t* v = u + size_t(w / 2) * (h / 2);
-    CopyTight(*picture, y, u, v);
-    if (!ConvertRows(layer, w, y, u, v, 0, h)) return false;
-    BlendRows(*picture, y, u, v, w, 0, h);
-    PointAtCopy(picture, y, u, v);
+    // The layer's converted planes go where its 24-bit rows were read from:
+    // the copy follows them.
+    const Planes converted = PlanesOf(work + layerBytes, w, h);
+    if (!ConvertLayer(layer, w, h, converted)) return false;
+    const Planes copy = PlanesOf(layer, w, h);
+    CopyTight(*picture, copy.y, copy.u, copy.v);
+    BlendRows(*picture, copy, converted, w, 0, 0, h);
+    PointAtCopy(picture, copy.y, copy.u, copy.v);
     return true;
 }
 

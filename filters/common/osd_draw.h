@@ -8,6 +8,7 @@
 // of the picture, or only the time at the bottom of a picture-sized layer.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "filters/common/frame_metadata_reader.h"
 #include "filters/common/osd_text_renderer.h"
@@ -27,7 +28,7 @@ int OsdTimeHeight(int height);
 
 class COsdDrawer {
 public:
-    COsdDrawer() = default;
+    COsdDrawer();
     COsdDrawer(const COsdDrawer&) = delete;
     COsdDrawer& operator=(const COsdDrawer&) = delete;
 
@@ -48,7 +49,9 @@ private:
                           int height, OsdAlign align);
 
     COsdTextRenderer m_renderer;
-    // The strips drawn last, kept while neither text nor size changes.
+    // The strips drawn last, as 24-bit rows and converted to planar 4:2:0
+    // (tight, strip rows), kept while neither text nor size changes.
+    std::vector<uint8_t> m_converted;
     bool m_stripsValid = false;
     const uint8_t* m_stripsBuffer = nullptr;
     int m_stripsWidth = 0;
