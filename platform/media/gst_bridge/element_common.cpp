@@ -65,6 +65,17 @@ void InitFilterClass(GstElementClass* element, GObjectClass* object, const tagFi
                             GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
 }
 
+CTransformFilter* CreateRowFilter(GstElement* element) {
+    const tagFilterRegistration* row = RowOfClass(G_OBJECT_GET_CLASS(element));
+    HRESULT hr = S_OK;
+    CTransformFilter* filter = row ? row->create(&hr) : nullptr;
+    if (filter && SUCCEEDED(hr)) return filter;
+    delete filter;
+    GST_ELEMENT_ERROR(element, RESOURCE, FAILED, ("the decoder could not be created (0x%08x)", unsigned(hr)),
+                      (nullptr));
+    return nullptr;
+}
+
 bool TakeNewBufferMark(GstBuffer* buffer) {
     GstMiniObject* object = GST_MINI_OBJECT_CAST(buffer);
     if (gst_mini_object_get_qdata(object, WrittenQuark())) return false;

@@ -20,6 +20,10 @@ GType RegisterRowType(GType parent, const char* kindSuffix, const tagFilterRegis
 void InitFilterClass(GstElementClass* element, GObjectClass* object, const tagFilterRegistration& row,
                      const char* klassText, GstStaticPadTemplate* srcTemplate);
 
+// Makes the filter of the element's row; null, with an element error
+// posted, when it cannot be made.
+CTransformFilter* CreateRowFilter(GstElement* element);
+
 // A pool buffer handed to a filter for the first time: the answer is true
 // once per buffer.
 bool TakeNewBufferMark(GstBuffer* buffer);

@@ -141,17 +141,8 @@ gboolean NegotiateOutput(GstVideoDecoder* decoder, VideoElementState* s) {
 }
 
 gboolean Open(GstVideoDecoder* decoder) {
-    VideoElementState* s = StateOf(decoder);
-    const tagFilterRegistration* row = RowOfClass(G_OBJECT_GET_CLASS(decoder));
-    HRESULT hr = S_OK;
-    s->filter.reset(row ? row->create(&hr) : nullptr);
-    if (!s->filter || FAILED(hr)) {
-        s->filter.reset();
-        GST_ELEMENT_ERROR(decoder, RESOURCE, FAILED, ("the decoder could not be created (0x%08x)", unsigned(hr)),
-                          (nullptr));
-        return FALSE;
-    }
-    return TRUE;
+    StateOf(decoder)->filter.reset(CreateRowFilter(GST_ELEMENT(decoder)));
+    return StateOf(decoder)->filter != nullptr;
 }
 
 gboolean Close(GstVideoDecoder* decoder) {
