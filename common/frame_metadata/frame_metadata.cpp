@@ -123,6 +123,23 @@ bool Base64Decode(const char* in, size_t n, std::vector<uint8_t>* out) {
     return true;
 }
 
+int Base64Decode(uint8_t* out, const char* text, int outSize) {
+    if (!text) return 0;
+    int written = 0;
+    uint32_t accumulator = 0;
+    for (int i = 0; text[i] != '\0' && text[i] != '='; ++i) {
+        const int value = Base64Value(text[i]);
+        if (value < 0) return -1;
+        accumulator = accumulator << 6 | uint32_t(value);
+        // The second, third and fourth character of a group each complete a byte.
+        const int place = i % 4;
+        if (place == 0) continue;
+        const int shift = place == 1 ? 4 : (place == 2 ? 2 : 0);
+        if (out && written < outSize) out[written++] = uint8_t(accumulator >> shift);
+    }
+    return written;
+}
+
 bool ParseFrameMetadata(const uint8_t* sample, size_t size, FrameMetadata* out) {
     if (!sample || !out || size < kMpeg4PrefixSize + kBlockHeadSize) return false;
     size_t head = 0;

@@ -58,6 +58,12 @@ size_t Base64Encode(const uint8_t* in, size_t n, char* out);
 // outside the alphabet or misplaced padding.
 bool Base64Decode(const char* in, size_t n, std::vector<uint8_t>* out);
 
+// The readers' lenient form: takes characters until "=" or a zero, four at a
+// time into three bytes, writing at most `outSize` bytes. Returns the bytes
+// written, or -1 at the first character outside the alphabet (the bytes
+// already written stay).
+int Base64Decode(uint8_t* out, const char* text, int outSize);
+
 // A block found at the start of a sample.
 struct FrameMetadata {
     Container container = Container::H264;

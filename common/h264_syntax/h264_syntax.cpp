@@ -75,6 +75,10 @@ int32_t FindH264Slice(const uint8_t* data, int32_t size) {
     return FindNal(data, size, [](int type) { return type == 1 || type == 5; });
 }
 
+int32_t FindH264NalOfTypes(const uint8_t* data, int32_t size, uint32_t typeMask) {
+    return FindNal(data, size, [typeMask](int type) { return (typeMask >> type & 1u) != 0; });
+}
+
 int32_t H264NalPayload(const uint8_t* data, int32_t size, int32_t pos) {
     if (!data || pos < 0 || pos + 3 >= size) return -1;
     return pos + 3;

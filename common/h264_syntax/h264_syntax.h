@@ -10,6 +10,9 @@ namespace zr_h264 {
 // 1..8 (FindH264Nal) or 1 or 5 (FindH264Slice); -1 when there is none.
 int32_t FindH264Nal(const uint8_t* data, int32_t size);
 int32_t FindH264Slice(const uint8_t* data, int32_t size);
+// The same scan for the first NAL whose type has its bit set in `typeMask`
+// (bit 1 << nal_unit_type).
+int32_t FindH264NalOfTypes(const uint8_t* data, int32_t size, uint32_t typeMask);
 // nal_unit_type of the NAL found at `pos` by the scans above.
 int H264NalType(const uint8_t* data, int32_t size, int32_t pos);
 // Offset of the NAL header byte of the NAL found at `pos`.

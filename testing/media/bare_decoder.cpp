@@ -40,6 +40,7 @@ void CBareH264Decoder::Decode(const std::vector<uint8_t>& unit) {
             int stride[1] = {w * 3};
             sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, h, dst, stride);
         }
+        if (m_sink) m_sink(m_frame->data, m_frame->linesize, m_frame->width, m_frame->height);
         av_frame_unref(m_frame);
     }
 }

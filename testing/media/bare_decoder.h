@@ -3,6 +3,7 @@
 // benchmarks compare the project's decoding paths with; optionally each
 // picture is also converted to 24-bit BGR with libswscale.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct AVCodecContext;
@@ -22,6 +23,11 @@ public:
     // Decodes one access unit (and converts what comes out).
     void Decode(const std::vector<uint8_t>& unit);
 
+    // Called with every decoded picture (planar 4:2:0 planes and strides),
+    // for a yardstick that works on the pictures further.
+    using PictureSink = std::function<void(uint8_t* const planes[3], const int strides[3], int width, int height)>;
+    void SetPictureSink(PictureSink sink) { m_sink = std::move(sink); }
+
 private:
     bool m_toBgr;
     AVCodecContext* m_ctx = nullptr;
@@ -29,6 +35,7 @@ private:
     AVFrame* m_frame = nullptr;
     SwsContext* m_sws = nullptr;
     std::vector<uint8_t> m_bgr;
+    PictureSink m_sink;
 };
 
 }  // namespace test_media

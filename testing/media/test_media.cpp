@@ -113,7 +113,7 @@ Picture Pattern(int width, int height, int index) {
     return p;
 }
 
-EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, int gop) {
+EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, int gop, const std::string& x264Extra) {
     const char* name = codec == VideoCodec::H264 ? "libx264" : codec == VideoCodec::Mjpeg ? "mjpeg" : "mpeg4";
     const AVCodec* enc = FindEncoder(name);
     CodecCtx ctx(avcodec_alloc_context3(enc));
@@ -129,7 +129,8 @@ EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, in
     if (codec == VideoCodec::H264) {
         av_opt_set(ctx->priv_data, "preset", "veryfast", 0);
         const std::string params = "bframes=0:keyint=" + std::to_string(gop) + ":min-keyint=" + std::to_string(gop) +
-                                   ":scenecut=0:threads=1:sliced-threads=0:repeat-headers=1";
+                                   ":scenecut=0:threads=1:sliced-threads=0:repeat-headers=1" +
+                                   (x264Extra.empty() ? "" : ":" + x264Extra);
         av_opt_set(ctx->priv_data, "x264-params", params.c_str(), 0);
     } else {
         ctx->flags |= AV_CODEC_FLAG_QSCALE;

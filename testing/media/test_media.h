@@ -24,8 +24,10 @@ struct EncodedVideo {
 };
 
 // Encodes `frames` pictures of a moving synthetic pattern. Throws
-// std::runtime_error when the encoder cannot be opened.
-EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, int gop = 12);
+// std::runtime_error when the encoder cannot be opened. `x264Extra`: more
+// libx264 parameters for H.264 ("cabac=0", ...), ":"-separated.
+EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, int gop = 12,
+                         const std::string& x264Extra = "");
 
 // The H.264 stream the benchmarks decode (48 pictures, GOP 12), encoded on
 // the first call for a size and kept for the rest of the run.

@@ -130,3 +130,35 @@ TEST(FrameMetadata, RawTypesKeepTheirPayload) {
 
 }  // namespace
 }  // namespace frame_metadata
+
+namespace frame_metadata {
+namespace {
+
+// The readers' lenient decoding: stops at "=" or a zero, bounds its output,
+// and reports a foreign character after keeping what it wrote.
+TEST(Base64Lenient, DecodesStopsAndRefuses) {
+    struct Case {
+        const char* text;
+        int outSize;
+        int result;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"Zm9vYmFy", 16, 6, {'f', 'o', 'o', 'b', 'a', 'r'}},
+        {"Zm9vYg==", 16, 4, {'f', 'o', 'o', 'b'}},
+        {"Zm9vYmFy", 4, 4, {'f', 'o', 'o', 'b'}},  // bounded by the output size
+        {"Zm9v\0YmFy", 16, 3, {'f', 'o', 'o'}},  // a zero ends the text
+        {"Zm9", 16, 2, {'f', 'o'}},               // an unfinished group keeps its bytes
+        {"Zm9v!mFy", 16, -1, {'f', 'o', 'o'}},    // foreign character: bytes so far stay
+        {"", 16, 0, {}},
+    };
+    for (const Case& c : cases) {
+        uint8_t out[16] = {};
+        EXPECT_EQ(Base64Decode(out, c.text, c.outSize), c.result) << c.text;
+        EXPECT_EQ(std::vector<uint8_t>(out, out + c.bytes.size()), c.bytes) << c.text;
+        EXPECT_EQ(out[c.bytes.size()], 0) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace frame_metadata

@@ -1,0 +1,63 @@
+#pragma once
+// What every video filter shares: the input types it accepts (by bitmap
+// compression code), the three output types in their order (YUY2, IYUV,
+// RGB24), the output stride and format taken from the output type, the
+// buffer size asked of the allocator, clearing an output frame to black and
+// writing a decoded picture into it.
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "imports/avdecode/decoded_picture.h"
+#include "platform/media/gst_bridge/transform_filter.h"
+
+namespace zr_filters {
+
+enum class OutputFormat { None, IYUV, YUY2, RGB24 };
+
+// Largest input type the filters take.
+constexpr int32_t kMaxTypeWidth = 2048;
+constexpr int32_t kMaxTypeHeight = 1536;
+
+class CVideoFilterBase : public dshow::CTransformFilter {
+public:
+    dshow::HRESULT CheckInputType(const dshow::CMediaType* type) override;
+    dshow::HRESULT CheckTransform(const dshow::CMediaType*, const dshow::CMediaType*) override { return dshow::S_OK; }
+    dshow::HRESULT GetMediaType(int position, dshow::CMediaType* type) override;
+    dshow::HRESULT SetMediaType(dshow::PIN_DIRECTION direction, const dshow::CMediaType* type) override;
+    dshow::HRESULT DecideBufferSize(dshow::IMemAllocator* allocator, dshow::ALLOCATOR_PROPERTIES* properties) override;
+
+    uint32_t InputCode() const { return m_inputCode; }
+    int32_t Width() const { return m_width; }
+    int32_t Height() const { return m_height; }
+    int32_t OutputStride() const { return m_outputStride; }
+    OutputFormat Format() const { return m_outputFormat; }
+
+protected:
+    explicit CVideoFilterBase(std::initializer_list<uint32_t> codes);
+
+    // The output type rule, for the type set on the output or attached to a
+    // sample: S_OK (stride and format taken), S_FALSE for a type it cannot
+    // write.
+    dshow::HRESULT ApplyOutputType(const dshow::CMediaType& type);
+    // Bytes of one output frame in the current format; 0 for none.
+    int64_t OutputFrameBytes() const;
+    // Clears the frame to black in the output format.
+    void ClearToBlack(uint8_t* buffer) const;
+    // Writes the picture into the frame; false (nothing written) for a
+    // picture larger than the frame or a conversion that fails.
+    bool PictureIntoOutput(uint8_t* buffer, const tagDecodedPicture& picture) const;
+
+private:
+    std::vector<uint32_t> m_codes;
+    uint32_t m_inputCode = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_outputStride = 0;
+    OutputFormat m_outputFormat = OutputFormat::None;
+    int32_t m_aspectX = 0;
+    int32_t m_aspectY = 0;
+    dshow::CMediaType m_outputType;
+};
+
+}  // namespace zr_filters

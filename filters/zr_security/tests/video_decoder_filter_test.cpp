@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/frame_metadata/frame_metadata.h"
+#include "filters/common/tests/metadata_samples.h"
+#include "filters/zr_security/video_decoder_filter.h"
+#include "platform/media/color_convert.h"
+#include "test_sample.h"
+#include "testing/media/test_media.h"
+
+namespace zr_security {
+namespace {
+
+using namespace dshow;
+using namespace zr_filters;
+using zr_filters_test::Bytes;
+using zr_security_test::CTestAllocator;
+using zr_security_test::CTestSample;
+
+CMediaType InputType(uint32_t code, int32_t width, int32_t height, FormatType format = FormatType::VideoInfo,
+                     int32_t aspectX = 0, int32_t aspectY = 0) {
+    CMediaType t;
+    t.majortype = MajorType::Video;
+    t.subtype = 0x12345678;  // not examined
+    t.formattype = format;
+    t.cbFormat = format == FormatType::VideoInfo ? kVideoInfoSize : kVideoInfo2Size;
+    const int h = format == FormatType::VideoInfo ? kVideoInfoHeaderAt : kVideoInfo2HeaderAt;
+    if (format != FormatType::VideoInfo) {
+        SetFormatInt32(&t, kVideoInfo2AspectXAt, aspectX);
+        SetFormatInt32(&t, kVideoInfo2AspectYAt, aspectY);
+    }
+    SetFormatInt32(&t, h, kBitmapHeaderSize);
+    SetFormatInt32(&t, h + kBiWidth, width);
+    SetFormatInt32(&t, h + kBiHeight, height);
+    SetFormatInt32(&t, h + kBiCompression, int32_t(code));
+    return t;
+}
+
+std::unique_ptr<CVideoDecoderFilter> NewFilter() {
+    HRESULT hr = E_FAIL;
+    CTransformFilter* f = CVideoDecoderFilter::CreateInstance(&hr);
+    EXPECT_EQ(hr, S_OK);
+    return std::unique_ptr<CVideoDecoderFilter>(static_cast<CVideoDecoderFilter*>(f));
+}
+
+// A filter connected with the input type and the output type at `position`.
+std::unique_ptr<CVideoDecoderFilter> Connected(const CMediaType& input, int position) {
+    auto f = NewFilter();
+    EXPECT_EQ(f->CheckInputType(&input), S_OK);
+    f->SetInputConnection(&input);
+    CMediaType out;
+    EXPECT_EQ(f->GetMediaType(position, &out), S_OK);
+    EXPECT_EQ(f->SetMediaType(PINDIR_OUTPUT, &out), S_OK);
+    return f;
+}
+
+TEST(VideoDecoderFilter, InputTypes) {
+    const struct {
+        const char* name;
+        CMediaType type;
+        HRESULT result;
+    } cases[] = {
+        {"H264", InputType(kCodeH264, 704, 480), S_OK},
+        {"MJPG with any subtype", InputType(kCodeMjpg, 352, 240), S_OK},
+        {"FMP4 in VIDEOINFOHEADER2", InputType(kCodeFmp4, 720, 576, FormatType::VideoInfo2, 4, 3), S_OK},
+        {"MPEG2VIDEOINFO", InputType(kCodeH264, 720, 576, FormatType::Mpeg2Video), S_OK},
+        {"largest", InputType(kCodeH264, 2048, 1536), S_OK},
+        {"TKV3", InputType(0x33564B54, 352, 240), VFW_E_TYPE_NOT_ACCEPTED},
+        {"negative height", InputType(kCodeH264, 352, -240), VFW_E_TYPE_NOT_ACCEPTED},
+        {"zero width", InputType(kCodeH264, 0, 240), VFW_E_TYPE_NOT_ACCEPTED},
+        {"zero height", InputType(kCodeH264, 352, 0), VFW_E_TYPE_NOT_ACCEPTED},
+        {"too wide", InputType(kCodeH264, 2050, 1536), VFW_E_TYPE_NOT_ACCEPTED},
+        {"too high", InputType(kCodeH264, 2048, 1538), VFW_E_TYPE_NOT_ACCEPTED},
+        {"no format block", [] {
+             CMediaType t = InputType(kCodeH264, 352, 240);
+             t.formattype = FormatType::None;
+             return t;
+         }(), VFW_E_TYPE_NOT_ACCEPTED},
+        {"audio", [] {
+             CMediaType t = InputType(kCodeH264, 352, 240);
+             t.majortype = MajorType::Audio;
+             return t;
+         }(), VFW_E_TYPE_NOT_ACCEPTED},
+    };
+    auto f = NewFilter();
+    for (const auto& c : cases) EXPECT_EQ(f->CheckInputType(&c.type), c.result) << c.name;
+}
+
+TEST(VideoDecoderFilter, OutputTypesInOrder) {
+    auto f = NewFilter();
+    CMediaType out;
+    EXPECT_EQ(f->GetMediaType(0, &out), E_UNEXPECTED);  // input not connected
+    CTestAllocator allocator(1 << 24);
+    ALLOCATOR_PROPERTIES props{};
+    EXPECT_EQ(f->DecideBufferSize(&allocator, &props), E_UNEXPECTED);
+    for (const auto& [input, aspectX, aspectY] :
+         {std::tuple{InputType(kCodeH264, 704, 480), 704, 480},
+          std::tuple{InputType(kCodeH264, 704, 480, FormatType::VideoInfo2, 16, 9), 16, 9},
+          std::tuple{InputType(kCodeH264, 704, 480, FormatType::VideoInfo2, 16, 0), 704, 480}}) {
+        ASSERT_EQ(f->CheckInputType(&input), S_OK);
+        f->SetInputConnection(&input);
+        EXPECT_EQ(f->GetMediaType(-1, &out), E_INVALIDARG);
+        EXPECT_EQ(f->GetMediaType(3, &out), VFW_S_NO_MORE_ITEMS);
+        const struct {
+            uint32_t subtype;
+            uint16_t bits;
+            uint32_t compression;
+        } expected[3] = {{kSubtypeYUY2, 16, kSubtypeYUY2}, {kSubtypeIYUV, 12, kSubtypeIYUV}, {kSubtypeRGB24, 24, 0}};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(f->GetMediaType(i, &out), S_OK);
+            EXPECT_EQ(out.subtype, expected[i].subtype);
+            EXPECT_EQ(out.formattype, FormatType::VideoInfo2);
+            EXPECT_EQ(FormatUInt16(out, kVideoInfo2HeaderAt + kBiBitCount), expected[i].bits);
+            EXPECT_EQ(uint32_t(FormatInt32(out, kVideoInfo2HeaderAt + kBiCompression)), expected[i].compression);
+            EXPECT_EQ(FormatInt32(out, kVideoInfo2HeaderAt + kBiWidth), 704);
+            EXPECT_EQ(FormatInt32(out, kVideoInfo2AspectXAt), aspectX);
+            EXPECT_EQ(FormatInt32(out, kVideoInfo2AspectYAt), aspectY);
+            EXPECT_EQ(int64_t(out.lSampleSize), int64_t(FormatInt32(out, kVideoInfo2HeaderAt + kBiSizeImage)));
+        }
+    }
+}
+
+// Stride and format from the output type: rows of whole 32-bit words, IYUV
+// by its 8-bit luma rows.
+TEST(VideoDecoderFilter, OutputTypeRule) {
+    auto f = Connected(InputType(kCodeH264, 352, 240), 0);
+    auto type = [](FormatType format, uint32_t subtype, int32_t width, uint16_t bits) {
+        CMediaType t;
+        t.majortype = MajorType::Video;
+        t.subtype = subtype;
+        t.formattype = format;
+        t.cbFormat = kVideoInfo2Size;
+        const int h = format == FormatType::VideoInfo ? kVideoInfoHeaderAt : kVideoInfo2HeaderAt;
+        SetFormatInt32(&t, h + kBiWidth, width);
+        SetFormatUInt16(&t, h + kBiBitCount, bits);
+        return t;
+    };
+    const struct {
+        CMediaType type;
+        HRESULT result;
+        int32_t stride;
+        OutputFormat format;
+    } cases[] = {
+        {type(FormatType::VideoInfo2, kSubtypeYUY2, 704, 16), S_OK, 1408, OutputFormat::YUY2},
+        {type(FormatType::VideoInfo, kSubtypeYUY2, 350, 16), S_OK, 700, OutputFormat::YUY2},
+        {type(FormatType::VideoInfo2, kSubtypeRGB24, 350, 24), S_OK, 1052, OutputFormat::RGB24},
+        {type(FormatType::VideoInfo2, kSubtypeIYUV, 350, 12), S_OK, 352, OutputFormat::IYUV},
+        {type(FormatType::VideoInfo2, kSubtypeNull, 352, 16), S_OK, 704, OutputFormat::None},
+        {type(FormatType::VideoInfo2, 0x32315659 /* YV12 */, 352, 12), S_FALSE, 0, OutputFormat::None},
+        {type(FormatType::Mpeg2Video, kSubtypeYUY2, 352, 16), S_FALSE, 0, OutputFormat::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(f->SetMediaType(PINDIR_OUTPUT, &c.type), c.result);
+        if (c.result != S_OK) continue;
+        EXPECT_EQ(f->OutputStride(), c.stride);
+        EXPECT_EQ(f->Format(), c.format);
+    }
+}
+
+TEST(VideoDecoderFilter, BufferSizeAsked) {
+    auto f = Connected(InputType(kCodeH264, 704, 480), 0);
+    const int32_t wanted = 4 * 1408 * 480;
+    CTestAllocator enough(wanted), short_(wanted - 1);
+    ALLOCATOR_PROPERTIES props{};
+    EXPECT_EQ(f->DecideBufferSize(&enough, &props), S_OK);
+    EXPECT_EQ(enough.asked.cBuffers, 1);
+    EXPECT_EQ(enough.asked.cbBuffer, wanted);
+    EXPECT_EQ(enough.asked.cbPrefix, 0);
+    EXPECT_EQ(f->DecideBufferSize(&short_, &props), E_FAIL);
+}
+
+// The stream with a metadata block in front of every frame, as exports carry it.
+std::vector<Bytes> WithMetadata(const test_media::EncodedVideo& video, uint32_t code) {
+    using namespace frame_metadata;
+    std::vector<Bytes> samples;
+    for (size_t i = 0; i < video.units.size(); ++i) {
+        Bytes unit = video.units[i];
+        if (code == kCodeMjpg) unit.erase(unit.begin(), unit.begin() + 2);  // the block takes the start marker's place
+        samples.push_back(video.key[i]
+                              ? zr_filters_test::SampleWithRecord(code, kRecordKeyFrameV4,
+                                                                  zr_filters_test::KeyRecordV4(1700000000 + uint32_t(i), 0x14, "Gate 4"), unit)
+                              : zr_filters_test::SampleWithRecord(code, kRecordFrameV4,
+                                                                  zr_filters_test::FrameRecordV4(1700000000 + uint32_t(i)), unit));
+    }
+    return samples;
+}
+
+HRESULT Feed(CVideoDecoderFilter& f, const Bytes& data, CTestSample& out, bool preroll = false) {
+    CTestSample in(data, preroll);
+    return f.Transform(&in, &out);
+}
+
+// Luma of a YUY2 frame.
+uint8_t LumaAt(const CTestSample& out, int stride, int x, int y) { return out.Data()[size_t(y) * stride + size_t(x) * 2]; }
+
+TEST(VideoDecoderFilter, FirstFrameIsBlackAroundThePicture) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 2, 12);
+    auto f = Connected(InputType(kCodeH264, 720, 480), 0);
+    CTestSample out = CTestSample::Output(size_t(4) * 1440 * 480);
+    ASSERT_EQ(Feed(*f, video.units[0], out), S_OK);
+    EXPECT_TRUE(out.Sync());
+    const std::vector<uint8_t>& d = out.Data();
+    for (int y : {0, 240, 479})
+        for (int x = 704; x < 720; x += 2) {
+            const size_t at = size_t(y) * 1440 + size_t(x) * 2;
+            EXPECT_EQ((std::vector<uint8_t>(d.begin() + long(at), d.begin() + long(at) + 4)),
+                      (std::vector<uint8_t>{0x10, 0x7F, 0x10, 0x7F}))
+                << x << "," << y;
+        }
+    // Later frames keep what the buffer held.
+    CTestSample second = CTestSample::Output(size_t(4) * 1440 * 480, 0xEE);
+    ASSERT_EQ(Feed(*f, video.units[1], second), S_OK);
+    EXPECT_FALSE(second.Sync());
+    EXPECT_EQ(second.Data()[1440 - 1], 0xEE);
+}
+
+TEST(VideoDecoderFilter, Rgb24RowsInPictureOrder) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 1, 12);
+    const auto reference = test_media::ReferenceDecode(test_media::VideoCodec::H264, video);
+    auto f = Connected(InputType(kCodeH264, 352, 240), 2);
+    CTestSample out = CTestSample::Output(size_t(4) * 1056 * 240);
+    ASSERT_EQ(Feed(*f, video.units[0], out), S_OK);
+    auto picture = reference[0];
+    std::vector<uint8_t> expected(size_t(1056) * 240);
+    media::ConvertFromPlanar(media::PlanarPicture{picture.y.data(), picture.u.data(), picture.v.data(), 352, 176},
+                             expected.data(), 1056, media::PackedFormat::BGR24, 352, 240, false);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.Data().begin()));
+}
+
+TEST(VideoDecoderFilter, IyuvPlanesAtTheOutputStride) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 1, 12);
+    const auto reference = test_media::ReferenceDecode(test_media::VideoCodec::H264, video);
+    auto f = Connected(InputType(kCodeH264, 352, 240), 1);
+    CTestSample out = CTestSample::Output(size_t(4) * 352 * 240);
+    ASSERT_EQ(Feed(*f, video.units[0], out), S_OK);
+    const auto& d = out.Data();
+    EXPECT_TRUE(std::equal(reference[0].y.begin(), reference[0].y.end(), d.begin()));
+    EXPECT_TRUE(std::equal(reference[0].u.begin(), reference[0].u.end(), d.begin() + 352 * 240));
+    EXPECT_TRUE(std::equal(reference[0].v.begin(), reference[0].v.end(), d.begin() + 352 * 240 * 5 / 4));
+}
+
+TEST(VideoDecoderFilter, TextDrawnWhenTheRecordSwitchesItOn) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 2, 12);
+    const auto samples = WithMetadata(video, kCodeH264);
+    auto plain = Connected(InputType(kCodeH264, 704, 480), 0);
+    auto drawn = Connected(InputType(kCodeH264, 704, 480), 0);
+    CTestSample a = CTestSample::Output(size_t(4) * 1408 * 480), b = CTestSample::Output(size_t(4) * 1408 * 480);
+    ASSERT_EQ(Feed(*plain, video.units[0], a), S_OK);
+    ASSERT_EQ(Feed(*drawn, samples[0], b), S_OK);
+    EXPECT_TRUE(drawn->TextState().osdOn);
+    // c = 480 / 22 = 21 -> 20: the title in rows 0 .. 23, the time in rows 458 .. 479.
+    const int c = OsdTextHeight(480);
+    int whiteTitle = 0, whiteTime = 0, changedMiddle = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 704; ++x) {
+            const uint8_t lb = LumaAt(b, 1408, x, y);
+            if (y < c + 4 && lb > 200) ++whiteTitle;
+            if (y >= 480 - c - 2 && lb > 200) ++whiteTime;
+            if (y >= c + 4 && y < 480 - c - 2 && lb != LumaAt(a, 1408, x, y)) ++changedMiddle;
+        }
+    EXPECT_GT(whiteTitle, 50);
+    EXPECT_GT(whiteTime, 50);
+    EXPECT_EQ(changedMiddle, 0);
+    // Far right of the title line is background: the picture shows through.
+    EXPECT_EQ(LumaAt(b, 1408, 700, 1), LumaAt(a, 1408, 700, 1));
+}
+
+TEST(VideoDecoderFilter, PrerollSamplesAreDecodedNotDelivered) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 3, 12);
+    const auto samples = WithMetadata(video, kCodeH264);
+    auto f = Connected(InputType(kCodeH264, 352, 240), 0);
+    CTestSample out = CTestSample::Output(size_t(4) * 704 * 240, 0xEE);
+    EXPECT_EQ(Feed(*f, samples[0], out, true), S_FALSE);
+    EXPECT_EQ(out.Data()[0], 0x10);  // cleared, no picture written
+    EXPECT_EQ(out.Data()[1], 0x7F);
+    EXPECT_EQ(Feed(*f, samples[1], out), S_OK);  // its reference was kept
+}
+
+// A preroll JPEG is not even decoded: a broken one gets as far as a good one.
+TEST(VideoDecoderFilter, PrerollMjpegIsNotDecoded) {
+    const Bytes junk(100, 0x5A);
+    for (const auto& [code, syncExpected] : {std::pair{kCodeMjpg, true}, std::pair{kCodeH264, false}}) {
+        auto f = Connected(InputType(code, 352, 240), 0);
+        CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
+        EXPECT_EQ(Feed(*f, junk, out, true), S_FALSE);
+        EXPECT_EQ(out.Sync(), syncExpected) << code;
+    }
+}
+
+// Feeds 352 x 240 samples to a new filter; how many were delivered.
+size_t Delivered(uint32_t code, const std::vector<Bytes>& samples) {
+    auto f = Connected(InputType(code, 352, 240), 0);
+    size_t delivered = 0;
+    for (const Bytes& s : samples) {
+        CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
+        delivered += Feed(*f, s, out) == S_OK;
+    }
+    return delivered;
+}
+
+TEST(VideoDecoderFilter, MjpegSampleDecodesWithoutItsStartMarker) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::Mjpeg, 352, 240, 2, 1);
+    EXPECT_EQ(Delivered(kCodeMjpg, WithMetadata(video, kCodeMjpg)), 2u);
+}
+
+// The first sample decides, for good, whether H.264 frames are checked for gaps.
+TEST(VideoDecoderFilter, FirstSampleWithoutMetadataKeepsPlainMode) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 8, 12);
+    const auto samples = WithMetadata(video, kCodeH264);
+    for (const bool firstPlain : {true, false}) {
+        auto f = Connected(InputType(kCodeH264, 352, 240), 0);
+        CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
+        ASSERT_EQ(Feed(*f, firstPlain ? video.units[0] : samples[0], out), S_OK);
+        for (size_t i = 1; i < 4; ++i) ASSERT_EQ(Feed(*f, samples[i], out), S_OK) << i;
+        // Frame 4 is lost: the checked decoder waits for the next IDR picture.
+        EXPECT_EQ(Feed(*f, samples[5], out), firstPlain ? S_OK : S_FALSE) << firstPlain;
+    }
+}
+
+TEST(VideoDecoderFilter, Mpeg4WithAndWithoutMetadata) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::Mpeg4, 352, 240, 3, 12);
+    EXPECT_EQ(Delivered(kCodeFmp4, video.units), 3u);                           // simple mode
+    EXPECT_EQ(Delivered(kCodeFmp4, WithMetadata(video, kCodeFmp4)), 3u);        // checked, deblocked
+}
+
+TEST(VideoDecoderFilter, SamplesThatAreNotDelivered) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 1, 12);
+    auto f = Connected(InputType(kCodeH264, 352, 240), 0);
+    CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
+    EXPECT_EQ(Feed(*f, Bytes{}, out), S_FALSE);               // empty
+    EXPECT_EQ(Feed(*f, Bytes(64, 0x11), out), S_FALSE);       // no picture in it
+    EXPECT_EQ(Feed(*f, video.units[0], out), S_FALSE);        // larger than the frame
+    CTestSample small = CTestSample::Output(100);
+    EXPECT_EQ(Feed(*f, video.units[0], small), S_FALSE);      // the frame does not fit the sample
+}
+
+}  // namespace
+}  // namespace zr_security

@@ -1,0 +1,28 @@
+#pragma once
+// Exported AVI clips for the player plug-ins' tests, benchmarks and demo:
+// synthetic video encoded at test time and written by the export library's
+// AVI writer, with the metadata block (camera title, recorder time and time
+// zone) in every frame.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "testing/media/test_media.h"
+
+namespace export_clip {
+
+struct ClipOptions {
+    test_media::VideoCodec codec = test_media::VideoCodec::H264;  // H264, Mpeg4 or Mjpeg
+    int width = 352;
+    int height = 240;
+    int frames = 24;
+    int gop = 12;
+    const char* title = "Gate 4";
+    uint32_t firstTime = 1700000000;  // recorder time of the first frame, UTC
+    int32_t utcOffsetMinutes = 0;     // of the recorder's zone (no daylight time)
+};
+
+// Writes the clip; false with a reason in *error.
+bool WriteExportClip(const std::filesystem::path& path, const ClipOptions& options, std::string* error);
+
+}  // namespace export_clip

@@ -1,0 +1,61 @@
+// zr-export-clip: writes an exported AVI clip of synthetic video through the
+// export library, with the camera title and recorder time in every frame:
+// something to play with the player plug-ins.
+//
+//   zr-export-clip [--codec h264|fmp4|mjpg] [--size WxH] [--frames N] [--title TEXT] out.avi
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "testing/export_clip/export_clip.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: zr-export-clip [--codec h264|fmp4|mjpg] [--size WxH] [--frames N] [--title TEXT] out.avi\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    export_clip::ClipOptions options;
+    options.width = 704;
+    options.height = 480;
+    options.frames = 48;
+    const char* out = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--codec" && hasValue) {
+            const std::string codec = argv[++i];
+            if (codec == "h264") options.codec = test_media::VideoCodec::H264;
+            else if (codec == "fmp4") options.codec = test_media::VideoCodec::Mpeg4;
+            else if (codec == "mjpg") options.codec = test_media::VideoCodec::Mjpeg;
+            else return Usage();
+        } else if (arg == "--size" && hasValue) {
+            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width < 16 ||
+                options.height < 16 || options.width > 2048 || options.height > 1536 || options.width % 2 ||
+                options.height % 2)
+                return Usage();
+        } else if (arg == "--frames" && hasValue) {
+            options.frames = std::atoi(argv[++i]);
+            if (options.frames < 1 || options.frames > 100000) return Usage();
+        } else if (arg == "--title" && hasValue) {
+            options.title = argv[++i];
+        } else if (!out && arg[0] != '-') {
+            out = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (!out) return Usage();
+    std::string error;
+    if (!export_clip::WriteExportClip(out, options, &error)) {
+        std::fprintf(stderr, "zr-export-clip: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
