@@ -235,6 +235,8 @@ private:
     void DoCollapseSiteCameras(int site);
     void DoUpdateSiteItems(int site);
     void RefreshLeafImages(int site, int subKind);
+    // A logged-in site's item and folders take their expanded bytes from the store.
+    void RestoreExpanded(int site, ui::HTREEITEM siteItem);
     // True when the caller is not on the GUI thread: `work` was queued.
     bool QueuedToGui(std::function<void()> work);
 

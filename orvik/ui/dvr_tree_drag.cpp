@@ -197,6 +197,9 @@ void CDVRTree::DropOnDisplay(int site, int camera, POINT at) {
             display->InvalidateChannel(target, FALSE);
     }
     tiles.SetDisplayEnabled(1);
+    // Selected anew, so that the store's selected site and camera are the
+    // ones now in the tile (selecting the selected tile again keeps the old).
+    tiles.SelectTile(-1);
     tiles.SelectTile(target);
     display->Redraw();
     if (camera < 0) m_pFrame->ClearPlayTable();

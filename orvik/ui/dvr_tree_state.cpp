@@ -104,7 +104,10 @@ void CDVRTree::DoSetSiteItemImage(int site, int connected) {
     if (!item) return;
     const int image = connected ? IMAGE_SITE_CONNECTED : IMAGE_SITE;
     SetItemImage(item, image, image);
-    if (connected) return;
+    if (connected) {
+        RestoreExpanded(site, item);
+        return;
+    }
     Expand(item, TVE_COLLAPSE);
     if (TREE_ITEM_DATA* data = GetItemRecord(item)) data->expanded = 0;
     for (HTREEITEM folder = GetChildItem(item); folder; folder = GetNextSiblingItem(folder))
@@ -116,6 +119,23 @@ void CDVRTree::DoSetSiteItemImage(int site, int connected) {
         std::memset(s.byInputExpanded, 0, sizeof s.byInputExpanded);
         std::memset(s.byOutputExpanded, 0, sizeof s.byOutputExpanded);
     });
+}
+
+void CDVRTree::RestoreExpanded(int site, HTREEITEM siteItem) {
+    CSiteInfo* store = Store();
+    uint8_t siteByte = 0, folderBytes[3] = {};
+    {
+        std::lock_guard<std::recursive_mutex> lock(store->GetTableLock());
+        const SITE_STATUS_BLOCK* status = store->GetStatusBlock(site);
+        if (!status) return;
+        siteByte = status->bySiteExpanded;
+        std::memcpy(folderBytes, status->byFolderExpanded, sizeof folderBytes);
+    }
+    const SiteHandles& handles = m_sites[static_cast<size_t>(site)];
+    for (int f = 0; f < 3; ++f)
+        if (TREE_ITEM_DATA* data = GetItemRecord(handles.folders[f])) data->expanded = folderBytes[f];
+    if (TREE_ITEM_DATA* data = GetItemRecord(siteItem)) data->expanded = siteByte;
+    ExpandByFlag(siteItem, siteByte);
 }
 
 void CDVRTree::DoUpdateSiteCameras(int site) {
