@@ -29,6 +29,7 @@ class CGroupListStore;
 class CServerControl;
 class CConnectionQueue;
 class CLanguageText;
+struct SITE_GROUP;
 class CDisplayWnd;
 class IClientApp;
 
@@ -253,6 +254,8 @@ private:
     void OnLogOn();
     void OnLogOff();
     void OnConnect();
+    // The group of the selected group item; null for any other selection.
+    const SITE_GROUP* SelectedGroup();
     void OnGroupConnect();
     void OnGroupDisconnect();
     void OnRelayCommand(ui::UINT id);

@@ -2,6 +2,7 @@
 // remote login dialog, connect with the stored credentials, log off, group
 // connect and disconnect, relay outputs, and the automatic connection of
 // every group.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -37,6 +38,15 @@ void PutAnsi(char (&field)[32], const char16_t* text) {
 }
 
 void Grey(CMenu& menu, UINT id) { menu.EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED); }
+
+// The store's index of each site name of a group, in order (-1 for a name
+// the store does not know), until `fn` returns false.
+template <class F>
+void ForEachSiteOf(CSiteInfo& store, const SITE_GROUP& group, F&& fn) {
+    const int sites = std::clamp(group.nSiteNum, 0, CGroupListStore::kMaxSitesPerGroup);
+    for (int i = 0; i < sites; ++i)
+        if (!fn(store.FindSiteByName(std::u16string(NameOf(group.szSiteName[i]))))) return;
+}
 
 }  // namespace
 
@@ -116,11 +126,12 @@ void CDVRTree::ShowGroupMenu(POINT screen, HTREEITEM item) {
     CSiteInfo& store = m_pFrame->GetSiteStore();
     const SITE_GROUP* group = m_pFrame->GetGroupListStore().FindGroup(GetItemText(item).toStdU16String());
     int sites = 0, loggedIn = 0;
-    if (group) {
-        sites = std::clamp(group->nSiteNum, 0, CGroupListStore::kMaxSitesPerGroup);
-        for (int i = 0; i < sites; ++i)
-            if (store.GetConnectState(store.FindSiteByName(std::u16string(NameOf(group->szSiteName[i])))) == 3) ++loggedIn;
-    }
+    if (group)
+        ForEachSiteOf(store, *group, [&](int site) {
+            ++sites;
+            if (store.GetConnectState(site) == 3) ++loggedIn;
+            return true;
+        });
     CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, ID_GROUP_CONNECT, m_texts.connect);
@@ -175,19 +186,23 @@ void CDVRTree::OnConnect() {
     if (!m_pFrame) return;
     CSiteInfo& store = m_pFrame->GetSiteStore();
     const int site = GetSelectedSite();
+    bool stored = false;
     {
         std::lock_guard<std::recursive_mutex> lock(store.GetTableLock());
         SITE_INFO* info = store.GetSiteInfo(site);
         if (!info || store.GetConnectState(site) == 3) return;
         const bool qd = store.GetProtocol(site) == 1;
-        if (Filled(info->szUserID) && (qd || Filled(info->szPassword))) {
+        stored = Filled(info->szUserID) && (qd || Filled(info->szPassword));
+        if (stored) {
             std::memcpy(info->LoginUserID, info->szUserID, sizeof info->LoginUserID);
             std::memcpy(info->LoginPassword, info->szPassword, sizeof info->LoginPassword);
-            QueueManualJob(site);
-            return;
         }
     }
-    OnLogOn();
+    // The queue is not asked under the table lock (it takes its own lock first).
+    if (stored)
+        QueueManualJob(site);
+    else
+        OnLogOn();
 }
 
 void CDVRTree::OnLogOff() { LogOffSite(GetSelectedSite()); }
@@ -230,39 +245,38 @@ void CDVRTree::PostAutoConnectDone() {
         win::PostMessage(frame, WM_AUTO_CONNECT_DONE, 0, 0);
 }
 
-void CDVRTree::OnGroupConnect() {
-    if (!m_pFrame) return;
+const SITE_GROUP* CDVRTree::SelectedGroup() {
     const HTREEITEM item = GetSelectedItem();
     const TREE_ITEM_DATA* data = GetItemRecord(item);
-    if (!data || data->kind != TREE_KIND_GROUP) return;
-    const SITE_GROUP* group = m_pFrame->GetGroupListStore().FindGroup(GetItemText(item).toStdU16String());
+    if (!m_pFrame || !data || data->kind != TREE_KIND_GROUP) return nullptr;
+    return m_pFrame->GetGroupListStore().FindGroup(GetItemText(item).toStdU16String());
+}
+
+void CDVRTree::OnGroupConnect() {
+    const SITE_GROUP* group = SelectedGroup();
     if (!group || group->nSiteNum <= 0) return;
     m_pFrame->GetClientApp().ShowBusyPopup(m_texts.busy.toStdU16String());
     m_pFrame->SetAutoConnectRunning(1);
-    CSiteInfo& store = m_pFrame->GetSiteStore();
     int queued = 0;
-    const int sites = std::min(group->nSiteNum, CGroupListStore::kMaxSitesPerGroup);
-    for (int i = 0; i < sites; ++i)
-        if (QueueAutomaticJob(store.FindSiteByName(std::u16string(NameOf(group->szSiteName[i]))))) ++queued;
+    ForEachSiteOf(m_pFrame->GetSiteStore(), *group, [&](int site) {
+        if (QueueAutomaticJob(site)) ++queued;
+        return true;
+    });
     if (queued == 0) PostAutoConnectDone();
 }
 
 void CDVRTree::OnGroupDisconnect() {
-    if (!m_pFrame) return;
-    const HTREEITEM item = GetSelectedItem();
-    const TREE_ITEM_DATA* data = GetItemRecord(item);
-    if (!data || data->kind != TREE_KIND_GROUP) return;
-    const SITE_GROUP* group = m_pFrame->GetGroupListStore().FindGroup(GetItemText(item).toStdU16String());
-    CServerControl* facade = m_pFrame->GetServerControl();
+    const SITE_GROUP* group = SelectedGroup();
+    CServerControl* facade = m_pFrame ? m_pFrame->GetServerControl() : nullptr;
     if (!group || !facade) return;
     CSiteInfo& store = m_pFrame->GetSiteStore();
-    const int sites = std::clamp(group->nSiteNum, 0, CGroupListStore::kMaxSitesPerGroup);
-    for (int i = 0; i < sites; ++i) {
-        const int site = store.FindSiteByName(std::u16string(NameOf(group->szSiteName[i])));
-        if (site < 0 || store.GetConnectState(site) != 3) continue;
-        facade->DisconnectSite(site, 0);
-        AfterSiteDisconnected(site);
-    }
+    ForEachSiteOf(store, *group, [&](int site) {
+        if (site >= 0 && store.GetConnectState(site) == 3) {
+            facade->DisconnectSite(site, 0);
+            AfterSiteDisconnected(site);
+        }
+        return true;
+    });
 }
 
 void CDVRTree::OnRelayCommand(UINT id) {
@@ -275,11 +289,12 @@ int CDVRTree::AutoConnectGroups() {
     if (!m_pFrame) return 0;
     CSiteInfo& store = m_pFrame->GetSiteStore();
     int queued = 0;
-    for (const auto& group : m_pFrame->GetGroupListStore().GetGroups()) {
-        const int sites = std::clamp(group->nSiteNum, 0, CGroupListStore::kMaxSitesPerGroup);
-        for (int i = 0; i < sites && m_pFrame->IsAutoConnectOn(); ++i)
-            if (QueueAutomaticJob(store.FindSiteByName(std::u16string(NameOf(group->szSiteName[i]))))) ++queued;
-    }
+    for (const auto& group : m_pFrame->GetGroupListStore().GetGroups())
+        ForEachSiteOf(store, *group, [&](int site) {
+            if (!m_pFrame->IsAutoConnectOn()) return false;  // the rest of this group's sites is left
+            if (QueueAutomaticJob(site)) ++queued;
+            return true;
+        });
     if (queued == 0) PostAutoConnectDone();
     return queued;
 }
