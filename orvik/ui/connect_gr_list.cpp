@@ -11,10 +11,10 @@
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/site_info.h"
 #include "orvik/ui/connection_info_export.h"
+#include "orvik/ui/dvr_tree_images.h"
 #include "orvik/ui/favorite_tree.h"
 #include "orvik/ui/group_name_dlg.h"
 #include "orvik/ui/site_setup_dlg.h"
-#include "platform/ui/bitmap_resource.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/text_codec.h"
@@ -80,9 +80,7 @@ BOOL CConnectGrList::OnInitDialog() {
 void CConnectGrList::FillTree() {
     m_tree.DeleteAllItems();
     if (!m_bImages) {
-        const QImage strip = LoadBitmapResource(CDVRFavorite::kImagesBitmap);
-        if (!strip.isNull()) m_images.Create(strip, 16, 7, RGB(0, 0, 0));
-        m_tree.SetImageList(strip.isNull() ? nullptr : &m_images, TVSIL_NORMAL);
+        AttachTreeImages(m_tree, m_images);
         m_bImages = true;
     }
     std::lock_guard<std::recursive_mutex> lock(m_sites.GetTableLock());

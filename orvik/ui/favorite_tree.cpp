@@ -1,8 +1,8 @@
 #include "orvik/ui/favorite_tree.h"
 
 #include "orvik/core/group_list_store.h"
+#include "orvik/ui/dvr_tree_images.h"
 #include "orvik/ui/group_name_dlg.h"
-#include "platform/ui/bitmap_resource.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/modal_service.h"
 
@@ -20,10 +20,7 @@ void CDVRFavorite::Message(const char16_t* key, const char16_t* defaultText) {
 }
 
 void CDVRFavorite::InitImageList() {
-    m_images.DeleteImageList();
-    const QImage strip = LoadBitmapResource(kImagesBitmap);
-    if (!strip.isNull()) m_images.Create(strip, 16, 7, RGB(0, 0, 0));
-    SetImageList(strip.isNull() ? nullptr : &m_images, TVSIL_NORMAL);
+    AttachTreeImages(*this, m_images);
     Fill();
 }
 

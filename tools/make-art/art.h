@@ -3,6 +3,8 @@
 // Each set writes its files below the output folder.
 #include <QString>
 
+class QPainter;
+
 namespace art {
 
 // The three preview pictures of the setup pages: Image/logo.bmp,
@@ -12,6 +14,9 @@ bool WriteSetupPreviewArt(const QString& outFolder);
 // The 25-image strip of the trees (16 x 16 each, black masked):
 // res/157.bmp.
 bool WriteTreeImagesArt(const QString& outFolder);
+
+// The site tree's cells of that strip (indexes 1-5, 8-10, 12, 14, 19-24).
+void DrawSiteTreeCells(QPainter& painter);
 
 // The busy popup's picture: Image/msgback.bmp (360 x 72).
 bool WriteStartupArt(const QString& outFolder);

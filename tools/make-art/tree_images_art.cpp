@@ -50,6 +50,7 @@ bool WriteTreeImagesArt(const QString& outFolder) {
     p.setRenderHint(QPainter::Antialiasing);
     DrawStar(p, 16 * kCell, QColor(255, 210, 40));  // a favourite
     DrawFolder(p, 18 * kCell);                      // the favourites' root
+    DrawSiteTreeCells(p);
     p.end();
     if (!QDir().mkpath(outFolder + "/res")) return false;
     return strip.save(outFolder + "/res/157.bmp", "BMP");
