@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,7 @@
 #include "orvik/ui/main_menu_bar.h"
 #include "orvik/ui/main_window.h"
 #include "platform/ui/frame_wnd.h"
+#include "platform/ui/static_ctrl.h"
 #include "platform/ui/tool_bar.h"
 
 class COverlay;
@@ -46,6 +48,17 @@ class CGroupListStore;
 class IQdFamilyClient;
 class CMainFrameHosts;
 class CMediaIntake;
+class CTabDlg;
+class IFrameSiteTree;
+
+// The playback engine as the frame drives it.
+class IFrameEngine {
+public:
+    virtual ~IFrameEngine() = default;
+    // 0 stopped, 1 paused, 4 playing, 5 playing backwards, ...
+    virtual int GetState() const = 0;
+    virtual void Stop(int keepTile) = 0;
+};
 
 // The client-log sink: keeps nothing.
 class CClientLog {
@@ -63,6 +76,8 @@ struct MainFrameOptions {
     std::function<QImage()> loadToolBarStrip;
     // After the frame's window is gone (the application ends its loop).
     std::function<void()> onWindowDestroyed;
+    // Puts pages into the panel's slots after the frame's own (tests).
+    std::function<void(CTabDlg&)> preparePanel;
 };
 
 class CMainFrame : public ui::CFrameWnd, public IMainWindow, public IFavoriteHost, public IPanelHost {
@@ -78,7 +93,15 @@ public:
     static constexpr win::UINT_PTR TIMER_MODE_LOCK = 3;
     static constexpr win::UINT_PTR TIMER_SITE_SEQUENCE = 5;
     static constexpr win::UINT_PTR TIMER_AUTO_CONNECT = 6;
+    // The enable and check states of the tool bar, as the framework's idle
+    // update would refresh them.
+    static constexpr win::UINT_PTR TIMER_COMMAND_STATE = 7;
     static constexpr win::UINT kAutoConnectDelayMs = 500;
+    static constexpr win::UINT kModeLockMs = 500;
+    static constexpr win::UINT kOverlayRepaintDelayMs = 1000;
+    static constexpr win::UINT kCommandStatePeriodMs = 250;
+    // Which remote-setup panel has its page open.
+    enum : int { SETUP_PANEL_NONE = 0, SETUP_PANEL_FIRST = 1, SETUP_PANEL_EX2555 = 2 };
     // How long after a log-on from the site tree closing is refused.
     static constexpr win::DWORD kCloseAfterLogonMs = 3000;
     // The style the application loads the frame with.
@@ -106,6 +129,10 @@ public:
     // The receive threads of the recorder protocol (the application, after
     // showing the frame).
     void StartNetwork();
+    // The site trees (live and search) and the playback engine; null: none.
+    void SetSiteTrees(IFrameSiteTree* live, IFrameSiteTree* search);
+    void SetPlaybackEngine(IFrameEngine* engine) { m_pEngine = engine; }
+    CMainFrameHosts& GetHosts() { return *m_pHosts; }
 
     // ---- parts (valid between OnCreate and OnClose) ----
     CServerControl& GetServerControl() override;
@@ -134,6 +161,9 @@ public:
     // The split table, both ways (16 and 2123 for anything else).
     static int SplitCommandToCount(int command);
     static int SplitCountToCommand(int count);
+    // The dwell table, both ways (5 s and 32878 for anything else).
+    static int DwellCommandToSeconds(int command);
+    static int DwellSecondsToCommand(int seconds);
     void StopSequenceTimer();
     void StartSiteSequence();
     // The layout before a one-tile playback: saved once; the saved tile.
@@ -147,13 +177,26 @@ public:
     void SetStatusConnected(int flag);
     void SetTabTexts();
     int WriteClientLog(const std::u16string& text) { return m_clientLog.Write(text); }
-    // The operating-system code: 4 on this platform (the GDI path).
+    // The operating-system code of a Windows version (platform 1 the 9x
+    // line, 2 the NT line); GetOsCode gives 4 here (the GDI path).
     static int GetOsCodeFor(int platform, int major, int minor);
+    // The tool bar's and menus' states anew.
+    void UpdateFrame();
+    // One line of text on the frame at (x, y) until it is cleared.
+    void ShowFrameText(int x, int y, const QString& text);
+    // The nine labels SetTabTexts read, in its order.
+    QString GetTabText(int index) const {
+        return index >= 0 && index < static_cast<int>(m_tabTexts.size()) ? m_tabTexts[static_cast<size_t>(index)] : QString();
+    }
 
     // ---- menu texts (the menu bar's rebuild) ----
     void ApplyMenuTexts();
     void SetCommandTip(const std::u16string& text, win::UINT command);
     bool IsMenuRebuildBlocked() const { return m_bMenuRebuildBlocked; }
+    // The tip (tooltip and status tip) of a tool-bar command.
+    QString GetCommandTip(win::UINT command) const;
+    // Menu and tool-bar commands the frame itself carries out or enables.
+    static bool IsFrameCommand(win::UINT id);
 
     // ---- state the tests and the other windows read ----
     int GetSplitCommand() const override { return m_nSplitCommand; }
@@ -164,6 +207,7 @@ public:
     int GetSequenceModeCommand() const { return m_nSequenceModeCommand; }
     win::UINT_PTR GetChannelSequenceTimer() const { return m_nChannelSequenceTimer; }
     win::UINT_PTR GetSiteSequenceTimer() const { return m_nSiteSequenceTimer; }
+    int GetLastShownSite() const { return m_nLastShownSite; }
     int GetDwellCommand() const { return m_nDwellCommand; }
     int GetResolutionCommand() const { return m_nResolutionCommand; }
     int IsLayoutChanged() const { return m_bLayoutChanged; }
@@ -175,6 +219,8 @@ public:
     const std::array<uint8_t, 8>& GetTypedKeys() const { return m_typedKeys; }
     int GetTypedKeyCount() const { return m_nTypedKeys; }
     win::RECT GetWindowRectForSetting() const;
+    bool IsCloseItemEnabled() const { return m_bCloseItemEnabled; }
+    int GetOpenSetupPanel() const { return m_nSetupPanelOpen; }
 
     // ---- IMainWindow ----
     void SelectTile(int tile, int redraw, int flag) override;
@@ -252,12 +298,14 @@ public:
 
 private:
     friend class CMainFrameHosts;
+    class CSmartTabAdapter;
 
     // creation and shutdown (main_frame.cpp)
     bool CreateBars();
     bool CreateComponents();
     void ReleaseComponents();
     void OnActivateApp();
+    void PreparePanel(CTabDlg& panel);
     // commands (main_frame_commands.cpp)
     bool OnCommand(win::UINT id);
     void UpdateCommand(ui::CCmdUI* cmdUI);
@@ -280,8 +328,10 @@ private:
     bool IsSetupPageOpen(int panel) const;
     int WorkerState() const;
     // splits, modes and sequences (main_frame_splits.cpp)
-    void LeaveMode(int oldMode, int newMode, bool* refused);
     int EnterMode(int oldMode, int newMode);
+    int SetupPanelOfSite() const;
+    void ShowPaneArea(bool show);
+    void ShowPanelContainer(win::UINT id);
     void CloseSetupPage();
     void RestoreSavedSplit();
     void OnChannelSequenceStep();
@@ -296,7 +346,7 @@ private:
     void OnMove();
     void OnAutoConnectDone(win::WPARAM wParam);
     void OnOverlayRepaintTimer();
-    void ClearOverlayIfUsed();
+    void ClearOverlayIfUsed(bool hide = false);
     void SetDisplayEnabled(int flag);
     void InvalidateDisplay();
     void WaitMs(win::DWORD ms);
@@ -315,6 +365,7 @@ private:
     OsdSwitches m_osd;
     std::unique_ptr<CDisplayWnd> m_pDisplay;
     std::unique_ptr<COverlay> m_pOverlay;
+    std::unique_ptr<IOverlaySink> m_pOverlaySink;
     std::unique_ptr<CMainFrameHosts> m_pHosts;
     std::unique_ptr<CServerControl> m_pServerControl;
     std::unique_ptr<CVideoManager> m_pVideoManager;
@@ -369,6 +420,14 @@ private:
     int m_nPageCount = 1;
     bool m_bCloseItemEnabled = true;
     bool m_bCreated = false;
+    int m_nSetupPanelOpen = SETUP_PANEL_NONE;
+    int m_bBackupSearchKind = 0;
+    std::u16string m_backupSourceName;
+    IFrameEngine* m_pEngine = nullptr;
+    std::map<win::UINT, QString> m_commandTips;
+    std::array<QString, 9> m_tabTexts;
+    std::unique_ptr<ui::CStatic> m_frameText;
+    std::shared_ptr<CSmartTabAdapter> m_pSmartTab;  // made where the class is complete
     CClientLog m_clientLog;
 };
 

@@ -42,4 +42,9 @@ bool WritePtzArt(const QString& outFolder);
 // the same eight highlighted for the checked state: Image/smart_search_arrow.bmp.
 bool WriteSmartArrowArt(const QString& outFolder);
 
+// The main window's tool bar: seventeen 36 x 32 buttons (live, search,
+// setup, export, print, full screen, the ten splits, sequence) on RGB
+// 192,192,192, which shows as transparent: res/138.bmp.
+bool WriteToolBarArt(const QString& outFolder);
+
 }  // namespace art

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     if (!art::WriteSetupPreviewArt(out) || !art::WriteTreeImagesArt(out) || !art::WriteOsdArt(out) ||
         !art::WriteStartupArt(out) || !art::WritePlaybackPaneArt(out) ||
-        !art::WritePtzArt(out) || !art::WriteSmartArrowArt(out)) {
+        !art::WritePtzArt(out) || !art::WriteSmartArrowArt(out) ||
+        !art::WriteToolBarArt(out)) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[1]);
         return 1;
     }
