@@ -56,8 +56,10 @@ CMainFrame::CMainFrame(IClientApp& app, MainFrameOptions options)
 }
 
 CMainFrame::~CMainFrame() {
-    if (m_hWnd) DestroyWindow();
+    // The threads that reach the windows end first.
     ReleaseComponents();
+    m_pHosts->SetTrees(nullptr, nullptr);
+    if (m_hWnd) DestroyWindow();
 }
 
 win::BOOL CMainFrame::LoadFrame(win::DWORD style) {
@@ -72,6 +74,11 @@ win::BOOL CMainFrame::LoadFrame(win::DWORD style) {
     if (QWidget* w = GetWidget()) w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     // The view's first update: its panel, panes and display window.
     if (m_pView) m_pView->OnInitialUpdate();
+    CTileMap& tiles = m_pStore->GetTileMap();
+    tiles.CalcTileLayout();
+    tiles.UpdateVisibleTiles();
+    SetDisplayEnabled(1);
+    InvalidateDisplay();
     return TRUE;
 }
 
@@ -84,12 +91,12 @@ int CMainFrame::OnCreate() {
     ChildViewParts parts{*this, m_app, *m_pStore, m_flags, nullptr, this, {}};
     parts.preparePanel = [this](CTabDlg& panel) { PreparePanel(panel); };
     m_view = std::make_unique<CChildView>(std::move(parts));
-    if (!m_view->Create(CChildView::kTemplateId, this)) {
+    if (!m_view->CreateChild(this, win::RECT{0, 0, 1024, 768}, ui::AFX_IDW_PANE_FIRST)) {
         m_view.reset();
         return -1;
     }
     m_pView = m_view.get();
-    m_pView->SetDlgCtrlID(static_cast<int>(ui::AFX_IDW_PANE_FIRST));
+    m_pView->ShowWindow(ui::SW_SHOW);
     SetActiveView(m_pView);
     m_flags.m_hMainFrame.store(m_hWnd);
     m_flags.m_hView.store(m_pView->m_hWnd);

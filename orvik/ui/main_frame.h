@@ -49,6 +49,7 @@ class IQdFamilyClient;
 class CMainFrameHosts;
 class CMediaIntake;
 class CTabDlg;
+class CDVRTree;
 class IFrameSiteTree;
 
 // The playback engine as the frame drives it.
@@ -175,6 +176,11 @@ public:
 
     // ---- small operations of other windows ----
     void SetStatusConnected(int flag);
+    // The site's 32-byte log-in user ID for the status page (the site tree).
+    void ShowStatusLoginUser(const char (&loginUserID)[32]);
+    // The site trees of the panel's tree tabs (null until the view made them).
+    CDVRTree* GetLiveTree() const { return m_pLiveTree; }
+    CDVRTree* GetSearchTree() const { return m_pSearchTree; }
     void SetTabTexts();
     int WriteClientLog(const std::u16string& text) { return m_clientLog.Write(text); }
     // The operating-system code of a Windows version (platform 1 the 9x
@@ -299,6 +305,7 @@ public:
 private:
     friend class CMainFrameHosts;
     class CSmartTabAdapter;
+    class CTreeFrameAdapter;
 
     // creation and shutdown (main_frame.cpp)
     bool CreateBars();
@@ -306,6 +313,7 @@ private:
     void ReleaseComponents();
     void OnActivateApp();
     void PreparePanel(CTabDlg& panel);
+    void PrepareTreeTabs(CTabDlg& panel);
     // commands (main_frame_commands.cpp)
     bool OnCommand(win::UINT id);
     void UpdateCommand(ui::CCmdUI* cmdUI);
@@ -428,6 +436,9 @@ private:
     std::array<QString, 9> m_tabTexts;
     std::unique_ptr<ui::CStatic> m_frameText;
     std::shared_ptr<CSmartTabAdapter> m_pSmartTab;  // made where the class is complete
+    std::shared_ptr<CTreeFrameAdapter> m_pTreeFrame;
+    CDVRTree* m_pLiveTree = nullptr;  // owned by the panel's tree tabs
+    CDVRTree* m_pSearchTree = nullptr;
     CClientLog m_clientLog;
 };
 

@@ -83,6 +83,7 @@ private:
 void CMainFrame::SetSiteTrees(IFrameSiteTree* live, IFrameSiteTree* search) { m_pHosts->SetTrees(live, search); }
 
 void CMainFrame::PreparePanel(CTabDlg& panel) {
+    PrepareTreeTabs(panel);
     panel.SetPage(TAB_FAVORITE, std::make_unique<CFavoriteTabPage>(*m_pFavoriteStore, m_text, [this] { RepaintDisplay(); }));
     if (m_options.preparePanel) m_options.preparePanel(panel);
 }

@@ -19,6 +19,9 @@ namespace {
 using namespace orvik;
 using frametest::FrameRig;
 
+// Shown in its parent (the frame itself is not on the screen in these tests).
+bool Shown(ui::CWnd* wnd) { return wnd && wnd->GetWidget() && !wnd->GetWidget()->isHidden(); }
+
 struct ScreenOverride {
     ScreenOverride(int w, int h) {
         ui::SetSystemMetricsOverride(ui::SM_CXSCREEN, w);
@@ -324,8 +327,8 @@ TEST(MainFrameCommands, ModeSwitchesInOrder) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "engine stop");
     EXPECT_EQ(log.back(), "search rebuild");
-    EXPECT_TRUE(panel->GetContainer(IDC_TAB_SEARCH)->IsWindowVisible());
-    EXPECT_FALSE(panel->GetContainer(IDC_TAB_LIVE)->IsWindowVisible());
+    EXPECT_TRUE(Shown(panel->GetContainer(IDC_TAB_SEARCH)));
+    EXPECT_FALSE(Shown(panel->GetContainer(IDC_TAB_LIVE)));
     EXPECT_EQ(rig.frame->GetSiteStore().GetTileMap().GetViewMode(), 1);
 
     rig.Command(ID_MODE_LIVE);  // within the lock: ignored
@@ -335,7 +338,7 @@ TEST(MainFrameCommands, ModeSwitchesInOrder) {
     rig.Command(ID_MODE_LIVE);
     EXPECT_EQ(rig.frame->GetScreenMode(), SCREEN_LIVE);
     EXPECT_EQ(log, (std::vector<std::string>{"live rebuild"}));
-    EXPECT_TRUE(panel->GetContainer(IDC_TAB_LIVE)->IsWindowVisible());
+    EXPECT_TRUE(Shown(panel->GetContainer(IDC_TAB_LIVE)));
     EXPECT_TRUE(rig.frame->IsCloseItemEnabled());
     rig.Timer(CMainFrame::TIMER_MODE_LOCK);
 
@@ -344,7 +347,7 @@ TEST(MainFrameCommands, ModeSwitchesInOrder) {
     rig.Command(ID_MODE_SETUP);
     EXPECT_EQ(rig.frame->GetScreenMode(), SCREEN_LIVE);
     EXPECT_EQ(rig.frame->GetOpenSetupPanel(), CMainFrame::SETUP_PANEL_NONE);
-    EXPECT_TRUE(panel->GetContainer(IDC_TAB_LIVE)->IsWindowVisible());
+    EXPECT_TRUE(Shown(panel->GetContainer(IDC_TAB_LIVE)));
     rig.frame->SetPlaybackEngine(nullptr);
     rig.frame->SetSiteTrees(nullptr, nullptr);
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "orvik/core/group_list_store.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/tests/store_test_env.h"
 #include "orvik/ui/main_frame.h"
@@ -108,6 +109,8 @@ struct FrameRig {
             store.GetConnectList().push_back(e);
         }
         store.MergeSiteList();
+        // The groups mended to the list: the new sites stand in "None".
+        frame->GetGroupListStore().Load(true);
         for (size_t i = 0; i < sites.size(); ++i) {
             orvik::SITE_INFO* info = store.GetSiteInfo(static_cast<int>(i));
             std::strncpy(info->LoginUserID, "admin", sizeof info->LoginUserID - 1);

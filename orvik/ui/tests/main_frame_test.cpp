@@ -15,6 +15,7 @@
 #include "orvik/media/frame_pool.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
+#include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/tests/main_frame_rig.h"
 #include "platform/win/clock.h"
 #include "testing/support/screenshot.h"
@@ -155,6 +156,25 @@ TEST(MainFrame, TheFirstOpeningOfTheViewMakesThePanelAndTheDisplay) {
     EXPECT_NE(panel->GetFavoriteTab(), nullptr);
     EXPECT_EQ(rig.frame->GetDisplayWnd()->GetParent(), view);
     EXPECT_EQ(rig.frame->GetPaneWindow(), view->GetPaneWnd());
+}
+
+// The live and search tabs hold the site trees; a mode switch fills the
+// tree of the new mode from the store.
+TEST(MainFrame, TheSiteTreesLiveInTheTreeTabs) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    CDVRTree* live = rig.frame->GetLiveTree();
+    CDVRTree* search = rig.frame->GetSearchTree();
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(live->IsWindow());
+    EXPECT_EQ(rig.frame->GetView()->GetTabDlg()->GetLiveTreeTab(), live->GetParent());
+    rig.AddSites({{"1", false}, {"2", false}});
+    ASSERT_EQ(rig.frame->SwitchMode(SCREEN_PLAYBACK), 1);
+    EXPECT_NE(search->FindSiteItem(1), nullptr);
+    ASSERT_EQ(rig.frame->SwitchMode(SCREEN_LIVE), 1);
+    EXPECT_NE(live->FindSiteItem(0), nullptr);
+    EXPECT_NE(live->FindSiteItem(1), nullptr);
 }
 
 // A log-on to the simulated recorder through the frame's queue, live video
