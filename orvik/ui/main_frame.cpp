@@ -199,6 +199,9 @@ void CMainFrame::ReleaseComponents() {
 }
 
 void CMainFrame::OnClose() {
+    // The system menu's close entry stands for the close box: while it is
+    // greyed (remote setup) closing does nothing.
+    if (!m_bCloseItemEnabled) return;
     // 1. Not within 3 s of a log-on from the site tree, nor while a user's
     // log-in is queued.
     const win::DWORD logon = m_pStore->GetLastLogonTick();
