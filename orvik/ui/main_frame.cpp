@@ -4,6 +4,7 @@
 // the frame pool that they feed).
 #include "orvik/ui/main_frame.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
@@ -71,7 +72,15 @@ win::BOOL CMainFrame::LoadFrame(win::DWORD style) {
         ReleaseComponents();
         return FALSE;
     }
-    if (QWidget* w = GetWidget()) w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    if (QWidget* w = GetWidget()) {
+        w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        // The application's activation, as WM_ACTIVATEAPP.
+        const win::HWND self = m_hWnd;
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, w, [self](Qt::ApplicationState state) {
+            if (ui::CWnd* frame = ui::CWnd::FromHandle(self))
+                frame->SendMessage(win::WM_ACTIVATEAPP, state == Qt::ApplicationActive ? TRUE : FALSE, 0);
+        });
+    }
     // The view's first update: its panel, panes and display window.
     if (m_pView) m_pView->OnInitialUpdate();
     CTileMap& tiles = m_pStore->GetTileMap();
