@@ -49,6 +49,8 @@ public:
     int GetEffectiveLangId() const { return m_effective; }
     int GetCurrentCommand() const { return m_command; }
     std::u16string GetFileName() const { return m_reader.m_strFileName; }
+    // The reader itself, for windows that look texts up through it.
+    CConfigFileIO& GetReader() { return m_reader; }
 
     // The text under (section, key), the default when the file, the section
     // or the key is missing.

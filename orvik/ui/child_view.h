@@ -91,6 +91,8 @@ public:
 
     explicit CChildView(ChildViewParts parts);
     ~CChildView() override;
+    // The facade, made by the frame after the view (null while there is none).
+    void SetServerControl(CServerControl* facade) { m_pFacade = facade; }
 
     // ---- creation, layout and timers ----
     virtual void OnInitialUpdate();

@@ -106,6 +106,10 @@ public:
     void SetGrid(int columns, int rows);
     // How many tiles the painters composed (for tests of "only changed tiles").
     int ComposedTiles() const { return m_nComposed; }
+    // The tile's picture record says a recorded picture arrived.
+    int HasPicture(int channel) const {
+        return channel >= 0 && channel < kChannels && m_playFlag[static_cast<size_t>(channel)].load() != 0;
+    }
 
     // Draws the OSD of one tile (rect in the painter's coordinates).
     void DrawOsd(int channel, QPainter& painter, const win::RECT& rect, uint32_t frameTime, bool throttled);

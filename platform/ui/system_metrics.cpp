@@ -27,6 +27,8 @@ int GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN: return screen ? screen->geometry().width() : 0;
     case SM_CYSCREEN: return screen ? screen->geometry().height() : 0;
+    case SM_CXFULLSCREEN: return screen ? screen->availableGeometry().width() : 0;
+    case SM_CYFULLSCREEN: return screen ? screen->availableGeometry().height() : 0;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CXHTHUMB: return scrollBar;

@@ -11,6 +11,9 @@ constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CYHSCROLL = 3;
 constexpr int SM_CXHTHUMB = 10;
+// The work area: the screen without the task bar and the docks.
+constexpr int SM_CXFULLSCREEN = 16;
+constexpr int SM_CYFULLSCREEN = 17;
 constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
 

@@ -62,6 +62,7 @@ BOOL CToolBar::SetButtonTip(UINT id, const QString& tip) {
     const int i = CommandToIndex(id);
     if (i < 0) return FALSE;
     m_actions[static_cast<size_t>(i)].action->setToolTip(tip);
+    m_actions[static_cast<size_t>(i)].action->setStatusTip(tip);
     return TRUE;
 }
 

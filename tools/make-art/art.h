@@ -50,5 +50,9 @@ bool WriteSmartArrowArt(const QString& outFolder);
 // The 32 x 32 icons of the remote-setup navigation bars (magenta
 // transparent): res/194.bmp .. res/198.bmp and res/210.bmp .. res/215.bmp.
 bool WriteNavBarArt(const QString& outFolder);
+// The main window's tool bar: seventeen 36 x 32 buttons (live, search,
+// setup, export, print, full screen, the ten splits, sequence) on RGB
+// 192,192,192, which shows as transparent: res/138.bmp.
+bool WriteToolBarArt(const QString& outFolder);
 
 }  // namespace art

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     if (!art::WriteSetupPreviewArt(out) || !art::WriteTreeImagesArt(out) || !art::WriteOsdArt(out) ||
         !art::WriteStartupArt(out) || !art::WritePlaybackPaneArt(out) ||
         !art::WritePtzArt(out) || !art::WriteSmartArrowArt(out) ||
-        !art::WriteNavBarArt(out)) {
+        !art::WriteNavBarArt(out) ||
+        !art::WriteToolBarArt(out)) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[1]);
         return 1;
     }

@@ -1,0 +1,226 @@
+// The receive side's hosts: forwarded to the central view, the site trees
+// and the display window of the main frame. The view's own operations take
+// any thread (they copy and hand the work to the GUI thread); tree work is
+// handed over here.
+#include "orvik/ui/main_frame_hosts.h"
+
+#include <QString>
+
+#include "orvik/core/net/server_control.h"
+#include "orvik/ui/child_view.h"
+#include "orvik/ui/main_frame.h"
+#include "platform/ui/gui_thread.h"
+#include "platform/ui/modal_service.h"
+
+namespace orvik {
+
+namespace {
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void CMainFrameHosts::OnGui(std::function<void()> work) {
+    const win::HWND frame = m_frame.m_hWnd;
+    auto guarded = [frame, work = std::move(work)] {
+        if (frame && ui::CWnd::FromHandle(frame)) work();
+    };
+    if (ui::IsGuiThread()) guarded();
+    else ui::RunOnGuiThread(std::move(guarded));
+}
+
+IFrameSiteTree* CMainFrameHosts::CurrentTree() const {
+    return m_frame.GetScreenMode() == SCREEN_PLAYBACK ? m_pSearchTree : m_pLiveTree;
+}
+
+void CMainFrameHosts::ForTree(std::function<void(IFrameSiteTree&)> work) {
+    OnGui([this, work = std::move(work)] {
+        if (IFrameSiteTree* tree = CurrentTree()) work(*tree);
+    });
+}
+
+// ---- IViewHost ----
+
+int CMainFrameHosts::MessageBox(const std::u16string& text, const std::u16string& caption, win::UINT type) {
+    // ui::MessageBox runs the box on the GUI thread while a worker waits.
+    return ui::MessageBox(&m_frame, ToQString(text), ToQString(caption), type);
+}
+
+void CMainFrameHosts::ShowMessageBox(const std::u16string& text, win::UINT type) {
+    OnGui([this, text, type] { ui::MessageBox(&m_frame, ToQString(text), QString(), type); });
+}
+
+// The export hosting of the view comes with its export dialog; until then
+// no site has a job.
+int CMainFrameHosts::GetExportJobState(int) { return 0; }
+void CMainFrameHosts::DropExportJobs(int) {}
+
+void CMainFrameHosts::RefreshStatusBar() {
+    OnGui([this] {
+        if (CChildView* view = m_frame.GetView()) view->UpdateStatusRecorderType();
+    });
+}
+
+void CMainFrameHosts::StopPanePlayback(int) {
+    OnGui([this] { m_frame.StopEngine(FALSE); });
+}
+
+void CMainFrameHosts::DrawFrameText(int x, int y, const std::u16string& text) {
+    OnGui([this, x, y, text] { m_frame.ShowFrameText(x, y, ToQString(text)); });
+}
+
+void CMainFrameHosts::UpdateStatusPage(int connected, const uint8_t* block) {
+    if (CChildView* view = m_frame.GetView()) view->UpdateStatusPage(connected, block);
+}
+
+void CMainFrameHosts::RefreshStatusServerTime() {
+    if (CChildView* view = m_frame.GetView()) view->RefreshStatusServerTime();
+}
+
+void CMainFrameHosts::SendStorageInfo(const uint8_t* record) {
+    if (CChildView* view = m_frame.GetView()) view->SendStorageInfo(record);
+}
+
+void CMainFrameHosts::PostTimeZoneInfo(const uint8_t* record, int value) {
+    if (CChildView* view = m_frame.GetView()) view->PostTimeZoneInfo(record, value);
+}
+
+void CMainFrameHosts::RefreshSelection(int flag) {
+    if (CChildView* view = m_frame.GetView()) view->RefreshSelection(flag);
+}
+
+void CMainFrameHosts::DispatchMonthInfo(const tagMonthInfo& month) {
+    if (CChildView* view = m_frame.GetView()) view->DispatchMonthInfo(month);
+}
+
+void CMainFrameHosts::OnTimeTableInfo(const tagTimeTable& table) {
+    if (CChildView* view = m_frame.GetView()) view->OnTimeTableInfo(table);
+}
+
+// The remote-setup panels keep their own waiting state; the frame keeps none.
+void CMainFrameHosts::SetSetupVersion(uint32_t) {}
+void CMainFrameHosts::ClearSetupWaiting(int) {}
+
+win::HWND CMainFrameHosts::GetSetupFrameWindow() {
+    CChildView* view = m_frame.GetView();
+    return view ? view->GetSetupWnd() : 0;
+}
+
+int CMainFrameHosts::GetSetupPreviewCamera() { return m_frame.GetFrameFlags().m_nSetupPreviewChannel.load(); }
+
+void CMainFrameHosts::QueueExportChunk(const uint8_t*, uint32_t, int, const uint8_t*, uint32_t, uint32_t) {}
+void CMainFrameHosts::ClearExportInProgress() {}
+void CMainFrameHosts::OnExportJobFailed(int, int) {}
+void CMainFrameHosts::NotifyHollinAlarmIn(int, uint32_t, uint32_t) {}
+void CMainFrameHosts::NotifyHollinMotion(int, uint32_t, uint32_t) {}
+void CMainFrameHosts::NotifyHollinVideoLoss(int, uint32_t, uint32_t) {}
+
+// ---- ISiteTreeHost ----
+
+void CMainFrameHosts::UpdateSiteItems(int site) {
+    ForTree([site](IFrameSiteTree& tree) { tree.UpdateSiteItems(site); });
+}
+
+void CMainFrameHosts::SetSiteItemImage(int site, int connected) {
+    ForTree([site, connected](IFrameSiteTree& tree) { tree.SetSiteItemImage(site, connected); });
+}
+
+void CMainFrameHosts::UpdateSiteCameras(int site) {
+    ForTree([site](IFrameSiteTree& tree) { tree.UpdateSiteCameras(site); });
+}
+
+void CMainFrameHosts::UpdateSensorLinks(int site) {
+    ForTree([site](IFrameSiteTree& tree) { tree.UpdateSensorLinks(site); });
+}
+
+// ---- IDisplayWindowHost: the display window once the view made it ----
+
+int CMainFrameHosts::InvalidateChannel(int tile, win::BOOL erase) {
+    CDisplayWnd* display = m_frame.GetDisplayWnd();
+    return display ? display->InvalidateChannel(tile, erase) : 0;
+}
+
+void CMainFrameHosts::ClearTile(int tile) {
+    if (CDisplayWnd* display = m_frame.GetDisplayWnd()) display->ClearTile(tile);
+}
+
+void CMainFrameHosts::Redraw() {
+    if (CDisplayWnd* display = m_frame.GetDisplayWnd()) display->Redraw();
+}
+
+int CMainFrameHosts::IsGdiDrawing() {
+    CDisplayWnd* display = m_frame.GetDisplayWnd();
+    return display ? display->IsGdiDrawing() : 1;
+}
+
+// ---- ISearchTabsHost: the search tabs are empty slots of the panel so far,
+// so replies find no list to fill ----
+
+int CMainFrameHosts::IsAfterEndTime(SearchTab, uint32_t) { return 0; }
+int CMainFrameHosts::IsSearchRunning(SearchTab) { return 0; }
+int CMainFrameHosts::ShowFirstPage(SearchTab) { return 1; }
+void CMainFrameHosts::OnSearchFinished() {}
+void CMainFrameHosts::OnEventSearchReply(std::vector<tagEventLogRecord>, int, int, int) {}
+void CMainFrameHosts::OnLogSearchReply(std::vector<std::vector<uint8_t>>, int, int) {}
+void CMainFrameHosts::OnBookmarkReply(std::vector<tagBookmarkRecord>) {}
+void CMainFrameHosts::OnProtectReply(std::vector<tagProtectRange>) {}
+void CMainFrameHosts::OnSmartSearchReply(std::vector<uint32_t>) {}
+void CMainFrameHosts::OnAtmPosSearchReply(std::vector<tagAtmPosRecord>, int, int) {}
+void CMainFrameHosts::OnSmartFrame(const uint8_t*, uint32_t, int, int, const uint8_t*, int, int) {}
+
+// ---- the declining QD client ----
+
+namespace {
+
+class CDecliningQdClient : public IQdFamilyClient {
+public:
+    void SetStopFlag() override {}
+    void SetUpdateInfoPath(const char16_t*) override {}
+    int Login(std::string_view, std::string_view, int, int) override { return 0; }
+    int Logout(uintptr_t) override { return 1; }
+    int RequestSiteInfo(uintptr_t, uint32_t, int) override { return 0; }
+    int SendPtzCommand(uintptr_t, const char*, int, int) override { return 0; }
+    void SetAlarm(uintptr_t, int, int) override {}
+    int StartExport(uintptr_t, EXPORT_JOB*) override { return 0; }
+    int StopExport(uintptr_t) override { return 0; }
+    int RequestRecordTable(uintptr_t, const win::SYSTEMTIME&) override { return 0; }
+    int StartPlayback(uintptr_t, uint32_t, uint32_t, int, int) override { return 0; }
+    void StopPlayback() override {}
+    void SetPlaybackSpeed(int) override {}
+    void SetPlaybackAudio(uintptr_t, int, int) override {}
+    int SetAudioListen(uintptr_t, int, int) override { return 0; }
+    int StartTalk(uintptr_t) override { return 0; }
+    int StopTalk(uintptr_t) override { return 0; }
+    int GetDuplicateCount(uintptr_t, int, int) override { return 0; }
+    void SelectDuplicate(uintptr_t, int) override {}
+    int RequestSetupData(uintptr_t) override { return 0; }
+    int UploadSetupData(uintptr_t) override { return 0; }
+    int GetSetupBlock(uintptr_t, void*) override { return 0; }
+    int PutSetupBlock(uintptr_t, const void*) override { return 0; }
+    int RequestServerTime(uintptr_t) override { return 0; }
+    int GetPtzRepeatInterval(uintptr_t, int) override { return 0; }
+    void SetWorkerState(uintptr_t, uint32_t, int) override {}
+    uint32_t GetWorkerState(uintptr_t) override { return 0; }
+    int GetParserType(uintptr_t) override { return -1; }
+    int RequestLogList(uintptr_t, const win::SYSTEMTIME&) override { return 0; }
+    int StartLogSearch(uintptr_t, const win::SYSTEMTIME&) override { return 0; }
+    int ParseLogFile(uintptr_t) override { return 0; }
+    void GetLogFlags(uintptr_t, uint8_t out[32]) override { std::fill(out, out + 32, uint8_t{0}); }
+    void GetLogResults(uintptr_t, std::vector<std::vector<uint8_t>>*) override {}
+    void GetRecordedDays(uintptr_t, uint8_t out[32]) override { std::fill(out, out + 32, uint8_t{0}); }
+    void GetRecordedMinutes(uintptr_t, uint8_t*, int) override {}
+    int SeekPlayback(uintptr_t, uint32_t, int) override { return 0; }
+    int SearchByTime(uintptr_t, uint32_t) override { return 0; }
+    int RequestLiveVideo(uintptr_t, uint32_t) override { return 0; }
+    int StopLiveVideo(uintptr_t) override { return 0; }
+    int SendSoftwareUpdate(uintptr_t, const char16_t*) override { return 0; }
+    int HasUserRight(int, int, int) override { return 0; }
+};
+
+}  // namespace
+
+std::unique_ptr<IQdFamilyClient> MakeDecliningQdClient() { return std::make_unique<CDecliningQdClient>(); }
+
+}  // namespace orvik

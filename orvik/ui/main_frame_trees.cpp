@@ -1,0 +1,106 @@
+// The site trees of the panel's tree tabs (the live tab and the search
+// tab): each tab page holds one CDVRTree, which reaches the frame through
+// the frame's tree adapter, and the frame reaches the trees through
+// IFrameSiteTree.
+#include <cstring>
+
+#include "orvik/core/net/server_control.h"
+#include "orvik/core/site_info.h"
+#include "orvik/panels/tab_dlg.h"
+#include "orvik/ui/child_view.h"
+#include "orvik/ui/dvr_tree.h"
+#include "orvik/ui/main_frame.h"
+#include "orvik/ui/main_frame_hosts.h"
+
+namespace orvik {
+
+// What the site trees ask of the frame.
+class CMainFrame::CTreeFrameAdapter : public IDVRTreeFrame {
+public:
+    explicit CTreeFrameAdapter(CMainFrame& frame) : m_frame(frame) {}
+    CSiteInfo& GetSiteStore() override { return m_frame.GetSiteStore(); }
+    CFrameFlags& GetFrameFlags() override { return m_frame.GetFrameFlags(); }
+    CGroupListStore& GetGroupListStore() override { return m_frame.GetGroupListStore(); }
+    CLanguageText& GetLanguageText() override { return m_frame.GetLanguageText(); }
+    IClientApp& GetClientApp() override { return m_frame.GetApp(); }
+    CServerControl* GetServerControl() override { return m_frame.m_pServerControl.get(); }
+    CConnectionQueue* GetConnectionQueue() override { return m_frame.GetConnectionQueue(); }
+    CDisplayWnd* GetDisplayWnd() override { return m_frame.GetDisplayWnd(); }
+    void SetStatusConnected(int flag) override { m_frame.SetStatusConnected(flag); }
+    void ShowStatusLoginUser(const char (&loginUserID)[32]) override { m_frame.ShowStatusLoginUser(loginUserID); }
+    int IsAutoConnectOn() const override { return m_frame.GetAutoConnect(); }
+    void SetAutoConnectRunning(int running) override { m_frame.SetAutoConnectRunning(running); }
+    int GetEngineState() const override { return m_frame.GetEngineState(); }
+    void StopEngine() override { m_frame.StopEngine(); }
+    void SelectViewTile(int tile, win::BOOL store, uintptr_t treeItem) override {
+        if (m_frame.m_pView) m_frame.m_pView->SelectTile(tile, store, treeItem);
+    }
+    void RefreshViewSelection(win::BOOL store) override {
+        if (m_frame.m_pView) m_frame.m_pView->RefreshSelection(store);
+    }
+    void StartSiteInfoTimer() override {
+        if (m_frame.m_pView) m_frame.m_pView->StartSiteInfoTimer();
+    }
+    void StopSiteInfoTimer() override {
+        if (m_frame.m_pView) m_frame.m_pView->StopSiteInfoTimer();
+    }
+    void ApplySplitLayout() override { m_frame.ApplySplitLayout(); }
+    void ClearPlayTable() override { m_frame.ClearPlayTable(); }
+
+private:
+    CMainFrame& m_frame;
+};
+
+namespace {
+
+// A tree tab (163): the site tree filling the page.
+class CSiteTreeTabPage : public CTabPage, public IFrameSiteTree {
+public:
+    explicit CSiteTreeTabPage(IDVRTreeFrame& frame, TabSlot slot) : CTabPage(TabSlotTemplateId(slot)), m_frame(frame) {}
+    ui::BOOL OnInitDialog() override {
+        CTabPage::OnInitDialog();
+        m_tree.Create(ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS |
+                          ui::WS_CHILD | ui::WS_VISIBLE,
+                      win::RECT{0, 0, 263, 400}, this, CDVRTree::kControlId);
+        m_tree.InitImageList(&m_frame);
+        return TRUE;
+    }
+    void PlaceMainControl(int width, int height) override {
+        if (m_tree.IsWindow()) m_tree.MoveWindow(0, 0, width, height);
+    }
+    void Rebuild() override {
+        if (m_tree.IsWindow()) m_tree.Rebuild(&m_frame);
+    }
+    void AutoConnectGroups() override {
+        if (m_tree.IsWindow()) m_tree.AutoConnectGroups();
+    }
+    void UpdateSiteItems(int site) override { m_tree.UpdateSiteItems(site); }
+    void SetSiteItemImage(int site, int connected) override { m_tree.SetSiteItemImage(site, connected); }
+    void UpdateSiteCameras(int site) override { m_tree.UpdateSiteCameras(site); }
+    void UpdateSensorLinks(int site) override { m_tree.UpdateSensorLinks(site); }
+    CDVRTree& Tree() { return m_tree; }
+
+private:
+    IDVRTreeFrame& m_frame;
+    CDVRTree m_tree;
+};
+
+}  // namespace
+
+void CMainFrame::PrepareTreeTabs(CTabDlg& panel) {
+    if (!m_pTreeFrame) m_pTreeFrame = std::make_shared<CTreeFrameAdapter>(*this);
+    auto live = std::make_unique<CSiteTreeTabPage>(*m_pTreeFrame, TAB_LIVE_TREE);
+    auto search = std::make_unique<CSiteTreeTabPage>(*m_pTreeFrame, TAB_SEARCH_TREE);
+    m_pHosts->SetTrees(live.get(), search.get());
+    m_pLiveTree = &live->Tree();
+    m_pSearchTree = &search->Tree();
+    panel.SetPage(TAB_LIVE_TREE, std::move(live));
+    panel.SetPage(TAB_SEARCH_TREE, std::move(search));
+}
+
+void CMainFrame::ShowStatusLoginUser(const char (&loginUserID)[32]) {
+    std::memcpy(m_loginUser, loginUserID, sizeof m_loginUser);
+    if (m_pView) m_pView->UpdateStatusPage(m_bStatusConnected, m_loginUser);
+}
+
+}  // namespace orvik

@@ -1,0 +1,193 @@
+// What the windows made before the main frame ask of it (IMainWindow,
+// IPanelHost, IFavoriteHost): one implementation for each operation that
+// several of them name, forwarded to the view, the display window, the
+// stores and the facade. Also the pages the frame puts into the panel: the
+// favourites tab around its tree, and the smart tab as the display window
+// sees it.
+#include <QString>
+
+#include "orvik/core/favorite_store.h"
+#include "orvik/core/group_list_store.h"
+#include "orvik/core/net/connection_queue.h"
+#include "orvik/core/net/server_control.h"
+#include "orvik/core/site_info.h"
+#include "orvik/media/frame_pool.h"
+#include "orvik/panels/tab_dlg.h"
+#include "orvik/ui/child_view.h"
+#include "orvik/ui/dst_dlg.h"
+#include "orvik/ui/favorite_tree.h"
+#include "orvik/ui/main_frame.h"
+#include "orvik/ui/main_frame_hosts.h"
+#include "platform/ui/tree_ctrl.h"
+
+namespace orvik {
+
+namespace {
+
+// The favourites tab (164): the favourites tree filling the page.
+class CFavoriteTabPage : public CTabPage, public ITabFavoritePage {
+public:
+    CFavoriteTabPage(CFavoriteStore& store, CLanguageText& text, std::function<void()> onCalledUp)
+        : CTabPage(TabSlotTemplateId(TAB_FAVORITE)), m_tree(store, text) {
+        m_tree.onCalledUp = std::move(onCalledUp);
+    }
+    ui::BOOL OnInitDialog() override {
+        CTabPage::OnInitDialog();
+        m_tree.Create(ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS |
+                          ui::WS_CHILD | ui::WS_VISIBLE,
+                      win::RECT{0, 0, 263, 400}, this, kTreeId);
+        m_tree.InitImageList();
+        return TRUE;
+    }
+    void PlaceMainControl(int width, int height) override {
+        if (m_tree.IsWindow()) m_tree.MoveWindow(0, 0, width, height);
+    }
+    void SelectSavedItem() override {
+        if (m_tree.IsWindow()) m_tree.SelectSavedItem();
+    }
+
+private:
+    static constexpr ui::UINT kTreeId = 3000;
+    CDVRFavorite m_tree;
+};
+
+}  // namespace
+
+// The smart tab as the display window asks about it.
+class CMainFrame::CSmartTabAdapter : public ISmartAreaTab {
+public:
+    explicit CSmartTabAdapter(CMainFrame& frame) : m_frame(frame) {}
+    ITabSmartPage* Page() const {
+        CTabDlg* panel = m_frame.m_pView ? m_frame.m_pView->GetTabDlg() : nullptr;
+        return panel ? panel->GetSmartTab() : nullptr;
+    }
+    bool IsBusy() const override {
+        ITabSmartPage* page = Page();
+        return page && page->IsSearchRunning();
+    }
+    int GetChannel() const override { return m_frame.GetPlaybackCamera(); }
+    bool HasRecordedPicture() const override {
+        CDisplayWnd* display = m_frame.GetDisplayWnd();
+        const int tile = m_frame.m_pStore->GetTileMap().GetSelectedTile();
+        return display && display->HasPicture(tile);
+    }
+    bool IsGridShown() const override { return Page() != nullptr; }
+    void EnterAreaEditing() override {
+        if (CDisplayWnd* display = m_frame.GetDisplayWnd()) display->SetAreaEditingAllowed(1);
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+void CMainFrame::SetSiteTrees(IFrameSiteTree* live, IFrameSiteTree* search) { m_pHosts->SetTrees(live, search); }
+
+void CMainFrame::PreparePanel(CTabDlg& panel) {
+    PrepareTreeTabs(panel);
+    panel.SetPage(TAB_FAVORITE, std::make_unique<CFavoriteTabPage>(*m_pFavoriteStore, m_text, [this] { RepaintDisplay(); }));
+    if (m_options.preparePanel) m_options.preparePanel(panel);
+}
+
+CServerControl& CMainFrame::GetServerControl() { return *m_pServerControl; }
+CSiteInfo& CMainFrame::GetSiteStore() { return *m_pStore; }
+CFramePool& CMainFrame::GetFramePool() { return *m_pFramePool; }
+CFavoriteStore& CMainFrame::GetFavoriteStore() { return *m_pFavoriteStore; }
+CGroupListStore& CMainFrame::GetGroupListStore() { return *m_pGroupListStore; }
+CConfigFileIO& CMainFrame::GetConfigFileIO() { return m_text.GetReader(); }
+
+// ---- the view ----
+
+void CMainFrame::SelectTile(int tile, int redraw, int flag) {
+    if (m_pView) m_pView->SelectTile(tile, redraw, static_cast<uintptr_t>(flag));
+}
+
+void CMainFrame::ApplySplitLayout() {
+    if (m_pView) m_pView->ApplySplitLayout();
+}
+
+void CMainFrame::OnViewCreated() { SetTabTexts(); }
+
+void CMainFrame::ClearPlayTable() {
+    if (m_pView) m_pView->ClearPlayTable();
+}
+
+void CMainFrame::SetDisplayLayout(int layout, ui::BOOL refresh) {
+    if (m_pView) m_pView->ApplyLayout(layout, refresh);
+}
+
+void CMainFrame::SendCameraInfoToPane(int site, int camera) {
+    if (m_pView) m_pView->SendCameraInfoToPane(site, camera);
+}
+
+void CMainFrame::PostTileState(int tile) {
+    if (m_pView) m_pView->PostTileState(tile);
+}
+
+void CMainFrame::ShowSmartArrowButtons(ui::BOOL show) {
+    if (m_pView) m_pView->ShowSmartArrowButtons(show);
+}
+
+ui::HWND CMainFrame::GetViewWindow() const { return m_pView ? m_pView->m_hWnd : 0; }
+ui::HWND CMainFrame::GetPaneWindow() const { return m_pView ? m_pView->GetPaneWnd() : 0; }
+
+ui::RECT CMainFrame::GetDisplayRect() const { return m_pView ? m_pView->GetDisplayRect() : ui::RECT{}; }
+
+// ---- frame words ----
+
+void CMainFrame::SetPlaybackSite(int site, int camera) {
+    m_nPlaybackSite = site;
+    m_nPlaybackCamera = camera;
+}
+
+void CMainFrame::SetSetupPreviewChannel(int camera) { m_flags.m_nSetupPreviewChannel.store(camera); }
+
+void CMainFrame::ClearSearchKind() {
+    m_flags.m_nSearchKind.store(0);
+    m_bBackupSearchKind = 0;
+}
+
+std::u16string CMainFrame::GetBackupSourceName() const { return m_backupSourceName; }
+
+ISmartAreaTab* CMainFrame::GetSmartTab() {
+    if (!m_pSmartTab) m_pSmartTab = std::make_shared<CSmartTabAdapter>(*this);
+    return m_pSmartTab->Page() ? m_pSmartTab.get() : nullptr;
+}
+
+// The backup search worker comes with the backup data opener.
+void CMainFrame::PostToBackupWorker(win::UINT, win::WPARAM, win::LPARAM) {}
+
+std::u16string CMainFrame::GetText(std::u16string_view section, std::u16string_view key,
+                                   std::u16string_view defaultText) {
+    return m_text.Text(section, key, defaultText);
+}
+
+std::u16string CMainFrame::Text(const std::u16string& section, const std::u16string& key,
+                                const std::u16string& defaultText) {
+    return m_text.Text(section, key, defaultText);
+}
+
+// ---- recorders, engine, display ----
+
+void CMainFrame::RequestLiveVideoAll() {
+    if (m_pServerControl) m_pServerControl->RequestLiveVideoAll();
+}
+
+void CMainFrame::AddConnectJob(int site, int automatic) {
+    if (m_pConnectionQueue) m_pConnectionQueue->AddJob(site, automatic ? JOB_AUTOMATIC : JOB_MANUAL);
+}
+
+int CMainFrame::GetEngineState() const { return m_pEngine ? m_pEngine->GetState() : 0; }
+
+void CMainFrame::StopEngine() { StopEngine(FALSE); }
+
+void CMainFrame::StopEngine(ui::BOOL keepTile) {
+    if (m_pEngine) m_pEngine->Stop(keepTile);
+}
+
+void CMainFrame::ResetAllTiles() {
+    if (CDisplayWnd* display = GetDisplayWnd()) display->ResetAllTiles();
+}
+
+int CMainFrame::RunDstDialog() { return orvik::RunDstDialog(m_text); }
+
+}  // namespace orvik

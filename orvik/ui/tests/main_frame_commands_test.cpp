@@ -1,0 +1,383 @@
+// The main frame's commands: paging with the shown split button, the split
+// taken from config.ini, both sequences on their timers, the on-screen
+// display switches, the resolution rules by screen size, the keyboard, the
+// rule that a disabled command does nothing, and the order of a mode switch.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "orvik/core/net/server_control.h"
+#include "orvik/core/view_messages.h"
+#include "orvik/panels/tab_dlg.h"
+#include "orvik/ui/child_view.h"
+#include "orvik/ui/tests/main_frame_rig.h"
+#include "platform/ui/system_metrics.h"
+#include "platform/win/install_settings.h"
+
+namespace {
+
+using namespace orvik;
+using frametest::FrameRig;
+
+// Shown in its parent (the frame itself is not on the screen in these tests).
+bool Shown(ui::CWnd* wnd) { return wnd && wnd->GetWidget() && !wnd->GetWidget()->isHidden(); }
+
+struct ScreenOverride {
+    ScreenOverride(int w, int h) {
+        ui::SetSystemMetricsOverride(ui::SM_CXSCREEN, w);
+        ui::SetSystemMetricsOverride(ui::SM_CYSCREEN, h);
+    }
+    ~ScreenOverride() {
+        ui::SetSystemMetricsOverride(ui::SM_CXSCREEN, -1);
+        ui::SetSystemMetricsOverride(ui::SM_CYSCREEN, -1);
+    }
+};
+
+TEST(MainFrameCommands, TheShownSplitButtonPagesOneToFour) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    CTileMap& tiles = rig.frame->GetSiteStore().GetTileMap();
+    ASSERT_EQ(tiles.GetSplitCount(), 16);
+    ASSERT_EQ(tiles.GetPage(), 1);
+    for (int expected : {2, 3, 4, 1, 2}) {
+        rig.Command(2123);
+        EXPECT_EQ(tiles.GetPage(), expected);
+        EXPECT_EQ(tiles.GetFirstTile(), (expected - 1) * 16);
+    }
+    EXPECT_EQ(rig.frame->GetSplitCommand(), 2123);
+}
+
+TEST(MainFrameCommands, TheSplitOfConfigIniIsTheCurrentCommand) {
+    struct Case {
+        int split, command;
+    };
+    for (const Case c : {Case{8, 2128}, Case{10, 2129}, Case{1, 2120}, Case{64, 2126}, Case{7, 2123}}) {
+        FrameRig rig;
+        rig.WriteConfig([&](CSiteInfo& s) { s.SetSplit(c.split); });
+        ASSERT_TRUE(rig.Load());
+        EXPECT_EQ(rig.frame->GetSplitCommand(), c.command) << c.split;
+    }
+}
+
+TEST(MainFrameCommands, EightTilesPageWithTheirButtonAndTenSwitch) {
+    FrameRig rig;
+    rig.WriteConfig([](CSiteInfo& s) { s.SetSplit(8); });
+    ASSERT_TRUE(rig.Load());
+    CTileMap& tiles = rig.frame->GetSiteStore().GetTileMap();
+    rig.Command(2128);
+    EXPECT_EQ(tiles.GetSplitCount(), 8);
+    EXPECT_EQ(tiles.GetPage(), 2);
+    rig.Command(2129);
+    EXPECT_EQ(tiles.GetSplitCount(), 10);
+    EXPECT_EQ(rig.frame->GetSplitCommand(), 2129);
+    EXPECT_EQ(tiles.GetPage(), 1);
+}
+
+TEST(MainFrameCommands, SplitTableBothWays) {
+    const int counts[] = {1, 4, 9, 16, 25, 36, 64, 6, 8, 10};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(CMainFrame::SplitCommandToCount(2120 + i), counts[i]);
+        EXPECT_EQ(CMainFrame::SplitCountToCommand(counts[i]), 2120 + i);
+    }
+    EXPECT_EQ(CMainFrame::SplitCommandToCount(2130), 16);
+    EXPECT_EQ(CMainFrame::SplitCountToCommand(12), 2123);
+}
+
+// The channel sequence's step (timer 1) goes to the next page that shows a
+// camera, skipping empty pages and tiles whose camera is off or covert.
+TEST(MainFrameCommands, ChannelSequenceSkipsPagesWithoutACamera) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> states;  // tile, state
+        int page, selected;
+    };
+    const Case cases[] = {
+        {"page three", {{40, 3}}, 3, 40},
+        {"off and covert do not count", {{20, 1}, {21, 2}, {60, 3}}, 4, 60},
+        {"round to the first page", {{5, 3}}, 1, 5},
+        {"no camera anywhere", {}, 1, -1},
+    };
+    for (const Case& c : cases) {
+        FrameRig rig;
+        ASSERT_TRUE(rig.Load());
+        CTileMap& tiles = rig.frame->GetSiteStore().GetTileMap();
+        for (int t = 0; t < 64; ++t) tiles.SetTileState(t, 0);
+        for (const auto& [tile, state] : c.states) tiles.SetTileState(tile, state);
+        rig.Timer(CMainFrame::TIMER_CHANNEL_SEQUENCE);
+        EXPECT_EQ(tiles.GetPage(), c.page) << c.name;
+        EXPECT_EQ(tiles.GetSelectedTile(), c.selected) << c.name;
+    }
+}
+
+TEST(MainFrameCommands, SiteSequenceStopsAfterOnePassWithEverySiteDisconnected) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    rig.AddSites({{"1", false}, {"2", false}, {"3", false}});
+    rig.Command(ID_SEQUENCE_SITE);
+    ASSERT_EQ(rig.frame->GetSequenceKind(), 1);
+    rig.frame->StartSiteSequence();
+    ASSERT_NE(rig.frame->GetSiteSequenceTimer(), 0u);
+    rig.Timer(CMainFrame::TIMER_SITE_SEQUENCE);
+    EXPECT_EQ(rig.frame->GetSiteSequenceTimer(), 0u);
+    EXPECT_EQ(rig.frame->GetSequenceKind(), 0);
+    EXPECT_EQ(rig.frame->GetSequenceModeCommand(), ID_SEQUENCE_SITE);
+}
+
+TEST(MainFrameCommands, SiteSequenceShowsTheNextConnectedSite) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    rig.AddSites({{"1", false}, {"2", false}, {"3", true}});
+    rig.Command(ID_SEQUENCE_SITE);
+    rig.frame->StartSiteSequence();
+    rig.Timer(CMainFrame::TIMER_SITE_SEQUENCE);
+    EXPECT_NE(rig.frame->GetSiteSequenceTimer(), 0u);
+    EXPECT_EQ(rig.frame->GetLastShownSite(), 2);
+    // The same site again changes nothing; it stays the one shown.
+    rig.Timer(CMainFrame::TIMER_SITE_SEQUENCE);
+    EXPECT_EQ(rig.frame->GetLastShownSite(), 2);
+}
+
+TEST(MainFrameCommands, OsdSwitchesAndSelectAll) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    EXPECT_EQ(rig.State(ID_OSD_SELECT_ALL).m_nCheck, 1);
+    rig.Command(ID_OSD_PTZ);
+    EXPECT_EQ(rig.frame->GetOsdFlag(ID_OSD_PTZ), 0);
+    EXPECT_EQ(rig.State(ID_OSD_PTZ).m_nCheck, 0);
+    EXPECT_EQ(rig.State(ID_OSD_SELECT_ALL).m_nCheck, 0);
+    rig.frame->GetOsdSwitches().textLines.store(0);
+    rig.Command(ID_OSD_SELECT_ALL);
+    for (win::UINT id = ID_OSD_CHANNEL; id <= ID_OSD_SELECT_ALL; ++id) EXPECT_EQ(rig.frame->GetOsdFlag(static_cast<int>(id)), 1) << id;
+    // ATM/POS shows no mark and changes nothing by itself.
+    EXPECT_EQ(rig.State(ID_OSD_ATMPOS).m_nCheck, 0);
+    rig.Command(ID_OSD_ATMPOS);
+    EXPECT_EQ(rig.frame->GetOsdFlag(ID_OSD_ATMPOS), 1);
+    rig.Command(ID_OSD_SELECT_ALL);
+    EXPECT_EQ(rig.frame->GetOsdSwitches().channelNumber.load(), 0);
+    EXPECT_EQ(rig.frame->GetOsdFlag(ID_OSD_ATMPOS), 0);
+}
+
+TEST(MainFrameCommands, ResolutionRulesByScreenSize) {
+    struct Case {
+        int w, h, mode;
+        bool e1024, e1152, eFull;
+    };
+    const Case cases[] = {
+        {1024, 768, SCREEN_LIVE, true, false, false},
+        {1280, 1024, SCREEN_LIVE, true, true, true},
+        {1155, 900, SCREEN_LIVE, true, false, true},
+        {1280, 1024, SCREEN_PLAYBACK, false, false, false},
+    };
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    for (const Case& c : cases) {
+        ScreenOverride screen(c.w, c.h);
+        rig.frame->GetFrameFlags().m_nScreenMode.store(c.mode);
+        EXPECT_EQ(rig.State(ID_RESOLUTION_1024).m_bEnabled, c.e1024) << c.w << "x" << c.h;
+        EXPECT_EQ(rig.State(ID_RESOLUTION_1152).m_bEnabled, c.e1152) << c.w << "x" << c.h;
+        EXPECT_EQ(rig.State(ID_RESOLUTION_FULL).m_bEnabled, c.eFull) << c.w << "x" << c.h;
+    }
+    rig.frame->GetFrameFlags().m_nScreenMode.store(SCREEN_LIVE);
+}
+
+TEST(MainFrameCommands, ResolutionCommandsSizeTheWindowAndKeepTheSetting) {
+    ScreenOverride screen(1600, 1200);
+    FrameRig rig;
+    rig.WriteConfig([](CSiteInfo& s) { s.SetResolution(0); });
+    ASSERT_TRUE(rig.Load());
+    EXPECT_EQ(rig.frame->GetResolutionCommand(), ID_RESOLUTION_1024);
+    rig.Command(ID_RESOLUTION_1152);
+    EXPECT_EQ(rig.frame->GetResolutionCommand(), ID_RESOLUTION_1152);
+    EXPECT_EQ(rig.frame->GetSiteStore().GetResolution(), 1);
+    EXPECT_EQ(rig.frame->IsLayoutChanged(), 1);
+    win::RECT rc{};
+    rig.frame->GetWindowRect(&rc);
+    EXPECT_EQ(rc.right - rc.left, 1156);
+    EXPECT_EQ(rc.bottom - rc.top, 864);
+    EXPECT_EQ(rig.frame->GetView()->GetClientWidth(), 1156);
+    // The same command again only clears the changed flag.
+    rig.Command(ID_RESOLUTION_1152);
+    EXPECT_EQ(rig.frame->IsLayoutChanged(), 0);
+}
+
+TEST(MainFrameCommands, ASmallScreenTurnsTheMediumSettingIntoTheSmallOne) {
+    ScreenOverride screen(1024, 768);
+    FrameRig rig;
+    rig.WriteConfig([](CSiteInfo& s) { s.SetResolution(1); });
+    ASSERT_TRUE(rig.Load());
+    EXPECT_EQ(rig.frame->GetResolutionCommand(), ID_RESOLUTION_1024);
+    EXPECT_EQ(rig.frame->GetSiteStore().GetResolution(), 0);
+}
+
+TEST(MainFrameCommands, AltF4InRemoteSetupModeDoesNothing) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    win::MSG key{};
+    key.hwnd = rig.frame->GetSafeHwnd();
+    key.message = win::WM_SYSKEYDOWN;
+    key.wParam = ui::VK_F4;
+    rig.frame->GetFrameFlags().m_nScreenMode.store(SCREEN_REMOTE_SETUP);
+    EXPECT_TRUE(rig.frame->PreTranslateMessage(&key));
+    EXPECT_FALSE(ui::GuiWaitFor([&] { return rig.WindowGone(); }, 100));
+    rig.frame->GetFrameFlags().m_nScreenMode.store(SCREEN_LIVE);
+    EXPECT_TRUE(rig.frame->PreTranslateMessage(&key));
+    EXPECT_TRUE(FrameRig::WaitFor([&] { return rig.WindowGone(); }));
+}
+
+TEST(MainFrameCommands, TypedKeysKeepEightAndTheDiagnosticCodes) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    auto press = [&](win::UINT vk) {
+        win::MSG key{};
+        key.hwnd = rig.frame->GetSafeHwnd();
+        key.message = win::WM_KEYDOWN;
+        key.wParam = vk;
+        return rig.frame->PreTranslateMessage(&key);
+    };
+    for (char c : std::string("ABCDEFGHI")) EXPECT_FALSE(press(static_cast<win::UINT>(c)));
+    EXPECT_EQ(rig.frame->GetTypedKeyCount(), 8);
+    EXPECT_EQ(std::string(rig.frame->GetTypedKeys().begin(), rig.frame->GetTypedKeys().end()), "ABCDEFGH");
+    EXPECT_TRUE(press(ui::VK_ESCAPE));
+    EXPECT_EQ(rig.frame->GetTypedKeyCount(), 0);
+    EXPECT_TRUE(press(ui::VK_SPACE));
+
+    const win::InstallSettings settings = win::CurrentInstallSettings();
+    struct Case {
+        std::string code;
+        int diagnostic, hidden;
+    };
+    for (const Case& c : {Case{settings.diagnosticShowCode, 1, 0}, Case{settings.diagnosticCountCode, 1, 1},
+                          Case{settings.diagnosticEndCode, 0, 0}, Case{"XYZW", 0, 0}}) {
+        for (char k : c.code) press(static_cast<win::UINT>(k));
+        EXPECT_FALSE(press(ui::VK_RETURN));
+        EXPECT_EQ(rig.frame->GetTypedKeyCount(), 0);
+        EXPECT_EQ(rig.frame->GetFrameFlags().m_bDiagnostic.load(), c.diagnostic) << c.code;
+        EXPECT_EQ(rig.frame->GetFrameFlags().m_bHideVideo.load(), c.hidden) << c.code;
+    }
+}
+
+TEST(MainFrameCommands, ADisabledCommandDoesNothing) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    rig.AddSites({{"1", false}});
+    rig.frame->GetSiteStore().SetCurrentSite(0);
+    // Full screen needs a connected site.
+    ASSERT_FALSE(rig.State(ID_FULL_SCREEN).m_bEnabled);
+    rig.Command(ID_FULL_SCREEN);
+    EXPECT_FALSE(rig.frame->IsFullScreen());
+    rig.frame->GetSiteStore().SetConnectState(0, 3);
+    ASSERT_TRUE(rig.State(ID_FULL_SCREEN).m_bEnabled);
+    rig.Command(ID_FULL_SCREEN);
+    EXPECT_TRUE(rig.frame->IsFullScreen());
+    EXPECT_TRUE(rig.frame->GetToolBar().GetWidget()->isHidden());
+    EXPECT_EQ(rig.frame->GetView()->GetLayout(), CChildView::LAYOUT_FULL_SCREEN);
+    rig.Command(ID_FULL_SCREEN);
+    EXPECT_FALSE(rig.frame->IsFullScreen());
+    EXPECT_FALSE(rig.frame->GetToolBar().GetWidget()->isHidden());
+    // The dwell time cannot change while a sequence runs.
+    rig.Command(ID_SEQUENCE);
+    ASSERT_EQ(rig.frame->IsSequenceRunning(), 1);
+    rig.Command(ID_DWELL_15);
+    EXPECT_EQ(rig.frame->GetDwellCommand(), ID_DWELL_5);
+    rig.Command(ID_SEQUENCE);
+    rig.Command(ID_DWELL_15);
+    EXPECT_EQ(rig.frame->GetDwellCommand(), ID_DWELL_15);
+    EXPECT_EQ(rig.frame->GetSiteStore().GetAutoSwitchTime(), 15);
+}
+
+TEST(MainFrameCommands, ChannelSequenceButtonRunsTimerOne) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    rig.AddSites({{"1", true}});
+    rig.frame->GetSiteStore().SetCurrentSite(0);
+    rig.Command(ID_SEQUENCE);
+    EXPECT_EQ(rig.frame->IsSequenceRunning(), 1);
+    EXPECT_EQ(rig.frame->GetChannelSequenceTimer(), CMainFrame::TIMER_CHANNEL_SEQUENCE);
+    EXPECT_EQ(rig.State(ID_SEQUENCE).m_nCheck, 1);
+    // Sixty-four tiles end it.
+    rig.Command(2126);
+    EXPECT_EQ(rig.frame->IsSequenceRunning(), 0);
+    EXPECT_EQ(rig.frame->GetChannelSequenceTimer(), 0u);
+    EXPECT_FALSE(rig.State(ID_SEQUENCE).m_bEnabled);
+}
+
+// Mode commands: the engine stops before anything else, the tree of the new
+// mode is rebuilt, the panel shows the mode's container; the lock ignores a
+// second command until timer 3.
+TEST(MainFrameCommands, ModeSwitchesInOrder) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    rig.AddSites({{"1", true}});
+    rig.frame->GetSiteStore().SetCurrentSite(0);
+    std::vector<std::string> log;
+    frametest::CRecordingTree live, search;
+    live.name = "live";
+    search.name = "search";
+    live.log = search.log = &log;
+    frametest::CScriptedEngine engine;
+    engine.log = &log;
+    rig.frame->SetSiteTrees(&live, &search);
+    rig.frame->SetPlaybackEngine(&engine);
+    CTabDlg* panel = rig.frame->GetView()->GetTabDlg();
+    ASSERT_NE(panel, nullptr);
+
+    engine.state = 4;
+    rig.Command(ID_MODE_SEARCH);
+    EXPECT_EQ(rig.frame->GetScreenMode(), SCREEN_PLAYBACK);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "engine stop");
+    EXPECT_EQ(log.back(), "search rebuild");
+    EXPECT_TRUE(Shown(panel->GetContainer(IDC_TAB_SEARCH)));
+    EXPECT_FALSE(Shown(panel->GetContainer(IDC_TAB_LIVE)));
+    EXPECT_EQ(rig.frame->GetSiteStore().GetTileMap().GetViewMode(), 1);
+
+    rig.Command(ID_MODE_LIVE);  // within the lock: ignored
+    EXPECT_EQ(rig.frame->GetScreenMode(), SCREEN_PLAYBACK);
+    rig.Timer(CMainFrame::TIMER_MODE_LOCK);
+    log.clear();
+    rig.Command(ID_MODE_LIVE);
+    EXPECT_EQ(rig.frame->GetScreenMode(), SCREEN_LIVE);
+    EXPECT_EQ(log, (std::vector<std::string>{"live rebuild"}));
+    EXPECT_TRUE(Shown(panel->GetContainer(IDC_TAB_LIVE)));
+    EXPECT_TRUE(rig.frame->IsCloseItemEnabled());
+    rig.Timer(CMainFrame::TIMER_MODE_LOCK);
+
+    // Remote setup without a setup library for the recorder: refused, back
+    // to live, live video asked for again.
+    rig.Command(ID_MODE_SETUP);
+    EXPECT_EQ(rig.frame->GetScreenMode(), SCREEN_LIVE);
+    EXPECT_EQ(rig.frame->GetOpenSetupPanel(), CMainFrame::SETUP_PANEL_NONE);
+    EXPECT_TRUE(Shown(panel->GetContainer(IDC_TAB_LIVE)));
+    rig.frame->SetPlaybackEngine(nullptr);
+    rig.frame->SetSiteTrees(nullptr, nullptr);
+}
+
+TEST(MainFrameCommands, SetupModeIsIgnoredForADisconnectedSite) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    rig.AddSites({{"1", false}});
+    rig.frame->GetSiteStore().SetCurrentSite(0);
+    rig.frame->SendMessage(win::WM_COMMAND, ID_MODE_SETUP, 0);
+    EXPECT_EQ(rig.frame->GetScreenMode(), SCREEN_LIVE);
+    EXPECT_EQ(rig.frame->IsModeSwitchLocked(), 0);
+}
+
+TEST(MainFrameCommands, AutoConnectTimerShowsTheBusyPopupOnlyWhenAsked) {
+    for (int autoConnect : {0, 1}) {
+        FrameRig rig;
+        ASSERT_TRUE(rig.Load());
+        frametest::CRecordingTree live, search;
+        rig.frame->SetSiteTrees(&live, &search);
+        rig.frame->SetAutoConnect(autoConnect);
+        rig.Timer(CMainFrame::TIMER_AUTO_CONNECT);
+        EXPECT_EQ(live.autoConnects, autoConnect);
+        EXPECT_EQ(rig.app.busyTexts.size(), static_cast<size_t>(autoConnect));
+        // The last automatic job hides it again.
+        rig.frame->SendMessage(WM_AUTO_CONNECT_DONE, 0, 0);
+        ASSERT_FALSE(rig.app.busyTexts.empty());
+        EXPECT_TRUE(rig.app.busyTexts.back().empty());
+        rig.frame->SetSiteTrees(nullptr, nullptr);
+    }
+}
+
+}  // namespace
