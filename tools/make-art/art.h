@@ -42,4 +42,11 @@ bool WritePtzArt(const QString& outFolder);
 // the same eight highlighted for the checked state: Image/smart_search_arrow.bmp.
 bool WriteSmartArrowArt(const QString& outFolder);
 
+// The viewer's working-folder pictures: res/PlayButton.bmp (8 rows of 4
+// looks, 32 x 32 each) and res/displayback.bmp.
+bool WriteTaveloArt(const QString& outFolder);
+// The bitmaps built into the viewer (137, 143, 145-149, 167), written as
+// <id>.bmp into the folder (tavelo/res).
+bool WriteTaveloBitmaps(const QString& resFolder);
+
 }  // namespace art

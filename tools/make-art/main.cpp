@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[2]);
         return 1;
     }
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--tavelo") return art::WriteTaveloBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-art OUTDIR | make-art --varrow RESDIR\n");
         return 2;
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     if (!art::WriteSetupPreviewArt(out) || !art::WriteTreeImagesArt(out) || !art::WriteOsdArt(out) ||
         !art::WriteStartupArt(out) || !art::WritePlaybackPaneArt(out) ||
-        !art::WritePtzArt(out) || !art::WriteSmartArrowArt(out)) {
+        !art::WritePtzArt(out) || !art::WriteSmartArrowArt(out) ||
+        !art::WriteTaveloArt(out)) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[1]);
         return 1;
     }
