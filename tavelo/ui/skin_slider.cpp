@@ -107,19 +107,27 @@ void CSkinSlider::DrawSkin(ui::CDC& dc, Skin& skin, int x, int y, int width, int
     dc.StretchBlt(x, y, width, height, &image, 0, 0, size.cx, size.cy, ui::SRCCOPY);
 }
 
+bool CSkinSlider::LoadSkins(Skin& normal, Skin& active, win::UINT id, win::UINT activeId, win::BOOL transparent,
+                            win::COLORREF colour, int x, int y) {
+    normal.Drop();
+    active.Drop();
+    if (LoadSkin(normal, id, transparent, colour, x, y) && (!activeId || LoadSkin(active, activeId, transparent, colour, x, y)))
+        return true;
+    normal.Drop();
+    active.Drop();
+    return false;
+}
+
 win::BOOL CSkinSlider::SetBitmapChannel(win::UINT id, win::UINT activeId, win::BOOL transparent, win::COLORREF colour, int x,
                                         int y) {
-    m_channel.Drop();
-    m_channelActive.Drop();
     m_bChannel = m_bChannelActive = false;
     m_bTransparentChannel = transparent != FALSE;
-    if (!id) return TRUE;
-    if (!LoadSkin(m_channel, id, transparent, colour, x, y) ||
-        (activeId && !LoadSkin(m_channelActive, activeId, transparent, colour, x, y))) {
+    if (!id) {
         m_channel.Drop();
         m_channelActive.Drop();
-        return FALSE;
+        return TRUE;
     }
+    if (!LoadSkins(m_channel, m_channelActive, id, activeId, transparent, colour, x, y)) return FALSE;
     m_bChannel = true;
     m_bChannelActive = activeId != 0;
     const win::SIZE size = m_channel.image.GetSize();
@@ -136,17 +144,14 @@ win::BOOL CSkinSlider::SetBitmapChannel(win::UINT id, win::UINT activeId, win::B
 
 win::BOOL CSkinSlider::SetBitmapThumb(win::UINT id, win::UINT activeId, win::BOOL transparent, win::COLORREF colour, int x,
                                       int y) {
-    m_thumb.Drop();
-    m_thumbActive.Drop();
     m_bThumb = m_bThumbActive = false;
     m_bTransparentThumb = transparent != FALSE;
-    if (!id) return TRUE;
-    if (!LoadSkin(m_thumb, id, transparent, colour, x, y) ||
-        (activeId && !LoadSkin(m_thumbActive, activeId, transparent, colour, x, y))) {
+    if (!id) {
         m_thumb.Drop();
         m_thumbActive.Drop();
-        return FALSE;
+        return TRUE;
     }
+    if (!LoadSkins(m_thumb, m_thumbActive, id, activeId, transparent, colour, x, y)) return FALSE;
     m_bThumb = true;
     m_bThumbActive = activeId != 0;
     const win::SIZE size = m_thumb.image.GetSize();

@@ -63,6 +63,9 @@ private:
         void Drop();
     };
     static win::BOOL LoadSkin(Skin& skin, win::UINT id, win::BOOL transparent, win::COLORREF colour, int x, int y);
+    // Both images of a part, or neither.
+    static bool LoadSkins(Skin& normal, Skin& active, win::UINT id, win::UINT activeId, win::BOOL transparent,
+                          win::COLORREF colour, int x, int y);
     static void DrawSkin(ui::CDC& dc, Skin& skin, int x, int y, int width, int height);
 
     void OnPaint();

@@ -141,12 +141,8 @@ TEST(ResizeDlg, SizeGripAndLimits) {
 
 TEST(ResizeDlg, EraseLeavesTheFlaggedControlsOut) {
     ResizeFixture f;
-    ui::CBitmap bitmap;
-    ASSERT_TRUE(bitmap.CreateBitmap(400, 300));
-    ui::CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, 400, 300, win::RGB(255, 0, 0));
+    viewertest::MemoryCanvas canvas(400, 300, win::RGB(255, 0, 0));
+    ui::CDC& dc = canvas.dc;
     EXPECT_EQ(f.dlg.SendMessage(win::WM_ERASEBKGND, reinterpret_cast<win::WPARAM>(&dc)), 0);
     EXPECT_EQ(dc.GetPixel(350, 20), win::RGB(255, 0, 0)) << "flagged: left out";
     EXPECT_NE(dc.GetPixel(200, 110), win::RGB(255, 0, 0)) << "not flagged: erased";

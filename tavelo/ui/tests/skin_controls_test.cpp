@@ -178,12 +178,8 @@ TEST(SkinSlider, TransparentColourOfAPixelShowsTheGroundThrough) {
 }
 
 TEST(MemoryDC, DrawsInTheTargetsCoordinatesAndCopiesBack) {
-    ui::CBitmap target;
-    ASSERT_TRUE(target.CreateBitmap(40, 30));
-    ui::CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    dc.SelectObject(&target);
-    dc.FillSolidRect(0, 0, 40, 30, win::RGB(0, 0, 255));
+    viewertest::MemoryCanvas canvas(40, 30, win::RGB(0, 0, 255));
+    ui::CDC& dc = canvas.dc;
     const win::RECT area{10, 10, 30, 20};
     {
         CMemoryDC memory(&dc, &area, TRUE);

@@ -1,6 +1,7 @@
 #pragma once
 // A host dialog with the viewer's video area and information fields, and a
 // language file of our own, for the window tests of the viewer.
+#include "platform/ui/dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/static_ctrl.h"
 #include "tavelo/ui/static_view.h"
@@ -39,6 +40,18 @@ public:
     }
     tavelo::CStaticView area;
     ui::CStatic fields[4];
+};
+
+// A memory context over a bitmap of one colour.
+struct MemoryCanvas {
+    ui::CBitmap bitmap;
+    ui::CDC dc;
+    MemoryCanvas(int width, int height, win::COLORREF colour) {
+        bitmap.CreateBitmap(width, height);
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, width, height, colour);
+    }
 };
 
 // A host, its display and the texts it reads.
