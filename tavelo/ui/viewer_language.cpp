@@ -128,6 +128,16 @@ int DateFormatOfItem(win::UINT menuItem) {
     return 0;
 }
 
+bool OnViewerDateFormat(win::UINT menuItem, ui::CMenu& menu, CViewerDisplay& display, bool pausedWithFile) {
+    const int format = DateFormatOfItem(menuItem);
+    display.SetDateFormat(format);
+    menu.CheckMenuRadioItem(ID_DATE_MDY, ID_DATE_YMD, ID_DATE_MDY + static_cast<win::UINT>(format), ui::MF_BYCOMMAND);
+    const int kind = display.FileKind();
+    if (!pausedWithFile || (kind != VIEWER_FILE_EXP && kind != VIEWER_FILE_AVI)) return false;
+    display.ReformatShownTime(kind == VIEWER_FILE_EXP);
+    return true;
+}
+
 void BuildViewerMenu(ui::CMenu& menu) {
     menu.CreateMenu();
     ui::CMenu* file = menu.AppendPopup("&File");

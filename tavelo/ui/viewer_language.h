@@ -50,6 +50,11 @@ struct CViewerSettings {
 // The date format of a View > Date Format entry (0 for any other).
 int DateFormatOfItem(win::UINT menuItem);
 
+// View > Date Format: the display's date format, the radio check of the
+// three entries, and, with a picture paused on the screen (.exp or AVI),
+// its time texts built again. True when the picture should be drawn again.
+bool OnViewerDateFormat(win::UINT menuItem, ui::CMenu& menu, CViewerDisplay& display, bool pausedWithFile);
+
 // Menu 129: File (Open, Print, JPEG Saving, Exit), View (Language with the
 // fifteen languages, English checked; Video Size; Date Format), Help (About).
 // Texts are filled in by the language.

@@ -168,6 +168,34 @@ TEST(ViewerSettings, OutOfRangeValuesStartAsDefaultsAndAreWrittenSo) {
     }
 }
 
+TEST(ViewerSettings, DateFormatCommandRewritesThePausedTime) {
+    testutil::ScopedTz tz("UTC");
+    CViewerTexts texts;
+    CViewerDisplay display(texts);
+    ui::CMenu menu;
+    BuildViewerMenu(menu);
+    display.SetRecorderTime(false);
+    display.ShowExpInfo(1388534400, 0, 0, 1);
+    ASSERT_EQ(display.ShownTime().withZone, " 01/01/2014 00:00:00 (GMT 0:00)");
+
+    EXPECT_FALSE(OnViewerDateFormat(ID_DATE_YMD, menu, display, false)) << "playing: the next picture shows it";
+    EXPECT_EQ(display.DateFormat(), 2);
+    EXPECT_EQ(display.ShownTime().withZone, " 01/01/2014 00:00:00 (GMT 0:00)");
+    EXPECT_TRUE(menu.GetMenuState(ID_DATE_YMD, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
+
+    EXPECT_TRUE(OnViewerDateFormat(ID_DATE_DMY, menu, display, true));
+    EXPECT_EQ(display.ShownTime().withZone, " 01/01/2014 00:00:00 (GMT 0:00)");
+    EXPECT_TRUE(OnViewerDateFormat(ID_DATE_YMD, menu, display, true));
+    EXPECT_EQ(display.ShownTime().withZone, " 2014/01/01 00:00:00 (GMT 0:00)");
+    EXPECT_FALSE(menu.GetMenuState(ID_DATE_DMY, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
+
+    display.SetFileKind(VIEWER_FILE_AVI);
+    EXPECT_TRUE(OnViewerDateFormat(32823, menu, display, true)) << "another identifier: format 0";
+    EXPECT_EQ(display.ShownTime().withZone, " 01/01/2014 00:00:00") << "AVI times have no zone";
+    display.SetFileKind(VIEWER_FILE_STILL);
+    EXPECT_FALSE(OnViewerDateFormat(ID_DATE_YMD, menu, display, true));
+}
+
 TEST(ViewerSettings, DateFormatOfTheMenuEntries) {
     EXPECT_EQ(DateFormatOfItem(ID_DATE_MDY), 0);
     EXPECT_EQ(DateFormatOfItem(ID_DATE_DMY), 1);
