@@ -1,5 +1,6 @@
 #include "common/controls/skin_button.h"
 
+#include "common/controls/busy_window.h"
 #include "platform/win/last_error.h"
 
 #include <QEvent>
@@ -113,12 +114,23 @@ void CSkinButton::OnLButtonUp(POINT point) {
 }
 
 bool CSkinButton::OnWidgetEvent(QWidget* widget, QEvent* event) {
+    if (m_bIgnoreWhileBusy && IBusyWindow::IsParentBusy(this)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: return true;  // the stock button never sees it
+        default: break;
+        }
+    }
     // Stock buttons tell nothing of the pointer leaving; hover needs it.
     if (event->type() == QEvent::Leave && widget == GetWidget()) SendMessage(WM_MOUSELEAVE);
     return CButton::OnWidgetEvent(widget, event);
 }
 
 LRESULT CSkinButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const bool mouse = msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK;
+    if (mouse && m_bIgnoreWhileBusy && IBusyWindow::IsParentBusy(this)) return 0;
     switch (msg) {
     case WM_MOUSEMOVE:
         if (!m_bHover) {

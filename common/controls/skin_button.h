@@ -67,6 +67,9 @@ public:
     // A disabled button shows image 0 and loses its checked state (the
     // default); FALSE shows the checked or normal image instead.
     void SetDisabledImage(win::BOOL use) { m_bDisabledImage = use ? 1 : 0; }
+    // TRUE: presses, moves and releases of the mouse are ignored while the
+    // parent (an IBusyWindow) is busy. Off by default.
+    void SetIgnoreWhileParentBusy(win::BOOL ignore) { m_bIgnoreWhileBusy = ignore ? 1 : 0; }
 
     bool IsSkinned() const { return m_bSkinned != 0; }
     bool IsHovering() const { return m_bHover != 0; }
@@ -96,4 +99,5 @@ private:
     int m_bRepeating = 0;
     int m_bFirstRepeat = 0;
     int m_bDisabledImage = 1;
+    int m_bIgnoreWhileBusy = 0;
 };

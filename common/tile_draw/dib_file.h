@@ -12,4 +12,9 @@ namespace tile_draw {
 // is shorter than its file header or does not start with "BM".
 std::vector<uint8_t> LoadDibFile(const std::string& name);
 
+// The same for a bitmap file named by its path (Windows-style or not,
+// relative to the current folder or absolute, names matched without regard
+// to case).
+std::vector<uint8_t> LoadBitmapFile(const std::string& path);
+
 }  // namespace tile_draw

@@ -473,6 +473,16 @@ int CDC::GetDeviceCaps(int index) const {
     }
 }
 
+int CDC::ExcludeClipRect(const RECT& rc) {
+    if (!IsValid()) return ERROR;
+    const QPaintDevice* dev = m_pPainter->device();
+    QRegion clip = m_pPainter->hasClipping() ? m_pPainter->clipRegion() : QRegion(0, 0, dev ? dev->width() : 0, dev ? dev->height() : 0);
+    clip -= QRegion(QRect(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1)).normalized());
+    m_pPainter->setClipRegion(clip);
+    if (clip.isEmpty()) return NULLREGION;
+    return clip.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 int CDC::StartDoc(const DOCINFO& info) {
     if (!m_printer || m_bPrinting) return 0;
     m_printer->setDocName(info.lpszDocName);

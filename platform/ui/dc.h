@@ -80,6 +80,12 @@ constexpr int PHYSICALHEIGHT = 111;
 constexpr int PHYSICALOFFSETX = 112;
 constexpr int PHYSICALOFFSETY = 113;
 
+// Clip region kinds.
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+
 struct DOCINFO {
     QString lpszDocName;
     QString lpszOutput;  // a file name: the document goes there as PDF
@@ -151,6 +157,11 @@ public:
                    DWORD rop = SRCCOPY);
 
     int GetDeviceCaps(int index) const;
+
+    // Leaves `rc` out of what later drawing may touch. Returns the kind of
+    // clip region left (NULLREGION, SIMPLEREGION, COMPLEXREGION), ERROR
+    // without a surface.
+    int ExcludeClipRect(const RECT& rc);
 
     // Printer contexts: 0 / > 0 as in GDI (StartDoc returns a job id > 0).
     int StartDoc(const DOCINFO& info);

@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace ui {
 
 CDialog::CDialog(UINT idTemplate, CWnd* parent) : m_nIDTemplate(idTemplate), m_pParentWnd(parent) {}
@@ -53,7 +55,24 @@ BOOL CDialog::CreateTopLevel(bool modal) {
     if (FromHandle(self) != this) return FALSE;
     m_anchorBase = QSize(m_nWidth, m_nHeight);
     SetResizable(m_bResizable);
+    RefreshTrackSize();
     return TRUE;
+}
+
+void CDialog::RefreshTrackSize() {
+    QWidget* w = GetWidget();
+    if (!w || !w->isWindow()) return;
+    const QSize min = w->minimumSize(), max = w->maximumSize();
+    MINMAXINFO info{};
+    info.ptMinTrackSize = POINT{min.width(), min.height()};
+    info.ptMaxTrackSize = POINT{max.width(), max.height()};
+    info.ptMaxSize = info.ptMaxTrackSize;
+    SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const int maxWidth = std::min(info.ptMaxTrackSize.x, info.ptMaxSize.x);
+    const int maxHeight = std::min(info.ptMaxTrackSize.y, info.ptMaxSize.y);
+    w->setMinimumSize(std::max(0, info.ptMinTrackSize.x), std::max(0, info.ptMinTrackSize.y));
+    w->setMaximumSize(std::clamp(maxWidth, w->minimumWidth(), QWIDGETSIZE_MAX),
+                      std::clamp(maxHeight, w->minimumHeight(), QWIDGETSIZE_MAX));
 }
 
 BOOL CDialog::Create(UINT idTemplate, CWnd* parent) {

@@ -24,6 +24,17 @@ constexpr ANCHOR BOTTOM_LEFT{0, 100};
 constexpr ANCHOR BOTTOM_CENTER{50, 100};
 constexpr ANCHOR BOTTOM_RIGHT{100, 100};
 
+// What WM_GETMINMAXINFO carries in lParam: the sizes a top-level dialog may
+// take (window sizes here are client sizes). The dialog fills it with the
+// limits in force; what the handler leaves is applied.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;       // maximized size
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;  // smallest size the frame can be dragged to
+    POINT ptMaxTrackSize;  // largest size
+};
+
 class ZR_EXPORT CDialog : public CWnd {
 public:
     explicit CDialog(UINT idTemplate = 0, CWnd* parent = nullptr);
@@ -33,6 +44,10 @@ public:
     void SetInitialSize(int width, int height);
     // Resizable with the opening size as the minimum; fixed otherwise.
     void SetResizable(BOOL resizable);
+    // Asks the dialog for its size limits (WM_GETMINMAXINFO) and applies
+    // them; done once the dialog is initialised, and again whenever the
+    // limits change.
+    void RefreshTrackSize();
     // A top-level dialog without caption and frame (before Create/DoModal).
     void SetCaptionless(BOOL captionless) { m_bCaptionless = captionless != FALSE; }
 

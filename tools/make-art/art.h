@@ -54,5 +54,11 @@ bool WriteNavBarArt(const QString& outFolder);
 // setup, export, print, full screen, the ten splits, sequence) on RGB
 // 192,192,192, which shows as transparent: res/138.bmp.
 bool WriteToolBarArt(const QString& outFolder);
+// The viewer's working-folder pictures: res/PlayButton.bmp (8 rows of 4
+// looks, 32 x 32 each) and res/displayback.bmp.
+bool WriteTaveloArt(const QString& outFolder);
+// The bitmaps built into the viewer (137, 143, 145-149, 167), written as
+// <id>.bmp into the folder (tavelo/res).
+bool WriteTaveloBitmaps(const QString& resFolder);
 
 }  // namespace art

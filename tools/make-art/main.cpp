@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[2]);
         return 1;
     }
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--tavelo") return art::WriteTaveloBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-art OUTDIR | make-art --varrow RESDIR\n");
         return 2;
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
         !art::WriteStartupArt(out) || !art::WritePlaybackPaneArt(out) ||
         !art::WritePtzArt(out) || !art::WriteSmartArrowArt(out) ||
         !art::WriteNavBarArt(out) ||
-        !art::WriteToolBarArt(out)) {
+        !art::WriteToolBarArt(out) ||
+        !art::WriteTaveloArt(out)) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[1]);
         return 1;
     }

@@ -31,3 +31,28 @@ TEST(LoadDibFile, ReturnsTheFileBehindItsHeaderOrNothing) {
 }
 
 }  // namespace
+
+TEST(LoadBitmapFile, TakesAPathAndMatchesNamesWithoutCase) {
+    testutil::TempFolder folder("bitmap-file");
+    std::filesystem::create_directory(folder / "res");
+    const std::string header = std::string("BM") + std::string(12, '\0');
+    Write(folder / "res/displayback.bmp", header + "BACK");
+    Write(folder / "res/text.bmp", "plain text, not a bitmap");
+    testutil::ScopedWorkingFolder cwd(folder.path());
+
+    struct Case {
+        std::string path;
+        std::string expected;  // empty: no bitmap
+    };
+    const Case cases[] = {
+        {folder / "res/displayback.bmp", "BACK"},
+        {"res\\DisplayBack.bmp", "BACK"},
+        {"res/text.bmp", ""},
+        {"res/missing.bmp", ""},
+        {"res", ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> dib = tile_draw::LoadBitmapFile(c.path);
+        EXPECT_EQ(std::string(dib.begin(), dib.end()), c.expected) << c.path;
+    }
+}
