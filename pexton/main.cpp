@@ -27,14 +27,22 @@ int Usage() {
     return 2;
 }
 
-// The tray program with its windows.
-int RunTray(int argc, char** argv) {
+// SIGINT and SIGTERM are taken from the returned set (by sigwait or a
+// signal descriptor), never by a handler; the threads made later inherit
+// the block.
+sigset_t BlockStopSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    return set;
+}
+
+// The tray program with its windows.
+int RunTray(int argc, char** argv) {
+    const sigset_t set = BlockStopSignals();
     const int signalFd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 
     ui::PrepareGuiProcess();
@@ -77,13 +85,7 @@ int RunHeadless(int argc, char** argv) {
     }
     if (!headless) return Usage();
 
-    // The signals are taken by sigwait below, not by a handler.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t set = BlockStopSignals();
 
     std::string problems;
     pexton::CServerSettings settings = pexton::LoadServerSettings(folder, &problems);

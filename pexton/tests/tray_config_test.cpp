@@ -1,6 +1,7 @@
 // The settings file Env/config.txt: made when missing, rewritten when its
 // length is not 8, read and written over its first 8 bytes.
 #include "pexton/core/tray_config.h"
+#include "pexton/tests/test_support.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/temp_folder.h"
 
@@ -10,15 +11,6 @@
 
 namespace pexton {
 namespace {
-
-std::string Words(uint32_t a, uint32_t b) {
-    std::string s(8, '\0');
-    for (int i = 0; i < 4; ++i) {
-        s[i] = static_cast<char>((a >> (8 * i)) & 0xFF);
-        s[4 + i] = static_cast<char>((b >> (8 * i)) & 0xFF);
-    }
-    return s;
-}
 
 TEST(TrayConfig, LoadMakesOrMendsTheFile) {
     struct Case {
@@ -31,13 +23,13 @@ TEST(TrayConfig, LoadMakesOrMendsTheFile) {
         std::string after;
     };
     const Case cases[] = {
-        {"missing", false, "", ConfigLoad::Created, 9002, 0, Words(9002, 0)},
-        {"eight bytes", true, Words(7001, 12), ConfigLoad::Read, 7001, 12, Words(7001, 12)},
-        {"index 15 kept", true, Words(9002, 15), ConfigLoad::Read, 9002, 15, Words(9002, 15)},
-        {"empty", true, "", ConfigLoad::Rewritten, 9002, 0, Words(9002, 0)},
-        {"four bytes", true, "\x10\x27\0\0", ConfigLoad::Rewritten, 9002, 0, Words(9002, 0)},
-        {"twelve bytes keep their tail", true, Words(7001, 3) + "TAIL", ConfigLoad::Rewritten, 9002, 0,
-         Words(9002, 0) + "TAIL"},
+        {"missing", false, "", ConfigLoad::Created, 9002, 0, test::ConfigFileBytes(9002, 0)},
+        {"eight bytes", true, test::ConfigFileBytes(7001, 12), ConfigLoad::Read, 7001, 12, test::ConfigFileBytes(7001, 12)},
+        {"index 15 kept", true, test::ConfigFileBytes(9002, 15), ConfigLoad::Read, 9002, 15, test::ConfigFileBytes(9002, 15)},
+        {"empty", true, "", ConfigLoad::Rewritten, 9002, 0, test::ConfigFileBytes(9002, 0)},
+        {"four bytes", true, "\x10\x27\0\0", ConfigLoad::Rewritten, 9002, 0, test::ConfigFileBytes(9002, 0)},
+        {"twelve bytes keep their tail", true, test::ConfigFileBytes(7001, 3) + "TAIL", ConfigLoad::Rewritten, 9002, 0,
+         test::ConfigFileBytes(9002, 0) + "TAIL"},
     };
     for (const Case& c : cases) {
         testutil::TempFolder folder("pexton-config");
@@ -52,29 +44,29 @@ TEST(TrayConfig, LoadMakesOrMendsTheFile) {
 
 TEST(TrayConfig, TwelveByteFileIsRewrittenAtEveryStart) {
     testutil::TempFolder folder("pexton-config");
-    testutil::WriteBytes(folder / "Env/config.txt", Words(7001, 3) + "TAIL");
+    testutil::WriteBytes(folder / "Env/config.txt", test::ConfigFileBytes(7001, 3) + "TAIL");
     CTrayConfig config;
     EXPECT_EQ(LoadTrayConfig(folder.path(), &config), ConfigLoad::Rewritten);
     ASSERT_TRUE(SaveTrayConfig(folder.path(), 7002, 4));
-    EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt"), Words(7002, 4) + "TAIL");
+    EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt"), test::ConfigFileBytes(7002, 4) + "TAIL");
     EXPECT_EQ(LoadTrayConfig(folder.path(), &config), ConfigLoad::Rewritten);
     EXPECT_EQ(config.port, 9002u);
 }
 
 TEST(TrayConfig, FileFoundWhateverTheCaseOfItsNames) {
     testutil::TempFolder folder("pexton-config");
-    testutil::WriteBytes(folder / "env/CONFIG.TXT", Words(7005, 2));
+    testutil::WriteBytes(folder / "env/CONFIG.TXT", test::ConfigFileBytes(7005, 2));
     CTrayConfig config;
     EXPECT_EQ(LoadTrayConfig(folder.path(), &config), ConfigLoad::Read);
     EXPECT_EQ(config.port, 7005u);
     ASSERT_TRUE(SaveTrayConfig(folder.path(), 7006, 5));
-    EXPECT_EQ(testutil::ReadBytes(folder / "env/CONFIG.TXT"), Words(7006, 5));
+    EXPECT_EQ(testutil::ReadBytes(folder / "env/CONFIG.TXT"), test::ConfigFileBytes(7006, 5));
 }
 
 TEST(TrayConfig, SaveMakesFolderAndFile) {
     testutil::TempFolder folder("pexton-config");
     ASSERT_TRUE(SaveTrayConfig(folder.path(), 9100, 14));
-    EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt"), Words(9100, 14));
+    EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt"), test::ConfigFileBytes(9100, 14));
 }
 
 TEST(TrayConfig, FileThatCannotBeMadeIsReported) {

@@ -5,6 +5,9 @@
 #include "pexton/tray/tray_core.h"
 #include "platform/ui/gdi_objects.h"
 
+#include <QPainter>
+#include <QPalette>
+
 namespace pexton {
 
 namespace {
@@ -26,8 +29,13 @@ QString CPextonAboutDlg::VersionLabel(const QString& versionText) {
 
 win::BOOL CPextonAboutDlg::OnInitDialog() {
     m_picture.Create(QString(), ui::SS_BITMAP | ui::WS_VISIBLE, ui::MakeRect(16, 16, 64, 64), this, kPictureId);
+    // The icon's transparent corners take the dialog's colour.
+    const QImage icon = LoadPextonIcon(IDI_ABOUT);
+    QImage picture(icon.size(), QImage::Format_RGB32);
+    picture.fill(GetWidget()->palette().color(QPalette::Window));
+    QPainter(&picture).drawImage(0, 0, icon);
     ui::CBitmap bitmap;
-    if (bitmap.FromImage(LoadPextonIcon(IDI_ABOUT))) m_picture.SetBitmap(&bitmap);
+    if (bitmap.FromImage(picture)) m_picture.SetBitmap(&bitmap);
     m_version.Create(VersionLabel(m_core.Text("ABOUT", "PEXTON_VERSION")), ui::SS_LEFT | ui::WS_VISIBLE,
                     ui::MakeRect(80, 18, 260, 36), this, IDC_ABOUT_VERSION);
     m_notice.Create(QStringLiteral("Copyright (C) 2026. All rights reserved."), ui::SS_LEFT | ui::WS_VISIBLE,

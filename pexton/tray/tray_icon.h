@@ -68,7 +68,6 @@ private:
     TrayIconFactory m_factory;
     ITrayIconOwner* m_pOwner = nullptr;
     bool m_bCreated = false;
-    bool m_bHidden = false;
     std::unique_ptr<ui::ITrayIcon> m_icon;
     win::HWND m_hWnd = 0;
     win::UINT m_nId = 0;

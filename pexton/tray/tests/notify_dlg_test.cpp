@@ -38,9 +38,8 @@ CNotifyDlg* Notice(CPextonDlg& dialog, const std::u16string& text) {
 
 TEST(NotifyDlg, ThreeNoticesKeepTheWindowUntilSixSecondsAfterTheThird) {
     TrayFixture f;
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
 
     CNotifyDlg* notify = Notice(dialog, u"\n Subject : first");
     ASSERT_NE(notify, nullptr);
@@ -95,9 +94,8 @@ TEST(NotifyDlg, ClickAsksTheMainWindowForTheMessageList) {
 
     // Through the main window the click opens the list, or focuses it.
     TrayFixture f;
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     CNotifyDlg* shown = Notice(dialog, u"notice");
     ASSERT_NE(shown, nullptr);
     for (int click = 1; click <= 2; ++click) {
@@ -126,9 +124,8 @@ bool SendReport(uint16_t port, const std::string& report) {
 TEST(NotifyDlg, ReportFromTheNetworkShowsTheLocalisedNotice) {
     TrayFixture f;
     f.WriteConfig(9002, 12);  // Dutch
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     CTrayCore& core = dialog.GetCore();
     ASSERT_TRUE(SendReport(static_cast<uint16_t>(core.GetPort()),
                            "Subject: Motion Detected\r\nFrom: Gate 2\r\nEvent Time : 2026-12-17 08:00:00\r\n"

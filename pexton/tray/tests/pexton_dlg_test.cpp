@@ -19,23 +19,13 @@ namespace {
 
 using test::TrayFixture;
 
-std::string Words(uint32_t a, uint32_t b) {
-    std::string s(8, '\0');
-    for (int i = 0; i < 4; ++i) {
-        s[i] = static_cast<char>((a >> (8 * i)) & 0xFF);
-        s[4 + i] = static_cast<char>((b >> (8 * i)) & 0xFF);
-    }
-    return s;
-}
-
 TEST(PextonDlg, FirstStartInAnEmptyFolderUsesPort9002AndEnglish) {
     TrayFixture f;
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     CTrayCore& core = dialog.GetCore();
 
-    EXPECT_EQ(f.ConfigBytes(), Words(9002, 0));
+    EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 0));
     EXPECT_EQ(core.GetLanguageIndex(), 0u);
     EXPECT_EQ(core.GetLanguagePath(), core.GetWorkingFolder() + u"\\english.ini");
     EXPECT_EQ(core.Text("MENU", "EXIT"), QStringLiteral("Exit"));
@@ -50,30 +40,28 @@ TEST(PextonDlg, FirstStartInAnEmptyFolderUsesPort9002AndEnglish) {
 
     ASSERT_TRUE(TrayFixture::Exit(dialog));
     EXPECT_TRUE(f.tray->removed);
-    EXPECT_EQ(f.ConfigBytes(), Words(9002, 0));
-    EXPECT_TRUE(modal.boxes.empty());
+    EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 0));
+    EXPECT_TRUE(f.modal.boxes.empty());
 }
 
 TEST(PextonDlg, LanguageIndexOf15ReadsNoFileAndIsKept) {
     TrayFixture f;
     f.WriteConfig(9002, 15);
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     CTrayCore& core = dialog.GetCore();
     EXPECT_TRUE(core.GetLanguagePath().empty());
     EXPECT_EQ(core.Text("MENU", "EXIT"), QString());
     EXPECT_EQ(core.Text("ABOUT", "PEXTON_VERSION"), QStringLiteral("Pexton Version"));
     EXPECT_EQ(f.tray->tip, QString());
     ASSERT_TRUE(TrayFixture::Exit(dialog));
-    EXPECT_EQ(f.ConfigBytes(), Words(9002, 15));
+    EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 15));
 }
 
 TEST(PextonDlg, MissingLanguageFileGivesEmptyTexts) {
     TrayFixture f(false);
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     EXPECT_EQ(dialog.GetCore().Text("MESSAGE", "ONLINE"), QString());
     EXPECT_EQ(dialog.GetCore().Text("ABOUT", "PEXTON_VERSION"), QStringLiteral("Pexton Version"));
     ASSERT_TRUE(TrayFixture::Exit(dialog));
@@ -81,9 +69,8 @@ TEST(PextonDlg, MissingLanguageFileGivesEmptyTexts) {
 
 TEST(PextonDlg, LanguageChangeClosesTheListReadsTheTextsAndIsStoredAtExit) {
     TrayFixture f;
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     CTrayCore& core = dialog.GetCore();
     dialog.SendMessage(win::WM_COMMAND, ID_CHECK_MESSAGE_BOX, 0);
     ASSERT_EQ(f.list->created, 1);
@@ -99,20 +86,19 @@ TEST(PextonDlg, LanguageChangeClosesTheListReadsTheTextsAndIsStoredAtExit) {
     EXPECT_EQ(core.GetLanguagePath(), core.GetWorkingFolder() + u"\\dutch.ini");
     EXPECT_EQ(core.Text("MENU", "EXIT"), QStringLiteral("Afsluiten"));
     EXPECT_EQ(f.tray->tip, core.Text("MESSAGE", "ONLINE"));
-    EXPECT_EQ(f.ConfigBytes(), Words(9002, 0));
+    EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 0));
     // The list closing for the new texts does not end the program.
     test::Drain();
     EXPECT_FALSE(dialog.HasEnded());
 
     ASSERT_TRUE(TrayFixture::Exit(dialog));
-    EXPECT_EQ(f.ConfigBytes(), Words(9002, 12));
+    EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 12));
 }
 
 TEST(PextonDlg, CloseBoxOnlyHidesTheWindow) {
     TrayFixture f;
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     dialog.ShowWindow(ui::SW_SHOW);
     dialog.SendMessage(win::WM_CLOSE);
     ASSERT_TRUE(ui::GuiWaitFor([&] { return !dialog.IsWindowVisible(); }, 5000));
@@ -129,9 +115,8 @@ TEST(PextonDlg, CloseBoxOnlyHidesTheWindow) {
 
 TEST(PextonDlg, NoticesStopOnceExiting) {
     TrayFixture f;
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     ASSERT_TRUE(TrayFixture::Exit(dialog));
     EXPECT_EQ(dialog.ShowNotice(u"late"), 0);
     test::Drain();
@@ -140,19 +125,18 @@ TEST(PextonDlg, NoticesStopOnceExiting) {
 
 TEST(PextonDlg, AboutBoxShowsTheVersion) {
     TrayFixture f;
-    ui::CTestModalService modal;
     QString caption, label;
-    modal.onDialog = [&](ui::CDialog& about) {
+    f.modal.onDialog = [&](ui::CDialog& about) {
         caption = about.GetWindowText();
         label = about.GetDlgItemText(IDC_ABOUT_VERSION);
         testutil::SaveScreenshot(about.m_hWnd, QStringLiteral("pexton_about"));
         return ui::IDOK;
     };
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     dialog.SendMessage(win::WM_COMMAND, IDM_ABOUTBOX, 0);
-    ASSERT_TRUE(ui::GuiWaitFor([&] { return !modal.dialogs.empty(); }, 5000));
-    EXPECT_EQ(modal.dialogs, std::vector<win::UINT>{IDD_ABOUTBOX});
+    ASSERT_TRUE(ui::GuiWaitFor([&] { return !f.modal.dialogs.empty(); }, 5000));
+    EXPECT_EQ(f.modal.dialogs, std::vector<win::UINT>{IDD_ABOUTBOX});
     EXPECT_EQ(caption, dialog.GetCore().Text("ABOUT", "TITLE"));
     EXPECT_EQ(label, dialog.GetCore().Text("ABOUT", "PEXTON_VERSION") + QStringLiteral(" : 3.0.9.0077 \n"));
     ASSERT_TRUE(TrayFixture::Exit(dialog));
@@ -160,11 +144,10 @@ TEST(PextonDlg, AboutBoxShowsTheVersion) {
 
 TEST(PextonDlg, ListRefreshesAreCoalescedByTimer1) {
     TrayFixture f;
-    ui::CTestModalService modal;
     win::CManualClock clock(50000);
     win::CScopedClock installed(&clock);
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     dialog.SendMessage(win::WM_COMMAND, ID_CHECK_MESSAGE_BOX, 0);
     ASSERT_EQ(f.list->created, 1);
 
@@ -194,16 +177,15 @@ TEST(PextonDlg, ListRefreshesAreCoalescedByTimer1) {
 TEST(PextonDlg, WithoutTrayTheListIsTheWindowAndClosingItEnds) {
     TrayFixture f;
     f.options.trayIcon = [] { return std::unique_ptr<ui::ITrayIcon>(); };
-    ui::CTestModalService modal;
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     EXPECT_FALSE(dialog.GetCore().GetTrayIcon().IsCreated());
     ASSERT_EQ(f.list->created, 1);
     // The server runs all the same.
     EXPECT_NE(dialog.GetCore().GetPort(), 0u);
     dialog.GetCore().GetMessageList()->Close();
     ASSERT_TRUE(ui::GuiWaitFor([&] { return dialog.HasEnded(); }, 10000));
-    EXPECT_EQ(f.ConfigBytes(), Words(9002, 0));
+    EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 0));
 }
 
 }  // namespace

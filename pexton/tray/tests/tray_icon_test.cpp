@@ -8,6 +8,7 @@
 #include "platform/ui/modal_service.h"
 #include "platform/win/last_error.h"
 #include "platform/win/named_mutex.h"
+#include "testing/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -43,20 +44,19 @@ ShownMenu Describe(ui::CMenu& menu) {
 class TrayIconTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        modal.onMenu = [this](ui::CMenu& menu) {
+        f.modal.onMenu = [this](ui::CMenu& menu) {
             menus.push_back(Describe(menu));
             return answer;
         };
     }
     TrayFixture f;
-    ui::CTestModalService modal;
     std::vector<ShownMenu> menus;
     win::UINT answer = 0;
 };
 
 TEST_F(TrayIconTest, LeftUpDoubleClickAndRightUpOpenTheMenu) {
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     ASSERT_TRUE(f.tray->click);
     using Click = ui::ITrayIcon::Click;
     struct Case {
@@ -87,14 +87,13 @@ TEST(TrayMenu, ShowsTheLanguageTextsAndChecksTheLanguage) {
     for (const Case& c : {Case{12, 32852}, Case{0, 32829}, Case{15, 32829}}) {
         TrayFixture g;
         g.WriteConfig(9002, c.index);
-        ui::CTestModalService own;
         std::vector<ShownMenu> shown;
-        own.onMenu = [&](ui::CMenu& menu) {
+        g.modal.onMenu = [&](ui::CMenu& menu) {
             shown.push_back(Describe(menu));
             return 0u;
         };
-        CPextonDlg dialog(g.options);
-        ASSERT_TRUE(dialog.CreateModalWindow());
+        ASSERT_TRUE(g.Start());
+        CPextonDlg& dialog = *g.dialog;
         dialog.SendMessage(WM_TRAY_NOTIFY, IDR_MAINFRAME, win::WM_RBUTTONUP);
         ASSERT_EQ(shown.size(), 1u) << c.index;
         EXPECT_EQ(shown[0].checkedLanguages, std::vector<win::UINT>{c.checked}) << c.index;
@@ -107,8 +106,8 @@ TEST(TrayMenu, ShowsTheLanguageTextsAndChecksTheLanguage) {
 }
 
 TEST_F(TrayIconTest, MenuCommandsReachTheMainWindow) {
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     answer = ID_CHECK_MESSAGE_BOX;
     dialog.SendMessage(WM_TRAY_NOTIFY, IDR_MAINFRAME, win::WM_LBUTTONUP);
     EXPECT_EQ(f.list->created, 1);
@@ -118,8 +117,8 @@ TEST_F(TrayIconTest, MenuCommandsReachTheMainWindow) {
 }
 
 TEST_F(TrayIconTest, NewReportsShowInTheTooltipWhileNoListIsOpen) {
-    CPextonDlg dialog(f.options);
-    ASSERT_TRUE(dialog.CreateModalWindow());
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
     CTrayCore& core = dialog.GetCore();
     const QString online = core.Text("MESSAGE", "ONLINE");
     core.OnReportStored();  // as the server thread does after each report
@@ -184,7 +183,15 @@ TEST(TrayIconCreate, NeedsALiveWindowAndATray) {
     owner.DestroyWindow();
 }
 
-TEST(PextonApp, RegistrationWordsEndTheProgram) {
+// The single-instance mutex of this test alone: a copy of the program that
+// runs on the machine, or a test beside this one, holds its own.
+class PextonApp : public ::testing::Test {
+protected:
+    testutil::TempFolder m_runtime{"pexton-runtime"};
+    testutil::ScopedEnv m_runtimeDir{"XDG_RUNTIME_DIR", m_runtime.path().c_str()};
+};
+
+TEST_F(PextonApp, RegistrationWordsEndTheProgram) {
     struct Case {
         const char* line;
         bool registration;
@@ -201,7 +208,7 @@ TEST(PextonApp, RegistrationWordsEndTheProgram) {
     EXPECT_TRUE(modal.boxes.empty());
 }
 
-TEST(PextonApp, SecondInstanceEndsSilently) {
+TEST_F(PextonApp, SecondInstanceEndsSilently) {
     ui::CTestModalService modal;
     CPextonApp first;
     ASSERT_EQ(first.InitInstance({"unknown", "words"}), CPextonApp::StartVerdict::Run);
@@ -210,9 +217,8 @@ TEST(PextonApp, SecondInstanceEndsSilently) {
     EXPECT_TRUE(modal.boxes.empty());
 }
 
-TEST(PextonApp, RunEndsInOrderOnASignal) {
+TEST_F(PextonApp, RunEndsInOrderOnASignal) {
     TrayFixture f;
-    ui::CTestModalService modal;
     CPextonApp app(f.options);
     ASSERT_EQ(app.InitInstance({}), CPextonApp::StartVerdict::Run);
     // A socket stands in for the signal descriptor: one record of its size

@@ -5,7 +5,9 @@
 #include "pexton/tray/message_list_window.h"
 #include "pexton/tray/pexton_dlg.h"
 #include "pexton/tray/tray_core.h"
+#include "pexton/tests/test_support.h"
 #include "platform/ui/gui_thread.h"
+#include "platform/ui/modal_service.h"
 #include "platform/ui/tray_icon.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/scoped_working_folder.h"
@@ -113,12 +115,7 @@ public:
 
     std::string Path(const std::string& name) const { return m_folder / name; }
     void WriteConfig(uint32_t port, uint32_t language) {
-        std::string bytes(8, '\0');
-        for (int i = 0; i < 4; ++i) {
-            bytes[i] = static_cast<char>((port >> (8 * i)) & 0xFF);
-            bytes[4 + i] = static_cast<char>((language >> (8 * i)) & 0xFF);
-        }
-        testutil::WriteBytes(Path("Env/config.txt"), bytes);
+        testutil::WriteBytes(Path("Env/config.txt"), ConfigFileBytes(port, language));
     }
     std::string ConfigBytes() const { return testutil::ReadBytes(Path("Env/config.txt")); }
 
@@ -128,6 +125,12 @@ public:
         return ui::GuiWaitFor([&] { return dialog.HasEnded(); }, 10000) != 0;
     }
 
+    // Makes the hidden dialog with the options and initialises it (the core starts).
+    bool Start() {
+        dialog = std::make_unique<CPextonDlg>(options);
+        return dialog->CreateModalWindow() != FALSE;
+    }
+
     std::shared_ptr<TrayRecord> tray = std::make_shared<TrayRecord>();
     std::shared_ptr<ListRecord> list = std::make_shared<ListRecord>();
     CTrayCoreOptions options;
@@ -135,6 +138,11 @@ public:
 private:
     testutil::TempFolder m_folder{"pexton-tray"};
     testutil::ScopedWorkingFolder m_here{m_folder.path()};
+
+public:
+    // Gone before the working folder is left.
+    ui::CTestModalService modal;
+    std::unique_ptr<CPextonDlg> dialog;
 };
 
 }  // namespace pexton::test
