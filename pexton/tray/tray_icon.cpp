@@ -52,7 +52,9 @@ win::BOOL CTrayIcon::Create(ui::CWnd* window, win::UINT callbackMessage, const Q
     m_hWnd = window->GetSafeHwnd();
     m_nId = id;
     m_nCallbackMessage = callbackMessage;
-    m_image = icon;
+    // The platform's tray shows nothing without a picture: the program's
+    // icon stands in until SetIcon.
+    m_image = icon.isNull() ? LoadPextonIcon(IDR_MAINFRAME) : icon;
     m_tip.clear();
     m_icon->SetClickHandler([this](ui::ITrayIcon::Click click) { OnClick(click); });
     m_bCreated = m_icon->Add(m_image, m_tip) != FALSE;
