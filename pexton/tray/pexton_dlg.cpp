@@ -8,7 +8,6 @@
 #include "platform/ui/gui_thread.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_queue.h"
-#include "platform/win/tick_math.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -3,7 +3,6 @@
 #include "libs/rorarur/rorarur.h"
 #include "pexton/core/tray_language.h"
 #include "pexton/tray/pexton_dlg.h"
-#include "pexton/tray/pexton_icons.h"
 #include "pexton/tray/pexton_ids.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/ui/modal_service.h"
