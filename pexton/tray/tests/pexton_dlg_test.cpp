@@ -67,6 +67,24 @@ TEST(PextonDlg, MissingLanguageFileGivesEmptyTexts) {
     ASSERT_TRUE(TrayFixture::Exit(dialog));
 }
 
+TEST(PextonDlg, SettingsFileThatCannotBeMadeIsToldAndStartGoesOn) {
+    TrayFixture f;
+    // A file where the folder Env should be.
+    testutil::WriteBytes(f.Path("Env"), "not a folder");
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
+    ASSERT_EQ(f.modal.boxes.size(), 1u);
+    EXPECT_EQ(f.modal.boxes[0].text, QStringLiteral("File creation error"));
+    EXPECT_EQ(dialog.GetCore().GetLanguageIndex(), kNoLanguageIndex);
+    EXPECT_EQ(dialog.GetCore().Text("ABOUT", "PEXTON_VERSION"), QStringLiteral("Pexton Version"));
+    EXPECT_TRUE(f.tray->added);
+    // At the end the settings cannot be written either: told with MESSAGE/CREATION.
+    ASSERT_TRUE(TrayFixture::Exit(dialog));
+    ASSERT_EQ(f.modal.boxes.size(), 2u);
+    EXPECT_EQ(f.modal.boxes[1].text, dialog.GetCore().Text("MESSAGE", "CREATION"));
+    EXPECT_TRUE(std::filesystem::exists(f.Path("Messages/box1.txt")));
+}
+
 TEST(PextonDlg, LanguageChangeClosesTheListReadsTheTextsAndIsStoredAtExit) {
     TrayFixture f;
     ASSERT_TRUE(f.Start());
