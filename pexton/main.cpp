@@ -1,15 +1,24 @@
-// Pexton, the event-alarm tray program. Until its tray and windows exist it
-// runs headless only: `pexton --headless [--port N] [--folder DIR]` stores
-// event reports received on port N (9002 by default; 0 lets the system
-// choose) in DIR/Messages/box1.txt, writes each notice to standard output
-// and ends on SIGINT or SIGTERM.
+// Pexton, the event-alarm tray program. `pexton` runs it with its tray
+// icon in the current folder (a second copy ends at once; unknown words are
+// ignored). `pexton --headless [--port N] [--folder DIR]` runs the core
+// without windows: it stores event reports received on port N (9002 by
+// default; 0 lets the system choose) in DIR/Messages/box1.txt and writes
+// each notice to standard output. Both end in order on SIGINT or SIGTERM.
 #include "pexton/core/headless_core.h"
+#include "pexton/tray/pexton_app.h"
+#include "platform/ui/gui_thread.h"
+
+#include <QApplication>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
+
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,9 +27,45 @@ int Usage() {
     return 2;
 }
 
-}  // namespace
+// SIGINT and SIGTERM are taken from the returned set (by sigwait or a
+// signal descriptor), never by a handler; the threads made later inherit
+// the block.
+sigset_t BlockStopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return set;
+}
 
-int main(int argc, char** argv) {
+// The tray program with its windows.
+int RunTray(int argc, char** argv) {
+    const sigset_t set = BlockStopSignals();
+    const int signalFd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+
+    ui::PrepareGuiProcess();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Pexton"));
+    app.setQuitOnLastWindowClosed(false);
+    ui::InitGuiThread();
+    int rc = 0;
+    {
+        std::string problems;
+        pexton::CTrayCoreOptions options;
+        options.server = pexton::LoadServerSettings(std::string(), &problems);
+        if (!problems.empty()) std::cerr << "pexton: Env/pexton.ini: " << problems << std::endl;
+        pexton::CPextonApp pexton(options);
+        if (pexton.InitInstance(std::vector<std::string>(argv + 1, argv + argc)) == pexton::CPextonApp::StartVerdict::Run)
+            rc = pexton.Run(signalFd);
+    }
+    ui::ShutdownGuiThread();
+    if (signalFd >= 0) close(signalFd);
+    return rc;
+}
+
+int RunHeadless(int argc, char** argv) {
     bool headless = false;
     long port = 9002;
     std::string folder;
@@ -40,13 +85,7 @@ int main(int argc, char** argv) {
     }
     if (!headless) return Usage();
 
-    // The signals are taken by sigwait below, not by a handler.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t set = BlockStopSignals();
 
     std::string problems;
     pexton::CServerSettings settings = pexton::LoadServerSettings(folder, &problems);
@@ -65,4 +104,12 @@ int main(int argc, char** argv) {
     std::cout << "refused senders: " << (s ? s->RefusedSenders() : 0)
               << ", connections over the cap: " << (s ? s->RefusedOverCap() : 0) << std::endl;
     return saved ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0) return RunHeadless(argc, argv);
+    return RunTray(argc, argv);
 }

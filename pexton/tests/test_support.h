@@ -12,6 +12,16 @@ namespace pexton::test {
 // A fresh folder under the temporary folder.
 inline std::string MakeTempFolder(const char* tag) { return testutil::MakeTempFolder(std::string("pexton-") + tag); }
 
+// The 8 bytes of a settings file Env/config.txt.
+inline std::string ConfigFileBytes(uint32_t port, uint32_t languageIndex) {
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<char>((port >> (8 * i)) & 0xFF);
+        bytes[4 + i] = static_cast<char>((languageIndex >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
 // Records what the store asks of the program around it.
 class RecordingHost : public IStoreHost {
 public:

@@ -24,7 +24,9 @@ public:
                 }
                 return;
             }
-            if (m_handler) m_handler(r == QSystemTrayIcon::DoubleClick ? Click::Double : Click::Left);
+            if (!m_handler) return;
+            if (r == QSystemTrayIcon::MiddleClick) m_handler(Click::Middle);
+            else m_handler(r == QSystemTrayIcon::DoubleClick ? Click::Double : Click::Left);
         });
     }
     BOOL Add(const QImage& icon, const QString& tip) override {

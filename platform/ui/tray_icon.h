@@ -18,7 +18,7 @@ class CWnd;
 
 class ZR_EXPORT ITrayIcon {
 public:
-    enum class Click { Left, Double, Right };
+    enum class Click { Left, Double, Right, Middle };
     virtual ~ITrayIcon() = default;
     virtual BOOL Add(const QImage& icon, const QString& tip) = 0;
     virtual BOOL Modify(const QImage& icon, const QString& tip) = 0;

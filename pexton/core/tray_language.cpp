@@ -1,0 +1,88 @@
+#include "pexton/core/tray_language.h"
+
+#include "common/language/lang_ini_reader.h"
+#include "platform/win/text_codec.h"
+
+#include <cstring>
+
+namespace pexton {
+
+const std::array<TrayLanguage, kTrayLanguageCount> kTrayLanguages = {{
+    {"\\english.ini", 32829, "ENGLISH"},
+    {"\\japanese.ini", 32830, "JAPANESE"},
+    {"\\korean.ini", 32831, "KOREAN"},
+    {"\\chinese.ini", 32834, "CHINESE"},
+    {"\\portuguese.ini", 32836, "PORTUGUESE"},
+    {"\\spanish.ini", 32838, "SPANISH"},
+    {"\\turkish.ini", 32842, "TURKISH"},
+    {"\\russian.ini", 32841, "RUSSIAN"},
+    {"\\italian.ini", 32844, "ITALIAN"},
+    {"\\german.ini", 32846, "GERMAN"},
+    {"\\polish.ini", 32848, "POLISH"},
+    {"\\french.ini", 32850, "FRENCH"},
+    {"\\dutch.ini", 32852, "DUTCH"},
+    {"\\swedish.ini", 32854, "SWEDISH"},
+    {"\\czech.ini", 32856, "CZECH"},
+}};
+
+const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys = {{
+    {"NOTIFYDLG", "SUBJECT"}, {"NOTIFYDLG", "EVENTREPORT"}, {"NOTIFYDLG", "FROM"}, {"NOTIFYDLG", "MESSAGE"},
+    {"NOTIFYDLG", "EVENTTIME"}, {"NOTIFYDLG", "EVENTTYPE"}, {"NOTIFYDLG", "CAMERACHANNEL"},
+
+    {"MESSAGE", "CREATION"}, {"MESSAGE", "TEXT1"}, {"MESSAGE", "DELETE"}, {"MESSAGE", "ONLINE"},
+
+    {"MESSAGEBOXDLG", "EVENTREPORT"}, {"MESSAGEBOXDLG", "MOTION"}, {"MESSAGEBOXDLG", "VIDEO"},
+    {"MESSAGEBOXDLG", "TEXT"}, {"MESSAGEBOXDLG", "ALARM"}, {"MESSAGEBOXDLG", "SENSOR"},
+    {"MESSAGEBOXDLG", kAdminPasswordKey}, {"MESSAGEBOXDLG", "DISK"}, {"MESSAGEBOXDLG", "POWERON"},
+    {"MESSAGEBOXDLG", "POWEROFF"}, {"MESSAGEBOXDLG", "BADHDD"}, {"MESSAGEBOXDLG", "HDDNUM"},
+    {"MESSAGEBOXDLG", "NONE"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD0"}, {"MESSAGEBOXDLG", "INTERNAL_HDD1"}, {"MESSAGEBOXDLG", "INTERNAL_HDD2"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD3"}, {"MESSAGEBOXDLG", "INTERNAL_HDD4"}, {"MESSAGEBOXDLG", "INTERNAL_HDD5"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD6"}, {"MESSAGEBOXDLG", "INTERNAL_HDD7"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD0"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD1"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD2"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD3"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD4"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD5"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD6"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD7"},
+    {"MESSAGEBOXDLG", "HDA"}, {"MESSAGEBOXDLG", "HDB"}, {"MESSAGEBOXDLG", "HDC"}, {"MESSAGEBOXDLG", "HDD"},
+    {"MESSAGEBOXDLG", "ALARMNUM"}, {"MESSAGEBOXDLG", "SENSORNUM"}, {"MESSAGEBOXDLG", "SUBJECT"},
+    {"MESSAGEBOXDLG", "FROM"}, {"MESSAGEBOXDLG", "RECEIVEDTIME"}, {"MESSAGEBOXDLG", "TITLE"},
+
+    {"SEARCHDLG", "TITLE"}, {"SEARCHDLG", "MOTION"}, {"SEARCHDLG", "TEXT"}, {"SEARCHDLG", "ALARM"},
+    {"SEARCHDLG", "SENSOR"}, {"SEARCHDLG", "DISK"}, {"SEARCHDLG", "VIDEO"}, {"SEARCHDLG", kAdminPasswordKey},
+    {"SEARCHDLG", "POWER"}, {"SEARCHDLG", "BADHDD"}, {"SEARCHDLG", "EVENTSEARCH"}, {"SEARCHDLG", "DATESEARCH"},
+    {"SEARCHDLG", "EVENT"}, {"SEARCHDLG", "DATE"}, {"SEARCHDLG", "SEARCH"}, {"SEARCHDLG", "CLOSE"},
+
+    {"SETDLG", "TITLE"}, {"SETDLG", "PORTSET"}, {"SETDLG", "PORTTEXT"}, {"SETDLG", "OK"}, {"SETDLG", "CANCEL"},
+
+    {"ABOUT", "TITLE"}, {"ABOUT", "PEXTON_VERSION"},
+
+    {"MENU", "CHECK"}, {"MENU", "ABOUT"}, {"MENU", "EXIT"}, {"MENU", "LANGUAGE"},
+    {"MENU", "ENGLISH"}, {"MENU", "JAPANESE"}, {"MENU", "KOREAN"}, {"MENU", "CHINESE"},
+    {"MENU", "PORTUGUESE"}, {"MENU", "SPANISH"}, {"MENU", "TURKISH"}, {"MENU", "RUSSIAN"},
+    {"MENU", "ITALIAN"}, {"MENU", "GERMAN"}, {"MENU", "POLISH"}, {"MENU", "FRENCH"},
+    {"MENU", "DUTCH"}, {"MENU", "SWEDISH"}, {"MENU", "CZECH"},
+}};
+
+int LanguageIndexOfCommand(uint32_t command) {
+    for (size_t i = 0; i < kTrayLanguages.size(); ++i)
+        if (kTrayLanguages[i].command == command) return static_cast<int>(i);
+    return -1;
+}
+
+std::u16string LanguageFilePath(const std::u16string& workingFolder, uint32_t languageIndex) {
+    if (languageIndex >= kTrayLanguages.size()) return std::u16string();
+    return workingFolder + win::Utf8ToUtf16(kTrayLanguages[languageIndex].file);
+}
+
+CTrayTexts LoadTrayTexts(zr::CLangIniReader& reader) {
+    CTrayTexts texts;
+    std::u16string text;
+    for (const TrayTextKey& k : kTrayTextKeys) {
+        const bool version = std::strcmp(k.section, "ABOUT") == 0 && std::strcmp(k.key, "PEXTON_VERSION") == 0;
+        reader.GetString(text, win::Utf8ToUtf16(k.section), win::Utf8ToUtf16(k.key),
+                         version ? std::u16string_view(kDefaultVersionLabel) : std::u16string_view());
+        texts.Set(k.section, k.key, text);
+    }
+    return texts;
+}
+
+}  // namespace pexton
