@@ -7,6 +7,7 @@
 #include "platform/win/profile_ini.h"
 #include "tavelo/ui/about_dlg.h"
 #include "tavelo/ui/viewer_language.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/scoped_working_folder.h"
 
 #include <gtest/gtest.h>
