@@ -46,7 +46,7 @@ std::vector<std::string> ThreadNames() {
             std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
             std::string name;
             std::getline(comm, name);
-            names.push_back(name);
+            if (!name.empty()) names.push_back(name);  // empty: it ended while read
         }
         closedir(d);
     }
