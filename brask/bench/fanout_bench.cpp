@@ -48,10 +48,14 @@ public:
         if (poll(&p, 1, 50) <= 0) return true;
         const ssize_t r = recv(m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT);
         if (r == 0) return false;
-        if (r > 0) Feed(m_buffer.data(), size_t(r));
+        if (r > 0) {
+            m_bytes.store(m_bytes.load(std::memory_order_relaxed) + uint64_t(r), std::memory_order_relaxed);
+            Feed(m_buffer.data(), size_t(r));
+        }
         return true;
     }
     uint64_t Frames() const { return m_frames.load(std::memory_order_relaxed); }
+    uint64_t Bytes() const { return m_bytes.load(std::memory_order_relaxed); }
 
 private:
     void Feed(const uint8_t* p, size_t n) {
@@ -82,6 +86,7 @@ private:
     int m_lengthHave = 0;
     uint32_t m_bodyLength = 0, m_bodyLeft = 0;
     std::atomic<uint64_t> m_frames{0};
+    std::atomic<uint64_t> m_bytes{0};
 };
 
 // Streaming sessions of one host on channel 0, each read by a thread of its
@@ -117,6 +122,11 @@ public:
     uint64_t Total() const {
         uint64_t n = 0;
         for (const auto& r : m_streams) n += r->Frames();
+        return n;
+    }
+    uint64_t Bytes() const {
+        uint64_t n = 0;
+        for (const auto& r : m_streams) n += r->Bytes();
         return n;
     }
     uint64_t Slowest() const {
@@ -180,11 +190,11 @@ void BM_FanOutSaturated(benchmark::State& state) {
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 7);
     constexpr int16_t kKeyId = 1;
     double seconds = 0;
-    uint64_t delivered = 0;
+    uint64_t delivered = 0, bytes = 0;
     int16_t id = kKeyId;
     for (auto _ : state) {
         run.Host().FeedVideo(0, 0, kKeyId, kKeyId, payload);
-        const uint64_t before = run.Total();
+        const uint64_t before = run.Total(), bytesBefore = run.Bytes();
         const auto t0 = std::chrono::steady_clock::now();
         const auto end = t0 + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < end) {
@@ -195,15 +205,30 @@ void BM_FanOutSaturated(benchmark::State& state) {
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         delivered += run.Total() - before;
+        bytes += run.Bytes() - bytesBefore;
     }
     state.counters["frames_per_s"] = delivered / seconds;
-    ReportShareOfBare(state, sessions, delivered * double(kFrameBytes) / seconds / (1 << 20));
+    ReportShareOfBare(state, sessions, double(bytes) / seconds / (1 << 20));
 }
 
 // Bare loopback: the same number of connections with the server's socket
 // options, each written with framed 200 KiB blocks as fast as it drains by a
 // thread of its own (as the server's session threads write), and read by the
 // same stream reader as the sessions.
+// The options the server gives each accepted session socket, in its order.
+void SetServerSessionOptions(int s) {
+    const linger lg{1, 0};
+    const int on = 1;
+    timeval tv{10, 0};
+    const int sndbuf = 26624, rcvbuf = 8192;
+    setsockopt(s, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+}
+
 void BM_BareLoopback(benchmark::State& state) {
     const int conns = static_cast<int>(state.range(0));
     int lsock = socket(AF_INET, SOCK_STREAM, 0);
@@ -221,8 +246,7 @@ void BM_BareLoopback(benchmark::State& state) {
         auto c = std::make_unique<TestClient>();
         c->Connect(ntohs(a.sin_port));
         int s = accept(lsock, nullptr, nullptr);
-        const int sndbuf = 26624;
-        setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+        SetServerSessionOptions(s);
         servers.push_back(s);
         streams.push_back(std::make_unique<FrameStreamReader>(c->Fd()));
         clients.push_back(std::move(c));
@@ -233,11 +257,16 @@ void BM_BareLoopback(benchmark::State& state) {
     block[1] = uint8_t(body >> 16);
     block[2] = uint8_t(body >> 8);
     block[3] = uint8_t(body);
-    uint64_t frames = 0;
+    uint64_t frames = 0, bytes = 0;
     double seconds = 0;
     auto total = [&] {
         uint64_t n = 0;
         for (const auto& r : streams) n += r->Frames();
+        return n;
+    };
+    auto totalBytes = [&] {
+        uint64_t n = 0;
+        for (const auto& r : streams) n += r->Bytes();
         return n;
     };
     for (auto _ : state) {
@@ -253,10 +282,11 @@ void BM_BareLoopback(benchmark::State& state) {
             });
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // windows open up
-        const uint64_t before = total();
+        const uint64_t before = total(), bytesBefore = totalBytes();
         const auto t0 = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(2));
         frames += total() - before;
+        bytes += totalBytes() - bytesBefore;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         run.store(false);
         for (auto& c : clients) shutdown(c->Fd(), SHUT_RD);
@@ -265,7 +295,7 @@ void BM_BareLoopback(benchmark::State& state) {
     }
     for (int s : servers) close(s);
     close(lsock);
-    const double mib = frames * double(kFrameBytes) / seconds / (1 << 20);
+    const double mib = double(bytes) / seconds / (1 << 20);
     g_bareMiBPerSecond[conns] = mib;
     state.counters["MiB_per_s"] = mib;
     state.counters["MiB_per_s_per_conn"] = mib / conns;
