@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <initializer_list>
 
 #include "platform/win/win_time.h"
 
@@ -78,6 +79,21 @@ int64_t GetSystemTimeDiffMs(win::SYSTEMTIME from, win::SYSTEMTIME to) {
     if (!win::SystemTimeToFileTime(&from, &a) || !win::SystemTimeToFileTime(&to, &b)) return 0;
     const int64_t diff = static_cast<int64_t>(win::FileTimeToUInt64(b)) - static_cast<int64_t>(win::FileTimeToUInt64(a));
     return diff / 10000;
+}
+
+bool IsInRepeatedHour(const win::SYSTEMTIME& local) {
+    TIME32 t = 0;
+    if (!SystemTimeToTimeT(local, &t, FALSE)) return false;
+    for (const int64_t shift : {-3600, 3600}) {
+        const int64_t other = int64_t(t) + shift;
+        if (other < 0 || other > int64_t(UINT32_MAX)) continue;
+        win::SYSTEMTIME shown{};
+        if (!TimeTToSystemTime(&shown, static_cast<TIME32>(other))) continue;
+        if (shown.wYear == local.wYear && shown.wMonth == local.wMonth && shown.wDay == local.wDay &&
+            shown.wHour == local.wHour)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace orvik

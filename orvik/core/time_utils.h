@@ -20,6 +20,11 @@ win::BOOL SystemTimeToTimeT(const win::SYSTEMTIME& st, TIME32* out, win::BOOL ut
 // is not written.
 win::BOOL TimeTToSystemTime(win::SYSTEMTIME* st, TIME32 t);
 
+// Whether the local time lies in the hour that repeats when summer time
+// ends: the same local hour of the same day is also shown one hour earlier
+// or later. False for a time that is no valid local time.
+bool IsInRepeatedHour(const win::SYSTEMTIME& local);
+
 // Precision of CompareSystemTime.
 enum : int {
     COMPARE_SECONDS = 1,

@@ -11,6 +11,7 @@
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/ui/child_view.h"
+#include "orvik/ui/view_frame.h"
 #include "platform/ui/modal_service.h"
 
 namespace orvik {
@@ -160,6 +161,7 @@ void CChildView::OnSetupPreviewChannel(uint32_t cameraMask) {
         }
     }
     m_pFacade->RequestLiveVideoMask(site, cameraMask);
+    if (m_pViewFrame) m_pViewFrame->ResetSetupMemory();
     m_main.SetSetupPreviewChannel(camera);
     uint8_t status = 0;
     {

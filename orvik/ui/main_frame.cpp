@@ -12,6 +12,7 @@
 #include "libs/umbrik/overlay.h"
 #include "orvik/core/favorite_store.h"
 #include "orvik/core/group_list_store.h"
+#include "orvik/core/net/audio_link.h"
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/media_intake.h"
 #include "orvik/core/net/server_control.h"
@@ -19,8 +20,13 @@
 #include "orvik/core/view_messages.h"
 #include "orvik/media/audio_player.h"
 #include "orvik/media/frame_pool.h"
+#include "orvik/media/pipeline/play_engine.h"
 #include "orvik/ui/child_view.h"
+#include "orvik/ui/frame_playback.h"
+#include "orvik/ui/frame_playback_host.h"
 #include "orvik/ui/main_frame_hosts.h"
+#include "orvik/ui/update_dlg.h"
+#include "orvik/ui/view_frame.h"
 #include "platform/ui/bitmap_resource.h"
 #include "platform/win/clock.h"
 
@@ -50,7 +56,7 @@ int CClientLog::Write(const std::u16string&) { return -1; }
 CMainFrame::CMainFrame(IClientApp& app, MainFrameOptions options)
     : m_app(app), m_options(std::move(options)), m_pStore(std::make_unique<CSiteInfo>()),
       m_pOverlay(std::make_unique<COverlay>()), m_pHosts(std::make_unique<CMainFrameHosts>(*this)),
-      m_pFramePool(std::make_unique<CFramePool>()) {
+      m_pPlaybackHost(std::make_unique<CFramePlaybackHost>(*this)), m_pFramePool(std::make_unique<CFramePool>()) {
     m_pGroupListStore = std::make_unique<CGroupListStore>(*m_pStore);
     m_pFavoriteStore = std::make_unique<CFavoriteStore>(*m_pStore, *m_pGroupListStore, *this);
     m_pOverlaySink = std::make_unique<COverlayAdapter>(*m_pOverlay);
@@ -98,6 +104,7 @@ int CMainFrame::OnCreate() {
 
     // 3. The central view as the main pane (its facade follows in step 13).
     ChildViewParts parts{*this, m_app, *m_pStore, m_flags, nullptr, this, {}};
+    parts.viewFrame = &ViewFrame();
     parts.preparePanel = [this](CTabDlg& panel) { PreparePanel(panel); };
     m_view = std::make_unique<CChildView>(std::move(parts));
     if (!m_view->CreateChild(this, win::RECT{0, 0, 1024, 768}, ui::AFX_IDW_PANE_FIRST)) {
@@ -164,19 +171,42 @@ bool CMainFrame::CreateComponents() {
 
     m_pAudioPlayer = std::make_unique<::CAudioPlayer>();
     m_pVideoManager = std::make_unique<CVideoManager>(*m_pFramePool, *m_pStore, m_flags, m_options.video);
+    // The play-out before the two-way audio link that paces listened sound
+    // through it, and the link before the facade that switches it.
+    m_pPlayback = std::make_unique<CFramePlayback>(*m_pStore, m_flags, *m_pVideoManager, *m_pAudioPlayer);
+    AudioLinkPorts link;
+    link.store = m_pStore.get();
+    link.playout = &m_pPlayback->GetPlayout();
+    link.player = m_pAudioPlayer.get();
+    link.grantsSyncListen = [this](int site) {
+        return m_pServerControl && m_pServerControl->HasUserRight(site, 7, 0) != 0;
+    };
+    link.post = [this](win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+        if (const win::HWND view = m_flags.m_hView.load()) win::PostMessage(view, message, wParam, lParam);
+    };
+    m_pAudioLink = std::make_unique<CAudioLink>(std::move(link));
     std::unique_ptr<IQdFamilyClient> qd = m_options.makeQdClient ? m_options.makeQdClient() : nullptr;
     if (!qd) qd = MakeDecliningQdClient();
     ServerControlHosts hosts;
     hosts.view = m_pHosts.get();
     hosts.tree = m_pHosts.get();
     hosts.display = m_pHosts.get();
+    hosts.audio = m_pAudioLink.get();
+    hosts.audioSender = m_pAudioLink.get();
     hosts.tabs = m_pHosts.get();
     ServerControlTexts texts;
     texts.exportWarningCaption = m_text.Text(u"EXPORT", u"ID_EXPORT_WARNING", u"");
     texts.exportInProgress = m_text.Text(u"MESSAGE", u"ID_MSG_EXPORTINPROGRESS", u"");
     m_pServerControl = std::make_unique<CServerControl>(*m_pStore, m_flags, std::move(qd), hosts, texts);
+    // The engine on the facade's transport; the receive side hands it
+    // recorded frames.
+    m_pPlayback->AttachEngine(*m_pServerControl, *m_pPlaybackHost);
+    m_pServerControl->SetPlaybackPort(m_pPlayback->GetEngine());
+    if (!m_pEngine) m_pEngine = m_pPlayback.get();
     MediaIntakeParts media;
     media.video = m_pVideoManager.get();
+    media.playback = m_pPlayback->GetEngine();
+    media.audioLink = m_pAudioLink.get();
     media.audio = m_pAudioPlayer.get();
     media.display = m_pHosts.get();
     media.facade = m_pServerControl.get();
@@ -186,6 +216,7 @@ bool CMainFrame::CreateComponents() {
     m_pServerControl->SetConnectionQueue(m_pConnectionQueue.get());
     if (m_pView) m_pView->SetServerControl(m_pServerControl.get());
     if (m_pDisplay) m_pVideoManager->SetPainter(m_pDisplay.get());
+    m_pUpdateDlg = std::make_unique<CUpdateDlg>(this, *m_pServerControl, *m_pStore, *m_pGroupListStore, m_text);
     return true;
 }
 
@@ -195,11 +226,21 @@ void CMainFrame::StartNetwork() {
 
 void CMainFrame::ReleaseComponents() {
     if (m_pView) m_pView->SetServerControl(nullptr);
+    m_pUpdateDlg.reset();
+    // The engine's calls reach no window any more and a pacing step under
+    // way ends; its requests need the facade.
+    m_pPlaybackHost->Close();
+    if (m_pPlayback) m_pPlayback->ShutdownEngine();
     // The facade's destructor stops the connection worker, disconnects the
-    // sites and joins the receive threads; only then do the video manager,
-    // the audio player and the pool that those threads feed go.
+    // sites and joins the receive threads; only then do the engine, the
+    // audio link, the play-out, the video manager, the audio player and the
+    // pool that those threads feed go.
     m_pServerControl.reset();
     m_pMediaIntake.reset();
+    if (m_pEngine == m_pPlayback.get()) m_pEngine = nullptr;
+    if (m_pPlayback) m_pPlayback->DetachEngine();
+    m_pAudioLink.reset();
+    m_pPlayback.reset();
     if (m_pVideoManager) m_pVideoManager->SetPainter(nullptr);
     m_pVideoManager.reset();
     m_pAudioPlayer.reset();

@@ -26,6 +26,7 @@
 #include "orvik/panels/panel_host.h"
 #include "orvik/ui/client_app.h"
 #include "orvik/ui/display_wnd.h"
+#include "orvik/ui/frame_engine.h"
 #include "orvik/ui/main_menu_bar.h"
 #include "orvik/ui/main_window.h"
 #include "platform/ui/frame_wnd.h"
@@ -46,20 +47,16 @@ class CChildView;
 class CFavoriteStore;
 class CGroupListStore;
 class IQdFamilyClient;
+class IViewFrame;
+class CAudioLink;
+class CFramePlayback;
+class CFramePlaybackHost;
+class CUpdateDlg;
 class CMainFrameHosts;
 class CMediaIntake;
 class CTabDlg;
 class CDVRTree;
 class IFrameSiteTree;
-
-// The playback engine as the frame drives it.
-class IFrameEngine {
-public:
-    virtual ~IFrameEngine() = default;
-    // 0 stopped, 1 paused, 4 playing, 5 playing backwards, ...
-    virtual int GetState() const = 0;
-    virtual void Stop(int keepTile) = 0;
-};
 
 // The client-log sink: keeps nothing.
 class CClientLog {
@@ -133,6 +130,12 @@ public:
     // The site trees (live and search) and the playback engine; null: none.
     void SetSiteTrees(IFrameSiteTree* live, IFrameSiteTree* search);
     void SetPlaybackEngine(IFrameEngine* engine) { m_pEngine = engine; }
+    // The frame's own playback chain (null before OnCreate and after OnClose).
+    CFramePlayback* GetPlayback() { return m_pPlayback.get(); }
+    CAudioLink* GetAudioLink() { return m_pAudioLink.get(); }
+    CUpdateDlg* GetUpdateDialog() { return m_pUpdateDlg.get(); }
+    // The frame's side of the view's notifications and hosted libraries.
+    IViewFrame& ViewFrame();
     CMainFrameHosts& GetHosts() { return *m_pHosts; }
 
     // ---- parts (valid between OnCreate and OnClose) ----
@@ -304,7 +307,9 @@ public:
 
 private:
     friend class CMainFrameHosts;
+    friend class CFramePlaybackHost;
     class CSmartTabAdapter;
+    class CViewFrameAdapter;
     class CTreeFrameAdapter;
 
     // creation and shutdown (main_frame.cpp)
@@ -329,6 +334,7 @@ private:
     void OnVideoAdjustment();
     void OnClientPassword();
     void OnAbout();
+    void OnSoftwareUpdate();
     bool IsConnected() const;
     bool HasRight(int right) const;
     bool IsHollinLiveActive() const;
@@ -375,12 +381,16 @@ private:
     std::unique_ptr<COverlay> m_pOverlay;
     std::unique_ptr<IOverlaySink> m_pOverlaySink;
     std::unique_ptr<CMainFrameHosts> m_pHosts;
+    std::unique_ptr<CFramePlaybackHost> m_pPlaybackHost;
+    std::unique_ptr<CFramePlayback> m_pPlayback;
+    std::unique_ptr<CAudioLink> m_pAudioLink;
     std::unique_ptr<CServerControl> m_pServerControl;
     std::unique_ptr<CVideoManager> m_pVideoManager;
     std::unique_ptr<::CAudioPlayer> m_pAudioPlayer;
     std::unique_ptr<CMediaIntake> m_pMediaIntake;
     std::unique_ptr<CConnectionQueue> m_pConnectionQueue;
     std::unique_ptr<CFramePool> m_pFramePool;
+    std::unique_ptr<CUpdateDlg> m_pUpdateDlg;
     std::unique_ptr<CChildView> m_view;
 
     // screen, layout, sequence and on-screen-display state
@@ -437,6 +447,14 @@ private:
     std::unique_ptr<ui::CStatic> m_frameText;
     std::shared_ptr<CSmartTabAdapter> m_pSmartTab;  // made where the class is complete
     std::shared_ptr<CTreeFrameAdapter> m_pTreeFrame;
+    std::shared_ptr<CViewFrameAdapter> m_pViewFrame;
+    // The busy popup of a multi-site connection is shown.
+    bool m_bBusyPopupShown = false;
+    // The view's multi-window, e-map and export words.
+    bool m_bMultiWindow = false;
+    std::array<uint32_t, 9> m_multiWindowLayout{};
+    bool m_bEmapOpen = false;
+    bool m_bExportRunning = false;
     CDVRTree* m_pLiveTree = nullptr;  // owned by the panel's tree tabs
     CDVRTree* m_pSearchTree = nullptr;
     CClientLog m_clientLog;

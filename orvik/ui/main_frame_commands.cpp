@@ -17,6 +17,7 @@
 #include "orvik/ui/connect_gr_list.h"
 #include "orvik/ui/main_frame.h"
 #include "orvik/ui/main_frame_hosts.h"
+#include "orvik/ui/update_dlg.h"
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/ui/system_metrics.h"
@@ -134,6 +135,7 @@ bool CMainFrame::OnCommand(win::UINT id) {
     switch (id) {
     case ID_APP_EXIT: PostMessage(ui::WM_CLOSE); return true;
     case ID_FILE_CLIENT_PASSWORD: OnClientPassword(); return true;
+    case ID_FILE_SOFTWARE_UPDATE: OnSoftwareUpdate(); return true;
     case ID_SEQUENCE_CHANNEL:
     case ID_SEQUENCE_SITE: OnSequenceModeCommand(static_cast<int>(id)); return true;
     case ID_SEQUENCE: OnSequenceCommand(); return true;
@@ -401,6 +403,13 @@ void CMainFrame::OnLanguageCommand(int command) {
     const std::u16string message = m_text.OnLanguageCommand(command, *m_pStore);
     ui::MessageBox(this, ToQString(message), QString());
     UpdateFrame();
+}
+
+void CMainFrame::OnSoftwareUpdate() {
+    const int site = GetCurrentSite();
+    if (!m_pUpdateDlg || site < 0) return;
+    m_pUpdateDlg->SetCurrentSite(site);
+    m_pUpdateDlg->DoModal();
 }
 
 void CMainFrame::OnClientPassword() {

@@ -53,6 +53,8 @@ public:
     virtual std::vector<ViewSiteGroup> GetSiteGroups() const = 0;
     // The first word of the "HollinMemMap" picture memory becomes 0 (flushed).
     virtual void ResetHollinMemory() = 0;
+    // The same for "ZRSetupMemMap", so a setup page takes no old picture.
+    virtual void ResetSetupMemory() = 0;
     // The language file the hosted libraries read.
     virtual std::u16string GetLanguageFilePath() const = 0;
 

@@ -5,6 +5,7 @@
 
 #include "imports/yarrik/common_api.h"
 #include "orvik/core/frame_flags.h"
+#include "orvik/core/net/audio_capture.h"
 #include "orvik/core/net/audio_link_control.h"
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/iocp_worker.h"
@@ -93,6 +94,8 @@ void CServerControl::SetConnectionQueue(CConnectionQueue* queue) {
 void CServerControl::StartNetwork() {
     TkNetworkParts parts;
     parts.makeReceiveThread = CIOCPWorker::Make;
+    if (IAudioSender* sender = m_hosts.audioSender)
+        parts.makeAudioCapture = [sender](CServerControlTK&) { return std::make_unique<CAudioCapture>(sender); };
     m_pTk->SetNetworkParts(std::move(parts));
     m_pTk->StartNetwork();
 }

@@ -31,6 +31,7 @@ class IViewHost;
 class ISiteTreeHost;
 class IDisplayWindowHost;
 class IAudioLinkControl;
+class IAudioSender;
 class ISearchTabsHost;
 class IPlaybackPort;
 
@@ -55,6 +56,9 @@ struct ServerControlHosts {
     ISiteTreeHost* tree = nullptr;
     IDisplayWindowHost* display = nullptr;
     IAudioLinkControl* audio = nullptr;
+    // The link the microphone capture sends through (started with the
+    // network); null: no capture.
+    IAudioSender* audioSender = nullptr;
     ISearchTabsHost* tabs = nullptr;
     IPlaybackPort* playback = nullptr;
 };

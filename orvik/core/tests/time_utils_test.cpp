@@ -54,6 +54,29 @@ TEST(TimeUtils, LocalTimesRoundTripAcrossDaylightSaving) {
     }
 }
 
+TEST(TimeUtils, OnlyTheHourThatEndsSummerTimeRepeats) {
+    ZoneGuard berlin("Europe/Berlin");
+    struct Case {
+        SYSTEMTIME local;
+        bool repeated;
+    } cases[] = {
+        {At(2023, 10, 29, 2, 0, 0), true},  // 02:00-02:59 is shown twice
+        {At(2023, 10, 29, 2, 59, 59), true},
+        {At(2023, 10, 29, 1, 59, 59), false},
+        {At(2023, 10, 29, 3, 0, 0), false},
+        {At(2023, 3, 26, 1, 30, 0), false},  // the hour before the skipped one
+        {At(2023, 7, 15, 2, 30, 0), false},
+        {At(2023, 13, 1, 2, 0, 0), false},  // no valid time
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(testing::Message() << tc.local.wMonth << "-" << tc.local.wDay << " " << tc.local.wHour << ":"
+                                        << tc.local.wMinute);
+        EXPECT_EQ(IsInRepeatedHour(tc.local), tc.repeated);
+    }
+    ZoneGuard utc("UTC");
+    EXPECT_FALSE(IsInRepeatedHour(At(2023, 10, 29, 2, 0, 0)));
+}
+
 TEST(TimeUtils, UtcFlagIsTheSameInEveryZone) {
     for (const char* zone : {"Europe/Berlin", "UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
         ZoneGuard guard(zone);

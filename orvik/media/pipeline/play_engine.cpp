@@ -85,6 +85,11 @@ CPlayEngine::~CPlayEngine() {
     if (m_ports.playout) m_ports.playout->SetRequests(nullptr);
 }
 
+void CPlayEngine::Shutdown() {
+    Stop(FALSE);
+    m_timer.Shutdown();
+}
+
 // ---- small readers ----
 
 double CPlayEngine::GetSpeed() const { return m_dSpeed.load(); }

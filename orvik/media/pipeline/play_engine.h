@@ -110,6 +110,10 @@ public:
     void Last();
     void Pause();
     void Stop(win::BOOL keepTile) override;
+    // Stops (ending a request's wait) and waits for a pacing step under way,
+    // so that the sources the steps ask may go. Nothing plays afterwards
+    // until a new command.
+    void Shutdown();
     // 0 no data at the play position, 1 data, 2 a period recorded twice.
     int CheckDataAtPosition();
 

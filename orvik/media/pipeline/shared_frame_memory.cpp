@@ -62,4 +62,12 @@ bool CSharedFrameMemory::WriteRgb(const uint8_t* rgb, int width, int height) {
     return true;
 }
 
+bool CSharedFrameMemory::ClearFirstWord() {
+    if (!m_pView) return false;
+    const uint32_t zero = 0;
+    std::memcpy(m_pView, &zero, sizeof zero);
+    win::FlushViewOfFile(m_pView, sizeof zero);
+    return true;
+}
+
 }  // namespace orvik

@@ -34,6 +34,9 @@ public:
     bool WriteI420(const uint8_t* picture, int width, int height);
     // Copies a top-down 24-bit picture; false as above.
     bool WriteRgb(const uint8_t* rgb, int width, int height);
+    // The header's first word becomes 0 (no picture) and is flushed; false
+    // without a memory.
+    bool ClearFirstWord();
 
 private:
     void FinishPicture(int width, int height);

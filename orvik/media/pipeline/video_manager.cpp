@@ -421,6 +421,16 @@ void CVideoManager::WriteSetupPreview(const uint8_t* rgb, int ch, int width, int
     WriteSetupPreviewLocked(rgb, ch, width, height);
 }
 
+bool CVideoManager::ResetSetupMemory() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_setupMemory.ClearFirstWord();
+}
+
+bool CVideoManager::ResetHollinMemory() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_hollinMemory.ClearFirstWord();
+}
+
 void CVideoManager::WriteSetupPreviewLocked(const uint8_t* rgb, int ch, int width, int height) {
     if (ch < 0 || ch != m_flags.m_nSetupPreviewChannel.load()) return;
     m_setupMemory.WriteRgb(rgb, width, height);

@@ -95,6 +95,10 @@ public:
     void WriteSetupPreview(const uint8_t* rgb, int ch, int width, int height);
 
     win::DWORD GetDisplayThreadId() const { return m_pWorker ? m_pWorker->m_nThreadID : 0; }
+    // The first word of "ZRSetupMemMap" or "HollinMemMap" becomes 0 (the
+    // reader sees no picture); false without that memory.
+    bool ResetSetupMemory();
+    bool ResetHollinMemory();
     bool HasSetupMemory() const { return m_setupMemory.IsOpen(); }
     bool HasHollinMemory() const { return m_hollinMemory.IsOpen(); }
     // Pictures DecodeFrame produced for the channel so far (diagnostics).

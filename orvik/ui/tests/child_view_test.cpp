@@ -35,6 +35,7 @@
 #include "testing/lib_standins/status_page_standin.h"
 #include "testing/setup_host/probe/probe_control.h"
 #include "orvik/ui/display_wnd.h"
+#include "orvik/ui/tests/fake_view_frame.h"
 #include "testing/support/recording_target.h"
 #include "testing/support/screenshot.h"
 #include "testing/support/system_time.h"
@@ -85,6 +86,7 @@ struct ViewFixture {
                                                   ServerControlHosts{&viewHost, &windows, &windows, &audio});
         panelHost = std::make_unique<clienthost::CRecordingPanelHost>(*store, *facade);
         ChildViewParts parts{main, app, *store, flags, facade.get(), panelHost.get(), {}};
+        parts.viewFrame = &viewFrame;
         parts.preparePanel = [this](CTabDlg& panel) {
             auto page = std::make_unique<RecordingEventPage>();
             eventPage = page.get();
@@ -110,6 +112,7 @@ struct ViewFixture {
     CFrameFlags flags;
     testutil::CFakeMainWindow main;
     testutil::CFakeClientApp app;
+    testutil::CFakeViewFrame viewFrame;
     clienthost::CRecordingViewHost viewHost;
     clienthost::CRecordingWindows windows;
     clienthost::CRecordingAudioLink audio;
@@ -461,6 +464,10 @@ TEST_F(ChildViewSetup, PreviewPicksTheCameraOfASingleBit) {
     view->SendMessage(WM_SETUP_PREVIEW_CHANNEL, 0x4, 0);
     view->SendMessage(WM_SETUP_PREVIEW_CHANNEL, 1u << 30, 0);  // beyond the cameras
     EXPECT_EQ(main.previewChannels, (std::vector<int>{0, 2, 0}));
+    // Each preview clears the first word of the picture memory first.
+    EXPECT_EQ(viewFrame.setupResets, 3);
+    view->SendMessage(WM_SETUP_PREVIEW_CHANNEL, 0, 0);  // stopping clears nothing
+    EXPECT_EQ(viewFrame.setupResets, 3);
     view->CloseSetupLibrary();
 }
 

@@ -38,6 +38,7 @@ public:
     std::vector<std::pair<int, int>> results;
     std::vector<uint32_t> playTimes;
     int hollinResets = 0;
+    int setupResets = 0;
     orvik::CFramePool* pool = nullptr;
     bool protectAnswer = false;
     uint32_t protectStart = 0, protectEnd = 0;
@@ -65,6 +66,7 @@ public:
     void SetEmapFlag(bool on) override { emap = on; }
     std::vector<orvik::ViewSiteGroup> GetSiteGroups() const override { return groups; }
     void ResetHollinMemory() override { ++hollinResets; }
+    void ResetSetupMemory() override { ++setupResets; }
     std::u16string GetLanguageFilePath() const override { return u"Language/English.ini"; }
     void SetExportRunning(bool on) override { exportRunning.push_back(on); }
     std::vector<std::u16string> GetFavoriteNames() const override { return favorites; }

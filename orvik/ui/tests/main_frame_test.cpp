@@ -11,12 +11,17 @@
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/net/tests/net_test_env.h"
+#include "orvik/core/time_utils.h"
 #include "orvik/media/audio_player.h"
 #include "orvik/media/frame_pool.h"
+#include "orvik/media/pipeline/play_engine.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
+#include "orvik/ui/frame_playback.h"
 #include "orvik/ui/tests/main_frame_rig.h"
+#include "orvik/ui/update_dlg.h"
+#include "orvik/ui/view_frame.h"
 #include "platform/win/clock.h"
 #include "testing/support/screenshot.h"
 
@@ -197,6 +202,59 @@ TEST(MainFrame, LogOnToTheRecorderAndShutDown) {
     rig.frame->SendMessage(win::WM_CLOSE);
     EXPECT_TRUE(rig.WindowGone());
     EXPECT_EQ(rig.frame->GetConnectionQueue(), nullptr);
+}
+
+// The frame plays a recording through its own engine: the pictures reach
+// the display, closing is refused while it plays, and taking the frame down
+// while it plays ends with every thread joined.
+TEST(MainFrame, ARecordingPlaysThroughTheFramesEngineAndTheFrameGoesWhilePlaying) {
+    tk_recorder::TkScenario scenario = nettest::Scenario();
+    std::string error;
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"record-date", "2026-03-10"}, {"camera.0.recorded-hours", "9-11"}})
+        ASSERT_TRUE(tk_recorder::ApplySetting(scenario, key, value, &error)) << error;
+    nettest::Recorder recorder(scenario);
+    ASSERT_TRUE(recorder.started);
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    ASSERT_NE(rig.frame->GetPlayback(), nullptr);
+    ASSERT_NE(rig.frame->GetPlayback()->GetEngine(), nullptr);
+    EXPECT_NE(rig.frame->GetAudioLink(), nullptr);
+    EXPECT_NE(rig.frame->GetUpdateDialog(), nullptr);
+    IViewFrame& view = rig.frame->ViewFrame();
+    EXPECT_EQ(view.GetPlayCommand(), PLAY_CMD_STOP);
+
+    rig.AddSites({{recorder.Port(), false}});
+    rig.frame->StartNetwork();
+    CSiteInfo& store = rig.frame->GetSiteStore();
+    store.SetCurrentSite(0);
+    rig.frame->AddConnectJob(0, 0);
+    ASSERT_TRUE(FrameRig::WaitFor([&] { return store.GetReadyFlag(0) != 0; }));
+    // Search mode as the mode switch leaves it: live video stopped.
+    rig.frame->GetServerControl().RequestLiveVideoMask(0, 0);
+    rig.frame->GetFrameFlags().m_nScreenMode = SCREEN_PLAYBACK;
+    rig.frame->GetFrameFlags().m_bPlaybackRunning = 1;
+    CTileMap& tiles = store.GetTileMap();
+    const int tile = 0;
+    tiles.AssignCameraToTile(tile, 0, 0);
+    tiles.UpdateVisibleTiles();
+    tiles.SelectTile(tile);
+    win::SYSTEMTIME from{};
+    ASSERT_TRUE(TimeTToSystemTime(&from, 1773100800 + 9 * 3600 + 30 * 60));  // 09:30 UTC
+    view.SelectPlayChannel(0);
+    view.SetPlayPosition(from, FALSE);
+    view.DoPlayCommand(PLAY_CMD_PLAY, 0, FALSE);
+    CVideoManager& video = *rig.frame->GetVideoManager();
+    const uint32_t before = video.GetDecodedCount(tile);
+    ASSERT_TRUE(FrameRig::WaitFor([&] { return video.GetDecodedCount(tile) >= before + 5; }));
+    EXPECT_EQ(rig.frame->GetEngineState(), PLAY_PLAYING);
+    EXPECT_EQ(view.GetPlayCommand(), PLAY_CMD_PLAY);
+
+    // The close item is greyed while it plays.
+    rig.frame->SendMessage(win::WM_CLOSE);
+    EXPECT_FALSE(rig.WindowGone());
+    // Taking the frame down while it plays still ends, every thread joined.
+    rig.frame.reset();
 }
 
 }  // namespace

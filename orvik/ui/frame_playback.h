@@ -1,0 +1,60 @@
+#pragma once
+// CFramePlayback: the main frame's chain of recorded video. The A/V
+// play-out with its audio and video outputs is made with the video manager,
+// before the recorder facade (the two-way audio link paces listened sound
+// through it); the playback engine on the facade's playback transport is
+// attached once the facade exists and detached before it goes. The frame
+// drives the engine through IFrameEngine; with no engine attached the
+// chain answers "stopped". GUI thread, except what the engine and the
+// play-out say of their own threads.
+#include <memory>
+
+#include "orvik/ui/frame_engine.h"
+
+class CAudioPlayer;
+
+namespace orvik {
+
+class CAVPlayout;
+class CFrameFlags;
+class CPlayEngine;
+class CPlayoutAudioOutput;
+class CPlayoutVideoOutput;
+class CServerControl;
+class CServerPlaybackTransport;
+class CSiteInfo;
+class CVideoManager;
+class IPlaybackHost;
+
+class CFramePlayback : public IFrameEngine {
+public:
+    CFramePlayback(CSiteInfo& store, CFrameFlags& flags, CVideoManager& video, ::CAudioPlayer& audio);
+    ~CFramePlayback() override;
+    CFramePlayback(const CFramePlayback&) = delete;
+    CFramePlayback& operator=(const CFramePlayback&) = delete;
+
+    // The engine on the facade's transport, paced through the play-out.
+    void AttachEngine(CServerControl& facade, IPlaybackHost& host);
+    // Stops the engine and waits for its pacing step, so the facade may go;
+    // the receive side may still hand it frames until DetachEngine.
+    void ShutdownEngine();
+    void DetachEngine();
+
+    CAVPlayout& GetPlayout() { return *m_pPlayout; }
+    CPlayEngine* GetEngine() { return m_pEngine.get(); }
+
+    // ---- IFrameEngine ----
+    int GetState() const override;
+    void Stop(int keepTile) override;
+
+private:
+    CSiteInfo& m_store;
+    CFrameFlags& m_flags;
+    std::unique_ptr<CPlayoutAudioOutput> m_pAudioOut;
+    std::unique_ptr<CPlayoutVideoOutput> m_pVideoOut;
+    std::unique_ptr<CAVPlayout> m_pPlayout;
+    std::unique_ptr<CServerPlaybackTransport> m_pTransport;
+    std::unique_ptr<CPlayEngine> m_pEngine;
+};
+
+}  // namespace orvik
