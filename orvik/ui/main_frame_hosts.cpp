@@ -99,9 +99,12 @@ void CMainFrameHosts::OnTimeTableInfo(const tagTimeTable& table) {
     if (CChildView* view = m_frame.GetView()) view->OnTimeTableInfo(table);
 }
 
-// The remote-setup panels keep their own waiting state; the frame keeps none.
+// The view chooses the setup library from the site's model; the version
+// word is not kept.
 void CMainFrameHosts::SetSetupVersion(uint32_t) {}
-void CMainFrameHosts::ClearSetupWaiting(int) {}
+void CMainFrameHosts::ClearSetupWaiting(int seriesPanel) {
+    if (CChildView* view = m_frame.GetView()) view->ClearSetupWaiting(seriesPanel);
+}
 
 win::HWND CMainFrameHosts::GetSetupFrameWindow() {
     CChildView* view = m_frame.GetView();
@@ -110,12 +113,24 @@ win::HWND CMainFrameHosts::GetSetupFrameWindow() {
 
 int CMainFrameHosts::GetSetupPreviewCamera() { return m_frame.GetFrameFlags().m_nSetupPreviewChannel.load(); }
 
-void CMainFrameHosts::QueueExportChunk(const uint8_t*, uint32_t, int, const uint8_t*, uint32_t, uint32_t) {}
+void CMainFrameHosts::QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data,
+                                       uint32_t extra, uint32_t headerWord) {
+    if (CChildView* view = m_frame.GetView()) view->QueueExportChunk(typeWord, value, dataLength, data, extra, headerWord);
+}
+// The view keeps no export-in-progress word of its own.
 void CMainFrameHosts::ClearExportInProgress() {}
-void CMainFrameHosts::OnExportJobFailed(int, int) {}
-void CMainFrameHosts::NotifyHollinAlarmIn(int, uint32_t, uint32_t) {}
-void CMainFrameHosts::NotifyHollinMotion(int, uint32_t, uint32_t) {}
-void CMainFrameHosts::NotifyHollinVideoLoss(int, uint32_t, uint32_t) {}
+void CMainFrameHosts::OnExportJobFailed(int kind, int job) {
+    if (CChildView* view = m_frame.GetView()) view->OnExportJobFailed(kind, job);
+}
+void CMainFrameHosts::NotifyHollinAlarmIn(int site, uint32_t time, uint32_t value) {
+    if (CChildView* view = m_frame.GetView()) view->NotifyHollinAlarmIn(site, time, value);
+}
+void CMainFrameHosts::NotifyHollinMotion(int site, uint32_t time, uint32_t bits) {
+    if (CChildView* view = m_frame.GetView()) view->NotifyHollinMotion(site, time, bits);
+}
+void CMainFrameHosts::NotifyHollinVideoLoss(int site, uint32_t time, uint32_t bits) {
+    if (CChildView* view = m_frame.GetView()) view->NotifyHollinVideoLoss(site, time, bits);
+}
 
 // ---- ISiteTreeHost ----
 
