@@ -1,7 +1,7 @@
 // orvik-probe: a headless client for the simulated recorders.
 //   orvik-probe --site 127.0.0.1:9001 [--site ...] [--user U --password P] [--timeout S] [--watch S]
 //   orvik-probe --site ... --live [--seconds N] [--snapshot CH FILE.bmp]
-//   orvik-probe --site ... --play YYYY-MM-DDTHH:MM:SS [--speed S] [--reverse] [--sync] [--camera N|all] [--seconds N]
+//   orvik-probe --site ... --play YYYY-MM-DDTHH:MM:SS [--speed S] [--reverse] [--sync] [--camera N|all] [--seconds N] [--pictures N]
 // Connects every site through the connection queue and prints each reply
 // of the start-up chain, "ready", the notices and every posted message.
 // --live then counts the live frames of each display channel (sent,
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
                      "[--watch S]\n"
                      "       [--live [--seconds N] [--snapshot CH FILE.bmp]]\n"
                      "       [--play YYYY-MM-DDTHH:MM:SS [--speed S] [--reverse] [--sync] [--camera N|all] "
-                     "[--seconds N]]\n";
+                     "[--seconds N] [--pictures N]]\n";
         return 2;
     }
     probe::CProbePrinter printer([](const std::string& line) { std::cout << line << std::endl; });

@@ -190,6 +190,7 @@ bool ParseProbeArgs(const std::vector<std::string>& args, ProbeOptions* out, std
         } else if (key == "--timeout" && ParseNumber(value, 0, 3600, &out->timeoutSeconds)) {
         } else if (key == "--watch" && ParseNumber(value, 0, 3600, &out->watchSeconds)) {
         } else if (key == "--seconds" && ParseNumber(value, 0, 3600, &out->seconds)) {
+        } else if (key == "--pictures" && ParseNumber(value, 1, 1000000, &out->pictures)) {
         } else if (key == "--snapshot") {
             if (i + 1 >= args.size() || !ParseNumber(value, 0, kProbeChannels - 1, &out->snapshotChannel)) {
                 *error = "--snapshot: expected a channel 0..63 and a file";
@@ -399,6 +400,7 @@ bool CProbe::RunPlay() {
     engine.DoCommand(m_options.reverse ? orvik::PLAY_CMD_REVERSE : orvik::PLAY_CMD_PLAY, 0, FALSE);
     bool synchronised = false;
     for (int i = 0; i < m_options.seconds * 20 && engine.GetState() != orvik::PLAY_STOPPED; ++i) {
+        if (m_options.pictures > 0 && p.media->Painted(tile) >= m_options.pictures) break;
         Pump(50);
         if (!synchronised && engine.IsAudioSync()) {
             synchronised = true;

@@ -43,11 +43,13 @@ struct ProbeOptions {
     bool reverse = false;
     bool sync = false;   // pictures paced by the sound of the played camera
     int camera = 0;      // -1: every camera of the site
+    int pictures = 0;    // playing ends once the tile painted that many (0: only time and end)
 };
 
 // --site HOST:PORT (repeated), --user U, --password P, --timeout S, --watch S,
 // --live, --seconds N, --snapshot CH FILE.bmp, --play YYYY-MM-DDTHH:MM:SS,
-// --speed S (1, 2, 4, 8, -2, -4, -8), --reverse, --sync, --camera N|all.
+// --speed S (1, 2, 4, 8, -2, -4, -8), --reverse, --sync, --camera N|all,
+// --pictures N.
 bool ParseProbeArgs(const std::vector<std::string>& args, ProbeOptions* out, std::string* error);
 
 class CProbe {

@@ -56,11 +56,11 @@ struct ServerControlHosts {
     ISiteTreeHost* tree = nullptr;
     IDisplayWindowHost* display = nullptr;
     IAudioLinkControl* audio = nullptr;
+    ISearchTabsHost* tabs = nullptr;
+    IPlaybackPort* playback = nullptr;
     // The link the microphone capture sends through (started with the
     // network); null: no capture.
     IAudioSender* audioSender = nullptr;
-    ISearchTabsHost* tabs = nullptr;
-    IPlaybackPort* playback = nullptr;
 };
 
 class CServerControl : public IConnectionFacade, public ITkReplyFacade {

@@ -111,7 +111,8 @@ TEST_F(ProbePlay, EverySpeedPaintsInStampOrder) {
     };
     for (const Row& r : {Row{"2", 100000}, Row{"4", 1000000}, Row{"-2", 100000}}) {
         SCOPED_TRACE(r.speed);
-        const Played p = Play({"--play", LocalText(At(9, 0, 10)), "--speed", r.speed, "--seconds", "3"});
+        const Played p =
+            Play({"--play", LocalText(At(9, 0, 10)), "--speed", r.speed, "--pictures", "4", "--seconds", "120"});
         ASSERT_GE(p.stamps.size(), 3u);
         EXPECT_EQ(p.stamps.front(), Us(At(9, 0, 10)));
         EXPECT_TRUE(Increasing(p.stamps, 0, p.stamps.size()));
@@ -135,7 +136,8 @@ TEST_F(ProbePlay, BackwardPlaysKeyPicturesToTheBeginning) {
 }
 
 TEST_F(ProbePlay, TheDuplicatedHourPlaysTwiceThenTheNextHour) {
-    const Played p = Play({"--play", LocalText(At(10, 59, 59)), "--seconds", "6"});
+    // 10 pictures of the first copy's last second, then the second copy.
+    const Played p = Play({"--play", LocalText(At(10, 59, 59)), "--pictures", "16", "--seconds", "120"});
     ASSERT_FALSE(p.stamps.empty());
     EXPECT_EQ(p.stamps.front(), Us(At(10, 59, 59)));
     // The first copy's last second, then the second copy from its start.
