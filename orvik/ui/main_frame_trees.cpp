@@ -6,6 +6,7 @@
 
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
+#include "orvik/core/view_messages.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
@@ -79,6 +80,16 @@ public:
     void UpdateSiteCameras(int site) override { m_tree.UpdateSiteCameras(site); }
     void UpdateSensorLinks(int site) override { m_tree.UpdateSensorLinks(site); }
     CDVRTree& Tree() { return m_tree; }
+
+    // The view selects the tile's camera in the site tree (wParam 1); the
+    // page holds no backup tree, so the other selections do nothing.
+    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
+        if (msg == WM_TREETAB_SELECT) {
+            if (wParam == 1 && m_tree.IsWindow()) m_tree.SelectTileItem(static_cast<int>(lParam));
+            return 0;
+        }
+        return CTabPage::WindowProc(msg, wParam, lParam);
+    }
 
 private:
     IDVRTreeFrame& m_frame;

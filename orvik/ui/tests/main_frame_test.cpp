@@ -12,6 +12,7 @@
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/net/tests/net_test_env.h"
 #include "orvik/core/time_utils.h"
+#include "orvik/core/view_messages.h"
 #include "orvik/media/audio_player.h"
 #include "orvik/media/frame_pool.h"
 #include "orvik/media/pipeline/play_engine.h"
@@ -180,6 +181,18 @@ TEST(MainFrame, TheSiteTreesLiveInTheTreeTabs) {
     ASSERT_EQ(rig.frame->SwitchMode(SCREEN_LIVE), 1);
     EXPECT_NE(live->FindSiteItem(0), nullptr);
     EXPECT_NE(live->FindSiteItem(1), nullptr);
+    // The view's selection of a tile selects its camera in the search tree.
+    CSiteInfo& store = rig.frame->GetSiteStore();
+    store.SetConnectState(1, 3);
+    store.GetSiteInfo(1)->Device.wChannelCount = 4;
+    store.GetTileMap().AssignCameraToTile(5, 2, 1);
+    search->UpdateSiteCameras(1);
+    ui::CWnd* tab = rig.frame->GetView()->GetTabDlg()->GetSearchTreeTab();
+    EXPECT_EQ(tab->SendMessage(WM_TREETAB_SELECT, 1, 5), 0);
+    EXPECT_EQ(search->GetSelectedSite(), 1);
+    EXPECT_EQ(search->GetSelectedCamera(), 2);
+    tab->SendMessage(WM_TREETAB_SELECT, 3, 0);  // no backup tree: nothing changes
+    EXPECT_EQ(search->GetSelectedCamera(), 2);
 }
 
 // A log-on to the simulated recorder through the frame's queue, live video
