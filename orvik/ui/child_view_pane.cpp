@@ -9,6 +9,7 @@
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/display_wnd.h"
+#include "orvik/ui/view_frame.h"
 
 namespace orvik {
 
@@ -107,6 +108,7 @@ void CChildView::ApplySplitLayout() {
     const int split = tiles.GetSplitCount();
     const int pages = TILE_COUNT / split + (TILE_COUNT % split ? 1 : 0);
     m_main.SetPageCount(pages);
+    if (m_pViewFrame) m_pViewFrame->OnPlayLayoutChanged();
     PostToPane(WM_PANE_PAGE_INFO, static_cast<win::WPARAM>(tiles.GetPage()), pages);
     PostToPane(WM_PANE_SPLIT, static_cast<win::WPARAM>(split), 0);
     tiles.BuildOutputMap();

@@ -124,7 +124,7 @@ void CChildView::OnPaneCommand(int code, int value) {
     if (m_pFacade) m_pFacade->SetWorkerState(m_store.GetTileMap().GetSelectedSite(), kWorkerPlaybackBit, code != kCommandStop);
     if (!m_pViewFrame) return;
     const bool needsData = code == kCommandPause || (code >= 5 && code <= kCommandLast);
-    m_main.SetPlaybackActive(needsData && m_pViewFrame->FindChannelWithData() ? 1 : 0);
+    m_main.SetPlaybackActive(needsData && m_pViewFrame->FindChannelWithData(false) ? 1 : 0);
     m_pViewFrame->DoPlayCommand(code, 1, code == kCommandFirst || code == kCommandLast ? FALSE : TRUE);
 }
 

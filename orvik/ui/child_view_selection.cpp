@@ -9,6 +9,7 @@
 #include "orvik/core/view_messages.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
+#include "orvik/ui/view_frame.h"
 #include "orvik/ui/display_wnd.h"
 
 namespace orvik {
@@ -58,6 +59,7 @@ void CChildView::SelectTile(int tile, win::BOOL store, uintptr_t treeItem) {
             PostToPane(WM_PANE_TILE_STATE, static_cast<win::WPARAM>(-1), 0);
         } else if (mode == SCREEN_BACKUP) {
             m_main.PostToBackupWorker(WM_BSW_GET_TIMETABLE, reinterpret_cast<win::WPARAM>(&m_ViewTime), 0);
+            if (m_pViewFrame) m_pViewFrame->SetPlayPosition(m_ViewTime, TRUE);
         } else if (m_store.GetConnectState(site) == 0) {
             auto table = std::make_unique<CHANNEL_PLAY_TABLE>();
             m_app.GetTileTableCopy(table.get());
@@ -82,9 +84,22 @@ void CChildView::SelectTile(int tile, win::BOOL store, uintptr_t treeItem) {
         SendCameraInfoToPane(site, camera);
     }
 
-    // The tree of the mode shows the tile's item.
-    (void)treeItem;
-    if (tile >= 0) SelectInTreeTab(mode == SCREEN_BACKUP ? SCREEN_BACKUP : 1, tile);
+    // The playback mark follows the selected tile's data at the engine's minute.
+    if (m_pViewFrame) {
+        if (!m_pViewFrame->FindChannelWithData(true)) m_main.SetPlaybackActive(0);
+        else if (m_main.GetEngineState() != 0) m_main.SetPlaybackActive(1);
+    }
+
+    // The tree of the mode shows the given item, or the tile's.
+    if (mode == SCREEN_BACKUP) {
+        if (tile >= 0) SelectInTreeTab(SCREEN_BACKUP, tile);
+    } else if (m_pViewFrame && (treeItem != 0 || tile >= 0)) {
+        // The tree does not take this selection for a user's choice.
+        const int guard = m_store.GetTreeUpdateGuard();
+        m_store.SetTreeUpdateGuard(1);
+        m_pViewFrame->SelectInSiteTree(mode, tile, treeItem);
+        m_store.SetTreeUpdateGuard(guard);
+    }
 }
 
 void CChildView::SelectionPtzStep(int tile, int site, int camera) {

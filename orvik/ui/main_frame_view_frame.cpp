@@ -107,6 +107,12 @@ public:
         }
         tree->UpdateCameraItems(site, flags);
     }
+    void SelectInSiteTree(int mode, int tile, uintptr_t item) override {
+        CDVRTree* tree = TreeOfMode(mode);
+        if (!tree || !tree->IsWindow()) return;
+        if (item) tree->SelectItem(reinterpret_cast<ui::HTREEITEM>(item));
+        else tree->SelectTileItem(tile);
+    }
     void PostTreeInputsChanged(int mode, int site) override { PostToTree(mode, WM_TREE_INPUTS_CHANGED, site); }
     void PostTreeOutputsChanged(int mode, int site) override { PostToTree(mode, WM_TREE_OUTPUTS_CHANGED, site); }
 
@@ -136,10 +142,13 @@ public:
     void SelectPlayChannel(int channel) override {
         if (CPlayEngine* engine = Engine()) engine->SelectChannel(channel);
     }
-    bool FindChannelWithData() override {
+    bool FindChannelWithData(bool selectedTileOnly) override {
         int channel = -1;
         CPlayEngine* engine = Engine();
-        return engine && engine->FindChannelWithData(&channel);
+        return engine && engine->FindChannelWithData(&channel, selectedTileOnly);
+    }
+    void OnPlayLayoutChanged() override {
+        if (CPlayEngine* engine = Engine()) engine->ResyncAudio(RESYNC_LAYOUT, 0);
     }
     void DoPlayCommand(int command, int value, win::BOOL checkData) override {
         if (CPlayEngine* engine = Engine()) engine->DoCommand(command, value, checkData);

@@ -74,6 +74,8 @@ public:
     // with `connectedImage` the site item shows image 1 and its camera items
     // are refreshed; then its camera labels are rebuilt with `flags`.
     virtual void UpdateTreeSite(int mode, int site, bool connectedImage, int flags) = 0;
+    // The site tree of the mode selects the item (0: the tile's camera item).
+    virtual void SelectInSiteTree(int mode, int tile, uintptr_t item) = 0;
     // The tree of the mode re-images its input (or output) leaves.
     virtual void PostTreeInputsChanged(int mode, int site) = 0;
     virtual void PostTreeOutputsChanged(int mode, int site) = 0;
@@ -96,8 +98,11 @@ public:
     virtual int GetPlayCommand() const = 0;
     virtual void SetPlaySpeed(int speed) = 0;  // -8 .. 8
     virtual void SelectPlayChannel(int channel) = 0;  // -1 all
-    // True when the selected tile's channel has data at the play position.
-    virtual bool FindChannelWithData() = 0;
+    // True when a selected channel (with `selectedTileOnly` the selected
+    // tile's) has data at the play position.
+    virtual bool FindChannelWithData(bool selectedTileOnly) = 0;
+    // The split changed: the engine leaves A/V sync (it paced one tile).
+    virtual void OnPlayLayoutChanged() = 0;
     virtual void DoPlayCommand(int command, int value, win::BOOL checkData) = 0;
     virtual void SetStopNotify(win::BOOL notify) = 0;
     // The protect dialog for the day; true with the chosen range on OK.

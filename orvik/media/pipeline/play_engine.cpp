@@ -497,7 +497,7 @@ bool CPlayEngine::IsRecorderConnectionValid() {
     return m_ports.transport && m_ports.transport->IsConnectionValid(m_nSite.load());
 }
 
-bool CPlayEngine::FindChannelWithData(int* channel) {
+bool CPlayEngine::FindChannelWithData(int* channel, bool selectedTileOnly) {
     if (channel) *channel = -1;
     if (!m_ports.host) return false;
     auto table = std::make_unique<CHANNEL_PLAY_INFO[]>(TILE_COUNT);
@@ -510,7 +510,7 @@ bool CPlayEngine::FindChannelWithData(int* channel) {
     if (position.wHour > 23 || position.wMinute > 59) return false;
     const int minute = position.wHour * 60 + position.wMinute;
     int first = 0, last = TILE_COUNT - 1;
-    if (m_dwMask.load() != kAllChannels) {
+    if (selectedTileOnly || m_dwMask.load() != kAllChannels) {
         first = last = SelectedTile();
         if (first < 0 || first >= TILE_COUNT) return false;
     }

@@ -136,8 +136,10 @@ public:
     void SendPlayRequest(int level) override;
     void SendBackupPlayRequest(int level) override;
     bool IsRecorderConnectionValid() override;
-    // Whether any selected channel has data at the current minute; *channel the first.
-    bool FindChannelWithData(int* channel);
+    // Whether any selected channel has data at the current minute; *channel
+    // the first. `selectedTileOnly` asks for the selected tile whatever the
+    // channel mask.
+    bool FindChannelWithData(int* channel, bool selectedTileOnly = false);
     int GetRequestMode() const;
 
     // ---- A/V sync ----

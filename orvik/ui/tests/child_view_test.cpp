@@ -754,6 +754,48 @@ TEST_F(ChildViewPane, SplitNineGivesEightPages) {
     EXPECT_EQ(ControlPane().Of(WM_PANE_SPLIT)[0].wParam, 9u);
 }
 
+TEST_F(ChildViewPane, SplitChangesTakeThePlaybackOutOfAvSync) {
+    const int before = viewFrame.layoutChanges;
+    view->ApplySplitLayout();
+    EXPECT_EQ(viewFrame.layoutChanges, before + 1);
+}
+
+// After a selection the playback mark follows the selected tile's data, and
+// the site tree of the mode shows the item (the backup tree in backup mode).
+TEST_F(ChildViewPane, SelectingSetsThePlaybackMarkAndTheTreeItem) {
+    struct Case {
+        bool data;
+        int engineState;
+        std::vector<int> marks;
+    };
+    for (const Case& c : {Case{false, 4, {0}}, Case{true, 4, {1}}, Case{true, 0, {}}}) {
+        SCOPED_TRACE(testing::Message() << c.data << " " << c.engineState);
+        viewFrame.channelHasData = c.data;
+        viewFrame.dataAskedForSelectedTile.clear();
+        main.engineState = c.engineState;
+        main.playbackActive.clear();
+        view->SelectTile(1, TRUE, 0);
+        EXPECT_EQ(viewFrame.dataAskedForSelectedTile, std::vector<bool>{true});
+        EXPECT_EQ(main.playbackActive, c.marks);
+    }
+    main.engineState = 0;
+    viewFrame.treeSelections.clear();
+    view->SelectTile(2, TRUE, 0x1234);
+    ASSERT_EQ(viewFrame.treeSelections.size(), 1u);
+    EXPECT_EQ(viewFrame.treeSelections[0].tile, 2);
+    EXPECT_EQ(viewFrame.treeSelections[0].item, 0x1234u);
+    EXPECT_EQ(store->GetTreeUpdateGuard(), 0);  // raised only around the tree's selection
+    // Backup mode: the backup tree tab is asked instead, and the engine gets the view's day.
+    flags.m_nScreenMode = SCREEN_BACKUP;
+    viewFrame.treeSelections.clear();
+    viewFrame.positions.clear();
+    view->SelectTile(1, TRUE, 0);
+    EXPECT_TRUE(viewFrame.treeSelections.empty());
+    ASSERT_EQ(viewFrame.positions.size(), 1u);
+    EXPECT_EQ(viewFrame.positions[0].second, TRUE);
+    flags.m_nScreenMode = SCREEN_LIVE;
+}
+
 TEST_F(ChildViewPane, SelectingPostsTheCameraAndTheTileState) {
     SITE_INFO* info = store->GetSiteInfo(0);
     info->nUserLevel = 4;

@@ -106,6 +106,13 @@ public:
     int playCommand = 4;
     std::vector<int> speeds, channels, stopNotify;
     bool channelHasData = false;
+    std::vector<bool> dataAskedForSelectedTile;
+    int layoutChanges = 0;
+    struct TreeSelection {
+        int mode, tile;
+        uintptr_t item;
+    };
+    std::vector<TreeSelection> treeSelections;
     struct Command {
         int command, value, check;
         bool operator==(const Command&) const = default;
@@ -118,7 +125,12 @@ public:
     int GetPlayCommand() const override { return playCommand; }
     void SetPlaySpeed(int speed) override { speeds.push_back(speed); }
     void SelectPlayChannel(int channel) override { channels.push_back(channel); }
-    bool FindChannelWithData() override { return channelHasData; }
+    bool FindChannelWithData(bool selectedTileOnly) override {
+        dataAskedForSelectedTile.push_back(selectedTileOnly);
+        return channelHasData;
+    }
+    void OnPlayLayoutChanged() override { ++layoutChanges; }
+    void SelectInSiteTree(int mode, int tile, uintptr_t item) override { treeSelections.push_back({mode, tile, item}); }
     void DoPlayCommand(int command, int value, win::BOOL checkData) override { commands.push_back({command, value, checkData}); }
     void SetStopNotify(win::BOOL notify) override { stopNotify.push_back(notify); }
 };

@@ -127,6 +127,8 @@ TEST(MainFrameCommands, SiteSequenceShowsTheNextConnectedSite) {
     FrameRig rig;
     ASSERT_TRUE(rig.Load());
     rig.AddSites({{"1", false}, {"2", false}, {"3", true}});
+    // The sequence runs from a connected site (its button needs one).
+    rig.frame->GetSiteStore().SetCurrentSite(2);
     rig.Command(ID_SEQUENCE_SITE);
     rig.frame->StartSiteSequence();
     rig.Timer(CMainFrame::TIMER_SITE_SEQUENCE);
