@@ -76,6 +76,8 @@ constexpr StaticPlace kGroups[3] = {
     {IDC_OPTION_GROUP, {610, 542, 750, 690}, "Option"},
 };
 
+bool IsPlayable(int kind) { return kind == VIEWER_FILE_EXP || kind == VIEWER_FILE_AVI; }
+
 win::RECT Below(const win::RECT& r, int top) { return win::RECT{r.left, r.top + top, r.right, r.bottom + top}; }
 
 bool IsFile(const std::string& path) {
@@ -303,11 +305,7 @@ win::BOOL CViewerDlg::OnInitDialog() {
         std::lock_guard<std::mutex> guard(m_pathLock);
         haveFile = !m_openPath.empty();
     }
-    if (haveFile) {
-        OpenCurrentFile();
-        const int kind = m_nFileKind.load();
-        EnablePlayControls(kind == VIEWER_FILE_EXP || kind == VIEWER_FILE_AVI);
-    }
+    if (haveFile) EnablePlayControls(OpenCurrentFile() && IsPlayable(m_nFileKind.load()));
     if (m_thread) m_thread->SetOwnerWindow(m_hWnd);
 
     const int language = m_settings.nLanguage;
@@ -327,6 +325,7 @@ win::BOOL CViewerDlg::OnInitDialog() {
     m_display.SetRecorderTime(true);
 
     RegisterAnchors();
+    if (QWidget* w = GetWidget()) m_openedSize = w->size();
     return TRUE;
 }
 
@@ -353,35 +352,19 @@ CSkinButton* CViewerDlg::PlayButton(int id) {
     return nullptr;
 }
 
-bool CViewerDlg::IsPressed(int id) {
-    CSkinButton* b = PlayButton(id);
-    return b && b->GetCheck() != 0;
-}
+bool CViewerDlg::IsPressed(int id) const { return m_nPressed.load() == id; }
 
-void CViewerDlg::PressButton(int id) {
-    if (CSkinButton* b = PlayButton(id)) {
-        b->SetCheck(ui::BST_CHECKED);
-        b->Invalidate();
-    }
-}
-
-void CViewerDlg::ShowReleasedState() {
+void CViewerDlg::ShowPlayGroup(int pressed) {
+    m_nPressed = pressed;
     for (int id : {IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY}) {
         if (CSkinButton* b = PlayButton(id)) {
-            b->SetCheck(0);
+            b->SetCheck(id == pressed ? ui::BST_CHECKED : ui::BST_UNCHECKED);
             b->Invalidate();
         }
     }
 }
 
-void CViewerDlg::ShowPausedState() {
-    ShowReleasedState();
-    PressButton(IDC_PAUSE);
-}
-
-bool CViewerDlg::IsPausedState() {
-    return IsPressed(IDC_PAUSE) && !IsPressed(IDC_PLAY) && !IsPressed(IDC_REVERSE_PLAY);
-}
+bool CViewerDlg::IsPausedState() const { return IsPressed(IDC_PAUSE); }
 
 void CViewerDlg::EnablePlayControls(bool enable) {
     for (CSkinButton& b : m_buttons) b.EnableWindow(enable ? TRUE : FALSE);
@@ -407,7 +390,7 @@ win::BOOL CViewerDlg::OpenCurrentFile() {
     if (kind == VIEWER_FILE_EXP || kind == VIEWER_FILE_AVI) {
         m_display.ZeroShownRecord();
         m_display.SetFileName(QString::fromStdString(name));
-        PressButton(IDC_PLAY);
+        ShowPlayGroup(IDC_PLAY);
         PostCommand(VCMD_PAUSE);
         m_nFileKind = kind;
         m_display.SetFileKind(kind);
@@ -425,6 +408,7 @@ win::BOOL CViewerDlg::OpenCurrentFile() {
         m_shared.dwRecordCount = 0;
         m_display.SetIpChannel(0, 0);
         OnPaint();
+        return FALSE;
     }
     return TRUE;
 }
@@ -453,9 +437,7 @@ void CViewerDlg::OnFileOpen() {
         if (m_thread) m_thread->ResetPlayback();
         m_bFileLoaded = true;
     }
-    OpenCurrentFile();
-    const int kind = m_nFileKind.load();
-    EnablePlayControls(kind == VIEWER_FILE_EXP || kind == VIEWER_FILE_AVI);
+    EnablePlayControls(OpenCurrentFile() && IsPlayable(m_nFileKind.load()));
     m_display.DrawBackground();
     Invalidate();
     m_display.ClearShownTexts();
@@ -583,7 +565,7 @@ void CViewerDlg::OnPlaybackButton(win::UINT id) {
     case IDC_PLAY:
         ShowReleasedState();
         if (at != 100) {
-            PressButton(IDC_PLAY);
+            ShowPlayGroup(IDC_PLAY);
             PostCommand(VCMD_PLAY);
         }
         break;
@@ -594,7 +576,7 @@ void CViewerDlg::OnPlaybackButton(win::UINT id) {
     case IDC_REVERSE_PLAY:
         ShowReleasedState();
         if (at != 0) {
-            PressButton(IDC_REVERSE_PLAY);
+            ShowPlayGroup(IDC_REVERSE_PLAY);
             PostCommand(VCMD_REVERSE);
         }
         break;
@@ -736,8 +718,7 @@ ui::LRESULT CViewerDlg::OnSliderMoved(int id) {
         const uint32_t count = m_shared.dwRecordCount.load();
         if (count != 0 && m_nSliderDrag != 100) {
             PostCommand(VCMD_SEEK, static_cast<win::LPARAM>(int64_t(m_nSliderDrag) * count / 100));
-            ShowReleasedState();
-            PressButton(IDC_PLAY);
+            ShowPlayGroup(IDC_PLAY);
         }
     } else if (id == IDC_SPEED_SLIDER) {
         UpdateSpeed();
@@ -826,7 +807,13 @@ ui::LRESULT CViewerDlg::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM l
     }
     case win::WM_SIZE: {
         const ui::LRESULT r = CResizeDlg::WindowProc(msg, wParam, lParam);
-        if (m_timer.m_pOwner) OnSized();
+        // Only a change of size pauses (not the late notice of the size the
+        // window opened at).
+        const QSize size(ui::LOWORD(static_cast<uintptr_t>(lParam)), ui::HIWORD(static_cast<uintptr_t>(lParam)));
+        if (m_timer.m_pOwner && size != m_openedSize) {
+            m_openedSize = QSize();
+            OnSized();
+        }
         return r;
     }
     default: break;

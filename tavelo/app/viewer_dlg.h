@@ -18,8 +18,11 @@
 #include "tavelo/ui/skin_slider.h"
 #include "tavelo/ui/static_view.h"
 #include "tavelo/ui/viewer_display.h"
+#include "tavelo/ui/viewer_ids.h"
 #include "tavelo/ui/viewer_language.h"
 #include "tavelo/ui/viewer_texts.h"
+
+#include <QSize>
 
 #include <atomic>
 #include <functional>
@@ -59,7 +62,8 @@ public:
     void OnOK() override {}
     void OnCancel() override;
 
-    // Opens the file of the open path by its kind. Returns 1.
+    // Opens the file of the open path by its kind; FALSE (after the
+    // message) for a name of no kind the viewer opens.
     win::BOOL OpenCurrentFile();
     // While the display thread scans for a seek: waits for its end (at most
     // 5 s), keeping the window's messages flowing.
@@ -112,7 +116,9 @@ public:
     int FileKind() const { return m_nFileKind.load(); }
     bool FileLoaded() const { return m_bFileLoaded.load(); }
     void SetStillPrintable(bool printable) { m_bStillPrintable = printable; }
-    bool IsPausedState();
+    bool IsPausedState() const;
+    // Play, Pause or Reverse play as pressed (0: none).
+    int PressedButton() const { return m_nPressed.load(); }
 
 protected:
     // Every thread message to the display thread goes through here.
@@ -126,10 +132,11 @@ private:
     void LoadButtonFaces();
     void SetupSliders();
     // The play group: Play, Pause and Reverse play.
-    void ShowReleasedState();
-    void ShowPausedState();
-    void PressButton(int id);
-    bool IsPressed(int id);
+    // The window keeps which of them is pressed (none, or one of the three).
+    void ShowPlayGroup(int pressed);
+    void ShowReleasedState() { ShowPlayGroup(0); }
+    void ShowPausedState() { ShowPlayGroup(IDC_PAUSE); }
+    bool IsPressed(int id) const;
     // Runs on the window's thread: at once there, else handed over.
     void OnWindowThread(std::function<void()> fn);
 
@@ -177,9 +184,11 @@ private:
     std::atomic<int> m_nFileKind{VIEWER_FILE_EXP};
     std::atomic<bool> m_bSearching{false};
     std::atomic<bool> m_bStillPrintable{false};
+    std::atomic<int> m_nPressed{0};
     int m_nSliderDrag = 0;
     int m_nVideoSizeItem = 0;
     int m_nTop = 0;  // client top below the menu bar
+    QSize m_openedSize;  // until the first change of size
 };
 
 }  // namespace tavelo
