@@ -14,7 +14,8 @@ constexpr int kSamplesPerRecord = kAudioRate * kPeriodMs / 1000;
 }  // namespace
 
 std::vector<uint8_t> MakeClip(const ClipOptions& options) {
-    exp_writer::CExpTestWriter writer("TK7555", 4);
+    // Passwords came with version 5 of the format.
+    exp_writer::CExpTestWriter writer("TK7555", options.password.empty() ? 4 : 5);
     writer.SetTitle(0, "Entrance");
     if (!options.password.empty()) writer.SetPassword(options.password);
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, options.width, options.height,
