@@ -4,6 +4,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 
+#include "platform/ui/tests/menu_actions.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,12 +49,6 @@ public:
     int updates = 0;
     std::vector<WORD> commands;
 };
-
-QAction* ActionOf(QMenu* menu, UINT id) {
-    for (QAction* a : menu->actions())
-        if (a->data().toUInt() == id) return a;
-    return nullptr;
-}
 
 TEST(DialogMenu, BarOnTopUpdatedBeforeShowingAndCommandsSent) {
     MenuDialog dialog;
