@@ -69,9 +69,11 @@ struct ViewerFixture {
     ui::CTestModalService service;
     std::unique_ptr<RecordingViewer> viewer;
 
-    ViewerFixture() {
+    // `prepare` may lay out more of the working folder before the window is made.
+    explicit ViewerFixture(void (*prepare)(const testutil::TempFolder&) = nullptr) {
         std::filesystem::create_directories(folder / "res");
         testutil::WriteBytes(folder / "res/english.ini", kTestLanguage);
+        if (prepare) prepare(folder);
         viewer = std::make_unique<RecordingViewer>();
     }
     ~ViewerFixture() {

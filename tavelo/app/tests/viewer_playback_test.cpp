@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
 
 using namespace tavelo;
@@ -16,8 +19,19 @@ using namespace viewertest;
 
 constexpr win::DWORD kPlayLimitMs = 30000;
 
+// The program's own button faces, background and English texts, when the
+// source tree is known.
+void CopyProgramResources(const testutil::TempFolder& folder) {
+    const char* source = std::getenv("ZR_SOURCE_DIR");
+    if (!source) return;
+    std::error_code ec;
+    for (const char* file : {"PlayButton.bmp", "displayback.bmp", "english.ini"})
+        std::filesystem::copy_file(std::filesystem::path(source) / "data/res" / file, folder / (std::string("res/") + file),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+}
+
 struct PlayingViewer : ViewerFixture {
-    explicit PlayingViewer(int frames, const std::string& password = std::string()) {
+    explicit PlayingViewer(int frames, const std::string& password = std::string()) : ViewerFixture(CopyProgramResources) {
         exp_clip::ClipOptions clip;
         clip.frames = frames;
         clip.password = password;
