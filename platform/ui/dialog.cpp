@@ -1,12 +1,14 @@
 #include "platform/ui/dialog.h"
 
 #include "platform/ui/gui_thread.h"
+#include "platform/ui/menu_bar.h"
 #include "platform/ui/modal_service.h"
 #include "platform/ui/wnd_widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -74,6 +76,26 @@ void CDialog::RefreshTrackSize() {
     w->setMaximumSize(std::clamp(maxWidth, w->minimumWidth(), QWIDGETSIZE_MAX),
                       std::clamp(maxHeight, w->minimumHeight(), QWIDGETSIZE_MAX));
 }
+
+BOOL CDialog::SetMenu(CMenu* menu) {
+    QWidget* w = GetWidget();
+    if (!w || !w->isWindow()) return FALSE;
+    const int before = GetMenuBarHeight();
+    m_pMenu = menu;
+    if (!m_pBar && menu) m_pBar = CreateMenuBar(w);
+    DrawMenuBar();
+    const int grow = GetMenuBarHeight() - before;
+    if (grow != 0) {
+        m_nHeight = std::max(1, m_nHeight + grow);
+        w->setMinimumHeight(std::max(0, w->minimumHeight() + grow));
+        w->resize(w->width(), w->height() + grow);
+    }
+    return TRUE;
+}
+
+void CDialog::DrawMenuBar() { FillMenuBar(m_pBar, m_pMenu, this); }
+
+int CDialog::GetMenuBarHeight() const { return m_pBar && m_pMenu ? m_pBar->sizeHint().height() : 0; }
 
 BOOL CDialog::Create(UINT idTemplate, CWnd* parent) {
     if (idTemplate) m_nIDTemplate = idTemplate;

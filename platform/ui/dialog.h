@@ -7,7 +7,11 @@
 
 #include <vector>
 
+class QMenuBar;
+
 namespace ui {
+
+class CMenu;
 
 // Share of the size change a control edge follows, in percent.
 struct ANCHOR {
@@ -50,6 +54,17 @@ public:
     void RefreshTrackSize();
     // A top-level dialog without caption and frame (before Create/DoModal).
     void SetCaptionless(BOOL captionless) { m_bCaptionless = captionless != FALSE; }
+
+    // A menu bar (not owned; it must outlive the dialog or be replaced
+    // first) across the top of a top-level dialog, typically set first thing
+    // in OnInitDialog. The window grows by the bar's height, which the
+    // dialog keeps free of controls (GetMenuBarHeight is where they start).
+    BOOL SetMenu(CMenu* menu);
+    CMenu* GetMenu() const { return m_pMenu; }
+    // Builds the bar again from the menu (after its texts or items changed).
+    void DrawMenuBar();
+    int GetMenuBarHeight() const;
+    QMenuBar* GetMenuBarWidget() const { return m_pBar; }
 
     // Modeless, top-level, owned by `parent`.
     BOOL Create(UINT idTemplate, CWnd* parent = nullptr);
@@ -109,6 +124,8 @@ private:
     int m_nResult = IDCANCEL;
     UINT m_nDefID = IDOK;
     class QEventLoop* m_pLoop = nullptr;
+    CMenu* m_pMenu = nullptr;
+    QMenuBar* m_pBar = nullptr;
 };
 
 // A dialog page that fills a frame's client area (CFrameWnd::SetActiveView

@@ -1,6 +1,7 @@
 #include "platform/ui/frame_wnd.h"
 
 #include "platform/ui/menu.h"
+#include "platform/ui/menu_bar.h"
 #include "platform/ui/tool_bar.h"
 #include "platform/ui/wnd_widget.h"
 
@@ -36,43 +37,7 @@ BOOL CFrameWnd::SetMenu(CMenu* menu) {
 }
 
 void CFrameWnd::DrawMenuBar() {
-    if (!m_pBar) return;
-    m_pBar->clear();
-    if (!m_pMenu) {
-        m_pBar->hide();
-        return;
-    }
-    const HWND self = m_hWnd;
-    for (int p = 0; p < m_pMenu->GetMenuItemCount(); ++p) {
-        const UINT pos = static_cast<UINT>(p);
-        const QString text = m_pMenu->GetMenuString(pos, MF_BYPOSITION);
-        const UINT state = m_pMenu->GetMenuState(pos, MF_BYPOSITION);
-        if (state & MF_SEPARATOR) {
-            m_pBar->addSeparator();
-            continue;
-        }
-        if (CMenu* sub = m_pMenu->GetSubMenu(p)) {
-            QMenu* qmenu = m_pBar->addMenu(text);
-            qmenu->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
-            sub->FillQMenu(qmenu, this);
-            // Each time it drops down: updated, then built from the new states.
-            QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [self, sub, qmenu, pos] {
-                auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(self));
-                if (!frame) return;
-                sub->UpdateForShow(frame, pos);
-                if (CWnd::FromHandle(self) == frame) sub->FillQMenu(qmenu, frame);
-            });
-            continue;
-        }
-        // A command right on the bar.
-        QAction* a = m_pBar->addAction(text);
-        a->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
-        const UINT id = m_pMenu->GetMenuItemID(p);
-        QObject::connect(a, &QAction::triggered, m_pBar, [self, id] {
-            if (CWnd* w = CWnd::FromHandle(self)) w->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
-        });
-    }
-    m_pBar->show();
+    if (m_pBar) FillMenuBar(m_pBar, m_pMenu, this);
 }
 
 void CFrameWnd::SetActiveView(CWnd* view) {

@@ -108,6 +108,8 @@ public:
     int LastCommand() const { return m_nLastCommand.load(); }
     bool ChecksOn() const { return m_bChecksOn.load(); }
     bool ScanBusy() const { return m_bScanBusy.load(); }
+    bool StepForward() const { return m_bStepForward.load(); }
+    bool StepBackward() const { return m_bStepBackward.load(); }
     bool HasKeptPicture() const { return m_bHasKeptPicture; }
     const ExpFileInfo& FileInfo() const { return m_info; }
     CViewerFrameQueue& Queue() { return m_queue; }

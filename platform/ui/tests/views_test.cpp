@@ -8,6 +8,7 @@
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/cmd_ui.h"
+#include "platform/ui/tests/menu_actions.h"
 #include "platform/ui/tree_ctrl.h"
 
 #include <QApplication>
@@ -507,12 +508,6 @@ public:
     int updates = 0;
     std::vector<WORD> commands;
 };
-
-QAction* ActionOf(QMenu* menu, UINT id) {
-    for (QAction* a : menu->actions())
-        if (a->data().toUInt() == id) return a;
-    return nullptr;
-}
 
 TEST(Frame, MenuCommandReachesTheFrameWithStatesUpdatedBeforeShowing) {
     CMenu menu;

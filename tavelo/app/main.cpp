@@ -1,0 +1,34 @@
+// Tavelo, the export viewer: `tavelo [FILE]` shows its main window and opens
+// FILE (an .exp, .avi or .jpg export) when one is given. The window finds its
+// language files, bitmaps and Tavelo.ini in the current folder's res folder
+// (or in a Tavelo folder below it).
+#include "platform/ui/gui_thread.h"
+#include "tavelo/app/viewer_dlg.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    ui::PrepareGuiProcess();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Tavelo"));
+    ui::InitGuiThread();
+    // The file as named where the program was started (the window may
+    // change the current folder to its own).
+    std::string file;
+    for (int i = 1; i < argc && file.empty(); ++i) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(argv[i], ec);
+        file = ec ? std::string(argv[i]) : absolute.string();
+    }
+    {
+        tavelo::CViewerDlg dialog;
+        dialog.StartDisplayThread();
+        if (!file.empty()) dialog.SetOpenPath(file);
+        dialog.DoModal();
+    }
+    ui::ShutdownGuiThread();
+    return 0;
+}

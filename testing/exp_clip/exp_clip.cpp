@@ -1,0 +1,52 @@
+#include "testing/exp_clip/exp_clip.h"
+
+#include "testing/exp_writer/exp_test_writer.h"
+#include "testing/media/test_media.h"
+
+namespace exp_clip {
+
+namespace {
+
+constexpr int kPeriodMs = 33;
+constexpr int kAudioRate = 8000;
+constexpr int kSamplesPerRecord = kAudioRate * kPeriodMs / 1000;
+
+}  // namespace
+
+std::vector<uint8_t> MakeClip(const ClipOptions& options) {
+    // Passwords came with version 5 of the format.
+    exp_writer::CExpTestWriter writer("TK7555", options.password.empty() ? 4 : 5);
+    writer.SetTitle(0, "Entrance");
+    if (!options.password.empty()) writer.SetPassword(options.password);
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, options.width, options.height,
+                                               options.frames, 15);
+    const auto tone = test_media::Tone(440.0, kAudioRate, kSamplesPerRecord * options.frames);
+    const auto mulaw = test_media::EncodeAudio("pcm_mulaw", tone, kAudioRate);
+    for (size_t i = 0; i < video.units.size(); ++i) {
+        const int64_t ms = int64_t(i) * kPeriodMs;
+        exp_writer::ExpWriterRecord picture;
+        picture.type = 1;
+        picture.frameKind = video.key[i] ? 0 : 1;
+        picture.width = static_cast<uint32_t>(options.width);
+        picture.height = static_cast<uint32_t>(options.height);
+        picture.time = options.startTime + uint32_t(ms / 1000);
+        picture.micros = uint32_t(ms % 1000) * 1000;
+        picture.payload = video.units[i];
+        writer.Add(picture);
+
+        exp_writer::ExpWriterRecord sound;
+        sound.type = 2;
+        sound.codec = "PCMU";
+        sound.time = picture.time;
+        sound.micros = picture.micros;
+        const size_t from = i * kSamplesPerRecord;
+        if (from + kSamplesPerRecord <= mulaw.size())
+            sound.payload.assign(mulaw.begin() + long(from), mulaw.begin() + long(from + kSamplesPerRecord));
+        else
+            sound.payload.assign(kSamplesPerRecord, 0xFF);
+        writer.Add(sound);
+    }
+    return writer.Bytes();
+}
+
+}  // namespace exp_clip
