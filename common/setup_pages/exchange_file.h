@@ -5,14 +5,16 @@
 // read whole, and written back by replacing it: the new bytes go to a
 // temporary file beside it, which is renamed over it, so that a failed write
 // leaves the old file as it was.
+#include "platform/win/zr_export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace ulmen {
+namespace setup_pages {
 
-class CExchangeFile {
+class ZR_EXPORT CExchangeFile {
 public:
     enum class OpenResult {
         Opened,
@@ -48,4 +50,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace ulmen
+}  // namespace setup_pages

@@ -1,4 +1,4 @@
-#include "libs/ulmen/exchange_file.h"
+#include "common/setup_pages/exchange_file.h"
 
 #include "platform/win/win_paths.h"
 
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ulmen {
+namespace setup_pages {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool CExchangeFile::Remove() {
     return open && ::unlink(m_path.c_str()) == 0;
 }
 
-}  // namespace ulmen
+}  // namespace setup_pages
