@@ -160,7 +160,8 @@ void PaintScheduleGrid(ui::CDC& dc, const win::RECT& client, const ui::CFont& fo
             dc.MoveTo(x, kScheduleRowsTop);
             dc.LineTo(x, bottom);
         }
-        dc.TextOut(x + 6, kScheduleHeaderTop + 2, QString::asprintf("%02d", h));
+        win::RECT number{x + 1, kScheduleHeaderTop, x + kScheduleHourWidth, kScheduleRowsTop};
+        dc.DrawText(QString::asprintf("%02d", h), &number, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
     }
     dc.SelectObject(static_cast<ui::CPen*>(nullptr));
 

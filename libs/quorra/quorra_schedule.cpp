@@ -44,8 +44,9 @@ constexpr int kNameRead = 19;
 
 // Where the controls sit on the page.
 constexpr RECT kScheduleRect{16, 100, 16 + 572, 100 + 356};
-constexpr RECT kGridRect{300, 470, 520, 652};
+constexpr RECT kGridRect{258, 470, 522, 652};
 constexpr RECT kCalendarRect{528, 470, 713, 650};
+constexpr int kDateColumnWidth = 92;
 
 uint32_t DateValue(int year, int month, int day) {
     return static_cast<uint32_t>(year) * 65536u + static_cast<uint32_t>(month) * 256u + static_cast<uint32_t>(day);
@@ -102,9 +103,10 @@ void CQuorraSchedule::CreateControls() {
                        RECT{4, 4, 716, 660}, this, IDC_PAGE_GROUP);
     m_pageGroup.SetFont(m_boldFont.GetQFont());
     for (int i = 0; i < kScheduleModeButtons; ++i) {
-        const int x = 16 + 116 * (i % 6), y = 24 + 24 * (i / 6);
+        // Two rows of four; the text modes (never offered) would make a third.
+        const int x = 16 + 174 * (i % 4), y = 22 + 22 * (i / 4);
         const ModeChoice& b = kModeButtons[i];
-        m_modes[i].Create(Text(kSchedule, b.key, b.name), WS_CHILD | WS_VISIBLE, RECT{x, y, x + 112, y + 20}, this,
+        m_modes[i].Create(Text(kSchedule, b.key, b.name), WS_CHILD | WS_VISIBLE, RECT{x, y, x + 170, y + 20}, this,
                           IDC_MODE_FIRST + i);
     }
     for (int d = 0; d < 7; ++d) {
@@ -112,14 +114,14 @@ void CQuorraSchedule::CreateControls() {
         m_days[d].Create(m_dayTexts[d], WS_CHILD | WS_VISIBLE, RECT{x, 74, x + 76, 94}, this, IDC_DAY_FIRST + d);
     }
     m_copyGroup.Create(Text(kSchedule, u"ID_SCHEDULE_COPY", u"Copy"), WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
-                       RECT{16, 464, 290, 562}, this, IDC_COPY_GROUP);
+                       RECT{16, 464, 250, 562}, this, IDC_COPY_GROUP);
     m_copyGroup.SetFont(m_boldFont.GetQFont());
     m_fromLabel.Create(Text(kSchedule, u"ID_SCHEDULE_COPY_FROM", u"From"), WS_CHILD | WS_VISIBLE,
-                       RECT{28, 488, 84, 508}, this, IDC_FROM_LABEL);
-    m_toLabel.Create(Text(kSchedule, u"ID_SCHEDULE_COPY_TO", u"To"), WS_CHILD | WS_VISIBLE, RECT{28, 520, 84, 540},
+                       RECT{26, 488, 72, 508}, this, IDC_FROM_LABEL);
+    m_toLabel.Create(Text(kSchedule, u"ID_SCHEDULE_COPY_TO", u"To"), WS_CHILD | WS_VISIBLE, RECT{26, 520, 72, 540},
                      this, IDC_TO_LABEL);
-    m_from.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{88, 486, 190, 690}, this, IDC_COPY_FROM);
-    m_to.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{88, 518, 190, 722}, this, IDC_COPY_TO);
+    m_from.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{74, 486, 164, 690}, this, IDC_COPY_FROM);
+    m_to.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{74, 518, 164, 722}, this, IDC_COPY_TO);
     for (const QString& day : m_dayTexts) {
         m_from.AddString(day);
         m_to.AddString(day);
@@ -127,17 +129,17 @@ void CQuorraSchedule::CreateControls() {
     m_to.AddString(Text(u"SETUP_CONTENTS", u"ID_CONTENTS_WEEKDAY", u"Weekday"));
     m_to.AddString(Text(u"SETUP_CONTENTS", u"ID_CONTENTS_WEEKEND", u"Weekend"));
     m_copy.Create(Text(kSchedule, u"ID_SCHEDULE_COPY_COPY", u"Copy"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                  RECT{200, 500, 280, 526}, this, IDC_COPY);
+                  RECT{172, 500, 242, 526}, this, IDC_COPY);
     m_holiday.Create(Text(kSchedule, u"ID_SCHEDULE_SPECIAL", u"Special Day"), WS_CHILD | WS_VISIBLE,
-                     RECT{16, 572, 290, 592}, this, IDC_HOLIDAY);
+                     RECT{16, 572, 250, 592}, this, IDC_HOLIDAY);
     m_holiday.SetFont(m_boldFont.GetQFont());
     m_nameLabel.Create(Text(kSchedule, u"ID_SCHEDULE_SPECIAL_NAME", u"Name"), WS_CHILD | WS_VISIBLE,
-                       RECT{16, 602, 80, 622}, this, IDC_NAME_LABEL);
-    m_name.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, RECT{84, 600, 290, 622}, this, IDC_NAME);
+                       RECT{16, 602, 68, 622}, this, IDC_NAME_LABEL);
+    m_name.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, RECT{70, 600, 250, 622}, this, IDC_NAME);
     m_add.Create(Text(kSchedule, u"ID_SCHEDULE_SPECIAL_ADD", u"Add"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                 RECT{16, 628, 146, 652}, this, IDC_ADD);
+                 RECT{16, 628, 128, 652}, this, IDC_ADD);
     m_delete.Create(Text(kSchedule, u"ID_SCHEDULE_SPECIAL_DELETE", u"Delete"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                    RECT{160, 628, 290, 652}, this, IDC_DELETE);
+                    RECT{138, 628, 250, 652}, this, IDC_DELETE);
     m_grid.Create(WS_VISIBLE, kGridRect, this, IDC_SPECIAL_GRID);
     m_grid.SetNotifyOwner(this);
 }
@@ -153,9 +155,10 @@ void CQuorraSchedule::PrepareControls() {
     m_columnTitles = {Text(kSchedule, u"ID_SCHEDULE_SPECIAL_NO", u"No").toStdU16String(),
                       Text(kSchedule, u"ID_SCHEDULE_SPECIAL_DATE", u"Date").toStdU16String(),
                       Text(kSchedule, u"ID_SCHEDULE_SPECIAL_NAME", u"Name").toStdU16String()};
+    // The date column is wide enough for " 2015.02.25" in the fonts installed here.
     const tagGridColumn columns[3] = {{m_columnTitles[0].c_str(), 30, 0},
-                                      {m_columnTitles[1].c_str(), 60, 0},
-                                      {m_columnTitles[2].c_str(), ui::RectWidth(kGridRect) - 110, 0}};
+                                      {m_columnTitles[1].c_str(), kDateColumnWidth, 0},
+                                      {m_columnTitles[2].c_str(), ui::RectWidth(kGridRect) - 50 - kDateColumnWidth, 0}};
     m_grid.AddColumn(columns, 3);
 
     m_schedule.ShowDay(weekday);
