@@ -6,7 +6,6 @@
 #include "common/setup_pages/setup_fonts.h"
 #include "common/setup_pages/text_limits.h"
 #include "platform/ui/modal_service.h"
-#include "platform/win/text_codec.h"
 #include "platform/win/win_time.h"
 
 #include <cstring>
@@ -52,10 +51,7 @@ uint32_t DateValue(int year, int month, int day) {
     return static_cast<uint32_t>(year) * 65536u + static_cast<uint32_t>(month) * 256u + static_cast<uint32_t>(day);
 }
 
-QString AnsiName(const std::array<char, kSlotNameSize>& name) {
-    const size_t length = strnlen(name.data(), name.size());
-    return QString::fromStdU16String(win::AnsiToUtf16(std::string_view(name.data(), length)));
-}
+QString AnsiName(const SpecialDay& day) { return QString::fromStdU16String(SpecialDayName(day)); }
 
 }  // namespace
 
@@ -191,18 +187,8 @@ void CQuorraSchedule::EnableForHoliday() {
 }
 
 void CQuorraSchedule::BuildSpecialDayList() {
-    m_special.clear();
-    m_nSpecialCount = 0;
-    m_grid.RowRemoveAll();
-    for (int s = 0; s < kSpecialSlots; ++s) {
-        const uint8_t* slot = m_edited.data() + kSpecialSlotsAt + kSpecialSlotSize * s;
-        SpecialDay entry{};
-        std::memcpy(&entry.date, slot + kSlotDateAt, sizeof entry.date);
-        if (entry.date == 0) continue;
-        std::memcpy(entry.name.data(), slot + kSlotNameAt, kSlotNameSize);
-        m_special.push_back(entry);
-        ++m_nSpecialCount;
-    }
+    m_special = ReadSpecialDays(m_edited.data());
+    m_nSpecialCount = static_cast<int>(m_special.size());
     PackWindowSlots();
     RefreshGrid();
 }
@@ -234,8 +220,8 @@ void CQuorraSchedule::RefreshGrid() {
         const int row = m_grid.RowAdd(1);
         if (row < 0) break;
         m_grid.SetCellText(QString::asprintf("%d", rows + 1), 0, row, TRUE);
-        m_grid.SetCellText(QString::asprintf(" %04d.%02d.%02d", date >> 16, (date >> 8) & 0xFF, date & 0xFF), 1, row, TRUE);
-        m_grid.SetCellText(" " + AnsiName(entry.name), 2, row, TRUE);
+        m_grid.SetCellText(QString::fromStdU16String(SpecialDayDateText(date)), 1, row, TRUE);
+        m_grid.SetCellText(" " + AnsiName(entry), 2, row, TRUE);
         ++rows;
     }
     m_nSpecialCount = rows;
@@ -320,7 +306,7 @@ void CQuorraSchedule::OnAddSpecialDay() {
     if (name.isEmpty()) name = QString::asprintf("Specialday-%04d%02d%02d", day.wYear, day.wMonth, day.wDay);
     const uint32_t stored = FileOrder32(date);
     for (const SpecialDay& entry : m_special) {
-        if (AnsiName(entry.name) == name) {
+        if (AnsiName(entry) == name) {
             message(u"ID_MSG_SPECIALNAME");
             m_name.SetWindowText(QString());
             m_name.SetFocus();

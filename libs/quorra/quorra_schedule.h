@@ -8,6 +8,7 @@
 // copy until the page gathers them.
 #include "libs/quorra/quorra_page.h"
 #include "libs/quorra/schedule_wnd.h"
+#include "libs/quorra/special_days.h"
 #include "libs/quorra/special_day_grid.h"
 
 #include "common/controls/dvr_check_box.h"
@@ -49,10 +50,6 @@ public:
         IDC_COPY_GROUP = 1141,
         IDC_FROM_LABEL = 1142,
         IDC_TO_LABEL = 1143,
-    };
-    struct SpecialDay {
-        std::array<char, kSlotNameSize> name;  // ANSI, NUL-terminated within
-        uint32_t date;                         // as stored
     };
     using Section = CScheduleWnd::Section;
 
