@@ -2,30 +2,14 @@
 // first-design recorder's exchange files, switches and delete, with test
 // pages that record what the frame asks of them and change a section when
 // told to.
-#include "libs/quorra/quorra_app.h"
 #include "libs/quorra/quorra_pages.h"
+#include "libs/quorra/tests/quorra_run_fixture.h"
 
-#include "common/setup_entry/setup_base_entry.h"
 #include "common/setup_entry/setup_messages.h"
-#include "platform/ui/modal_service.h"
-#include "platform/win/pump_wait.h"
-#include "testing/setup_host/first_design_fixture.h"
-#include "testing/setup_host/setup_host_window.h"
 #include "testing/setup_host/setup_session.h"
-#include "testing/setup_host/working_folder.h"
 #include "testing/support/file_bytes.h"
-#include "testing/support/recording_target.h"
-#include "testing/support/temp_folder.h"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
-
-extern "C" {
-int32_t DLL_CreateSetupBase(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const void*, int32_t, const void*);
-int32_t DLL_QuorraSwitch(int32_t, int32_t);
-int32_t DLL_DeleteSetupBase(int32_t);
-}
 
 namespace {
 
@@ -105,29 +89,21 @@ private:
 constexpr SetupSection kTestSections[PAGE_COUNT] = {SECTION_CAMERA, SECTION_SCHEDULE, SECTION_EVENT, SECTION_NETWORK,
                                                     SECTION_SYSTEM};
 
-class QuorraFrameTest : public ::testing::Test {
+class QuorraFrameTest : public quorra_test::QuorraRunFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(setup_host::PrepareWorkingFolder(work.path()));
-        ASSERT_TRUE(setup_host::WriteFirstDesignFixture("first-design-8", ".", &device));
+        QuorraRunFixture::SetUp();
         before = setup_host::SnapshotFolder(".");
-        ASSERT_TRUE(host.Build());
         App().SetPageMaker([this](int page, CQuorraApp& app, const SETUP_USER_INFO&) {
             return std::make_unique<CTestPage>(page, app, &log, kTestSections[page]);
         });
     }
     void TearDown() override {
-        App().ExitInstance();
+        QuorraRunFixture::TearDown();
         App().SetPageMaker(MakeQuorraPage);
     }
     static CQuorraApp& App() { return CQuorraApp::Get(); }
-    int32_t Create(win::RECT rc) {
-        return DLL_CreateSetupBase(rc.left, rc.top, rc.right, rc.bottom, host.AreaHwnd(), notify.GetSafeHwnd(),
-                                   &device.info, device.langId, &user);
-    }
-    int32_t Create() { return Create(host.AreaRect()); }
     CTestPage& Page(int i) { return *dynamic_cast<CTestPage*>(App().Frame()->Page(i)); }
-    void Pump() { win::PumpWaitFor([] { return false; }, 20); }
     std::vector<std::string> Changed() const { return setup_host::ChangedFiles(before, setup_host::SnapshotFolder(".")); }
     std::vector<win::WPARAM> PreviewMasks() const {
         std::vector<win::WPARAM> masks;
@@ -135,12 +111,6 @@ protected:
         return masks;
     }
 
-    testutil::WorkingFolder work;
-    setup_host::DeviceRecord device;
-    SETUP_USER_INFO user{};
-    setup_host::CSetupHostWindow host;
-    testutil::RecordingTarget notify;
-    ui::CTestModalService modal;
     PageLog log;
     setup_host::FolderSnapshot before;
 };
@@ -166,7 +136,7 @@ TEST_F(QuorraFrameTest, CreateSetsTheRunUpAndAnnouncesTheFrameOnce) {
 }
 
 TEST_F(QuorraFrameTest, TheCompactModelKeepsSetupNumbersInThePcsOrder) {
-    ASSERT_TRUE(setup_host::WriteFirstDesignFixture("first-design-compact", ".", &device));
+    ASSERT_TRUE(WriteFixture("first-design-compact"));
     ASSERT_EQ(Create(), 1);
     EXPECT_EQ(App().CameraCount(), 4);
     EXPECT_EQ(App().AudioInputCount(), 4);
@@ -193,7 +163,7 @@ TEST_F(QuorraFrameTest, ThePageAreaIsCentredInTheHostArea) {
         EXPECT_EQ(pageArea.top - frame.top, c.y);
         EXPECT_EQ(pageArea.right - pageArea.left, 726);
         EXPECT_EQ(DLL_DeleteSetupBase(0), 1);
-        ASSERT_TRUE(setup_host::WriteFirstDesignFixture("first-design-8", ".", &device));
+        ASSERT_TRUE(WriteFixture());
     }
 }
 
@@ -258,7 +228,7 @@ TEST_F(QuorraFrameTest, CancelOrSaveFlagZeroWritesNothingIntoSetupCfg) {
         SCOPED_TRACE(saveFlag);
         modal.boxes.clear();
         modal.onMessageBox = [](const ui::CTestModalService::Box&) { return ui::IDCANCEL; };
-        ASSERT_TRUE(setup_host::WriteFirstDesignFixture("first-design-8", ".", &device));
+        ASSERT_TRUE(WriteFixture());
         ASSERT_EQ(Create(), 1);
         Page(1).change = 100;
         log.calls.clear();
@@ -284,7 +254,7 @@ TEST_F(QuorraFrameTest, BadExchangeFilesRefuseTheRunAndHoldNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(setup_host::WriteFirstDesignFixture("first-design-8", ".", &device));
+        ASSERT_TRUE(WriteFixture());
         if (c.size == 0) {
             std::filesystem::remove(c.file);
         } else {
@@ -305,6 +275,32 @@ TEST_F(QuorraFrameTest, ACreateWithoutAParentWindowLeavesNoFileOpen) {
     EXPECT_FALSE(App().Store().SetupFileOpen());
     EXPECT_EQ(DLL_DeleteSetupBase(1), 0);
     EXPECT_EQ(DLL_CreateSetupBase(0, 0, 800, 700, host.AreaHwnd(), 0, nullptr, 1033, &user), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The shared library as the host binds it: by name, its entries from its
+// own handle.
+TEST(QuorraLibrary, RunsASetupSessionInTheTestHost) {
+    testutil::WorkingFolder work;
+    ASSERT_TRUE(setup_host::PrepareWorkingFolder(work.path()));
+    ui::CTestModalService modal;
+    setup_host::CSetupSession session;
+    ASSERT_TRUE(setup_host::WriteFirstDesignFixture("first-design-8", ".", &session.device));
+    ASSERT_TRUE(session.Open("Quorra.dll")) << session.Error();
+    EXPECT_EQ(session.Plugin().Design(), setup_host::SetupDesign::FirstDesign);
+    ASSERT_EQ(session.Create(), 1);
+    EXPECT_EQ(session.Switch(PAGE_SCHEDULE), 0);
+    EXPECT_EQ(session.Switch(PAGE_CHANNEL), 0);
+    win::PumpWaitFor([&] { return session.Notify().PreviewRunning(); }, 2000);
+    EXPECT_NE(session.Notify().Frame(), 0u);
+    EXPECT_EQ(session.Notify().PreviewCamera(), 0);
+    EXPECT_EQ(session.Delete(true), 1);
+    EXPECT_TRUE(modal.boxes.empty());
+    EXPECT_EQ(session.ChangedFiles(), kOnlyExtConsumed);
+    session.Plugin().Unload();
 }
 
 }  // namespace

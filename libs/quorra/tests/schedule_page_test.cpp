@@ -1,30 +1,12 @@
 // The Schedule page and its grid on a first-design recorder's files: painting
 // with the mouse, day copies, special days with their own schedules, the
 // calendar's day names, and what reaches setup.cfg.
-#include "libs/quorra/quorra_app.h"
 #include "libs/quorra/quorra_pages.h"
 #include "libs/quorra/quorra_schedule.h"
+#include "libs/quorra/tests/quorra_run_fixture.h"
 
-#include "platform/ui/modal_service.h"
-#include "platform/win/pump_wait.h"
-#include "testing/setup_host/first_design_fixture.h"
-#include "testing/setup_host/setup_host_window.h"
-#include "testing/setup_host/setup_session.h"
-#include "testing/setup_host/working_folder.h"
 #include "testing/support/file_bytes.h"
-#include "testing/support/recording_target.h"
 #include "testing/support/screenshot.h"
-#include "testing/support/temp_folder.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-
-extern "C" {
-int32_t DLL_CreateSetupBase(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const void*, int32_t, const void*);
-int32_t DLL_QuorraSwitch(int32_t, int32_t);
-int32_t DLL_DeleteSetupBase(int32_t);
-}
 
 namespace {
 
@@ -37,23 +19,13 @@ constexpr size_t kScheduleAt = 1848;  // the schedule section in setup.cfg
 int CellX(int hour) { return 80 + 20 * hour + 10; }
 int CellY(int row) { return 26 + 20 * row + 10; }
 
-class SchedulePageTest : public ::testing::Test {
+class SchedulePageTest : public quorra_test::QuorraRunFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(setup_host::PrepareWorkingFolder(work.path()));
-        ASSERT_TRUE(setup_host::WriteFirstDesignFixture("first-design-8", ".", &device));
-        ASSERT_TRUE(host.Build());
-    }
-    void TearDown() override { CQuorraApp::Get().ExitInstance(); }
-
     // A run on setup.cfg as `cfg` holds it (the fixture's when not given).
     void Open(const setup_host::CFirstDesignSetupCfg* cfg = nullptr, int32_t langId = 1033) {
         if (cfg) testutil::WriteBytes("setup.cfg", cfg->Bytes());
         before = testutil::ReadBytes<Bytes>("setup.cfg");
-        const win::RECT rc = host.AreaRect();
-        ASSERT_EQ(DLL_CreateSetupBase(rc.left, rc.top, rc.right, rc.bottom, host.AreaHwnd(), notify.GetSafeHwnd(),
-                                      &device.info, langId, &user),
-                  1);
+        ASSERT_EQ(Create(host.AreaRect(), langId), 1);
         DLL_QuorraSwitch(PAGE_SCHEDULE, 0);
         page = dynamic_cast<CQuorraSchedule*>(CQuorraApp::Get().Frame()->Page(PAGE_SCHEDULE));
         ASSERT_NE(page, nullptr);
@@ -101,12 +73,6 @@ protected:
     }
     static size_t SlotAt(int slot) { return kSpecialSlotsAt + kSpecialSlotSize * slot; }
 
-    testutil::WorkingFolder work;
-    setup_host::DeviceRecord device;
-    SETUP_USER_INFO user{};
-    setup_host::CSetupHostWindow host;
-    testutil::RecordingTarget notify;
-    ui::CTestModalService modal;
     CQuorraSchedule* page = nullptr;
     Bytes before;
 };
@@ -177,7 +143,7 @@ TEST_F(SchedulePageTest, CopiesOneWeekdayOntoTheChosenDays) {
             EXPECT_EQ(WorkingByte(60 + 192 * d), expected) << d;
         }
         Close(0);
-        ASSERT_TRUE(setup_host::WriteFirstDesignFixture("first-design-8", ".", &device));
+        ASSERT_TRUE(WriteFixture());
     }
 }
 
@@ -272,7 +238,7 @@ TEST_F(SchedulePageTest, GridClicksAndArrowKeysShowTheSpecialDayOfTheRow) {
         const int row = page->SpecialGrid().SelectionGetFirstRowInColumn(0);
         const int moved = s.key == ui::VK_DOWN ? std::min(row + 1, 2) : std::max(row - 1, 0);
         page->SpecialGrid().SelectionSet(moved);
-        win::PumpWaitFor([] { return false; }, 10);
+        Pump();
         EXPECT_EQ(Grid().ShownSpecialDay(), s.shown);
     }
     page->SpecialGrid().SelectionSet(2);
@@ -312,7 +278,7 @@ TEST_F(SchedulePageTest, TheCalendarShowsThePagesDayNames) {
         // The day buttons keep the language file's texts.
         EXPECT_EQ(page->DayButton(0).GetWindowText(), "SUN");
         Close(0);
-        ASSERT_TRUE(setup_host::WriteFirstDesignFixture("first-design-8", ".", &device));
+        ASSERT_TRUE(WriteFixture());
     }
 }
 
