@@ -43,7 +43,7 @@ TEST(QuorraCounts, ByVariantAndChannelCount) {
 
 struct PageLog {
     std::vector<std::string> calls;
-    void Note(const char* what, int page) { calls.push_back(what + std::to_string(page)); }
+    void Note(const char* what, int page) { calls.push_back(std::string(what).append(std::to_string(page))); }
 };
 
 // A page that carries one section; `change` flips one of its bytes before
@@ -74,7 +74,11 @@ public:
     void ClosePopups() override { m_log->Note("P", m_index); }
     int CurrentCamera() const override { return camera; }
     void OnPreviewReady(win::WPARAM c, win::LPARAM state) override {
-        m_log->calls.push_back("R" + std::to_string(c) + ":" + std::to_string(state));
+        std::string note("R");
+        note += std::to_string(c);
+        note += ':';
+        note += std::to_string(state);
+        m_log->calls.push_back(note);
     }
     int change = -1;
     int camera = 0;
