@@ -13,6 +13,7 @@ using setup_pages::CExchangeFile;
 // Opens `name` locked and reads it whole; true only for exactly `size` bytes.
 bool OpenExact(CExchangeFile& file, const char* name, size_t size, uint8_t* image) {
     if (file.Open(name, CExchangeFile::Access::ReadWriteLocked) != CExchangeFile::OpenResult::Opened) return false;
+    if (file.Size() != static_cast<long long>(size)) return false;  // not read at all
     std::vector<uint8_t> bytes;
     if (!file.ReadAll(&bytes) || bytes.size() != size) return false;
     std::memcpy(image, bytes.data(), size);
@@ -47,13 +48,14 @@ int CSetupFileStore::ReadExtSetupInfo() {
     CExchangeFile file;
     if (file.Open(kExtSetupInfoName, CExchangeFile::Access::ReadOnly) != CExchangeFile::OpenResult::Opened) return 0;
     std::vector<uint8_t> bytes;
-    const bool read = file.ReadAll(&bytes);
+    const long long size = file.Size();
+    const bool read = file.ReadFirst(kExtSetupInfoSize, &bytes);
     // Read once per run, whatever the file held.
     file.Remove();
     uint8_t first[4] = {};
     if (read) std::memcpy(first, bytes.data(), std::min<size_t>(bytes.size(), sizeof first));
     std::memcpy(&m_dwExtSetupWord, first, sizeof first);
-    return read && bytes.size() == kExtSetupInfoSize ? 1 : 0;
+    return read && size == static_cast<long long>(kExtSetupInfoSize) && bytes.size() == kExtSetupInfoSize ? 1 : 0;
 }
 
 void CSetupFileStore::GetSection(SetupSection section, uint8_t* out) const {
