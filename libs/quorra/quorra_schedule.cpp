@@ -201,12 +201,14 @@ void CQuorraSchedule::PackWindowSlots() {
         return date != 0;
     };
     int usedAfter = static_cast<int>(m_special.size());
-    for (int s = 0; s < kSpecialSlots && usedAfter > 0;) {
+    int moves = 0;
+    for (int s = 0; s < kSpecialSlots && usedAfter > 0 && moves < kSpecialSlots;) {
         if (used(s)) {
             --usedAfter;
             ++s;
         } else {
             m_schedule.DeleteSpecialDay(s);  // the later slots move down one place
+            ++moves;
         }
     }
 }
