@@ -6,8 +6,9 @@
 //     LANGID, setup user info): creates the pages in the host's rectangle,
 //     copying both records; non-zero on success, 0 when no pages were made.
 // DLL_QuorraSwitch(page, flag): shows a page; 0.
-// DLL_DeleteSetupBase(upload): closes the pages; 1 when the changes were
-//     written to the setup files, 0 otherwise.
+// DLL_DeleteSetupBase(upload): closes the pages, saving them when `upload`
+//     is set and the user confirms; 1 when every write that was due (ptz.protocol
+//     always, setup.cfg when saved) succeeded, 0 otherwise or without pages.
 #include "platform/win/win_types.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 // every block the pages read is there with its table size; blocks 33 and 34
 // may be missing (their features are then off). Of two blocks with one id
 // the first counts; unknown ids are carried.
-#include "libs/ulmen/exchange_file.h"
+#include "common/setup_pages/exchange_file.h"
 #include "libs/ulmen/ipcam_ex_data.h"
 
 #include "common/setup_pages/ptz_protocol_file.h"
@@ -23,6 +23,8 @@
 #include <vector>
 
 namespace ulmen {
+
+using setup_pages::CExchangeFile;
 
 constexpr const char* kSetupCfgName = "setup.cfg";
 constexpr const char* kPtzProtocolName = "ptz.protocol";

@@ -6,9 +6,11 @@
 // the recorder would have sent), then create, show, the switch to page N,
 // a screenshot of the host window, and delete. Prints the delete result and
 // the files of the working folder that the run changed. A NAME that is not a
-// folder is one of the test host's built fixtures (ex2555-m5), which writes
+// folder is one of the test host's built fixtures (ex2555-m5, first-design-8,
+// first-design-compact), which writes
 // the files and gives the recorder description (--device then overrides it).
 #include "testing/setup_host/ex2555_fixture.h"
+#include "testing/setup_host/first_design_fixture.h"
 #include "testing/setup_host/setup_session.h"
 
 #include "platform/ui/grab.h"
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
     if (!ParseOptions(app.arguments(), &o)) return Usage();
     const bool builtFixture = !o.fixture.empty() && !std::filesystem::is_directory(o.fixture);
     setup_host::DeviceRecord fixtureDevice;
-    if (builtFixture ? !setup_host::WriteEx2555Fixture(o.fixture, ".", &fixtureDevice)
+    if (builtFixture ? !setup_host::WriteEx2555Fixture(o.fixture, ".", &fixtureDevice) &&
+                           !setup_host::WriteFirstDesignFixture(o.fixture, ".", &fixtureDevice)
                      : !o.fixture.empty() && !CopyFixture(o.fixture)) {
         std::fprintf(stderr, "setup-host: cannot copy the fixture %s\n", o.fixture.c_str());
         return 1;

@@ -5,14 +5,16 @@
 // read whole, and written back by replacing it: the new bytes go to a
 // temporary file beside it, which is renamed over it, so that a failed write
 // leaves the old file as it was.
+#include "platform/win/zr_export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace ulmen {
+namespace setup_pages {
 
-class CExchangeFile {
+class ZR_EXPORT CExchangeFile {
 public:
     enum class OpenResult {
         Opened,
@@ -35,6 +37,10 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // The whole file; false unless exactly its size was read.
     bool ReadAll(std::vector<uint8_t>* out);
+    // The file's size in bytes, -1 when it is not open.
+    long long Size() const;
+    // Its first bytes, at most `max` of them; false when they cannot be read.
+    bool ReadFirst(size_t max, std::vector<uint8_t>* out);
     // The file's content becomes `bytes` (temporary file, then rename); false,
     // with the old file untouched, when any step fails.
     bool Replace(const uint8_t* bytes, size_t size);
@@ -48,4 +54,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace ulmen
+}  // namespace setup_pages

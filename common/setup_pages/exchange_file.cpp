@@ -1,14 +1,15 @@
-#include "libs/ulmen/exchange_file.h"
+#include "common/setup_pages/exchange_file.h"
 
 #include "platform/win/win_paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ulmen {
+namespace setup_pages {
 
 namespace {
 
@@ -66,6 +67,28 @@ bool CExchangeFile::ReadAll(std::vector<uint8_t>* out) {
     return true;
 }
 
+long long CExchangeFile::Size() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+bool CExchangeFile::ReadFirst(size_t max, std::vector<uint8_t>* out) {
+    out->clear();
+    const long long size = Size();
+    if (size < 0) return false;
+    out->resize(std::min<size_t>(max, static_cast<size_t>(size)));
+    size_t done = 0;
+    while (done < out->size()) {
+        const ssize_t n = ::pread(m_fd, out->data() + done, out->size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    out->resize(done);
+    return true;
+}
+
 bool CExchangeFile::Replace(const uint8_t* bytes, size_t size) {
     if (m_fd < 0) return false;
     struct stat st {};
@@ -96,4 +119,4 @@ bool CExchangeFile::Remove() {
     return open && ::unlink(m_path.c_str()) == 0;
 }
 
-}  // namespace ulmen
+}  // namespace setup_pages

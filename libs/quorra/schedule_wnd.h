@@ -1,0 +1,80 @@
+#pragma once
+// CScheduleWnd: the grid of the Schedule page. It keeps its own working copy
+// of the schedule section, shows one weekday or one special-day slot (a row
+// per camera, a column per hour, a half-byte per cell), and lets the user
+// paint the current mode over a rectangle of cells with the mouse; the drag
+// rectangle is drawn inverted. It copies days, removes special days and
+// hands the page its working copy; it never writes the store.
+#include "libs/quorra/setup_cfg_image.h"
+
+#include "common/setup_pages/schedule_grid.h"
+#include "platform/ui/gdi_objects.h"
+#include "platform/ui/wnd.h"
+
+#include <array>
+#include <cstdint>
+
+namespace quorra {
+
+class CSetupFileStore;
+
+// The mode of `hour` in the 12-byte camera record at `record`, and the
+// write of a mode's low four bits, the other half of the byte kept.
+int CellMode(const uint8_t* record, int hour);
+void SetCellMode(uint8_t* record, int hour, int mode);
+// The modes a half-byte can hold: 0, 2, 4, 6, 8, 10, 12 and 14.
+bool IsHalfByteMode(int mode);
+
+class CScheduleWnd : public ui::CWnd {
+public:
+    using Section = std::array<uint8_t, kScheduleSectionSize>;
+
+    CScheduleWnd();
+    ~CScheduleWnd() override;
+
+    // A child of `parent` in the rectangle with a row per camera (0..16).
+    win::BOOL Create(ui::CWnd* parent, const win::RECT& rect, int cameraCount, win::UINT id = 0);
+    // The schedule section from the store, as loaded and as the working copy.
+    void Load(const CSetupFileStore& store);
+    // The mode a drag paints. Modes a half-byte cannot hold (the text modes)
+    // are refused and the current mode stays.
+    void SetMode(int mode);
+    int Mode() const { return m_nMode; }
+    void ShowDay(int day);
+    void ShowSpecialDay(int slot);
+    void SetSpecialDayMode(win::BOOL special) { m_bSpecial = special != FALSE; }
+    // Weekday `from` onto day `to` (0..6), Monday to Friday (7) or Sunday and
+    // Saturday (8); nothing for other values.
+    void CopyDay(int from, int to);
+    // Slots s + 1..19 move one place down; slot 19 becomes zero.
+    void DeleteSpecialDay(int slot);
+    // Section bytes 40 to the end of the working copy (kWorkingCopySize).
+    void GetWorkingCopy(uint8_t* out) const;
+
+    int ShownDay() const { return m_nDay; }
+    int ShownSpecialDay() const { return m_nSpecial; }
+    bool SpecialDayMode() const { return m_bSpecial; }
+    int Rows() const { return m_drag.Rows(); }
+    const Section& WorkingCopy() const { return m_working; }
+    const Section& LoadedCopy() const { return m_loaded; }
+    const setup_pages::CScheduleDrag& Drag() const { return m_drag; }
+
+    ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
+
+private:
+    // The section offset of the shown day's schedule.
+    size_t ShownDayAt() const;
+    void Paint();
+    void OnButtonUp();
+
+    Section m_loaded{};
+    Section m_working{};
+    int m_nMode = 0;
+    int m_nDay = 0;
+    int m_nSpecial = 0;
+    bool m_bSpecial = false;
+    setup_pages::CScheduleDrag m_drag;
+    ui::CFont m_font;
+};
+
+}  // namespace quorra

@@ -1,0 +1,34 @@
+#include "libs/quorra/special_days.h"
+
+#include "platform/win/text_codec.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace quorra {
+
+std::vector<SpecialDay> ReadSpecialDays(const uint8_t* section) {
+    std::vector<SpecialDay> days;
+    if (!section) return days;
+    for (int s = 0; s < kSpecialSlots; ++s) {
+        const uint8_t* slot = section + kSpecialSlotsAt + kSpecialSlotSize * s;
+        SpecialDay day{};
+        std::memcpy(&day.date, slot + kSlotDateAt, sizeof day.date);
+        if (day.date == 0) continue;
+        std::memcpy(day.name.data(), slot + kSlotNameAt, kSlotNameSize);
+        days.push_back(day);
+    }
+    return days;
+}
+
+std::u16string SpecialDayName(const SpecialDay& day) {
+    return win::AnsiToUtf16(std::string_view(day.name.data(), strnlen(day.name.data(), day.name.size())));
+}
+
+std::u16string SpecialDayDateText(uint32_t date) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %04u.%02u.%02u", date >> 16, (date >> 8) & 0xFFu, date & 0xFFu);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+}  // namespace quorra

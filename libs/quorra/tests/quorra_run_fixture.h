@@ -1,0 +1,56 @@
+#pragma once
+// What the Quorra tests share: a working folder with the language files and
+// a first-design recorder's exchange files, the host window, a notify
+// window that records what the library posts, the test message boxes, and
+// the library's entries as the host calls them.
+#include "libs/quorra/quorra_app.h"
+
+#include "platform/ui/modal_service.h"
+#include "platform/win/pump_wait.h"
+#include "testing/setup_host/first_design_fixture.h"
+#include "testing/setup_host/setup_host_window.h"
+#include "testing/setup_host/working_folder.h"
+#include "testing/support/recording_target.h"
+#include "testing/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+int32_t DLL_CreateSetupBase(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const void*, int32_t, const void*);
+int32_t DLL_QuorraSwitch(int32_t, int32_t);
+int32_t DLL_DeleteSetupBase(int32_t);
+}
+
+namespace quorra_test {
+
+class QuorraRunFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(setup_host::PrepareWorkingFolder(work.path()));
+        ASSERT_TRUE(WriteFixture());
+        ASSERT_TRUE(host.Build());
+    }
+    void TearDown() override { quorra::CQuorraApp::Get().ExitInstance(); }
+
+    // The fixture's files (again, after a run consumed or rewrote them).
+    bool WriteFixture(const char* name = "first-design-8") {
+        return setup_host::WriteFirstDesignFixture(name, ".", &device);
+    }
+    int32_t Create(win::RECT rc, int32_t langId) {
+        return DLL_CreateSetupBase(rc.left, rc.top, rc.right, rc.bottom, host.AreaHwnd(), notify.GetSafeHwnd(),
+                                   &device.info, langId, &user);
+    }
+    int32_t Create(win::RECT rc) { return Create(rc, device.langId); }
+    int32_t Create() { return Create(host.AreaRect()); }
+    // Delivers what the library posted.
+    static void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+
+    testutil::WorkingFolder work;
+    setup_host::DeviceRecord device;
+    SETUP_USER_INFO user{};
+    setup_host::CSetupHostWindow host;
+    testutil::RecordingTarget notify;
+    ui::CTestModalService modal;
+};
+
+}  // namespace quorra_test

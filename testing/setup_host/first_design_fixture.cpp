@@ -1,0 +1,133 @@
+#include "testing/setup_host/first_design_fixture.h"
+
+#include "testing/setup_host/ex2555_fixture.h"
+
+#include "platform/win/byte_order.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace setup_host {
+
+using namespace quorra;
+
+CFirstDesignSetupCfg::CFirstDesignSetupCfg(bool hostOrder) : m_bHostOrder(hostOrder), m_image(kSetupCfgSize, 0) {
+    for (size_t i = 0; i < sizeof(SETUP_CFG_IMAGE::head); ++i) m_image[i] = static_cast<uint8_t>(0xA0 + i);
+}
+
+uint8_t* CFirstDesignSetupCfg::At(SetupSection section, size_t offset, size_t size) {
+    if (section < 0 || section >= SECTION_COUNT) return nullptr;
+    const SetupSectionSpan span = kSetupSections[section];
+    return offset + size <= span.size ? m_image.data() + span.offset + offset : nullptr;
+}
+
+void CFirstDesignSetupCfg::SetU32(SetupSection section, size_t offset, uint32_t value) {
+    if (uint8_t* p = At(section, offset, 4)) win::Store32(p, value, !m_bHostOrder);
+}
+
+void CFirstDesignSetupCfg::SetU16(SetupSection section, size_t offset, uint16_t value) {
+    if (uint8_t* p = At(section, offset, 2)) win::Store16(p, value, !m_bHostOrder);
+}
+
+void CFirstDesignSetupCfg::SetBytes(SetupSection section, size_t offset, std::string_view bytes) {
+    if (uint8_t* p = At(section, offset, bytes.size())) std::memcpy(p, bytes.data(), bytes.size());
+}
+
+uint32_t CFirstDesignSetupCfg::GetU32(SetupSection section, size_t offset) const {
+    const uint8_t* p = const_cast<CFirstDesignSetupCfg*>(this)->At(section, offset, 4);
+    return p ? win::Load32(p, !m_bHostOrder) : 0;
+}
+
+std::vector<uint8_t> CFirstDesignSetupCfg::Section(SetupSection section) const {
+    if (section < 0 || section >= SECTION_COUNT) return {};
+    const SetupSectionSpan span = kSetupSections[section];
+    return std::vector<uint8_t>(m_image.begin() + static_cast<long>(span.offset),
+                                m_image.begin() + static_cast<long>(span.offset + span.size));
+}
+
+void CFirstDesignSetupCfg::SetHalfByte(size_t sectionOffset, int camera, int hour, int mode) {
+    if (camera < 0 || camera >= kScheduleCameras || hour < 0 || hour >= 24) return;
+    uint8_t* b = At(SECTION_SCHEDULE, sectionOffset + kCameraRecordSize * camera + hour / 2, 1);
+    if (!b) return;
+    const uint8_t nibble = static_cast<uint8_t>(mode & 0x0F);
+    *b = hour % 2 == 0 ? static_cast<uint8_t>((*b & 0xF0) | nibble) : static_cast<uint8_t>((*b & 0x0F) | (nibble << 4));
+}
+
+void CFirstDesignSetupCfg::SetWeekdayMode(int day, int camera, int hour, int mode) {
+    if (day >= 0 && day < 7) SetHalfByte(kWeekdaysAt + kDaySize * day, camera, hour, mode);
+}
+
+void CFirstDesignSetupCfg::SetSpecialDay(int slot, std::string_view name, int year, int month, int day) {
+    if (slot < 0 || slot >= kSpecialSlots) return;
+    const size_t at = kSpecialSlotsAt + kSpecialSlotSize * slot;
+    SetBytes(SECTION_SCHEDULE, at + kSlotNameAt, std::string(kSlotNameSize, '\0'));
+    SetBytes(SECTION_SCHEDULE, at + kSlotNameAt, name.substr(0, kSlotNameSize - 1));
+    SetU32(SECTION_SCHEDULE, at + kSlotDateAt, static_cast<uint32_t>(year << 16 | month << 8 | day));
+}
+
+void CFirstDesignSetupCfg::SetSpecialDayMode(int slot, int camera, int hour, int mode) {
+    if (slot >= 0 && slot < kSpecialSlots)
+        SetHalfByte(kSpecialSlotsAt + kSpecialSlotSize * slot + kSlotScheduleAt, camera, hour, mode);
+}
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+// A working week: continuous by day, motion at night, sensor and event
+// recording on some cameras, the weekend quieter; two holidays.
+CFirstDesignSetupCfg PaintedWeek(bool hostOrder, int cameras) {
+    CFirstDesignSetupCfg cfg(hostOrder);
+    for (int d = 0; d < 7; ++d) {
+        const bool weekend = d == 0 || d == 6;
+        for (int c = 0; c < cameras; ++c)
+            for (int h = 0; h < 24; ++h) {
+                int mode = h >= 8 && h < 18 ? (weekend ? 8 : 2) : 8;
+                if (c % 3 == 1 && h >= 18) mode = 12;
+                if (c % 3 == 2 && h >= 6 && h < 8) mode = 4;
+                if (c == 0 && h >= 12 && h < 14) mode = weekend ? 14 : 6;
+                if (c == cameras - 1 && h < 6) mode = 0;
+                if (c == 3 && h >= 20) mode = 10;
+                cfg.SetWeekdayMode(d, c, h, mode);
+            }
+    }
+    cfg.SetSpecialDay(0, "New Year", 2015, 1, 1);
+    cfg.SetSpecialDay(1, "Founding Day", 2015, 2, 25);
+    for (int s = 0; s < 2; ++s)
+        for (int c = 0; c < cameras; ++c)
+            for (int h = 0; h < 24; ++h) cfg.SetSpecialDayMode(s, c, h, h >= 10 && h < 16 ? 12 : s == 0 ? 8 : 0);
+    return cfg;
+}
+
+}  // namespace
+
+bool WriteFirstDesignFixture(const std::string& name, const std::string& folder, DeviceRecord* device) {
+    const char* description = nullptr;
+    bool hostOrder = false;
+    int cameras = 0;
+    if (name == "first-design-8") {
+        description = "channels=8,audio=4,video=0,model=1,sensors=8,relays=4";
+        cameras = 9;
+    } else if (name == "first-design-compact") {
+        description = "channels=4,audio=4,video=1,model=2,sensors=4,relays=1";
+        hostOrder = true;
+        cameras = 4;
+    } else {
+        return false;
+    }
+    std::string error;
+    if (!BuildDeviceRecord(description, device, &error)) return false;
+    const std::filesystem::path dir(folder);
+    std::vector<uint8_t> ext(kExtSetupInfoSize, 0);
+    win::Store32(ext.data(), 1, !hostOrder);
+    return WriteFile(dir / "setup.cfg", PaintedWeek(hostOrder, cameras).Bytes()) &&
+           WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P", "SAMSUNG"}, hostOrder)) &&
+           WriteFile(dir / "extsetupinfo.dat", ext);
+}
+
+}  // namespace setup_host
