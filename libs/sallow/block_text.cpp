@@ -11,9 +11,10 @@ std::u16string ReadBlockText(const char16_t* field, size_t capacity) {
 
 bool WriteBlockText(char16_t* field, size_t capacity, std::u16string_view text) {
     if (capacity == 0) return false;
+    // The field's own text (a field that fills itself without a terminator
+    // included) is never rewritten.
+    if (ReadBlockText(field, capacity) == text) return false;
     const std::u16string_view kept = text.substr(0, std::min(text.size(), capacity - 1));
-    // Already stored, its terminator inside the field.
-    if (ReadBlockText(field, capacity) == kept) return false;
     std::fill(std::copy(kept.begin(), kept.end(), field), field + capacity, u'\0');
     return true;
 }

@@ -15,8 +15,9 @@ namespace sallow {
 std::u16string ReadBlockText(const char16_t* field, size_t capacity);
 
 // Stores `text` cut to capacity - 1 characters, its terminator and zeros
-// after it. A field that already holds that text is left as it is (its
-// bytes after the terminator included); returns whether anything was written.
+// after it. A field whose text (as ReadBlockText reads it) is `text` is left
+// as it is, its bytes after the terminator included; returns whether
+// anything was written.
 bool WriteBlockText(char16_t* field, size_t capacity, std::u16string_view text);
 
 template <size_t N>
