@@ -146,15 +146,7 @@ void CTindraDevice::OnAudioChanged() {
     }
 }
 
-LRESULT CTindraDevice::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND) {
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
-        return 0;
-    }
-    return CTindraPage::WindowProc(msg, wParam, lParam);
-}
-
-void CTindraDevice::OnCommand(UINT id, WORD code) {
+bool CTindraDevice::OnControlCommand(UINT id, WORD code) {
     switch (id) {
     case IDC_CAMERA_LIST:
         if (code == ui::CBN_SELCHANGE && m_cameraList.GetCurSel() >= 0 && m_cameraList.GetCurSel() != m_nCurrentCamera) {
@@ -169,8 +161,9 @@ void CTindraDevice::OnCommand(UINT id, WORD code) {
     case IDC_AUDIO_LIST:
         if (code == ui::CBN_SELCHANGE) OnAudioChanged();
         break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 }  // namespace sallow

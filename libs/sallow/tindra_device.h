@@ -23,7 +23,6 @@ public:
     CTindraDevice();
 
     ui::BOOL OnInitDialog() override;
-    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
     // Takes the camera and audio counts and fills the lists again.
     void SetData(uint8_t* counts) override;
@@ -36,11 +35,13 @@ public:
     uint32_t Channels() const { return channels; }
     uint32_t AudioInputs() const { return audioInputs; }
 
+protected:
+    bool OnControlCommand(win::UINT id, win::WORD code) override;
+
 private:
     void FillLists();
     void ShowAudio();
     void OnAudioChanged();
-    void OnCommand(win::UINT id, win::WORD code);
     bool HasCamera() const { return block && m_nCurrentCamera >= 0 && static_cast<uint32_t>(m_nCurrentCamera) < channels; }
 
     uint32_t channels = 16;

@@ -12,6 +12,11 @@ namespace sallow {
 
 CTindraPage::CTindraPage(win::UINT idTemplate, ui::CWnd* parent) : ui::CDialog(idTemplate, parent) {}
 
+win::LRESULT CTindraPage::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    if (msg == win::WM_COMMAND && OnControlCommand(win::LOWORD(wParam), win::HIWORD(wParam))) return 0;
+    return ui::CDialog::WindowProc(msg, wParam, lParam);
+}
+
 void CTindraPage::OnOK() {
     if (IsModal()) ui::CDialog::OnOK();
 }

@@ -35,11 +35,16 @@ public:
 
     bool IsInitialized() const { return m_bInitialized; }
 
+    // WM_COMMAND of a control goes to OnControlCommand first.
+    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
+
     // Enter and Escape end a modal dialog only; pages and the frame stay.
     void OnOK() override;
     void OnCancel() override;
 
 protected:
+    // A control's notification (its id and code); true when the page took it.
+    virtual bool OnControlCommand(win::UINT /*id*/, win::WORD /*code*/) { return false; }
     // Count i of the device counts (0 cameras, 1 audio inputs, 2 sensors, ...);
     // 0 before the frame gave them.
     uint32_t DeviceCount(int index) const;

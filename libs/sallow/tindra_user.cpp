@@ -173,24 +173,16 @@ void CTindraUser::ShowUser(int k) {
     m_autoLogout.SetCurSel(logoutItem);
 }
 
-LRESULT CTindraUser::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND) {
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
-        return 0;
-    }
-    return CTindraPage::WindowProc(msg, wParam, lParam);
-}
-
-void CTindraUser::OnCommand(UINT id, WORD code) {
+bool CTindraUser::OnControlCommand(UINT id, WORD code) {
     if (id == IDC_USER_LIST) {
         if (code == ui::CBN_SELCHANGE) ShowUser(CurrentUser());
-        return;
+        return true;
     }
     USER_SETUP* user = CurrentRecord();
-    if (!user) return;
+    if (!user) return true;
     if (id >= IDC_CHANNEL_FIRST && id < IDC_CHANNEL_FIRST + kMaxCameras) {
         if (code == ui::BN_CLICKED) user->channelRights[id - IDC_CHANNEL_FIRST] = Checked(m_channelBoxes[id - IDC_CHANNEL_FIRST]);
-        return;
+        return true;
     }
     switch (id) {
     case IDC_CHANNEL_ALL:
@@ -222,8 +214,9 @@ void CTindraUser::OnCommand(UINT id, WORD code) {
             user->autoLogoutMinutes = item < 0 ? 0 : static_cast<uint32_t>(m_autoLogout.GetItemData(item));
         }
         break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 }  // namespace sallow

@@ -37,7 +37,6 @@ public:
     CTindraUser();
 
     ui::BOOL OnInitDialog() override;
-    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
     // Takes the camera count.
     void SetData(uint8_t* counts) override;
@@ -49,8 +48,10 @@ public:
     int CurrentUser() const;
     uint32_t Channels() const { return channels; }
 
+protected:
+    bool OnControlCommand(win::UINT id, win::WORD code) override;
+
 private:
-    void OnCommand(win::UINT id, win::WORD code);
     USER_SETUP* CurrentRecord();
 
     uint32_t channels = 0;

@@ -139,8 +139,11 @@ TEST_F(SallowFrameTest, DeleteHandsBackTheBlockAsConfirmed) {
             EXPECT_EQ(out, input);
         } else {
             // Only the bytes of camera 3's name differ.
-            for (size_t i = 0; i < out.size(); ++i)
-                if (out[i] != input[i]) EXPECT_TRUE(i >= nameAt && i < nameAt + 512) << i;
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (out[i] != input[i]) {
+                    EXPECT_TRUE(i >= nameAt && i < nameAt + 512) << i;
+                }
+            }
             QD_SETUP_DATA result;
             std::memcpy(&result, out.data(), sizeof result);
             EXPECT_EQ(std::u16string(result.cameras[2].name), u"GATE");
