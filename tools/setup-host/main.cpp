@@ -1,6 +1,7 @@
 // setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR|NAME]
 //            [--page N] [--picture bars|none|hostile] [--screenshot FILE]
 //            [--close apply|discard]
+// setup-host --lib NAME --qd-block FILE [--device k=v,...] [--page N] ...
 // Runs one setup session of a setup-page plug-in in the test host, in the
 // working folder: the files of DIR are copied in first (the exchange files
 // the recorder would have sent), then create, show, the switch to page N,
@@ -9,8 +10,13 @@
 // folder is one of the test host's built fixtures (ex2555-m5, first-design-8,
 // first-design-compact), which writes
 // the files and gives the recorder description (--device then overrides it).
+// --qd-block hands an in-memory plug-in the setup block of FILE (23,092
+// bytes); when FILE does not exist and names a built block (qd-16.bin), the
+// block is built and written there first. The run then also prints how many
+// bytes of the block came back changed.
 #include "testing/setup_host/ex2555_fixture.h"
 #include "testing/setup_host/first_design_fixture.h"
+#include "testing/setup_host/qd_block_fixture.h"
 #include "testing/setup_host/setup_session.h"
 
 #include "platform/ui/grab.h"
@@ -18,9 +24,12 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +38,7 @@ struct Options {
     std::string device;
     std::string user;
     std::string fixture;
+    std::string qdBlock;
     int page = -1;
     setup_host::ScriptedPicture picture = setup_host::ScriptedPicture::BarsTopDown;
     std::string screenshot;
@@ -38,7 +48,8 @@ struct Options {
 int Usage() {
     std::fprintf(stderr,
                  "usage: setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR] [--page N]\n"
-                 "                  [--picture bars|none|hostile] [--screenshot FILE] [--close apply|discard]\n");
+                 "                  [--picture bars|none|hostile] [--screenshot FILE] [--close apply|discard]\n"
+                 "       setup-host --lib NAME --qd-block FILE [--device k=v,...] [--page N] [--screenshot FILE] ...\n");
     return 2;
 }
 
@@ -51,6 +62,7 @@ bool ParseOptions(const QStringList& args, Options* o) {
         else if (a == "--device") o->device = v;
         else if (a == "--user") o->user = v;
         else if (a == "--fixture") o->fixture = v;
+        else if (a == "--qd-block") o->qdBlock = v;
         else if (a == "--screenshot") o->screenshot = v;
         else if (a == "--page") {
             bool ok = false;
@@ -85,6 +97,35 @@ bool CopyFixture(const std::string& dir) {
     return !ec;
 }
 
+// The block of `path`, or the built block it names (written there first)
+// with its recorder description; a block from a file is described by its
+// own device counts.
+bool LoadQdBlock(const std::string& path, std::vector<uint8_t>* block, setup_host::DeviceRecord* device,
+                 std::string* error) {
+    if (!std::filesystem::exists(path)) {
+        const auto built = setup_host::MakeQdBlock(path, device);
+        if (!built) {
+            *error = "no block file " + path + " and no built block of that name (qd-16, qd-8, qd-kv57)";
+            return false;
+        }
+        if (!setup_host::WriteQdBlockFile(path, built.get())) {
+            *error = "cannot write " + path;
+            return false;
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(built.get());
+        block->assign(bytes, bytes + kQdSetupDataSize);
+        return true;
+    }
+    if (!setup_host::ReadQdBlockFile(path, block, error)) return false;
+    QD_SETUP_DATA counts;
+    std::memcpy(&counts, block->data(), sizeof counts);
+    *device = setup_host::DeviceRecord{};
+    device->info.wChannelCount = static_cast<uint16_t>(std::min<uint32_t>(counts.channelCount, 0xFFFF));
+    device->info.wAudioCount = static_cast<uint16_t>(std::min<uint32_t>(counts.audioCount, 0xFFFF));
+    device->info.dwModelIndex = counts.alarmOutCount == 1 ? 11 : 12;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,12 +144,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "setup-host: cannot copy the fixture %s\n", o.fixture.c_str());
         return 1;
     }
+    std::vector<uint8_t> qdBlock;
+    bool describedByBlock = false;
+    if (!o.qdBlock.empty()) {
+        std::string error;
+        if (!LoadQdBlock(o.qdBlock, &qdBlock, &fixtureDevice, &error)) {
+            std::fprintf(stderr, "setup-host: %s\n", error.c_str());
+            return 1;
+        }
+        describedByBlock = true;
+    }
     int rc = 0;
     {
         setup_host::CSetupSession session;
         std::string error;
         session.device = fixtureDevice;
-        if (!(builtFixture && o.device.empty()) && !setup_host::BuildDeviceRecord(o.device, &session.device, &error)) {
+        if (!((builtFixture || describedByBlock) && o.device.empty()) &&
+            !setup_host::BuildDeviceRecord(o.device, &session.device, &error)) {
             std::fprintf(stderr, "setup-host: %s\n", error.c_str());
             return 2;
         }
@@ -121,6 +173,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         session.Notify().picture = o.picture;
+        if (!qdBlock.empty()) session.QdBlock() = qdBlock;
         const int32_t created = session.Create();
         std::printf("create result: %d\n", created);
         if (created == 0) return 1;
@@ -135,6 +188,11 @@ int main(int argc, char** argv) {
             rc = 1;
         }
         std::printf("delete result: %d\n", session.Delete(o.apply));
+        if (!qdBlock.empty()) {
+            // The call header was filled at create; the rest is the block as given.
+            std::memcpy(qdBlock.data(), session.QdBlock().data(), sizeof(SETUP_CALL_HEADER));
+            std::printf("block bytes changed: %zu\n", setup_host::CountDifferentBytes(qdBlock.data(), session.QdBlock().data()));
+        }
         for (const std::string& name : session.ChangedFiles()) std::printf("changed: %s\n", name.c_str());
     }
     ui::ShutdownGuiThread();

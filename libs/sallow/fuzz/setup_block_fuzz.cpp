@@ -1,0 +1,94 @@
+// A setup block as a host may hand it over: the input patches the built
+// 16-camera block, six bytes a patch (a little-endian 16-bit word index into
+// the block, taken modulo its 5,773 words, and the 32-bit word to put
+// there). The frame is created offscreen on it, every page is entered,
+// every user and camera shown and every audio entry chosen, and the frame
+// is closed with the change confirmed.
+#include "libs/sallow/sallow_app.h"
+#include "libs/sallow/sallow_pages.h"
+#include "libs/sallow/tindra_device.h"
+#include "libs/sallow/tindra_user.h"
+
+#include "platform/ui/gui_thread.h"
+#include "platform/ui/modal_service.h"
+#include "testing/setup_host/qd_block_fixture.h"
+#include "testing/setup_host/setup_host_window.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <functional>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Gui {
+    Gui() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ui::PrepareGuiProcess();
+        app = new QApplication(argc, argv);
+        ui::InitGuiThread();
+        host.Build();
+    }
+    // At exit, as a GUI program ends (the library object, made after this
+    // one, has gone first): windows, the GUI thread's queue, the application.
+    ~Gui() {
+        host.DestroyWindow();
+        ui::ShutdownGuiThread();
+        delete app;
+    }
+    int argc = 1;
+    char name[16] = "fuzz";
+    char* argv[2] = {name, nullptr};
+    QApplication* app;
+    setup_host::CSetupHostWindow host;
+    ui::CTestModalService modal;  // every question answered with its first button
+};
+
+template <class T>
+T* ControlOf(sallow::CTindraPage* page, int id) {
+    return page ? dynamic_cast<T*>(page->GetDlgItem(id)) : nullptr;
+}
+
+void ChooseEach(ui::CComboBox* list, const std::function<void()>& after = {}) {
+    if (!list) return;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        list->ChooseItem(i);
+        if (after) after();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Gui gui;
+    auto block = setup_host::MakeQdBlock("qd-16", nullptr);
+    auto* words = reinterpret_cast<uint8_t*>(block.get());
+    constexpr size_t kWords = kQdSetupDataSize / 4;
+    for (size_t at = 0; at + 6 <= size; at += 6) {
+        const size_t word = (data[at] | size_t{data[at + 1]} << 8) % kWords;
+        std::memcpy(words + 4 * word, data + at + 2, 4);
+    }
+    const win::RECT rc = gui.host.AreaRect();
+    block->header = SETUP_CALL_HEADER{{rc.left, rc.top, rc.right, rc.bottom}, gui.host.AreaHwnd(), 0,
+                                      block->header.modelCode, block->header.langId, block->header.deviceWord};
+
+    sallow::CSallowApp& app = sallow::CSallowApp::Get();
+    if (app.CreateQuorra(block.get()) == 1) {
+        for (int page = 0; page < sallow::PAGE_COUNT; ++page) app.QuorraSwitch(page, 0);
+        sallow::CSallowDlg* frame = app.Frame();
+        sallow::CTindraPage* user = frame->Page(sallow::PAGE_USER);
+        sallow::CTindraPage* device = frame->Page(sallow::PAGE_DEVICE);
+        ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_USER_LIST), [user] {
+            ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_AUTO_LOGOUT));
+            if (auto* all = ControlOf<ui::CButton>(user, sallow::CTindraUser::IDC_CHANNEL_ALL)) all->Click();
+        });
+        ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_CAMERA_LIST), [device] {
+            ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_AUDIO_LIST));
+        });
+    }
+    std::vector<uint8_t> out(kQdSetupDataSize);
+    app.DeleteQuorra(out.data(), 0);
+    return 0;
+}
