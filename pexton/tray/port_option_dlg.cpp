@@ -14,7 +14,7 @@ namespace pexton {
 
 namespace {
 
-constexpr int kWidth = 280;
+constexpr int kWidth = 282;
 constexpr int kHeight = 134;
 const QString kNotANumber = QStringLiteral("Please enter an integer.");
 const QString kOutOfRange = QStringLiteral("Please enter a port from 1025 to 65535.");
@@ -47,13 +47,13 @@ win::BOOL CPortOptionDlg::OnInitDialog() {
     m_nPort = static_cast<int>(core.GetPort());
     SetWindowText(core.Text("SETDLG", "TITLE"));
 
-    m_group.Create(core.Text("SETDLG", "PORTSET"), ui::BS_GROUPBOX | ui::WS_VISIBLE, ui::MakeRect(10, 6, 270, 88), this,
+    m_group.Create(core.Text("SETDLG", "PORTSET"), ui::BS_GROUPBOX | ui::WS_VISIBLE, ui::MakeRect(10, 6, 272, 88), this,
                   IDC_PORT_GROUP);
-    m_label.Create(core.Text("SETDLG", "PORTTEXT"), ui::SS_LEFT | ui::WS_VISIBLE, ui::MakeRect(22, 34, 140, 54), this,
+    m_label.Create(core.Text("SETDLG", "PORTTEXT"), ui::SS_LEFT | ui::WS_VISIBLE, ui::MakeRect(22, 32, 178, 52), this,
                   IDC_PORT_LABEL);
     m_edit.Create(ui::ES_LEFT | ui::ES_AUTOHSCROLL | ui::WS_VISIBLE | ui::WS_BORDER | ui::WS_TABSTOP,
-                 ui::MakeRect(165, 30, 255, 54), this, IDC_PORT_EDIT);
-    m_range.Create(QStringLiteral("(1025 ~ 65535)"), ui::SS_LEFT | ui::WS_VISIBLE, ui::MakeRect(165, 60, 270, 78), this);
+                 ui::MakeRect(180, 28, 262, 52), this, IDC_PORT_EDIT);
+    m_range.Create(QStringLiteral("(1025 ~ 65535)"), ui::SS_LEFT | ui::WS_VISIBLE, ui::MakeRect(180, 58, 276, 76), this);
     m_ok.Create(core.Text("SETDLG", "OK"), ui::BS_DEFPUSHBUTTON | ui::WS_VISIBLE | ui::WS_TABSTOP,
                ui::MakeRect(100, 100, 180, 126), this, ui::IDOK);
     m_cancel.Create(core.Text("SETDLG", "CANCEL"), ui::BS_PUSHBUTTON | ui::WS_VISIBLE | ui::WS_TABSTOP,

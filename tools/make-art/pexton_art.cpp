@@ -67,14 +67,19 @@ std::vector<IconPainter> EventIcons() {
             bell.closeSubpath();
             p.drawPath(bell);
         },
-        [](QPainter& p) {  // 3 motion
+        [](QPainter& p) {  // 3 motion: a walker with speed lines
             Badge(p, QColor(230, 120, 30));
-            p.setPen(QPen(QColor(250, 250, 250), 1.6, Qt::SolidLine, Qt::RoundCap));
-            for (int i = 0; i < 3; ++i) p.drawLine(QPointF(2.5 + i, 5 + 3 * i), QPointF(6.5 + i, 5 + 3 * i));
+            const QColor ink(250, 250, 250);
+            p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap));
+            for (int i = 0; i < 3; ++i) p.drawLine(QPointF(2, 6 + 2.5 * i), QPointF(4.5, 6 + 2.5 * i));
+            p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(9.5, 5.8), QPointF(8.6, 9.6));    // body
+            p.drawLine(QPointF(7, 7.8), QPointF(11.6, 6.6));     // arms
+            p.drawLine(QPointF(8.6, 9.6), QPointF(6.6, 13.4));   // legs
+            p.drawLine(QPointF(8.6, 9.6), QPointF(11.2, 13.4));
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(250, 250, 250));
-            p.drawEllipse(QRectF(9, 3.5, 4, 4));
-            p.drawRect(QRectF(9.5, 8, 3, 5));
+            p.setBrush(ink);
+            p.drawEllipse(QPointF(10.2, 3.6), 1.7, 1.7);
         },
         [](QPainter& p) {  // 4 bad disk
             Disk(p, QColor(150, 150, 160));
