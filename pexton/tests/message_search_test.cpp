@@ -1,9 +1,8 @@
 // The event-kind icon of a subject and the search filter of the message list.
 #include "pexton/core/message_search.h"
+#include "pexton/tests/test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 namespace pexton {
 namespace {
@@ -31,17 +30,7 @@ TEST(EventKindImage, FirstWordOfTheTableAnywhereInTheSubject) {
     for (const auto& c : cases) EXPECT_EQ(EventKindImage(c.subject), c.image) << std::string(c.subject.begin(), c.subject.end());
 }
 
-int64_t Local(int year, int month, int day, int hour, int minute, int second) {
-    tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&t));
-}
+using test::LocalTime;
 
 CEventMessage Record(const std::u16string& subject, int64_t time) {
     CEventMessage m;
@@ -94,33 +83,33 @@ TEST(PassesSearch, EventKinds) {
 TEST(PassesSearch, LocalDatesBothIncludedWhateverTheHour) {
     CMessageSearchCriteria march1;
     march1.dateSearch = 1;
-    march1.startDate = Local(2026, 3, 1, 23, 0, 0);  // the times of day do not count
-    march1.endDate = Local(2026, 3, 1, 1, 0, 0);
+    march1.startDate = LocalTime(2026, 3, 1, 23, 0, 0);  // the times of day do not count
+    march1.endDate = LocalTime(2026, 3, 1, 1, 0, 0);
     const struct {
         int64_t time;
         bool passes;
     } cases[] = {
-        {Local(2026, 2, 28, 23, 59, 59), false},
-        {Local(2026, 3, 1, 0, 0, 0), true},
-        {Local(2026, 3, 1, 12, 30, 0), true},
-        {Local(2026, 3, 1, 23, 59, 59), true},
-        {Local(2026, 3, 2, 0, 0, 0), false},
-        {Local(2025, 3, 1, 12, 0, 0), false},
+        {LocalTime(2026, 2, 28, 23, 59, 59), false},
+        {LocalTime(2026, 3, 1, 0, 0, 0), true},
+        {LocalTime(2026, 3, 1, 12, 30, 0), true},
+        {LocalTime(2026, 3, 1, 23, 59, 59), true},
+        {LocalTime(2026, 3, 2, 0, 0, 0), false},
+        {LocalTime(2025, 3, 1, 12, 0, 0), false},
     };
     for (const auto& c : cases) EXPECT_EQ(PassesSearch(Record(u"x", c.time), march1), c.passes) << c.time;
 
     CMessageSearchCriteria reversed = march1;
-    reversed.startDate = Local(2026, 3, 2, 0, 0, 0);
-    EXPECT_FALSE(PassesSearch(Record(u"x", Local(2026, 3, 1, 12, 0, 0)), reversed));
-    EXPECT_FALSE(PassesSearch(Record(u"x", Local(2026, 3, 2, 12, 0, 0)), reversed));
+    reversed.startDate = LocalTime(2026, 3, 2, 0, 0, 0);
+    EXPECT_FALSE(PassesSearch(Record(u"x", LocalTime(2026, 3, 1, 12, 0, 0)), reversed));
+    EXPECT_FALSE(PassesSearch(Record(u"x", LocalTime(2026, 3, 2, 12, 0, 0)), reversed));
 
     // Both conditions together.
     CMessageSearchCriteria both = march1;
     both.eventSearch = 1;
     both.motion = 1;
-    EXPECT_TRUE(PassesSearch(Record(u"Motion", Local(2026, 3, 1, 8, 0, 0)), both));
-    EXPECT_FALSE(PassesSearch(Record(u"Text", Local(2026, 3, 1, 8, 0, 0)), both));
-    EXPECT_FALSE(PassesSearch(Record(u"Motion", Local(2026, 3, 3, 8, 0, 0)), both));
+    EXPECT_TRUE(PassesSearch(Record(u"Motion", LocalTime(2026, 3, 1, 8, 0, 0)), both));
+    EXPECT_FALSE(PassesSearch(Record(u"Text", LocalTime(2026, 3, 1, 8, 0, 0)), both));
+    EXPECT_FALSE(PassesSearch(Record(u"Motion", LocalTime(2026, 3, 3, 8, 0, 0)), both));
 }
 
 }  // namespace

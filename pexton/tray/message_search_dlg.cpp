@@ -4,6 +4,7 @@
 #include "pexton/tray/message_list_dlg.h"
 #include "pexton/tray/pexton_ids.h"
 #include "pexton/tray/tray_core.h"
+#include "platform/win/win_time.h"
 
 #include <ctime>
 
@@ -35,31 +36,20 @@ const BoxSpec kBoxes[10] = {
     {IDC_SEARCH_DATES, "DATESEARCH", {20, 172, 200, 192}},
 };
 
+// Seconds since 1970 and the pickers' local times.
 win::SYSTEMTIME LocalSystemTime(int64_t seconds) {
+    win::FILETIME utc{}, local{};
     win::SYSTEMTIME st{};
-    const time_t t = static_cast<time_t>(seconds);
-    tm local{};
-    if (!localtime_r(&t, &local)) return st;
-    st.wYear = static_cast<win::WORD>(local.tm_year + 1900);
-    st.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
-    st.wDayOfWeek = static_cast<win::WORD>(local.tm_wday);
-    st.wDay = static_cast<win::WORD>(local.tm_mday);
-    st.wHour = static_cast<win::WORD>(local.tm_hour);
-    st.wMinute = static_cast<win::WORD>(local.tm_min);
-    st.wSecond = static_cast<win::WORD>(local.tm_sec);
+    if (win::UnixSecondsToFileTime(seconds, &utc)) {
+        if (win::FileTimeToLocalFileTime(&utc, &local)) win::FileTimeToSystemTime(&local, &st);
+    }
     return st;
 }
 
-int64_t SecondsOfLocal(const win::SYSTEMTIME& st) {
-    tm local{};
-    local.tm_year = st.wYear - 1900;
-    local.tm_mon = st.wMonth - 1;
-    local.tm_mday = st.wDay;
-    local.tm_hour = st.wHour;
-    local.tm_min = st.wMinute;
-    local.tm_sec = st.wSecond;
-    local.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&local));
+int64_t SecondsOfLocal(const win::SYSTEMTIME& st, int64_t otherwise) {
+    win::FILETIME local{}, utc{};
+    if (!win::SystemTimeToFileTime(&st, &local) || !win::LocalFileTimeToFileTime(&local, &utc)) return otherwise;
+    return win::FileTimeToUnixSeconds(utc);
 }
 
 }  // namespace
@@ -114,8 +104,8 @@ void CMessageSearchDlg::EnableDates() {
 
 void CMessageSearchDlg::ReadDates() {
     win::SYSTEMTIME st{};
-    if (m_startPicker.GetTime(&st) == static_cast<win::DWORD>(ui::GDT_VALID)) m_startDate = SecondsOfLocal(st);
-    if (m_endPicker.GetTime(&st) == static_cast<win::DWORD>(ui::GDT_VALID)) m_endDate = SecondsOfLocal(st);
+    if (m_startPicker.GetTime(&st) == static_cast<win::DWORD>(ui::GDT_VALID)) m_startDate = SecondsOfLocal(st, m_startDate);
+    if (m_endPicker.GetTime(&st) == static_cast<win::DWORD>(ui::GDT_VALID)) m_endDate = SecondsOfLocal(st, m_endDate);
 }
 
 CMessageSearchCriteria CMessageSearchDlg::ReadCriteria() {

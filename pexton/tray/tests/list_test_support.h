@@ -5,23 +5,10 @@
 #include "pexton/tray/message_list_dlg.h"
 #include "pexton/tray/tests/tray_test_support.h"
 
-#include <ctime>
 #include <list>
 #include <string>
 
 namespace pexton::test {
-
-inline int64_t LocalTime(int year, int month, int day, int hour, int minute = 0, int second = 0) {
-    tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&t));
-}
 
 inline CEventMessage Report(const std::u16string& subject, int64_t time, const std::u16string& from = u"Gate",
                             const std::u16string& body = u"Camera Channel 1") {

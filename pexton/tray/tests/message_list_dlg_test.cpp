@@ -205,31 +205,37 @@ TEST(MessageListDlg, DeleteAnsweredNoChangesNothing) {
 }
 
 TEST(MessageListDlg, DeleteRemovesTheChosenOfEqualRecordsAndKeepsLaterReports) {
-    ListFixture f;
-    ASSERT_NE(f.Open({Report(u"Sensor On", kTen, u"Door", u"first"), Report(u"Sensor On", kTen, u"Door", u"second")}), nullptr);
-    // A report stored after the window took its copy.
-    f.Core().GetStore().Add(Report(u"Text", kTwelve));
-    ASSERT_EQ(f.List().GetItemCount(), 2);
-    int second = -1;
-    for (int r = 0; r < 2; ++r)
-        if (f.List().GetShownRecords()[static_cast<size_t>(r)].m_body == u"second") second = r;
-    ASSERT_GE(second, 0);
-    f.tray.modal.onMessageBox = [](const ui::CTestModalService::Box&) { return ui::IDYES; };
-    f.List().ClickItem(second);
-    f.List().PressKey(ui::VK_DELETE);
-    EXPECT_TRUE(f.Window()->GetDetailText().isEmpty());
-    test::Drain();
-    ASSERT_EQ(f.tray.modal.boxes.size(), 1u);
-    ASSERT_EQ(f.List().GetItemCount(), 1);
-    EXPECT_EQ(f.List().GetShownRecords()[0].m_body, u"first");
+    // Either of two records alike in subject and time, whichever row it got.
+    for (const std::u16string chosen : {u"first", u"second"}) {
+        const std::u16string other = chosen == u"first" ? u"second" : u"first";
+        SCOPED_TRACE(std::string(chosen.begin(), chosen.end()));
+        ListFixture f;
+        ASSERT_NE(f.Open({Report(u"Sensor On", kTen, u"Door", u"first"), Report(u"Sensor On", kTen, u"Door", u"second")}),
+                  nullptr);
+        // A report stored after the window took its copy.
+        f.Core().GetStore().Add(Report(u"Text", kTwelve));
+        ASSERT_EQ(f.List().GetItemCount(), 2);
+        int row = -1;
+        for (int r = 0; r < 2; ++r)
+            if (f.List().GetShownRecords()[static_cast<size_t>(r)].m_body == chosen) row = r;
+        ASSERT_GE(row, 0);
+        f.tray.modal.onMessageBox = [](const ui::CTestModalService::Box&) { return ui::IDYES; };
+        f.List().ClickItem(row);
+        f.List().PressKey(ui::VK_DELETE);
+        EXPECT_TRUE(f.Window()->GetDetailText().isEmpty());
+        test::Drain();
+        ASSERT_EQ(f.tray.modal.boxes.size(), 1u);
+        ASSERT_EQ(f.List().GetItemCount(), 1);
+        EXPECT_EQ(f.List().GetShownRecords()[0].m_body, other);
 
-    std::vector<std::u16string> stored;
-    for (const CEventMessage& m : f.Core().GetStore().GetCopy()) stored.push_back(m.m_body);
-    EXPECT_EQ(stored, (std::vector<std::u16string>{u"first", u"Camera Channel 1"}));
-    // The file holds the same two.
-    CMessageStore reread(f.tray.Path(""));
-    ASSERT_EQ(reread.Load(nullptr), 1);
-    EXPECT_EQ(reread.GetCopy().size(), 2u);
+        std::vector<std::u16string> stored;
+        for (const CEventMessage& m : f.Core().GetStore().GetCopy()) stored.push_back(m.m_body);
+        EXPECT_EQ(stored, (std::vector<std::u16string>{other, u"Camera Channel 1"}));
+        // The file holds the same two.
+        CMessageStore reread(f.tray.Path(""));
+        ASSERT_EQ(reread.Load(nullptr), 1);
+        EXPECT_EQ(reread.GetCopy().size(), 2u);
+    }
 }
 
 TEST(MessageListDlg, RefreshesFollowTheStoreAndMarkReadableRecords) {
