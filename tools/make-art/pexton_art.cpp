@@ -191,103 +191,101 @@ QImage ButtonFace(int width, int height) {
     return image;
 }
 
-QImage PortButton() {
-    QImage image = ButtonFace(50, 42);
+QImage Button(int width, int height, const std::function<void(QPainter&)>& glyph) {
+    QImage image = ButtonFace(width, height);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    // A network socket: the housing, the latch notch and eight contacts.
-    p.setPen(QPen(kInk, 2));
-    p.setBrush(QColor(235, 238, 248));
-    QPainterPath socket;
-    socket.moveTo(13, 11);
-    socket.lineTo(37, 11);
-    socket.lineTo(37, 27);
-    socket.lineTo(30, 27);
-    socket.lineTo(30, 32);
-    socket.lineTo(20, 32);
-    socket.lineTo(20, 27);
-    socket.lineTo(13, 27);
-    socket.closeSubpath();
-    p.drawPath(socket);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 150, 40));
-    for (int i = 0; i < 8; ++i) p.drawRect(QRectF(15.5 + 2.5 * i, 13, 1.5, 6));
+    glyph(p);
     return image;
+}
+
+QImage PortButton() {
+    return Button(50, 42, [](QPainter& p) {
+        // A network socket: the housing, the latch notch and eight contacts.
+        p.setPen(QPen(kInk, 2));
+        p.setBrush(QColor(235, 238, 248));
+        QPainterPath socket;
+        socket.moveTo(13, 11);
+        socket.lineTo(37, 11);
+        socket.lineTo(37, 27);
+        socket.lineTo(30, 27);
+        socket.lineTo(30, 32);
+        socket.lineTo(20, 32);
+        socket.lineTo(20, 27);
+        socket.lineTo(13, 27);
+        socket.closeSubpath();
+        p.drawPath(socket);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 150, 40));
+        for (int i = 0; i < 8; ++i) p.drawRect(QRectF(15.5 + 2.5 * i, 13, 1.5, 6));
+    });
 }
 
 QImage SearchButton() {
-    QImage image = ButtonFace(50, 42);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kInk, 3));
-    p.setBrush(QColor(200, 225, 255));
-    p.drawEllipse(QPointF(22, 18), 8, 8);
-    p.setPen(QPen(kInk, 5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(28, 24), QPointF(35, 31));
-    return image;
+    return Button(50, 42, [](QPainter& p) {
+        p.setPen(QPen(kInk, 3));
+        p.setBrush(QColor(200, 225, 255));
+        p.drawEllipse(QPointF(22, 18), 8, 8);
+        p.setPen(QPen(kInk, 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(28, 24), QPointF(35, 31));
+    });
 }
 
 QImage RefreshButton() {
-    QImage image = ButtonFace(50, 45);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(25, 22.5);
-    const double r = 10;
-    p.setPen(QPen(QColor(40, 130, 70), 3.5, Qt::SolidLine, Qt::FlatCap));
-    p.setBrush(Qt::NoBrush);
-    const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
-    p.drawArc(box, 20 * 16, 140 * 16);
-    p.drawArc(box, 200 * 16, 140 * 16);
-    // An arrow head at the end of each arc, pointing along it.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 130, 70));
-    for (double deg : {160.0, 340.0}) {
-        const double a = deg * M_PI / 180;
-        const QPointF tip(c.x() + r * std::cos(a), c.y() - r * std::sin(a));
-        const QPointF along(std::sin(a), std::cos(a));  // counter-clockwise
-        const QPointF out(std::cos(a), -std::sin(a));
-        p.drawPolygon(QPolygonF({tip + along * 6, tip + out * 5, tip - out * 5}));
-    }
-    return image;
+    return Button(50, 45, [](QPainter& p) {
+        const QPointF c(25, 22.5);
+        const double r = 10;
+        p.setPen(QPen(QColor(40, 130, 70), 3.5, Qt::SolidLine, Qt::FlatCap));
+        p.setBrush(Qt::NoBrush);
+        const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
+        p.drawArc(box, 20 * 16, 140 * 16);
+        p.drawArc(box, 200 * 16, 140 * 16);
+        // An arrow head at the end of each arc, pointing along it.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 130, 70));
+        for (double deg : {160.0, 340.0}) {
+            const double a = deg * M_PI / 180;
+            const QPointF tip(c.x() + r * std::cos(a), c.y() - r * std::sin(a));
+            const QPointF along(std::sin(a), std::cos(a));  // counter-clockwise
+            const QPointF out(std::cos(a), -std::sin(a));
+            p.drawPolygon(QPolygonF({tip + along * 6, tip + out * 5, tip - out * 5}));
+        }
+    });
 }
 
 QImage DeleteButton() {
-    QImage image = ButtonFace(50, 42);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A waste bin with its lid.
-    p.setPen(QPen(kInk, 1.5));
-    p.setBrush(QColor(210, 80, 70));
-    p.drawRect(QRectF(15, 10, 20, 3));
-    p.drawRect(QRectF(22, 7, 6, 3));
-    QPainterPath bin;
-    bin.moveTo(17, 14);
-    bin.lineTo(33, 14);
-    bin.lineTo(31, 34);
-    bin.lineTo(19, 34);
-    bin.closeSubpath();
-    p.drawPath(bin);
-    p.setPen(QPen(QColor(250, 220, 215), 1.5));
-    for (double x : {21.5, 25.0, 28.5}) p.drawLine(QPointF(x, 17), QPointF(x, 31));
-    return image;
+    return Button(50, 42, [](QPainter& p) {
+        // A waste bin with its lid.
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(QColor(210, 80, 70));
+        p.drawRect(QRectF(15, 10, 20, 3));
+        p.drawRect(QRectF(22, 7, 6, 3));
+        QPainterPath bin;
+        bin.moveTo(17, 14);
+        bin.lineTo(33, 14);
+        bin.lineTo(31, 34);
+        bin.lineTo(19, 34);
+        bin.closeSubpath();
+        p.drawPath(bin);
+        p.setPen(QPen(QColor(250, 220, 215), 1.5));
+        for (double x : {21.5, 25.0, 28.5}) p.drawLine(QPointF(x, 17), QPointF(x, 31));
+    });
 }
 
 QImage CloseButton() {
-    QImage image = ButtonFace(50, 42);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A door left ajar and an arrow leaving through it.
-    p.setPen(QPen(kInk, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(14, 8, 14, 26));
-    p.setBrush(QColor(150, 110, 70));
-    p.drawPolygon(QPolygonF({{14, 8}, {21, 11}, {21, 37}, {14, 34}}));
-    p.setPen(QPen(QColor(40, 130, 70), 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(25, 21), QPointF(37, 21));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 130, 70));
-    p.drawPolygon(QPolygonF({{41, 21}, {35, 16}, {35, 26}}));
-    return image;
+    return Button(50, 42, [](QPainter& p) {
+        // A door left ajar and an arrow leaving through it.
+        p.setPen(QPen(kInk, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(14, 8, 14, 26));
+        p.setBrush(QColor(150, 110, 70));
+        p.drawPolygon(QPolygonF({{14, 8}, {21, 11}, {21, 37}, {14, 34}}));
+        p.setPen(QPen(QColor(40, 130, 70), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(25, 21), QPointF(37, 21));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 130, 70));
+        p.drawPolygon(QPolygonF({{41, 21}, {35, 16}, {35, 26}}));
+    });
 }
 
 }  // namespace
