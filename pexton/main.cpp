@@ -5,6 +5,7 @@
 // default; 0 lets the system choose) in DIR/Messages/box1.txt and writes
 // each notice to standard output. Both end in order on SIGINT or SIGTERM.
 #include "pexton/core/headless_core.h"
+#include "pexton/tray/message_list_dlg.h"
 #include "pexton/tray/pexton_app.h"
 #include "platform/ui/gui_thread.h"
 
@@ -55,6 +56,7 @@ int RunTray(int argc, char** argv) {
         std::string problems;
         pexton::CTrayCoreOptions options;
         options.server = pexton::LoadServerSettings(std::string(), &problems);
+        options.messageList = pexton::CMessageListDlg::Open;
         if (!problems.empty()) std::cerr << "pexton: Env/pexton.ini: " << problems << std::endl;
         pexton::CPextonApp pexton(options);
         if (pexton.InitInstance(std::vector<std::string>(argv + 1, argv + argc)) == pexton::CPextonApp::StartVerdict::Run)

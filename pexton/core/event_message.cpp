@@ -16,6 +16,7 @@ CEventMessage& CEventMessage::operator=(const CEventMessage& other) {
     m_time = other.m_time;
     m_timeText = other.m_timeText;
     m_kind = other.m_kind;
+    m_id = other.m_id;
     return *this;
 }
 

@@ -57,6 +57,9 @@ public:
     int64_t m_time = 0;  // seconds since 1970-01-01 UTC
     std::u16string m_timeText;
     uint32_t m_kind = 2;
+    // The store's in-memory identity of the record (0: none yet); never
+    // written to the file.
+    uint64_t m_id = 0;
 };
 
 }  // namespace pexton

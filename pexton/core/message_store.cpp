@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <unordered_set>
 
 namespace pexton {
 
@@ -101,6 +103,7 @@ int CMessageStore::Load(IStoreHost* host) {
     }
     std::lock_guard<std::mutex> g(m_lock);
     m_list = std::move(loaded);
+    for (CEventMessage& m : m_list) m.m_id = NextIdLocked();
     TrimLocked();
     return 1;
 }
@@ -136,6 +139,7 @@ int CMessageStore::Add(const CEventMessage& record) {
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_list.push_back(record);
+        m_list.back().m_id = NextIdLocked();
         TrimLocked();
     }
     Save();
@@ -159,9 +163,38 @@ int CMessageStore::ReplaceAndSave(const std::list<CEventMessage>& list) {
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_list = list;
+        std::unordered_set<uint64_t> taken;
+        for (CEventMessage& m : m_list)
+            if (m.m_id == 0 || m.m_id > m_lastId || !taken.insert(m.m_id).second) m.m_id = NextIdLocked();
         TrimLocked();
     }
     return Save();
+}
+
+int CMessageStore::DeleteById(uint64_t id) {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = std::find_if(m_list.begin(), m_list.end(), [id](const CEventMessage& m) { return m.m_id == id; });
+        if (id == 0 || it == m_list.end()) return 0;
+        m_list.erase(it);
+    }
+    Save();
+    return 1;
+}
+
+size_t CMessageStore::MarkStatusById(const std::vector<uint64_t>& ids, uint32_t status) {
+    size_t changed = 0;
+    {
+        const std::unordered_set<uint64_t> wanted(ids.begin(), ids.end());
+        std::lock_guard<std::mutex> g(m_lock);
+        for (CEventMessage& m : m_list) {
+            if (m.m_status == status || !wanted.count(m.m_id)) continue;
+            m.m_status = status;
+            ++changed;
+        }
+    }
+    if (changed) Save();
+    return changed;
 }
 
 }  // namespace pexton

@@ -5,6 +5,10 @@
 //
 // The list is bounded: beyond the record cap the oldest records are dropped
 // first (on adding, on loading and when a list is handed back).
+//
+// Every record in the list carries an in-memory id (CEventMessage::m_id),
+// given when it is loaded or added, so that a window's copy can name the
+// very record it means even among equal ones.
 #include "pexton/core/event_message.h"
 #include "pexton/core/tray_texts.h"
 #include "platform/win/win_types.h"
@@ -13,6 +17,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace pexton {
 
@@ -51,13 +56,22 @@ public:
 
     std::list<CEventMessage> GetCopy() const;
     void CopyTo(std::list<CEventMessage>& list) const;
+    // Records without an id (or with one already taken) get a new one.
     int ReplaceAndSave(const std::list<CEventMessage>& list);
+
+    // Changes by id, made under the lock on the store's own list, so that
+    // records stored since a window took its copy are kept. Each saves the
+    // store when something changed. DeleteById: 1 when the record was there
+    // and is gone. MarkStatusById: how many of the records changed status.
+    int DeleteById(uint64_t id);
+    size_t MarkStatusById(const std::vector<uint64_t>& ids, uint32_t status);
 
     std::string FilePath() const;
     size_t MaxRecords() const { return m_maxRecords; }
 
 private:
     void TrimLocked();
+    uint64_t NextIdLocked() { return ++m_lastId; }
     bool WriteFile(std::list<CEventMessage>& list) const;
     std::u16string CreationText() const;
 
@@ -65,6 +79,7 @@ private:
     win::DWORD m_dwRefreshTick = 0;
     mutable std::mutex m_lock;
     std::list<CEventMessage> m_list;
+    uint64_t m_lastId = 0;  // under m_lock
     std::string m_folder;
     size_t m_maxRecords;
 };

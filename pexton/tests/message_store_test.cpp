@@ -243,6 +243,55 @@ TEST_F(StoreTest, ReplaceAndSaveAndSaveAndClear) {
     EXPECT_EQ(again.GetCopy().front().m_subject, u"b");
 }
 
+TEST_F(StoreTest, IdsNameOneOfEqualRecordsForDeletionAndStatus) {
+    WriteBox(Le32(2) + RawRecord(Bytes({0x01, 'A'})) + RawRecord(Bytes({0x01, 'A'})));
+    CMessageStore store(dir_);
+    ASSERT_EQ(store.Load(&host_), 1);
+    std::list<CEventMessage> copy = store.GetCopy();  // a window's copy
+    ASSERT_EQ(copy.size(), 2u);
+    const uint64_t first = copy.front().m_id, second = copy.back().m_id;
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+    CEventMessage later = Record(u"later");
+    store.Add(later);  // stored after the copy was taken
+    const uint64_t added = store.GetCopy().back().m_id;
+    EXPECT_NE(added, first);
+    EXPECT_NE(added, second);
+
+    // Status by id: only the named record changes, and the file follows.
+    EXPECT_EQ(store.MarkStatusById({second}, 0), 1u);
+    EXPECT_EQ(store.MarkStatusById({second}, 0), 0u);  // already so
+    EXPECT_EQ(store.MarkStatusById({12345}, 0), 0u);
+    ASSERT_EQ(store.DeleteById(first), 1);
+    EXPECT_EQ(store.DeleteById(first), 0);  // gone already
+    EXPECT_EQ(store.DeleteById(0), 0);
+
+    CMessageStore again(dir_);
+    ASSERT_EQ(again.Load(&host_), 1);
+    const std::list<CEventMessage> left = again.GetCopy();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left.front().m_subject, u"A");
+    EXPECT_EQ(left.front().m_status, 0u);  // the second A, marked 0 above
+    EXPECT_EQ(left.back().m_subject, u"later");
+}
+
+TEST_F(StoreTest, HandedBackListsKeepTheirIdsAndGetNewOnesWhereMissing) {
+    CMessageStore store(dir_);
+    ASSERT_EQ(store.Load(&host_), 1);
+    store.Add(Record(u"a"));
+    std::list<CEventMessage> list = store.GetCopy();
+    const uint64_t kept = list.front().m_id;
+    list.push_back(list.front());  // the same id twice
+    list.push_back(Record(u"new"));  // none yet
+    ASSERT_EQ(store.ReplaceAndSave(list), 1);
+    const std::list<CEventMessage> now = store.GetCopy();
+    ASSERT_EQ(now.size(), 3u);
+    auto it = now.begin();
+    EXPECT_EQ((it++)->m_id, kept);
+    const uint64_t b = (it++)->m_id, c = it->m_id;
+    EXPECT_TRUE(b != kept && c != kept && b != c && b != 0 && c != 0);
+}
+
 TEST_F(StoreTest, FailedSaveKeepsListAndShowsCreationText) {
     host_.texts.Set("MESSAGE", "CREATION", u"cannot create");
     CMessageStore store(dir_);

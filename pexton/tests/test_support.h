@@ -3,6 +3,7 @@
 #include "pexton/core/message_store.h"
 #include "testing/support/temp_folder.h"
 
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,6 +12,19 @@ namespace pexton::test {
 
 // A fresh folder under the temporary folder.
 inline std::string MakeTempFolder(const char* tag) { return testutil::MakeTempFolder(std::string("pexton-") + tag); }
+
+// Seconds since 1970 of a local time.
+inline int64_t LocalTime(int year, int month, int day, int hour, int minute = 0, int second = 0) {
+    tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&t));
+}
 
 // The 8 bytes of a settings file Env/config.txt.
 inline std::string ConfigFileBytes(uint32_t port, uint32_t languageIndex) {

@@ -17,8 +17,8 @@ public:
     virtual void Refresh() = 0;
     // Brings the open window to the keyboard focus.
     virtual void Activate() = 0;
-    // The window's cancel operation: hands its list to the store and
-    // destroys the window.
+    // The window's cancel operation: destroys the window. Its changes
+    // (deletions, status marks) have reached the store as they were made.
     virtual void Close() = 0;
 };
 

@@ -14,6 +14,37 @@ constexpr win::UINT IDI_ABOUT = 162;
 constexpr win::UINT IDC_NOTIFY_TEXT = 1036;
 constexpr win::UINT IDC_ABOUT_VERSION = 1077;
 
+// The message list window and its two dialogs.
+constexpr win::UINT IDD_MESSAGE_SEARCH = 130;
+constexpr win::UINT IDD_MESSAGE_LIST = 146;
+constexpr win::UINT IDD_PORT_OPTION = 161;
+constexpr win::UINT IDC_LIST_DETAIL = 1012;
+constexpr win::UINT IDC_LIST_REFRESH = 1028;
+constexpr win::UINT IDC_LIST_PORT = 1029;
+constexpr win::UINT IDC_MESSAGE_LIST = 1040;
+constexpr win::UINT IDC_LIST_SEARCH = 1041;
+constexpr win::UINT IDC_LIST_DELETE = 1042;
+constexpr win::UINT IDC_LIST_CLOSE = 1070;
+constexpr win::UINT IDC_SEARCH_GO = 1057;
+constexpr win::UINT IDC_SEARCH_MOTION = 1058;
+constexpr win::UINT IDC_SEARCH_SENSOR = 1059;
+constexpr win::UINT IDC_SEARCH_DISK = 1060;
+constexpr win::UINT IDC_SEARCH_VIDEO = 1061;
+constexpr win::UINT IDC_SEARCH_PASSWORD = 1062;
+constexpr win::UINT IDC_SEARCH_EVENT_GROUP = 1063;
+constexpr win::UINT IDC_SEARCH_DATE_GROUP = 1064;
+constexpr win::UINT IDC_SEARCH_START = 1065;
+constexpr win::UINT IDC_SEARCH_BADDISK = 1066;
+constexpr win::UINT IDC_SEARCH_END = 1067;
+constexpr win::UINT IDC_SEARCH_EVENTS = 1068;
+constexpr win::UINT IDC_SEARCH_DATES = 1069;
+constexpr win::UINT IDC_SEARCH_POWER = 1071;
+constexpr win::UINT IDC_SEARCH_TEXT = 1072;
+constexpr win::UINT IDC_SEARCH_CLOSE = 1076;
+constexpr win::UINT IDC_PORT_EDIT = 1029;
+constexpr win::UINT IDC_PORT_GROUP = 1073;
+constexpr win::UINT IDC_PORT_LABEL = 1074;
+
 // Commands of the tray menu (the Language commands are in tray_language.h).
 constexpr win::UINT IDM_ABOUTBOX = 16;
 constexpr win::UINT ID_CHECK_MESSAGE_BOX = 32786;

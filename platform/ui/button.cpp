@@ -1,9 +1,11 @@
 #include "platform/ui/button.h"
 
 #include "platform/ui/dc.h"
+#include "platform/ui/gdi_objects.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -74,7 +76,7 @@ QAbstractButton* CButton::Button() const { return qobject_cast<QAbstractButton*>
 
 void CButton::SetWindowText(const QString& text) {
     m_strText = text;
-    if (auto* b = Button()) b->setText(text);
+    if (auto* b = Button()) b->setText(m_dwStyle & BS_BITMAP ? QString() : text);
     else if (auto* g = qobject_cast<QGroupBox*>(m_widget.data())) g->setTitle(text);
 }
 
@@ -93,6 +95,14 @@ void CButton::SetCheck(int check) {
 }
 
 int CButton::GetCheck() const { return m_nCheck; }
+
+void CButton::SetBitmap(const CBitmap* bitmap) {
+    m_bitmap = bitmap ? bitmap->GetImage() : QImage();
+    auto* b = Button();
+    if (!b || !(m_dwStyle & BS_BITMAP)) return;
+    b->setIcon(m_bitmap.isNull() ? QIcon() : QIcon(QPixmap::fromImage(m_bitmap)));
+    if (!m_bitmap.isNull()) b->setIconSize(m_bitmap.size());
+}
 
 void CButton::SetButtonStyle(UINT style, BOOL redraw) {
     const UINT type = style & BS_TYPEMASK;

@@ -3,12 +3,17 @@
 // clicks reach the parent as WM_COMMAND / BN_CLICKED. A push button with
 // BS_OWNERDRAW (at creation or later through BM_SETSTYLE) is painted by
 // its DrawItem; it still presses, clicks and takes the focus as before.
+// A push button with BS_BITMAP shows the bitmap given by SetBitmap, centred,
+// in place of its text.
 #include "platform/ui/wnd.h"
+
+#include <QImage>
 
 class QAbstractButton;
 
 namespace ui {
 
+class CBitmap;
 class CDC;
 
 // What an owner-drawn button is given to paint itself.
@@ -36,6 +41,9 @@ public:
     void Click();
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override;
+    // The picture of a BS_BITMAP button (copied); null clears it.
+    void SetBitmap(const CBitmap* bitmap);
+    const QImage& GetBitmap() const { return m_bitmap; }
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     // Paints a BS_OWNERDRAW button; the default draws nothing.
     virtual void DrawItem(DRAWITEMSTRUCT* item);
@@ -46,6 +54,7 @@ private:
     void UncheckGroupSiblings();
     QAbstractButton* Button() const;
     int m_nCheck = BST_UNCHECKED;
+    QImage m_bitmap;
 };
 
 }  // namespace ui

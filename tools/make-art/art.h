@@ -60,5 +60,10 @@ bool WriteTaveloArt(const QString& outFolder);
 // The bitmaps built into the viewer (137, 143, 145-149, 167), written as
 // <id>.bmp into the folder (tavelo/res).
 bool WriteTaveloBitmaps(const QString& resFolder);
+// The bitmaps built into the tray program, written as <id>.bmp into the
+// folder (pexton/res): the event-kind icons 182 (thirteen 16 x 16, black
+// masked) and the message list's buttons Port 175, Search 179, Refresh 178
+// (50 x 45), Delete 181 and Close 180 (50 x 42).
+bool WritePextonBitmaps(const QString& resFolder);
 
 }  // namespace art

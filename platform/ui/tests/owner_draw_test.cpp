@@ -58,6 +58,33 @@ TEST(OwnerDrawButton, PaintedByDrawItemWithItsState) {
     host.DestroyWindow();
 }
 
+TEST(BitmapButton, ShowsItsPictureInPlaceOfItsText) {
+    CDialog host(321);
+    host.SetInitialSize(200, 100);
+    ASSERT_TRUE(host.Create(321));
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(QColor(0, 200, 0));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.FromImage(picture));
+    CButton button;
+    ASSERT_TRUE(button.Create("Port", BS_PUSHBUTTON | BS_BITMAP | WS_VISIBLE, RECT{10, 10, 60, 50}, &host, 7));
+    button.SetBitmap(&bitmap);
+    auto* push = qobject_cast<QPushButton*>(button.GetWidget());
+    ASSERT_NE(push, nullptr);
+    EXPECT_TRUE(push->text().isEmpty());
+    EXPECT_EQ(button.GetWindowText(), QStringLiteral("Port"));  // kept, not shown
+    EXPECT_EQ(push->iconSize(), QSize(30, 20));
+    const QImage shot = GrabImage(button.m_hWnd);
+    EXPECT_EQ(shot.pixel(25, 20) & 0xFFFFFF, 0x00C800u);  // the centre shows the picture
+    // Without BS_BITMAP the text shows and a bitmap is only kept.
+    CButton plain;
+    ASSERT_TRUE(plain.Create("Text", BS_PUSHBUTTON | WS_VISIBLE, RECT{70, 10, 120, 50}, &host, 8));
+    plain.SetBitmap(&bitmap);
+    EXPECT_EQ(qobject_cast<QPushButton*>(plain.GetWidget())->text(), QStringLiteral("Text"));
+    EXPECT_TRUE(qobject_cast<QPushButton*>(plain.GetWidget())->icon().isNull());
+    host.DestroyWindow();
+}
+
 TEST(BitmapResource, WorkingFolderWithoutRegardToCaseOrAPrefix) {
     testutil::TempFolder dir("bitmap-res");
     std::filesystem::create_directories(dir.path() + "/RES");
