@@ -226,6 +226,10 @@ public:
     void OpenJaskin();
     void SetJaskinOsdMenu();
     void HideJaskin();
+    // The split changed: a shown multi-window is hidden unless the view is
+    // live with fewer than 64 windows a page; while it is on it gets the new
+    // output map.
+    void RelayJaskinForSplit();
     void OnJaskinLayout(const uint32_t* words);
     void OnJaskinClosed();
     // What the video manager draws on the multi-window through.
@@ -338,6 +342,7 @@ private:
     void NotifyHollinBits(win::UINT msg, std::array<std::atomic<uint32_t>, kViewSites>& last, int site,
                           uint32_t time, uint32_t bits);
     bool SiteOnHollin(int site) const;
+    bool IsLiveWithFewerWindows() const;
 
     IViewFrame* m_pViewFrame = nullptr;
     std::recursive_mutex m_serverEventLock;

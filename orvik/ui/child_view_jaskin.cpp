@@ -58,11 +58,26 @@ void CChildView::SetJaskinOsdMenu() {
     m_pJaskin->SetOsdMenuInfo(flags);
 }
 
+bool CChildView::IsLiveWithFewerWindows() const {
+    return m_flags.m_nScreenMode.load() == SCREEN_LIVE && m_store.GetTileMap().GetSplitCount() < kAllWindows;
+}
+
+void CChildView::RelayJaskinForSplit() {
+    CTileMap& tiles = m_store.GetTileMap();
+    // Shown: opened and not closed or hidden since (the frame's flag).
+    const bool shown = m_pJaskin && m_pViewFrame && m_pViewFrame->GetMultiWindowFlag();
+    if (shown && !IsLiveWithFewerWindows()) HideJaskin();
+    tiles.BuildOutputMap();
+    if (!m_pJaskin || !m_pViewFrame || !m_pViewFrame->GetMultiWindowFlag()) return;
+    auto info = std::make_unique<tagMWindowInfo>();
+    tiles.GetOutputMap(info.get());
+    m_pJaskin->UpdateMWindowInfo(info.get());
+}
+
 void CChildView::HideJaskin() {
     if (!m_pJaskin || !m_pViewFrame) return;
     m_pJaskin->ShowWindow(ui::SW_HIDE);
-    const bool liveFewer = m_flags.m_nScreenMode.load() == SCREEN_LIVE && m_store.GetTileMap().GetSplitCount() < kAllWindows;
-    if (!liveFewer) {
+    if (!IsLiveWithFewerWindows()) {
         m_pViewFrame->SetMultiWindowFlag(false);
         static_cast<CJaskinOutput*>(GetMultiWindowOutput())->SetTarget(nullptr);
     }

@@ -111,7 +111,7 @@ void CChildView::ApplySplitLayout() {
     if (m_pViewFrame) m_pViewFrame->OnPlayLayoutChanged();
     PostToPane(WM_PANE_PAGE_INFO, static_cast<win::WPARAM>(tiles.GetPage()), pages);
     PostToPane(WM_PANE_SPLIT, static_cast<win::WPARAM>(split), 0);
-    tiles.BuildOutputMap();
+    RelayJaskinForSplit();
 }
 
 void CChildView::ClearPlayTable() {

@@ -136,6 +136,22 @@ bool CMainFrame::OnCommand(win::UINT id) {
     case ID_APP_EXIT: PostMessage(ui::WM_CLOSE); return true;
     case ID_FILE_CLIENT_PASSWORD: OnClientPassword(); return true;
     case ID_FILE_SOFTWARE_UPDATE: OnSoftwareUpdate(); return true;
+    // The windows the central view hosts.
+    case ID_EXPORT:
+        if (m_pView) m_pView->OpenExportDialog();
+        return true;
+    case ID_PRINT:
+        if (m_pView) m_pView->PrintImage();
+        return true;
+    case ID_TOOLS_EMAP:
+        if (m_pView) m_pView->OpenHollin();
+        return true;
+    case ID_TOOLS_MULTI_WINDOW:
+        if (m_pView) m_pView->OpenJaskin();
+        return true;
+    case ID_TOOLS_PROTECT:
+        if (m_pView) m_pView->OpenProtectDialog();
+        return true;
     case ID_SEQUENCE_CHANNEL:
     case ID_SEQUENCE_SITE: OnSequenceModeCommand(static_cast<int>(id)); return true;
     case ID_SEQUENCE: OnSequenceCommand(); return true;
@@ -153,8 +169,7 @@ bool CMainFrame::OnCommand(win::UINT id) {
         InvalidateDisplay();
         return true;
     default:
-        // JPEG saving, backup search, software update, e-map, multi-window,
-        // protect, export and print belong to windows that host them.
+        // JPEG saving and backup search belong to windows not built here.
         return false;
     }
 }

@@ -491,6 +491,20 @@ TEST_F(ViewJaskin, OpeningFeedsTheOutputMapAndTheOsdMenu) {
     EXPECT_EQ(lib_standins::Jaskin().shows.back(), ui::SW_HIDE);
 }
 
+TEST_F(ViewJaskin, ASplitChangeFeedsTheOutputMapOrHidesTheWindow) {
+    frame.multiWindow = true;
+    view->OpenJaskin();
+    const size_t infos = lib_standins::Jaskin().infos.size();
+    store->SetSplit(9);  // live, fewer than 64 windows: kept and fed
+    view->ApplySplitLayout();
+    EXPECT_EQ(lib_standins::Jaskin().infos.size(), infos + 1);
+    EXPECT_TRUE(frame.multiWindow);
+    store->SetSplit(64);  // every window on one page: hidden and off
+    view->ApplySplitLayout();
+    EXPECT_EQ(lib_standins::Jaskin().shows.back(), ui::SW_HIDE);
+    EXPECT_FALSE(frame.multiWindow);
+}
+
 TEST_F(ViewJaskin, ALayoutChangeFeedsThePlayingTileAgain) {
     ASSERT_NE(display, nullptr);
     Online();

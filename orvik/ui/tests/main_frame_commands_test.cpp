@@ -11,6 +11,7 @@
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/tests/main_frame_rig.h"
+#include "orvik/ui/view_frame.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/win/install_settings.h"
 
@@ -256,6 +257,16 @@ TEST(MainFrameCommands, TypedKeysKeepEightAndTheDiagnosticCodes) {
         EXPECT_EQ(rig.frame->GetFrameFlags().m_bDiagnostic.load(), c.diagnostic) << c.code;
         EXPECT_EQ(rig.frame->GetFrameFlags().m_bHideVideo.load(), c.hidden) << c.code;
     }
+}
+
+// The tool bar's hosting commands open the central view's windows.
+TEST(MainFrameCommands, TheMultiWindowCommandOpensTheViewsMultiWindow) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    ASSERT_TRUE(rig.State(ID_TOOLS_MULTI_WINDOW).m_bEnabled);
+    EXPECT_FALSE(rig.frame->ViewFrame().GetMultiWindowFlag());
+    rig.Command(ID_TOOLS_MULTI_WINDOW);
+    EXPECT_TRUE(rig.frame->ViewFrame().GetMultiWindowFlag());
 }
 
 TEST(MainFrameCommands, ADisabledCommandDoesNothing) {

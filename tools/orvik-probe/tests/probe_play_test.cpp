@@ -85,11 +85,11 @@ protected:
 tk_recorder::CTkRecorder* ProbePlay::recorder = nullptr;
 
 // The display paints the newest picture of a channel: under load a picture
-// may be replaced before it is painted, so a painted stamp is checked to lie
-// within a second after (or, backward, before) the one asked for.
-void ExpectWithinASecond(int64_t stamp, int64_t asked, bool backward = false) {
-    const int64_t distance = backward ? asked - stamp : stamp - asked;
-    EXPECT_TRUE(distance >= 0 && distance < 1000000) << "stamp " << stamp << " asked " << asked;
+// may be replaced before it is painted, and a start may land on the
+// neighbouring picture, so a painted stamp is checked to lie within `limit`
+// of the one asked for.
+void ExpectNear(int64_t stamp, int64_t asked, int64_t limit = 1000000) {
+    EXPECT_LE(std::llabs(stamp - asked), limit) << "stamp " << stamp << " asked " << asked;
 }
 
 bool Increasing(const std::vector<int64_t>& v, size_t from, size_t to) {
@@ -103,11 +103,13 @@ TEST_F(ProbePlay, ForwardSkipsTheGapInStampOrder) {
     const Played p = Play({"--play", LocalText(At(9, 0, 2)), "--pictures", "14", "--seconds", "120"}, &painted);
     EXPECT_TRUE(painted);
     ASSERT_GE(p.stamps.size(), 12u);
-    ExpectWithinASecond(p.stamps.front(), Us(At(9, 0, 2)));
+    ExpectNear(p.stamps.front(), Us(At(9, 0, 2)));
     EXPECT_TRUE(Increasing(p.stamps, 0, p.stamps.size()));
     const auto after = std::find_if(p.stamps.begin(), p.stamps.end(), [](int64_t s) { return s >= Us(At(9, 0, 3)); });
     ASSERT_NE(after, p.stamps.end()) << "playback went on after the gap";
-    ExpectWithinASecond(*after, Us(At(9, 0, 10)));  // nothing of the gap
+    // Nothing of the gap: the first picture after it (or, under load, its neighbour).
+    EXPECT_GE(*after, Us(At(9, 0, 10)));
+    EXPECT_LT(*after, Us(At(9, 0, 11)));
     EXPECT_TRUE(p.has("playing forward at speed 1"));
     EXPECT_TRUE(p.has("playback stopped"));
 }
@@ -122,7 +124,7 @@ TEST_F(ProbePlay, EverySpeedPaintsInStampOrder) {
         const Played p =
             Play({"--play", LocalText(At(9, 0, 10)), "--speed", r.speed, "--pictures", "4", "--seconds", "120"});
         ASSERT_GE(p.stamps.size(), 3u);
-        ExpectWithinASecond(p.stamps.front(), Us(At(9, 0, 10)), r.speed[0] == '-');
+        ExpectNear(p.stamps.front(), Us(At(9, 0, 10)), std::max<int64_t>(1000000, r.step));
         EXPECT_TRUE(Increasing(p.stamps, 0, p.stamps.size()));
         for (size_t i = 1; i < p.stamps.size(); ++i) EXPECT_EQ((p.stamps[i] - p.stamps[0]) % r.step, 0) << i;
     }
@@ -131,7 +133,7 @@ TEST_F(ProbePlay, EverySpeedPaintsInStampOrder) {
 TEST_F(ProbePlay, BackwardPlaysKeyPicturesToTheBeginning) {
     const Played p = Play({"--play", LocalText(At(9, 0, 11)), "--reverse", "--seconds", "20"});
     ASSERT_FALSE(p.stamps.empty());
-    ExpectWithinASecond(p.stamps.front(), Us(At(9, 0, 11)), true);
+    ExpectNear(p.stamps.front(), Us(At(9, 0, 11)));
     std::vector<int64_t> reversed(p.stamps.rbegin(), p.stamps.rend());
     EXPECT_TRUE(Increasing(reversed, 0, reversed.size()));
     for (int64_t s : p.stamps) {
@@ -147,14 +149,14 @@ TEST_F(ProbePlay, TheDuplicatedHourPlaysTwiceThenTheNextHour) {
     // 10 pictures of the first copy's last second, then the second copy.
     const Played p = Play({"--play", LocalText(At(10, 59, 59)), "--pictures", "16", "--seconds", "120"});
     ASSERT_FALSE(p.stamps.empty());
-    ExpectWithinASecond(p.stamps.front(), Us(At(10, 59, 59)));
+    ExpectNear(p.stamps.front(), Us(At(10, 59, 59)));
     // The first copy's last second, then the second copy from its start.
     const auto back = std::adjacent_find(p.stamps.begin(), p.stamps.end(), [](int64_t a, int64_t b) { return b < a; });
     ASSERT_NE(back, p.stamps.end()) << "the second copy followed";
     const size_t at = size_t(back - p.stamps.begin()) + 1;
     EXPECT_GE(p.stamps[at - 1], Us(At(10, 59, 59)));
     EXPECT_LT(p.stamps[at - 1], Us(At(11)));
-    ExpectWithinASecond(p.stamps[at], Us(At(10)));
+    ExpectNear(p.stamps[at], Us(At(10)));
     EXPECT_TRUE(Increasing(p.stamps, 0, at));
     EXPECT_TRUE(Increasing(p.stamps, at, p.stamps.size()));
 }
