@@ -29,6 +29,16 @@ inline const std::string& FuzzFolder() {
     return *folder;
 }
 
+// Makes the fuzz folder the working folder (once), for parsers that open
+// their files by bare name.
+inline void EnterFuzzFolder() {
+    static const bool entered = [] {
+        std::filesystem::current_path(FuzzFolder());
+        return true;
+    }();
+    (void)entered;
+}
+
 // Writes the bytes as the file (replacing it) and gives its path.
 inline std::string WriteFuzzFile(const std::string& relative, const uint8_t* data, size_t size) {
     const std::filesystem::path path = std::filesystem::path(FuzzFolder()) / relative;

@@ -22,11 +22,7 @@ void WriteCompanion(const char* name, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const bool entered = [] {
-        std::filesystem::current_path(zr_fuzz::FuzzFolder());
-        return true;
-    }();
-    (void)entered;
+    zr_fuzz::EnterFuzzFolder();
     const uint8_t kind = data[0] % 3;
     ++data;
     --size;

@@ -20,11 +20,7 @@ void Write(const char* name, const uint8_t* data, size_t size) { zr_fuzz::WriteF
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const bool entered = [] {
-        std::filesystem::current_path(zr_fuzz::FuzzFolder());
-        return true;
-    }();
-    (void)entered;
+    zr_fuzz::EnterFuzzFolder();
     const uint8_t kind = data[0] % 4;
     ++data;
     --size;
