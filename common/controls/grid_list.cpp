@@ -97,6 +97,11 @@ CExtGridList::~CExtGridList() = default;
 
 QTableWidget* CExtGridList::GetTable() const { return qobject_cast<QTableWidget*>(GetWidget()); }
 
+int CExtGridList::ClientWidth() const {
+    const QTableWidget* t = GetTable();
+    return t ? std::max(0, t->width() - 2 * t->frameWidth()) : 0;
+}
+
 BOOL CExtGridList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!parent || !parent->GetWidget()) return FALSE;
     auto* t = new QTableWidget(parent->GetWidget());

@@ -65,6 +65,9 @@ public:
     int GetCellFontHeight() const { return m_nCellFontHeight; }
 
     void AddColumn(const tagGridColumn* columns, int count);
+    // The width inside the grid's frame (its client width while no scroll
+    // bar shows), what columns that fill the grid are measured against.
+    int ClientWidth() const;
     // Text of a data cell (made a string cell if it has none); `readOnly`
     // adds GRID_CELL_READ_ONLY | GRID_CELL_NO_INPUT, `mark` GRID_CELL_EX_MARK.
     void SetCellText(const QString& text, int column, int row, win::BOOL readOnly = FALSE, win::BOOL mark = FALSE);
