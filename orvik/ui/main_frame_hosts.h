@@ -12,6 +12,7 @@
 
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/qd_family_client.h"
+#include "orvik/panels/search_reply_router.h"
 
 namespace orvik {
 
@@ -33,7 +34,7 @@ public:
 
 class CMainFrameHosts : public IViewHost, public ISiteTreeHost, public IDisplayWindowHost, public ISearchTabsHost {
 public:
-    explicit CMainFrameHosts(CMainFrame& frame) : m_frame(frame) {}
+    explicit CMainFrameHosts(CMainFrame& frame);
     virtual ~CMainFrameHosts() = default;
 
     // The trees the frame was given (null: none).
@@ -105,6 +106,8 @@ private:
     void ForTree(std::function<void(IFrameSiteTree&)> work);
 
     CMainFrame& m_frame;
+    // The search pages of the view's panel.
+    CSearchReplyRouter m_searchReplies;
     IFrameSiteTree* m_pLiveTree = nullptr;
     IFrameSiteTree* m_pSearchTree = nullptr;
 };

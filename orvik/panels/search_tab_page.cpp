@@ -1,0 +1,109 @@
+#include "orvik/panels/search_tab_page.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "imports/yarrik/common_api.h"
+#include "imports/yarrik/config_file_io.h"
+#include "libs/playback/playback.h"
+#include "orvik/core/site_info.h"
+#include "orvik/core/view_messages.h"
+#include "orvik/panels/panel_host.h"
+#include "platform/ui/gui_thread.h"
+#include "platform/win/message_queue.h"
+
+namespace orvik {
+
+CSearchTabPage::CSearchTabPage(ui::UINT idTemplate, IPanelHost& host)
+    : CTabPage(idTemplate), m_host(host), m_alive(std::make_shared<std::atomic<bool>>(true)) {}
+
+CSearchTabPage::~CSearchTabPage() { m_alive->store(false); }
+
+QString CSearchTabPage::Text(const char16_t* section, const char16_t* key, const char16_t* defaultText) const {
+    return QString::fromStdU16String(m_host.GetConfigFileIO().IniFileReadStringEx(section, key, defaultText));
+}
+
+void CSearchTabPage::OnGui(std::function<void()> fn) {
+    if (ui::IsGuiThread()) {
+        fn();
+        return;
+    }
+    // The page is destroyed on the GUI thread, so the flag read there
+    // cannot change before the work has run.
+    ui::RunOnGuiThread([alive = m_alive, fn = std::move(fn)] {
+        if (alive->load()) fn();
+    });
+}
+
+int CSearchTabPage::CurrentSite() const { return m_host.GetSiteStore().GetCurrentSite(); }
+
+bool CSearchTabPage::InBackupPlayback() const { return m_host.GetMainMode() == MAIN_MODE_BACKUP; }
+
+void CSearchTabPage::StopPlaybackIfRunning() {
+    if (m_host.GetEngineState() != 0) m_host.StopEngine(FALSE);
+}
+
+void CSearchTabPage::PostToView(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
+    win::PostMessage(m_host.GetViewWindow(), msg, wParam, lParam);
+}
+
+void CSearchTabPage::ShowNoData() { PostToView(WM_SHOW_RESULT, 6, 1); }
+
+SearchWaitEnd CSearchTabPage::WaitForReply(SearchWaitRules rules, const std::function<bool()>& replied,
+                                           const std::atomic<win::DWORD>& timeoutMs) {
+    ++m_nWaits;
+    const SearchWaitEnd end = WaitForSearchReply(m_host, rules, replied, timeoutMs);
+    --m_nWaits;
+    return end;
+}
+
+void CSearchTabPage::LoadStrip(CDibImage& strip, const char* path) {
+    if (!strip.IsLoaded()) strip.LoadFile(path);
+}
+
+ui::LRESULT CSearchTabPage::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (msg == ui::WM_LBUTTONDOWN && m_pCancelButton && ui::CWnd::GetCapture() == this &&
+        m_pCancelButton->IsWindow() && m_pCancelButton->IsWindowEnabled() && m_pCancelButton->IsWindowVisible()) {
+        ui::POINT at{ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam)};
+        ClientToScreen(&at);
+        ui::RECT button{};
+        m_pCancelButton->GetWindowRect(&button);
+        if (at.x >= button.left && at.x < button.right && at.y >= button.top && at.y < button.bottom) {
+            const auto id = static_cast<ui::WORD>(m_pCancelButton->GetDlgCtrlID());
+            SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0);
+            return 0;
+        }
+    }
+    return CTabPage::WindowProc(msg, wParam, lParam);
+}
+
+void ShowSearchChannel(IPanelHost& host, int channel) {
+    if (host.GetEngineState() != 0) host.StopEngine(FALSE);
+    win::PostMessage(host.GetPaneWindow(), WM_PANE_SET_MODE, static_cast<ui::WPARAM>(host.GetSearchKind()), 0);
+    CSiteInfo& store = host.GetSiteStore();
+    store.GetTileMap().GoToTile(channel);
+    host.SendCameraInfoToPane(store.GetCurrentSite(), channel);
+    host.PostTileState(channel);
+    host.ResetAllTiles();
+    host.RepaintDisplay();
+}
+
+bool RecordTimeToSystemTime(uint32_t time, win::SYSTEMTIME* out) {
+    const time_t t = static_cast<time_t>(time);
+    return CCommonAPI::ConvertTimetToSystemtime(out, &t) != 0;
+}
+
+QString FormatRecordTime(uint32_t time, TimeStyle style) {
+    win::SYSTEMTIME st{};
+    if (!RecordTimeToSystemTime(time, &st)) return QString();
+    char text[40];
+    if (style == TimeStyle::Dots)
+        std::snprintf(text, sizeof text, "%04d.%02d.%02d  %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour,
+                      st.wMinute, st.wSecond);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour,
+                      st.wMinute, st.wSecond);
+    return QString::fromLatin1(text);
+}
+
+}  // namespace orvik

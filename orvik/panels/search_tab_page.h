@@ -1,0 +1,84 @@
+#pragma once
+// CSearchTabPage: what the event, bookmark and ATM/POS pages (and the search
+// pages that follow them) share: the host, the language texts, work handed
+// from the receive threads to the GUI thread, the one pumping wait for a
+// reply (search_wait.h) with the page holding the mouse capture, and the
+// button strips of Image\.
+//
+// While the page holds the capture for a wait, the mouse goes to the page
+// rather than to its buttons; a press on the page's cancel button is turned
+// into that button's click, so that Cancel keeps working during the wait.
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "common/controls/dib_image.h"
+#include "orvik/panels/search_wait.h"
+#include "orvik/panels/tab_pages.h"
+
+class CSkinButton;
+
+namespace orvik {
+
+class IPanelHost;
+
+class CSearchTabPage : public CTabPage {
+public:
+    CSearchTabPage(ui::UINT idTemplate, IPanelHost& host);
+    ~CSearchTabPage() override;
+
+    IPanelHost& GetHost() { return m_host; }
+    ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
+
+    // The one wait of the page (search_wait.h); the rules' capture, when
+    // set, is normally the page itself.
+    SearchWaitEnd WaitForReply(SearchWaitRules rules, const std::function<bool()>& replied,
+                               const std::atomic<win::DWORD>& timeoutMs);
+    // Loads a strip of Image\ once; the buttons cut their cells from it.
+    static void LoadStrip(CDibImage& strip, const char* path);
+
+protected:
+    // The text of a key of the frame's language file.
+    QString Text(const char16_t* section, const char16_t* key, const char16_t* defaultText = u"") const;
+    // Runs `fn` on the GUI thread: at once there, else queued; skipped when
+    // the page is gone by the time it would run.
+    void OnGui(std::function<void()> fn);
+    // The site store's current site (-1 none).
+    int CurrentSite() const;
+    bool InBackupPlayback() const;
+    void StopPlaybackIfRunning();
+    void PostToView(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
+    // WM_SHOW_RESULT (6, 1): the view's "no data" text.
+    void ShowNoData();
+
+    // The button whose click a captured press on it stands for.
+    void SetCancelButton(ui::CWnd* button) { m_pCancelButton = button; }
+    bool IsWaiting() const { return m_nWaits > 0; }
+
+
+    IPanelHost& m_host;
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_alive;
+    ui::CWnd* m_pCancelButton = nullptr;
+    int m_nWaits = 0;
+};
+
+// Shows a channel's tile for searching (-1 all channels): stops playback,
+// gives the playback pane the search kind, moves the tile table to the
+// channel, sends the camera to the pane, posts the tile state, resets the
+// tiles and repaints the display.
+void ShowSearchChannel(IPanelHost& host, int channel);
+
+// A record time in the shown calendar fields (CCommonAPI::
+// ConvertTimetToSystemtime): "2024-03-31 01:30:00" (Dashes) or
+// "2024.03.31  01:30:00" (Dots, two blanks); empty when it does not convert.
+enum class TimeStyle { Dashes, Dots };
+QString FormatRecordTime(uint32_t time, TimeStyle style = TimeStyle::Dashes);
+
+// The shown calendar fields of a record time; FALSE when it does not convert.
+bool RecordTimeToSystemTime(uint32_t time, win::SYSTEMTIME* out);
+
+}  // namespace orvik
