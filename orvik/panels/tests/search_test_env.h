@@ -6,8 +6,11 @@
 #include <filesystem>
 
 #include <QTimer>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/playback/playback.h"
@@ -18,6 +21,7 @@
 #include "orvik/panels/tab_event_dlg.h"
 #include "orvik/panels/tests/panel_test_env.h"
 #include "platform/ui/gui_thread.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/pump_wait.h"
 #include "testing/client_host/panel_on_recorder.h"
 #include "tools/tk-recorder/tk_search_replies.h"
@@ -45,6 +49,39 @@ inline void WhenReady(std::function<bool()> ready, std::function<void()> action)
             WhenReady(std::move(ready), std::move(action));
     });
 }
+
+// A stand-in for the backup search worker's thread: every thread message
+// it gets goes to `answer`, on that thread.
+class BackupWorkerStandIn {
+public:
+    explicit BackupWorkerStandIn(std::function<void(const win::MSG&)> answer)
+        : m_answer(std::move(answer)), m_thread([this] { Run(); }) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_started.wait(lock, [this] { return m_id != 0; });
+    }
+    ~BackupWorkerStandIn() {
+        win::PostThreadMessage(m_id, win::WM_QUIT, 0, 0);
+        m_thread.join();
+    }
+    win::DWORD Id() const { return m_id; }
+
+private:
+    void Run() {
+        win::MSG msg{};
+        win::PeekMessage(&msg, 0, 0, 0, win::PM_NOREMOVE);  // the thread's queue
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_id = win::GetCurrentThreadId();
+        }
+        m_started.notify_all();
+        while (win::GetMessage(&msg, 0, 0, 0) > 0) m_answer(msg);
+    }
+    std::function<void(const win::MSG&)> m_answer;
+    std::mutex m_lock;
+    std::condition_variable m_started;
+    win::DWORD m_id = 0;
+    std::thread m_thread;
+};
 
 inline std::u16string EnglishTexts() {
     return (std::filesystem::path(ZR_SOURCE_DIR) / "data/Language/English.ini").u16string();

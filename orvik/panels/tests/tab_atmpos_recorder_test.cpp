@@ -1,13 +1,15 @@
 // The ATM/POS page against the simulated recorder through the TK client:
 // the condition that "851" carries, the channels of the request, pages,
-// the Detail box and playing a record.
+// the Detail box, playing a record and the backup worker in backup playback.
 #include <cstring>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QWidget>
 
+#include "orvik/core/bsw_requests.h"
 #include "orvik/core/site_info.h"
 #include "orvik/panels/tests/search_test_env.h"
 #include "platform/win/byte_order.h"
@@ -273,6 +275,66 @@ TEST(EventAndAtmPosPages, ResultColumnsFillTheListWithoutAHorizontalScrollBar) {
         EXPECT_EQ(columns, table->viewport()->width());
         EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
     }
+}
+
+TEST(AtmPosPage, InBackupPlaybackTheBackupWorkerIsAskedWithTheConditionAndFillsThePage) {
+    testutil::ScopedTz utc("UTC");
+    AtmBench b(Texts(0));
+    ASSERT_TRUE(b.Open());
+    CTabAtmposDlgEx& page = b.Page();
+    struct Asked {
+        std::string command;
+        uint16_t kind;
+        uint32_t mask;
+        tagAtmPosCondition condition;
+    };
+    std::mutex lock;
+    std::vector<Asked> asked;
+    const ui::HWND pageWindow = page.GetSafeHwnd();
+    paneltest::BackupWorkerStandIn worker([&](const win::MSG& msg) {
+        if (msg.message != WM_BSW_GET_ATMPOS) return;
+        const auto posted = TakeBswAtmPosRequest(msg.wParam);
+        const tagBswAtmPosRequest& r = posted->request;
+        Asked a{r.pszCommand, r.wSearchKind, r.dwChannelMask, {}};
+        std::memcpy(&a.condition, r.pCondition, sizeof a.condition);
+        {
+            std::lock_guard<std::mutex> g(lock);
+            asked.push_back(a);
+        }
+        page.FreeRecords();
+        for (uint32_t i = 0; i < 2; ++i) {
+            tagAtmPosRecord record{kNoon + 60 * i, 0, i, 0, {}};
+            std::strcpy(record.szText, "TOTAL 12.50");
+            page.AppendRecord(record);
+        }
+        win::PostMessage(pageWindow, WM_TAB_SEARCH_NEXT, 0, 0);
+        page.SetReplyDone();
+    });
+    b.host.backupWorkerThread = worker.Id();
+    b.host.mainMode = MAIN_MODE_BACKUP;
+    page.GetItemEdit().SetWindowText("TOTAL");
+    page.GetValueEdit().SetWindowText("12.5");
+    page.GetCompareList().SetCurSel(3);
+    page.GetConjunctionList().SetCurSel(1);
+    b.Search();
+    ASSERT_TRUE(b.Shows(2));
+    b.Click(page, IDC_ATMPOS_NEXT);
+    ASSERT_TRUE(b.Until([&] { return page.GetUiState() != ATMPOS_STATE_SEARCHING && page.GetPageNumber() == 2; }));
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].command, "851");
+    EXPECT_EQ(asked[0].kind, ATMPOS_KIND_ITEM_AND_VALUE);
+    EXPECT_EQ(asked[0].mask, 0xFu);
+    EXPECT_EQ(asked[0].condition.wComparison, 3);
+    EXPECT_EQ(asked[0].condition.dValue, 12.5);
+    EXPECT_EQ(asked[0].condition.dwItemText, 0u);
+    // The next page: its own command, the search's mask, kind and condition.
+    EXPECT_EQ(asked[1].command, "852");
+    EXPECT_EQ(asked[1].mask, 0xFu);
+    EXPECT_EQ(asked[1].kind, asked[0].kind);
+    EXPECT_EQ(std::memcmp(&asked[1].condition, &asked[0].condition, sizeof(tagAtmPosCondition)), 0);
+    EXPECT_TRUE(b.Got("851").empty());
+    EXPECT_TRUE(b.Got("852").empty());
 }
 
 }  // namespace

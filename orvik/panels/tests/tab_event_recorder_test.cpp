@@ -1,7 +1,10 @@
 // The event search page against the simulated recorder through the TK
 // client: the request, the pages and their numbers, the end of the range,
-// playing a row, the model kinds, covert cameras, green rows and replies
-// that make no sense.
+// playing a row, the model kinds, covert cameras, green rows, replies
+// that make no sense and the backup worker in backup playback.
+#include <mutex>
+
+#include "orvik/core/bsw_requests.h"
 #include "orvik/core/site_info.h"
 #include "orvik/panels/dst_row_colour.h"
 #include "orvik/panels/tests/search_test_env.h"
@@ -301,6 +304,66 @@ TEST(EventPage, ResultCodesAndRepliesThatMakeNoSense) {
     EXPECT_EQ(page.GetResultCount(), 2u);
     EXPECT_EQ(b.Cell(1, 0), "31");
     EXPECT_EQ(b.ShownResults().size(), 2u);
+}
+
+TEST(EventPage, InBackupPlaybackTheBackupWorkerIsAskedAndFillsThePage) {
+    testutil::ScopedTz utc("UTC");
+    EventBench b(Events(0));
+    ASSERT_TRUE(b.Open());
+    CTabEventDlgEx& page = b.Event();
+    struct Asked {
+        uint32_t kind;
+        std::string command;
+        int32_t channel;
+        uint32_t type, from, to;
+    };
+    std::mutex lock;
+    std::vector<Asked> asked;
+    const ui::HWND pageWindow = page.GetSafeHwnd(), view = b.host.GetViewWindow();
+    paneltest::BackupWorkerStandIn worker([&](const win::MSG& msg) {
+        if (msg.message != WM_BSW_GET_EVENT_LOG) return;
+        const auto posted = TakeBswEventRequest(msg.wParam);
+        const tagBswEventRequest& r = posted->request;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            asked.push_back({r.dwKind, r.pszCommand ? r.pszCommand : "", r.nChannel, r.dwEventType, r.dwFrom, r.dwTo});
+        }
+        if (r.dwKind == BSW_EVENT_SEARCH) {
+            page.ClearResultList();
+            for (uint32_t i = 0; i < 3; ++i) page.AppendResult({kNoon + 60 * i, 0, i, 2});
+            win::PostMessage(pageWindow, WM_TAB_SEARCH_NEXT, 0, 0);
+            page.SetReplied();
+        } else {
+            // Nothing further in the store: the search ends, the wait runs out.
+            page.FinishSearch();
+            win::PostMessage(view, WM_SHOW_RESULT, 6, 1);
+            page.Timeout() = 0;
+        }
+    });
+    b.host.backupWorkerThread = worker.Id();
+    b.host.mainMode = MAIN_MODE_BACKUP;
+    page.GetTypeList().ChooseItem(1);  // motion
+    b.Search();
+    ASSERT_TRUE(b.Shows(3));
+    EXPECT_EQ(b.Cell(3, 2), "2024-03-10 12:02:00");
+    b.Next();
+    ASSERT_TRUE(b.Until([&] { return page.GetUiState() != EVENT_STATE_SEARCHING; }));
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, uint32_t{BSW_EVENT_SEARCH});
+    EXPECT_EQ(asked[0].channel, -1);
+    EXPECT_EQ(asked[0].type, 2u);
+    EXPECT_EQ(asked[0].from, kNoon - 3600);
+    EXPECT_EQ(asked[0].to, kNoon + 12 * 3600 - 1);
+    // The page request keeps the search's words.
+    EXPECT_EQ(asked[1].kind, uint32_t{BSW_EVENT_COMMAND});
+    EXPECT_EQ(asked[1].command, "723");
+    EXPECT_EQ(asked[1].from, asked[0].from);
+    EXPECT_EQ(page.GetPageNumber(), 1);
+    EXPECT_EQ(page.GetShownRows(), 3);
+    // Nothing went to the recorder.
+    EXPECT_TRUE(b.Got("721").empty());
+    EXPECT_TRUE(b.Got("723").empty());
 }
 
 }  // namespace
