@@ -207,19 +207,19 @@ TEST_F(MailDialogTest, ThePasswordIsEncipheredOverItsAnsiBytes) {
 }
 
 TEST_F(MailDialogTest, CancelLeavesTheBlockAndOkTakesTheEdits) {
-    OpenDialog(3604);
-    Edit(M::IDC_SERVER).SetWindowText("mail.example.org");
-    Edit(M::IDC_ADDRESS_FIRST + 2).SetWindowText("night@example.org");
-    Box(M::IDC_TLS).Click();
+    const auto edit = [this] {
+        OpenDialog(3604);
+        Edit(M::IDC_SERVER).SetWindowText("mail.example.org");
+        Edit(M::IDC_ADDRESS_FIRST + 2).SetWindowText("night@example.org");
+        Box(M::IDC_TLS).Click();
+    };
+    edit();
     Cancel();
     EXPECT_EQ(Closed(), 0);
     EXPECT_EQ(Taken(), given);
     EXPECT_FALSE(dialog->IsWindowVisible());
 
-    OpenDialog(3604);
-    Edit(M::IDC_SERVER).SetWindowText("mail.example.org");
-    Edit(M::IDC_ADDRESS_FIRST + 2).SetWindowText("night@example.org");
-    Box(M::IDC_TLS).Click();
+    edit();
     Ok();
     EXPECT_EQ(Closed(), 1);
     const Bytes taken = Taken();

@@ -5,6 +5,7 @@
 // user block and the extended setup flags. Message boxes are answered OK and
 // recorded.
 #include "libs/ulmen/setup_block_table.h"
+#include "libs/ulmen/tests/ulmen_entries.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_pages.h"
 
@@ -29,14 +30,6 @@
 #include <array>
 #include <string>
 #include <vector>
-
-extern "C" {
-int32_t DLL_CreateSetupBaseEx2555(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const DEVICE_INFO*, int32_t,
-                                  int32_t, const SETUP_USER_INFO*);
-int32_t DLL_ShowSetupBaseEx2555();
-int32_t DLL_QuorraSwitchEx2555(int32_t, int32_t);
-int32_t DLL_DeleteSetupBaseEx2555(int32_t);
-}
 
 namespace ulmen_test {
 
