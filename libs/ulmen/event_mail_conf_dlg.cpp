@@ -1,6 +1,7 @@
 #include "libs/ulmen/event_mail_conf_dlg.h"
 
 #include "libs/ulmen/block_view.h"
+#include "libs/ulmen/text_field.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
 
@@ -19,14 +20,9 @@ namespace {
 
 constexpr int kDialogWidth = 420;
 constexpr int kDialogHeight = 380;
-// Where a sub-dialog opens, from where the window layer would place it.
-constexpr int kPopupOffsetX = 320;
-constexpr int kPopupOffsetY = 100;
-
 constexpr int kTextLimit = 50;
 constexpr int kPasswordLimit = 30;
 constexpr int kPortLimit = 5;
-constexpr uint32_t kMaxPort = 65535;
 
 constexpr const char16_t* kNetwork = u"SETUP_NETWORK";
 
@@ -46,52 +42,17 @@ constexpr RECT EditRect(int row, int right = kEditRight) {
 }
 enum Row : int { ROW_SERVER, ROW_PORT, ROW_USER, ROW_PASSWORD, ROW_ADDRESS1, ROW_ADDRESS2, ROW_ADDRESS3, ROW_SENDER };
 
-// The decimal number at the start of `text`; 0 without digits, and
-// anything above the largest port stays above it.
-uint32_t ParsePort(const QString& text) {
-    uint32_t value = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9') break;
-        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c.unicode() - u'0'), kMaxPort + 1);
-    }
-    return value;
-}
-
 int CheckOf(bool on) { return on ? ui::BST_CHECKED : ui::BST_UNCHECKED; }
 bool Checked(const ui::CButton& box) { return box.GetCheck() == ui::BST_CHECKED; }
 
 }  // namespace
 
-CEventMailConfDlg::CEventMailConfDlg(CUlmenApp& app) : ui::CDialog(IDD), m_app(app) {
+CEventMailConfDlg::CEventMailConfDlg(CUlmenApp& app) : CBlockPopupDlg(IDD, app, kMailBlockSize, WM_MAILCONF_CLOSED) {
     const CLibraryContext& ctx = app.Context();
     m_bSenderAllowed = ctx.firmware_version >= 3601 && ctx.model_type >= 5;
     m_bJpegAllowed = ctx.firmware_version >= 3604 && ctx.model_type >= 5;
     SetInitialSize(kDialogWidth, kDialogHeight);
     SetResizable(TRUE);
-}
-
-CEventMailConfDlg::~CEventMailConfDlg() { DestroyWindow(); }
-
-bool CEventMailConfDlg::SetBlock(std::span<const uint8_t> block) {
-    if (block.size() != m_block.size()) return false;
-    std::copy(block.begin(), block.end(), m_block.begin());
-    return true;
-}
-
-bool CEventMailConfDlg::GetBlock(std::span<uint8_t> block) const {
-    if (block.size() != m_block.size()) return false;
-    std::copy(m_block.begin(), m_block.end(), block.begin());
-    return true;
-}
-
-ui::BOOL CEventMailConfDlg::CreatePopup() {
-    // The window layer centres a new dialog after its initialisation, so the
-    // move follows the creation.
-    if (!Create(IDD, nullptr)) return FALSE;
-    RECT rc{};
-    GetWindowRect(&rc);
-    MoveWindow(rc.left + kPopupOffsetX, rc.top + kPopupOffsetY, ui::RectWidth(rc), ui::RectHeight(rc));
-    return TRUE;
 }
 
 void CEventMailConfDlg::CreateControls() {
@@ -168,13 +129,12 @@ void CEventMailConfDlg::SetTexts() {
 }
 
 void CEventMailConfDlg::ShowData() {
-    CBlockView block(m_block.data(), m_block.size(), m_app.Context().host_byte_order);
+    CBlockView block = Block();
     m_notification.SetCheck(CheckOf(block.U32(kMailNotifyEnableAt) != 0));
     m_tls.SetCheck(CheckOf(block.U32(kMailTlsEnableAt) != 0));
 
     auto show = [&block](CExtFlatEdit& edit, size_t offset, std::u16string& shown) {
-        edit.SetWindowText(QString::fromStdU16String(block.Text(offset, kMailTextSize, TextCoding::Ansi)));
-        shown = edit.GetWindowText().toStdU16String();
+        shown = ShowTextField(edit, block, offset, kMailTextSize, TextCoding::Ansi);
     };
     show(m_server, kMailSmtpServerAt, m_shownServer);
     m_port.SetWindowText(QString::number(static_cast<int32_t>(block.U32(kMailSmtpPortAt))));
@@ -230,20 +190,18 @@ LRESULT CEventMailConfDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CEventMailConfDlg::StoreText(const CExtFlatEdit& edit, const std::u16string& shown, size_t offset) {
-    const std::u16string text = edit.GetWindowText().toStdU16String();
-    if (text == shown) return;
-    CBlockView(m_block.data(), m_block.size(), m_app.Context().host_byte_order)
-        .SetText(offset, kMailTextSize, text, TextCoding::Ansi);
+    CBlockView block = Block();
+    StoreTextField(block, offset, kMailTextSize, edit.GetWindowText().toStdU16String(), shown, TextCoding::Ansi);
 }
 
 void CEventMailConfDlg::SaveData() {
-    CBlockView block(m_block.data(), m_block.size(), m_app.Context().host_byte_order);
+    CBlockView block = Block();
     block.StoreCheck(kMailNotifyEnableAt, Checked(m_notification));
     block.StoreCheck(kMailTlsEnableAt, Checked(m_tls));
     if (m_bJpegAllowed) block.StoreCheck(kMailJpegAttachAt, Checked(m_jpeg));
     StoreText(m_server, m_shownServer, kMailSmtpServerAt);
 
-    const uint32_t port = ParsePort(m_port.GetWindowText());
+    const uint32_t port = ParsePortText(m_port.GetWindowText());
     if (port == 0 || port > kMaxPort) {
         std::u16string text;
         m_app.Lang().GetString(text, u"MESSAGE", u"ID_MSG_SMTPPORT", u"");
@@ -264,12 +222,12 @@ void CEventMailConfDlg::SaveData() {
 
 void CEventMailConfDlg::OnOK() {
     SaveData();
-    win::PostMessage(m_receiver, WM_MAILCONF_CLOSED, 1, 0);
+    PostClosed(true);
     EndDialog(ui::IDOK);
 }
 
 void CEventMailConfDlg::OnCancel() {
-    win::PostMessage(m_receiver, WM_MAILCONF_CLOSED, 0, 0);
+    PostClosed(false);
     EndDialog(ui::IDCANCEL);
 }
 

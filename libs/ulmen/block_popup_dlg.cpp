@@ -1,0 +1,65 @@
+#include "libs/ulmen/block_popup_dlg.h"
+
+#include "libs/ulmen/ulmen_app.h"
+
+#include <algorithm>
+#include <string.h>
+
+namespace ulmen {
+
+using namespace win;
+
+namespace {
+// Where a pop-up opens, from where the window layer would place it.
+constexpr int kPopupOffsetX = 320;
+constexpr int kPopupOffsetY = 100;
+}  // namespace
+
+CBlockPopupDlg::CBlockPopupDlg(UINT idTemplate, CUlmenApp& app, size_t blockSize, UINT closeMessage)
+    : ui::CDialog(idTemplate), m_app(app), m_block(blockSize), m_closeMessage(closeMessage) {}
+
+CBlockPopupDlg::~CBlockPopupDlg() {
+    DestroyWindow();
+    explicit_bzero(m_block.data(), m_block.size());
+}
+
+bool CBlockPopupDlg::SetBlock(std::span<const uint8_t> block) {
+    if (block.size() != m_block.size()) return false;
+    std::copy(block.begin(), block.end(), m_block.begin());
+    return true;
+}
+
+bool CBlockPopupDlg::GetBlock(std::span<uint8_t> block) const {
+    if (block.size() != m_block.size()) return false;
+    std::copy(m_block.begin(), m_block.end(), block.begin());
+    return true;
+}
+
+ui::BOOL CBlockPopupDlg::CreatePopup() {
+    // The window layer centres a new dialog after its initialisation, so the
+    // move follows the creation.
+    if (!Create(GetTemplateId(), nullptr)) return FALSE;
+    RECT rc{};
+    GetWindowRect(&rc);
+    MoveWindow(rc.left + kPopupOffsetX, rc.top + kPopupOffsetY, ui::RectWidth(rc), ui::RectHeight(rc));
+    return TRUE;
+}
+
+CBlockView CBlockPopupDlg::Block() { return CBlockView(m_block.data(), m_block.size(), m_app.Context().host_byte_order); }
+
+CBlockView CBlockPopupDlg::Block() const {
+    return CBlockView(static_cast<const uint8_t*>(m_block.data()), m_block.size(), m_app.Context().host_byte_order);
+}
+
+void CBlockPopupDlg::PostClosed(bool ok) const { win::PostMessage(m_receiver, m_closeMessage, ok ? 1 : 0, 0); }
+
+uint32_t ParsePortText(const QString& text) {
+    uint32_t value = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') return 0;
+        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c.unicode() - u'0'), kPortTooLarge);
+    }
+    return value;
+}
+
+}  // namespace ulmen
