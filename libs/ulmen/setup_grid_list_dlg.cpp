@@ -5,6 +5,7 @@
 #include "libs/ulmen/ulmen_text.h"
 
 #include <QStringList>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <array>
@@ -87,13 +88,17 @@ void CSetupGridListDlg::AddColumns() {
         LangText(m_app, kEvent, u"ID_EVENT_ETC_OUTPUT", u"Output").toStdU16String(),
         LangText(m_app, kEvent, u"ID_EVENT_PRESET", u"Preset").toStdU16String(),
     };
-    RECT client{};
-    m_grid.GetClientRect(&client);
     const ColumnWidths w = WidthsFor(m_app.Context().lang_id);
-    const int widths[COL_COUNT] = {w.input, w.type, ui::RectWidth(client) - w.othersAndCamera, w.output, w.preset};
+    const int widths[COL_COUNT] = {w.input, w.type, GridClientWidth() - w.othersAndCamera, w.output, w.preset};
     std::array<tagGridColumn, COL_COUNT> columns{};
     for (int i = 0; i < COL_COUNT; ++i) columns[i] = tagGridColumn{titles[i].c_str(), std::max(0, widths[i]), 0};
     m_grid.AddColumn(columns.data(), COL_COUNT);
+}
+
+int CSetupGridListDlg::GridClientWidth() const {
+    // Inside the grid's frame: the columns fill it without a scroll bar.
+    const QTableWidget* table = m_grid.GetTable();
+    return table ? table->contentsRect().width() : 0;
 }
 
 void CSetupGridListDlg::FillRows() {

@@ -48,6 +48,8 @@ public:
     // Cameras of IP channels are offered: firmware 3604 on, model type 5.
     bool IpCameraAllowed() const { return m_bIpCamera; }
     int RowCount() const { return m_nRows; }
+    // The width the columns share.
+    int GridClientWidth() const;
     CExtGridList& Grid() { return m_grid; }
 
 private:

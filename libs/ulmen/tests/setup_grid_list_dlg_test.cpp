@@ -143,9 +143,9 @@ TEST_F(SensorDialogTest, ColumnWidthsFollowTheLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         Open(std::string("channels=16,model=5,sensors=8,relays=4,firmware=3604,") + c.lang);
-        win::RECT client{};
-        Grid().GetClientRect(&client);
-        const int expected[] = {c.input, c.type, ui::RectWidth(client) - c.others, c.output, c.preset};
+        const int width = dialog->GridClientWidth();
+        EXPECT_GT(width, c.others);
+        const int expected[] = {c.input, c.type, width - c.others, c.output, c.preset};
         for (int column = 0; column < G::COL_COUNT; ++column)
             EXPECT_EQ(Grid().HeaderCellGet(column)->ExtentGet(), expected[column]) << column;
     }
