@@ -45,6 +45,26 @@ ui::BOOL CBlockPopupDlg::CreatePopup() {
     return TRUE;
 }
 
+void CBlockPopupDlg::CreateOkCancel(int width, int height, const QString& okText, const QString& cancelText) {
+    const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
+    const int top = height - 44;
+    m_ok.Create(okText, child | ui::BS_DEFPUSHBUTTON, RECT{width - 200, top, width - 112, top + 28}, this, ui::IDOK);
+    m_cancel.Create(cancelText, child | ui::BS_PUSHBUTTON, RECT{width - 104, top, width - 16, top + 28}, this, ui::IDCANCEL);
+    AddAnchor(ui::IDOK, ui::BOTTOM_RIGHT);
+    AddAnchor(ui::IDCANCEL, ui::BOTTOM_RIGHT);
+}
+
+void CBlockPopupDlg::OnOK() {
+    SaveData();
+    PostClosed(true);
+    EndDialog(ui::IDOK);
+}
+
+void CBlockPopupDlg::OnCancel() {
+    PostClosed(false);
+    EndDialog(ui::IDCANCEL);
+}
+
 CBlockView CBlockPopupDlg::Block() { return CBlockView(m_block.data(), m_block.size(), m_app.Context().host_byte_order); }
 
 CBlockView CBlockPopupDlg::Block() const {

@@ -10,6 +10,7 @@
 // controls still exist.
 #include "libs/ulmen/block_view.h"
 
+#include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 
 #include <QString>
@@ -37,7 +38,18 @@ public:
     // down from where the window layer places a new dialog.
     ui::BOOL CreatePopup();
 
+    // OK: SaveData, the close message with wParam 1 and the end of the
+    // dialog; Cancel (the button, Esc or the close box): the message with
+    // wParam 0, nothing saved.
+    void OnOK() override;
+    void OnCancel() override;
+
 protected:
+    // The controls into the copy, on OK.
+    virtual void SaveData() {}
+    // The OK and Cancel buttons at the bottom right of a dialog of `width`
+    // by `height`, staying there when it is resized.
+    void CreateOkCancel(int width, int height, const QString& okText, const QString& cancelText);
     // The copy in the recorder's byte order.
     CBlockView Block();
     CBlockView Block() const;
@@ -48,6 +60,8 @@ protected:
 
 private:
     std::vector<uint8_t> m_block;
+    ui::CButton m_ok;
+    ui::CButton m_cancel;
     win::HWND m_receiver = 0;
     win::UINT m_closeMessage;
 };

@@ -53,13 +53,7 @@ void CEventEmergencyDlg::CreateControls() {
         AddAnchor(kHostIds[i], ui::TOP_LEFT, ui::TOP_RIGHT);
         AddAnchor(kPortIds[i], ui::TOP_RIGHT);
     }
-    const int buttonTop = kDialogHeight - 44;
-    m_ok.Create(QString(), child | ui::BS_DEFPUSHBUTTON, RECT{kDialogWidth - 200, buttonTop, kDialogWidth - 112, buttonTop + 28},
-                this, ui::IDOK);
-    m_cancel.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kDialogWidth - 104, buttonTop, kDialogWidth - 16, buttonTop + 28},
-                    this, ui::IDCANCEL);
-    AddAnchor(ui::IDOK, ui::BOTTOM_RIGHT);
-    AddAnchor(ui::IDCANCEL, ui::BOTTOM_RIGHT);
+    CreateOkCancel(kDialogWidth, kDialogHeight, QString(), QString());
 }
 
 ui::BOOL CEventEmergencyDlg::OnInitDialog() {
@@ -133,17 +127,6 @@ void CEventEmergencyDlg::SaveData() {
         m_app.Lang().GetString(text, u"MESSAGE", u"ID_MSG_EMERPORT", u"");
         ui::MessageBox(this, QString::fromStdU16String(text), QCoreApplication::applicationName(), ui::MB_OK);
     }
-}
-
-void CEventEmergencyDlg::OnOK() {
-    SaveData();
-    PostClosed(true);
-    EndDialog(ui::IDOK);
-}
-
-void CEventEmergencyDlg::OnCancel() {
-    PostClosed(false);
-    EndDialog(ui::IDCANCEL);
 }
 
 }  // namespace ulmen

@@ -55,9 +55,7 @@ public:
     ui::BOOL OnInitDialog() override;
     void ShowData();
     void UpdateEnabling();
-    void SaveData();
-    void OnOK() override;
-    void OnCancel() override;
+    void SaveData() override;
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
 private:
@@ -70,8 +68,6 @@ private:
     std::array<ui::CStatic, kEmergencyHostCount> m_labels;
     std::array<std::u16string, kEmergencyHostCount> m_shownHosts;
     std::array<QString, kEmergencyHostCount> m_shownPorts;
-    ui::CButton m_ok;
-    ui::CButton m_cancel;
 };
 
 }  // namespace ulmen

@@ -1,6 +1,7 @@
 #include "libs/ulmen/event_mail_conf_dlg.h"
 
 #include "libs/ulmen/block_view.h"
+#include "libs/ulmen/lang_captions.h"
 #include "libs/ulmen/text_field.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
@@ -75,17 +76,11 @@ void CEventMailConfDlg::CreateControls() {
     m_sender.Create(edit, EditRect(ROW_SENDER), this, IDC_SENDER);
     const int jpegTop = kRowTop + kRowStep * 8 + 4;
     m_jpeg.Create(QString(), child, RECT{kEditLeft, jpegTop, kEditRight, jpegTop + 20}, this, IDC_JPEG);
-    const int buttonTop = kDialogHeight - 44;
-    m_ok.Create(QString(), child | ui::BS_DEFPUSHBUTTON, RECT{kDialogWidth - 200, buttonTop, kDialogWidth - 112, buttonTop + 28},
-                this, ui::IDOK);
-    m_cancel.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kDialogWidth - 104, buttonTop, kDialogWidth - 16, buttonTop + 28},
-                    this, ui::IDCANCEL);
+    CreateOkCancel(kDialogWidth, kDialogHeight, QString(), QString());
 
     for (UINT id : {UINT{IDC_SERVER}, UINT{IDC_USER}, UINT{IDC_PASSWORD}, UINT{IDC_ADDRESS_FIRST},
                     UINT{IDC_ADDRESS_FIRST + 1}, UINT{IDC_ADDRESS_FIRST + 2}, UINT{IDC_SENDER}})
         AddAnchor(id, ui::TOP_LEFT, ui::TOP_RIGHT);
-    AddAnchor(ui::IDOK, ui::BOTTOM_RIGHT);
-    AddAnchor(ui::IDCANCEL, ui::BOTTOM_RIGHT);
 }
 
 ui::BOOL CEventMailConfDlg::OnInitDialog() {
@@ -105,25 +100,20 @@ ui::BOOL CEventMailConfDlg::OnInitDialog() {
 
 void CEventMailConfDlg::SetTexts() {
     SetWindowText(LangText(m_app, kNetwork, u"ID_NETWORK_MAIL_CONFIG", u"Mail Configuration"));
-    struct Caption {
-        UINT id;
-        const char16_t* key;
-        const char16_t* defaultText;
+    const LangCaption captions[] = {
+        {IDC_NOTIFICATION, kNetwork, u"ID_NETWORK_MAIL_NOTI", u"Notification"},
+        {IDC_SERVER_LABEL, kNetwork, u"ID_NETWORK_MAIL_SMTP", u"SMTP Server"},
+        {IDC_PORT_LABEL, kNetwork, u"ID_NETWORK_MAIL_SMTPPORT", u"SMTP Port"},
+        {IDC_USER_LABEL, kNetwork, u"ID_NETWORK_MAIL_USERNAME", u"User Name"},
+        {IDC_PASSWORD_LABEL, kNetwork, u"ID_NETWORK_MAIL_PASSWORD", u"Password"},
+        {IDC_TLS, kNetwork, u"ID_NETWORK_MAIL_TSL", u"TLS"},
+        {IDC_ADDRESS_LABEL_FIRST, kNetwork, u"ID_NETWORK_MAIL_ADDRESS1", u"Mail Address1"},
+        {IDC_ADDRESS_LABEL_FIRST + 1, kNetwork, u"ID_NETWORK_MAIL_ADDRESS2", u"Mail Address1"},
+        {IDC_ADDRESS_LABEL_FIRST + 2, kNetwork, u"ID_NETWORK_MAIL_ADDRESS3", u"Mail Address1"},
+        {IDC_SENDER_LABEL, kNetwork, u"ID_NETWORK_MAIL_SENDER", u"Sender"},
+        {IDC_JPEG, kNetwork, u"ID_NETWORK_MAIL_JPEG", u"JPEG Attachment"},
     };
-    constexpr Caption captions[] = {
-        {IDC_NOTIFICATION, u"ID_NETWORK_MAIL_NOTI", u"Notification"},
-        {IDC_SERVER_LABEL, u"ID_NETWORK_MAIL_SMTP", u"SMTP Server"},
-        {IDC_PORT_LABEL, u"ID_NETWORK_MAIL_SMTPPORT", u"SMTP Port"},
-        {IDC_USER_LABEL, u"ID_NETWORK_MAIL_USERNAME", u"User Name"},
-        {IDC_PASSWORD_LABEL, u"ID_NETWORK_MAIL_PASSWORD", u"Password"},
-        {IDC_TLS, u"ID_NETWORK_MAIL_TSL", u"TLS"},
-        {IDC_ADDRESS_LABEL_FIRST, u"ID_NETWORK_MAIL_ADDRESS1", u"Mail Address1"},
-        {IDC_ADDRESS_LABEL_FIRST + 1, u"ID_NETWORK_MAIL_ADDRESS2", u"Mail Address1"},
-        {IDC_ADDRESS_LABEL_FIRST + 2, u"ID_NETWORK_MAIL_ADDRESS3", u"Mail Address1"},
-        {IDC_SENDER_LABEL, u"ID_NETWORK_MAIL_SENDER", u"Sender"},
-        {IDC_JPEG, u"ID_NETWORK_MAIL_JPEG", u"JPEG Attachment"},
-    };
-    for (const Caption& c : captions) SetDlgItemText(static_cast<int>(c.id), LangText(m_app, kNetwork, c.key, c.defaultText));
+    SetLangCaptions(*this, m_app, captions);
     SetDlgItemText(ui::IDOK, LangText(m_app, u"SETUP_CAMERA", u"ID_CAMERA_FRAMERATE_OK", u"OK"));
     SetDlgItemText(ui::IDCANCEL, LangText(m_app, u"SETUP_CAMERA", u"ID_CAMERA_FRAMERATE_CANCEL", u"Cancel"));
 }
@@ -218,17 +208,6 @@ void CEventMailConfDlg::SaveData() {
     for (size_t i = 0; i < kMailAddressCount; ++i)
         StoreText(m_addresses[i], m_shownAddresses[i], kMailAddressAt + kMailTextSize * i);
     if (m_bSenderAllowed) StoreText(m_sender, m_shownSender, kMailSenderAt);
-}
-
-void CEventMailConfDlg::OnOK() {
-    SaveData();
-    PostClosed(true);
-    EndDialog(ui::IDOK);
-}
-
-void CEventMailConfDlg::OnCancel() {
-    PostClosed(false);
-    EndDialog(ui::IDCANCEL);
 }
 
 }  // namespace ulmen

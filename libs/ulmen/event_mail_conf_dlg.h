@@ -74,9 +74,7 @@ public:
     ui::BOOL OnInitDialog() override;
     void ShowData();
     void UpdateEnabling();
-    void SaveData();
-    void OnOK() override;
-    void OnCancel() override;
+    void SaveData() override;
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
     bool SenderAllowed() const { return m_bSenderAllowed; }
@@ -106,8 +104,6 @@ private:
     std::array<CExtFlatEdit, kMailAddressCount> m_addresses;
     CExtFlatEdit m_sender;
     std::array<ui::CStatic, 9> m_labels;
-    ui::CButton m_ok;
-    ui::CButton m_cancel;
 
     // What each text edit showed, to tell an untouched field.
     std::u16string m_shownServer;

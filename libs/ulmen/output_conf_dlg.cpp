@@ -1,5 +1,6 @@
 #include "libs/ulmen/output_conf_dlg.h"
 
+#include "libs/ulmen/lang_captions.h"
 #include "libs/ulmen/numbered_entries.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
@@ -56,18 +57,12 @@ void COutputConfDlg::CreateControls() {
     for (size_t i = 0; i < LIST_COUNT; ++i) {
         const int top = kRowTop + kRowStep * static_cast<int>(i);
         m_labels[i].Create(QString(), child | ui::SS_LEFT, RECT{kLabelLeft, top + 3, kListLeft - 6, top + kRowHeight}, this,
-                           IDC_LABEL_FIRST + static_cast<UINT>(i));
+                           LabelId(i));
         m_lists[i].Create(child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, RECT{kListLeft, top, kListRight, top + kDropHeight},
                           this, IDC_RELAY_OFF + static_cast<UINT>(i));
         AddAnchor(IDC_RELAY_OFF + static_cast<UINT>(i), ui::TOP_LEFT, ui::TOP_RIGHT);
     }
-    const int buttonTop = kDialogHeight - 44;
-    m_ok.Create(QString(), child | ui::BS_DEFPUSHBUTTON, RECT{kDialogWidth - 200, buttonTop, kDialogWidth - 112, buttonTop + 28},
-                this, ui::IDOK);
-    m_cancel.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kDialogWidth - 104, buttonTop, kDialogWidth - 16, buttonTop + 28},
-                    this, ui::IDCANCEL);
-    AddAnchor(ui::IDOK, ui::BOTTOM_RIGHT);
-    AddAnchor(ui::IDCANCEL, ui::BOTTOM_RIGHT);
+    CreateOkCancel(kDialogWidth, kDialogHeight, QString(), QString());
 }
 
 ui::BOOL COutputConfDlg::OnInitDialog() {
@@ -107,7 +102,7 @@ void COutputConfDlg::LoadControls() {
     }
 }
 
-void COutputConfDlg::SaveControls() {
+void COutputConfDlg::SaveData() {
     CBlockView block = Block();
     for (size_t i = 0; i < LIST_COUNT; ++i) {
         if (!m_uses[i].enabled) continue;
@@ -118,31 +113,16 @@ void COutputConfDlg::SaveControls() {
 
 void COutputConfDlg::SetTexts() {
     SetWindowText(LangText(m_app, kEvent, u"ID_EVENT_OUTPUT_CONFIG", u"Output Setup"));
-    struct Caption {
-        const char16_t* key;
-        const char16_t* defaultText;
+    const LangCaption captions[] = {
+        {LabelId(LIST_RELAY_OFF), kEvent, u"ID_EVENT_ETC_ALARMOUT", u"Relay Off"},
+        {LabelId(LIST_SYSTEM), kEvent, u"ID_EVENT_ETC_SYSTEMOUT", u"System Alarm Out"},
+        {LabelId(LIST_HDD_FAIL), kEvent, u"ID_EVENT_ETC_HDDFAILALARMOUT", u"HDD Fail Alarm Out"},
+        {LabelId(LIST_VIDEO_LOSS), kEvent, u"ID_EVENT_ETC_VLOSSALARMOUT", u"Video Loss Alarm Out"},
+        {LabelId(LIST_FAN_FAIL), kEvent, u"ID_EVENT_ETC_FANFAILALARMOUT", u"Fan Fail Alarm Out"},
+        {ui::IDOK, u"COMMON", u"ID_OK", u"OK"},
+        {ui::IDCANCEL, u"COMMON", u"ID_CANCEL", u"Cancel"},
     };
-    constexpr Caption captions[LIST_COUNT] = {
-        {u"ID_EVENT_ETC_ALARMOUT", u"Relay Off"},
-        {u"ID_EVENT_ETC_SYSTEMOUT", u"System Alarm Out"},
-        {u"ID_EVENT_ETC_HDDFAILALARMOUT", u"HDD Fail Alarm Out"},
-        {u"ID_EVENT_ETC_VLOSSALARMOUT", u"Video Loss Alarm Out"},
-        {u"ID_EVENT_ETC_FANFAILALARMOUT", u"Fan Fail Alarm Out"},
-    };
-    for (size_t i = 0; i < LIST_COUNT; ++i) m_labels[i].SetWindowText(LangText(m_app, kEvent, captions[i].key, captions[i].defaultText));
-    SetDlgItemText(ui::IDOK, LangText(m_app, u"COMMON", u"ID_OK", u"OK"));
-    SetDlgItemText(ui::IDCANCEL, LangText(m_app, u"COMMON", u"ID_CANCEL", u"Cancel"));
-}
-
-void COutputConfDlg::OnOK() {
-    SaveControls();
-    PostClosed(true);
-    EndDialog(ui::IDOK);
-}
-
-void COutputConfDlg::OnCancel() {
-    PostClosed(false);
-    EndDialog(ui::IDCANCEL);
+    SetLangCaptions(*this, m_app, captions);
 }
 
 }  // namespace ulmen

@@ -45,8 +45,6 @@ public:
     ~COutputConfDlg() override { DestroyWindow(); }
 
     ui::BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
 
     // The fan-fail alarm can be set: firmware 3598 on, not all-IP and not
     // model type 5 on firmware 3601 or later.
@@ -54,6 +52,7 @@ public:
 
 private:
     enum List : size_t { LIST_RELAY_OFF, LIST_SYSTEM, LIST_HDD_FAIL, LIST_VIDEO_LOSS, LIST_FAN_FAIL, LIST_COUNT };
+    static constexpr win::UINT LabelId(size_t list) { return IDC_LABEL_FIRST + static_cast<win::UINT>(list); }
     struct ListUse {
         size_t at;     // the block field
         bool enabled;  // filled, loaded and saved
@@ -62,15 +61,13 @@ private:
     void CreateControls();
     void FillLists();
     void LoadControls();
-    void SaveControls();
+    void SaveData() override;
     void SetTexts();
 
     std::array<ListUse, LIST_COUNT> m_uses{};
     bool m_bFanFail = false;
     std::array<CExtFComboBox, LIST_COUNT> m_lists;
     std::array<ui::CStatic, LIST_COUNT> m_labels;
-    ui::CButton m_ok;
-    ui::CButton m_cancel;
 };
 
 }  // namespace ulmen

@@ -3,6 +3,7 @@
 #include "libs/ulmen/block_view.h"
 #include "libs/ulmen/event_emergency_dlg.h"
 #include "libs/ulmen/event_mail_conf_dlg.h"
+#include "libs/ulmen/lang_captions.h"
 #include "libs/ulmen/numbered_entries.h"
 #include "libs/ulmen/output_conf_dlg.h"
 #include "libs/ulmen/setup_grid_list_dlg.h"
@@ -180,13 +181,7 @@ void CQuorraEventEx2555::CreateControls() {
 }
 
 void CQuorraEventEx2555::SetTexts() {
-    struct Caption {
-        UINT id;
-        const char16_t* section;
-        const char16_t* key;
-        const char16_t* defaultText;
-    };
-    constexpr Caption captions[] = {
+    const LangCaption captions[] = {
         {IDC_EVENT_BOX, kEvent, u"ID_SETUP_EVENT", u"Event"},
         {IDC_SENSOR_BOX, kEvent, u"ID_EVENT_SENSOR", u"Sensor"},
         {IDC_ATMPOS_BOX, kEvent, u"ID_EVENT_ATMPOS_FORMAT", u"ATM/POS Data Format"},
@@ -215,7 +210,7 @@ void CQuorraEventEx2555::SetTexts() {
         {AtmPosLabelId(ROW_RELAY), kAtmPos, u"ID_SETUP_ATMPOS_RELAYOUT_2555", u"Relay Out"},
         {IDC_SPOT_LABEL, kDisplay, u"ID_DISPLAY_SPOTMONITOR", u"Spot Monitor"},
     };
-    for (const Caption& c : captions) SetDlgItemText(static_cast<int>(c.id), LangText(m_app, c.section, c.key, c.defaultText));
+    SetLangCaptions(*this, m_app, captions);
     // The SNMP group keeps its own caption.
     SetDlgItemText(IDC_SNMP_BOX, "SNMP");
     for (const CheckField& c : kChecks) SetDlgItemText(static_cast<int>(c.id), LangText(m_app, c.section, c.key, c.defaultText));

@@ -58,14 +58,8 @@ CSetupGridListDlg::CSetupGridListDlg(CUlmenApp& app) : CBlockPopupDlg(IDD, app, 
 ui::BOOL CSetupGridListDlg::OnInitDialog() {
     ui::CDialog::OnInitDialog();
     SetWindowText(LangText(m_app, kEvent, u"ID_EVENT_SENSOR_EVENTCONFIG", u"Sensor Event Configuration"));
-    const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
-    const int buttonTop = kDialogHeight - 44;
-    m_ok.Create(LangText(m_app, kCamera, u"ID_CAMERA_FRAMERATE_OK", u"OK"), child | ui::BS_DEFPUSHBUTTON,
-                RECT{kDialogWidth - 200, buttonTop, kDialogWidth - 112, buttonTop + 28}, this, ui::IDOK);
-    m_cancel.Create(LangText(m_app, kCamera, u"ID_CAMERA_FRAMERATE_CANCEL", u"Cancel"), child | ui::BS_PUSHBUTTON,
-                    RECT{kDialogWidth - 104, buttonTop, kDialogWidth - 16, buttonTop + 28}, this, ui::IDCANCEL);
-    AddAnchor(ui::IDOK, ui::BOTTOM_RIGHT);
-    AddAnchor(ui::IDCANCEL, ui::BOTTOM_RIGHT);
+    CreateOkCancel(kDialogWidth, kDialogHeight, LangText(m_app, kCamera, u"ID_CAMERA_FRAMERATE_OK", u"OK"),
+                   LangText(m_app, kCamera, u"ID_CAMERA_FRAMERATE_CANCEL", u"Cancel"));
 
     m_grid.Create(ui::WS_VISIBLE, kGridRect, this, IDC_SENSOR_GRID);
     m_grid.SetNotifyOwner(this);

@@ -61,8 +61,6 @@ private:
     bool m_bIpCamera = false;
     int m_nRows = 0;
     CExtGridList m_grid;
-    ui::CButton m_ok;
-    ui::CButton m_cancel;
 };
 
 }  // namespace ulmen

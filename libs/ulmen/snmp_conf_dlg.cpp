@@ -1,5 +1,6 @@
 #include "libs/ulmen/snmp_conf_dlg.h"
 
+#include "libs/ulmen/lang_captions.h"
 #include "libs/ulmen/text_field.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
@@ -108,13 +109,7 @@ void CSNMPConfDlg::CreateControls() {
         if (password) m_texts[i].SetPasswordChar(u'*');
     }
     for (const Row& row : kRows) AddAnchor(row.control, ui::TOP_LEFT, ui::TOP_RIGHT);
-    const int buttonTop = kDialogHeight - 44;
-    m_ok.Create(QString(), child | ui::BS_DEFPUSHBUTTON, RECT{kDialogWidth - 200, buttonTop, kDialogWidth - 112, buttonTop + 28},
-                this, ui::IDOK);
-    m_cancel.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kDialogWidth - 104, buttonTop, kDialogWidth - 16, buttonTop + 28},
-                    this, ui::IDCANCEL);
-    AddAnchor(ui::IDOK, ui::BOTTOM_RIGHT);
-    AddAnchor(ui::IDCANCEL, ui::BOTTOM_RIGHT);
+    CreateOkCancel(kDialogWidth, kDialogHeight, QString(), QString());
 }
 
 ui::BOOL CSNMPConfDlg::OnInitDialog() {
@@ -147,24 +142,19 @@ void CSNMPConfDlg::FillLists() {
 
 void CSNMPConfDlg::SetTexts() {
     SetWindowText(LangText(m_app, kEvent, u"ID_EVENT_SNMP_CONFIG", u"SNMP Setup"));
-    struct Caption {
-        UINT id;
-        const char16_t* key;
-        const char16_t* defaultText;
+    const LangCaption captions[] = {
+        {IDC_VERSION_LABEL, kEvent, u"ID_EVENT_SNMP_SNMPVERSION", u"SNMP Version"},
+        {IDC_PORT_LABEL, kEvent, u"ID_EVENT_SNMP_PORT", u"Port"},
+        {IDC_COMMUNITY_LABEL, kEvent, u"ID_EVENT_SNMP_COMMUNITYSTR", u"Community string"},
+        {IDC_USER_LABEL, kEvent, u"ID_EVENT_SNMP_USER", u"User"},
+        {IDC_AUTH_LABEL, kEvent, u"ID_EVENT_SNMP_AUTHENTICATION", u"Authentication"},
+        {IDC_AUTH_PASSWORD_LABEL, kEvent, u"ID_EVENT_SNMP_PASSWORD", u"Password"},
+        {IDC_PRIVACY_LABEL, kEvent, u"ID_EVENT_SNMP_PRIVACY", u"Privacy"},
+        {IDC_PRIVACY_PASSWORD_LABEL, kEvent, u"ID_EVENT_SNMP_PASSWORD", u"Password"},
+        {IDC_TRAP_ADDRESS_LABEL, kEvent, u"ID_EVENT_SNMP_TRAPIPADDRESS", u"Trap IP Address"},
+        {IDC_TRAP_COMMUNITY_LABEL, kEvent, u"ID_EVENT_SNMP_TRAPCOMMUNITYSTR", u"Trap Community String"},
     };
-    constexpr Caption captions[] = {
-        {IDC_VERSION_LABEL, u"ID_EVENT_SNMP_SNMPVERSION", u"SNMP Version"},
-        {IDC_PORT_LABEL, u"ID_EVENT_SNMP_PORT", u"Port"},
-        {IDC_COMMUNITY_LABEL, u"ID_EVENT_SNMP_COMMUNITYSTR", u"Community string"},
-        {IDC_USER_LABEL, u"ID_EVENT_SNMP_USER", u"User"},
-        {IDC_AUTH_LABEL, u"ID_EVENT_SNMP_AUTHENTICATION", u"Authentication"},
-        {IDC_AUTH_PASSWORD_LABEL, u"ID_EVENT_SNMP_PASSWORD", u"Password"},
-        {IDC_PRIVACY_LABEL, u"ID_EVENT_SNMP_PRIVACY", u"Privacy"},
-        {IDC_PRIVACY_PASSWORD_LABEL, u"ID_EVENT_SNMP_PASSWORD", u"Password"},
-        {IDC_TRAP_ADDRESS_LABEL, u"ID_EVENT_SNMP_TRAPIPADDRESS", u"Trap IP Address"},
-        {IDC_TRAP_COMMUNITY_LABEL, u"ID_EVENT_SNMP_TRAPCOMMUNITYSTR", u"Trap Community String"},
-    };
-    for (const Caption& c : captions) SetDlgItemText(static_cast<int>(c.id), LangText(m_app, kEvent, c.key, c.defaultText));
+    SetLangCaptions(*this, m_app, captions);
     SetDlgItemText(ui::IDOK, LangText(m_app, u"COMMON", u"ID_OK", u"OK"));
     SetDlgItemText(ui::IDCANCEL, LangText(m_app, u"COMMON", u"ID_CANCEL", u"Cancel"));
 }
@@ -241,17 +231,6 @@ void CSNMPConfDlg::SaveData() {
         StoreTextField(block, f.at, f.width, text, m_shown[i], TextCoding::Ansi);
         Wipe(text);
     }
-}
-
-void CSNMPConfDlg::OnOK() {
-    SaveData();
-    PostClosed(true);
-    EndDialog(ui::IDOK);
-}
-
-void CSNMPConfDlg::OnCancel() {
-    PostClosed(false);
-    EndDialog(ui::IDCANCEL);
 }
 
 }  // namespace ulmen

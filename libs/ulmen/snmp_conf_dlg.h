@@ -73,9 +73,7 @@ public:
     ui::BOOL OnInitDialog() override;
     void ShowData();
     void UpdateEnabling();
-    void SaveData();
-    void OnOK() override;
-    void OnCancel() override;
+    void SaveData() override;
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
 private:
@@ -110,8 +108,6 @@ private:
     std::array<CExtFlatEdit, TEXT_COUNT> m_texts;
     std::array<std::u16string, TEXT_COUNT> m_shown;
     std::array<ui::CStatic, 10> m_labels;
-    ui::CButton m_ok;
-    ui::CButton m_cancel;
 };
 
 }  // namespace ulmen
