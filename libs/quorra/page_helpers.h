@@ -1,0 +1,40 @@
+#pragma once
+// What the pages and dialogs of the library share for their controls:
+// language texts, drop-down lists that show stored values (nothing chosen
+// for a value outside the list, and then nothing written back), and the
+// numbers of setup.cfg read and written in the file's byte order.
+#include "common/controls/flat_combo_box.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <string_view>
+
+class CExtGridList;
+
+namespace quorra {
+
+class CQuorraApp;
+
+// The language text of (section, key), `defaultText` when it is missing.
+QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_view key,
+                 std::u16string_view defaultText = u"");
+
+// Replaces the list's entries.
+void FillList(CExtFComboBox& list, const QStringList& texts);
+// Chooses entry `value`, or nothing when no entry has that number.
+void ShowStoredChoice(CExtFComboBox& list, int64_t value);
+// The chosen entry's number into `byte`; without a choice the byte stays.
+void GatherChoice(const CExtFComboBox& list, uint8_t* byte);
+
+// The width inside the grid's frame, which its columns share.
+int GridClientWidth(const CExtGridList& grid);
+
+// Numbers of setup.cfg at `p`, converted with FileOrder16 / FileOrder32.
+uint16_t LoadFile16(const uint8_t* p);
+void StoreFile16(uint8_t* p, uint16_t value);
+uint32_t LoadFile32(const uint8_t* p);
+void StoreFile32(uint8_t* p, uint32_t value);
+
+}  // namespace quorra
