@@ -31,16 +31,16 @@ struct FixedRow {
 };
 constexpr FixedRow kFixedControls[] = {
     {true, CQuorraEvent::IDC_PAGE_GROUP, {4, 4, 716, 660}},
-    {true, CQuorraEvent::IDC_ETC_GROUP, {16, 346, 704, 430}},
+    {true, CQuorraEvent::IDC_ETC_GROUP, {16, 346, 704, 404}},
     {false, CQuorraEvent::IDC_RELEASE_LABEL, {28, 370, 180, 390}},
     {false, CQuorraEvent::IDC_SYSTEM_OUT_LABEL, {360, 370, 510, 390}},
-    {true, CQuorraEvent::IDC_ATMPOS_GROUP, {16, 440, 704, 648}},
-    {false, CQuorraEvent::IDC_BAUD_LABEL, {28, 466, 150, 486}},
-    {false, CQuorraEvent::IDC_DATA_BITS_LABEL, {360, 466, 480, 486}},
-    {false, CQuorraEvent::IDC_STOP_BITS_LABEL, {28, 498, 150, 518}},
-    {false, CQuorraEvent::IDC_PARITY_LABEL, {360, 498, 480, 518}},
-    {false, CQuorraEvent::IDC_INTERFACE_LABEL, {28, 530, 150, 550}},
-    {false, CQuorraEvent::IDC_CHANNEL_LABEL, {360, 530, 480, 550}},
+    {true, CQuorraEvent::IDC_ATMPOS_GROUP, {16, 414, 704, 584}},
+    {false, CQuorraEvent::IDC_BAUD_LABEL, {28, 440, 150, 460}},
+    {false, CQuorraEvent::IDC_DATA_BITS_LABEL, {360, 440, 480, 460}},
+    {false, CQuorraEvent::IDC_STOP_BITS_LABEL, {28, 472, 150, 492}},
+    {false, CQuorraEvent::IDC_PARITY_LABEL, {360, 472, 480, 492}},
+    {false, CQuorraEvent::IDC_INTERFACE_LABEL, {28, 504, 150, 524}},
+    {false, CQuorraEvent::IDC_CHANNEL_LABEL, {360, 504, 480, 524}},
 };
 // The ATM/POS lists, in the order of the page's array, with their labels.
 constexpr win::UINT kAtmPosIds[kAtmPosLists] = {CQuorraEvent::IDC_BAUD,   CQuorraEvent::IDC_DATA_BITS,
@@ -113,10 +113,10 @@ void CQuorraEvent::CreateControls() {
     m_release.Create(child | CBS_DROPDOWNLIST, RECT{184, 368, 320, 390}, this, IDC_RELEASE);
     m_systemOut.Create(child | CBS_DROPDOWNLIST, RECT{514, 368, 650, 390}, this, IDC_SYSTEM_OUT);
     for (int i = 0; i < kAtmPosLists; ++i) {
-        const int x = i % 2 == 0 ? 154 : 484, y = 464 + 32 * (i / 2);
+        const int x = i % 2 == 0 ? 154 : 484, y = 438 + 32 * (i / 2);
         m_atmPos[i].Create(child | CBS_DROPDOWNLIST, RECT{x, y, x + 136, y + 22}, this, kAtmPosIds[i]);
     }
-    m_format.Create(QString(), child | BS_PUSHBUTTON, RECT{28, 570, 220, 596}, this, IDC_FORMAT);
+    m_format.Create(QString(), child | BS_PUSHBUTTON, RECT{28, 540, 220, 566}, this, IDC_FORMAT);
 }
 
 void CQuorraEvent::FillEtcLists() {
