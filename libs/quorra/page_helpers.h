@@ -4,12 +4,16 @@
 // for a value outside the list, and then nothing written back), and the
 // numbers of setup.cfg read and written in the file's byte order.
 #include "common/controls/flat_combo_box.h"
+#include "platform/ui/gdi_objects.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string_view>
+#include <vector>
 
 class CExtGridList;
 
@@ -20,6 +24,24 @@ class CQuorraApp;
 // The language text of (section, key), `defaultText` when it is missing.
 QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_view key,
                  std::u16string_view defaultText = u"");
+
+// The group boxes and labels of a page's template, which the page does not
+// drive: made on `page` (groups with the bold caption font) and kept in `owned`.
+enum class Fixed { GroupBox, Label };
+struct FixedControl {
+    Fixed kind;
+    win::UINT id;
+    win::RECT rect;
+};
+void CreateFixedControls(ui::CWnd* page, std::span<const FixedControl> rows, const ui::CFont& bold,
+                         std::vector<std::unique_ptr<ui::CWnd>>& owned);
+// The language text of each row on the page's control of that id.
+struct CaptionRow {
+    win::UINT id;
+    const char16_t* section;
+    const char16_t* key;
+};
+void SetCaptions(CQuorraApp& app, ui::CWnd* page, std::span<const CaptionRow> rows);
 
 // Replaces the list's entries.
 void FillList(CExtFComboBox& list, const QStringList& texts);

@@ -39,42 +39,33 @@ constexpr const char* kBaudRates[8] = {"1200", "2400", "4800", "9600", "19200", 
 constexpr int kCompactBaudRates = 5;
 
 // The group boxes and labels of the template.
-enum class Fixed { Group, Label };
-struct FixedRow {
-    Fixed kind;
-    win::UINT id;
-    RECT rect;
-};
-constexpr FixedRow kFixedControls[] = {
-    {Fixed::Group, CQuorraChannel::IDC_CAMERA_GROUP, {4, 4, 716, 390}},
-    {Fixed::Label, CQuorraChannel::IDC_CAMERA_LABEL, {16, 26, 80, 46}},
-    {Fixed::Label, CQuorraChannel::IDC_NAME_LABEL, {16, 54, 80, 74}},
-    {Fixed::Label, CQuorraChannel::IDC_AUDIO_LABEL, {16, 82, 80, 102}},
-    {Fixed::Group, CQuorraChannel::IDC_PTZ_GROUP, {10, 108, 358, 196}},
-    {Fixed::Label, CQuorraChannel::IDC_PORT_LABEL, {18, 130, 84, 150}},
-    {Fixed::Label, CQuorraChannel::IDC_CONTROL_ID_LABEL, {184, 130, 258, 150}},
-    {Fixed::Label, CQuorraChannel::IDC_PROTOCOL_LABEL, {18, 162, 84, 182}},
-    {Fixed::Label, CQuorraChannel::IDC_BAUD_LABEL, {184, 162, 258, 182}},
-    {Fixed::Group, CQuorraChannel::IDC_MOTION_GROUP, {10, 202, 358, 318}},
-    {Fixed::Label, CQuorraChannel::IDC_SENSITIVITY_LABEL, {18, 224, 100, 244}},
-    {Fixed::Label, CQuorraChannel::IDC_ALARM_LABEL, {18, 254, 100, 274}},
-    {Fixed::Label, CQuorraChannel::IDC_PRESET_LABEL, {230, 254, 290, 274}},
-    {Fixed::Group, CQuorraChannel::IDC_DISPLAY_GROUP, {4, 396, 716, 604}},
-    {Fixed::Group, CQuorraChannel::IDC_OSD_GROUP, {10, 416, 358, 528}},
-    {Fixed::Label, CQuorraChannel::IDC_OSD_LANGUAGE_LABEL, {18, 438, 100, 458}},
-    {Fixed::Group, CQuorraChannel::IDC_MAIN_GROUP, {10, 536, 358, 596}},
-    {Fixed::Label, CQuorraChannel::IDC_MAIN_DWELL_LABEL, {18, 558, 120, 578}},
-    {Fixed::Group, CQuorraChannel::IDC_SPOT_GROUP, {366, 416, 710, 596}},
-    {Fixed::Label, CQuorraChannel::IDC_SPOT_DWELL_LABEL, {374, 438, 500, 458}},
-    {Fixed::Label, CQuorraChannel::IDC_SPOT_POPUP_LABEL, {374, 468, 500, 488}},
-    {Fixed::Label, CQuorraChannel::IDC_SPOT_CHANNEL_LABEL, {374, 498, 500, 518}},
+constexpr Fixed kGroup = Fixed::GroupBox;
+constexpr Fixed kLabel = Fixed::Label;
+constexpr FixedControl kFixedControls[] = {
+    {kGroup, CQuorraChannel::IDC_CAMERA_GROUP, {4, 4, 716, 390}},
+    {kLabel, CQuorraChannel::IDC_CAMERA_LABEL, {16, 26, 80, 46}},
+    {kLabel, CQuorraChannel::IDC_NAME_LABEL, {16, 54, 80, 74}},
+    {kLabel, CQuorraChannel::IDC_AUDIO_LABEL, {16, 82, 80, 102}},
+    {kGroup, CQuorraChannel::IDC_PTZ_GROUP, {10, 108, 358, 196}},
+    {kLabel, CQuorraChannel::IDC_PORT_LABEL, {18, 130, 84, 150}},
+    {kLabel, CQuorraChannel::IDC_CONTROL_ID_LABEL, {184, 130, 258, 150}},
+    {kLabel, CQuorraChannel::IDC_PROTOCOL_LABEL, {18, 162, 84, 182}},
+    {kLabel, CQuorraChannel::IDC_BAUD_LABEL, {184, 162, 258, 182}},
+    {kGroup, CQuorraChannel::IDC_MOTION_GROUP, {10, 202, 358, 318}},
+    {kLabel, CQuorraChannel::IDC_SENSITIVITY_LABEL, {18, 224, 100, 244}},
+    {kLabel, CQuorraChannel::IDC_ALARM_LABEL, {18, 254, 100, 274}},
+    {kLabel, CQuorraChannel::IDC_PRESET_LABEL, {230, 254, 290, 274}},
+    {kGroup, CQuorraChannel::IDC_DISPLAY_GROUP, {4, 396, 716, 604}},
+    {kGroup, CQuorraChannel::IDC_OSD_GROUP, {10, 416, 358, 528}},
+    {kLabel, CQuorraChannel::IDC_OSD_LANGUAGE_LABEL, {18, 438, 100, 458}},
+    {kGroup, CQuorraChannel::IDC_MAIN_GROUP, {10, 536, 358, 596}},
+    {kLabel, CQuorraChannel::IDC_MAIN_DWELL_LABEL, {18, 558, 120, 578}},
+    {kGroup, CQuorraChannel::IDC_SPOT_GROUP, {366, 416, 710, 596}},
+    {kLabel, CQuorraChannel::IDC_SPOT_DWELL_LABEL, {374, 438, 500, 458}},
+    {kLabel, CQuorraChannel::IDC_SPOT_POPUP_LABEL, {374, 468, 500, 488}},
+    {kLabel, CQuorraChannel::IDC_SPOT_CHANNEL_LABEL, {374, 498, 500, 518}},
 };
 
-struct CaptionRow {
-    win::UINT id;
-    const char16_t* section;
-    const char16_t* key;
-};
 constexpr CaptionRow kCaptions[] = {
     {CQuorraChannel::IDC_CAMERA_GROUP, kCamera, u"ID_CAMERA_CAMERA"},
     {CQuorraChannel::IDC_CAMERA_LABEL, kCamera, u"ID_CAMERA_CHANNEL"},
@@ -164,25 +155,14 @@ ui::BOOL CQuorraChannel::OnInitDialog() {
     m_area.Preview().OnCameraRequested();
     win::PostMessage(m_app.Notify(), WM_SETUP_PREVIEW_CHANNEL, win::WPARAM{1} << m_nCamera, 0);
     m_name.SetImeEnabled(FALSE);
-    SetCaptions();
+    quorra::SetCaptions(m_app, this, kCaptions);
     return TRUE;
 }
 
 void CQuorraChannel::CreateControls() {
     using namespace ui;
     const win::DWORD child = WS_CHILD | WS_VISIBLE;
-    for (const FixedRow& row : kFixedControls) {
-        if (row.kind == Fixed::Group) {
-            auto group = std::make_unique<CButton>();
-            group->Create(QString(), child | BS_GROUPBOX, row.rect, this, row.id);
-            group->SetFont(m_boldFont.GetQFont());
-            m_fixed.push_back(std::move(group));
-        } else {
-            auto label = std::make_unique<CStatic>();
-            label->Create(QString(), child | SS_LEFT, row.rect, this, row.id);
-            m_fixed.push_back(std::move(label));
-        }
-    }
+    CreateFixedControls(this, kFixedControls, m_boldFont, m_fixed);
     m_camera.Create(child | CBS_DROPDOWNLIST, RECT{84, 24, 204, 46}, this, IDC_CAMERA);
     m_name.Create(child | ES_AUTOHSCROLL, RECT{84, 52, 204, 74}, this, IDC_NAME);
     m_name.SetLimitText(kNameCharacters);
@@ -275,11 +255,6 @@ void CQuorraChannel::FillLists() {
     m_area.Create(this, kPictureX, kPictureY, IDC_PICTURE,
                   QuorraMotionLayout(m_app.CompactModel(), m_app.VideoSystem(), m_app.NativeOrder()), MakeMotionMarkBitmap());
     m_area.SetMarkingGate([this] { return MarkingAllowed(); });
-}
-
-void CQuorraChannel::SetCaptions() {
-    for (const CaptionRow& row : kCaptions)
-        if (CWnd* control = GetDlgItem(static_cast<int>(row.id))) control->SetWindowText(LangText(m_app, row.section, row.key));
 }
 
 bool CQuorraChannel::MarkingAllowed() const { return m_sensitivity.GetPos() > 0; }

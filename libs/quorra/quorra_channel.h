@@ -151,7 +151,6 @@ public:
 private:
     void CreateControls();
     void FillLists();
-    void SetCaptions();
     void Load(int camera);
     void Gather(int camera);
     void LoadCheck(CDvrCheckBox& box, uint8_t value);

@@ -24,23 +24,20 @@ constexpr RECT kGridRect{16, 26, 704, 336};
 constexpr int kPresets = 129;
 constexpr int kAtmPosLists = 6;
 
-struct FixedRow {
-    bool group;
-    win::UINT id;
-    RECT rect;
-};
-constexpr FixedRow kFixedControls[] = {
-    {true, CQuorraEvent::IDC_PAGE_GROUP, {4, 4, 716, 660}},
-    {true, CQuorraEvent::IDC_ETC_GROUP, {16, 346, 704, 404}},
-    {false, CQuorraEvent::IDC_RELEASE_LABEL, {28, 370, 180, 390}},
-    {false, CQuorraEvent::IDC_SYSTEM_OUT_LABEL, {360, 370, 510, 390}},
-    {true, CQuorraEvent::IDC_ATMPOS_GROUP, {16, 414, 704, 584}},
-    {false, CQuorraEvent::IDC_BAUD_LABEL, {28, 440, 150, 460}},
-    {false, CQuorraEvent::IDC_DATA_BITS_LABEL, {360, 440, 480, 460}},
-    {false, CQuorraEvent::IDC_STOP_BITS_LABEL, {28, 472, 150, 492}},
-    {false, CQuorraEvent::IDC_PARITY_LABEL, {360, 472, 480, 492}},
-    {false, CQuorraEvent::IDC_INTERFACE_LABEL, {28, 504, 150, 524}},
-    {false, CQuorraEvent::IDC_CHANNEL_LABEL, {360, 504, 480, 524}},
+constexpr Fixed kGroup = Fixed::GroupBox;
+constexpr Fixed kLabel = Fixed::Label;
+constexpr FixedControl kFixedControls[] = {
+    {kGroup, CQuorraEvent::IDC_PAGE_GROUP, {4, 4, 716, 660}},
+    {kGroup, CQuorraEvent::IDC_ETC_GROUP, {16, 346, 704, 404}},
+    {kLabel, CQuorraEvent::IDC_RELEASE_LABEL, {28, 370, 180, 390}},
+    {kLabel, CQuorraEvent::IDC_SYSTEM_OUT_LABEL, {360, 370, 510, 390}},
+    {kGroup, CQuorraEvent::IDC_ATMPOS_GROUP, {16, 414, 704, 584}},
+    {kLabel, CQuorraEvent::IDC_BAUD_LABEL, {28, 440, 150, 460}},
+    {kLabel, CQuorraEvent::IDC_DATA_BITS_LABEL, {360, 440, 480, 460}},
+    {kLabel, CQuorraEvent::IDC_STOP_BITS_LABEL, {28, 472, 150, 492}},
+    {kLabel, CQuorraEvent::IDC_PARITY_LABEL, {360, 472, 480, 492}},
+    {kLabel, CQuorraEvent::IDC_INTERFACE_LABEL, {28, 504, 150, 524}},
+    {kLabel, CQuorraEvent::IDC_CHANNEL_LABEL, {360, 504, 480, 524}},
 };
 // The ATM/POS lists, in the order of the page's array, with their labels.
 constexpr win::UINT kAtmPosIds[kAtmPosLists] = {CQuorraEvent::IDC_BAUD,   CQuorraEvent::IDC_DATA_BITS,
@@ -50,23 +47,19 @@ constexpr win::UINT kAtmPosLabels[kAtmPosLists] = {CQuorraEvent::IDC_BAUD_LABEL,
                                                    CQuorraEvent::IDC_STOP_BITS_LABEL, CQuorraEvent::IDC_PARITY_LABEL,
                                                    CQuorraEvent::IDC_INTERFACE_LABEL, CQuorraEvent::IDC_CHANNEL_LABEL};
 
-struct CaptionRow {
-    win::UINT id;
-    const char16_t* key;
-};
 constexpr CaptionRow kCaptions[] = {
-    {CQuorraEvent::IDC_PAGE_GROUP, u"ID_SETUP_EVENT"},
-    {CQuorraEvent::IDC_ETC_GROUP, u"ID_EVENT_ETC"},
-    {CQuorraEvent::IDC_RELEASE_LABEL, u"ID_EVENT_ETC_ALARMOUT"},
-    {CQuorraEvent::IDC_SYSTEM_OUT_LABEL, u"ID_EVENT_ETC_SYSTEMOUT"},
-    {CQuorraEvent::IDC_ATMPOS_GROUP, u"ID_SETUP_EVENT_ATMPOS"},
-    {CQuorraEvent::IDC_BAUD_LABEL, u"ID_EVENT_ATMPOS_BAUDRATE"},
-    {CQuorraEvent::IDC_DATA_BITS_LABEL, u"ID_EVENT_ATMPOS_DATABITS"},
-    {CQuorraEvent::IDC_STOP_BITS_LABEL, u"ID_EVENT_ATMPOS_STOPBITS"},
-    {CQuorraEvent::IDC_PARITY_LABEL, u"ID_EVENT_ATMPOS_PARITY"},
-    {CQuorraEvent::IDC_INTERFACE_LABEL, u"ID_EVENT_ATMPOS_INTERFACE"},
-    {CQuorraEvent::IDC_CHANNEL_LABEL, u"ID_EVENT_ATMPOS_CHANNEL"},
-    {CQuorraEvent::IDC_FORMAT, u"ID_EVENT_ATMPOS_FORMAT"},
+    {CQuorraEvent::IDC_PAGE_GROUP, kEvent, u"ID_SETUP_EVENT"},
+    {CQuorraEvent::IDC_ETC_GROUP, kEvent, u"ID_EVENT_ETC"},
+    {CQuorraEvent::IDC_RELEASE_LABEL, kEvent, u"ID_EVENT_ETC_ALARMOUT"},
+    {CQuorraEvent::IDC_SYSTEM_OUT_LABEL, kEvent, u"ID_EVENT_ETC_SYSTEMOUT"},
+    {CQuorraEvent::IDC_ATMPOS_GROUP, kEvent, u"ID_SETUP_EVENT_ATMPOS"},
+    {CQuorraEvent::IDC_BAUD_LABEL, kEvent, u"ID_EVENT_ATMPOS_BAUDRATE"},
+    {CQuorraEvent::IDC_DATA_BITS_LABEL, kEvent, u"ID_EVENT_ATMPOS_DATABITS"},
+    {CQuorraEvent::IDC_STOP_BITS_LABEL, kEvent, u"ID_EVENT_ATMPOS_STOPBITS"},
+    {CQuorraEvent::IDC_PARITY_LABEL, kEvent, u"ID_EVENT_ATMPOS_PARITY"},
+    {CQuorraEvent::IDC_INTERFACE_LABEL, kEvent, u"ID_EVENT_ATMPOS_INTERFACE"},
+    {CQuorraEvent::IDC_CHANNEL_LABEL, kEvent, u"ID_EVENT_ATMPOS_CHANNEL"},
+    {CQuorraEvent::IDC_FORMAT, kEvent, u"ID_EVENT_ATMPOS_FORMAT"},
 };
 
 // A stored number as a list position; past int, no position.
@@ -86,7 +79,7 @@ ui::BOOL CQuorraEvent::OnInitDialog() {
     m_edited = m_saved;
     FillEtcLists();
     FillAtmPosGroup();
-    SetCaptions();
+    quorra::SetCaptions(m_app, this, kCaptions);
     PrepareGrid();
     m_app.Store().GetEventSection(m_saved.data());
     m_edited = m_saved;
@@ -97,18 +90,7 @@ ui::BOOL CQuorraEvent::OnInitDialog() {
 void CQuorraEvent::CreateControls() {
     using namespace ui;
     const win::DWORD child = WS_CHILD | WS_VISIBLE;
-    for (const FixedRow& row : kFixedControls) {
-        if (row.group) {
-            auto group = std::make_unique<CButton>();
-            group->Create(QString(), child | BS_GROUPBOX, row.rect, this, row.id);
-            group->SetFont(m_boldFont.GetQFont());
-            m_fixed.push_back(std::move(group));
-        } else {
-            auto label = std::make_unique<CStatic>();
-            label->Create(QString(), child | SS_LEFT, row.rect, this, row.id);
-            m_fixed.push_back(std::move(label));
-        }
-    }
+    CreateFixedControls(this, kFixedControls, m_boldFont, m_fixed);
     m_grid.Create(WS_VISIBLE, kGridRect, this, IDC_SENSOR_GRID);
     m_release.Create(child | CBS_DROPDOWNLIST, RECT{184, 368, 320, 390}, this, IDC_RELEASE);
     m_systemOut.Create(child | CBS_DROPDOWNLIST, RECT{514, 368, 650, 390}, this, IDC_SYSTEM_OUT);
@@ -157,11 +139,6 @@ void CQuorraEvent::FillAtmPosGroup() {
         m_atmPos[i].EnableWindow(FALSE);
     }
     m_format.EnableWindow(FALSE);
-}
-
-void CQuorraEvent::SetCaptions() {
-    for (const CaptionRow& row : kCaptions)
-        if (CWnd* control = GetDlgItem(static_cast<int>(row.id))) control->SetWindowText(LangText(m_app, kEvent, row.key));
 }
 
 void CQuorraEvent::PrepareGrid() {

@@ -81,7 +81,6 @@ private:
     void CreateControls();
     void FillEtcLists();
     void FillAtmPosGroup();
-    void SetCaptions();
     void PrepareGrid();
     void FillGrid();
     void PutSelections();

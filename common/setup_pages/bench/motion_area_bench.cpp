@@ -5,8 +5,8 @@
 // does more than the bare draw (grid and marks), so it stays above 1.
 #include "common/setup_pages/motion_area_wnd.h"
 
+#include "common/setup_pages/bench/picture_memory.h"
 #include "platform/ui/gui_thread.h"
-#include "platform/win/shared_memory.h"
 
 #include <QApplication>
 #include <QImage>
@@ -14,9 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -26,30 +23,11 @@ constexpr int kWidth = 704;
 constexpr int kHeight = 480;
 constexpr setup_pages::MotionLayout kLayout{28, 24, 12, 12, 336, 288, 30, 1, 2, true, true};
 
-struct Memory {
-    Memory() {
-        name = "motion area bench " + std::to_string(getpid());
-        mapping = win::CreateFileMapping(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE, 0,
-                                         static_cast<win::DWORD>(kSharedFrameMemorySize), name.c_str());
-        view = static_cast<uint8_t*>(win::MapViewOfFile(mapping, win::FILE_MAP_ALL_ACCESS, 0, 0, 0));
-        for (int i = 0; i < kWidth * kHeight * 3; ++i) view[16 + i] = static_cast<uint8_t>(i * 31);
-        const tagSharedFrameHeader head{kWidth * kHeight * 3, kWidth, -kHeight, 0};
-        std::memcpy(view, &head, sizeof head);
-    }
-    ~Memory() {
-        win::UnmapViewOfFile(view);
-        win::CloseHandle(mapping);
-    }
-    std::string name;
-    win::HANDLE mapping;
-    uint8_t* view;
-};
-
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 void BM_MotionAreaRedraw(benchmark::State& state) {
     constexpr int kDraws = 20;
-    Memory memory;
+    setup_pages_bench::PictureMemory memory("motion area bench", kWidth, kHeight);
     ui::CWnd parent;
     parent.Create("bench", 0, win::RECT{0, 0, 400, 320}, nullptr, 0);
     setup_pages::CMotionAreaWnd area;

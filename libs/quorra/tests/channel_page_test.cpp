@@ -4,12 +4,12 @@
 // frame-rate dialog; checked in setup.cfg as the close writes it.
 #include "libs/quorra/quorra_channel.h"
 #include "libs/quorra/quorra_pages.h"
+#include "libs/quorra/tests/page_test_helpers.h"
 #include "libs/quorra/tests/quorra_run_fixture.h"
 
 #include "common/setup_entry/setup_messages.h"
 #include "platform/win/text_codec.h"
 #include "testing/setup_host/preview_memory.h"
-#include "testing/support/file_bytes.h"
 #include "testing/support/screenshot.h"
 
 #include <QLineEdit>
@@ -19,6 +19,8 @@
 namespace {
 
 using namespace quorra;
+using quorra_test::Differ;
+using quorra_test::Entries;
 using Bytes = std::vector<uint8_t>;
 using Patch = std::function<void(Bytes&)>;
 
@@ -35,40 +37,23 @@ size_t MotionAt(int camera) { return kEventAt + kMotionRecordsAt + kMotionRecord
 // Stored cell (column k, row r) of 24 rows of 30 two-byte cells, k from 0 shown as cell 1.
 size_t CellAt(int k, int r) { return kEventAt + kMotionAreasAt + 2 * (30 * r + 1 + k); }
 
-// The offsets at which two files differ.
-std::vector<size_t> Differ(const Bytes& a, const Bytes& b) {
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-        if (i >= a.size() || i >= b.size() || a[i] != b[i]) offsets.push_back(i);
-    return offsets;
-}
 const std::vector<size_t> kNone;
-
-QStringList Entries(CExtFComboBox& list) {
-    QStringList entries;
-    for (int i = 0; i < list.GetCount(); ++i) entries << list.GetLBText(i);
-    return entries;
-}
 
 class ChannelPageTest : public quorra_test::QuorraRunFixture {
 protected:
     // A run on the fixture's files, setup.cfg patched first; `video` other
     // than -1 replaces the recorder's video system.
     void Open(const char* fixture = "first-design-16", const Patch& patch = {}, int video = -1) {
-        ASSERT_TRUE(WriteFixture(fixture));
+        before = WritePatchedFixture(fixture, patch);
+        ASSERT_FALSE(before.empty());
         if (video >= 0) device.info.wVideoSystem = static_cast<uint16_t>(video);
-        Bytes cfg = testutil::ReadBytes<Bytes>("setup.cfg");
-        if (patch) patch(cfg);
-        testutil::WriteBytes("setup.cfg", cfg);
-        before = cfg;
         ASSERT_EQ(Create(), 1);
         page = dynamic_cast<CQuorraChannel*>(CQuorraApp::Get().Frame()->Page(PAGE_CHANNEL));
         ASSERT_NE(page, nullptr);
     }
     Bytes Close(int saveFlag = 1) {
-        EXPECT_EQ(DLL_DeleteSetupBase(saveFlag), 1);
         page = nullptr;
-        return testutil::ReadBytes<Bytes>("setup.cfg");
+        return CloseRun(saveFlag);
     }
     void Choose(CExtFComboBox& list, int index) { list.ChooseItem(index); }
     // A drag in the motion area from the centre of one cell to that of another.
@@ -366,14 +351,10 @@ protected:
     }
     // As the user choosing entry `index` of a cell.
     static void ChooseCell(CSetupFrameRateDlg& dlg, int column, int row, int index) {
-        dlg.Grid().SetComboCurSel(column, row, index);
-        dlg.SendMessage(WM_GRIDLIST_EDITED, static_cast<win::WPARAM>(column), row);
+        quorra_test::ChooseCell(dlg, dlg.Grid(), column, row, index);
     }
     static QStringList CellEntries(CSetupFrameRateDlg& dlg, int column, int row) {
-        QStringList entries;
-        auto* cell = dynamic_cast<CDvrGridCellComboBox*>(dlg.Grid().GridCellGet(column, row));
-        for (int i = 0; cell && i < cell->GetCount(); ++i) entries << cell->GetEntry(i);
-        return entries;
+        return quorra_test::CellEntries(dlg.Grid(), column, row);
     }
     static size_t RecordAt(int mode, int camera) { return kCameraAt + kFrameRateBlockAt + FrameRateRecordAt(mode, camera); }
 };

@@ -4,9 +4,9 @@
 #include "libs/quorra/quorra_channel.h"
 #include "libs/quorra/quorra_event.h"
 #include "libs/quorra/quorra_pages.h"
+#include "libs/quorra/tests/page_test_helpers.h"
 #include "libs/quorra/tests/quorra_run_fixture.h"
 
-#include "testing/support/file_bytes.h"
 #include "testing/support/screenshot.h"
 
 #include <functional>
@@ -14,52 +14,30 @@
 namespace {
 
 using namespace quorra;
+using quorra_test::Differ;
+using quorra_test::Entries;
 using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kEventAt = 8080;
 
 size_t SensorAt(int i) { return kEventAt + kSensorRecordsAt + kSensorRecordSize * i; }
 
-std::vector<size_t> Differ(const Bytes& a, const Bytes& b) {
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-        if (i >= a.size() || i >= b.size() || a[i] != b[i]) offsets.push_back(i);
-    return offsets;
-}
-
 class EventPageTest : public quorra_test::QuorraRunFixture {
 protected:
     void Open(const char* fixture, const std::function<void(Bytes&)>& patch = {}) {
-        ASSERT_TRUE(WriteFixture(fixture));
-        Bytes cfg = testutil::ReadBytes<Bytes>("setup.cfg");
-        if (patch) patch(cfg);
-        testutil::WriteBytes("setup.cfg", cfg);
-        before = cfg;
+        before = WritePatchedFixture(fixture, patch);
+        ASSERT_FALSE(before.empty());
         ASSERT_EQ(Create(), 1);
         DLL_QuorraSwitch(PAGE_EVENT, 0);
         page = dynamic_cast<CQuorraEvent*>(CQuorraApp::Get().Frame()->Page(PAGE_EVENT));
         ASSERT_NE(page, nullptr);
     }
     Bytes Close() {
-        EXPECT_EQ(DLL_DeleteSetupBase(1), 1);
         page = nullptr;
-        return testutil::ReadBytes<Bytes>("setup.cfg");
+        return CloseRun();
     }
-    QStringList CellEntries(int column, int row) {
-        QStringList entries;
-        auto* cell = dynamic_cast<CDvrGridCellComboBox*>(page->Grid().GridCellGet(column, row));
-        for (int i = 0; cell && i < cell->GetCount(); ++i) entries << cell->GetEntry(i);
-        return entries;
-    }
-    void ChooseCell(int column, int row, int index) {
-        page->Grid().SetComboCurSel(column, row, index);
-        page->SendMessage(WM_GRIDLIST_EDITED, static_cast<win::WPARAM>(column), row);
-    }
-    static QStringList Entries(CExtFComboBox& list) {
-        QStringList entries;
-        for (int i = 0; i < list.GetCount(); ++i) entries << list.GetLBText(i);
-        return entries;
-    }
+    QStringList CellEntries(int column, int row) { return quorra_test::CellEntries(page->Grid(), column, row); }
+    void ChooseCell(int column, int row, int index) { quorra_test::ChooseCell(*page, page->Grid(), column, row, index); }
 
     CQuorraEvent* page = nullptr;
     Bytes before;
