@@ -28,6 +28,8 @@ QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_vi
 // The group boxes and labels of a page's template, which the page does not
 // drive: made on `page` (groups with the bold caption font) and kept in `owned`.
 enum class Fixed { GroupBox, Label };
+constexpr Fixed kGroup = Fixed::GroupBox;
+constexpr Fixed kLabel = Fixed::Label;
 struct FixedControl {
     Fixed kind;
     win::UINT id;

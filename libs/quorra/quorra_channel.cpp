@@ -39,8 +39,6 @@ constexpr const char* kBaudRates[8] = {"1200", "2400", "4800", "9600", "19200", 
 constexpr int kCompactBaudRates = 5;
 
 // The group boxes and labels of the template.
-constexpr Fixed kGroup = Fixed::GroupBox;
-constexpr Fixed kLabel = Fixed::Label;
 constexpr FixedControl kFixedControls[] = {
     {kGroup, CQuorraChannel::IDC_CAMERA_GROUP, {4, 4, 716, 390}},
     {kLabel, CQuorraChannel::IDC_CAMERA_LABEL, {16, 26, 80, 46}},

@@ -24,8 +24,6 @@ constexpr RECT kGridRect{16, 26, 704, 336};
 constexpr int kPresets = 129;
 constexpr int kAtmPosLists = 6;
 
-constexpr Fixed kGroup = Fixed::GroupBox;
-constexpr Fixed kLabel = Fixed::Label;
 constexpr FixedControl kFixedControls[] = {
     {kGroup, CQuorraEvent::IDC_PAGE_GROUP, {4, 4, 716, 660}},
     {kGroup, CQuorraEvent::IDC_ETC_GROUP, {16, 346, 704, 404}},
