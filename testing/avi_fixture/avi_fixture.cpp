@@ -16,8 +16,8 @@ void Grow(Bytes& b, size_t end) {
     if (b.size() < end) b.resize(end, 0);
 }
 
-void Tag(Bytes& b, const char (&s)[5]) { b.insert(b.end(), s, s + 4); }
 void Tag(Bytes& b, uint32_t id) { Put32(b, b.size(), id); }
+void Tag(Bytes& b, const char (&s)[5]) { Tag(b, FourCC(s)); }
 void U32(Bytes& b, uint32_t v) { Put32(b, b.size(), v); }
 
 // A chunk with its pad byte.
