@@ -113,6 +113,21 @@ int StreamNumberOf(uint32_t id) {
     return a * 10 + b;
 }
 
+// Calls take(id, at, data, size) for each chunk of a list held in memory
+// (at: its data's offset in the list) and stops at the first result that is
+// not AVIERR_OK; a chunk running past the list is a bad format.
+template <class Take>
+HRESULT ForEachChunkIn(const uint8_t* list, size_t size, Take&& take) {
+    size_t p = 0;
+    while (p + 8 <= size) {
+        const uint32_t id = win::LoadLE32(list + p), n = win::LoadLE32(list + p + 4);
+        if (n > size - p - 8) return AVIERR_BADFORMAT;
+        if (const HRESULT hr = take(id, p + 8, list + p + 8, n); hr != AVIERR_OK) return hr;
+        p += 8 + size_t(n) + (n & 1);
+    }
+    return AVIERR_OK;
+}
+
 }  // namespace
 
 struct AviFile {
@@ -196,11 +211,7 @@ HRESULT AviFile::ParseHeaderList(uint64_t offset, uint32_t size) {
     std::vector<uint8_t> list(size);
     if (!source->ReadAt(offset, list.data(), size)) return AVIERR_BADFORMAT;
     bool haveMain = false;
-    size_t p = 0;
-    while (p + 8 <= size) {
-        const uint32_t id = win::LoadLE32(&list[p]), n = win::LoadLE32(&list[p + 4]);
-        if (n > size - p - 8) return AVIERR_BADFORMAT;
-        const uint8_t* d = &list[p + 8];
+    const HRESULT hr = ForEachChunkIn(list.data(), size, [&](uint32_t id, size_t at, const uint8_t* d, uint32_t n) {
         if (id == kIdAvih) {
             if (n < kMainHeaderMin) return AVIERR_BADFORMAT;
             info.dwMicroSecPerFrame = win::LoadLE32(d);
@@ -212,12 +223,13 @@ HRESULT AviFile::ParseHeaderList(uint64_t offset, uint32_t size) {
             info.dwHeight = win::LoadLE32(d + 36);
             haveMain = true;
         } else if (id == kIdList && n >= 4 && win::LoadLE32(d) == kIdStrl) {
-            if (const HRESULT hr = ParseStreamList(d + 4, n - 4); hr != AVIERR_OK) return hr;
+            return ParseStreamList(d + 4, n - 4);
         } else if (id != kIdList) {
-            dataChunks.push_back({id, offset + p + 8, n});
+            dataChunks.push_back({id, offset + at, n});
         }
-        p += 8 + size_t(n) + (n & 1);
-    }
+        return AVIERR_OK;
+    });
+    if (hr != AVIERR_OK) return hr;
     if (!haveMain) return AVIERR_BADFORMAT;
     info.dwStreams = uint32_t(streams.size());
     return AVIERR_OK;
@@ -227,11 +239,7 @@ HRESULT AviFile::ParseStreamList(const uint8_t* list, size_t size) {
     if (streams.size() >= kMaxStreams) return AVIERR_BADFORMAT;
     StreamData s;
     bool haveHeader = false, haveFormat = false;
-    size_t p = 0;
-    while (p + 8 <= size) {
-        const uint32_t id = win::LoadLE32(list + p), n = win::LoadLE32(list + p + 4);
-        if (n > size - p - 8) return AVIERR_BADFORMAT;
-        const uint8_t* d = list + p + 8;
+    const HRESULT hr = ForEachChunkIn(list, size, [&](uint32_t id, size_t, const uint8_t* d, uint32_t n) {
         if (id == kIdStrh && !haveHeader) {
             if (n < kStreamHeaderMin) return AVIERR_BADFORMAT;
             AVISTREAMINFO& i = s.info;
@@ -254,8 +262,9 @@ HRESULT AviFile::ParseStreamList(const uint8_t* list, size_t size) {
             s.format.assign(d, d + n);
             haveFormat = true;
         }
-        p += 8 + size_t(n) + (n & 1);
-    }
+        return AVIERR_OK;
+    });
+    if (hr != AVIERR_OK) return hr;
     if (!haveHeader || !haveFormat) return AVIERR_BADFORMAT;
     if (s.info.fccType == streamtypeVIDEO) {
         if (s.format.size() < kBitmapHeaderSize) return AVIERR_BADFORMAT;

@@ -24,17 +24,13 @@ constexpr uint32_t kDigestSize = 16;
 constexpr uint32_t kMaxTail = 3;
 constexpr uint32_t kMaxRecord = 164;
 
-// The (type, payload length) pairs the viewer accepts.
-bool AcceptedRecord(uint16_t type, uint16_t length) {
-    switch (type) {
-        case fm::kRecordTime: return length == 4;
-        case fm::kRecordKeyFrameOld: return length == 140;
-        case fm::kRecordFrameOld: return length == 24;
-        case fm::kRecordKeyFrameV4: return length == 220;
-        case fm::kRecordFrameV4: return length == 120;
-        default: return false;
-    }
-}
+constexpr AviRecordLayout kRecordLayouts[] = {
+    {fm::kRecordTime, 4, 0, 0, 0, 0, 0, 0},
+    {fm::kRecordKeyFrameOld, 140, 3, 7, 8, 40, 76, 72},
+    {fm::kRecordFrameOld, 24, 3, 7, 8, 0, 0, 0},
+    {fm::kRecordKeyFrameV4, 220, 4, 103, 92, 104, 136, 94},
+    {fm::kRecordFrameV4, 120, 4, 87, 78, 0, 0, 0},
+};
 
 AviPictureInfo InfoFrom(const uint8_t* words) {
     return AviPictureInfo{win::LoadLE32(words), words[4], words[5], words[7]};
@@ -82,6 +78,12 @@ bool RawLength(const uint8_t* d, uint32_t rest, uint32_t behind, bool bigEndian,
 }
 
 }  // namespace
+
+const AviRecordLayout* FindAviRecordLayout(uint16_t type) {
+    for (const AviRecordLayout& l : kRecordLayouts)
+        if (l.type == type) return &l;
+    return nullptr;
+}
 
 uint32_t AviPrivateHeaderSize(uint32_t version) { return version < 8 ? kHeaderSizes[version] : 0; }
 
@@ -175,29 +177,27 @@ void ParsePrivateSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t 
         case 3:
         case 4: {
             const bool rawRecord = (flags & kAviFlagRawRecord) != 0;
-            if ((flags & kAviFlagDigest) && rawRecord) {
+            if (rawRecord && (flags & (kAviFlagDigest | kAviFlagCheckWord))) {
+                // The recorder's raw record around the data, its check behind it.
+                const bool digest = (flags & kAviFlagDigest) != 0;
                 uint32_t l = 0;
-                if (!RawLength(d, rest, kTrailerSize + kDigestSize, be, &l)) return Malformed(out);
+                if (!RawLength(d, rest, kTrailerSize + (digest ? kDigestSize : 2), be, &l)) return Malformed(out);
                 TakeRaw(out, d, d + kRawHeaderSize + l);
-                std::memcpy(out->digest, d + kRawHeaderSize + l + kTrailerSize, kDigestSize);
-                out->key = true;
-                out->check = AviCheckKind::Digest;
+                const uint8_t* check = d + kRawHeaderSize + l + kTrailerSize;
+                if (digest) {
+                    std::memcpy(out->digest, check, kDigestSize);
+                    out->key = true;
+                    out->check = AviCheckKind::Digest;
+                } else {
+                    out->checkWord = win::Load16(check, be);
+                    out->check = AviCheckKind::CheckWord;
+                }
                 out->covered = d + kRawHeaderSize;
                 out->coveredLength = l;
                 d += kRawHeaderSize;
                 rest -= kRawHeaderSize;
             } else if (flags & kAviFlagDigest) {
                 if (!digestThenRest(digestSize)) return Malformed(out);
-            } else if ((flags & kAviFlagCheckWord) && rawRecord) {
-                uint32_t l = 0;
-                if (!RawLength(d, rest, kTrailerSize + 2, be, &l)) return Malformed(out);
-                TakeRaw(out, d, d + kRawHeaderSize + l);
-                out->checkWord = win::Load16(d + kRawHeaderSize + l + kTrailerSize, be);
-                out->check = AviCheckKind::CheckWord;
-                out->covered = d + kRawHeaderSize;
-                out->coveredLength = l;
-                d += kRawHeaderSize;
-                rest -= kRawHeaderSize;
             } else if (flags & kAviFlagCheckWord) {
                 if (!checkWordThenRest()) return Malformed(out);
             }
@@ -234,7 +234,8 @@ bool FindAviMetadata(uint32_t handler, const uint8_t* s, uint32_t n, uint16_t* t
     if (std::memcmp(s + tag, fm::kFrameMetadataOriginTag, fm::kOriginTagSize) != 0) return false;
     const uint16_t t = win::LoadLE16(s + tag + 12);
     const uint16_t len = win::LoadLE16(s + tag + 14);
-    if (!AcceptedRecord(t, len)) return false;
+    const AviRecordLayout* layout = FindAviRecordLayout(t);
+    if (!layout || layout->length != len) return false;
     if (sizeExtra && sizeByte != uint32_t(len) + sizeExtra) return false;
     // The block must leave picture data behind it.
     const uint32_t skip = payload + len;
@@ -287,12 +288,13 @@ void ParseStandardSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t
     const bool jpeg = handler == AviFourCC("MJPG");
     if (keyRecord) {
         out->key = true;
-        const uint8_t flags = type == fm::kRecordKeyFrameOld ? rec[7] : rec[103];
+        const AviRecordLayout& layout = *FindAviRecordLayout(type);
+        const uint8_t flags = rec[layout.flagsAt];
         if (flags & kAviFlagRecorderTime) {
-            if (flags & kAviFlagZone) TakeZone(out, rec + (type == fm::kRecordKeyFrameOld ? 76 : 136));
-            TakeTitle(out, rec + (type == fm::kRecordKeyFrameOld ? 40 : 104));
+            if (flags & kAviFlagZone) TakeZone(out, rec + layout.zoneAt);
+            TakeTitle(out, rec + layout.titleAt);
         }
-        if (stream.level == 3) out->ipCamera = win::LoadLE16(rec + (type == fm::kRecordKeyFrameOld ? 72 : 94));
+        if (stream.level == 3) out->ipCamera = win::LoadLE16(rec + layout.cameraAt);
     }
     // The block took the place of the picture's start-of-image marker.
     if (jpeg && type != fm::kRecordTime) {

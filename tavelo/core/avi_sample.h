@@ -93,6 +93,18 @@ void ParsePrivateSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t 
                         AviSample* out);
 void ParseStandardSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t length, AviSample* out);
 
+// Where the fields stand in a decoded record of the block (0: the record
+// has no such field).
+struct AviRecordLayout {
+    uint16_t type;
+    uint16_t length;   // of the block's payload
+    uint32_t version;  // of the file that writes it
+    uint16_t flagsAt, levelAt;
+    uint16_t titleAt, zoneAt, cameraAt;  // key records
+};
+// Null for a record type the viewer does not take.
+const AviRecordLayout* FindAviRecordLayout(uint16_t type);
+
 // The block at the start of a standard sample, as opening reads it: false
 // when there is none the viewer accepts. `record` (at least 164 bytes)
 // receives the decoded or raw record.

@@ -116,37 +116,13 @@ bool CDisplayThread::TakeStandardOpening(const uint8_t* sample, uint32_t length)
     uint32_t recordLength = 0, block = 0;
     if (!FindAviMetadata(m_aviStream.standardHandler, sample, length, &type, record, &recordLength, &block))
         return false;
-    uint8_t flags = 0;
-    const uint8_t* title = nullptr;
-    const uint8_t* zone = nullptr;
-    uint16_t level = 0;
-    switch (type) {
-        case fm::kRecordKeyFrameOld:
-            flags = record[7];
-            level = win::LoadLE16(record + 8);
-            title = record + 40;
-            zone = record + 76;
-            m_aviFacts.dwVersion = 3;
-            break;
-        case fm::kRecordFrameOld:
-            flags = record[7];
-            level = win::LoadLE16(record + 8);
-            m_aviFacts.dwVersion = 3;
-            break;
-        case fm::kRecordKeyFrameV4:
-            flags = record[103];
-            level = win::LoadLE16(record + 92);
-            title = record + 104;
-            zone = record + 136;
-            m_aviFacts.dwVersion = 4;
-            break;
-        case fm::kRecordFrameV4:
-            flags = record[87];
-            level = win::LoadLE16(record + 78);
-            m_aviFacts.dwVersion = 4;
-            break;
-        default: break;  // a time alone
-    }
+    // A time record alone says nothing more.
+    const AviRecordLayout* layout = FindAviRecordLayout(type);
+    const uint8_t flags = layout && layout->flagsAt ? record[layout->flagsAt] : 0;
+    const uint16_t level = layout && layout->levelAt ? win::LoadLE16(record + layout->levelAt) : 0;
+    const uint8_t* title = layout && layout->titleAt ? record + layout->titleAt : nullptr;
+    const uint8_t* zone = layout && layout->zoneAt ? record + layout->zoneAt : nullptr;
+    if (layout && layout->version) m_aviFacts.dwVersion = layout->version;
     m_aviStream.level = level >= 1 && level <= 4 ? level : 0;
     const bool recorderTime = (flags & kAviFlagRecorderTime) != 0;
     if (recorderTime && (flags & kAviFlagZone) && zone) {
