@@ -1,0 +1,18 @@
+#pragma once
+// A text of the run's language file for the library's windows.
+#include "libs/ulmen/ulmen_app.h"
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace ulmen {
+
+inline QString LangText(CUlmenApp& app, std::u16string_view section, std::u16string_view key,
+                        std::u16string_view defaultText) {
+    std::u16string text;
+    return QString::fromStdU16String(app.Lang().GetString(text, section, key, defaultText));
+}
+
+}  // namespace ulmen
