@@ -4,8 +4,6 @@
 #include "libs/ulmen/system_blocks.h"
 #include "libs/ulmen/ulmen_text.h"
 
-#include "common/setup_pages/sub_dialog.h"
-
 #include <cstring>
 
 namespace ulmen {
@@ -22,9 +20,11 @@ constexpr size_t kUserListChars = 25;
 }  // namespace
 
 CBWConfDlg::CBWConfDlg(CUlmenApp& app, ui::CWnd* owner)
-    : ui::CDialog(IDD, owner), m_app(app), m_network(kNetworkBlockSize), m_users(kUsersBlockSize) {
+    : CPopupDlg(IDD, owner), m_app(app), m_network(kNetworkBlockSize), m_users(kUsersBlockSize) {
     SetInitialSize(300, 170);
 }
+
+CBWConfDlg::~CBWConfDlg() { DestroyWindow(); }
 
 void CBWConfDlg::SetBlock(const uint8_t* network, const uint8_t* users) {
     std::memcpy(m_network.data(), network, m_network.size());
@@ -37,11 +37,9 @@ void CBWConfDlg::GetBlock(uint8_t* network, uint8_t* users) const {
 }
 
 void CBWConfDlg::SetNotifyWindow(HWND receiver, bool perUserAllowed) {
-    m_hReceiver = receiver;
+    SetReceiver(receiver);
     m_bPerUserAllowed = perUserAllowed;
 }
-
-BOOL CBWConfDlg::CreatePopup() { return setup_pages::CreateSubDialog(*this); }
 
 BOOL CBWConfDlg::OnInitDialog() {
     ui::CDialog::OnInitDialog();
@@ -119,16 +117,9 @@ void CBWConfDlg::SetPerUser(uint32_t perUser) {
     Refresh();
 }
 
-void CBWConfDlg::Close(WPARAM ok) {
-    if (m_bClosed) return;
-    m_bClosed = true;
-    win::PostMessage(m_hReceiver, WM_BWCONF_CLOSED, ok, 0);
-    EndDialog(ok ? ui::IDOK : ui::IDCANCEL);
-}
+void CBWConfDlg::OnOK() { Close(WM_BWCONF_CLOSED, 1, true); }
 
-void CBWConfDlg::OnOK() { Close(1); }
-
-void CBWConfDlg::OnCancel() { Close(0); }
+void CBWConfDlg::OnCancel() { Close(WM_BWCONF_CLOSED, 0, true); }
 
 LRESULT CBWConfDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) {

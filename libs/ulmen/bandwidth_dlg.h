@@ -4,8 +4,9 @@
 // user slots. It edits its own copies of blocks 15 and 22; a picked limit is
 // stored in the copy at once, and OK or Cancel only tell the receiver
 // (WM_BWCONF_CLOSED, wParam 1 or 0) whether to take the copies back.
+#include "libs/ulmen/popup_dlg.h"
+
 #include "platform/ui/button.h"
-#include "platform/ui/dialog.h"
 
 #include "common/controls/flat_combo_box.h"
 
@@ -33,7 +34,7 @@ constexpr int BandwidthPositionOf(uint32_t value) {
     return position < kBandwidthChoices ? static_cast<int>(position) : -1;
 }
 
-class CBWConfDlg : public ui::CDialog {
+class CBWConfDlg : public CPopupDlg {
 public:
     enum : win::UINT {
         IDD = 3247,
@@ -44,16 +45,12 @@ public:
     };
 
     CBWConfDlg(CUlmenApp& app, ui::CWnd* owner);
+    ~CBWConfDlg() override;
 
     // The page's blocks 15 and 22, whole, in and out.
     void SetBlock(const uint8_t* network, const uint8_t* users);
     void GetBlock(uint8_t* network, uint8_t* users) const;
     void SetNotifyWindow(win::HWND receiver, bool perUserAllowed);
-    // Made from the template without a parent and shown.
-    win::BOOL CreatePopup();
-    // OK or Cancel was given (and the receiver told).
-    bool HasClosed() const { return m_bClosed; }
-
     win::BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
@@ -67,16 +64,13 @@ private:
     void OnUserChanged();
     void OnBandwidthChanged();
     void SetPerUser(uint32_t perUser);
-    void Close(win::WPARAM ok);
     bool PerUserShown() const { return m_mode != 0 && m_bPerUserAllowed; }
 
     CUlmenApp& m_app;
     std::vector<uint8_t> m_network;
     std::vector<uint8_t> m_users;
-    win::HWND m_hReceiver = 0;
     bool m_bPerUserAllowed = false;
     uint32_t m_mode = 0;
-    bool m_bClosed = false;
     ui::CButton m_all;
     ui::CButton m_perUser;
     CExtFComboBox m_userList;

@@ -3,8 +3,6 @@
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
 
-#include "common/setup_pages/sub_dialog.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -94,7 +92,7 @@ FrameRateFacts FrameRateFactsOf(CUlmenApp& app, uint32_t modelType) {
 }
 
 CSetupFrameRateDlgEx255::CSetupFrameRateDlgEx255(CUlmenApp& app, ui::CWnd* owner, int kind, uint32_t modelType)
-    : ui::CDialog(IDD, owner),
+    : CPopupDlg(IDD, owner),
       m_app(app),
       m_nKind(std::clamp(kind, int(FRAMERATE_KIND_STREAM), int(FRAMERATE_KIND_IP_CAMERA))),
       m_nModelType(modelType),
@@ -123,7 +121,7 @@ void CSetupFrameRateDlgEx255::GetStreamBlock(uint8_t* block) const {
 BOOL CSetupFrameRateDlgEx255::CreatePopup() {
     const bool small = m_nKind == FRAMERATE_KIND_STREAM && (m_nModelType == 7 || m_nModelType == 9);
     if (small) SetInitialSize(kSmallWidth, kSmallHeight);
-    return setup_pages::CreateSubDialog(*this);
+    return CPopupDlg::CreatePopup();
 }
 
 void CSetupFrameRateDlgEx255::FillTexts() {
@@ -216,7 +214,7 @@ void CSetupFrameRateDlgEx255::FillRow(size_t row, bool make) {
 }
 
 void CSetupFrameRateDlgEx255::OnCellEdited(int column, int row) {
-    if (!m_rules || m_bClosed || column <= 0 || column >= static_cast<int>(m_columns.size()) || row < 0 ||
+    if (!m_rules || HasClosed() || column <= 0 || column >= static_cast<int>(m_columns.size()) || row < 0 ||
         row >= static_cast<int>(m_rules->RowChannels().size()))
         return;
     const int choice = m_grid.GetComboCurSel(column, row);
@@ -227,16 +225,16 @@ void CSetupFrameRateDlgEx255::OnCellEdited(int column, int row) {
     m_grid.OnSwDoRedraw();
 }
 
-void CSetupFrameRateDlgEx255::Close(WPARAM ok) {
-    if (m_bClosed) return;
-    m_bClosed = true;
+void CSetupFrameRateDlgEx255::Finish(WPARAM ok) {
+    if (HasClosed()) return;
     if (ok && m_rules) m_rules->AlignSections(m_block.data());
-    win::PostMessage(m_hOwner, m_nKind == FRAMERATE_KIND_STREAM ? WM_FRAMERATE_STREAM_CLOSED : WM_FRAMERATE_CLOSED, ok, 0);
+    // The dialog stays as it is until its owner deletes it.
+    CPopupDlg::Close(m_nKind == FRAMERATE_KIND_STREAM ? WM_FRAMERATE_STREAM_CLOSED : WM_FRAMERATE_CLOSED, ok, false);
 }
 
-void CSetupFrameRateDlgEx255::OnOK() { Close(1); }
+void CSetupFrameRateDlgEx255::OnOK() { Finish(1); }
 
-void CSetupFrameRateDlgEx255::OnCancel() { Close(0); }
+void CSetupFrameRateDlgEx255::OnCancel() { Finish(0); }
 
 LRESULT CSetupFrameRateDlgEx255::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GRIDLIST_EDITED) {

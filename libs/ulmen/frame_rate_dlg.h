@@ -14,10 +14,10 @@
 //   dlg->CreatePopup();
 //   ... on WM_FRAMERATE_CLOSED: if (wParam && dlg->HasClosed()) dlg->GetConfigBlock(workingBlock4); dlg.reset();
 #include "libs/ulmen/frame_rate_rules.h"
+#include "libs/ulmen/popup_dlg.h"
 
 #include "common/controls/grid_list.h"
 #include "platform/ui/button.h"
-#include "platform/ui/dialog.h"
 
 #include <QString>
 
@@ -34,7 +34,7 @@ constexpr win::UINT WM_FRAMERATE_CLOSED = 2028;
 // The facts of the run's recorder the dialog goes by.
 FrameRateFacts FrameRateFactsOf(CUlmenApp& app, uint32_t modelType);
 
-class CSetupFrameRateDlgEx255 : public ui::CDialog {
+class CSetupFrameRateDlgEx255 : public CPopupDlg {
 public:
     enum : win::UINT { IDD = 3000, IDC_GRID = 3001 };
 
@@ -42,7 +42,7 @@ public:
     ~CSetupFrameRateDlgEx255() override;
 
     // The window that gets the close message.
-    void SetOwner(win::HWND owner) { m_hOwner = owner; }
+    void SetOwner(win::HWND owner) { SetReceiver(owner); }
     // A whole REC_CONFIG_BLOCK (10,640 bytes), kinds 1 to 6.
     void SetConfigBlock(const uint8_t* block);
     void GetConfigBlock(uint8_t* block) const;
@@ -52,8 +52,6 @@ public:
 
     // Made from the template without a parent and shown.
     win::BOOL CreatePopup();
-    // OK or Cancel was given (and the owner told).
-    bool HasClosed() const { return m_bClosed; }
     int Kind() const { return m_nKind; }
 
     win::BOOL OnInitDialog() override;
@@ -73,17 +71,15 @@ private:
     void FillRow(size_t row, bool make);
     void OnCellEdited(int column, int row);
     const std::vector<QString>& ListTexts(FrameRateList list) const;
-    void Close(win::WPARAM ok);
+    void Finish(win::WPARAM ok);
 
     CUlmenApp& m_app;
     int m_nKind;
     uint32_t m_nModelType;
-    win::HWND m_hOwner = 0;
     std::vector<uint8_t> m_block;
     std::unique_ptr<CFrameRateRules> m_rules;
     std::vector<FrameRateColumnSpec> m_columns;
     std::vector<QString> m_resolutions, m_qualities, m_recordRates, m_streamRates, m_preAlarms, m_postAlarms, m_profiles;
-    bool m_bClosed = false;
     CExtGridList m_grid;
     ui::CButton m_ok;
     ui::CButton m_cancel;

@@ -4,8 +4,6 @@
 #include "libs/ulmen/system_blocks.h"
 #include "libs/ulmen/ulmen_text.h"
 
-#include "common/setup_pages/sub_dialog.h"
-
 #include <cstring>
 
 namespace ulmen {
@@ -44,13 +42,13 @@ constexpr int kRowPitch = 28;
 }  // namespace
 
 CIPv6ConfDlg::CIPv6ConfDlg(CUlmenApp& app, ui::CWnd* owner)
-    : ui::CDialog(IDD, owner), m_app(app), m_block(kIpv6BlockSize) {
+    : CPopupDlg(IDD, owner), m_app(app), m_block(kIpv6BlockSize) {
     SetInitialSize(400, 230);
 }
 
-void CIPv6ConfDlg::SetBlock(const uint8_t* block) { std::memcpy(m_block.data(), block, m_block.size()); }
+CIPv6ConfDlg::~CIPv6ConfDlg() { DestroyWindow(); }
 
-BOOL CIPv6ConfDlg::CreatePopup() { return setup_pages::CreateSubDialog(*this); }
+void CIPv6ConfDlg::SetBlock(const uint8_t* block) { std::memcpy(m_block.data(), block, m_block.size()); }
 
 BOOL CIPv6ConfDlg::OnInitDialog() {
     ui::CDialog::OnInitDialog();
@@ -80,15 +78,8 @@ BOOL CIPv6ConfDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CIPv6ConfDlg::Close(WPARAM ok) {
-    if (m_bClosed) return;
-    m_bClosed = true;
-    win::PostMessage(m_hReceiver, WM_IPV6CONF_CLOSED, ok, 0);
-    EndDialog(ok ? ui::IDOK : ui::IDCANCEL);
-}
+void CIPv6ConfDlg::OnOK() { Close(WM_IPV6CONF_CLOSED, 1, true); }
 
-void CIPv6ConfDlg::OnOK() { Close(1); }
-
-void CIPv6ConfDlg::OnCancel() { Close(0); }
+void CIPv6ConfDlg::OnCancel() { Close(WM_IPV6CONF_CLOSED, 0, true); }
 
 }  // namespace ulmen

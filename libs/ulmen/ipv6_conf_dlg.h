@@ -2,10 +2,11 @@
 // CIPv6ConfDlg (3245): a read-only view of the recorder's IPv6 settings
 // (block 34). OK or Escape tell the receiver (WM_IPV6CONF_CLOSED, wParam 1
 // or 0); the block never goes back.
+#include "libs/ulmen/popup_dlg.h"
+
 #include "common/controls/dvr_check_box.h"
 #include "common/controls/flat_edit.h"
 #include "platform/ui/button.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/static_ctrl.h"
 
 #include <array>
@@ -18,7 +19,7 @@ class CUlmenApp;
 
 constexpr win::UINT WM_IPV6CONF_CLOSED = 2028;
 
-class CIPv6ConfDlg : public ui::CDialog {
+class CIPv6ConfDlg : public CPopupDlg {
 public:
     enum : win::UINT {
         IDD = 3245,
@@ -33,24 +34,19 @@ public:
     };
 
     CIPv6ConfDlg(CUlmenApp& app, ui::CWnd* owner);
+    ~CIPv6ConfDlg() override;
 
     // The page's block 34, whole.
     void SetBlock(const uint8_t* block);
-    void SetNotifyWindow(win::HWND receiver) { m_hReceiver = receiver; }
-    win::BOOL CreatePopup();
-    bool HasClosed() const { return m_bClosed; }
+    void SetNotifyWindow(win::HWND receiver) { SetReceiver(receiver); }
 
     win::BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
 
 private:
-    void Close(win::WPARAM ok);
-
     CUlmenApp& m_app;
     std::vector<uint8_t> m_block;
-    win::HWND m_hReceiver = 0;
-    bool m_bClosed = false;
     CDvrCheckBox m_auto;
     std::array<ui::CStatic, 6> m_labels;
     std::array<CExtFlatEdit, 5> m_edits;

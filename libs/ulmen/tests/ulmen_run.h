@@ -3,6 +3,7 @@
 // a recorder of a chosen model, firmware, byte order and extended flags,
 // created in the test host's setup area, with the host's answers scripted.
 #include "libs/ulmen/system_page.h"
+#include "libs/ulmen/tests/ulmen_entries.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_pages.h"
 
@@ -21,14 +22,6 @@
 
 #include <string>
 #include <vector>
-
-extern "C" {
-int32_t DLL_CreateSetupBaseEx2555(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const DEVICE_INFO*, int32_t,
-                                  int32_t, const SETUP_USER_INFO*);
-int32_t DLL_ShowSetupBaseEx2555();
-int32_t DLL_QuorraSwitchEx2555(int32_t, int32_t);
-int32_t DLL_DeleteSetupBaseEx2555(int32_t);
-}
 
 namespace ulmen_test {
 

@@ -1,0 +1,15 @@
+#pragma once
+// The library's four entries, called directly by the tests that build its
+// objects in (the host binds them by name).
+#include "common/setup_entry/device_info.h"
+#include "platform/win/win_types.h"
+
+#include <cstdint>
+
+extern "C" {
+int32_t DLL_CreateSetupBaseEx2555(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const DEVICE_INFO*, int32_t,
+                                  int32_t, const SETUP_USER_INFO*);
+int32_t DLL_ShowSetupBaseEx2555();
+int32_t DLL_QuorraSwitchEx2555(int32_t, int32_t);
+int32_t DLL_DeleteSetupBaseEx2555(int32_t);
+}
