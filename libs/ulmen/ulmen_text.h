@@ -1,5 +1,6 @@
 #pragma once
-// A text of the run's language file for the library's windows.
+// A text of the run's language file by section and key, with the English
+// text of the call as its default.
 #include "libs/ulmen/ulmen_app.h"
 
 #include <QString>

@@ -72,9 +72,9 @@ TEST_F(PopupTest, PerUserLimitsGoToTheChosenSlotOnly) {
     EXPECT_TRUE(Users(dlg).IsWindowEnabled());
     EXPECT_EQ(Users(dlg).GetCurSel(), 0);
     EXPECT_EQ(Limits(dlg).GetCurSel(), BandwidthPositionOf(0));
-    EXPECT_EQ(Users(dlg).GetLBText(0), "User 00");
+    EXPECT_EQ(Users(dlg).GetLBText(0), "ADMIN");
     EXPECT_EQ(Users(dlg).GetLBText(1), "an operator with a long n");
-    EXPECT_EQ(Users(dlg).GetLBText(2), "User 02");
+    EXPECT_EQ(Users(dlg).GetLBText(3), "User 03");  // a slot without a name
     testutil::SaveScreenshot(dlg.GetSafeHwnd(), "ulmen_bandwidth");
 
     Users(dlg).ChooseItem(3);

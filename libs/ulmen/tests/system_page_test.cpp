@@ -16,7 +16,7 @@ namespace {
 
 using namespace ulmen;
 using namespace ulmen_test;
-using Page = CQuorraSystemEx2555;
+using Sys = CQuorraSystemEx2555;
 
 class SystemPageTest : public UlmenRunTest {
 protected:
@@ -78,7 +78,7 @@ TEST_F(SystemPageTest, AChosenDateFormatChangesOnlyItsBytes) {
         cfg = setup_host::CEx2555SetupCfg(hostOrder);
         FillSettings();
         ASSERT_EQ(Create({5, 3605, 16, hostOrder}), 1);
-        List(Page::IDC_DATE_FORMAT).ChooseItem(2);
+        List(Sys::IDC_DATE_FORMAT).ChooseItem(2);
         EXPECT_TRUE(LeavePage());
         const Bytes saved = SaveAndRead();
         const size_t at = FieldInFile(SETUP_BLOCK_DATE_TIME, kDateFormatAt);
@@ -89,7 +89,7 @@ TEST_F(SystemPageTest, AChosenDateFormatChangesOnlyItsBytes) {
 
 TEST_F(SystemPageTest, TheNameTakesAtMostTwentyOneUtf8Bytes) {
     ASSERT_EQ(Create({}), 1);
-    CExtFlatEdit& name = Edit(Page::IDC_NAME);
+    CExtFlatEdit& name = Edit(Sys::IDC_NAME);
     const QString seven = QString::fromUtf8("가나다라마바사");  // 21 bytes
     name.SetWindowText(seven);
     EXPECT_EQ(SystemPage().NameUtf8Length(), 21u);
@@ -111,8 +111,7 @@ TEST_F(SystemPageTest, TheNameTakesAtMostTwentyOneUtf8Bytes) {
 }
 
 TEST_F(SystemPageTest, FirmwareBefore3597KeepsTheNameInTheAnsiCodePage) {
-    const std::string previous = win::AnsiCodePage();
-    ASSERT_TRUE(win::SetAnsiCodePage("CP949"));
+    const ScopedAnsiCodePage korean949("CP949");
     const std::string korean = "\xC7\xD1\xB1\xB9";  // "한국" in the Korean code page
     struct Case {
         uint32_t firmware;
@@ -124,16 +123,15 @@ TEST_F(SystemPageTest, FirmwareBefore3597KeepsTheNameInTheAnsiCodePage) {
         cfg = setup_host::CEx2555SetupCfg();
         cfg.SetBytes(SETUP_BLOCK_PROPERTIES, kRecorderNameAt, c.stored);
         ASSERT_EQ(Create({5, c.firmware}), 1);
-        EXPECT_EQ(Edit(Page::IDC_NAME).GetWindowText(), QString::fromUtf8("한국"));
-        EXPECT_EQ(Edit(Page::IDC_NAME).IsImeEnabled() != FALSE, c.ime);
-        Edit(Page::IDC_NAME).SetWindowText(QString::fromUtf8("한국어"));
+        EXPECT_EQ(Edit(Sys::IDC_NAME).GetWindowText(), QString::fromUtf8("한국"));
+        EXPECT_EQ(Edit(Sys::IDC_NAME).IsImeEnabled() != FALSE, c.ime);
+        Edit(Sys::IDC_NAME).SetWindowText(QString::fromUtf8("한국어"));
         EXPECT_TRUE(LeavePage());
         const Bytes saved = SaveAndRead();
         const size_t at = FieldInFile(SETUP_BLOCK_PROPERTIES, kRecorderNameAt);
         const std::string expected = c.firmware < 3597 ? korean + "\xBE\xEE" : std::string("한국어");
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.data() + at)), expected);
     }
-    win::SetAnsiCodePage(previous);
 }
 
 TEST_F(SystemPageTest, NtpAndDaylightSavingEnableTheirControls) {
@@ -146,27 +144,27 @@ TEST_F(SystemPageTest, NtpAndDaylightSavingEnableTheirControls) {
     } cases[] = {{false, 0, false, false}, {false, 1, false, false}, {true, 0, true, false}, {true, 1, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ntp << " " << c.server);
-        List(Page::IDC_TIME_SERVER).SetCurSel(c.server);
-        Check(Page::IDC_NTP).SetCheck(c.ntp ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+        List(Sys::IDC_TIME_SERVER).SetCurSel(c.server);
+        Check(Sys::IDC_NTP).SetCheck(c.ntp ? ui::BST_CHECKED : ui::BST_UNCHECKED);
         SystemPage().UpdateNtpControls();
-        EXPECT_EQ(List(Page::IDC_TIME_SERVER).IsWindowEnabled() != FALSE, c.listsEnabled);
-        EXPECT_EQ(List(Page::IDC_SYNC_INTERVAL).IsWindowEnabled() != FALSE, c.listsEnabled);
-        EXPECT_EQ((Edit(Page::IDC_PRIVATE_SERVER).GetStyle() & ui::ES_READONLY) == 0, c.privateWritable);
+        EXPECT_EQ(List(Sys::IDC_TIME_SERVER).IsWindowEnabled() != FALSE, c.listsEnabled);
+        EXPECT_EQ(List(Sys::IDC_SYNC_INTERVAL).IsWindowEnabled() != FALSE, c.listsEnabled);
+        EXPECT_EQ((Edit(Sys::IDC_PRIVATE_SERVER).GetStyle() & ui::ES_READONLY) == 0, c.privateWritable);
     }
     // The check box itself switches them.
-    Check(Page::IDC_NTP).Click();
-    EXPECT_FALSE(List(Page::IDC_SYNC_INTERVAL).IsWindowEnabled());
-    Check(Page::IDC_NTP).Click();
-    EXPECT_TRUE(List(Page::IDC_SYNC_INTERVAL).IsWindowEnabled());
+    Check(Sys::IDC_NTP).Click();
+    EXPECT_FALSE(List(Sys::IDC_SYNC_INTERVAL).IsWindowEnabled());
+    Check(Sys::IDC_NTP).Click();
+    EXPECT_TRUE(List(Sys::IDC_SYNC_INTERVAL).IsWindowEnabled());
     // Choosing the public server makes the private one read-only at once.
-    List(Page::IDC_TIME_SERVER).ChooseItem(0);
-    EXPECT_NE(Edit(Page::IDC_PRIVATE_SERVER).GetStyle() & ui::ES_READONLY, 0u);
+    List(Sys::IDC_TIME_SERVER).ChooseItem(0);
+    EXPECT_NE(Edit(Sys::IDC_PRIVATE_SERVER).GetStyle() & ui::ES_READONLY, 0u);
 
-    EXPECT_FALSE(List(Page::IDC_DST_FIRST).IsWindowEnabled());
-    Check(Page::IDC_DST).Click();
-    for (int i = 0; i < 8; ++i) EXPECT_TRUE(List(Page::IDC_DST_FIRST + i).IsWindowEnabled()) << i;
-    Check(Page::IDC_DST).Click();
-    EXPECT_FALSE(List(Page::IDC_DST_FIRST + 7).IsWindowEnabled());
+    EXPECT_FALSE(List(Sys::IDC_DST_FIRST).IsWindowEnabled());
+    Check(Sys::IDC_DST).Click();
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(List(Sys::IDC_DST_FIRST + i).IsWindowEnabled()) << i;
+    Check(Sys::IDC_DST).Click();
+    EXPECT_FALSE(List(Sys::IDC_DST_FIRST + 7).IsWindowEnabled());
 }
 
 TEST_F(SystemPageTest, RebootIsPostedOnlyAfterYes) {
@@ -174,7 +172,7 @@ TEST_F(SystemPageTest, RebootIsPostedOnlyAfterYes) {
     for (int answer : {ui::IDNO, ui::IDYES}) {
         modal.boxes.clear();
         modal.onMessageBox = [answer](const ui::CTestModalService::Box&) { return answer; };
-        Button(Page::IDC_REBOOT).Click();
+        Button(Sys::IDC_REBOOT).Click();
         DrainNotify();
         ASSERT_EQ(modal.boxes.size(), 1u);
         EXPECT_EQ(modal.boxes[0].text, "Would you like to reboot DVR/NVR server remotely?");
@@ -188,14 +186,14 @@ TEST_F(SystemPageTest, ValuesTheUserCannotPickStayAndTheTimeZoneFallsBackToZero)
     FillSettings();
     cfg.SetU32(SETUP_BLOCK_DATE_TIME, kTimeZoneAt, 40);
     ASSERT_EQ(Create({}), 1);
-    EXPECT_EQ(List(Page::IDC_DATE_FORMAT).GetCurSel(), -1);
-    EXPECT_EQ(List(Page::IDC_LANGUAGE).GetCurSel(), -1);
-    EXPECT_EQ(List(Page::IDC_DST_FIRST).GetCurSel(), -1);
-    EXPECT_EQ(Edit(Page::IDC_TIME_ZONE).GetWindowText(), "GMT - 12:00");
-    EXPECT_EQ(Edit(Page::IDC_NAME).GetWindowText(), "ABCDEFGHIJKLMNOPQRSTUVWX");
-    EXPECT_EQ(Edit(Page::IDC_WEB_PORT).GetWindowText(), "4294967295");
+    EXPECT_EQ(List(Sys::IDC_DATE_FORMAT).GetCurSel(), -1);
+    EXPECT_EQ(List(Sys::IDC_LANGUAGE).GetCurSel(), -1);
+    EXPECT_EQ(List(Sys::IDC_DST_FIRST).GetCurSel(), -1);
+    EXPECT_EQ(Edit(Sys::IDC_TIME_ZONE).GetWindowText(), "GMT - 12:00");
+    EXPECT_EQ(Edit(Sys::IDC_NAME).GetWindowText(), "ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(Edit(Sys::IDC_WEB_PORT).GetWindowText(), "4294967295");
     // A port text that is no number is stored as 0.
-    Edit(Page::IDC_TCP_PORT).SetWindowText("port");
+    Edit(Sys::IDC_TCP_PORT).SetWindowText("port");
     EXPECT_TRUE(LeavePage());
     const Bytes saved = SaveAndRead();
     const size_t zone = FieldInFile(SETUP_BLOCK_DATE_TIME, kTimeZoneAt);
@@ -219,7 +217,7 @@ TEST_F(SystemPageTest, PropertyIdFollowsTheExtendedFlags) {
         cfg = setup_host::CEx2555SetupCfg();
         FillSettings();
         ASSERT_EQ(Create(c.recorder), 1);
-        CExtFlatEdit& id = Edit(Page::IDC_PROPERTY_ID);
+        CExtFlatEdit& id = Edit(Sys::IDC_PROPERTY_ID);
         EXPECT_EQ(id.IsWindowVisible() != FALSE, c.shown);
         EXPECT_EQ((id.GetStyle() & ui::ES_READONLY) == 0, c.editable);
         if (c.shown) {
@@ -239,11 +237,11 @@ TEST_F(SystemPageTest, PropertyIdFollowsTheExtendedFlags) {
 TEST_F(SystemPageTest, PopupsOpenOneAtATimeAndOnlyTheirOkReachesThePage) {
     cfg.SetBytes(SETUP_BLOCK_IPV6, kIpv6AddressAt, "fe80::1");
     ASSERT_EQ(Create({}), 1);
-    Page& page = SystemPage();
-    Button(Page::IDC_BANDWIDTH_SETUP).Click();
+    Sys& page = SystemPage();
+    Button(Sys::IDC_BANDWIDTH_SETUP).Click();
     ASSERT_NE(page.BandwidthPopup(), nullptr);
-    Button(Page::IDC_STREAMING_SETUP).Click();
-    Button(Page::IDC_IPV6_SETUP).Click();
+    Button(Sys::IDC_STREAMING_SETUP).Click();
+    Button(Sys::IDC_IPV6_SETUP).Click();
     EXPECT_EQ(page.StreamingPopup(), nullptr);
     EXPECT_EQ(page.Ipv6Popup(), nullptr);
     // A limit picked and cancelled leaves the page unchanged.
@@ -253,20 +251,20 @@ TEST_F(SystemPageTest, PopupsOpenOneAtATimeAndOnlyTheirOkReachesThePage) {
     EXPECT_EQ(page.ApplyPage(), 0);
 
     // Applying with a popup open drops what it holds.
-    Button(Page::IDC_BANDWIDTH_SETUP).Click();
+    Button(Sys::IDC_BANDWIDTH_SETUP).Click();
     Item<CExtFComboBox>(*page.BandwidthPopup(), CBWConfDlg::IDC_BANDWIDTH_LIST).ChooseItem(0);
     EXPECT_EQ(page.ApplyPage(), 0);
     EXPECT_EQ(page.BandwidthPopup(), nullptr);
 
     // The IPv6 view changes nothing; its close message only deletes it.
-    Button(Page::IDC_IPV6_SETUP).Click();
+    Button(Sys::IDC_IPV6_SETUP).Click();
     ASSERT_NE(page.Ipv6Popup(), nullptr);
     page.Ipv6Popup()->SendMessage(win::WM_COMMAND, ui::IDOK, 0);
     ASSERT_TRUE(PumpUntil([&] { return page.Ipv6Popup() == nullptr; }));
     EXPECT_EQ(page.ApplyPage(), 0);
 
     // A limit taken with OK makes the page write.
-    Button(Page::IDC_BANDWIDTH_SETUP).Click();
+    Button(Sys::IDC_BANDWIDTH_SETUP).Click();
     Item<CExtFComboBox>(*page.BandwidthPopup(), CBWConfDlg::IDC_BANDWIDTH_LIST).ChooseItem(1);  // 64Kbps
     page.BandwidthPopup()->SendMessage(win::WM_COMMAND, ui::IDOK, 0);
     ASSERT_TRUE(PumpUntil([&] { return page.BandwidthPopup() == nullptr; }));
@@ -289,8 +287,8 @@ TEST_F(SystemPageTest, TheIpv6SetupNeedsFirmware3598AndBlock34) {
         cfg = setup_host::CEx2555SetupCfg();
         if (c.removeBlock) cfg.Remove(SETUP_BLOCK_IPV6);
         ASSERT_EQ(Create({5, c.firmware}), 1);
-        EXPECT_EQ(Button(Page::IDC_IPV6_SETUP).IsWindowVisible() != FALSE, c.shown);
-        Button(Page::IDC_IPV6_SETUP).Click();
+        EXPECT_EQ(Button(Sys::IDC_IPV6_SETUP).IsWindowVisible() != FALSE, c.shown);
+        Button(Sys::IDC_IPV6_SETUP).Click();
         EXPECT_EQ(SystemPage().Ipv6Popup() != nullptr, c.shown);
         EXPECT_EQ(DLL_DeleteSetupBaseEx2555(1), SETUP_DELETE_NOTHING);
     }
@@ -305,7 +303,7 @@ TEST_F(SystemPageTest, StreamingSetupIsOffOnAllIpModelsBefore3605) {
     for (const Case& c : cases) {
         cfg = setup_host::CEx2555SetupCfg();
         ASSERT_EQ(Create({c.model, c.firmware}), 1);
-        EXPECT_EQ(Button(Page::IDC_STREAMING_SETUP).IsWindowEnabled() != FALSE, c.enabled) << c.model << " " << c.firmware;
+        EXPECT_EQ(Button(Sys::IDC_STREAMING_SETUP).IsWindowEnabled() != FALSE, c.enabled) << c.model << " " << c.firmware;
         DLL_DeleteSetupBaseEx2555(0);
     }
 }

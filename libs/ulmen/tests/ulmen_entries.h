@@ -1,6 +1,5 @@
 #pragma once
-// The library's four entries, called directly by the tests that build its
-// objects in (the host binds them by name).
+// The library's four entries as the tests call them, linked in.
 #include "common/setup_entry/device_info.h"
 #include "platform/win/win_types.h"
 
