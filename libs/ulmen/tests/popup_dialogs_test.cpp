@@ -81,11 +81,7 @@ TEST_F(PopupTest, PerUserLimitsGoToTheChosenSlotOnly) {
     EXPECT_EQ(Limits(dlg).GetCurSel(), BandwidthPositionOf(3));
     Limits(dlg).ChooseItem(6);  // "2Mbps"
     Close(dlg, ui::IDOK);
-    EXPECT_TRUE(LeavePage());
-    const Bytes saved = SaveAndRead();
-    const size_t slot3 = FieldInFile(SETUP_BLOCK_USERS, kBlock22UserBandwidthAt + 12);
-    EXPECT_EQ(Differences(before, saved), (std::vector<size_t>{slot3 + 3}));
-    EXPECT_EQ(win::LoadBE32(saved.data() + slot3), 4u);
+    ExpectOnlyNumberSaved(SETUP_BLOCK_USERS, kBlock22UserBandwidthAt + 4 * 3, 4);
 }
 
 TEST_F(PopupTest, AllThenCancelLeavesThePageAndPerUserIsStoredLittleEndian) {
@@ -123,11 +119,7 @@ TEST_F(PopupTest, WithoutPerUserSupportALimitGoesToAll) {
     EXPECT_EQ(Radio(dlg, CBWConfDlg::IDC_ALL).GetCheck(), ui::BST_CHECKED);
     Limits(dlg).ChooseItem(0);  // "32Kbps"
     Close(dlg, ui::IDOK);
-    EXPECT_TRUE(LeavePage());
-    const Bytes saved = SaveAndRead();
-    const size_t all = FieldInFile(SETUP_BLOCK_NETWORK, kBandwidthAllAt);
-    EXPECT_EQ(Differences(before, saved), (std::vector<size_t>{all + 3}));
-    EXPECT_EQ(win::LoadBE32(saved.data() + all), 8u);
+    ExpectOnlyNumberSaved(SETUP_BLOCK_NETWORK, kBandwidthAllAt, 8);
 }
 
 TEST_F(PopupTest, TheIpv6ViewShowsBlock34ReadOnly) {

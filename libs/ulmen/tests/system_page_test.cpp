@@ -268,11 +268,7 @@ TEST_F(SystemPageTest, PopupsOpenOneAtATimeAndOnlyTheirOkReachesThePage) {
     Item<CExtFComboBox>(*page.BandwidthPopup(), CBWConfDlg::IDC_BANDWIDTH_LIST).ChooseItem(1);  // 64Kbps
     page.BandwidthPopup()->SendMessage(win::WM_COMMAND, ui::IDOK, 0);
     ASSERT_TRUE(PumpUntil([&] { return page.BandwidthPopup() == nullptr; }));
-    EXPECT_TRUE(LeavePage());
-    const Bytes saved = SaveAndRead();
-    const size_t at = FieldInFile(SETUP_BLOCK_NETWORK, kBandwidthAllAt);
-    EXPECT_EQ(Differences(before, saved), (std::vector<size_t>{at + 3}));
-    EXPECT_EQ(win::LoadBE32(saved.data() + at), 9u);
+    ExpectOnlyNumberSaved(SETUP_BLOCK_NETWORK, kBandwidthAllAt, 9);
 }
 
 TEST_F(SystemPageTest, TheIpv6SetupNeedsFirmware3598AndBlock34) {

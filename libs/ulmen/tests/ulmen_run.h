@@ -82,6 +82,15 @@ protected:
     size_t FieldInFile(uint32_t id, size_t at) const {
         return static_cast<size_t>(BlockOffset(before, id, recorder.hostOrder)) + at;
     }
+    // Leaves the page and saves: of the whole file only the big-endian
+    // number at `at` of block `id` has changed, in its low byte, to `value`.
+    void ExpectOnlyNumberSaved(uint32_t id, size_t at, uint32_t value) {
+        EXPECT_TRUE(LeavePage());
+        const Bytes saved = SaveAndRead();
+        const size_t field = FieldInFile(id, at);
+        EXPECT_EQ(Differences(before, saved), (std::vector<size_t>{field + 3}));
+        EXPECT_EQ(win::LoadBE32(saved.data() + field), value);
+    }
 
     Recorder recorder;
     Bytes before;
