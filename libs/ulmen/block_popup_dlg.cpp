@@ -9,14 +9,8 @@ namespace ulmen {
 
 using namespace win;
 
-namespace {
-// Where a pop-up opens, from where the window layer would place it.
-constexpr int kPopupOffsetX = 320;
-constexpr int kPopupOffsetY = 100;
-}  // namespace
-
 CBlockPopupDlg::CBlockPopupDlg(UINT idTemplate, CUlmenApp& app, size_t blockSize, UINT closeMessage)
-    : ui::CDialog(idTemplate), m_app(app), m_block(blockSize), m_closeMessage(closeMessage) {}
+    : CPopupDlg(idTemplate, nullptr), m_app(app), m_block(blockSize), m_closeMessage(closeMessage) {}
 
 CBlockPopupDlg::~CBlockPopupDlg() {
     DestroyWindow();
@@ -35,16 +29,6 @@ bool CBlockPopupDlg::GetBlock(std::span<uint8_t> block) const {
     return true;
 }
 
-ui::BOOL CBlockPopupDlg::CreatePopup() {
-    // The window layer centres a new dialog after its initialisation, so the
-    // move follows the creation.
-    if (!Create(GetTemplateId(), nullptr)) return FALSE;
-    RECT rc{};
-    GetWindowRect(&rc);
-    MoveWindow(rc.left + kPopupOffsetX, rc.top + kPopupOffsetY, ui::RectWidth(rc), ui::RectHeight(rc));
-    return TRUE;
-}
-
 void CBlockPopupDlg::CreateOkCancel(int width, int height, const QString& okText, const QString& cancelText) {
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
     const int top = height - 44;
@@ -55,23 +39,18 @@ void CBlockPopupDlg::CreateOkCancel(int width, int height, const QString& okText
 }
 
 void CBlockPopupDlg::OnOK() {
+    if (HasClosed()) return;
     SaveData();
-    PostClosed(true);
-    EndDialog(ui::IDOK);
+    Close(m_closeMessage, 1, true);
 }
 
-void CBlockPopupDlg::OnCancel() {
-    PostClosed(false);
-    EndDialog(ui::IDCANCEL);
-}
+void CBlockPopupDlg::OnCancel() { Close(m_closeMessage, 0, true); }
 
 CBlockView CBlockPopupDlg::Block() { return CBlockView(m_block.data(), m_block.size(), m_app.Context().host_byte_order); }
 
 CBlockView CBlockPopupDlg::Block() const {
     return CBlockView(static_cast<const uint8_t*>(m_block.data()), m_block.size(), m_app.Context().host_byte_order);
 }
-
-void CBlockPopupDlg::PostClosed(bool ok) const { win::PostMessage(m_receiver, m_closeMessage, ok ? 1 : 0, 0); }
 
 uint32_t ParsePortText(const QString& text) {
     uint32_t value = 0;

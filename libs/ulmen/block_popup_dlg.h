@@ -1,17 +1,15 @@
 #pragma once
-// The base of the Event page's pop-up dialogs: a modeless, top-level dialog
-// that works on its own copy of one whole setup.cfg block (head included)
-// and tells its receiver that it closed by posting its close message,
-// wParam 1 after OK (the receiver then takes the block back with GetBlock)
-// or 0 after Cancel, lParam 0. The receiver deletes the dialog on that
-// message; deleting it destroys the window and posts nothing. The copy is
-// wiped when the dialog goes, as some blocks hold passwords in the clear.
-// A derived dialog destroys its window in its own destructor, while its
-// controls still exist.
+// The Event page's pop-ups: a pop-up (CPopupDlg) that works on its own copy
+// of one whole setup.cfg block (head included) and closes with one close
+// message, wParam 1 after OK (the receiver then takes the block back with
+// GetBlock) or 0 after Cancel. Deleting it destroys the window and posts
+// nothing. The copy is wiped when the dialog goes, as some blocks hold
+// passwords in the clear. A derived dialog destroys its window in its own
+// destructor, while its controls still exist.
 #include "libs/ulmen/block_view.h"
+#include "libs/ulmen/popup_dlg.h"
 
 #include "platform/ui/button.h"
-#include "platform/ui/dialog.h"
 
 #include <QString>
 
@@ -23,7 +21,7 @@ namespace ulmen {
 
 class CUlmenApp;
 
-class CBlockPopupDlg : public ui::CDialog {
+class CBlockPopupDlg : public CPopupDlg {
 public:
     CBlockPopupDlg(win::UINT idTemplate, CUlmenApp& app, size_t blockSize, win::UINT closeMessage);
     ~CBlockPopupDlg() override;
@@ -31,12 +29,8 @@ public:
     // The block, whole; false (and nothing copied) for another size.
     bool SetBlock(std::span<const uint8_t> block);
     bool GetBlock(std::span<uint8_t> block) const;
-    void SetNotifyWindow(win::HWND receiver) { m_receiver = receiver; }
+    void SetNotifyWindow(win::HWND receiver) { SetReceiver(receiver); }
     win::UINT CloseMessage() const { return m_closeMessage; }
-
-    // Makes and shows the window without a parent, 320 pixels right and 100
-    // down from where the window layer places a new dialog.
-    ui::BOOL CreatePopup();
 
     // OK: SaveData, the close message with wParam 1 and the end of the
     // dialog; Cancel (the button, Esc or the close box): the message with
@@ -53,17 +47,14 @@ protected:
     // The copy in the recorder's byte order.
     CBlockView Block();
     CBlockView Block() const;
-    // Posts the close message to the receiver.
-    void PostClosed(bool ok) const;
 
     CUlmenApp& m_app;
 
 private:
     std::vector<uint8_t> m_block;
+    win::UINT m_closeMessage;
     ui::CButton m_ok;
     ui::CButton m_cancel;
-    win::HWND m_receiver = 0;
-    win::UINT m_closeMessage;
 };
 
 // The decimal number of a port edit's text: 0 for an empty text or one with

@@ -1,6 +1,5 @@
 #include "libs/ulmen/event_emergency_dlg.h"
 
-#include "libs/ulmen/text_field.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
 
@@ -82,8 +81,8 @@ void CEventEmergencyDlg::ShowData() {
     const CBlockView block = Block();
     m_notification.SetCheck(block.U32(kEmergencyNotifyAt) != 0 ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     for (size_t i = 0; i < kEmergencyHostCount; ++i) {
-        m_shownHosts[i] = ShowTextField(m_hosts[i], block, kEmergencyHostAt + kEmergencyHostSize * i, kEmergencyHostSize,
-                                        TextCoding::Ansi);
+        m_hosts[i].SetWindowText(QString::fromStdU16String(
+            block.Text(kEmergencyHostAt + kEmergencyHostSize * i, kEmergencyHostSize, TextCoding::Ansi)));
         m_ports[i].SetWindowText(QString::number(static_cast<int32_t>(block.U32(kEmergencyPortAt + 4 * i))));
         m_shownPorts[i] = m_ports[i].GetWindowText();
     }
@@ -112,8 +111,8 @@ void CEventEmergencyDlg::SaveData() {
     block.StoreCheck(kEmergencyNotifyAt, Checked(m_notification));
     bool refused = false;
     for (size_t i = 0; i < kEmergencyHostCount; ++i) {
-        StoreTextField(block, kEmergencyHostAt + kEmergencyHostSize * i, kEmergencyHostSize,
-                       m_hosts[i].GetWindowText().toStdU16String(), m_shownHosts[i], TextCoding::Ansi);
+        block.StoreText(kEmergencyHostAt + kEmergencyHostSize * i, kEmergencyHostSize, m_hosts[i].GetWindowText().toStdU16String(),
+                        TextCoding::Ansi);
         // A port edit left as shown keeps its stored port, whatever it is: an
         // empty row (port 0) is no error.
         const QString text = m_ports[i].GetWindowText();

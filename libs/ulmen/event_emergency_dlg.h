@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace ulmen {
 
@@ -66,7 +65,6 @@ private:
     std::array<CExtFlatEdit, kEmergencyHostCount> m_hosts;
     std::array<CExtFlatEdit, kEmergencyHostCount> m_ports;
     std::array<ui::CStatic, kEmergencyHostCount> m_labels;
-    std::array<std::u16string, kEmergencyHostCount> m_shownHosts;
     std::array<QString, kEmergencyHostCount> m_shownPorts;
 };
 

@@ -2,7 +2,6 @@
 
 #include "libs/ulmen/block_view.h"
 #include "libs/ulmen/lang_captions.h"
-#include "libs/ulmen/text_field.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
 
@@ -124,7 +123,8 @@ void CEventMailConfDlg::ShowData() {
     m_tls.SetCheck(CheckOf(block.U32(kMailTlsEnableAt) != 0));
 
     auto show = [&block](CExtFlatEdit& edit, size_t offset, std::u16string& shown) {
-        shown = ShowTextField(edit, block, offset, kMailTextSize, TextCoding::Ansi);
+        edit.SetWindowText(QString::fromStdU16String(block.Text(offset, kMailTextSize, TextCoding::Ansi)));
+        shown = edit.GetWindowText().toStdU16String();
     };
     show(m_server, kMailSmtpServerAt, m_shownServer);
     m_port.SetWindowText(QString::number(static_cast<int32_t>(block.U32(kMailSmtpPortAt))));
@@ -180,8 +180,9 @@ LRESULT CEventMailConfDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CEventMailConfDlg::StoreText(const CExtFlatEdit& edit, const std::u16string& shown, size_t offset) {
-    CBlockView block = Block();
-    StoreTextField(block, offset, kMailTextSize, edit.GetWindowText().toStdU16String(), shown, TextCoding::Ansi);
+    const std::u16string text = edit.GetWindowText().toStdU16String();
+    if (text == shown) return;
+    Block().SetText(offset, kMailTextSize, text, TextCoding::Ansi);
 }
 
 void CEventMailConfDlg::SaveData() {

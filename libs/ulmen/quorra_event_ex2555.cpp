@@ -8,7 +8,6 @@
 #include "libs/ulmen/output_conf_dlg.h"
 #include "libs/ulmen/setup_grid_list_dlg.h"
 #include "libs/ulmen/snmp_conf_dlg.h"
-#include "libs/ulmen/text_field.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_pages.h"
 #include "libs/ulmen/ulmen_text.h"
@@ -309,6 +308,10 @@ void CQuorraEventEx2555::ShowFirstItem() {
     m_nInputChannel = 0;
 }
 
+std::array<CQuorraEventEx2555::AtmPosText, 3> CQuorraEventEx2555::AtmPosTexts() {
+    return {{{m_tranStart, kAtmPosStartAt}, {m_tranEnd, kAtmPosEndAt}, {m_ignore, kAtmPosIgnoreAt}}};
+}
+
 void CQuorraEventEx2555::LoadAtmPos(int channel) {
     if (AllIp() || channel < 0 || channel >= static_cast<int>(kChannelCountMax)) return;
     const size_t c = static_cast<size_t>(channel);
@@ -316,9 +319,8 @@ void CQuorraEventEx2555::LoadAtmPos(int channel) {
     m_delimiter.SetCurSel(EntryOf(block.U32(kAtmPosDelimiterAt + 4 * c)));
     m_timeOut.SetCurSel(EntryOf(block.U32(kAtmPosTimeOutAt + 4 * c)));
     m_relayOut.SetCurSel(EntryOf(block.U32(kAtmPosRelayAt + 4 * c)));
-    m_shownAtmPos[0] = ShowTextField(m_tranStart, block, kAtmPosStartAt + kAtmPosTextSize * c, kAtmPosTextSize, TextCoding::Ansi);
-    m_shownAtmPos[1] = ShowTextField(m_tranEnd, block, kAtmPosEndAt + kAtmPosTextSize * c, kAtmPosTextSize, TextCoding::Ansi);
-    m_shownAtmPos[2] = ShowTextField(m_ignore, block, kAtmPosIgnoreAt + kAtmPosTextSize * c, kAtmPosTextSize, TextCoding::Ansi);
+    for (const AtmPosText& t : AtmPosTexts())
+        t.edit.SetWindowText(QString::fromStdU16String(block.Text(t.at + kAtmPosTextSize * c, kAtmPosTextSize, TextCoding::Ansi)));
 }
 
 void CQuorraEventEx2555::SaveAtmPos(int channel) {
@@ -328,14 +330,9 @@ void CQuorraEventEx2555::SaveAtmPos(int channel) {
     block.SetU32(kAtmPosDelimiterAt + 4 * c, StoredOf(m_delimiter.GetCurSel()));
     block.SetU32(kAtmPosTimeOutAt + 4 * c, StoredOf(m_timeOut.GetCurSel()));
     block.SetU32(kAtmPosRelayAt + 4 * c, StoredOf(m_relayOut.GetCurSel()));
-    const struct {
-        const CExtFlatEdit& edit;
-        size_t at;
-    } texts[] = {{m_tranStart, kAtmPosStartAt}, {m_tranEnd, kAtmPosEndAt}, {m_ignore, kAtmPosIgnoreAt}};
     // The field takes at most 51 bytes, so at most 51 characters.
-    for (size_t i = 0; i < std::size(texts); ++i)
-        StoreTextField(block, texts[i].at + kAtmPosTextSize * c, kAtmPosTextSize, texts[i].edit.GetWindowText().toStdU16String(),
-                       m_shownAtmPos[i], TextCoding::Ansi);
+    for (const AtmPosText& t : AtmPosTexts())
+        block.StoreText(t.at + kAtmPosTextSize * c, kAtmPosTextSize, t.edit.GetWindowText().toStdU16String(), TextCoding::Ansi);
 }
 
 void CQuorraEventEx2555::SaveControls() {
@@ -394,7 +391,7 @@ void CQuorraEventEx2555::OpenPopup(int slot) {
 void CQuorraEventEx2555::OnPopupClosed(int slot, bool ok) {
     std::unique_ptr<CBlockPopupDlg>& dialog = m_popups[slot];
     // A message that outlived its dialog (the page was left meanwhile) is dropped.
-    if (!dialog) return;
+    if (!dialog || !dialog->HasClosed()) return;
     const uint32_t id = kPopupBlocks[slot];
     if (ok) {
         if (uint8_t* block = m_blocks.Working(id)) dialog->GetBlock(std::span<uint8_t>(block, m_blocks.Size(id)));

@@ -146,6 +146,12 @@ private:
     void FillInputChannels();
     void LayoutSnmp();
     void SaveControls();
+    // The three ATM/POS edits and their fields of channel 0.
+    struct AtmPosText {
+        CExtFlatEdit& edit;
+        size_t at;
+    };
+    std::array<AtmPosText, 3> AtmPosTexts();
     void LoadAtmPos(int channel);
     void SaveAtmPos(int channel);
     void OnInputChannelChanged();
@@ -159,8 +165,6 @@ private:
     int m_nInputChannel = 0;
     std::array<std::unique_ptr<CBlockPopupDlg>, POPUP_COUNT> m_popups;
     ui::CFont m_captionFont;
-    // What the three ATM/POS edits showed of the current input channel.
-    std::array<std::u16string, 3> m_shownAtmPos;
 
     ui::CButton m_eventBox;
     std::array<ui::CButton, 9> m_groups;

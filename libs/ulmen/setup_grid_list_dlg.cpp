@@ -146,8 +146,8 @@ LRESULT CSetupGridListDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // The owner deletes the dialog when it hears either message.
-void CSetupGridListDlg::OnOK() { PostClosed(true); }
+void CSetupGridListDlg::OnOK() { Close(WM_SENSORCONF_CLOSED, 1, false); }
 
-void CSetupGridListDlg::OnCancel() { PostClosed(false); }
+void CSetupGridListDlg::OnCancel() { Close(WM_SENSORCONF_CLOSED, 0, false); }
 
 }  // namespace ulmen

@@ -1,7 +1,6 @@
 #include "libs/ulmen/snmp_conf_dlg.h"
 
 #include "libs/ulmen/lang_captions.h"
-#include "libs/ulmen/text_field.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
 
@@ -84,10 +83,7 @@ CSNMPConfDlg::CSNMPConfDlg(CUlmenApp& app) : CBlockPopupDlg(IDD, app, kSnmpBlock
     SetResizable(TRUE);
 }
 
-CSNMPConfDlg::~CSNMPConfDlg() {
-    DestroyWindow();
-    for (std::u16string& shown : m_shown) Wipe(shown);
-}
+CSNMPConfDlg::~CSNMPConfDlg() { DestroyWindow(); }
 
 void CSNMPConfDlg::CreateControls() {
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
@@ -167,8 +163,9 @@ void CSNMPConfDlg::ShowData() {
     m_auth.SetCurSel(EntryOf(block.U32(kSnmpAuthProtocolAt)));
     m_privacy.SetCurSel(EntryOf(block.U32(kSnmpPrivacyProtocolAt)));
     for (size_t i = 0; i < TEXT_COUNT; ++i) {
-        Wipe(m_shown[i]);
-        m_shown[i] = ShowTextField(m_texts[i], block, kTextFields[i].at, kTextFields[i].width, TextCoding::Ansi);
+        std::u16string text = block.Text(kTextFields[i].at, kTextFields[i].width, TextCoding::Ansi);
+        m_texts[i].SetWindowText(QString::fromStdU16String(text));
+        Wipe(text);
     }
     UpdateEnabling();
 }
@@ -228,7 +225,7 @@ void CSNMPConfDlg::SaveData() {
         const TextField& f = kTextFields[i];
         std::u16string text = m_texts[i].GetWindowText().toStdU16String();
         if (text.empty() && f.publicWhenEmpty) text = kPublic;
-        StoreTextField(block, f.at, f.width, text, m_shown[i], TextCoding::Ansi);
+        block.StoreText(f.at, f.width, text, TextCoding::Ansi);
         Wipe(text);
     }
 }

@@ -106,7 +106,6 @@ private:
     CExtFComboBox m_privacy;
     CExtFlatEdit m_port;
     std::array<CExtFlatEdit, TEXT_COUNT> m_texts;
-    std::array<std::u16string, TEXT_COUNT> m_shown;
     std::array<ui::CStatic, 10> m_labels;
 };
 

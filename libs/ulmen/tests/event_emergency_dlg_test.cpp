@@ -4,6 +4,7 @@
 #include "libs/ulmen/tests/popup_dialog_fixture.h"
 
 #include "libs/ulmen/event_emergency_dlg.h"
+#include "libs/ulmen/ulmen_text.h"
 #include "testing/support/screenshot.h"
 
 namespace {
@@ -101,8 +102,9 @@ TEST_F(EmergencyDialogTest, TheDialogOnScreen) {
     Open();
     Pump();
     testutil::SaveScreenshot(dialog->GetSafeHwnd(), "ulmen-emergency-dialog");
-    EXPECT_EQ(dialog->GetWindowText(), "Emergency Configuration");
-    EXPECT_EQ(dialog->GetDlgItemText(static_cast<int>(E::kLabelIds[8])), "Host Name/Port");
+    EXPECT_EQ(dialog->GetWindowText(), LangText(App(), u"SETUP_NETWORK", u"ID_NETWORK_EMER_CONFIG", u"Emergency Configuration"));
+    EXPECT_EQ(dialog->GetDlgItemText(static_cast<int>(E::kLabelIds[8])),
+              LangText(App(), u"SETUP_NETWORK", u"ID_NETWORK_EMER_PORT", u"Host Name/Port"));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST_F(OutputDialogTest, TheFirmwareAndTheModelGiveTheAlarmLists) {
             EXPECT_EQ(List(kAlarmLists[i]).GetCount(), enabled[i] ? 5 : 0) << i;  // a disabled list stays empty
             List(kAlarmLists[i]).SetCurSel(3);
         }
-        EXPECT_EQ(List(O::IDC_RELAY_OFF).GetLBText(1), "Post Alarm Time");
+        EXPECT_EQ(List(O::IDC_RELAY_OFF).GetLBText(1),
+                  LangText(App(), u"SETUP_CONTENTS", u"ID_CONTENTS_ALARM_POST", u"Post Alarm Time"));
         List(O::IDC_RELAY_OFF).SetCurSel(0);
         Ok();
         EXPECT_EQ(Closed(), 1);
@@ -111,8 +112,9 @@ TEST_F(OutputDialogTest, TheDialogOnScreen) {
     Open("model=6,firmware=3605,relays=4");
     Pump();
     testutil::SaveScreenshot(dialog->GetSafeHwnd(), "ulmen-output-dialog");
-    EXPECT_EQ(dialog->GetWindowText(), "Output Setup");
-    EXPECT_EQ(dialog->GetDlgItemText(O::IDC_LABEL_FIRST + 4), "Fan Fail Alarm Out");
+    EXPECT_EQ(dialog->GetWindowText(), LangText(App(), u"SETUP_EVENT", u"ID_EVENT_OUTPUT_CONFIG", u"Output Setup"));
+    EXPECT_EQ(dialog->GetDlgItemText(O::IDC_LABEL_FIRST + 4),
+              LangText(App(), u"SETUP_EVENT", u"ID_EVENT_ETC_FANFAILALARMOUT", u"Fan Fail Alarm Out"));
 }
 
 }  // namespace

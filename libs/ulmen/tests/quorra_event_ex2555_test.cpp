@@ -134,7 +134,9 @@ TEST_F(EventPageTest, ListsShowTheirEntriesAndStoredCodesOutsideThem) {
               (std::vector<QString>{off, "10 " + sec, "20 " + sec, "30 " + sec, "40 " + sec, "50 " + sec, "01 " + min,
                                     "02 " + min, "03 " + min, "05 " + min, "10 " + min, "15 " + min}));
     EXPECT_EQ(Texts(List(P::IDC_RELAY_OUT)), (std::vector<QString>{off, "01", "02", "03", "04"}));
-    EXPECT_EQ(Texts(List(P::IDC_DELIMITER)), (std::vector<QString>{"CARRIAGE RETURN", "LINE FEED"}));
+    EXPECT_EQ(Texts(List(P::IDC_DELIMITER)),
+              (std::vector<QString>{LangText(App(), u"SETUP_EVENT", u"ID_EVENT_CARRIAGE", u"CARRIAGE RETURN"),
+                                    LangText(App(), u"SETUP_EVENT", u"ID_EVENT_LINE", u"LINE FEED")}));
     EXPECT_EQ(List(P::IDC_SPOT_MONITOR).GetCount(), 5);
 
     EXPECT_EQ(List(P::IDC_DELIMITER).GetCurSel(), 1);
@@ -272,7 +274,8 @@ TEST_F(EventPageTest, ThePageOnScreen) {
     Open(PAGE_EVENT);
     Pump();
     EXPECT_TRUE(EventPage().IsWindowVisible());
-    EXPECT_EQ(EventPage().GetDlgItemText(P::IDC_ATMPOS_BOX), "ATM/POS Data Format");
+    EXPECT_EQ(EventPage().GetDlgItemText(P::IDC_ATMPOS_BOX),
+              LangText(App(), u"SETUP_EVENT", u"ID_EVENT_ATMPOS_FORMAT", u"ATM/POS Data Format"));
     EXPECT_EQ(Button(P::IDC_NOTIFY_SENSOR).GetCheck(), ui::BST_CHECKED);
     testutil::SaveScreenshot(host.GetSafeHwnd(), "ulmen-event-page");
     Press(P::POPUP_SENSOR);

@@ -4,6 +4,7 @@
 #include "libs/ulmen/tests/popup_dialog_fixture.h"
 
 #include "libs/ulmen/setup_grid_list_dlg.h"
+#include "libs/ulmen/ulmen_text.h"
 #include "platform/ui/grab.h"
 #include "testing/support/screenshot.h"
 
@@ -157,8 +158,10 @@ TEST_F(SensorDialogTest, TheDialogOnScreen) {
     cfg.SetU32(SETUP_BLOCK_SENSOR, Field(kSensorPresetAt, 1), 6);
     Open("channels=16,model=5,sensors=8,relays=4,firmware=3604");
     Pump();
-    EXPECT_EQ(dialog->GetWindowText(), "Sensor Event Configuration");
-    EXPECT_EQ(Grid().HeaderCellGet(G::COL_TYPE)->TextGet(), "Sensor Type");
+    EXPECT_EQ(dialog->GetWindowText(),
+              LangText(App(), u"SETUP_EVENT", u"ID_EVENT_SENSOR_EVENTCONFIG", u"Sensor Event Configuration"));
+    EXPECT_EQ(Grid().HeaderCellGet(G::COL_TYPE)->TextGet(),
+              LangText(App(), u"SETUP_EVENT", u"ID_EVENT_SENSOR_TYPE", u"Sensor Type"));
     testutil::TempFolder folder;
     const QString png = QString::fromStdString(folder.path()) + "/sensor.png";
     ASSERT_NE(ui::Grab(dialog->GetSafeHwnd(), png), 0);

@@ -4,6 +4,7 @@
 #include "libs/ulmen/tests/popup_dialog_fixture.h"
 
 #include "libs/ulmen/snmp_conf_dlg.h"
+#include "libs/ulmen/ulmen_text.h"
 #include "testing/support/screenshot.h"
 
 namespace {
@@ -155,8 +156,9 @@ TEST_F(SnmpDialogTest, TheDialogOnScreen) {
     Open();
     Pump();
     testutil::SaveScreenshot(dialog->GetSafeHwnd(), "ulmen-snmp-dialog");
-    EXPECT_EQ(dialog->GetWindowText(), "SNMP Setup");
-    EXPECT_EQ(Texts(List(S::IDC_PRIVACY)), (std::vector<QString>{"NONE", "DES", "AES"}));
+    EXPECT_EQ(dialog->GetWindowText(), LangText(App(), u"SETUP_EVENT", u"ID_EVENT_SNMP_CONFIG", u"SNMP Setup"));
+    EXPECT_EQ(Texts(List(S::IDC_PRIVACY)),
+              (std::vector<QString>{LangText(App(), u"SETUP_EVENT", u"ID_EVENT_SNMP_NONE", u"NONE"), "DES", "AES"}));
 }
 
 }  // namespace
