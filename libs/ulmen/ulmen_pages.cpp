@@ -1,5 +1,6 @@
 #include "libs/ulmen/ulmen_pages.h"
 
+#include "libs/ulmen/quorra_event_ex2555.h"
 #include "libs/ulmen/quorra_user_ex2555.h"
 #include "libs/ulmen/standin_page.h"
 #include "libs/ulmen/system_page.h"
@@ -22,10 +23,7 @@ std::unique_ptr<CUlmenPage> MakeUlmenPage(int page, CUlmenApp& app) {
     case PAGE_RECORD:
         return std::make_unique<CStandInPage>(IDD_PAGE_RECORD, app, u"Record",
                                               std::initializer_list<CStandInPage::BlockUse>{{5}, {4}});
-    case PAGE_EVENT:
-        return std::make_unique<CStandInPage>(IDD_PAGE_EVENT, app, u"Event",
-                                              std::initializer_list<CStandInPage::BlockUse>{
-                                                  {12}, {7}, {17}, {21}, {14}, {9}, {18}, {19}, {33}, {1, kReadOnly}});
+    case PAGE_EVENT: return std::make_unique<CQuorraEventEx2555>(app);
     case PAGE_USER: return std::make_unique<CQuorraUserEx2555>(app);
     default: return nullptr;
     }
