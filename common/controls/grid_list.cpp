@@ -99,7 +99,7 @@ QTableWidget* CExtGridList::GetTable() const { return qobject_cast<QTableWidget*
 
 int CExtGridList::ClientWidth() const {
     const QTableWidget* t = GetTable();
-    return t ? std::max(0, t->width() - 2 * t->frameWidth()) : 0;
+    return t ? std::max(0, t->contentsRect().width()) : 0;
 }
 
 BOOL CExtGridList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

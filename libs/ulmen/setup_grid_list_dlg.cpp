@@ -5,7 +5,6 @@
 #include "libs/ulmen/ulmen_text.h"
 
 #include <QStringList>
-#include <QTableWidget>
 
 #include <algorithm>
 #include <array>
@@ -91,8 +90,7 @@ void CSetupGridListDlg::AddColumns() {
 
 int CSetupGridListDlg::GridClientWidth() const {
     // Inside the grid's frame: the columns fill it without a scroll bar.
-    const QTableWidget* table = m_grid.GetTable();
-    return table ? table->contentsRect().width() : 0;
+    return m_grid.ClientWidth();
 }
 
 void CSetupGridListDlg::FillRows() {

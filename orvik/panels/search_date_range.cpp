@@ -156,6 +156,27 @@ void CSearchDateRange::RequestMonth(int year, int month) {
     host.GetServerControl().RequestRecordTable(site, first);
 }
 
+bool CSearchDateRange::OnMessage(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam, bool* datePicked) {
+    *datePicked = false;
+    switch (msg) {
+    case ui::WM_COMMAND: {
+        const ui::UINT id = ui::LOWORD(wParam);
+        if (ui::HIWORD(wParam) != ui::BN_CLICKED || (id != m_ids.startCalendar && id != m_ids.endCalendar))
+            return false;
+        OpenCalendar(id == m_ids.startCalendar ? TARGET_START : TARGET_END);
+        return true;
+    }
+    case ui::WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const ui::NMHDR*>(lParam);
+        if (!header || header->code != ui::DTN_DATETIMECHANGE) return false;
+        return OnNotify(*header, reinterpret_cast<const ui::NMDATETIMECHANGE*>(lParam)->st);
+    }
+    case WM_CAL_DATE_PICKED: *datePicked = OnDatePicked(); return true;
+    case WM_CAL_MONTH_CHANGED: OnMonthChanged(); return true;
+    default: return false;
+    }
+}
+
 void CSearchDateRange::OpenCalendar(Target target) {
     if (m_bBusy || !m_calendar) return;
     m_bBusy = true;

@@ -68,6 +68,12 @@ public:
 
     // A field's change notification; TRUE when it was one of the four.
     bool OnNotify(const ui::NMHDR& header, const win::SYSTEMTIME& value);
+    // The page's messages that belong to the range: its calendar buttons'
+    // clicks, its fields' changes, the calendar's WM_CAL_DATE_PICKED and
+    // WM_CAL_MONTH_CHANGED. True when the message was the range's;
+    // *datePicked tells that a picked day changed the range (the page then
+    // starts over with its results).
+    bool OnMessage(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam, bool* datePicked);
 
     // ---- the calendar ----
     // The button of `target`: the whole ask-wait-show step.

@@ -1,9 +1,11 @@
 #include "orvik/panels/search_tab_page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "imports/yarrik/common_api.h"
+#include "common/controls/grid_list.h"
 #include "imports/yarrik/config_file_io.h"
 #include "libs/playback/playback.h"
 #include "orvik/core/site_info.h"
@@ -57,6 +59,28 @@ SearchWaitEnd CSearchTabPage::WaitForReply(SearchWaitRules rules, const std::fun
     return end;
 }
 
+void CSearchTabPage::PlaceMainControl(int width, int height) {
+    if (m_result.group && m_result.group->IsWindow()) m_result.group->MoveWindow(0, 0, width, height);
+}
+
+void CSearchTabPage::LayoutControls(int height) {
+    (void)height;
+    LayoutResultControls();
+}
+
+int CSearchTabPage::LayoutResultControls() {
+    const ResultControls& c = m_result;
+    if (!c.group || !c.group->IsWindow()) return 0;
+    ui::RECT client{};
+    c.group->GetClientRect(&client);
+    const int h = client.bottom - client.top;
+    if (c.list) c.list->MoveWindow(c.listLeft, c.listTop, c.listWidth, std::max(0, h - c.listTop - 41));
+    if (c.prev) c.prev->MoveWindow(150, h - 37, 23, 21);
+    if (c.number) c.number->MoveWindow(176, h - 37, 53, 21);
+    if (c.next) c.next->MoveWindow(231, h - 37, 23, 21);
+    return h;
+}
+
 void CSearchTabPage::LoadStrip(CDibImage& strip, const char* path) {
     if (!strip.IsLoaded()) strip.LoadFile(path);
 }
@@ -86,6 +110,13 @@ void ShowSearchChannel(IPanelHost& host, int channel) {
     host.PostTileState(channel);
     host.ResetAllTiles();
     host.RepaintDisplay();
+}
+
+void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, int channel) {
+    host.SetPlayCurrentTime(time);
+    host.SetPlayPosition(shown, TRUE);
+    host.SelectPlayChannel(channel);
+    host.DoPlayCommand(7, 0, 0);
 }
 
 bool RecordTimeToSystemTime(uint32_t time, win::SYSTEMTIME* out) {

@@ -18,6 +18,7 @@
 #include "orvik/panels/search_wait.h"
 #include "orvik/panels/tab_pages.h"
 
+class CExtGridList;
 class CSkinButton;
 
 namespace orvik {
@@ -57,12 +58,29 @@ protected:
     void SetCancelButton(ui::CWnd* button) { m_pCancelButton = button; }
     bool IsWaiting() const { return m_nWaits > 0; }
 
+    // The group box that fills the page, and the result list with the page
+    // step buttons and number field under it. The list runs from `listTop`
+    // to 41 pixels above the group's client bottom; the buttons and field
+    // stand 37 pixels above it (150, 176 and 231 across).
+    struct ResultControls {
+        ui::CWnd* group;
+        CExtGridList* list;
+        int listLeft, listTop, listWidth;
+        ui::CWnd *prev, *number, *next;
+    };
+    void SetResultControls(const ResultControls& controls) { m_result = controls; }
+    // The group fills the page; the list and step controls follow the
+    // group's client height, which is returned (0 before the group exists).
+    void PlaceMainControl(int width, int height) override;
+    void LayoutControls(int height) override;
+    int LayoutResultControls();
 
     IPanelHost& m_host;
 
 private:
     std::shared_ptr<std::atomic<bool>> m_alive;
     ui::CWnd* m_pCancelButton = nullptr;
+    ResultControls m_result{};
     int m_nWaits = 0;
 };
 
@@ -71,6 +89,11 @@ private:
 // channel, sends the camera to the pane, posts the tile state, resets the
 // tiles and repaints the display.
 void ShowSearchChannel(IPanelHost& host, int channel);
+
+// The last steps of playing a result row: the play position at the row's
+// time (seconds and shown fields), the channel to play, and play
+// (command 7).
+void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, int channel);
 
 // A record time in the shown calendar fields (CCommonAPI::
 // ConvertTimetToSystemtime): "2024-03-31 01:30:00" (Dashes) or

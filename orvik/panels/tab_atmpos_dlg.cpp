@@ -145,26 +145,11 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
     m_compare.SetCurSel(kCompareGreater);
     m_nLastDetailRow = -1;
     SetCancelButton(&m_btnCancel);
+    SetResultControls({&m_group, &m_list, kListX, kListY, kListWidth, &m_btnPrev, &m_pageField, &m_btnNext});
     ShowPageNumber();
     LayoutControls(545);
     FillChannelList();
     return TRUE;
-}
-
-void CTabAtmposDlgEx::PlaceMainControl(int width, int height) {
-    if (m_group.IsWindow()) m_group.MoveWindow(0, 0, width, height);
-}
-
-void CTabAtmposDlgEx::LayoutControls(int height) {
-    (void)height;
-    if (!m_group.IsWindow()) return;
-    ui::RECT client{};
-    m_group.GetClientRect(&client);
-    const int h = client.bottom - client.top;
-    m_list.MoveWindow(kListX, kListY, kListWidth, std::max(0, h - 342));
-    m_btnPrev.MoveWindow(150, h - 37, 23, 21);
-    m_pageField.MoveWindow(176, h - 37, 53, 21);
-    m_btnNext.MoveWindow(231, h - 37, 23, 21);
 }
 
 void CTabAtmposDlgEx::FillChannelList() {
@@ -482,13 +467,21 @@ void CTabAtmposDlgEx::OnListClick() {
     m_host.SelectTile(channel, 0, 0);
     win::PostMessage(m_host.GetPaneWindow(), WM_PANE_SET_TIME_INDICATOR, reinterpret_cast<ui::WPARAM>(&m_played), 0);
     m_host.SendCameraInfoToPane(store.GetTileMap().GetSelectedSite(), channel);
-    m_host.SetPlayCurrentTime(record.dwTime);
-    m_host.SetPlayPosition(m_played, TRUE);
-    m_host.SelectPlayChannel(channel);
-    m_host.DoPlayCommand(7, 0, 0);
+    PlayResult(m_host, record.dwTime, m_played, channel);
 }
 
 ui::LRESULT CTabAtmposDlgEx::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
+    bool datePicked = false;
+    if (m_range.OnMessage(msg, wParam, lParam, &datePicked)) {
+        if (datePicked) {
+            StopPlaybackIfRunning();
+            ShowSearchChannel(m_host, m_channels.GetCurSel() - 1);
+            ClearResults();
+            m_nPage = 1;
+            ShowPageNumber();
+        }
+        return 0;
+    }
     switch (msg) {
     case ui::WM_COMMAND: {
         const ui::UINT id = ui::LOWORD(wParam);
@@ -502,11 +495,6 @@ ui::LRESULT CTabAtmposDlgEx::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPA
             case IDC_ATMPOS_PREV: OnPrevPage(); return 0;
             default: break;
             }
-            if (id == kAtmPosDateRangeIds.startCalendar || id == kAtmPosDateRangeIds.endCalendar) {
-                m_range.OpenCalendar(id == kAtmPosDateRangeIds.startCalendar ? CSearchDateRange::TARGET_START
-                                                                              : CSearchDateRange::TARGET_END);
-                return 0;
-            }
         }
         if (code == ui::CBN_SELCHANGE && id == IDC_ATMPOS_CHANNEL) {
             OnChannelChanged();
@@ -514,24 +502,6 @@ ui::LRESULT CTabAtmposDlgEx::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPA
         }
         break;
     }
-    case ui::WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const ui::NMHDR*>(lParam);
-        if (header && header->code == ui::DTN_DATETIMECHANGE) {
-            const auto* change = reinterpret_cast<const ui::NMDATETIMECHANGE*>(lParam);
-            if (m_range.OnNotify(*header, change->st)) return 0;
-        }
-        break;
-    }
-    case WM_CAL_DATE_PICKED:
-        if (m_range.OnDatePicked()) {
-            StopPlaybackIfRunning();
-            ShowSearchChannel(m_host, m_channels.GetCurSel() - 1);
-            ClearResults();
-            m_nPage = 1;
-            ShowPageNumber();
-        }
-        return 0;
-    case WM_CAL_MONTH_CHANGED: m_range.OnMonthChanged(); return 0;
     case WM_TAB_SEARCH_NEXT: OnShowPage(); return 0;
     case WM_GRID_LIST_CLICK: OnListClick(); return 0;
     default: break;

@@ -170,8 +170,6 @@ public:
     // ---- window ----
     ui::BOOL OnInitDialog() override;
     ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
-    void PlaceMainControl(int width, int height) override;
-    void LayoutControls(int height) override;
 
 private:
     void SetUiState(int state);

@@ -86,6 +86,7 @@ ui::BOOL CTabBookMarkDlg::OnInitDialog() {
     SkinFromStateBlocks(m_btnNext, m_pageStrip, 1, 2, 20);
     m_pageField.Create(ui::ES_READONLY | ui::ES_CENTER | visible, ui::RECT{176, 508, 229, 529}, this,
                        IDC_BOOKMARK_PAGE);
+    SetResultControls({&m_group, &m_list, kListX, kListY, kListWidth, &m_btnPrev, &m_pageField, &m_btnNext});
     ShowPageNumber();
     m_btnSearch.EnableWindow(FALSE);
     m_btnDelete.EnableWindow(FALSE);
@@ -93,21 +94,10 @@ ui::BOOL CTabBookMarkDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CTabBookMarkDlg::PlaceMainControl(int width, int height) {
-    if (m_group.IsWindow()) m_group.MoveWindow(0, 0, width, height);
-}
-
 void CTabBookMarkDlg::LayoutControls(int height) {
+    const int h = LayoutResultControls();
     (void)height;
-    if (!m_group.IsWindow()) return;
-    ui::RECT client{};
-    m_group.GetClientRect(&client);
-    const int h = client.bottom - client.top;
-    m_list.MoveWindow(kListX, kListY, kListWidth, std::max(0, h - 134));
-    m_btnPrev.MoveWindow(150, h - 37, 23, 21);
-    m_pageField.MoveWindow(176, h - 37, 53, 21);
-    m_btnNext.MoveWindow(231, h - 37, 23, 21);
-    m_btnDelete.MoveWindow(6, h - 37, 81, 24);
+    if (m_btnDelete.IsWindow() && h > 0) m_btnDelete.MoveWindow(6, h - 37, 81, 24);
 }
 
 void CTabBookMarkDlg::SetColumns(int kind) {
@@ -359,10 +349,7 @@ void CTabBookMarkDlg::OnListClick() {
     store.GetTileMap().GoToTile(camera);
     m_host.ApplySplitLayout();
     m_host.SelectTile(camera, 0, 0);
-    m_host.SetPlayCurrentTime(mark.dwTime);
-    m_host.SetPlayPosition(m_playTime, TRUE);
-    m_host.SelectPlayChannel(camera);
-    m_host.DoPlayCommand(7, 0, 0);
+    PlayResult(m_host, mark.dwTime, m_playTime, camera);
 }
 
 ui::LRESULT CTabBookMarkDlg::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {

@@ -99,26 +99,11 @@ ui::BOOL CTabEventDlgEx::OnInitDialog() {
     m_pageField.Create(ui::ES_READONLY | ui::ES_CENTER | visible, ui::RECT{176, 508, 229, 529}, this,
                        IDC_EVENT_PAGE);
     SetCancelButton(&m_btnCancel);
+    SetResultControls({&m_group, &m_list, kListX, kListY, kListWidth, &m_btnPrev, &m_pageField, &m_btnNext});
     ShowPageNumber();
     LayoutControls(545);
     FillChannelList();
     return TRUE;
-}
-
-void CTabEventDlgEx::PlaceMainControl(int width, int height) {
-    if (m_group.IsWindow()) m_group.MoveWindow(0, 0, width, height);
-}
-
-void CTabEventDlgEx::LayoutControls(int height) {
-    (void)height;
-    if (!m_group.IsWindow()) return;
-    ui::RECT client{};
-    m_group.GetClientRect(&client);
-    const int h = client.bottom - client.top;
-    m_list.MoveWindow(kListX, kListY, kListWidth, std::max(0, h - 234));
-    m_btnPrev.MoveWindow(150, h - 37, 23, 21);
-    m_pageField.MoveWindow(176, h - 37, 53, 21);
-    m_btnNext.MoveWindow(231, h - 37, 23, 21);
 }
 
 void CTabEventDlgEx::FillChannelList() {
@@ -406,10 +391,7 @@ void CTabEventDlgEx::OnListClick() {
     m_host.SelectTile(channel, 0, 0);
     win::PostMessage(m_host.GetPaneWindow(), WM_PANE_SET_TIME_INDICATOR, reinterpret_cast<ui::WPARAM>(&m_playTime), 0);
     m_host.SendCameraInfoToPane(store.GetCurrentSite(), channel);
-    m_host.SetPlayCurrentTime(record.dwTime);
-    m_host.SetPlayPosition(m_playTime, TRUE);
-    m_host.SelectPlayChannel(channel);
-    m_host.DoPlayCommand(7, 0, 0);
+    PlayResult(m_host, record.dwTime, m_playTime, channel);
 }
 
 void CTabEventDlgEx::OnChannelChanged() {
@@ -418,6 +400,15 @@ void CTabEventDlgEx::OnChannelChanged() {
 }
 
 ui::LRESULT CTabEventDlgEx::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
+    bool datePicked = false;
+    if (m_range.OnMessage(msg, wParam, lParam, &datePicked)) {
+        if (datePicked) {
+            StopPlaybackIfRunning();
+            SelectChannel(ChosenChannel());
+            EmptyResults();
+        }
+        return 0;
+    }
     switch (msg) {
     case ui::WM_COMMAND: {
         const ui::UINT id = ui::LOWORD(wParam);
@@ -430,11 +421,6 @@ ui::LRESULT CTabEventDlgEx::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPAR
             case IDC_EVENT_NEXT: OnNextPage(); return 0;
             default: break;
             }
-            if (id == kEventDateRangeIds.startCalendar || id == kEventDateRangeIds.endCalendar) {
-                m_range.OpenCalendar(id == kEventDateRangeIds.startCalendar ? CSearchDateRange::TARGET_START
-                                                                            : CSearchDateRange::TARGET_END);
-                return 0;
-            }
         }
         if (code == ui::CBN_SELCHANGE && id == IDC_EVENT_CHANNEL) {
             OnChannelChanged();
@@ -442,22 +428,6 @@ ui::LRESULT CTabEventDlgEx::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPAR
         }
         break;
     }
-    case ui::WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const ui::NMHDR*>(lParam);
-        if (header && header->code == ui::DTN_DATETIMECHANGE) {
-            const auto* change = reinterpret_cast<const ui::NMDATETIMECHANGE*>(lParam);
-            if (m_range.OnNotify(*header, change->st)) return 0;
-        }
-        break;
-    }
-    case WM_CAL_DATE_PICKED:
-        if (m_range.OnDatePicked()) {
-            StopPlaybackIfRunning();
-            SelectChannel(ChosenChannel());
-            EmptyResults();
-        }
-        return 0;
-    case WM_CAL_MONTH_CHANGED: m_range.OnMonthChanged(); return 0;
     case WM_TAB_SEARCH_NEXT: OnShowPage(); return 0;
     case WM_GRID_LIST_CLICK: OnListClick(); return 0;
     default: break;
