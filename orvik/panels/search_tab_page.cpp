@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "imports/yarrik/common_api.h"
+#include "common/controls/flat_combo_box.h"
 #include "common/controls/grid_list.h"
+#include "imports/yarrik/common_api.h"
 #include "imports/yarrik/config_file_io.h"
 #include "libs/playback/playback.h"
 #include "orvik/core/site_info.h"
@@ -57,6 +58,14 @@ SearchWaitEnd CSearchTabPage::WaitForReply(SearchWaitRules rules, const std::fun
     const SearchWaitEnd end = WaitForSearchReply(m_host, rules, replied, timeoutMs);
     --m_nWaits;
     return end;
+}
+
+void CSearchTabPage::FillChannelChoices(CExtFComboBox& list, int count) const {
+    list.ResetContent();
+    list.AddString(Text(u"EVENT_SEARCH", u"ID_EVENT_CHANNEL_ALL"));
+    const QString name = Text(u"EVENT_SEARCH", u"ID_EVENT_CHANNEL");
+    for (int n = 1; n <= count; ++n) list.AddString(QString("%1 %2").arg(name).arg(n, 2, 10, QChar('0')));
+    list.SetCurSel(0);
 }
 
 void CSearchTabPage::PlaceMainControl(int width, int height) {

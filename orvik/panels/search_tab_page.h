@@ -18,6 +18,7 @@
 #include "orvik/panels/search_wait.h"
 #include "orvik/panels/tab_pages.h"
 
+class CExtFComboBox;
 class CExtGridList;
 class CSkinButton;
 
@@ -53,6 +54,11 @@ protected:
     void PostToView(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
     // WM_SHOW_RESULT (6, 1): the view's "no data" text.
     void ShowNoData();
+
+    // The channel lists of the event and ATM/POS pages: "all channels"
+    // (EVENT_SEARCH ID_EVENT_CHANNEL_ALL), then "<ID_EVENT_CHANNEL> NN" for
+    // 1..count; the first entry chosen.
+    void FillChannelChoices(CExtFComboBox& list, int count) const;
 
     // The button whose click a captured press on it stands for.
     void SetCancelButton(ui::CWnd* button) { m_pCancelButton = button; }

@@ -155,12 +155,7 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
 void CTabAtmposDlgEx::FillChannelList() {
     const int site = CurrentSite();
     m_nCameraCount = std::clamp(m_host.GetSiteStore().GetCameraCount(site), 0, kMaxChannels);
-    m_channels.ResetContent();
-    m_channels.AddString(Text(u"EVENT_SEARCH", u"ID_EVENT_CHANNEL_ALL"));
-    const QString name = Text(u"EVENT_SEARCH", u"ID_EVENT_CHANNEL");
-    for (int n = 1; n <= m_nCameraCount; ++n)
-        m_channels.AddString(QString("%1 %2").arg(name).arg(n, 2, 10, QChar('0')));
-    m_channels.SetCurSel(0);
+    FillChannelChoices(m_channels, m_nCameraCount);
 }
 
 void CTabAtmposDlgEx::ShowPageNumber() {

@@ -111,12 +111,7 @@ void CTabEventDlgEx::FillChannelList() {
     const int site = store.GetCurrentSite();
     const int model = store.GetModelIndex(site);
     int count = model == 5 || model == 7 || model == 9 ? store.GetChannelCount(site) : store.GetCameraCount(site);
-    count = std::clamp(count, 0, kMaxChannels);
-    m_channels.ResetContent();
-    m_channels.AddString(Text(u"EVENT_SEARCH", u"ID_EVENT_CHANNEL_ALL"));
-    const QString name = Text(u"EVENT_SEARCH", u"ID_EVENT_CHANNEL");
-    for (int n = 1; n <= count; ++n) m_channels.AddString(QString("%1 %2").arg(name).arg(n, 2, 10, QChar('0')));
-    m_channels.SetCurSel(0);
+    FillChannelChoices(m_channels, std::clamp(count, 0, kMaxChannels));
 }
 
 // ---- the panel's calls ----
