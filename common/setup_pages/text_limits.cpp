@@ -2,6 +2,9 @@
 
 #include "platform/win/text_codec.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace setup_pages {
 
 namespace {
@@ -53,6 +56,29 @@ std::string EncodeCut(std::u16string_view text, size_t maxBytes, TextCoding codi
         i += n;
     }
     return out;
+}
+
+std::u16string FieldText(const uint8_t* field, size_t width, TextCoding coding) {
+    if (!field) return {};
+    const auto* c = reinterpret_cast<const char*>(field);
+    const std::string_view bytes(c, strnlen(c, width));
+    return coding == TextCoding::Utf8 ? win::Utf8ToUtf16(bytes) : win::AnsiToUtf16(bytes);
+}
+
+void SetFieldText(uint8_t* field, size_t width, std::u16string_view text, TextCoding coding) {
+    if (!field || width == 0) return;
+    std::memset(field, 0, width);
+    const std::string encoded = EncodeCut(text, width - 1, coding);
+    std::memcpy(field, encoded.data(), encoded.size());
+}
+
+uint32_t ReadLeadingNumber(std::u16string_view text, uint32_t ceiling) {
+    uint64_t value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9') break;
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(c - u'0'), ceiling);
+    }
+    return static_cast<uint32_t>(value);
 }
 
 void CUtf8NameLimit::Accept(std::u16string_view text) {

@@ -48,14 +48,7 @@ enum Row : int { ROW_SERVER, ROW_PORT, ROW_USER, ROW_PASSWORD, ROW_ADDRESS1, ROW
 
 // The decimal number at the start of `text`; 0 without digits, and
 // anything above the largest port stays above it.
-uint32_t ParsePort(const QString& text) {
-    uint32_t value = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9') break;
-        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c.unicode() - u'0'), kMaxPort + 1);
-    }
-    return value;
-}
+uint32_t ParsePort(const QString& text) { return setup_pages::ReadLeadingNumber(text.toStdU16String(), kMaxPort + 1); }
 
 int CheckOf(bool on) { return on ? ui::BST_CHECKED : ui::BST_UNCHECKED; }
 bool Checked(const ui::CButton& box) { return box.GetCheck() == ui::BST_CHECKED; }
