@@ -8,6 +8,8 @@
 #include "platform/ui/modal_service.h"
 #include "platform/ui/static_ctrl.h"
 
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <cstring>
@@ -89,9 +91,15 @@ void GatherFieldText(const ui::CEdit& edit, QString* shown, uint8_t* field, size
     if (shown) *shown = text;
 }
 
-int GridClientWidth(const CExtGridList& grid) {
+int GridClientWidth(const CExtGridList& grid, int rows) {
     const QTableWidget* table = grid.GetTable();
-    return table ? table->contentsRect().width() : 0;
+    if (!table) return 0;
+    const QRect inside = table->contentsRect();
+    const QHeaderView* header = table->horizontalHeader();
+    const int headerHeight = header->maximumHeight() < QWIDGETSIZE_MAX ? header->maximumHeight() : header->sizeHint().height();
+    if (rows > 0 && headerHeight + rows * grid.GetRowHeight() > inside.height())
+        return inside.width() - table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    return inside.width();
 }
 
 uint16_t LoadFile16(const uint8_t* p) {

@@ -75,8 +75,9 @@ void GatherCheck32(const ui::CButton& box, uint8_t* p);
 void ShowFieldText(ui::CEdit& edit, const uint8_t* field, size_t width, QString* shown);
 void GatherFieldText(const ui::CEdit& edit, QString* shown, uint8_t* field, size_t width);
 
-// The width inside the grid's frame, which its columns share.
-int GridClientWidth(const CExtGridList& grid);
+// The width inside the grid's frame, which its columns share; less the
+// vertical scroll bar when the header and `rows` rows do not fit its height.
+int GridClientWidth(const CExtGridList& grid, int rows = 0);
 
 // Numbers of setup.cfg at `p`, converted with FileOrder16 / FileOrder32.
 uint16_t LoadFile16(const uint8_t* p);

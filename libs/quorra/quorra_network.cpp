@@ -52,6 +52,7 @@ constexpr int kDdnsUserY = 314;
 constexpr int kDdnsPasswordY = 336;
 constexpr RECT kEmergencyGroup{10, 384, 710, 571};
 constexpr RECT kGridRect{20, 424, 700, 565};
+constexpr int kSnmpY = 604;
 
 using N = CQuorraNetwork;
 constexpr FixedControl kFixedControls[] = {
@@ -81,8 +82,8 @@ constexpr FixedControl kFixedControls[] = {
     {kLabel, N::IDC_DDNS_PASSWORD_LABEL, RightLabel(kDdnsPasswordY)},
     {kGroup, N::IDC_EMERGENCY_GROUP, kEmergencyGroup},
     {kGroup, N::IDC_SNMP_GROUP, {10, 575, 710, 656}},
-    {kLabel, N::IDC_SNMP_PORT_LABEL, {20, 601, 150, 619}},
-    {kLabel, N::IDC_SNMP_COMMUNITY_LABEL, {364, 601, 500, 619}},
+    {kLabel, N::IDC_SNMP_PORT_LABEL, LeftLabel(kSnmpY)},
+    {kLabel, N::IDC_SNMP_COMMUNITY_LABEL, RightLabel(kSnmpY)},
 };
 
 constexpr CaptionRow kCaptions[] = {
@@ -189,6 +190,7 @@ void CQuorraNetwork::CreateControls() {
     const win::DWORD shown = edit | ES_READONLY;
     const win::DWORD password = edit | ES_PASSWORD;
     CreateFixedControls(this, kFixedControls, m_boldFont, m_fixed);
+    SetDlgItemText(IDC_SNMP_GROUP, "SNMP");  // the template's own text
 
     m_dhcp.Create(QString(), child, RECT{20, 38, 200, 56}, this, IDC_DHCP);
     m_dhcp.EnableWindow(FALSE);
@@ -224,8 +226,8 @@ void CQuorraNetwork::CreateControls() {
     m_emergencyOn.Create(QString(), child, RECT{20, 402, 300, 420}, this, IDC_EMERGENCY_ON);
     m_grid.Create(WS_VISIBLE, kGridRect, this, IDC_EMERGENCY_GRID);
 
-    m_snmpPort.Create(edit | ES_NUMBER, RECT{154, 599, 254, 619}, this, IDC_SNMP_PORT);
-    m_snmpCommunity.Create(edit, RECT{504, 599, 700, 619}, this, IDC_SNMP_COMMUNITY);
+    m_snmpPort.Create(edit | ES_NUMBER, RECT{154, kSnmpY, 254, kSnmpY + 20}, this, IDC_SNMP_PORT);
+    m_snmpCommunity.Create(edit, RightEdit(kSnmpY), this, IDC_SNMP_COMMUNITY);
 }
 
 void CQuorraNetwork::PrepareGrid() {
@@ -235,7 +237,7 @@ void CQuorraNetwork::PrepareGrid() {
                       LangText(m_app, u"CONNECTION_SETUP", u"ID_CONNSETUP_IP").toStdU16String(),
                       LangText(m_app, u"CONNECTION_SETUP", u"ID_CONNSETUP_PORT").toStdU16String()};
     const tagGridColumn columns[3] = {{m_columnTitles[0].c_str(), 50, 0},
-                                      {m_columnTitles[1].c_str(), GridClientWidth(m_grid) - 130, 0},
+                                      {m_columnTitles[1].c_str(), GridClientWidth(m_grid, kNetEmergencyServers) - 130, 0},
                                       {m_columnTitles[2].c_str(), 80, 0}};
     m_grid.AddColumn(columns, 3);
 }

@@ -136,6 +136,7 @@ QString PartitionText(uint32_t index) {
 CQuorraSystem::CQuorraSystem(CQuorraApp& app) : CQuorraPage(IDD_PAGE_SYSTEM, app), m_users(app.NativeOrder()) {}
 
 CQuorraSystem::~CQuorraSystem() {
+    *m_alive = false;
     ClosePopups();
     DestroyWindow();
 }

@@ -130,7 +130,8 @@ private:
     void EnableDaylightLists();
     void Gather();
     void OnCommand(win::WORD id, win::WORD code);
-    // Runs a modal dialog of the page; its end code.
+    // Runs a modal dialog of the page; its end code (IDCANCEL when the page
+    // was destroyed while the dialog ran: the caller then returns at once).
     int RunPopup(ui::CDialog& dialog);
     uint8_t* At(size_t offset) { return m_edited.data() + offset; }
 
@@ -140,6 +141,8 @@ private:
     QStringList m_levelTexts;
     std::array<std::u16string, 2> m_columnTitles;
     ui::CDialog* m_pPopup = nullptr;
+    // False once the page is destroyed: a dialog may still be returning.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QString m_shownPrivateServer, m_shownUpdateServer;
 
     ui::CFont m_boldFont;

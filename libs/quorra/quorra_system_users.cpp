@@ -38,8 +38,10 @@ void CQuorraSystem::FillUserGrid() {
 }
 
 int CQuorraSystem::RunPopup(ui::CDialog& dialog) {
+    const std::shared_ptr<bool> alive = m_alive;
     m_pPopup = &dialog;
     const int result = dialog.DoModal();
+    if (!*alive) return ui::IDCANCEL;
     m_pPopup = nullptr;
     return result;
 }
