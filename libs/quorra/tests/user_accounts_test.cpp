@@ -150,7 +150,14 @@ TEST_F(UserAccountsTest, AddComparesIdsExactlyAndStopsAtTenUsers) {
 TEST_F(UserAccountsTest, EditingTheFirstUserAsksForItsPasswordFirst) {
     Open();
     Select(0);
-    steps = {ConfirmPassword("4321")};  // wrong, then the prompt is cancelled
+    steps = {[](ui::CDialog& d) {
+        auto& prompt = dynamic_cast<CChangePassDlg&>(d);
+        EXPECT_EQ(prompt.GetWindowText(), "Password Confirm");
+        EXPECT_EQ(prompt.PasswordEdit().GetPasswordChar(), u'*');
+        EXPECT_EQ(prompt.PasswordEdit().GetLimitText(), 8u);
+        testutil::SaveScreenshot(prompt.GetSafeHwnd(), "quorra-password-confirm");
+        ConfirmPassword("4321")(d);  // wrong, then the prompt is cancelled
+    }};
     page->OnEdit();
     EXPECT_EQ(Messages(), QStringList{"The password is not correct."});
     EXPECT_EQ(modal.dialogs, std::vector<win::UINT>{CChangePassDlg::IDD});
