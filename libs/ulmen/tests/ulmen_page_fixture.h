@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ using Bytes = std::vector<uint8_t>;
 inline std::u16string Decipher(const uint8_t* field, uint32_t length) {
     setup_pages::CSetupPassword password;
     return password.Reveal(field, ulmen::kUserPasswordSize, length);
+}
+
+// The offsets where two blocks (or files) differ, over the shorter one.
+inline std::vector<size_t> Differences(const Bytes& a, const Bytes& b) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) at.push_back(i);
+    return at;
 }
 
 // The ANSI code page for one test.
