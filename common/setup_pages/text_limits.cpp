@@ -3,7 +3,6 @@
 #include "platform/win/text_codec.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace setup_pages {
 
@@ -58,26 +57,12 @@ std::string EncodeCut(std::u16string_view text, size_t maxBytes, TextCoding codi
     return out;
 }
 
-std::u16string FieldText(const uint8_t* field, size_t width, TextCoding coding) {
-    if (!field) return {};
-    const auto* c = reinterpret_cast<const char*>(field);
-    const std::string_view bytes(c, strnlen(c, width));
-    return coding == TextCoding::Utf8 ? win::Utf8ToUtf16(bytes) : win::AnsiToUtf16(bytes);
-}
-
-void SetFieldText(uint8_t* field, size_t width, std::u16string_view text, TextCoding coding) {
-    if (!field || width == 0) return;
-    std::memset(field, 0, width);
-    const std::string encoded = EncodeCut(text, width - 1, coding);
-    std::memcpy(field, encoded.data(), encoded.size());
-}
-
 uint32_t ReadLeadingNumber(std::u16string_view text, uint32_t ceiling) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
     uint64_t value = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9') break;
-        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(c - u'0'), ceiling);
-    }
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(text[i] - u'0'), ceiling);
     return static_cast<uint32_t>(value);
 }
 

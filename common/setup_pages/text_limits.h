@@ -1,7 +1,7 @@
 #pragma once
-// Text cut to byte limits on whole characters, texts of fixed fields, the
-// numbers typed into port edits, and the name rule of the setup pages: a
-// name edit accepts at most 21 bytes of UTF-8, whatever the characters.
+// Text cut to byte limits on whole characters, the numbers typed into
+// number edits, and the name rule of the setup pages: a name edit accepts
+// at most 21 bytes of UTF-8, whatever the characters.
 #include "platform/win/zr_export.h"
 
 #include <cstddef>
@@ -26,15 +26,8 @@ ZR_EXPORT size_t CutAtCharBoundary(std::string_view utf8, size_t maxBytes);
 // at most `maxBytes` bytes, encoded.
 ZR_EXPORT std::string EncodeCut(std::u16string_view text, size_t maxBytes, TextCoding coding);
 
-// The text of a fixed field: its bytes up to the first NUL or the field's
-// end, decoded.
-ZR_EXPORT std::u16string FieldText(const uint8_t* field, size_t width, TextCoding coding);
-// The field cleared, then `text` cut on whole characters to width - 1
-// bytes, so that a NUL always ends it.
-ZR_EXPORT void SetFieldText(uint8_t* field, size_t width, std::u16string_view text, TextCoding coding);
-
-// The decimal number at the start of a typed text: 0 without digits; a
-// number above `ceiling` reads as `ceiling`.
+// The decimal number at the start of a typed text, after blanks: 0 without
+// digits; a number above `ceiling` reads as `ceiling`.
 ZR_EXPORT uint32_t ReadLeadingNumber(std::u16string_view text, uint32_t ceiling);
 
 // The name rule: remembers the UTF-8 length of the last accepted text.

@@ -3,7 +3,7 @@
 #include "libs/quorra/quorra_app.h"
 
 #include "common/controls/grid_list.h"
-#include "common/setup_pages/text_limits.h"
+#include "common/setup_pages/field_text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/modal_service.h"
 #include "platform/ui/static_ctrl.h"
@@ -80,14 +80,14 @@ void GatherCheck32(const ui::CButton& box, uint8_t* p) {
 }
 
 void ShowFieldText(ui::CEdit& edit, const uint8_t* field, size_t width, QString* shown) {
-    edit.SetWindowText(QString::fromStdU16String(setup_pages::FieldText(field, width, setup_pages::TextCoding::Ansi)));
+    edit.SetWindowText(QString::fromStdU16String(setup_pages::ReadFieldText(field, width, setup_pages::TextCoding::Ansi)));
     if (shown) *shown = edit.GetWindowText();
 }
 
 void GatherFieldText(const ui::CEdit& edit, QString* shown, uint8_t* field, size_t width) {
     const QString text = edit.GetWindowText();
     if (shown && text == *shown) return;
-    setup_pages::SetFieldText(field, width, text.toStdU16String(), setup_pages::TextCoding::Ansi);
+    setup_pages::WriteFieldText(field, width, text.toStdU16String(), setup_pages::TextCoding::Ansi, width - 1);
     if (shown) *shown = text;
 }
 

@@ -6,7 +6,7 @@
 #include "libs/quorra/quorra_pages.h"
 
 #include "common/setup_pages/setup_fonts.h"
-#include "common/setup_pages/text_limits.h"
+#include "common/setup_pages/field_text.h"
 
 #include <cstring>
 
@@ -393,8 +393,8 @@ void CQuorraNetwork::GatherEmergencyRows() {
         QString& shown = m_shownAddresses[static_cast<size_t>(i)];
         // "0.0.0.0" keeps the stored address; an unchanged row keeps its bytes.
         if (address != kNoAddress && address != shown) {
-            setup_pages::SetFieldText(entry + kEmergencyAddressAt, kEmergencyAddressSize, address.toStdU16String(),
-                                      setup_pages::TextCoding::Ansi);
+            setup_pages::WriteFieldText(entry + kEmergencyAddressAt, kEmergencyAddressSize, address.toStdU16String(),
+                                        setup_pages::TextCoding::Ansi, kEmergencyAddressSize - 1);
             shown = address;
         }
         if (const uint32_t port = ReadPort(m_rowPorts[static_cast<size_t>(i)]); PortInRange(port, kFirstEmergencyPort))

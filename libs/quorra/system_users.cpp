@@ -1,6 +1,6 @@
 #include "libs/quorra/system_users.h"
 
-#include "common/setup_pages/text_limits.h"
+#include "common/setup_pages/field_text.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/secret_store.h"
 #include "platform/win/text_codec.h"
@@ -41,7 +41,7 @@ void CSystemUser::Set(std::u16string_view id, std::u16string_view password, uint
 
 void CSystemUser::Load(const uint8_t* record, bool hostOrder) {
     std::memcpy(m_storedId.data(), record + kUserIdAt, kUserIdSize);
-    m_id = setup_pages::FieldText(record + kUserIdAt, kUserIdSize - 1, TextCoding::Ansi);
+    m_id = setup_pages::ReadFieldText(record + kUserIdAt, kUserIdSize - 1, TextCoding::Ansi);
     m_loadedId = m_id;
     m_bLoaded = true;
     WipeText(m_password);
@@ -52,7 +52,7 @@ void CSystemUser::Load(const uint8_t* record, bool hostOrder) {
 
 void CSystemUser::Store(uint8_t* record, bool hostOrder) {
     if (m_bLoaded && m_id == m_loadedId) std::memcpy(record + kUserIdAt, m_storedId.data(), kUserIdSize);
-    else setup_pages::SetFieldText(record + kUserIdAt, kUserIdSize, m_id, TextCoding::Ansi);
+    else setup_pages::WriteFieldText(record + kUserIdAt, kUserIdSize, m_id, TextCoding::Ansi, kUserIdSize - 1);
     uint32_t length = win::Load32(record + kUserPasswordLengthAt, !hostOrder);
     m_cipher.Store(m_password, record + kUserPasswordAt, kUserPasswordSize, &length);
     win::Store32(record + kUserPasswordLengthAt, length, !hostOrder);

@@ -24,11 +24,16 @@ std::string_view CBlockView::Bytes(size_t offset, size_t width) const {
 }
 
 std::u16string CBlockView::Text(size_t offset, size_t width, TextCoding coding) const {
-    return setup_pages::FieldText(Read(offset, width), width, coding);
+    const std::string_view bytes = Bytes(offset, width);
+    return coding == TextCoding::Utf8 ? win::Utf8ToUtf16(bytes) : win::AnsiToUtf16(bytes);
 }
 
 void CBlockView::SetText(size_t offset, size_t width, std::u16string_view text, TextCoding coding) {
-    setup_pages::SetFieldText(At(offset, width), width, text, coding);
+    uint8_t* p = At(offset, width);
+    if (!p || width == 0) return;
+    std::memset(p, 0, width);
+    const std::string encoded = setup_pages::EncodeCut(text, width - 1, coding);
+    std::memcpy(p, encoded.data(), encoded.size());
 }
 
 void CBlockView::StoreCheck(size_t offset, bool checked) {
