@@ -20,7 +20,6 @@ using namespace quorra;
 using quorra_test::Differ;
 using quorra_test::Entries;
 using Bytes = std::vector<uint8_t>;
-using Patch = std::function<void(Bytes&)>;
 
 constexpr size_t kNetworkAt = 10172;
 const std::vector<size_t> kNone;
@@ -51,34 +50,17 @@ std::vector<size_t> DifferOutside(const Bytes& a, const Bytes& b, std::initializ
     return outside;
 }
 
-class NetworkPageTest : public quorra_test::QuorraRunFixture {
+class NetworkPageTest : public quorra_test::QuorraPageFixture<CQuorraNetwork, PAGE_NETWORK> {
 protected:
-    // A run on the fixture's files, setup.cfg patched first; without
-    // `extended` extsetupinfo.dat says 0.
+    // Without `extended` extsetupinfo.dat says 0.
     void Open(const char* fixture = "first-design-16", const Patch& patch = {}, bool extended = true) {
-        before = WritePatchedFixture(fixture, patch);
-        ASSERT_FALSE(before.empty());
-        if (!extended) testutil::WriteBytes("extsetupinfo.dat", Bytes(kExtSetupInfoSize, 0));
-        ASSERT_EQ(Create(), 1);
-        DLL_QuorraSwitch(PAGE_NETWORK, 0);
-        page = dynamic_cast<CQuorraNetwork*>(CQuorraApp::Get().Frame()->Page(PAGE_NETWORK));
-        ASSERT_NE(page, nullptr);
-    }
-    Bytes Close() {
-        page = nullptr;
-        return CloseRun();
+        OpenPage(fixture, patch, [extended] {
+            if (!extended) testutil::WriteBytes("extsetupinfo.dat", Bytes(kExtSetupInfoSize, 0));
+        });
     }
     void TypeCell(int column, int row, const QString& text) {
         quorra_test::TypeCell(*page, page->EmergencyGrid(), column, row, text);
     }
-    QStringList Messages() const {
-        QStringList texts;
-        for (const auto& box : modal.boxes) texts << box.text;
-        return texts;
-    }
-
-    CQuorraNetwork* page = nullptr;
-    Bytes before;
 };
 
 TEST_F(NetworkPageTest, ShowsTheRecordersSettingsAndAnUntouchedPageWritesNothing) {
@@ -157,7 +139,9 @@ TEST_F(NetworkPageTest, BandwidthCodesAndListPositions) {
                  {true, 9, 0},  {true, 10, 1}, {true, 1, 2},  {true, 8, 9},   {true, 0, -1}, {true, 11, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(BandwidthPosition(c.code, c.extended), c.position) << c.extended << " " << c.code;
-        if (c.position >= 0) EXPECT_EQ(BandwidthCode(c.position, c.extended), c.code) << c.extended << " " << c.code;
+        if (c.position >= 0) {
+            EXPECT_EQ(BandwidthCode(c.position, c.extended), c.code) << c.extended << " " << c.code;
+        }
     }
 
     Open("first-design-8", [](Bytes& f) { win::StoreBE16(f.data() + Net(kNetBandwidthAt), 3); }, false);

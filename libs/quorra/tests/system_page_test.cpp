@@ -20,31 +20,16 @@ using namespace quorra;
 using quorra_test::Differ;
 using quorra_test::Entries;
 using Bytes = std::vector<uint8_t>;
-using Patch = std::function<void(Bytes&)>;
 
 constexpr size_t kSystemAt = 10984;
 const std::vector<size_t> kNone;
 
 size_t Sys(size_t offset) { return kSystemAt + offset; }
 
-class SystemPageTest : public quorra_test::QuorraRunFixture {
+class SystemPageTest : public quorra_test::QuorraPageFixture<CQuorraSystem, PAGE_SYSTEM> {
 protected:
-    void Open(const char* fixture = "first-design-16", const Patch& patch = {}) {
-        before = WritePatchedFixture(fixture, patch);
-        ASSERT_FALSE(before.empty());
-        ASSERT_EQ(Create(), 1);
-        DLL_QuorraSwitch(PAGE_SYSTEM, 0);
-        page = dynamic_cast<CQuorraSystem*>(CQuorraApp::Get().Frame()->Page(PAGE_SYSTEM));
-        ASSERT_NE(page, nullptr);
-    }
-    Bytes Close() {
-        page = nullptr;
-        return CloseRun();
-    }
+    void Open(const char* fixture = "first-design-16", const Patch& patch = {}) { OpenPage(fixture, patch); }
     bool ReadOnly(CExtFlatEdit& edit) const { return (edit.GetStyle() & ui::ES_READONLY) != 0; }
-
-    CQuorraSystem* page = nullptr;
-    Bytes before;
 };
 
 TEST_F(SystemPageTest, ShowsTheSectionAndAnUntouchedPageWritesNothing) {

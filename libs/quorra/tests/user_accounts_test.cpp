@@ -21,7 +21,6 @@ namespace {
 using namespace quorra;
 using quorra_test::Differ;
 using Bytes = std::vector<uint8_t>;
-using Patch = std::function<void(Bytes&)>;
 
 constexpr size_t kSystemAt = 10984;
 const std::vector<size_t> kNone;
@@ -44,7 +43,7 @@ uint16_t LevelOf(const Bytes& file, int k) { return win::LoadBE16(file.data() + 
 // What the user does in one modal dialog.
 using DialogStep = std::function<void(ui::CDialog&)>;
 
-class UserAccountsTest : public quorra_test::QuorraRunFixture {
+class UserAccountsTest : public quorra_test::QuorraPageFixture<CQuorraSystem, PAGE_SYSTEM> {
 protected:
     void SetUp() override {
         QuorraRunFixture::SetUp();
@@ -57,24 +56,8 @@ protected:
             return static_cast<int>(ui::IDCANCEL);
         };
     }
-    void Open(const char* fixture = "first-design-16", const Patch& patch = {}) {
-        before = WritePatchedFixture(fixture, patch);
-        ASSERT_FALSE(before.empty());
-        ASSERT_EQ(Create(), 1);
-        DLL_QuorraSwitch(PAGE_SYSTEM, 0);
-        page = dynamic_cast<CQuorraSystem*>(CQuorraApp::Get().Frame()->Page(PAGE_SYSTEM));
-        ASSERT_NE(page, nullptr);
-    }
-    Bytes Close() {
-        page = nullptr;
-        return CloseRun();
-    }
+    void Open(const char* fixture = "first-design-16", const Patch& patch = {}) { OpenPage(fixture, patch); }
     void Select(int row) { page->UserGrid().SelectionSet(row); }
-    QStringList Messages() const {
-        QStringList texts;
-        for (const auto& box : modal.boxes) texts << box.text;
-        return texts;
-    }
     QStringList Ids() {
         QStringList ids;
         for (int row = 0; row < page->UserGrid().RowCountGet(); ++row) ids << page->UserGrid().GetCellText(0, row);
@@ -99,9 +82,7 @@ protected:
         };
     }
 
-    CQuorraSystem* page = nullptr;
     std::vector<DialogStep> steps;
-    Bytes before;
 };
 
 TEST_F(UserAccountsTest, DeletingAUserMovesTheLaterOnesUpAndClearsTheLastID) {
