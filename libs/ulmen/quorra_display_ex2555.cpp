@@ -80,13 +80,13 @@ constexpr FixedPlace kFixed[] = {
     {true, D::IDC_OSD_BOX, RECT{18, 430, 330, 644}},
     {false, D::IDC_FONT_SIZE_LABEL, LeftLabel(566)},
     {false, D::IDC_POSITION_LABEL, LeftLabel(596)},
-    {true, D::IDC_MOTION_BOX, RECT{342, 24, 702, 484}},
+    {true, D::IDC_MOTION_BOX, RECT{342, 24, 702, 474}},
     {false, D::IDC_SENSITIVITY_LABEL, RightLabel(382)},
     {false, D::IDC_RELAY_LABEL, RightLabel(412)},
     {false, D::IDC_PRESET_LABEL, RightLabel(442)},
-    {true, D::IDC_SEQUENCE_BOX, RECT{342, 492, 702, 584}},
-    {false, D::IDC_MAIN_DWELL_LABEL, RightLabel(516)},
-    {false, D::IDC_SPOT_DWELL_LABEL, RightLabel(546)},
+    {true, D::IDC_SEQUENCE_BOX, RECT{342, 482, 702, 574}},
+    {false, D::IDC_MAIN_DWELL_LABEL, RightLabel(506)},
+    {false, D::IDC_SPOT_DWELL_LABEL, RightLabel(536)},
 };
 
 struct Caption {
@@ -287,8 +287,8 @@ void CQuorraDisplayEx2555::CreateControls() {
     m_sensitivity.Create(list, RightList(382), this, IDC_SENSITIVITY);
     m_relay.Create(list, RightList(412), this, IDC_RELAY);
     m_preset.Create(child | ui::ES_AUTOHSCROLL, RECT{kRightList, 442, kRightListRight, 442 + kRowHeight}, this, IDC_PRESET);
-    m_mainDwell.Create(list, RightList(516), this, IDC_MAIN_DWELL);
-    m_spotDwell.Create(list, RightList(546), this, IDC_SPOT_DWELL);
+    m_mainDwell.Create(list, RightList(506), this, IDC_MAIN_DWELL);
+    m_spotDwell.Create(list, RightList(536), this, IDC_SPOT_DWELL);
 
     // The preset only passes through the page.
     m_preset.ShowWindow(ui::SW_HIDE);

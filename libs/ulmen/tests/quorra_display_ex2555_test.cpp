@@ -617,16 +617,16 @@ TEST_F(DisplayPageTest, TheDisplayPageOnScreen) {
     extB = 1;
     cfg.SetU32(D::kBlockMotion, At(D::kSensitivityAt, 0), 6);
     for (size_t r = 3; r < 9; ++r)
-        for (size_t k = 5; k < 12; ++k) cfg.SetU16(D::kBlockMotion, CellAt(22 * r + k), 0x0001);
+        for (size_t k = 14; k < 21; ++k) cfg.SetU16(D::kBlockMotion, CellAt(22 * r + k), 0x0001);
     Open(PAGE_DISPLAY);
-    Area().SendMessage(win::WM_LBUTTONDOWN, 0, Point(200, 120));
-    Area().SendMessage(win::WM_MOUSEMOVE, 0, Point(280, 200));
+    Area().SendMessage(win::WM_LBUTTONDOWN, 0, Point(40, 20));
+    Area().SendMessage(win::WM_MOUSEMOVE, 0, Point(150, 120));
     Pump();
     Area().Redraw();
     EXPECT_EQ(Area().LastShown(), PreviewShows::Picture);
     EXPECT_TRUE(Display().IsWindowVisible());
     testutil::SaveScreenshot(host.GetSafeHwnd(), "ulmen-display-page");
-    Area().SendMessage(win::WM_LBUTTONUP, 0, Point(280, 200));
+    Area().SendMessage(win::WM_LBUTTONUP, 0, Point(150, 120));
 }
 
 }  // namespace
