@@ -6,6 +6,7 @@
 #include "libs/ulmen/ulmen_text.h"
 
 #include "common/setup_entry/setup_messages.h"
+#include "common/setup_pages/fixed_controls.h"
 #include "common/setup_pages/setup_fonts.h"
 #include "platform/win/byte_order.h"
 
@@ -57,36 +58,33 @@ constexpr RECT RightLabel(int top) { return LabelAt(kRightLabel, top, kRightList
 
 using D = CQuorraDisplayEx2555;
 
-struct FixedPlace {
-    bool group;
-    UINT id;
-    RECT rect;
-};
-constexpr FixedPlace kFixed[] = {
-    {true, D::IDC_DISPLAY_BOX, RECT{6, 2, 714, 656}},
-    {false, D::IDC_CHANNEL_LABEL, LabelAt(18, 24, 90)},
-    {true, D::IDC_COMPOSITION_BOX, RECT{18, 54, 330, 114}},
-    {false, D::IDC_COMPOSITION_NAME_LABEL, LeftLabel(78)},
-    {true, D::IDC_PTZ_BOX, RECT{18, 122, 330, 262}},
-    {false, D::IDC_PORT_LABEL, LeftLabel(146)},
-    {false, D::IDC_CONTROL_ID_LABEL, LeftLabel(174)},
-    {false, D::IDC_PROTOCOL_LABEL, LeftLabel(202)},
-    {false, D::IDC_BAUD_LABEL, LeftLabel(230)},
-    {true, D::IDC_VIDEO_BOX, RECT{18, 270, 330, 422}},
-    {false, D::IDC_BRIGHTNESS_LABEL, LeftLabel(kVideoFirstLine)},
-    {false, D::IDC_CONTRAST_LABEL, LeftLabel(kVideoFirstLine)},
-    {false, D::IDC_COLOR_LABEL, LeftLabel(kVideoFirstLine)},
-    {false, D::IDC_SATURATION_LABEL, LeftLabel(kVideoFirstLine)},
-    {true, D::IDC_OSD_BOX, RECT{18, 430, 330, 644}},
-    {false, D::IDC_FONT_SIZE_LABEL, LeftLabel(566)},
-    {false, D::IDC_POSITION_LABEL, LeftLabel(596)},
-    {true, D::IDC_MOTION_BOX, RECT{342, 24, 702, 474}},
-    {false, D::IDC_SENSITIVITY_LABEL, RightLabel(382)},
-    {false, D::IDC_RELAY_LABEL, RightLabel(412)},
-    {false, D::IDC_PRESET_LABEL, RightLabel(442)},
-    {true, D::IDC_SEQUENCE_BOX, RECT{342, 482, 702, 574}},
-    {false, D::IDC_MAIN_DWELL_LABEL, RightLabel(506)},
-    {false, D::IDC_SPOT_DWELL_LABEL, RightLabel(536)},
+using setup_pages::kGroup;
+using setup_pages::kLabel;
+constexpr setup_pages::FixedControl kFixed[] = {
+    {kGroup, D::IDC_DISPLAY_BOX, RECT{6, 2, 714, 656}},
+    {kLabel, D::IDC_CHANNEL_LABEL, LabelAt(18, 24, 90)},
+    {kGroup, D::IDC_COMPOSITION_BOX, RECT{18, 54, 330, 114}},
+    {kLabel, D::IDC_COMPOSITION_NAME_LABEL, LeftLabel(78)},
+    {kGroup, D::IDC_PTZ_BOX, RECT{18, 122, 330, 262}},
+    {kLabel, D::IDC_PORT_LABEL, LeftLabel(146)},
+    {kLabel, D::IDC_CONTROL_ID_LABEL, LeftLabel(174)},
+    {kLabel, D::IDC_PROTOCOL_LABEL, LeftLabel(202)},
+    {kLabel, D::IDC_BAUD_LABEL, LeftLabel(230)},
+    {kGroup, D::IDC_VIDEO_BOX, RECT{18, 270, 330, 422}},
+    {kLabel, D::IDC_BRIGHTNESS_LABEL, LeftLabel(kVideoFirstLine)},
+    {kLabel, D::IDC_CONTRAST_LABEL, LeftLabel(kVideoFirstLine)},
+    {kLabel, D::IDC_COLOR_LABEL, LeftLabel(kVideoFirstLine)},
+    {kLabel, D::IDC_SATURATION_LABEL, LeftLabel(kVideoFirstLine)},
+    {kGroup, D::IDC_OSD_BOX, RECT{18, 430, 330, 644}},
+    {kLabel, D::IDC_FONT_SIZE_LABEL, LeftLabel(566)},
+    {kLabel, D::IDC_POSITION_LABEL, LeftLabel(596)},
+    {kGroup, D::IDC_MOTION_BOX, RECT{342, 24, 702, 474}},
+    {kLabel, D::IDC_SENSITIVITY_LABEL, RightLabel(382)},
+    {kLabel, D::IDC_RELAY_LABEL, RightLabel(412)},
+    {kLabel, D::IDC_PRESET_LABEL, RightLabel(442)},
+    {kGroup, D::IDC_SEQUENCE_BOX, RECT{342, 482, 702, 574}},
+    {kLabel, D::IDC_MAIN_DWELL_LABEL, RightLabel(506)},
+    {kLabel, D::IDC_SPOT_DWELL_LABEL, RightLabel(536)},
 };
 
 struct Caption {
@@ -250,18 +248,7 @@ ui::BOOL CQuorraDisplayEx2555::OnInitDialog() {
 void CQuorraDisplayEx2555::CreateControls() {
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
     const DWORD list = child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL;
-    for (const FixedPlace& f : kFixed) {
-        if (f.group) {
-            auto box = std::make_unique<ui::CButton>();
-            box->Create(QString(), child | ui::BS_GROUPBOX, f.rect, this, f.id);
-            box->SetFont(m_captionFont.GetQFont());
-            m_fixed.push_back(std::move(box));
-        } else {
-            auto label = std::make_unique<ui::CStatic>();
-            label->Create(QString(), child | ui::SS_LEFT, f.rect, this, f.id);
-            m_fixed.push_back(std::move(label));
-        }
-    }
+    setup_pages::CreateFixedControls(this, kFixed, m_captionFont, m_fixed);
     m_channel.Create(list, ListAt(96, 24, 200), this, IDC_CHANNEL);
     m_compositionName.Create(list, LeftList(78), this, IDC_COMPOSITION_NAME);
     m_port.Create(list, LeftList(146), this, IDC_PORT);

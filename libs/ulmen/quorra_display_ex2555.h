@@ -24,7 +24,6 @@
 #include "common/setup_pages/ptz_protocol_file.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gdi_objects.h"
-#include "platform/ui/static_ctrl.h"
 
 #include <array>
 #include <memory>
