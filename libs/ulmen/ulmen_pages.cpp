@@ -3,6 +3,7 @@
 #include "libs/ulmen/quorra_display_ex2555.h"
 #include "libs/ulmen/quorra_user_ex2555.h"
 #include "libs/ulmen/standin_page.h"
+#include "libs/ulmen/system_page.h"
 
 namespace ulmen {
 
@@ -12,11 +13,7 @@ constexpr CPageBlocks::Carry kReadOnly = CPageBlocks::Carry::ReadOnly;
 
 std::unique_ptr<CUlmenPage> MakeUlmenPage(int page, CUlmenApp& app) {
     switch (page) {
-    case PAGE_SYSTEM:
-        return std::make_unique<CStandInPage>(IDD_PAGE_SYSTEM, app, u"System",
-                                              std::initializer_list<CStandInPage::BlockUse>{
-                                                  {20}, {23}, {15}, {16}, {31}, {28}, {27}, {6}, {22},
-                                                  {1, kReadOnly}, {34, kReadOnly}});
+    case PAGE_SYSTEM: return std::make_unique<CQuorraSystemEx2555>(app);
     case PAGE_DEVICE:
         return std::make_unique<CStandInPage>(IDD_PAGE_DEVICE, app, u"Device",
                                               std::initializer_list<CStandInPage::BlockUse>{{1}, {30}, {11}, {24}, {29}});

@@ -42,7 +42,7 @@ inline std::u16string Decipher(const uint8_t* field, uint32_t length) {
     return password.Reveal(field, ulmen::kUserPasswordSize, length);
 }
 
-// The offsets where two blocks differ.
+// The offsets where two blocks (or files) differ, over the shorter one.
 inline std::vector<size_t> Differences(const Bytes& a, const Bytes& b) {
     std::vector<size_t> at;
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
