@@ -65,6 +65,9 @@ public:
     void InitListStyle(int rowHeight, int fontHeight, win::BOOL cellSelection, int headerHeight);
     int GetRowHeight() const { return m_nRowHeight; }
     int GetCellFontHeight() const { return m_nCellFontHeight; }
+    // The width inside the grid's frame, which its columns share; less the
+    // vertical scroll bar when the header and `rows` rows do not fit its height.
+    int ClientWidth(int rows = 0) const;
 
     void AddColumn(const tagGridColumn* columns, int count);
     // Text of a data cell (made a string cell if it has none); `readOnly`

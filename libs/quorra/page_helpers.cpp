@@ -4,12 +4,8 @@
 
 #include "common/controls/grid_list.h"
 #include "common/setup_pages/field_text.h"
-#include "platform/ui/button.h"
 #include "platform/ui/modal_service.h"
-#include "platform/ui/static_ctrl.h"
 
-#include <QHeaderView>
-#include <QStyle>
 #include <QTableWidget>
 
 #include <cstring>
@@ -23,23 +19,6 @@ QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_vi
 
 void ShowMessage(CQuorraApp& app, ui::CWnd* owner, std::u16string_view key) {
     ui::MessageBox(owner, LangText(app, u"MESSAGE", key), QString(), ui::MB_OK);
-}
-
-void CreateFixedControls(ui::CWnd* page, std::span<const FixedControl> rows, const ui::CFont& bold,
-                         std::vector<std::unique_ptr<ui::CWnd>>& owned) {
-    const win::DWORD visible = ui::WS_CHILD | ui::WS_VISIBLE;
-    for (const FixedControl& row : rows) {
-        if (row.kind == Fixed::GroupBox) {
-            auto group = std::make_unique<ui::CButton>();
-            group->Create(QString(), visible | ui::BS_GROUPBOX, row.rect, page, row.id);
-            group->SetFont(bold.GetQFont());
-            owned.push_back(std::move(group));
-        } else {
-            auto label = std::make_unique<ui::CStatic>();
-            label->Create(QString(), visible | ui::SS_LEFT, row.rect, page, row.id);
-            owned.push_back(std::move(label));
-        }
-    }
 }
 
 void SetCaptions(CQuorraApp& app, ui::CWnd* page, std::span<const CaptionRow> rows) {
@@ -89,17 +68,6 @@ void GatherFieldText(const ui::CEdit& edit, QString* shown, uint8_t* field, size
     if (shown && text == *shown) return;
     setup_pages::WriteFieldText(field, width, text.toStdU16String(), setup_pages::TextCoding::Ansi, width - 1);
     if (shown) *shown = text;
-}
-
-int GridClientWidth(const CExtGridList& grid, int rows) {
-    const QTableWidget* table = grid.GetTable();
-    if (!table) return 0;
-    const QRect inside = table->contentsRect();
-    const QHeaderView* header = table->horizontalHeader();
-    const int headerHeight = header->maximumHeight() < QWIDGETSIZE_MAX ? header->maximumHeight() : header->sizeHint().height();
-    if (rows > 0 && headerHeight + rows * grid.GetRowHeight() > inside.height())
-        return inside.width() - table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
-    return inside.width();
 }
 
 uint16_t LoadFile16(const uint8_t* p) {

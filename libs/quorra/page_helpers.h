@@ -7,6 +7,7 @@
 // byte order.
 #include "common/controls/flat_combo_box.h"
 #include "common/controls/flat_edit.h"
+#include "common/setup_pages/fixed_controls.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gdi_objects.h"
 
@@ -33,17 +34,12 @@ QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_vi
 void ShowMessage(CQuorraApp& app, ui::CWnd* owner, std::u16string_view key);
 
 // The group boxes and labels of a page's template, which the page does not
-// drive: made on `page` (groups with the bold caption font) and kept in `owned`.
-enum class Fixed { GroupBox, Label };
-constexpr Fixed kGroup = Fixed::GroupBox;
-constexpr Fixed kLabel = Fixed::Label;
-struct FixedControl {
-    Fixed kind;
-    win::UINT id;
-    win::RECT rect;
-};
-void CreateFixedControls(ui::CWnd* page, std::span<const FixedControl> rows, const ui::CFont& bold,
-                         std::vector<std::unique_ptr<ui::CWnd>>& owned);
+// drive (the setup pages' shared table of them).
+using setup_pages::CreateFixedControls;
+using setup_pages::Fixed;
+using setup_pages::FixedControl;
+using setup_pages::kGroup;
+using setup_pages::kLabel;
 // The language text of each row on the page's control of that id.
 struct CaptionRow {
     win::UINT id;
@@ -74,10 +70,6 @@ void GatherCheck32(const ui::CButton& box, uint8_t* p);
 // which then becomes the new text.
 void ShowFieldText(ui::CEdit& edit, const uint8_t* field, size_t width, QString* shown);
 void GatherFieldText(const ui::CEdit& edit, QString* shown, uint8_t* field, size_t width);
-
-// The width inside the grid's frame, which its columns share; less the
-// vertical scroll bar when the header and `rows` rows do not fit its height.
-int GridClientWidth(const CExtGridList& grid, int rows = 0);
 
 // Numbers of setup.cfg at `p`, converted with FileOrder16 / FileOrder32.
 uint16_t LoadFile16(const uint8_t* p);

@@ -237,7 +237,7 @@ void CQuorraNetwork::PrepareGrid() {
                       LangText(m_app, u"CONNECTION_SETUP", u"ID_CONNSETUP_IP").toStdU16String(),
                       LangText(m_app, u"CONNECTION_SETUP", u"ID_CONNSETUP_PORT").toStdU16String()};
     const tagGridColumn columns[3] = {{m_columnTitles[0].c_str(), 50, 0},
-                                      {m_columnTitles[1].c_str(), GridClientWidth(m_grid, kNetEmergencyServers) - 130, 0},
+                                      {m_columnTitles[1].c_str(), m_grid.ClientWidth(kNetEmergencyServers) - 130, 0},
                                       {m_columnTitles[2].c_str(), 80, 0}};
     m_grid.AddColumn(columns, 3);
 }
