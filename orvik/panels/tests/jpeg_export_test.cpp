@@ -314,7 +314,7 @@ TEST_F(StillExport, TheExportFolderIsMadeAndAFolderThatCannotBeMadeIsReported) {
     EXPECT_TRUE(modal.boxes.empty());
 
     testutil::WriteBytes(work / "a-file", std::string("x"));
-    stilltest::ScopedExportRoot blocked(work / "a-file/exports");
+    testutil::ScopedExportRoot blocked(work / "a-file/exports");
     Run([](CJpegExport&) {});
     ASSERT_EQ(modal.boxes.size(), 1u);
     EXPECT_EQ(modal.boxes[0].text, "The export folder cannot be created.");

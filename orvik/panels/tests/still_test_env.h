@@ -5,20 +5,18 @@
 // through the test modal service.
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "imports/yarrik/config_file_io.h"
 #include "orvik/media/frame_pool.h"
 #include "orvik/panels/still_host.h"
 #include "orvik/panels/tests/panel_test_env.h"
-#include "platform/win/install_settings.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/language_folder.h"
 #include "testing/support/scoped_env.h"
+#include "testing/support/scoped_export_root.h"
 #include "testing/support/screenshot.h"
 
 namespace stilltest {
@@ -69,43 +67,6 @@ private:
     paneltest::Core& m_core;
 };
 
-// The export folder of the installation settings for one scope.
-class ScopedExportRoot {
-public:
-    explicit ScopedExportRoot(const std::string& folder) : m_previous(win::InstallSettingsPath()) {
-        // The settings in use with the export folder put in (or replaced).
-        std::string text, line;
-        bool placed = false;
-        std::ifstream in(m_previous, std::ios::binary);
-        while (std::getline(in, line)) {
-            if (line.rfind("ExportRoot=", 0) == 0) continue;
-            text += line + "\n";
-            if (line.rfind("[Folders]", 0) == 0) {
-                text += "ExportRoot=" + folder + "\n";
-                placed = true;
-            }
-        }
-        if (!placed) text += "[Folders]\nExportRoot=" + folder + "\n";
-        static int count = 0;
-        m_ini = (std::filesystem::temp_directory_path() /
-                 ("zr-export-install-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".ini"))
-                    .string();
-        std::ofstream(m_ini, std::ios::binary) << text;
-        win::SetInstallSettingsFile(m_ini);
-    }
-    ~ScopedExportRoot() {
-        win::SetInstallSettingsFile(m_previous);
-        std::error_code ec;
-        std::filesystem::remove(m_ini, ec);
-    }
-    ScopedExportRoot(const ScopedExportRoot&) = delete;
-    ScopedExportRoot& operator=(const ScopedExportRoot&) = delete;
-
-private:
-    std::string m_previous;
-    std::string m_ini;
-};
-
 // A working folder with the pictures the dialogs draw without a picture
 // and the English texts; UTC as local time.
 class StillGround {
@@ -124,7 +85,7 @@ public:
     testutil::WorkingFolder work;
     ui::CTestModalService modal;
     paneltest::Core core;  // first: it points the process at the test settings
-    ScopedExportRoot exportRoot;
+    testutil::ScopedExportRoot exportRoot;
     StillHost host;
     paneltest::ViewStandIn view;
 };
