@@ -2,15 +2,12 @@
 // height for field sizes and cropped for encoding, the file name and channel
 // forms, the burnt-in texts, the trailer and its record, and what a failure
 // leaves.
-#include <csetjmp>
-
-#include <jpeglib.h>
-
 #include "common/md5/md5.h"
 #include "imports/yarrik/common_api.h"
 #include "orvik/core/site_info.h"
 #include "orvik/panels/jpeg_export.h"
 #include "orvik/panels/tests/still_test_env.h"
+#include "testing/media/test_jpeg.h"
 
 using namespace orvik;
 
@@ -18,47 +15,15 @@ namespace {
 
 constexpr uint32_t kPictureTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 
-struct ErrorTrap {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
 // The still's JPEG part decoded to RGB (empty when libjpeg refuses it).
-struct Still {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
+struct Still : test_media::DecodedJpeg {
     uint8_t Luma(int x, int y) const {
         const uint8_t* p = rgb.data() + (size_t(y) * width + x) * 3;
         return uint8_t((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000);
     }
 };
 
-Still Decode(const std::vector<uint8_t>& jpeg) {
-    Still out;
-    jpeg_decompress_struct d{};
-    ErrorTrap trap{};
-    d.err = jpeg_std_error(&trap.mgr);
-    trap.mgr.error_exit = [](j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1); };
-    if (setjmp(trap.jump)) {
-        jpeg_destroy_decompress(&d);
-        return Still{};
-    }
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&d);
-    out.width = int(d.output_width);
-    out.height = int(d.output_height);
-    out.rgb.resize(size_t(out.width) * out.height * 3);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = out.rgb.data() + size_t(d.output_scanline) * out.width * 3;
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return out;
-}
+Still Decode(const std::vector<uint8_t>& jpeg) { return Still{test_media::DecodeJpegRgb(jpeg)}; }
 
 class StillExport : public testing::Test, protected stilltest::StillGround {
 protected:
