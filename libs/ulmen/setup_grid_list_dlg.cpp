@@ -5,6 +5,7 @@
 #include "libs/ulmen/ulmen_text.h"
 
 #include <QStringList>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <array>
@@ -88,10 +89,7 @@ void CSetupGridListDlg::AddColumns() {
     m_grid.AddColumn(columns.data(), COL_COUNT);
 }
 
-int CSetupGridListDlg::GridClientWidth() const {
-    // Inside the grid's frame: the columns fill it without a scroll bar.
-    return m_grid.ClientWidth();
-}
+int CSetupGridListDlg::GridClientWidth() const { return m_grid.ClientWidth(); }
 
 void CSetupGridListDlg::FillRows() {
     const CLibraryContext& ctx = m_app.Context();
