@@ -96,8 +96,10 @@ void CDeviceStorageGroup::LayoutThirdRow() {
     const RECT label = LabelAt(kBox, ROW_PARTITION);
     const RECT list = ListAt(kBox, ROW_PARTITION);
     if (saving) {
+        RECT now{};
+        m_saving.GetWindowRect(&now);
         m_savingLabel.MoveWindow(label);
-        m_saving.MoveWindow(RECT{label.right + kControlGap, list.top, list.right, list.bottom});
+        m_saving.MoveWindow(label.right + kControlGap, list.top, ui::RectWidth(now), ui::RectHeight(now));
     }
     m_savingLabel.ShowWindow(saving ? ui::SW_SHOW : ui::SW_HIDE);
     m_saving.ShowWindow(saving ? ui::SW_SHOW : ui::SW_HIDE);

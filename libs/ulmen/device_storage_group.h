@@ -32,7 +32,7 @@ public:
         IDC_SAVING = 3059,
         IDC_SAVING_LABEL = 3061,
     };
-    static constexpr win::RECT kBox = device_layout::GroupBox(device_layout::kLeftColumn, device_layout::kLeftColumnRight, 184, 4);
+    static constexpr win::RECT kBox = device_layout::GroupBox(device_layout::kRightColumn, device_layout::kRightColumnRight, 24, 4);
 
     using CDeviceGroup::CDeviceGroup;
 

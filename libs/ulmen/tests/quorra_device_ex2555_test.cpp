@@ -319,12 +319,16 @@ TEST_F(DevicePageTest, StorageListsFollowTheFirmware) {
             EXPECT_EQ(List(St::IDC_PARTITION).GetCount(), c.partitionEntries);
             EXPECT_EQ(List(St::IDC_PARTITION).GetLBText(0), c.partitionFirst);
         } else {
-            // Storage saving takes the event partition's row.
-            win::RECT savingRect{}, partitionRect{};
-            Control<ui::CWnd>(PAGE_DEVICE, St::IDC_SAVING_LABEL).GetWindowRect(&savingRect);
-            Control<ui::CWnd>(PAGE_DEVICE, St::IDC_PARTITION_LABEL).GetWindowRect(&partitionRect);
-            EXPECT_EQ(savingRect.top, partitionRect.top);
-            EXPECT_EQ(savingRect.left, partitionRect.left);
+            // Storage saving takes the event partition's row, its list keeping its size.
+            for (auto [saving, partition] : {std::pair{St::IDC_SAVING_LABEL, St::IDC_PARTITION_LABEL},
+                                             std::pair{St::IDC_SAVING, St::IDC_PARTITION}}) {
+                win::RECT savingRect{}, partitionRect{};
+                Control<ui::CWnd>(PAGE_DEVICE, saving).GetWindowRect(&savingRect);
+                Control<ui::CWnd>(PAGE_DEVICE, partition).GetWindowRect(&partitionRect);
+                EXPECT_EQ(savingRect.top, partitionRect.top) << saving;
+                EXPECT_EQ(savingRect.left, partitionRect.left) << saving;
+                EXPECT_EQ(ui::RectHeight(savingRect), ui::RectHeight(partitionRect)) << saving;
+            }
         }
         EXPECT_EQ(List(St::IDC_AUTO_DELETE).GetCount(), c.autoDeleteEntries);
         EXPECT_EQ(List(St::IDC_AUTO_DELETE).GetLBText(c.autoDeleteEntries - 1), c.autoDeleteLast);
