@@ -1,6 +1,7 @@
 #include "libs/ulmen/device_channel_group.h"
 
 #include "libs/ulmen/lang_captions.h"
+#include "libs/ulmen/name_edit.h"
 #include "libs/ulmen/numbered_entries.h"
 #include "libs/ulmen/setup_block_table.h"
 
@@ -193,14 +194,7 @@ void CDeviceChannelGroup::OnChannelChanged() {
 }
 
 void CDeviceChannelGroup::OnNameChanged() {
-    if (m_bShowing) return;
-    const std::optional<std::u16string> cut = m_nameLimit.OnChanged(m_name.GetWindowText().toStdU16String());
-    if (!cut) return;
-    const QString text = QString::fromStdU16String(*cut);
-    m_bShowing = true;
-    m_name.SetWindowText(text);
-    m_bShowing = false;
-    m_name.SetSel(static_cast<int>(text.size()), static_cast<int>(text.size()));
+    if (!m_bShowing) HoldNameToLimit(m_nameLimit, m_name, m_bShowing);
 }
 
 void CDeviceChannelGroup::OnIpEnableChanged() {
