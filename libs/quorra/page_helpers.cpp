@@ -3,8 +3,6 @@
 #include "libs/quorra/quorra_app.h"
 
 #include "common/controls/grid_list.h"
-#include "platform/ui/button.h"
-#include "platform/ui/static_ctrl.h"
 
 #include <QTableWidget>
 
@@ -15,23 +13,6 @@ namespace quorra {
 QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_view key, std::u16string_view defaultText) {
     std::u16string text;
     return QString::fromStdU16String(app.Lang().GetString(text, section, key, defaultText));
-}
-
-void CreateFixedControls(ui::CWnd* page, std::span<const FixedControl> rows, const ui::CFont& bold,
-                         std::vector<std::unique_ptr<ui::CWnd>>& owned) {
-    const win::DWORD visible = ui::WS_CHILD | ui::WS_VISIBLE;
-    for (const FixedControl& row : rows) {
-        if (row.kind == Fixed::GroupBox) {
-            auto group = std::make_unique<ui::CButton>();
-            group->Create(QString(), visible | ui::BS_GROUPBOX, row.rect, page, row.id);
-            group->SetFont(bold.GetQFont());
-            owned.push_back(std::move(group));
-        } else {
-            auto label = std::make_unique<ui::CStatic>();
-            label->Create(QString(), visible | ui::SS_LEFT, row.rect, page, row.id);
-            owned.push_back(std::move(label));
-        }
-    }
 }
 
 void SetCaptions(CQuorraApp& app, ui::CWnd* page, std::span<const CaptionRow> rows) {

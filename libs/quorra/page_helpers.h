@@ -4,6 +4,7 @@
 // for a value outside the list, and then nothing written back), and the
 // numbers of setup.cfg read and written in the file's byte order.
 #include "common/controls/flat_combo_box.h"
+#include "common/setup_pages/fixed_controls.h"
 #include "platform/ui/gdi_objects.h"
 
 #include <QString>
@@ -26,17 +27,12 @@ QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_vi
                  std::u16string_view defaultText = u"");
 
 // The group boxes and labels of a page's template, which the page does not
-// drive: made on `page` (groups with the bold caption font) and kept in `owned`.
-enum class Fixed { GroupBox, Label };
-constexpr Fixed kGroup = Fixed::GroupBox;
-constexpr Fixed kLabel = Fixed::Label;
-struct FixedControl {
-    Fixed kind;
-    win::UINT id;
-    win::RECT rect;
-};
-void CreateFixedControls(ui::CWnd* page, std::span<const FixedControl> rows, const ui::CFont& bold,
-                         std::vector<std::unique_ptr<ui::CWnd>>& owned);
+// drive (the setup pages' shared table of them).
+using setup_pages::CreateFixedControls;
+using setup_pages::Fixed;
+using setup_pages::FixedControl;
+using setup_pages::kGroup;
+using setup_pages::kLabel;
 // The language text of each row on the page's control of that id.
 struct CaptionRow {
     win::UINT id;

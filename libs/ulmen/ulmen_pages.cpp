@@ -1,6 +1,7 @@
 #include "libs/ulmen/ulmen_pages.h"
 
 #include "libs/ulmen/quorra_device_ex2555.h"
+#include "libs/ulmen/quorra_display_ex2555.h"
 #include "libs/ulmen/quorra_event_ex2555.h"
 #include "libs/ulmen/quorra_user_ex2555.h"
 #include "libs/ulmen/standin_page.h"
@@ -16,9 +17,7 @@ std::unique_ptr<CUlmenPage> MakeUlmenPage(int page, CUlmenApp& app) {
     switch (page) {
     case PAGE_SYSTEM: return std::make_unique<CQuorraSystemEx2555>(app);
     case PAGE_DEVICE: return std::make_unique<CQuorraDeviceEx2555>(app);
-    case PAGE_DISPLAY:
-        return std::make_unique<CStandInPage>(IDD_PAGE_DISPLAY, app, u"Display",
-                                              std::initializer_list<CStandInPage::BlockUse>{{1}, {2}, {3}, {6}, {7}, {10}});
+    case PAGE_DISPLAY: return std::make_unique<CQuorraDisplayEx2555>(app);
     case PAGE_RECORD:
         return std::make_unique<CStandInPage>(IDD_PAGE_RECORD, app, u"Record",
                                               std::initializer_list<CStandInPage::BlockUse>{{5}, {4}});
