@@ -57,11 +57,12 @@ void CDeviceChannelGroup::FillChannelList() {
     // Models 3 and 4 show their IP channels numbered from the lowest of them.
     const uint32_t mask = ctx.model_3_or_4 ? ctx.ip_channel_mask : 0;
     const int lowestIp = mask ? std::countr_zero(mask) : 0;
-    m_channel.ResetContent();
+    QStringList entries;
     for (int c = 0; c < static_cast<int>(std::min<uint32_t>(ctx.channel_count, kChannelCountMax)); ++c) {
         const bool ip = (mask >> c) & 1u;
-        m_channel.AddString(ip ? QString::asprintf("IP %02d", c - lowestIp + 1) : QString::asprintf("CH %02d", c + 1));
+        entries.push_back(ip ? QString::asprintf("IP %02d", c - lowestIp + 1) : QString::asprintf("CH %02d", c + 1));
     }
+    SetEntries(m_channel, entries, 0);
 }
 
 void CDeviceChannelGroup::InitControls() {
@@ -71,27 +72,20 @@ void CDeviceChannelGroup::InitControls() {
     m_nameLimit = setup_pages::CUtf8NameLimit(kNameLimit);
 
     FillChannelList();
-    m_channel.SetCurSel(0);
     m_nChannel = 0;
 
-    m_audio.ResetContent();
-    QStringList audio;
-    if (ctx.all_ip_model) audio = {m_texts.off, m_texts.on};
-    else if (ctx.model_type == 5) audio = NumberedEntries(m_texts.off, 1, 1);
-    else audio = NumberedEntries(m_texts.off, 1, static_cast<int>(ctx.audio_count));
-    for (const QString& entry : audio) m_audio.AddString(entry);
+    const QStringList audio = ctx.all_ip_model        ? QStringList{m_texts.off, m_texts.on}
+                              : ctx.model_type == 5 ? NumberedEntries(m_texts.off, 1, 1)
+                                                    : NumberedEntries(m_texts.off, 1, static_cast<int>(ctx.audio_count));
+    SetEntries(m_audio, audio, 0);
     m_audio.EnableWindow(TRUE);
-    m_audio.SetCurSel(0);
 
-    m_ipEnable.ResetContent();
-    if (ctx.firmware_version >= 3601 && ctx.model_type >= 5) {
-        m_ipEnable.AddString(m_texts.off);
-        m_ipEnable.AddString(m_texts.on);
-        m_ipEnable.EnableWindow(ctx.model_type == 5 ? TRUE : FALSE);
-        m_ipEnable.SetCurSel(ctx.model_type == 5 || ctx.model_type == 6 ? 0 : 1);
-    } else {
-        m_ipEnable.EnableWindow(FALSE);
-    }
+    // Model 5 switches its channels; on the others the list only says what they are.
+    if (ctx.firmware_version >= 3601 && ctx.model_type >= 5)
+        SetEntries(m_ipEnable, {m_texts.off, m_texts.on}, ctx.model_type == 5 || ctx.model_type == 6 ? 0 : 1);
+    else
+        SetEntries(m_ipEnable, {});
+    m_ipEnable.EnableWindow(m_ipEnable.GetCount() > 0 && ctx.model_type == 5 ? TRUE : FALSE);
 
     const LangCaption captions[] = {
         {IDC_CHANNEL_BOX, u"SETUP_CAMERA", u"ID_CAMERA_CAMERA", u""},
@@ -115,8 +109,7 @@ void CDeviceChannelGroup::FillAudioList(int c) {
     } else {
         entries = NumberedEntries(m_texts.off, 1, static_cast<int>(ctx.audio_count));
     }
-    m_audio.ResetContent();
-    for (const QString& entry : entries) m_audio.AddString(entry);
+    SetEntries(m_audio, entries);
 }
 
 uint32_t CDeviceChannelGroup::AudioValue(int c, int sel) const {

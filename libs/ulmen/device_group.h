@@ -9,10 +9,12 @@
 #include "libs/ulmen/page_blocks.h"
 #include "libs/ulmen/ulmen_app.h"
 
+#include "platform/ui/combo_box.h"
 #include "platform/ui/wnd.h"
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace ulmen {
 
@@ -88,6 +90,12 @@ public:
 protected:
     virtual void CreateControls(ui::CWnd& page, const QFont& caption) = 0;
     const CLibraryContext& Ctx() const { return m_app.Context(); }
+    // The list emptied and given `entries`, with `selected` chosen.
+    static void SetEntries(ui::CComboBox& list, const QStringList& entries, int selected = -1) {
+        list.ResetContent();
+        for (const QString& entry : entries) list.AddString(entry);
+        list.SetCurSel(selected);
+    }
     // The working copy of block `id` (a view that reads and writes nothing
     // when the block was not loaded).
     CBlockView Working(uint32_t id) { return CBlockView(m_blocks.Working(id), m_blocks.Size(id), Ctx().host_byte_order); }

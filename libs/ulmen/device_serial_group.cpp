@@ -2,6 +2,8 @@
 
 #include "libs/ulmen/lang_captions.h"
 
+#include <algorithm>
+
 namespace ulmen {
 
 using namespace win;
@@ -30,10 +32,20 @@ void CDeviceSerialGroup::CreateControls(ui::CWnd& page, const QFont& caption) {
     }
 }
 
+QStringList CDeviceSerialGroup::Cameras() const {
+    // The text can belong to any of the recorder's own cameras.
+    QStringList cameras;
+    const int analog = static_cast<int>(std::min<uint32_t>(Ctx().local_channel_count, kChannelCountMax));
+    for (int c = 1; c <= analog; ++c) cameras.push_back(QString::asprintf("CH %02d", c));
+    return cameras;
+}
+
 void CDeviceSerialGroup::FillLists() {
-    for (CExtFComboBox& list : m_lists) list.ResetContent();
     if (Ctx().all_ip_model) {
-        for (CExtFComboBox& list : m_lists) list.EnableWindow(FALSE);
+        for (CExtFComboBox& list : m_lists) {
+            list.ResetContent();
+            list.EnableWindow(FALSE);
+        }
         return;
     }
     const struct {
@@ -47,17 +59,12 @@ void CDeviceSerialGroup::FillLists() {
           LangText(m_app, u"SETUP_CONTENTS", u"ID_CONTENTS_EVEN", u"EVEN")},
          0},
         {{m_texts.none, "AVE Hydra"}, 0},
-        {{}, 0},
+        {Cameras(), 0},
     };
     for (size_t i = 0; i < LIST_COUNT; ++i) {
-        for (const QString& entry : fills[i].entries) m_lists[i].AddString(entry);
-        m_lists[i].SetCurSel(fills[i].selected);
+        SetEntries(m_lists[i], fills[i].entries, fills[i].selected);
         m_lists[i].EnableWindow(TRUE);
     }
-    // The text can belong to any of the recorder's own cameras.
-    const int analog = static_cast<int>(std::min<uint32_t>(Ctx().local_channel_count, kChannelCountMax));
-    for (int c = 1; c <= analog; ++c) m_lists[CAMERA].AddString(QString::asprintf("CH %02d", c));
-    m_lists[CAMERA].SetCurSel(0);
 }
 
 void CDeviceSerialGroup::InitControls() {

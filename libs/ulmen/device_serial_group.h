@@ -50,6 +50,7 @@ private:
     static_assert(kSerialBaudRateAt + 4 * CAMERA == kSerialCameraAt);
 
     void CreateControls(ui::CWnd& page, const QFont& caption) override;
+    QStringList Cameras() const;
     void FillLists();
     // The line's lists greyed while the text comes through an interface device.
     void ApplyInterfaceRule();

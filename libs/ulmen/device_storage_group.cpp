@@ -16,12 +16,6 @@ constexpr int kShortAutoDeleteDays[] = {2, 5, 10, 20, 30, 40, 50, 60, 90};
 constexpr int kLongAutoDeleteDays = 90;
 constexpr const char16_t* kContents = u"SETUP_CONTENTS";
 
-void Fill(CExtFComboBox& list, const QStringList& entries, int selected) {
-    list.ResetContent();
-    for (const QString& entry : entries) list.AddString(entry);
-    list.SetCurSel(selected);
-}
-
 }  // namespace
 
 bool CDeviceStorageGroup::NewStorage() const { return Ctx().firmware_version >= 3601 && Ctx().model_type >= 5; }
@@ -57,15 +51,15 @@ void CDeviceStorageGroup::FillLists() {
     CUlmenApp& app = m_app;
     const QString offText = LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_OFF", u"Off");
     if (NewStorage()) {
-        Fill(m_overwrite, {m_texts.off, m_texts.on}, 1);
+        SetEntries(m_overwrite, {m_texts.off, m_texts.on}, 1);
     } else {
-        Fill(m_overwrite,
+        SetEntries(m_overwrite,
              {offText, LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_NORMAL", u""),
               LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_EVENT", u""),
               LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_ALL", u"All")},
              2);
     }
-    Fill(m_fullWarning, {offText, "70%", "80%", "90%", "100%"}, 0);
+    SetEntries(m_fullWarning, {offText, "70%", "80%", "90%", "100%"}, 0);
 
     QStringList partition;
     if (Ctx().firmware_version >= 3597) {
@@ -76,7 +70,7 @@ void CDeviceStorageGroup::FillLists() {
         for (int percent = 10; percent <= 100; percent += 10) partition.push_back(QString("%1%").arg(percent));
     }
     // Shown only: the recorder sets its partition itself.
-    Fill(m_partition, partition, kPartitionEntry);
+    SetEntries(m_partition, partition, kPartitionEntry);
     m_partition.EnableWindow(FALSE);
 
     const QString days = LangText(app, kContents, u"ID_CONTENTS_DAYS", u"Days");
@@ -86,9 +80,9 @@ void CDeviceStorageGroup::FillLists() {
         for (int d = 2; d <= kLongAutoDeleteDays; ++d) autoDelete.push_back(QString("%1 %2").arg(d).arg(days));
     else
         for (int d : kShortAutoDeleteDays) autoDelete.push_back(QString("%1 %2").arg(d).arg(days));
-    Fill(m_autoDelete, autoDelete, 0);
+    SetEntries(m_autoDelete, autoDelete, 0);
 
-    Fill(m_saving, {m_texts.off, m_texts.on}, 0);
+    SetEntries(m_saving, {m_texts.off, m_texts.on}, 0);
 }
 
 void CDeviceStorageGroup::LayoutThirdRow() {
