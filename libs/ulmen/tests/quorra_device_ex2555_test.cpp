@@ -338,6 +338,8 @@ TEST_F(DevicePageTest, StorageListsFollowTheFirmware) {
 
 TEST_F(DevicePageTest, StorageFieldsShowAndStore) {
     const QString days = Lang(u"SETUP_CONTENTS", u"ID_CONTENTS_DAYS", u"Days");
+    const QString off = Lang(u"SETUP_CONTENTS", u"ID_CONTENTS_OVERWRITE_OFF", u"Off");
+    const QString event = Lang(u"SETUP_CONTENTS", u"ID_CONTENTS_OVERWRITE_EVENT", u"");
     struct Case {
         const char* name;
         uint32_t firmware;
@@ -349,10 +351,10 @@ TEST_F(DevicePageTest, StorageFieldsShowAndStore) {
         uint32_t savedOverwrite, savedSaving, savedAutoDelete;
     } cases[] = {
         {"new storage on", 3605, 3, 1, 45, "ON", "45 " + days, true, -1, 3, 1, 45},
-        {"off with saving", 3605, 0, 1, 0, "OFF", "Off", false, -1, 0, 0, 0},
+        {"off with saving", 3605, 0, 1, 0, "OFF", off, false, -1, 0, 0, 0},
         {"switched on", 3605, 0, 0, 2, "OFF", "2 " + days, false, 1, kStorageOverwriteOn, 0, 2},
         {"switched off", 3601, 3, 1, 3, "ON", "5 " + days, true, 0, 0, 0, 3},
-        {"old auto delete past the list", 3600, 2, 0, 20, "Event", "Off", false, -1, 2, 0, 20},
+        {"old auto delete past the list", 3600, 2, 0, 20, event, off, false, -1, 2, 0, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
