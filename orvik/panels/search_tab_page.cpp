@@ -90,6 +90,21 @@ int CSearchTabPage::LayoutResultControls() {
     return h;
 }
 
+void CSearchTabPage::ShowPageNumber() {
+    if (m_result.number && m_result.number->IsWindow()) m_result.number->SetWindowText(QString::number(m_nPage));
+}
+
+void CSearchTabPage::RefillResultList(int rows, const std::function<void(int row)>& fillRow) {
+    CExtGridList& list = *m_result.list;
+    list.RowRemoveAll();
+    StopPlaybackIfRunning();
+    list.SendMessage(ui::WM_SETREDRAW, FALSE, 0);
+    list.SetRowCount(rows);
+    for (int row = 0; row < rows; ++row) fillRow(row);
+    list.SendMessage(ui::WM_SETREDRAW, TRUE, 0);
+    list.OnSwDoRedraw();
+}
+
 void CSearchTabPage::LoadStrip(CDibImage& strip, const char* path) {
     if (!strip.IsLoaded()) strip.LoadFile(path);
 }
@@ -126,6 +141,15 @@ void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, i
     host.SetPlayPosition(shown, TRUE);
     host.SelectPlayChannel(channel);
     host.DoPlayCommand(7, 0, 0);
+}
+
+void PlayResultOnTile(IPanelHost& host, int paneSite, int channel, uint32_t time, const win::SYSTEMTIME& shown) {
+    host.GetSiteStore().GetTileMap().GoToTile(channel);
+    host.ApplySplitLayout();
+    host.SelectTile(channel, 0, 0);
+    win::PostMessage(host.GetPaneWindow(), WM_PANE_SET_TIME_INDICATOR, reinterpret_cast<ui::WPARAM>(&shown), 0);
+    host.SendCameraInfoToPane(paneSite, channel);
+    PlayResult(host, time, shown, channel);
 }
 
 bool RecordTimeToSystemTime(uint32_t time, win::SYSTEMTIME* out) {

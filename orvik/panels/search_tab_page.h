@@ -32,6 +32,7 @@ public:
     ~CSearchTabPage() override;
 
     IPanelHost& GetHost() { return m_host; }
+    int GetPageNumber() const { return m_nPage; }
     ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
     // The one wait of the page (search_wait.h); the rules' capture, when
@@ -80,8 +81,15 @@ protected:
     void PlaceMainControl(int width, int height) override;
     void LayoutControls(int height) override;
     int LayoutResultControls();
+    // The page number in the number field of the result controls.
+    void ShowPageNumber();
+    // Empties the result list and stops playback, then writes `rows` rows
+    // through `fillRow` (row index) with the list's painting off, and paints
+    // it once.
+    void RefillResultList(int rows, const std::function<void(int row)>& fillRow);
 
     IPanelHost& m_host;
+    int m_nPage = 1;
 
 private:
     std::shared_ptr<std::atomic<bool>> m_alive;
@@ -100,6 +108,12 @@ void ShowSearchChannel(IPanelHost& host, int channel);
 // time (seconds and shown fields), the channel to play, and play
 // (command 7).
 void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, int channel);
+
+// Playing a result row on its channel's tile: the tile table moves to the
+// channel, the split layout and the tile are chosen, the pane's time
+// indicator gets `shown` (its address is posted: it must outlive the
+// message), the camera goes to the pane for `paneSite`, then PlayResult.
+void PlayResultOnTile(IPanelHost& host, int paneSite, int channel, uint32_t time, const win::SYSTEMTIME& shown);
 
 // A record time in the shown calendar fields (CCommonAPI::
 // ConvertTimetToSystemtime): "2024-03-31 01:30:00" (Dashes) or

@@ -158,10 +158,6 @@ void CTabAtmposDlgEx::FillChannelList() {
     FillChannelChoices(m_channels, m_nCameraCount);
 }
 
-void CTabAtmposDlgEx::ShowPageNumber() {
-    if (m_pageField.IsWindow()) m_pageField.SetWindowText(QString::number(m_nPage));
-}
-
 uint32_t CTabAtmposDlgEx::MaskOfChoice() const {
     const int index = m_channels.GetCurSel();
     if (index > 0 && index <= kMaxChannels) return 1u << (index - 1);
@@ -227,12 +223,16 @@ void CTabAtmposDlgEx::ClearResults() {
     m_nShownRows = 0;
 }
 
-void CTabAtmposDlgEx::OnChannelChanged() {
+void CTabAtmposDlgEx::EmptyResults() {
     ShowSearchChannel(m_host, m_channels.GetCurSel() - 1);
     ClearResults();
     m_nPage = 1;
-    m_dwChannelMask = MaskOfChoice();
     ShowPageNumber();
+}
+
+void CTabAtmposDlgEx::OnChannelChanged() {
+    EmptyResults();
+    m_dwChannelMask = MaskOfChoice();
 }
 
 // ---- the workers' calls ----
@@ -393,9 +393,8 @@ void CTabAtmposDlgEx::OnPrevPage() { RequestPage(2); }
 
 // ---- showing and playing ----
 
-void CTabAtmposDlgEx::AddResultRow(tagAtmPosRecord& record) {
-    const int row = m_list.RowAdd(1);
-    m_list.SetCellText(QString::number(m_nShownRows + 1), 0, row);
+void CTabAtmposDlgEx::AddResultRow(int row, tagAtmPosRecord& record) {
+    m_list.SetCellText(QString::number(row + 1), 0, row);
     m_list.SetCellText(QString::number(static_cast<int64_t>(record.dwChannel) + 1), 1, row);
     m_list.SetCellText(FormatRecordTime(record.dwTime), 2, row);
     for (size_t i = 1; i < sizeof record.szText - 1; ++i) {
@@ -407,7 +406,6 @@ void CTabAtmposDlgEx::AddResultRow(tagAtmPosRecord& record) {
     record.szText[sizeof record.szText - 1] = 0;
     m_list.SetCellText(FromAnsi(RecordText(record.szText)), 3, row);
     ColourDstChangeRow(m_list, row, 4, record.dwTime);
-    ++m_nShownRows;
 }
 
 void CTabAtmposDlgEx::OnShowPage() {
@@ -420,13 +418,8 @@ void CTabAtmposDlgEx::OnShowPage() {
         SetUiState(ATMPOS_STATE_FINISHED);
         return;
     }
-    m_nShownRows = 0;
-    m_list.RowRemoveAll();
-    StopPlaybackIfRunning();
-    m_list.SendMessage(ui::WM_SETREDRAW, FALSE, 0);
-    for (tagAtmPosRecord& record : page) AddResultRow(record);
-    m_list.SendMessage(ui::WM_SETREDRAW, TRUE, 0);
-    m_list.OnSwDoRedraw();
+    RefillResultList(static_cast<int>(page.size()), [&](int row) { AddResultRow(row, page[static_cast<size_t>(row)]); });
+    m_nShownRows = static_cast<int>(page.size());
     {
         // The shown records keep the texts as the rows show them.
         std::lock_guard<std::mutex> g(m_lock);
@@ -455,14 +448,8 @@ void CTabAtmposDlgEx::OnListClick() {
     m_detailEdit.SetToolTip(DetailTooltip(record.szText));
     if (record.dwChannel >= static_cast<uint32_t>(kMaxChannels)) return;  // no such channel to play
     if (!RecordTimeToSystemTime(record.dwTime, &m_played)) return;
-    const int channel = static_cast<int>(record.dwChannel);
-    CSiteInfo& store = m_host.GetSiteStore();
-    store.GetTileMap().GoToTile(channel);
-    m_host.ApplySplitLayout();
-    m_host.SelectTile(channel, 0, 0);
-    win::PostMessage(m_host.GetPaneWindow(), WM_PANE_SET_TIME_INDICATOR, reinterpret_cast<ui::WPARAM>(&m_played), 0);
-    m_host.SendCameraInfoToPane(store.GetTileMap().GetSelectedSite(), channel);
-    PlayResult(m_host, record.dwTime, m_played, channel);
+    PlayResultOnTile(m_host, m_host.GetSiteStore().GetTileMap().GetSelectedSite(), static_cast<int>(record.dwChannel),
+                     record.dwTime, m_played);
 }
 
 ui::LRESULT CTabAtmposDlgEx::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
@@ -470,10 +457,7 @@ ui::LRESULT CTabAtmposDlgEx::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPA
     if (m_range.OnMessage(msg, wParam, lParam, &datePicked)) {
         if (datePicked) {
             StopPlaybackIfRunning();
-            ShowSearchChannel(m_host, m_channels.GetCurSel() - 1);
-            ClearResults();
-            m_nPage = 1;
-            ShowPageNumber();
+            EmptyResults();
         }
         return 0;
     }

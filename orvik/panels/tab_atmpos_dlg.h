@@ -147,7 +147,6 @@ public:
 
     // ---- state, for tests ----
     int GetUiState() const { return m_nUiState; }
-    int GetPageNumber() const { return m_nPage; }
     int GetShownRows() const { return m_nShownRows; }
     uint16_t GetSearchKind() const { return m_wSearchKind; }
     uint32_t GetChannelMask() const { return m_dwChannelMask; }
@@ -175,9 +174,9 @@ private:
     void SetUiState(int state);
     void ShowControlsBack();
     void FillChannelList();
-    void ShowPageNumber();
     uint32_t MaskOfChoice() const;
-    void AddResultRow(tagAtmPosRecord& record);
+    void AddResultRow(int row, tagAtmPosRecord& record);
+    void EmptyResults();
     void Wait(bool capture);
     void RequestPage(int direction);
 
@@ -197,7 +196,6 @@ private:
     tagBswAtmPosRequest m_bswRequest{};
     uint16_t m_wSearchKind = ATMPOS_KIND_ALL;
     int m_nShownRows = 0;
-    int m_nPage = 1;
     win::SYSTEMTIME m_played{};
     uint32_t m_dwChannelMask = 0;
     int m_nCameraCount = 0;

@@ -110,10 +110,6 @@ void CTabBookMarkDlg::SetColumns(int kind) {
     m_list.AddColumn(columns, 2);
 }
 
-void CTabBookMarkDlg::ShowPageNumber() {
-    if (m_pageField.IsWindow()) m_pageField.SetWindowText(QString::number(m_nPage));
-}
-
 // ---- the panel's calls ----
 
 void CTabBookMarkDlg::EnableControls(ui::BOOL enable) {
@@ -258,9 +254,6 @@ void CTabBookMarkDlg::OnDelete() {
 
 void CTabBookMarkDlg::OnShowList(int kind) {
     if (kind != m_nKind) return;
-    m_list.RowRemoveAll();
-    StopPlaybackIfRunning();
-    m_list.SendMessage(ui::WM_SETREDRAW, FALSE, 0);
     if (kind == BOOKMARK_KIND_PROTECT) {
         if (m_bResetPaging) {
             m_bResetPaging = false;
@@ -273,17 +266,15 @@ void CTabBookMarkDlg::OnShowList(int kind) {
             std::lock_guard<std::mutex> g(m_lock);
             ranges = m_protects;
         }
-        m_list.SetRowCount(static_cast<int>(ranges.size()));
-        int row = 0;
-        for (const tagProtectRange& r : ranges) {
+        RefillResultList(static_cast<int>(ranges.size()), [&](int row) {
+            const tagProtectRange& r = ranges[static_cast<size_t>(row)];
             m_list.SetCellText(QString::number(row + 1), 0, row);
             m_list.SetCellText(FormatRecordTime(r.dwStart, TimeStyle::Dots) + QStringLiteral(" ~ ") +
                                    FormatRecordTime(r.dwEnd, TimeStyle::Dots),
                                1, row);
             ColourDstChangeRow(m_list, row, 2, r.dwStart);
-            ++row;
-        }
-        m_nProtectRows = row;
+        });
+        m_nProtectRows = static_cast<int>(ranges.size());
         if (m_nProtectRows > 0) {
             if (m_nDirection == 1) ++m_nPage;
             if (m_nDirection == 2) --m_nPage;
@@ -294,18 +285,14 @@ void CTabBookMarkDlg::OnShowList(int kind) {
             std::lock_guard<std::mutex> g(m_lock);
             marks = m_bookmarks;
         }
-        m_list.SetRowCount(static_cast<int>(marks.size()));
-        int row = 0;
-        for (const tagBookmarkRecord& m : marks) {
+        RefillResultList(static_cast<int>(marks.size()), [&](int row) {
+            const tagBookmarkRecord& m = marks[static_cast<size_t>(row)];
             m_list.SetCellText(QStringLiteral("   %1").arg(BookmarkCamera(m.dwCameraMask) + 1), 0, row);
             m_list.SetCellText(FormatRecordTime(m.dwTime, TimeStyle::Dots), 1, row);
             ColourDstChangeRow(m_list, row, 2, m.dwTime);
-            ++row;
-        }
-        m_nBookmarkRows = row;
+        });
+        m_nBookmarkRows = static_cast<int>(marks.size());
     }
-    m_list.SendMessage(ui::WM_SETREDRAW, TRUE, 0);
-    m_list.OnSwDoRedraw();
     ShowPageNumber();
     m_bReplied = true;
 }

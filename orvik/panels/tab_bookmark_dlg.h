@@ -69,7 +69,6 @@ public:
 
     // ---- state, for tests ----
     int GetKind() const { return m_nKind; }
-    int GetPageNumber() const { return m_nPage; }
     size_t GetBookmarkCount() const;
     size_t GetProtectCount() const;
     std::atomic<win::DWORD>& Timeout() { return m_dwTimeout; }
@@ -87,7 +86,6 @@ public:
 
 private:
     void SetColumns(int kind);
-    void ShowPageNumber();
     void Wait(bool disconnectEndsInBackup);
 
     ui::CButton m_group;
@@ -106,7 +104,6 @@ private:
     win::DWORD m_dwLastDelete = 0;
     int m_nDirection = 0;
     int m_nLastClickedRow = -1;
-    int m_nPage = 1;
     bool m_bResetPaging = false;
     win::SYSTEMTIME m_playTime{};
 

@@ -152,10 +152,6 @@ void CTabEventDlgEx::CancelSearch() {
 
 int CTabEventDlgEx::ChosenChannel() const { return std::max(m_channels.GetCurSel(), 0) - 1; }
 
-void CTabEventDlgEx::ShowPageNumber() {
-    if (m_pageField.IsWindow()) m_pageField.SetWindowText(QString::number(m_nPage));
-}
-
 void CTabEventDlgEx::SetUiState(int state) {
     m_nUiState = state;
     const bool searching = state == EVENT_STATE_SEARCHING;
@@ -345,14 +341,8 @@ void CTabEventDlgEx::OnShowPage() {
         SetUiState(EVENT_STATE_FINISHED);
         return;
     }
-    m_nShownRows = 0;
-    m_list.RowRemoveAll();
-    StopPlaybackIfRunning();
-    m_list.SendMessage(ui::WM_SETREDRAW, FALSE, 0);
-    m_list.SetRowCount(static_cast<int>(page.size()));
-    for (const tagEventLogRecord& record : page) AddResultRow(m_nShownRows++, record);
-    m_list.SendMessage(ui::WM_SETREDRAW, TRUE, 0);
-    m_list.OnSwDoRedraw();
+    RefillResultList(static_cast<int>(page.size()), [&](int row) { AddResultRow(row, page[static_cast<size_t>(row)]); });
+    m_nShownRows = static_cast<int>(page.size());
     if (m_nDirection == 1) {
         ++m_nPage;
     } else if (m_nDirection == 2) {
@@ -379,14 +369,7 @@ void CTabEventDlgEx::OnListClick() {
     }
     if (record.dwChannel >= static_cast<uint32_t>(kMaxChannels)) return;  // no such channel to play
     if (!RecordTimeToSystemTime(record.dwTime, &m_playTime)) return;
-    const int channel = static_cast<int>(record.dwChannel);
-    CSiteInfo& store = m_host.GetSiteStore();
-    store.GetTileMap().GoToTile(channel);
-    m_host.ApplySplitLayout();
-    m_host.SelectTile(channel, 0, 0);
-    win::PostMessage(m_host.GetPaneWindow(), WM_PANE_SET_TIME_INDICATOR, reinterpret_cast<ui::WPARAM>(&m_playTime), 0);
-    m_host.SendCameraInfoToPane(store.GetCurrentSite(), channel);
-    PlayResult(m_host, record.dwTime, m_playTime, channel);
+    PlayResultOnTile(m_host, CurrentSite(), static_cast<int>(record.dwChannel), record.dwTime, m_playTime);
 }
 
 void CTabEventDlgEx::OnChannelChanged() {

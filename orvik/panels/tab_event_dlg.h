@@ -113,7 +113,6 @@ public:
 
     // ---- state, for the view and tests ----
     int GetUiState() const { return m_nUiState; }
-    int GetPageNumber() const { return m_nPage; }
     int GetShownRows() const { return m_nShownRows; }
     int GetModelKind() const { return m_nModelKind; }
     bool IsSearching() const { return m_bSearching.load(); }
@@ -135,7 +134,6 @@ private:
     void SetUiState(int state);
     void FillChannelList();
     void EmptyResults();
-    void ShowPageNumber();
     void AddResultRow(int row, const tagEventLogRecord& record);
     bool WaitForPage(bool disconnectEndsInBackup, ui::CWnd* capture);
     void RequestPage(int direction, int code);
@@ -156,7 +154,6 @@ private:
     int m_nModelKind = 0;
     int m_nUiState = EVENT_STATE_INITIAL;
     int m_nShownRows = 0;
-    int m_nPage = 1;
     int m_nDirection = 0;
     tagBswEventRequest m_bswRequest{};
 
