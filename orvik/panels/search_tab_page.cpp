@@ -10,9 +10,11 @@
 #include "imports/yarrik/config_file_io.h"
 #include "libs/playback/playback.h"
 #include "orvik/core/site_info.h"
+#include "orvik/core/time_utils.h"
 #include "orvik/core/view_messages.h"
 #include "orvik/panels/panel_host.h"
 #include "platform/ui/gui_thread.h"
+#include "platform/ui/modal_service.h"
 #include "platform/win/message_queue.h"
 
 namespace orvik {
@@ -51,6 +53,12 @@ void CSearchTabPage::PostToView(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lPar
 }
 
 void CSearchTabPage::ShowNoData() { PostToView(WM_SHOW_RESULT, 6, 1); }
+
+bool CSearchTabPage::IsSearchRangeValid(const win::SYSTEMTIME& start, const win::SYSTEMTIME& end) const {
+    if (CompareSystemTime(start, end, COMPARE_SECONDS) < 0) return true;
+    ui::AfxMessageBox(Text(u"MESSAGE", u"ID_MSG_INVALID_TIME_RANGE"));
+    return false;
+}
 
 SearchWaitEnd CSearchTabPage::WaitForReply(SearchWaitRules rules, const std::function<bool()>& replied,
                                            const std::atomic<win::DWORD>& timeoutMs) {

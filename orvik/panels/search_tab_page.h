@@ -55,6 +55,10 @@ protected:
     void PostToView(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
     // WM_SHOW_RESULT (6, 1): the view's "no data" text.
     void ShowNoData();
+    // True when the search start is earlier than its end (to the second);
+    // else the invalid-range message (MESSAGE ID_MSG_INVALID_TIME_RANGE)
+    // is shown.
+    bool IsSearchRangeValid(const win::SYSTEMTIME& start, const win::SYSTEMTIME& end) const;
 
     // The channel lists of the event and ATM/POS pages: "all channels"
     // (EVENT_SEARCH ID_EVENT_CHANNEL_ALL), then "<ID_EVENT_CHANNEL> NN" for

@@ -304,10 +304,7 @@ void CTabAtmposDlgEx::Wait(bool capture) {
 void CTabAtmposDlgEx::OnSearch() {
     const int site = CurrentSite();
     if (site < 0) return;
-    if (CompareSystemTime(m_range.Start(), m_range.End(), COMPARE_SECONDS) >= 0) {
-        ui::AfxMessageBox(Text(u"MESSAGE", u"ID_MSG_INVALID_TIME_RANGE"));
-        return;
-    }
+    if (!IsSearchRangeValid(m_range.Start(), m_range.End())) return;
     const QString item = m_itemEdit.GetWindowText().trimmed();
     const QString valueText = m_valueEdit.GetWindowText().trimmed();
     uint16_t kind = ATMPOS_KIND_ALL;

@@ -9,7 +9,6 @@
 #include "orvik/core/view_messages.h"
 #include "orvik/panels/dst_row_colour.h"
 #include "orvik/panels/panel_host.h"
-#include "platform/ui/modal_service.h"
 #include "platform/win/message_queue.h"
 
 namespace orvik {
@@ -250,10 +249,7 @@ void CTabEventDlgEx::OnSearch() {
     CSiteInfo& store = m_host.GetSiteStore();
     const int site = store.GetCurrentSite();
     if (site < 0) return;
-    if (CompareSystemTime(m_range.Start(), m_range.End(), COMPARE_SECONDS) >= 0) {
-        ui::AfxMessageBox(Text(u"MESSAGE", u"ID_MSG_INVALID_TIME_RANGE"));
-        return;
-    }
+    if (!IsSearchRangeValid(m_range.Start(), m_range.End())) return;
     const int entry = m_channels.GetCurSel();
     if (entry > 0 && store.GetUserLevel(site) != 3 && store.GetTileMap().GetTileState(entry - 1) == TILE_STATE_COVERT)
         return;
