@@ -1,6 +1,7 @@
 #include "libs/ulmen/ulmen_pages.h"
 
 #include "libs/ulmen/quorra_user_ex2555.h"
+#include "libs/ulmen/record_page.h"
 #include "libs/ulmen/standin_page.h"
 #include "libs/ulmen/system_page.h"
 
@@ -19,9 +20,7 @@ std::unique_ptr<CUlmenPage> MakeUlmenPage(int page, CUlmenApp& app) {
     case PAGE_DISPLAY:
         return std::make_unique<CStandInPage>(IDD_PAGE_DISPLAY, app, u"Display",
                                               std::initializer_list<CStandInPage::BlockUse>{{1}, {2}, {3}, {6}, {7}, {10}});
-    case PAGE_RECORD:
-        return std::make_unique<CStandInPage>(IDD_PAGE_RECORD, app, u"Record",
-                                              std::initializer_list<CStandInPage::BlockUse>{{5}, {4}});
+    case PAGE_RECORD: return std::make_unique<CQuorraRecordEx2555>(app);
     case PAGE_EVENT:
         return std::make_unique<CStandInPage>(IDD_PAGE_EVENT, app, u"Event",
                                               std::initializer_list<CStandInPage::BlockUse>{
