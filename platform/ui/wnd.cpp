@@ -215,7 +215,9 @@ BOOL CWnd::CreateOn(QWidget* widget, const QString& text, DWORD style, const REC
         widget->setGeometry(rect.left, rect.top, std::max(0, RectWidth(rect)), std::max(0, RectHeight(rect)));
     widget->setEnabled(!(style & WS_DISABLED));
     SetWindowText(text);
-    if (style & WS_VSCROLL) MakeWindowScrollBar();
+    // Stock controls keep WS_VSCROLL for their lists (combo boxes); windows
+    // of their own get the bar.
+    if ((style & WS_VSCROLL) && dynamic_cast<WndWidget*>(widget)) MakeWindowScrollBar();
 
     CREATESTRUCT cs{parent, rect, style, id};
     const HWND self = m_hWnd;

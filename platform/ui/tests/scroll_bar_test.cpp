@@ -1,5 +1,6 @@
 // Scroll bars report the user's actions and leave moving to their owner;
 // a window's own bar; wrapping spin buttons.
+#include "platform/ui/combo_box.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/range_ctrls.h"
 #include "platform/ui/scroll_bar.h"
@@ -114,6 +115,11 @@ TEST(WindowScrollBar, SitsOutsideTheClientAreaAndReportsToItsWindow) {
     ScrolledWindow plain, scrolled;
     ASSERT_TRUE(plain.Create("plain", WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &host, 10));
     ASSERT_TRUE(scrolled.Create("scrolled", WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 300, 200}, &host, 11));
+    // A combo box's WS_VSCROLL is its list's.
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 100, 22}, &host, 12));
+    EXPECT_EQ(combo.GetWindowScrollBar(SB_VERT), nullptr);
+    EXPECT_TRUE(combo.GetChildren().empty());
     RECT rc{};
     plain.GetClientRect(&rc);
     EXPECT_EQ(rc.right, 300);
