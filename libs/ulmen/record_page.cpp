@@ -60,7 +60,9 @@ constexpr int kPlaceLeft = 16, kPlaceTop = 62, kPlaceHeight = 392;
 constexpr int kModeTop = 460, kModeRow = 22;
 constexpr int kModeColumns[3][2] = {{20, 148}, {152, 370}, {374, 596}};  // left, right
 constexpr RECT kListRect{240, 570, 702, 650};
-constexpr int kListNumberWidth = 40, kListDateWidth = 70;
+// The date column is wide enough for " 2016.01.01" in the fonts installed here;
+// the name column keeps the rest less 20 pixels for the list's scroll bar.
+constexpr int kListNumberWidth = 40, kListDateWidth = 92;
 
 int Today() {
     SYSTEMTIME now{};
@@ -195,7 +197,8 @@ void CQuorraRecordEx2555::BuildListColumns() {
                       LangText(m_app, kSchedule, u"ID_SCHEDULE_SPECIAL_NAME", u"").toStdU16String(),
                       LangText(m_app, kSchedule, u"ID_SCHEDULE_SPECIAL_DATE", u"").toStdU16String()};
     const tagGridColumn columns[3] = {{m_columnTitles[0].c_str(), kListNumberWidth, 0},
-                                      {m_columnTitles[1].c_str(), ui::RectWidth(kListRect) - 130, 0},
+                                      {m_columnTitles[1].c_str(),
+                                       ui::RectWidth(kListRect) - kListNumberWidth - kListDateWidth - 20, 0},
                                       {m_columnTitles[2].c_str(), kListDateWidth, 0}};
     m_list.AddColumn(columns, 3);
 }

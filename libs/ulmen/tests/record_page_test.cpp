@@ -239,6 +239,8 @@ TEST_F(RecordPageTest, TwentyChannelsScrollBetweenTheFirstEighteenAndRowsNineOn)
     EXPECT_EQ(Grid().FirstVisibleRow(), 8);
     Paint(2, 0, 0, 11, 0);  // the twelve rows shown: channels 9 to 20
     for (int row = 0; row < kScheduleRows; ++row) EXPECT_EQ(Cell(0, row, 0), row >= 8 && row < 20 ? 2 : 0) << row;
+    Pump();
+    testutil::SaveScreenshot(host.GetSafeHwnd(), "ulmen_record_scrolled");
 
     DLL_DeleteSetupBaseEx2555(0);
     OpenRecord({5, 3605, 16});
