@@ -88,11 +88,7 @@ constexpr int kLabelDrop = 3;
 
 uint32_t ParseDecimal(const QString& text) {
     // The leading digits after blanks, as the recorder's own tools read a port; 0 for none.
-    uint64_t value = 0;
-    int i = 0;
-    while (i < text.size() && text[i].isSpace()) ++i;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min<uint64_t>(value * 10 + (text[i].unicode() - '0'), 0xFFFFFFFFu);
-    return static_cast<uint32_t>(value);
+    return setup_pages::ReadLeadingNumber(text.toStdU16String(), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -266,6 +266,25 @@ void SetScheduleFields(CEx2555SetupCfg& cfg) {
     cfg.SetBytes(SETUP_BLOCK_SCHEDULE, entrance, std::string(kScheduleHourCount, '\x06'));
 }
 
+// What a model-5 recorder shows on its monitors: channel names and status
+// on screen in 16-pixel text (block 6), motion detection at sensitivity 5
+// on every channel over the default grid (block 10: 22 stored columns, no
+// rows), with a patch of cells marked for channel 0 (over the red and blue
+// bars of the test picture, where the OR-combined marks show).
+void AddDisplaySettings(CEx2555SetupCfg& cfg) {
+    constexpr uint32_t kOsd = 6, kMotion = 10;
+    constexpr size_t kHead = ulmen::kSetupBlockHeadSize;
+    cfg.SetU32(kOsd, kHead + 72, 1);
+    cfg.SetU32(kOsd, kHead + 76, 1);
+    cfg.SetU32(kOsd, kHead + 84, 16);
+    for (uint32_t c = 0; c < 16; ++c) cfg.SetU32(kMotion, kHead + 68 + 4 * c, 5);
+    constexpr uint32_t kColumns = 22;
+    for (uint32_t r = 4; r < 10; ++r)
+        for (uint32_t k = 13; k < 20; ++k) cfg.SetU16(kMotion, kHead + 356 + 2 * (kColumns * r + k), 0x0001);
+    const uint8_t columns[4] = {kColumns, 0, 0, 0};  // always little-endian
+    cfg.SetBytes(kMotion, kHead + 1796, std::string_view(reinterpret_cast<const char*>(columns), 4));
+}
+
 // Channel names and the IP-camera switches a model-5 recorder of 16
 // channels (8 local, 8 IP) reports.
 CEx2555SetupCfg ModelFiveSetup() {
@@ -278,6 +297,7 @@ CEx2555SetupCfg ModelFiveSetup() {
     }
     AddEx2555UsersAndGroups(cfg, 16);
     SetSystemFields(cfg);
+    AddDisplaySettings(cfg);
     SetScheduleFields(cfg);
     return cfg;
 }

@@ -101,7 +101,7 @@ protected:
     // Writes the exchange files and creates the run; 1 on success.
     int32_t Create() {
         testutil::WriteBytes("setup.cfg", cfg.Bytes());
-        testutil::WriteBytes("ptz.protocol", setup_host::MakePtzProtocol({"PELCO_D", "PELCO_P"}, cfg.HostOrder()));
+        testutil::WriteBytes("ptz.protocol", setup_host::MakePtzProtocol(ptzNames, cfg.HostOrder()));
         testutil::WriteBytes("extsetupinfo.dat", setup_host::MakeExtSetupInfo(1, extA, extB, extC));
         const win::RECT rc = host.AreaRect();
         return DLL_CreateSetupBaseEx2555(rc.left, rc.top, rc.right, rc.bottom, host.AreaHwnd(), notify.GetSafeHwnd(),
@@ -167,6 +167,7 @@ protected:
     setup_host::CEx2555SetupCfg cfg;
     setup_host::DeviceRecord device;
     SETUP_USER_INFO user{};
+    std::vector<std::string> ptzNames{"PELCO_D", "PELCO_P"};
     uint32_t extA = 0, extB = 0;
     uint8_t extC = 0;
 };

@@ -105,17 +105,32 @@ void PaintTiles(benchmark::State& state) {
         return;
     }
     double oursSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
+    auto paintOurs = [&] {
         const auto t0 = Clock::now();
         for (int ch = 0; ch < channels; ++ch)
             display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
         QCoreApplication::processEvents();  // the presentation
-        const auto t1 = Clock::now();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    auto paintBare = [&] {
+        const auto t0 = Clock::now();
         for (int ch = 0; ch < channels; ++ch) bare.Paint(pictures[size_t(ch)].data(), display.Tile(ch));
-        const auto t2 = Clock::now();
-        const double ours = std::chrono::duration<double>(t1 - t0).count();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    // The order alternates, so that neither side always finds the caches the other left.
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double ours, bareTime;
+        if (oursFirst) {
+            ours = paintOurs();
+            bareTime = paintBare();
+        } else {
+            bareTime = paintBare();
+            ours = paintOurs();
+        }
+        oursFirst = !oursFirst;
         oursSeconds += ours;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        bareSeconds += bareTime;
         state.SetIterationTime(ours);
     }
     state.counters["vs_bare"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
