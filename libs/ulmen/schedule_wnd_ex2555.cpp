@@ -103,15 +103,6 @@ QString CScheduleWndEx2555::RowLabel(int row) const {
 }
 
 void CScheduleWndEx2555::Paint() {
-    ui::CPaintDC dc(this);
-    RECT client;
-    GetClientRect(&client);
-    ui::CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    ui::CBitmap picture;
-    picture.CreateBitmap(ui::RectWidth(client), ui::RectHeight(client));
-    memory.SelectObject(&picture);
-
     const ScheduleDay& day = ShownDay();
     const int first = m_nFirstRow;
     setup_pages::ScheduleGridContent content;
@@ -119,26 +110,22 @@ void CScheduleWndEx2555::Paint() {
     content.textModes = true;
     content.label = [this, first](int row) { return RowLabel(first + row); };
     content.mode = [&day, first](int row, int hour) { return int{day[first + row][hour]}; };
-    setup_pages::PaintScheduleGrid(memory, client, m_font, content);
-
-    if (m_drag.Dragging()) {
+    setup_pages::PaintScheduleGridWindow(*this, m_font, content, [this](ui::CDC& memory) {
+        if (!m_drag.Dragging()) return;
         // The selected cells darken: the picture AND #C8C8C8, no outline.
         const RECT sel = m_drag.Rect();
         const int width = std::abs(sel.right - sel.left), height = std::abs(sel.bottom - sel.top);
-        if (width > 0 && height > 0) {
-            ui::CDC mask;
-            mask.CreateCompatibleDC(&dc);
-            ui::CBitmap grey;
-            grey.CreateBitmap(width, height);
-            mask.SelectObject(&grey);
-            mask.FillSolidRect(RECT{0, 0, width, height}, kSelectionMask);
-            memory.BitBlt(std::min(sel.left, sel.right), std::min(sel.top, sel.bottom), width, height, &mask, 0, 0,
-                          ui::SRCAND);
-            mask.SelectObject(static_cast<ui::CBitmap*>(nullptr));
-        }
-    }
-    dc.BitBlt(0, 0, ui::RectWidth(client), ui::RectHeight(client), &memory, 0, 0, ui::SRCCOPY);
-    memory.SelectObject(static_cast<ui::CBitmap*>(nullptr));
+        if (width <= 0 || height <= 0) return;
+        ui::CDC mask;
+        mask.CreateCompatibleDC(&memory);
+        ui::CBitmap grey;
+        grey.CreateBitmap(width, height);
+        mask.SelectObject(&grey);
+        mask.FillSolidRect(RECT{0, 0, width, height}, kSelectionMask);
+        memory.BitBlt(std::min(sel.left, sel.right), std::min(sel.top, sel.bottom), width, height, &mask, 0, 0,
+                      ui::SRCAND);
+        mask.SelectObject(static_cast<ui::CBitmap*>(nullptr));
+    });
 }
 
 void CScheduleWndEx2555::OnButtonDown(int x, int y) { m_drag.Press(x, y); }
