@@ -4,6 +4,7 @@
 #include "libs/ulmen/tests/ulmen_run.h"
 
 #include "libs/ulmen/record_page.h"
+#include "libs/ulmen/tests/schedule_fields.h"
 
 #include "platform/ui/grab.h"
 #include "platform/ui/scroll_bar.h"
@@ -19,13 +20,6 @@ using namespace ulmen;
 using namespace ulmen_test;
 using RecordPage = CQuorraRecordEx2555;
 
-// Offsets in block 5, head included.
-constexpr size_t CellAt(int day, int row, int hour) {
-    return offsetof(SCHEDULE_BLOCK, days) + sizeof(ScheduleDay) * day + kScheduleHourCount * row + hour;
-}
-constexpr size_t RecordAt(int record) {
-    return offsetof(SCHEDULE_BLOCK, special) + sizeof(SPECIAL_DAY_RECORD) * record;
-}
 constexpr size_t kNameField = offsetof(SPECIAL_DAY_RECORD, name);
 constexpr size_t kDateField = offsetof(SPECIAL_DAY_RECORD, date);
 constexpr size_t kCellsField = offsetof(SPECIAL_DAY_RECORD, cells);
@@ -34,7 +28,6 @@ constexpr size_t kCarriedField = offsetof(SPECIAL_DAY_RECORD, carried);
 // The centre of a cell of a visible row and an hour, in the grid's coordinates.
 int CellX(int hour) { return 80 + 20 * hour + 10; }
 int CellY(int row) { return 26 + 20 * row + 10; }
-uint32_t Date(int year, int month, int day) { return uint32_t(year) << 16 | uint32_t(month) << 8 | uint32_t(day); }
 
 class RecordPageTest : public UlmenRunTest {
 protected:

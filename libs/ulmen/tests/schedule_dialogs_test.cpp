@@ -4,6 +4,7 @@
 #include "libs/ulmen/tests/ulmen_run.h"
 
 #include "libs/ulmen/record_page.h"
+#include "libs/ulmen/tests/schedule_fields.h"
 
 #include "testing/support/screenshot.h"
 
@@ -14,14 +15,6 @@ namespace {
 using namespace ulmen;
 using namespace ulmen_test;
 using RecordPage = CQuorraRecordEx2555;
-
-constexpr size_t CellAt(int day, int row, int hour) {
-    return offsetof(SCHEDULE_BLOCK, days) + sizeof(ScheduleDay) * day + kScheduleHourCount * row + hour;
-}
-constexpr size_t RecordAt(int record) {
-    return offsetof(SCHEDULE_BLOCK, special) + sizeof(SPECIAL_DAY_RECORD) * record;
-}
-uint32_t Date(int year, int month, int day) { return uint32_t(year) << 16 | uint32_t(month) << 8 | uint32_t(day); }
 
 class ScheduleDialogTest : public UlmenRunTest {
 protected:
@@ -260,17 +253,11 @@ TEST_F(ScheduleDialogTest, TheNameTakesAtMostTwentyOneUtf8BytesAndNoComposingBef
         EXPECT_EQ(name.IsImeEnabled() != FALSE, firmware >= 3597);
         EXPECT_EQ(name.GetStyle() & ui::ES_READONLY, 0u);
         EXPECT_TRUE(dlg->Calendar().IsCalendarEnabled());
-        const QString seven = QString::fromUtf8("가나다라마바사");  // 21 bytes
+        ExpectTwentyOneByteName(name, *dlg);
+        const QString seven = QString::fromUtf8("가나다라마바사");
         name.SetWindowText(seven);
-        EXPECT_EQ(dlg->NameUtf8Length(), 21u);
-        name.SetWindowText(seven + "A");
+        name.SetWindowText(seven + "A");  // one ASCII byte past 21 is refused too
         EXPECT_EQ(name.GetWindowText(), seven);
-        int start = 0, end = 0;
-        name.GetSel(start, end);
-        EXPECT_EQ(end, 7);
-        name.SetWindowText("ABCDEFGHIJKLMNOPQRST");
-        name.SetWindowText(QString::fromUtf8("ABCDEFGHIJKLMNOPQRST가"));
-        EXPECT_EQ(name.GetWindowText(), "ABCDEFGHIJKLMNOPQRST");
         if (firmware == 3597) testutil::SaveScreenshot(dlg->GetSafeHwnd(), "ulmen_special_day");
         DLL_DeleteSetupBaseEx2555(0);
     }
