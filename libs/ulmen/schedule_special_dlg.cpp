@@ -1,6 +1,7 @@
 #include "libs/ulmen/schedule_special_dlg.h"
 
 #include "libs/ulmen/block_fields.h"
+#include "libs/ulmen/name_edit.h"
 #include "libs/ulmen/ulmen_text.h"
 
 #include "common/setup_pages/special_day_date.h"
@@ -71,14 +72,7 @@ void CScheduleSpecialDlg::SetEditItem(const SPECIAL_DAY_ITEM& item) {
 }
 
 void CScheduleSpecialDlg::OnNameChanged() {
-    if (m_bSettingName) return;
-    const std::optional<std::u16string> cut = m_nameLimit.OnChanged(m_name.GetWindowText().toStdU16String());
-    if (!cut) return;
-    const QString text = QString::fromStdU16String(*cut);
-    m_bSettingName = true;
-    m_name.SetWindowText(text);
-    m_bSettingName = false;
-    m_name.SetSel(static_cast<int>(text.size()), static_cast<int>(text.size()));
+    if (!m_bSettingName) HoldNameToLimit(m_nameLimit, m_name, m_bSettingName);
 }
 
 void CScheduleSpecialDlg::OnOK() {

@@ -5,14 +5,9 @@
 #include "libs/ulmen/quorra_event_ex2555.h"
 #include "libs/ulmen/quorra_user_ex2555.h"
 #include "libs/ulmen/record_page.h"
-#include "libs/ulmen/standin_page.h"
 #include "libs/ulmen/system_page.h"
 
 namespace ulmen {
-
-namespace {
-constexpr CPageBlocks::Carry kReadOnly = CPageBlocks::Carry::ReadOnly;
-}  // namespace
 
 std::unique_ptr<CUlmenPage> MakeUlmenPage(int page, CUlmenApp& app) {
     switch (page) {
