@@ -8,17 +8,12 @@
 // and their bytes stay until a drag writes over them.
 #include "libs/sallow/schedule_area.h"
 
-#include "common/setup_pages/schedule_grid.h"
-#include "platform/ui/gdi_objects.h"
-#include "platform/ui/wnd.h"
+#include "common/setup_pages/schedule_grid_wnd.h"
 
 namespace sallow {
 
-class CScheduleWnd : public ui::CWnd {
+class CScheduleWnd : public setup_pages::CScheduleGridWnd {
 public:
-    CScheduleWnd() = default;
-    ~CScheduleWnd() override;
-
     // The area drawn and edited (before the first paint).
     void SetData(ScheduleArea* area) { m_pArea = area; }
     // A visible child of `parent` over `rect` with `rows` camera rows (at
@@ -40,22 +35,18 @@ public:
     int Mode() const { return m_nMode; }
     int Day() const { return m_nDay; }
     bool SpecialMode() const { return m_bSpecial; }
-    int Rows() const { return m_drag.Rows(); }
     int ShownSlot() const { return m_bSpecial ? kSpecialDaySlot : m_nDay; }
-    const setup_pages::CScheduleDrag& Drag() const { return m_drag; }
 
-    ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
+protected:
+    setup_pages::ScheduleGridContent Content() const override;
+    void PaintDrag(ui::CDC& dc) const override;
+    void WriteCells(const setup_pages::ScheduleCellRange& cells) override;
 
 private:
-    void Paint();
-    void OnButtonUp();
-
     ScheduleArea* m_pArea = nullptr;
     uint8_t m_nMode = 0;
     int m_nDay = 0;
     bool m_bSpecial = false;
-    setup_pages::CScheduleDrag m_drag;
-    ui::CFont m_font;
 };
 
 }  // namespace sallow
