@@ -6,7 +6,8 @@
 // page every day and mode is chosen and painted, a special day added, the
 // first edited and deleted, and the three frame-rate dialogs and the copy
 // dialog run with each list cell's first and last entry chosen; the frame
-// is closed with the change confirmed.
+// is closed with the change confirmed. The network-streaming dialog (the
+// System page's) then runs the same way on the patched block itself.
 #include "libs/sallow/sallow_app.h"
 #include "libs/sallow/sallow_pages.h"
 #include "libs/sallow/setup_dlg_frame_rate.h"
@@ -31,6 +32,9 @@
 
 namespace {
 
+// Answers the popups of the pages (below).
+int DrivePopup(ui::CDialog& dialog);
+
 struct Gui {
     Gui() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -38,6 +42,7 @@ struct Gui {
         app = new QApplication(argc, argv);
         ui::InitGuiThread();
         host.Build();
+        modal.onDialog = DrivePopup;
     }
     // At exit, as a GUI program ends (the library object, made after this
     // one, has gone first): windows, the GUI thread's queue, the application.
@@ -145,11 +150,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_CAMERA_LIST), [device] {
             ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_AUDIO_LIST));
         });
-        gui.modal.onDialog = DrivePopup;
         DriveRecordPage(frame->Page(sallow::PAGE_RECORD));
         app.QuorraSwitch(sallow::PAGE_RECORD, 0);
     }
     std::vector<uint8_t> out(kQdSetupDataSize);
     app.DeleteQuorra(out.data(), 0);
+
+    sallow::CSetupDlgFrameRate stream(sallow::FRAMERATE_STREAM, nullptr);
+    stream.SetData(words + offsetof(QD_SETUP_DATA, channelCount));
+    stream.SetAux(words + offsetof(QD_SETUP_DATA, recordFpsBudget));
+    stream.SetBlock(block.get());
+    stream.DoModal();
     return 0;
 }
