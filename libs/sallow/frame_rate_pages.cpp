@@ -37,9 +37,7 @@ ui::BOOL CSetupFrameRatePage::OnInitDialog() {
     m_grid.SetNotifyOwner(this);
     m_grid.InitListStyle(20, 12, FALSE, 20);
     for (size_t i = 0; i < m_qualities.size(); ++i) m_qualities[i] = LangText(u"SETUP_CONTENTS", kQualityKeys[i], u"");
-    win::RECT client{};
-    m_grid.GetClientRect(&client);
-    const std::vector<ColumnSpec> specs = Columns(ui::RectWidth(client));
+    const std::vector<ColumnSpec> specs = Columns(m_grid.ClientWidth(static_cast<int>(m_nChannels)));
     m_titles.clear();
     for (const ColumnSpec& spec : specs) m_titles.push_back(LangText(kCamera, spec.key, u"").toStdU16String());
     std::vector<tagGridColumn> columns;

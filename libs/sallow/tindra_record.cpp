@@ -9,6 +9,10 @@
 #include "platform/ui/modal_service.h"
 #include "platform/win/win_time.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace sallow {
 
 using win::RECT;
@@ -52,7 +56,8 @@ constexpr int kRateKinds[3] = {FRAMERATE_NORMAL, FRAMERATE_SENSOR, FRAMERATE_MOT
 // Where the controls sit on the page.
 constexpr RECT kScheduleFrame{32, 112, 604, 462};
 constexpr RECT kListRect{324, 526, 620, 642};
-constexpr RECT ModeRect(int i) { return RECT{32 + 55 * i, 52, 32 + 55 * i + 52, 74}; }
+// The date column is wide enough for " 2011.12.25" in the fonts installed here.
+constexpr int kDateColumnWidth = 92;
 constexpr RECT DayRect(int d) { return RECT{32 + 68 * d, 82, 32 + 68 * d + 64, 104}; }
 constexpr RECT RateRect(int i) { return RECT{32 + 134 * (i % 2), 504 + 36 * (i / 2), 32 + 134 * (i % 2) + 124, 530 + 36 * (i / 2)}; }
 
@@ -86,9 +91,14 @@ ui::BOOL CTindraRecord::OnInitDialog() {
                              {K::Button, 3096, RateRect(5), false},
                          });
     const win::DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
-    for (int i = 0; i < kModeButtons; ++i) {
+    // Side by side, each as wide as its caption ("N" to "C+S+M+T") needs.
+    const QFontMetrics metrics(GetWidget()->font());
+    for (int i = 0, x = 32; i < kModeButtons; ++i) {
         const ModeButton& b = kModeTable[i];
-        m_modes[i].Create(b.caption, child | ui::BS_CHECKBOX | ui::BS_PUSHLIKE, ModeRect(i), this, IDC_MODE_FIRST + i);
+        const int width = std::max(32, metrics.horizontalAdvance(b.caption) + 16);
+        m_modes[i].Create(b.caption, child | ui::BS_CHECKBOX | ui::BS_PUSHLIKE, RECT{x, 52, x + width, 74}, this,
+                          IDC_MODE_FIRST + i);
+        x += width + 3;
         m_modes[i].SetToolTip(LangText(kSchedule, b.tipKey, b.tip));
         if (!b.usable) m_modes[i].EnableWindow(FALSE);
     }
@@ -132,11 +142,9 @@ ui::BOOL CTindraRecord::OnInitDialog() {
     m_columnTitles = {LangText(kSchedule, u"ID_SCHEDULE_SPECIAL_NO", u"").toStdU16String(),
                       LangText(kSchedule, u"ID_SCHEDULE_SPECIAL_NAME", u"").toStdU16String(),
                       LangText(kSchedule, u"ID_SCHEDULE_SPECIAL_DATE", u"").toStdU16String()};
-    RECT list{};
-    m_grid.GetClientRect(&list);
     const tagGridColumn columns[3] = {{m_columnTitles[0].c_str(), 40, 0},
-                                      {m_columnTitles[1].c_str(), ui::RectWidth(list) - 130, 0},
-                                      {m_columnTitles[2].c_str(), 70, 0}};
+                                      {m_columnTitles[1].c_str(), m_grid.ClientWidth(kSpecialDayEntries) - 40 - kDateColumnWidth, 0},
+                                      {m_columnTitles[2].c_str(), kDateColumnWidth, 0}};
     m_grid.AddColumn(columns, 3);
 
     m_days[m_nDay].SetCheck(ui::BST_CHECKED);

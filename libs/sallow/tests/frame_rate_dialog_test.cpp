@@ -123,6 +123,12 @@ TEST_F(FrameRateDialogTest, EachKindHasItsTitleAndPage) {
         EXPECT_EQ(Grid().GetCellText(0, 7), " 8");
         QTableWidget* table = Grid().GetTable();
         EXPECT_EQ(table->columnWidth(0), 50);
+        // The columns fill the grid (but for the thirds' remainder) without
+        // a horizontal scroll bar.
+        int widths = 0;
+        for (int column = 0; column < c.columns; ++column) widths += table->columnWidth(column);
+        EXPECT_LE(widths, Grid().ClientWidth(8));
+        EXPECT_GT(widths, Grid().ClientWidth(8) - 3);
         if (c.columns == 6) {
             EXPECT_EQ(Entries(P::COLUMN_PREALARM, 0), std::vector<QString>{"N/A"});
             EXPECT_EQ(table->columnWidth(P::COLUMN_POSTALARM), 130);
