@@ -1,23 +1,18 @@
 #include "libs/sallow/setup_dlg_frame_rate.h"
 
+#include "common/setup_pages/frame_rate_titles.h"
+
 #include <cstring>
 
 namespace sallow {
 
 namespace {
 
-struct KindTitle {
-    const char16_t* key;
-    const char16_t* defaultText;
-};
-constexpr KindTitle kTitles[] = {
-    {u"ID_CAMERA_NETWORK_STREAM", u"Network Streaming"},
-    {u"ID_CAMERA_NORMAL_REC_CONFIG", u"Normal Recording Configruation"},
-    {u"ID_CAMERA_MOTION_REC_CONFIG", u"Motion Recording Configuration"},
-    {u"ID_CAMERA_SENSOR_REC_CONFIG", u"Sensor Recording Configuration"},
-    {u"ID_CAMERA_TEXT_REC_CONFIG", u"Text Recording Configuration"},
-    {u"ID_CAMERA_INST_PANIC_REC_CONFIG", u"Instant/Panic Recording Configuration"},
-    {u"ID_CAMERA_CAMERA_REC_CONFIG", u"Camera Recording Configuration"},
+// By kind.
+constexpr setup_pages::FrameRateTitle kTitles[] = {
+    setup_pages::kTitleNetworkStream, setup_pages::kTitleNormal, setup_pages::kTitleMotion,
+    setup_pages::kTitleSensor,        setup_pages::kTitleText,   setup_pages::kTitleInstantPanic,
+    setup_pages::kTitleCamera,
 };
 
 constexpr int kPageLeft = 3, kPageTop = 5;
@@ -69,7 +64,8 @@ ui::BOOL CSetupDlgFrameRate::OnInitDialog() {
     const int width = CSetupFrameRatePage::kWidth, height = CSetupFrameRatePage::kHeight;
     m_page->CreateChild(this, win::RECT{kPageLeft, kPageTop, kPageLeft + width, kPageTop + height}, m_page->GetTemplateId());
     const bool known = m_nKind >= 0 && m_nKind < static_cast<int>(std::size(kTitles));
-    SetWindowText(known ? LangText(u"SETUP_CAMERA", kTitles[m_nKind].key, kTitles[m_nKind].defaultText) : QString());
+    SetWindowText(known ? LangText(setup_pages::kFrameRateTitleSection, kTitles[m_nKind].key, kTitles[m_nKind].defaultText)
+                        : QString());
     const int top = kPageTop + height + 9, right = kPageLeft + width;
     const win::DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
     m_ok.Create(LangText(u"SETUP_CAMERA", u"ID_CAMERA_FRAMERATE_OK", u""), child | ui::BS_DEFPUSHBUTTON,
