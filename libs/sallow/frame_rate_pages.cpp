@@ -82,6 +82,22 @@ void CSetupFrameRatePage::ShowChoice(int column, int row, int entry) {
     if (!m_grid.SetComboCurSel(column, row, entry)) m_grid.SetComboCurSel(column, row, GRID_COMBO_NONE);
 }
 
+std::vector<CSetupFrameRatePage::ColumnSpec> CSetupFrameRatePage::ThirdsColumns(int width) {
+    const int third = (width - 50) / 3;
+    return {{u"ID_CAMERA_FRAMERATE_CH", 50},
+            {u"ID_CAMERA_FRAMERATE_RESOLUTION", third},
+            {u"ID_CAMERA_FRAMERATE_QUALITY", third},
+            {u"ID_CAMERA_FRAMERATE_FRAMERATE", third}};
+}
+
+void CSetupFrameRatePage::TakeRecords(size_t behind, void* records, size_t size) const {
+    if (aux) std::memcpy(records, static_cast<const uint8_t*>(aux) + behind, size);
+}
+
+void CSetupFrameRatePage::GiveRecords(size_t behind, const void* records, size_t size) const {
+    if (aux) std::memcpy(static_cast<uint8_t*>(aux) + behind, records, size);
+}
+
 void CSetupFrameRatePage::LoadOtherRows(int row) {
     for (int r = 0; r < static_cast<int>(m_nChannels); ++r)
         if (r != row) LoadRow(r, m_nBudget);
@@ -91,27 +107,19 @@ void CSetupFrameRatePage::LoadOtherRows(int row) {
 
 void* CSetupFrameRatePageRecord::SetAux(void* pointer) {
     CTindraPage::SetAux(pointer);
-    if (pointer)
-        std::memcpy(m_rules.Cameras().data(), static_cast<const uint8_t*>(pointer) + kCamerasBehindBudget,
-                    sizeof(CAMERA_SETUP) * 16);
+    TakeRecords(kCamerasBehindBudget, m_rules.Cameras().data(), sizeof m_rules.Cameras());
     return pointer;
 }
 
 void CSetupFrameRatePageRecord::SaveData() {
-    if (aux)
-        std::memcpy(static_cast<uint8_t*>(aux) + kCamerasBehindBudget, m_rules.Cameras().data(), sizeof(CAMERA_SETUP) * 16);
+    GiveRecords(kCamerasBehindBudget, m_rules.Cameras().data(), sizeof m_rules.Cameras());
 }
 
 std::vector<CSetupFrameRatePage::ColumnSpec> CSetupFrameRatePageRecord::Columns(int width) const {
-    if (m_bEvent)
-        return {{u"ID_CAMERA_FRAMERATE_CH", 50},          {u"ID_CAMERA_FRAMERATE_RESOLUTION", 120},
-                {u"ID_CAMERA_FRAMERATE_QUALITY", width - 540}, {u"ID_CAMERA_FRAMERATE_FRAMERATE", 120},
-                {u"ID_CAMERA_FRAMERATE_PREALARM", 120},   {u"ID_CAMERA_FRAMERATE_POSTALARM", 130}};
-    const int third = (width - 50) / 3;
-    return {{u"ID_CAMERA_FRAMERATE_CH", 50},
-            {u"ID_CAMERA_FRAMERATE_RESOLUTION", third},
-            {u"ID_CAMERA_FRAMERATE_QUALITY", third},
-            {u"ID_CAMERA_FRAMERATE_FRAMERATE", third}};
+    if (!m_bEvent) return ThirdsColumns(width);
+    return {{u"ID_CAMERA_FRAMERATE_CH", 50},          {u"ID_CAMERA_FRAMERATE_RESOLUTION", 120},
+            {u"ID_CAMERA_FRAMERATE_QUALITY", width - 540}, {u"ID_CAMERA_FRAMERATE_FRAMERATE", 120},
+            {u"ID_CAMERA_FRAMERATE_PREALARM", 120},   {u"ID_CAMERA_FRAMERATE_POSTALARM", 130}};
 }
 
 void CSetupFrameRatePageRecord::MakeRow(int row) {
@@ -165,23 +173,16 @@ void CSetupFrameRatePageRecord::OnCellChanged(int column, int row) {
 
 void* CSetupFrameRatePageStream::SetAux(void* pointer) {
     CTindraPage::SetAux(pointer);
-    if (pointer)
-        std::memcpy(m_rules.Streams().data(), static_cast<const uint8_t*>(pointer) + kStreamsBehindBudget,
-                    sizeof(STREAM_SETUP) * 16);
+    TakeRecords(kStreamsBehindBudget, m_rules.Streams().data(), sizeof m_rules.Streams());
     return pointer;
 }
 
 void CSetupFrameRatePageStream::SaveData() {
-    if (aux)
-        std::memcpy(static_cast<uint8_t*>(aux) + kStreamsBehindBudget, m_rules.Streams().data(), sizeof(STREAM_SETUP) * 16);
+    GiveRecords(kStreamsBehindBudget, m_rules.Streams().data(), sizeof m_rules.Streams());
 }
 
 std::vector<CSetupFrameRatePage::ColumnSpec> CSetupFrameRatePageStream::Columns(int width) const {
-    const int third = (width - 50) / 3;
-    return {{u"ID_CAMERA_FRAMERATE_CH", 50},
-            {u"ID_CAMERA_FRAMERATE_RESOLUTION", third},
-            {u"ID_CAMERA_FRAMERATE_QUALITY", third},
-            {u"ID_CAMERA_FRAMERATE_FRAMERATE", third}};
+    return ThirdsColumns(width);
 }
 
 void CSetupFrameRatePageStream::MakeRow(int row) {

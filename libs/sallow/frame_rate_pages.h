@@ -45,6 +45,12 @@ protected:
     };
     // The columns for a grid of client width `width`.
     virtual std::vector<ColumnSpec> Columns(int width) const = 0;
+    // "CH" 50 pixels, then resolution, quality and frame rate a third each of the rest.
+    static std::vector<ColumnSpec> ThirdsColumns(int width);
+    // The page's copy of its records, which lie `behind` bytes behind the
+    // auxiliary pointer: taken from there, and written back.
+    void TakeRecords(size_t behind, void* records, size_t size) const;
+    void GiveRecords(size_t behind, const void* records, size_t size) const;
     // The cells of a row that take input, made once.
     virtual void MakeRow(int row) = 0;
     virtual void OnCellChanged(int column, int row) = 0;
