@@ -22,6 +22,11 @@ constexpr int kSpecialDayNameUnits = 40;
 // What the page stores of a name: 19 characters and the terminator.
 constexpr int kSpecialDayNameKept = 20;
 
+// The language keys of the weekdays' names, Sunday first (section "SETUP_SCHEDULE").
+inline constexpr const char16_t* kWeekdayTextKeys[kScheduleWeekdays] = {
+    u"ID_SCHEDULE_SUN", u"ID_SCHEDULE_MON", u"ID_SCHEDULE_TUE", u"ID_SCHEDULE_WED",
+    u"ID_SCHEDULE_THU", u"ID_SCHEDULE_FRI", u"ID_SCHEDULE_SAT"};
+
 // The mode bits of a cell; the text bit (16) has no place in the block.
 constexpr uint8_t kModeContinuous = 2;
 constexpr uint8_t kModeSensor = 4;

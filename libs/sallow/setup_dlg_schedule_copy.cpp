@@ -13,9 +13,6 @@ using win::UINT;
 namespace {
 
 constexpr const char16_t* kSchedule = u"SETUP_SCHEDULE";
-constexpr const char16_t* kDayKeys[kScheduleWeekdays] = {u"ID_SCHEDULE_SUN", u"ID_SCHEDULE_MON", u"ID_SCHEDULE_TUE",
-                                                         u"ID_SCHEDULE_WED", u"ID_SCHEDULE_THU", u"ID_SCHEDULE_FRI",
-                                                         u"ID_SCHEDULE_SAT"};
 
 }  // namespace
 
@@ -59,8 +56,8 @@ ui::BOOL CSetupDlgScheduleCopy::OnInitDialog() {
                                          {3271, u"CALENDAR", u"ID_CALENDAR_CLOSE", u"Close"},
                                      });
     m_sourceDay.SetReadOnly(TRUE);
-    m_sourceDay.SetWindowText(LangText(kSchedule, kDayKeys[m_nSourceDay], u""));
-    for (const char16_t* key : kDayKeys) m_targetDay.AddString(LangText(kSchedule, key, u""));
+    m_sourceDay.SetWindowText(LangText(kSchedule, kWeekdayTextKeys[m_nSourceDay], u""));
+    for (const char16_t* key : kWeekdayTextKeys) m_targetDay.AddString(LangText(kSchedule, key, u""));
     m_targetDay.AddString(LangText(u"SETUP_CONTENTS", u"ID_CONTENTS_WEEKDAY", u""));
     m_targetDay.AddString(LangText(u"SETUP_CONTENTS", u"ID_CONTENTS_WEEKEND", u""));
     m_targetDay.SetCurSel(TARGET_WEEKDAYS);

@@ -44,10 +44,6 @@ constexpr ModeButton kModeTable[CTindraRecord::kModeButtons] = {
     {"C+S+M+T", 30, u"ID_SCHEDULE_CONTIEVENTTEXT", u"Continuous+Sensor+Motion+Text", false},
 };
 
-constexpr const char16_t* kDayKeys[kScheduleWeekdays] = {u"ID_SCHEDULE_SUN", u"ID_SCHEDULE_MON", u"ID_SCHEDULE_TUE",
-                                                         u"ID_SCHEDULE_WED", u"ID_SCHEDULE_THU", u"ID_SCHEDULE_FRI",
-                                                         u"ID_SCHEDULE_SAT"};
-
 // The frame-rate buttons and the kinds of dialog they open.
 constexpr UINT kRateButtons[3] = {CTindraRecord::IDC_RATE_CONTINUOUS, CTindraRecord::IDC_RATE_SENSOR,
                                   CTindraRecord::IDC_RATE_MOTION};
@@ -136,7 +132,7 @@ ui::BOOL CTindraRecord::OnInitDialog() {
                                          {5221, kSchedule, u"ID_SCHEDULE_SPECIAL_EDIT", u"Edit"},
                                          {5220, kSchedule, u"ID_SCHEDULE_SPECIAL_DELETE", u"Delete"},
                                      });
-    for (int d = 0; d < kScheduleWeekdays; ++d) m_days[d].SetWindowText(LangText(kSchedule, kDayKeys[d], u""));
+    for (int d = 0; d < kScheduleWeekdays; ++d) m_days[d].SetWindowText(LangText(kSchedule, kWeekdayTextKeys[d], u""));
 
     m_grid.InitListStyle(18, 12, FALSE, 18);
     m_columnTitles = {LangText(kSchedule, u"ID_SCHEDULE_SPECIAL_NO", u"").toStdU16String(),
