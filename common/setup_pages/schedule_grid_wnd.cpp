@@ -8,28 +8,17 @@ namespace setup_pages {
 
 CScheduleGridWnd::~CScheduleGridWnd() { DestroyWindow(); }
 
-win::BOOL CScheduleGridWnd::CreateGrid(ui::CWnd* parent, const win::RECT& rect, int rows, int maxRows, win::UINT id) {
+win::BOOL CScheduleGridWnd::CreateGrid(ui::CWnd* parent, const win::RECT& rect, int rows, int maxRows, win::UINT id,
+                                       const QString& text, win::DWORD style) {
     if (!parent) return FALSE;
     m_drag.SetRows(std::clamp(rows, 0, maxRows));
     m_font.CreatePixelFont("Tahoma", 13);
-    return CWnd::Create("ScheduleWnd", ui::WS_CHILD | ui::WS_VISIBLE, rect, parent, id);
+    return CWnd::Create(text, ui::WS_CHILD | ui::WS_VISIBLE | style, rect, parent, id);
 }
 
-void CScheduleGridWnd::Paint() {
-    ui::CPaintDC dc(this);
-    win::RECT client;
-    GetClientRect(&client);
-    ui::CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    ui::CBitmap picture;
-    picture.CreateBitmap(ui::RectWidth(client), ui::RectHeight(client));
-    memory.SelectObject(&picture);
-
-    PaintScheduleGrid(memory, client, m_font, Content());
-    if (m_drag.Dragging()) PaintDrag(memory);
-
-    dc.BitBlt(0, 0, ui::RectWidth(client), ui::RectHeight(client), &memory, 0, 0, ui::SRCCOPY);
-    memory.SelectObject(static_cast<ui::CBitmap*>(nullptr));
+void CScheduleGridWnd::SetVisibleRows(int rows) {
+    m_drag.Cancel();
+    m_drag.SetRows(std::max(rows, 0));
 }
 
 void CScheduleGridWnd::OnButtonUp() {
@@ -43,7 +32,11 @@ void CScheduleGridWnd::OnButtonUp() {
 
 ui::LRESULT CScheduleGridWnd::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     switch (msg) {
-    case win::WM_PAINT: Paint(); return 0;
+    case win::WM_PAINT:
+        PaintScheduleGridWindow(*this, m_font, Content(), [this](ui::CDC& picture) {
+            if (m_drag.Dragging()) PaintDrag(picture);
+        });
+        return 0;
     case win::WM_ERASEBKGND: return 1;
     case win::WM_LBUTTONDOWN:
         m_drag.Press(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam));
