@@ -6,6 +6,7 @@
 #include "libs/sallow/setup_dlg_schedule_copy.h"
 #include "libs/sallow/setup_dlg_schedule_special.h"
 
+#include "common/setup_pages/special_day_date.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/win_time.h"
 
@@ -58,10 +59,6 @@ constexpr RECT DayRect(int d) { return RECT{32 + 68 * d, 82, 32 + 68 * d + 64, 1
 constexpr RECT RateRect(int i) { return RECT{32 + 134 * (i % 2), 504 + 36 * (i / 2), 32 + 134 * (i % 2) + 124, 530 + 36 * (i / 2)}; }
 
 int CheckOf(bool on) { return on ? ui::BST_CHECKED : ui::BST_UNCHECKED; }
-
-QString DateText(const win::SYSTEMTIME& date) {
-    return QString::asprintf(" %04u.%02u.%02u", unsigned{date.wYear}, unsigned{date.wMonth}, unsigned{date.wDay});
-}
 
 }  // namespace
 
@@ -211,7 +208,8 @@ void CTindraRecord::RefillList() {
         if (row < 0) break;
         m_grid.SetCellText(QString::asprintf("%d", row + 1), 0, row, TRUE);
         m_grid.SetCellText(" " + QString::fromStdU16String(ReadBlockText(entry.name)), 1, row, TRUE);
-        m_grid.SetCellText(DateText(entry.date), 2, row, TRUE);
+        const uint32_t date = setup_pages::SpecialDayDate(entry.date.wYear, entry.date.wMonth, entry.date.wDay);
+        m_grid.SetCellText(QString::fromStdU16String(setup_pages::SpecialDayDateText(date)), 2, row, TRUE);
     }
     m_nListed = m_grid.RowCountGet();
     m_grid.OnSwDoRedraw();
