@@ -113,14 +113,25 @@ void COwnerDrawListBox::Notify(WORD code) {
 QListWidget* COwnerDrawListBox::List() const { return qobject_cast<QListWidget*>(m_widget.data()); }
 bool COwnerDrawListBox::Valid(int index) const { return List() && index >= 0 && index < List()->count(); }
 
-int COwnerDrawListBox::AddString(const QString& text) {
+int COwnerDrawListBox::AddString(const QString& text) { return InsertString(-1, text); }
+
+int COwnerDrawListBox::InsertString(int index, const QString& text) {
     QListWidget* l = List();
     if (!l) return LB_ERR;
+    if (index == -1) index = l->count();
+    if (index < 0 || index > l->count()) return LB_ERR;
     Silence s(this);
     auto* item = new QListWidgetItem(text);
     item->setData(kDataRole, QVariant::fromValue<qulonglong>(0));
-    l->addItem(item);
-    return l->count() - 1;
+    l->insertItem(index, item);
+    return index;
+}
+
+int COwnerDrawListBox::DeleteString(int index) {
+    if (!Valid(index)) return LB_ERR;
+    Silence s(this);
+    delete List()->takeItem(index);
+    return List()->count();
 }
 
 void COwnerDrawListBox::ResetContent() {
