@@ -3,6 +3,7 @@
 #include "platform/win/byte_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace hollin {
@@ -50,32 +51,6 @@ void WriteText(uint8_t* p, size_t chars, const std::u16string& text) {
     for (size_t i = 0; i < n; ++i) win::StoreLE16(p + 2 * i, static_cast<uint16_t>(text[i]));
 }
 
-double LoadDouble(const uint8_t* p) {
-    const uint64_t bits = win::LoadLE64(p);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-void StoreDouble(uint8_t* p, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    win::StoreLE64(p, bits);
-}
-
-float LoadFloat(const uint8_t* p) {
-    const uint32_t bits = win::LoadLE32(p);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-void StoreFloat(uint8_t* p, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    win::StoreLE32(p, bits);
-}
-
 class Reader {
 public:
     Reader(const uint8_t* bytes, size_t size) : m_p(bytes), m_left(bytes ? size : 0) {}
@@ -108,9 +83,9 @@ void ReadIconRecord(const uint8_t* r, S_HOLLIN_ICON& icon) {
     icon.nX = static_cast<int32_t>(win::LoadLE32(r + kIconX));
     icon.nY = static_cast<int32_t>(win::LoadLE32(r + kIconY));
     icon.dwPlaced = win::LoadLE32(r + kIconPlaced);
-    icon.dX = LoadDouble(r + kIconDrawX);
-    icon.dY = LoadDouble(r + kIconDrawY);
-    icon.fZoom = LoadFloat(r + kIconZoom);
+    icon.dX = std::bit_cast<double>(win::LoadLE64(r + kIconDrawX));
+    icon.dY = std::bit_cast<double>(win::LoadLE64(r + kIconDrawY));
+    icon.fZoom = std::bit_cast<float>(win::LoadLE32(r + kIconZoom));
     icon.byOwned = r[kIconOwned];
     icon.wKind = win::LoadLE16(r + kIconKind);
     icon.dwCamera = win::LoadLE32(r + kIconCamera);
@@ -128,9 +103,9 @@ void WriteIconRecord(const S_HOLLIN_ICON& icon, uint8_t* r) {
     win::StoreLE32(r + kIconY, static_cast<uint32_t>(icon.nY));
     // Only whether the icon is placed: an icon with a window counts.
     win::StoreLE32(r + kIconPlaced, icon.dwPlaced != 0 ? icon.dwPlaced : icon.pWnd ? 1u : 0u);
-    StoreDouble(r + kIconDrawX, icon.dX);
-    StoreDouble(r + kIconDrawY, icon.dY);
-    StoreFloat(r + kIconZoom, icon.fZoom);
+    win::StoreLE64(r + kIconDrawX, std::bit_cast<uint64_t>(icon.dX));
+    win::StoreLE64(r + kIconDrawY, std::bit_cast<uint64_t>(icon.dY));
+    win::StoreLE32(r + kIconZoom, std::bit_cast<uint32_t>(icon.fZoom));
     r[kIconOwned] = icon.byOwned;
     win::StoreLE16(r + kIconKind, icon.wKind);
     win::StoreLE32(r + kIconCamera, icon.dwCamera);

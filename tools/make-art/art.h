@@ -3,9 +3,13 @@
 // Each set writes its files below the output folder.
 #include <QString>
 
+class QImage;
 class QPainter;
 
 namespace art {
+
+// Writes the picture as a 24-bit BMP file.
+bool SaveBmp(const QImage& image, const QString& path);
 
 // The preview pictures (320 x 240): the setup pages' Image/logo.bmp,
 // Image/Loss.bmp and Image/displayback.bmp (also the protect dialog's), and

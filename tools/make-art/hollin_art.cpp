@@ -116,7 +116,7 @@ bool WriteHollinBitmaps(const QString& resFolder) {
     QDir dir(resFolder);
     if (!dir.mkpath(".")) return false;
     auto save = [&](const QImage& image, int id) {
-        return image.convertToFormat(QImage::Format_RGB888).save(dir.filePath(QString::number(id) + ".bmp"), "BMP");
+        return SaveBmp(image, dir.filePath(QString::number(id) + ".bmp"));
     };
     return save(CameraIcon(), 218) && save(SensorIcon(), 220) && save(DrawingPlaceholder(), 190);
 }
