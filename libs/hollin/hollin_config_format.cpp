@@ -1,10 +1,12 @@
 #include "libs/hollin/hollin_config_format.h"
 
 #include "platform/win/byte_order.h"
+#include "platform/win/text_codec.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 namespace hollin {
 
@@ -35,20 +37,17 @@ constexpr size_t kIconSiteIndex = 368;
 constexpr size_t kIconGroup = 372;
 constexpr size_t kIconMapped = 376;
 
+// Up to the first NUL, at most the array.
 std::u16string ReadText(const uint8_t* p, size_t chars) {
-    std::u16string text;
-    for (size_t i = 0; i < chars; ++i) {
-        const char16_t c = static_cast<char16_t>(win::LoadLE16(p + 2 * i));
-        if (c == 0) break;
-        text.push_back(c);
-    }
+    std::u16string text = win::LeBytesToUtf16(std::string_view(reinterpret_cast<const char*>(p), 2 * chars));
+    text.resize(std::min(text.find(u'\0'), text.size()));
     return text;
 }
 
-// Cut at the array; the rest of it zero.
+// Cut at the array; the rest of it stays zero.
 void WriteText(uint8_t* p, size_t chars, const std::u16string& text) {
-    const size_t n = std::min(chars, text.size());
-    for (size_t i = 0; i < n; ++i) win::StoreLE16(p + 2 * i, static_cast<uint16_t>(text[i]));
+    const std::string bytes = win::Utf16ToLeBytes(std::u16string_view(text).substr(0, chars));
+    std::memcpy(p, bytes.data(), bytes.size());
 }
 
 class Reader {
