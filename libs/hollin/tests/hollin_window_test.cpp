@@ -1,8 +1,9 @@
-// The e-map's windows together, as a user sees them: four canvases (a
-// picture with its icons, a zoomed picture, an empty canvas and a selected
-// one) beside the map list. Saved as a screenshot when ZR_SCREENSHOT_DIR
-// is set.
+// The e-map's windows as a user sees them: four canvases (a picture with
+// its icons, a zoomed picture, an empty canvas and a selected one) beside
+// the map list, and the setting dialog. Saved as screenshots when
+// ZR_SCREENSHOT_DIR is set.
 #include "libs/hollin/drawing_view.h"
+#include "libs/hollin/hollin_setting.h"
 #include "libs/hollin/zro_draw_lbox.h"
 #include "libs/hollin/tests/canvas_host.h"
 
@@ -87,6 +88,19 @@ TEST(HollinWindows, CanvasesAndTheMapListShowTogether) {
     // The camera icon shows its bitmap, not white, and the plan around it.
     EXPECT_NE(shot.pixel(140 + 75, 10 + 65) & 0xFFFFFF, 0xFFFFFFu);
     testutil::SaveScreenshot(host.GetSafeHwnd(), "hollin_canvases");
+}
+
+TEST(HollinWindows, TheSettingDialogShowsItsChoices) {
+    CHollinSettings settings;
+    settings.UpdateOperationTime(2);
+    CHollinSetting dialog(settings, nullptr, nullptr);
+    ASSERT_TRUE(dialog.Create(CHollinSetting::IDD));
+    dialog.ShowWindow(ui::SW_SHOW);
+    EXPECT_EQ(dialog.TimeCombo().GetCount(), 5);
+    EXPECT_EQ(dialog.TimeCombo().GetLBText(dialog.TimeCombo().GetCurSel()), "5");
+    EXPECT_EQ(dialog.GetDlgItemText(CHollinSetting::IDC_OPERATION_TIME_LABEL), "Operation Time");
+    EXPECT_FALSE(ui::GrabImage(dialog.GetSafeHwnd()).isNull());
+    testutil::SaveScreenshot(dialog.GetSafeHwnd(), "hollin_setting");
 }
 
 }  // namespace
