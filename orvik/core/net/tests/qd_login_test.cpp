@@ -12,6 +12,8 @@
 namespace orvik {
 namespace {
 
+using qdtest::kUnboundedMs;
+using qdtest::ReleaseClockAtEnd;
 using qdtest::Rig;
 using qdtest::RigOptions;
 
@@ -94,12 +96,16 @@ TEST(QdLogin, ALogInWithoutResultFailsAfterTenSecondsOfTheClock) {
     Rig r(RigOptions{.queue = true});
     r.sim.SetLoginAnswer(wendle::LoginAnswer::Silent);
     r.queue->AddJob(0, JOB_MANUAL);
-    ASSERT_TRUE(clock.AdvanceUntil([&] { return r.sim.WaitForCalls("Login", 1, 0); }, 5000, 100));
+    ASSERT_TRUE(clock.AdvanceUntil([&] { return r.sim.WaitForCalls("Login", 1, 0); }, kUnboundedMs, 100));
     ASSERT_TRUE(r.sim.Flush());
     EXPECT_NE(r.store->GetConnectHandle(0), 0u) << "still waiting after the connected event";
     EXPECT_EQ(r.qd->GetConnectionCount(), 1);
 
-    ASSERT_TRUE(clock.AdvanceUntil([&] { return Done(r, 0); }, 20000, 50));
+    // The wait may have started one step before the call was seen.
+    clock.Advance(CServerControlQD::kLoginWaitMs - 200);
+    win::Sleep(50);
+    EXPECT_FALSE(Done(r, 0)) << "gave up before ten seconds";
+    ASSERT_TRUE(clock.AdvanceUntil([&] { return Done(r, 0); }, kUnboundedMs, 100));
     const auto failed = r.Posted(WM_LOGIN_FAILED);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0], (testutil::RecordingTarget::Message{WM_LOGIN_FAILED, 40, 5}));
@@ -136,9 +142,10 @@ TEST(QdLogin, AWorkerThatLetsTheFirstQuitPassEndsAfterTheRepost) {
     r.Worker()->m_nIgnoreQuits = 1;
     const win::DWORD start = clock.GetTickCount();
     auto logout = std::async(std::launch::async, [&] { return r.qd->Logout(client); });
+    ReleaseClockAtEnd release{clock};
     ASSERT_TRUE(r.Worker()->WaitForCall("IgnoredQuit"));
     EXPECT_TRUE(r.Worker()->IsStillActive());
-    ASSERT_TRUE(clock.AdvanceUntil([&] { return r.workersGone.load() == 1; }, 10000, 100));
+    ASSERT_TRUE(clock.AdvanceUntil([&] { return r.workersGone.load() == 1; }, kUnboundedMs, 100));
     EXPECT_GE(clock.GetTickCount() - start, CServerControlQD::kQuitRepostMs);
     EXPECT_EQ(logout.get(), 0);
     EXPECT_EQ(r.qd->GetConnectionCount(), 0);

@@ -19,6 +19,8 @@
 namespace orvik {
 namespace {
 
+using qdtest::kUnboundedMs;
+using qdtest::ReleaseClockAtEnd;
 using qdtest::Rig;
 using Message = testutil::RecordingTarget::Message;
 
@@ -389,8 +391,12 @@ TEST(QdRequests, ARequestOutlivesItsPosterAndAWaitEndsAfterTwoAndAHalfSeconds) {
     EXPECT_EQ(r.qd->UploadSetupData(r.client), 1) << "returns without the worker";
     const win::DWORD start = clock.GetTickCount();
     auto waited = std::async(std::launch::async, [&] { return r.qd->RequestSiteInfo(r.client, 4, 0); });
-    ASSERT_TRUE(clock.AdvanceUntil(
-        [&] { return waited.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000, 100));
+    ReleaseClockAtEnd release{clock};
+    const auto ready = [&] { return waited.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    clock.Advance(CServerControlQD::kRequestWaitMs - 1);
+    win::Sleep(50);
+    EXPECT_FALSE(ready()) << "gave up before two and a half seconds";
+    ASSERT_TRUE(clock.AdvanceUntil(ready, kUnboundedMs, 100));
     EXPECT_GE(clock.GetTickCount() - start, CServerControlQD::kRequestWaitMs);
     EXPECT_EQ(waited.get(), 1);
     r.W().Hold(false);

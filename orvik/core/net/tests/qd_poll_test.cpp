@@ -9,6 +9,7 @@
 #include "orvik/core/net/tests/qd_test_env.h"
 #include "orvik/core/view_messages.h"
 #include "platform/win/clock.h"
+#include "platform/win/sync.h"
 
 namespace orvik {
 namespace {
@@ -170,7 +171,13 @@ TEST(QdPoll, ThePollThreadPollsEverySecondOfTheClock) {
     REMOTESTATUS lost = Quiet();
     lost.dwVideo[2] = 0;
     r.sim.SetRemoteStatus(lost);
-    ASSERT_TRUE(clock.AdvanceUntil([&] { return r.Site().Camera[2].byVideoLoss == 1; }, 3000, 250));
+    // Only the poll thread waits on the clock once the rig has logged in.
+    ASSERT_TRUE(clock.WaitForWaiters(1, 10000));
+    clock.Advance(CServerControlQD::kPollPeriodMs - 1);
+    win::Sleep(50);
+    EXPECT_EQ(r.Site().Camera[2].byVideoLoss, 0) << "polled before a second passed";
+    clock.Advance(1);
+    EXPECT_TRUE(r.Wait([&] { return r.Site().Camera[2].byVideoLoss == 1; }));
     EXPECT_TRUE(r.Wait([&] { return r.view.Count(WM_SERVER_EVENT) >= 1; }));
 }
 

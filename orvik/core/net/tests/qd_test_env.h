@@ -19,7 +19,9 @@
 #include "orvik/core/net/tests/net_test_env.h"
 #include "orvik/media/frame_pool.h"
 #include "orvik/media/pipeline/video_manager.h"
+#include "platform/win/clock.h"
 #include "platform/win/pump_wait.h"
+#include "platform/win/sync.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/qd_worker_double.h"
 #include "testing/pipeline/counting_painter.h"
@@ -32,6 +34,16 @@ namespace qdtest {
 constexpr char kAddress[] = "10.20.0.1";
 constexpr int kPort = 9091;
 constexpr unsigned kWaitMs = 20000;
+// Clock time a test may move while it waits for a thread; the bound that
+// counts is the real time of the clock's own wait.
+constexpr win::DWORD kUnboundedMs = 3600000;
+
+// Moves a manual clock far on at the end of a scope, so that a thread still
+// waiting on it ends before the test's futures are joined.
+struct ReleaseClockAtEnd {
+    win::CManualClock& clock;
+    ~ReleaseClockAtEnd() { clock.Advance(kUnboundedMs); }
+};
 
 struct RigOptions {
     bool video = false;  // the video manager and the painter
