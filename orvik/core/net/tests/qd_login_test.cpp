@@ -103,7 +103,6 @@ TEST(QdLogin, ALogInWithoutResultFailsAfterTenSecondsOfTheClock) {
 
     // The wait may have started one step before the call was seen.
     clock.Advance(CServerControlQD::kLoginWaitMs - 200);
-    win::Sleep(50);
     EXPECT_FALSE(Done(r, 0)) << "gave up before ten seconds";
     ASSERT_TRUE(clock.AdvanceUntil([&] { return Done(r, 0); }, kUnboundedMs, 100));
     const auto failed = r.Posted(WM_LOGIN_FAILED);

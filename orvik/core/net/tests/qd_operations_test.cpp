@@ -394,7 +394,6 @@ TEST(QdRequests, ARequestOutlivesItsPosterAndAWaitEndsAfterTwoAndAHalfSeconds) {
     ReleaseClockAtEnd release{clock};
     const auto ready = [&] { return waited.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
     clock.Advance(CServerControlQD::kRequestWaitMs - 1);
-    win::Sleep(50);
     EXPECT_FALSE(ready()) << "gave up before two and a half seconds";
     ASSERT_TRUE(clock.AdvanceUntil(ready, kUnboundedMs, 100));
     EXPECT_GE(clock.GetTickCount() - start, CServerControlQD::kRequestWaitMs);

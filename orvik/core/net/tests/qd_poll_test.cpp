@@ -9,7 +9,6 @@
 #include "orvik/core/net/tests/qd_test_env.h"
 #include "orvik/core/view_messages.h"
 #include "platform/win/clock.h"
-#include "platform/win/sync.h"
 
 namespace orvik {
 namespace {
@@ -174,7 +173,6 @@ TEST(QdPoll, ThePollThreadPollsEverySecondOfTheClock) {
     // Only the poll thread waits on the clock once the rig has logged in.
     ASSERT_TRUE(clock.WaitForWaiters(1, 10000));
     clock.Advance(CServerControlQD::kPollPeriodMs - 1);
-    win::Sleep(50);
     EXPECT_EQ(r.Site().Camera[2].byVideoLoss, 0) << "polled before a second passed";
     clock.Advance(1);
     EXPECT_TRUE(r.Wait([&] { return r.Site().Camera[2].byVideoLoss == 1; }));

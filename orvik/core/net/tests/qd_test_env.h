@@ -21,7 +21,6 @@
 #include "orvik/media/pipeline/video_manager.h"
 #include "platform/win/clock.h"
 #include "platform/win/pump_wait.h"
-#include "platform/win/sync.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/qd_worker_double.h"
 #include "testing/pipeline/counting_painter.h"
