@@ -1,5 +1,6 @@
 #include "libs/quorra/quorra_schedule.h"
 
+#include "libs/quorra/page_helpers.h"
 #include "libs/quorra/quorra_app.h"
 #include "libs/quorra/quorra_pages.h"
 
@@ -70,8 +71,7 @@ CQuorraSchedule::CQuorraSchedule(CQuorraApp& app) : CQuorraPage(IDD_PAGE_SCHEDUL
 CQuorraSchedule::~CQuorraSchedule() { DestroyWindow(); }
 
 QString CQuorraSchedule::Text(const char16_t* section, const char16_t* key, const char16_t* defaultText) {
-    std::u16string text;
-    return QString::fromStdU16String(m_app.Lang().GetString(text, section, key, defaultText));
+    return LangText(m_app, section, key, defaultText);
 }
 
 ui::BOOL CQuorraSchedule::OnInitDialog() {
@@ -293,11 +293,7 @@ void CQuorraSchedule::OnHoliday(bool on) {
 void CQuorraSchedule::OnCopy() { m_schedule.CopyDay(m_nWeekday, m_nCopyTarget); }
 
 void CQuorraSchedule::OnAddSpecialDay() {
-    auto message = [this](const char16_t* key) {
-        std::u16string text;
-        m_app.Lang().GetString(text, u"MESSAGE", key, u"");
-        ui::MessageBox(this, QString::fromStdU16String(text), QString(), ui::MB_OK);
-    };
+    auto message = [this](const char16_t* key) { ShowMessage(m_app, this, key); };
     if (static_cast<int>(m_special.size()) >= kSpecialDayMax) {
         message(u"ID_MSG_SPECIALFULL");
         return;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "orvik/ui/tests/display_rig.h"
@@ -28,33 +29,40 @@ std::vector<uint8_t> Picture(int seed) {
     return p;
 }
 
-// The bare work for one picture: xvidcore's conversion and one stretch into the tile.
+// The bare work for one picture: xvidcore's conversion and one stretch into
+// the tile. xvidcore converts only from YV12, so the picture's chroma planes
+// are first put in that order, as any caller of it with I420 pictures must.
 class BarePainter {
 public:
-    BarePainter() : m_rgb(size_t(kW) * kH * 3), m_view(kViewW, kViewH, QImage::Format_RGB32) {
+    BarePainter() : m_yv12(size_t(kW) * kH * 3 / 2), m_rgb(size_t(kW) * kH * 3), m_view(kViewW, kViewH, QImage::Format_RGB32) {
         xvid_gbl_init_t init{};
         init.version = XVID_VERSION;
         xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
     }
-    void Paint(uint8_t* i420, const QRect& tile) {
+    bool Paint(const uint8_t* i420, const QRect& tile) {
+        const size_t luma = size_t(kW) * kH, chroma = luma / 4;
+        std::memcpy(m_yv12.data(), i420, luma);
+        std::memcpy(m_yv12.data() + luma, i420 + luma + chroma, chroma);
+        std::memcpy(m_yv12.data() + luma + chroma, i420 + luma, chroma);
         xvid_gbl_convert_t conv{};
         conv.version = XVID_VERSION;
-        conv.input.csp = XVID_CSP_I420;
-        conv.input.plane[0] = i420;
+        conv.input.csp = XVID_CSP_YV12;
+        conv.input.plane[0] = m_yv12.data();
         conv.input.stride[0] = kW;
         conv.output.csp = XVID_CSP_BGR;
         conv.output.plane[0] = m_rgb.data();
         conv.output.stride[0] = kW * 3;
         conv.width = kW;
         conv.height = kH;
-        xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr);
+        if (xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) < 0) return false;
         const QImage picture(m_rgb.data(), kW, kH, kW * 3, QImage::Format_BGR888);
         QPainter painter(&m_view);
         painter.drawImage(tile, picture);
+        return true;
     }
 
 private:
-    std::vector<uint8_t> m_rgb;
+    std::vector<uint8_t> m_yv12, m_rgb;
     QImage m_view;
 };
 
@@ -92,19 +100,37 @@ void PaintTiles(benchmark::State& state) {
     // The window's first showing and the painters' buffers are made before timing.
     for (int ch = 0; ch < 64; ++ch) display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
     QCoreApplication::processEvents();
-    bare.Paint(pictures[0].data(), display.Tile(0));
+    if (!bare.Paint(pictures[0].data(), display.Tile(0))) {
+        state.SkipWithError("xvidcore refused the conversion");
+        return;
+    }
     double oursSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
+    auto paintOurs = [&] {
         const auto t0 = Clock::now();
         for (int ch = 0; ch < channels; ++ch)
             display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
         QCoreApplication::processEvents();  // the presentation
-        const auto t1 = Clock::now();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    auto paintBare = [&] {
+        const auto t0 = Clock::now();
         for (int ch = 0; ch < channels; ++ch) bare.Paint(pictures[size_t(ch)].data(), display.Tile(ch));
-        const auto t2 = Clock::now();
-        const double ours = std::chrono::duration<double>(t1 - t0).count();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    // The order alternates, so that neither side always finds the caches the other left.
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double ours, bareTime;
+        if (oursFirst) {
+            ours = paintOurs();
+            bareTime = paintBare();
+        } else {
+            bareTime = paintBare();
+            ours = paintOurs();
+        }
+        oursFirst = !oursFirst;
         oursSeconds += ours;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        bareSeconds += bareTime;
         state.SetIterationTime(ours);
     }
     state.counters["vs_bare"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
