@@ -10,29 +10,17 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "imports/wendle/qd_simulator.h"
-#include "orvik/core/frame_flags.h"
-#include "orvik/core/net/server_control_qd.h"
-#include "orvik/core/site_info.h"
-#include "orvik/core/tests/store_test_env.h"
-#include "orvik/media/frame_pool.h"
-#include "orvik/media/pipeline/video_manager.h"
-#include "testing/client_host/client_host_doubles.h"
+#include "orvik/core/net/tests/qd_video_site.h"
 #include "testing/pipeline/counting_painter.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kW = 704, kH = 480, kChannels = 16;
-constexpr char kAddress[] = "10.40.0.1";
 
 std::vector<uint8_t> Picture(int seed) {
     std::vector<uint8_t> p(size_t(kW) * kH * 3);
@@ -42,69 +30,34 @@ std::vector<uint8_t> Picture(int seed) {
 
 struct QdPath {
     QdPath() : painter(false, 0, false) {
-        storetest::UseTestSettings();
-        sim.Register(kAddress, 9091);
-        sim.AddAccount("admin", "");
-        orvik::CONNECT_ENTRY e{};
-        std::strcpy(e.szAddress, kAddress);
-        std::strcpy(e.szPort, "9091");
-        e.dwSystemType = 1;
-        store.GetConnectList().push_back(e);
-        store.MergeSiteList();
-        orvik::SITE_INFO* site = store.GetSiteInfo(0);
-        site->dwSystemType = 1;
-        site->Device.wChannelCount = kChannels;
-        site->nUserLevel = 1;
         for (int c = 0; c < kChannels; ++c) {
-            store.GetTileMap().AssignCameraToTile(c, c, 0);
             const std::vector<uint8_t> upright = Picture(c);
-            sim.SetCameraPicture(c, kW, kH, upright);
+            site.sim.SetCameraPicture(c, kW, kH, upright);
             // The rows as the recorder sends them.
             std::vector<uint8_t> rows(upright.size());
             for (int y = 0; y < kH; ++y)
                 std::memcpy(rows.data() + size_t(kH - 1 - y) * kW * 3, upright.data() + size_t(y) * kW * 3, kW * 3);
             bottomUp.push_back(std::move(rows));
         }
-        store.GetTileMap().UpdateVisibleTiles();
-        pool.Allocate();
-        orvik::VideoManagerOptions options;
-        options.setupMemoryName = setupName.c_str();
-        options.hollinMemoryName = hollinName.c_str();
-        video = std::make_unique<orvik::CVideoManager>(pool, store, flags, options);
-        video->SetPainter(&painter);
-        orvik::QdClientParts parts;
-        parts.video = video.get();
-        parts.display = &windows;
-        qd = std::make_unique<orvik::CServerControlQD>(store, flags, parts);
-        if (qd->Login("admin", "", 0, 10)) {
-            store.SetConnectState(0, 3);
-            qd->RequestLiveVideo(store.GetConnectHandle(0), (1u << kChannels) - 1);
+        site.store.GetTileMap().UpdateVisibleTiles();
+        site.video->SetPainter(&painter);
+        if (site.client) {
+            site.store.SetConnectState(0, 3);
+            site.qd->RequestLiveVideo(site.store.GetConnectHandle(0), (1u << kChannels) - 1);
         }
-    }
-    ~QdPath() {
-        qd.reset();
-        video.reset();
     }
     // One picture of every channel, until each is painted.
     bool Round() {
         int before[kChannels];
         for (int c = 0; c < kChannels; ++c) before[c] = painter.Record(c).count;
-        sim.SendLivePictures();
+        site.sim.SendLivePictures();
         for (int c = 0; c < kChannels; ++c)
             if (!painter.WaitForPaints(c, before[c] + 1, 10000)) return false;
         return true;
     }
 
-    std::string setupName = "ZRSetupMemMap-qdbench-" + std::to_string(getpid());
-    std::string hollinName = "HollinMemMap-qdbench-" + std::to_string(getpid());
-    wendle::CQdSimulator sim;
-    orvik::CSiteInfo store;
-    orvik::CFrameFlags flags;
-    orvik::CFramePool pool;
-    clienthost::CRecordingWindows windows;
     pipeline_doubles::CCountingPainter painter;
-    std::unique_ptr<orvik::CVideoManager> video;
-    std::unique_ptr<orvik::CServerControlQD> qd;
+    qdtest::QdVideoSite site{"10.40.0.1", kChannels, "qdbench"};
     std::vector<std::vector<uint8_t>> bottomUp;
 };
 

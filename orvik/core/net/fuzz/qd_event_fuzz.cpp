@@ -6,75 +6,16 @@
 // format, the byte count it claims, at most what follows) or the value of
 // other events; the rest is the pixel data, the day-list text or the table.
 // File events get no path: their copy is no business of a fuzzer.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "imports/wendle/qd_simulator.h"
-#include "imports/wendle/wendle_client.h"
-#include "orvik/core/frame_flags.h"
-#include "orvik/core/net/server_control_qd.h"
-#include "orvik/core/site_info.h"
-#include "orvik/media/frame_pool.h"
-#include "orvik/media/pipeline/video_manager.h"
-#include "testing/client_host/client_host_doubles.h"
+#include "orvik/core/net/tests/qd_video_site.h"
 
 namespace {
-
-constexpr char kAddress[] = "10.30.0.1";
-constexpr int kPort = 9091;
-
-struct Rig {
-    Rig() {
-        sim.Register(kAddress, kPort);
-        sim.AddAccount("admin", "");
-        orvik::CONNECT_ENTRY e{};
-        std::strcpy(e.szAddress, kAddress);
-        std::strcpy(e.szPort, "9091");
-        e.dwSystemType = 1;
-        store.GetConnectList().push_back(e);
-        store.MergeSiteList();
-        if (orvik::SITE_INFO* site = store.GetSiteInfo(0)) {
-            site->dwSystemType = 1;
-            site->Device.wChannelCount = 16;
-            site->nUserLevel = 1;
-        }
-        for (int c = 0; c < 16; ++c) store.GetTileMap().AssignCameraToTile(c, c, 0);
-        pool.Allocate();
-        orvik::VideoManagerOptions options;
-        options.setupMemoryName = setupName.c_str();
-        options.hollinMemoryName = hollinName.c_str();
-        video = std::make_unique<orvik::CVideoManager>(pool, store, flags, options);
-        orvik::QdClientParts parts;
-        parts.video = video.get();
-        parts.display = &windows;
-        parts.view = &view;
-        qd = std::make_unique<orvik::CServerControlQD>(store, flags, parts);
-        qd->Login("admin", "", 0, 10);
-        client = reinterpret_cast<WendleClient*>(store.GetConnectHandle(0));
-    }
-    ~Rig() {
-        qd.reset();
-        video.reset();
-    }
-    std::string setupName = "ZRSetupMemMap-qdfuzz-" + std::to_string(getpid());
-    std::string hollinName = "HollinMemMap-qdfuzz-" + std::to_string(getpid());
-    wendle::CQdSimulator sim;
-    orvik::CSiteInfo store;
-    orvik::CFrameFlags flags;
-    orvik::CFramePool pool;
-    clienthost::CRecordingViewHost view;
-    clienthost::CRecordingWindows windows;
-    std::unique_ptr<orvik::CVideoManager> video;
-    std::unique_ptr<orvik::CServerControlQD> qd;
-    WendleClient* client = nullptr;
-};
 
 uint32_t Load32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -82,7 +23,7 @@ uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Rig rig;
+    static qdtest::QdVideoSite rig("10.30.0.1", 16, "qdfuzz");
     if (size < 14 || size > 0x300000 || !rig.client) return 0;
     const int event = data[0] & 63;
     const uint8_t control = data[1];
