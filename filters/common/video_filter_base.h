@@ -34,7 +34,14 @@ public:
     OutputFormat Format() const { return m_outputFormat; }
 
 protected:
+    // How a filter's types differ from the reference filter's.
+    struct tagVideoFilterForm {
+        bool videoInfoOutput = false;      // output types with a VIDEOINFOHEADER block, no aspect ratio
+        bool refuseForeignOutput = false;  // VFW_E_TYPE_NOT_ACCEPTED, not S_FALSE, for an output type it cannot write
+        bool bufferFromWidth = false;      // 4 x width x height bytes asked, not 4 x stride x height
+    };
     explicit CVideoFilterBase(std::initializer_list<uint32_t> codes);
+    CVideoFilterBase(std::initializer_list<uint32_t> codes, const tagVideoFilterForm& form);
 
     // The output type rule, for the type set on the output or attached to a
     // sample: S_OK (stride and format taken), S_FALSE for a type it cannot
@@ -50,6 +57,7 @@ protected:
 
 private:
     std::vector<uint32_t> m_codes;
+    tagVideoFilterForm m_form;
     uint32_t m_inputCode = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
