@@ -90,7 +90,8 @@ HRESULT CTkv3StreamFilter::Transform(IMediaSample* in, IMediaSample* out) {
     const int32_t length = in->GetActualDataLength();
     uint8_t* input = nullptr;
     uint8_t* output = nullptr;
-    if (length < 0 || FAILED(in->GetPointer(&input)) || FAILED(out->GetPointer(&output)) || !input || !output)
+    if (length < 0 || FAILED(in->GetPointer(&input)) || FAILED(out->GetPointer(&output)) || (!input && length > 0) ||
+        !output)
         return S_FALSE;
     if (out->GetSize() < OutputFrameBytes()) return S_FALSE;
     if (m_bFirstSample || out->IsNewBuffer()) ClearToBlack(output);

@@ -4,6 +4,10 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <cstring>
+
+#include "testing/support/temp_folder.h"
+
 namespace zr_filters_test {
 
 tagPlayed PlayToAppSink(const std::string& description) {
@@ -51,6 +55,63 @@ tagPlayed PlayToAppSink(const std::string& description) {
     if (sink) gst_object_unref(sink);
     gst_object_unref(pipeline);
     return played;
+}
+
+tagPlayed PlayAudioStream(const char* element, const avi_fixture::StreamSpec& stream,
+                          const std::vector<avi_fixture::Bytes>& chunks) {
+    avi_fixture::CAviFixture avi;
+    const size_t index = avi.AddStream(stream);
+    for (const auto& chunk : chunks) avi.AddChunk(index, chunk);
+    testutil::TempFolder folder;
+    const std::filesystem::path path = std::filesystem::path(folder.path()) / "audio.avi";
+    if (!avi.Write(path)) {
+        tagPlayed failed;
+        failed.error = "the file was not written";
+        return failed;
+    }
+    return PlayToAppSink("filesrc location=\"" + path.string() + "\" ! avidemux ! " + element +
+                         " ! appsink name=sink sync=false caps=audio/x-raw,format=S16LE");
+}
+
+std::vector<int16_t> Samples16(const tagPlayed& played) {
+    std::vector<int16_t> samples;
+    for (const auto& buffer : played.buffers) {
+        const size_t at = samples.size();
+        samples.resize(at + buffer.size() / 2);
+        std::memcpy(samples.data() + at, buffer.data(), buffer.size() / 2 * 2);
+    }
+    return samples;
+}
+
+tagElementFacts ElementFacts(const char* name) {
+    tagElementFacts facts;
+    GstElementFactory* factory = gst_element_factory_find(name);
+    if (!factory) return facts;
+    facts.found = true;
+    facts.rank = gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory));
+    facts.longName = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME);
+    facts.description = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_DESCRIPTION);
+    if (GstElement* element = gst_element_factory_create(factory, nullptr)) {
+        gchar* about = nullptr;
+        g_object_get(element, "about", &about, nullptr);
+        if (about) facts.about = about;
+        g_free(about);
+        gst_object_unref(element);
+    }
+    gst_object_unref(factory);
+    return facts;
+}
+
+std::string DecoderFor(const char* caps) {
+    GList* decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_MARGINAL);
+    GstCaps* wanted = gst_caps_from_string(caps);
+    GList* taking = gst_element_factory_list_filter(decoders, wanted, GST_PAD_SINK, FALSE);
+    taking = g_list_sort(taking, gst_plugin_feature_rank_compare_func);
+    std::string name = taking ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(taking->data)) : "";
+    gst_plugin_feature_list_free(taking);
+    gst_plugin_feature_list_free(decoders);
+    gst_caps_unref(wanted);
+    return name;
 }
 
 }  // namespace zr_filters_test
