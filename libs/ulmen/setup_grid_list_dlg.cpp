@@ -89,11 +89,7 @@ void CSetupGridListDlg::AddColumns() {
     m_grid.AddColumn(columns.data(), COL_COUNT);
 }
 
-int CSetupGridListDlg::GridClientWidth() const {
-    // Inside the grid's frame: the columns fill it without a scroll bar.
-    const QTableWidget* table = m_grid.GetTable();
-    return table ? table->contentsRect().width() : 0;
-}
+int CSetupGridListDlg::GridClientWidth() const { return m_grid.ClientWidth(); }
 
 void CSetupGridListDlg::FillRows() {
     const CLibraryContext& ctx = m_app.Context();

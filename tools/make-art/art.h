@@ -7,8 +7,9 @@ class QPainter;
 
 namespace art {
 
-// The three preview pictures of the setup pages: Image/logo.bmp,
-// Image/Loss.bmp and Image/displayback.bmp (320 x 240).
+// The preview pictures (320 x 240): the setup pages' Image/logo.bmp,
+// Image/Loss.bmp and Image/displayback.bmp (also the protect dialog's), and
+// the still export's Image/NoSignal.bmp.
 bool WriteSetupPreviewArt(const QString& outFolder);
 
 // The 25-image strip of the trees (16 x 16 each, black masked):

@@ -77,6 +77,12 @@ QImage Loss() {
                          QColor(230, 70, 70));
 }
 
+// The still export's preview while there is no picture.
+QImage NoSignal() {
+    return CameraPicture(QColor(34, 40, 52), QColor(14, 16, 22), QColor(140, 146, 156), QColor(60, 66, 76), false,
+                         "NO SIGNAL", QColor(236, 176, 64));
+}
+
 QImage Waiting() {
     QImage image = Canvas(QColor(60, 66, 74), QColor(24, 28, 34));
     QPainter p(&image);
@@ -97,7 +103,8 @@ bool WriteSetupPreviewArt(const QString& outFolder) {
     const QDir dir(outFolder);
     if (!dir.mkpath("Image")) return false;
     return Logo().save(dir.filePath("Image/logo.bmp"), "BMP") && Loss().save(dir.filePath("Image/Loss.bmp"), "BMP") &&
-           Waiting().save(dir.filePath("Image/displayback.bmp"), "BMP");
+           Waiting().save(dir.filePath("Image/displayback.bmp"), "BMP") &&
+           NoSignal().save(dir.filePath("Image/NoSignal.bmp"), "BMP");
 }
 
 }  // namespace art
