@@ -339,7 +339,7 @@ TEST_F(DevicePageTest, StorageListsFollowTheFirmware) {
 TEST_F(DevicePageTest, StorageFieldsShowAndStore) {
     const QString days = Lang(u"SETUP_CONTENTS", u"ID_CONTENTS_DAYS", u"Days");
     const QString off = Lang(u"SETUP_CONTENTS", u"ID_CONTENTS_OVERWRITE_OFF", u"Off");
-    const QString event = Lang(u"SETUP_CONTENTS", u"ID_CONTENTS_OVERWRITE_EVENT", u"");
+    const QString event = Lang(u"SETUP_CONTENTS", u"ID_CONTENTS_OVERWRITE_EVENT", u"Event Partition");
     struct Case {
         const char* name;
         uint32_t firmware;
