@@ -81,11 +81,14 @@ HRESULT CAudioFilterBase::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
     return actual.cbBuffer < m_bufferBytes ? E_FAIL : S_OK;
 }
 
-bool CAudioFilterBase::DataPointers(IMediaSample* in, IMediaSample* out, const uint8_t** input, int16_t** output) {
+bool CAudioFilterBase::OpenSamples(IMediaSample* in, IMediaSample* out, const uint8_t** input, int32_t* length,
+                                   int16_t** output) const {
     uint8_t* inData = nullptr;
     uint8_t* outData = nullptr;
     if (!in || !out || FAILED(in->GetPointer(&inData)) || FAILED(out->GetPointer(&outData)) || !inData || !outData)
         return false;
+    *length = in->GetActualDataLength();
+    if (*length < 0 || OutputBytesFor(*length) > out->GetSize()) return false;
     *input = inData;
     // The output holds 16-bit samples; the buffers the hosts give are aligned for them.
     *output = reinterpret_cast<int16_t*>(outData);

@@ -29,9 +29,11 @@ public:
 protected:
     CAudioFilterBase(const tagAudioInputFormat& input, int32_t bufferBytes);
 
-    // Both data pointers of a Transform; false when either cannot be had.
-    static bool DataPointers(dshow::IMediaSample* in, dshow::IMediaSample* out, const uint8_t** input,
-                             int16_t** output);
+    // The opening of a Transform: both data pointers and the input's length,
+    // the output holding what OutputBytesFor gives for it; false (the sample
+    // is dropped) when any of them fails.
+    bool OpenSamples(dshow::IMediaSample* in, dshow::IMediaSample* out, const uint8_t** input, int32_t* length,
+                     int16_t** output) const;
 
 private:
     tagAudioInputFormat m_input;

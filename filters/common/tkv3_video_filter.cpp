@@ -81,19 +81,10 @@ bool CTkv3StreamFilter::DecodePreroll(const tagTkv3SampleInfo& info) {
 }
 
 HRESULT CTkv3StreamFilter::Transform(IMediaSample* in, IMediaSample* out) {
-    if (!in || !out) return E_POINTER;
-    const CMediaType* attached = nullptr;
-    if (out->GetMediaType(&attached) == S_OK && attached) {
-        const HRESULT hr = ApplyOutputType(*attached);
-        if (FAILED(hr)) return hr;
-    }
-    const int32_t length = in->GetActualDataLength();
-    uint8_t* input = nullptr;
-    uint8_t* output = nullptr;
-    if (length < 0 || FAILED(in->GetPointer(&input)) || FAILED(out->GetPointer(&output)) || (!input && length > 0) ||
-        !output)
-        return S_FALSE;
-    if (out->GetSize() < OutputFrameBytes()) return S_FALSE;
+    uint8_t* input;
+    uint8_t* output;
+    int32_t length;
+    if (const HRESULT hr = OpenSamples(in, out, true, &input, &length, &output); hr != S_OK) return hr;
     if (m_bFirstSample || out->IsNewBuffer()) ClearToBlack(output);
 
     // An empty sample stands for the picture before, as version 0 does.

@@ -130,6 +130,24 @@ HRESULT CVideoFilterBase::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
     return actual.cbBuffer < properties->cbBuffer ? E_FAIL : S_OK;
 }
 
+HRESULT CVideoFilterBase::OpenSamples(IMediaSample* in, IMediaSample* out, bool emptyAllowed, uint8_t** input,
+                                      int32_t* length, uint8_t** output) {
+    if (!in || !out) return E_POINTER;
+    const CMediaType* attached = nullptr;
+    if (out->GetMediaType(&attached) == S_OK && attached) {
+        const HRESULT hr = ApplyOutputType(*attached);
+        if (FAILED(hr)) return hr;
+    }
+    *length = in->GetActualDataLength();
+    *input = nullptr;
+    *output = nullptr;
+    if (*length < (emptyAllowed ? 0 : 1) || FAILED(in->GetPointer(input)) || FAILED(out->GetPointer(output)) ||
+        (!*input && *length > 0) || !*output)
+        return S_FALSE;
+    // The frame must hold what is cleared and written.
+    return out->GetSize() < OutputFrameBytes() ? S_FALSE : S_OK;
+}
+
 int64_t CVideoFilterBase::OutputFrameBytes() const {
     const int64_t n = int64_t(m_outputStride) * m_height;
     switch (m_outputFormat) {

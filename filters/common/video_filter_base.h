@@ -47,6 +47,13 @@ protected:
     // sample: S_OK (stride and format taken), S_FALSE for a type it cannot
     // write.
     dshow::HRESULT ApplyOutputType(const dshow::CMediaType& type);
+    // The opening of every Transform: a type attached to the output sample
+    // is applied, both data pointers are had and the output must hold a whole
+    // frame. An empty input is refused unless `emptyAllowed` (its pointer may
+    // then be null). S_OK to go on; else what Transform returns: E_POINTER,
+    // the attached type's failure, or S_FALSE (the sample dropped).
+    dshow::HRESULT OpenSamples(dshow::IMediaSample* in, dshow::IMediaSample* out, bool emptyAllowed,
+                               uint8_t** input, int32_t* length, uint8_t** output);
     // Bytes of one output frame in the current format; 0 for none.
     int64_t OutputFrameBytes() const;
     // Clears the frame to black in the output format.

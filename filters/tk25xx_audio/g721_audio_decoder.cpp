@@ -23,10 +23,8 @@ int32_t CG721AudioDecoder::OutputBytesFor(int32_t inputLength) const {
 HRESULT CG721AudioDecoder::Transform(IMediaSample* in, IMediaSample* out) {
     const uint8_t* input = nullptr;
     int16_t* output = nullptr;
-    if (!DataPointers(in, out, &input, &output)) return S_FALSE;
-    const int32_t n = in->GetActualDataLength();
-    // Two 16-bit samples for every byte.
-    if (n < 0 || OutputBytesFor(n) > out->GetSize()) return S_FALSE;
+    int32_t n = 0;
+    if (!OpenSamples(in, out, &input, &n, &output)) return S_FALSE;
     out->SetActualDataLength(n > 0 ? G721Decode(&m_state, output, input, n) : 0);
     return in->IsPreroll() == S_OK ? S_FALSE : S_OK;
 }

@@ -33,9 +33,8 @@ HRESULT CImaAudioDecoder::Transform(IMediaSample* in, IMediaSample* out) {
     if (out) out->GetMediaType(&attached);  // a format change is not read
     const uint8_t* input = nullptr;
     int16_t* output = nullptr;
-    if (!DataPointers(in, out, &input, &output)) return S_FALSE;
-    const int32_t n = in->GetActualDataLength();
-    if (n < 0 || OutputBytesFor(n) > out->GetSize()) return S_FALSE;
+    int32_t n = 0;
+    if (!OpenSamples(in, out, &input, &n, &output)) return S_FALSE;
     out->SetActualDataLength(ImaAdpcmDecode(output, input, n, kBlockBytes));
     if (first) out->SetSyncPoint(true);
     return in->IsPreroll() == S_OK ? S_FALSE : S_OK;

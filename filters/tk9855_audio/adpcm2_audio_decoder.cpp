@@ -30,10 +30,8 @@ HRESULT CAdpcm2AudioDecoder::Transform(IMediaSample* in, IMediaSample* out) {
     if (out) out->GetMediaType(&attached);  // a format change is not read
     const uint8_t* input = nullptr;
     int16_t* output = nullptr;
-    if (!DataPointers(in, out, &input, &output)) return S_FALSE;
-    const int32_t n = in->GetActualDataLength();
-    // The output holds one 16-bit sample for every code.
-    if (n < 0 || OutputBytesFor(n) > out->GetSize()) return S_FALSE;
+    int32_t n = 0;
+    if (!OpenSamples(in, out, &input, &n, &output)) return S_FALSE;
     const int samples = OkiAdpcmDecode(kOkiCommandDecode, kOkiMonoChannel, kOkiCodePerByte, input, n, output);
     out->SetActualDataLength(2 * samples);
     if (first) out->SetSyncPoint(true);

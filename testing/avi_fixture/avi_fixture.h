@@ -7,8 +7,9 @@
 // sample headers of versions 0-7 with their frame records of 8, 10, 24 or
 // 72 bytes, TKV2 frames in their wrapper, TKV1 groups of 1, 2 or 4
 // sub-pictures in their stored word order, and standard samples that open
-// with a metadata block in the H.264, MPEG-4 or JPEG container. Nothing here checks what it is given, so tests can build
-// damaged files as easily as sound ones.
+// with a metadata block in the H.264, MPEG-4 or JPEG container. Nothing
+// here checks what it is given, so tests can build damaged files as easily
+// as sound ones.
 #include <array>
 #include <cstddef>
 #include <cstdint>
