@@ -25,11 +25,19 @@ HRESULT CTkv2VideoDecoder::StreamSizeFromSample(const CMediaType& type, const ui
 
 bool CTkv2VideoDecoder::Initialise() {
     if (!m_h264.Open()) return false;
-    const size_t pixels = size_t(Width()) * size_t(Height());
-    if (!m_osdPicture.Allocate(pixels * 3 / 2, 16) || !m_osdWork.Allocate(pixels * 11 / 2, 16)) {
+    if (!FitOsdBuffers()) {
         m_h264.Close();
         return false;
     }
+    return true;
+}
+
+bool CTkv2VideoDecoder::FitOsdBuffers() {
+    const size_t pixels = size_t(Width()) * size_t(Height());
+    if (pixels <= m_osdPixels) return true;
+    m_osdPixels = 0;
+    if (!m_osdPicture.Allocate(pixels * 3 / 2, 16) || !m_osdWork.Allocate(pixels * 11 / 2, 16)) return false;
+    m_osdPixels = pixels;
     return true;
 }
 
@@ -41,6 +49,8 @@ HRESULT CTkv2VideoDecoder::Transform(IMediaSample* in, IMediaSample* out) {
     if (!m_bInitialised) {
         if (!Initialise()) return S_FALSE;
         m_bInitialised = true;
+    } else if (!FitOsdBuffers()) {
+        return S_FALSE;
     }
     if (m_bFirstSample || out->IsNewBuffer()) ClearToBlack(output);
 

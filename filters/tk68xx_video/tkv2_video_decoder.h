@@ -25,12 +25,16 @@ private:
     CTkv2VideoDecoder();
     // The decoder and the buffers, made with the first sample.
     bool Initialise();
+    // The buffers for the stream's size: made again when a later input type
+    // makes it larger.
+    bool FitOsdBuffers();
 
     bool m_bInitialised = false;
     bool m_bFirstSample = true;
     zr_filters::CWrappedH264Decoder m_h264;
     zr_filters::CAlignedBlock m_osdPicture;  // a halved picture
     zr_filters::CAlignedBlock m_osdWork;
+    size_t m_osdPixels = 0;  // the picture size the two buffers hold
     uint32_t m_time = 0;
     zr_filters::COsdDrawer m_osd;
 };

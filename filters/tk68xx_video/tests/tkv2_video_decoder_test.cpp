@@ -121,5 +121,21 @@ TEST(Tkv2VideoDecoder, DroppedSamplesAndRecovery) {
     EXPECT_TRUE(IyuvFrame(next.Data(), 352, 240) == zr_filters_test::Halved(FullWidth().pictures[2], 240));
 }
 
+// A new input type of a taller stream on the same filter: its pictures come
+// out at the new size (the buffers follow it).
+TEST(Tkv2VideoDecoder, TallerStreamTypeLater) {
+    auto f = Connected(352, 240);
+    CTestSample out = Output();
+    ASSERT_EQ(Feed(*f, Sample(0, 0x06, 0), out), S_OK);
+    const auto pal = test_media::EncodeVideo(VideoCodec::H264, 704, 576, 1);
+    ASSERT_TRUE(zr_filters_test::Connect(*f, VideoType(zr_filters::kCodeTkv2, 352, 288), kIyuv));
+    CTestSample taller = CTestSample::Output(size_t(352) * 288 * 3 / 2);
+    avi_fixture::FrameRecord record;
+    record.flags = 0x02;
+    ASSERT_EQ(Feed(*f, avi_fixture::Tkv2Sample(1, record, avi_fixture::Tkv2Wrapped(pal.units[0], 1)), taller), S_OK);
+    const auto expected = zr_filters_test::Halved(test_media::ReferenceDecode(VideoCodec::H264, pal)[0], 288);
+    EXPECT_TRUE(IyuvFrame(taller.Data(), 352, 288) == expected);
+}
+
 }  // namespace
 }  // namespace tk68xx_video
