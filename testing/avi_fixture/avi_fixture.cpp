@@ -40,29 +40,20 @@ uint32_t StreamChunkId(size_t stream, const char (&suffix)[3]) {
     return FourCC(s);
 }
 
+// The `bytes` low bytes of `v` at `at`, least significant first unless
+// `bigEndian`.
+void PutInteger(Bytes& b, size_t at, uint32_t v, size_t bytes, bool bigEndian) {
+    Bytes encoded(bytes);
+    for (size_t i = 0; i < bytes; ++i) encoded[i] = uint8_t(v >> (8 * (bigEndian ? bytes - 1 - i : i)));
+    PutBytes(b, at, encoded);
+}
+
 }  // namespace
 
-void Put16(Bytes& b, size_t at, uint16_t v) {
-    Grow(b, at + 2);
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-
-void Put32(Bytes& b, size_t at, uint32_t v) {
-    Grow(b, at + 4);
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
-void PutBE16(Bytes& b, size_t at, uint16_t v) {
-    Grow(b, at + 2);
-    b[at] = uint8_t(v >> 8);
-    b[at + 1] = uint8_t(v);
-}
-
-void PutBE32(Bytes& b, size_t at, uint32_t v) {
-    Grow(b, at + 4);
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
-}
+void Put16(Bytes& b, size_t at, uint16_t v) { PutInteger(b, at, v, 2, false); }
+void Put32(Bytes& b, size_t at, uint32_t v) { PutInteger(b, at, v, 4, false); }
+void PutBE16(Bytes& b, size_t at, uint16_t v) { PutInteger(b, at, v, 2, true); }
+void PutBE32(Bytes& b, size_t at, uint32_t v) { PutInteger(b, at, v, 4, true); }
 
 void PutBytes(Bytes& b, size_t at, const Bytes& v) {
     Grow(b, at + v.size());
