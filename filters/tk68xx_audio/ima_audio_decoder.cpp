@@ -29,8 +29,6 @@ int32_t CImaAudioDecoder::OutputBytesFor(int32_t inputLength) const {
 HRESULT CImaAudioDecoder::Transform(IMediaSample* in, IMediaSample* out) {
     const bool first = m_bFirstSample;
     m_bFirstSample = false;
-    const CMediaType* attached = nullptr;
-    if (out) out->GetMediaType(&attached);  // a format change is not read
     const uint8_t* input = nullptr;
     int16_t* output = nullptr;
     int32_t n = 0;

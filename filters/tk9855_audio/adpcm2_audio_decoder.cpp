@@ -26,8 +26,6 @@ HRESULT CAdpcm2AudioDecoder::Transform(IMediaSample* in, IMediaSample* out) {
         OkiAdpcmDecode(kOkiCommandReset, 0, 0, nullptr, 0, nullptr);
         m_bStarted = true;
     }
-    const CMediaType* attached = nullptr;
-    if (out) out->GetMediaType(&attached);  // a format change is not read
     const uint8_t* input = nullptr;
     int16_t* output = nullptr;
     int32_t n = 0;
