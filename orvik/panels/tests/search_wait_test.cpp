@@ -1,5 +1,7 @@
 // The one wait of the search pages: what ends it and how, the capture it
 // holds, and a quit it meets and leaves for the program's loop.
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "orvik/panels/search_wait.h"
@@ -50,13 +52,17 @@ TEST(SearchWait, EachEndOfTheWaitIsTold) {
         bool replied = false;
         std::atomic<win::DWORD> timeout{30000};
         ui::CWnd* captureDuring = nullptr;
+        std::promise<void> ranInside;
         ui::RunOnGuiThread([&] {
             captureDuring = ui::CWnd::GetCapture();
             c.during(core, replied, timeout);
+            ranInside.set_value();
         });
         std::thread mover;
         if (c.advanceMs) {
-            mover = std::thread([&] {
+            // The clock moves only once the wait has run the case's step.
+            mover = std::thread([&, ran = ranInside.get_future()] {
+                ASSERT_EQ(ran.wait_for(std::chrono::seconds(10)), std::future_status::ready);
                 ASSERT_TRUE(clock.WaitForWaiters(1, 10000));
                 clock.Advance(c.advanceMs - 1);
                 clock.Advance(1);
