@@ -5,7 +5,9 @@
 #include <ctime>
 
 #include "common/controls/flat_combo_box.h"
+#include "common/controls/flat_edit.h"
 #include "common/controls/grid_list.h"
+#include "common/controls/skin_button.h"
 #include "imports/yarrik/common_api.h"
 #include "imports/yarrik/config_file_io.h"
 #include "libs/playback/playback.h"
@@ -74,6 +76,35 @@ void CSearchTabPage::FillChannelChoices(CExtFComboBox& list, int count) const {
     const QString name = Text(u"EVENT_SEARCH", u"ID_EVENT_CHANNEL");
     for (int n = 1; n <= count; ++n) list.AddString(QString("%1 %2").arg(name).arg(n, 2, 10, QChar('0')));
     list.SetCurSel(0);
+}
+
+void CSearchTabPage::CreateSearchButton(CSkinButton& button, SearchButtonArt art, const ui::RECT& rect, ui::UINT id) {
+    LoadStrip(m_searchStrip, "Image\\Search_cancel.bmp");
+    button.Create("", ui::BS_PUSHBUTTON | ui::WS_VISIBLE, rect, this, id);
+    SkinFromStateBlocks(button, m_searchStrip, static_cast<int>(art), 2, 32);
+}
+
+void CSearchTabPage::CreateResultControls(ui::CWnd& group, CExtGridList& list, const ui::RECT& listRect,
+                                          CSkinButton& prev, CExtFlatEdit& number, CSkinButton& next,
+                                          const ResultControlIds& ids) {
+    const ui::DWORD visible = ui::WS_VISIBLE;
+    list.Create(visible, listRect, this, ids.list);
+    list.SetNotifyOwner(this);
+    list.InitListStyle(28, 12, FALSE, 16);
+    LoadStrip(m_pageStrip, "Image\\prenext.bmp");
+    prev.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{150, 508, 173, 529}, this, ids.prev);
+    next.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{231, 508, 254, 529}, this, ids.next);
+    SkinFromStateBlocks(prev, m_pageStrip, 0, 2, 20);
+    SkinFromStateBlocks(next, m_pageStrip, 1, 2, 20);
+    number.Create(ui::ES_READONLY | ui::ES_CENTER | visible, ui::RECT{176, 508, 229, 529}, this, ids.number);
+    m_result = {&group, &list, listRect.left, listRect.top, listRect.right - listRect.left, &prev, &number, &next};
+    ShowPageNumber();
+}
+
+void CSearchTabPage::EmptyResultList() {
+    if (!m_result.list) return;
+    m_result.list->RowRemoveAll();
+    m_result.list->OnSwDoRedraw();
 }
 
 void CSearchTabPage::PlaceMainControl(int width, int height) {

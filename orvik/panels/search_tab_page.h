@@ -3,7 +3,8 @@
 // pages that follow them) share: the host, the language texts, work handed
 // from the receive threads to the GUI thread, the one pumping wait for a
 // reply (search_wait.h) with the page holding the mouse capture, and the
-// button strips of Image\.
+// result list with its page step controls and the buttons drawn from the
+// strips of Image\.
 //
 // While the page holds the capture for a wait, the mouse goes to the page
 // rather than to its buttons; a press on the page's cancel button is turned
@@ -19,6 +20,7 @@
 #include "orvik/panels/tab_pages.h"
 
 class CExtFComboBox;
+class CExtFlatEdit;
 class CExtGridList;
 class CSkinButton;
 
@@ -69,17 +71,25 @@ protected:
     void SetCancelButton(ui::CWnd* button) { m_pCancelButton = button; }
     bool IsWaiting() const { return m_nWaits > 0; }
 
+    // The Search or Cancel button, cut from Image\Search_cancel.bmp (a
+    // plain button when the strip is missing).
+    enum class SearchButtonArt { Search = 0, Cancel = 1 };
+    void CreateSearchButton(CSkinButton& button, SearchButtonArt art, const ui::RECT& rect, ui::UINT id);
+
     // The group box that fills the page, and the result list with the page
-    // step buttons and number field under it. The list runs from `listTop`
-    // to 41 pixels above the group's client bottom; the buttons and field
-    // stand 37 pixels above it (150, 176 and 231 across).
-    struct ResultControls {
-        ui::CWnd* group;
-        CExtGridList* list;
-        int listLeft, listTop, listWidth;
-        ui::CWnd *prev, *number, *next;
+    // step buttons (Image\prenext.bmp) and number field under it. The list
+    // runs from the top of `listRect` to 41 pixels above the group's client
+    // bottom; the buttons and field stand 37 pixels above it (150, 176 and
+    // 231 across). CreateResultControls makes the list (the page told of its
+    // clicks, rows of 16 pixels; the columns are the page's) and the step
+    // controls, and shows page 1.
+    struct ResultControlIds {
+        ui::UINT list, prev, number, next;
     };
-    void SetResultControls(const ResultControls& controls) { m_result = controls; }
+    void CreateResultControls(ui::CWnd& group, CExtGridList& list, const ui::RECT& listRect, CSkinButton& prev,
+                              CExtFlatEdit& number, CSkinButton& next, const ResultControlIds& ids);
+    // Removes every row of the result list and paints it.
+    void EmptyResultList();
     // The group fills the page; the list and step controls follow the
     // group's client height, which is returned (0 before the group exists).
     void PlaceMainControl(int width, int height) override;
@@ -97,8 +107,16 @@ protected:
 
 private:
     std::shared_ptr<std::atomic<bool>> m_alive;
+    struct ResultControls {
+        ui::CWnd* group;
+        CExtGridList* list;
+        int listLeft, listTop, listWidth;
+        ui::CWnd *prev, *number, *next;
+    };
+
     ui::CWnd* m_pCancelButton = nullptr;
     ResultControls m_result{};
+    CDibImage m_searchStrip, m_pageStrip;
     int m_nWaits = 0;
 };
 

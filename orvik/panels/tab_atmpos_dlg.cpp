@@ -106,21 +106,16 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
     m_btnReset.Create(text(u"ID_EVENT_ATMPOS_RESET"), ui::BS_PUSHBUTTON | visible, ui::RECT{12, 234, 92, 258}, this,
                       IDC_ATMPOS_RESET);
 
-    LoadStrip(m_searchStrip, "Image\\Search_cancel.bmp");
-    LoadStrip(m_pageStrip, "Image\\prenext.bmp");
-    m_btnSearch.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{183, 230, 215, 262}, this, IDC_ATMPOS_SEARCH);
-    m_btnCancel.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{218, 230, 250, 262}, this, IDC_ATMPOS_CANCEL);
-    SkinFromStateBlocks(m_btnSearch, m_searchStrip, 0, 2, 32);
-    SkinFromStateBlocks(m_btnCancel, m_searchStrip, 1, 2, 32);
+    CreateSearchButton(m_btnSearch, SearchButtonArt::Search, ui::RECT{183, 230, 215, 262}, IDC_ATMPOS_SEARCH);
+    CreateSearchButton(m_btnCancel, SearchButtonArt::Cancel, ui::RECT{218, 230, 250, 262}, IDC_ATMPOS_CANCEL);
 
     m_detailGroup.Create(text(u"ID_EVENT_ATMPOS_DETAIL"), ui::BS_GROUPBOX | visible, ui::RECT{6, 262, 254, 298},
                          this, IDC_ATMPOS_DETAIL_GROUP);
     m_detailEdit.Create(ui::ES_MULTILINE | ui::ES_READONLY | visible, ui::RECT{12, 275, 248, 294}, this,
                         IDC_ATMPOS_DETAIL);
 
-    m_list.Create(visible, ui::RECT{kListX, kListY, kListX + kListWidth, kListY + 198}, this, IDC_ATMPOS_LIST);
-    m_list.SetNotifyOwner(this);
-    m_list.InitListStyle(28, 12, FALSE, 16);
+    CreateResultControls(m_group, m_list, ui::RECT{kListX, kListY, kListX + kListWidth, kListY + 198}, m_btnPrev,
+                         m_pageField, m_btnNext, {IDC_ATMPOS_LIST, IDC_ATMPOS_PREV, IDC_ATMPOS_PAGE, IDC_ATMPOS_NEXT});
     const std::u16string no = text(u"ID_EVENT_NO").toStdU16String();
     const std::u16string channel = text(u"ID_EVENT_CHANNEL").toStdU16String();
     const std::u16string time = text(u"ID_ATMPOS_TIME").toStdU16String();
@@ -131,12 +126,6 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
                                      {item.c_str(), 0, 0}};
     m_list.AddColumn(columns, 4);
 
-    m_btnPrev.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{150, 508, 173, 529}, this, IDC_ATMPOS_PREV);
-    m_btnNext.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{231, 508, 254, 529}, this, IDC_ATMPOS_NEXT);
-    SkinFromStateBlocks(m_btnPrev, m_pageStrip, 0, 2, 20);
-    SkinFromStateBlocks(m_btnNext, m_pageStrip, 1, 2, 20);
-    m_pageField.Create(ui::ES_READONLY | ui::ES_CENTER | visible, ui::RECT{176, 508, 229, 529}, this,
-                       IDC_ATMPOS_PAGE);
 
     m_conjunction.AddString(Text(u"EVENT_SEARCH", u"ID_ATMPOS_OR", u"OR"));
     m_conjunction.AddString(Text(u"EVENT_SEARCH", u"ID_ATMPOS_AND", u"AND"));
@@ -145,8 +134,6 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
     m_compare.SetCurSel(kCompareGreater);
     m_nLastDetailRow = -1;
     SetCancelButton(&m_btnCancel);
-    SetResultControls({&m_group, &m_list, kListX, kListY, kListWidth, &m_btnPrev, &m_pageField, &m_btnNext});
-    ShowPageNumber();
     LayoutControls(545);
     FillChannelList();
     return TRUE;
@@ -215,10 +202,7 @@ void CTabAtmposDlgEx::OnReset() {
 }
 
 void CTabAtmposDlgEx::ClearResults() {
-    if (m_list.RowCountGet() > 0) {
-        m_list.RowRemoveAll();
-        m_list.OnSwDoRedraw();
-    }
+    if (m_list.RowCountGet() > 0) EmptyResultList();
     FreeRecords();
     m_nShownRows = 0;
 }

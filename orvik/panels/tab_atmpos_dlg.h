@@ -188,7 +188,6 @@ private:
     ui::CButton m_btnReset;
     CSkinButton m_btnSearch, m_btnCancel, m_btnPrev, m_btnNext;
     CExtGridList m_list;
-    CDibImage m_searchStrip, m_pageStrip;
 
     int m_nLastDetailRow = -1;
     tagAtmPosCondition m_condition{};

@@ -70,24 +70,13 @@ ui::BOOL CTabBookMarkDlg::OnInitDialog() {
                    ui::RECT{0, 5, 263, 5 + 540}, this, IDC_BOOKMARK_GROUP);
     m_kindLabel.Create(Text(u"COMMON", u"ID_TYPE"), visible, ui::RECT{12, 22, 100, 40}, this, IDC_BOOKMARK_KIND_LABEL);
     m_kinds.Create(ui::CBS_DROPDOWNLIST | visible, ui::RECT{110, 20, 250, 40}, this, IDC_BOOKMARK_KIND);
-    LoadStrip(m_searchStrip, "Image\\Search_cancel.bmp");
-    LoadStrip(m_pageStrip, "Image\\prenext.bmp");
-    m_btnSearch.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{218, 45, 250, 77}, this, IDC_BOOKMARK_SEARCH);
-    SkinFromStateBlocks(m_btnSearch, m_searchStrip, 0, 2, 32);
+    CreateSearchButton(m_btnSearch, SearchButtonArt::Search, ui::RECT{218, 45, 250, 77}, IDC_BOOKMARK_SEARCH);
     m_btnDelete.Create(Text(u"BOOKMARK_SEARCH", u"ID_BOOKMARK_DELETE"), ui::BS_PUSHBUTTON | visible,
                        ui::RECT{6, 508, 87, 532}, this, IDC_BOOKMARK_DELETE);
-    m_list.Create(visible, ui::RECT{kListX, kListY, kListX + kListWidth, kListY + 406}, this, IDC_BOOKMARK_LIST);
-    m_list.SetNotifyOwner(this);
-    m_list.InitListStyle(28, 12, FALSE, 16);
+    CreateResultControls(m_group, m_list, ui::RECT{kListX, kListY, kListX + kListWidth, kListY + 406}, m_btnPrev,
+                         m_pageField, m_btnNext,
+                         {IDC_BOOKMARK_LIST, IDC_BOOKMARK_PREV, IDC_BOOKMARK_PAGE, IDC_BOOKMARK_NEXT});
     SetColumns(BOOKMARK_KIND_BOOKMARKS);
-    m_btnPrev.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{150, 508, 173, 529}, this, IDC_BOOKMARK_PREV);
-    m_btnNext.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{231, 508, 254, 529}, this, IDC_BOOKMARK_NEXT);
-    SkinFromStateBlocks(m_btnPrev, m_pageStrip, 0, 2, 20);
-    SkinFromStateBlocks(m_btnNext, m_pageStrip, 1, 2, 20);
-    m_pageField.Create(ui::ES_READONLY | ui::ES_CENTER | visible, ui::RECT{176, 508, 229, 529}, this,
-                       IDC_BOOKMARK_PAGE);
-    SetResultControls({&m_group, &m_list, kListX, kListY, kListWidth, &m_btnPrev, &m_pageField, &m_btnNext});
-    ShowPageNumber();
     m_btnSearch.EnableWindow(FALSE);
     m_btnDelete.EnableWindow(FALSE);
     LayoutControls(545);
@@ -125,9 +114,7 @@ void CTabBookMarkDlg::EnableControls(ui::BOOL enable) {
 }
 
 void CTabBookMarkDlg::ClearGrid() {
-    if (m_list.RowCountGet() <= 0) return;
-    m_list.RowRemoveAll();
-    m_list.OnSwDoRedraw();
+    if (m_list.RowCountGet() > 0) EmptyResultList();
 }
 
 // ---- the receive worker's calls ----
@@ -193,8 +180,7 @@ void CTabBookMarkDlg::OnSearch() {
         m_nProtectRows = 0;
     else
         m_nBookmarkRows = 0;
-    m_list.RowRemoveAll();
-    m_list.OnSwDoRedraw();
+    EmptyResultList();
     m_host.GetServerControl().SendSiteCommand(site, m_nKind == BOOKMARK_KIND_PROTECT ? CMD_PROTECTS : CMD_BOOKMARKS);
     m_nPage = 1;
     m_nDirection = 0;  // a new list starts at its first page
@@ -307,8 +293,7 @@ void CTabBookMarkDlg::OnKindChanged() {
     m_host.SelectTile(-1, 1, 0);
     ShowSearchChannel(m_host, -1);
     m_host.GetSiteStore().GetTileMap().GoToTile(0);
-    m_list.RowRemoveAll();
-    m_list.OnSwDoRedraw();
+    EmptyResultList();
     PostMessage(WM_TAB_SEARCH_NEXT, BOOKMARK_KIND_BOOKMARKS, 0);
 }
 

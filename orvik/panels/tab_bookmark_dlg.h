@@ -95,7 +95,6 @@ private:
     ui::CButton m_btnDelete;
     CExtGridList m_list;
     CExtFlatEdit m_pageField;
-    CDibImage m_searchStrip, m_pageStrip;
     QString m_textBookmark, m_textProtect, m_textChannel, m_textTime, m_textNo;
 
     int m_nKind = BOOKMARK_KIND_BOOKMARKS;

@@ -70,17 +70,12 @@ ui::BOOL CTabEventDlgEx::OnInitDialog() {
     for (const QString& t : m_typeText) m_types.AddString(t);
     m_types.SetCurSel(0);
 
-    LoadStrip(m_searchStrip, "Image\\Search_cancel.bmp");
-    LoadStrip(m_pageStrip, "Image\\prenext.bmp");
-    m_btnSearch.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{183, 145, 215, 177}, this, IDC_EVENT_SEARCH);
-    m_btnCancel.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{218, 145, 250, 177}, this, IDC_EVENT_CANCEL);
-    SkinFromStateBlocks(m_btnSearch, m_searchStrip, 0, 2, 32);
-    SkinFromStateBlocks(m_btnCancel, m_searchStrip, 1, 2, 32);
+    CreateSearchButton(m_btnSearch, SearchButtonArt::Search, ui::RECT{183, 145, 215, 177}, IDC_EVENT_SEARCH);
+    CreateSearchButton(m_btnCancel, SearchButtonArt::Cancel, ui::RECT{218, 145, 250, 177}, IDC_EVENT_CANCEL);
     m_separator.Create("", ui::SS_SUNKEN | visible, ui::RECT{8, 185, 252, 187}, this, IDC_EVENT_SEPARATOR);
 
-    m_list.Create(visible, ui::RECT{kListX, kListY, kListX + kListWidth, kListY + 306}, this, IDC_EVENT_LIST);
-    m_list.SetNotifyOwner(this);
-    m_list.InitListStyle(28, 12, FALSE, 16);
+    CreateResultControls(m_group, m_list, ui::RECT{kListX, kListY, kListX + kListWidth, kListY + 306}, m_btnPrev,
+                         m_pageField, m_btnNext, {IDC_EVENT_LIST, IDC_EVENT_PREV, IDC_EVENT_PAGE, IDC_EVENT_NEXT});
     const std::u16string no = Text(u"EVENT_SEARCH", u"ID_EVENT_NO").toStdU16String();
     const std::u16string channel = Text(u"EVENT_SEARCH", u"ID_EVENT_CHANNEL").toStdU16String();
     const std::u16string type = Text(u"EVENT_SEARCH", u"ID_EVENT_TYPE").toStdU16String();
@@ -90,16 +85,7 @@ ui::BOOL CTabEventDlgEx::OnInitDialog() {
                                      {type.c_str(), 80, 0},
                                      {time.c_str(), m_list.ClientWidth() - 160, 0}};
     m_list.AddColumn(columns, 4);
-
-    m_btnPrev.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{150, 508, 173, 529}, this, IDC_EVENT_PREV);
-    m_btnNext.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{231, 508, 254, 529}, this, IDC_EVENT_NEXT);
-    SkinFromStateBlocks(m_btnPrev, m_pageStrip, 0, 2, 20);
-    SkinFromStateBlocks(m_btnNext, m_pageStrip, 1, 2, 20);
-    m_pageField.Create(ui::ES_READONLY | ui::ES_CENTER | visible, ui::RECT{176, 508, 229, 529}, this,
-                       IDC_EVENT_PAGE);
     SetCancelButton(&m_btnCancel);
-    SetResultControls({&m_group, &m_list, kListX, kListY, kListWidth, &m_btnPrev, &m_pageField, &m_btnNext});
-    ShowPageNumber();
     LayoutControls(545);
     FillChannelList();
     return TRUE;
@@ -125,8 +111,7 @@ void CTabEventDlgEx::OnEnterPage() {
 }
 
 void CTabEventDlgEx::ClearResults() {
-    m_list.RowRemoveAll();
-    m_list.OnSwDoRedraw();
+    EmptyResultList();
     ClearResultList();
     m_nShownRows = 0;
 }

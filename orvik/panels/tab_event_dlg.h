@@ -146,7 +146,6 @@ private:
     CSkinButton m_btnSearch, m_btnCancel, m_btnPrev, m_btnNext;
     CExtGridList m_list;
     CExtFlatEdit m_pageField;
-    CDibImage m_searchStrip, m_pageStrip;
     QString m_typeText[3];
 
     win::SYSTEMTIME m_playTime{};
