@@ -9,6 +9,8 @@
 #include <ctime>
 
 #include "common/controls/utf8_to_wide.h"
+#include "common/tile_draw/osd_geometry.h"
+#include "common/tile_draw/osd_paint.h"
 #include "orvik/ui/display_geometry.h"
 #include "orvik/ui/display_wnd.h"
 #include "orvik/ui/osd_text.h"
@@ -18,27 +20,12 @@ namespace orvik {
 
 namespace {
 
-const QColor kCyan(51, 225, 230), kGreen(0, 255, 0), kRed(255, 0, 0);
-
-QFont OsdFont(int height, int weight) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(std::max(1, height));
-    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
-    return font;
-}
+const QColor kCyan(51, 225, 230), kGreen(0, 255, 0);
 
 QRect Clip(int l, int t, int r, int b, const win::RECT& tile) {
     l = std::max<int>(l, tile.left), t = std::max<int>(t, tile.top);
     r = std::min<int>(r, tile.right), b = std::min<int>(b, tile.bottom);
     return r > l && b > t ? QRect(l, t, r - l, b - t) : QRect();
-}
-
-void ShadowText(QPainter& p, const QRect& rect, const QString& text, const QColor& colour, int flags) {
-    if (rect.isEmpty()) return;
-    p.setPen(Qt::black);
-    p.drawText(rect.translated(1, 1), flags, text);
-    p.setPen(colour);
-    p.drawText(rect, flags, text);
 }
 
 struct StatusBox { QString letter; QColor fill; };
@@ -66,12 +53,6 @@ QString CameraName(const char (&name)[32], bool utf8) {
     return QString::fromUtf16(wide);
 }
 
-// An OSD icon stretched into its square; a missing bitmap draws nothing.
-void DrawIcon(QPainter& p, const QRect& r, const QImage& icon) {
-    if (r.isEmpty() || icon.isNull()) return;
-    p.drawImage(r, icon);
-}
-
 }  // namespace
 
 void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint32_t frameTime, bool throttled) {
@@ -95,7 +76,7 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
     const int x = rect.left, y = rect.top, r = rect.right, b = rect.bottom;
     p.save();
     p.setClipRect(QRect(x, y, w, h));
-    const QFont font = OsdFont(F, 400);
+    const QFont font = tile_draw::OsdFont(F, 400);
     p.setFont(font);
     const QFontMetrics fm(font);
 
@@ -111,12 +92,8 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
                                              : CameraName(facts.name, facts.capability40);
 
     if (m_osd.channelNumber) {
-        const QRect box = Clip(x + 2, y + 2, x + 2 + F, y + 2 + F, rect);
-        const QString text = QStringLiteral("%1").arg(channel + 1, 2, 10, QLatin1Char('0'));
-        p.setPen(Qt::black);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-        p.setPen(kRed);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+        tile_draw::DrawChannelNumber(p, rect, channel);
+        p.setFont(font);
     }
     if (m_osd.cameraTitle) {
         const int left = m_osd.channelNumber ? x + F + 4 : x + 2;
@@ -124,7 +101,7 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
         if (!throttled && !recorded) right = r - (m_osd.audio ? 2 * G + 6 : G + 4) - (m_osd.ptz ? G + 2 : 0);
         const QRect box = Clip(left, y + 2, right, y + 2 + F, rect);
         const QString text = throttled ? CutOsdTitle(fm, cameraTitle, w) : FitOsdText(fm, cameraTitle, box.width());
-        ShadowText(p, box, text, kCyan, Qt::AlignLeft | Qt::AlignTop);
+        tile_draw::DrawShadowText(p, box, text, kCyan, Qt::AlignLeft | Qt::AlignTop);
     }
     bool dateDrawn = false;
     if (recorded) {
@@ -140,7 +117,7 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
             const QRect box = Clip(r - 2 - tw, b - 2 - F, r - 2, b - 2, rect);
             if (!m_nGdiMode) p.fillRect(box, QColor(1, 0, 1));
             const bool repeated = local.tm_hour == m_repeatedHour[channel] && local.tm_isdst == 0;
-            ShadowText(p, box, text, repeated ? kGreen : Qt::white, Qt::AlignRight | Qt::AlignTop);
+            tile_draw::DrawShadowText(p, box, text, repeated ? kGreen : Qt::white, Qt::AlignRight | Qt::AlignTop);
             dateDrawn = true;
         }
     } else {
@@ -154,7 +131,7 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
                 for (const std::u16string& line : lines) {
                     const QRect box = Clip(x + 2, row, r, row + F, rect);
                     const QString text = QString::fromUtf16(line.data(), qsizetype(line.size()));
-                    ShadowText(p, box, FitOsdText(fm, text, box.width()), kCyan, Qt::AlignLeft | Qt::AlignTop);
+                    tile_draw::DrawShadowText(p, box, FitOsdText(fm, text, box.width()), kCyan, Qt::AlignLeft | Qt::AlignTop);
                     row += F;
                 }
             }
@@ -169,17 +146,17 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
         }
         if (ptz && !facts.covert) {
             const int right = r - (m_osd.audio ? 2 * G + 6 : G + 4);
-            DrawIcon(p, Clip(right - G, top, right, top + G, rect), m_icons[grey ? ICON_PTZ_GREY : ICON_PTZ]);
+            tile_draw::DrawIcon(p, tile_draw::ClipToTile(win::RECT{right - G, top, right, top + G}, rect), m_icons[grey ? ICON_PTZ_GREY : ICON_PTZ]);
         }
         if (audio && !facts.covert) {
             const int right = r - G - 4;
-            DrawIcon(p, Clip(right - G, top, right, top + G, rect), m_icons[grey ? ICON_SPEAKER_GREY : ICON_SPEAKER]);
+            tile_draw::DrawIcon(p, tile_draw::ClipToTile(win::RECT{right - G, top, right, top + G}, rect), m_icons[grey ? ICON_SPEAKER_GREY : ICON_SPEAKER]);
         }
         StatusBox box;
         if (entry.state != 1 && entry.state != 2 && StatusOf(facts.recording, facts.covert, &box)) {
             const QRect area = Clip(r - G - 2, top, r - 2, top + G, rect);
             p.fillRect(area, box.fill);
-            p.setFont(OsdFont(F, 700));
+            p.setFont(tile_draw::OsdFont(F, 700));
             p.setPen(Qt::black);
             p.drawText(area, Qt::AlignCenter, box.letter);
             if (facts.recording != 0) {
@@ -193,7 +170,7 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
     if (m_osd.siteTitle) {
         const QRect box = Clip(x + 2, b - 2 - F, x + 2 + w, b - 2, rect);
         if (!recorded) {
-            ShadowText(p, box, siteTitle, kGreen, Qt::AlignLeft | Qt::AlignTop);
+            tile_draw::DrawShadowText(p, box, siteTitle, kGreen, Qt::AlignLeft | Qt::AlignTop);
         } else {
             const int available = w - 20 - (dateDrawn ? m_dateCx.load() : 0);
             if (available >= 0 && m_dateCx >= 0) {
@@ -201,7 +178,7 @@ void CDisplayWnd::DrawOsd(int channel, QPainter& p, const win::RECT& rect, uint3
                 const int tw = fm.horizontalAdvance(text);
                 if (dateDrawn && tw > available && !text.isEmpty())
                     text = text.left(available / std::max(1, tw / int(text.size()))) + QStringLiteral("...");
-                ShadowText(p, box, text, kGreen, Qt::AlignLeft | Qt::AlignTop);
+                tile_draw::DrawShadowText(p, box, text, kGreen, Qt::AlignLeft | Qt::AlignTop);
             }
         }
     }

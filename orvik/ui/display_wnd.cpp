@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "common/tile_draw/osd_paint.h"
 #include "orvik/core/favorite_store.h"
 #include "orvik/media/frame_pool.h"
 #include "orvik/ui/display_geometry.h"
@@ -46,13 +47,8 @@ CDisplayWnd::CDisplayWnd(CTileMap& tiles, ITileMapHost& sites, CFrameFlags& flag
 void CDisplayWnd::LoadOsdIcons() {
     constexpr win::UINT ids[ICON_COUNT] = {188, 192, 190, 191};
     for (int i = 0; i < ICON_COUNT; ++i) {
-        QImage icon = ui::LoadBitmapResource(ids[i]).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < icon.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(icon.scanLine(y));
-            for (int x = 0; x < icon.width(); ++x)
-                if ((row[x] & 0xFFFFFFu) == 0) row[x] = 0;
-        }
-        m_icons[size_t(i)] = icon;
+        const QImage icon = ui::LoadBitmapResource(ids[i]);
+        m_icons[size_t(i)] = icon.isNull() ? QImage() : tile_draw::BlackTransparent(icon);
     }
 }
 
@@ -245,13 +241,8 @@ void CDisplayWnd::PaintOverlay(int channel, const uint8_t* picture, int width, i
 }
 
 void CDisplayWnd::DrawTileFrame(QPainter& painter, int channel, const win::RECT& rect) {
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawRect(rect.left, rect.top, Width(rect) - 1, Height(rect) - 1);
-    if (channel == m_tiles.GetSelectedTile()) {
-        painter.setPen(QPen(QColor(255, 0, 0), 1));
-        painter.drawRect(rect.left, rect.top, Width(rect) - 1, Height(rect) - 1);
-    }
+    tile_draw::DrawRectFrame(painter, rect, false);
+    if (channel == m_tiles.GetSelectedTile()) tile_draw::DrawRectFrame(painter, rect, true);
 }
 
 int CDisplayWnd::InvalidateChannel(int channel, win::BOOL clearOverlay) {
