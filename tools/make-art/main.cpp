@@ -1,7 +1,8 @@
 // make-art OUTDIR: draws our own pictures into OUTDIR (the data folder of
 // the tree: data/Image/...). make-art --varrow RESDIR: the bitmaps built
-// into the status page library (libs/varrow/res). The pictures are
-// committed; run it again after changing one.
+// into the status page library (libs/varrow/res); --jaskin, --tavelo and
+// --pexton likewise for the multi-window, the viewer and the tray program.
+// The pictures are committed; run it again after changing one.
 #include "art.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--tavelo") return art::WriteTaveloBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--jaskin") return art::WriteJaskinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--pexton") return art::WritePextonBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-art OUTDIR | make-art --varrow RESDIR\n");
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
         !art::WritePtzArt(out) || !art::WriteSmartArrowArt(out) ||
         !art::WriteNavBarArt(out) ||
         !art::WriteToolBarArt(out) ||
-        !art::WriteTaveloArt(out)) {
+        !art::WriteTaveloArt(out) || !art::WritePanePlaceholderArt(out)) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[1]);
         return 1;
     }

@@ -77,6 +77,11 @@ QImage Loss() {
                          QColor(230, 70, 70));
 }
 
+QImage NoSignal() {
+    return CameraPicture(QColor(22, 34, 58), QColor(8, 12, 22), QColor(150, 160, 176), QColor(40, 60, 90), false,
+                         "NO SIGNAL", QColor(240, 200, 80));
+}
+
 QImage Waiting() {
     QImage image = Canvas(QColor(60, 66, 74), QColor(24, 28, 34));
     QPainter p(&image);
@@ -98,6 +103,11 @@ bool WriteSetupPreviewArt(const QString& outFolder) {
     if (!dir.mkpath("Image")) return false;
     return Logo().save(dir.filePath("Image/logo.bmp"), "BMP") && Loss().save(dir.filePath("Image/Loss.bmp"), "BMP") &&
            Waiting().save(dir.filePath("Image/displayback.bmp"), "BMP");
+}
+
+bool WritePanePlaceholderArt(const QString& outFolder) {
+    const QDir dir(outFolder);
+    return dir.mkpath("Image") && NoSignal().save(dir.filePath("Image/NoSignal.bmp"), "BMP");
 }
 
 }  // namespace art
