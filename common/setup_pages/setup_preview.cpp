@@ -111,18 +111,21 @@ void CSetupPreview::DrawPicture(QPainter& painter, const QRect& target, const Fr
     painter.restore();
 }
 
-void CSetupPreview::Draw(QPainter& painter, const QRect& target) {
-    if (target.isEmpty()) return;
+PreviewShows CSetupPreview::Draw(QPainter& painter, const QRect& target) {
+    if (target.isEmpty()) return PreviewShows::Nothing;
     const PreviewShows shows = Shows();
-    if (shows == PreviewShows::Nothing) return;
+    if (shows == PreviewShows::Nothing) return shows;
     if (shows == PreviewShows::Picture) {
         FrameGeometry g;
         // Checked again on the same copy of the head that the drawing uses.
-        if (CheckFrameHead(ReadHead(), m_nViewSize, &g)) DrawPicture(painter, target, g);
-        return;
+        if (!CheckFrameHead(ReadHead(), m_nViewSize, &g)) return PreviewShows::Nothing;
+        DrawPicture(painter, target, g);
+        return shows;
     }
     const QImage& image = Fallback(shows);
-    if (!image.isNull()) painter.drawImage(target, image, kFallbackSource);
+    if (image.isNull()) return PreviewShows::Nothing;
+    painter.drawImage(target, image, kFallbackSource);
+    return shows;
 }
 
 void CSetupPreview::Draw(ui::CDC& dc, const win::RECT& target) {

@@ -69,8 +69,9 @@ public:
 
     // Paints the preview into `target`: the picture stretched, or a fallback
     // picture stretched from its 320 x 240 source rectangle. The picture is
-    // read in place; nothing is allocated once its size is known.
-    void Draw(QPainter& painter, const QRect& target);
+    // read in place; nothing is allocated once its size is known. Returns
+    // what was painted (Nothing also for a missing fallback picture).
+    PreviewShows Draw(QPainter& painter, const QRect& target);
     void Draw(ui::CDC& dc, const win::RECT& target);
 
 private:

@@ -1,5 +1,7 @@
 #include "libs/quorra/quorra_pages.h"
 
+#include "libs/quorra/quorra_channel.h"
+#include "libs/quorra/quorra_event.h"
 #include "libs/quorra/quorra_schedule.h"
 #include "libs/quorra/standin_page.h"
 
@@ -7,9 +9,9 @@ namespace quorra {
 
 std::unique_ptr<CQuorraPage> MakeQuorraPage(int page, CQuorraApp& app, const SETUP_USER_INFO& /*user*/) {
     switch (page) {
-    case PAGE_CHANNEL: return std::make_unique<CStandInPage>(IDD_PAGE_CHANNEL, app, u"Channel", u"camera, display, event");
+    case PAGE_CHANNEL: return std::make_unique<CQuorraChannel>(app);
     case PAGE_SCHEDULE: return std::make_unique<CQuorraSchedule>(app);
-    case PAGE_EVENT: return std::make_unique<CStandInPage>(IDD_PAGE_EVENT, app, u"Event", u"event");
+    case PAGE_EVENT: return std::make_unique<CQuorraEvent>(app);
     case PAGE_NETWORK: return std::make_unique<CStandInPage>(IDD_PAGE_NETWORK, app, u"Network", u"network");
     case PAGE_SYSTEM: return std::make_unique<CStandInPage>(IDD_PAGE_SYSTEM, app, u"System", u"system");
     default: return nullptr;

@@ -1,5 +1,6 @@
 #include "libs/quorra/quorra_schedule.h"
 
+#include "libs/quorra/page_helpers.h"
 #include "libs/quorra/quorra_app.h"
 #include "libs/quorra/quorra_pages.h"
 
@@ -70,8 +71,7 @@ CQuorraSchedule::CQuorraSchedule(CQuorraApp& app) : CQuorraPage(IDD_PAGE_SCHEDUL
 CQuorraSchedule::~CQuorraSchedule() { DestroyWindow(); }
 
 QString CQuorraSchedule::Text(const char16_t* section, const char16_t* key, const char16_t* defaultText) {
-    std::u16string text;
-    return QString::fromStdU16String(m_app.Lang().GetString(text, section, key, defaultText));
+    return LangText(m_app, section, key, defaultText);
 }
 
 ui::BOOL CQuorraSchedule::OnInitDialog() {

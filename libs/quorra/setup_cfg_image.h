@@ -79,3 +79,72 @@ constexpr size_t kWorkingCopyAt = 40;
 constexpr size_t kWorkingCopySize = kScheduleSectionSize - kWorkingCopyAt;
 
 }  // namespace quorra
+
+namespace quorra {
+
+// The camera section: per camera c a name record at 40 + 36 c (16 bytes of
+// ANSI name, the covert byte, the audio input byte), a PTZ record at
+// 912 + 20 c (port, control ID, protocol, baud rate), and the frame-rate
+// block at 1,232.
+constexpr size_t kCameraSectionSize = sizeof(SETUP_CFG_IMAGE::camera);
+constexpr size_t kNameRecordsAt = 40;
+constexpr size_t kNameRecordSize = 36;
+constexpr size_t kNameFieldSize = 16;
+constexpr size_t kCovertAt = 16;
+constexpr size_t kAudioAt = 17;
+constexpr size_t kPtzRecordsAt = 912;
+constexpr size_t kPtzRecordSize = 20;
+constexpr size_t kPtzPortAt = 0;
+constexpr size_t kPtzControlIdAt = 1;
+constexpr size_t kPtzProtocolAt = 2;
+constexpr size_t kPtzBaudAt = 3;
+constexpr size_t kFrameRateBlockAt = 1232;
+constexpr size_t kFrameRateBlockSize = 596;
+constexpr int kSectionCameras = 16;
+static_assert(kNameRecordsAt + kSectionCameras * kNameRecordSize <= kPtzRecordsAt);
+static_assert(kPtzRecordsAt + kSectionCameras * kPtzRecordSize == kFrameRateBlockAt);
+static_assert(kFrameRateBlockAt + kFrameRateBlockSize == kCameraSectionSize);
+
+// The display/OSD section's bytes.
+constexpr size_t kDisplaySectionSize = sizeof(SETUP_CFG_IMAGE::display);
+constexpr size_t kOsdLanguageAt = 40;
+constexpr size_t kOsdChannelNameAt = 41;
+constexpr size_t kOsdChannelStatusAt = 42;
+constexpr size_t kMainDwellAt = 68;
+constexpr size_t kSpotDwellAt = 96;
+constexpr size_t kSpotPopupAt = 97;
+constexpr size_t kSpotCovertAt = 101;
+constexpr size_t kSpotChannelAt = 102;
+
+// The event section: 16 sensor records of 20 bytes at 40, the per-camera
+// motion records of 8 bytes at 492 (sensitivity, alarm output, a preset
+// that is big-endian on every model), the motion areas at 620, and the
+// alarm-release and system-alarm-output words at 2,084 and 2,088. The
+// Event page owns bytes 20..471 and 2,060..2,091, the Channel page the
+// motion records and areas.
+constexpr size_t kEventSectionSize = sizeof(SETUP_CFG_IMAGE::event);
+constexpr size_t kSensorRecordsAt = 40;
+constexpr size_t kSensorRecordSize = 20;
+constexpr int kSensorRecords = 16;
+constexpr size_t kSensorContactAt = 0;
+constexpr size_t kSensorAlarmAt = 1;
+constexpr size_t kSensorCameraAt = 4;
+constexpr size_t kSensorPresetAt = 8;
+constexpr size_t kMotionRecordsAt = 492;
+constexpr size_t kMotionRecordSize = 8;
+constexpr size_t kMotionSensitivityAt = 0;
+constexpr size_t kMotionAlarmAt = 1;
+constexpr size_t kMotionPresetAt = 2;
+constexpr size_t kMotionAreasAt = 620;
+constexpr size_t kMotionAreasSize = 1440;
+constexpr size_t kAlarmReleaseAt = 2084;
+constexpr size_t kSystemAlarmOutAt = 2088;
+constexpr size_t kEventPageFirstAt = 20;
+constexpr size_t kEventPageFirstEnd = 472;
+constexpr size_t kEventPageSecondAt = 2060;
+static_assert(kSensorRecordsAt + kSensorRecords * kSensorRecordSize <= kEventPageFirstEnd);
+static_assert(kMotionRecordsAt + kSectionCameras * kMotionRecordSize == kMotionAreasAt);
+static_assert(kMotionAreasAt + kMotionAreasSize == kEventPageSecondAt);
+static_assert(kSystemAlarmOutAt + 4 == kEventSectionSize);
+
+}  // namespace quorra

@@ -35,6 +35,8 @@ uint8_t* CPageBlocks::Working(uint32_t id) {
     return b && !b->working.empty() ? b->working.data() : nullptr;
 }
 
+const uint8_t* CPageBlocks::Working(uint32_t id) const { return const_cast<CPageBlocks*>(this)->Working(id); }
+
 const uint8_t* CPageBlocks::Untouched(uint32_t id) const {
     const Block* b = Find(id);
     return b && !b->untouched.empty() ? b->untouched.data() : nullptr;

@@ -29,6 +29,7 @@ public:
     bool Has(uint32_t id) const;
     // The working copy (null when not loaded) and its size.
     uint8_t* Working(uint32_t id);
+    const uint8_t* Working(uint32_t id) const;
     const uint8_t* Untouched(uint32_t id) const;
     size_t Size(uint32_t id) const;
 

@@ -1,5 +1,6 @@
 #include "libs/ulmen/ulmen_pages.h"
 
+#include "libs/ulmen/quorra_user_ex2555.h"
 #include "libs/ulmen/standin_page.h"
 
 namespace ulmen {
@@ -28,9 +29,7 @@ std::unique_ptr<CUlmenPage> MakeUlmenPage(int page, CUlmenApp& app) {
         return std::make_unique<CStandInPage>(IDD_PAGE_EVENT, app, u"Event",
                                               std::initializer_list<CStandInPage::BlockUse>{
                                                   {12}, {7}, {17}, {21}, {14}, {9}, {18}, {19}, {33}, {1, kReadOnly}});
-    case PAGE_USER:
-        return std::make_unique<CStandInPage>(IDD_PAGE_USER, app, u"User",
-                                              std::initializer_list<CStandInPage::BlockUse>{{32}, {22}});
+    case PAGE_USER: return std::make_unique<CQuorraUserEx2555>(app);
     default: return nullptr;
     }
 }

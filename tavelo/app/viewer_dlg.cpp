@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -490,8 +491,28 @@ bool CViewerDlg::AskPassword(const uint8_t digest[16]) {
         false);
 }
 
-void CViewerDlg::EnableCheckBox() {
-    OnWindowThread([this] { m_watermark.EnableWindow(TRUE); });
+void CViewerDlg::EnableCheckBox(bool enabled) {
+    OnWindowThread([this, enabled] { m_watermark.EnableWindow(enabled ? TRUE : FALSE); });
+}
+
+void CViewerDlg::SetAviFileInfo(const AviFileFacts& facts) {
+    const std::string title(facts.szTitle, strnlen(facts.szTitle, sizeof facts.szTitle));
+    m_display.SetCameraTitles(title.empty() ? std::vector<std::string>() : std::vector<std::string>{title},
+                              facts.dwVersion, 0);
+    m_display.SetIpChannel(facts.nIpChannelFlag, facts.nIpNumber);
+    m_display.SetRecorderZone(facts.bHasZone ? &facts.zone : nullptr);
+    m_display.SetStandardHidden(facts.bStandardHidden);
+    m_display.EditShownRecord([&facts](tagJpegInfo& record) {
+        if (facts.bHasZone) StoreTimeZoneWords(facts.zone, record.zone);
+        else std::memset(record.zone, 0, sizeof record.zone);
+    });
+}
+
+void CViewerDlg::ForgetFile() {
+    OnWindowThread([this] {
+        m_display.SetFileName(QString());
+        ClearInfoPanel();
+    });
 }
 
 void CViewerDlg::SetRecorderTimeBox(bool enabled, bool checked) {
@@ -551,6 +572,7 @@ void CViewerDlg::OnPlaybackTick(win::UINT timerId) {
     const bool forward = m_shared.nDirection.load() == 0;
     switch (thread->FileType()) {
     case VIEWER_FILE_EXP: result = forward ? thread->TickExpForward() : thread->TickExpReverse(); break;
+    case VIEWER_FILE_AVI: result = forward ? thread->TickAviForward() : thread->TickAviReverse(); break;
     default: break;  // nothing else plays on the timer
     }
     m_shared.bTickBusy = false;

@@ -76,7 +76,7 @@ public:
     void OnPlaybackTick(win::UINT timerId);
     void OnTimer(win::UINT timerId) override { OnPlaybackTick(timerId); }
     void EnablePlayControls(bool enable);
-    void ClearInfoPanel();
+    void ClearInfoPanel() override;
 
     // The still's name from the shown time (yymmdd_hhmmss) and the folder
     // stills go to (made when missing).
@@ -89,11 +89,14 @@ public:
     std::string GetFileName() override;
     void ShowMessage(const char* section, const char* key, int action) override;
     bool AskPassword(const uint8_t digest[16]) override;
-    void EnableCheckBox() override;
+    void EnableCheckBox(bool enabled) override;
     void SetRecorderTimeBox(bool enabled, bool checked) override;
     void ClearFileInfo() override { m_display.ClearFileInfo(); }
     void SetFileInfo(const ExpFileInfo& info) override { m_display.SetFileInfo(info); }
     void ShowExpInfo(const uint8_t* header) override { m_display.ShowExpInfo(header); }
+    void ShowAviInfo(const AviPictureInfo& info) override { m_display.ShowAviInfo(info); }
+    void SetAviFileInfo(const AviFileFacts& facts) override;
+    void ForgetFile() override;
     void SetPosition(uint32_t recordIndex) override { UpdatePosition(recordIndex); }
     void EnablePlayButtons(bool enabled) override;
     void RepaintVideoSurface() override { m_display.DrawBackground(); }

@@ -220,11 +220,20 @@ ExpCheckElement ExpCheckElementOf(const ExpFileInfo& info, uint8_t type, uint8_t
 }
 
 void ExpReverseWords(std::vector<uint8_t>& data) {
-    data.resize((data.size() + 3) / 4 * 4, 0);
-    for (size_t i = 0; i < data.size(); i += 4) {
-        std::swap(data[i], data[i + 3]);
-        std::swap(data[i + 1], data[i + 2]);
+    const size_t length = data.size();
+    data.resize((length + 3) / 4 * 4, 0);
+    ExpReverseWordsInto(data.data(), uint32_t(length), data.data());
+}
+
+uint32_t ExpReverseWordsInto(const uint8_t* in, uint32_t length, uint8_t* out) {
+    const uint32_t padded = (length + 3) & ~3u;
+    if (out != in) std::memcpy(out, in, length);
+    std::memset(out + length, 0, padded - length);
+    for (uint32_t i = 0; i < padded; i += 4) {
+        std::swap(out[i], out[i + 3]);
+        std::swap(out[i + 1], out[i + 2]);
     }
+    return padded;
 }
 
 }  // namespace tavelo

@@ -213,5 +213,8 @@ ExpCheckElement ExpCheckElementOf(const ExpFileInfo& info, uint8_t type, uint8_t
 // Payload words of kind-2 files are stored big-endian: reverses each group
 // of four bytes, padding the data with zeros to a multiple of four.
 void ExpReverseWords(std::vector<uint8_t>& data);
+// The same from `in` into `out` (which may be `in`, with room for the
+// padding); returns the padded length.
+uint32_t ExpReverseWordsInto(const uint8_t* in, uint32_t length, uint8_t* out);
 
 }  // namespace tavelo

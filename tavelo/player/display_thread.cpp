@@ -65,8 +65,11 @@ int CDisplayThread::ExitInstance() {
         if (m_pOwner) m_pOwner->KillTimer();
         m_file.Close();
         m_reader.reset();
+        m_avi.Reset();
         ReopenAudioOutput();
         m_picture = {};
+        m_aviSample = {};
+        m_aviAudio = {};
         m_kept = {};
         m_scratch = {};
         m_work = {};
@@ -82,8 +85,9 @@ void CDisplayThread::PostSelf(win::UINT msg, win::WPARAM wParam, win::LPARAM lPa
 void CDisplayThread::OnThreadMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     switch (msg) {
         case WM_VIEWER_OPEN_EXP: OnOpenExp(); break;
+        case WM_VIEWER_OPEN_AVI: OnOpenAvi(); break;
         case WM_VIEWER_COMMAND: OnCommand(int(wParam), lParam); break;
-        default: break;  // AVI files and stills are opened elsewhere
+        default: break;  // stills are opened elsewhere
     }
 }
 
@@ -118,6 +122,7 @@ win::BOOL CDisplayThread::CloseFile() {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_file.Close();
         m_reader.reset();
+        m_avi.Reset();
         if (m_pOwner) m_pOwner->Shared().bFileOpen = false;
     }
     m_bAudioPresent = false;
@@ -149,6 +154,7 @@ void CDisplayThread::ResetPlayback() {
     m_bFirstPicture = false;
     m_dwAccumLength = 0;
     if (m_mpeg4[0]) m_mpeg4[0]->ResetSync(FALSE);
+    ResetAviPlayback();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_reader) m_reader->Rewind();  // restarts the kind-4 counter repairs with the chains
 }

@@ -13,6 +13,8 @@
 #include "orvik/core/stopwatch.h"
 #include "orvik/media/mpeg4_decoder.h"
 #include "platform/win/worker_thread.h"
+#include "tavelo/core/avi_reader.h"
+#include "tavelo/core/avi_sample.h"
 #include "tavelo/core/exp_reader.h"
 #include "tavelo/core/exp_source.h"
 #include "tavelo/core/key_frame_index.h"
@@ -81,11 +83,14 @@ public:
 
     // Handlers of the thread messages (the worker's; tests call them).
     void OnOpenExp();
+    void OnOpenAvi();
     void OnCommand(int code, win::LPARAM argument);
 
     // Tick routines, on the timer thread: 1 re-armed, 0 playback ends.
     int TickExpForward();
     int TickExpReverse();
+    int TickAviForward();
+    int TickAviReverse();
 
     // Reads records into the queues; `what` 0 video and audio, 1 video, 2
     // audio; `mode` 0 limits by count, 1 by seconds of file time, other
@@ -119,6 +124,11 @@ public:
     uint32_t AudioHighWater() const { return m_dwAudioHighWater; }
     // How many drift measurements fell in each band (< -300 ... >= 600 ms).
     const uint32_t* DriftBands() const { return m_dwDriftBands; }
+    CAviReader& AviReader() { return m_avi; }
+    const AviStreamFacts& AviStream() const { return m_aviStream; }
+    const AviFileFacts& AviFacts() const { return m_aviFacts; }
+    bool AudioPresent() const { return m_bAudioPresent; }
+    uint32_t AudioHeld() const { return m_dwAccumLength; }
 
 protected:
     // Posts a thread message to the worker itself.
@@ -153,6 +163,21 @@ private:
     int ElapsedMs() const;
     int CodecOf(const uint8_t* header) const;
 
+    // AVI files: the first sample's facts, one sample's processing (a
+    // show result, or -1 when the tick ends), its audio, and pacing.
+    bool ReadAviFirstSample(uint32_t* length);
+    bool TakeStandardOpening(const uint8_t* sample, uint32_t length);
+    bool TakePrivateOpening(const uint8_t* sample, uint32_t length);
+    int ProcessAviSample(uint32_t length, bool forward);
+    void ApplyAviSampleFacts(const AviSample& s);
+    int AviCodec(const AviSample& s) const;
+    int DrawDecoded(int width, int height);
+    void AviAudio(uint32_t position, uint32_t span, uint32_t msToNext);
+    void PlayAviAccumulation();
+    void ForgetAviAudio();
+    int AviReadFailed(uint32_t position);
+    void ResetAviPlayback();
+
     IViewerWindow* m_pOwner = nullptr;
     win::HWND m_hOwnerWindow = 0;
     DisplayThreadServices m_services;
@@ -176,6 +201,18 @@ private:
     std::recursive_mutex m_lock;  // the file, the decoders and the picture buffers
     CExpFileSource m_file;
     std::unique_ptr<CExpReader> m_reader;
+    CAviReader m_avi;
+    AviStreamFacts m_aviStream;
+    AviFileFacts m_aviFacts;
+    AviSample m_aviParsed;
+    AviPictureInfo m_lastAviInfo{};
+    std::vector<uint8_t> m_aviSample;  // one video sample, with room around it
+    std::vector<uint8_t> m_aviAudio;   // the audio read with it
+    bool m_bAviMetadata = false;       // version-7 samples carry the raw record
+    int64_t m_nAviReverse = -1;        // the reverse cursor; -1 not started
+    bool m_bAviShownBefore = false;
+    int32_t m_nAviShownTime = 0;
+    uint32_t m_dwNoAudioMs = 0;
     ExpRecord m_rec;  // the record being read (its payload storage is reused)
     ExpFileInfo m_info;
     E_EXP_TIME_RULE m_timeRule = EXP_TIME_FRAME_COUNTER;

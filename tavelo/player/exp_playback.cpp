@@ -17,19 +17,6 @@ constexpr uint32_t kAudioQueueThreshold = 512;
 constexpr size_t kAudioParam2Offset = offsetof(tagEXP_RECORD, wAudioParam2);
 constexpr size_t kAudioParam1Offset = offsetof(tagEXP_RECORD, wAudioParam1);
 
-bool IsWidescreen(int w, int h) { return (w == 1280 && h == 720) || (w == 1920 && (h == 1072 || h == 1080)); }
-
-// Reverses each group of four bytes into `out` (the tail padded with zeros).
-uint32_t ReverseWords(const uint8_t* in, uint32_t length, uint8_t* out) {
-    const uint32_t padded = (length + 3) & ~3u;
-    std::memcpy(out, in, length);
-    std::memset(out + length, 0, padded - length);
-    for (uint32_t i = 0; i < padded; i += 4) {
-        std::swap(out[i], out[i + 3]);
-        std::swap(out[i + 1], out[i + 2]);
-    }
-    return padded;
-}
 
 }  // namespace
 
@@ -38,7 +25,7 @@ uint32_t ReverseWords(const uint8_t* in, uint32_t length, uint8_t* out) {
 void CDisplayThread::OnOpenExp() {
     if (!m_pOwner) return;
     CViewerSharedFields& shared = m_pOwner->Shared();
-    m_pOwner->EnableCheckBox();
+    m_pOwner->EnableCheckBox(true);
     const std::string name = m_pOwner->GetFileName();
     m_pOwner->ClearFileInfo();
     shared.dwRecordCount = 0;
@@ -184,7 +171,7 @@ bool CDisplayThread::CheckFrame(int kind, const uint8_t* stored, const uint8_t* 
     }
     const bool withRaw = raw && raw->dwValid;
     bool ok = true;
-    if (withRaw && m_pOwner->Shared().nDirection.load() == 0 && m_nFileType == 0) {
+    if (withRaw && m_pOwner->Shared().nDirection.load() == 0) {
         // Links are compared as stored.
         uint32_t& link = kind == 2 ? m_dwAudioLink : m_dwVideoLink;
         if (link != 0 && link != win::LoadLE32(raw->trailer)) ok = false;
@@ -233,7 +220,7 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     switch (codec) {
         case 2: {
-            length = ReverseWords(data, length, m_work.data());
+            length = ExpReverseWordsInto(data, length, m_work.data());
             const uint32_t prefix = header[offsetof(tagEXP_RECORD, byStandard)] == 1 ? 56 : 48;
             if (length < prefix) return SHOW_SKIPPED;
             key = orvik::CMpeg4Decoder::GetPrefixFrameType(m_work.data()) == 0;
@@ -262,8 +249,15 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
         return SHOW_SKIPPED;
     }
     if (decoded == 2) return SHOW_SKIPPED;
+    return DrawDecoded(width, height);
+}
+
+// Widescreen pictures are letterboxed to 4:3; a smaller picture than the
+// last repaints the area first. The picture becomes the kept one.
+int CDisplayThread::DrawDecoded(int width, int height) {
     int w = width, h = height;
-    if (IsWidescreen(w, h)) LetterboxBgr24To4x3(&w, &h, m_picture.data(), m_scratch.data());
+    const bool widescreen = (w == 1280 && h == 720) || (w == 1920 && (h == 1072 || h == 1080));
+    if (widescreen) LetterboxBgr24To4x3(&w, &h, m_picture.data(), m_scratch.data());
     if (w < m_nShownWidth || h < m_nShownHeight) m_pOwner->RepaintVideoSurface();
     m_nShownWidth = w;
     m_nShownHeight = h;
@@ -342,7 +336,7 @@ int CDisplayThread::PlayAudioFrame(CViewerAudioRecord* a) {
     const uint8_t* data = a->payload;
     uint32_t length = a->dwPayloadLength;
     if (codec == 2) {
-        length = ReverseWords(data, length, m_audioWork.data());
+        length = ExpReverseWordsInto(data, length, m_audioWork.data());
         data = m_audioWork.data();
     }
     const tagZephranStamp stamp{a->time.dwFirst, a->time.dwSecond};
@@ -563,6 +557,11 @@ bool CDisplayThread::Rearm(int64_t delay, const ExpTimePair& pair) {
 // ---- Seeking ------------------------------------------------------------------------------------
 
 win::BOOL CDisplayThread::SeekRecord(uint32_t target) {
+    if (m_nFileType == 1) {
+        // AVI samples are found through the file's index.
+        m_avi.SetPosition(target);
+        return TRUE;
+    }
     m_bScanBusy = false;
     SeekToHead();
     m_pOwner->ShowSearching(true);

@@ -30,7 +30,9 @@ void RunHeadless(CDisplayThread& thread, CHeadlessViewerWindow& window, int limi
         window.timerArmed = false;
         if (beforeTick) beforeTick(window.delays.empty() ? 0 : window.delays.back());
         window.shared.bTickBusy = true;
-        const int r = window.shared.nDirection == 0 ? thread.TickExpForward() : thread.TickExpReverse();
+        const bool forward = window.shared.nDirection == 0;
+        const int r = thread.FileType() == 1 ? (forward ? thread.TickAviForward() : thread.TickAviReverse())
+                                             : (forward ? thread.TickExpForward() : thread.TickExpReverse());
         window.shared.bTickBusy = false;
         if (r == 0) {
             const size_t shown = window.pictures.size();

@@ -38,7 +38,9 @@ public:
         passwordAsks = 0;
         messages.clear();
         checkBoxEnabled = recorderTimeEnabled = recorderTimeChecked = false;
-        infoClears = infoShown = repaints = 0;
+        infoClears = infoShown = repaints = panelClears = forgotten = 0;
+        aviInfo.clear();
+        aviFacts = {};
         titles.clear();
         position = 0;
         positions.clear();
@@ -61,7 +63,7 @@ public:
         ++passwordAsks;
         return passwordPrompt ? passwordPrompt(digest) : passwordAnswer;
     }
-    void EnableCheckBox() override { checkBoxEnabled = true; }
+    void EnableCheckBox(bool enabled) override { checkBoxEnabled = enabled; }
     void SetRecorderTimeBox(bool enabled, bool checked) override {
         recorderTimeEnabled = enabled;
         recorderTimeChecked = checked;
@@ -75,6 +77,14 @@ public:
         ++infoShown;
         lastTime = ExpRecordTime(timeRule, header);
     }
+    void ShowAviInfo(const AviPictureInfo& info) override {
+        ++infoShown;
+        aviInfo.push_back(info);
+        lastTime = ExpTimePair{0, info.dwTime};
+    }
+    void SetAviFileInfo(const AviFileFacts& facts) override { aviFacts = facts; }
+    void ClearInfoPanel() override { ++panelClears; }
+    void ForgetFile() override { ++forgotten; }
     void SetPosition(uint32_t recordIndex) override {
         // A picture is drawn before the slider moves to its record.
         for (auto& p : pictures)
@@ -105,7 +115,9 @@ public:
     std::vector<ShownMessage> messages;
     bool checkBoxEnabled = false;
     bool recorderTimeEnabled = false, recorderTimeChecked = false;
-    int infoClears = 0, infoShown = 0, repaints = 0;
+    int infoClears = 0, infoShown = 0, repaints = 0, panelClears = 0, forgotten = 0;
+    std::vector<AviPictureInfo> aviInfo;
+    AviFileFacts aviFacts;
     std::vector<std::string> titles;
     uint32_t position = 0;
     std::vector<uint32_t> positions;

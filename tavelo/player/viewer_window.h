@@ -4,9 +4,11 @@
 // modal prompts to its own thread and waits for them there.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/win/win_types.h"
+#include "tavelo/core/avi_sample.h"
 #include "tavelo/core/exp_format.h"
 #include "tavelo/core/viewer_owner.h"
 
@@ -29,6 +31,23 @@ struct CViewerSharedFields {
     std::atomic<uint32_t> dwRecordCount{0};
 };
 
+// What an AVI file tells of its pictures: from opening (the "EXT1" chunk,
+// the first sample) and from the samples as they play.
+struct AviFileFacts {
+    uint32_t dwVersion = 0;  // 3 and up: the title is drawn on pictures
+    char szTitle[41] = {};   // the one camera title, UTF-8
+    int nIpChannelFlag = 0;
+    int nIpNumber = 0;
+    bool bHasZone = false;   // the recorder's zone
+    tagTimeZoneWords zone{};
+    bool bStandardHidden = false;
+    bool operator==(const AviFileFacts& o) const {
+        return dwVersion == o.dwVersion && std::memcmp(szTitle, o.szTitle, sizeof szTitle) == 0 &&
+               nIpChannelFlag == o.nIpChannelFlag && nIpNumber == o.nIpNumber && bHasZone == o.bHasZone &&
+               std::memcmp(&zone, &o.zone, sizeof zone) == 0 && bStandardHidden == o.bStandardHidden;
+    }
+};
+
 class IViewerWindow : public CViewerOwner {
 public:
     virtual CViewerSharedFields& Shared() = 0;
@@ -43,7 +62,7 @@ public:
     // digest equals `digest`.
     virtual bool AskPassword(const uint8_t digest[16]) = 0;
 
-    virtual void EnableCheckBox() = 0;  // the watermark-check box
+    virtual void EnableCheckBox(bool enabled) = 0;  // the watermark-check box
     virtual void SetRecorderTimeBox(bool enabled, bool checked) = 0;
     // Forgets the previous file's panel data, overlay texts and notes.
     virtual void ClearFileInfo() = 0;
@@ -51,6 +70,15 @@ public:
     virtual void SetFileInfo(const ExpFileInfo& info) = 0;
     // The information panel and shown-picture record of a frame's header.
     virtual void ShowExpInfo(const uint8_t* header) = 0;
+    // The same for an AVI sample's frame record.
+    virtual void ShowAviInfo(const AviPictureInfo& info) = 0;
+    // The title, IP number, recorder zone (also the shown picture record's)
+    // and hidden standard of an AVI file.
+    virtual void SetAviFileInfo(const AviFileFacts& facts) = 0;
+    // The file-name field and the rest of the panel emptied.
+    virtual void ClearInfoPanel() = 0;
+    // A file that did not open: no file name, an empty panel.
+    virtual void ForgetFile() = 0;
 
     // Slider at index x 100 / record count; play buttons at the ends.
     virtual void SetPosition(uint32_t recordIndex) = 0;

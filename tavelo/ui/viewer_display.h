@@ -17,6 +17,7 @@
 #include "common/time_zone/time_zone_words.h"
 #include "platform/ui/dib.h"
 #include "platform/ui/wnd.h"
+#include "tavelo/core/avi_sample.h"
 #include "tavelo/core/exp_format.h"
 
 #include <QString>
@@ -39,14 +40,6 @@ class CViewerTexts;
 
 enum E_VIDEO_SIZE_MODE : int { VIDEO_SIZE_ORIGINAL = 1, VIDEO_SIZE_FULL = 2 };
 enum E_VIEWER_FILE_KIND : int { VIEWER_FILE_EXP = 0, VIEWER_FILE_AVI = 1, VIEWER_FILE_STILL = 2 };
-
-// What an AVI sample's metadata tells of its picture.
-struct AviPictureInfo {
-    uint32_t dwTime;  // seconds since 1970 (UTC)
-    uint8_t byCamera;
-    uint8_t byMode;
-    uint8_t byFlags;  // bit 0: PAL-type
-};
 
 // The labels drawn on pictures.
 struct PictureLabels {

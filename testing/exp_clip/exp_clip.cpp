@@ -15,11 +15,14 @@ constexpr int kSamplesPerRecord = kAudioRate * kPeriodMs / 1000;
 
 std::vector<uint8_t> MakeClip(const ClipOptions& options) {
     // Passwords came with version 5 of the format.
-    exp_writer::CExpTestWriter writer("TK7555", options.password.empty() ? 4 : 5);
+    const uint32_t version = options.version ? options.version : (options.password.empty() ? 4 : 5);
+    exp_writer::CExpTestWriter writer(options.model, version);
     writer.SetTitle(0, "Entrance");
     if (!options.password.empty()) writer.SetPassword(options.password);
-    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, options.width, options.height,
-                                               options.frames, 15);
+    const bool numbered = options.codecNumber != 0;
+    if (numbered) writer.SetKeyFrameExtra(16);
+    const auto codecByte = [](uint8_t n) { return std::string(7, '\0') + char(n); };
+    const auto video = test_media::EncodeVideo(options.codec, options.width, options.height, options.frames, 15);
     const auto tone = test_media::Tone(440.0, kAudioRate, kSamplesPerRecord * options.frames);
     const auto mulaw = test_media::EncodeAudio("pcm_mulaw", tone, kAudioRate);
     for (size_t i = 0; i < video.units.size(); ++i) {
@@ -32,11 +35,16 @@ std::vector<uint8_t> MakeClip(const ClipOptions& options) {
         picture.time = options.startTime + uint32_t(ms / 1000);
         picture.micros = uint32_t(ms % 1000) * 1000;
         picture.payload = video.units[i];
+        if (numbered) picture.codec = codecByte(options.codecNumber);
         writer.Add(picture);
 
         exp_writer::ExpWriterRecord sound;
         sound.type = 2;
-        sound.codec = "PCMU";
+        sound.codec = numbered ? codecByte(13) : "PCMU";
+        if (numbered) {
+            sound.audioParam2 = kAudioRate;
+            sound.audioParam1 = 8;
+        }
         sound.time = picture.time;
         sound.micros = picture.micros;
         const size_t from = i * kSamplesPerRecord;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/media/test_media.h"
+
 namespace exp_clip {
 
 struct ClipOptions {
@@ -15,6 +17,14 @@ struct ClipOptions {
     int height = 240;
     uint32_t startTime = 1394010902;  // 5 March 2014 09:15:02 UTC
     std::string password;      // empty: not protected
+    std::string model = "TK7555";
+    uint32_t version = 0;      // 0: 4, or 5 with a password
+    test_media::VideoCodec codec = test_media::VideoCodec::H264;
+    // 0: records name their codecs; 6, 7 or 8: they carry the video codec's
+    // number and G.711's (13) with its rate and bits, and key frames their
+    // digest length in the info block, as the export library's converter
+    // reads them.
+    uint8_t codecNumber = 0;
 };
 
 std::vector<uint8_t> MakeClip(const ClipOptions& options);

@@ -1,5 +1,6 @@
 #include "testing/export_clip/export_clip.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -39,7 +40,30 @@ bool WriteExportClip(const std::filesystem::path& path, const ClipOptions& o, st
     writer.SetTimeZoneRecord(zone);
     writer.SetServerTimeFlag(1);
     std::vector<uint8_t> storage;
+    constexpr int kToneRate = 8000;
+    const auto tone = o.tone ? test_media::Tone(440, kToneRate, int(int64_t(o.frames + 1) * kToneRate * 1001 / 30000))
+                             : std::vector<int16_t>();
+    std::vector<uint8_t> sound;
+    int64_t toneDone = 0;
     for (size_t i = 0; i < video.units.size(); ++i) {
+        if (o.tone) {
+            // The sound up to the end of this picture's time, ahead of it.
+            const int64_t end = std::min<int64_t>(int64_t(i + 1) * kToneRate * 1001 / 30000, int64_t(tone.size()));
+            sound.assign(carvell::kSourceFrameRoom + size_t(end - toneDone) * 2, 0);
+            for (int64_t k = toneDone; k < end; ++k)
+                win::StoreLE16(sound.data() + carvell::kSourceFrameRoom + 2 * (k - toneDone), uint16_t(tone[size_t(k)]));
+            carvell::tagAviSourceFrame audio{};
+            audio.type = 2;
+            audio.time = int64_t(i + 1) * 1001 * kSecond / 30000;
+            audio.data = sound.data() + carvell::kSourceFrameRoom;
+            audio.length = int32_t((end - toneDone) * 2);
+            audio.codec = carvell::AudioFormatWord(kToneRate, 16, 9);
+            toneDone = end;
+            if (audio.length > 0 && writer.WriteFrame(audio) != 1) {
+                *error = "the sound of frame " + std::to_string(i) + " was not written";
+                return false;
+            }
+        }
         const std::vector<uint8_t>& unit = video.units[i];
         const bool key = video.key[i];
         // The recorder's record trailer behind the picture: 24 bytes on key

@@ -2,7 +2,7 @@
 // Exported AVI clips for the player plug-ins' tests, benchmarks and demo:
 // synthetic video encoded at test time and written by the export library's
 // AVI writer, with the metadata block (camera title, recorder time and time
-// zone) in every frame.
+// zone) in every frame, and optionally a tone.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,6 +20,7 @@ struct ClipOptions {
     const char* title = "Gate 4";
     uint32_t firstTime = 1700000000;  // recorder time of the first frame, UTC
     int32_t utcOffsetMinutes = 0;     // of the recorder's zone (no daylight time)
+    bool tone = false;                // a 440 Hz tone beside the pictures (16-bit PCM at 8000 Hz)
 };
 
 // Writes the clip; false with a reason in *error.

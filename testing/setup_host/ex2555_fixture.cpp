@@ -1,9 +1,12 @@
 #include "testing/setup_host/ex2555_fixture.h"
 
 #include "libs/ulmen/setup_block_table.h"
+
+#include "common/setup_pages/setup_password.h"
 #include "platform/win/byte_order.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +158,51 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     return static_cast<bool>(f);
 }
 
+// Groups of block 32: their names, authorities and the channels they watch.
+constexpr size_t kGroupNameAt = ulmen::kSetupBlockHeadSize + 68;
+constexpr size_t kGroupAuthorityAt[] = {588, 628, 668, 748, 828, 868};  // payload offsets, u32 x 10 each
+constexpr size_t kGroupMainAt = ulmen::kSetupBlockHeadSize + 908;
+constexpr size_t kGroupSpotAt = ulmen::kSetupBlockHeadSize + 1868;
+
+}  // namespace
+
+void AddEx2555UsersAndGroups(CEx2555SetupCfg& cfg, uint32_t channels) {
+    constexpr uint32_t kGroups = 32;
+    const char* groupNames[] = {"GUEST", "ADMINISTRATOR", "OPERATORS", "VIEWERS"};
+    for (size_t g = 0; g < 4; ++g) cfg.SetBytes(kGroups, kGroupNameAt + 52 * g, groupNames[g]);
+    for (size_t a = 0; a < 6; ++a) {
+        cfg.SetU32(kGroups, ulmen::kSetupBlockHeadSize + kGroupAuthorityAt[a] + 4 * 1, 1);
+        cfg.SetU32(kGroups, ulmen::kSetupBlockHeadSize + kGroupAuthorityAt[a] + 4 * 2, a % 2 == 0 ? 1 : 0);
+    }
+    cfg.SetU32(kGroups, ulmen::kSetupBlockHeadSize + kGroupAuthorityAt[1] + 4 * 3, 1);  // viewers search and play
+    for (uint32_t c = 0; c < channels; ++c) {
+        cfg.SetU32(kGroups, kGroupMainAt + 96 * 1 + 4 * c, 1);
+        cfg.SetU32(kGroups, kGroupSpotAt + 96 * 1 + 4 * c, 1);
+        cfg.SetU32(kGroups, kGroupMainAt + 96 * 2 + 4 * c, c < 8 ? 1 : 0);
+        cfg.SetU32(kGroups, kGroupMainAt + 96 * 3 + 4 * c, c % 2);
+    }
+
+    struct User {
+        const char* name;
+        const char16_t* password;
+        uint32_t group;  // 1 administrator, n group n
+    };
+    const User users[] = {{"ADMIN", u"4321", 1}, {"operator", u"op2024", 2}, {"viewer", u"view99", 3}};
+    for (size_t k = 0; k < std::size(users); ++k) {
+        cfg.SetBytes(ulmen::SETUP_BLOCK_USERS, ulmen::kBlock22UserNameAt + ulmen::kUserNameSize * k, users[k].name);
+        cfg.SetU32(ulmen::SETUP_BLOCK_USERS, ulmen::kBlock22UserGroupAt + 4 * k, users[k].group);
+        std::array<uint8_t, ulmen::kUserPasswordSize> field{};
+        uint32_t length = 0;
+        setup_pages::CSetupPassword cipher;
+        cipher.Store(users[k].password, field.data(), field.size(), &length);
+        cfg.SetBytes(ulmen::SETUP_BLOCK_USERS, ulmen::kBlock22UserPasswordAt + ulmen::kUserPasswordSize * k,
+                     std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
+        cfg.SetU32(ulmen::SETUP_BLOCK_USERS, ulmen::kBlock22UserPasswordLengthAt + 4 * k, length);
+    }
+}
+
+namespace {
+
 // Channel names and the IP-camera switches a model-5 recorder of 16
 // channels (8 local, 8 IP) reports.
 CEx2555SetupCfg ModelFiveSetup() {
@@ -165,7 +213,7 @@ CEx2555SetupCfg ModelFiveSetup() {
         cfg.SetU32(ulmen::SETUP_BLOCK_CHANNELS, ulmen::kBlock1AudioAssignAt + 4 * c, c < 4 ? c + 1 : 0);
         cfg.SetU32(ulmen::SETUP_BLOCK_CHANNELS, ulmen::kBlock1IpEnableAt + 4 * c, c >= 8 ? 1 : 0);
     }
-    cfg.SetBytes(ulmen::SETUP_BLOCK_USERS, ulmen::kBlock22UserNameAt, "ADMIN");
+    AddEx2555UsersAndGroups(cfg, 16);
     return cfg;
 }
 

@@ -89,8 +89,16 @@ std::vector<uint8_t> MakeIpCamExSetup(const std::vector<IpCamFixtureRecord>& rec
 // A file whose head is given outright, with `bodySize` bytes of records.
 std::vector<uint8_t> MakeIpCamExHead(uint32_t version, uint32_t count, uint32_t recordSize, size_t bodySize);
 
+// Blocks 32 and 22 of a recorder with users: the groups GUEST, ADMINISTRATOR,
+// OPERATORS (group 2) and VIEWERS (group 3) with authorities and channels
+// among the first `channels`, and the users ADMIN ("4321", administrator),
+// operator ("op2024", group 2) and viewer ("view99", group 3), passwords
+// enciphered with the installation's setup pair.
+void AddEx2555UsersAndGroups(CEx2555SetupCfg& cfg, uint32_t channels);
+
 // The named fixtures of the test host: "ex2555-m5" is a model-5 recorder of
-// 16 channels on firmware 3605 with every exchange file and two IP cameras.
+// 16 channels on firmware 3605 with every exchange file, two IP cameras and
+// the users above.
 // Writes the files into `folder` and fills `device`; false for an unknown
 // name or a failed write.
 bool WriteEx2555Fixture(const std::string& name, const std::string& folder, DeviceRecord* device);

@@ -104,6 +104,47 @@ CFirstDesignSetupCfg PaintedWeek(bool hostOrder, int cameras) {
     return cfg;
 }
 
+// Sixteen cameras with their names, PTZ and motion settings, a motion area
+// on the first cameras, frame rates, sensor inputs and the display settings.
+void DescribeCameras(CFirstDesignSetupCfg& cfg) {
+    const char* const names[16] = {"Entrance", "Lobby", "Car Park", "Loading Bay", "Stairs A", "Stairs B",
+                                   "Office",   "Vault", "Corridor", "Reception",   "Yard",     "Gate",
+                                   "Roof",     "Garage", "Back Door", "Store Room"};
+    for (int c = 0; c < 16; ++c) {
+        const size_t name = kNameRecordsAt + kNameRecordSize * c;
+        cfg.SetBytes(SECTION_CAMERA, name, names[c]);
+        cfg.SetBytes(SECTION_CAMERA, name + kAudioAt, std::string(1, char(c < 8 ? c + 1 : 0)));
+        const size_t ptz = kPtzRecordsAt + kPtzRecordSize * c;
+        cfg.SetBytes(SECTION_CAMERA, ptz, std::string{char(c % 3), char(c + 1), char(c % 3), char(3)});
+        const size_t continuous = kFrameRateBlockAt + 20 + 12 * c;
+        cfg.SetBytes(SECTION_CAMERA, continuous, std::string{char(c % 3), char(c % 5)});
+        cfg.SetU16(SECTION_CAMERA, continuous + 2, static_cast<uint16_t>(3 + c % 4));
+        cfg.SetU16(SECTION_CAMERA, continuous + 6, 2);
+        const size_t motion = kMotionRecordsAt + kMotionRecordSize * c;
+        cfg.SetBytes(SECTION_EVENT, motion, std::string{char(c % 4 == 3 ? 0 : 5 + c % 5), char(c % 9)});
+        cfg.SetBytes(SECTION_EVENT, motion + kMotionPresetAt, std::string{0, char(c % 3 == 0 ? 0 : c)});
+        const size_t sensor = kSensorRecordsAt + kSensorRecordSize * c;
+        cfg.SetBytes(SECTION_EVENT, sensor, std::string{char(c % 2), char(c % 9)});
+        cfg.SetU32(SECTION_EVENT, sensor + kSensorCameraAt, static_cast<uint32_t>(c + 1));
+        cfg.SetBytes(SECTION_EVENT, sensor + kSensorPresetAt, std::string{0, char(c % 4 == 0 ? 0 : c + 1)});
+    }
+    // A doorway and a counter for camera 0, a window band for camera 1:
+    // 30 two-byte cells a row, the shown ones 1..28.
+    for (int r = 0; r < 24; ++r)
+        for (int k = 0; k < 28; ++k) {
+            uint16_t mask = 0;
+            if (r >= 6 && r < 20 && k >= 4 && k < 10) mask |= 1;
+            if (r >= 14 && r < 18 && k >= 16 && k < 26) mask |= 1;
+            if (r < 5 && k >= 2) mask |= 2;
+            if (mask) cfg.SetU16(SECTION_EVENT, kMotionAreasAt + 2 * (30 * r + 1 + k), mask);
+        }
+    cfg.SetU32(SECTION_EVENT, kAlarmReleaseAt, 1);
+    cfg.SetU32(SECTION_EVENT, kSystemAlarmOutAt, 2);
+    cfg.SetBytes(SECTION_DISPLAY, kOsdLanguageAt, std::string{0, 1, 1});
+    cfg.SetBytes(SECTION_DISPLAY, kMainDwellAt, std::string(1, 2));
+    cfg.SetBytes(SECTION_DISPLAY, kSpotDwellAt, std::string{1, 4});
+}
+
 }  // namespace
 
 bool WriteFirstDesignFixture(const std::string& name, const std::string& folder, DeviceRecord* device) {
@@ -113,6 +154,9 @@ bool WriteFirstDesignFixture(const std::string& name, const std::string& folder,
     if (name == "first-design-8") {
         description = "channels=8,audio=4,video=0,model=1,sensors=8,relays=4";
         cameras = 9;
+    } else if (name == "first-design-16") {
+        description = "channels=16,audio=8,video=0,model=1,sensors=16,relays=8,flags=1";
+        cameras = 16;
     } else if (name == "first-design-compact") {
         description = "channels=4,audio=4,video=1,model=2,sensors=4,relays=1";
         hostOrder = true;
@@ -125,7 +169,9 @@ bool WriteFirstDesignFixture(const std::string& name, const std::string& folder,
     const std::filesystem::path dir(folder);
     std::vector<uint8_t> ext(kExtSetupInfoSize, 0);
     win::Store32(ext.data(), 1, !hostOrder);
-    return WriteFile(dir / "setup.cfg", PaintedWeek(hostOrder, cameras).Bytes()) &&
+    CFirstDesignSetupCfg cfg = PaintedWeek(hostOrder, cameras);
+    if (cameras == 16) DescribeCameras(cfg);
+    return WriteFile(dir / "setup.cfg", cfg.Bytes()) &&
            WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P", "SAMSUNG"}, hostOrder)) &&
            WriteFile(dir / "extsetupinfo.dat", ext);
 }

@@ -47,8 +47,10 @@ private:
 
 // The named fixtures of the test host: "first-design-8" is a variant-1
 // recorder of 8 channels (9 cameras) with a painted week and two special
-// days; "first-design-compact" a variant-2 recorder of 4 channels whose
-// setup.cfg is in the PC's order. Writes setup.cfg, ptz.protocol and
+// days; "first-design-16" one of 16 channels with a text input whose
+// cameras also have names, PTZ, motion and frame-rate settings, motion
+// areas and sensor inputs; "first-design-compact" a variant-2 recorder of 4
+// channels whose setup.cfg is in the PC's order. Writes setup.cfg, ptz.protocol and
 // extsetupinfo.dat into `folder` and fills `device`; false for an unknown
 // name or a failed write.
 bool WriteFirstDesignFixture(const std::string& name, const std::string& folder, DeviceRecord* device);

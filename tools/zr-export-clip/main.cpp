@@ -2,7 +2,7 @@
 // export library, with the camera title and recorder time in every frame:
 // something to play with the player plug-ins.
 //
-//   zr-export-clip [--codec h264|fmp4|mjpg] [--size WxH] [--frames N] [--title TEXT] out.avi
+//   zr-export-clip [--codec h264|fmp4|mjpg] [--size WxH] [--frames N] [--title TEXT] [--tone] out.avi
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +14,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zr-export-clip [--codec h264|fmp4|mjpg] [--size WxH] [--frames N] [--title TEXT] out.avi\n");
+                 "usage: zr-export-clip [--codec h264|fmp4|mjpg] [--size WxH] [--frames N] [--title TEXT] [--tone] "
+                 "out.avi\n");
     return 2;
 }
 
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
             if (options.frames < 1 || options.frames > 100000) return Usage();
         } else if (arg == "--title" && hasValue) {
             options.title = argv[++i];
+        } else if (arg == "--tone") {
+            options.tone = true;
         } else if (!out && arg[0] != '-') {
             out = argv[i];
         } else {

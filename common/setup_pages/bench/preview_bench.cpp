@@ -3,7 +3,7 @@
 // the same area, in the same run. The ratio of the two is what counts.
 #include "common/setup_pages/setup_preview.h"
 
-#include "platform/win/shared_memory.h"
+#include "common/setup_pages/bench/picture_memory.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -12,9 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -24,27 +21,8 @@ constexpr int kWidth = 704;
 constexpr int kHeight = 480;
 const QRect kTarget(0, 0, 330, 270);
 
-struct Memory {
-    Memory() {
-        name = "setup preview bench " + std::to_string(getpid());
-        mapping = win::CreateFileMapping(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE, 0,
-                                         static_cast<win::DWORD>(kSharedFrameMemorySize), name.c_str());
-        view = static_cast<uint8_t*>(win::MapViewOfFile(mapping, win::FILE_MAP_ALL_ACCESS, 0, 0, 0));
-        for (int i = 0; i < kWidth * kHeight * 3; ++i) view[16 + i] = static_cast<uint8_t>(i * 31);
-        const tagSharedFrameHeader head{kWidth * kHeight * 3, kWidth, -kHeight, 0};
-        std::memcpy(view, &head, sizeof head);
-    }
-    ~Memory() {
-        win::UnmapViewOfFile(view);
-        win::CloseHandle(mapping);
-    }
-    std::string name;
-    win::HANDLE mapping;
-    uint8_t* view;
-};
-
-Memory& SharedMemory() {
-    static Memory memory;
+setup_pages_bench::PictureMemory& SharedMemory() {
+    static setup_pages_bench::PictureMemory memory("setup preview bench", kWidth, kHeight);
     return memory;
 }
 

@@ -10,10 +10,14 @@
 #include "testing/setup_host/first_design_fixture.h"
 #include "testing/setup_host/setup_host_window.h"
 #include "testing/setup_host/working_folder.h"
+#include "testing/support/file_bytes.h"
 #include "testing/support/recording_target.h"
 #include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 extern "C" {
 int32_t DLL_CreateSetupBase(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const void*, int32_t, const void*);
@@ -35,6 +39,20 @@ protected:
     // The fixture's files (again, after a run consumed or rewrote them).
     bool WriteFixture(const char* name = "first-design-8") {
         return setup_host::WriteFirstDesignFixture(name, ".", &device);
+    }
+    // The fixture's files with setup.cfg patched first; setup.cfg as
+    // written, empty when the fixture could not be written.
+    std::vector<uint8_t> WritePatchedFixture(const char* name, const std::function<void(std::vector<uint8_t>&)>& patch) {
+        if (!WriteFixture(name)) return {};
+        std::vector<uint8_t> cfg = testutil::ReadBytes<std::vector<uint8_t>>("setup.cfg");
+        if (patch) patch(cfg);
+        testutil::WriteBytes("setup.cfg", cfg);
+        return cfg;
+    }
+    // Ends the run; setup.cfg as the close left it.
+    std::vector<uint8_t> CloseRun(int32_t saveFlag = 1) {
+        EXPECT_EQ(DLL_DeleteSetupBase(saveFlag), 1);
+        return testutil::ReadBytes<std::vector<uint8_t>>("setup.cfg");
     }
     int32_t Create(win::RECT rc, int32_t langId) {
         return DLL_CreateSetupBase(rc.left, rc.top, rc.right, rc.bottom, host.AreaHwnd(), notify.GetSafeHwnd(),

@@ -5,6 +5,7 @@
 #include "libs/ulmen/busy_popup_dlg.h"
 #include "libs/ulmen/page_blocks.h"
 #include "libs/ulmen/setup_block_table.h"
+#include "libs/ulmen/tests/ulmen_entries.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_pages.h"
 
@@ -27,14 +28,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-extern "C" {
-int32_t DLL_CreateSetupBaseEx2555(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const DEVICE_INFO*, int32_t,
-                                  int32_t, const SETUP_USER_INFO*);
-int32_t DLL_ShowSetupBaseEx2555();
-int32_t DLL_QuorraSwitchEx2555(int32_t, int32_t);
-int32_t DLL_DeleteSetupBaseEx2555(int32_t);
-}
 
 namespace {
 

@@ -5,11 +5,13 @@
 #include "tavelo/app/tests/viewer_fixture.h"
 #include "tavelo/ui/password_dlg.h"
 #include "testing/exp_clip/exp_clip.h"
+#include "testing/export_clip/export_clip.h"
 #include "testing/support/screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 
 namespace {
@@ -75,6 +77,31 @@ TEST(ViewerPlayback, AClipPlaysPausesAndPlaysOnToItsEnd) {
 
     f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
     EXPECT_EQ(f.viewer->GetEndCode(), ui::IDOK);
+}
+
+// An AVI written by the export library, with its tone: it plays to its end
+// with the sound beside the pictures and the recorder's title drawn.
+TEST(ViewerPlayback, AnExportedAviPlaysToItsEndWithItsSound) {
+    ViewerFixture f(CopyProgramResources);
+    export_clip::ClipOptions clip;
+    clip.frames = 90;
+    clip.tone = true;
+    std::string error;
+    ASSERT_TRUE(export_clip::WriteExportClip(f.folder / "clip.avi", clip, &error)) << error;
+    f.viewer->deliver = true;
+    f.viewer->StartDisplayThread();
+    f.viewer->SetOpenPath(f.folder / "clip.avi");
+    ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
+    auto waitFor = [](const std::function<bool()>& done) { return ui::GuiWaitFor(done, kPlayLimitMs) != FALSE; };
+    ASSERT_TRUE(waitFor([&] { return f.viewer->PositionSlider().GetPos() >= 40; }));
+    EXPECT_EQ(f.viewer->GetDlgItemText(IDC_FILE_NAME), " clip.avi");
+    EXPECT_FALSE(f.viewer->GetDlgItemText(IDC_CAMERA_NUMBER).trimmed().isEmpty());
+    EXPECT_TRUE(f.viewer->DisplayThread()->AudioPresent());
+    EXPECT_EQ(f.viewer->FileKind(), VIEWER_FILE_AVI);
+    testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-avi-playing");
+    ASSERT_TRUE(waitFor([&] { return f.viewer->PositionSlider().GetPos() == 100 && f.viewer->IsPausedState(); }));
+    EXPECT_TRUE(f.service.boxes.empty());
+    f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
 }
 
 TEST(ViewerPlayback, AProtectedClipPlaysOnlyWithItsPassword) {

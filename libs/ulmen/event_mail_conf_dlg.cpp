@@ -1,0 +1,276 @@
+#include "libs/ulmen/event_mail_conf_dlg.h"
+
+#include "libs/ulmen/block_view.h"
+#include "libs/ulmen/ulmen_app.h"
+#include "libs/ulmen/ulmen_text.h"
+
+#include "platform/ui/modal_service.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ulmen {
+
+using namespace win;
+
+namespace {
+
+constexpr int kDialogWidth = 420;
+constexpr int kDialogHeight = 380;
+// Where a sub-dialog opens, from where the window layer would place it.
+constexpr int kPopupOffsetX = 320;
+constexpr int kPopupOffsetY = 100;
+
+constexpr int kTextLimit = 50;
+constexpr int kPasswordLimit = 30;
+constexpr int kPortLimit = 5;
+constexpr uint32_t kMaxPort = 65535;
+
+constexpr const char16_t* kNetwork = u"SETUP_NETWORK";
+
+// Label and edit rows: the label at the left, the edit beside it.
+constexpr int kLabelLeft = 16;
+constexpr int kEditLeft = 140;
+constexpr int kEditRight = kDialogWidth - 16;
+constexpr int kRowTop = 46;
+constexpr int kRowStep = 30;
+constexpr int kRowHeight = 22;
+
+constexpr RECT LabelRect(int row) {
+    return RECT{kLabelLeft, kRowTop + kRowStep * row + 3, kEditLeft - 6, kRowTop + kRowStep * row + kRowHeight};
+}
+constexpr RECT EditRect(int row, int right = kEditRight) {
+    return RECT{kEditLeft, kRowTop + kRowStep * row, right, kRowTop + kRowStep * row + kRowHeight};
+}
+enum Row : int { ROW_SERVER, ROW_PORT, ROW_USER, ROW_PASSWORD, ROW_ADDRESS1, ROW_ADDRESS2, ROW_ADDRESS3, ROW_SENDER };
+
+// The decimal number at the start of `text`; 0 without digits, and
+// anything above the largest port stays above it.
+uint32_t ParsePort(const QString& text) {
+    uint32_t value = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') break;
+        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c.unicode() - u'0'), kMaxPort + 1);
+    }
+    return value;
+}
+
+int CheckOf(bool on) { return on ? ui::BST_CHECKED : ui::BST_UNCHECKED; }
+bool Checked(const ui::CButton& box) { return box.GetCheck() == ui::BST_CHECKED; }
+
+}  // namespace
+
+CEventMailConfDlg::CEventMailConfDlg(CUlmenApp& app) : ui::CDialog(IDD), m_app(app) {
+    const CLibraryContext& ctx = app.Context();
+    m_bSenderAllowed = ctx.firmware_version >= 3601 && ctx.model_type >= 5;
+    m_bJpegAllowed = ctx.firmware_version >= 3604 && ctx.model_type >= 5;
+    SetInitialSize(kDialogWidth, kDialogHeight);
+    SetResizable(TRUE);
+}
+
+CEventMailConfDlg::~CEventMailConfDlg() { DestroyWindow(); }
+
+bool CEventMailConfDlg::SetBlock(std::span<const uint8_t> block) {
+    if (block.size() != m_block.size()) return false;
+    std::copy(block.begin(), block.end(), m_block.begin());
+    return true;
+}
+
+bool CEventMailConfDlg::GetBlock(std::span<uint8_t> block) const {
+    if (block.size() != m_block.size()) return false;
+    std::copy(m_block.begin(), m_block.end(), block.begin());
+    return true;
+}
+
+ui::BOOL CEventMailConfDlg::CreatePopup() {
+    // The window layer centres a new dialog after its initialisation, so the
+    // move follows the creation.
+    if (!Create(IDD, nullptr)) return FALSE;
+    RECT rc{};
+    GetWindowRect(&rc);
+    MoveWindow(rc.left + kPopupOffsetX, rc.top + kPopupOffsetY, ui::RectWidth(rc), ui::RectHeight(rc));
+    return TRUE;
+}
+
+void CEventMailConfDlg::CreateControls() {
+    const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
+    const DWORD edit = child | ui::ES_AUTOHSCROLL;
+    m_notification.Create(QString(), child, RECT{kLabelLeft, 14, kEditRight, 34}, this, IDC_NOTIFICATION);
+    const UINT labelIds[] = {IDC_SERVER_LABEL,          IDC_PORT_LABEL,          IDC_USER_LABEL,
+                             IDC_PASSWORD_LABEL,        IDC_ADDRESS_LABEL_FIRST, IDC_ADDRESS_LABEL_FIRST + 1,
+                             IDC_ADDRESS_LABEL_FIRST + 2, IDC_SENDER_LABEL};
+    for (int row = 0; row < 8; ++row) m_labels[row].Create(QString(), child | ui::SS_LEFT, LabelRect(row), this, labelIds[row]);
+    m_server.Create(edit, EditRect(ROW_SERVER), this, IDC_SERVER);
+    m_port.Create(edit | ui::ES_NUMBER, EditRect(ROW_PORT, kEditLeft + 80), this, IDC_PORT);
+    m_tls.Create(QString(), child, RECT{kEditLeft + 110, EditRect(ROW_PORT).top + 2, kEditRight, EditRect(ROW_PORT).bottom},
+                 this, IDC_TLS);
+    m_user.Create(edit, EditRect(ROW_USER), this, IDC_USER);
+    m_passwordEdit.Create(edit | ui::ES_PASSWORD, EditRect(ROW_PASSWORD), this, IDC_PASSWORD);
+    m_passwordEdit.SetPasswordChar(u'*');
+    for (size_t i = 0; i < kMailAddressCount; ++i)
+        m_addresses[i].Create(edit, EditRect(ROW_ADDRESS1 + static_cast<int>(i)), this, IDC_ADDRESS_FIRST + static_cast<UINT>(i));
+    m_sender.Create(edit, EditRect(ROW_SENDER), this, IDC_SENDER);
+    const int jpegTop = kRowTop + kRowStep * 8 + 4;
+    m_jpeg.Create(QString(), child, RECT{kEditLeft, jpegTop, kEditRight, jpegTop + 20}, this, IDC_JPEG);
+    const int buttonTop = kDialogHeight - 44;
+    m_ok.Create(QString(), child | ui::BS_DEFPUSHBUTTON, RECT{kDialogWidth - 200, buttonTop, kDialogWidth - 112, buttonTop + 28},
+                this, ui::IDOK);
+    m_cancel.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kDialogWidth - 104, buttonTop, kDialogWidth - 16, buttonTop + 28},
+                    this, ui::IDCANCEL);
+
+    for (UINT id : {UINT{IDC_SERVER}, UINT{IDC_USER}, UINT{IDC_PASSWORD}, UINT{IDC_ADDRESS_FIRST},
+                    UINT{IDC_ADDRESS_FIRST + 1}, UINT{IDC_ADDRESS_FIRST + 2}, UINT{IDC_SENDER}})
+        AddAnchor(id, ui::TOP_LEFT, ui::TOP_RIGHT);
+    AddAnchor(ui::IDOK, ui::BOTTOM_RIGHT);
+    AddAnchor(ui::IDCANCEL, ui::BOTTOM_RIGHT);
+}
+
+ui::BOOL CEventMailConfDlg::OnInitDialog() {
+    ui::CDialog::OnInitDialog();
+    CreateControls();
+    for (CExtFlatEdit* e : {&m_server, &m_user, &m_addresses[0], &m_addresses[1], &m_addresses[2], &m_sender})
+        e->SetLimitText(kTextLimit);
+    m_passwordEdit.SetLimitText(kPasswordLimit);
+    m_port.SetLimitText(kPortLimit);
+    for (CExtFlatEdit* e : {&m_server, &m_port, &m_user, &m_passwordEdit, &m_addresses[0], &m_addresses[1], &m_addresses[2],
+                            &m_sender})
+        e->SetImeEnabled(FALSE);
+    ShowData();
+    SetTexts();
+    return TRUE;
+}
+
+void CEventMailConfDlg::SetTexts() {
+    SetWindowText(LangText(m_app, kNetwork, u"ID_NETWORK_MAIL_CONFIG", u"Mail Configuration"));
+    struct Caption {
+        UINT id;
+        const char16_t* key;
+        const char16_t* defaultText;
+    };
+    constexpr Caption captions[] = {
+        {IDC_NOTIFICATION, u"ID_NETWORK_MAIL_NOTI", u"Notification"},
+        {IDC_SERVER_LABEL, u"ID_NETWORK_MAIL_SMTP", u"SMTP Server"},
+        {IDC_PORT_LABEL, u"ID_NETWORK_MAIL_SMTPPORT", u"SMTP Port"},
+        {IDC_USER_LABEL, u"ID_NETWORK_MAIL_USERNAME", u"User Name"},
+        {IDC_PASSWORD_LABEL, u"ID_NETWORK_MAIL_PASSWORD", u"Password"},
+        {IDC_TLS, u"ID_NETWORK_MAIL_TSL", u"TLS"},
+        {IDC_ADDRESS_LABEL_FIRST, u"ID_NETWORK_MAIL_ADDRESS1", u"Mail Address1"},
+        {IDC_ADDRESS_LABEL_FIRST + 1, u"ID_NETWORK_MAIL_ADDRESS2", u"Mail Address1"},
+        {IDC_ADDRESS_LABEL_FIRST + 2, u"ID_NETWORK_MAIL_ADDRESS3", u"Mail Address1"},
+        {IDC_SENDER_LABEL, u"ID_NETWORK_MAIL_SENDER", u"Sender"},
+        {IDC_JPEG, u"ID_NETWORK_MAIL_JPEG", u"JPEG Attachment"},
+    };
+    for (const Caption& c : captions) SetDlgItemText(static_cast<int>(c.id), LangText(m_app, kNetwork, c.key, c.defaultText));
+    SetDlgItemText(ui::IDOK, LangText(m_app, u"SETUP_CAMERA", u"ID_CAMERA_FRAMERATE_OK", u"OK"));
+    SetDlgItemText(ui::IDCANCEL, LangText(m_app, u"SETUP_CAMERA", u"ID_CAMERA_FRAMERATE_CANCEL", u"Cancel"));
+}
+
+void CEventMailConfDlg::ShowData() {
+    CBlockView block(m_block.data(), m_block.size(), m_app.Context().host_byte_order);
+    m_notification.SetCheck(CheckOf(block.U32(kMailNotifyEnableAt) != 0));
+    m_tls.SetCheck(CheckOf(block.U32(kMailTlsEnableAt) != 0));
+
+    auto show = [&block](CExtFlatEdit& edit, size_t offset, std::u16string& shown) {
+        edit.SetWindowText(QString::fromStdU16String(block.Text(offset, kMailTextSize, TextCoding::Ansi)));
+        shown = edit.GetWindowText().toStdU16String();
+    };
+    show(m_server, kMailSmtpServerAt, m_shownServer);
+    m_port.SetWindowText(QString::number(static_cast<int32_t>(block.U32(kMailSmtpPortAt))));
+    show(m_user, kMailSmtpUserAt, m_shownUser);
+    const std::u16string password = m_password.Reveal(block.At(kMailSmtpPasswordAt, kMailPasswordSize), kMailPasswordSize,
+                                                       block.U32(kMailSmtpPasswordLengthAt));
+    m_passwordEdit.SetWindowText(QString::fromStdU16String(password));
+    for (size_t i = 0; i < kMailAddressCount; ++i) show(m_addresses[i], kMailAddressAt + kMailTextSize * i, m_shownAddresses[i]);
+
+    m_sender.SetReadOnly(!m_bSenderAllowed);
+    if (m_bSenderAllowed) show(m_sender, kMailSenderAt, m_shownSender);
+    else m_sender.SetWindowText(QString());
+
+    m_jpeg.EnableWindow(m_bJpegAllowed);
+    m_jpeg.SetCheck(CheckOf(m_bJpegAllowed && block.U32(kMailJpegAttachAt) != 0));
+    UpdateEnabling();
+}
+
+void CEventMailConfDlg::UpdateEnabling() {
+    const bool notify = Checked(m_notification);
+    for (CExtFlatEdit* e : {&m_server, &m_addresses[0], &m_addresses[1], &m_addresses[2]}) e->SetReadOnly(!notify);
+    if (m_bSenderAllowed) m_sender.SetReadOnly(!notify);
+    UpdateServerEnabling();
+    Invalidate();
+}
+
+void CEventMailConfDlg::UpdateServerEnabling() {
+    // The rule looks at the server alone, whatever the notification box says.
+    const bool server = !m_server.GetWindowText().left(kTextLimit).isEmpty();
+    for (CExtFlatEdit* e : {&m_port, &m_user, &m_passwordEdit}) e->SetReadOnly(!server);
+    m_tls.EnableWindow(server);
+    m_jpeg.EnableWindow(server && m_bJpegAllowed);
+    m_bServerPresent = server;
+}
+
+LRESULT CEventMailConfDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) {
+        const UINT id = LOWORD(wParam);
+        const WORD code = HIWORD(wParam);
+        if (id == IDC_NOTIFICATION && code == ui::BN_CLICKED) {
+            UpdateEnabling();
+            return 0;
+        }
+        if (id == IDC_SERVER && code == ui::EN_CHANGE) {
+            if (m_server.GetWindowText().isEmpty() == m_bServerPresent) {
+                UpdateServerEnabling();
+                Invalidate();
+            }
+            return 0;
+        }
+    }
+    return ui::CDialog::WindowProc(msg, wParam, lParam);
+}
+
+void CEventMailConfDlg::StoreText(const CExtFlatEdit& edit, const std::u16string& shown, size_t offset) {
+    const std::u16string text = edit.GetWindowText().toStdU16String();
+    if (text == shown) return;
+    CBlockView(m_block.data(), m_block.size(), m_app.Context().host_byte_order)
+        .SetText(offset, kMailTextSize, text, TextCoding::Ansi);
+}
+
+void CEventMailConfDlg::SaveData() {
+    CBlockView block(m_block.data(), m_block.size(), m_app.Context().host_byte_order);
+    block.StoreCheck(kMailNotifyEnableAt, Checked(m_notification));
+    block.StoreCheck(kMailTlsEnableAt, Checked(m_tls));
+    if (m_bJpegAllowed) block.StoreCheck(kMailJpegAttachAt, Checked(m_jpeg));
+    StoreText(m_server, m_shownServer, kMailSmtpServerAt);
+
+    const uint32_t port = ParsePort(m_port.GetWindowText());
+    if (port == 0 || port > kMaxPort) {
+        std::u16string text;
+        m_app.Lang().GetString(text, u"MESSAGE", u"ID_MSG_SMTPPORT", u"");
+        ui::MessageBox(this, QString::fromStdU16String(text), QCoreApplication::applicationName(), ui::MB_OK);
+    } else {
+        block.SetU32(kMailSmtpPortAt, port);
+    }
+
+    StoreText(m_user, m_shownUser, kMailSmtpUserAt);
+    uint32_t length = block.U32(kMailSmtpPasswordLengthAt);
+    m_password.Store(m_passwordEdit.GetWindowText().toStdU16String(), block.At(kMailSmtpPasswordAt, kMailPasswordSize),
+                     kMailPasswordSize, &length);
+    block.SetU32(kMailSmtpPasswordLengthAt, length);
+    for (size_t i = 0; i < kMailAddressCount; ++i)
+        StoreText(m_addresses[i], m_shownAddresses[i], kMailAddressAt + kMailTextSize * i);
+    if (m_bSenderAllowed) StoreText(m_sender, m_shownSender, kMailSenderAt);
+}
+
+void CEventMailConfDlg::OnOK() {
+    SaveData();
+    win::PostMessage(m_receiver, WM_MAILCONF_CLOSED, 1, 0);
+    EndDialog(ui::IDOK);
+}
+
+void CEventMailConfDlg::OnCancel() {
+    win::PostMessage(m_receiver, WM_MAILCONF_CLOSED, 0, 0);
+    EndDialog(ui::IDCANCEL);
+}
+
+}  // namespace ulmen
