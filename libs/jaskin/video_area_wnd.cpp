@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/tile_draw/dib_file.h"
 #include "common/tile_draw/osd_paint.h"
@@ -38,6 +39,28 @@ bool PictureFits(const uint8_t* picture, int width, int height) {
 bool IsBandPicture(int width, int height) {
     const uint32_t code = tile_draw::ResolutionCode(width, height);
     return code == 17 || code == 18 || code == 129 || code == 130;
+}
+
+// The picture in BGR, in a buffer of the drawing thread that the next
+// picture reuses (each pane keeps only its composed slot); null when it
+// cannot be converted.
+const QImage* ConvertPicture(const uint8_t* i420, int width, int height) {
+    struct Converted {
+        std::vector<uint8_t> rgb;
+        QImage image;
+    };
+    thread_local Converted c;
+    const size_t bytes = size_t(width) * height * 3;
+    if (c.rgb.size() < bytes) {
+        c.rgb.resize(bytes);
+        c.image = QImage();
+    }
+    if (c.image.width() != width || c.image.height() != height)
+        c.image = QImage(c.rgb.data(), width, height, width * 3, QImage::Format_BGR888);
+    const media::PlanarPicture planes = media::I420Planes(const_cast<uint8_t*>(i420), width, height);
+    if (!media::ConvertFromPlanar(planes, c.rgb.data(), width * 3, media::PackedFormat::BGR24, width, height, false))
+        return nullptr;
+    return &c.image;
 }
 
 // The picture (or its zoom part, in picture pixels) fitted into `dest`.
@@ -100,19 +123,8 @@ bool CVideoAreaWnd::SameSlot(const PaneView& view) const {
 
 // ---- pictures ----
 
-bool CVideoAreaWnd::Convert(PaneCanvas& c, const uint8_t* i420, int width, int height) {
-    const size_t bytes = size_t(width) * height * 3;
-    if (c.rgb.size() < bytes) {
-        c.rgb.resize(bytes);
-        c.picture = QImage();
-    }
-    if (c.picture.width() != width || c.picture.height() != height)
-        c.picture = QImage(c.rgb.data(), width, height, width * 3, QImage::Format_BGR888);
-    const media::PlanarPicture planes = media::I420Planes(const_cast<uint8_t*>(i420), width, height);
-    return media::ConvertFromPlanar(planes, c.rgb.data(), width * 3, media::PackedFormat::BGR24, width, height, false);
-}
-
-void CVideoAreaWnd::Compose(PaneCanvas& c, const PaneView& v, long time, const win::RECT* zoom, bool dragBand) {
+void CVideoAreaWnd::Compose(PaneCanvas& c, const QImage& picture, const PaneView& v, long time, const win::RECT* zoom,
+                            bool dragBand) {
     const bool single = v.division == 1;
     // Single view composes the whole area, the other divisions the slot.
     const win::RECT canvas = single ? v.area : win::RECT{0, 0, Width(v.slot), Height(v.slot)};
@@ -122,7 +134,7 @@ void CVideoAreaWnd::Compose(PaneCanvas& c, const PaneView& v, long time, const w
         c.image = QImage(Width(canvas), Height(canvas), QImage::Format_RGB32);
     QPainter p(&c.image);
     if (single) p.fillRect(ToQRect(canvas), Qt::black);
-    DrawFitted(p, c.picture, pane, zoom);
+    DrawFitted(p, picture, pane, zoom);
     if (single) {
         if (dragBand) {
             const win::RECT d = GetDragRect();
@@ -192,9 +204,10 @@ void CVideoAreaWnd::DrawPicture(int pane, const uint8_t* i420, int width, int he
     }
     PaneCanvas& c = m_canvas[size_t(pane)];
     std::lock_guard canvasLock(c.lock);
-    if (!Convert(c, i420, width, height)) return;
+    const QImage* picture = ConvertPicture(i420, width, height);
+    if (!picture) return;
     if (playback && OsdByteOf(view.osd, OSD_PLAYBACK)) Keep(pane, i420, width, height, time, OsdByteOf(view.osd, OSD_REFED));
-    Compose(c, view, time, zoomed ? &zoom : nullptr, dragBand);
+    Compose(c, *picture, view, time, zoomed ? &zoom : nullptr, dragBand);
     const win::RECT at = single ? view.area : view.slot;
     {
         std::lock_guard lock(m_shared.lock);
@@ -253,7 +266,8 @@ void CVideoAreaWnd::DropKeptPicture(bool invalidate) {
 bool CVideoAreaWnd::ComposeKept(const PaneView& view, QImage* out) {
     std::lock_guard lock(m_keptLock);
     if (!m_kept.kept || m_kept.pane != view.pane || !OsdByteOf(view.osd, OSD_PLAYBACK)) return false;
-    if (!Convert(m_keptCanvas, m_kept.copy.data(), m_kept.width, m_kept.height)) return false;
+    const QImage* picture = ConvertPicture(m_kept.copy.data(), m_kept.width, m_kept.height);
+    if (!picture) return false;
     win::RECT zoom;
     bool dragBand = false;
     if (view.division == 1) {
@@ -261,7 +275,7 @@ bool CVideoAreaWnd::ComposeKept(const PaneView& view, QImage* out) {
         dragBand = m_bDragValid;
     }
     const bool zoomed = view.division == 1 && ZoomFor(view.pane, &zoom);
-    Compose(m_keptCanvas, view, m_kept.time, zoomed ? &zoom : nullptr, dragBand);
+    Compose(m_keptCanvas, *picture, view, m_kept.time, zoomed ? &zoom : nullptr, dragBand);
     *out = m_keptCanvas.image;
     return true;
 }

@@ -98,12 +98,10 @@ private:
         bool selected = false, hasPicture = false, drawingEnabled = false;
         tagOSDInfo osd{};
     };
-    // One pane's drawing: the picture in BGR, and the composed slot (or the
-    // whole area in single view).
+    // One pane's drawing: the composed slot (or the whole area in single
+    // view).
     struct PaneCanvas {
         std::mutex lock;
-        std::vector<uint8_t> rgb;
-        QImage picture;
         QImage image;
     };
     struct KeptPicture {
@@ -116,10 +114,10 @@ private:
 
     PaneView ViewOf(int pane) const;  // under the layout lock
     bool SameSlot(const PaneView& view) const;
-    bool Convert(PaneCanvas& canvas, const uint8_t* i420, int width, int height);
-    // The picture of the canvas fitted into the canvas image (zoom: its
-    // part in picture pixels), then the OSD, the frame or the drag band.
-    void Compose(PaneCanvas& canvas, const PaneView& view, long time, const win::RECT* zoom, bool dragBand);
+    // The picture (BGR) fitted into the canvas image (zoom: its part in
+    // picture pixels), then the OSD, the frame or the drag band.
+    void Compose(PaneCanvas& canvas, const QImage& picture, const PaneView& view, long time, const win::RECT* zoom,
+                 bool dragBand);
     void DrawOsd(QPainter& painter, const win::RECT& rect, const PaneView& view, long time);
     void DrawStatusBox(QPainter& painter, const win::RECT& rect, const PaneView& view, int boxSize);
     // Zoom source of the pane in single view: false when none; a zoom of
