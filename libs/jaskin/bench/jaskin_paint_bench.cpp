@@ -3,55 +3,23 @@
 // included, against bare xvidcore I420 to BGR24 plus one QPainter stretch of
 // the same picture into its slot, in the same run. "vs_bare" is the ratio.
 #include <benchmark/benchmark.h>
-#include <xvid.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QCoreApplication>
+#include <QRect>
 
 #include <chrono>
 #include <vector>
 
 #include "libs/jaskin/jaskin.h"
 #include "libs/jaskin/jaskin_dlg.h"
-#include "platform/ui/gui_thread.h"
 #include "testing/lib_host/host_frame.h"
 #include "testing/lib_host/jaskin_host.h"
+#include "testing/media/bare_picture_painter.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kW = 704, kH = 480, kPanes = 16;
-
-// The bare work for one picture: xvidcore's conversion and one stretch into the slot.
-class BarePainter {
-public:
-    BarePainter(int width, int height) : m_rgb(size_t(kW) * kH * 3), m_view(width, height, QImage::Format_RGB32) {
-        xvid_gbl_init_t init{};
-        init.version = XVID_VERSION;
-        xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
-    }
-    void Paint(const uint8_t* i420, const QRect& slot) {
-        xvid_gbl_convert_t conv{};
-        conv.version = XVID_VERSION;
-        conv.input.csp = XVID_CSP_I420;
-        conv.input.plane[0] = const_cast<uint8_t*>(i420);
-        conv.input.stride[0] = kW;
-        conv.output.csp = XVID_CSP_BGR;
-        conv.output.plane[0] = m_rgb.data();
-        conv.output.stride[0] = kW * 3;
-        conv.width = kW;
-        conv.height = kH;
-        xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr);
-        const QImage picture(m_rgb.data(), kW, kH, kW * 3, QImage::Format_BGR888);
-        QPainter painter(&m_view);
-        painter.drawImage(slot, picture);
-    }
-
-private:
-    std::vector<uint8_t> m_rgb;
-    QImage m_view;
-};
 
 void FeedSixteenPanes(benchmark::State& state) {
     libhost::CHostFrame frame;
@@ -76,12 +44,17 @@ void FeedSixteenPanes(benchmark::State& state) {
         areaHeight = l.m_nAreaBottom;
     }
     libhost::CPictureSource source(kW, kH);
-    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<std::vector<uint8_t>> pictures, bareInputs;
     for (int pane = 0; pane < kPanes; ++pane) {
         const uint8_t* p = source.Picture(pane, 0);
         pictures.emplace_back(p, p + size_t(kW) * kH * 3 / 2);
+        bareInputs.push_back(test_media::CBarePicturePainter::Yv12From(p, kW, kH));
     }
-    BarePainter bare(areaWidth, areaHeight);
+    test_media::CBarePicturePainter bare(kW, kH, areaWidth, areaHeight);
+    if (!bare.Paint(bareInputs[0].data(), slotRects[0])) {
+        state.SkipWithError("xvidcore refused the conversion");
+        return;
+    }
     const tagMWindowInfo map = libhost::MakeOutputMap();
     // The panes' buffers are made before timing.
     for (int pane = 0; pane < kPanes; ++pane) host.Jaskin()->SetVideoData(pane, pictures[size_t(pane)].data(), kW, kH, 0, 0);
@@ -95,7 +68,7 @@ void FeedSixteenPanes(benchmark::State& state) {
         }
         QCoreApplication::processEvents();  // the presentation
         const auto t1 = Clock::now();
-        for (int pane = 0; pane < kPanes; ++pane) bare.Paint(pictures[size_t(pane)].data(), slotRects[size_t(pane)]);
+        for (int pane = 0; pane < kPanes; ++pane) bare.Paint(bareInputs[size_t(pane)].data(), slotRects[size_t(pane)]);
         const auto t2 = Clock::now();
         const double ours = std::chrono::duration<double>(t1 - t0).count();
         oursSeconds += ours;
@@ -107,14 +80,3 @@ void FeedSixteenPanes(benchmark::State& state) {
 BENCHMARK(FeedSixteenPanes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ui::PrepareGuiProcess();
-    QApplication app(argc, argv);
-    ui::InitGuiThread();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ui::ShutdownGuiThread();
-    return 0;
-}

@@ -3,7 +3,6 @@
 // BGR24 plus one QPainter::drawImage per picture into its tile, in the same
 // run; also one changed tile. "vs_bare" is the ratio of the two.
 #include <benchmark/benchmark.h>
-#include <xvid.h>
 
 #include <QApplication>
 #include <QImage>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "orvik/ui/tests/display_rig.h"
+#include "testing/media/bare_picture_painter.h"
 
 namespace {
 
@@ -27,36 +27,6 @@ std::vector<uint8_t> Picture(int seed) {
     for (size_t i = size_t(kW) * kH; i < p.size(); ++i) p[i] = uint8_t(100 + (i + size_t(seed)) % 50);
     return p;
 }
-
-// The bare work for one picture: xvidcore's conversion and one stretch into the tile.
-class BarePainter {
-public:
-    BarePainter() : m_rgb(size_t(kW) * kH * 3), m_view(kViewW, kViewH, QImage::Format_RGB32) {
-        xvid_gbl_init_t init{};
-        init.version = XVID_VERSION;
-        xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
-    }
-    void Paint(uint8_t* i420, const QRect& tile) {
-        xvid_gbl_convert_t conv{};
-        conv.version = XVID_VERSION;
-        conv.input.csp = XVID_CSP_I420;
-        conv.input.plane[0] = i420;
-        conv.input.stride[0] = kW;
-        conv.output.csp = XVID_CSP_BGR;
-        conv.output.plane[0] = m_rgb.data();
-        conv.output.stride[0] = kW * 3;
-        conv.width = kW;
-        conv.height = kH;
-        xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr);
-        const QImage picture(m_rgb.data(), kW, kH, kW * 3, QImage::Format_BGR888);
-        QPainter painter(&m_view);
-        painter.drawImage(tile, picture);
-    }
-
-private:
-    std::vector<uint8_t> m_rgb;
-    QImage m_view;
-};
 
 struct Display : testutil::DisplayRig {
     Display() {
@@ -86,13 +56,19 @@ struct Display : testutil::DisplayRig {
 void PaintTiles(benchmark::State& state) {
     const int channels = int(state.range(0));
     Display display;
-    BarePainter bare;
-    std::vector<std::vector<uint8_t>> pictures;
-    for (int ch = 0; ch < 64; ++ch) pictures.push_back(Picture(ch));
+    test_media::CBarePicturePainter bare(kW, kH, kViewW, kViewH);
+    std::vector<std::vector<uint8_t>> pictures, bareInputs;
+    for (int ch = 0; ch < 64; ++ch) {
+        pictures.push_back(Picture(ch));
+        bareInputs.push_back(test_media::CBarePicturePainter::Yv12From(pictures.back().data(), kW, kH));
+    }
     // The window's first showing and the painters' buffers are made before timing.
     for (int ch = 0; ch < 64; ++ch) display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
     QCoreApplication::processEvents();
-    bare.Paint(pictures[0].data(), display.Tile(0));
+    if (!bare.Paint(bareInputs[0].data(), display.Tile(0))) {
+        state.SkipWithError("xvidcore refused the conversion");
+        return;
+    }
     double oursSeconds = 0, bareSeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -100,7 +76,7 @@ void PaintTiles(benchmark::State& state) {
             display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
         QCoreApplication::processEvents();  // the presentation
         const auto t1 = Clock::now();
-        for (int ch = 0; ch < channels; ++ch) bare.Paint(pictures[size_t(ch)].data(), display.Tile(ch));
+        for (int ch = 0; ch < channels; ++ch) bare.Paint(bareInputs[size_t(ch)].data(), display.Tile(ch));
         const auto t2 = Clock::now();
         const double ours = std::chrono::duration<double>(t1 - t0).count();
         oursSeconds += ours;
@@ -112,11 +88,3 @@ void PaintTiles(benchmark::State& state) {
 BENCHMARK(PaintTiles)->Arg(64)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
