@@ -237,6 +237,7 @@ public:
     void OnOutputTileState(int outputIndex, int state);
     // What the video manager draws on the multi-window through.
     IMultiWindowOutput* GetMultiWindowOutput();
+    CJaskin* GetJaskin() const { return m_pJaskin.get(); }
 
     // ==== e-map (the notices: any thread, they only post) ====
     void OpenHollin();
