@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -204,6 +205,17 @@ void CExtGridList::SetCellTextColor(int column, int row, COLORREF color) {
     if (!cell) return;
     cell->TextColorSet(GRID_CELL_STATE_NORMAL, color);
     OnSwDoRedraw();
+}
+
+int CExtGridList::ClientWidth(int rows) const {
+    const QTableWidget* table = GetTable();
+    if (!table) return 0;
+    const QRect inside = table->contentsRect();
+    const QHeaderView* header = table->horizontalHeader();
+    const int headerHeight = header->maximumHeight() < QWIDGETSIZE_MAX ? header->maximumHeight() : header->sizeHint().height();
+    if (rows > 0 && headerHeight + rows * m_nRowHeight > inside.height())
+        return inside.width() - table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    return inside.width();
 }
 
 int CExtGridList::ColumnCountGet() const { return GetTable() ? GetTable()->columnCount() : 0; }

@@ -9,6 +9,7 @@
 //                       handles the key (also keys it moves the selection by);
 //   WM_GRIDLIST_EDITED (4027, wParam column, lParam row) after a cell's
 //                       in-place input has been stored.
+// Cells are text, list (combo) or IPv4-address cells.
 // Posted messages are read later, so the owner sees the list as the input
 // left it. Without an owner nothing is posted.
 //
@@ -21,10 +22,12 @@
 // Calls that name a column or row outside the grid do nothing.
 #include "common/controls/grid_cell.h"
 #include "common/controls/grid_combo_cell.h"
+#include "common/controls/grid_ip_cell.h"
 #include "platform/ui/wnd.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTableWidget;
 class QTableWidgetItem;
@@ -62,6 +65,9 @@ public:
     void InitListStyle(int rowHeight, int fontHeight, win::BOOL cellSelection, int headerHeight);
     int GetRowHeight() const { return m_nRowHeight; }
     int GetCellFontHeight() const { return m_nCellFontHeight; }
+    // The width inside the grid's frame, which its columns share; less the
+    // vertical scroll bar when the header and `rows` rows do not fit its height.
+    int ClientWidth(int rows = 0) const;
 
     void AddColumn(const tagGridColumn* columns, int count);
     // Text of a data cell (made a string cell if it has none); `readOnly`
@@ -116,6 +122,12 @@ public:
     int GetComboCurSel(int column, int row);
     win::BOOL SetComboCurSel(int column, int row, int index);
     uint32_t GetComboItemData(int column, int row, int index);
+
+    // IPv4-address cells (CExtGridCellIPAddress): Set... makes a missing
+    // cell and shows `address` (`readOnly`: no input); Get... reads the
+    // cell's address without making one (nothing when no address cell is there).
+    void SetIPAddressCell(int column, int row, const CExtGridCellIPAddress::Octets& address, win::BOOL readOnly = FALSE);
+    std::optional<CExtGridCellIPAddress::Octets> GetIPAddressCell(int column, int row);
 
     // Replaceable: the in-place input of a cell is complete and stored.
     virtual void OnGridCellInputComplete(CExtGridCell& cell, int column, int row);

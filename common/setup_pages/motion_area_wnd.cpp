@@ -10,9 +10,10 @@ namespace {
 
 QColor Colour(win::COLORREF c) { return QColor(win::GetRValue(c), win::GetGValue(c), win::GetBValue(c)); }
 
-// The corner of the cell boundary at or after `offset` (a pixel of the cell
-// of index offset / size), kept within 0..limit.
-int CellEnd(int offset, int size, int limit) { return std::clamp((offset / size + 1) * size, 0, limit); }
+// The boundary after the cell under `offset` along a row or column of
+// `cells` cells of `size` pixels; a pointer before or past the grid counts
+// as on its first or last cell.
+int CellEnd(int offset, int size, int cells) { return (std::clamp(offset, 0, size * cells - 1) / size + 1) * size; }
 
 }  // namespace
 
@@ -144,8 +145,8 @@ void CMotionAreaWnd::OnMouseMove(int x, int y) {
     if (m_drag == DragKind::None) return;
     if (GetCapture() != this) SetCapture();
     const MotionLayout& g = m_cells.Layout();
-    m_dragRect.right = CellEnd(x, g.cellWidth, g.areaWidth);
-    m_dragRect.bottom = CellEnd(y, g.cellHeight, g.areaHeight);
+    m_dragRect.right = CellEnd(x, g.cellWidth, g.columns);
+    m_dragRect.bottom = CellEnd(y, g.cellHeight, g.rows);
     m_bRectVisible = true;
     Redraw();
 }

@@ -7,7 +7,8 @@
 // drag rectangle, and shows that image. The mouse edits the page's working
 // copy of the cells: a left drag sets the camera's bit over the covered
 // cells, a right drag clears it; only drags to the right and down cover
-// cells, a click covers none.
+// cells, a click covers none. A drag's end stays inside the grid: a pointer
+// beyond it counts as on its edge cell.
 //
 // The page decides the layout (MotionLayout) and two gates: marking (set
 // drags, Select All, Clear All, and drawing the marks and the rectangle) and

@@ -2,6 +2,8 @@
 
 #include "platform/win/text_codec.h"
 
+#include <algorithm>
+
 namespace setup_pages {
 
 namespace {
@@ -53,6 +55,15 @@ std::string EncodeCut(std::u16string_view text, size_t maxBytes, TextCoding codi
         i += n;
     }
     return out;
+}
+
+uint32_t ReadLeadingNumber(std::u16string_view text, uint32_t ceiling) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(text[i] - u'0'), ceiling);
+    return static_cast<uint32_t>(value);
 }
 
 void CUtf8NameLimit::Accept(std::u16string_view text) {

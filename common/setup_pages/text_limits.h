@@ -1,10 +1,11 @@
 #pragma once
-// Text cut to byte limits on whole characters, and the name rule of the
-// setup pages: a name edit accepts at most 21 bytes of UTF-8, whatever the
-// characters.
+// Text cut to byte limits on whole characters, the numbers typed into
+// number edits, and the name rule of the setup pages: a name edit accepts
+// at most 21 bytes of UTF-8, whatever the characters.
 #include "platform/win/zr_export.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ ZR_EXPORT size_t CutAtCharBoundary(std::string_view utf8, size_t maxBytes);
 // The longest prefix of whole characters of `text` whose encoded form takes
 // at most `maxBytes` bytes, encoded.
 ZR_EXPORT std::string EncodeCut(std::u16string_view text, size_t maxBytes, TextCoding coding);
+
+// The decimal number at the start of a typed text, after blanks: 0 without
+// digits; a number above `ceiling` reads as `ceiling`.
+ZR_EXPORT uint32_t ReadLeadingNumber(std::u16string_view text, uint32_t ceiling);
 
 // The name rule: remembers the UTF-8 length of the last accepted text.
 class ZR_EXPORT CUtf8NameLimit {

@@ -46,9 +46,12 @@ void DrawChannelNumber(QPainter& painter, const win::RECT& tile, int channel) {
 void DrawRectFrame(QPainter& painter, const win::RECT& rect, bool selected) {
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (w <= 0 || h <= 0) return;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(selected ? QColor(255, 0, 0) : QColor(255, 255, 255), 1));
-    painter.drawRect(rect.left, rect.top, w - 1, h - 1);
+    // Four one-pixel fills: cheaper than a stroked rectangle.
+    const QColor colour = selected ? QColor(255, 0, 0) : QColor(255, 255, 255);
+    painter.fillRect(rect.left, rect.top, w, 1, colour);
+    painter.fillRect(rect.left, rect.bottom - 1, w, 1, colour);
+    painter.fillRect(rect.left, rect.top, 1, h, colour);
+    painter.fillRect(rect.right - 1, rect.top, 1, h, colour);
 }
 
 QImage BlackTransparent(const QImage& icon) {

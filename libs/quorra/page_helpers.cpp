@@ -3,8 +3,8 @@
 #include "libs/quorra/quorra_app.h"
 
 #include "common/controls/grid_list.h"
-#include "platform/ui/button.h"
-#include "platform/ui/static_ctrl.h"
+#include "common/setup_pages/field_text.h"
+#include "platform/ui/modal_service.h"
 
 #include <QTableWidget>
 
@@ -17,21 +17,8 @@ QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_vi
     return QString::fromStdU16String(app.Lang().GetString(text, section, key, defaultText));
 }
 
-void CreateFixedControls(ui::CWnd* page, std::span<const FixedControl> rows, const ui::CFont& bold,
-                         std::vector<std::unique_ptr<ui::CWnd>>& owned) {
-    const win::DWORD visible = ui::WS_CHILD | ui::WS_VISIBLE;
-    for (const FixedControl& row : rows) {
-        if (row.kind == Fixed::GroupBox) {
-            auto group = std::make_unique<ui::CButton>();
-            group->Create(QString(), visible | ui::BS_GROUPBOX, row.rect, page, row.id);
-            group->SetFont(bold.GetQFont());
-            owned.push_back(std::move(group));
-        } else {
-            auto label = std::make_unique<ui::CStatic>();
-            label->Create(QString(), visible | ui::SS_LEFT, row.rect, page, row.id);
-            owned.push_back(std::move(label));
-        }
-    }
+void ShowMessage(CQuorraApp& app, ui::CWnd* owner, std::u16string_view key) {
+    ui::MessageBox(owner, LangText(app, u"MESSAGE", key), QString(), ui::MB_OK);
 }
 
 void SetCaptions(CQuorraApp& app, ui::CWnd* page, std::span<const CaptionRow> rows) {
@@ -54,9 +41,33 @@ void GatherChoice(const CExtFComboBox& list, uint8_t* byte) {
     if (choice >= 0 && byte) *byte = static_cast<uint8_t>(choice);
 }
 
-int GridClientWidth(const CExtGridList& grid) {
-    const QTableWidget* table = grid.GetTable();
-    return table ? table->contentsRect().width() : 0;
+void GatherChoice16(const CExtFComboBox& list, uint8_t* p) {
+    const int choice = list.GetCurSel();
+    if (choice >= 0 && p) StoreFile16(p, static_cast<uint16_t>(choice));
+}
+
+void ShowCheck(ui::CButton& box, uint32_t value) { box.SetCheck(value != 0 ? ui::BST_CHECKED : ui::BST_UNCHECKED); }
+
+void GatherCheck(const ui::CButton& box, uint8_t* byte) {
+    const bool checked = box.GetCheck() == ui::BST_CHECKED;
+    if (byte && checked != (*byte != 0)) *byte = checked ? 1 : 0;
+}
+
+void GatherCheck32(const ui::CButton& box, uint8_t* p) {
+    const bool checked = box.GetCheck() == ui::BST_CHECKED;
+    if (p && checked != (LoadFile32(p) != 0)) StoreFile32(p, checked ? 1 : 0);
+}
+
+void ShowFieldText(ui::CEdit& edit, const uint8_t* field, size_t width, QString* shown) {
+    edit.SetWindowText(QString::fromStdU16String(setup_pages::ReadFieldText(field, width, setup_pages::TextCoding::Ansi)));
+    if (shown) *shown = edit.GetWindowText();
+}
+
+void GatherFieldText(const ui::CEdit& edit, QString* shown, uint8_t* field, size_t width) {
+    const QString text = edit.GetWindowText();
+    if (shown && text == *shown) return;
+    setup_pages::WriteFieldText(field, width, text.toStdU16String(), setup_pages::TextCoding::Ansi, width - 1);
+    if (shown) *shown = text;
 }
 
 uint16_t LoadFile16(const uint8_t* p) {

@@ -6,9 +6,7 @@
 
 #include "common/setup_entry/setup_messages.h"
 #include "common/setup_pages/setup_fonts.h"
-#include "common/setup_pages/text_limits.h"
 #include "platform/win/byte_order.h"
-#include "platform/win/text_codec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -259,22 +257,11 @@ bool CQuorraChannel::MarkingAllowed() const { return m_sensitivity.GetPos() > 0;
 
 void CQuorraChannel::ShowSensitivity(int value) { m_sensitivityValue.SetWindowText(QString::asprintf("%d", value)); }
 
-void CQuorraChannel::LoadCheck(CDvrCheckBox& box, uint8_t value) { box.SetCheck(value != 0 ? ui::BST_CHECKED : ui::BST_UNCHECKED); }
-
-void CQuorraChannel::GatherCheck(const CDvrCheckBox& box, uint8_t* byte) const {
-    // A stored value other than 0 and 1 stays while the box stays checked.
-    const bool checked = box.GetCheck() == ui::BST_CHECKED;
-    if (checked != (*byte != 0)) *byte = checked ? 1 : 0;
-}
-
 void CQuorraChannel::Load(int camera) {
     if (camera < 0 || camera >= m_nCameras) return;
     const uint8_t* name = NameRecord(camera);
-    const size_t length = std::find(name, name + kNameFieldSize, 0) - name;
-    m_name.SetWindowText(QString::fromStdU16String(
-        win::AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(name), length))));
-    m_shownName = m_name.GetWindowText();
-    LoadCheck(m_covert, name[kCovertAt]);
+    ShowFieldText(m_name, name, kNameFieldSize, &m_shownName);
+    ShowCheck(m_covert, name[kCovertAt]);
     ShowStoredChoice(m_audio, name[kAudioAt]);
 
     const uint8_t* ptz = PtzRecord(camera);
@@ -285,12 +272,12 @@ void CQuorraChannel::Load(int camera) {
 
     const uint8_t* display = m_editedDisplay.data();
     ShowStoredChoice(m_osdLanguage, display[kOsdLanguageAt]);
-    LoadCheck(m_osdName, display[kOsdChannelNameAt]);
-    LoadCheck(m_osdStatus, display[kOsdChannelStatusAt]);
+    ShowCheck(m_osdName, display[kOsdChannelNameAt]);
+    ShowCheck(m_osdStatus, display[kOsdChannelStatusAt]);
     ShowStoredChoice(m_mainDwell, display[kMainDwellAt]);
     ShowStoredChoice(m_spotDwell, display[kSpotDwellAt]);
     ShowStoredChoice(m_spotPopup, display[kSpotPopupAt]);
-    LoadCheck(m_spotCovert, display[kSpotCovertAt]);
+    ShowCheck(m_spotCovert, display[kSpotCovertAt]);
     if (m_app.CompactModel()) ShowStoredChoice(m_spotChannel, display[kSpotChannelAt]);
 
     const uint8_t* motion = MotionRecord(camera);
@@ -308,14 +295,7 @@ void CQuorraChannel::Load(int camera) {
 void CQuorraChannel::Gather(int camera) {
     if (camera < 0 || camera >= m_nCameras) return;
     uint8_t* name = NameRecord(camera);
-    const QString text = m_name.GetWindowText();
-    if (text != m_shownName) {
-        const std::string ansi = setup_pages::EncodeCut(text.left(kNameCharacters).toStdU16String(), kNameFieldSize - 1,
-                                                        setup_pages::TextCoding::Ansi);
-        std::memset(name, 0, kNameFieldSize);
-        std::memcpy(name, ansi.data(), ansi.size());
-        m_shownName = text;
-    }
+    GatherFieldText(m_name, &m_shownName, name, kNameFieldSize);
     GatherCheck(m_covert, name + kCovertAt);
     GatherChoice(m_audio, name + kAudioAt);
 

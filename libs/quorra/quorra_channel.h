@@ -153,8 +153,6 @@ private:
     void FillLists();
     void Load(int camera);
     void Gather(int camera);
-    void LoadCheck(CDvrCheckBox& box, uint8_t value);
-    void GatherCheck(const CDvrCheckBox& box, uint8_t* byte) const;
     void ShowSensitivity(int value);
     bool MarkingAllowed() const;
     void OnCommand(win::WORD id, win::WORD code);

@@ -148,7 +148,7 @@ void CQuorraEvent::PrepareGrid() {
     const char16_t* const keys[5] = {u"ID_EVENT_SENSOR", u"ID_EVENT_SENSOR_TYPE", u"ID_EVENT_LINK", u"ID_EVENT_ALARMOUT",
                                      u"ID_EVENT_PRESET"};
     for (int i = 0; i < 5; ++i) m_columnTitles[i] = LangText(m_app, kEvent, keys[i]).toStdU16String();
-    const int link = GridClientWidth(m_grid) - (compact ? 350 : 450);
+    const int link = m_grid.ClientWidth() - (compact ? 350 : 450);
     const tagGridColumn columns[5] = {{m_columnTitles[0].c_str(), 100, 0}, {m_columnTitles[1].c_str(), 100, 0},
                                       {m_columnTitles[2].c_str(), link, 0}, {m_columnTitles[3].c_str(), 150, 0},
                                       {m_columnTitles[4].c_str(), 100, 0}};

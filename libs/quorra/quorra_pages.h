@@ -1,6 +1,6 @@
 #pragma once
 // The page objects of the frame, in page order: each is made here by its
-// number. A page that is not built yet is a stand-in.
+// number.
 #include "libs/quorra/quorra_page.h"
 
 #include "common/setup_entry/device_info.h"

@@ -293,11 +293,7 @@ void CQuorraSchedule::OnHoliday(bool on) {
 void CQuorraSchedule::OnCopy() { m_schedule.CopyDay(m_nWeekday, m_nCopyTarget); }
 
 void CQuorraSchedule::OnAddSpecialDay() {
-    auto message = [this](const char16_t* key) {
-        std::u16string text;
-        m_app.Lang().GetString(text, u"MESSAGE", key, u"");
-        ui::MessageBox(this, QString::fromStdU16String(text), QString(), ui::MB_OK);
-    };
+    auto message = [this](const char16_t* key) { ShowMessage(m_app, this, key); };
     if (static_cast<int>(m_special.size()) >= kSpecialDayMax) {
         message(u"ID_MSG_SPECIALFULL");
         return;

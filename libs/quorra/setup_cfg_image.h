@@ -148,3 +148,92 @@ static_assert(kMotionAreasAt + kMotionAreasSize == kEventPageSecondAt);
 static_assert(kSystemAlarmOutAt + 4 == kEventSectionSize);
 
 }  // namespace quorra
+
+namespace quorra {
+
+// The network section. The TCP/IP values (40..127) and the RTSP port are
+// the recorder's, shown only; the SNMP port and community exist on
+// recorders with SNMP settings. Passwords are cipher text beside their
+// cipher length (0: none). Nine emergency servers of 24 bytes follow at 596:
+// a port, two carried bytes, the address as dotted text, four carried bytes.
+constexpr size_t kNetworkSectionSize = sizeof(SETUP_CFG_IMAGE::network);
+constexpr size_t kNetDhcpAt = 40;
+constexpr size_t kNetTcpPortAt = 42;
+constexpr size_t kNetWebPortAt = 44;
+constexpr size_t kNetSnmpPortAt = 46;
+constexpr size_t kNetAddressTextsAt = 48;  // IP address, subnet mask, gateway, primary and secondary DNS
+constexpr size_t kNetAddressTextSize = 16;
+constexpr int kNetAddressTexts = 5;
+constexpr size_t kNetBandwidthAt = 128;
+constexpr size_t kNetSnmpCommunityAt = 130;
+constexpr size_t kNetSnmpCommunitySize = 14;
+constexpr size_t kNetDdnsUserAt = 200;
+constexpr size_t kNetDdnsPasswordAt = 224;
+constexpr size_t kNetDdnsPasswordLengthAt = 248;
+constexpr size_t kNetNotifyAt = 276;  // sensor, motion, disk full, password changed, video loss, power
+constexpr int kNetNotifications = 6;
+constexpr size_t kNetRtspPortAt = 292;
+constexpr size_t kNetMailOnAt = 324;
+constexpr size_t kNetSmtpPortAt = 326;
+constexpr size_t kNetSmtpServerAt = 328;
+constexpr size_t kNetSmtpServerSize = 36;
+constexpr size_t kNetSmtpUserAt = 364;
+constexpr size_t kNetSmtpPasswordAt = 388;
+constexpr size_t kNetSmtpPasswordLengthAt = 412;
+constexpr size_t kNetMailAddressesAt = 416;
+constexpr size_t kNetMailAddressSize = 36;
+constexpr int kNetMailAddresses = 3;
+constexpr size_t kNetTlsAt = 560;
+constexpr size_t kNetEmergencyOnAt = 592;
+constexpr size_t kNetEmergencyAt = 596;
+constexpr size_t kNetEmergencySize = 24;
+constexpr int kNetEmergencyServers = 9;
+constexpr size_t kEmergencyPortAt = 0;
+constexpr size_t kEmergencyAddressAt = 4;
+constexpr size_t kEmergencyAddressSize = 16;
+constexpr size_t kNetUserNameSize = 24;  // the SMTP and DDNS user names
+constexpr size_t kNetPasswordSize = 24;  // the SMTP and DDNS cipher texts
+static_assert(kNetSnmpCommunityAt + kNetSnmpCommunitySize == 144);
+static_assert(kNetMailAddressesAt + kNetMailAddresses * kNetMailAddressSize == 524);
+static_assert(kNetEmergencyAt + kNetEmergencyServers * kNetEmergencySize == kNetworkSectionSize);
+
+// The system section. Ten user records of 68 bytes at 152: level (u16),
+// two carried bytes, the password's cipher text and cipher length, the ID
+// (an empty ID marks a free record), 12 carried bytes.
+constexpr size_t kSystemSectionSize = sizeof(SETUP_CFG_IMAGE::system);
+constexpr size_t kSysNtpAt = 40;
+constexpr size_t kSysDateFormatAt = 41;
+constexpr size_t kSysDaylightAt = 42;
+constexpr size_t kSysTimeZoneAt = 43;
+constexpr size_t kSysTimeServerAt = 44;
+constexpr size_t kSysIntervalAt = 46;
+constexpr size_t kSysPrivateServerAt = 48;
+constexpr size_t kSysServerTextSize = 36;  // the private time server and the update server
+constexpr size_t kSysDaylightStartAt = 88;  // month, week, day, hour; the end follows
+constexpr size_t kSysDaylightEndAt = 92;
+constexpr size_t kSysBuzzersAt = 124;  // button, sensor, motion, system
+constexpr int kSysBuzzers = 4;
+constexpr size_t kSysUsersAt = 152;
+constexpr size_t kUserRecordSize = 68;
+constexpr int kUserRecords = 10;
+constexpr size_t kUserLevelAt = 0;
+constexpr size_t kUserPasswordAt = 4;
+constexpr size_t kUserPasswordSize = 24;
+constexpr size_t kUserPasswordLengthAt = 28;
+constexpr size_t kUserIdAt = 32;
+constexpr size_t kUserIdSize = 24;
+constexpr size_t kSysUpdateItemAt = 884;
+constexpr size_t kSysUpdateMethodAt = 885;
+constexpr size_t kSysUpdateServerAt = 888;
+constexpr size_t kSysOverwriteAt = 972;
+constexpr size_t kSysFullWarningAt = 973;
+constexpr size_t kSysPartitionAt = 976;
+constexpr size_t kSysLogoutAt = 1005;
+// The bytes the page compares: every field it writes lies there.
+constexpr size_t kSysComparedAt = 20;
+constexpr size_t kSysComparedEnd = 1012;
+static_assert(kSysUsersAt + kUserRecords * kUserRecordSize == 832);
+static_assert(kUserIdAt + kUserIdSize + 12 == kUserRecordSize);
+static_assert(kSysLogoutAt < kSysComparedEnd && kSysComparedEnd <= kSystemSectionSize);
+
+}  // namespace quorra

@@ -113,7 +113,7 @@ ui::BOOL CSetupFrameRateDlg::OnInitDialog() {
                                      u"ID_CAMERA_FRAMERATE_QUALITY",   u"ID_CAMERA_FRAMERATE_FRAMERATE",
                                      u"ID_CAMERA_FRAMERATE_PREALARM", u"ID_CAMERA_FRAMERATE_POSTALARM"};
     for (int i = 0; i < 6; ++i) m_columnTitles[i] = LangText(m_app, kCamera, keys[i]).toStdU16String();
-    const int quality = GridClientWidth(m_grid) - (continuous ? 430 : 200);
+    const int quality = m_grid.ClientWidth() - (continuous ? 430 : 200);
     const tagGridColumn columns[6] = {{m_columnTitles[0].c_str(), 30, 0},       {m_columnTitles[1].c_str(), 80, 0},
                                       {m_columnTitles[2].c_str(), quality, 0}, {m_columnTitles[3].c_str(), 90, 0},
                                       {m_columnTitles[4].c_str(), 110, 0},     {m_columnTitles[5].c_str(), 120, 0}};

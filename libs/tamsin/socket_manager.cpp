@@ -53,6 +53,12 @@ struct CSocketManager::Slot {
     size_t backlogSize = 0;
     size_t flushed = 0;  // bytes sent since the last send completion
     uint32_t armed = 0;  // epoll events currently armed (one-shot)
+    // Bytes received ahead of the receives asked for: one system call takes
+    // whatever the socket holds (up to kReadAhead), and small receives, such
+    // as the length word of a message, are served from here.
+    std::byte* ahead = nullptr;
+    size_t aheadStart = 0;
+    size_t aheadEnd = 0;
 };
 
 CSocketManager::CSocketManager()
@@ -62,12 +68,17 @@ CSocketManager::CSocketManager()
       m_port(kMaxConnections, kPostedPackets),
       m_slots(std::make_unique<Slot[]>(kMaxConnections)) {
     m_connections.reserve(kMaxConnections);
+    // Memory of a connection is taken only once it sends or receives.
     void* region = mmap(nullptr, kSendBacklog * kMaxConnections, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (region != MAP_FAILED) m_backlogRegion = static_cast<std::byte*>(region);
+    region = mmap(nullptr, kReadAhead * kMaxConnections, PROT_READ | PROT_WRITE,
+                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (region != MAP_FAILED) m_aheadRegion = static_cast<std::byte*>(region);
     for (int i = 0; i < kMaxConnections; ++i) {
         m_slots[i].index = i;
         if (m_backlogRegion) m_slots[i].backlog = m_backlogRegion + static_cast<size_t>(i) * kSendBacklog;
+        if (m_aheadRegion) m_slots[i].ahead = m_aheadRegion + static_cast<size_t>(i) * kReadAhead;
     }
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -90,6 +101,7 @@ CSocketManager::~CSocketManager() {
     if (m_wake >= 0) close(m_wake);
     if (m_epoll >= 0) close(m_epoll);
     if (m_backlogRegion) munmap(m_backlogRegion, kSendBacklog * kMaxConnections);
+    if (m_aheadRegion) munmap(m_aheadRegion, kReadAhead * kMaxConnections);
 }
 
 bool CSocketManager::Fail(win::DWORD code) {
@@ -207,6 +219,7 @@ win::UINT CSocketManager::ConnectEx(const char* host, int port, int timeoutSecon
             slot.open = true;
             slot.receivePending = false;
             slot.backlogHead = slot.backlogSize = slot.flushed = 0;
+            slot.aheadStart = slot.aheadEnd = 0;
             slot.armed = 0;
         }
     }
@@ -267,7 +280,33 @@ void CSocketManager::CompleteReceive(Slot& slot, win::DWORD bytes, win::DWORD er
 
 win::DWORD CSocketManager::TryReceive(Slot& slot) {
     for (;;) {
-        const ssize_t n = recv(slot.fd, slot.receiveBuffer, slot.receiveLength, MSG_DONTWAIT);
+        if (slot.aheadEnd > slot.aheadStart) {
+            // Bytes already taken from the socket go first; what the receive
+            // still wants comes straight from the socket when it is there.
+            size_t n = std::min(slot.aheadEnd - slot.aheadStart, slot.receiveLength);
+            std::memcpy(slot.receiveBuffer, slot.ahead + slot.aheadStart, n);
+            slot.aheadStart += n;
+            if (slot.aheadStart == slot.aheadEnd) {
+                slot.aheadStart = slot.aheadEnd = 0;
+                if (n < slot.receiveLength) {
+                    ssize_t more;
+                    do more = recv(slot.fd, slot.receiveBuffer + n, slot.receiveLength - n, MSG_DONTWAIT);
+                    while (more < 0 && errno == EINTR);
+                    // A failure or the end shows at the next receive.
+                    if (more > 0) n += static_cast<size_t>(more);
+                }
+            }
+            CompleteReceive(slot, static_cast<win::DWORD>(n), 0);
+            return 0;
+        }
+        const bool small = slot.ahead && slot.receiveLength < kReadAhead;
+        const ssize_t n = small ? recv(slot.fd, slot.ahead, kReadAhead, MSG_DONTWAIT)
+                                : recv(slot.fd, slot.receiveBuffer, slot.receiveLength, MSG_DONTWAIT);
+        if (n > 0 && small) {
+            slot.aheadStart = 0;
+            slot.aheadEnd = static_cast<size_t>(n);
+            continue;
+        }
         if (n >= 0) {
             CompleteReceive(slot, static_cast<win::DWORD>(n), 0);
             return 0;
@@ -508,6 +547,7 @@ bool CSocketManager::CloseLocked(CONNECTION_CONTEXT* context) {
     ++slot.generation;
     slot.receivePending = false;
     slot.backlogHead = slot.backlogSize = slot.flushed = 0;
+    slot.aheadStart = slot.aheadEnd = 0;
     slot.armed = 0;
     if (closed != 0) {
         Fail(WsaErrorFromErrno(closeErrno));

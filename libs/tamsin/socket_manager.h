@@ -22,6 +22,8 @@ public:
     static constexpr int kPostedPackets = 1024;
     // Bytes a connection may have waiting for the system to take them.
     static constexpr size_t kSendBacklog = 256 * 1024;
+    // Bytes one receive takes from the socket ahead of what was asked.
+    static constexpr size_t kReadAhead = 32 * 1024;
 
     CSocketManager();
     ~CSocketManager();
@@ -69,6 +71,7 @@ private:
     CCompletionPort m_port;
     std::unique_ptr<Slot[]> m_slots;
     std::byte* m_backlogRegion = nullptr;
+    std::byte* m_aheadRegion = nullptr;
 
     mutable std::mutex m_listLock;
     std::vector<CONNECTION_CONTEXT*> m_connections;

@@ -1,5 +1,6 @@
 #include "libs/ulmen/block_view.h"
 
+#include "common/setup_pages/field_text.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/text_codec.h"
 
@@ -34,6 +35,10 @@ void CBlockView::SetText(size_t offset, size_t width, std::u16string_view text, 
     std::memset(p, 0, width);
     const std::string encoded = setup_pages::EncodeCut(text, width - 1, coding);
     std::memcpy(p, encoded.data(), encoded.size());
+}
+
+void CBlockView::StoreText(size_t offset, size_t width, std::u16string_view text, TextCoding coding) {
+    if (uint8_t* p = At(offset, width); p && width > 0) setup_pages::WriteFieldText(p, width, text, coding, width - 1);
 }
 
 void CBlockView::StoreCheck(size_t offset, bool checked) {

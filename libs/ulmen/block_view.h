@@ -39,6 +39,10 @@ public:
     // bytes and a NUL.
     void SetText(size_t offset, size_t width, std::u16string_view text, TextCoding coding);
 
+    // A text into its field like SetText, unless the field already reads as
+    // `text`: then its bytes stay (those after its NUL included).
+    void StoreText(size_t offset, size_t width, std::u16string_view text, TextCoding coding);
+
     // A check box state into a 0/1 field: a field that already says what
     // the box shows keeps its stored value.
     void StoreCheck(size_t offset, bool checked);

@@ -1,6 +1,7 @@
 #include "libs/ulmen/event_mail_conf_dlg.h"
 
 #include "libs/ulmen/block_view.h"
+#include "libs/ulmen/lang_captions.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
 
@@ -19,14 +20,9 @@ namespace {
 
 constexpr int kDialogWidth = 420;
 constexpr int kDialogHeight = 380;
-// Where a sub-dialog opens, from where the window layer would place it.
-constexpr int kPopupOffsetX = 320;
-constexpr int kPopupOffsetY = 100;
-
 constexpr int kTextLimit = 50;
 constexpr int kPasswordLimit = 30;
 constexpr int kPortLimit = 5;
-constexpr uint32_t kMaxPort = 65535;
 
 constexpr const char16_t* kNetwork = u"SETUP_NETWORK";
 
@@ -46,52 +42,17 @@ constexpr RECT EditRect(int row, int right = kEditRight) {
 }
 enum Row : int { ROW_SERVER, ROW_PORT, ROW_USER, ROW_PASSWORD, ROW_ADDRESS1, ROW_ADDRESS2, ROW_ADDRESS3, ROW_SENDER };
 
-// The decimal number at the start of `text`; 0 without digits, and
-// anything above the largest port stays above it.
-uint32_t ParsePort(const QString& text) {
-    uint32_t value = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9') break;
-        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c.unicode() - u'0'), kMaxPort + 1);
-    }
-    return value;
-}
-
 int CheckOf(bool on) { return on ? ui::BST_CHECKED : ui::BST_UNCHECKED; }
 bool Checked(const ui::CButton& box) { return box.GetCheck() == ui::BST_CHECKED; }
 
 }  // namespace
 
-CEventMailConfDlg::CEventMailConfDlg(CUlmenApp& app) : ui::CDialog(IDD), m_app(app) {
+CEventMailConfDlg::CEventMailConfDlg(CUlmenApp& app) : CBlockPopupDlg(IDD, app, kMailBlockSize, WM_MAILCONF_CLOSED) {
     const CLibraryContext& ctx = app.Context();
     m_bSenderAllowed = ctx.firmware_version >= 3601 && ctx.model_type >= 5;
     m_bJpegAllowed = ctx.firmware_version >= 3604 && ctx.model_type >= 5;
     SetInitialSize(kDialogWidth, kDialogHeight);
     SetResizable(TRUE);
-}
-
-CEventMailConfDlg::~CEventMailConfDlg() { DestroyWindow(); }
-
-bool CEventMailConfDlg::SetBlock(std::span<const uint8_t> block) {
-    if (block.size() != m_block.size()) return false;
-    std::copy(block.begin(), block.end(), m_block.begin());
-    return true;
-}
-
-bool CEventMailConfDlg::GetBlock(std::span<uint8_t> block) const {
-    if (block.size() != m_block.size()) return false;
-    std::copy(m_block.begin(), m_block.end(), block.begin());
-    return true;
-}
-
-ui::BOOL CEventMailConfDlg::CreatePopup() {
-    // The window layer centres a new dialog after its initialisation, so the
-    // move follows the creation.
-    if (!Create(IDD, nullptr)) return FALSE;
-    RECT rc{};
-    GetWindowRect(&rc);
-    MoveWindow(rc.left + kPopupOffsetX, rc.top + kPopupOffsetY, ui::RectWidth(rc), ui::RectHeight(rc));
-    return TRUE;
 }
 
 void CEventMailConfDlg::CreateControls() {
@@ -114,17 +75,11 @@ void CEventMailConfDlg::CreateControls() {
     m_sender.Create(edit, EditRect(ROW_SENDER), this, IDC_SENDER);
     const int jpegTop = kRowTop + kRowStep * 8 + 4;
     m_jpeg.Create(QString(), child, RECT{kEditLeft, jpegTop, kEditRight, jpegTop + 20}, this, IDC_JPEG);
-    const int buttonTop = kDialogHeight - 44;
-    m_ok.Create(QString(), child | ui::BS_DEFPUSHBUTTON, RECT{kDialogWidth - 200, buttonTop, kDialogWidth - 112, buttonTop + 28},
-                this, ui::IDOK);
-    m_cancel.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kDialogWidth - 104, buttonTop, kDialogWidth - 16, buttonTop + 28},
-                    this, ui::IDCANCEL);
+    CreateOkCancel(kDialogWidth, kDialogHeight, QString(), QString());
 
     for (UINT id : {UINT{IDC_SERVER}, UINT{IDC_USER}, UINT{IDC_PASSWORD}, UINT{IDC_ADDRESS_FIRST},
                     UINT{IDC_ADDRESS_FIRST + 1}, UINT{IDC_ADDRESS_FIRST + 2}, UINT{IDC_SENDER}})
         AddAnchor(id, ui::TOP_LEFT, ui::TOP_RIGHT);
-    AddAnchor(ui::IDOK, ui::BOTTOM_RIGHT);
-    AddAnchor(ui::IDCANCEL, ui::BOTTOM_RIGHT);
 }
 
 ui::BOOL CEventMailConfDlg::OnInitDialog() {
@@ -144,31 +99,26 @@ ui::BOOL CEventMailConfDlg::OnInitDialog() {
 
 void CEventMailConfDlg::SetTexts() {
     SetWindowText(LangText(m_app, kNetwork, u"ID_NETWORK_MAIL_CONFIG", u"Mail Configuration"));
-    struct Caption {
-        UINT id;
-        const char16_t* key;
-        const char16_t* defaultText;
+    const LangCaption captions[] = {
+        {IDC_NOTIFICATION, kNetwork, u"ID_NETWORK_MAIL_NOTI", u"Notification"},
+        {IDC_SERVER_LABEL, kNetwork, u"ID_NETWORK_MAIL_SMTP", u"SMTP Server"},
+        {IDC_PORT_LABEL, kNetwork, u"ID_NETWORK_MAIL_SMTPPORT", u"SMTP Port"},
+        {IDC_USER_LABEL, kNetwork, u"ID_NETWORK_MAIL_USERNAME", u"User Name"},
+        {IDC_PASSWORD_LABEL, kNetwork, u"ID_NETWORK_MAIL_PASSWORD", u"Password"},
+        {IDC_TLS, kNetwork, u"ID_NETWORK_MAIL_TSL", u"TLS"},
+        {IDC_ADDRESS_LABEL_FIRST, kNetwork, u"ID_NETWORK_MAIL_ADDRESS1", u"Mail Address1"},
+        {IDC_ADDRESS_LABEL_FIRST + 1, kNetwork, u"ID_NETWORK_MAIL_ADDRESS2", u"Mail Address1"},
+        {IDC_ADDRESS_LABEL_FIRST + 2, kNetwork, u"ID_NETWORK_MAIL_ADDRESS3", u"Mail Address1"},
+        {IDC_SENDER_LABEL, kNetwork, u"ID_NETWORK_MAIL_SENDER", u"Sender"},
+        {IDC_JPEG, kNetwork, u"ID_NETWORK_MAIL_JPEG", u"JPEG Attachment"},
     };
-    constexpr Caption captions[] = {
-        {IDC_NOTIFICATION, u"ID_NETWORK_MAIL_NOTI", u"Notification"},
-        {IDC_SERVER_LABEL, u"ID_NETWORK_MAIL_SMTP", u"SMTP Server"},
-        {IDC_PORT_LABEL, u"ID_NETWORK_MAIL_SMTPPORT", u"SMTP Port"},
-        {IDC_USER_LABEL, u"ID_NETWORK_MAIL_USERNAME", u"User Name"},
-        {IDC_PASSWORD_LABEL, u"ID_NETWORK_MAIL_PASSWORD", u"Password"},
-        {IDC_TLS, u"ID_NETWORK_MAIL_TSL", u"TLS"},
-        {IDC_ADDRESS_LABEL_FIRST, u"ID_NETWORK_MAIL_ADDRESS1", u"Mail Address1"},
-        {IDC_ADDRESS_LABEL_FIRST + 1, u"ID_NETWORK_MAIL_ADDRESS2", u"Mail Address1"},
-        {IDC_ADDRESS_LABEL_FIRST + 2, u"ID_NETWORK_MAIL_ADDRESS3", u"Mail Address1"},
-        {IDC_SENDER_LABEL, u"ID_NETWORK_MAIL_SENDER", u"Sender"},
-        {IDC_JPEG, u"ID_NETWORK_MAIL_JPEG", u"JPEG Attachment"},
-    };
-    for (const Caption& c : captions) SetDlgItemText(static_cast<int>(c.id), LangText(m_app, kNetwork, c.key, c.defaultText));
+    SetLangCaptions(*this, m_app, captions);
     SetDlgItemText(ui::IDOK, LangText(m_app, u"SETUP_CAMERA", u"ID_CAMERA_FRAMERATE_OK", u"OK"));
     SetDlgItemText(ui::IDCANCEL, LangText(m_app, u"SETUP_CAMERA", u"ID_CAMERA_FRAMERATE_CANCEL", u"Cancel"));
 }
 
 void CEventMailConfDlg::ShowData() {
-    CBlockView block(m_block.data(), m_block.size(), m_app.Context().host_byte_order);
+    CBlockView block = Block();
     m_notification.SetCheck(CheckOf(block.U32(kMailNotifyEnableAt) != 0));
     m_tls.SetCheck(CheckOf(block.U32(kMailTlsEnableAt) != 0));
 
@@ -232,18 +182,17 @@ LRESULT CEventMailConfDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CEventMailConfDlg::StoreText(const CExtFlatEdit& edit, const std::u16string& shown, size_t offset) {
     const std::u16string text = edit.GetWindowText().toStdU16String();
     if (text == shown) return;
-    CBlockView(m_block.data(), m_block.size(), m_app.Context().host_byte_order)
-        .SetText(offset, kMailTextSize, text, TextCoding::Ansi);
+    Block().SetText(offset, kMailTextSize, text, TextCoding::Ansi);
 }
 
 void CEventMailConfDlg::SaveData() {
-    CBlockView block(m_block.data(), m_block.size(), m_app.Context().host_byte_order);
+    CBlockView block = Block();
     block.StoreCheck(kMailNotifyEnableAt, Checked(m_notification));
     block.StoreCheck(kMailTlsEnableAt, Checked(m_tls));
     if (m_bJpegAllowed) block.StoreCheck(kMailJpegAttachAt, Checked(m_jpeg));
     StoreText(m_server, m_shownServer, kMailSmtpServerAt);
 
-    const uint32_t port = ParsePort(m_port.GetWindowText());
+    const uint32_t port = ParsePortText(m_port.GetWindowText());
     if (port == 0 || port > kMaxPort) {
         std::u16string text;
         m_app.Lang().GetString(text, u"MESSAGE", u"ID_MSG_SMTPPORT", u"");
@@ -260,17 +209,6 @@ void CEventMailConfDlg::SaveData() {
     for (size_t i = 0; i < kMailAddressCount; ++i)
         StoreText(m_addresses[i], m_shownAddresses[i], kMailAddressAt + kMailTextSize * i);
     if (m_bSenderAllowed) StoreText(m_sender, m_shownSender, kMailSenderAt);
-}
-
-void CEventMailConfDlg::OnOK() {
-    SaveData();
-    win::PostMessage(m_receiver, WM_MAILCONF_CLOSED, 1, 0);
-    EndDialog(ui::IDOK);
-}
-
-void CEventMailConfDlg::OnCancel() {
-    win::PostMessage(m_receiver, WM_MAILCONF_CLOSED, 0, 0);
-    EndDialog(ui::IDCANCEL);
 }
 
 }  // namespace ulmen

@@ -1,28 +1,25 @@
 #pragma once
 // The mail notification dialog of the Event page (dialog 3127): whether the
 // recorder mails its events, the SMTP server, port, account and TLS, three
-// recipients, and on newer firmware the sender and the JPEG attachment. It
-// is modeless and top-level, works on its own copy of setup.cfg block 18
-// and, when closed, posts WM_MAILCONF_CLOSED to its receiver: wParam 1 after
-// OK (the block is then taken back with GetBlock), 0 after Cancel; lParam 0.
-// The owner deletes the dialog on that message.
+// recipients, and on newer firmware the sender and the JPEG attachment. A
+// pop-up on its own copy of setup.cfg block 18 that posts WM_MAILCONF_CLOSED
+// when it closes.
 //
 // The SMTP password stays enciphered in the dialog's block: the edit shows
 // the deciphered text, and OK enciphers what the edit then holds (an
 // untouched password, or an empty edit over a field that cannot be
 // deciphered, keeps its stored bytes).
+#include "libs/ulmen/block_popup_dlg.h"
 #include "libs/ulmen/setup_block_table.h"
 
 #include "common/controls/dvr_check_box.h"
 #include "common/controls/flat_edit.h"
 #include "common/setup_pages/setup_password.h"
 #include "platform/ui/button.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/static_ctrl.h"
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 
 namespace ulmen {
@@ -50,7 +47,7 @@ constexpr size_t kMailSenderAt = kSetupBlockHeadSize + 576;            // char[5
 static_assert(kMailSenderAt + kMailTextSize + 12 == kMailBlockSize);
 static_assert(kMailAddressAt + kMailTextSize * kMailAddressCount <= kMailTlsEnableAt);
 
-class CEventMailConfDlg : public ui::CDialog {
+class CEventMailConfDlg : public CBlockPopupDlg {
 public:
     enum : win::UINT {
         IDD = 3127,
@@ -72,23 +69,12 @@ public:
     };
 
     explicit CEventMailConfDlg(CUlmenApp& app);
-    ~CEventMailConfDlg() override;
-
-    // The page's block 18, whole; false (and nothing copied) for another size.
-    bool SetBlock(std::span<const uint8_t> block);
-    bool GetBlock(std::span<uint8_t> block) const;
-    void SetNotifyWindow(win::HWND receiver) { m_receiver = receiver; }
-
-    // Makes and shows the window without a parent, 320 pixels right and 100
-    // down from where the window layer places a new dialog.
-    ui::BOOL CreatePopup();
+    ~CEventMailConfDlg() override { DestroyWindow(); }
 
     ui::BOOL OnInitDialog() override;
     void ShowData();
     void UpdateEnabling();
-    void SaveData();
-    void OnOK() override;
-    void OnCancel() override;
+    void SaveData() override;
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
     bool SenderAllowed() const { return m_bSenderAllowed; }
@@ -100,13 +86,9 @@ private:
     void UpdateServerEnabling();
     void CreateControls();
     void SetTexts();
-    // An edit's text into its field, unless the edit still shows what the
-    // field showed (then its bytes stay as they were).
+    // An edit's text into its field, unless the edit still shows `shown`.
     void StoreText(const CExtFlatEdit& edit, const std::u16string& shown, size_t offset);
 
-    CUlmenApp& m_app;
-    std::array<uint8_t, kMailBlockSize> m_block{};
-    win::HWND m_receiver = 0;
     setup_pages::CSetupPassword m_password;
     bool m_bSenderAllowed = false;
     bool m_bJpegAllowed = false;
@@ -122,8 +104,6 @@ private:
     std::array<CExtFlatEdit, kMailAddressCount> m_addresses;
     CExtFlatEdit m_sender;
     std::array<ui::CStatic, 9> m_labels;
-    ui::CButton m_ok;
-    ui::CButton m_cancel;
 
     // What each text edit showed, to tell an untouched field.
     std::u16string m_shownServer;

@@ -65,6 +65,7 @@ public:
     std::atomic<int> m_bSoundOutput{1};          // received sound is played
     std::atomic<int> m_bPlaybackRunning{0};      // the view plays back: frame times go to it
     std::atomic<uint32_t> m_nChannelKind[kVideoChannels] = {};  // kind of each channel's last recorded picture
+    std::atomic<uint32_t> m_nLastRecordedKind{0};  // frame flag of the last recorded picture presented, 0 until one was
     std::atomic<int> m_nChannelDstHour[kVideoChannels] = {};   // hour that repeats at the DST change, -1 none
 
     // The connection worker pauses while this holds.

@@ -151,13 +151,24 @@ void CDisplayWnd::PaintGdi(int channel, const uint8_t* picture, int width, int h
     }
     if (c.tile.width() != w || c.tile.height() != h) c.tile = QImage(w, h, QImage::Format_RGB32);
     QPainter painter(&c.tile);
-    painter.fillRect(0, 0, w, h, Qt::black);
     win::RECT zoom;
     const bool zoomed = single && ZoomSourceFor(channel, width, height, &zoom);
     win::RECT place = CalcPictureRect(0, 0, w, h, width, height, zoomed ? &zoom : nullptr);
-    if (zoomed && Width(zoom) > 0 && Height(zoom) > 0)
+    const bool drawn = !zoomed || (Width(zoom) > 0 && Height(zoom) > 0);
+    // Black where the picture does not cover the tile (letterbox bars).
+    if (drawn) {
+        const int l = std::clamp<int>(place.left, 0, w), r = std::clamp<int>(place.right, l, w);
+        const int t = std::clamp<int>(place.top, 0, h), b = std::clamp<int>(place.bottom, t, h);
+        if (t > 0) painter.fillRect(0, 0, w, t, Qt::black);
+        if (b < h) painter.fillRect(0, b, w, h - b, Qt::black);
+        if (l > 0) painter.fillRect(0, t, l, b - t, Qt::black);
+        if (r < w) painter.fillRect(r, t, w - r, b - t, Qt::black);
+    } else {
+        painter.fillRect(0, 0, w, h, Qt::black);
+    }
+    if (zoomed && drawn)
         painter.drawImage(ToQRect(place), c.picture, ToQRect(zoom));
-    else if (!zoomed)
+    else if (drawn)
         painter.drawImage(ToQRect(place), c.picture);
     RecordPlayback(channel, frameTime, recorded);
     if (!m_tiles.IsTileActive(channel, 1, recorded)) {
@@ -240,9 +251,9 @@ void CDisplayWnd::PaintOverlay(int channel, const uint8_t* picture, int width, i
     if (single) m_lastSingleWidth = width, m_lastSingleHeight = height;
 }
 
+// A one-pixel frame round the tile: white, red on the selected tile.
 void CDisplayWnd::DrawTileFrame(QPainter& painter, int channel, const win::RECT& rect) {
-    tile_draw::DrawRectFrame(painter, rect, false);
-    if (channel == m_tiles.GetSelectedTile()) tile_draw::DrawRectFrame(painter, rect, true);
+    tile_draw::DrawRectFrame(painter, rect, channel == m_tiles.GetSelectedTile());
 }
 
 int CDisplayWnd::InvalidateChannel(int channel, win::BOOL clearOverlay) {

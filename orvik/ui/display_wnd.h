@@ -14,6 +14,7 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "orvik/core/frame_flags.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/wnd.h"
 
 class QPainter;
+class QRegion;
 
 namespace orvik {
 
@@ -118,11 +120,38 @@ public:
     win::BOOL PreTranslateMessage(win::MSG* msg) override;
 
 private:
+    // What one tile's OSD is drawn from; `key` holds all of it, so equal keys
+    // draw equal pixels.
+    struct OsdScene {
+        int channel = 0, camera = 0, width = 0, height = 0, state = 0;
+        bool recorded = false, throttled = false, gdi = false;
+        bool channelNumber = false, siteTitle = false, cameraTitle = false, dateTime = false, ptz = false,
+             audio = false, textLines = false;
+        TileCameraFacts facts;
+        std::u16string site;  // the site title's text
+        bool date = false, repeatedHour = false;
+        std::tm local{};
+        std::vector<std::u16string> lines;
+        std::u16string key;
+    };
+    // A channel's OSD as last drawn: a transparent layer of the tile's size
+    // and the rectangles that hold something.
+    struct OsdLayer {
+        bool valid = false;
+        std::u16string key;
+        QImage image;
+        std::vector<QRect> parts;
+        int dateWidth = -1, dateHeight = 0;  // the date text's extent, -1 without a date
+    };
     struct Composer {
         std::vector<uint8_t> rgb;
         QImage picture;  // BGR888 over rgb
         QImage tile;
+        OsdScene scene;
+        std::array<OsdLayer, kChannels> osd;
     };
+    bool GatherOsdScene(int channel, const win::RECT& rect, uint32_t frameTime, bool throttled, OsdScene& s) const;
+    QRegion RenderOsdScene(const OsdScene& s, QPainter& p, int* dateWidth, int* dateHeight) const;
     Composer& ComposerOfThisThread();
     bool PictureFits(int channel, const uint8_t* picture, int width, int height) const;
     bool IsPlaybackShown(int channel) const;

@@ -48,6 +48,7 @@ class CFavoriteStore;
 class CGroupListStore;
 class IQdFamilyClient;
 class IViewFrame;
+class IStillHost;
 class CAudioLink;
 class CFramePlayback;
 class CFramePlaybackHost;
@@ -136,6 +137,8 @@ public:
     CUpdateDlg* GetUpdateDialog() { return m_pUpdateDlg.get(); }
     // The frame's side of the view's notifications and hosted libraries.
     IViewFrame& ViewFrame();
+    // What the still-image export and the protect dialog ask of the frame.
+    IStillHost& StillHost();
     CMainFrameHosts& GetHosts() { return *m_pHosts; }
 
     // ---- parts (valid between OnCreate and OnClose) ----
@@ -311,6 +314,7 @@ private:
     class CSmartTabAdapter;
     class CViewFrameAdapter;
     class CTreeFrameAdapter;
+    class CStillHostAdapter;
 
     // creation and shutdown (main_frame.cpp)
     bool CreateBars();
@@ -333,6 +337,7 @@ private:
     void OnSiteList();
     void OnVideoAdjustment();
     void OnClientPassword();
+    void OnJpegSaving();
     void OnAbout();
     void OnSoftwareUpdate();
     bool IsConnected() const;
@@ -448,6 +453,7 @@ private:
     std::shared_ptr<CSmartTabAdapter> m_pSmartTab;  // made where the class is complete
     std::shared_ptr<CTreeFrameAdapter> m_pTreeFrame;
     std::shared_ptr<CViewFrameAdapter> m_pViewFrame;
+    std::shared_ptr<CStillHostAdapter> m_pStillHost;
     // The busy popup of a multi-site connection is shown.
     bool m_bBusyPopupShown = false;
     // The view's multi-window, e-map and export words.

@@ -9,6 +9,7 @@
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
+#include "orvik/panels/jpeg_export.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/about_dlg.h"
 #include "orvik/ui/child_view.h"
@@ -134,6 +135,7 @@ bool CMainFrame::OnCommand(win::UINT id) {
     }
     switch (id) {
     case ID_APP_EXIT: PostMessage(ui::WM_CLOSE); return true;
+    case ID_FILE_JPEG_SAVING: OnJpegSaving(); return true;
     case ID_FILE_CLIENT_PASSWORD: OnClientPassword(); return true;
     case ID_FILE_SOFTWARE_UPDATE: OnSoftwareUpdate(); return true;
     // The windows the central view hosts.
@@ -169,7 +171,7 @@ bool CMainFrame::OnCommand(win::UINT id) {
         InvalidateDisplay();
         return true;
     default:
-        // JPEG saving and backup search belong to windows not built here.
+        // Backup search belongs to windows not built here.
         return false;
     }
 }
@@ -429,6 +431,11 @@ void CMainFrame::OnSoftwareUpdate() {
 
 void CMainFrame::OnClientPassword() {
     CClientPassword dialog(this, *m_pStore, m_text);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnJpegSaving() {
+    CJpegExport dialog(StillHost(), nullptr);
     dialog.DoModal();
 }
 

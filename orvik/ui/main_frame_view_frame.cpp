@@ -8,6 +8,7 @@
 #include "orvik/core/group_list_store.h"
 #include "orvik/media/pipeline/play_engine.h"
 #include "orvik/media/pipeline/video_manager.h"
+#include "orvik/panels/protect_dlg.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
@@ -156,8 +157,14 @@ public:
     void SetStopNotify(win::BOOL notify) override {
         if (CPlayEngine* engine = Engine()) engine->SetStopNotify(notify);
     }
-    // The protect dialog is not part of this program yet: nothing is protected.
-    bool RunProtectDialog(const win::SYSTEMTIME&, uint32_t*, uint32_t*) override { return false; }
+    bool RunProtectDialog(const win::SYSTEMTIME& day, uint32_t* start, uint32_t* end) override {
+        CProtectDlg dialog(m_frame.StillHost(), &m_frame);
+        dialog.SetDate(day);
+        if (dialog.DoModal() != ui::IDOK) return false;
+        *start = dialog.GetStartTime();
+        *end = dialog.GetEndTime();
+        return true;
+    }
 
 private:
     template <size_t N>

@@ -45,4 +45,16 @@ void CBareH264Decoder::Decode(const std::vector<uint8_t>& unit) {
     }
 }
 
+CBareH264Decoder::PictureSink CopyPictureInto(std::vector<uint8_t>& out) {
+    return [&out](uint8_t* const planes[3], const int strides[3], int width, int height) {
+        const size_t luma = size_t(width) * height, chroma = luma / 4;
+        if (out.size() < luma + 2 * chroma) return;
+        uint8_t* dst = out.data();
+        for (int p = 0; p < 3; ++p) {
+            const int w = p ? width / 2 : width, h = p ? height / 2 : height;
+            for (int y = 0; y < h; ++y, dst += w) std::memcpy(dst, planes[p] + size_t(y) * strides[p], size_t(w));
+        }
+    };
+}
+
 }  // namespace test_media

@@ -38,4 +38,8 @@ private:
     PictureSink m_sink;
 };
 
+// A picture sink that copies each picture into `out` as one packed I420
+// picture (rows without padding), as far as it holds.
+CBareH264Decoder::PictureSink CopyPictureInto(std::vector<uint8_t>& out);
+
 }  // namespace test_media

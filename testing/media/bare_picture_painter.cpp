@@ -4,23 +4,27 @@
 
 #include <QPainter>
 
-#include <algorithm>
+#include <cstring>
 
 namespace test_media {
 
 CBarePicturePainter::CBarePicturePainter(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight)
-    : m_width(pictureWidth), m_height(pictureHeight), m_rgb(size_t(pictureWidth) * pictureHeight * 3),
-      m_view(viewWidth, viewHeight, QImage::Format_RGB32) {
+    : m_width(pictureWidth), m_height(pictureHeight), m_yv12(size_t(pictureWidth) * pictureHeight * 3 / 2),
+      m_rgb(size_t(pictureWidth) * pictureHeight * 3), m_view(viewWidth, viewHeight, QImage::Format_RGB32) {
     xvid_gbl_init_t init{};
     init.version = XVID_VERSION;
     xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
 }
 
-bool CBarePicturePainter::Paint(const uint8_t* yv12, const QRect& into) {
+bool CBarePicturePainter::Paint(const uint8_t* i420, const QRect& into) {
+    const size_t luma = size_t(m_width) * m_height, chroma = luma / 4;
+    std::memcpy(m_yv12.data(), i420, luma);
+    std::memcpy(m_yv12.data() + luma, i420 + luma + chroma, chroma);
+    std::memcpy(m_yv12.data() + luma + chroma, i420 + luma, chroma);
     xvid_gbl_convert_t conv{};
     conv.version = XVID_VERSION;
     conv.input.csp = XVID_CSP_YV12;
-    conv.input.plane[0] = const_cast<uint8_t*>(yv12);
+    conv.input.plane[0] = m_yv12.data();
     conv.input.stride[0] = m_width;
     conv.output.csp = XVID_CSP_BGR;
     conv.output.plane[0] = m_rgb.data();
@@ -32,14 +36,6 @@ bool CBarePicturePainter::Paint(const uint8_t* yv12, const QRect& into) {
     QPainter painter(&m_view);
     painter.drawImage(into, picture);
     return true;
-}
-
-std::vector<uint8_t> CBarePicturePainter::Yv12From(const uint8_t* i420, int width, int height) {
-    const size_t luma = size_t(width) * height, chroma = luma / 4;
-    std::vector<uint8_t> yv12(i420, i420 + luma + 2 * chroma);
-    std::copy_n(i420 + luma + chroma, chroma, yv12.begin() + luma);
-    std::copy_n(i420 + luma, chroma, yv12.begin() + luma + chroma);
-    return yv12;
 }
 
 }  // namespace test_media

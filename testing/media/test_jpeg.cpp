@@ -1,11 +1,21 @@
 #include "testing/media/test_jpeg.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>
 
 namespace test_media {
+
+namespace {
+
+struct ErrorTrap {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+}  // namespace
 
 std::vector<uint8_t> EncodeJpeg(int width, int height, int components, const JpegPixelFill& fill, int quality) {
     jpeg_compress_struct c;
@@ -33,6 +43,34 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, int components, const Jpe
     jpeg_destroy_compress(&c);
     std::free(out);
     return data;
+}
+
+DecodedJpeg DecodeJpegRgb(const std::vector<uint8_t>& jpeg) {
+    DecodedJpeg out;
+    jpeg_decompress_struct d{};
+    ErrorTrap trap{};
+    d.err = jpeg_std_error(&trap.mgr);
+    trap.mgr.error_exit = [](j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1); };
+    trap.mgr.output_message = [](j_common_ptr) {};
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_decompress(&d);
+        return DecodedJpeg{};
+    }
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    out.width = int(d.output_width);
+    out.height = int(d.output_height);
+    out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = out.rgb.data() + size_t(d.output_scanline) * size_t(out.width) * 3;
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return out;
 }
 
 }  // namespace test_media

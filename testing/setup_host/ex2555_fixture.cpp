@@ -1,6 +1,8 @@
 #include "testing/setup_host/ex2555_fixture.h"
 
+#include "libs/ulmen/frame_rate_rules.h"
 #include "libs/ulmen/setup_block_table.h"
+#include "libs/ulmen/system_blocks.h"
 
 #include "common/setup_pages/setup_password.h"
 #include "platform/win/byte_order.h"
@@ -158,6 +160,40 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     return static_cast<bool>(f);
 }
 
+// The System page's settings of a recorder on a private network: its clock
+// from a private time server with daylight saving, its addresses and ports,
+// DDNS, one bandwidth limit, and its streaming and normal recording.
+void SetSystemFields(CEx2555SetupCfg& cfg) {
+    using namespace ulmen;
+    cfg.SetU32(SETUP_BLOCK_DATE_TIME, kNtpEnableAt, 1);
+    cfg.SetU32(SETUP_BLOCK_DATE_TIME, kDstEnableAt, 1);
+    cfg.SetU32(SETUP_BLOCK_DATE_TIME, kTimeZoneAt, 14);
+    cfg.SetU32(SETUP_BLOCK_DATE_TIME, kTimeServerAt, 1);
+    cfg.SetU32(SETUP_BLOCK_DATE_TIME, kTimeFormatAt, 1);
+    cfg.SetBytes(SETUP_BLOCK_DATE_TIME, kPrivateServerAt, "time.example.net");
+    cfg.SetBytes(SETUP_BLOCK_DATE_TIME, kDstBytesAt, std::string("\x02\x04\x00\x02\x09\x04\x00\x03", 8));
+    const char* addresses[kAddressFields] = {"192.168.0.100", "255.255.255.0", "192.168.0.1", "192.168.0.2", "192.168.0.3"};
+    for (size_t i = 0; i < kAddressFields; ++i) cfg.SetBytes(SETUP_BLOCK_NETWORK, kIpAddressAt + i * kAddressSize, addresses[i]);
+    cfg.SetU32(SETUP_BLOCK_NETWORK, kTcpPortAt, 9001);
+    cfg.SetU32(SETUP_BLOCK_NETWORK, kAudioPortAt, 9002);
+    cfg.SetU32(SETUP_BLOCK_NETWORK, kWebPortAt, 80);
+    cfg.SetU32(SETUP_BLOCK_NETWORK, kRtspPortAt, 554);
+    cfg.SetU32(SETUP_BLOCK_NETWORK, kBandwidthAllAt, 6);
+    cfg.SetU32(SETUP_BLOCK_DDNS, kDdnsEnableAt, 1);
+    cfg.SetBytes(SETUP_BLOCK_DDNS, kDdnsHostAt, "lobby.example.net");
+    cfg.SetBytes(SETUP_BLOCK_PROPERTIES, kRecorderNameAt, "LOBBY NVR");
+    cfg.SetU32(SETUP_BLOCK_PROPERTIES, kButtonBeepAt, 1);
+    for (uint32_t c = 0; c < 16; ++c) {
+        cfg.SetU32(SETUP_BLOCK_STREAMING, kStreamResolutionAt + 4 * c, c % 3);
+        cfg.SetU32(SETUP_BLOCK_STREAMING, kStreamQualityAt + 4 * c, 1);
+        cfg.SetU32(SETUP_BLOCK_STREAMING, kStreamFrameRateAt + 4 * c, 3);
+        const size_t record = kRecConfigSectionsAt + c * kRecConfigRecordSize;
+        cfg.SetU32(4, record + static_cast<size_t>(RecField::Resolution), 2);
+        cfg.SetU32(4, record + static_cast<size_t>(RecField::Quality), 2);
+        cfg.SetU32(4, record + static_cast<size_t>(RecField::FrameRate), 6);
+    }
+}
+
 // Groups of block 32: their names, authorities and the channels they watch.
 constexpr size_t kGroupNameAt = ulmen::kSetupBlockHeadSize + 68;
 constexpr size_t kGroupAuthorityAt[] = {588, 628, 668, 748, 828, 868};  // payload offsets, u32 x 10 each
@@ -203,6 +239,25 @@ void AddEx2555UsersAndGroups(CEx2555SetupCfg& cfg, uint32_t channels) {
 
 namespace {
 
+// What a model-5 recorder shows on its monitors: channel names and status
+// on screen in 16-pixel text (block 6), motion detection at sensitivity 5
+// on every channel over the default grid (block 10: 22 stored columns, no
+// rows), with a patch of cells marked for channel 0 (over the red and blue
+// bars of the test picture, where the OR-combined marks show).
+void AddDisplaySettings(CEx2555SetupCfg& cfg) {
+    constexpr uint32_t kOsd = 6, kMotion = 10;
+    constexpr size_t kHead = ulmen::kSetupBlockHeadSize;
+    cfg.SetU32(kOsd, kHead + 72, 1);
+    cfg.SetU32(kOsd, kHead + 76, 1);
+    cfg.SetU32(kOsd, kHead + 84, 16);
+    for (uint32_t c = 0; c < 16; ++c) cfg.SetU32(kMotion, kHead + 68 + 4 * c, 5);
+    constexpr uint32_t kColumns = 22;
+    for (uint32_t r = 4; r < 10; ++r)
+        for (uint32_t k = 13; k < 20; ++k) cfg.SetU16(kMotion, kHead + 356 + 2 * (kColumns * r + k), 0x0001);
+    const uint8_t columns[4] = {kColumns, 0, 0, 0};  // always little-endian
+    cfg.SetBytes(kMotion, kHead + 1796, std::string_view(reinterpret_cast<const char*>(columns), 4));
+}
+
 // Channel names and the IP-camera switches a model-5 recorder of 16
 // channels (8 local, 8 IP) reports.
 CEx2555SetupCfg ModelFiveSetup() {
@@ -214,6 +269,8 @@ CEx2555SetupCfg ModelFiveSetup() {
         cfg.SetU32(ulmen::SETUP_BLOCK_CHANNELS, ulmen::kBlock1IpEnableAt + 4 * c, c >= 8 ? 1 : 0);
     }
     AddEx2555UsersAndGroups(cfg, 16);
+    SetSystemFields(cfg);
+    AddDisplaySettings(cfg);
     return cfg;
 }
 

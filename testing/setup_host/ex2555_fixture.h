@@ -97,8 +97,8 @@ std::vector<uint8_t> MakeIpCamExHead(uint32_t version, uint32_t count, uint32_t 
 void AddEx2555UsersAndGroups(CEx2555SetupCfg& cfg, uint32_t channels);
 
 // The named fixtures of the test host: "ex2555-m5" is a model-5 recorder of
-// 16 channels on firmware 3605 with every exchange file, two IP cameras and
-// the users above.
+// 16 channels on firmware 3605 with every exchange file, two IP cameras,
+// the users above and motion areas marked on channel 0.
 // Writes the files into `folder` and fills `device`; false for an unknown
 // name or a failed write.
 bool WriteEx2555Fixture(const std::string& name, const std::string& folder, DeviceRecord* device);

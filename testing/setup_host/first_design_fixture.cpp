@@ -2,7 +2,10 @@
 
 #include "testing/setup_host/ex2555_fixture.h"
 
+#include "common/setup_pages/setup_password.h"
 #include "platform/win/byte_order.h"
+
+#include <array>
 
 #include <cstring>
 #include <filesystem>
@@ -32,6 +35,16 @@ void CFirstDesignSetupCfg::SetU16(SetupSection section, size_t offset, uint16_t 
 
 void CFirstDesignSetupCfg::SetBytes(SetupSection section, size_t offset, std::string_view bytes) {
     if (uint8_t* p = At(section, offset, bytes.size())) std::memcpy(p, bytes.data(), bytes.size());
+}
+
+void CFirstDesignSetupCfg::SetPassword(SetupSection section, size_t offset, size_t lengthOffset,
+                                       std::u16string_view password) {
+    std::array<uint8_t, kNetPasswordSize> field{};
+    uint32_t length = 0;
+    setup_pages::CSetupPassword cipher;
+    cipher.Store(password, field.data(), field.size(), &length);
+    SetBytes(section, offset, std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
+    SetU32(section, lengthOffset, length);
 }
 
 uint32_t CFirstDesignSetupCfg::GetU32(SetupSection section, size_t offset) const {
@@ -145,6 +158,74 @@ void DescribeCameras(CFirstDesignSetupCfg& cfg) {
     cfg.SetBytes(SECTION_DISPLAY, kSpotDwellAt, std::string{1, 4});
 }
 
+// What every recorder has: its TCP/IP values, the SMTP and emergency ports,
+// a daylight-saving rule (the last Sunday of March to the last of October)
+// and the administrator.
+void DescribeNetworkAndSystem(CFirstDesignSetupCfg& cfg) {
+    cfg.SetU16(SECTION_NETWORK, kNetTcpPortAt, 9001);
+    cfg.SetU16(SECTION_NETWORK, kNetWebPortAt, 80);
+    const char* const addresses[kNetAddressTexts] = {"192.168.0.120", "255.255.255.0", "192.168.0.1", "192.168.0.1",
+                                                     "8.8.8.8"};
+    for (int i = 0; i < kNetAddressTexts; ++i)
+        cfg.SetBytes(SECTION_NETWORK, kNetAddressTextsAt + kNetAddressTextSize * i, addresses[i]);
+    cfg.SetU16(SECTION_NETWORK, kNetBandwidthAt, 4);
+    cfg.SetU16(SECTION_NETWORK, kNetSmtpPortAt, 25);
+    for (int i = 0; i < kNetEmergencyServers; ++i)
+        cfg.SetU16(SECTION_NETWORK, kNetEmergencyAt + kNetEmergencySize * i + kEmergencyPortAt, 9002);
+
+    cfg.SetBytes(SECTION_SYSTEM, kSysTimeZoneAt, std::string(1, char(13)));
+    cfg.SetBytes(SECTION_SYSTEM, kSysDaylightStartAt, std::string{2, 4, 0, 2, 9, 4, 0, 3});
+    cfg.SetU16(SECTION_SYSTEM, kSysPartitionAt, 3);
+    cfg.SetBytes(SECTION_SYSTEM, kSysOverwriteAt, std::string{3, 1});
+    cfg.SetBytes(SECTION_SYSTEM, kSysUsersAt + kUserIdAt, "ADMIN");
+    cfg.SetPassword(SECTION_SYSTEM, kSysUsersAt + kUserPasswordAt, kSysUsersAt + kUserPasswordLengthAt, u"1111");
+}
+
+// A recorder that mails, reports to two emergency servers, has a DDNS
+// account, SNMP and RTSP, takes its time from its own server and has three users.
+void DescribeServices(CFirstDesignSetupCfg& cfg) {
+    cfg.SetU16(SECTION_NETWORK, kNetSnmpPortAt, 161);
+    cfg.SetBytes(SECTION_NETWORK, kNetSnmpCommunityAt, "public");
+    cfg.SetU16(SECTION_NETWORK, kNetRtspPortAt, 554);
+    cfg.SetBytes(SECTION_NETWORK, kNetMailOnAt, std::string(1, 1));
+    cfg.SetU16(SECTION_NETWORK, kNetSmtpPortAt, 587);
+    cfg.SetBytes(SECTION_NETWORK, kNetSmtpServerAt, "smtp.example.net");
+    cfg.SetBytes(SECTION_NETWORK, kNetSmtpUserAt, "recorder");
+    cfg.SetPassword(SECTION_NETWORK, kNetSmtpPasswordAt, kNetSmtpPasswordLengthAt, u"mailpass");
+    cfg.SetBytes(SECTION_NETWORK, kNetMailAddressesAt, "guard@example.net");
+    cfg.SetBytes(SECTION_NETWORK, kNetMailAddressesAt + kNetMailAddressSize, "office@example.net");
+    cfg.SetU32(SECTION_NETWORK, kNetTlsAt, 1);
+    cfg.SetBytes(SECTION_NETWORK, kNetNotifyAt, std::string{1, 1, 0, 0, 1, 0});
+    cfg.SetBytes(SECTION_NETWORK, kNetDdnsUserAt, "site042");
+    cfg.SetPassword(SECTION_NETWORK, kNetDdnsPasswordAt, kNetDdnsPasswordLengthAt, u"ddns4242");
+    cfg.SetU32(SECTION_NETWORK, kNetEmergencyOnAt, 1);
+    cfg.SetBytes(SECTION_NETWORK, kNetEmergencyAt + kEmergencyAddressAt, "192.168.0.10");
+    cfg.SetBytes(SECTION_NETWORK, kNetEmergencyAt + kNetEmergencySize + kEmergencyAddressAt, "10.1.2.3");
+    cfg.SetU16(SECTION_NETWORK, kNetEmergencyAt + kNetEmergencySize + kEmergencyPortAt, 9100);
+
+    cfg.SetBytes(SECTION_SYSTEM, kSysNtpAt, std::string{1, 1, 1});
+    cfg.SetU16(SECTION_SYSTEM, kSysTimeServerAt, 1);
+    cfg.SetU16(SECTION_SYSTEM, kSysIntervalAt, 1);
+    cfg.SetBytes(SECTION_SYSTEM, kSysPrivateServerAt, "ntp.example.net");
+    cfg.SetBytes(SECTION_SYSTEM, kSysBuzzersAt, std::string{1, 0, 0, 1});
+    cfg.SetBytes(SECTION_SYSTEM, kSysUpdateMethodAt, std::string(1, 1));
+    cfg.SetBytes(SECTION_SYSTEM, kSysUpdateServerAt, "update.example.net");
+    cfg.SetBytes(SECTION_SYSTEM, kSysFullWarningAt, std::string(1, 2));
+    cfg.SetBytes(SECTION_SYSTEM, kSysLogoutAt, std::string(1, 2));
+    struct User {
+        const char* id;
+        const char16_t* password;
+        uint16_t level;
+    };
+    const User users[] = {{"ADMIN", u"1234", 0}, {"operator", u"op2468", 1}, {"viewer", u"view77", 2}};
+    for (size_t k = 0; k < std::size(users); ++k) {
+        const size_t record = kSysUsersAt + kUserRecordSize * k;
+        cfg.SetU16(SECTION_SYSTEM, record + kUserLevelAt, users[k].level);
+        cfg.SetBytes(SECTION_SYSTEM, record + kUserIdAt, users[k].id);
+        cfg.SetPassword(SECTION_SYSTEM, record + kUserPasswordAt, record + kUserPasswordLengthAt, users[k].password);
+    }
+}
+
 }  // namespace
 
 bool WriteFirstDesignFixture(const std::string& name, const std::string& folder, DeviceRecord* device) {
@@ -155,7 +236,7 @@ bool WriteFirstDesignFixture(const std::string& name, const std::string& folder,
         description = "channels=8,audio=4,video=0,model=1,sensors=8,relays=4";
         cameras = 9;
     } else if (name == "first-design-16") {
-        description = "channels=16,audio=8,video=0,model=1,sensors=16,relays=8,flags=1";
+        description = "channels=16,audio=8,video=0,model=1,sensors=16,relays=8,flags=1,capability=0x201";
         cameras = 16;
     } else if (name == "first-design-compact") {
         description = "channels=4,audio=4,video=1,model=2,sensors=4,relays=1";
@@ -170,7 +251,11 @@ bool WriteFirstDesignFixture(const std::string& name, const std::string& folder,
     std::vector<uint8_t> ext(kExtSetupInfoSize, 0);
     win::Store32(ext.data(), 1, !hostOrder);
     CFirstDesignSetupCfg cfg = PaintedWeek(hostOrder, cameras);
-    if (cameras == 16) DescribeCameras(cfg);
+    DescribeNetworkAndSystem(cfg);
+    if (cameras == 16) {
+        DescribeCameras(cfg);
+        DescribeServices(cfg);
+    }
     return WriteFile(dir / "setup.cfg", cfg.Bytes()) &&
            WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P", "SAMSUNG"}, hostOrder)) &&
            WriteFile(dir / "extsetupinfo.dat", ext);

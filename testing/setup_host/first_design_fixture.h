@@ -26,6 +26,9 @@ public:
     void SetU32(quorra::SetupSection section, size_t offset, uint32_t value);
     void SetU16(quorra::SetupSection section, size_t offset, uint16_t value);
     void SetBytes(quorra::SetupSection section, size_t offset, std::string_view bytes);
+    // A password enciphered with the setup pair into its 24-byte field at
+    // `offset`, its cipher length into the u32 at `lengthOffset`.
+    void SetPassword(quorra::SetupSection section, size_t offset, size_t lengthOffset, std::u16string_view password);
     uint32_t GetU32(quorra::SetupSection section, size_t offset) const;
     std::vector<uint8_t> Section(quorra::SetupSection section) const;
 
@@ -47,10 +50,13 @@ private:
 
 // The named fixtures of the test host: "first-design-8" is a variant-1
 // recorder of 8 channels (9 cameras) with a painted week and two special
-// days; "first-design-16" one of 16 channels with a text input whose
-// cameras also have names, PTZ, motion and frame-rate settings, motion
-// areas and sensor inputs; "first-design-compact" a variant-2 recorder of 4
-// channels whose setup.cfg is in the PC's order. Writes setup.cfg, ptz.protocol and
+// days; "first-design-16" one of 16 channels with a text input, SNMP and
+// RTSP whose cameras also have names, PTZ, motion and frame-rate settings,
+// motion areas and sensor inputs, with mail, DDNS and emergency servers set
+// up and three users; "first-design-compact" a variant-2 recorder of 4
+// channels whose setup.cfg is in the PC's order. Every fixture has its
+// TCP/IP values, valid SMTP and emergency ports, a daylight-saving rule and
+// the administrator "ADMIN" (password "1111"; "1234" on the 16-channel one). Writes setup.cfg, ptz.protocol and
 // extsetupinfo.dat into `folder` and fills `device`; false for an unknown
 // name or a failed write.
 bool WriteFirstDesignFixture(const std::string& name, const std::string& folder, DeviceRecord* device);

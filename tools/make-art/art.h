@@ -12,8 +12,9 @@ class QPainter;
 
 namespace art {
 
-// The three preview pictures of the setup pages: Image/logo.bmp,
-// Image/Loss.bmp and Image/displayback.bmp (320 x 240).
+// The preview pictures (320 x 240): the setup pages' Image/logo.bmp,
+// Image/Loss.bmp and Image/displayback.bmp (also the protect dialog's), and
+// the still export's and the multi-window's Image/NoSignal.bmp.
 bool WriteSetupPreviewArt(const QString& outFolder);
 
 // The 25-image strip of the trees (16 x 16 each, black masked):
@@ -49,10 +50,6 @@ inline const QColor kToolBarTransparent(192, 192, 192);
 void DrawFullScreenButton(QPainter& painter, QPointF origin);
 void DrawSplitButton(QPainter& painter, QPointF origin, int columns, int rows, std::initializer_list<SplitBlock> blocks,
                      const QString& label);
-
-// The placeholders of the video panes: Image/NoSignal.bmp (320 x 240), shown
-// while a pane waits for its first picture.
-bool WritePanePlaceholderArt(const QString& outFolder);
 
 // The bitmaps built into the multi-window library, written as <id>.bmp into
 // the folder (libs/jaskin/res): the tool-bar strip 128 (full screen and the

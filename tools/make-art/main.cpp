@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         !art::WritePtzArt(out) || !art::WriteSmartArrowArt(out) ||
         !art::WriteNavBarArt(out) ||
         !art::WriteToolBarArt(out) ||
-        !art::WriteTaveloArt(out) || !art::WritePanePlaceholderArt(out)) {
+        !art::WriteTaveloArt(out)) {
         std::fprintf(stderr, "make-art: cannot write the pictures into %s\n", argv[1]);
         return 1;
     }

@@ -77,9 +77,10 @@ QImage Loss() {
                          QColor(230, 70, 70));
 }
 
+// The still export's preview while there is no picture.
 QImage NoSignal() {
-    return CameraPicture(QColor(22, 34, 58), QColor(8, 12, 22), QColor(150, 160, 176), QColor(40, 60, 90), false,
-                         "NO SIGNAL", QColor(240, 200, 80));
+    return CameraPicture(QColor(34, 40, 52), QColor(14, 16, 22), QColor(140, 146, 156), QColor(60, 66, 76), false,
+                         "NO SIGNAL", QColor(236, 176, 64));
 }
 
 QImage Waiting() {
@@ -102,12 +103,8 @@ bool WriteSetupPreviewArt(const QString& outFolder) {
     const QDir dir(outFolder);
     if (!dir.mkpath("Image")) return false;
     return Logo().save(dir.filePath("Image/logo.bmp"), "BMP") && Loss().save(dir.filePath("Image/Loss.bmp"), "BMP") &&
-           Waiting().save(dir.filePath("Image/displayback.bmp"), "BMP");
-}
-
-bool WritePanePlaceholderArt(const QString& outFolder) {
-    const QDir dir(outFolder);
-    return dir.mkpath("Image") && NoSignal().save(dir.filePath("Image/NoSignal.bmp"), "BMP");
+           Waiting().save(dir.filePath("Image/displayback.bmp"), "BMP") &&
+           NoSignal().save(dir.filePath("Image/NoSignal.bmp"), "BMP");
 }
 
 }  // namespace art

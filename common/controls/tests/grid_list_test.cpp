@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,16 @@ TEST(GridList, StyleHeaderAndCells) {
     EXPECT_NE(grid.GridCellGetAs<OtherCell>(1, 0), nullptr);
     EXPECT_EQ(grid.GridCellGetAs<CExtGridCellString>(1, 0), nullptr);
     host.DestroyWindow();
+}
+
+TEST(GridList, ClientWidthLeavesRoomForTheScrollBarOnlyWhenTheRowsOverflow) {
+    Fixture f;  // header 16 and rows of 18 in a frame 190 high: 9 rows fit
+    QTableWidget* table = f.Table();
+    const int inside = table->contentsRect().width();
+    const int bar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    EXPECT_EQ(f.grid.ClientWidth(), inside);
+    EXPECT_EQ(f.grid.ClientWidth(9), inside);
+    EXPECT_EQ(f.grid.ClientWidth(10), inside - bar);
 }
 
 TEST(GridList, RowsAndSelection) {

@@ -109,6 +109,33 @@ TEST_F(MotionAreaTest, LeftDragsSetAndRightDragsClearTheCamerasBitOverTheCovered
     EXPECT_EQ(MarkedCells(2), 0);
 }
 
+TEST_F(MotionAreaTest, ADragEndsInsideTheGridWhereverThePointerGoes) {
+    // Seven columns of 40 pixels and five rows of 40 over a 330 x 270 area:
+    // the grid leaves a strip on the right and at the bottom.
+    Open(MotionLayout{7, 5, 40, 40, 330, 270, 7, 0, 2, true, false});
+    area.SetCamera(0);
+    struct Case {
+        int x, y;
+        win::LONG right, bottom;
+    } cases[] = {
+        {300, 250, 280, 200},  // the strip beyond the grid
+        {2000, 2000, 280, 200},
+        {-5, -5, 40, 40},      // left of and above the area: its first cells
+        {-300, 100, 40, 120},
+        {90, -300, 120, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        area.SendMessage(win::WM_LBUTTONDOWN, 0, At(10, 10));
+        area.SendMessage(win::WM_MOUSEMOVE, 0, At(c.x, c.y));
+        EXPECT_EQ(area.DragRect().right, c.right);
+        EXPECT_EQ(area.DragRect().bottom, c.bottom);
+        area.SendMessage(win::WM_LBUTTONUP, 0, At(c.x, c.y));
+        EXPECT_EQ(MarkedCells(0), static_cast<int>(c.right / 40 * (c.bottom / 40)));
+        area.ClearAll();
+    }
+}
+
 TEST_F(MotionAreaTest, WithoutMarkingOnlyRightDragsAct) {
     Open();
     area.SetCamera(0);

@@ -52,4 +52,16 @@ TEST(TextLimits, NamesStopAt21BytesOfUtf8) {
     EXPECT_EQ(shown.OnChanged(std::u16string(22, u'z')), std::u16string(6, u'z'));
 }
 
+TEST(TextLimits, TypedNumbersAreTheirLeadingDigitsUpToACeiling) {
+    const struct Case {
+        const char16_t* text;
+        uint32_t ceiling, value;
+    } cases[] = {
+        {u"587", 65536, 587},      {u"  25", 65536, 25},  {u"\t80x", 65536, 80},    {u"70000", 65536, 65536},
+        {u"99999999999", 65536, 65536}, {u"", 65536, 0}, {u"-5", 65536, 0},        {u"x9", 65536, 0},
+        {u"4294967295", 0xFFFFFFFFu, 0xFFFFFFFFu}, {u"42949672950", 0xFFFFFFFFu, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) EXPECT_EQ(setup_pages::ReadLeadingNumber(c.text, c.ceiling), c.value);
+}
+
 }  // namespace

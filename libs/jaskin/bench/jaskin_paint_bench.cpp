@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QRect>
 
-#include <chrono>
 #include <vector>
 
 #include "libs/jaskin/jaskin.h"
@@ -15,10 +14,10 @@
 #include "testing/lib_host/host_frame.h"
 #include "testing/lib_host/jaskin_host.h"
 #include "testing/media/bare_picture_painter.h"
+#include "testing/support/against_bare.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kW = 704, kH = 480, kPanes = 16;
 
 void FeedSixteenPanes(benchmark::State& state) {
@@ -44,14 +43,13 @@ void FeedSixteenPanes(benchmark::State& state) {
         areaHeight = l.m_nAreaBottom;
     }
     libhost::CPictureSource source(kW, kH);
-    std::vector<std::vector<uint8_t>> pictures, bareInputs;
+    std::vector<std::vector<uint8_t>> pictures;
     for (int pane = 0; pane < kPanes; ++pane) {
         const uint8_t* p = source.Picture(pane, 0);
         pictures.emplace_back(p, p + size_t(kW) * kH * 3 / 2);
-        bareInputs.push_back(test_media::CBarePicturePainter::Yv12From(p, kW, kH));
     }
     test_media::CBarePicturePainter bare(kW, kH, areaWidth, areaHeight);
-    if (!bare.Paint(bareInputs[0].data(), slotRects[0])) {
+    if (!bare.Paint(pictures[0].data(), slotRects[0])) {
         state.SkipWithError("xvidcore refused the conversion");
         return;
     }
@@ -59,23 +57,17 @@ void FeedSixteenPanes(benchmark::State& state) {
     // The panes' buffers are made before timing.
     for (int pane = 0; pane < kPanes; ++pane) host.Jaskin()->SetVideoData(pane, pictures[size_t(pane)].data(), kW, kH, 0, 0);
     QCoreApplication::processEvents();
-    double oursSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    const auto feedOurs = [&] {
         for (int pane = 0; pane < kPanes; ++pane) {
             host.Jaskin()->SetOsdInfo(pane, &map.osd[pane]);
             host.Jaskin()->SetVideoData(pane, pictures[size_t(pane)].data(), kW, kH, 0, 0);
         }
         QCoreApplication::processEvents();  // the presentation
-        const auto t1 = Clock::now();
-        for (int pane = 0; pane < kPanes; ++pane) bare.Paint(bareInputs[size_t(pane)].data(), slotRects[size_t(pane)]);
-        const auto t2 = Clock::now();
-        const double ours = std::chrono::duration<double>(t1 - t0).count();
-        oursSeconds += ours;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(ours);
-    }
-    state.counters["vs_bare"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    };
+    const auto paintBare = [&] {
+        for (int pane = 0; pane < kPanes; ++pane) bare.Paint(pictures[size_t(pane)].data(), slotRects[size_t(pane)]);
+    };
+    testutil::RunAgainstBare(state, feedOurs, paintBare);
 }
 BENCHMARK(FeedSixteenPanes)->UseManualTime()->Unit(benchmark::kMillisecond);
 

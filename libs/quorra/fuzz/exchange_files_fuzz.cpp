@@ -1,9 +1,13 @@
 // The exchange files as a recorder may send them: the first byte picks the
 // file (0 setup.cfg, 1 ptz.protocol, 2 extsetupinfo.dat), the rest is its
 // content. The store opens it; setup.cfg's sections are copied out and back,
-// its special days listed with their texts, and the files written back.
+// its special days listed with their texts, its emergency servers read, its
+// user records loaded (passwords deciphered) and gathered back in both byte
+// orders, and the files written back.
+#include "libs/quorra/emergency_servers.h"
 #include "libs/quorra/setup_file_store.h"
 #include "libs/quorra/special_days.h"
+#include "libs/quorra/system_users.h"
 #include "testing/fuzz/fuzz_folder.h"
 
 #include <filesystem>
@@ -43,6 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (const quorra::SpecialDay& day : quorra::ReadSpecialDays(section.data())) {
                     (void)quorra::SpecialDayName(day);
                     (void)quorra::SpecialDayDateText(day.date);
+                }
+            if (s == quorra::SECTION_NETWORK)
+                for (int row = 0; row < quorra::kNetEmergencyServers; ++row)
+                    for (bool hostOrder : {false, true})
+                        (void)quorra::DottedQuadOctets(quorra::ReadEmergencyServer(section.data(), row, hostOrder).address);
+            if (s == quorra::SECTION_SYSTEM)
+                for (bool hostOrder : {false, true}) {
+                    quorra::CSystemUserList users(hostOrder);
+                    users.Load(section.data());
+                    users.Gather(section.data());
                 }
             store.SetSection(static_cast<quorra::SetupSection>(s), section.data());
         }

@@ -22,7 +22,6 @@ using namespace quorra;
 using quorra_test::Differ;
 using quorra_test::Entries;
 using Bytes = std::vector<uint8_t>;
-using Patch = std::function<void(Bytes&)>;
 
 constexpr size_t kCameraAt = 20;
 constexpr size_t kDisplayAt = 7972;
@@ -39,21 +38,13 @@ size_t CellAt(int k, int r) { return kEventAt + kMotionAreasAt + 2 * (30 * r + 1
 
 const std::vector<size_t> kNone;
 
-class ChannelPageTest : public quorra_test::QuorraRunFixture {
+class ChannelPageTest : public quorra_test::QuorraPageFixture<CQuorraChannel, PAGE_CHANNEL> {
 protected:
-    // A run on the fixture's files, setup.cfg patched first; `video` other
-    // than -1 replaces the recorder's video system.
+    // `video` other than -1 replaces the recorder's video system.
     void Open(const char* fixture = "first-design-16", const Patch& patch = {}, int video = -1) {
-        before = WritePatchedFixture(fixture, patch);
-        ASSERT_FALSE(before.empty());
-        if (video >= 0) device.info.wVideoSystem = static_cast<uint16_t>(video);
-        ASSERT_EQ(Create(), 1);
-        page = dynamic_cast<CQuorraChannel*>(CQuorraApp::Get().Frame()->Page(PAGE_CHANNEL));
-        ASSERT_NE(page, nullptr);
-    }
-    Bytes Close(int saveFlag = 1) {
-        page = nullptr;
-        return CloseRun(saveFlag);
+        OpenPage(fixture, patch, [this, video] {
+            if (video >= 0) device.info.wVideoSystem = static_cast<uint16_t>(video);
+        });
     }
     void Choose(CExtFComboBox& list, int index) { list.ChooseItem(index); }
     // A drag in the motion area from the centre of one cell to that of another.
@@ -74,9 +65,6 @@ protected:
         for (const auto& m : notify.Of(WM_SETUP_PREVIEW_CHANNEL)) masks.push_back(m.wParam);
         return masks;
     }
-
-    CQuorraChannel* page = nullptr;
-    Bytes before;
 };
 
 TEST_F(ChannelPageTest, TheListsFollowTheRecorder) {

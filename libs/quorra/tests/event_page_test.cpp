@@ -22,25 +22,11 @@ constexpr size_t kEventAt = 8080;
 
 size_t SensorAt(int i) { return kEventAt + kSensorRecordsAt + kSensorRecordSize * i; }
 
-class EventPageTest : public quorra_test::QuorraRunFixture {
+class EventPageTest : public quorra_test::QuorraPageFixture<CQuorraEvent, PAGE_EVENT> {
 protected:
-    void Open(const char* fixture, const std::function<void(Bytes&)>& patch = {}) {
-        before = WritePatchedFixture(fixture, patch);
-        ASSERT_FALSE(before.empty());
-        ASSERT_EQ(Create(), 1);
-        DLL_QuorraSwitch(PAGE_EVENT, 0);
-        page = dynamic_cast<CQuorraEvent*>(CQuorraApp::Get().Frame()->Page(PAGE_EVENT));
-        ASSERT_NE(page, nullptr);
-    }
-    Bytes Close() {
-        page = nullptr;
-        return CloseRun();
-    }
+    void Open(const char* fixture, const Patch& patch = {}) { OpenPage(fixture, patch); }
     QStringList CellEntries(int column, int row) { return quorra_test::CellEntries(page->Grid(), column, row); }
     void ChooseCell(int column, int row, int index) { quorra_test::ChooseCell(*page, page->Grid(), column, row, index); }
-
-    CQuorraEvent* page = nullptr;
-    Bytes before;
 };
 
 TEST_F(EventPageTest, TheGridAndListsFollowTheRecorder) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the page tests share: the entries of a list or of a grid's list
-// cell, choosing in a grid cell as the user does, and the offsets at which
-// two files differ.
+// cell, choosing in or typing into a grid cell as the user does, and the
+// offsets at which two files differ.
 #include "common/controls/flat_combo_box.h"
 #include "common/controls/grid_combo_cell.h"
 #include "common/controls/grid_list.h"
@@ -31,6 +31,12 @@ inline QStringList CellEntries(CExtGridList& grid, int column, int row) {
 // As the user choosing entry `index` of a list cell: the grid tells `owner`.
 inline void ChooseCell(ui::CWnd& owner, CExtGridList& grid, int column, int row, int index) {
     grid.SetComboCurSel(column, row, index);
+    owner.SendMessage(WM_GRIDLIST_EDITED, static_cast<win::WPARAM>(column), row);
+}
+
+// As the user completing the input of a text or address cell with `text`.
+inline void TypeCell(ui::CWnd& owner, CExtGridList& grid, int column, int row, const QString& text) {
+    if (CExtGridCell* cell = grid.GridCellGet(column, row)) cell->TextSet(text);
     owner.SendMessage(WM_GRIDLIST_EDITED, static_cast<win::WPARAM>(column), row);
 }
 

@@ -4,6 +4,7 @@
 // window that records what the library posts, the test message boxes, and
 // the library's entries as the host calls them.
 #include "libs/quorra/quorra_app.h"
+#include "libs/quorra/quorra_dlg.h"
 
 #include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
@@ -15,6 +16,8 @@
 #include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -69,6 +72,40 @@ protected:
     setup_host::CSetupHostWindow host;
     testutil::RecordingTarget notify;
     ui::CTestModalService modal;
+};
+
+// A run opened on one page of type `PageT` at `index`: the fixture's files
+// with setup.cfg patched first (kept in `before`), the run created and the
+// page shown.
+template <class PageT, int32_t index>
+class QuorraPageFixture : public QuorraRunFixture {
+protected:
+    using Bytes = std::vector<uint8_t>;
+    using Patch = std::function<void(Bytes&)>;
+
+    // `beforeCreate` runs once the files are written, before the run starts.
+    void OpenPage(const char* fixture, const Patch& patch = {}, const std::function<void()>& beforeCreate = {}) {
+        before = WritePatchedFixture(fixture, patch);
+        ASSERT_FALSE(before.empty());
+        if (beforeCreate) beforeCreate();
+        ASSERT_EQ(Create(), 1);
+        if (quorra::CQuorraApp::Get().Frame()->CurrentPage() != index) DLL_QuorraSwitch(index, 0);
+        page = dynamic_cast<PageT*>(quorra::CQuorraApp::Get().Frame()->Page(index));
+        ASSERT_NE(page, nullptr);
+    }
+    Bytes Close(int32_t saveFlag = 1) {
+        page = nullptr;
+        return CloseRun(saveFlag);
+    }
+    // The texts of the message boxes shown so far.
+    QStringList Messages() const {
+        QStringList texts;
+        for (const auto& box : modal.boxes) texts << box.text;
+        return texts;
+    }
+
+    PageT* page = nullptr;
+    Bytes before;
 };
 
 }  // namespace quorra_test

@@ -173,6 +173,48 @@ TEST(Tamsin, ReceivesAndSendsThroughTheCompletionQueue) {
     EXPECT_EQ(n, 0u);
 }
 
+// Messages that reach the socket together, then the peer's end: each length
+// word and body completes as asked, in order, and the end comes last.
+TEST(Tamsin, MessagesThatArriveTogetherCompleteInOrderBeforeThePeersEnd) {
+    loopback::Listener listener;
+    CTamsin t;
+    const win::UINT id = t.ConnectEx("127.0.0.1", listener.Port(), 5);
+    ASSERT_NE(id, 0u);
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    const std::vector<std::string> bodies = {"one", std::string(5000, 'b'), Pattern(40000, 3), "z"};
+    std::vector<char> all;
+    for (const std::string& body : bodies) {
+        const std::vector<char> frame = loopback::Frame(body);
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    ASSERT_TRUE(loopback::SendAll(peer, all.data(), all.size()));
+    close(peer);
+
+    win::UINT_PTR key = 0;
+    win::DWORD n = 0;
+    tamsin::OVERLAPPED* ov = nullptr;
+    std::vector<char> buffer(65536);
+    for (const std::string& body : bodies) {
+        ASSERT_EQ(t.PostReceive(id, 4), 0);
+        ASSERT_EQ(t.GetCompletionStatus(&key, &n, &ov), 0);
+        ASSERT_EQ(n, 4u);
+        auto* block = reinterpret_cast<CONNECTION_CONTEXT*>(key)->receiveBlock;
+        ASSERT_EQ(win::LoadLE32(block->data), body.size());
+        block->received = 0;
+        while (block->received < body.size()) {
+            ASSERT_EQ(t.WSAReceiveData(id, buffer.data(), static_cast<int>(body.size() - block->received)), 0);
+            ASSERT_EQ(t.GetCompletionStatus(&key, &n, &ov), 0);
+            ASSERT_GT(n, 0u);
+            block->received += n;
+        }
+        EXPECT_TRUE(std::string(buffer.data(), body.size()) == body);
+    }
+    ASSERT_EQ(t.PostReceive(id, 4), 0);
+    ASSERT_EQ(t.GetCompletionStatus(&key, &n, &ov), 0);
+    EXPECT_EQ(n, 0u);
+}
+
 TEST(Tamsin, PostedPacketsComeBackAsPosted) {
     CTamsin t;
     IO_BLOCK block{};

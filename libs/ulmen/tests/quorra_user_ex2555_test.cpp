@@ -23,14 +23,6 @@ constexpr size_t GroupOf(size_t k) { return kBlock22UserGroupAt + 4 * k; }
 constexpr size_t MainAt(size_t g, size_t c) { return kBlock32MainChannelsAt + kGroupChannelStride * g + 4 * c; }
 constexpr size_t SpotAt(size_t g, size_t c) { return kBlock32SpotChannelsAt + kGroupChannelStride * g + 4 * c; }
 
-// The offsets where two blocks differ.
-std::vector<size_t> Differences(const Bytes& a, const Bytes& b) {
-    std::vector<size_t> at;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (a[i] != b[i]) at.push_back(i);
-    return at;
-}
-
 class UserPageTest : public UlmenPageTest {
 protected:
     U& User() { return dynamic_cast<U&>(Page(PAGE_USER)); }

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ using Bytes = std::vector<uint8_t>;
 inline std::u16string Decipher(const uint8_t* field, uint32_t length) {
     setup_pages::CSetupPassword password;
     return password.Reveal(field, ulmen::kUserPasswordSize, length);
+}
+
+// The offsets where two blocks (or files) differ, over the shorter one.
+inline std::vector<size_t> Differences(const Bytes& a, const Bytes& b) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) at.push_back(i);
+    return at;
 }
 
 // The ANSI code page for one test.
@@ -92,7 +101,7 @@ protected:
     // Writes the exchange files and creates the run; 1 on success.
     int32_t Create() {
         testutil::WriteBytes("setup.cfg", cfg.Bytes());
-        testutil::WriteBytes("ptz.protocol", setup_host::MakePtzProtocol({"PELCO_D", "PELCO_P"}, cfg.HostOrder()));
+        testutil::WriteBytes("ptz.protocol", setup_host::MakePtzProtocol(ptzNames, cfg.HostOrder()));
         testutil::WriteBytes("extsetupinfo.dat", setup_host::MakeExtSetupInfo(1, extA, extB, extC));
         const win::RECT rc = host.AreaRect();
         return DLL_CreateSetupBaseEx2555(rc.left, rc.top, rc.right, rc.bottom, host.AreaHwnd(), notify.GetSafeHwnd(),
@@ -158,6 +167,7 @@ protected:
     setup_host::CEx2555SetupCfg cfg;
     setup_host::DeviceRecord device;
     SETUP_USER_INFO user{};
+    std::vector<std::string> ptzNames{"PELCO_D", "PELCO_P"};
     uint32_t extA = 0, extB = 0;
     uint8_t extC = 0;
 };

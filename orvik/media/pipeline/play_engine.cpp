@@ -176,6 +176,11 @@ win::BOOL CPlayEngine::OnFrameStamp(int channel, const tagFrameStamp& stamp, win
     return TRUE;
 }
 
+int CPlayEngine::GetPalFlag() const {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    return m_bPal ? 1 : 0;
+}
+
 void CPlayEngine::OnEmptyFrameStamp(const tagFrameStamp&, int, int, int, int) { ClearHistory(); }
 
 int CPlayEngine::GetPendingRequests() const { return m_ports.playout ? m_ports.playout->GetPending() : 0; }

@@ -183,6 +183,8 @@ public:
     bool IsAllChannels() const { return m_bAllChannels.load(); }
     bool HasStream() const { return m_bStream.load(); }
     uint32_t GetCurrentTime() const { return m_tCurrent.load(); }
+    // The video standard of the last stamped frame: 1 PAL, 0 NTSC.
+    int GetPalFlag() const;
     uint32_t GetShownTime() const { return m_tShown.load(); }
     int GetDelay() const { return m_nDelay.load(); }
 

@@ -325,6 +325,7 @@ void CVideoManager::PresentFrame(int ch) {
 
     if (hold.kind() != 0) {
         m_flags.m_nChannelKind[ch].store(hold.kind());
+        m_flags.m_nLastRecordedKind.store(hold.kind());
         if (outputIndex < 0 || mode != SCREEN_LIVE) {
             Paint(ch, picture, width, height, hold.frameTime(), 1, hold.arrivalTime());
         } else {

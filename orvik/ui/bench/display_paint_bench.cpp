@@ -4,20 +4,17 @@
 // run; also one changed tile. "vs_bare" is the ratio of the two.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QCoreApplication>
+#include <QRect>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "orvik/ui/tests/display_rig.h"
 #include "testing/media/bare_picture_painter.h"
+#include "testing/support/against_bare.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kW = 704, kH = 480, kViewW = 1920, kViewH = 1080;
 
 std::vector<uint8_t> Picture(int seed) {
@@ -57,33 +54,24 @@ void PaintTiles(benchmark::State& state) {
     const int channels = int(state.range(0));
     Display display;
     test_media::CBarePicturePainter bare(kW, kH, kViewW, kViewH);
-    std::vector<std::vector<uint8_t>> pictures, bareInputs;
-    for (int ch = 0; ch < 64; ++ch) {
-        pictures.push_back(Picture(ch));
-        bareInputs.push_back(test_media::CBarePicturePainter::Yv12From(pictures.back().data(), kW, kH));
-    }
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int ch = 0; ch < 64; ++ch) pictures.push_back(Picture(ch));
     // The window's first showing and the painters' buffers are made before timing.
     for (int ch = 0; ch < 64; ++ch) display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
     QCoreApplication::processEvents();
-    if (!bare.Paint(bareInputs[0].data(), display.Tile(0))) {
+    if (!bare.Paint(pictures[0].data(), display.Tile(0))) {
         state.SkipWithError("xvidcore refused the conversion");
         return;
     }
-    double oursSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    const auto paintOurs = [&] {
         for (int ch = 0; ch < channels; ++ch)
             display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
         QCoreApplication::processEvents();  // the presentation
-        const auto t1 = Clock::now();
-        for (int ch = 0; ch < channels; ++ch) bare.Paint(bareInputs[size_t(ch)].data(), display.Tile(ch));
-        const auto t2 = Clock::now();
-        const double ours = std::chrono::duration<double>(t1 - t0).count();
-        oursSeconds += ours;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(ours);
-    }
-    state.counters["vs_bare"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    };
+    const auto paintBare = [&] {
+        for (int ch = 0; ch < channels; ++ch) bare.Paint(pictures[size_t(ch)].data(), display.Tile(ch));
+    };
+    testutil::RunAgainstBare(state, paintOurs, paintBare);
 }
 BENCHMARK(PaintTiles)->Arg(64)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,20 @@
 // The main frame's commands: paging with the shown split button, the split
 // taken from config.ini, both sequences on their timers, the on-screen
 // display switches, the resolution rules by screen size, the keyboard, the
-// rule that a disabled command does nothing, and the order of a mode switch.
+// rule that a disabled command does nothing, the order of a mode switch, and
+// the still export and protect dialogs run over the frame.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
 
 #include <QWidget>
 
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/view_messages.h"
+#include "orvik/media/frame_pool.h"
+#include "orvik/panels/jpeg_export.h"
+#include "orvik/panels/protect_dlg.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/tests/main_frame_rig.h"
@@ -15,6 +22,9 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/win/install_settings.h"
 #include "testing/lib_standins/jaskin_standin.h"
+#include "testing/support/file_bytes.h"
+#include "testing/support/scoped_env.h"
+#include "testing/support/scoped_export_root.h"
 
 namespace {
 
@@ -290,6 +300,75 @@ TEST(MainFrameCommands, TheMultiWindowGetsTheDisplayFeedAndTileStates) {
     tiles.SetTileState(shown, TILE_STATE_CAMERA_OFF);
     ASSERT_TRUE(FrameRig::WaitFor([] { return !lib_standins::Jaskin().displayMaps.empty(); }));
     EXPECT_EQ(lib_standins::Jaskin().displayMaps, (std::vector<std::pair<int, int>>{{1, TILE_STATE_CAMERA_OFF}}));
+}
+
+// JPEG Saving runs the still export over the frame's store and picture pool:
+// the selected tile's picture is written to the export folder.
+TEST(MainFrameCommands, JpegSavingWritesTheSelectedTilesPicture) {
+    frametest::CScriptedEngine engine;  // outlives the frame
+    engine.state = 1;
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    rig.AddSites({{"1", true}});
+    CSiteInfo& store = rig.frame->GetSiteStore();
+    store.SetCurrentSite(0);
+    store.GetTileMap().AssignCameraToTile(0, 0, 0);
+    store.GetTileMap().SelectTile(0);
+    // A recorded picture of the playing engine on the tile and in the pool.
+    rig.frame->SetPlaybackEngine(&engine);
+    rig.frame->GetFrameFlags().m_nScreenMode = SCREEN_PLAYBACK;
+    CFramePool& pool = rig.frame->GetFramePool();
+    std::memset(pool.GetWorkBuffer(1), 100, 352 * 240 * 3 / 2);
+    rig.frame->GetDisplayWnd()->PaintGdi(0, pool.GetWorkBuffer(1), 352, 240, 1700000000, 1, 0);
+    ASSERT_TRUE(pool.Store(1, 0, 352, 240, 1, 1700000000));
+    rig.frame->SetPlaybackActive(1);
+    ASSERT_TRUE(rig.State(ID_FILE_JPEG_SAVING).m_bEnabled);
+    const std::filesystem::path exports = std::filesystem::path(rig.work.path()) / "exports";
+    testutil::ScopedExportRoot root(exports.string());
+
+    QString channel;
+    rig.modal.onDialog = [&](ui::CDialog& dialog) {
+        auto* still = dynamic_cast<CJpegExport*>(&dialog);
+        if (!still) return ui::IDCANCEL;
+        channel = still->GetChannelText();
+        still->SendMessage(ui::WM_COMMAND, CJpegExport::IDC_SAVE, 0);
+        return ui::IDCANCEL;
+    };
+    rig.Command(ID_FILE_JPEG_SAVING);
+    ASSERT_EQ(rig.modal.dialogs, std::vector<win::UINT>{CJpegExport::IDD});
+    EXPECT_EQ(channel, QStringLiteral("1"));
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(exports)) written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    const std::string bytes = testutil::ReadBytes(written[0]);
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xD8"));
+}
+
+// The view's protect hook runs the protect dialog for its day: OK hands back
+// the chosen range (by default the whole day), Cancel hands back nothing.
+TEST(MainFrameCommands, TheProtectHookHandsBackTheChosenRange) {
+    testutil::ScopedTz tz("UTC");
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    const win::SYSTEMTIME day{2024, 3, 2, 5, 0, 0, 0, 0};
+    constexpr uint32_t kDay = 1709596800;  // 2024-03-05 00:00 UTC
+    const struct {
+        win::UINT button;
+        bool confirmed;
+    } cases[] = {{CProtectDlg::IDC_PROTECT_OK, true}, {CProtectDlg::IDC_PROTECT_CANCEL, false}};
+    for (const auto& c : cases) {
+        rig.modal.dialogs.clear();
+        rig.modal.onDialog = [&](ui::CDialog& dialog) {
+            dialog.SendMessage(ui::WM_COMMAND, c.button, 0);
+            return ui::IDCANCEL;
+        };
+        uint32_t start = 7, end = 7;
+        EXPECT_EQ(rig.frame->ViewFrame().RunProtectDialog(day, &start, &end), c.confirmed) << c.button;
+        EXPECT_EQ(rig.modal.dialogs, std::vector<win::UINT>{CProtectDlg::IDD});
+        EXPECT_EQ(start, c.confirmed ? kDay : 7u);
+        EXPECT_EQ(end, c.confirmed ? kDay + 86399 : 7u);
+    }
 }
 
 TEST(MainFrameCommands, ADisabledCommandDoesNothing) {

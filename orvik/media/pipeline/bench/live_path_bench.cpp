@@ -3,7 +3,8 @@
 // pool and hand-off to a counting painter. Reports, in one run:
 // - 16 channels of 704 x 480 H.264, plain and with "201" enciphered: CPU of
 //   this process per received frame against bare libavcodec decoding the
-//   same frames on one thread ("vs_bare");
+//   same frames on one thread ("vs_bare"), and against that decoding with
+//   each picture copied out of the decoder ("vs_bare_copy");
 // - 64 channels at 30 fps from four recorders: frames received and painted
 //   against those sent, and whether the second half of the run keeps up
 //   with the first (received rate, latency);
@@ -232,10 +233,14 @@ double Percentile(const std::vector<uint32_t>& sorted, double p) {
     return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5))];
 }
 
-// CPU seconds of bare libavcodec decoding `frames` frames of the clip.
-double BareCpuPerFrame(int frames) {
+// CPU seconds of bare libavcodec decoding `frames` frames of the clip; with
+// `copyOut`, each picture is also copied out of the decoder into one planar
+// buffer, as every decode into a buffer of the caller's must.
+double BareCpuPerFrame(int frames, bool copyOut) {
     const auto clip = tk_recorder::VideoClipFor(orvik::CODEC_H264, kWidth, kHeight, kGop);
     test_media::CBareH264Decoder bare;
+    std::vector<uint8_t> out(size_t(kWidth) * kHeight * 3 / 2);
+    if (copyOut) bare.SetPictureSink(test_media::CopyPictureInto(out));
     const double t0 = ThreadCpuSeconds();
     for (int i = 0; i < frames; ++i) bare.Decode(clip->payloads[size_t(i) % clip->payloads.size()]);
     return (ThreadCpuSeconds() - t0) / frames;
@@ -274,10 +279,12 @@ void LivePath16(benchmark::State& state) {
         state.SetIterationTime(w.seconds);
     }
     const double ours = w.received ? w.cpu / double(w.received) : 0;
-    const double bare = BareCpuPerFrame(480);
+    const double bare = BareCpuPerFrame(480, false);
+    const double bareCopy = BareCpuPerFrame(480, true);
     state.counters["cpu_ms_per_frame"] = ours * 1000;
     state.counters["bare_cpu_ms_per_frame"] = bare * 1000;
     state.counters["vs_bare"] = bare > 0 ? ours / bare : 0;
+    state.counters["vs_bare_copy"] = bareCopy > 0 ? ours / bareCopy : 0;
     Report(state, w);
 }
 

@@ -1,6 +1,7 @@
 // Recorded 704 x 480 H.264 at 30 fps with G.711 through the play-out: push,
 // tick, decode and the frame pool's store, against bare libavcodec decoding
-// the same frames in the same run (thread CPU time per frame). The ticks run
+// the same frames in the same run (thread CPU time per frame), bare and with
+// each picture copied out of the decoder ("vs_bare_copy"). The ticks run
 // on a stepping clock that the null audio device plays by, so the lag of the
 // painted stamps behind the audio clock is that of the pacing itself.
 #include <benchmark/benchmark.h>
@@ -86,13 +87,15 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
     orvik::CAVPlayout playout(orvik::PlayoutPorts{store.get(), &flags, &output, &painter, &requests});
     playout.Begin(orvik::PLAYOUT_RECORDER, orvik::STAMP_KIND_CLOCK, FALSE, 1);
     playout.Pause();  // the benchmark runs the ticks itself
-    test_media::CBareH264Decoder bare;
+    test_media::CBareH264Decoder bare, bareCopy;
+    std::vector<uint8_t> copied(size_t(704) * 480 * 3 / 2);
+    bareCopy.SetPictureSink(test_media::CopyPictureInto(copied));
 
     static const uint8_t g711[800] = {};  // 100 ms at 8 kHz
     const int64_t start = 200000;
     int64_t nextAudio = start;
     size_t frame = 0, bareFrame = 0;
-    double pipeline = 0, baseline = 0;
+    double pipeline = 0, baseline = 0, baselineCopy = 0;
     auto push = [&](size_t n) {
         const auto& unit = video.units[n % video.units.size()];
         const int64_t ms = start + int64_t(n) * 33;
@@ -111,21 +114,32 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
         playout.GetQueue().PushVideo(f);
     };
     for (int i = 0; i < 5; ++i) push(frame++);
+    // Each iteration ticks until the play-out has decoded one more picture;
+    // pictures arrive as they are played, so the queue keeps a few.
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
-        push(frame++);
-        painter.m_painted = playout.GetQueue().GetVideoFrontStamp();
-        clock.Advance(win::DWORD(playout.GetDelay()));
-        playout.OnTick(orvik::PLAYOUT_RECORDER);
+        const size_t decoded = painter.decoded;
+        for (int ticks = 0; painter.decoded == decoded && ticks < 1000; ++ticks) {
+            if (playout.GetQueue().GetVideoCount() < 5) push(frame++);
+            painter.m_painted = playout.GetQueue().GetVideoFrontStamp();
+            clock.Advance(win::DWORD(playout.GetDelay()));
+            playout.OnTick(orvik::PLAYOUT_RECORDER);
+        }
         const double t1 = ThreadSeconds();
-        // The same frames, decoded bare in the order the play-out decoded them.
+        // The same frames, decoded bare in the order the play-out decoded
+        // them, and again with each picture copied out of the decoder.
+        const size_t first = bareFrame;
         while (bareFrame < painter.decoded) bare.Decode(video.units[bareFrame++ % video.units.size()]);
         const double t2 = ThreadSeconds();
+        for (size_t n = first; n < bareFrame; ++n) bareCopy.Decode(video.units[n % video.units.size()]);
+        const double t3 = ThreadSeconds();
         pipeline += t1 - t0;
         baseline += t2 - t1;
+        baselineCopy += t3 - t2;
         state.SetIterationTime(t1 - t0);
     }
     state.counters["vs_bare"] = baseline > 0 ? pipeline / baseline : 0;
+    state.counters["vs_bare_copy"] = baselineCopy > 0 ? pipeline / baselineCopy : 0;
     state.counters["frames"] = double(painter.decoded);
     auto lags = painter.lags;
     if (!lags.empty()) {

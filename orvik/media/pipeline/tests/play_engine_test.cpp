@@ -427,4 +427,14 @@ TEST_F(Engine, UnknownCommandsAndEmptyStampsChangeNothing) {
     EXPECT_EQ(engine->GetPendingRequests(), 0);
 }
 
+TEST_F(Engine, ThePalFlagIsThatOfTheLastStampedFrame) {
+    EXPECT_EQ(engine->GetPalFlag(), 0);
+    engine->OnFrameStamp(0, ClockStamp(100000), TRUE, TRUE, 6, 1);
+    EXPECT_EQ(engine->GetPalFlag(), 1);
+    engine->OnFrameStamp(0, tagFrameStamp{}, FALSE, TRUE, 6, 1);  // a zero stamp records nothing
+    EXPECT_EQ(engine->GetPalFlag(), 1);
+    engine->OnFrameStamp(0, ClockStamp(100040), FALSE, TRUE, 6, 1);
+    EXPECT_EQ(engine->GetPalFlag(), 0);
+}
+
 }  // namespace

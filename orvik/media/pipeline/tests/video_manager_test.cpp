@@ -137,6 +137,7 @@ TEST(VideoManager, ChannelsOnTheMultiWindowGoThereUnlessRecordedOutsideLiveMode)
     ASSERT_TRUE(p.painter.WaitForPaints(16, 1, kWaitMs));
     EXPECT_EQ(p.painter.Record(16).recorded, 1);
     EXPECT_EQ(p.flags.m_nChannelKind[16].load(), 1u);
+    EXPECT_EQ(p.flags.m_nLastRecordedKind.load(), 1u);
 
     std::vector<int> recordedFlags;
     for (const auto& call : output.Calls()) {

@@ -1,0 +1,371 @@
+#include "orvik/panels/jpeg_export.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+
+#include "common/controls/utf8_to_wide.h"
+#include "common/jpeg_encoder/jpeg_encoder.h"
+#include "common/tile_draw/dib_file.h"
+#include "imports/yarrik/common_api.h"
+#include "imports/yarrik/config_file_io.h"
+#include "orvik/core/net/server_control.h"
+#include "orvik/core/site_info.h"
+#include "orvik/media/frame_format.h"
+#include "orvik/media/gdi/dib_reader.h"
+#include "orvik/panels/still_host.h"
+#include "orvik/panels/tile_picture.h"
+#include "platform/ui/modal_service.h"
+#include "platform/ui/system_metrics.h"
+#include "platform/win/text_codec.h"
+#include "platform/win/win_paths.h"
+
+namespace orvik {
+
+using namespace ui;
+
+namespace {
+
+// Layout (client coordinates).
+constexpr RECT kPreviewRect{10, 10, 330, 250};
+constexpr int kLabelLeft = 10, kLabelRight = 92, kFieldLeft = 96, kRight = 330;
+constexpr int kRowTop[] = {260, 288, 316, 344};
+constexpr int kRowHeight = 22;
+constexpr RECT kSaveRect{174, 378, 249, 404};
+constexpr RECT kCancelRect{255, 378, 330, 404};
+constexpr int kDialogWidth = 340, kDialogHeight = 414;
+
+constexpr int kFolderCharacters = 260;
+constexpr int kFileNameCharacters = 64;
+constexpr int kOsdTextHeight = 14;
+constexpr int kCharacterWidthEstimate = 7;
+
+// The field sizes shown at double height.
+bool IsFieldSize(int w, int h) {
+    switch (GetResolutionCode(w, h)) {
+    case 9: case 10:    // 704 x 240 / 288
+    case 33: case 34:   // 640 x 240 / 288
+    case 257: case 258: // 720 x 240 / 288
+        return true;
+    default: return false;
+    }
+}
+
+QString CameraTitle(const char (&name)[32], bool utf8) {
+    const std::string bytes(name, strnlen(name, sizeof name));
+    if (!utf8) return QString::fromStdU16String(win::AnsiToUtf16(bytes));
+    char16_t wide[64] = {};
+    Utf8ToWide(wide, bytes.c_str(), static_cast<int>(std::size(wide)));
+    return QString::fromUtf16(wide);
+}
+
+}  // namespace
+
+CJpegExport::CJpegExport(IStillHost& host, CWnd* owner) : CDialog(IDD, owner), m_host(host) {
+    SetInitialSize(kDialogWidth, kDialogHeight);
+}
+
+CJpegExport::~CJpegExport() = default;
+
+QString CJpegExport::Text(const char16_t* section, const char16_t* key, const char16_t* defaultText) const {
+    return QString::fromStdU16String(m_host.GetConfigFileIO().IniFileReadStringEx(section, key, defaultText));
+}
+
+BOOL CJpegExport::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    // 1. The buffers, the texts.
+    m_jpeg.assign(kYuvBufferSize, 0);
+    m_encodeYuv.assign(kYuvBufferSize, 0);
+    m_picture.assign(kRgbBufferSize, 0);
+    m_composed.assign(kRgbBufferSize, 0);
+    m_nWidth = m_nHeight = 0;
+    m_bPicture = false;
+    std::memset(m_timeZone, 0, sizeof m_timeZone);
+    m_header = BITMAPINFOHEADER{};
+
+    SetWindowText(Text(u"JPEGPREVIEW", u"TITLE", u"Export"));
+    m_preview.Create(QString(), WS_CHILD | WS_VISIBLE, kPreviewRect, this, IDC_PREVIEW);
+    m_preview.SetPainter([this](CDC& dc, const RECT& client) { PaintPreview(dc, client); });
+    const struct {
+        UINT id;
+        const char16_t* key;
+        const char16_t* text;
+    } labels[] = {{IDC_CHANNEL_LABEL, u"CHANNEL", u"Channel:"},
+                  {IDC_TIME_LABEL, u"TIME", u"Date/Time:"},
+                  {IDC_SAVEPATH_LABEL, u"SAVEPATH", u"Save Path:"},
+                  {IDC_FILENAME_LABEL, u"FILENAME", u"File Name:"}};
+    for (size_t i = 0; i < std::size(labels); ++i)
+        m_labels[i].Create(Text(u"JPEGPREVIEW", labels[i].key, labels[i].text), SS_LEFT | WS_VISIBLE,
+                           RECT{kLabelLeft, kRowTop[i] + 3, kLabelRight, kRowTop[i] + kRowHeight}, this, labels[i].id);
+    m_channelEdit.Create(ES_READONLY | ES_LEFT | WS_VISIBLE, RECT{kFieldLeft, kRowTop[0], 170, kRowTop[0] + kRowHeight},
+                         this, IDC_CHANNEL);
+    m_dateTimeEdit.Create(ES_READONLY | ES_LEFT | WS_VISIBLE, RECT{kFieldLeft, kRowTop[1], kRight, kRowTop[1] + kRowHeight},
+                          this, IDC_DATETIME);
+    m_folderEdit.Create(ES_READONLY | ES_LEFT | ES_AUTOHSCROLL | WS_VISIBLE,
+                        RECT{kFieldLeft, kRowTop[2], kRight - 32, kRowTop[2] + kRowHeight}, this, IDC_FOLDER);
+    m_browse.Create(QStringLiteral("..."), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
+                    RECT{kRight - 28, kRowTop[2], kRight, kRowTop[2] + kRowHeight}, this, IDC_BROWSE);
+    m_fileNameEdit.Create(ES_LEFT | ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP,
+                          RECT{kFieldLeft, kRowTop[3], kRight, kRowTop[3] + kRowHeight}, this, IDC_FILENAME);
+    m_save.Create(Text(u"JPEGPREVIEW", u"SAVE", u"Save"), BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kSaveRect, this,
+                  IDC_SAVE);
+    m_cancel.Create(Text(u"JPEGPREVIEW", u"CANCEL", u"Cancel"), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kCancelRect,
+                    this, IDC_JPEG_CANCEL);
+    SetDefID(IDC_SAVE);
+    MoveWindow(GetSystemMetrics(SM_CXSCREEN) / 2 - kDialogWidth / 2, GetSystemMetrics(SM_CYSCREEN) / 2 - kDialogHeight / 2,
+               kDialogWidth, kDialogHeight);
+
+    // 2. The tile and what it shows.
+    CSiteInfo& store = m_host.GetSiteStore();
+    CTileMap& tiles = store.GetTileMap();
+    m_nTile = tiles.GetSelectedTile();
+    TILE_MAP_ENTRY entry{-1, -1, 0, 0};
+    if (!tiles.GetTileEntry(m_nTile, &entry)) entry = TILE_MAP_ENTRY{-1, -1, 0, 0};
+    m_nSite = entry.site;
+    m_nCamera = entry.camera;
+    {
+        std::lock_guard<std::recursive_mutex> guard(store.GetTableLock());
+        const SITE_INFO* info = store.GetSiteInfo(m_nSite);
+        if (!info || m_nCamera < 0 || m_nCamera >= MAX_CAMERAS) return TRUE;  // no picture shown
+
+        // 3. - 5. The IP-camera number, the title, the recorder's zone, the channel.
+        m_nIpOrdinal = m_host.GetServerControl().GetChannelKind(m_nSite) == 2
+                           ? GetChannelOrdinal(m_nCamera, info->Device.dwIpChannelMask)
+                           : 0;
+        m_strCameraTitle = CameraTitle(info->Camera[m_nCamera].szName, (info->Device.dwCapability & CAP_STATUS_SEEN) != 0);
+        StoreTimeZoneWords(info->TimeZone, m_timeZone);
+        m_byModelFlag = (info->Device.dwModelIndex == 7 || info->Device.dwModelIndex == 9) ? 1 : 0;
+    }
+    m_channelEdit.SetWindowText(m_nIpOrdinal >= 1 && m_nIpOrdinal <= 24 ? QStringLiteral("IP %1").arg(m_nIpOrdinal)
+                                                                        : QString::number(m_nCamera + 1));
+
+    // 6. The save folder: the export folder, made when missing.
+    m_strFolder = QString::fromStdString(win::ExportRootFolder());
+    std::error_code error;
+    if (!std::filesystem::is_directory(m_strFolder.toStdString(), error)) {
+        std::filesystem::create_directories(m_strFolder.toStdString(), error);
+        if (error) ui::MessageBox(this, Text(u"EXPORT", u"ID_MSG_EXPORTNODIRECTORY", u""), QString(), MB_OK);
+    }
+    m_folderEdit.SetWindowText(m_strFolder);
+
+    // 7. The engine's video standard, the display's record word.
+    m_byVideoStandard = m_host.GetPlayPalFlag() ? 1 : 0;
+    m_dwRecordingMode = m_host.GetLastRecordedFlag();
+
+    // 8. The picture and its time; the engine's play time when it has none.
+    const TilePicture picture = FetchTilePicture(m_host.GetFramePool(), m_nTile, m_picture.data(), m_picture.size());
+    win::SYSTEMTIME st{};
+    time_t t = picture.frameTime;
+    CCommonAPI::ConvertTimetToSystemtime(&st, &t);
+    if (t == 0 || st.wYear == 0) {
+        t = m_host.GetPlayTime();
+        CCommonAPI::ConvertTimetToSystemtime(&st, &t);
+    }
+    m_tPicture = static_cast<uint32_t>(t);
+
+    // 9. - 10. The date and time texts, the proposed file name.
+    if (st.wYear != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%02d-%02d-%04d  %02d:%02d:%02d", st.wMonth, st.wDay, st.wYear, st.wHour,
+                      st.wMinute, st.wSecond);
+        m_dateTimeEdit.SetWindowText(QString::fromLatin1(text));
+        std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour,
+                      st.wMinute, st.wSecond);
+        m_strTimeText = QString::fromLatin1(text);
+    }
+    char name[64];
+    const bool ipName = m_nIpOrdinal == 1 || m_nIpOrdinal == 2;
+    std::snprintf(name, sizeof name, ipName ? "IP%02d_%04d%02d%02d_%02d%02d%02d.jpg" : "CH%02d_%04d%02d%02d_%02d%02d%02d.jpg",
+                  ipName ? m_nIpOrdinal : m_nCamera + 1, st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    m_fileNameEdit.SetWindowText(QString::fromLatin1(name));
+    m_fileNameEdit.LimitText(kFileNameLimit);
+
+    // 12. The picture, composed.
+    if (picture.present) SetPicture(picture.width, picture.height);
+    return TRUE;
+}
+
+void CJpegExport::SetPicture(int w, int h) {
+    InitBitmapInfo24(&m_header, w, h);
+    m_nPictureWidth = w;
+    m_nPictureHeight = h;
+    m_nWidth = w;
+    m_nHeight = h;
+    Compose(w, h);
+    m_bPicture = true;
+}
+
+void CJpegExport::Compose(int w, int h) {
+    // 1. Field sizes are shown at double height.
+    const int H = IsFieldSize(w, h) ? 2 * h : h;
+    m_nHeight = H;
+    // 2. - 3. The picture stretched to w x H with the texts on it.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    if (!bitmap.CreateCompatibleBitmap(&dc, w, H)) return;
+    dc.SelectObject(&bitmap);
+    StretchPicture24(dc, RECT{0, 0, w, H}, m_picture.data(), m_nPictureWidth, m_nPictureHeight);
+    dc.SetBkMode(TRANSPARENT);
+    DrawTexts(dc, w, H);
+    // 4. Read back row by row as blue, green, red.
+    const CDibReader pixels(&dc);
+    uint8_t* out = m_composed.data();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < w; ++x) {
+            const win::COLORREF c = pixels.GetPixel(x, y);
+            *out++ = static_cast<uint8_t>(c >> 16);
+            *out++ = static_cast<uint8_t>(c >> 8);
+            *out++ = static_cast<uint8_t>(c);
+        }
+    // 5. Into the encoder's planar picture.
+    ConvertRgb24ToYuv420(m_composed.data(), m_encodeYuv.data(), w, H);
+}
+
+void CJpegExport::DrawTexts(CDC& dc, int w, int h) {
+    const QString face = QStringLiteral("Tahoma");
+    DrawOsdText(dc, m_strCameraTitle, RECT{10, 10, w + 10, h + 10}, kOsdTextHeight, RGB(255, 255, 255), face, FW_BOLD, 0);
+    const int n = static_cast<int>(m_strTimeText.size());
+    const int left = w - kCharacterWidthEstimate * n - 10;
+    DrawOsdText(dc, m_strTimeText, RECT{left, h - 20, 2 * w - kCharacterWidthEstimate * n - 10, 2 * h - 20},
+                kOsdTextHeight, RGB(255, 255, 255), face, FW_BOLD, 0);
+}
+
+void CJpegExport::DrawOsdText(CDC& dc, const QString& text, RECT rect, int height, win::COLORREF colour,
+                              const QString& face, int weight, UINT format) {
+    CFont font;
+    font.CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, face);
+    CFont* oldFont = dc.SelectObject(&font);
+    const win::COLORREF oldColour = dc.SetTextColor(colour);
+    dc.DrawText(text, &rect, format);
+    dc.SetTextColor(oldColour);
+    dc.SelectObject(oldFont);
+}
+
+void CJpegExport::PaintPreview(CDC& dc, const RECT& client) {
+    const int w = RectWidth(client), h = RectHeight(client);
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    CBitmap bitmap;
+    if (!bitmap.CreateCompatibleBitmap(&dc, w, h)) return;
+    memory.SelectObject(&bitmap);
+    if (m_bPicture) {
+        StretchPicture24(memory, client, m_picture.data(), m_nPictureWidth, m_nPictureHeight);
+        memory.SetBkMode(TRANSPARENT);
+        DrawTexts(memory, w, h);
+    } else {
+        QImage noSignal;
+        const std::vector<uint8_t> dib = tile_draw::LoadDibFile("NoSignal.bmp");
+        if (!dib.empty() && PackedDibToImage(dib.data(), dib.size(), &noSignal))
+            memory.DrawImage(0, 0, std::min(w, noSignal.width()), std::min(h, noSignal.height()), noSignal, 0, 0,
+                             std::min(w, noSignal.width()), std::min(h, noSignal.height()));
+    }
+    dc.BitBlt(0, 0, w, h, &memory, 0, 0, SRCCOPY);
+}
+
+QString CJpegExport::GetFileName() const { return m_fileNameEdit.GetWindowText().left(kFileNameCharacters); }
+QString CJpegExport::GetPath() const {
+    return m_folderEdit.GetWindowText().left(kFolderCharacters) + QLatin1Char('/') + GetFileName();
+}
+QString CJpegExport::GetChannelText() const { return m_channelEdit.GetWindowText(); }
+QString CJpegExport::GetDateTimeText() const { return m_dateTimeEdit.GetWindowText(); }
+
+tagJpegInfo CJpegExport::GetInfo() const {
+    tagJpegInfo info{};
+    info.dwTime = m_tPicture;
+    info.byVideoStandard = m_byVideoStandard;
+    info.byTimeZone = 1;
+    info.byFlags = CCommonAPI::GetCheckServerTime() ? 1 : 0;
+    info.byStandardHidden = m_byModelFlag;
+    info.dwChannel = static_cast<uint32_t>(m_nCamera < 0 ? 0 : m_nCamera);
+    info.dwMode = m_dwRecordingMode;
+    std::memcpy(info.zone, m_timeZone, sizeof info.zone);
+    return info;
+}
+
+int CJpegExport::Encode() {
+    // 1. - 2. The encoder and the picture, the first lines of 288 and 576 left out.
+    if (!m_bPicture) return 0;
+    std::vector<uint8_t> context(static_cast<size_t>(JpegEncGetContextSize()));
+    JpegEncInit(context.data(), kJpegComment);
+    const auto w = static_cast<uint32_t>(m_nWidth);
+    uint32_t h = static_cast<uint32_t>(m_nHeight);
+    const uint8_t* y = m_encodeYuv.data();
+    const uint8_t* u = y + size_t(w) * h;
+    const uint8_t* v = u + size_t(w) * h / 4;
+    if (h == 288 || h == 576) {
+        const uint32_t k = h == 288 ? 2 : 4;
+        y += size_t(k) * w;
+        u += size_t(k) * w / 4;
+        v += size_t(k) * w / 4;
+        h = (h - k) & ~1u;
+    }
+    const tagYuvPicture picture{w, h, y, u, v, w, w / 2, w / 2};
+    // 3. Encode.
+    const int n = JpegEncEncode(context.data(), m_jpeg.data(), m_jpeg.size(), &picture);
+    if (n <= 0) return 0;
+    // 4. - 5. Write the file by its full path, then its trailer.
+    const QString name = GetFileName();
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) return 0;
+    std::FILE* file = std::fopen(GetPath().toStdString().c_str(), "wb");
+    if (!file) return 0;
+    const bool written = std::fwrite(m_jpeg.data(), 1, size_t(n), file) == size_t(n);
+    if (std::fclose(file) != 0 || !written) return 0;
+    return WriteTrailer();
+}
+
+int CJpegExport::WriteTrailer() {
+    std::FILE* file = std::fopen(GetPath().toStdString().c_str(), "r+b");
+    if (!file) return 0;
+    std::vector<uint8_t> data;
+    uint8_t chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) data.insert(data.end(), chunk, chunk + got);
+    const bool readAll = !std::ferror(file) && data.size() <= size_t(INT32_MAX);
+    const int e = readAll ? FindJpegEndMarker(data.data(), static_cast<int>(data.size())) : 0;
+    if (e <= 0) {  // no end-of-image marker: the trailer would land in the header
+        std::fclose(file);
+        return 0;
+    }
+    const auto trailer = BuildJpegTrailer(data.data(), size_t(e) + 2, GetInfo());
+    const bool ok = std::fseek(file, e + 2, SEEK_SET) == 0 &&
+                    std::fwrite(trailer.data(), 1, trailer.size(), file) == trailer.size();
+    return std::fclose(file) == 0 && ok ? 1 : 0;
+}
+
+void CJpegExport::ShowWriteFailure() {
+    ui::MessageBox(this, Text(u"MESSAGE", u"ID_MSG_EXPORTFLIECREATE", u"The export file cannot be created."), QString(),
+                   MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CJpegExport::OnSave() {
+    if (Encode()) EndDialog(IDOK);
+    else ShowWriteFailure();
+}
+
+void CJpegExport::OnBrowse() {
+    QString chosen;
+    if (!m_host.BrowseFolder(Text(u"JPEGPREVIEW", u"TITLE", u"Export"), Text(u"JPEGPREVIEW", u"SAVEPATH", u"Save Path"),
+                             m_strFolder, this, &chosen))
+        return;
+    m_strFolder = chosen;
+    m_folderEdit.SetWindowText(chosen);
+}
+
+LRESULT CJpegExport::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case IDC_SAVE: OnSave(); return 0;
+        case IDC_BROWSE: OnBrowse(); return 0;
+        case IDC_JPEG_CANCEL: EndDialog(IDCANCEL); return 0;
+        default: break;
+        }
+    }
+    return CDialog::WindowProc(msg, wParam, lParam);
+}
+
+}  // namespace orvik

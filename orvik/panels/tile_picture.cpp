@@ -1,0 +1,23 @@
+#include "orvik/panels/tile_picture.h"
+
+#include "orvik/media/frame_pool.h"
+#include "orvik/media/picture_utils.h"
+
+namespace orvik {
+
+TilePicture FetchTilePicture(CFramePool* pool, int tile, uint8_t* rgb, size_t capacity) {
+    TilePicture out;
+    if (!pool || tile < 0 || tile >= CFramePool::kChannels || !rgb) return out;
+    CFrameHold hold(*pool, tile);
+    out.frameTime = hold.frameTime();
+    out.frameFlag = hold.kind();
+    const auto w = static_cast<int32_t>(hold.width()), h = static_cast<int32_t>(hold.height());
+    if (!hold.picture() || I420PictureSize(w, h) == 0 || size_t(w) * size_t(h) * 3 > capacity) return out;
+    if (!ConvertYuv420ToRgb24(hold.picture(), rgb, w, h)) return out;
+    out.present = true;
+    out.width = w;
+    out.height = h;
+    return out;
+}
+
+}  // namespace orvik
