@@ -1,6 +1,7 @@
 #include "libs/ulmen/quorra_user_ex2555.h"
 
 #include "libs/ulmen/block_view.h"
+#include "libs/ulmen/name_edit.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_pages.h"
 #include "libs/ulmen/ulmen_text.h"
@@ -377,14 +378,7 @@ void CQuorraUserEx2555::OnGroupChanged() {
 }
 
 void CQuorraUserEx2555::OnGroupNameChanged() {
-    if (m_bShowing) return;
-    const std::optional<std::u16string> cut = m_groupNameLimit.OnChanged(m_groupName.GetWindowText().toStdU16String());
-    if (!cut) return;
-    m_bShowing = true;
-    m_groupName.SetWindowText(QString::fromStdU16String(*cut));
-    m_bShowing = false;
-    const int end = static_cast<int>(cut->size());
-    m_groupName.SetSel(end, end);
+    if (!m_bShowing) HoldNameToLimit(m_groupNameLimit, m_groupName, m_bShowing);
 }
 
 void CQuorraUserEx2555::OnAllClicked(bool spot) {

@@ -1,6 +1,7 @@
 #include "libs/ulmen/system_page.h"
 
 #include "libs/ulmen/block_fields.h"
+#include "libs/ulmen/name_edit.h"
 #include "libs/ulmen/system_blocks.h"
 #include "libs/ulmen/ulmen_pages.h"
 #include "libs/ulmen/ulmen_text.h"
@@ -517,12 +518,7 @@ void CQuorraSystemEx2555::OnTimeServerChanged() {
 }
 
 void CQuorraSystemEx2555::OnNameChanged() {
-    if (m_bShowing) return;
-    const std::optional<std::u16string> cut = m_nameLimit.OnChanged(m_name.GetWindowText().toStdU16String());
-    if (!cut) return;
-    const QString text = QString::fromStdU16String(*cut);
-    m_name.SetWindowText(text);
-    m_name.SetSel(static_cast<int>(text.size()), static_cast<int>(text.size()));
+    if (!m_bShowing) HoldNameToLimit(m_nameLimit, m_name, m_bShowing);
 }
 
 void CQuorraSystemEx2555::ClosePopups() {

@@ -1,5 +1,6 @@
 #include "libs/ulmen/ulmen_pages.h"
 
+#include "libs/ulmen/quorra_device_ex2555.h"
 #include "libs/ulmen/quorra_display_ex2555.h"
 #include "libs/ulmen/quorra_event_ex2555.h"
 #include "libs/ulmen/quorra_user_ex2555.h"
@@ -15,9 +16,7 @@ constexpr CPageBlocks::Carry kReadOnly = CPageBlocks::Carry::ReadOnly;
 std::unique_ptr<CUlmenPage> MakeUlmenPage(int page, CUlmenApp& app) {
     switch (page) {
     case PAGE_SYSTEM: return std::make_unique<CQuorraSystemEx2555>(app);
-    case PAGE_DEVICE:
-        return std::make_unique<CStandInPage>(IDD_PAGE_DEVICE, app, u"Device",
-                                              std::initializer_list<CStandInPage::BlockUse>{{1}, {30}, {11}, {24}, {29}});
+    case PAGE_DEVICE: return std::make_unique<CQuorraDeviceEx2555>(app);
     case PAGE_DISPLAY: return std::make_unique<CQuorraDisplayEx2555>(app);
     case PAGE_RECORD:
         return std::make_unique<CStandInPage>(IDD_PAGE_RECORD, app, u"Record",
