@@ -12,9 +12,10 @@ class QPainter;
 
 namespace art {
 
-// The preview pictures (320 x 240): the setup pages' Image/logo.bmp,
-// Image/Loss.bmp and Image/displayback.bmp (also the protect dialog's), and
-// the still export's and the multi-window's Image/NoSignal.bmp.
+// The preview pictures (320 x 240): Image/logo.bmp and Image/Loss.bmp of the
+// setup pages, the display tiles and the multi-window, Image/displayback.bmp
+// (also the protect dialog's), and the still export's and the multi-window's
+// Image/NoSignal.bmp.
 bool WriteSetupPreviewArt(const QString& outFolder);
 
 // The 25-image strip of the trees (16 x 16 each, black masked):

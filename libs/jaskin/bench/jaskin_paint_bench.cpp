@@ -1,7 +1,8 @@
 // 16 panes of the multi-window fed 704 x 480 pictures (each pane's OSD
 // record, then its picture, as the display worker feeds them), presentation
 // included, against bare xvidcore I420 to BGR24 plus one QPainter stretch of
-// the same picture into its slot, in the same run. "vs_bare" is the ratio.
+// the same picture into the band of its slot that the pane draws it into
+// (704 x 480 keeps its aspect), in the same run. "vs_bare" is the ratio.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 
 #include <vector>
 
+#include "common/tile_draw/picture_size.h"
 #include "libs/jaskin/jaskin.h"
 #include "libs/jaskin/jaskin_dlg.h"
 #include "testing/lib_host/host_frame.h"
@@ -30,14 +32,15 @@ void FeedSixteenPanes(benchmark::State& state) {
     }
     auto* dialog = dynamic_cast<jaskin::CJaskinDlg*>(ui::CWnd::FromHandle(host.Jaskin()->GetSafeHwnd()));
     QCoreApplication::processEvents();  // the layout notice: all 16 panes visible
-    std::vector<QRect> slotRects;
+    std::vector<QRect> bandRects;
     int areaWidth, areaHeight;
     {
         std::lock_guard lock(dialog->Shared().lock);
         const jaskin::CDivisionLayout& l = dialog->Shared().layout;
         for (int i = 0; i < kPanes; ++i) {
-            const win::RECT& r = l.m_rcSlots[i];
-            slotRects.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            const win::RECT& s = l.m_rcSlots[i];
+            const win::RECT b = tile_draw::LetterboxRect(s.left, s.top, s.right - s.left, s.bottom - s.top, kW, kH, nullptr);
+            bandRects.emplace_back(b.left, b.top, b.right - b.left, b.bottom - b.top);
         }
         areaWidth = l.m_nAreaRight;
         areaHeight = l.m_nAreaBottom;
@@ -49,7 +52,7 @@ void FeedSixteenPanes(benchmark::State& state) {
         pictures.emplace_back(p, p + size_t(kW) * kH * 3 / 2);
     }
     test_media::CBarePicturePainter bare(kW, kH, areaWidth, areaHeight);
-    if (!bare.Paint(pictures[0].data(), slotRects[0])) {
+    if (!bare.Paint(pictures[0].data(), bandRects[0])) {
         state.SkipWithError("xvidcore refused the conversion");
         return;
     }
@@ -65,7 +68,7 @@ void FeedSixteenPanes(benchmark::State& state) {
         QCoreApplication::processEvents();  // the presentation
     };
     const auto paintBare = [&] {
-        for (int pane = 0; pane < kPanes; ++pane) bare.Paint(pictures[size_t(pane)].data(), slotRects[size_t(pane)]);
+        for (int pane = 0; pane < kPanes; ++pane) bare.Paint(pictures[size_t(pane)].data(), bandRects[size_t(pane)]);
     };
     testutil::RunAgainstBare(state, feedOurs, paintBare);
 }
