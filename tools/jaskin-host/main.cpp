@@ -11,6 +11,7 @@
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
 #include "testing/lib_host/host_frame.h"
+#include "testing/lib_host/host_tool_options.h"
 #include "testing/lib_host/jaskin_host.h"
 
 #include <QApplication>
@@ -23,27 +24,6 @@ namespace {
 constexpr int kWidth = 704, kHeight = 480, kIntervalMs = 40;
 constexpr win::UINT kDivision36 = 2017;
 
-struct Options {
-    QString language = QStringLiteral("Language\\English.ini");
-    QString screenshot;
-    int seconds = 3;
-};
-
-bool ParseOptions(const QStringList& args, Options* o) {
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) return false;
-        const QString option = args[i];
-        const QString value = args[++i];
-        bool ok = true;
-        if (option == "--lang") o->language = value;
-        else if (option == "--screenshot") o->screenshot = value;
-        else if (option == "--seconds") o->seconds = value.toInt(&ok);
-        else return false;
-        if (!ok || o->seconds < 0) return false;
-    }
-    return true;
-}
-
 bool Shoot(win::HWND window, const QString& path) {
     if (ui::Grab(window, path)) return true;
     std::fprintf(stderr, "jaskin-host: cannot write %s\n", qPrintable(path));
@@ -55,8 +35,9 @@ bool Shoot(win::HWND window, const QString& path) {
 int main(int argc, char** argv) {
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
-    Options options;
-    if (!ParseOptions(app.arguments(), &options)) {
+    libhost::HostToolOptions options;
+    options.language = QStringLiteral("Language\\English.ini");
+    if (!libhost::ParseHostToolOptions(app.arguments(), &options)) {
         std::fprintf(stderr, "usage: jaskin-host [--lang FILE] [--screenshot PREFIX] [--seconds N]\n");
         return 2;
     }
