@@ -178,39 +178,6 @@ void BM_FanOut(benchmark::State& state) {
     ReportShareOfBare(state, sessions, delivered * double(kFrameBytes) / seconds / (1 << 20));
 }
 
-// Frames offered as fast as the sessions take them: one key frame, then
-// frames that refer to it, which every session queues while its queue has
-// room (so no session's chain breaks when it refuses one). A new frame is
-// offered as soon as a queue has room; when none has, the feeder yields. The delivered rate is then the server's own.
-void BM_FanOutSaturated(benchmark::State& state) {
-    const int sessions = static_cast<int>(state.range(0));
-    Sessions run(sessions);
-    if (!run.Ok()) return state.SkipWithError("session set-up failed");
-    std::vector<uint8_t> payload(kFrameBytes);
-    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 7);
-    constexpr int16_t kKeyId = 1;
-    double seconds = 0;
-    uint64_t delivered = 0, bytes = 0;
-    int16_t id = kKeyId;
-    for (auto _ : state) {
-        run.Host().FeedVideo(0, 0, kKeyId, kKeyId, payload);
-        const uint64_t before = run.Total(), bytesBefore = run.Bytes();
-        const auto t0 = std::chrono::steady_clock::now();
-        const auto end = t0 + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < end) {
-            id = static_cast<int16_t>(id % 30000 + 1);
-            if (id == kKeyId) continue;
-            if (run.Host().FeedVideo(0, 2, id, kKeyId, payload) <= 0)
-                std::this_thread::yield();
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        delivered += run.Total() - before;
-        bytes += run.Bytes() - bytesBefore;
-    }
-    state.counters["frames_per_s"] = delivered / seconds;
-    ReportShareOfBare(state, sessions, double(bytes) / seconds / (1 << 20));
-}
-
 // Bare loopback: the same number of connections with the server's socket
 // options, each written with framed 200 KiB blocks as fast as it drains by a
 // thread of its own (as the server's session threads write), and read by the
@@ -229,8 +196,9 @@ void SetServerSessionOptions(int s) {
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
 }
 
-void BM_BareLoopback(benchmark::State& state) {
-    const int conns = static_cast<int>(state.range(0));
+// Bytes a second that `conns` bare connections carry over one window of
+// `window` after a short warm-up; `frames` gets the frames they carried.
+double BareLoopbackBytesPerSecond(int conns, std::chrono::milliseconds window, uint64_t* frames = nullptr) {
     int lsock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -257,8 +225,6 @@ void BM_BareLoopback(benchmark::State& state) {
     block[1] = uint8_t(body >> 16);
     block[2] = uint8_t(body >> 8);
     block[3] = uint8_t(body);
-    uint64_t frames = 0, bytes = 0;
-    double seconds = 0;
     auto total = [&] {
         uint64_t n = 0;
         for (const auto& r : streams) n += r->Frames();
@@ -269,42 +235,94 @@ void BM_BareLoopback(benchmark::State& state) {
         for (const auto& r : streams) n += r->Bytes();
         return n;
     };
-    for (auto _ : state) {
-        std::atomic<bool> run{true};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < conns; ++i) {
-            threads.emplace_back([&, i] {
-                while (run.load()) brask::os_send_all(servers[size_t(i)], block.data(), block.size());
-            });
-            threads.emplace_back([&, i] {
-                while (run.load() && streams[size_t(i)]->ReadSome()) {
-                }
-            });
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // windows open up
-        const uint64_t before = total(), bytesBefore = totalBytes();
-        const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        frames += total() - before;
-        bytes += totalBytes() - bytesBefore;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        run.store(false);
-        for (auto& c : clients) shutdown(c->Fd(), SHUT_RD);
-        for (int s : servers) shutdown(s, SHUT_WR);
-        for (auto& t : threads) t.join();
+    std::atomic<bool> run{true};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < conns; ++i) {
+        threads.emplace_back([&, i] {
+            while (run.load()) brask::os_send_all(servers[size_t(i)], block.data(), block.size());
+        });
+        threads.emplace_back([&, i] {
+            while (run.load() && streams[size_t(i)]->ReadSome()) {
+            }
+        });
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // windows open up
+    const uint64_t before = total(), bytesBefore = totalBytes();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(window);
+    const uint64_t carried = total() - before, bytes = totalBytes() - bytesBefore;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    run.store(false);
+    for (auto& c : clients) shutdown(c->Fd(), SHUT_RD);
+    for (int s : servers) shutdown(s, SHUT_WR);
+    for (auto& t : threads) t.join();
     for (int s : servers) close(s);
     close(lsock);
-    const double mib = double(bytes) / seconds / (1 << 20);
+    if (frames) *frames = carried;
+    return double(bytes) / seconds;
+}
+
+void BM_BareLoopback(benchmark::State& state) {
+    const int conns = static_cast<int>(state.range(0));
+    double bytesPerSecond = 0;
+    uint64_t frames = 0;
+    for (auto _ : state) bytesPerSecond = BareLoopbackBytesPerSecond(conns, std::chrono::seconds(2), &frames);
+    const double mib = bytesPerSecond / (1 << 20);
     g_bareMiBPerSecond[conns] = mib;
     state.counters["MiB_per_s"] = mib;
     state.counters["MiB_per_s_per_conn"] = mib / conns;
-    state.counters["frame_capacity_per_s"] = frames / seconds;
+    state.counters["frame_capacity_per_s"] = double(frames) / 2;
+}
+
+// Frames offered as fast as the sessions take them: one key frame, then
+// frames that refer to it, which every session queues while its queue has
+// room (so no session's chain breaks when it refuses one). A new frame is
+// offered as soon as a queue has room; when none has, the feeder yields. The
+// delivered rate is then the server's own. Its windows alternate with windows
+// of bare loopback over as many connections, so that both meet the same load.
+void BM_FanOutSaturated(benchmark::State& state) {
+    const int sessions = static_cast<int>(state.range(0));
+    Sessions run(sessions);
+    if (!run.Ok()) return state.SkipWithError("session set-up failed");
+    std::vector<uint8_t> payload(kFrameBytes);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 7);
+    constexpr int16_t kKeyId = 1;
+    constexpr auto kWindow = std::chrono::seconds(2);
+    double seconds = 0, bareBytesPerSecond = 0;
+    uint64_t delivered = 0, bytes = 0;
+    int16_t id = kKeyId;
+    int windows = 0;
+    auto serverWindow = [&] {
+        run.Host().FeedVideo(0, 0, kKeyId, kKeyId, payload);
+        const uint64_t before = run.Total(), bytesBefore = run.Bytes();
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto end = t0 + kWindow;
+        while (std::chrono::steady_clock::now() < end) {
+            id = static_cast<int16_t>(id % 30000 + 1);
+            if (id == kKeyId) continue;
+            if (run.Host().FeedVideo(0, 2, id, kKeyId, payload) <= 0) std::this_thread::yield();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        delivered += run.Total() - before;
+        bytes += run.Bytes() - bytesBefore;
+    };
+    for (auto _ : state) {
+        if (windows % 2 == 0) serverWindow();
+        bareBytesPerSecond += BareLoopbackBytesPerSecond(sessions, kWindow);
+        if (windows % 2 == 1) serverWindow();
+        ++windows;
+    }
+    const double mib = double(bytes) / seconds / (1 << 20);
+    const double bareMib = bareBytesPerSecond / windows / (1 << 20);
+    state.counters["frames_per_s"] = delivered / seconds;
+    state.counters["MiB_per_s"] = mib;
+    state.counters["bare_MiB_per_s"] = bareMib;
+    state.counters["share_of_bare"] = bareMib > 0 ? mib / bareMib : 0;
 }
 
 }  // namespace
 
 BENCHMARK(BM_BareLoopback)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FanOut)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FanOutSaturated)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanOutSaturated)->Arg(1)->Arg(8)->Arg(32)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

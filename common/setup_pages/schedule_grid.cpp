@@ -1,5 +1,7 @@
 #include "common/setup_pages/schedule_grid.h"
 
+#include "platform/ui/wnd.h"
+
 #include <algorithm>
 
 namespace setup_pages {
@@ -183,6 +185,22 @@ void PaintScheduleGrid(ui::CDC& dc, const win::RECT& client, const ui::CFont& fo
         }
     }
     dc.SelectObject(static_cast<ui::CFont*>(nullptr));
+}
+
+void PaintScheduleGridWindow(ui::CWnd& wnd, const ui::CFont& font, const ScheduleGridContent& content,
+                             const std::function<void(ui::CDC& picture)>& overlay) {
+    ui::CPaintDC dc(&wnd);
+    win::RECT client;
+    wnd.GetClientRect(&client);
+    ui::CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    ui::CBitmap picture;
+    picture.CreateBitmap(ui::RectWidth(client), ui::RectHeight(client));
+    memory.SelectObject(&picture);
+    PaintScheduleGrid(memory, client, font, content);
+    overlay(memory);
+    dc.BitBlt(0, 0, ui::RectWidth(client), ui::RectHeight(client), &memory, 0, 0, ui::SRCCOPY);
+    memory.SelectObject(static_cast<ui::CBitmap*>(nullptr));
 }
 
 }  // namespace setup_pages

@@ -117,4 +117,10 @@ struct ScheduleGridContent {
 ZR_EXPORT void PaintScheduleGrid(ui::CDC& dc, const win::RECT& client, const ui::CFont& font,
                                  const ScheduleGridContent& content);
 
+// The window's WM_PAINT answer: the grid painted as above into a picture of
+// the client's size, `overlay` (the drag mark) drawn over it, then the picture
+// put on the window in one piece.
+ZR_EXPORT void PaintScheduleGridWindow(ui::CWnd& wnd, const ui::CFont& font, const ScheduleGridContent& content,
+                                       const std::function<void(ui::CDC& picture)>& overlay);
+
 }  // namespace setup_pages

@@ -3,6 +3,7 @@
 #include "platform/ui/dc.h"
 #include "platform/win/win_time.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace setup_pages {
@@ -77,6 +78,15 @@ void CSetupCalendarWnd::MoveMonth(int delta) {
     m_days[1] = CalendarMonthLength(m_nYear, 2);
     m_nFirstWeekday = CalendarFirstWeekday(m_nYear, m_nMonth);
     Invalidate();
+}
+
+void CSetupCalendarWnd::ShowDate(int year, int month, int day) {
+    m_selected.wYear = static_cast<win::WORD>(year);
+    m_selected.wMonth = static_cast<win::WORD>(month);
+    m_selected.wDay = static_cast<win::WORD>(day);
+    m_nYear = year;
+    m_nMonth = std::clamp(month, 1, 12);
+    MoveMonth(0);
 }
 
 QString CSetupCalendarWnd::Title() const { return QString::asprintf("%02d . %4d", m_nMonth, m_nYear); }

@@ -38,6 +38,9 @@ public:
     bool IsCalendarEnabled() const { return m_bEnabled; }
     // Moves the shown month by -1, 0 or +1 and repaints.
     void MoveMonth(int delta);
+    // Selects the date and shows its month (a month outside 1..12 shows
+    // January or December).
+    void ShowDate(int year, int month, int day);
 
     int ShownYear() const { return m_nYear; }
     int ShownMonth() const { return m_nMonth; }

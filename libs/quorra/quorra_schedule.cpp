@@ -48,10 +48,6 @@ constexpr RECT kGridRect{258, 470, 522, 652};
 constexpr RECT kCalendarRect{528, 470, 713, 650};
 constexpr int kDateColumnWidth = 92;
 
-uint32_t DateValue(int year, int month, int day) {
-    return static_cast<uint32_t>(year) * 65536u + static_cast<uint32_t>(month) * 256u + static_cast<uint32_t>(day);
-}
-
 QString AnsiName(const SpecialDay& day) { return QString::fromStdU16String(SpecialDayName(day)); }
 
 }  // namespace
@@ -299,7 +295,7 @@ void CQuorraSchedule::OnAddSpecialDay() {
         return;
     }
     const win::SYSTEMTIME& day = m_calendar.m_selected;
-    const uint32_t date = DateValue(day.wYear, day.wMonth, day.wDay);
+    const uint32_t date = setup_pages::SpecialDayDate(day.wYear, day.wMonth, day.wDay);
     QString name = m_name.GetWindowText().left(kNameRead);
     if (name.isEmpty()) name = QString::asprintf("Specialday-%04d%02d%02d", day.wYear, day.wMonth, day.wDay);
     const uint32_t stored = FileOrder32(date);

@@ -9,11 +9,11 @@
 #include "libs/quorra/quorra_page.h"
 #include "libs/quorra/schedule_wnd.h"
 #include "libs/quorra/special_days.h"
-#include "libs/quorra/special_day_grid.h"
 
 #include "common/controls/dvr_check_box.h"
 #include "common/controls/flat_combo_box.h"
 #include "common/controls/flat_edit.h"
+#include "common/controls/special_day_grid.h"
 #include "common/setup_pages/setup_calendar_wnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/static_ctrl.h"

@@ -79,23 +79,13 @@ size_t CScheduleWnd::ShownDayAt() const {
 }
 
 void CScheduleWnd::Paint() {
-    ui::CPaintDC dc(this);
-    win::RECT client;
-    GetClientRect(&client);
-    ui::CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    ui::CBitmap picture;
-    picture.CreateBitmap(ui::RectWidth(client), ui::RectHeight(client));
-    memory.SelectObject(&picture);
-
     const uint8_t* day = m_working.data() + ShownDayAt();
     setup_pages::ScheduleGridContent content;
     content.rows = m_drag.Rows();
     content.label = [](int row) { return QString::asprintf("CAM %02d", row + 1); };
     content.mode = [day](int row, int hour) { return CellMode(day + kCameraRecordSize * row, hour); };
-    setup_pages::PaintScheduleGrid(memory, client, m_font, content);
-
-    if (m_drag.Dragging()) {
+    setup_pages::PaintScheduleGridWindow(*this, m_font, content, [this](ui::CDC& memory) {
+        if (!m_drag.Dragging()) return;
         ui::CPen pen(ui::PS_SOLID, 1, win::RGB(0, 0, 0));
         memory.SelectObject(&pen);
         memory.SelectStockObject(ui::NULL_BRUSH);
@@ -103,9 +93,7 @@ void CScheduleWnd::Paint() {
         memory.Rectangle(m_drag.Rect());
         memory.SetROP2(ui::R2_COPYPEN);
         memory.SelectObject(static_cast<ui::CPen*>(nullptr));
-    }
-    dc.BitBlt(0, 0, ui::RectWidth(client), ui::RectHeight(client), &memory, 0, 0, ui::SRCCOPY);
-    memory.SelectObject(static_cast<ui::CBitmap*>(nullptr));
+    });
 }
 
 void CScheduleWnd::OnButtonUp() {

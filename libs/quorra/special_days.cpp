@@ -2,7 +2,6 @@
 
 #include "platform/win/text_codec.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace quorra {
@@ -23,12 +22,6 @@ std::vector<SpecialDay> ReadSpecialDays(const uint8_t* section) {
 
 std::u16string SpecialDayName(const SpecialDay& day) {
     return win::AnsiToUtf16(std::string_view(day.name.data(), strnlen(day.name.data(), day.name.size())));
-}
-
-std::u16string SpecialDayDateText(uint32_t date) {
-    char text[32];
-    std::snprintf(text, sizeof text, " %04u.%02u.%02u", date >> 16, (date >> 8) & 0xFFu, date & 0xFFu);
-    return std::u16string(text, text + std::strlen(text));
 }
 
 }  // namespace quorra

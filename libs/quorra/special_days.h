@@ -4,6 +4,8 @@
 // date as stored, and the texts the page shows for them.
 #include "libs/quorra/setup_cfg_image.h"
 
+#include "common/setup_pages/special_day_date.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,6 +23,6 @@ std::vector<SpecialDay> ReadSpecialDays(const uint8_t* section);
 // The name up to its NUL (at most 20 bytes), from the ANSI code page.
 std::u16string SpecialDayName(const SpecialDay& day);
 // " YYYY.MM.DD" of a date value in the PC's order (year << 16 | month << 8 | day).
-std::u16string SpecialDayDateText(uint32_t date);
+using setup_pages::SpecialDayDateText;
 
 }  // namespace quorra

@@ -6,11 +6,12 @@ namespace ulmen {
 
 win::BOOL CPopupDlg::CreatePopup() { return setup_pages::CreateSubDialog(*this); }
 
-void CPopupDlg::Close(win::UINT message, win::WPARAM ok, bool hide) {
-    if (m_bClosed) return;
+bool CPopupDlg::Close(win::UINT message, win::WPARAM ok, bool hide, win::LPARAM lParam) {
+    if (m_bClosed) return false;
     m_bClosed = true;
-    win::PostMessage(m_hReceiver, message, ok, 0);
+    const bool posted = win::PostMessage(m_hReceiver, message, ok, lParam) != FALSE;
     if (hide) EndDialog(ok ? ui::IDOK : ui::IDCANCEL);
+    return posted;
 }
 
 }  // namespace ulmen

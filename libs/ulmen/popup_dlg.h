@@ -20,9 +20,10 @@ public:
 
 protected:
     void SetReceiver(win::HWND receiver) { m_hReceiver = receiver; }
-    // Posts `message` with `ok` to the receiver the first time only; `hide`
-    // ends (hides) the dialog as well.
-    void Close(win::UINT message, win::WPARAM ok, bool hide);
+    // Posts `message` with `ok` (and `lParam`) to the receiver the first
+    // time only; `hide` ends (hides) the dialog as well. False when nothing
+    // was posted: a block handed over in lParam is then still the caller's.
+    bool Close(win::UINT message, win::WPARAM ok, bool hide, win::LPARAM lParam = 0);
 
 private:
     win::HWND m_hReceiver = 0;

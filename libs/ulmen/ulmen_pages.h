@@ -1,7 +1,6 @@
 #pragma once
 // The page objects of the container, in page order. Each page is made here
-// by its number; a page that is not built yet is a stand-in that carries
-// its blocks.
+// by its number.
 #include "libs/ulmen/ulmen_page.h"
 
 #include <memory>

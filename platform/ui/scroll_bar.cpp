@@ -113,4 +113,9 @@ void CScrollBar::Report(WORD code, int pos) {
     if (m_pParent) m_pParent->SendMessage(msg, wParam, lParam);
 }
 
+BOOL CWindowScrollBar::OnChildNotify(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+    if (m_pParent) *result = m_pParent->SendMessage(msg, wParam, 0);
+    return TRUE;
+}
+
 }  // namespace ui

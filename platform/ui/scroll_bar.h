@@ -3,7 +3,9 @@
 // action is reported as WM_HSCROLL / WM_VSCROLL (code, thumb position;
 // lParam the bar's handle), first to the bar itself (OnChildNotify, the
 // reflection of derived bars) and then, unless the bar takes it, to the
-// parent; the owner then sets the new position.
+// parent; the owner then sets the new position. A window made with
+// WS_VSCROLL has a bar of its own along its right edge, outside its client
+// area, that reports to the window with lParam 0 (CWnd::SetScrollInfo).
 #include "platform/ui/wnd.h"
 
 class QScrollBar;
@@ -12,6 +14,9 @@ namespace ui {
 
 constexpr DWORD SBS_HORZ = 0x0;
 constexpr DWORD SBS_VERT = 0x1;
+// The bars of CWnd::SetScrollInfo and its kin.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
 constexpr WORD SB_LINELEFT = SB_LINEUP;
 constexpr WORD SB_LINERIGHT = SB_LINEDOWN;
 constexpr WORD SB_PAGELEFT = SB_PAGEUP;
@@ -56,6 +61,13 @@ private:
     int m_nMin = 0;
     int m_nMax = 100;
     UINT m_nPage = 0;
+};
+
+// The bar of a window made with WS_VSCROLL: a child of that window that
+// tells it, not a parent, what the user did.
+class ZR_EXPORT CWindowScrollBar : public CScrollBar {
+public:
+    BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 }  // namespace ui

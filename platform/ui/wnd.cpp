@@ -1,6 +1,8 @@
 #include "platform/ui/wnd.h"
 
 #include "platform/ui/cmd_ui.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/system_metrics.h"
 #include "platform/ui/wnd_widget.h"
 #include "platform/win/last_error.h"
 #include "platform/win/window_timer.h"
@@ -213,6 +215,9 @@ BOOL CWnd::CreateOn(QWidget* widget, const QString& text, DWORD style, const REC
         widget->setGeometry(rect.left, rect.top, std::max(0, RectWidth(rect)), std::max(0, RectHeight(rect)));
     widget->setEnabled(!(style & WS_DISABLED));
     SetWindowText(text);
+    // Stock controls keep WS_VSCROLL for their lists (combo boxes); windows
+    // of their own get the bar.
+    if ((style & WS_VSCROLL) && dynamic_cast<WndWidget*>(widget)) MakeWindowScrollBar();
 
     CREATESTRUCT cs{parent, rect, style, id};
     const HWND self = m_hWnd;
@@ -372,6 +377,7 @@ bool CWnd::HandleWidgetEvent(QEvent* e) {
         const QSize s = static_cast<QResizeEvent*>(e)->size();
         if (s != m_lastSize) {
             m_lastSize = s;
+            PlaceWindowScrollBar();
             SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(s.width()), static_cast<WORD>(s.height())));
         }
         return false;
@@ -561,6 +567,7 @@ BOOL CWnd::IsWindowVisible() const { return m_widget && m_widget->isVisible(); }
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (!m_widget) return;
     m_widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    PlaceWindowScrollBar();
     if (repaint) m_widget->update();
 }
 
@@ -568,7 +575,45 @@ void CWnd::MoveWindow(const RECT& r, BOOL repaint) { MoveWindow(r.left, r.top, R
 
 void CWnd::GetClientRect(RECT* rect) const {
     if (!rect) return;
-    *rect = RECT{0, 0, m_widget ? m_widget->width() : 0, m_widget ? m_widget->height() : 0};
+    const int width = m_widget ? m_widget->width() : 0;
+    const int bar = HasShownScrollBar() ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    *rect = RECT{0, 0, std::max(0, width - bar), m_widget ? m_widget->height() : 0};
+}
+
+void CWnd::MakeWindowScrollBar() {
+    auto bar = std::make_unique<CWindowScrollBar>();
+    if (!bar->Create(WS_CHILD | WS_VISIBLE | SBS_VERT, RECT{0, 0, 0, 0}, this, 0)) return;
+    m_pVertBar = std::move(bar);
+    PlaceWindowScrollBar();
+}
+
+void CWnd::PlaceWindowScrollBar() {
+    if (!m_pVertBar || !m_pVertBar->IsWindow() || !m_widget) return;
+    const int width = GetSystemMetrics(SM_CXVSCROLL);
+    m_pVertBar->MoveWindow(std::max(0, m_widget->width() - width), 0, width, m_widget->height());
+}
+
+bool CWnd::HasShownScrollBar() const {
+    return m_pVertBar && m_pVertBar->IsWindow() && !m_pVertBar->GetWidget()->isHidden();
+}
+
+CScrollBar* CWnd::GetWindowScrollBar(int bar) const {
+    return bar == SB_VERT && m_pVertBar && m_pVertBar->IsWindow() ? m_pVertBar.get() : nullptr;
+}
+
+BOOL CWnd::SetScrollInfo(int bar, const SCROLLINFO& info, BOOL redraw) {
+    CScrollBar* b = GetWindowScrollBar(bar);
+    return b ? b->SetScrollInfo(info, redraw) : FALSE;
+}
+
+int CWnd::SetScrollPos(int bar, int pos, BOOL redraw) {
+    CScrollBar* b = GetWindowScrollBar(bar);
+    return b ? b->SetScrollPos(pos, redraw) : 0;
+}
+
+int CWnd::GetScrollPos(int bar) const {
+    const CScrollBar* b = GetWindowScrollBar(bar);
+    return b ? b->GetScrollPos() : 0;
 }
 
 void CWnd::GetWindowRect(RECT* rect) const {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -18,7 +19,9 @@ class QPainter;
 namespace ui {
 
 class CMenu;
+class CScrollBar;
 struct CCmdUI;
+struct SCROLLINFO;
 
 // What WM_CREATE carries in lParam.
 struct CREATESTRUCT {
@@ -106,6 +109,14 @@ public:
     DWORD GetStyle() const { return m_dwStyle; }
     void ModifyStyle(DWORD remove, DWORD add);
 
+    // The window's own vertical bar (style WS_VSCROLL), bar SB_VERT of
+    // scroll_bar.h; without one they do nothing and give FALSE, 0 or null.
+    // The user's actions arrive as WM_VSCROLL with lParam 0.
+    BOOL SetScrollInfo(int bar, const SCROLLINFO& info, BOOL redraw = TRUE);
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+    int GetScrollPos(int bar) const;
+    CScrollBar* GetWindowScrollBar(int bar) const;
+
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     // Paints now what is invalid.
@@ -172,6 +183,10 @@ protected:
 
 private:
     void Detach();
+    void MakeWindowScrollBar();
+    void PlaceWindowScrollBar();
+    bool HasShownScrollBar() const;
+    std::unique_ptr<CScrollBar> m_pVertBar;
 };
 
 // Rect helpers on RECT.

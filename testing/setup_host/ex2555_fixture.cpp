@@ -1,6 +1,7 @@
 #include "testing/setup_host/ex2555_fixture.h"
 
 #include "libs/ulmen/frame_rate_rules.h"
+#include "libs/ulmen/schedule_block.h"
 #include "libs/ulmen/setup_block_table.h"
 #include "libs/ulmen/system_blocks.h"
 
@@ -239,6 +240,32 @@ void AddEx2555UsersAndGroups(CEx2555SetupCfg& cfg, uint32_t channels) {
 
 namespace {
 
+// The recording schedule of a shop: continuous with motion and sensor in
+// opening hours (8 to 20), with text on the tills (channels 1 and 2), motion
+// and sensor at night (motion only on Sundays), the IP cameras continuous;
+// and one special day (New Year's Day 2016) that records the entrance only.
+void SetScheduleFields(CEx2555SetupCfg& cfg) {
+    using namespace ulmen;
+    auto hours = [](uint8_t night, uint8_t day) {
+        std::string row(kScheduleHourCount, static_cast<char>(night));
+        for (int h = 8; h < 20; ++h) row[h] = static_cast<char>(day);
+        return row;
+    };
+    for (int d = 0; d < kScheduleDays; ++d)
+        for (int c = 0; c < 16; ++c) {
+            std::string row = hours(d == 0 ? 8 : 12, c < 2 ? 18 : 14);
+            if (c >= 8) row = std::string(kScheduleHourCount, '\x02');
+            const size_t at = offsetof(SCHEDULE_BLOCK, days) + sizeof(ScheduleDay) * d + kScheduleHourCount * c;
+            cfg.SetBytes(SETUP_BLOCK_SCHEDULE, at, row);
+        }
+    const size_t special = offsetof(SCHEDULE_BLOCK, special);
+    cfg.SetBytes(SETUP_BLOCK_SCHEDULE, special + offsetof(SPECIAL_DAY_RECORD, name), "New Year");
+    cfg.SetU32(SETUP_BLOCK_SCHEDULE, special + offsetof(SPECIAL_DAY_RECORD, date), 2016u << 16 | 1u << 8 | 1u);
+    // The entrance (channel 1): continuous and sensor.
+    const size_t entrance = special + offsetof(SPECIAL_DAY_RECORD, cells);
+    cfg.SetBytes(SETUP_BLOCK_SCHEDULE, entrance, std::string(kScheduleHourCount, '\x06'));
+}
+
 // What a model-5 recorder shows on its monitors: channel names and status
 // on screen in 16-pixel text (block 6), motion detection at sensitivity 5
 // on every channel over the default grid (block 10: 22 stored columns, no
@@ -271,6 +298,7 @@ CEx2555SetupCfg ModelFiveSetup() {
     AddEx2555UsersAndGroups(cfg, 16);
     SetSystemFields(cfg);
     AddDisplaySettings(cfg);
+    SetScheduleFields(cfg);
     return cfg;
 }
 

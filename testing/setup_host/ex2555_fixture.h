@@ -98,7 +98,8 @@ void AddEx2555UsersAndGroups(CEx2555SetupCfg& cfg, uint32_t channels);
 
 // The named fixtures of the test host: "ex2555-m5" is a model-5 recorder of
 // 16 channels on firmware 3605 with every exchange file, two IP cameras,
-// the users above and motion areas marked on channel 0.
+// the users above, motion areas marked on channel 0, a weekly schedule and
+// one special day.
 // Writes the files into `folder` and fills `device`; false for an unknown
 // name or a failed write.
 bool WriteEx2555Fixture(const std::string& name, const std::string& folder, DeviceRecord* device);

@@ -46,14 +46,7 @@ protected:
         ASSERT_TRUE(owner_.Create(0));
         ASSERT_TRUE(calendar_.Create(&owner_, 5, 5, 190, 185, {"S", "M", "T", "W", "T", "F", "S"}));
     }
-    void Show(int year, int month, int day) {
-        calendar_.m_selected.wYear = static_cast<win::WORD>(year);
-        calendar_.m_selected.wMonth = static_cast<win::WORD>(month);
-        calendar_.m_selected.wDay = static_cast<win::WORD>(day);
-        // The owner sets the selection and the shown month together.
-        while (calendar_.ShownYear() * 12 + calendar_.ShownMonth() > year * 12 + month) calendar_.MoveMonth(-1);
-        while (calendar_.ShownYear() * 12 + calendar_.ShownMonth() < year * 12 + month) calendar_.MoveMonth(1);
-    }
+    void Show(int year, int month, int day) { calendar_.ShowDate(year, month, day); }
     // The centre of the grid cell of (row, column).
     void ClickCell(int row, int column) {
         const double rowHeight = (175.0 - 30.0) / 7.0;
@@ -89,6 +82,12 @@ TEST_F(CalendarTest, StepsThroughMonthsAndYears) {
     calendar_.MoveMonth(-1);
     EXPECT_EQ(calendar_.Title(), "12 . 1969");
     EXPECT_EQ(calendar_.FirstWeekday(), 1);
+    // A stored date with no such month shows the nearest one.
+    Show(2015, 0, 5);
+    EXPECT_EQ(calendar_.Title(), "01 . 2015");
+    Show(2015, 200, 5);
+    EXPECT_EQ(calendar_.Title(), "12 . 2015");
+    EXPECT_EQ(calendar_.DaysInShownMonth(), 31);
 }
 
 TEST_F(CalendarTest, ClicksPickDaysOfTheShownMonthOnly) {

@@ -90,19 +90,8 @@ TEST_F(SystemPageTest, AChosenDateFormatChangesOnlyItsBytes) {
 TEST_F(SystemPageTest, TheNameTakesAtMostTwentyOneUtf8Bytes) {
     ASSERT_EQ(Create({}), 1);
     CExtFlatEdit& name = Edit(Sys::IDC_NAME);
-    const QString seven = QString::fromUtf8("가나다라마바사");  // 21 bytes
-    name.SetWindowText(seven);
-    EXPECT_EQ(SystemPage().NameUtf8Length(), 21u);
-    name.SetWindowText(seven + QString::fromUtf8("아"));  // an eighth three-byte character
-    EXPECT_EQ(name.GetWindowText(), seven);
-    int start = 0, end = 0;
-    name.GetSel(start, end);
-    EXPECT_EQ(end, 7);
-    // Whatever the characters: 20 ASCII bytes take one more byte, not a three-byte one.
-    name.SetWindowText("ABCDEFGHIJKLMNOPQRST");
-    name.SetWindowText(QString::fromUtf8("ABCDEFGHIJKLMNOPQRST가"));
-    EXPECT_EQ(name.GetWindowText(), "ABCDEFGHIJKLMNOPQRST");
-    name.SetWindowText(seven);
+    ExpectTwentyOneByteName(name, SystemPage());
+    name.SetWindowText(QString::fromUtf8("가나다라마바사"));
     EXPECT_TRUE(LeavePage());
     const Bytes saved = SaveAndRead();
     const size_t at = FieldInFile(SETUP_BLOCK_PROPERTIES, kRecorderNameAt);

@@ -431,7 +431,7 @@ TEST_F(UlmenContainerTest, BusyPopupShowsItsTextWithTheMouseAndHidesAgain) {
     EXPECT_EQ(DLL_DeleteSetupBaseEx2555(0), SETUP_DELETE_NOTHING);
 }
 
-TEST_F(UlmenContainerTest, StandInPagesCarryTheirBlocksThroughARun) {
+TEST_F(UlmenContainerTest, EveryPageCarriesItsBlocksThroughARunWithoutChanges) {
     App().SetPageMaker(MakeUlmenPage);
     ASSERT_EQ(Create(), 1);
     ASSERT_EQ(DLL_ShowSetupBaseEx2555(), 1);

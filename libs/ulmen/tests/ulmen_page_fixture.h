@@ -50,6 +50,25 @@ inline std::vector<size_t> Differences(const Bytes& a, const Bytes& b) {
     return at;
 }
 
+// The name rule of the recorder's and the special days' names: 21 UTF-8
+// bytes are taken, a character past them is refused whole with the caret
+// after the text, and 20 ASCII bytes take one more byte but not a
+// three-byte character. `owner` (page or dialog) counts the bytes.
+template <class Owner>
+void ExpectTwentyOneByteName(ui::CEdit& name, const Owner& owner) {
+    const QString seven = QString::fromUtf8("가나다라마바사");  // 21 bytes
+    name.SetWindowText(seven);
+    EXPECT_EQ(owner.NameUtf8Length(), 21u);
+    name.SetWindowText(seven + QString::fromUtf8("아"));  // an eighth three-byte character
+    EXPECT_EQ(name.GetWindowText(), seven);
+    int start = 0, end = 0;
+    name.GetSel(start, end);
+    EXPECT_EQ(end, 7);
+    name.SetWindowText("ABCDEFGHIJKLMNOPQRST");
+    name.SetWindowText(QString::fromUtf8("ABCDEFGHIJKLMNOPQRST가"));
+    EXPECT_EQ(name.GetWindowText(), "ABCDEFGHIJKLMNOPQRST");
+}
+
 // The ANSI code page for one test.
 class ScopedAnsiCodePage {
 public:

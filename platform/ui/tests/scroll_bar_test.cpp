@@ -1,8 +1,10 @@
 // Scroll bars report the user's actions and leave moving to their owner;
-// wrapping spin buttons.
+// a window's own bar; wrapping spin buttons.
+#include "platform/ui/combo_box.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/range_ctrls.h"
 #include "platform/ui/scroll_bar.h"
+#include "platform/ui/system_metrics.h"
 
 #include <QScrollBar>
 #include <QSpinBox>
@@ -88,6 +90,72 @@ TEST(ScrollBar, WrappingSpinGoesRoundItsRange) {
     EXPECT_EQ(wraps.GetPos32(), 23);
     EXPECT_EQ(stops.GetPos32(), 0);
     EXPECT_EQ(host.scrolls, (std::vector<Scroll>{{WM_VSCROLL, SB_THUMBPOSITION, 23}}));
+}
+
+// A window of its own with WS_VSCROLL: the bar sits right of the client
+// area and reports to the window itself, with lParam 0.
+class ScrolledWindow : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_VSCROLL) {
+            scrolls.push_back({msg, LOWORD(w), HIWORD(w)});
+            lParams.push_back(l);
+        }
+        return CWnd::WindowProc(msg, w, l);
+    }
+    std::vector<Scroll> scrolls;
+    std::vector<LPARAM> lParams;
+};
+
+TEST(WindowScrollBar, SitsOutsideTheClientAreaAndReportsToItsWindow) {
+    Host host;
+    ASSERT_TRUE(host.Create(1));
+    host.scrolls.clear();
+    const int width = GetSystemMetrics(SM_CXVSCROLL);
+    ScrolledWindow plain, scrolled;
+    ASSERT_TRUE(plain.Create("plain", WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &host, 10));
+    ASSERT_TRUE(scrolled.Create("scrolled", WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 300, 200}, &host, 11));
+    // A combo box's WS_VSCROLL is its list's.
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 100, 22}, &host, 12));
+    EXPECT_EQ(combo.GetWindowScrollBar(SB_VERT), nullptr);
+    EXPECT_TRUE(combo.GetChildren().empty());
+    RECT rc{};
+    plain.GetClientRect(&rc);
+    EXPECT_EQ(rc.right, 300);
+    EXPECT_EQ(plain.GetWindowScrollBar(SB_VERT), nullptr);
+    EXPECT_EQ(plain.SetScrollPos(SB_VERT, 1), 0);
+    scrolled.GetClientRect(&rc);
+    EXPECT_EQ(rc.right, 300 - width);
+    EXPECT_EQ(rc.bottom, 200);
+
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = 1;
+    info.nPage = 1;
+    ASSERT_TRUE(scrolled.SetScrollInfo(SB_VERT, info));
+    EXPECT_FALSE(scrolled.SetScrollInfo(SB_HORZ, info));
+    CScrollBar* bar = scrolled.GetWindowScrollBar(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    bar->UserScroll(SB_LINEDOWN);
+    bar->UserScroll(SB_THUMBTRACK, 1);
+    EXPECT_EQ(scrolled.scrolls, (std::vector<Scroll>{{WM_VSCROLL, SB_LINEDOWN, 0}, {WM_VSCROLL, SB_THUMBTRACK, 1}}));
+    EXPECT_EQ(scrolled.lParams, (std::vector<LPARAM>{0, 0}));
+    EXPECT_TRUE(host.scrolls.empty());
+    EXPECT_EQ(scrolled.GetScrollPos(SB_VERT), 0);  // the window moves it
+    EXPECT_EQ(scrolled.SetScrollPos(SB_VERT, 5), 0);
+    EXPECT_EQ(scrolled.GetScrollPos(SB_VERT), 1);  // clamped to the range
+
+    // The bar follows the window's size.
+    scrolled.MoveWindow(0, 0, 400, 120);
+    RECT barRect{};
+    bar->GetWindowRect(&barRect);
+    scrolled.ScreenToClient(&barRect);
+    EXPECT_EQ(barRect.left, 400 - width);
+    EXPECT_EQ(barRect.bottom, 120);
+    scrolled.GetClientRect(&rc);
+    EXPECT_EQ(rc.right, 400 - width);
 }
 
 }  // namespace

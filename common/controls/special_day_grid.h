@@ -1,13 +1,11 @@
 #pragma once
-// The grid list of the Schedule page's special days. It notes the selected
+// The grid list of the schedule pages' special days. It notes the selected
 // row as it was when each key went down, before the list moves its own
 // selection, so that the page, which reads the key report later, knows the
 // row the key was pressed on.
 #include "common/controls/grid_list.h"
 
 #include <deque>
-
-namespace quorra {
 
 class CSpecialDayGrid : public CExtGridList {
 public:
@@ -20,5 +18,3 @@ public:
 private:
     std::deque<int> m_rowsBeforeKeys;
 };
-
-}  // namespace quorra

@@ -1,6 +1,4 @@
-#include "libs/quorra/special_day_grid.h"
-
-namespace quorra {
+#include "common/controls/special_day_grid.h"
 
 namespace {
 // More key reports than this are never waiting at once; older notes go.
@@ -21,5 +19,3 @@ ui::LRESULT CSpecialDayGrid::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPA
     }
     return CExtGridList::WindowProc(msg, wParam, lParam);
 }
-
-}  // namespace quorra
