@@ -25,9 +25,9 @@ bool WriteJaskinBitmaps(const QString& resFolder) {
     p.end();
     if (!QDir().mkpath(resFolder)) return false;
     const QString res = resFolder + "/";
-    return strip.save(res + "128.bmp", "BMP") && SpeakerIcon(kOsdIconLit).save(res + "146.bmp", "BMP") &&
-           DomeIcon(kOsdIconLit).save(res + "147.bmp", "BMP") && DomeIcon(kOsdIconGrey).save(res + "191.bmp", "BMP") &&
-           SpeakerIcon(kOsdIconGrey).save(res + "192.bmp", "BMP");
+    return SaveBmp(strip, res + "128.bmp") && SaveBmp(SpeakerIcon(kOsdIconLit), res + "146.bmp") &&
+           SaveBmp(DomeIcon(kOsdIconLit), res + "147.bmp") && SaveBmp(DomeIcon(kOsdIconGrey), res + "191.bmp") &&
+           SaveBmp(SpeakerIcon(kOsdIconGrey), res + "192.bmp");
 }
 
 }  // namespace art

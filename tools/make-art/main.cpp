@@ -1,7 +1,8 @@
 // make-art OUTDIR: draws our own pictures into OUTDIR (the data folder of
 // the tree: data/Image/...). make-art --varrow RESDIR: the bitmaps built
-// into the status page library (libs/varrow/res); --jaskin, --tavelo and
-// --pexton likewise for the multi-window, the viewer and the tray program.
+// into the status page library (libs/varrow/res); --jaskin, --tavelo,
+// --pexton and --hollin likewise for the multi-window, the viewer, the tray
+// program and the e-map.
 // The pictures are committed; run it again after changing one.
 #include "art.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--tavelo") return art::WriteTaveloBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--jaskin") return art::WriteJaskinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--pexton") return art::WritePextonBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--hollin") return art::WriteHollinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-art OUTDIR | make-art --varrow RESDIR\n");
         return 2;
