@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
             if (!options.screenshot.isEmpty()) {
                 QTimer::singleShot(step, [&] {
                     if (!Shoot(window, options.screenshot + "-36.png")) rc = 1;
-                    QApplication::quit();
+                    // Not quit(): the multi-window refuses to close (it only
+                    // tells its host), which would cancel the quit.
+                    QApplication::exit(rc);
                 });
             }
         });
