@@ -164,43 +164,43 @@ std::vector<TkAtmPosEntry> SessionAtmPos(ITkSearchContent& content, const TkSear
     return out;
 }
 
-std::vector<uint8_t> EventList(bool little, const std::vector<TkEventEntry>& events) {
+// A list reply: the count (little-endian), then each entry as `write`
+// puts it.
+template <class Entry, class Write>
+std::vector<uint8_t> CountedList(bool little, const std::vector<Entry>& entries, Write write) {
     RecordWriter w(little);
-    w.LittleWord(static_cast<uint32_t>(events.size()));
-    for (const TkEventEntry& e : events)
-        for (uint32_t v : {e.time, e.reserved, e.channel, e.type}) w.Word(v);
+    w.LittleWord(static_cast<uint32_t>(entries.size()));
+    for (const Entry& e : entries) write(w, e);
     return w.Take();
+}
+
+std::vector<uint8_t> EventList(bool little, const std::vector<TkEventEntry>& events) {
+    return CountedList(little, events, [](RecordWriter& w, const TkEventEntry& e) {
+        for (uint32_t v : {e.time, e.reserved, e.channel, e.type}) w.Word(v);
+    });
 }
 
 std::vector<uint8_t> BookmarkList(bool little, const std::vector<TkBookmarkEntry>& marks) {
-    RecordWriter w(little);
-    w.LittleWord(static_cast<uint32_t>(marks.size()));
-    for (const TkBookmarkEntry& e : marks) {
+    return CountedList(little, marks, [](RecordWriter& w, const TkBookmarkEntry& e) {
         w.Word(e.time);
         w.Word(e.cameraMask);
-    }
-    return w.Take();
+    });
 }
 
 std::vector<uint8_t> ProtectList(bool little, const std::vector<TkProtectEntry>& ranges) {
-    RecordWriter w(little);
-    w.LittleWord(static_cast<uint32_t>(ranges.size()));
-    for (const TkProtectEntry& e : ranges)
+    return CountedList(little, ranges, [](RecordWriter& w, const TkProtectEntry& e) {
         for (uint32_t v : {e.start, e.reserved1, e.end, e.reserved2, e.value}) w.Word(v);
-    return w.Take();
+    });
 }
 
 std::vector<uint8_t> AtmPosList(bool little, const std::vector<TkAtmPosEntry>& records) {
-    RecordWriter w(little);
-    w.LittleWord(static_cast<uint32_t>(records.size()));
-    for (const TkAtmPosEntry& e : records) {
+    return CountedList(little, records, [](RecordWriter& w, const TkAtmPosEntry& e) {
         w.Word(e.time);
         w.Word(e.microseconds);
         w.Word(e.channel);
         w.LittleWord(0);
         w.Text(e.text, kAtmPosRecordSize - 16);
-    }
-    return w.Take();
+    });
 }
 
 }  // namespace
