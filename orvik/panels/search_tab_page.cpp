@@ -107,6 +107,14 @@ void CSearchTabPage::EmptyResultList() {
     m_result.list->OnSwDoRedraw();
 }
 
+int CSearchTabPage::TakeClickedRow() {
+    const int row = m_result.list ? m_result.list->SelectionGetFirstRowInColumn(0) : -1;
+    if (row < 0 || row == m_nLastClickedRow) return -1;
+    m_nLastClickedRow = row;
+    StopPlaybackIfRunning();
+    return row;
+}
+
 void CSearchTabPage::PlaceMainControl(int width, int height) {
     if (m_result.group && m_result.group->IsWindow()) m_result.group->MoveWindow(0, 0, width, height);
 }
@@ -182,13 +190,16 @@ void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, i
     host.DoPlayCommand(7, 0, 0);
 }
 
-void PlayResultOnTile(IPanelHost& host, int paneSite, int channel, uint32_t time, const win::SYSTEMTIME& shown) {
-    host.GetSiteStore().GetTileMap().GoToTile(channel);
+bool PlayResultOnTile(IPanelHost& host, int paneSite, uint32_t channel, uint32_t time, win::SYSTEMTIME& shown) {
+    if (channel >= static_cast<uint32_t>(MAX_CAMERAS) || !RecordTimeToSystemTime(time, &shown)) return false;
+    const int tile = static_cast<int>(channel);
+    host.GetSiteStore().GetTileMap().GoToTile(tile);
     host.ApplySplitLayout();
-    host.SelectTile(channel, 0, 0);
+    host.SelectTile(tile, 0, 0);
     win::PostMessage(host.GetPaneWindow(), WM_PANE_SET_TIME_INDICATOR, reinterpret_cast<ui::WPARAM>(&shown), 0);
-    host.SendCameraInfoToPane(paneSite, channel);
-    PlayResult(host, time, shown, channel);
+    host.SendCameraInfoToPane(paneSite, tile);
+    PlayResult(host, time, shown, tile);
+    return true;
 }
 
 bool RecordTimeToSystemTime(uint32_t time, win::SYSTEMTIME* out) {

@@ -90,6 +90,11 @@ protected:
                               CExtFlatEdit& number, CSkinButton& next, const ResultControlIds& ids);
     // Removes every row of the result list and paints it.
     void EmptyResultList();
+    // The row a click on the result list chose, with playback stopped for
+    // it; -1 when none is selected or it is the row chosen last (clicking
+    // it again does nothing until ForgetClickedRow).
+    int TakeClickedRow();
+    void ForgetClickedRow() { m_nLastClickedRow = -1; }
     // The group fills the page; the list and step controls follow the
     // group's client height, which is returned (0 before the group exists).
     void PlaceMainControl(int width, int height) override;
@@ -117,6 +122,7 @@ private:
     ui::CWnd* m_pCancelButton = nullptr;
     ResultControls m_result{};
     CDibImage m_searchStrip, m_pageStrip;
+    int m_nLastClickedRow = -1;
     int m_nWaits = 0;
 };
 
@@ -131,11 +137,13 @@ void ShowSearchChannel(IPanelHost& host, int channel);
 // (command 7).
 void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, int channel);
 
-// Playing a result row on its channel's tile: the tile table moves to the
-// channel, the split layout and the tile are chosen, the pane's time
-// indicator gets `shown` (its address is posted: it must outlive the
-// message), the camera goes to the pane for `paneSite`, then PlayResult.
-void PlayResultOnTile(IPanelHost& host, int paneSite, int channel, uint32_t time, const win::SYSTEMTIME& shown);
+// Playing a result row on its channel's tile: `shown` gets the time's
+// shown fields, the tile table moves to the channel, the split layout and
+// the tile are chosen, the pane's time indicator gets `shown` (its address
+// is posted: it must outlive the message), the camera goes to the pane for
+// `paneSite`, then PlayResult. False, and nothing is done, for a channel
+// past the 24th or a time that does not convert.
+bool PlayResultOnTile(IPanelHost& host, int paneSite, uint32_t channel, uint32_t time, win::SYSTEMTIME& shown);
 
 // A record time in the shown calendar fields (CCommonAPI::
 // ConvertTimetToSystemtime): "2024-03-31 01:30:00" (Dashes) or

@@ -22,7 +22,6 @@ namespace orvik {
 
 namespace {
 
-constexpr int kMaxChannels = 24;
 constexpr int kListX = 5, kListY = 301, kListWidth = 249;
 constexpr int kCompareGreater = 4;
 constexpr int kTkProtocol = 0;  // the TK family of recorders
@@ -42,7 +41,7 @@ double ReadValueText(const std::string& ansi) {
 }
 
 uint32_t AllChannelMask(CSiteInfo& store, int site) {
-    const int count = std::clamp(store.GetCameraCount(site), 0, kMaxChannels);
+    const int count = std::clamp(store.GetCameraCount(site), 0, MAX_CAMERAS);
     const bool allShown = store.GetUserLevel(site) == 3;
     uint32_t mask = 0;
     for (int c = 0; c < count; ++c) {
@@ -132,7 +131,7 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
     m_conjunction.SetCurSel(0);
     for (const char* c : kCompareTexts) m_compare.AddString(QString::fromLatin1(c));
     m_compare.SetCurSel(kCompareGreater);
-    m_nLastDetailRow = -1;
+    ForgetClickedRow();
     SetCancelButton(&m_btnCancel);
     LayoutControls(545);
     FillChannelList();
@@ -141,13 +140,13 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
 
 void CTabAtmposDlgEx::FillChannelList() {
     const int site = CurrentSite();
-    m_nCameraCount = std::clamp(m_host.GetSiteStore().GetCameraCount(site), 0, kMaxChannels);
+    m_nCameraCount = std::clamp(m_host.GetSiteStore().GetCameraCount(site), 0, MAX_CAMERAS);
     FillChannelChoices(m_channels, m_nCameraCount);
 }
 
 uint32_t CTabAtmposDlgEx::MaskOfChoice() const {
     const int index = m_channels.GetCurSel();
-    if (index > 0 && index <= kMaxChannels) return 1u << (index - 1);
+    if (index > 0 && index <= MAX_CAMERAS) return 1u << (index - 1);
     return AllChannelMask(m_host.GetSiteStore(), CurrentSite());
 }
 
@@ -282,7 +281,7 @@ void CTabAtmposDlgEx::Wait(bool capture) {
         ShowControlsBack();
         m_bRunning = false;
     }
-    m_nLastDetailRow = -1;
+    ForgetClickedRow();
 }
 
 void CTabAtmposDlgEx::OnSearch() {
@@ -415,10 +414,8 @@ void CTabAtmposDlgEx::OnShowPage() {
 }
 
 void CTabAtmposDlgEx::OnListClick() {
-    const int row = m_list.SelectionGetFirstRowInColumn(0);
-    if (row < 0 || row == m_nLastDetailRow) return;
-    m_nLastDetailRow = row;
-    StopPlaybackIfRunning();
+    const int row = TakeClickedRow();
+    if (row < 0) return;
     tagAtmPosRecord record{};
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -427,10 +424,8 @@ void CTabAtmposDlgEx::OnListClick() {
     }
     m_detailEdit.SetWindowText(DetailText(record.szText));
     m_detailEdit.SetToolTip(DetailTooltip(record.szText));
-    if (record.dwChannel >= static_cast<uint32_t>(kMaxChannels)) return;  // no such channel to play
-    if (!RecordTimeToSystemTime(record.dwTime, &m_played)) return;
-    PlayResultOnTile(m_host, m_host.GetSiteStore().GetTileMap().GetSelectedSite(), static_cast<int>(record.dwChannel),
-                     record.dwTime, m_played);
+    PlayResultOnTile(m_host, m_host.GetSiteStore().GetTileMap().GetSelectedSite(), record.dwChannel, record.dwTime,
+                     m_played);
 }
 
 ui::LRESULT CTabAtmposDlgEx::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {

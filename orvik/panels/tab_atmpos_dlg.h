@@ -189,7 +189,6 @@ private:
     CSkinButton m_btnSearch, m_btnCancel, m_btnPrev, m_btnNext;
     CExtGridList m_list;
 
-    int m_nLastDetailRow = -1;
     tagAtmPosCondition m_condition{};
     std::string m_itemText;  // ANSI, kept for the whole search
     tagBswAtmPosRequest m_bswRequest{};

@@ -18,7 +18,6 @@ namespace orvik {
 namespace {
 
 constexpr int kListX = 5, kListY = 93, kListWidth = 249;
-constexpr int kMaxCameras = 24;
 
 enum : int {
     CMD_BOOKMARKS = 771,
@@ -41,7 +40,7 @@ bool RoundTrip(uint32_t time, uint32_t* out) {
 }  // namespace
 
 int BookmarkCamera(uint32_t cameraMask) {
-    for (int bit = 0; bit < kMaxCameras; ++bit)
+    for (int bit = 0; bit < MAX_CAMERAS; ++bit)
         if (cameraMask & (1u << bit)) return bit;
     return 0;
 }
@@ -162,7 +161,7 @@ void CTabBookMarkDlg::Wait(bool disconnectEndsInBackup) {
     rules.capture = this;
     m_dwTimeout = kReplyTimeoutMs;
     WaitForReply(rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
-    m_nLastClickedRow = -1;
+    ForgetClickedRow();
 }
 
 void CTabBookMarkDlg::OnSearch() {
@@ -244,7 +243,7 @@ void CTabBookMarkDlg::OnShowList(int kind) {
         if (m_bResetPaging) {
             m_bResetPaging = false;
             m_nDirection = 0;
-            m_nLastClickedRow = -1;
+            ForgetClickedRow();
             m_nPage = 1;
         }
         std::vector<tagProtectRange> ranges;
@@ -286,7 +285,7 @@ void CTabBookMarkDlg::OnShowList(int kind) {
 void CTabBookMarkDlg::OnKindChanged() {
     m_nKind = std::max(m_kinds.GetCurSel(), 0);
     SetColumns(m_nKind);
-    m_nLastClickedRow = -1;
+    ForgetClickedRow();
     m_nPage = 1;
     ShowPageNumber();
     m_nDirection = 0;
@@ -298,10 +297,8 @@ void CTabBookMarkDlg::OnKindChanged() {
 }
 
 void CTabBookMarkDlg::OnListClick() {
-    const int row = m_list.SelectionGetFirstRowInColumn(0);
-    if (row < 0 || row == m_nLastClickedRow) return;
-    m_nLastClickedRow = row;
-    StopPlaybackIfRunning();
+    const int row = TakeClickedRow();
+    if (row < 0) return;
     if (m_nKind == BOOKMARK_KIND_PROTECT) return;
     tagBookmarkRecord mark{};
     {

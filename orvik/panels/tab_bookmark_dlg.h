@@ -102,7 +102,6 @@ private:
     int m_nProtectRows = 0;
     win::DWORD m_dwLastDelete = 0;
     int m_nDirection = 0;
-    int m_nLastClickedRow = -1;
     bool m_bResetPaging = false;
     win::SYSTEMTIME m_playTime{};
 

@@ -15,7 +15,6 @@ namespace orvik {
 
 namespace {
 
-constexpr int kMaxChannels = 24;
 constexpr int kListX = 5, kListY = 193, kListWidth = 249;
 
 // The instant of local calendar fields (the first pass through a repeated
@@ -96,7 +95,7 @@ void CTabEventDlgEx::FillChannelList() {
     const int site = store.GetCurrentSite();
     const int model = store.GetModelIndex(site);
     int count = model == 5 || model == 7 || model == 9 ? store.GetChannelCount(site) : store.GetCameraCount(site);
-    FillChannelChoices(m_channels, std::clamp(count, 0, kMaxChannels));
+    FillChannelChoices(m_channels, std::clamp(count, 0, MAX_CAMERAS));
 }
 
 // ---- the panel's calls ----
@@ -181,7 +180,7 @@ void CTabEventDlgEx::TakeReply(const std::vector<tagEventLogRecord>& records, in
     std::vector<tagEventLogRecord> kept;
     kept.reserve(records.size());
     for (const tagEventLogRecord& r : records) {
-        if (hideCovert && r.dwChannel < static_cast<uint32_t>(kMaxChannels) &&
+        if (hideCovert && r.dwChannel < static_cast<uint32_t>(MAX_CAMERAS) &&
             store.GetTileMap().GetTileState(static_cast<int>(r.dwChannel)) == TILE_STATE_COVERT)
             continue;
         kept.push_back(r);
@@ -226,7 +225,7 @@ bool CTabEventDlgEx::WaitForPage(bool disconnectEndsInBackup, ui::CWnd* capture)
     const SearchWaitEnd end = WaitForReply(rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
     if (end == SearchWaitEnd::Quit) return false;
     if (end != SearchWaitEnd::Replied) SetUiState(EVENT_STATE_RESTORED);
-    m_nLastClickedRow = -1;
+    ForgetClickedRow();
     return true;
 }
 
@@ -264,7 +263,7 @@ void CTabEventDlgEx::OnSearch() {
         m_host.GetServerControl().StartEventSearch(site, start, static_cast<uint32_t>(m_nChannel.load()), type);
         WaitForPage(false, nullptr);
     }
-    m_nLastClickedRow = -1;
+    ForgetClickedRow();
 }
 
 void CTabEventDlgEx::RequestPage(int direction, int code) {
@@ -338,19 +337,15 @@ void CTabEventDlgEx::OnShowPage() {
 }
 
 void CTabEventDlgEx::OnListClick() {
-    const int row = m_list.SelectionGetFirstRowInColumn(0);
-    if (row < 0 || row == m_nLastClickedRow) return;
-    m_nLastClickedRow = row;
-    StopPlaybackIfRunning();
+    const int row = TakeClickedRow();
+    if (row < 0) return;
     tagEventLogRecord record{};
     {
         std::lock_guard<std::mutex> g(m_lock);
         if (static_cast<size_t>(row) >= m_results.size()) return;
         record = m_results[static_cast<size_t>(row)];
     }
-    if (record.dwChannel >= static_cast<uint32_t>(kMaxChannels)) return;  // no such channel to play
-    if (!RecordTimeToSystemTime(record.dwTime, &m_playTime)) return;
-    PlayResultOnTile(m_host, CurrentSite(), static_cast<int>(record.dwChannel), record.dwTime, m_playTime);
+    PlayResultOnTile(m_host, CurrentSite(), record.dwChannel, record.dwTime, m_playTime);
 }
 
 void CTabEventDlgEx::OnChannelChanged() {

@@ -149,7 +149,6 @@ private:
     QString m_typeText[3];
 
     win::SYSTEMTIME m_playTime{};
-    int m_nLastClickedRow = -1;
     int m_nModelKind = 0;
     int m_nUiState = EVENT_STATE_INITIAL;
     int m_nShownRows = 0;
