@@ -18,6 +18,7 @@
 // also the one that arrives before the popup opens; it is shown when it
 // opens.
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "common/controls/calendar.h"
@@ -50,6 +51,10 @@ public:
     void Create();
 
     void SetEndFollowsStart(bool follows) { m_bEndFollowsStart = follows; }
+    // Asks for a month's days another way than the recorded days (the log
+    // page asks for its log days); unset: the recorded days.
+    using MonthRequest = std::function<void(int site, const win::SYSTEMTIME& firstDay)>;
+    void SetMonthRequest(MonthRequest request) { m_monthRequest = std::move(request); }
     // The end fields and the end calendar button (the event page's model kinds).
     void SetEndEditable(bool editable);
     // State 2 of the pages: the four fields read-only and the calendar
@@ -122,6 +127,7 @@ private:
     std::atomic<bool> m_bMonthPending{false};
     std::atomic<win::DWORD> m_monthWaitMs{kMonthWaitMs};
     Target m_target = TARGET_START;
+    MonthRequest m_monthRequest;
 };
 
 // The date's fields with the time of day set.
