@@ -23,6 +23,7 @@
 #include "orvik/panels/tab_bookmark_dlg.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
+#include "orvik/panels/tab_log_dlg.h"
 #include "platform/ui/gui_thread.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/qd_client_double.h"
@@ -105,6 +106,7 @@ public:
     orvik::CTabBookMarkDlg& Bookmark() {
         return *dynamic_cast<orvik::CTabBookMarkDlg*>(panel.GetPage(orvik::TAB_BOOKMARK));
     }
+    orvik::CTabLogDlgEx& Log() { return *dynamic_cast<orvik::CTabLogDlgEx*>(panel.GetPage(orvik::TAB_LOG)); }
     orvik::CTabAtmposDlgEx& AtmPos() {
         return *dynamic_cast<orvik::CTabAtmposDlgEx*>(panel.GetPage(orvik::TAB_ATMPOS));
     }
