@@ -9,10 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "orvik/core/frame_flags.h"
@@ -41,6 +43,26 @@ orvik::tagFrameStamp StampOf(int64_t ms) {
 }
 
 double Ms(const orvik::tagFrameStamp& s) { return double(s.word1) * 1000 + s.word0 / 1000; }
+
+// The program's audio output, counting the play-out's ticks (each tick with
+// something queued asks once whether the output plays).
+class CountingAudio : public orvik::IPlayoutAudio {
+public:
+    explicit CountingAudio(orvik::IPlayoutAudio& output) : m_output(output) {}
+    bool IsOutputActive() override {
+        ticks.fetch_add(1, std::memory_order_relaxed);
+        return m_output.IsOutputActive();
+    }
+    bool GetAudioClock(orvik::tagFrameStamp* stamp) override { return m_output.GetAudioClock(stamp); }
+    int PlayAudio(const orvik::tagAudioFrame& piece) override { return m_output.PlayAudio(piece); }
+    void PauseOutput() override { m_output.PauseOutput(); }
+    void RestartOutput() override { m_output.RestartOutput(); }
+    void ResetOutput() override { m_output.ResetOutput(); }
+    std::atomic<size_t> ticks{0};
+
+private:
+    orvik::IPlayoutAudio& m_output;
+};
 
 // The video manager's decode-and-store in the play-out's place, on the
 // timer's thread; notes how far each painted stamp lies behind the audio
@@ -106,7 +128,8 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
     orvik::CFramePool pool;
     pool.Allocate();
     CAudioPlayer player(false, media::CreateNullWaveOut([] { return int64_t(win::ClockGetTickCount()) * 1000; }));
-    orvik::CPlayoutAudioOutput output(player);
+    orvik::CPlayoutAudioOutput program(player);
+    CountingAudio output(program);
     DecodeAndStore painter(pool, output);
     clienthost::CRecordingPlayoutRequests requests;
     orvik::CAVPlayout playout(orvik::PlayoutPorts{store.get(), &flags, &output, &painter, &requests});
@@ -120,7 +143,7 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
     const int64_t start = 200000;
     int64_t nextAudio = start;
     size_t frame = 0, bareFrame = 0, played = 0;
-    double pipeline = 0, baseline = 0, baselineCopy = 0;
+    double pipeline = 0, baseline = 0, baselineCopy = 0, baselinePaced = 0;
     auto push = [&](size_t n) {
         const auto& unit = video.units[n % video.units.size()];
         const int64_t ms = start + int64_t(n) * 33;
@@ -154,6 +177,20 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
         *copySeconds += ProcessSeconds() - t1;
         bareFrame += count;
     };
+    // The same frames decoded bare at the pictures' pace, one each 33 ms, as
+    // the play-out decodes them: a decoder that sleeps between pictures
+    // finds its caches cooled by the rest of the machine.
+    auto decodePaced = [&](size_t count) {
+        test_media::CBareH264Decoder paced;
+        const double t0 = ProcessSeconds();
+        auto due = std::chrono::steady_clock::now();
+        for (size_t n = 0; n < count; ++n) {
+            std::this_thread::sleep_until(due);
+            paced.Decode(video.units[n % video.units.size()]);
+            due += std::chrono::milliseconds(33);
+        }
+        return ProcessSeconds() - t0;
+    };
     topUp();
     bool stalled = false;
     // One continuous play through the timer; the baseline decodes half of
@@ -175,13 +212,18 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
         decodeBare(painter.Decoded() - total / 2, &baseline, &baselineCopy);
         state.SetIterationTime(t1 - t0);
         if (stalled) state.SkipWithError("the play-out stopped decoding");
+        baselinePaced += decodePaced(played);
     }
     // Per frame: a tick may decode a picture more after the measured span.
     const double perFrame = played ? pipeline / double(played) : 0;
     const double frames = double(bareFrame);
+    state.counters["cpu_ms_per_frame"] = perFrame * 1000;
+    state.counters["bare_cpu_ms_per_frame"] = frames > 0 ? baseline / frames * 1000 : 0;
     state.counters["vs_bare"] = baseline > 0 ? perFrame / (baseline / frames) : 0;
     state.counters["vs_bare_copy"] = baselineCopy > 0 ? perFrame / (baselineCopy / frames) : 0;
+    state.counters["vs_bare_paced"] = baselinePaced > 0 ? pipeline / baselinePaced : 0;
     state.counters["frames"] = double(bareFrame);
+    state.counters["ticks_per_frame"] = played ? double(output.ticks.load()) / double(played) : 0;
     auto lags = painter.lags;
     if (!lags.empty()) {
         std::sort(lags.begin(), lags.end());
