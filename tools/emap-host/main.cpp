@@ -15,6 +15,7 @@
 #include "platform/ui/gui_thread.h"
 #include "platform/win/shared_memory.h"
 #include "testing/lib_host/host_frame.h"
+#include "testing/lib_host/host_tool_options.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,25 +38,6 @@ constexpr int kHeight = 760;
 constexpr int kListWidth = 140;
 constexpr int kPictureWidth = 352;
 constexpr int kPictureHeight = 288;
-
-struct Options {
-    QString screenshot;
-    int seconds = 3;
-};
-
-bool ParseOptions(const QStringList& args, Options* o) {
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) return false;
-        const QString option = args[i];
-        const QString value = args[++i];
-        bool ok = true;
-        if (option == "--screenshot") o->screenshot = value;
-        else if (option == "--seconds") o->seconds = value.toInt(&ok);
-        else return false;
-        if (!ok || o->seconds < 0) return false;
-    }
-    return true;
-}
 
 template <size_t N>
 void CopyName(char16_t (&to)[N], const std::u16string& from) {
@@ -244,8 +226,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
-    Options options;
-    if (!ParseOptions(app.arguments(), &options)) {
+    libhost::HostToolOptions options;
+    if (!libhost::ParseHostToolOptions(app.arguments(), &options) || !options.language.isEmpty()) {
         std::fprintf(stderr, "usage: emap-host [--screenshot FILE] [--seconds N]\n");
         return 2;
     }
