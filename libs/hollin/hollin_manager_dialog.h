@@ -29,10 +29,6 @@
 
 namespace hollin {
 
-constexpr ui::UINT WM_HOLLIN_SHOW_CHANNEL = 3074;
-constexpr ui::UINT WM_HOLLIN_VIEW_UPDATE = 6024;
-constexpr ui::UINT WM_HOLLIN_CREATED = 6124;
-constexpr ui::UINT WM_HOLLIN_CLOSED = 6125;
 constexpr ui::UINT_PTR HOLLIN_TIMER_LIVE = 1;
 constexpr ui::UINT_PTR HOLLIN_TIMER_BLINK = 2;
 constexpr int kEventLogMaxRows = 10000;
@@ -98,6 +94,8 @@ public:
     ui::LRESULT OnAlarmIn(S_HOLLIN_EVENT* event);
     ui::LRESULT OnEventMotion(S_HOLLIN_EVENT* event);
     ui::LRESULT OnVideoLoss(S_HOLLIN_EVENT* event);
+    // Motion or video loss: a row and a blink for each channel whose bit is set.
+    uint32_t LogChannelEvent(S_HOLLIN_EVENT* event, int kind, int* site);
     void OnTimer(ui::UINT_PTR id);
     void OnViewUpdate(int camera, int state);
     void OnLogRowClick(int row);

@@ -83,41 +83,43 @@ ui::LRESULT CHollinManagerDialog::OnAlarmIn(S_HOLLIN_EVENT* event) {
     return 0;
 }
 
-ui::LRESULT CHollinManagerDialog::OnEventMotion(S_HOLLIN_EVENT* event) {
-    if (!event) return 0;
+uint32_t CHollinManagerDialog::LogChannelEvent(S_HOLLIN_EVENT* event, int kind, int* siteIndex) {
     const S_HOLLIN_EVENT e = *event;
     delete event;
+    *siteIndex = e.nSite;
     int group = 0, position = 0;
     if (!IsHollinSite(e.nSite, &group, &position)) return 0;
     const HOLLIN_SITE_ENTRY& site = m_tree->Group[group].Site[position];
-    int highest = 0;
+    const bool motion = kind == HOLLIN_EVENT_MOTION;
+    uint32_t logged = 0;
     for (int channel = 1; channel <= HOLLIN_CAMERAS_USED; ++channel) {
         if (!(e.dwValue & (1u << (channel - 1)))) continue;
-        highest = channel;
-        const int row = AddLogRow(LOG_IMAGE_MOTION, e.tTime, SiteText(&site), CameraTitle(site, channel - 1), QStringLiteral("Motion"));
+        logged |= 1u << (channel - 1);
+        const int row = AddLogRow(motion ? LOG_IMAGE_MOTION : LOG_IMAGE_VIDEO_LOSS, e.tTime, SiteText(&site),
+                                  CameraTitle(site, channel - 1), motion ? QStringLiteral("Motion") : QStringLiteral("Video Loss"));
         if (row < 0) continue;
-        m_log.SetItemState(row, ui::LVIS_FOCUSED, ui::LVIS_FOCUSED);
-        SetEvent(e.nSite, channel, HOLLIN_EVENT_MOTION);
+        if (motion) m_log.SetItemState(row, ui::LVIS_FOCUSED, ui::LVIS_FOCUSED);
+        SetEvent(e.nSite, channel, kind);
     }
-    if (highest > 0) {
-        m_nPictureState = HOLLIN_PICTURE_LIVE;
-        RequestLive(e.nSite, highest);
-    }
+    return logged;
+}
+
+ui::LRESULT CHollinManagerDialog::OnEventMotion(S_HOLLIN_EVENT* event) {
+    if (!event) return 0;
+    int site = -1;
+    const uint32_t channels = LogChannelEvent(event, HOLLIN_EVENT_MOTION, &site);
+    if (channels == 0) return 0;
+    int highest = HOLLIN_CAMERAS_USED;
+    while (!(channels & (1u << (highest - 1)))) --highest;
+    m_nPictureState = HOLLIN_PICTURE_LIVE;
+    RequestLive(site, highest);
     return 0;
 }
 
 ui::LRESULT CHollinManagerDialog::OnVideoLoss(S_HOLLIN_EVENT* event) {
     if (!event) return 0;
-    const S_HOLLIN_EVENT e = *event;
-    delete event;
-    int group = 0, position = 0;
-    if (!IsHollinSite(e.nSite, &group, &position)) return 0;
-    const HOLLIN_SITE_ENTRY& site = m_tree->Group[group].Site[position];
-    for (int channel = 1; channel <= HOLLIN_CAMERAS_USED; ++channel) {
-        if (!(e.dwValue & (1u << (channel - 1)))) continue;
-        if (AddLogRow(LOG_IMAGE_VIDEO_LOSS, e.tTime, SiteText(&site), CameraTitle(site, channel - 1), QStringLiteral("Video Loss")) >= 0)
-            SetEvent(e.nSite, channel, HOLLIN_EVENT_VIDEO_LOSS);
-    }
+    int site = -1;
+    LogChannelEvent(event, HOLLIN_EVENT_VIDEO_LOSS, &site);
     return 0;
 }
 

@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr win::UINT WM_HOLLIN_SHOW_CHANNEL = 3074;
-constexpr win::UINT WM_HOLLIN_CREATED = 6124;
-constexpr win::UINT WM_HOLLIN_CLOSED = 6125;
 constexpr win::UINT kFourDivisions = 2002;
 constexpr int kWidth = 1180;
 constexpr int kHeight = 760;
@@ -253,16 +250,16 @@ int main(int argc, char** argv) {
         CHollinManager emap(&frame, u"Language\\English.ini");
         bool closed = false;
         frame.onMessage = [&](const libhost::CHostFrame::Message& m) -> win::LRESULT {
-            if (m.msg == WM_HOLLIN_CREATED) {
+            if (m.msg == hollin::WM_HOLLIN_CREATED) {
                 const win::HWND window = static_cast<win::HWND>(m.wParam);
                 win::PostMessage(window, ui::WM_COMMAND, kFourDivisions, 0);
                 PostEvent(window, WM_HOLLIN_EVENT_MOTION, 0, 1u << 0);
                 PostEvent(window, WM_HOLLIN_ALARM_IN, 1, 1);
                 PostEvent(window, WM_HOLLIN_VIDEO_LOSS, 1, 1u << 4);
                 PostEvent(window, WM_HOLLIN_EVENT_MOTION, 0, 1u << 1);
-            } else if (m.msg == WM_HOLLIN_SHOW_CHANNEL) {
+            } else if (m.msg == hollin::WM_HOLLIN_SHOW_CHANNEL) {
                 feed.Switch(static_cast<int>(m.wParam));
-            } else if (m.msg == WM_HOLLIN_CLOSED) {
+            } else if (m.msg == hollin::WM_HOLLIN_CLOSED) {
                 closed = true;
                 QApplication::quit();
             }
