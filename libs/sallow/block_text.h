@@ -3,6 +3,8 @@
 // are read only within their field (a text without a terminator ends at the
 // field's end) and written cut to the field with the rest cleared, and the
 // block's counts clamped to the tables they index.
+#include "common/setup_pages/field_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,13 +14,17 @@ namespace sallow {
 
 // The text of a field of `capacity` characters, up to its first NUL or the
 // field's end.
-std::u16string ReadBlockText(const char16_t* field, size_t capacity);
+inline std::u16string ReadBlockText(const char16_t* field, size_t capacity) {
+    return setup_pages::ReadWideFieldText(field, capacity);
+}
 
 // Stores `text` cut to capacity - 1 characters, its terminator and zeros
 // after it. A field whose text (as ReadBlockText reads it) is `text` is left
 // as it is, its bytes after the terminator included; returns whether
 // anything was written.
-bool WriteBlockText(char16_t* field, size_t capacity, std::u16string_view text);
+inline bool WriteBlockText(char16_t* field, size_t capacity, std::u16string_view text) {
+    return setup_pages::WriteWideFieldText(field, capacity, text);
+}
 
 template <size_t N>
 std::u16string ReadBlockText(const char16_t (&field)[N]) {
