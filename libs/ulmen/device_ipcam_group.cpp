@@ -203,16 +203,22 @@ void CDeviceIpCameraGroup::LayoutRows() {
     const int fieldLeft = kLaidOutLabelRight + kFieldGap;
     const int fieldRight = kBox.right - kLabelInset;
     int top = origin.top - 3;  // labels sit level with their fields' text
+    int bottom = top;          // of the row's field
     auto placeLabel = [&](ui::CWnd& label) { label.MoveWindow(RECT{labelLeft, top + 3, kLaidOutLabelRight, top + kRowHeight}); };
-    auto placeField = [&](ui::CWnd& field, int left, int right, int height = kRowHeight) {
+    // An edit one row high; a list keeps the height of its closed box.
+    auto placeField = [&](ui::CWnd& field, int left, int right, bool shown = true) {
+        RECT now{};
+        field.GetWindowRect(&now);
+        const int height = dynamic_cast<ui::CComboBox*>(&field) ? ui::RectHeight(now) : kRowHeight;
         field.MoveWindow(RECT{left, top, right, top + height});
+        if (shown) bottom = top + height;
     };
-    auto nextRow = [&] { top += kRowHeight + kRowGap; };
+    auto nextRow = [&] { top = bottom + kRowGap; };
 
     placeLabel(m_modelLabel);
     placeLabel(m_profile2Label);
-    placeField(m_model, fieldLeft, fieldRight);
-    placeField(m_profile2, fieldLeft, fieldRight, kDropHeight);
+    placeField(m_model, fieldLeft, fieldRight, !m_bDualPort);
+    placeField(m_profile2, fieldLeft, fieldRight, m_bDualPort);
     nextRow();
     placeLabel(m_addressLabel);
     placeField(m_address, fieldLeft, fieldRight);
@@ -232,11 +238,11 @@ void CDeviceIpCameraGroup::LayoutRows() {
     placeField(m_httpPort, httpLeft, httpLeft + kPortWidth);
     nextRow();
     placeLabel(m_rtpLabel);
-    placeField(m_rtp, fieldLeft, fieldRight, kDropHeight);
+    placeField(m_rtp, fieldLeft, fieldRight);
 
     // Under the RTP row: "Web Client", "Delete", "Registration" (the places
     // stay when "Web Client" is hidden).
-    const int buttonTop = top + kRowHeight + kButtonRowGap;
+    const int buttonTop = bottom + kButtonRowGap;
     int left = labelLeft + kButtonIndent;
     for (ui::CButton* b : {&m_webClientButton, &m_deleteButton, &m_registrationButton}) {
         b->MoveWindow(RECT{left, buttonTop, left + kButtonWidth, buttonTop + kButtonHeight});

@@ -8,6 +8,7 @@
 #include "platform/ui/url_opener.h"
 #include "platform/win/text_codec.h"
 
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -102,8 +103,9 @@ ui::BOOL CWebClientDlg::OnInitDialog() {
     SetWindowText(LangText(m_app, u"SETUP_CAMERA", u"ID_CAMERA_WEB_CLIENT", u"Web Client"));
     RECT client{};
     GetClientRect(&client);
-    m_address.Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::ES_MULTILINE | ui::ES_READONLY, client, this, IDC_BROWSER);
-    m_address.SetWindowText(m_targetUrl.toString());
+    m_address.Create(m_targetUrl.toString(), ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_CENTER | ui::SS_CENTERIMAGE, client, this,
+                     IDC_BROWSER);
+    if (auto* label = qobject_cast<QLabel*>(m_address.GetWidget())) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ui::OpenUrl(m_targetUrl);
     return TRUE;
 }

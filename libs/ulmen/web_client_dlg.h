@@ -15,7 +15,7 @@
 #include "libs/ulmen/popup_dlg.h"
 #include "libs/ulmen/web_reach_check.h"
 
-#include "platform/ui/edit.h"
+#include "platform/ui/static_ctrl.h"
 
 #include <QUrl>
 
@@ -88,7 +88,7 @@ private:
     QUrl m_targetUrl;
     std::unique_ptr<CWebReachCheck> m_check;
     bool m_bClosing = false;
-    ui::CEdit m_address;
+    ui::CStatic m_address;  // the address, selectable for copying
 };
 
 }  // namespace ulmen

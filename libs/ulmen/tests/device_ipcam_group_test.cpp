@@ -314,7 +314,7 @@ TEST_F(IpCameraGroupTest, TheRowsStandUnderTheFirstProfile) {
     for (size_t i = 1; i < std::size(rows); ++i) {
         const win::RECT above = Place(rows[i - 1]);
         const win::RECT field = Place(rows[i]);
-        EXPECT_EQ(field.top, above.top + 22 + 12) << rows[i];
+        EXPECT_EQ(field.top, above.bottom + 12) << rows[i];
         EXPECT_EQ(field.left, Place(G::IDC_ADDRESS).left) << rows[i];
     }
     EXPECT_EQ(Place(G::IDC_ADDRESS).left, Place(G::IDC_ADDRESS_LABEL).right + 29);
@@ -325,7 +325,8 @@ TEST_F(IpCameraGroupTest, TheRowsStandUnderTheFirstProfile) {
     EXPECT_EQ(slash.top, rtsp.top + 3);
     EXPECT_EQ(http.left, slash.right + 12);
     const win::RECT web = Place(G::IDC_WEB_CLIENT), del = Place(G::IDC_DELETE), reg = Place(G::IDC_REGISTRATION);
-    EXPECT_EQ(web.top, Place(G::IDC_RTP_MODE).top + 22 + 5);
+    EXPECT_EQ(web.top, Place(G::IDC_RTP_MODE).bottom + 5);
+    EXPECT_LT(Place(G::IDC_RTP_MODE).bottom - Place(G::IDC_RTP_MODE).top, 30);  // a closed list
     EXPECT_EQ(web.left, firstLabel.left + 3);
     EXPECT_EQ(del.left, web.right + 8);
     EXPECT_EQ(reg.left, del.right + 8);

@@ -156,7 +156,7 @@ TEST(WebReachCheck, ConnectsToAListenerAndNothingElse) {
     closed.Close();
     EXPECT_FALSE(TcpReachable("127.0.0.1", refused, CWebReachCheck::kBoundMs, -1));
     EXPECT_FALSE(TcpReachable("", open.Port(), CWebReachCheck::kBoundMs, -1));
-    EXPECT_FALSE(TcpReachable("not a host name", open.Port(), CWebReachCheck::kBoundMs, -1));
+    EXPECT_FALSE(TcpReachable("127.0.0.1", 0, CWebReachCheck::kBoundMs, -1));
 }
 
 TEST(WebReachCheck, PostsItsOutcomeOnceAndNothingAfterItIsDeleted) {
