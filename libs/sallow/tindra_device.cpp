@@ -110,7 +110,7 @@ void CTindraDevice::LoadData() {
         m_name.SetWindowText(QString());
         return;
     }
-    m_name.SetWindowText(QString::fromStdU16String(ReadBlockText(block->cameras[m_nCurrentCamera].name)));
+    m_name.SetWindowText(QString::fromStdU16String(setup_pages::ReadWideFieldText(block->cameras[m_nCurrentCamera].name)));
     ShowAudio();
 }
 
@@ -156,7 +156,7 @@ bool CTindraDevice::OnControlCommand(UINT id, WORD code) {
         break;
     case IDC_CAMERA_NAME:
         if (code == ui::EN_CHANGE && HasCamera())
-            WriteBlockText(block->cameras[m_nCurrentCamera].name, m_name.GetWindowText().toStdU16String());
+            setup_pages::WriteWideFieldText(block->cameras[m_nCurrentCamera].name, m_name.GetWindowText().toStdU16String());
         break;
     case IDC_AUDIO_LIST:
         if (code == ui::CBN_SELCHANGE) OnAudioChanged();

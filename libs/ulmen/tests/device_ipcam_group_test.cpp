@@ -3,6 +3,7 @@
 // with stored values outside the lists, ports, passwords, Delete, saving,
 // and the web client opening a camera's page in the browser.
 #include "libs/ulmen/tests/device_page_fixture.h"
+#include "libs/ulmen/tests/loopback_listener.h"
 #include "libs/ulmen/tests/ulmen_run.h"
 
 #include "libs/ulmen/busy_popup_dlg.h"
@@ -10,10 +11,6 @@
 #include "testing/support/screenshot.h"
 
 #include <cstdio>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -337,31 +334,6 @@ TEST_F(IpCameraGroupTest, TheRowsStandUnderTheFirstProfile) {
     EXPECT_LE(reg.right, box.right);
 }
 
-// A loopback listener; closed, its port refuses connections.
-class Listener {
-public:
-    Listener() {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&a), n) == 0 && ::listen(m_socket, 4) == 0 &&
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-            m_port = ntohs(a.sin_port);
-    }
-    ~Listener() { Close(); }
-    void Close() {
-        if (m_socket >= 0) ::close(m_socket);
-        m_socket = -1;
-    }
-    uint16_t Port() const { return m_port; }
-
-private:
-    int m_socket = -1;
-    uint16_t m_port = 0;
-};
-
 class WebClientTest : public IpCameraGroupTest {
 protected:
     // Slot 0 of a model-9 recorder: an ONVIF camera at 127.0.0.1 on `port`,
@@ -382,7 +354,7 @@ protected:
 };
 
 TEST_F(WebClientTest, OpensTheCamerasPageWithoutItsLogin) {
-    Listener camera;
+    LoopbackListener camera;
     OpenCamera(camera.Port());
     EXPECT_TRUE(Enabled(G::IDC_WEB_CLIENT));
     Click(G::IDC_WEB_CLIENT);
@@ -417,7 +389,7 @@ TEST_F(WebClientTest, OpensTheCamerasPageWithoutItsLogin) {
 }
 
 TEST_F(WebClientTest, AReportedAddressOpensWithoutItsUserInformation) {
-    Listener camera;
+    LoopbackListener camera;
     OpenCamera(camera.Port(), "http://admin:secret@127.0.0.1:" + std::to_string(camera.Port()) + "/live/view");
     OpenWebClient();
     ASSERT_EQ(opener.urls.size(), 1u);
@@ -425,7 +397,7 @@ TEST_F(WebClientTest, AReportedAddressOpensWithoutItsUserInformation) {
 }
 
 TEST_F(WebClientTest, AnUnreachableOrRefusedAddressTellsTheAccessFailure) {
-    Listener closed;
+    LoopbackListener closed;
     const uint16_t refused = closed.Port();
     closed.Close();
     for (const std::string& url : {std::string(), std::string("file:///etc/passwd"), std::string("javascript:alert(1)"),
@@ -444,7 +416,7 @@ TEST_F(WebClientTest, AnUnreachableOrRefusedAddressTellsTheAccessFailure) {
 }
 
 TEST_F(WebClientTest, TheButtonWantsADriverAndAnAddress) {
-    Listener camera;
+    LoopbackListener camera;
     OpenCamera(camera.Port());
     EXPECT_TRUE(Enabled(G::IDC_WEB_CLIENT));
     Edit(G::IDC_ADDRESS).SetWindowText("");
@@ -458,7 +430,7 @@ TEST_F(WebClientTest, TheButtonWantsADriverAndAnAddress) {
 }
 
 TEST_F(WebClientTest, LeavingThePageDuringTheCheckDropsIt) {
-    Listener camera;
+    LoopbackListener camera;
     OpenCamera(camera.Port());
     Click(G::IDC_WEB_CLIENT);
     ASSERT_NE(Cameras().WebClientDialog(), nullptr);

@@ -4,16 +4,13 @@
 #include "libs/ulmen/ipcam_ex_data.h"
 #include "libs/ulmen/web_client_dlg.h"
 #include "libs/ulmen/web_reach_check.h"
+#include "libs/ulmen/tests/loopback_listener.h"
 
 #include "common/setup_pages/field_text.h"
 #include "platform/win/pump_wait.h"
 #include "testing/support/recording_target.h"
 
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -22,6 +19,7 @@
 namespace {
 
 using namespace ulmen;
+using ulmen_test::LoopbackListener;
 
 std::string Repeat(const std::string& line, int n) {
     std::string text;
@@ -122,36 +120,11 @@ TEST(WebClientUrl, AStoredAddressOpensOnlyAsHttpWithAHost) {
     }
 }
 
-// A loopback listener on a port of its own; closed, its port refuses.
-class Listener {
-public:
-    explicit Listener(int backlog = 4) {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&a), n) == 0 && ::listen(m_socket, backlog) == 0 &&
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-            m_port = ntohs(a.sin_port);
-    }
-    ~Listener() { Close(); }
-    void Close() {
-        if (m_socket >= 0) ::close(m_socket);
-        m_socket = -1;
-    }
-    uint16_t Port() const { return m_port; }
-
-private:
-    int m_socket = -1;
-    uint16_t m_port = 0;
-};
-
 TEST(WebReachCheck, ConnectsToAListenerAndNothingElse) {
-    Listener open;
+    LoopbackListener open;
     ASSERT_NE(open.Port(), 0);
     EXPECT_TRUE(TcpReachable("127.0.0.1", open.Port(), CWebReachCheck::kBoundMs, -1));
-    Listener closed;
+    LoopbackListener closed;
     const uint16_t refused = closed.Port();
     closed.Close();
     EXPECT_FALSE(TcpReachable("127.0.0.1", refused, CWebReachCheck::kBoundMs, -1));
@@ -162,7 +135,7 @@ TEST(WebReachCheck, ConnectsToAListenerAndNothingElse) {
 TEST(WebReachCheck, PostsItsOutcomeOnceAndNothingAfterItIsDeleted) {
     testutil::RecordingTarget receiver;
     constexpr win::UINT kChecked = WM_WEBCLIENT_CHECKED;
-    Listener open;
+    LoopbackListener open;
     {
         CWebReachCheck check;
         const uint32_t serial = check.Start("127.0.0.1", open.Port(), receiver.GetSafeHwnd(), kChecked);
@@ -172,7 +145,7 @@ TEST(WebReachCheck, PostsItsOutcomeOnceAndNothingAfterItIsDeleted) {
     }
     // A listener whose queue is full takes no more connections: the check
     // waits until it is deleted, and then tells nobody.
-    Listener full(0);
+    LoopbackListener full(0);
     std::vector<int> queued;
     for (int i = 0; i < 4; ++i) {
         const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
