@@ -1,7 +1,9 @@
 #include "libs/sallow/tindra_user.h"
 
-#include "libs/sallow/block_text.h"
+#include "libs/sallow/block_tables.h"
 #include "libs/sallow/sallow_pages.h"
+
+#include "common/setup_pages/field_text.h"
 
 namespace sallow {
 

@@ -1,9 +1,6 @@
 #pragma once
-// The fixed fields of the setup block: UTF-16 texts (read and written with
-// the setup libraries' field helpers, common/setup_pages/field_text.h) and
-// the block's counts clamped to the tables they index.
-#include "common/setup_pages/field_text.h"
-
+// The tables of the setup block and its counts clamped to the tables they
+// index.
 #include <cstdint>
 
 namespace sallow {
