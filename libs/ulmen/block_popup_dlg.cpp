@@ -53,6 +53,8 @@ CBlockView CBlockPopupDlg::Block() const {
 }
 
 uint32_t ParsePortText(const QString& text) {
+    // A negative number, read as unsigned, is past every port.
+    if (text.size() > 1 && text[0] == u'-' && text[1].isDigit()) return ParsePortText(text.mid(1)) != 0 ? kPortTooLarge : 0;
     uint32_t value = 0;
     for (QChar c : text) {
         if (c < u'0' || c > u'9') return 0;

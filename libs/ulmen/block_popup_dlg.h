@@ -58,8 +58,8 @@ private:
 };
 
 // The decimal number of a port edit's text: 0 for an empty text or one with
-// anything but digits, and a number above the largest port reads as
-// kPortTooLarge.
+// anything but digits, and a number above the largest port, or a negative
+// one (as the recorder reads it, unsigned), reads as kPortTooLarge.
 constexpr uint32_t kMaxPort = 65535;
 constexpr uint32_t kPortTooLarge = kMaxPort + 1;
 uint32_t ParsePortText(const QString& text);
