@@ -54,7 +54,7 @@ constexpr RECT FieldAt(int left, int top, int row) {
     return RECT{left + 146, top + 28 * row - 2, left + 316, top + 28 * row + 20};
 }
 constexpr int kLeft = 32, kRight = 378;
-constexpr int kDateTop = 56, kNtpTop = 332, kPropertiesTop = 472, kNetworkTop = 56;
+constexpr int kDateTop = 56, kNtpTop = 268, kPropertiesTop = 388, kNetworkTop = 56;
 
 int CheckOf(bool on) { return on ? ui::BST_CHECKED : ui::BST_UNCHECKED; }
 QString Decimal(uint32_t value) { return QString::number(static_cast<int32_t>(value)); }
@@ -73,7 +73,7 @@ ui::BOOL CTindraSystem::OnInitDialog() {
     using K = ControlKind;
     m_fixed.Create(this, {
                              {K::CaptionGroup, 5012, {8, 8, 718, 660}},
-                             {K::FlatGroup, 5133, {20, 32, 360, 300}},
+                             {K::FlatGroup, 5133, {20, 32, 360, 236}},
                              {K::Label, 5146, LabelAt(kLeft, kDateTop, 0)},
                              {K::DropList, IDC_DATE_FORMAT, FieldAt(kLeft, kDateTop, 0), false},
                              {K::Label, 3062, LabelAt(kLeft, kDateTop, 1)},
@@ -84,14 +84,14 @@ ui::BOOL CTindraSystem::OnInitDialog() {
                              {K::Edit, IDC_START_TIME, FieldAt(kLeft, kDateTop, 4), false},
                              {K::Label, 5472, LabelAt(kLeft, kDateTop, 5)},
                              {K::Edit, IDC_END_TIME, FieldAt(kLeft, kDateTop, 5), false},
-                             {K::FlatGroup, 5217, {20, 308, 360, 440}},
+                             {K::FlatGroup, 5217, {20, 244, 360, 356}},
                              {K::Label, 5148, LabelAt(kLeft, kNtpTop, 0)},
                              {K::Edit, IDC_TIME_SERVER, FieldAt(kLeft, kNtpTop, 0), false},
                              {K::Label, 5149, LabelAt(kLeft, kNtpTop, 1)},
                              {K::Edit, IDC_PRIVATE_SERVER, FieldAt(kLeft, kNtpTop, 1), false},
                              {K::Label, 5150, LabelAt(kLeft, kNtpTop, 2)},
                              {K::DropList, IDC_INTERVAL, FieldAt(kLeft, kNtpTop, 2), false},
-                             {K::FlatGroup, 5134, {20, 448, 360, 650}},
+                             {K::FlatGroup, 5134, {20, 364, 360, 476}},
                              {K::Label, 5151, LabelAt(kLeft, kPropertiesTop, 0)},
                              {K::Edit, IDC_RECORDER_NAME, FieldAt(kLeft, kPropertiesTop, 0), false},
                              {K::Label, IDC_LANGUAGE_LABEL, LabelAt(kLeft, kPropertiesTop, 1)},
