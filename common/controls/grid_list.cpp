@@ -250,6 +250,10 @@ void CExtGridList::RowRemoveAll() {
     if (QTableWidget* t = GetTable()) t->setRowCount(0);
 }
 
+void CExtGridList::ColumnRemoveAll() {
+    if (QTableWidget* t = GetTable()) t->setColumnCount(0);
+}
+
 int CExtGridList::SelectionGetFirstRowInColumn(int column) const {
     QTableWidget* t = GetTable();
     if (!t || column < 0 || column >= t->columnCount()) return -1;
@@ -312,6 +316,13 @@ LRESULT CExtGridList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: PostToOwner(WM_GRIDLIST_CLICK, 0, 0); break;
     case WM_LBUTTONDBLCLK: PostToOwner(WM_GRIDLIST_DBLCLK, 0, 0); break;
     case WM_KEYDOWN: PostToOwner(WM_GRIDLIST_KEYDOWN, wParam, lParam); break;
+    case WM_SETREDRAW:
+        // Off while many rows change; on again repaints once.
+        if (QTableWidget* t = GetTable()) {
+            t->setUpdatesEnabled(wParam != 0);
+            if (wParam) t->viewport()->update();
+        }
+        return 0;
     default: break;
     }
     return CWnd::WindowProc(msg, wParam, lParam);

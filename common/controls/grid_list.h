@@ -11,7 +11,8 @@
 //                       in-place input has been stored.
 // Cells are text, list (combo) or IPv4-address cells.
 // Posted messages are read later, so the owner sees the list as the input
-// left it. Without an owner nothing is posted.
+// left it. Without an owner nothing is posted. WM_SETREDRAW (0) stops the
+// list's painting while many rows change; (1) paints it again once.
 //
 //   list.Create(WS_VISIBLE, rect, this, id);
 //   list.SetNotifyOwner(this);
@@ -96,6 +97,8 @@ public:
     void RowInsert(int row, int count = 1);
     void RowRemove(int row, int count = 1);
     void RowRemoveAll();
+    // Removes every column with its cells (the rows stay, empty).
+    void ColumnRemoveAll();
 
     // Selection: the first selected row of a column, -1 when none; one row
     // selected (and focused), or none with -1.

@@ -7,6 +7,13 @@
 
 using namespace ui;
 
+int SkinFromStateBlocks(CSkinButton& button, const CDibImage& strip, int column, int columns, int size) {
+    if (!strip.IsLoaded()) return 0;
+    SKIN_STRIP s{{}, &strip, 0, 0, size, size};
+    for (int state = 0; state < SKIN_STATE_COUNT; ++state) s.index[state] = state * columns + column;
+    return button.SetBitmaps(s);
+}
+
 CSkinButton::~CSkinButton() {
     StopRepeat();
     for (CDibImage& image : m_images) image.Free();

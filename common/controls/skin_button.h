@@ -41,6 +41,14 @@ struct SKIN_STRIP {
     int height;
 };
 
+class CSkinButton;
+
+// Cuts the five state images of the button in `column` from a strip whose
+// state blocks (disabled, normal, pressed, hover, focused) each hold
+// `columns` button images of size x size side by side. 0 when the strip is
+// not loaded or the cut fails (the button stays as it was).
+int SkinFromStateBlocks(CSkinButton& button, const CDibImage& strip, int column, int columns, int size);
+
 class CSkinButton : public ui::CButton {
 public:
     // Timer of the auto-repeat style and its two periods.

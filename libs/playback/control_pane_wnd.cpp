@@ -47,16 +47,6 @@ void SetBackground(ui::CWnd& wnd, win::COLORREF colour) {
     w->setAutoFillBackground(true);
 }
 
-// Cuts the five state images of the button in `column` from a strip whose
-// state blocks (disabled, normal, pressed, hover, focused) each hold
-// `columns` button images side by side.
-void SkinFromStrip(CSkinButton& button, const CDibImage& art, int column, int columns, int size) {
-    if (!art.IsLoaded()) return;
-    SKIN_STRIP strip{{}, &art, 0, 0, size, size};
-    for (int state = 0; state < SKIN_STATE_COUNT; ++state) strip.index[state] = state * columns + column;
-    button.SetBitmaps(strip);
-}
-
 }  // namespace
 
 CControlPaneWnd::CControlPaneWnd(const tagPaneCreateInfo& info)
@@ -176,15 +166,15 @@ void CControlPaneWnd::CreateControls() {
 
 // A missing or malformed picture leaves its buttons as plain buttons.
 void CControlPaneWnd::LoadButtonImages() {
-    if (m_calendarArt.LoadFile("Image\\calendar.bmp")) SkinFromStrip(m_dateButton, m_calendarArt, 0, 1, 20);
+    if (m_calendarArt.LoadFile("Image\\calendar.bmp")) SkinFromStateBlocks(m_dateButton, m_calendarArt, 0, 1, 20);
     if (m_zoomArt.LoadFile("Image\\Zoom.bmp")) {
-        SkinFromStrip(m_zoomIn, m_zoomArt, 0, kZoomArtColumns, kZoomSize);
-        SkinFromStrip(m_zoomOut, m_zoomArt, 1, kZoomArtColumns, kZoomSize);
+        SkinFromStateBlocks(m_zoomIn, m_zoomArt, 0, kZoomArtColumns, kZoomSize);
+        SkinFromStateBlocks(m_zoomOut, m_zoomArt, 1, kZoomArtColumns, kZoomSize);
     }
     if (m_playArt.LoadFile("Image\\Playbutton.bmp")) {
-        for (int i = 0; i < kPlayButtonCount; ++i) SkinFromStrip(m_playButtons[i], m_playArt, i, kPlayArtColumns, kPlayButtonSize);
-        SkinFromStrip(m_audioButton, m_playArt, kAudioColumn, kPlayArtColumns, kPlayButtonSize);
-        SkinFromStrip(m_talkButton, m_playArt, kTalkColumn, kPlayArtColumns, kPlayButtonSize);
+        for (int i = 0; i < kPlayButtonCount; ++i) SkinFromStateBlocks(m_playButtons[i], m_playArt, i, kPlayArtColumns, kPlayButtonSize);
+        SkinFromStateBlocks(m_audioButton, m_playArt, kAudioColumn, kPlayArtColumns, kPlayButtonSize);
+        SkinFromStateBlocks(m_talkButton, m_playArt, kTalkColumn, kPlayArtColumns, kPlayButtonSize);
     }
 }
 

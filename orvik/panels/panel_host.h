@@ -3,6 +3,8 @@
 // the playback engine and the display window. The main frame implements it
 // (forwarding to the view, the engine and the display); tests use the
 // recording double of testing/client_host. GUI thread only.
+#include <cstdint>
+
 #include "platform/ui/ui_defs.h"
 
 class CConfigFileIO;
@@ -58,6 +60,8 @@ public:
     virtual void SetSavedTile(int tile) = 0;
     // The display area in view coordinates.
     virtual ui::RECT GetDisplayRect() const = 0;
+    // The language of the texts (the calendars read their own).
+    virtual int GetLangId() const = 0;
 
     // ---- operations of the main frame ----
     virtual void SetSplitCommand(int command, ui::BOOL toggle, ui::BOOL refresh) = 0;
@@ -77,14 +81,29 @@ public:
     virtual void SendCameraInfoToPane(int site, int camera) = 0;
     virtual void PostTileState(int tile) = 0;
     virtual void ShowSmartArrowButtons(ui::BOOL show) = 0;
+    // Re-lays the split and tells the playback pane its page.
+    virtual void ApplySplitLayout() = 0;
 
     // ---- the playback engine ----
     // 0 stopped, 1 paused, other values playing or stepping.
     virtual int GetEngineState() const = 0;
     virtual void StopEngine(ui::BOOL keepTile) = 0;
+    // The engine's current play time (seconds since 1970).
+    virtual void SetPlayCurrentTime(uint32_t time) = 0;
+    // The play position from local calendar fields; its time_t.
+    virtual uint32_t SetPlayPosition(const win::SYSTEMTIME& position, ui::BOOL keepShown) = 0;
+    // The channel played (-1 all).
+    virtual void SelectPlayChannel(int channel) = 0;
+    virtual void DoPlayCommand(int command, int value, ui::BOOL checkData) = 0;
 
     // ---- the display window ----
     virtual void ResetAllTiles() = 0;
+    virtual void RepaintDisplay() = 0;
+
+    // ---- the backup search worker ----
+    // Its thread, which the tabs post their requests to in backup playback;
+    // 0 while there is none.
+    virtual win::DWORD GetBackupWorkerThreadId() const = 0;
 
 protected:
     ~IPanelHost() = default;

@@ -1,11 +1,16 @@
+#include "orvik/panels/tab_atmpos_dlg.h"
+#include "orvik/panels/tab_bookmark_dlg.h"
 #include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/tab_event_dlg.h"
 
 namespace orvik {
 
 std::unique_ptr<CTabPage> MakeTabPage(TabSlot slot, IPanelHost& host) {
-    (void)host;
     // Each page the program has is made here; the others are empty pages.
     switch (slot) {
+    case TAB_EVENT: return std::make_unique<CTabEventDlgEx>(host);
+    case TAB_BOOKMARK: return std::make_unique<CTabBookMarkDlg>(host);
+    case TAB_ATMPOS: return std::make_unique<CTabAtmposDlgEx>(host);
     default: return std::make_unique<CTabPage>(TabSlotTemplateId(slot));
     }
 }

@@ -300,7 +300,12 @@ public:
     void PostTileState(int tile) override;
     void ShowSmartArrowButtons(ui::BOOL show) override;
     void StopEngine(ui::BOOL keepTile) override;
+    void SetPlayCurrentTime(uint32_t time) override;
+    uint32_t SetPlayPosition(const win::SYSTEMTIME& position, ui::BOOL keepShown) override;
+    void SelectPlayChannel(int channel) override;
+    void DoPlayCommand(int command, int value, ui::BOOL checkData) override;
     void ResetAllTiles() override;
+    win::DWORD GetBackupWorkerThreadId() const override;
 
     // ---- window ----
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;

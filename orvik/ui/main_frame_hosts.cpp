@@ -22,6 +22,12 @@ QString ToQString(const std::u16string& text) {
 
 }  // namespace
 
+CMainFrameHosts::CMainFrameHosts(CMainFrame& frame)
+    : m_frame(frame), m_searchReplies([this]() -> CTabDlg* {
+          CChildView* view = m_frame.GetView();
+          return view ? view->GetTabDlg() : nullptr;
+      }) {}
+
 void CMainFrameHosts::OnGui(std::function<void()> work) {
     const win::HWND frame = m_frame.m_hWnd;
     auto guarded = [frame, work = std::move(work)] {
@@ -170,19 +176,35 @@ int CMainFrameHosts::IsGdiDrawing() {
     return display ? display->IsGdiDrawing() : 1;
 }
 
-// ---- ISearchTabsHost: the search tabs are empty slots of the panel so far,
-// so replies find no list to fill ----
+// ---- ISearchTabsHost: to the search pages of the view's panel (the
+// network stops before the view goes) ----
 
-int CMainFrameHosts::IsAfterEndTime(SearchTab, uint32_t) { return 0; }
-int CMainFrameHosts::IsSearchRunning(SearchTab) { return 0; }
-int CMainFrameHosts::ShowFirstPage(SearchTab) { return 1; }
-void CMainFrameHosts::OnSearchFinished() {}
-void CMainFrameHosts::OnEventSearchReply(std::vector<tagEventLogRecord>, int, int, int) {}
-void CMainFrameHosts::OnLogSearchReply(std::vector<std::vector<uint8_t>>, int, int) {}
-void CMainFrameHosts::OnBookmarkReply(std::vector<tagBookmarkRecord>) {}
-void CMainFrameHosts::OnProtectReply(std::vector<tagProtectRange>) {}
-void CMainFrameHosts::OnSmartSearchReply(std::vector<uint32_t>) {}
-void CMainFrameHosts::OnAtmPosSearchReply(std::vector<tagAtmPosRecord>, int, int) {}
-void CMainFrameHosts::OnSmartFrame(const uint8_t*, uint32_t, int, int, const uint8_t*, int, int) {}
+int CMainFrameHosts::IsAfterEndTime(SearchTab tab, uint32_t time) { return m_searchReplies.IsAfterEndTime(tab, time); }
+int CMainFrameHosts::IsSearchRunning(SearchTab tab) { return m_searchReplies.IsSearchRunning(tab); }
+int CMainFrameHosts::ShowFirstPage(SearchTab tab) { return m_searchReplies.ShowFirstPage(tab); }
+void CMainFrameHosts::OnSearchFinished() { m_searchReplies.OnSearchFinished(); }
+void CMainFrameHosts::OnEventSearchReply(std::vector<tagEventLogRecord> records, int site, int countValid,
+                                         int pastEnd) {
+    m_searchReplies.OnEventSearchReply(std::move(records), site, countValid, pastEnd);
+}
+void CMainFrameHosts::OnLogSearchReply(std::vector<std::vector<uint8_t>> records, int count, int site) {
+    m_searchReplies.OnLogSearchReply(std::move(records), count, site);
+}
+void CMainFrameHosts::OnBookmarkReply(std::vector<tagBookmarkRecord> records) {
+    m_searchReplies.OnBookmarkReply(std::move(records));
+}
+void CMainFrameHosts::OnProtectReply(std::vector<tagProtectRange> records) {
+    m_searchReplies.OnProtectReply(std::move(records));
+}
+void CMainFrameHosts::OnSmartSearchReply(std::vector<uint32_t> times) {
+    m_searchReplies.OnSmartSearchReply(std::move(times));
+}
+void CMainFrameHosts::OnAtmPosSearchReply(std::vector<tagAtmPosRecord> records, int count, int site) {
+    m_searchReplies.OnAtmPosSearchReply(std::move(records), count, site);
+}
+void CMainFrameHosts::OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw,
+                                   int rawLength, int decoded) {
+    m_searchReplies.OnSmartFrame(picture, time, width, height, raw, rawLength, decoded);
+}
 
 }  // namespace orvik

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orvik/core/net/client_host.h"
+#include "orvik/panels/search_reply_router.h"
 
 namespace orvik {
 
@@ -32,7 +33,7 @@ public:
 
 class CMainFrameHosts : public IViewHost, public ISiteTreeHost, public IDisplayWindowHost, public ISearchTabsHost {
 public:
-    explicit CMainFrameHosts(CMainFrame& frame) : m_frame(frame) {}
+    explicit CMainFrameHosts(CMainFrame& frame);
     virtual ~CMainFrameHosts() = default;
 
     // The trees the frame was given (null: none).
@@ -104,6 +105,8 @@ private:
     void ForTree(std::function<void(IFrameSiteTree&)> work);
 
     CMainFrame& m_frame;
+    // The search pages of the view's panel.
+    CSearchReplyRouter m_searchReplies;
     IFrameSiteTree* m_pLiveTree = nullptr;
     IFrameSiteTree* m_pSearchTree = nullptr;
 };

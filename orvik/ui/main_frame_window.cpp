@@ -12,10 +12,12 @@
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/media/frame_pool.h"
+#include "orvik/media/pipeline/play_engine.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dst_dlg.h"
 #include "orvik/ui/favorite_tree.h"
+#include "orvik/ui/frame_playback.h"
 #include "orvik/ui/main_frame.h"
 #include "orvik/ui/main_frame_hosts.h"
 #include "platform/ui/tree_ctrl.h"
@@ -155,6 +157,7 @@ ISmartAreaTab* CMainFrame::GetSmartTab() {
 
 // The backup search worker comes with the backup data opener.
 void CMainFrame::PostToBackupWorker(win::UINT, win::WPARAM, win::LPARAM) {}
+win::DWORD CMainFrame::GetBackupWorkerThreadId() const { return 0; }
 
 std::u16string CMainFrame::GetText(std::u16string_view section, std::u16string_view key,
                                    std::u16string_view defaultText) {
@@ -182,6 +185,23 @@ void CMainFrame::StopEngine() { StopEngine(FALSE); }
 
 void CMainFrame::StopEngine(ui::BOOL keepTile) {
     if (m_pEngine) m_pEngine->Stop(keepTile);
+}
+
+void CMainFrame::SetPlayCurrentTime(uint32_t time) {
+    if (CPlayEngine* engine = m_pPlayback ? m_pPlayback->GetEngine() : nullptr) engine->SetCurrentTime(time);
+}
+
+uint32_t CMainFrame::SetPlayPosition(const win::SYSTEMTIME& position, ui::BOOL keepShown) {
+    CPlayEngine* engine = m_pPlayback ? m_pPlayback->GetEngine() : nullptr;
+    return engine ? engine->SetPlayPosition(position, keepShown) : 0;
+}
+
+void CMainFrame::SelectPlayChannel(int channel) {
+    if (CPlayEngine* engine = m_pPlayback ? m_pPlayback->GetEngine() : nullptr) engine->SelectChannel(channel);
+}
+
+void CMainFrame::DoPlayCommand(int command, int value, ui::BOOL checkData) {
+    if (CPlayEngine* engine = m_pPlayback ? m_pPlayback->GetEngine() : nullptr) engine->DoCommand(command, value, checkData);
 }
 
 void CMainFrame::ResetAllTiles() {

@@ -1,6 +1,8 @@
 #include "platform/ui/date_time_ctrl.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -183,7 +185,7 @@ DWORD CDateTimeCtrl::GetRange(SYSTEMTIME* minMax) const {
 BOOL CDateTimeCtrl::ChooseTime(const SYSTEMTIME& time) {
     QDateTimeEdit* e = Edit();
     QDateTime dt;
-    if (!e || !IsWindowEnabled() || !ToQt(time, &dt) || dt < m_min || dt > m_max) return FALSE;
+    if (!e || !IsWindowEnabled() || e->isReadOnly() || !ToQt(time, &dt) || dt < m_min || dt > m_max) return FALSE;
     // What the user can reach: a time-only picker keeps its date.
     if (!ShowsDate(e)) dt.setDate(m_value.date());
     if (dt == m_value) return TRUE;
@@ -191,6 +193,27 @@ BOOL CDateTimeCtrl::ChooseTime(const SYSTEMTIME& time) {
     m_value = dt;
     OnChanged();
     return TRUE;
+}
+
+void CDateTimeCtrl::SetReadOnly(BOOL readOnly) {
+    QDateTimeEdit* e = Edit();
+    if (!e) return;
+    e->setReadOnly(readOnly != FALSE);
+    QPalette palette = e->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(readOnly ? QPalette::Button : QPalette::Base));
+    e->setPalette(palette);
+}
+
+BOOL CDateTimeCtrl::IsReadOnly() const {
+    QDateTimeEdit* e = Edit();
+    return e && e->isReadOnly() ? TRUE : FALSE;
+}
+
+void CDateTimeCtrl::HideButtons() {
+    QDateTimeEdit* e = Edit();
+    if (!e) return;
+    e->setCalendarPopup(false);
+    e->setButtonSymbols(QAbstractSpinBox::NoButtons);
 }
 
 void CDateTimeCtrl::OnChanged() {

@@ -47,8 +47,14 @@ public:
     // GDTR_MIN / GDTR_MAX say which of the two bounds apply.
     BOOL SetRange(const SYSTEMTIME* min, const SYSTEMTIME* max);
     DWORD GetRange(SYSTEMTIME* minMax) const;  // two records
-    // As the user editing the value.
+    // As the user editing the value (refused while disabled or read-only).
     BOOL ChooseTime(const SYSTEMTIME& time);
+    // Read-only: the value shows on the dialog face colour and the user
+    // cannot change it (code still can).
+    void SetReadOnly(BOOL readOnly);
+    BOOL IsReadOnly() const;
+    // No spin or drop-down buttons: the value is typed or set by code.
+    void HideButtons();
 
 private:
     QDateTimeEdit* Edit() const;

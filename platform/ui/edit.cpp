@@ -122,7 +122,11 @@ void CEdit::SetWindowText(const QString& text) {
     } else if (auto* m = Multi()) {
         QString t = text;
         t.replace("\r\n", "\n");
-        if (m->toPlainText() != t) m->setPlainText(t);
+        if (m->toPlainText() != t) {
+            m->setPlainText(t);
+            // As Win32: the caret at the start, the first line in view.
+            m->moveCursor(QTextCursor::Start);
+        }
     }
 }
 

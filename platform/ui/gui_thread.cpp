@@ -20,6 +20,9 @@ namespace {
 
 using namespace win;
 
+// Quit watches alive (GUI thread only).
+int g_quitWatches = 0;
+
 constexpr UINT kRunFunction = WM_APP + 0x3F00;
 constexpr int kDrainBatch = 1000;
 
@@ -62,6 +65,11 @@ public:
         while (handled < kDrainBatch && PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
             ++handled;
             if (m.message == WM_QUIT && m.hwnd == 0) {
+                if (g_quitWatches > 0) {
+                    // A wait watches for it: queue it again for the wait to find.
+                    PostQuitMessage(static_cast<int>(m.wParam));
+                    break;
+                }
                 QCoreApplication::exit(static_cast<int>(m.wParam));
                 continue;
             }
@@ -162,5 +170,8 @@ BOOL RunOnGuiThreadSync(std::function<void()> fn, DWORD milliseconds) {
 }
 
 BOOL GuiWaitFor(const std::function<bool()>& done, DWORD milliseconds) { return PumpWaitFor(done, milliseconds); }
+
+CGuiQuitWatch::CGuiQuitWatch() { ++g_quitWatches; }
+CGuiQuitWatch::~CGuiQuitWatch() { --g_quitWatches; }
 
 }  // namespace ui

@@ -40,4 +40,16 @@ R CallOnGuiThread(F&& fn, R fallback = R{}) {
 // (and so every window and timer) keeps running. TRUE when `done` held.
 ZR_EXPORT win::BOOL GuiWaitFor(const std::function<bool()>& done, win::DWORD milliseconds);
 
+// While one lives on the GUI thread, a WM_QUIT that the thread's drain meets
+// stays queued instead of ending the event loop, so that the pumping wait
+// that made the watch sees it (PeekMessage with the WM_QUIT filter), ends,
+// and posts it again for the loop once the watch is gone.
+class ZR_EXPORT CGuiQuitWatch {
+public:
+    CGuiQuitWatch();
+    ~CGuiQuitWatch();
+    CGuiQuitWatch(const CGuiQuitWatch&) = delete;
+    CGuiQuitWatch& operator=(const CGuiQuitWatch&) = delete;
+};
+
 }  // namespace ui

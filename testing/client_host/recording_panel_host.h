@@ -3,6 +3,7 @@
 // every operation recorded as text ("SetSplitCommand 2120 1 1", ...), and
 // the view, frame and pane windows as recording message targets. The site
 // store and the facade are the test's own. GUI thread only.
+#include <cstdio>
 #include <string>
 
 #include "imports/yarrik/config_file_io.h"
@@ -27,6 +28,8 @@ public:
     int savedTile = -1;
     int engineState = 0;
     ui::RECT displayRect{295, 0, 1016, 541};
+    int langId = 1033;
+    win::DWORD backupWorkerThread = 0;
     CConfigFileIO texts;
 
     testutil::RecordingTarget view;
@@ -53,6 +56,7 @@ public:
     int GetSavedTile() const override { return savedTile; }
     void SetSavedTile(int tile) override { savedTile = tile; }
     ui::RECT GetDisplayRect() const override { return displayRect; }
+    int GetLangId() const override { return langId; }
 
     void SetSplitCommand(int command, ui::BOOL toggle, ui::BOOL refresh) override {
         splitCommand = command;
@@ -75,13 +79,31 @@ public:
     void SendCameraInfoToPane(int site, int camera) override { Record("SendCameraInfoToPane", Args(site, camera)); }
     void PostTileState(int tile) override { Record("PostTileState", std::to_string(tile)); }
     void ShowSmartArrowButtons(ui::BOOL show) override { Record("ShowSmartArrowButtons", std::to_string(show)); }
+    void ApplySplitLayout() override { Record("ApplySplitLayout"); }
 
     int GetEngineState() const override { return engineState; }
     void StopEngine(ui::BOOL keepTile) override {
         engineState = 0;
         Record("StopEngine", std::to_string(keepTile));
     }
+    void SetPlayCurrentTime(uint32_t time) override { Record("SetPlayCurrentTime", std::to_string(time)); }
+    // Records the fields as "SetPlayPosition 2024-10-27 02:30:00 1".
+    uint32_t SetPlayPosition(const win::SYSTEMTIME& p, ui::BOOL keepShown) override {
+        char text[40];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d %d", p.wYear, p.wMonth, p.wDay, p.wHour,
+                      p.wMinute, p.wSecond, keepShown);
+        Record("SetPlayPosition", text);
+        return 0;
+    }
+    void SelectPlayChannel(int channel) override { Record("SelectPlayChannel", std::to_string(channel)); }
+    // Command 7 starts forward play: the engine state becomes 4.
+    void DoPlayCommand(int command, int value, ui::BOOL checkData) override {
+        if (command == 7) engineState = 4;
+        Record("DoPlayCommand", Args(command, value, checkData));
+    }
     void ResetAllTiles() override { Record("ResetAllTiles"); }
+    void RepaintDisplay() override { Record("RepaintDisplay"); }
+    win::DWORD GetBackupWorkerThreadId() const override { return backupWorkerThread; }
 
 private:
     template <class... T>

@@ -6,9 +6,12 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 class QPainter;
+class QRectF;
 
 namespace art {
 
@@ -66,6 +69,18 @@ bool WriteJaskinBitmaps(const QString& resFolder);
 // 20), each as five state blocks (disabled, normal, pressed, hover, focused)
 // side by side.
 bool WritePlaybackPaneArt(const QString& outFolder);
+
+// Draws one button's sign into its face with the ink of the state.
+using StateGlyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
+// A button strip of five state blocks left to right (disabled, normal,
+// pressed, hover, focused), each holding every glyph's size x size button
+// side by side.
+QImage StateBlockStrip(const std::vector<StateGlyph>& glyphs, int size);
+
+// The search pages' buttons: Image/Search_cancel.bmp (search and cancel,
+// 32 x 32) and Image/prenext.bmp (previous and next page, 20 x 20), state
+// blocks as StateBlockStrip draws them.
+bool WriteSearchTabArt(const QString& outFolder);
 
 // The status page library's built-in bitmaps 7003, 7016, 7022, 7023, 7025
 // and 7027, written as <id>.bmp into the folder (libs/varrow/res).

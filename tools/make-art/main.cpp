@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     if (!art::WriteSetupPreviewArt(out) || !art::WriteTreeImagesArt(out) || !art::WriteOsdArt(out) ||
-        !art::WriteStartupArt(out) || !art::WritePlaybackPaneArt(out) ||
+        !art::WriteStartupArt(out) || !art::WritePlaybackPaneArt(out) || !art::WriteSearchTabArt(out) ||
         !art::WritePtzArt(out) || !art::WriteSmartArrowArt(out) ||
         !art::WriteNavBarArt(out) ||
         !art::WriteToolBarArt(out) ||

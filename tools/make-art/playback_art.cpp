@@ -12,11 +12,8 @@ namespace art {
 
 namespace {
 
-// State blocks of a strip, left to right: disabled, normal, pressed, hover,
-// focused. Each block holds every button of the strip side by side.
+// The state blocks of a strip, in order.
 enum State { kDisabled, kNormal, kPressed, kHover, kFocused, kStates };
-
-using Glyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
 
 void Face(QPainter& p, const QRect& r, int state) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -48,7 +45,9 @@ void Triangle(QPainter& p, QPointF tip, double w, double h, bool right, const QC
     p.fillPath(path, c);
 }
 
-QImage Strip(const std::vector<Glyph>& glyphs, int size) {
+}  // namespace
+
+QImage StateBlockStrip(const std::vector<StateGlyph>& glyphs, int size) {
     const int count = static_cast<int>(glyphs.size());
     QImage image(size * count * kStates, size, QImage::Format_RGB32);
     image.fill(QColor(212, 208, 200));
@@ -65,9 +64,11 @@ QImage Strip(const std::vector<Glyph>& glyphs, int size) {
     return image;
 }
 
+namespace {
+
 void Bar(QPainter& p, double x, const QRectF& r, const QColor& c) { p.fillRect(QRectF(x, r.top() + 2, 2.5, r.height() - 4), c); }
 
-std::vector<Glyph> PlayGlyphs() {
+std::vector<StateGlyph> PlayGlyphs() {
     return {
         // First: bar and two triangles to the left.
         [](QPainter& p, const QRectF& r, const QColor& c) {
@@ -134,7 +135,7 @@ std::vector<Glyph> PlayGlyphs() {
     };
 }
 
-std::vector<Glyph> ZoomGlyphs() {
+std::vector<StateGlyph> ZoomGlyphs() {
     auto lens = [](QPainter& p, const QRectF& r, const QColor& c, bool plus) {
         p.setPen(QPen(c, 1.8));
         p.setBrush(Qt::NoBrush);
@@ -149,7 +150,7 @@ std::vector<Glyph> ZoomGlyphs() {
             [=](QPainter& p, const QRectF& r, const QColor& c) { lens(p, r, c, false); }};
 }
 
-std::vector<Glyph> CalendarGlyphs() {
+std::vector<StateGlyph> CalendarGlyphs() {
     return {[](QPainter& p, const QRectF& r, const QColor& c) {
         const QRectF page = r.adjusted(-1, -1, 1, 1);
         p.setPen(QPen(c, 1));
@@ -165,9 +166,9 @@ std::vector<Glyph> CalendarGlyphs() {
 bool WritePlaybackPaneArt(const QString& outFolder) {
     QDir dir(outFolder);
     if (!dir.mkpath("Image")) return false;
-    return Strip(PlayGlyphs(), 32).save(dir.filePath("Image/Playbutton.bmp"), "BMP") &&
-           Strip(ZoomGlyphs(), 26).save(dir.filePath("Image/Zoom.bmp"), "BMP") &&
-           Strip(CalendarGlyphs(), 20).save(dir.filePath("Image/calendar.bmp"), "BMP");
+    return StateBlockStrip(PlayGlyphs(), 32).save(dir.filePath("Image/Playbutton.bmp"), "BMP") &&
+           StateBlockStrip(ZoomGlyphs(), 26).save(dir.filePath("Image/Zoom.bmp"), "BMP") &&
+           StateBlockStrip(CalendarGlyphs(), 20).save(dir.filePath("Image/calendar.bmp"), "BMP");
 }
 
 }  // namespace art

@@ -1,46 +1,52 @@
-// panel-demo [--screenshots DIR]: the left panel of the main view on a fake
-// host, with one site whose first cameras have PTZ. With --screenshots it
-// opens the PTZ page of the live container and writes DIR/panel_live_ptz.png
-// (the panel beside the page's pad) and DIR/panel_search.png (the search
-// container), then ends. Run it in a working folder prepared from data/
+// panel-demo [--screenshots DIR]: the left panel of the main view over a
+// simulated recorder in the same process, with scripted events, bookmarks,
+// protected ranges and ATM/POS texts on 10 March 2024 and four PTZ
+// cameras. With --screenshots it opens the PTZ page of the live container
+// and writes DIR/panel_live_ptz.png (the panel beside the page's pad) and
+// DIR/panel_search.png (the search container), then searches on the event,
+// bookmark and ATM/POS pages and writes DIR/panel_search_event.png,
+// DIR/panel_search_bookmark.png and DIR/panel_search_atmpos.png (a text's
+// detail shown), then ends. Run it in a working folder prepared from data/
 // (scripts/run panel-demo).
 #include <QApplication>
 #include <QDir>
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <functional>
+#include <string>
 
-#include "orvik/core/frame_flags.h"
-#include "orvik/core/net/server_control.h"
-#include "orvik/core/site_info.h"
 #include "orvik/panels/tab_dlg.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
-#include "testing/client_host/qd_client_double.h"
-#include "testing/client_host/recording_panel_host.h"
+#include "platform/win/pump_wait.h"
+#include "testing/client_host/panel_on_recorder.h"
 
 namespace {
 
-// One site of model index 5 (pad kind 2) with four PTZ cameras, camera 0 in
-// tile 0, selected.
-void FillDemoSite(orvik::CSiteInfo& store) {
-    orvik::CONNECT_ENTRY entry{};
-    const std::u16string name = u"Demo recorder";
-    std::memcpy(entry.szName, name.data(), name.size() * sizeof(char16_t));
-    std::strncpy(entry.szAddress, "127.0.0.1", sizeof entry.szAddress - 1);
-    std::strncpy(entry.szPort, "9001", sizeof entry.szPort - 1);
-    store.GetConnectList().push_back(entry);
-    store.MergeSiteList();
-    orvik::SITE_INFO* info = store.GetSiteInfo(0);
-    info->Device.dwModelIndex = 5;
-    info->Device.wChannelCount = 16;
-    for (int c = 0; c < 4; ++c) {
-        std::snprintf(info->Camera[c].szName, sizeof info->Camera[c].szName, "PTZ %d", c + 1);
-        info->Camera[c].bySecondDisplay = 1;
-    }
-    store.GetTileMap().AssignCameraToTile(0, 0, 0);
-    store.GetTileMap().SelectTile(0);
+constexpr uint32_t kNoon = 1710072000;  // 2024-03-10 12:00 UTC
+
+tk_recorder::TkScenario DemoScenario() {
+    tk_recorder::TkScenario s;
+    s.cameras = 4;
+    s.searchPageSize = 12;
+    for (uint32_t i = 0; i < 16; ++i) s.events.push_back({kNoon + 95 * i, 0, i % 4, i % 3 == 0 ? 2u : 1u});
+    for (uint32_t i = 0; i < 6; ++i) s.bookmarks.push_back({kNoon + 600 * i, 1u << (i % 4)});
+    for (uint32_t i = 0; i < 4; ++i) s.protectedRanges.push_back({kNoon + 3600 * i, 0, kNoon + 3600 * i + 900, 0, i + 1});
+    const char* const items[] = {"COFFEE 2.50\r\nTOTAL 2.50", "WITHDRAWAL 200.00\r\nCARD ****1234",
+                                 "SANDWICH 4.20\r\nWATER 1.10\r\nTOTAL 5.30", "BALANCE ENQUIRY"};
+    for (uint32_t i = 0; i < 10; ++i) s.atmPos.push_back({kNoon + 240 * i, 0, i % 4, items[i % 4]});
+    return s;
+}
+
+win::SYSTEMTIME At(int hour, int minute, int second = 0) {
+    win::SYSTEMTIME t{};
+    t.wYear = 2024;
+    t.wMonth = 3;
+    t.wDay = 10;
+    t.wHour = static_cast<win::WORD>(hour);
+    t.wMinute = static_cast<win::WORD>(minute);
+    t.wSecond = static_cast<win::WORD>(second);
+    return t;
 }
 
 // The view the panel lives in.
@@ -48,6 +54,42 @@ class DemoView : public ui::CDialog {
 public:
     DemoView() : ui::CDialog(101) { SetInitialSize(300, 760); }
 };
+
+void Click(ui::CWnd& page, ui::UINT id) {
+    page.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
+}
+
+bool Until(const std::function<bool()>& done) { return win::PumpWaitFor(done, 10000) != 0; }
+
+// The search pages with their results, each grabbed into `shots`.
+bool SearchAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QDir& shots) {
+    orvik::CTabDlg& panel = bench.panel;
+    panel.m_wndTabSearch.ClickTab(1);
+    orvik::CTabEventDlgEx& events = bench.Event();
+    events.GetDateRange().SetRange(At(11, 0), At(23, 59, 59));
+    Click(events, orvik::IDC_EVENT_SEARCH);
+    bool ok = Until([&] { return events.GetShownRows() == 12; }) &&
+              ui::Grab(view.m_hWnd, shots.filePath("panel_search_event.png"));
+
+    panel.m_wndTabSearch.ClickTab(2);
+    orvik::CTabBookMarkDlg& bookmarks = bench.Bookmark();
+    Click(bookmarks, orvik::IDC_BOOKMARK_SEARCH);
+    ok = ok && Until([&] { return bookmarks.GetList().RowCountGet() == 6; }) &&
+         ui::Grab(view.m_hWnd, shots.filePath("panel_search_bookmark.png"));
+
+    panel.m_wndTabSearch.ClickTab(4);
+    orvik::CTabAtmposDlgEx& atm = bench.AtmPos();
+    atm.GetDateRange().SetRange(At(11, 0), At(23, 59, 59));
+    Click(atm, orvik::IDC_ATMPOS_SEARCH);
+    ok = ok && Until([&] { return atm.GetShownRows() == 10; });
+    if (ok) {
+        atm.GetList().SelectionSet(2);
+        atm.SendMessage(WM_GRID_LIST_CLICK, 0, 0);
+        ok = Until([&] { return !atm.GetDetailEdit().GetWindowText().isEmpty(); });
+    }
+    QApplication::processEvents();
+    return ok && ui::Grab(view.m_hWnd, shots.filePath("panel_search_atmpos.png"));
+}
 
 }  // namespace
 
@@ -68,20 +110,22 @@ int main(int argc, char** argv) {
     }
     int rc = 0;
     {
-        orvik::CSiteInfo store;
-        FillDemoSite(store);
-        orvik::CFrameFlags flags;
-        orvik::CServerControl control(store, flags, std::make_unique<clienthost::CRecordingQdClient>());
-        clienthost::CRecordingPanelHost host(store, control);
-        host.texts.m_strFileName = u"Language\\English.ini";
-        host.currentSite = 0;
-        host.currentCamera = 0;
+        clienthost::CPanelOnRecorder bench(DemoScenario());
+        bench.host.texts.m_strFileName = u"Language\\English.ini";
         DemoView view;
-        orvik::CTabDlg panel(host);
-        if (!view.Create(101, nullptr) || !panel.Create(orvik::IDD_TAB_DIALOG, &view)) {
-            std::fprintf(stderr, "panel-demo: the panel could not be made\n");
+        std::string error;
+        if (!view.Create(101, nullptr) || !bench.Open(view, 760, &error)) {
+            std::fprintf(stderr, "panel-demo: the panel could not be made: %s\n", error.c_str());
             return 1;
         }
+        // Camera 0 in tile 0, selected, and every camera with PTZ (pad kind 2
+        // of model index 5).
+        orvik::SITE_INFO* info = bench.store.GetSiteInfo(0);
+        for (int c = 0; c < 4; ++c) info->Camera[c].bySecondDisplay = 1;
+        bench.store.GetTileMap().SelectTile(0);
+        bench.host.currentCamera = 0;
+        bench.host.mainMode = orvik::MAIN_MODE_LIVE;
+        orvik::CTabDlg& panel = bench.panel;
         panel.ResizePanels(760, 0);
         view.ShowWindow(ui::SW_SHOW);
         panel.m_wndTabLive.ClickTab(1);  // the PTZ page, as a user's click
@@ -93,12 +137,14 @@ int main(int argc, char** argv) {
                 return 1;
             }
             QApplication::processEvents();
+            const QDir dir(shots);
             bool ok = panel.m_wndTabLive.PageSelectionGet() == 1 &&
-                      ui::Grab(view.m_hWnd, QDir(shots).filePath("panel_live_ptz.png"));
-            host.mainMode = orvik::MAIN_MODE_SEARCH;
+                      ui::Grab(view.m_hWnd, dir.filePath("panel_live_ptz.png"));
+            bench.host.mainMode = orvik::MAIN_MODE_SEARCH;
             panel.ResizePanels(760, 0);
             QApplication::processEvents();
-            ok = ok && ui::Grab(view.m_hWnd, QDir(shots).filePath("panel_search.png"));
+            ok = ok && ui::Grab(view.m_hWnd, dir.filePath("panel_search.png"));
+            ok = ok && SearchAndGrab(bench, view, dir);
             if (!ok) {
                 std::fprintf(stderr, "panel-demo: the screenshots could not be written\n");
                 rc = 1;

@@ -112,7 +112,7 @@ struct CTkRecorder::Connection {
     std::array<uint32_t, kMaxCameras> frameCount{};
     std::array<size_t, kMaxCameras> clipPos{};
     std::array<size_t, kMaxCameras> audioPos{};
-    TkSmartRun smartRun;  // touched by the reader thread only
+    TkSearchSession search;  // touched by the reader thread only
     TkPlayCursor play;    // the same
 };
 
@@ -574,7 +574,7 @@ void CTkRecorder::HandleSearch(const std::shared_ptr<Connection>& c, const TkMes
     }
     std::vector<TkReply> replies;
     std::string why;
-    if (!AnswerSearchRequest(m_scenario, *content, m, &c->smartRun, &replies, &why)) return Close(c, why);
+    if (!AnswerSearchRequest(m_scenario, *content, m, &c->search, &replies, &why)) return Close(c, why);
     for (const TkReply& r : replies) Send(c, r.code, r.body);
 }
 
@@ -736,6 +736,15 @@ std::vector<TkPtzCommand> CTkRecorder::ReceivedPtz() const {
     return out;
 }
 
+std::vector<TkAtmPosQuery> CTkRecorder::ReceivedAtmPosQueries() const {
+    std::vector<TkAtmPosQuery> out;
+    for (const TkReceived& r : Received()) {
+        TkAtmPosQuery q;
+        if (r.code == "851" && DecodeAtmPosQuery(r.body, &q)) out.push_back(std::move(q));
+    }
+    return out;
+}
+
 int CTkRecorder::SendQuery() { return SendNotice("241", {}); }
 int CTkRecorder::SendQuietKeepAlive() { return SendNotice("804", {}); }
 
@@ -810,6 +819,14 @@ bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
         bool ok = true;
         for (size_t i = 0; i < 4; ++i) ok = ok && number(i, &w[i]);
         if (ok) reached = SendCallUp(uint8_t(w[0]), uint8_t(w[1]), uint8_t(w[2]), uint8_t(w[3]));
+    } else if (verb == "search-result" && !args.empty() && (args[0] == "972" || args[0] == "975" || args[0] == "978")) {
+        // The end of a search with a result code (a little-endian word).
+        v = 0;
+        if (args.size() > 1 && !number(1, &v)) {
+            if (reply) *reply = "search-result: '" + args[1] + "' is not a number";
+            return false;
+        }
+        reached = SendNotice(args[0], Word(v));
     } else if (verb == "send" && !args.empty() && IsCommandCode(args[0])) {
         std::vector<uint8_t> body;
         for (size_t i = 1; i < args.size(); ++i) {
@@ -827,7 +844,8 @@ bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
             *reply = "unknown command '" + line +
                      "' (motion BITS, video-loss BITS, sensor INPUT, disk-damaged VALUE, disk-changed, "
                      "no-video CAMERA, video-presence MASK, query, keep-alive-quiet, ptz-notice STATUS SPEED, "
-                     "event-states B..., record-settings, call-up STATE REGION AREA ADDRESS, send CODE [WORD...])";
+                     "event-states B..., record-settings, call-up STATE REGION AREA ADDRESS, "
+                       "search-result 972|975|978 [CODE], send CODE [WORD...])";
         return false;
     }
     if (reply) *reply = "sent to " + std::to_string(reached) + " connection(s)";

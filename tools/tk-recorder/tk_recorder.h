@@ -84,6 +84,8 @@ public:
 
     // The PTZ codes received so far, decoded, in order (others left out).
     std::vector<struct TkPtzCommand> ReceivedPtz() const;
+    // The "851" requests received, as read.
+    std::vector<struct TkAtmPosQuery> ReceivedAtmPosQueries() const;
     int SendQuery();                         // "241", answered with "240"
     int SendQuietKeepAlive();                // "804"
     int SendEventStates(const std::vector<uint8_t>& states);  // "442", 24 bytes

@@ -250,6 +250,105 @@ bool ParseDate(const std::string& value, int64_t* out) {
     return true;
 }
 
+// A record time: seconds since 1970, or "YYYY-MM-DD HH:MM[:SS]" in UTC.
+bool ParseRecordTime(const std::string& text, uint32_t* out) {
+    const std::string t = Trim(text);
+    long long seconds = 0;
+    if (ParseInt(t, 0, 0xFFFFFFFFll, &seconds)) {
+        *out = static_cast<uint32_t>(seconds);
+        return true;
+    }
+    const size_t space = t.find(' ');
+    int64_t day = 0, time = 0;
+    if (space == std::string::npos || !ParseDate(t.substr(0, space), &day) || !ParseDayTime(Trim(t.substr(space + 1)), &time))
+        return false;
+    *out = static_cast<uint32_t>(day + time);
+    return true;
+}
+
+// A record text with the escapes \r, \n, \t, \\ and \xHH.
+bool Unescape(const std::string& text, std::string* out) {
+    std::string r;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            r.push_back(text[i]);
+            continue;
+        }
+        if (++i >= text.size()) return false;
+        switch (text[i]) {
+        case 'r': r.push_back('\r'); break;
+        case 'n': r.push_back('\n'); break;
+        case 't': r.push_back('\t'); break;
+        case '\\': r.push_back('\\'); break;
+        case 'x': {
+            long long v = 0;
+            if (i + 2 >= text.size() || !ParseInt("0x" + text.substr(i + 1, 2), 0, 255, &v)) return false;
+            r.push_back(static_cast<char>(v));
+            i += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    *out = r;
+    return true;
+}
+
+// The first `fields` - 1 comma-separated fields, and the rest of the value
+// (which may hold commas) as the last.
+std::vector<std::string> Fields(const std::string& value, size_t fields) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (out.size() + 1 < fields) {
+        const size_t comma = value.find(',', at);
+        if (comma == std::string::npos) break;
+        out.push_back(Trim(value.substr(at, comma - at)));
+        at = comma + 1;
+    }
+    out.push_back(Trim(value.substr(at)));
+    return out;
+}
+
+// The scripted search records: "none" empties the kind's list.
+bool ApplySearchRecord(TkScenario& s, const std::string& key, const std::string& value, std::string* error) {
+    long long a = 0, b = 0;
+    uint32_t t = 0, t2 = 0;
+    if (key == "event") {
+        if (value == "none") return s.events.clear(), true;
+        const auto p = Fields(value, 3);
+        if (p.size() != 3 || !ParseRecordTime(p[0], &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a) ||
+            !ParseInt(p[2], 0, 0xFFFFFFFFll, &b))
+            return Fail(error, "event: expected TIME, CHANNEL, TYPE");
+        s.events.push_back({t, 0, static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
+        return true;
+    }
+    if (key == "bookmark") {
+        if (value == "none") return s.bookmarks.clear(), true;
+        const auto p = Fields(value, 2);
+        if (p.size() != 2 || !ParseRecordTime(p[0], &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a))
+            return Fail(error, "bookmark: expected TIME, CAMERA-MASK");
+        s.bookmarks.push_back({t, static_cast<uint32_t>(a)});
+        return true;
+    }
+    if (key == "protect") {
+        if (value == "none") return s.protectedRanges.clear(), true;
+        const auto p = Fields(value, 3);
+        if (p.size() != 3 || !ParseRecordTime(p[0], &t) || !ParseRecordTime(p[1], &t2) ||
+            !ParseInt(p[2], 0, 0xFFFFFFFFll, &a))
+            return Fail(error, "protect: expected START, END, VALUE");
+        s.protectedRanges.push_back({t, 0, t2, 0, static_cast<uint32_t>(a)});
+        return true;
+    }
+    // atmpos
+    if (value == "none") return s.atmPos.clear(), true;
+    const auto p = Fields(value, 3);
+    std::string text;
+    if (p.size() != 3 || !ParseRecordTime(p[0], &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a) || !Unescape(p[2], &text))
+        return Fail(error, "atmpos: expected TIME, CHANNEL, TEXT (escapes \\r \\n \\t \\\\ \\xHH)");
+    s.atmPos.push_back({t, 0, static_cast<uint32_t>(a), text});
+    return true;
+}
+
 bool ApplyCameraSetting(TkScenario& s, const std::string& which, const std::string& field, const std::string& value,
                         std::string* error) {
     const std::string key = which.empty() ? field : "camera." + which + "." + field;
@@ -473,6 +572,9 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
     if (key == "max-connections") return SetInt(key, value, 1, 300, &s.maxConnections, error);
     if (key == "ports") return SetInt(key, value, 1, 300, &s.ports, error);
     if (key == "search-records") return SetInt(key, value, 0, 1000, &s.searchRecords, error);
+    if (key == "search-page-size") return SetInt(key, value, 1, 1000, &s.searchPageSize, error);
+    if (key == "event" || key == "bookmark" || key == "protect" || key == "atmpos")
+        return ApplySearchRecord(s, key, value, error);
     if (key == "setup-version") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.setupVersion, error);
     if (key == "setup-files") {
         s.setupFiles.clear();

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tools/tk-recorder/tk_export.h"
+#include "tools/tk-recorder/tk_search_entries.h"
 #include <string>
 #include <vector>
 
@@ -109,6 +110,13 @@ struct TkScenario {
     TkExport exportStream;           // what "816" is answered with
     int ports = 1;                   // recorders on consecutive ports in one process (the program)
     int searchRecords = 0;           // records of each search answer of the scenario's own content
+    // Scripted search records; a kind with any of them reports only those
+    // (in time order) instead of search-records generated ones.
+    std::vector<TkEventEntry> events;
+    std::vector<TkBookmarkEntry> bookmarks;
+    std::vector<TkProtectEntry> protectedRanges;
+    std::vector<TkAtmPosEntry> atmPos;
+    int searchPageSize = 20;         // records of one page of the paged answers ("722", "782", "854")
     std::vector<std::string> setupFiles{"setup.cfg", "ptz.protocol", "../escape.cfg", "extsetupinfo.dat"};  // "412"
     uint32_t setupVersion = 3;       // version word of the "412" setup.cfg
     // The recorded timeline (tk_timeline.h): the cameras' recorded hours of

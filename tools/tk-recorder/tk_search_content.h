@@ -9,26 +9,9 @@
 #include <vector>
 
 #include "tools/tk-recorder/tk_scenario.h"
+#include "tools/tk-recorder/tk_search_entries.h"
 
 namespace tk_recorder {
-
-struct TkEventEntry {
-    uint32_t time, reserved, channel, type;
-};
-struct TkLogEntry {
-    uint32_t code, time;
-    std::string detail;  // only in the 60-byte records
-};
-struct TkBookmarkEntry {
-    uint32_t time, cameraMask;
-};
-struct TkProtectEntry {
-    uint32_t start, reserved1, end, reserved2, value;
-};
-struct TkAtmPosEntry {
-    uint32_t time, microseconds, channel;
-    std::string text;
-};
 
 class ITkSearchContent {
 public:
@@ -48,16 +31,31 @@ public:
     // Smart-search hits and ATM/POS records between two times.
     virtual std::vector<uint32_t> SmartHits(int64_t start, int64_t end) = 0;
     virtual std::vector<TkAtmPosEntry> AtmPos(int64_t start, int64_t end) = 0;
+
+    // Changes of the two lists the client edits ("773", "785"); a source
+    // that keeps fixed lists ignores them.
+    virtual void AddBookmark(const TkBookmarkEntry&) {}
+    // The entry at `index` when it has this time.
+    virtual void DeleteBookmark(size_t index, uint32_t time) {
+        (void)index;
+        (void)time;
+    }
+    virtual void AddProtectedRange(const TkProtectEntry&) {}
+    // The ranges with this value.
+    virtual void DeleteProtectedRange(uint32_t value) { (void)value; }
 };
 
-// The scenario's own content: search-records records of each kind, a
-// minute apart from the asked time, every day of a month recorded when
-// there are any.
+// The scenario's own content: for each kind its scripted records, or else
+// search-records records a minute apart from the asked time; the days of a
+// month with scripted events or ATM/POS records recorded, or every day
+// when there are generated records. The bookmark and protect lists take
+// the client's changes.
 std::shared_ptr<ITkSearchContent> MakeScenarioSearchContent(const TkScenario& scenario);
 
 class CTkTimeline;
 // What the recorder holds by default: with a recorded timeline, its
-// recorded days and day tables, the rest from the scenario's own content.
+// recorded days (with the days of scripted events and ATM/POS records)
+// and day tables, the rest from the scenario's own content.
 std::shared_ptr<ITkSearchContent> MakeRecorderSearchContent(const TkScenario& scenario,
                                                             std::shared_ptr<const CTkTimeline> timeline);
 

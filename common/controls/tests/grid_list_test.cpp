@@ -147,6 +147,22 @@ TEST(GridList, RowsAndSelection) {
     EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight));
 }
 
+TEST(GridList, ColumnsRebuiltAndPaintingSwitchedOffWhileRowsChange) {
+    Fixture f;
+    f.grid.ColumnRemoveAll();
+    EXPECT_EQ(f.grid.ColumnCountGet(), 0);
+    EXPECT_EQ(f.grid.RowCountGet(), 4);
+    const tagGridColumn two[] = {{u"Camera", 60, 0}, {u"Time", 189, 0}};
+    f.grid.AddColumn(two, 2);
+    ASSERT_EQ(f.grid.ColumnCountGet(), 2);
+    EXPECT_EQ(f.grid.HeaderCellGet(0)->TextGet(), "Camera");
+    EXPECT_EQ(f.grid.GetCellText(0, 0), QString());  // the old cells went with their columns
+    f.grid.SendMessage(WM_SETREDRAW, FALSE, 0);
+    EXPECT_FALSE(f.Table()->updatesEnabled());
+    f.grid.SendMessage(WM_SETREDRAW, TRUE, 0);
+    EXPECT_TRUE(f.Table()->updatesEnabled());
+}
+
 TEST(GridList, ClickBeforeDoubleClickAndTheOwnerSeesTheRowSelected) {
     Fixture f;
     f.Mouse(QEvent::MouseButtonPress, 1);

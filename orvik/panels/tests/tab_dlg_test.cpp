@@ -97,12 +97,17 @@ TEST_F(Panel, PagesCarryTheirCaptionsAndEmptySlotsStayEmptyPages) {
     EXPECT_EQ(panel.m_wndTabSearch.GetItemText(4), "ATM/POS Search");
     EXPECT_EQ(panel.m_wndTabSetup.GetItemText(0), "Remote Setup");
     EXPECT_EQ(panel.m_wndTabLive.PageGet(1), &panel.GetPtzTab());
-    EXPECT_EQ(panel.GetEventTab(), nullptr);
+    // The program's search pages fill their slots.
+    EXPECT_NE(panel.GetEventTab(), nullptr);
+    EXPECT_NE(panel.GetBookmarkTab(), nullptr);
+    EXPECT_NE(panel.GetAtmposTab(), nullptr);
+    EXPECT_EQ(panel.GetPage(TAB_EVENT)->GetTemplateId(), 11008u);
+    EXPECT_EQ(panel.GetPage(TAB_ATMPOS)->GetTemplateId(), 11009u);
     EXPECT_EQ(panel.GetSmartTab(), nullptr);
     EXPECT_EQ(panel.GetFavoriteTab(), nullptr);
-    ASSERT_NE(panel.GetPage(TAB_EVENT), nullptr);
-    EXPECT_TRUE(panel.GetPage(TAB_EVENT)->IsWindow());
-    EXPECT_EQ(panel.GetPage(TAB_EVENT)->GetTemplateId(), 11008u);
+    ASSERT_NE(panel.GetPage(TAB_SMART), nullptr);
+    EXPECT_TRUE(panel.GetPage(TAB_SMART)->IsWindow());
+    EXPECT_EQ(panel.GetPage(TAB_SMART)->GetTemplateId(), 11010u);
 }
 
 TEST_F(Panel, ResizeLaysContainersAndPagesOutForTheHeight) {
@@ -165,7 +170,9 @@ TEST_F(Panel, SearchPagesSaveTheSplitOnceAndDateTimeRestoresIt) {
     EXPECT_EQ(host.searchKind, SEARCH_KIND_SMART);
     EXPECT_EQ(host.savedSplit, 2122);  // the first saved split stays
     EXPECT_EQ(Count("SetDisplayLayout 3 1"), 1);  // the layout was single already
-    EXPECT_EQ(Count("SendCameraInfoToPane"), 1);
+    // The event page showed its channel as it was entered; the change to the
+    // smart slot showed the saved tile's camera.
+    EXPECT_EQ(Count("SendCameraInfoToPane"), 2);
     panel.m_wndTabSearch.ClickTab(0);
     EXPECT_EQ(host.searchKind, SEARCH_KIND_DATETIME);
     EXPECT_EQ(Count("SetSplitCommand 2122 0 1"), 1);
@@ -175,13 +182,12 @@ TEST_F(Panel, SearchPagesSaveTheSplitOnceAndDateTimeRestoresIt) {
     EXPECT_FALSE(host.singleChannelLayout);
     EXPECT_EQ(core.store->GetTileMap().GetViewMode(), 0);
     EXPECT_EQ(Count("SetDisplayLayout 0 1"), 1);
-    // The pane heard the search kind of every change.
-    ASSERT_TRUE(host.pane.WaitFor(::WM_PANE_SET_MODE, 3));
-    const auto modes = host.pane.Of(::WM_PANE_SET_MODE);
-    ASSERT_EQ(modes.size(), 3u);
-    EXPECT_EQ(modes[0].wParam, 1u);
-    EXPECT_EQ(modes[1].wParam, 3u);
-    EXPECT_EQ(modes[2].wParam, 0u);
+    // The pane heard the search kind of every change (and the event page's
+    // channel once more).
+    ASSERT_TRUE(host.pane.WaitFor(::WM_PANE_SET_MODE, 4));
+    std::vector<ui::WPARAM> modes;
+    for (const auto& m : host.pane.Of(::WM_PANE_SET_MODE)) modes.push_back(m.wParam);
+    EXPECT_EQ(modes, (std::vector<ui::WPARAM>{1, 1, 3, 0}));
     EXPECT_EQ(Count("UpdateOverlayRect"), 3);
 }
 

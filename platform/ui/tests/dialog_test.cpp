@@ -11,6 +11,9 @@
 #include "platform/ui/static_ctrl.h"
 #include "platform/ui/tab_ctrl.h"
 
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -379,6 +382,25 @@ TEST(Edit, LimitPasswordReadOnly) {
     EXPECT_EQ(pass.GetWindowText(), "1234");
     EXPECT_TRUE(pass.SetReadOnly(TRUE));
     EXPECT_TRUE(pass.GetStyle() & ES_READONLY);
+}
+
+TEST(Edit, MultiLineTextSetByCodeShowsItsFirstLine) {
+    SettingsDlg dlg;
+    ASSERT_TRUE(dlg.Create(236));
+    dlg.ShowWindow(SW_SHOW);
+    CEdit detail;
+    ASSERT_TRUE(detail.Create(ES_MULTILINE | ES_READONLY | WS_VISIBLE, RECT{0, 0, 120, 19}, &dlg, 2002));
+    auto* text = qobject_cast<QPlainTextEdit*>(detail.GetWidget());
+    ASSERT_NE(text, nullptr);
+    QCoreApplication::processEvents();
+    for (const char* line : {"SANDWICH 4.20  WATER 1.10  TOTAL 5.30", "first\r\nsecond\r\nthird"}) {
+        SCOPED_TRACE(line);
+        detail.SetWindowText(line);
+        QCoreApplication::processEvents();
+        EXPECT_GT(text->verticalScrollBar()->maximum(), 0);  // more lines than fit
+        EXPECT_EQ(text->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(detail.GetWindowText(), line);
+    }
 }
 
 TEST(Edit, InputMethodSwitchedOffStaysOff) {

@@ -448,6 +448,11 @@ TEST(DateTime, SetReadBackRangeAndUserChange) {
     EXPECT_FALSE(date.SetRange(&hi, &lo));
 
     const SYSTEMTIME chosen{2010, 6, 0, 1, 8, 0, 0, 0};
+    date.SetReadOnly(TRUE);  // the user cannot change a read-only picker; code can
+    EXPECT_TRUE(date.IsReadOnly());
+    EXPECT_FALSE(date.ChooseTime(chosen));
+    EXPECT_TRUE(dlg.notices.empty());
+    date.SetReadOnly(FALSE);
     ASSERT_TRUE(date.ChooseTime(chosen));
     EXPECT_EQ(dlg.notices, (std::vector<HostDlg::Notice>{{DTN_DATETIMECHANGE, 2010, 0, 0}}));
 

@@ -1,5 +1,6 @@
 // The demo runs offscreen in a working folder laid out from data/ and
-// writes the live container with the PTZ page and the search container.
+// writes the live container with the PTZ page, the search container and
+// the event, bookmark and ATM/POS pages with their results.
 #include <QDir>
 #include <QImage>
 #include <QSet>
@@ -10,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-TEST(PanelDemo, ScreenshotsOfTheLiveAndSearchContainers) {
+TEST(PanelDemo, ScreenshotsOfTheContainersAndTheSearchPagesWithResults) {
     QTemporaryDir work;
     QTemporaryDir shots;
     ASSERT_TRUE(work.isValid() && shots.isValid());
@@ -21,7 +22,8 @@ TEST(PanelDemo, ScreenshotsOfTheLiveAndSearchContainers) {
     const std::string run = "cd '" + work.path().toStdString() + "' && QT_QPA_PLATFORM=offscreen '" + bin +
                             "/panel-demo' --screenshots '" + shots.path().toStdString() + "'";
     ASSERT_EQ(std::system(run.c_str()), 0);
-    for (const char* name : {"panel_live_ptz.png", "panel_search.png"}) {
+    for (const char* name : {"panel_live_ptz.png", "panel_search.png", "panel_search_event.png",
+                             "panel_search_bookmark.png", "panel_search_atmpos.png"}) {
         const QImage img(QDir(shots.path()).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         EXPECT_EQ(img.size(), QSize(300, 760)) << name;

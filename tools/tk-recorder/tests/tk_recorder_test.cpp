@@ -380,6 +380,7 @@ TEST(TkRecorder, NoticesOnCommandAndKeepAlive) {
         {"disk-damaged 7", "837", {7}, 4},   {"disk-changed", "870", {}, 0},    {"no-video 4", "811", {4}, 4},
         {"video-presence 0xFFFE", "812", {0xFFFE}, 4}, {"send 241", "241", {}, 0},
         {"ptz-notice 0 4", "500", {0, 4}, 8},   {"ptz-notice 1 -1", "500", {1, 0xFF}, 8},
+        {"search-result 972 5", "972", {5}, 4}, {"search-result 978", "978", {0}, 4},
     };
     for (const auto& k : cases) {
         std::string reply;
@@ -395,6 +396,8 @@ TEST(TkRecorder, NoticesOnCommandAndKeepAlive) {
     EXPECT_FALSE(run.recorder.RunCommand("send 24x", &reply));
     EXPECT_FALSE(run.recorder.RunCommand("ptz-notice 0", &reply));
     EXPECT_FALSE(run.recorder.RunCommand("ptz-notice 0 300", &reply));
+    EXPECT_FALSE(run.recorder.RunCommand("search-result 973", &reply));
+    EXPECT_FALSE(run.recorder.RunCommand("search-result 975 x", &reply));
 }
 
 TEST(TkRecorder, EveryCodecStreamsDecodableFrames) {

@@ -98,6 +98,13 @@ TEST(TkScenario, BadSettingsAreRefusedWithAReason) {
         {"encipher", "11a", "three-digit"},
         {"dst-start", "13,1,0,2", "bad field"},
         {"form", "newest", "old or new"},
+        {"event", "2024-03-31 01:30, 1", "TIME, CHANNEL, TYPE"},
+        {"event", "2024-02-30 25:00, 1, 2", "TIME, CHANNEL, TYPE"},
+        {"bookmark", "yesterday, 1", "TIME, CAMERA-MASK"},
+        {"protect", "100, 200", "START, END, VALUE"},
+        {"atmpos", "100, 1, bad \\q escape", "escapes"},
+        {"atmpos", "100, 1, cut \\x4", "escapes"},
+        {"search-page-size", "0", "search-page-size"},
     };
     for (const auto& c : cases) {
         TkScenario s;
@@ -112,4 +119,36 @@ TEST(TkScenario, BadSettingsAreRefusedWithAReason) {
     EXPECT_FALSE(ParseCommandLine(s, {"--model"}, &error));
     EXPECT_FALSE(ParseCommandLine(s, {"model", "3"}, &error));
     EXPECT_FALSE(LoadScenarioFile(s, "/nonexistent/scenario", &error));
+}
+
+TEST(TkScenario, ScriptedSearchRecordsAndThePageSize) {
+    TkScenario s;
+    std::string error;
+    ASSERT_TRUE(LoadScenarioText(s,
+                                 "event = 2024-03-31 01:30, 2, 2\n"
+                                 "event = 1711848600, 0, 1\n"
+                                 "bookmark = 2024-10-27 01:15:30, 0x4\n"
+                                 "protect = 100, 2024-01-01 00:00, 7\n"
+                                 "atmpos = 2024-03-10 12:00, 3, TOTAL 12.50\\r\\nCARD, VISA \\x41\\\\\n"
+                                 "search-page-size = 5\n",
+                                 &error))
+        << error;
+    ASSERT_EQ(s.events.size(), 2u);
+    EXPECT_EQ(s.events[0].time, 1711848600u);  // 2024-03-31 01:30 UTC
+    EXPECT_EQ(s.events[0].channel, 2u);
+    EXPECT_EQ(s.events[0].type, 2u);
+    EXPECT_EQ(s.events[1].time, 1711848600u);
+    ASSERT_EQ(s.bookmarks.size(), 1u);
+    EXPECT_EQ(s.bookmarks[0].time, 1729991730u);
+    EXPECT_EQ(s.bookmarks[0].cameraMask, 4u);
+    ASSERT_EQ(s.protectedRanges.size(), 1u);
+    EXPECT_EQ(s.protectedRanges[0].start, 100u);
+    EXPECT_EQ(s.protectedRanges[0].end, 1704067200u);
+    EXPECT_EQ(s.protectedRanges[0].value, 7u);
+    ASSERT_EQ(s.atmPos.size(), 1u);
+    EXPECT_EQ(s.atmPos[0].channel, 3u);
+    EXPECT_EQ(s.atmPos[0].text, "TOTAL 12.50\r\nCARD, VISA A\\");  // the text keeps its commas
+    EXPECT_EQ(s.searchPageSize, 5);
+    ASSERT_TRUE(ApplySetting(s, "event", "none", &error));
+    EXPECT_TRUE(s.events.empty());
 }

@@ -282,7 +282,7 @@ TEST(TkTimeline, DayTablesAndMonthsComeFromTheTimeline) {
         m.body = PlaybackTimeBody(t);  // a SYSTEMTIME in UTC
         std::vector<TkReply> replies;
         std::string error;
-        TkSmartRun run;
+        TkSearchSession run;
         EXPECT_TRUE(AnswerSearchRequest(s, *content, m, &run, &replies, &error)) << error;
         return replies;
     };
@@ -312,6 +312,12 @@ TEST(TkTimeline, DayTablesAndMonthsComeFromTheTimeline) {
     std::vector<uint8_t> days(31, 0);
     days[9] = 1;
     EXPECT_EQ(r[0].body, days);
+    // Scripted records add their days: an event on the 15th.
+    TkScenario scripted = Recorded();
+    scripted.events = {{uint32_t(At(5 * 24 + 1)), 0, 0, 2}};
+    auto both = MakeRecorderSearchContent(scripted, std::make_shared<const CTkTimeline>(scripted));
+    days[14] = 1;
+    EXPECT_EQ(both->RecordedDays(At(-216)), days);
     // Without recorded hours the scenario's own content answers as before.
     TkScenario plain = Recorded();
     for (TkCamera& c : plain.camera) c.recordedHours = 0;
