@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -58,7 +59,9 @@ std::string LibraryPath(const std::string& path) { return win::Utf8ToAnsi(path);
 // The file of the site under temp/, the folder made when missing.
 std::string TempFile(const std::string& relative) {
     win::CreateFolderPath("temp");
-    return win::ResolvePath(relative);
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(win::ResolvePath(relative), error);
+    return error ? win::ResolvePath(relative) : path.string();
 }
 
 // An ANSI path the library takes (at most 255 characters), or "" when the
