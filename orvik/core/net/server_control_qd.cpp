@@ -56,13 +56,6 @@ uint8_t RecordingFlag(uint32_t value) {
     }
 }
 
-uint8_t EventState(uint32_t a, uint32_t b) {
-    if (a && b) return 8;
-    if (a) return 1;
-    if (b) return 4;
-    return 0;
-}
-
 }  // namespace
 
 // One connection. Its protocol client goes when the last hold goes, so a
@@ -640,6 +633,13 @@ int CServerControlQD::HasUserRight(int site, int item, int camera) {
     }
 }
 
+uint8_t CServerControlQD::CameraEventState(uint32_t a, uint32_t b) {
+    if (a && b) return 8;
+    if (a) return 1;
+    if (b) return 4;
+    return 0;
+}
+
 // ---- the protocol client's callback ----
 
 int CServerControlQD::OnClientEvent(WendleClient* client, uint32_t, int event, intptr_t value) {
@@ -838,7 +838,7 @@ bool CServerControlQD::PollSite(Connection& entry, int site) {
         }
         for (int c = 0; c < cameras; ++c) change(info->byRecording[c], RecordingFlag(status.dwRecording[c]), cameraMark);
         for (int c = 0; c < cameras; ++c)
-            change(info->Camera[c].byEventState, EventState(status.dwEventA[c], status.dwEventB[c]), eventMark);
+            change(info->Camera[c].byEventState, CameraEventState(status.dwEventA[c], status.dwEventB[c]), eventMark);
         inputs = std::min<int>({info->Device.byInputCount, MAX_INPUTS, WENDLE_ALARM_INPUTS});
         outputs = std::min<int>({info->Device.byOutputCount, MAX_OUTPUTS, WENDLE_ALARM_OUTPUTS});
         for (int i = 0; i < inputs; ++i) {

@@ -150,6 +150,8 @@ public:
     static int MapSpeedCode(int speed);
     // WM_LOGIN_FAILED code of a refused log-in result.
     static int LoginFailureCode(int32_t value);
+    // The site tree's event state of a camera's two event words.
+    static uint8_t CameraEventState(uint32_t a, uint32_t b);
 
     // ---- the protocol client's callback (its own thread); always 1 ----
     int OnClientEvent(WendleClient* client, uint32_t param, int event, intptr_t value);
