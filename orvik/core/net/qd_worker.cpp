@@ -146,7 +146,7 @@ void CQDWorker::OnRequest(win::UINT msg, QD_REQUEST& request) {
         EXPORT_JOB job;
         const bool ok = copy(data);
         const bool haveJob = ok && data.pJob;
-        if (haveJob) job = *data.pJob;  // the poster's job lives only while it waits
+        if (haveJob) job = *data.pJob;  // the request's copy: the worker keeps its own
         request.dwDone.store(QD_REQUEST_TAKEN);
         if (ok) OnExport(data.dwMode, haveJob ? &job : nullptr);
         break;

@@ -10,6 +10,7 @@
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/connection_queue.h"
+#include "orvik/core/net/export_job.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/search_records.h"
 #include "orvik/core/site_info.h"
@@ -251,7 +252,7 @@ void CServerControlQD::PostLoginFailed(int site, int code) {
 }
 
 int CServerControlQD::PostWorkerRequest(uintptr_t client, win::UINT message, const void* data, uint32_t size,
-                                        int wait) {
+                                        int wait, std::shared_ptr<const EXPORT_JOB> job) {
     const ConnectionRef entry = FindConnection(client);
     if (!entry) return 0;
     auto request = std::make_shared<QD_REQUEST>();
@@ -259,6 +260,7 @@ int CServerControlQD::PostWorkerRequest(uintptr_t client, win::UINT message, con
     if (data && size) request->copy.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     request->dwSize = uint32_t(request->copy.size());
     request->pData = request->copy.data();
+    request->job = std::move(job);
     const win::LPARAM key = reinterpret_cast<win::LPARAM>(request.get());
     entry->worker->SubmitRequest(request);
     if (!entry->worker->PostThreadMessage(message, 0, key)) {
@@ -354,8 +356,11 @@ void CServerControlQD::SetAlarm(uintptr_t client, int a, int b) {
 }
 
 int CServerControlQD::StartExport(uintptr_t client, EXPORT_JOB* job) {
-    const QD_EXPORT_REQUEST data{1, job};
-    return PostWorkerRequest(client, QD_MSG_EXPORT, &data, sizeof data, 1);
+    // The worker may take the request after this call stopped waiting, when
+    // the caller's job may be gone: the request carries a copy of its own.
+    auto own = job ? std::make_shared<const EXPORT_JOB>(*job) : nullptr;
+    const QD_EXPORT_REQUEST data{1, own.get()};
+    return PostWorkerRequest(client, QD_MSG_EXPORT, &data, sizeof data, 1, std::move(own));
 }
 
 int CServerControlQD::StopExport(uintptr_t client) {

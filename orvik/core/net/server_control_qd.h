@@ -164,7 +164,9 @@ public:
     // Posts `message` with a copy of the data to the client's worker; with
     // `wait`, pumps up to 2.5 s of the clock until the worker took it.
     // 1 when posted.
-    int PostWorkerRequest(uintptr_t client, win::UINT message, const void* data, uint32_t size, int wait);
+    // `job` is kept with the request.
+    int PostWorkerRequest(uintptr_t client, win::UINT message, const void* data, uint32_t size, int wait,
+                          std::shared_ptr<const EXPORT_JOB> job = nullptr);
     QD_PLAY_STATE GetPlayState() const;
     int GetDuplicateIndex() const { return m_nDuplicateIndex.load(); }
     int IsStopping() const { return m_bStop.load(); }
