@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "common/folder_path/folder_path.h"
+#include "common/folder_path/folder_check.h"
 #include "imports/brindor/ini_file_read.h"
 #include "orvik/core/language_text.h"
 #include "platform/ui/modal_service.h"
@@ -19,42 +19,20 @@ CIniFileRead& PickerReader() {
     return reader;
 }
 
-QString PickerText(const char16_t* key, const char16_t* defaultText) {
-    const std::u16string s = PickerReader().IniFileReadStringEx(u"MESSAGE", key, defaultText);
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// The path stands in for "%s" as plain text.
-QString WithPath(QString text, const QString& path) {
-    const qsizetype at = text.indexOf(QStringLiteral("%s"));
-    return at < 0 ? text : text.replace(at, 2, path);
-}
-
 }  // namespace
 
 int CheckOrCreateFolder(const QString& path) {
-    const std::string local = path.toStdString();
-    int result = folder_path::ValidateFolderPath(local, true);
-    if (result == folder_path::FOLDER_OK) {
-        if (folder_path::FolderExists(local)) return 0;
-        const QString question =
-            WithPath(PickerText(u"ID_MSG_FOLDER_CREATE", u"Folder %s does not exist. Do you wish to create it?"), path);
-        if (MessageBox(nullptr, question, QString(), MB_YESNO | MB_ICONQUESTION) != IDYES) return -1;
-        result = folder_path::ValidateFolderPath(local, false);
-        if (result == folder_path::FOLDER_OK) return 0;
-    }
-    if (result == folder_path::FOLDER_INVALID) {
-        MessageBox(nullptr, PickerText(u"ID_MSG_INVALID_FOLDER_NAME", u"Invalid folder name. Please enter a valid name."),
-                   QString(), MB_OK | MB_ICONEXCLAMATION);
-    } else {
-        MessageBox(nullptr,
-                   WithPath(PickerText(u"ID_MSG_FOLDER_CANNOT_CREATE",
-                                       u"Folder %s cannot be created. Please check to make sure you are providing a "
-                                       u"valid name."),
-                            path),
-                   QString(), MB_OK | MB_ICONEXCLAMATION);
-    }
-    return result;
+    folder_path::FolderPrompts prompts;
+    prompts.text = [](std::u16string_view key, std::u16string_view defaultText) {
+        return PickerReader().IniFileReadStringEx(u"MESSAGE", key, defaultText);
+    };
+    prompts.ask = [](const std::u16string& question) {
+        return MessageBox(nullptr, QString::fromStdU16String(question), QString(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
+    prompts.warn = [](const std::u16string& warning) {
+        MessageBox(nullptr, QString::fromStdU16String(warning), QString(), MB_OK | MB_ICONEXCLAMATION);
+    };
+    return folder_path::CheckFolderPath(path.toStdString(), prompts);
 }
 
 CFolderDialog::CFolderDialog(const QString& caption, const QString& prompt, const QString& initialFolder, CWnd* parent)
