@@ -33,7 +33,25 @@ int32_t Unescape(const uint8_t* from, int32_t length, uint8_t* out, int32_t capa
     return n;
 }
 
+// Reads the sequence parameter set whose NAL header is at `header` of
+// `unit`; false for a set the parser refuses or without a usable size.
+bool ReadSequence(const uint8_t* unit, int32_t unitLength, int32_t header, zr_h264::H264_SPS_INFO* sps,
+                  int32_t* width, int32_t* height) {
+    uint8_t payload[kSpsBytes];
+    const int32_t n = Unescape(unit + header + 1, unitLength - header - 1, payload, kSpsBytes);
+    return zr_h264::ParseH264Sps(sps, payload, n) >= 0 && zr_h264::H264SpsPictureSize(*sps, width, height);
+}
+
 }  // namespace
+
+bool FindSequenceSize(const uint8_t* data, int32_t length, int32_t* width, int32_t* height) {
+    const int32_t at = zr_h264::FindH264NalOfTypes(data, length, 1u << kNalSps);
+    if (at < 0) return false;
+    const int32_t header = zr_h264::H264NalPayload(data, length, at);
+    if (header < 0) return false;
+    zr_h264::H264_SPS_INFO sps{};
+    return ReadSequence(data, length, header, &sps, width, height);
+}
 
 int32_t FindFirstSlice(const uint8_t* data, int32_t length) { return zr_h264::FindH264Slice(data, length); }
 
@@ -120,13 +138,11 @@ win::BOOL CFilterH264Decoder::DecodeChecked(tagDecodedPicture* picture, const ui
     const int unitType = zr_h264::H264NalType(unit, unitLength, 0);
     const int32_t header = zr_h264::H264NalPayload(unit, unitLength, 0);
     if (unitType == kNalSps && header >= 0) {
-        uint8_t payload[kSpsBytes];
-        const int32_t n = Unescape(unit + header + 1, unitLength - header - 1, payload, kSpsBytes);
         zr_h264::H264_SPS_INFO sps{};
         int32_t width = 0, height = 0;
         // A set the parser refuses leaves the decoder as it is: its fields
         // are no size to compare with.
-        if (zr_h264::ParseH264Sps(&sps, payload, n) >= 0 && zr_h264::H264SpsPictureSize(sps, &width, &height)) {
+        if (ReadSequence(unit, unitLength, header, &sps, &width, &height)) {
             m_frameNumBits = sps.log2_max_frame_num;
             if (width != m_spsWidth || height != m_spsHeight) {
                 CloseLocked();

@@ -20,6 +20,9 @@ namespace zr_filters {
 // bytes before the 01 of its start code; -1 when there is none.
 int32_t FindFirstSlice(const uint8_t* data, int32_t length);
 int32_t FindFirstCodedUnit(const uint8_t* data, int32_t length);
+// The picture size the first sequence parameter set in `data` announces;
+// false when there is none or it cannot be read.
+bool FindSequenceSize(const uint8_t* data, int32_t length, int32_t* width, int32_t* height);
 
 class CFilterH264Decoder {
 public:
@@ -56,6 +59,7 @@ protected:
         return TRUE;
     }
     void SetWaiting() { m_waiting = 1; }
+    IWrapperLock& Lock() { return *m_lock; }
 
 private:
     win::BOOL OpenLocked();

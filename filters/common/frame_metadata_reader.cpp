@@ -176,4 +176,11 @@ int FormatOsdTime(const tagOsdTextState& state, char* out, size_t size) {
     return n < 0 ? 0 : (size_t(n) < size ? n : int(size - 1));
 }
 
+int FormatLocalOsdTime(uint32_t time, char* out, size_t size) {
+    tagOsdTextState state;
+    state.time = time;
+    state.timeKind = kOsdTimeFromUtc;
+    return FormatOsdTime(state, out, size);
+}
+
 }  // namespace zr_filters

@@ -49,5 +49,7 @@ void TimeZoneFromRecord(win::TIME_ZONE_INFORMATION* out, const uint8_t record[28
 // is none (kinds 1 and 2); a time the zone cannot convert is shown as
 // stored. Returns the characters written (at most size - 1).
 int FormatOsdTime(const tagOsdTextState& state, char* out, size_t size);
+// The same text of `time` in the computer's own zone.
+int FormatLocalOsdTime(uint32_t time, char* out, size_t size);
 
 }  // namespace zr_filters

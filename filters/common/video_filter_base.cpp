@@ -12,6 +12,9 @@ using namespace dshow;
 
 CVideoFilterBase::CVideoFilterBase(std::initializer_list<uint32_t> codes) : m_codes(codes) {}
 
+CVideoFilterBase::CVideoFilterBase(std::initializer_list<uint32_t> codes, const tagVideoFilterForm& form)
+    : m_codes(codes), m_form(form) {}
+
 HRESULT CVideoFilterBase::CheckInputType(const CMediaType* type) {
     if (!type || type->majortype != MajorType::Video) return VFW_E_TYPE_NOT_ACCEPTED;
     const int header = BitmapHeaderOffset(*type);
@@ -49,12 +52,18 @@ HRESULT CVideoFilterBase::GetMediaType(int position, CMediaType* type) {
     *type = CMediaType{};
     type->majortype = MajorType::Video;
     type->subtype = o.subtype;
-    type->formattype = FormatType::VideoInfo2;
-    type->cbFormat = kVideoInfo2Size;
-    const bool aspect = m_aspectX != 0 && m_aspectY != 0;
-    SetFormatInt32(type, kVideoInfo2AspectXAt, aspect ? m_aspectX : m_width);
-    SetFormatInt32(type, kVideoInfo2AspectYAt, aspect ? m_aspectY : (m_height < 0 ? -m_height : m_height));
-    const int h = kVideoInfo2HeaderAt;
+    int h = kVideoInfoHeaderAt;
+    if (m_form.videoInfoOutput) {
+        type->formattype = FormatType::VideoInfo;
+        type->cbFormat = kVideoInfoSize;
+    } else {
+        type->formattype = FormatType::VideoInfo2;
+        type->cbFormat = kVideoInfo2Size;
+        const bool aspect = m_aspectX != 0 && m_aspectY != 0;
+        SetFormatInt32(type, kVideoInfo2AspectXAt, aspect ? m_aspectX : m_width);
+        SetFormatInt32(type, kVideoInfo2AspectYAt, aspect ? m_aspectY : (m_height < 0 ? -m_height : m_height));
+        h = kVideoInfo2HeaderAt;
+    }
     SetFormatInt32(type, h, kBitmapHeaderSize);
     SetFormatInt32(type, h + kBiWidth, m_width);
     SetFormatInt32(type, h + kBiHeight, m_height);
@@ -77,7 +86,8 @@ HRESULT CVideoFilterBase::ApplyOutputType(const CMediaType& type) {
     const int header = type.formattype == FormatType::VideoInfo    ? kVideoInfoHeaderAt
                        : type.formattype == FormatType::VideoInfo2 ? kVideoInfo2HeaderAt
                                                                    : -1;
-    if (header < 0) return S_FALSE;
+    const HRESULT refused = m_form.refuseForeignOutput ? VFW_E_TYPE_NOT_ACCEPTED : S_FALSE;
+    if (header < 0) return refused;
     const int64_t width = FormatInt32(type, header + kBiWidth);
     const int64_t bits = FormatUInt16(type, header + kBiBitCount);
     OutputFormat format;
@@ -90,9 +100,9 @@ HRESULT CVideoFilterBase::ApplyOutputType(const CMediaType& type) {
         case kSubtypeYUY2: format = OutputFormat::YUY2; break;
         case kSubtypeRGB24: format = OutputFormat::RGB24; break;
         case kSubtypeNull: format = OutputFormat::None; break;
-        default: return S_FALSE;
+        default: return refused;
     }
-    if (stride < 0 || stride > INT32_MAX) return S_FALSE;
+    if (stride < 0 || stride > INT32_MAX) return refused;
     m_outputStride = int32_t(stride);
     m_outputFormat = format;
     m_outputType = type;
@@ -108,7 +118,7 @@ HRESULT CVideoFilterBase::SetMediaType(PIN_DIRECTION direction, const CMediaType
 HRESULT CVideoFilterBase::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* properties) {
     if (!IsInputConnected()) return E_UNEXPECTED;
     if (!allocator || !properties) return E_POINTER;
-    const int64_t bytes = 4 * int64_t(m_outputStride) * m_height;
+    const int64_t bytes = 4 * int64_t(m_form.bufferFromWidth ? m_width : m_outputStride) * m_height;
     if (bytes <= 0 || bytes > INT32_MAX) return E_FAIL;
     properties->cBuffers = 1;
     properties->cbBuffer = int32_t(bytes);
@@ -118,6 +128,24 @@ HRESULT CVideoFilterBase::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
     const HRESULT hr = allocator->SetProperties(properties, &actual);
     if (FAILED(hr)) return hr;
     return actual.cbBuffer < properties->cbBuffer ? E_FAIL : S_OK;
+}
+
+HRESULT CVideoFilterBase::OpenSamples(IMediaSample* in, IMediaSample* out, bool emptyAllowed, uint8_t** input,
+                                      int32_t* length, uint8_t** output) {
+    if (!in || !out) return E_POINTER;
+    const CMediaType* attached = nullptr;
+    if (out->GetMediaType(&attached) == S_OK && attached) {
+        const HRESULT hr = ApplyOutputType(*attached);
+        if (FAILED(hr)) return hr;
+    }
+    *length = in->GetActualDataLength();
+    *input = nullptr;
+    *output = nullptr;
+    if (*length < (emptyAllowed ? 0 : 1) || FAILED(in->GetPointer(input)) || FAILED(out->GetPointer(output)) ||
+        (!*input && *length > 0) || !*output)
+        return S_FALSE;
+    // The frame must hold what is cleared and written.
+    return out->GetSize() < OutputFrameBytes() ? S_FALSE : S_OK;
 }
 
 int64_t CVideoFilterBase::OutputFrameBytes() const {

@@ -34,12 +34,26 @@ public:
     OutputFormat Format() const { return m_outputFormat; }
 
 protected:
+    // How a filter's types differ from the reference filter's.
+    struct tagVideoFilterForm {
+        bool videoInfoOutput = false;      // output types with a VIDEOINFOHEADER block, no aspect ratio
+        bool refuseForeignOutput = false;  // VFW_E_TYPE_NOT_ACCEPTED, not S_FALSE, for an output type it cannot write
+        bool bufferFromWidth = false;      // 4 x width x height bytes asked, not 4 x stride x height
+    };
     explicit CVideoFilterBase(std::initializer_list<uint32_t> codes);
+    CVideoFilterBase(std::initializer_list<uint32_t> codes, const tagVideoFilterForm& form);
 
     // The output type rule, for the type set on the output or attached to a
     // sample: S_OK (stride and format taken), S_FALSE for a type it cannot
     // write.
     dshow::HRESULT ApplyOutputType(const dshow::CMediaType& type);
+    // The opening of every Transform: a type attached to the output sample
+    // is applied, both data pointers are had and the output must hold a whole
+    // frame. An empty input is refused unless `emptyAllowed` (its pointer may
+    // then be null). S_OK to go on; else what Transform returns: E_POINTER,
+    // the attached type's failure, or S_FALSE (the sample dropped).
+    dshow::HRESULT OpenSamples(dshow::IMediaSample* in, dshow::IMediaSample* out, bool emptyAllowed,
+                               uint8_t** input, int32_t* length, uint8_t** output);
     // Bytes of one output frame in the current format; 0 for none.
     int64_t OutputFrameBytes() const;
     // Clears the frame to black in the output format.
@@ -50,6 +64,7 @@ protected:
 
 private:
     std::vector<uint32_t> m_codes;
+    tagVideoFilterForm m_form;
     uint32_t m_inputCode = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;

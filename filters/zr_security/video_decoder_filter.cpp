@@ -47,19 +47,10 @@ bool CVideoDecoderFilter::DecodeSample(tagDecodedPicture* picture, const uint8_t
 }
 
 HRESULT CVideoDecoderFilter::Transform(IMediaSample* in, IMediaSample* out) {
-    if (!in || !out) return E_POINTER;
-    const CMediaType* attached = nullptr;
-    if (out->GetMediaType(&attached) == S_OK && attached) {
-        const HRESULT hr = ApplyOutputType(*attached);
-        if (FAILED(hr)) return hr;
-    }
-    int32_t length = in->GetActualDataLength();
-    uint8_t* input = nullptr;
-    uint8_t* output = nullptr;
-    if (length <= 0 || FAILED(in->GetPointer(&input)) || FAILED(out->GetPointer(&output)) || !input || !output)
-        return S_FALSE;
-    // The frame must hold what is cleared and written.
-    if (out->GetSize() < OutputFrameBytes()) return S_FALSE;
+    uint8_t* input;
+    uint8_t* output;
+    int32_t length;
+    if (const HRESULT hr = OpenSamples(in, out, false, &input, &length, &output); hr != S_OK) return hr;
 
     const uint8_t* data = input;
     const bool hadMetadata = ParseFrameMetadata(&data, &length, InputCode(), &m_text);

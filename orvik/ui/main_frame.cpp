@@ -16,6 +16,7 @@
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/media_intake.h"
 #include "orvik/core/net/server_control.h"
+#include "orvik/core/net/server_control_qd.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
 #include "orvik/media/audio_player.h"
@@ -186,7 +187,16 @@ bool CMainFrame::CreateComponents() {
     };
     m_pAudioLink = std::make_unique<CAudioLink>(std::move(link));
     std::unique_ptr<IQdFamilyClient> qd = m_options.makeQdClient ? m_options.makeQdClient() : nullptr;
-    if (!qd) qd = MakeDecliningQdClient();
+    CServerControlQD* qdClient = nullptr;
+    if (!qd) {
+        QdClientParts parts;
+        parts.video = m_pVideoManager.get();
+        parts.display = m_pHosts.get();
+        parts.view = m_pHosts.get();
+        auto made = std::make_unique<CServerControlQD>(*m_pStore, m_flags, std::move(parts));
+        qdClient = made.get();
+        qd = std::move(made);
+    }
     ServerControlHosts hosts;
     hosts.view = m_pHosts.get();
     hosts.tree = m_pHosts.get();
@@ -198,6 +208,7 @@ bool CMainFrame::CreateComponents() {
     texts.exportWarningCaption = m_text.Text(u"EXPORT", u"ID_EXPORT_WARNING", u"");
     texts.exportInProgress = m_text.Text(u"MESSAGE", u"ID_MSG_EXPORTINPROGRESS", u"");
     m_pServerControl = std::make_unique<CServerControl>(*m_pStore, m_flags, std::move(qd), hosts, texts);
+    if (qdClient) qdClient->SetOwner(m_pServerControl.get());
     // The engine on the facade's transport; the receive side hands it
     // recorded frames.
     m_pPlayback->AttachEngine(*m_pServerControl, *m_pPlaybackHost);

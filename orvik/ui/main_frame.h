@@ -67,7 +67,7 @@ public:
 
 // What the application (or a test) may choose when it makes the frame.
 struct MainFrameOptions {
-    // The QD family's client; null: one that declines every QD recorder.
+    // The QD family's client; null: the program's own (CServerControlQD).
     std::function<std::unique_ptr<IQdFamilyClient>()> makeQdClient;
     // Names of the video manager's shared memories and its decoders.
     VideoManagerOptions video;

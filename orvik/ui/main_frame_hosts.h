@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "orvik/core/net/client_host.h"
-#include "orvik/core/net/qd_family_client.h"
 
 namespace orvik {
 
@@ -108,9 +107,5 @@ private:
     IFrameSiteTree* m_pLiveTree = nullptr;
     IFrameSiteTree* m_pSearchTree = nullptr;
 };
-
-// The QD family's client while the program has none: it declines every
-// recorder of the family (no log-in, no request).
-std::unique_ptr<IQdFamilyClient> MakeDecliningQdClient();
 
 }  // namespace orvik

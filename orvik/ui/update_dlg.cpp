@@ -12,7 +12,6 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/message_queue.h"
-#include "platform/win/pump_wait.h"
 #include "platform/win/sync.h"
 #include "platform/win/text_codec.h"
 
@@ -309,11 +308,7 @@ void CUpdateDlg::StartWorker() {
 void CUpdateDlg::StopWorker() {
     if (!m_pWorker) return;
     // The worker ends after its current chunk; its reports keep arriving here meanwhile.
-    while (m_pWorker->IsStillActive()) {
-        m_pWorker->PostThreadMessage(win::WM_QUIT, 0, 0);
-        win::PumpWaitFor([&] { return !m_pWorker->IsStillActive(); }, kStopRepostMs);
-    }
-    m_pWorker->Join(win::INFINITE);
+    m_pWorker->QuitUntilEnded(kStopRepostMs);
     m_pWorker.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/win/worker_thread.h"
 
+#include "platform/win/clock.h"
 #include "platform/win/last_error.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/message_target.h"
@@ -136,6 +137,14 @@ BOOL CWorkerThread::Join(DWORD milliseconds) {
 BOOL CWorkerThread::QuitAndJoin(DWORD milliseconds) {
     if (m_queue) m_queue->Post(0, WM_QUIT, 0, 0);
     return Join(milliseconds);
+}
+
+void CWorkerThread::QuitUntilEnded(DWORD repostMs) {
+    while (IsStillActive()) {
+        PostThreadMessage(WM_QUIT, 0, 0);
+        ClockPumpWaitFor([&] { return !IsStillActive(); }, repostMs);
+    }
+    Join(INFINITE);
 }
 
 DWORD CWorkerThread::GetExitCode() const {

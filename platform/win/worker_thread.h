@@ -60,6 +60,10 @@ public:
     BOOL Join(DWORD milliseconds);
     // Posts WM_QUIT and waits as Join does.
     BOOL QuitAndJoin(DWORD milliseconds);
+    // Posts WM_QUIT and waits, pumping the caller's messages, until the
+    // thread has ended, posting WM_QUIT again every `repostMs` of the clock
+    // (a thread busy with a long step may have let the first one pass).
+    void QuitUntilEnded(DWORD repostMs);
 
     // STILL_ACTIVE until the thread has ended.
     DWORD GetExitCode() const;

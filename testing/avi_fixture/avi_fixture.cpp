@@ -40,29 +40,20 @@ uint32_t StreamChunkId(size_t stream, const char (&suffix)[3]) {
     return FourCC(s);
 }
 
+// The `bytes` low bytes of `v` at `at`, least significant first unless
+// `bigEndian`.
+void PutInteger(Bytes& b, size_t at, uint32_t v, size_t bytes, bool bigEndian) {
+    Bytes encoded(bytes);
+    for (size_t i = 0; i < bytes; ++i) encoded[i] = uint8_t(v >> (8 * (bigEndian ? bytes - 1 - i : i)));
+    PutBytes(b, at, encoded);
+}
+
 }  // namespace
 
-void Put16(Bytes& b, size_t at, uint16_t v) {
-    Grow(b, at + 2);
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-
-void Put32(Bytes& b, size_t at, uint32_t v) {
-    Grow(b, at + 4);
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
-void PutBE16(Bytes& b, size_t at, uint16_t v) {
-    Grow(b, at + 2);
-    b[at] = uint8_t(v >> 8);
-    b[at + 1] = uint8_t(v);
-}
-
-void PutBE32(Bytes& b, size_t at, uint32_t v) {
-    Grow(b, at + 4);
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
-}
+void Put16(Bytes& b, size_t at, uint16_t v) { PutInteger(b, at, v, 2, false); }
+void Put32(Bytes& b, size_t at, uint32_t v) { PutInteger(b, at, v, 4, false); }
+void PutBE16(Bytes& b, size_t at, uint16_t v) { PutInteger(b, at, v, 2, true); }
+void PutBE32(Bytes& b, size_t at, uint32_t v) { PutInteger(b, at, v, 4, true); }
 
 void PutBytes(Bytes& b, size_t at, const Bytes& v) {
     Grow(b, at + v.size());
@@ -229,7 +220,7 @@ size_t PrivateHeaderSize(uint32_t version) {
     return version < 8 ? kSizes[version] : 76;
 }
 
-Bytes PrivateSample(const PrivateHeader& h, const FrameRecord& record, const Bytes& body) {
+Bytes PrivateHeaderBytes(const PrivateHeader& h, size_t size) {
     Bytes b;
     Put32(b, 0, h.version);
     if (h.version >= 3) Put32(b, 4, h.codec);
@@ -241,12 +232,100 @@ Bytes PrivateSample(const PrivateHeader& h, const FrameRecord& record, const Byt
         PutBytes(b, 40, title);
     }
     if (h.version >= 7) Put32(b, 72, h.ipCamera);
-    Grow(b, PrivateHeaderSize(h.version));
+    b.resize(size, 0);
+    return b;
+}
+
+Bytes PrivateSample(const PrivateHeader& h, const FrameRecord& record, const Bytes& body) {
+    Bytes b = PrivateHeaderBytes(h, PrivateHeaderSize(h.version));
     if (h.version >= 2) {
         const Bytes r = FrameRecordBytes(record);
         b.insert(b.end(), r.begin(), r.end());
     }
     b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+Bytes FrameRecordBytes(const FrameRecord& r, size_t size, const Bytes& extension) {
+    Bytes b = FrameRecordBytes(r);
+    b.insert(b.end(), extension.begin(), extension.end());
+    b.resize(std::max<size_t>(size, 8), 0);
+    return b;
+}
+
+Bytes Tkv3Sample(const PrivateHeader& header, size_t headerSize, const FrameRecord& record, size_t recordSize,
+                 const Bytes& picture) {
+    Bytes b = PrivateHeaderBytes(header, headerSize);
+    if (header.version != 0) {
+        const Bytes r = FrameRecordBytes(record, recordSize);
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    b.insert(b.end(), picture.begin(), picture.end());
+    return b;
+}
+
+Bytes Tkv2Wrapped(const Bytes& units, uint32_t counter) {
+    Bytes b;
+    // The length counts whole words: the units are padded with zero bytes.
+    const uint32_t total = uint32_t(units.size() + 8 + 3) & ~3u;
+    Put32(b, 0, (total & 0x3FFFFC) << 2);
+    Put32(b, 4, counter & 0xFFFFFF);
+    b.insert(b.end(), units.begin(), units.end());
+    b.resize(total, 0);
+    return b;
+}
+
+Bytes Tkv2Sample(uint32_t firstWord, const FrameRecord& record, const Bytes& data) {
+    Bytes b;
+    Put32(b, 0, firstWord);
+    if (firstWord != 0) {
+        const Bytes r = FrameRecordBytes(record, (record.flags & 0x02) ? 24 : 8);
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+Bytes Tkv1Group(uint8_t standard, uint8_t checkValue, uint8_t checkCount, const std::vector<Tkv1SubPicture>& pictures) {
+    const uint8_t countCode = pictures.size() >= 4 ? 2 : pictures.size() >= 2 ? 1 : 0;
+    Bytes b = {standard, countCode, checkValue, checkCount};
+    for (const Tkv1SubPicture& p : pictures) {
+        b.resize((b.size() + 3) & ~size_t(3), 0);
+        const size_t at = b.size();
+        Put32(b, at, uint32_t(p.data.size()));
+        Put16(b, at + 4, p.sequence);
+        Put16(b, at + 6, p.reference);
+        b.insert(b.end(), p.data.begin(), p.data.end());
+    }
+    b.resize((b.size() + 3) & ~size_t(3), 0);
+    return b;
+}
+
+Bytes Tkv1FrameData(uint8_t recordFlags, const Bytes& group) {
+    const bool pal = (recordFlags & 0x01) != 0;
+    Bytes skipped, words;
+    if (recordFlags & 0x02) {
+        skipped.assign(pal ? 72 : 64, 0);
+        words = group;
+    } else if (recordFlags & 0x08) {
+        skipped.assign(2, 0);
+        words = Concat({Bytes(pal ? 56 : 48, 0), group});
+    } else {
+        return group;
+    }
+    // Stored as big-endian words: each group of four bytes reversed.
+    for (size_t i = 0; i + 4 <= words.size(); i += 4) std::reverse(words.begin() + long(i), words.begin() + long(i) + 4);
+    return Concat({skipped, words});
+}
+
+Bytes Tkv1Sample(uint32_t flagsWord, const FrameRecord& record, const Bytes& frameData) {
+    Bytes b;
+    Put32(b, 0, flagsWord);
+    if (flagsWord & 0x02) {
+        const Bytes r = FrameRecordBytes(record);
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    b.insert(b.end(), frameData.begin(), frameData.end());
     return b;
 }
 

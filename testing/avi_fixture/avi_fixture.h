@@ -4,10 +4,12 @@
 // movi (such as "EXT1"), movi chunks in the order they are added, and an
 // idx1 whose offsets count from "movi" or from the file start (or none).
 // Beside it, builders of the samples exported AVI streams carry: private
-// sample headers of versions 0-7 with their frame records, and standard
-// samples that open with a metadata block in the H.264, MPEG-4 or JPEG
-// container. Nothing here checks what it is given, so tests can build
-// damaged files as easily as sound ones.
+// sample headers of versions 0-7 with their frame records of 8, 10, 24 or
+// 72 bytes, TKV2 frames in their wrapper, TKV1 groups of 1, 2 or 4
+// sub-pictures in their stored word order, and standard samples that open
+// with a metadata block in the H.264, MPEG-4 or JPEG container. Nothing
+// here checks what it is given, so tests can build damaged files as easily
+// as sound ones.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -104,8 +106,50 @@ struct PrivateHeader {
     uint32_t ipCamera = 0;    // 7
 };
 size_t PrivateHeaderSize(uint32_t version);
+// The header cut or padded to `size` bytes (readers take version 7 as 72 or
+// 76 bytes).
+Bytes PrivateHeaderBytes(const PrivateHeader& header, size_t size);
 // Header, then (versions 2 and up) the frame record, then `body`.
 Bytes PrivateSample(const PrivateHeader& header, const FrameRecord& record, const Bytes& body);
+
+// ---- Samples of the older private streams, as the decoder filters read them ----
+
+// A frame record of `size` bytes (8, 10, 24 or 72): the 8-byte record, then
+// what the recorder keeps behind it (`extension`, cut or padded with zeros).
+Bytes FrameRecordBytes(const FrameRecord& r, size_t size, const Bytes& extension = {});
+
+// TKV3 and TKV4: the header of `headerSize` bytes, for every version but 0
+// the frame record of `recordSize` bytes, then the picture.
+Bytes Tkv3Sample(const PrivateHeader& header, size_t headerSize, const FrameRecord& record, size_t recordSize,
+                 const Bytes& picture);
+
+// TKV2: an H.264 frame in its 8-byte wrapper (the total length in bits 4-23
+// of the first word, in units of 4 bytes, the units padded to it; the
+// counter in the low 24 bits of the second).
+Bytes Tkv2Wrapped(const Bytes& units, uint32_t counter);
+// The first word (0: no picture), the frame record and, with its flag 0x02,
+// the 16 bytes behind it, then `data`.
+Bytes Tkv2Sample(uint32_t firstWord, const FrameRecord& record, const Bytes& data);
+
+// TKV1: sub-pictures of MPEG-4 data with their sequence numbers.
+struct Tkv1SubPicture {
+    uint16_t sequence = 0;
+    uint16_t reference = 0;  // the sequence number of the picture it refers to
+    Bytes data;
+};
+// The group: its header (standard 0 for 240 lines, 1 for 288; the count code
+// of 1, 2 or 4 sub-pictures; check value; check count), then each
+// sub-picture (u32 length, u16 sequence, u16 reference, data) at a 4-byte
+// aligned offset; padded to whole 32-bit words.
+Bytes Tkv1Group(uint8_t standard, uint8_t checkValue, uint8_t checkCount, const std::vector<Tkv1SubPicture>& pictures);
+// What the recorder keeps behind the frame record, by the record's flags:
+// 0x02: 64 bytes (72 with flag 0x01), then the group; else 0x08: 2 bytes,
+// then 48 (56) bytes and the group; with either flag everything behind the
+// first skipped bytes stored as big-endian 32-bit words. Neither: the group.
+Bytes Tkv1FrameData(uint8_t recordFlags, const Bytes& group);
+// The flags word (0x02: the frame record follows), the record when the word
+// says so, then the frame data.
+Bytes Tkv1Sample(uint32_t flagsWord, const FrameRecord& record, const Bytes& frameData);
 
 enum class Container { H264, Mpeg4, Jpeg };
 

@@ -7,6 +7,7 @@
 #include "libs/carvell/avi_export_writer.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/last_error.h"
+#include "testing/avi_fixture/avi_fixture.h"
 
 namespace export_clip {
 
@@ -22,16 +23,82 @@ int CodecNumber(test_media::VideoCodec codec) {
     }
 }
 
+bool IsPal(int height) { return height == 288 || height == 576; }
+
+// Opens the writer for the clip's form.
+int OpenWriter(carvell::CAviExportWriter& writer, const std::filesystem::path& path, const ClipOptions& o,
+               const carvell::tagAviCameraInfo* camera) {
+    switch (o.privateCode) {
+        case 1: return writer.OpenClassic(path, 1, IsPal(o.height), camera);
+        case 2:
+        case 3:
+            if (o.classic) return writer.OpenClassic(path, o.privateCode, IsPal(o.height), camera);
+            return writer.Open(path, o.privateCode, -1, o.width, o.height, camera);
+        case 4: return writer.Open(path, 4, -1, o.width, o.height, camera);
+        default: return writer.Open(path, 3, CodecNumber(o.codec), o.width, o.height, camera);
+    }
+}
+
+// The recorder's frame as the export-file reader hands it on, in `storage`
+// behind the writer's room: its data, key flag and frame-head flags.
+struct RecorderFrame {
+    int32_t length = 0;
+    uint8_t flags = 0;
+    uint32_t realLength = 0;
+    uint32_t exportVersion = 4;
+};
+
+RecorderFrame BuildFrame(const ClipOptions& o, const std::vector<uint8_t>& unit, bool key, size_t index,
+                         std::vector<uint8_t>& storage) {
+    using avi_fixture::Bytes;
+    RecorderFrame f;
+    Bytes data;
+    if (o.privateCode == 1) {
+        // Key frames keep the digest block in front, the others a check word:
+        // both store the group as big-endian words.
+        f.flags = uint8_t((key ? carvell::kFrameKey : carvell::kFrameCheckWord) | (IsPal(o.height) ? carvell::kFramePal : 0));
+        const uint16_t sequence = uint16_t(index);
+        const Bytes group = avi_fixture::Tkv1Group(IsPal(o.height) ? 1 : 0, key ? 0 : 1, key ? 0 : 1,
+                                                   {{sequence, uint16_t(sequence - 1), unit}});
+        data = avi_fixture::Tkv1FrameData(f.flags, group);
+        f.exportVersion = 2;
+    } else if (o.privateCode == 2) {
+        // The recorder's digest block in front of key frames, then the wrapper.
+        f.flags = key ? carvell::kFrameKey : 0;
+        data = avi_fixture::Concat({Bytes(key ? 16 : 0, 0), avi_fixture::Tkv2Wrapped(unit, uint32_t(index))});
+        f.exportVersion = 3;
+    } else if (o.privateCode == 3 && o.classic) {
+        f.flags = key ? carvell::kFrameKey : carvell::kFrameCheckWord;
+        data = avi_fixture::Concat({Bytes(key ? 16 : 2, 0), unit});
+        f.realLength = uint32_t(unit.size());
+        f.exportVersion = 3;
+    } else {
+        // The recorder's record trailer behind the picture: 24 bytes on key
+        // frames, 10 on the others.
+        f.flags = key ? carvell::kFrameKey : 0;
+        data = avi_fixture::Concat({unit, Bytes(key ? 24 : 10, 0)});
+        f.realLength = uint32_t(unit.size());
+    }
+    storage.assign(carvell::kSourceFrameRoom + data.size() + 1, 0);
+    std::memcpy(storage.data() + carvell::kSourceFrameRoom, data.data(), data.size());
+    f.length = int32_t(data.size());
+    return f;
+}
+
 }  // namespace
 
 bool WriteExportClip(const std::filesystem::path& path, const ClipOptions& o, std::string* error) {
-    const auto video = test_media::EncodeVideo(o.codec, o.width, o.height, o.frames, o.gop);
+    const test_media::VideoCodec codec = o.privateCode == 1 ? test_media::VideoCodec::Mpeg4
+                                         : (o.privateCode == 2 || (o.privateCode == 3 && o.classic))
+                                             ? test_media::VideoCodec::H264
+                                             : o.codec;
+    const auto video = test_media::EncodeVideo(codec, o.width, o.height, o.frames, o.gop);
     carvell::tagAviCameraInfo camera{};
     camera.size = 56;
     camera.ipCamera = 1;
     std::strncpy(camera.title, o.title, sizeof camera.title - 1);
     carvell::CAviExportWriter writer;
-    if (writer.Open(path, 3, CodecNumber(o.codec), o.width, o.height, &camera) != 1) {
+    if (OpenWriter(writer, path, o, &camera) != 1) {
         *error = "the writer did not open " + path.string() + " (" + std::to_string(win::GetLastError()) + ")";
         return false;
     }
@@ -41,17 +108,18 @@ bool WriteExportClip(const std::filesystem::path& path, const ClipOptions& o, st
     writer.SetServerTimeFlag(1);
     std::vector<uint8_t> storage;
     constexpr int kToneRate = 8000;
-    const auto tone = o.tone ? test_media::Tone(440, kToneRate, int(int64_t(o.frames + 1) * kToneRate * 1001 / 30000))
-                             : std::vector<int16_t>();
+    const bool tone = o.tone && o.privateCode == 0;
+    const auto pcm = tone ? test_media::Tone(440, kToneRate, int(int64_t(o.frames + 1) * kToneRate * 1001 / 30000))
+                          : std::vector<int16_t>();
     std::vector<uint8_t> sound;
     int64_t toneDone = 0;
     for (size_t i = 0; i < video.units.size(); ++i) {
-        if (o.tone) {
+        if (tone) {
             // The sound up to the end of this picture's time, ahead of it.
-            const int64_t end = std::min<int64_t>(int64_t(i + 1) * kToneRate * 1001 / 30000, int64_t(tone.size()));
+            const int64_t end = std::min<int64_t>(int64_t(i + 1) * kToneRate * 1001 / 30000, int64_t(pcm.size()));
             sound.assign(carvell::kSourceFrameRoom + size_t(end - toneDone) * 2, 0);
             for (int64_t k = toneDone; k < end; ++k)
-                win::StoreLE16(sound.data() + carvell::kSourceFrameRoom + 2 * (k - toneDone), uint16_t(tone[size_t(k)]));
+                win::StoreLE16(sound.data() + carvell::kSourceFrameRoom + 2 * (k - toneDone), uint16_t(pcm[size_t(k)]));
             carvell::tagAviSourceFrame audio{};
             audio.type = 2;
             audio.time = int64_t(i + 1) * 1001 * kSecond / 30000;
@@ -64,26 +132,22 @@ bool WriteExportClip(const std::filesystem::path& path, const ClipOptions& o, st
                 return false;
             }
         }
-        const std::vector<uint8_t>& unit = video.units[i];
         const bool key = video.key[i];
-        // The recorder's record trailer behind the picture: 24 bytes on key
-        // frames, 10 on the others.
-        const size_t trailer = key ? 24 : 10;
-        storage.assign(carvell::kSourceFrameRoom + unit.size() + trailer + 1, 0);
-        std::memcpy(storage.data() + carvell::kSourceFrameRoom, unit.data(), unit.size());
+        const RecorderFrame built = BuildFrame(o, video.units[i], key, i, storage);
         carvell::tagAviSourceFrame frame{};
         frame.type = 1;
         frame.keyIndicator = key ? 0 : 1;
-        frame.time = int64_t(i) * 1001 * kSecond / 30000;
+        // Kinds 1 and 2 count frames; the others keep 100-ns times.
+        frame.time = o.privateCode == 1 || o.privateCode == 2 ? int64_t(i) : int64_t(i) * 1001 * kSecond / 30000;
         frame.data = storage.data() + carvell::kSourceFrameRoom;
-        frame.length = int32_t(unit.size() + trailer);
-        frame.codec = uint32_t(CodecNumber(o.codec));
+        frame.length = built.length;
+        frame.codec = uint32_t(CodecNumber(codec));
         frame.width = uint32_t(o.width);
         frame.height = uint32_t(o.height);
-        frame.realLength = uint32_t(unit.size());
+        frame.realLength = built.realLength;
         frame.words[0] = o.firstTime + uint32_t(i * 1001 / 30000);
-        frame.words[1] = uint32_t(key ? carvell::kFrameKey : 0) << 24 | 0x0203;
-        frame.exportVersion = 4;
+        frame.words[1] = uint32_t(built.flags) << 24 | 0x0203;
+        frame.exportVersion = built.exportVersion;
         if (writer.WriteFrame(frame) != 1) {
             *error = "frame " + std::to_string(i) + " was not written (" + std::to_string(win::GetLastError()) + ")";
             return false;

@@ -1,8 +1,12 @@
 // zr-export-clip: writes an exported AVI clip of synthetic video through the
 // export library, with the camera title and recorder time in every frame:
-// something to play with the player plug-ins.
+// something to play with the player plug-ins. --private writes the older
+// recorders' private stream code instead (TKV1 MPEG-4 at 352 x 240 or 288,
+// TKV2 H.264, TKV3 and TKV4 the codec given), --classic its stream version
+// 2 form (TKV1-TKV3).
 //
-//   zr-export-clip [--codec h264|fmp4|mjpg] [--size WxH] [--frames N] [--title TEXT] [--tone] out.avi
+//   zr-export-clip [--codec h264|fmp4|mjpg] [--private tkv1|tkv2|tkv3|tkv4 [--classic]] [--size WxH]
+//                  [--frames N] [--title TEXT] [--tone] out.avi
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +18,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zr-export-clip [--codec h264|fmp4|mjpg] [--size WxH] [--frames N] [--title TEXT] [--tone] "
-                 "out.avi\n");
+                 "usage: zr-export-clip [--codec h264|fmp4|mjpg] [--private tkv1|tkv2|tkv3|tkv4 [--classic]] "
+                 "[--size WxH] [--frames N] [--title TEXT] [--tone] out.avi\n");
     return 2;
 }
 
@@ -46,6 +50,12 @@ int main(int argc, char** argv) {
             if (options.frames < 1 || options.frames > 100000) return Usage();
         } else if (arg == "--title" && hasValue) {
             options.title = argv[++i];
+        } else if (arg == "--private" && hasValue) {
+            const std::string code = argv[++i];
+            if (code.size() != 4 || code.compare(0, 3, "tkv") != 0 || code[3] < '1' || code[3] > '4') return Usage();
+            options.privateCode = code[3] - '0';
+        } else if (arg == "--classic") {
+            options.classic = true;
         } else if (arg == "--tone") {
             options.tone = true;
         } else if (!out && arg[0] != '-') {
@@ -54,7 +64,12 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!out) return Usage();
+    if (!out || (options.classic && (options.privateCode < 1 || options.privateCode > 3))) return Usage();
+    // TKV1 pictures are 352 pixels wide, of 240 or 288 lines.
+    if (options.privateCode == 1 && (options.width != 352 || (options.height != 240 && options.height != 288))) {
+        options.width = 352;
+        options.height = options.height >= 288 ? 288 : 240;
+    }
     std::string error;
     if (!export_clip::WriteExportClip(out, options, &error)) {
         std::fprintf(stderr, "zr-export-clip: %s\n", error.c_str());

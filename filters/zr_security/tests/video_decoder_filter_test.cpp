@@ -3,10 +3,11 @@
 #include <memory>
 
 #include "common/frame_metadata/frame_metadata.h"
+#include "filters/common/test_support/filter_types.h"
+#include "filters/common/test_support/test_sample.h"
 #include "filters/common/tests/metadata_samples.h"
 #include "filters/zr_security/video_decoder_filter.h"
 #include "platform/media/color_convert.h"
-#include "test_sample.h"
 #include "testing/media/test_media.h"
 
 namespace zr_security {
@@ -15,27 +16,9 @@ namespace {
 using namespace dshow;
 using namespace zr_filters;
 using zr_filters_test::Bytes;
-using zr_security_test::CTestAllocator;
-using zr_security_test::CTestSample;
-
-CMediaType InputType(uint32_t code, int32_t width, int32_t height, FormatType format = FormatType::VideoInfo,
-                     int32_t aspectX = 0, int32_t aspectY = 0) {
-    CMediaType t;
-    t.majortype = MajorType::Video;
-    t.subtype = 0x12345678;  // not examined
-    t.formattype = format;
-    t.cbFormat = format == FormatType::VideoInfo ? kVideoInfoSize : kVideoInfo2Size;
-    const int h = format == FormatType::VideoInfo ? kVideoInfoHeaderAt : kVideoInfo2HeaderAt;
-    if (format != FormatType::VideoInfo) {
-        SetFormatInt32(&t, kVideoInfo2AspectXAt, aspectX);
-        SetFormatInt32(&t, kVideoInfo2AspectYAt, aspectY);
-    }
-    SetFormatInt32(&t, h, kBitmapHeaderSize);
-    SetFormatInt32(&t, h + kBiWidth, width);
-    SetFormatInt32(&t, h + kBiHeight, height);
-    SetFormatInt32(&t, h + kBiCompression, int32_t(code));
-    return t;
-}
+using zr_filters_test::CTestAllocator;
+using zr_filters_test::CTestSample;
+using zr_filters_test::VideoType;
 
 std::unique_ptr<CVideoDecoderFilter> NewFilter() {
     HRESULT hr = E_FAIL;
@@ -61,24 +44,24 @@ TEST(VideoDecoderFilter, InputTypes) {
         CMediaType type;
         HRESULT result;
     } cases[] = {
-        {"H264", InputType(kCodeH264, 704, 480), S_OK},
-        {"MJPG with any subtype", InputType(kCodeMjpg, 352, 240), S_OK},
-        {"FMP4 in VIDEOINFOHEADER2", InputType(kCodeFmp4, 720, 576, FormatType::VideoInfo2, 4, 3), S_OK},
-        {"MPEG2VIDEOINFO", InputType(kCodeH264, 720, 576, FormatType::Mpeg2Video), S_OK},
-        {"largest", InputType(kCodeH264, 2048, 1536), S_OK},
-        {"TKV3", InputType(0x33564B54, 352, 240), VFW_E_TYPE_NOT_ACCEPTED},
-        {"negative height", InputType(kCodeH264, 352, -240), VFW_E_TYPE_NOT_ACCEPTED},
-        {"zero width", InputType(kCodeH264, 0, 240), VFW_E_TYPE_NOT_ACCEPTED},
-        {"zero height", InputType(kCodeH264, 352, 0), VFW_E_TYPE_NOT_ACCEPTED},
-        {"too wide", InputType(kCodeH264, 2050, 1536), VFW_E_TYPE_NOT_ACCEPTED},
-        {"too high", InputType(kCodeH264, 2048, 1538), VFW_E_TYPE_NOT_ACCEPTED},
+        {"H264", VideoType(kCodeH264, 704, 480), S_OK},
+        {"MJPG with any subtype", VideoType(kCodeMjpg, 352, 240), S_OK},
+        {"FMP4 in VIDEOINFOHEADER2", VideoType(kCodeFmp4, 720, 576, FormatType::VideoInfo2, 4, 3), S_OK},
+        {"MPEG2VIDEOINFO", VideoType(kCodeH264, 720, 576, FormatType::Mpeg2Video), S_OK},
+        {"largest", VideoType(kCodeH264, 2048, 1536), S_OK},
+        {"TKV3", VideoType(0x33564B54, 352, 240), VFW_E_TYPE_NOT_ACCEPTED},
+        {"negative height", VideoType(kCodeH264, 352, -240), VFW_E_TYPE_NOT_ACCEPTED},
+        {"zero width", VideoType(kCodeH264, 0, 240), VFW_E_TYPE_NOT_ACCEPTED},
+        {"zero height", VideoType(kCodeH264, 352, 0), VFW_E_TYPE_NOT_ACCEPTED},
+        {"too wide", VideoType(kCodeH264, 2050, 1536), VFW_E_TYPE_NOT_ACCEPTED},
+        {"too high", VideoType(kCodeH264, 2048, 1538), VFW_E_TYPE_NOT_ACCEPTED},
         {"no format block", [] {
-             CMediaType t = InputType(kCodeH264, 352, 240);
+             CMediaType t = VideoType(kCodeH264, 352, 240);
              t.formattype = FormatType::None;
              return t;
          }(), VFW_E_TYPE_NOT_ACCEPTED},
         {"audio", [] {
-             CMediaType t = InputType(kCodeH264, 352, 240);
+             CMediaType t = VideoType(kCodeH264, 352, 240);
              t.majortype = MajorType::Audio;
              return t;
          }(), VFW_E_TYPE_NOT_ACCEPTED},
@@ -95,9 +78,9 @@ TEST(VideoDecoderFilter, OutputTypesInOrder) {
     ALLOCATOR_PROPERTIES props{};
     EXPECT_EQ(f->DecideBufferSize(&allocator, &props), E_UNEXPECTED);
     for (const auto& [input, aspectX, aspectY] :
-         {std::tuple{InputType(kCodeH264, 704, 480), 704, 480},
-          std::tuple{InputType(kCodeH264, 704, 480, FormatType::VideoInfo2, 16, 9), 16, 9},
-          std::tuple{InputType(kCodeH264, 704, 480, FormatType::VideoInfo2, 16, 0), 704, 480}}) {
+         {std::tuple{VideoType(kCodeH264, 704, 480), 704, 480},
+          std::tuple{VideoType(kCodeH264, 704, 480, FormatType::VideoInfo2, 16, 9), 16, 9},
+          std::tuple{VideoType(kCodeH264, 704, 480, FormatType::VideoInfo2, 16, 0), 704, 480}}) {
         ASSERT_EQ(f->CheckInputType(&input), S_OK);
         f->SetInputConnection(&input);
         EXPECT_EQ(f->GetMediaType(-1, &out), E_INVALIDARG);
@@ -124,7 +107,7 @@ TEST(VideoDecoderFilter, OutputTypesInOrder) {
 // Stride and format from the output type: rows of whole 32-bit words, IYUV
 // by its 8-bit luma rows.
 TEST(VideoDecoderFilter, OutputTypeRule) {
-    auto f = Connected(InputType(kCodeH264, 352, 240), 0);
+    auto f = Connected(VideoType(kCodeH264, 352, 240), 0);
     auto type = [](FormatType format, uint32_t subtype, int32_t width, uint16_t bits) {
         CMediaType t;
         t.majortype = MajorType::Video;
@@ -159,7 +142,7 @@ TEST(VideoDecoderFilter, OutputTypeRule) {
 }
 
 TEST(VideoDecoderFilter, BufferSizeAsked) {
-    auto f = Connected(InputType(kCodeH264, 704, 480), 0);
+    auto f = Connected(VideoType(kCodeH264, 704, 480), 0);
     const int32_t wanted = 4 * 1408 * 480;
     CTestAllocator enough(wanted), short_(wanted - 1);
     ALLOCATOR_PROPERTIES props{};
@@ -196,7 +179,7 @@ uint8_t LumaAt(const CTestSample& out, int stride, int x, int y) { return out.Da
 
 TEST(VideoDecoderFilter, FirstFrameIsBlackAroundThePicture) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 2, 12);
-    auto f = Connected(InputType(kCodeH264, 720, 480), 0);
+    auto f = Connected(VideoType(kCodeH264, 720, 480), 0);
     CTestSample out = CTestSample::Output(size_t(4) * 1440 * 480);
     ASSERT_EQ(Feed(*f, video.units[0], out), S_OK);
     EXPECT_TRUE(out.Sync());
@@ -218,7 +201,7 @@ TEST(VideoDecoderFilter, FirstFrameIsBlackAroundThePicture) {
 TEST(VideoDecoderFilter, Rgb24RowsInPictureOrder) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 1, 12);
     const auto reference = test_media::ReferenceDecode(test_media::VideoCodec::H264, video);
-    auto f = Connected(InputType(kCodeH264, 352, 240), 2);
+    auto f = Connected(VideoType(kCodeH264, 352, 240), 2);
     CTestSample out = CTestSample::Output(size_t(4) * 1056 * 240);
     ASSERT_EQ(Feed(*f, video.units[0], out), S_OK);
     auto picture = reference[0];
@@ -231,7 +214,7 @@ TEST(VideoDecoderFilter, Rgb24RowsInPictureOrder) {
 TEST(VideoDecoderFilter, IyuvPlanesAtTheOutputStride) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 1, 12);
     const auto reference = test_media::ReferenceDecode(test_media::VideoCodec::H264, video);
-    auto f = Connected(InputType(kCodeH264, 352, 240), 1);
+    auto f = Connected(VideoType(kCodeH264, 352, 240), 1);
     CTestSample out = CTestSample::Output(size_t(4) * 352 * 240);
     ASSERT_EQ(Feed(*f, video.units[0], out), S_OK);
     const auto& d = out.Data();
@@ -243,8 +226,8 @@ TEST(VideoDecoderFilter, IyuvPlanesAtTheOutputStride) {
 TEST(VideoDecoderFilter, TextDrawnWhenTheRecordSwitchesItOn) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 2, 12);
     const auto samples = WithMetadata(video, kCodeH264);
-    auto plain = Connected(InputType(kCodeH264, 704, 480), 0);
-    auto drawn = Connected(InputType(kCodeH264, 704, 480), 0);
+    auto plain = Connected(VideoType(kCodeH264, 704, 480), 0);
+    auto drawn = Connected(VideoType(kCodeH264, 704, 480), 0);
     CTestSample a = CTestSample::Output(size_t(4) * 1408 * 480), b = CTestSample::Output(size_t(4) * 1408 * 480);
     ASSERT_EQ(Feed(*plain, video.units[0], a), S_OK);
     ASSERT_EQ(Feed(*drawn, samples[0], b), S_OK);
@@ -269,7 +252,7 @@ TEST(VideoDecoderFilter, TextDrawnWhenTheRecordSwitchesItOn) {
 TEST(VideoDecoderFilter, PrerollSamplesAreDecodedNotDelivered) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 3, 12);
     const auto samples = WithMetadata(video, kCodeH264);
-    auto f = Connected(InputType(kCodeH264, 352, 240), 0);
+    auto f = Connected(VideoType(kCodeH264, 352, 240), 0);
     CTestSample out = CTestSample::Output(size_t(4) * 704 * 240, 0xEE);
     EXPECT_EQ(Feed(*f, samples[0], out, true), S_FALSE);
     EXPECT_EQ(out.Data()[0], 0x10);  // cleared, no picture written
@@ -281,7 +264,7 @@ TEST(VideoDecoderFilter, PrerollSamplesAreDecodedNotDelivered) {
 TEST(VideoDecoderFilter, PrerollMjpegIsNotDecoded) {
     const Bytes junk(100, 0x5A);
     for (const auto& [code, syncExpected] : {std::pair{kCodeMjpg, true}, std::pair{kCodeH264, false}}) {
-        auto f = Connected(InputType(code, 352, 240), 0);
+        auto f = Connected(VideoType(code, 352, 240), 0);
         CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
         EXPECT_EQ(Feed(*f, junk, out, true), S_FALSE);
         EXPECT_EQ(out.Sync(), syncExpected) << code;
@@ -290,7 +273,7 @@ TEST(VideoDecoderFilter, PrerollMjpegIsNotDecoded) {
 
 // Feeds 352 x 240 samples to a new filter; how many were delivered.
 size_t Delivered(uint32_t code, const std::vector<Bytes>& samples) {
-    auto f = Connected(InputType(code, 352, 240), 0);
+    auto f = Connected(VideoType(code, 352, 240), 0);
     size_t delivered = 0;
     for (const Bytes& s : samples) {
         CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
@@ -309,7 +292,7 @@ TEST(VideoDecoderFilter, FirstSampleWithoutMetadataKeepsPlainMode) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 8, 12);
     const auto samples = WithMetadata(video, kCodeH264);
     for (const bool firstPlain : {true, false}) {
-        auto f = Connected(InputType(kCodeH264, 352, 240), 0);
+        auto f = Connected(VideoType(kCodeH264, 352, 240), 0);
         CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
         ASSERT_EQ(Feed(*f, firstPlain ? video.units[0] : samples[0], out), S_OK);
         for (size_t i = 1; i < 4; ++i) ASSERT_EQ(Feed(*f, samples[i], out), S_OK) << i;
@@ -326,7 +309,7 @@ TEST(VideoDecoderFilter, Mpeg4WithAndWithoutMetadata) {
 
 TEST(VideoDecoderFilter, SamplesThatAreNotDelivered) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 1, 12);
-    auto f = Connected(InputType(kCodeH264, 352, 240), 0);
+    auto f = Connected(VideoType(kCodeH264, 352, 240), 0);
     CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
     EXPECT_EQ(Feed(*f, Bytes{}, out), S_FALSE);               // empty
     EXPECT_EQ(Feed(*f, Bytes(64, 0x11), out), S_FALSE);       // no picture in it

@@ -79,6 +79,7 @@ public:
     CServerControl& operator=(const CServerControl&) = delete;
 
     void SetConnectionQueue(CConnectionQueue* queue);
+    CConnectionQueue* GetConnectionQueue() const { return m_pQueue.load(); }
     CServerControlTK& GetTkClient() { return *m_pTk; }
     IQdFamilyClient& GetQdClient() { return *m_pQd; }
     // The receive workers' factory for StartNetwork.

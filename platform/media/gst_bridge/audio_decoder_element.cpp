@@ -4,6 +4,7 @@
 #include <gst/audio/gstaudiodecoder.h>
 #include <gst/audio/audio.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/media/gst_bridge/element_common.h"
@@ -93,7 +94,10 @@ GstFlowReturn HandleFrame(GstAudioDecoder* decoder, GstBuffer* buffer) {
     AudioElementState* s = StateOf(decoder);
     if (!buffer) return GST_FLOW_OK;  // drain: the filters keep nothing back
     if (!s->filter || s->bufferSize <= 0) return GST_FLOW_NOT_NEGOTIATED;
-    GstBuffer* output = gst_audio_decoder_allocate_output_buffer(decoder, gsize(s->bufferSize));
+    // At least the size the filter asked for; more when this input makes more.
+    const int32_t inputBytes = int32_t(std::min<gsize>(gst_buffer_get_size(buffer), INT32_MAX));
+    const gsize size = gsize(std::max(s->bufferSize, s->filter->OutputBytesFor(inputBytes)));
+    GstBuffer* output = gst_audio_decoder_allocate_output_buffer(decoder, size);
     if (!output) return GST_FLOW_ERROR;
     HRESULT hr = E_FAIL;
     int32_t length = 0;

@@ -10,9 +10,6 @@
 namespace dshow {
 namespace {
 
-constexpr int kWaveTag = 0, kWaveChannels = 2, kWaveRate = 4, kWaveBytesPerSecond = 8, kWaveBlockAlign = 12,
-              kWaveBits = 14;
-
 uint32_t VideoCode(const GstStructure* s) {
     const char* name = gst_structure_get_name(s);
     if (std::strcmp(name, "video/x-h264") == 0) return MakeFourCC('H', '2', '6', '4');
@@ -35,8 +32,10 @@ uint32_t VideoCode(const GstStructure* s) {
 bool VideoFromCaps(const GstStructure* s, CMediaType* type) {
     const uint32_t code = VideoCode(s);
     int width = 0, height = 0;
-    if (code == 0 || !gst_structure_get_int(s, "width", &width) || !gst_structure_get_int(s, "height", &height))
-        return false;
+    const bool sized = gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height);
+    // Only the codes the demuxer does not know come without their size.
+    if (code == 0 || (!sized && std::strcmp(gst_structure_get_name(s), "video/x-avi-unknown") != 0)) return false;
+    if (!sized) width = height = 0;
     int parN = 1, parD = 1;
     gst_structure_get_fraction(s, "pixel-aspect-ratio", &parN, &parD);
     if (parN <= 0 || parD <= 0) parN = parD = 1;
@@ -82,24 +81,38 @@ bool AudioFromCaps(const GstStructure* s, CMediaType* type) {
     if (std::strcmp(name, "audio/x-avi-unknown") != 0 || !gst_structure_get_int(s, "codec_id", &tag) || tag <= 0 ||
         tag > 0xFFFF)
         return false;
-    int rate = 0, channels = 0, blockAlign = 0, bitrate = 0;
-    if (!gst_structure_get_int(s, "rate", &rate) || !gst_structure_get_int(s, "channels", &channels) || rate <= 0 ||
-        channels <= 0 || channels > 0xFFFF)
-        return false;
-    gst_structure_get_int(s, "block_align", &blockAlign);
-    gst_structure_get_int(s, "bitrate", &bitrate);
     type->majortype = MajorType::Audio;
     type->subtype = uint32_t(tag);
     type->formattype = FormatType::WaveFormatEx;
     type->cbFormat = kWaveFormatSize;
-    type->audioRate = rate;
-    type->audioChannels = channels;
+    type->waveGiven = 0;
     SetFormatUInt16(type, kWaveTag, uint16_t(tag));
-    SetFormatUInt16(type, kWaveChannels, uint16_t(channels));
-    SetFormatInt32(type, kWaveRate, rate);
-    SetFormatInt32(type, kWaveBytesPerSecond, bitrate > 0 ? bitrate / 8 : 0);
-    SetFormatUInt16(type, kWaveBlockAlign, uint16_t(blockAlign > 0 && blockAlign <= 0xFFFF ? blockAlign : 1));
-    SetFormatUInt16(type, kWaveBits, 8);
+    // Each field the caps carry, when it fits its place in the block.
+    int value = 0;
+    if (gst_structure_get_int(s, "channels", &value)) {
+        if (value <= 0 || value > 0xFFFF) return false;
+        type->audioChannels = value;
+        SetFormatUInt16(type, kWaveChannels, uint16_t(value));
+        type->waveGiven |= kWaveGivesChannels;
+    }
+    if (gst_structure_get_int(s, "rate", &value)) {
+        if (value <= 0) return false;
+        type->audioRate = value;
+        SetFormatInt32(type, kWaveRate, value);
+        type->waveGiven |= kWaveGivesRate;
+    }
+    if (gst_structure_get_int(s, "bitrate", &value) && value > 0) {
+        SetFormatInt32(type, kWaveBytesPerSecond, value / 8);
+        type->waveGiven |= kWaveGivesBytesPerSecond;
+    }
+    if (gst_structure_get_int(s, "block_align", &value) && value > 0 && value <= 0xFFFF) {
+        SetFormatUInt16(type, kWaveBlockAlign, uint16_t(value));
+        type->waveGiven |= kWaveGivesBlockAlign;
+    }
+    if (gst_structure_get_int(s, "depth", &value) && value > 0 && value <= 0xFFFF) {
+        SetFormatUInt16(type, kWaveBits, uint16_t(value));
+        type->waveGiven |= kWaveGivesBits;
+    }
     return true;
 }
 

@@ -35,6 +35,26 @@ constexpr int kVideoInfo2AspectYAt = 60;
 constexpr int kBitmapHeaderSize = 40;
 constexpr int kWaveFormatSize = 18;       // WAVEFORMATEX with cbSize 0
 
+// WAVEFORMATEX fields, from the block's start.
+constexpr int kWaveTag = 0;
+constexpr int kWaveChannels = 2;
+constexpr int kWaveRate = 4;
+constexpr int kWaveBytesPerSecond = 8;
+constexpr int kWaveBlockAlign = 12;
+constexpr int kWaveBits = 14;
+
+// Which of them a type gives beside the tag: all, for a type a filter or a
+// file describes; from caps only those the caps carry (the AVI demuxer hands
+// on no more than the tag of a format it does not know).
+enum : uint32_t {
+    kWaveGivesChannels = 1,
+    kWaveGivesRate = 2,
+    kWaveGivesBytesPerSecond = 4,
+    kWaveGivesBlockAlign = 8,
+    kWaveGivesBits = 16,
+    kWaveGivesAll = 31,
+};
+
 // BITMAPINFOHEADER fields, relative to the header.
 constexpr int kBiWidth = 4;
 constexpr int kBiHeight = 8;
@@ -60,6 +80,7 @@ struct CMediaType {
     // (the format block holds them too).
     int32_t audioRate = 0;
     int32_t audioChannels = 0;
+    uint32_t waveGiven = kWaveGivesAll;
 };
 
 // Bitmap header fields of a video type's format block (at 48 or 72).
@@ -73,8 +94,12 @@ void SetFormatUInt16(CMediaType* type, int at, uint16_t value);
 // their standard names, anything else by the FOURCC (video) or format tag
 // (audio) that the AVI demuxer hands on for codes it does not know. Video
 // types get a VIDEOINFOHEADER block, or a VIDEOINFOHEADER2 one with the
-// picture aspect ratio when the caps give a pixel aspect other than 1:1.
-// Audio types get a WAVEFORMATEX block. False for caps it cannot describe.
+// picture aspect ratio when the caps give a pixel aspect other than 1:1; a
+// code the demuxer does not know may come without a size, which is then 0
+// (the filter reads it from the stream). Audio types get a WAVEFORMATEX
+// block with the fields the caps carry ("channels", "rate", "bitrate",
+// "block_align", "depth"), marked in waveGiven. False for caps it cannot
+// describe.
 bool MediaTypeFromCaps(const GstCaps* caps, CMediaType* type);
 
 // Output caps of a filter's output type: packed YUY2, planar I420 or BGR

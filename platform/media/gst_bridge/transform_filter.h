@@ -17,6 +17,7 @@ constexpr HRESULT VFW_S_NO_MORE_ITEMS = 0x00040103;
 constexpr HRESULT E_UNEXPECTED = int32_t(0x8000FFFFu);
 constexpr HRESULT E_FAIL = int32_t(0x80004005u);
 constexpr HRESULT E_POINTER = int32_t(0x80004003u);
+constexpr HRESULT E_NOTIMPL = int32_t(0x80004001u);
 constexpr HRESULT E_INVALIDARG = int32_t(0x80070057u);
 constexpr HRESULT E_OUTOFMEMORY = int32_t(0x8007000Eu);
 constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = int32_t(0x8004022Au);
@@ -78,6 +79,27 @@ public:
     }
     virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* properties) = 0;
     virtual HRESULT Transform(IMediaSample* in, IMediaSample* out) = 0;
+
+    // Video streams whose caps carry no picture size (the AVI demuxer names
+    // none for codes it does not know): the size read from one of the
+    // stream's samples, for the input type `type` (its size 0). E_NOTIMPL
+    // for a filter that cannot tell; S_FALSE while the sample does not tell
+    // (a null sample asks whether the filter can); S_OK with the size.
+    virtual HRESULT StreamSizeFromSample(const CMediaType& type, const uint8_t* data, int32_t length, int32_t* width,
+                                         int32_t* height) {
+        (void)type;
+        (void)data;
+        (void)length;
+        (void)width;
+        (void)height;
+        return E_NOTIMPL;
+    }
+    // Audio: bytes of output the input of `inputLength` bytes makes, when
+    // more than the buffer size the filter asked for; 0 when it never is.
+    virtual int32_t OutputBytesFor(int32_t inputLength) const {
+        (void)inputLength;
+        return 0;
+    }
 
     // Kept by the bridge: the input is connected once a type was accepted.
     bool IsInputConnected() const { return m_inputConnected; }

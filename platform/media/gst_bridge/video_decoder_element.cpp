@@ -21,6 +21,9 @@ struct VideoElementState {
     GstVideoCodecState* inputState = nullptr;
     GstVideoInfo outputInfo{};
     bool haveOutput = false;
+    // The caps named no picture size: the filter reads it from the samples,
+    // and the output is negotiated once it has.
+    bool sizePending = false;
 };
 
 struct ZrVideoElement {
@@ -151,20 +154,59 @@ gboolean Close(GstVideoDecoder* decoder) {
     s->inputState = nullptr;
     s->filter.reset();
     s->haveOutput = false;
+    s->sizePending = false;
     return TRUE;
+}
+
+// Connects the filter's input with `type` and negotiates the output.
+gboolean ConnectInput(GstVideoDecoder* decoder, VideoElementState* s, const CMediaType& type) {
+    CTransformFilter* filter = s->filter.get();
+    if (filter->CheckInputType(&type) != S_OK) return FALSE;
+    filter->SetInputConnection(&type);
+    filter->SetMediaType(PINDIR_INPUT, &type);
+    s->inputType = type;
+    return NegotiateOutput(decoder, s);
 }
 
 gboolean SetFormat(GstVideoDecoder* decoder, GstVideoCodecState* state) {
     VideoElementState* s = StateOf(decoder);
     CTransformFilter* filter = s->filter.get();
     CMediaType type;
-    if (!filter || !MediaTypeFromCaps(state->caps, &type) || filter->CheckInputType(&type) != S_OK) return FALSE;
-    filter->SetInputConnection(&type);
-    filter->SetMediaType(PINDIR_INPUT, &type);
-    s->inputType = type;
+    if (!filter || !MediaTypeFromCaps(state->caps, &type)) return FALSE;
     if (s->inputState) gst_video_codec_state_unref(s->inputState);
     s->inputState = gst_video_codec_state_ref(state);
-    return NegotiateOutput(decoder, s);
+    const int header = BitmapHeaderOffset(type);
+    s->sizePending = FormatInt32(type, header + kBiWidth) == 0 && FormatInt32(type, header + kBiHeight) == 0;
+    if (!s->sizePending) return ConnectInput(decoder, s, type);
+    // No size in the caps: taken only by a filter that reads it from the stream.
+    int32_t width = 0, height = 0;
+    if (filter->StreamSizeFromSample(type, nullptr, 0, &width, &height) == E_NOTIMPL) return FALSE;
+    s->inputType = type;
+    s->haveOutput = false;
+    return TRUE;
+}
+
+// While the size is pending: S_OK once this frame's input gave it and the
+// output is negotiated, S_FALSE when the frame does not tell, an error when
+// the filter refuses the completed type.
+HRESULT CompleteSizeFrom(GstVideoDecoder* decoder, VideoElementState* s, GstBuffer* input) {
+    int32_t width = 0, height = 0;
+    HRESULT hr;
+    {
+        CBufferSample in(input, false, false, false);
+        uint8_t* data = nullptr;
+        if (!in.Mapped() || FAILED(in.GetPointer(&data))) return S_FALSE;
+        hr = s->filter->StreamSizeFromSample(s->inputType, data, in.GetActualDataLength(), &width, &height);
+    }
+    if (hr != S_OK) return S_FALSE;
+    CMediaType type = s->inputType;
+    const int header = BitmapHeaderOffset(type);
+    SetFormatInt32(&type, header + kBiWidth, width);
+    SetFormatInt32(&type, header + kBiHeight, height);
+    SetFormatInt32(&type, header + kBiSizeImage, int32_t(int64_t(width) * height * 3 & 0x7FFFFFFF));
+    if (!ConnectInput(decoder, s, type)) return VFW_E_TYPE_NOT_ACCEPTED;
+    s->sizePending = false;
+    return S_OK;
 }
 
 gboolean DecideAllocation(GstVideoDecoder* decoder, GstQuery* query) {
@@ -191,6 +233,19 @@ gboolean DecideAllocation(GstVideoDecoder* decoder, GstQuery* query) {
 
 GstFlowReturn HandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
     VideoElementState* s = StateOf(decoder);
+    if (s->filter && s->sizePending) {
+        const HRESULT sized = CompleteSizeFrom(decoder, s, frame->input_buffer);
+        if (sized == S_FALSE) {
+            gst_video_decoder_drop_frame(decoder, frame);
+            return GST_FLOW_OK;
+        }
+        if (FAILED(sized)) {
+            gst_video_decoder_drop_frame(decoder, frame);
+            GST_ELEMENT_ERROR(decoder, STREAM, FORMAT, ("the stream's picture size is not one the decoder takes"),
+                              (nullptr));
+            return GST_FLOW_NOT_NEGOTIATED;
+        }
+    }
     if (!s->filter || !s->haveOutput) {
         gst_video_decoder_drop_frame(decoder, frame);
         return GST_FLOW_NOT_NEGOTIATED;

@@ -52,6 +52,15 @@ public:
         g_seen.askedBuffer = actual.cbBuffer;
         return FAILED(hr) || actual.cbBuffer < properties->cbBuffer ? E_FAIL : S_OK;
     }
+    // Streams without a size in their caps: a sample whose first byte is 4
+    // says 32 x 16; the others do not tell.
+    HRESULT StreamSizeFromSample(const CMediaType&, const uint8_t* data, int32_t length, int32_t* width,
+                                 int32_t* height) override {
+        if (!data || length < 1 || data[0] != 4) return S_FALSE;
+        *width = 32;
+        *height = 16;
+        return S_OK;
+    }
     HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
         ++g_seen.transforms;
         g_seen.newBuffers.push_back(out->IsNewBuffer());
@@ -167,6 +176,25 @@ TEST_F(BridgeTest, EachPoolBufferIsNewOnlyTheFirstTime) {
     gst_harness_teardown(h);
 }
 
+// The demuxer names no size for codes it does not know: the output waits
+// for the sample that tells it, and what comes before is dropped.
+TEST_F(BridgeTest, SizeFromTheStreamWhenTheCapsNameNone) {
+    GstHarness* h = gst_harness_new("zrbridgetestdec");
+    gst_harness_set_src_caps_str(h, "video/x-avi-unknown, fourcc = (int) 1414743380");
+    EXPECT_EQ(gst_harness_push(h, Input(1)), GST_FLOW_OK);
+    EXPECT_EQ(gst_harness_push(h, Input(4)), GST_FLOW_OK);
+    EXPECT_EQ(gst_harness_push(h, Input(5)), GST_FLOW_OK);
+    EXPECT_EQ(g_seen.transforms, 2);
+    ASSERT_EQ(gst_harness_buffers_received(h), 2u);
+    GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
+    GstVideoInfo info;
+    ASSERT_TRUE(gst_video_info_from_caps(&info, caps));
+    EXPECT_EQ(GST_VIDEO_INFO_WIDTH(&info), 32);
+    EXPECT_EQ(GST_VIDEO_INFO_HEIGHT(&info), 16);
+    gst_caps_unref(caps);
+    gst_harness_teardown(h);
+}
+
 TEST_F(BridgeTest, RefusedInputTypeDoesNotNegotiate) {
     GstHarness* h = gst_harness_new("zrbridgetestdec");
     gst_harness_set_src_caps_str(h, "video/x-avi-unknown, fourcc = (int) 1, width = (int) 16, height = (int) 16");
@@ -206,8 +234,11 @@ TEST(BridgeMediaType, CapsBecomeFormatBlocks) {
          MakeFourCC('T', 'K', 'V', '3'), FormatType::VideoInfo, 0, 0},
         {"video/mpeg, mpegversion=(int)2, width=(int)352, height=(int)240", false, 0, FormatType::None, 0, 0},
         {"video/x-h264", false, 0, FormatType::None, 0, 0},
+        {"video/x-avi-unknown, fourcc=(int)861293396", true, MakeFourCC('T', 'K', 'V', '3'), FormatType::VideoInfo, 0,
+         0},
         {"audio/x-avi-unknown, codec_id=(int)16716, rate=(int)8000, channels=(int)1", true, 0x414C,
          FormatType::WaveFormatEx, 0, 0},
+        {"audio/x-avi-unknown, codec_id=(int)17228", true, 0x434C, FormatType::WaveFormatEx, 0, 0},
     };
     for (const auto& c : cases) {
         GstCaps* caps = gst_caps_from_string(c.caps);
@@ -219,10 +250,38 @@ TEST(BridgeMediaType, CapsBecomeFormatBlocks) {
         EXPECT_EQ(type.formattype, c.format) << c.caps;
         if (type.majortype != MajorType::Video) continue;
         const int header = BitmapHeaderOffset(type);
+        // A size only where the caps give one.
+        EXPECT_EQ(FormatInt32(type, header + kBiWidth) != 0, std::strstr(c.caps, "width") != nullptr) << c.caps;
         EXPECT_EQ(uint32_t(FormatInt32(type, header + kBiCompression)), c.subtype) << c.caps;
         if (type.formattype != FormatType::VideoInfo2) continue;
         EXPECT_EQ(FormatInt32(type, kVideoInfo2AspectXAt), c.aspectX) << c.caps;
         EXPECT_EQ(FormatInt32(type, kVideoInfo2AspectYAt), c.aspectY) << c.caps;
+    }
+}
+
+// The WAVEFORMATEX holds the fields the caps carry, and says which.
+TEST(BridgeMediaType, WaveFieldsAsTheCapsGiveThem) {
+    gst_test::InitGst({});
+    const struct {
+        const char* caps;
+        uint32_t given;
+        int at;
+        int32_t value;
+    } cases[] = {
+        {"audio/x-avi-unknown, codec_id=(int)16972", 0, kWaveRate, 0},
+        {"audio/x-avi-unknown, codec_id=(int)16972, rate=(int)8000", kWaveGivesRate, kWaveRate, 8000},
+        {"audio/x-avi-unknown, codec_id=(int)17228, channels=(int)1, bitrate=(int)32000, block_align=(int)1, "
+         "depth=(int)4",
+         kWaveGivesChannels | kWaveGivesBytesPerSecond | kWaveGivesBlockAlign | kWaveGivesBits, kWaveBytesPerSecond,
+         4000},
+    };
+    for (const auto& c : cases) {
+        GstCaps* caps = gst_caps_from_string(c.caps);
+        CMediaType type;
+        EXPECT_TRUE(MediaTypeFromCaps(caps, &type)) << c.caps;
+        gst_caps_unref(caps);
+        EXPECT_EQ(type.waveGiven, c.given) << c.caps;
+        EXPECT_EQ(FormatInt32(type, c.at), c.value) << c.caps;
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// Samples and an allocator for driving a filter's Transform directly.
+// Samples and an allocator for driving a filter's Transform directly, as
+// the tests of every player filter do.
 #include <cstring>
 #include <vector>
 
 #include "platform/media/gst_bridge/transform_filter.h"
 
-namespace zr_security_test {
+namespace zr_filters_test {
 
 class CTestSample final : public dshow::IMediaSample {
 public:
@@ -67,4 +68,4 @@ private:
     int32_t m_bytes;
 };
 
-}  // namespace zr_security_test
+}  // namespace zr_filters_test

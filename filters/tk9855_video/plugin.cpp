@@ -1,0 +1,16 @@
+// The TK9855 MPEG-4 video decoder plug-in: TKV1 streams of exported AVI
+// files, as the element "tk9855videodec".
+#include "filters/tk9855_video/tkv1_video_decoder.h"
+#include "platform/media/gst_bridge/filter_registration.h"
+
+namespace {
+
+const dshow::tagFilterRegistration kFilters[] = {
+    {"tk9855videodec", "TK9855 MPEG-4 Video Decoder", "TK9855 MPEG-4 Video Decoder", GST_RANK_PRIMARY,
+     "video/x-avi-unknown, fourcc = (int) 827738964", dshow::FilterKind::Video,
+     tk9855_video::CTkv1VideoDecoder::CreateInstance},
+};
+
+}  // namespace
+
+ZR_FILTER_PLUGIN_DEFINE(tk9855video, "TK9855 video decoder for exported AVI files", kFilters)
