@@ -35,6 +35,7 @@ constexpr int kLabelLeft = 20, kFieldLeft = 104;
 constexpr int kChannelWidth = 42;
 constexpr int kSpinWidth = 18, kTimeEditWidth = 30;
 constexpr int kButtonWidth = 84, kButtonTop = 500, kButtonHeight = 26;
+constexpr int kTimeColumnWidth = 130;
 constexpr uint64_t kMebibyte = 1024 * 1024;
 constexpr uint32_t kAudioSelectable = 1u << 3;
 constexpr int kFormatCount = 3;
@@ -227,8 +228,9 @@ void CExportDlgWnd::InitControl() {
     m_path.EnableWindow(FALSE);
     if (m_list.GetColumnCount() == 0) {
         m_list.InsertColumn(0, Text(u"EXPORT", u"ID_EXPORT_SERVER"), LVCFMT_LEFT, 100);
-        m_list.InsertColumn(1, Text(u"EXPORT", u"ID_EXPORT_START"), LVCFMT_LEFT, 100);
-        m_list.InsertColumn(2, Text(u"EXPORT", u"ID_EXPORT_END"), LVCFMT_LEFT, 100);
+        // Wide enough for "yyyy/mm/dd hh:mm" in the window layer's font.
+        m_list.InsertColumn(1, Text(u"EXPORT", u"ID_EXPORT_START"), LVCFMT_LEFT, kTimeColumnWidth);
+        m_list.InsertColumn(2, Text(u"EXPORT", u"ID_EXPORT_END"), LVCFMT_LEFT, kTimeColumnWidth);
         m_list.InsertColumn(3, Text(u"EXPORT", u"ID_EXPORT_STATUS"), LVCFMT_LEFT, 240);
     }
     ShowExportMainList();

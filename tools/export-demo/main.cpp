@@ -24,6 +24,7 @@
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/win/clock.h"
+#include "platform/win/win_time.h"
 #include "testing/export_host/recorder_export.h"
 #include "tools/tk-recorder/tk_recorder.h"
 
