@@ -53,3 +53,15 @@ std::array<uint8_t, kJpegTrailerSize> BuildJpegTrailer(const uint8_t* jpeg, size
     std::memcpy(t.data() + 18, stored.data(), stored.size());
     return t;
 }
+
+bool VerifyJpegTrailer(const uint8_t* data, size_t length, tagJpegInfo* info) {
+    if (!data || length < kJpegTrailerSize + 2) return false;
+    const size_t jpegSize = length - kJpegTrailerSize;
+    const uint8_t* trailer = data + jpegSize;
+    if (data[jpegSize - 2] != 0xFF || data[jpegSize - 1] != 0xD9 || trailer[0] != 'X' || trailer[1] != 'X') return false;
+    uint8_t digest[CMD5::kDigestSize];
+    g_md5.Digest(data, jpegSize, digest);
+    if (std::memcmp(digest, trailer + 2, sizeof digest) != 0) return false;
+    if (info) *info = LoadJpegInfo(trailer + 2 + CMD5::kDigestSize);
+    return true;
+}

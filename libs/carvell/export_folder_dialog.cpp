@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "common/folder_path/folder_check.h"
+#include "common/controls/folder_picker.h"
 #include "common/folder_path/folder_path.h"
 #include "common/language/language_choice.h"
 #include "libs/carvell/disc_destination.h"
@@ -30,26 +30,29 @@ std::u16string CExportFolderDialog::ConfiguredLanguageFile() {
     return zr::LanguageFileFor(zr::EffectiveLangId(configured));
 }
 
+QString CExportFolderDialog::Text(const char16_t* key, const char16_t* defaultText) {
+    return QString::fromStdU16String(m_texts.IniFileReadStringEx(u"MESSAGE", key, defaultText));
+}
+
 int CExportFolderDialog::CheckFolderPath(const QString& path) {
-    folder_path::FolderPrompts prompts;
-    prompts.text = [this](std::u16string_view key, std::u16string_view defaultText) {
-        return m_texts.IniFileReadStringEx(u"MESSAGE", key, defaultText);
-    };
-    prompts.ask = [](const std::u16string& question) {
-        return MessageBox(nullptr, QString::fromStdU16String(question), QString(), MB_YESNO | MB_ICONQUESTION) == IDYES;
-    };
-    prompts.warn = [](const std::u16string& warning) {
-        MessageBox(nullptr, QString::fromStdU16String(warning), QString(), MB_OK | MB_ICONEXCLAMATION);
-    };
-    prompts.disc = [](const std::string& p) {
-        if (!IsDiscDestination(p)) return folder_path::DiscAnswer::NotADisc;
+    const FolderPickerTexts texts{
+        Text(u"ID_MSG_FOLDER_CREATE", u"Folder %s does not exist. Do you wish to create it?"),
+        Text(u"ID_MSG_INVALID_FOLDER_NAME", u"Invalid folder name. Please enter a valid name."),
+        Text(u"ID_MSG_FOLDER_CANNOT_CREATE",
+             u"Folder %s cannot be created. Please check to make sure you are providing a valid name.")};
+    const std::string local = path.toStdString();
+    if (IsDiscDestination(local)) {
+        // A drive address of the disc writer: taken while its writer can be
+        // used, refused as an invalid name when the drive is gone.
         sorrel::CIMControl disc;
         int index = 0, available = 0;
-        if (disc.GetWriterIndex(win::Utf8ToUtf16(p).c_str(), &index) != 0) return folder_path::DiscAnswer::NotADisc;
-        return disc.IsAvaiableWriterIndex(index, &available) == 0 && available ? folder_path::DiscAnswer::Available
-                                                                               : folder_path::DiscAnswer::Unavailable;
-    };
-    return folder_path::CheckFolderPath(path.toStdString(), prompts);
+        if (disc.GetWriterIndex(win::Utf8ToUtf16(local).c_str(), &index) == 0) {
+            if (disc.IsAvaiableWriterIndex(index, &available) == 0 && available) return 0;
+            MessageBox(nullptr, texts.invalid, QString(), MB_OK | MB_ICONEXCLAMATION);
+            return 1;
+        }
+    }
+    return CheckOrCreateFolder(path, texts);
 }
 
 int CExportFolderDialog::DoModal() {

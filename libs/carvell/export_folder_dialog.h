@@ -32,6 +32,8 @@ public:
     static std::u16string ConfiguredLanguageFile();
 
 private:
+    QString Text(const char16_t* key, const char16_t* defaultText);
+
     QString m_strTitle, m_strPrompt, m_strInitialFolder, m_strPath;
     ui::CWnd* m_pParent;
     CConfigFileIO m_texts;

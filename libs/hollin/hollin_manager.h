@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "libs/hollin/hollin_tree_info.h"
 #include "platform/win/win_types.h"
 #include "platform/win/zr_export.h"
 
@@ -22,66 +23,6 @@ constexpr win::UINT IDD_HOLLIN = 143;
 constexpr win::UINT WM_HOLLIN_ALARM_IN = 4124;
 constexpr win::UINT WM_HOLLIN_EVENT_MOTION = 4224;
 constexpr win::UINT WM_HOLLIN_VIDEO_LOSS = 4274;
-
-constexpr int HOLLIN_MAX_GROUPS = 32;
-constexpr int HOLLIN_MAX_SITES = 300;
-constexpr int HOLLIN_CAMERA_SLOTS = 36;
-constexpr int HOLLIN_SENSOR_SLOTS = 36;
-constexpr int HOLLIN_CAMERAS_USED = 24;
-constexpr int HOLLIN_SENSORS_USED = 16;
-
-struct HOLLIN_CAMERA_ENTRY {
-    char szTitle[32];      // UTF-8
-    uint32_t dwCamera;     // 0-based
-    uint32_t dwSite;
-    uint32_t dwGroup;
-    uint32_t dwReserved;
-    uint32_t dwMapped;     // 0 from the host; set by the e-map
-};
-static_assert(sizeof(HOLLIN_CAMERA_ENTRY) == 52);
-
-struct HOLLIN_SENSOR_ENTRY {
-    char szName[32];       // ANSI: "Sensor In" and the two-digit number
-    uint32_t dwSensor;     // 0-based
-    uint32_t dwSite;
-    uint32_t dwGroup;
-    uint32_t dwReserved;
-    uint32_t dwMapped;
-    uint32_t dwShowCamera;  // 1-based, 0 none
-};
-static_assert(sizeof(HOLLIN_SENSOR_ENTRY) == 56);
-
-struct HOLLIN_SITE_ENTRY {
-    char16_t szName[32];
-    int32_t nSite;          // index in the site store, -1 when unknown
-    uint32_t dwCameraCount;
-    uint32_t dwSensorCount;
-    uint32_t dwShown;       // 1: cameras and sensors may be placed
-    HOLLIN_CAMERA_ENTRY Camera[HOLLIN_CAMERA_SLOTS];
-    HOLLIN_SENSOR_ENTRY Sensor[HOLLIN_SENSOR_SLOTS];
-};
-static_assert(sizeof(HOLLIN_SITE_ENTRY) == 3968);
-static_assert(offsetof(HOLLIN_SITE_ENTRY, Camera) == 80 && offsetof(HOLLIN_SITE_ENTRY, Sensor) == 1952);
-
-struct HOLLIN_GROUP_ENTRY {
-    char16_t szName[32];    // "None" for the sites outside any group
-    uint32_t dwSiteCount;
-    HOLLIN_SITE_ENTRY Site[HOLLIN_MAX_SITES];
-};
-static_assert(sizeof(HOLLIN_GROUP_ENTRY) == 1190468);
-
-struct _tagHollinTreeInfo {
-    uint32_t dwGroupCount;
-    HOLLIN_GROUP_ENTRY Group[HOLLIN_MAX_GROUPS];
-};
-static_assert(sizeof(_tagHollinTreeInfo) == 38094980);
-
-struct S_HOLLIN_EVENT {
-    int32_t nSite;
-    int32_t tTime;    // seconds since 1970, UTC
-    uint32_t dwValue;  // alarm input (0-based), or the bits that rose
-};
-static_assert(sizeof(S_HOLLIN_EVENT) == 12);
 
 class ZR_EXPORT CHollinManager {
 public:

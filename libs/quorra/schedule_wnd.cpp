@@ -21,15 +21,8 @@ void SetCellMode(uint8_t* record, int hour, int mode) {
 
 bool IsHalfByteMode(int mode) { return mode >= 0 && mode <= 14 && mode % 2 == 0; }
 
-CScheduleWnd::CScheduleWnd() = default;
-
-CScheduleWnd::~CScheduleWnd() { DestroyWindow(); }
-
 win::BOOL CScheduleWnd::Create(ui::CWnd* parent, const win::RECT& rect, int cameraCount, win::UINT id) {
-    if (!parent) return FALSE;
-    m_drag.SetRows(cameraCount < 0 ? 0 : cameraCount > kScheduleCameras ? kScheduleCameras : cameraCount);
-    m_font.CreatePixelFont("TAHOMA", 13);
-    return CWnd::Create("ScheduleWnd", ui::WS_CHILD | ui::WS_VISIBLE, rect, parent, id);
+    return CreateGrid(parent, rect, cameraCount, kScheduleCameras, id);
 }
 
 void CScheduleWnd::Load(const CSetupFileStore& store) {
@@ -78,52 +71,29 @@ size_t CScheduleWnd::ShownDayAt() const {
     return m_bSpecial ? kSpecialSlotsAt + kSpecialSlotSize * m_nSpecial + kSlotScheduleAt : kWeekdaysAt + kDaySize * m_nDay;
 }
 
-void CScheduleWnd::Paint() {
+setup_pages::ScheduleGridContent CScheduleWnd::Content() const {
     const uint8_t* day = m_working.data() + ShownDayAt();
     setup_pages::ScheduleGridContent content;
-    content.rows = m_drag.Rows();
+    content.rows = Rows();
     content.label = [](int row) { return QString::asprintf("CAM %02d", row + 1); };
     content.mode = [day](int row, int hour) { return CellMode(day + kCameraRecordSize * row, hour); };
-    setup_pages::PaintScheduleGridWindow(*this, m_font, content, [this](ui::CDC& memory) {
-        if (!m_drag.Dragging()) return;
-        ui::CPen pen(ui::PS_SOLID, 1, win::RGB(0, 0, 0));
-        memory.SelectObject(&pen);
-        memory.SelectStockObject(ui::NULL_BRUSH);
-        memory.SetROP2(ui::R2_NOTXORPEN);
-        memory.Rectangle(m_drag.Rect());
-        memory.SetROP2(ui::R2_COPYPEN);
-        memory.SelectObject(static_cast<ui::CPen*>(nullptr));
-    });
+    return content;
 }
 
-void CScheduleWnd::OnButtonUp() {
-    const setup_pages::ScheduleCellRange cells = m_drag.Release();
-    if (!cells.Empty()) {
-        uint8_t* day = m_working.data() + ShownDayAt();
-        for (int r = cells.firstRow; r <= cells.lastRow; ++r)
-            for (int h = cells.firstHour; h <= cells.lastHour; ++h) SetCellMode(day + kCameraRecordSize * r, h, m_nMode);
-        Invalidate(FALSE);
-    }
-    ReleaseCapture();
+void CScheduleWnd::PaintDrag(ui::CDC& dc) const {
+    ui::CPen pen(ui::PS_SOLID, 1, win::RGB(0, 0, 0));
+    dc.SelectObject(&pen);
+    dc.SelectStockObject(ui::NULL_BRUSH);
+    dc.SetROP2(ui::R2_NOTXORPEN);
+    dc.Rectangle(Drag().Rect());
+    dc.SetROP2(ui::R2_COPYPEN);
+    dc.SelectObject(static_cast<ui::CPen*>(nullptr));
 }
 
-ui::LRESULT CScheduleWnd::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
-    switch (msg) {
-    case win::WM_PAINT: Paint(); return 0;
-    case win::WM_ERASEBKGND: return 1;
-    case win::WM_LBUTTONDOWN:
-        m_drag.Press(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam));
-        return 0;
-    case win::WM_MOUSEMOVE:
-        if (m_drag.Pressed() && m_drag.Move(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam))) {
-            if (GetCapture() != this) SetCapture();
-            Invalidate(FALSE);
-        }
-        return 0;
-    case win::WM_LBUTTONUP: OnButtonUp(); return 0;
-    default: break;
-    }
-    return CWnd::WindowProc(msg, wParam, lParam);
+void CScheduleWnd::WriteCells(const setup_pages::ScheduleCellRange& cells) {
+    uint8_t* day = m_working.data() + ShownDayAt();
+    for (int r = cells.firstRow; r <= cells.lastRow; ++r)
+        for (int h = cells.firstHour; h <= cells.lastHour; ++h) SetCellMode(day + kCameraRecordSize * r, h, m_nMode);
 }
 
 }  // namespace quorra

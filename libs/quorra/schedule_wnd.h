@@ -7,9 +7,7 @@
 // hands the page its working copy; it never writes the store.
 #include "libs/quorra/setup_cfg_image.h"
 
-#include "common/setup_pages/schedule_grid.h"
-#include "platform/ui/gdi_objects.h"
-#include "platform/ui/wnd.h"
+#include "common/setup_pages/schedule_grid_wnd.h"
 
 #include <array>
 #include <cstdint>
@@ -25,12 +23,9 @@ void SetCellMode(uint8_t* record, int hour, int mode);
 // The modes a half-byte can hold: 0, 2, 4, 6, 8, 10, 12 and 14.
 bool IsHalfByteMode(int mode);
 
-class CScheduleWnd : public ui::CWnd {
+class CScheduleWnd : public setup_pages::CScheduleGridWnd {
 public:
     using Section = std::array<uint8_t, kScheduleSectionSize>;
-
-    CScheduleWnd();
-    ~CScheduleWnd() override;
 
     // A child of `parent` in the rectangle with a row per camera (0..16).
     win::BOOL Create(ui::CWnd* parent, const win::RECT& rect, int cameraCount, win::UINT id = 0);
@@ -54,18 +49,18 @@ public:
     int ShownDay() const { return m_nDay; }
     int ShownSpecialDay() const { return m_nSpecial; }
     bool SpecialDayMode() const { return m_bSpecial; }
-    int Rows() const { return m_drag.Rows(); }
     const Section& WorkingCopy() const { return m_working; }
     const Section& LoadedCopy() const { return m_loaded; }
-    const setup_pages::CScheduleDrag& Drag() const { return m_drag; }
 
-    ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
+protected:
+    setup_pages::ScheduleGridContent Content() const override;
+    // The rectangle inverted.
+    void PaintDrag(ui::CDC& dc) const override;
+    void WriteCells(const setup_pages::ScheduleCellRange& cells) override;
 
 private:
     // The section offset of the shown day's schedule.
     size_t ShownDayAt() const;
-    void Paint();
-    void OnButtonUp();
 
     Section m_loaded{};
     Section m_working{};
@@ -73,8 +68,6 @@ private:
     int m_nDay = 0;
     int m_nSpecial = 0;
     bool m_bSpecial = false;
-    setup_pages::CScheduleDrag m_drag;
-    ui::CFont m_font;
 };
 
 }  // namespace quorra

@@ -8,11 +8,11 @@ namespace quorra {
 
 namespace {
 
-using setup_pages::CExchangeFile;
+using win::CLockedFile;
 
 // Opens `name` locked and reads it whole; true only for exactly `size` bytes.
-bool OpenExact(CExchangeFile& file, const char* name, size_t size, uint8_t* image) {
-    if (file.Open(name, CExchangeFile::Access::ReadWriteLocked) != CExchangeFile::OpenResult::Opened) return false;
+bool OpenExact(CLockedFile& file, const char* name, size_t size, uint8_t* image) {
+    if (file.Open(name, CLockedFile::Access::ReadWriteLocked) != CLockedFile::OpenResult::Opened) return false;
     if (file.Size() != static_cast<long long>(size)) return false;  // not read at all
     std::vector<uint8_t> bytes;
     if (!file.ReadAll(&bytes) || bytes.size() != size) return false;
@@ -45,8 +45,8 @@ int CSetupFileStore::OpenPtzProtocol() {
 
 int CSetupFileStore::ReadExtSetupInfo() {
     m_dwExtSetupWord = 0;
-    CExchangeFile file;
-    if (file.Open(kExtSetupInfoName, CExchangeFile::Access::ReadOnly) != CExchangeFile::OpenResult::Opened) return 0;
+    CLockedFile file;
+    if (file.Open(kExtSetupInfoName, CLockedFile::Access::ReadOnly) != CLockedFile::OpenResult::Opened) return 0;
     std::vector<uint8_t> bytes;
     const long long size = file.Size();
     const bool read = file.ReadFirst(kExtSetupInfoSize, &bytes);

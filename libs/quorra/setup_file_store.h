@@ -9,7 +9,7 @@
 // renamed over it), so a failed write leaves the old file as it was.
 #include "libs/quorra/setup_cfg_image.h"
 
-#include "common/setup_pages/exchange_file.h"
+#include "platform/win/locked_file.h"
 #include "common/setup_pages/ptz_protocol_file.h"
 
 #include <array>
@@ -76,9 +76,9 @@ public:
     bool SetupFileOpen() const { return m_setupFile.IsOpen(); }
 
 private:
-    setup_pages::CExchangeFile m_setupFile;
+    win::CLockedFile m_setupFile;
     std::unique_ptr<SETUP_CFG_IMAGE> m_image;
-    setup_pages::CExchangeFile m_ptzFile;
+    win::CLockedFile m_ptzFile;
     std::unique_ptr<std::array<uint8_t, setup_pages::kPtzProtocolFileSize>> m_ptzImage;
     uint32_t m_dwExtSetupWord = 0;
     bool m_bLoaded = false;

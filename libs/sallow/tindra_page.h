@@ -13,7 +13,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi_objects.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace sallow {
@@ -54,10 +56,25 @@ protected:
     // Posts WM_SALLOW_POPUP with `popup` (null: none) to the library's main
     // window, the frame.
     static void RegisterPopup(const ui::CWnd* popup);
+    // Runs `popup` (given its pointers by the caller) modally as the frame's
+    // popup: registered once its window exists, moved by the sub-dialogs'
+    // shift from where it opens, and no popup registered after it ended.
+    // Its end code, or kPopupOpenerGone when this page was deleted while the
+    // popup ran (the frame went away meanwhile): the caller returns at once.
+    int RunPopup(CTindraPage& popup);
+    static constexpr int kPopupOpenerGone = -2;
+    // The working block's bytes from `offset` on; null without a block.
+    uint8_t* BlockAt(size_t offset) const { return block ? reinterpret_cast<uint8_t*>(block) + offset : nullptr; }
+
     QD_SETUP_DATA* block = nullptr;
     uint8_t* data = nullptr;
     void* aux = nullptr;
     bool m_bInitialized = false;
+
+private:
+    bool m_bPopup = false;
+    // Expires with the page; a popup's run checks it before going on.
+    std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
 };
 
 // The library's bold caption font (the pages' outer group boxes).

@@ -3,6 +3,8 @@
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
 
+#include "common/setup_pages/frame_rate_titles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,18 +17,11 @@ namespace {
 constexpr const char16_t* kCamera = u"SETUP_CAMERA";
 constexpr const char16_t* kContents = u"SETUP_CONTENTS";
 
-struct KindTitle {
-    const char16_t* key;
-    const char16_t* defaultText;
-};
-constexpr KindTitle kTitles[] = {
-    {u"ID_CAMERA_NETWORK_STREAM", u"Network Streaming"},
-    {u"ID_CAMERA_NORMAL_REC_CONFIG", u"Normal Recording Configruation"},
-    {u"ID_CAMERA_SENSOR_REC_CONFIG", u"Sensor Recording Configuration"},
-    {u"ID_CAMERA_MOTION_REC_CONFIG", u"Motion Recording Configuration"},
-    {u"ID_CAMERA_TEXT_REC_CONFIG", u"Text Recording Configuration"},
-    {u"ID_CAMERA_INST_PANIC_REC_CONFIG", u"Instant/Panic Recording Configuration"},
-    {u"ID_CAMERA_CAMERA_REC_CONFIG", u"Camera Recording Configuration"},
+// By kind.
+constexpr setup_pages::FrameRateTitle kTitles[] = {
+    setup_pages::kTitleNetworkStream, setup_pages::kTitleNormal, setup_pages::kTitleSensor,
+    setup_pages::kTitleMotion,        setup_pages::kTitleText,   setup_pages::kTitleInstantPanic,
+    setup_pages::kTitleCamera,
 };
 
 constexpr const char* kNtscResolutions[] = {"352*240", "704*240", "704*480"};

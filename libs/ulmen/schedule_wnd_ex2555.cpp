@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace ulmen {
 
@@ -31,15 +32,12 @@ CScheduleWndEx2555::CScheduleWndEx2555(CUlmenApp& app)
       m_ipRowsText(LangText(app, u"MESSAGE", u"ID_MSGL_NORECORDINGAND",
                             u"IP Camera recording is supported in 'No recording' and 'Continuous recording'.")) {}
 
-CScheduleWndEx2555::~CScheduleWndEx2555() { DestroyWindow(); }
-
 BOOL CScheduleWndEx2555::Create(ui::CWnd* parent, const RECT& rect, UINT id) {
     if (!parent) return FALSE;
     m_nChannels = static_cast<int>(std::min<uint32_t>(m_app.Context().channel_count, kScheduleRows));
     const bool scrolled = m_nChannels > kScheduleVisibleRows;
-    m_font.CreatePixelFont("TAHOMA", 13);
-    if (!CWnd::Create("ScheduleWndEx2555", ui::WS_CHILD | ui::WS_VISIBLE | (scrolled ? ui::WS_VSCROLL : 0), rect,
-                      parent, id))
+    if (!CreateGrid(parent, rect, m_nChannels, kScheduleVisibleRows, id, QStringLiteral("ScheduleWndEx2555"),
+                    scrolled ? ui::WS_VSCROLL : 0))
         return FALSE;
     if (scrolled) {
         ui::SCROLLINFO info;
@@ -56,7 +54,7 @@ BOOL CScheduleWndEx2555::Create(ui::CWnd* parent, const RECT& rect, UINT id) {
 }
 
 void CScheduleWndEx2555::UpdateVisibleRows() {
-    m_drag.SetRows(std::clamp(m_nChannels - m_nFirstRow, 0, kScheduleVisibleRows));
+    SetVisibleRows(std::clamp(m_nChannels - m_nFirstRow, 0, kScheduleVisibleRows));
 }
 
 void CScheduleWndEx2555::LoadFromSetup() {
@@ -102,62 +100,47 @@ QString CScheduleWndEx2555::RowLabel(int row) const {
     return QString::asprintf("CH %02d", row + 1);
 }
 
-void CScheduleWndEx2555::Paint() {
+setup_pages::ScheduleGridContent CScheduleWndEx2555::Content() const {
     const ScheduleDay& day = ShownDay();
     const int first = m_nFirstRow;
     setup_pages::ScheduleGridContent content;
-    content.rows = m_drag.Rows();
+    content.rows = Rows();
     content.textModes = true;
     content.label = [this, first](int row) { return RowLabel(first + row); };
     content.mode = [&day, first](int row, int hour) { return int{day[first + row][hour]}; };
-    setup_pages::PaintScheduleGridWindow(*this, m_font, content, [this](ui::CDC& memory) {
-        if (!m_drag.Dragging()) return;
-        // The selected cells darken: the picture AND #C8C8C8, no outline.
-        const RECT sel = m_drag.Rect();
-        const int width = std::abs(sel.right - sel.left), height = std::abs(sel.bottom - sel.top);
-        if (width <= 0 || height <= 0) return;
-        ui::CDC mask;
-        mask.CreateCompatibleDC(&memory);
-        ui::CBitmap grey;
-        grey.CreateBitmap(width, height);
-        mask.SelectObject(&grey);
-        mask.FillSolidRect(RECT{0, 0, width, height}, kSelectionMask);
-        memory.BitBlt(std::min(sel.left, sel.right), std::min(sel.top, sel.bottom), width, height, &mask, 0, 0,
-                      ui::SRCAND);
-        mask.SelectObject(static_cast<ui::CBitmap*>(nullptr));
-    });
+    return content;
 }
 
-void CScheduleWndEx2555::OnButtonDown(int x, int y) { m_drag.Press(x, y); }
-
-void CScheduleWndEx2555::OnMouseMove(int x, int y) {
-    if (!m_drag.Pressed() || !m_drag.Move(x, y)) return;
-    if (GetCapture() != this) SetCapture();
-    Invalidate(FALSE);
+void CScheduleWndEx2555::PaintDrag(ui::CDC& dc) const {
+    // The selected cells darken: the picture AND #C8C8C8, no outline.
+    const RECT sel = Drag().Rect();
+    const int width = std::abs(sel.right - sel.left), height = std::abs(sel.bottom - sel.top);
+    if (width <= 0 || height <= 0) return;
+    ui::CDC mask;
+    mask.CreateCompatibleDC(&dc);
+    ui::CBitmap grey;
+    grey.CreateBitmap(width, height);
+    mask.SelectObject(&grey);
+    mask.FillSolidRect(RECT{0, 0, width, height}, kSelectionMask);
+    dc.BitBlt(std::min(sel.left, sel.right), std::min(sel.top, sel.bottom), width, height, &mask, 0, 0, ui::SRCAND);
+    mask.SelectObject(static_cast<ui::CBitmap*>(nullptr));
 }
 
-void CScheduleWndEx2555::OnButtonUp() {
-    const setup_pages::ScheduleCellRange cells = m_drag.Release();
-    bool ipRowsLeft = false;
-    if (!cells.Empty()) {
-        const CLibraryContext& ctx = m_app.Context();
-        const int analog = static_cast<int>(ctx.local_channel_count);
-        const bool recordsIpRows = ctx.firmware_version >= 3601 && ctx.model_type >= 5;
-        const bool limited = LimitedOnIpRows(m_nPaintMode) && !recordsIpRows;
-        ScheduleDay& day = ShownDay();
-        for (int r = cells.firstRow; r <= cells.lastRow; ++r) {
-            const int row = m_nFirstRow + r;
-            if (row >= m_nChannels) break;
-            if (limited && row >= analog) {
-                ipRowsLeft = true;
-                continue;
-            }
-            for (int h = cells.firstHour; h <= cells.lastHour; ++h) day[row][h] = static_cast<uint8_t>(m_nPaintMode);
+void CScheduleWndEx2555::WriteCells(const setup_pages::ScheduleCellRange& cells) {
+    const CLibraryContext& ctx = m_app.Context();
+    const int analog = static_cast<int>(ctx.local_channel_count);
+    const bool recordsIpRows = ctx.firmware_version >= 3601 && ctx.model_type >= 5;
+    const bool limited = LimitedOnIpRows(m_nPaintMode) && !recordsIpRows;
+    ScheduleDay& day = ShownDay();
+    for (int r = cells.firstRow; r <= cells.lastRow; ++r) {
+        const int row = m_nFirstRow + r;
+        if (row >= m_nChannels) break;
+        if (limited && row >= analog) {
+            m_bIpRowsLeft = true;
+            continue;
         }
+        for (int h = cells.firstHour; h <= cells.lastHour; ++h) day[row][h] = static_cast<uint8_t>(m_nPaintMode);
     }
-    Invalidate(FALSE);
-    ReleaseCapture();
-    if (ipRowsLeft) ui::MessageBox(this, m_ipRowsText, "Orvik", ui::MB_OK);
 }
 
 void CScheduleWndEx2555::OnVScroll(WORD code, int thumb) {
@@ -173,23 +156,23 @@ void CScheduleWndEx2555::OnVScroll(WORD code, int thumb) {
     }
     SetScrollPos(ui::SB_VERT, std::clamp(pos, 0, 1));
     m_nFirstRow = 8 * GetScrollPos(ui::SB_VERT);
-    m_drag.Cancel();
     UpdateVisibleRows();
     Invalidate(FALSE);
 }
 
 ui::LRESULT CScheduleWndEx2555::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     switch (msg) {
-        case WM_PAINT: Paint(); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_LBUTTONDOWN: OnButtonDown(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam)); return 0;
-        case WM_MOUSEMOVE: OnMouseMove(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam)); return 0;
-        case WM_LBUTTONUP: OnButtonUp(); return 0;
+        case WM_LBUTTONUP: {
+            const ui::LRESULT result = CScheduleGridWnd::WindowProc(msg, wParam, lParam);
+            // Once the drag has ended and the mouse is free.
+            if (std::exchange(m_bIpRowsLeft, false)) ui::MessageBox(this, m_ipRowsText, "Orvik", ui::MB_OK);
+            return result;
+        }
         case WM_VSCROLL: OnVScroll(LOWORD(wParam), static_cast<int>(static_cast<int16_t>(HIWORD(wParam)))); return 0;
         case WM_MOUSEWHEEL: Invalidate(FALSE); return 0;
         default: break;
     }
-    return CWnd::WindowProc(msg, wParam, lParam);
+    return CScheduleGridWnd::WindowProc(msg, wParam, lParam);
 }
 
 }  // namespace ulmen

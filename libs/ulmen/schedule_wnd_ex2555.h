@@ -10,9 +10,7 @@
 // type from 5). The wheel only repaints. It never writes setup.cfg.
 #include "libs/ulmen/schedule_block.h"
 
-#include "common/setup_pages/schedule_grid.h"
-#include "platform/ui/gdi_objects.h"
-#include "platform/ui/wnd.h"
+#include "common/setup_pages/schedule_grid_wnd.h"
 
 #include <QString>
 
@@ -22,10 +20,9 @@ class CUlmenApp;
 
 constexpr int kScheduleVisibleRows = 18;
 
-class CScheduleWndEx2555 : public ui::CWnd {
+class CScheduleWndEx2555 : public setup_pages::CScheduleGridWnd {
 public:
     explicit CScheduleWndEx2555(CUlmenApp& app);
-    ~CScheduleWndEx2555() override;
 
     // A child of `parent` at `rect` (the placeholder's), with the scroll
     // bar above 18 channels. 1, or 0 when the window cannot be made.
@@ -51,20 +48,22 @@ public:
     bool SpecialMode() const { return m_bSpecialMode; }
     int PaintMode() const { return m_nPaintMode; }
     int FirstVisibleRow() const { return m_nFirstRow; }
-    int VisibleRows() const { return m_drag.Rows(); }
+    int VisibleRows() const { return Rows(); }
     // The label of channel `row` (0-based) as painted.
     QString RowLabel(int row) const;
 
     ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
+protected:
+    setup_pages::ScheduleGridContent Content() const override;
+    // The selected cells darkened.
+    void PaintDrag(ui::CDC& dc) const override;
+    void WriteCells(const setup_pages::ScheduleCellRange& cells) override;
+
 private:
     ScheduleDay& ShownDay();
     const ScheduleDay& ShownDay() const { return const_cast<CScheduleWndEx2555*>(this)->ShownDay(); }
     void UpdateVisibleRows();
-    void Paint();
-    void OnButtonDown(int x, int y);
-    void OnMouseMove(int x, int y);
-    void OnButtonUp();
     void OnVScroll(win::WORD code, int thumb);
 
     CUlmenApp& m_app;
@@ -76,8 +75,8 @@ private:
     bool m_bSpecialMode = false;
     int m_nFirstRow = 0;
     int m_nPaintMode = 0;
-    setup_pages::CScheduleDrag m_drag;
-    ui::CFont m_font;
+    // The last drag left IP-camera rows as they were.
+    bool m_bIpRowsLeft = false;
     QString m_ipRowsText;
 };
 

@@ -9,8 +9,8 @@ namespace ulmen {
 
 namespace {
 
-using OpenResult = CExchangeFile::OpenResult;
-using Access = CExchangeFile::Access;
+using OpenResult = CLockedFile::OpenResult;
+using Access = CLockedFile::Access;
 
 }  // namespace
 
@@ -56,7 +56,7 @@ int CSetupFileStore::LoadPtzProtocol() {
 int CSetupFileStore::LoadExtSetupInfo() {
     m_bExtFlagA = m_bExtFlagB = m_bExtFlagC = false;
     std::memset(&m_extSetupInfo, 0, sizeof m_extSetupInfo);
-    CExchangeFile file;
+    CLockedFile file;
     if (file.Open(kExtSetupInfoName, Access::ReadOnly) != OpenResult::Opened) return 0;
     std::vector<uint8_t> bytes;
     // Flags only from a whole file: a short or long one may be anything.

@@ -11,7 +11,7 @@
 // every block the pages read is there with its table size; blocks 33 and 34
 // may be missing (their features are then off). Of two blocks with one id
 // the first counts; unknown ids are carried.
-#include "common/setup_pages/exchange_file.h"
+#include "platform/win/locked_file.h"
 #include "libs/ulmen/ipcam_ex_data.h"
 
 #include "common/setup_pages/ptz_protocol_file.h"
@@ -24,7 +24,7 @@
 
 namespace ulmen {
 
-using setup_pages::CExchangeFile;
+using win::CLockedFile;
 
 constexpr const char* kSetupCfgName = "setup.cfg";
 constexpr const char* kPtzProtocolName = "ptz.protocol";
@@ -117,9 +117,9 @@ private:
     bool m_bLoaded = false;
     bool m_bLockRefused = false;
 
-    CExchangeFile m_setupFile;
+    CLockedFile m_setupFile;
     std::vector<uint8_t> m_setupImage;
-    CExchangeFile m_ptzFile;
+    CLockedFile m_ptzFile;
     std::array<uint8_t, setup_pages::kPtzProtocolFileSize> m_ptzImage{};
 
     EXT_SETUP_INFO m_extSetupInfo{};
@@ -127,7 +127,7 @@ private:
     bool m_bExtFlagB = false;
     bool m_bExtFlagC = false;
 
-    CExchangeFile m_ipcamFile;
+    CLockedFile m_ipcamFile;
     std::vector<uint8_t> m_ipcamImage;  // the whole file: head and records
     uint32_t m_nIpCamVersion = 0;
     uint32_t m_nIpCamCount = 0;

@@ -88,6 +88,13 @@ uint32_t GetResolutionCode(int width, int height) {
     return RES_CODE_NONE;
 }
 
+bool IsHalfHeightSize(int width, int height) { return (GetResolutionCode(width, height) & (8u | 32u | 256u)) != 0; }
+
+bool IsWideSize(int width, int height) {
+    const uint32_t code = GetResolutionCode(width, height);
+    return code == 4097 || code == 32769;
+}
+
 double FrameIntervalMs(uint32_t resolutionCode) {
     if (resolutionCode & 1) return 33.0;
     if (resolutionCode & 2) return 40.0;

@@ -109,6 +109,14 @@ enum E_RESOLUTION_CODE : uint32_t {
 };
 uint32_t GetResolutionCode(int width, int height);
 
+// The half-height sizes (704, 640 and 720 wide with 240 or 288 lines, codes
+// with bit 8, 32 or 256), whose lines are shown, printed and saved twice.
+bool IsHalfHeightSize(int width, int height);
+
+// The 16:9 sizes (1280 x 720, 1920 x 1072 and 1920 x 1080), shown
+// letterboxed to 4:3.
+bool IsWideSize(int width, int height);
+
 // Frame interval of the stream: 33.0 ms for 60-Hz codes, 40.0 ms for 50-Hz
 // ones, 0.0 for code 0.
 double FrameIntervalMs(uint32_t resolutionCode);

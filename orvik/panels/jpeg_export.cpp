@@ -9,14 +9,15 @@
 #include <mutex>
 
 #include "common/controls/utf8_to_wide.h"
-#include "common/jpeg_encoder/jpeg_encoder.h"
+#include "common/still_file/still_file.h"
 #include "common/tile_draw/dib_file.h"
 #include "imports/yarrik/common_api.h"
 #include "imports/yarrik/config_file_io.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/media/frame_format.h"
-#include "orvik/media/gdi/dib_reader.h"
+#include "orvik/media/gdi/still_compose.h"
+#include "orvik/media/gdi/still_labels.h"
 #include "orvik/panels/still_host.h"
 #include "orvik/panels/tile_picture.h"
 #include "platform/ui/modal_service.h"
@@ -41,19 +42,6 @@ constexpr int kDialogWidth = 340, kDialogHeight = 414;
 
 constexpr int kFolderCharacters = 260;
 constexpr int kFileNameCharacters = 64;
-constexpr int kOsdTextHeight = 14;
-constexpr int kCharacterWidthEstimate = 7;
-
-// The field sizes shown at double height.
-bool IsFieldSize(int w, int h) {
-    switch (GetResolutionCode(w, h)) {
-    case 9: case 10:    // 704 x 240 / 288
-    case 33: case 34:   // 640 x 240 / 288
-    case 257: case 258: // 720 x 240 / 288
-        return true;
-    default: return false;
-    }
-}
 
 QString CameraTitle(const char (&name)[32], bool utf8) {
     const std::string bytes(name, strnlen(name, sizeof name));
@@ -201,71 +189,22 @@ void CJpegExport::SetPicture(int w, int h) {
 }
 
 void CJpegExport::Compose(int w, int h) {
-    // 1. Field sizes are shown at double height.
-    const int H = IsFieldSize(w, h) ? 2 * h : h;
+    // Field sizes are shown at double height; the picture with the texts
+    // goes into the encoder's planar picture.
+    const int H = IsHalfHeightSize(w, h) ? 2 * h : h;
     m_nHeight = H;
-    // 2. - 3. The picture stretched to w x H with the texts on it.
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    if (!bitmap.CreateCompatibleBitmap(&dc, w, H)) return;
-    dc.SelectObject(&bitmap);
-    StretchPicture24(dc, RECT{0, 0, w, H}, m_picture.data(), m_nPictureWidth, m_nPictureHeight);
-    dc.SetBkMode(TRANSPARENT);
-    DrawTexts(dc, w, H);
-    // 4. Read back row by row as blue, green, red.
-    const CDibReader pixels(&dc);
-    uint8_t* out = m_composed.data();
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < w; ++x) {
-            const win::COLORREF c = pixels.GetPixel(x, y);
-            *out++ = static_cast<uint8_t>(c >> 16);
-            *out++ = static_cast<uint8_t>(c >> 8);
-            *out++ = static_cast<uint8_t>(c);
-        }
-    // 5. Into the encoder's planar picture.
+    if (!ComposeStillPicture(m_picture.data(), m_nPictureWidth, m_nPictureHeight, w, H,
+                             [&](CDC& dc) { DrawTexts(dc, w, H); }, m_composed.data()))
+        return;
     ConvertRgb24ToYuv420(m_composed.data(), m_encodeYuv.data(), w, H);
 }
 
-void CJpegExport::DrawTexts(CDC& dc, int w, int h) {
-    const QString face = QStringLiteral("Tahoma");
-    DrawOsdText(dc, m_strCameraTitle, RECT{10, 10, w + 10, h + 10}, kOsdTextHeight, RGB(255, 255, 255), face, FW_BOLD, 0);
-    const int n = static_cast<int>(m_strTimeText.size());
-    const int left = w - kCharacterWidthEstimate * n - 10;
-    DrawOsdText(dc, m_strTimeText, RECT{left, h - 20, 2 * w - kCharacterWidthEstimate * n - 10, 2 * h - 20},
-                kOsdTextHeight, RGB(255, 255, 255), face, FW_BOLD, 0);
-}
-
-void CJpegExport::DrawOsdText(CDC& dc, const QString& text, RECT rect, int height, win::COLORREF colour,
-                              const QString& face, int weight, UINT format) {
-    CFont font;
-    font.CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, face);
-    CFont* oldFont = dc.SelectObject(&font);
-    const win::COLORREF oldColour = dc.SetTextColor(colour);
-    dc.DrawText(text, &rect, format);
-    dc.SetTextColor(oldColour);
-    dc.SelectObject(oldFont);
-}
+void CJpegExport::DrawTexts(CDC& dc, int w, int h) { DrawPictureLabels(dc, w, h, &m_strCameraTitle, nullptr, &m_strTimeText); }
 
 void CJpegExport::PaintPreview(CDC& dc, const RECT& client) {
-    const int w = RectWidth(client), h = RectHeight(client);
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    if (!bitmap.CreateCompatibleBitmap(&dc, w, h)) return;
-    memory.SelectObject(&bitmap);
-    if (m_bPicture) {
-        StretchPicture24(memory, client, m_picture.data(), m_nPictureWidth, m_nPictureHeight);
-        memory.SetBkMode(TRANSPARENT);
-        DrawTexts(memory, w, h);
-    } else {
-        QImage noSignal;
-        const std::vector<uint8_t> dib = tile_draw::LoadDibFile("NoSignal.bmp");
-        if (!dib.empty() && PackedDibToImage(dib.data(), dib.size(), &noSignal))
-            memory.DrawImage(0, 0, std::min(w, noSignal.width()), std::min(h, noSignal.height()), noSignal, 0, 0,
-                             std::min(w, noSignal.width()), std::min(h, noSignal.height()));
-    }
-    dc.BitBlt(0, 0, w, h, &memory, 0, 0, SRCCOPY);
+    PaintStillPreview(dc, client, m_bPicture ? m_picture.data() : nullptr, m_nPictureWidth, m_nPictureHeight,
+                      [this](CDC& memory, int w, int h) { DrawTexts(memory, w, h); },
+                      m_bPicture ? std::vector<uint8_t>() : tile_draw::LoadDibFile("NoSignal.bmp"));
 }
 
 QString CJpegExport::GetFileName() const { return m_fileNameEdit.GetWindowText().left(kFileNameCharacters); }
@@ -289,52 +228,14 @@ tagJpegInfo CJpegExport::GetInfo() const {
 }
 
 int CJpegExport::Encode() {
-    // 1. - 2. The encoder and the picture, the first lines of 288 and 576 left out.
+    // The picture encoded (the first lines of 288 and 576 left out), then
+    // written by its full path with its trailer.
     if (!m_bPicture) return 0;
-    std::vector<uint8_t> context(static_cast<size_t>(JpegEncGetContextSize()));
-    JpegEncInit(context.data(), kJpegComment);
-    const auto w = static_cast<uint32_t>(m_nWidth);
-    uint32_t h = static_cast<uint32_t>(m_nHeight);
-    const uint8_t* y = m_encodeYuv.data();
-    const uint8_t* u = y + size_t(w) * h;
-    const uint8_t* v = u + size_t(w) * h / 4;
-    if (h == 288 || h == 576) {
-        const uint32_t k = h == 288 ? 2 : 4;
-        y += size_t(k) * w;
-        u += size_t(k) * w / 4;
-        v += size_t(k) * w / 4;
-        h = (h - k) & ~1u;
-    }
-    const tagYuvPicture picture{w, h, y, u, v, w, w / 2, w / 2};
-    // 3. Encode.
-    const int n = JpegEncEncode(context.data(), m_jpeg.data(), m_jpeg.size(), &picture);
+    const int n = EncodeStillPicture(m_encodeYuv.data(), m_nWidth, m_nHeight, kJpegComment, m_jpeg.data(), m_jpeg.size());
     if (n <= 0) return 0;
-    // 4. - 5. Write the file by its full path, then its trailer.
     const QString name = GetFileName();
     if (name.isEmpty() || name.contains(QLatin1Char('/'))) return 0;
-    std::FILE* file = std::fopen(GetPath().toStdString().c_str(), "wb");
-    if (!file) return 0;
-    const bool written = std::fwrite(m_jpeg.data(), 1, size_t(n), file) == size_t(n);
-    if (std::fclose(file) != 0 || !written) return 0;
-    return WriteTrailer();
-}
-
-int CJpegExport::WriteTrailer() {
-    std::FILE* file = std::fopen(GetPath().toStdString().c_str(), "r+b");
-    if (!file) return 0;
-    std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) data.insert(data.end(), chunk, chunk + got);
-    const bool readAll = !std::ferror(file) && data.size() <= size_t(INT32_MAX);
-    const int e = readAll ? FindJpegEndMarker(data.data(), static_cast<int>(data.size())) : 0;
-    if (e <= 0) {  // no end-of-image marker: the trailer would land in the header
-        std::fclose(file);
-        return 0;
-    }
-    const auto trailer = BuildJpegTrailer(data.data(), size_t(e) + 2, GetInfo());
-    const bool ok = std::fseek(file, e + 2, SEEK_SET) == 0 &&
-                    std::fwrite(trailer.data(), 1, trailer.size(), file) == trailer.size();
-    return std::fclose(file) == 0 && ok ? 1 : 0;
+    return WriteStillFile(GetPath().toStdString(), m_jpeg.data(), size_t(n), GetInfo()) == STILL_WRITTEN ? 1 : 0;
 }
 
 void CJpegExport::ShowWriteFailure() {

@@ -12,7 +12,7 @@
 
 #include "common/jpeg_trailer/jpeg_trailer.h"
 #include "orvik/media/picture_utils.h"
-#include "orvik/panels/preview_wnd.h"
+#include "orvik/media/gdi/preview_wnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
@@ -58,12 +58,9 @@ public:
     // into the encoder's picture.
     void Compose(int w, int h);
     void DrawTexts(ui::CDC& dc, int w, int h);
-    void DrawOsdText(ui::CDC& dc, const QString& text, ui::RECT rect, int height, win::COLORREF colour,
-                     const QString& face, int weight, ui::UINT format);
-    // Encodes and writes the file with its trailer; 1 written, 0 failed.
+    // Encodes and writes the file with its trailer; 1 written, 0 failed (no
+    // file is left then).
     int Encode();
-    // 1 when the trailer was appended to the written file.
-    int WriteTrailer();
     void OnSave();
     void OnBrowse();
 

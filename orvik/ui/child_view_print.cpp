@@ -28,14 +28,6 @@ constexpr int kStampLength = 19;
 
 QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Page units to device units.
-struct PageScale {
-    float x, y;
-    int X(int v) const { return static_cast<int>(static_cast<float>(v) * x); }
-    int Y(int v) const { return static_cast<int>(static_cast<float>(v) * y); }
-    win::RECT R(int l, int t, int r, int b) const { return win::RECT{X(l), Y(t), X(r), Y(b)}; }
-};
-
 QString CameraNameText(const char (&name)[32], bool utf8) {
     const std::string text(name, strnlen(name, sizeof name));
     return Q(utf8 ? win::Utf8ToUtf16(text) : win::AnsiToUtf16(text));
@@ -61,8 +53,7 @@ void CChildView::PrintImage() {
     }
     std::unique_ptr<ui::CDC> dc = dialog.CreatePrinterDC();
     if (!dc) return;
-    const PageScale page{static_cast<float>(dc->GetDeviceCaps(ui::LOGPIXELSX)) / 600.0f,
-                         static_cast<float>(dc->GetDeviceCaps(ui::LOGPIXELSY)) / 600.0f};
+    const PrintPageScale page = PrintPageScale::Of(*dc);
     std::vector<uint8_t> picture(kPictureBufferSize, 0);
     ui::DOCINFO doc;
     doc.lpszDocName = QStringLiteral("Image print");

@@ -1,15 +1,10 @@
 #include "orvik/ui/folder_dialog.h"
 
-#include <QDir>
-
-#include "common/folder_path/folder_check.h"
+#include "common/controls/folder_picker.h"
 #include "imports/brindor/ini_file_read.h"
 #include "orvik/core/language_text.h"
-#include "platform/ui/modal_service.h"
 
 namespace orvik {
-
-using namespace ui;
 
 namespace {
 
@@ -19,33 +14,29 @@ CIniFileRead& PickerReader() {
     return reader;
 }
 
-}  // namespace
-
-int CheckOrCreateFolder(const QString& path) {
-    folder_path::FolderPrompts prompts;
-    prompts.text = [](std::u16string_view key, std::u16string_view defaultText) {
-        return PickerReader().IniFileReadStringEx(u"MESSAGE", key, defaultText);
-    };
-    prompts.ask = [](const std::u16string& question) {
-        return MessageBox(nullptr, QString::fromStdU16String(question), QString(), MB_YESNO | MB_ICONQUESTION) == IDYES;
-    };
-    prompts.warn = [](const std::u16string& warning) {
-        MessageBox(nullptr, QString::fromStdU16String(warning), QString(), MB_OK | MB_ICONEXCLAMATION);
-    };
-    return folder_path::CheckFolderPath(path.toStdString(), prompts);
+QString PickerText(const char16_t* key, const char16_t* defaultText) {
+    const std::u16string s = PickerReader().IniFileReadStringEx(u"MESSAGE", key, defaultText);
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-CFolderDialog::CFolderDialog(const QString& caption, const QString& prompt, const QString& initialFolder, CWnd* parent)
+FolderPickerTexts PickerTexts() {
+    return {PickerText(u"ID_MSG_FOLDER_CREATE", u"Folder %s does not exist. Do you wish to create it?"),
+            PickerText(u"ID_MSG_INVALID_FOLDER_NAME", u"Invalid folder name. Please enter a valid name."),
+            PickerText(u"ID_MSG_FOLDER_CANNOT_CREATE",
+                       u"Folder %s cannot be created. Please check to make sure you are providing a valid name.")};
+}
+
+}  // namespace
+
+int CheckOrCreateFolder(const QString& path) { return ::CheckOrCreateFolder(path, PickerTexts()); }
+
+CFolderDialog::CFolderDialog(const QString& caption, const QString& prompt, const QString& initialFolder, ui::CWnd* parent)
     : m_strCaption(caption), m_strPrompt(prompt), m_strInitialFolder(initialFolder), m_pParent(parent) {}
 
 int CFolderDialog::DoModal() {
     PrepareStartupReader(PickerReader());
-    ui::CFolderDialog browser(m_strCaption.isEmpty() ? m_strPrompt : m_strCaption,
-                              m_strInitialFolder.isEmpty() ? QDir::currentPath() : m_strInitialFolder, m_pParent);
-    browser.m_validate = [](const QString& path) { return CheckOrCreateFolder(path) == 0; };
-    if (browser.DoModal() != IDOK) return -1;
-    m_strPath = browser.GetFolderPath();
-    return 1;
+    return PickFolder(m_strCaption.isEmpty() ? m_strPrompt : m_strCaption, m_strInitialFolder, m_pParent, PickerTexts,
+                      &m_strPath);
 }
 
 }  // namespace orvik

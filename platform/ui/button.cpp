@@ -52,6 +52,11 @@ BOOL CButton::Create(const QString& text, DWORD style, const RECT& rect, CWnd* p
     QWidget* w;
     if (type == BS_GROUPBOX) {
         w = new QGroupBox(parent->GetWidget());
+    } else if ((style & BS_PUSHLIKE) && (IsCheckType(type) || IsRadioType(type))) {
+        auto* p = new OwnerDrawPushButton(this, parent->GetWidget());
+        p->setCheckable(true);
+        p->setAutoDefault(false);
+        w = p;
     } else if (IsCheckType(type)) {
         auto* c = new QCheckBox(parent->GetWidget());
         c->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);

@@ -4,7 +4,8 @@
 // BS_OWNERDRAW (at creation or later through BM_SETSTYLE) is painted by
 // its DrawItem; it still presses, clicks and takes the focus as before.
 // A push button with BS_BITMAP shows the bitmap given by SetBitmap, centred,
-// in place of its text.
+// in place of its text. A check or radio button with BS_PUSHLIKE looks like
+// a push button that stays pressed while it is checked.
 #include "platform/ui/wnd.h"
 
 #include <QImage>

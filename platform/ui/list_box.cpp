@@ -1,14 +1,11 @@
 #include "platform/ui/list_box.h"
 
 #include "platform/ui/item_search.h"
+#include "platform/ui/list_widget_items.h"
 
 #include <QListWidget>
 
 namespace ui {
-
-namespace {
-constexpr int kDataRole = Qt::UserRole + 1;
-}
 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!parent || !parent->GetWidget()) return FALSE;
@@ -42,21 +39,13 @@ int CListBox::AddString(const QString& text) {
 }
 
 int CListBox::InsertString(int index, const QString& text) {
-    QListWidget* l = List();
-    if (!l || index < -1 || index > l->count()) return LB_ERR;
     Silence s(this);
-    const int at = index == -1 ? l->count() : index;
-    auto* item = new QListWidgetItem(text);
-    item->setData(kDataRole, QVariant::fromValue<qulonglong>(0));
-    l->insertItem(at, item);
-    return at;
+    return InsertListItem(List(), index, text);
 }
 
 int CListBox::DeleteString(int index) {
-    if (!Valid(index)) return LB_ERR;
     Silence s(this);
-    delete List()->takeItem(index);
-    return List()->count();
+    return DeleteListItem(List(), index);
 }
 
 void CListBox::ResetContent() {
@@ -128,13 +117,13 @@ QString CListBox::GetText(int index) const {
 
 int CListBox::SetItemData(int index, DWORD_PTR data) {
     if (!Valid(index)) return LB_ERR;
-    List()->item(index)->setData(kDataRole, QVariant::fromValue<qulonglong>(data));
+    List()->item(index)->setData(kItemDataRole, QVariant::fromValue<qulonglong>(data));
     return 0;
 }
 
 DWORD_PTR CListBox::GetItemData(int index) const {
     if (!Valid(index)) return static_cast<DWORD_PTR>(LB_ERR);
-    return static_cast<DWORD_PTR>(List()->item(index)->data(kDataRole).toULongLong());
+    return static_cast<DWORD_PTR>(List()->item(index)->data(kItemDataRole).toULongLong());
 }
 
 int CListBox::FindStringExact(int startAfter, const QString& text) const {

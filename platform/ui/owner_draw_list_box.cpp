@@ -6,11 +6,11 @@
 #include <QStyledItemDelegate>
 
 #include "platform/ui/dc.h"
+#include "platform/ui/list_widget_items.h"
 
 namespace ui {
 
 namespace {
-constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kDefaultItemHeight = 16;
 }  // namespace
 
@@ -54,7 +54,7 @@ public:
         const int width = list ? list->viewport()->width() : 0;
         MEASUREITEMSTRUCT m{ODT_LISTBOX, static_cast<UINT>(m_owner->GetDlgCtrlID()), static_cast<UINT>(index.row()),
                             static_cast<UINT>(width), kDefaultItemHeight,
-                            static_cast<DWORD_PTR>(index.data(kDataRole).toULongLong())};
+                            static_cast<DWORD_PTR>(index.data(kItemDataRole).toULongLong())};
         m_owner->MeasureItem(&m);
         return QSize(static_cast<int>(m.itemWidth), static_cast<int>(m.itemHeight));
     }
@@ -76,7 +76,7 @@ public:
                          m_owner->GetSafeHwnd(),
                          &dc,
                          RECT{0, 0, option.rect.width(), option.rect.height()},
-                         static_cast<DWORD_PTR>(index.data(kDataRole).toULongLong())};
+                         static_cast<DWORD_PTR>(index.data(kItemDataRole).toULongLong())};
         m_owner->DrawItem(&d);
         painter->restore();
     }
@@ -113,14 +113,16 @@ void COwnerDrawListBox::Notify(WORD code) {
 QListWidget* COwnerDrawListBox::List() const { return qobject_cast<QListWidget*>(m_widget.data()); }
 bool COwnerDrawListBox::Valid(int index) const { return List() && index >= 0 && index < List()->count(); }
 
-int COwnerDrawListBox::AddString(const QString& text) {
-    QListWidget* l = List();
-    if (!l) return LB_ERR;
+int COwnerDrawListBox::AddString(const QString& text) { return InsertString(-1, text); }
+
+int COwnerDrawListBox::InsertString(int index, const QString& text) {
     Silence s(this);
-    auto* item = new QListWidgetItem(text);
-    item->setData(kDataRole, QVariant::fromValue<qulonglong>(0));
-    l->addItem(item);
-    return l->count() - 1;
+    return InsertListItem(List(), index, text);
+}
+
+int COwnerDrawListBox::DeleteString(int index) {
+    Silence s(this);
+    return DeleteListItem(List(), index);
 }
 
 void COwnerDrawListBox::ResetContent() {
@@ -154,13 +156,13 @@ QString COwnerDrawListBox::GetText(int index) const { return Valid(index) ? List
 
 int COwnerDrawListBox::SetItemData(int index, DWORD_PTR data) {
     if (!Valid(index)) return LB_ERR;
-    List()->item(index)->setData(kDataRole, QVariant::fromValue<qulonglong>(data));
+    List()->item(index)->setData(kItemDataRole, QVariant::fromValue<qulonglong>(data));
     return 0;
 }
 
 DWORD_PTR COwnerDrawListBox::GetItemData(int index) const {
     if (!Valid(index)) return static_cast<DWORD_PTR>(LB_ERR);
-    return static_cast<DWORD_PTR>(List()->item(index)->data(kDataRole).toULongLong());
+    return static_cast<DWORD_PTR>(List()->item(index)->data(kItemDataRole).toULongLong());
 }
 
 int COwnerDrawListBox::GetItemRect(int index, RECT* rect) const {

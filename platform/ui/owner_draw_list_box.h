@@ -32,6 +32,11 @@ class ZR_EXPORT COwnerDrawListBox : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int AddString(const QString& text);
+    // At `index` (-1 or the count: at the end); the item's index, LB_ERR
+    // for a bad index.
+    int InsertString(int index, const QString& text);
+    // The count left, LB_ERR for a bad index.
+    int DeleteString(int index);
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;  // LB_ERR with none

@@ -126,6 +126,7 @@ constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 constexpr DWORD BS_OWNERDRAW = 0xB;
 constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr DWORD BS_BITMAP = 0x80;  // a push button that shows its bitmap instead of its text
+constexpr DWORD BS_PUSHLIKE = 0x1000;  // a check or radio button drawn as a push button that stays down when checked
 constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;
 constexpr int BST_INDETERMINATE = 2;

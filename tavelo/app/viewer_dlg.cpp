@@ -6,6 +6,8 @@
 #include "platform/win/clock.h"
 #include "platform/win/pump_wait.h"
 #include "platform/win/win_paths.h"
+#include "tavelo/app/jpeg_export.h"
+#include "tavelo/app/still_print.h"
 #include "tavelo/ui/about_dlg.h"
 #include "tavelo/ui/password_dlg.h"
 #include "tavelo/ui/viewer_ids.h"
@@ -650,6 +652,8 @@ void CViewerDlg::OnCommand(win::UINT id, win::UINT code) {
     }
     switch (id) {
     case ID_FILE_OPEN: OnFileOpen(); break;
+    case ID_FILE_PRINT: OnFilePrint(); break;
+    case ID_FILE_JPEG: OnJpegSave(); break;
     case ID_FILE_EXIT: OnExit(false); break;
     case ID_VIDEO_ORIGINAL:
     case ID_VIDEO_FULL: OnVideoSize(id); break;
@@ -749,6 +753,19 @@ ui::LRESULT CViewerDlg::OnSliderMoved(int id) {
 }
 
 // ---- Stills ------------------------------------------------------------------
+
+void CViewerDlg::OnFilePrint() { PrintStill(*this); }
+
+void CViewerDlg::OnJpegSave() {
+    CJpegExport dialog(*this, this);
+    dialog.DoModal();
+}
+
+bool CViewerDlg::CopyShownPicture(std::vector<uint8_t>& out, int* width, int* height, bool withBars) {
+    return m_thread && m_thread->CopyKeptPicture(out, width, height, withBars);
+}
+
+bool CViewerDlg::RecorderTimeChecked() { return IsDlgButtonChecked(IDC_DVR_TIME_CHECK) == ui::BST_CHECKED; }
 
 std::string CViewerDlg::MakeStillFileName() const {
     const win::SYSTEMTIME t = m_display.ShownTime().time;

@@ -12,6 +12,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/static_ctrl.h"
+#include "tavelo/app/still_host.h"
 #include "tavelo/player/display_thread.h"
 #include "tavelo/ui/resize_dlg.h"
 #include "tavelo/ui/searching_dlg.h"
@@ -43,7 +44,11 @@ const ViewerSpeed& ViewerSpeedAt(int position);
 // regard to case; -1 for none the viewer opens.
 int ViewerFileKindOf(const std::string& path);
 
-class CViewerDlg : public CResizeDlg, public IViewerWindow, public IBusyWindow, public orvik::IMMTimerOwner {
+class CViewerDlg : public CResizeDlg,
+                   public IViewerWindow,
+                   public IViewerStillHost,
+                   public IBusyWindow,
+                   public orvik::IMMTimerOwner {
 public:
     // `services` makes what the display thread is given (null: the real
     // audio device and clocks).
@@ -78,10 +83,20 @@ public:
     void EnablePlayControls(bool enable);
     void ClearInfoPanel() override;
 
-    // The still's name from the shown time (yymmdd_hhmmss) and the folder
-    // stills go to (made when missing).
-    std::string MakeStillFileName() const;
-    std::string GetStillFolder();
+    // File > Print and File > JPEG Saving.
+    void OnFilePrint();
+    void OnJpegSave();
+
+    // ---- IViewerStillHost ----------------------------------------------
+    CViewerTexts& Texts() override { return m_texts; }
+    CViewerDisplay& Display() override { return m_display; }
+    QString InfoFieldText(int id) override { return GetDlgItemText(id); }
+    bool CopyShownPicture(std::vector<uint8_t>& out, int* width, int* height, bool withBars) override;
+    bool RecorderTimeChecked() override;
+    std::string MakeStillFileName() const override;
+    std::string GetStillFolder() override;
+    const std::string& StartFolder() const override { return m_startFolder; }
+    ui::CWnd* StillOwner() override { return this; }
 
     // ---- IViewerWindow -----------------------------------------------
     CViewerSharedFields& Shared() override { return m_shared; }
@@ -92,6 +107,9 @@ public:
     void EnableCheckBox(bool enabled) override;
     void SetRecorderTimeBox(bool enabled, bool checked) override;
     void ClearFileInfo() override { m_display.ClearFileInfo(); }
+    void ZeroShownRecord() override { m_display.ZeroShownRecord(); }
+    void ShowStillInfo(const tagJpegInfo& info) override { m_display.ShowStillInfo(info); }
+    void SetStillPrintable(bool printable) override { m_bStillPrintable = printable; }
     void SetFileInfo(const ExpFileInfo& info) override { m_display.SetFileInfo(info); }
     void ShowExpInfo(const uint8_t* header) override { m_display.ShowExpInfo(header); }
     void ShowAviInfo(const AviPictureInfo& info) override { m_display.ShowAviInfo(info); }
@@ -109,16 +127,12 @@ public:
 
     // What the window holds, for the program's parts that build on it.
     CDisplayThread* DisplayThread() const { return m_thread.get(); }
-    CViewerDisplay& Display() { return m_display; }
-    CViewerTexts& Texts() { return m_texts; }
     ui::CMenu& Menu() { return m_menu; }
     CSkinSlider& PositionSlider() { return m_position; }
     CSkinSlider& SpeedSlider() { return m_speed; }
     CSkinButton* PlayButton(int id);
-    const std::string& StartFolder() const { return m_startFolder; }
     int FileKind() const { return m_nFileKind.load(); }
     bool FileLoaded() const { return m_bFileLoaded.load(); }
-    void SetStillPrintable(bool printable) { m_bStillPrintable = printable; }
     bool IsPausedState() const;
     // Play, Pause or Reverse play as pressed (0: none).
     int PressedButton() const { return m_nPressed.load(); }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <vector>
 
+#include "orvik/media/gdi/still_labels.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi_objects.h"
 #include "platform/ui/gui_thread.h"
@@ -29,8 +30,8 @@ class BarePainter {
 public:
     BarePainter() : m_area(kAreaW, kAreaH, QImage::Format_RGB32) {
         ui::CFont font;
-        font.CreateFont(tavelo::kPictureTextHeight, 0, 0, 0, tavelo::kPictureTextWeight, 0, 0, 0, ui::DEFAULT_CHARSET, 0, 0, 0,
-                        ui::FF_SWISS, tavelo::kPictureTextFace);
+        font.CreateFont(kPictureTextHeight, 0, 0, 0, kPictureTextWeight, 0, 0, 0, ui::DEFAULT_CHARSET, 0, 0, 0,
+                        ui::FF_SWISS, kPictureTextFace);
         m_font = font.GetQFont();
     }
     void Paint(const uint8_t* bgr, const QString& first, const QString& second, const QString& time) {

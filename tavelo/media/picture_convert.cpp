@@ -107,6 +107,18 @@ bool LetterboxYuy2To4x3(int* width, int* height, uint8_t* picture, uint8_t* scra
     return Letterbox(width, height, picture, scratch, 2, FillBlackYuy2);
 }
 
+void CopyRows24(const uint8_t* picture, int width, int height, uint8_t* out, size_t stride, bool doubled, bool bottomUp) {
+    if (!picture || !out || width <= 0 || height <= 0) return;
+    const size_t row = size_t(width) * 3;
+    if (stride < row) return;
+    const int rows = doubled ? 2 * height : height;
+    for (int r = 0; r < rows; ++r) {
+        uint8_t* dst = out + size_t(bottomUp ? rows - 1 - r : r) * stride;
+        std::memcpy(dst, picture + size_t(doubled ? r / 2 : r) * row, row);
+        std::memset(dst + row, 0, stride - row);
+    }
+}
+
 void PremultiplyAlpha(uint8_t* pixels, int width, int height) {
     if (!pixels || width <= 0 || height <= 0) return;
     const size_t count = size_t(width) * size_t(height);

@@ -1,7 +1,9 @@
 #pragma once
 // The viewer's picture helpers: packed 4:2:2 to flipped 24-bit BGR, 24-bit
 // BGR to planar 4:2:0 for the still encoder, letterboxing of wide pictures
-// to 4:3, and alpha premultiplication of 4-byte pixels.
+// to 4:3, row copies with line doubling and flipping, and alpha
+// premultiplication of 4-byte pixels.
+#include <cstddef>
 #include <cstdint>
 
 namespace tavelo {
@@ -20,6 +22,11 @@ void Rgb24ToI420(const uint8_t* bgr, uint8_t* out, int width, int height);
 // False (nothing changed) for a bad size.
 bool LetterboxBgr24To4x3(int* width, int* height, uint8_t* picture, uint8_t* scratch);
 bool LetterboxYuy2To4x3(int* width, int* height, uint8_t* picture, uint8_t* scratch);
+
+// Copies a top-down 24-bit picture (rows of width x 3 bytes) into rows of
+// `stride` bytes: each row twice when `doubled` (2 x height rows), bottom
+// row first when `bottomUp`. Padding bytes of longer rows are zeroed.
+void CopyRows24(const uint8_t* picture, int width, int height, uint8_t* out, size_t stride, bool doubled, bool bottomUp);
 
 // Scales the colour bytes of 4-byte pixels by their alpha (fourth byte);
 // the first and third bytes change places.

@@ -87,7 +87,8 @@ void CDisplayThread::OnThreadMessage(win::UINT msg, win::WPARAM wParam, win::LPA
         case WM_VIEWER_OPEN_EXP: OnOpenExp(); break;
         case WM_VIEWER_OPEN_AVI: OnOpenAvi(); break;
         case WM_VIEWER_COMMAND: OnCommand(int(wParam), lParam); break;
-        default: break;  // stills are opened elsewhere
+        case WM_VIEWER_OPEN_JPG: OnOpenJpg(); break;
+        default: break;
     }
 }
 
@@ -243,7 +244,7 @@ void CDisplayThread::OnCommand(int code, win::LPARAM argument) {
     }
 }
 
-void CDisplayThread::DrawPicture(int width, int height, bool keep) {
+void CDisplayThread::DrawPicture(int width, int height, bool keep, int barRows) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (keep) {
         if (size_t(width) * size_t(height) * 3 > m_picture.size()) return;
@@ -252,10 +253,25 @@ void CDisplayThread::DrawPicture(int width, int height, bool keep) {
         std::swap(m_picture, m_kept);
         m_nKeptWidth = width;
         m_nKeptHeight = height;
+        m_nKeptBarRows = barRows;
         m_bHasKeptPicture = true;
         return;
     }
     if (m_bHasKeptPicture && !m_kept.empty()) m_pOwner->DrawPicture(m_kept.data(), m_nKeptWidth, m_nKeptHeight);
+}
+
+bool CDisplayThread::CopyKeptPicture(std::vector<uint8_t>& out, int* width, int* height, bool withBars) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_bHasKeptPicture || m_kept.empty() || m_nKeptWidth <= 0 || m_nKeptHeight <= 0) return false;
+    const int bars = withBars ? 0 : m_nKeptBarRows;
+    const int rows = m_nKeptHeight - 2 * bars;
+    if (rows <= 0) return false;
+    const size_t row = size_t(m_nKeptWidth) * 3;
+    const uint8_t* first = m_kept.data() + size_t(bars) * row;
+    out.assign(first, first + size_t(rows) * row);
+    *width = m_nKeptWidth;
+    *height = rows;
+    return true;
 }
 
 }  // namespace tavelo

@@ -21,6 +21,7 @@
 #include "tavelo/core/viewer_frame_queue.h"
 #include "tavelo/media/viewer_audio_player.h"
 #include "tavelo/media/viewer_h264_decoder.h"
+#include "tavelo/media/still_image.h"
 #include "tavelo/media/viewer_mjpeg_decoder.h"
 #include "tavelo/player/viewer_window.h"
 
@@ -84,6 +85,9 @@ public:
     // Handlers of the thread messages (the worker's; tests call them).
     void OnOpenExp();
     void OnOpenAvi();
+    // A JPEG still: read whole, decoded, its trailer checked, its record
+    // shown when it verifies, the picture drawn and kept.
+    void OnOpenJpg();
     void OnCommand(int code, win::LPARAM argument);
 
     // Tick routines, on the timer thread: 1 re-armed, 0 playback ends.
@@ -116,6 +120,10 @@ public:
     bool StepForward() const { return m_bStepForward.load(); }
     bool StepBackward() const { return m_bStepBackward.load(); }
     bool HasKeptPicture() const { return m_bHasKeptPicture; }
+    // The kept picture (top row first, blue, green, red) into `out`: as
+    // drawn, or, without `withBars`, a letterboxed wide picture at the size
+    // it was decoded. False when none is kept. Any thread.
+    bool CopyKeptPicture(std::vector<uint8_t>& out, int* width, int* height, bool withBars);
     const ExpFileInfo& FileInfo() const { return m_info; }
     CViewerFrameQueue& Queue() { return m_queue; }
     CKeyFrameIndex& KeyFrames() { return m_keyFrames; }
@@ -148,7 +156,9 @@ private:
     void ReopenAudioOutput();
     int DecodeVideo(int codec, const uint8_t* data, uint32_t length, const uint8_t* header, int32_t* width,
                     int32_t* height);
-    void DrawPicture(int width, int height, bool keep);
+    // Draws the decoded picture (and keeps it) or the kept one again;
+    // `barRows` black rows above and below were added by letterboxing.
+    void DrawPicture(int width, int height, bool keep, int barRows = 0);
     int AfterShown(int shown, int64_t& delay);
     // Shows the first queued video frame; the delay from the last shown one
     // out. -1 goes on to pace, else the tick's result.
@@ -197,6 +207,7 @@ private:
     std::unique_ptr<orvik::CMpeg4Decoder> m_mpeg4[4];
     std::unique_ptr<CViewerH264Decoder> m_h264;
     std::unique_ptr<CViewerMjpegDecoder> m_mjpeg;
+    CStillImage m_still;  // the still last opened
 
     std::recursive_mutex m_lock;  // the file, the decoders and the picture buffers
     CExpFileSource m_file;
@@ -235,6 +246,7 @@ private:
     bool m_bAudioPresent = false;
     bool m_bHasKeptPicture = false;
     int m_nKeptWidth = 0, m_nKeptHeight = 0;
+    int m_nKeptBarRows = 0;
     int m_nShownWidth = 0, m_nShownHeight = 0;
     ExpTimePair m_lastShown{};
     ExpTimePair m_firstAudio{};

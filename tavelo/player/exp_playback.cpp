@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "orvik/media/frame_format.h"
 #include "platform/win/byte_order.h"
 #include "tavelo/core/exp_record_check.h"
 #include "tavelo/media/picture_convert.h"
@@ -256,12 +257,11 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
 // last repaints the area first. The picture becomes the kept one.
 int CDisplayThread::DrawDecoded(int width, int height) {
     int w = width, h = height;
-    const bool widescreen = (w == 1280 && h == 720) || (w == 1920 && (h == 1072 || h == 1080));
-    if (widescreen) LetterboxBgr24To4x3(&w, &h, m_picture.data(), m_scratch.data());
+    if (orvik::IsWideSize(w, h)) LetterboxBgr24To4x3(&w, &h, m_picture.data(), m_scratch.data());
     if (w < m_nShownWidth || h < m_nShownHeight) m_pOwner->RepaintVideoSurface();
     m_nShownWidth = w;
     m_nShownHeight = h;
-    DrawPicture(w, h, true);
+    DrawPicture(w, h, true, (h - height) / 2);
     return SHOW_SHOWN;
 }
 

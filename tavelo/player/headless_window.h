@@ -38,7 +38,9 @@ public:
         passwordAsks = 0;
         messages.clear();
         checkBoxEnabled = recorderTimeEnabled = recorderTimeChecked = false;
-        infoClears = infoShown = repaints = panelClears = forgotten = 0;
+        infoClears = infoShown = repaints = panelClears = forgotten = recordZeroed = 0;
+        stillInfo.clear();
+        stillPrintable = false;
         aviInfo.clear();
         aviFacts = {};
         titles.clear();
@@ -84,6 +86,9 @@ public:
     }
     void SetAviFileInfo(const AviFileFacts& facts) override { aviFacts = facts; }
     void ClearInfoPanel() override { ++panelClears; }
+    void ZeroShownRecord() override { ++recordZeroed; }
+    void ShowStillInfo(const tagJpegInfo& info) override { stillInfo.push_back(info); }
+    void SetStillPrintable(bool printable) override { stillPrintable = printable; }
     void ForgetFile() override { ++forgotten; }
     void SetPosition(uint32_t recordIndex) override {
         // A picture is drawn before the slider moves to its record.
@@ -115,7 +120,9 @@ public:
     std::vector<ShownMessage> messages;
     bool checkBoxEnabled = false;
     bool recorderTimeEnabled = false, recorderTimeChecked = false;
-    int infoClears = 0, infoShown = 0, repaints = 0, panelClears = 0, forgotten = 0;
+    int infoClears = 0, infoShown = 0, repaints = 0, panelClears = 0, forgotten = 0, recordZeroed = 0;
+    std::vector<tagJpegInfo> stillInfo;
+    bool stillPrintable = false;
     std::vector<AviPictureInfo> aviInfo;
     AviFileFacts aviFacts;
     std::vector<std::string> titles;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/jpeg_trailer/jpeg_trailer.h"
 #include "platform/win/win_types.h"
 #include "tavelo/core/avi_sample.h"
 #include "tavelo/core/exp_format.h"
@@ -77,6 +78,12 @@ public:
     virtual void SetAviFileInfo(const AviFileFacts& facts) = 0;
     // The file-name field and the rest of the panel emptied.
     virtual void ClearInfoPanel() = 0;
+    // The shown picture record zeroed (a still's is not used).
+    virtual void ZeroShownRecord() = 0;
+    // The information panel and shown time of a verified still's record.
+    virtual void ShowStillInfo(const tagJpegInfo& info) = 0;
+    // Whether File > Print may print the still on the screen.
+    virtual void SetStillPrintable(bool printable) = 0;
     // A file that did not open: no file name, an empty panel.
     virtual void ForgetFile() = 0;
 

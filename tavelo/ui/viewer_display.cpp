@@ -3,6 +3,7 @@
 #include "common/tile_draw/dib_file.h"
 #include "imports/pelmet/dib_painter.h"
 #include "orvik/media/frame_format.h"
+#include "orvik/media/gdi/still_labels.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/win/text_codec.h"
@@ -19,10 +20,6 @@
 namespace tavelo {
 
 namespace {
-
-// The half-height sizes whose lines are shown twice (704, 640 and 720 wide
-// with 240 or 288 lines).
-constexpr uint32_t kDoubledLineCodes = 8 | 32 | 256;
 
 const char* const kModeKeys[] = {"UNKNOWN", "CONTINUOUS", "SENSOR", "MOTION", "WATCH",
                                  "SEN_MO",  "NOR_EVE",    "OUTMODE", "ATMPOS"};
@@ -57,6 +54,18 @@ QString ZoneText(int hours, int minutes) {
     if (hours >= 1) return QString::asprintf(" (GMT+%d:%02d)", hours, minutes);
     if (hours < 0 || minutes < 0) return QString::asprintf(" (GMT -%d:%02d)", std::abs(hours), std::abs(minutes));
     return QString::asprintf(" (GMT %d:%02d)", hours, minutes);
+}
+
+// `utc` in `zone` (null: the computer's zone); the zone's offset from UTC in
+// hours and minutes, both truncated towards zero.
+void ToZone(const win::TIME_ZONE_INFORMATION* zone, const win::SYSTEMTIME& utc, win::SYSTEMTIME* local, int* hours,
+            int* minutes) {
+    win::TIME_ZONE_INFORMATION computer{};
+    if (!zone) win::GetTimeZoneInformation(&computer);
+    const int bias = zone ? zone->Bias : computer.Bias;
+    if (!win::SystemTimeToTzSpecificLocalTime(zone, &utc, local)) *local = utc;
+    *hours = -bias / 60;
+    *minutes = (-bias) % 60;
 }
 
 struct FieldWrite {
@@ -166,6 +175,18 @@ PictureLabels CViewerDisplay::Labels() const {
     return m_labels;
 }
 
+QString CViewerDisplay::ShownCameraTitle() const {
+    std::string title;
+    if (m_titles.size() == 1) title = m_titles[0];
+    else if (m_nCamera >= 0 && static_cast<size_t>(m_nCamera) < m_titles.size()) title = m_titles[static_cast<size_t>(m_nCamera)];
+    return QString::fromUtf8(title.c_str());
+}
+
+QString CViewerDisplay::FirstLabel() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_dwVersion >= 3 ? ShownCameraTitle() : m_labels.first;
+}
+
 // ---- Drawing ----------------------------------------------------------------
 
 void CViewerDisplay::AreaSize(int* width, int* height) const {
@@ -208,10 +229,9 @@ void CViewerDisplay::DrawBackground() {
 }
 
 void CViewerDisplay::CalcPictureRect(int pw, int ph, int* x, int* y, int* w, int* h) const {
-    const uint32_t code = orvik::GetResolutionCode(pw, ph);
     int aw, ah;
     AreaSize(&aw, &ah);
-    const int sh = (code & kDoubledLineCodes) ? 2 * ph : ph;
+    const int sh = orvik::IsHalfHeightSize(pw, ph) ? 2 * ph : ph;
     if (m_nVideoSizeMode == VIDEO_SIZE_FULL) {
         *x = 0, *y = 0, *w = aw - 2, *h = ah - 2;
         return;
@@ -224,18 +244,6 @@ void CViewerDisplay::CalcPictureRect(int pw, int ph, int* x, int* y, int* w, int
 ui::BITMAPINFOHEADER CViewerDisplay::PictureHeader() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_pictureHeader;
-}
-
-void CViewerDisplay::DrawTextInRect(ui::CDC* dc, const QString& text, win::RECT* rect, int height, win::COLORREF colour,
-                                    const QString& face, int weight, win::UINT format) {
-    if (!dc || !rect) return;
-    ui::CFont font;
-    if (!font.CreateFont(height, 0, 0, 0, weight, 0, 0, 0, ui::DEFAULT_CHARSET, 0, 0, 0, ui::FF_SWISS, face)) return;
-    ui::CFont* oldFont = dc->SelectObject(&font);
-    const win::COLORREF oldColour = dc->SetTextColor(colour);
-    dc->DrawText(text, rect, format);
-    dc->SetTextColor(oldColour);
-    dc->SelectObject(oldFont);
 }
 
 void CViewerDisplay::PaintPicture(const uint8_t* pixels, int pw, int ph) {
@@ -274,28 +282,12 @@ void CViewerDisplay::PaintPicture(const uint8_t* pixels, int pw, int ph) {
             ui::CDC dc;
             dc.AttachPainter(&painter);
             dc.SetBkMode(ui::TRANSPARENT);
-            const QString face = QString::fromLatin1(kPictureTextFace);
-            const win::COLORREF white = win::RGB(255, 255, 255);
-            auto draw = [&](const QString& text, int px, int py) {
-                win::RECT r{px, py, px + w, py + h};
-                DrawTextInRect(&dc, text, &r, kPictureTextHeight, white, face, kPictureTextWeight, ui::DT_LEFT | ui::DT_TOP);
-            };
-            const auto width = [](const QString& s) { return kPixelsPerCharacter * static_cast<int>(s.size()); };
-            bool firstDrawn = false;
-            if (m_labels.nFlag) {
-                if (m_dwVersion < 3 || m_dwVersion > 5) {
-                    draw(m_labels.first, 10, 10);
-                    firstDrawn = true;
-                }
-                draw(m_labels.second, w - width(m_labels.second) - 20, 10);
-            }
-            draw(m_shown.withZone, w - width(m_shown.withZone) - 10, h - 20);
+            const bool firstDrawn = m_labels.nFlag && (m_dwVersion < 3 || m_dwVersion > 5);
+            DrawPictureLabels(dc, w, h, firstDrawn ? &m_labels.first : nullptr, m_labels.nFlag ? &m_labels.second : nullptr,
+                              &m_shown.withZone);
             if (m_dwVersion >= 3) {
-                std::string title;
-                if (m_titles.size() == 1) title = m_titles[0];
-                else if (m_nCamera >= 0 && static_cast<size_t>(m_nCamera) < m_titles.size()) title = m_titles[static_cast<size_t>(m_nCamera)];
                 const int offset = firstDrawn ? 20 : 10;
-                draw(QString::fromUtf8(title.c_str()), offset, offset);
+                DrawPictureText(dc, ShownCameraTitle(), offset, offset, w, h);
             }
         }
     }
@@ -334,26 +326,17 @@ void CViewerDisplay::ShowRecordingMode() {
 }
 
 void CViewerDisplay::ToShownZone(const win::SYSTEMTIME& utc, win::SYSTEMTIME* local, int* hours, int* minutes) {
-    int bias = 0;
-    bool converted = false;
-    if (m_bRecorderTime) {
-        tagTimeZoneWords zone;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            zone = m_zone;
-        }
-        const win::TIME_ZONE_INFORMATION info = TimeZoneWordsToInformation(zone);
-        bias = info.Bias;
-        converted = win::SystemTimeToTzSpecificLocalTime(&info, &utc, local) != FALSE;
-    } else {
-        win::TIME_ZONE_INFORMATION info{};
-        win::GetTimeZoneInformation(&info);
-        bias = info.Bias;
-        converted = win::SystemTimeToTzSpecificLocalTime(nullptr, &utc, local) != FALSE;
+    if (!m_bRecorderTime) {
+        ToZone(nullptr, utc, local, hours, minutes);
+        return;
     }
-    if (!converted) *local = utc;
-    *hours = -bias / 60;
-    *minutes = (-bias) % 60;
+    tagTimeZoneWords zone;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        zone = m_zone;
+    }
+    const win::TIME_ZONE_INFORMATION info = TimeZoneWordsToInformation(zone);
+    ToZone(&info, utc, local, hours, minutes);
 }
 
 void CViewerDisplay::FormatZonedTime(const win::SYSTEMTIME& t, int hours, int minutes) {
@@ -416,6 +399,19 @@ void CViewerDisplay::ShowPicture(uint32_t time, uint32_t camera, uint32_t mode, 
     if (zoned) FormatZonedTime(local, hours, minutes);
     else FormatPlainTime(local);
 
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_record.dwChannel = camera;
+        m_record.dwMode = mode;
+        m_record.byVideoStandard = standard;
+        m_record.dwTime = time;
+        m_record.byStandardHidden = standardHidden ? 1 : 0;
+    }
+    WriteChangedFields(cameraText, modeText, formatText, fileText);
+}
+
+void CViewerDisplay::WriteChangedFields(const QString& cameraText, const QString& modeText, const QString& formatText,
+                                        const QString& fileText) {
     std::vector<FieldWrite> writes;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -428,13 +424,12 @@ void CViewerDisplay::ShowPicture(uint32_t time, uint32_t camera, uint32_t mode, 
         changed(IDC_RECORDING_MODE, modeText, m_modeCache);
         changed(IDC_VIDEO_FORMAT, formatText, m_formatCache);
         changed(IDC_FILE_NAME, fileText, m_fileCache);
-        m_record.dwChannel = camera;
-        m_record.dwMode = mode;
-        m_record.byVideoStandard = standard;
-        m_record.dwTime = time;
-        m_record.byStandardHidden = standardHidden ? 1 : 0;
     }
     WriteFields(m_hDialog, std::move(writes));
+}
+
+QString CViewerDisplay::StandardText(uint8_t standard) {
+    return standard == 0 ? QStringLiteral(" NTSC") : standard == 1 ? QStringLiteral(" PAL") : QStringLiteral(" Unknown Type");
 }
 
 void CViewerDisplay::ShowExpInfo(const uint8_t* header) {
@@ -448,14 +443,14 @@ void CViewerDisplay::ShowExpInfo(uint32_t time, uint8_t standard, uint32_t camer
     bool hidden;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_nIpChannelFlag && (m_nIpChannelNumber == 1 || m_nIpChannelNumber == 2))
-            cameraText = QString::asprintf(" IP %d", m_nIpChannelNumber);
-        if (m_dwVersion >= 3 && camera >= m_dwFirstIpCamera)
-            cameraText = QString::asprintf(" IP %u", camera - m_dwFirstIpCamera + 1);
+        m_nShownIp = 0;
+        if (m_nIpChannelFlag && (m_nIpChannelNumber == 1 || m_nIpChannelNumber == 2)) m_nShownIp = m_nIpChannelNumber;
+        if (m_dwVersion >= 3 && camera >= m_dwFirstIpCamera) m_nShownIp = static_cast<int>(camera - m_dwFirstIpCamera + 1);
+        if (m_nShownIp) cameraText = QString::asprintf(" IP %d", m_nShownIp);
         hidden = m_bStandardHidden;
     }
     QString format;
-    if (!hidden) format = standard == 0 ? QStringLiteral(" NTSC") : standard == 1 ? QStringLiteral(" PAL") : QStringLiteral(" Unknown Type");
+    if (!hidden) format = StandardText(standard);
     ShowPicture(time, camera, mode, standard, cameraText, format, true);
 }
 
@@ -464,13 +459,45 @@ void CViewerDisplay::ShowAviInfo(const AviPictureInfo& info) {
     bool hidden;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_nIpChannelFlag && (m_nIpChannelNumber == 1 || m_nIpChannelNumber == 2))
-            cameraText = QString::asprintf(" IP %d", m_nIpChannelNumber);
+        m_nShownIp = m_nIpChannelFlag && (m_nIpChannelNumber == 1 || m_nIpChannelNumber == 2) ? m_nIpChannelNumber : 0;
+        if (m_nShownIp) cameraText = QString::asprintf(" IP %d", m_nShownIp);
         hidden = m_bStandardHidden;
     }
     QString format;
     if (!hidden) format = (info.byFlags & 1) ? QStringLiteral(" PAL") : QStringLiteral(" NTSC");
     ShowPicture(info.dwTime, info.byCamera, info.byMode, info.byFlags, cameraText, format, false);
+}
+
+void CViewerDisplay::ShowStillInfo(const tagJpegInfo& info) {
+    uint32_t ipNumber = 0;
+    const bool ipCamera = JpegInfoIpCamera(info, ipNumber);
+    const bool ipShown = ipCamera && (ipNumber == 1 || ipNumber == 2);
+    const QString cameraText =
+        ipShown ? QString::asprintf(" IP %u", ipNumber) : QString::asprintf("%u", info.dwChannel + 1);
+    const char* key = info.dwMode >= 1 && info.dwMode <= 8 ? kModeKeys[info.dwMode] : kModeKeys[0];
+    const QString modeText = m_texts.Text("MODE", key);
+    const QString formatText = info.byStandardHidden ? QString() : StandardText(info.byVideoStandard);
+
+    // The record's own zone when it carries the recorder's time; the
+    // computer's otherwise.
+    const win::SYSTEMTIME utc = BreakDownUtc(info.dwTime);
+    const win::TIME_ZONE_INFORMATION recorder = TimeZoneWordsToInformation(LoadTimeZoneWords(info.zone));
+    const bool recorderTime = info.byTimeZone == 1 && (info.byFlags & 1) && !ipCamera;
+    win::SYSTEMTIME local{};
+    int hours, minutes;
+    ToZone(recorderTime ? &recorder : nullptr, utc, &local, &hours, &minutes);
+    FormatZonedTime(local, hours, minutes);
+
+    QString fileText;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_nCamera = static_cast<int>(info.dwChannel);
+        m_nMode = static_cast<int>(info.dwMode);
+        m_nShownIp = ipShown ? static_cast<int>(ipNumber) : 0;
+        m_shownUtc = utc;
+        fileText = QStringLiteral(" ") + m_fileName;
+    }
+    WriteChangedFields(cameraText, modeText, formatText, fileText);
 }
 
 void CViewerDisplay::ClearInfoPanel() {
@@ -504,6 +531,16 @@ ShownTimeTexts CViewerDisplay::ShownTime() const {
 int CViewerDisplay::CameraIndex() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_nCamera;
+}
+
+int CViewerDisplay::ShownIpNumber() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nShownIp;
+}
+
+bool CViewerDisplay::HasRecorderZone() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_bHasZone;
 }
 
 int CViewerDisplay::RecordingMode() const {

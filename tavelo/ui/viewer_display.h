@@ -57,13 +57,6 @@ struct ShownTimeTexts {
     int nZoneMinutes = 0;
 };
 
-// Face, height and weight of the texts drawn on pictures, and the width
-// reckoned for each character when they are placed.
-inline constexpr char kPictureTextFace[] = "Tahoma";
-constexpr int kPictureTextHeight = 14;
-constexpr int kPictureTextWeight = 700;
-constexpr int kPixelsPerCharacter = 7;
-
 class CViewerDisplay {
 public:
     explicit CViewerDisplay(CViewerTexts& texts);
@@ -109,6 +102,9 @@ public:
     void SetRecorderZone(const tagTimeZoneWords* zone);
     void SetStandardHidden(bool hidden);
     PictureLabels Labels() const;
+    // The first label as printed and saved: the shown camera's title for
+    // files of version 3 and up, else the file's first label.
+    QString FirstLabel() const;
 
     // ---- Drawing -------------------------------------------------------
     // Paints the background bitmap over the video area.
@@ -122,15 +118,17 @@ public:
     void PaintPicture(const uint8_t* pixels, int pw, int ph);
     // The header of the last picture drawn.
     ui::BITMAPINFOHEADER PictureHeader() const;
-    // One text in a font made for it (face, pixel height, weight).
-    static void DrawTextInRect(ui::CDC* dc, const QString& text, win::RECT* rect, int height, win::COLORREF colour,
-                               const QString& face, int weight, win::UINT format);
 
     // ---- Information -----------------------------------------------------
     // A normalised .exp record header (time, video standard, camera, mode).
     void ShowExpInfo(const uint8_t* header);
     void ShowExpInfo(uint32_t time, uint8_t standard, uint32_t camera, uint32_t mode);
     void ShowAviInfo(const AviPictureInfo& info);
+    // A verified still's record: the camera ("%d", or " IP %d" for IP
+    // cameras 1 and 2), the recording mode ("%s"), the standard unless
+    // hidden, and its time in the record's zone when the record says the
+    // recorder's time applies, else in the computer's.
+    void ShowStillInfo(const tagJpegInfo& info);
     // Shown time texts for local time `t` in a zone of hours:minutes.
     void FormatZonedTime(const win::SYSTEMTIME& t, int hours, int minutes);
     void FormatPlainTime(const win::SYSTEMTIME& t);
@@ -149,6 +147,11 @@ public:
 
     ShownTimeTexts ShownTime() const;
     int CameraIndex() const;
+    // The number of the IP camera the camera field names (" IP %d"); 0 for
+    // a plain channel.
+    int ShownIpNumber() const;
+    // Whether the open file gave the recorder's time zone.
+    bool HasRecorderZone() const;
     int RecordingMode() const;
     // The record of the picture on the screen; zeroed before each open.
     tagJpegInfo ShownRecord() const;
@@ -161,7 +164,13 @@ private:
     void ToShownZone(const win::SYSTEMTIME& utc, win::SYSTEMTIME* local, int* hours, int* minutes);
     void ShowPicture(uint32_t time, uint32_t camera, uint32_t mode, uint8_t standard, const QString& cameraText,
                      const QString& formatText, bool zoned);
+    // Writes the panel fields whose texts changed.
+    void WriteChangedFields(const QString& cameraText, const QString& modeText, const QString& formatText,
+                            const QString& fileText);
+    static QString StandardText(uint8_t standard);
     QString ModeTextOf(uint32_t mode);
+    // The title of the shown camera (under the lock).
+    QString ShownCameraTitle() const;
     void AreaSize(int* width, int* height) const;
 
     CViewerTexts& m_texts;
@@ -190,6 +199,7 @@ private:
     win::SYSTEMTIME m_shownUtc{};
     int m_nCamera = 0;
     int m_nMode = 0;
+    int m_nShownIp = 0;
     QString m_cameraCache, m_modeCache, m_formatCache, m_fileCache;
     tagJpegInfo m_record{};
 };

@@ -3,9 +3,13 @@
 // Each set writes its files below the output folder.
 #include <QString>
 
+class QImage;
 class QPainter;
 
 namespace art {
+
+// Writes the picture as a 24-bit BMP file.
+bool SaveBmp(const QImage& image, const QString& path);
 
 // The preview pictures (320 x 240): the setup pages' Image/logo.bmp,
 // Image/Loss.bmp and Image/displayback.bmp (also the protect dialog's), and
@@ -66,5 +70,9 @@ bool WriteTaveloBitmaps(const QString& resFolder);
 // masked) and the message list's buttons Port 175, Search 179, Refresh 178
 // (50 x 45), Delete 181 and Close 180 (50 x 42).
 bool WritePextonBitmaps(const QString& resFolder);
+// The bitmaps built into the e-map library, written as <id>.bmp into the
+// folder (libs/hollin/res): the camera icon 218 and the sensor icon 220
+// (40 x 40, white transparent) and the drawing-map thumbnail 190 (95 x 87).
+bool WriteHollinBitmaps(const QString& resFolder);
 
 }  // namespace art

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--tavelo") return art::WriteTaveloBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--pexton") return art::WritePextonBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--hollin") return art::WriteHollinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-art OUTDIR | make-art --varrow RESDIR\n");
         return 2;

@@ -13,8 +13,6 @@ namespace art {
 
 namespace {
 
-bool Save(const QImage& image, const QString& path) { return image.convertToFormat(QImage::Format_RGB888).save(path, "BMP"); }
-
 // ---- Event-kind icons: 13 of 16 x 16 on black (the mask colour) ---------
 
 constexpr int kIcon = 16;
@@ -293,9 +291,9 @@ QImage CloseButton() {
 bool WritePextonBitmaps(const QString& resFolder) {
     const QDir dir(resFolder);
     if (!dir.mkpath(".")) return false;
-    return Save(EventIconStrip(), dir.filePath("182.bmp")) && Save(PortButton(), dir.filePath("175.bmp")) &&
-           Save(SearchButton(), dir.filePath("179.bmp")) && Save(RefreshButton(), dir.filePath("178.bmp")) &&
-           Save(DeleteButton(), dir.filePath("181.bmp")) && Save(CloseButton(), dir.filePath("180.bmp"));
+    return SaveBmp(EventIconStrip(), dir.filePath("182.bmp")) && SaveBmp(PortButton(), dir.filePath("175.bmp")) &&
+           SaveBmp(SearchButton(), dir.filePath("179.bmp")) && SaveBmp(RefreshButton(), dir.filePath("178.bmp")) &&
+           SaveBmp(DeleteButton(), dir.filePath("181.bmp")) && SaveBmp(CloseButton(), dir.filePath("180.bmp"));
 }
 
 }  // namespace art

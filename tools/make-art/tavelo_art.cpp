@@ -14,8 +14,6 @@ namespace {
 
 const QColor kDialog(83, 83, 83);  // the viewer's dialog background
 
-bool Save(const QImage& image, const QString& path) { return image.convertToFormat(QImage::Format_RGB888).save(path, "BMP"); }
-
 // ---- Playback buttons: 8 rows (one per button) of 4 looks of 32 x 32 ------
 
 enum Look { kDisabled, kNormal, kPressed, kHover, kLooks };
@@ -184,22 +182,22 @@ QImage SizeGrip() {
 
 bool WriteTaveloArt(const QString& outFolder) {
     const QDir dir(outFolder);
-    return dir.mkpath("res") && Save(PlayButtons(), dir.filePath("res/PlayButton.bmp")) &&
-           Save(VideoBackground(), dir.filePath("res/displayback.bmp"));
+    return dir.mkpath("res") && SaveBmp(PlayButtons(), dir.filePath("res/PlayButton.bmp")) &&
+           SaveBmp(VideoBackground(), dir.filePath("res/displayback.bmp"));
 }
 
 bool WriteTaveloBitmaps(const QString& resFolder) {
     const QDir dir(resFolder);
     if (!dir.mkpath(".")) return false;
     const QColor groove(34, 36, 40), passed(70, 150, 230), speed(34, 36, 40);
-    return Save(Channel(200, 16, passed, 2), dir.filePath("137.bmp")) &&
-           Save(Channel(200, 16, groove, 2), dir.filePath("143.bmp")) &&
-           Save(Thumb(12, 16, QColor(220, 222, 226), QColor(150, 154, 160)), dir.filePath("145.bmp")) &&
-           Save(Thumb(12, 16, QColor(255, 220, 150), QColor(220, 150, 60)), dir.filePath("146.bmp")) &&
-           Save(Channel(120, 16, speed, 7), dir.filePath("147.bmp")) &&
-           Save(Thumb(10, 16, QColor(220, 222, 226), QColor(150, 154, 160)), dir.filePath("148.bmp")) &&
-           Save(Thumb(10, 16, QColor(255, 220, 150), QColor(220, 150, 60)), dir.filePath("149.bmp")) &&
-           Save(SizeGrip(), dir.filePath("167.bmp"));
+    return SaveBmp(Channel(200, 16, passed, 2), dir.filePath("137.bmp")) &&
+           SaveBmp(Channel(200, 16, groove, 2), dir.filePath("143.bmp")) &&
+           SaveBmp(Thumb(12, 16, QColor(220, 222, 226), QColor(150, 154, 160)), dir.filePath("145.bmp")) &&
+           SaveBmp(Thumb(12, 16, QColor(255, 220, 150), QColor(220, 150, 60)), dir.filePath("146.bmp")) &&
+           SaveBmp(Channel(120, 16, speed, 7), dir.filePath("147.bmp")) &&
+           SaveBmp(Thumb(10, 16, QColor(220, 222, 226), QColor(150, 154, 160)), dir.filePath("148.bmp")) &&
+           SaveBmp(Thumb(10, 16, QColor(255, 220, 150), QColor(220, 150, 60)), dir.filePath("149.bmp")) &&
+           SaveBmp(SizeGrip(), dir.filePath("167.bmp"));
 }
 
 }  // namespace art

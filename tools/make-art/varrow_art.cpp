@@ -147,7 +147,7 @@ bool WriteVarrowArt(const QString& outFolder) {
     QDir dir(outFolder);
     if (!dir.mkpath(".")) return false;
     auto save = [&](const QImage& image, int id) {
-        return image.convertToFormat(QImage::Format_RGB888).save(dir.filePath(QString::number(id) + ".bmp"), "BMP");
+        return SaveBmp(image, dir.filePath(QString::number(id) + ".bmp"));
     };
     return save(ClockDigits(), 7003) && save(Background(), 7016) &&
            save(Segment(QColor(140, 255, 160), QColor(30, 150, 60)), 7022) &&

@@ -1,5 +1,6 @@
 // Exported stills as a viewer reads them back: the last end-of-image marker,
-// the trailer behind it and its information record.
+// the trailer behind it and its information record, and the check of a
+// trailer that ends the file.
 #include "common/jpeg_trailer/jpeg_trailer.h"
 
 #include <cstddef>
@@ -10,6 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;
     const std::vector<uint8_t> bytes(data, data + size);
+    tagJpegInfo verified{};
+    if (VerifyJpegTrailer(bytes.data(), size, &verified)) {
+        // Only a file that ends with its trailer verifies, and rebuilding it gives the same bytes.
+        const size_t jpegSize = size - kJpegTrailerSize;
+        const auto rebuilt = BuildJpegTrailer(bytes.data(), jpegSize, verified);
+        if (std::memcmp(rebuilt.data(), bytes.data() + jpegSize, kJpegTrailerSize) != 0) __builtin_trap();
+    }
     const int end = FindJpegEndMarker(bytes.data(), int(bytes.size()));
     if (end < 0 || (end > 0 && size_t(end) + 2 > size)) __builtin_trap();
     const size_t jpegSize = end > 0 ? size_t(end) + 2 : 0;

@@ -90,4 +90,24 @@ TEST(OwnerDrawListBox, NoticesReachTheListFirst) {
     host.DestroyWindow();
 }
 
+TEST(OwnerDrawListBox, ItemsGoInAndOutAtAPositionWithTheirData) {
+    ListHost host;
+    ASSERT_TRUE(host.Create(330));
+    PaintedList list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, RECT{0, 0, 150, 150}, &host, 9));
+    for (const char* text : {"a", "c"}) list.SetItemData(list.AddString(text), static_cast<DWORD_PTR>(text[0]));
+    EXPECT_EQ(list.InsertString(1, "b"), 1);
+    list.SetItemData(1, 'b');
+    EXPECT_EQ(list.InsertString(-1, "d"), 3);
+    EXPECT_EQ(list.InsertString(5, "x"), LB_ERR);
+    EXPECT_EQ(list.DeleteString(0), 3);
+    EXPECT_EQ(list.DeleteString(3), LB_ERR);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetText(0), "b");
+    EXPECT_EQ(list.GetItemData(0), static_cast<DWORD_PTR>('b'));
+    EXPECT_EQ(list.GetItemData(1), static_cast<DWORD_PTR>('c'));
+    EXPECT_EQ(list.GetText(2), "d");
+    host.DestroyWindow();
+}
+
 }  // namespace

@@ -58,6 +58,36 @@ TEST(OwnerDrawButton, PaintedByDrawItemWithItsState) {
     host.DestroyWindow();
 }
 
+TEST(PushLikeButton, CheckAndRadioStayDownWhileChecked) {
+    CDialog host(320);
+    host.SetInitialSize(200, 100);
+    ASSERT_TRUE(host.Create(320));
+    CButton check, plain, radio;
+    ASSERT_TRUE(check.Create("C", BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE, RECT{10, 10, 40, 30}, &host, 7));
+    ASSERT_TRUE(plain.Create("P", BS_CHECKBOX | BS_PUSHLIKE | WS_VISIBLE, RECT{50, 10, 80, 30}, &host, 8));
+    ASSERT_TRUE(radio.Create("R", BS_AUTORADIOBUTTON | BS_PUSHLIKE | WS_GROUP | WS_VISIBLE, RECT{90, 10, 120, 30}, &host, 9));
+    for (CButton* b : {&check, &plain, &radio}) {
+        auto* push = qobject_cast<QPushButton*>(b->GetWidget());
+        ASSERT_NE(push, nullptr);
+        EXPECT_TRUE(push->isCheckable());
+    }
+    auto down = [](CButton& b) { return qobject_cast<QPushButton*>(b.GetWidget())->isChecked(); };
+    // A user's click on the widget: the auto button toggles, the plain one
+    // stays as its owner set it.
+    qobject_cast<QPushButton*>(check.GetWidget())->click();
+    qobject_cast<QPushButton*>(plain.GetWidget())->click();
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(down(check));
+    EXPECT_EQ(plain.GetCheck(), BST_UNCHECKED);
+    EXPECT_FALSE(down(plain));
+    plain.SetCheck(BST_CHECKED);
+    EXPECT_TRUE(down(plain));
+    radio.Click();
+    EXPECT_EQ(radio.GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(down(radio));
+    host.DestroyWindow();
+}
+
 TEST(BitmapButton, ShowsItsPictureInPlaceOfItsText) {
     CDialog host(321);
     host.SetInitialSize(200, 100);

@@ -1,14 +1,20 @@
 // The main window with its display thread: an exported clip opens, plays to
 // its end with the slider moving, pauses and asks for the password of a
-// protected file.
+// protected file; a still opens with its record and prints.
+#include "common/still_file/still_file.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/gui_thread.h"
+#include "tavelo/media/picture_convert.h"
 #include "tavelo/app/tests/viewer_fixture.h"
 #include "tavelo/ui/password_dlg.h"
 #include "testing/exp_clip/exp_clip.h"
 #include "testing/export_clip/export_clip.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/screenshot.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cstdlib>
 #include <functional>
@@ -132,6 +138,82 @@ TEST(ViewerPlayback, AProtectedClipPlaysOnlyWithItsPassword) {
         }
         f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
     }
+}
+
+// A still as the viewer's export writes it: camera 3, motion, 2023-11-14
+// 22:13:20 UTC; the left half blue, the right half sand.
+void WriteStill(const std::string& path) {
+    constexpr int w = 352, h = 240;
+    std::vector<uint8_t> bgr(size_t(w) * h * 3);
+    for (size_t i = 0; i < bgr.size(); i += 3) {
+        const bool left = (i / 3) % w < w / 2;
+        bgr[i] = left ? 0xA0 : 0x80, bgr[i + 1] = left ? 0x50 : 0xC0, bgr[i + 2] = left ? 0x20 : 0xD0;
+    }
+    std::vector<uint8_t> i420(size_t(w) * h * 3 / 2);
+    Rgb24ToI420(bgr.data(), i420.data(), w, h);
+    std::vector<uint8_t> jpeg(1 << 20);
+    const int n = EncodeStillPicture(i420.data(), w, h, "ZR DVR", jpeg.data(), jpeg.size());
+    ASSERT_GT(n, 0);
+    tagJpegInfo info{};
+    info.dwTime = 1700000000;
+    info.dwChannel = 2;
+    info.dwMode = 3;
+    ASSERT_EQ(WriteStillFile(path, jpeg.data(), size_t(n), info), STILL_WRITTEN);
+}
+
+bool PrintEnabled(RecordingViewer& viewer) {
+    viewer.SendMessage(ui::WM_INITMENUPOPUP, reinterpret_cast<ui::WPARAM>(viewer.Menu().GetSubMenu(0)), 0);
+    return (viewer.Menu().GetMenuState(ID_FILE_PRINT, ui::MF_BYCOMMAND) & ui::MF_GRAYED) == 0;
+}
+
+TEST(ViewerPlayback, AStillOnTheCommandLineShowsItsRecordAndPrints) {
+    testutil::ScopedTz utc("UTC");
+    ViewerFixture f(CopyProgramResources);
+    WriteStill(f.folder / "still.jpg");
+    f.viewer->deliver = true;
+    f.viewer->StartDisplayThread();
+    f.viewer->SetOpenPath(f.folder / "still.jpg");
+    ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
+    ASSERT_TRUE(ui::GuiWaitFor([&] { return f.viewer->GetDlgItemText(IDC_CAMERA_NUMBER) == "3" && PrintEnabled(*f.viewer); },
+                               kPlayLimitMs));
+    f.Pump();
+    EXPECT_EQ(f.viewer->GetDlgItemText(IDC_FILE_NAME), " still.jpg");
+    EXPECT_EQ(f.viewer->GetDlgItemText(IDC_VIDEO_FORMAT), " NTSC");
+    EXPECT_EQ(f.viewer->Display().ShownTime().withZone, " 11/14/2023 22:13:20 (GMT 0:00)");
+    EXPECT_FALSE(f.viewer->PlayButton(IDC_PLAY)->IsWindowEnabled());
+    EXPECT_TRUE(f.service.boxes.empty());
+    testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-still");
+
+    // File > Print into a PDF, the page turned into a picture at 60 dpi (a
+    // tenth of a page unit a pixel), from the printable area's corner.
+    const std::string pdf = f.folder / "still.pdf";
+    f.service.onCommonDialog = [](ui::CCommonDialog&) { return ui::IDOK; };
+    ui::SetPrintToPdf(QString::fromStdString(pdf));
+    f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_PRINT, 0);
+    ui::CPrintDialog probe;
+    const std::unique_ptr<ui::CDC> printer = probe.CreatePrinterDC();
+    ui::SetPrintToPdf(QString());
+    ASSERT_TRUE(printer);
+    const int ox = printer->GetDeviceCaps(ui::PHYSICALOFFSETX), oy = printer->GetDeviceCaps(ui::PHYSICALOFFSETY);
+    const std::string png = f.folder / "still-page";
+    ASSERT_EQ(std::system(("pdftoppm -png -r 60 -aa no -aaVector no -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+    const QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    const auto at = [&](int x, int y) { return page.pixel((ox + 10 * x) / 10, (oy + 10 * y) / 10); };
+    EXPECT_LT(qGray(at(28, 250)), 100) << "the frame's left edge";
+    EXPECT_LT(qGray(at(200, 98)), 100) << "the frame's top edge";
+    EXPECT_GT(qGray(at(29, 250)), 200) << "between frame and picture";
+    EXPECT_GT(qBlue(at(60, 250)), qRed(at(60, 250)) + 60) << "the picture's blue half";
+    EXPECT_GT(qRed(at(400, 250)), qBlue(at(400, 250)) + 40) << "the picture's sand half";
+    int title = 0;
+    for (int y = 58; y < 72; ++y)
+        for (int x = 180; x < 290; ++x) title += qGray(at(x, y)) < 100;
+    EXPECT_GT(title, 20) << "the title";
+    EXPECT_LT(qGray(at(250, 73)), 100) << "the first rule under the title";
+    EXPECT_LT(qGray(at(250, 660)), 100) << "the foot rule";
+    if (const char* dir = std::getenv("ZR_SCREENSHOT_DIR"))
+        page.save(QString::fromLocal8Bit(dir) + "/tavelo-printed-still.png");
+    f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
 }
 
 }  // namespace

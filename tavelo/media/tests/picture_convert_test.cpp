@@ -114,4 +114,28 @@ TEST(StillImage, OversizedAndDamagedStillsKeepThePreviousPicture) {
     EXPECT_EQ(still.Pixels(), nullptr);
 }
 
+TEST(PictureConvert, RowCopiesDoubleAndFlipIntoPaddedRows) {
+    // Two pixels a row; each row's bytes carry its number.
+    const uint8_t picture[3 * 6] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3};
+    const struct {
+        bool doubled, bottomUp;
+        std::vector<int> rows;  // source row of each output row
+    } cases[] = {
+        {false, false, {1, 2, 3}},
+        {false, true, {3, 2, 1}},
+        {true, false, {1, 1, 2, 2, 3, 3}},
+        {true, true, {3, 3, 2, 2, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> out(8 * c.rows.size(), 0xEE);
+        CopyRows24(picture, 2, 3, out.data(), 8, c.doubled, c.bottomUp);
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            EXPECT_EQ(out[r * 8], c.rows[r]) << c.doubled << c.bottomUp << " row " << r;
+            EXPECT_EQ(out[r * 8 + 5], c.rows[r]);
+            EXPECT_EQ(out[r * 8 + 6], 0);  // padding
+            EXPECT_EQ(out[r * 8 + 7], 0);
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -173,6 +174,26 @@ TEST_F(ExpPlayback, ForwardPlayShowsEveryFrameAtItsTime) {
         EXPECT_TRUE(window.messages.empty());
         window.Reset();
     }
+}
+
+TEST_F(ExpPlayback, AWidePictureIsKeptLetterboxedAndGivenBackAtItsOwnSize) {
+    const auto video = test_media::EncodeVideo(VideoCodec::H264, 1280, 720, 2, 2);
+    CExpTestWriter w("TK7555", 4);
+    for (size_t i = 0; i < video.units.size(); ++i)
+        w.Add(At(Video(video.units[i], video.key[i]), w, int64_t(i) * 33, false));
+    Open(w);
+    Run();
+    ASSERT_FALSE(window.pictures.empty());
+    EXPECT_EQ(window.pictures.back().height, 960);
+    std::vector<uint8_t> boxed, own;
+    int bw = 0, bh = 0, ow = 0, oh = 0;
+    ASSERT_TRUE(thread->CopyKeptPicture(boxed, &bw, &bh, true));
+    ASSERT_TRUE(thread->CopyKeptPicture(own, &ow, &oh, false));
+    EXPECT_EQ(std::vector<int>({bw, bh, ow, oh}), std::vector<int>({1280, 960, 1280, 720}));
+    const size_t bars = size_t(120) * 1280 * 3;
+    ASSERT_EQ(boxed.size(), own.size() + 2 * bars);
+    EXPECT_EQ(std::count(boxed.begin(), boxed.begin() + long(bars), 0), long(bars));
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), boxed.begin() + long(bars)));
 }
 
 TEST_F(ExpPlayback, SpeedDividesOrMultipliesTheDelay) {

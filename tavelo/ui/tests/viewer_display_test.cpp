@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -218,14 +219,15 @@ TEST(ViewerDisplay, CameraNumbersOfIpChannels) {
         int ipFlag, ipNumber;
         uint32_t version, firstIp, camera;
         const char* expected;
+        int ip;  // the IP camera the field names
     };
     const Case cases[] = {
-        {0, 0, 2, 0, 3, " 4"},
-        {1, 2, 2, 0, 3, " IP 2"},   // the file names its IP channel
-        {1, 3, 2, 0, 3, " 4"},      // only 1 and 2 are IP channel numbers
-        {0, 0, 3, 16, 3, " 4"},
-        {0, 0, 3, 16, 17, " IP 2"}, // at or above the first IP camera
-        {0, 0, 2, 16, 17, " 18"},   // older versions do not number IP cameras
+        {0, 0, 2, 0, 3, " 4", 0},
+        {1, 2, 2, 0, 3, " IP 2", 2},   // the file names its IP channel
+        {1, 3, 2, 0, 3, " 4", 0},      // only 1 and 2 are IP channel numbers
+        {0, 0, 3, 16, 3, " 4", 0},
+        {0, 0, 3, 16, 17, " IP 2", 2}, // at or above the first IP camera
+        {0, 0, 2, 16, 17, " 18", 0},   // older versions do not number IP cameras
     };
     for (const Case& c : cases) {
         DisplayFixture f;
@@ -234,6 +236,60 @@ TEST(ViewerDisplay, CameraNumbersOfIpChannels) {
         f.display.ShowExpInfo(k2014, 0, c.camera, 1);
         Pump();
         EXPECT_EQ(f.host.GetDlgItemText(IDC_CAMERA_NUMBER).toStdString(), c.expected) << c.camera << " v" << c.version;
+        EXPECT_EQ(f.display.ShownIpNumber(), c.ip) << c.camera << " v" << c.version;
+    }
+}
+
+TEST(ViewerDisplay, AStillsRecordFillsThePanel) {
+    testutil::ScopedTz tz("UTC");
+    tagJpegInfo plain{};
+    plain.dwTime = k2014;
+    plain.dwChannel = 2;
+    plain.dwMode = 2;
+    plain.byVideoStandard = 1;
+    tagJpegInfo recorder = plain;  // taken in the recorder's zone, 9 hours east
+    recorder.byTimeZone = 1;
+    recorder.byFlags = 1;
+    StoreTimeZoneWords(ZoneOf(9 * 60), recorder.zone);
+    tagJpegInfo zoneUnused = recorder;  // the zone without the recorder-time flag
+    zoneUnused.byFlags = 0;
+    tagJpegInfo ipCamera = plain;
+    std::memcpy(ipCamera.zone, "IPCH\x02\0\0\0", 8);
+    tagJpegInfo ipThree = plain;
+    std::memcpy(ipThree.zone, "IPCH\x03\0\0\0", 8);
+    tagJpegInfo hidden = plain;
+    hidden.byStandardHidden = 1;
+    hidden.dwMode = 9;
+    tagJpegInfo unknown = plain;
+    unknown.byVideoStandard = 7;
+    const struct {
+        const char* name;
+        tagJpegInfo info;
+        const char* camera;
+        const char* format;
+        const char* mode;
+        const char* time;
+        int ip;
+    } cases[] = {
+        {"plain", plain, "3", " PAL", "Sensor", " 01/01/2014 00:00:00 (GMT 0:00)", 0},
+        {"recorder's zone", recorder, "3", " PAL", "Sensor", " 01/01/2014 09:00:00 (GMT+9:00)", 0},
+        {"zone not applied", zoneUnused, "3", " PAL", "Sensor", " 01/01/2014 00:00:00 (GMT 0:00)", 0},
+        {"IP camera 2", ipCamera, " IP 2", " PAL", "Sensor", " 01/01/2014 00:00:00 (GMT 0:00)", 2},
+        {"IP camera 3", ipThree, "3", " PAL", "Sensor", " 01/01/2014 00:00:00 (GMT 0:00)", 0},
+        {"standard hidden", hidden, "3", "", "Unknown", " 01/01/2014 00:00:00 (GMT 0:00)", 0},
+        {"unknown standard", unknown, "3", " Unknown Type", "Sensor", " 01/01/2014 00:00:00 (GMT 0:00)", 0},
+    };
+    for (const auto& c : cases) {
+        DisplayFixture f;
+        f.display.SetFileName("still.jpg");
+        f.display.ShowStillInfo(c.info);
+        Pump();
+        EXPECT_EQ(f.host.GetDlgItemText(IDC_CAMERA_NUMBER).toStdString(), c.camera) << c.name;
+        EXPECT_EQ(f.host.GetDlgItemText(IDC_VIDEO_FORMAT).toStdString(), c.format) << c.name;
+        EXPECT_EQ(f.host.GetDlgItemText(IDC_RECORDING_MODE).toStdString(), c.mode) << c.name;
+        EXPECT_EQ(f.host.GetDlgItemText(IDC_FILE_NAME).toStdString(), " still.jpg") << c.name;
+        EXPECT_EQ(f.display.ShownTime().withZone.toStdString(), c.time) << c.name;
+        EXPECT_EQ(f.display.ShownIpNumber(), c.ip) << c.name;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "orvik/panels/preview_wnd.h"
+#include "orvik/media/gdi/preview_wnd.h"
 
 #include <cstring>
 

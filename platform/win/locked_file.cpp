@@ -1,4 +1,4 @@
-#include "common/setup_pages/exchange_file.h"
+#include "platform/win/locked_file.h"
 
 #include "platform/win/win_paths.h"
 
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace setup_pages {
+namespace win {
 
 namespace {
 
@@ -26,9 +26,20 @@ bool WriteFully(int fd, const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-CExchangeFile::OpenResult CExchangeFile::Open(const std::string& name, Access access) {
+CLockedFile::OpenResult CLockedFile::Open(const std::string& name, Access access) {
     Close();
-    const std::optional<std::string> found = win::FindPathNoCase(win::MapWindowsPath(name));
+    std::optional<std::string> found = FindPathNoCase(MapWindowsPath(name));
+    bool created = false;
+    if (!found && access == Access::ReadWriteLockedCreate) {
+        // Made with the caller's spelling; another holder that made it in
+        // the meantime wins and its file is opened instead.
+        const std::string path = ResolvePath(name);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno != EEXIST) return OpenResult::Failed;
+        if (fd >= 0) ::close(fd);
+        created = fd >= 0;
+        found = path;
+    }
     if (!found) return OpenResult::Missing;
     const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW;
     const int fd = ::open(found->c_str(), flags);
@@ -38,17 +49,17 @@ CExchangeFile::OpenResult CExchangeFile::Open(const std::string& name, Access ac
         ::close(fd);
         return OpenResult::Failed;
     }
-    if (access == Access::ReadWriteLocked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (access != Access::ReadOnly && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool locked = errno == EWOULDBLOCK;
         ::close(fd);
         return locked ? OpenResult::Locked : OpenResult::Failed;
     }
     m_fd = fd;
     m_path = *found;
-    return OpenResult::Opened;
+    return created ? OpenResult::Created : OpenResult::Opened;
 }
 
-bool CExchangeFile::ReadAll(std::vector<uint8_t>* out) {
+bool CLockedFile::ReadAll(std::vector<uint8_t>* out) {
     out->clear();
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_size < 0) return false;
@@ -67,13 +78,13 @@ bool CExchangeFile::ReadAll(std::vector<uint8_t>* out) {
     return true;
 }
 
-long long CExchangeFile::Size() const {
+long long CLockedFile::Size() const {
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
     return static_cast<long long>(st.st_size);
 }
 
-bool CExchangeFile::ReadFirst(size_t max, std::vector<uint8_t>* out) {
+bool CLockedFile::ReadFirst(size_t max, std::vector<uint8_t>* out) {
     out->clear();
     const long long size = Size();
     if (size < 0) return false;
@@ -89,7 +100,7 @@ bool CExchangeFile::ReadFirst(size_t max, std::vector<uint8_t>* out) {
     return true;
 }
 
-bool CExchangeFile::Replace(const uint8_t* bytes, size_t size) {
+bool CLockedFile::Replace(const uint8_t* bytes, size_t size) {
     if (m_fd < 0) return false;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) return false;
@@ -108,15 +119,15 @@ bool CExchangeFile::Replace(const uint8_t* bytes, size_t size) {
     return true;
 }
 
-void CExchangeFile::Close() {
+void CLockedFile::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
 
-bool CExchangeFile::Remove() {
+bool CLockedFile::Remove() {
     const bool open = m_fd >= 0;
     Close();
     return open && ::unlink(m_path.c_str()) == 0;
 }
 
-}  // namespace setup_pages
+}  // namespace win

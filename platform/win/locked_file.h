@@ -1,10 +1,9 @@
 #pragma once
-// One exchange file of the working folder, as the setup pages hold it: an
-// existing file opened read-write and locked (an exclusive, advisory flock,
-// so that a host that locks too cannot touch it while the pages are shown),
-// read whole, and written back by replacing it: the new bytes go to a
-// temporary file beside it, which is renamed over it, so that a failed write
-// leaves the old file as it was.
+// A file of the working folder held as a file opened without sharing: opened
+// read-write and locked (an exclusive, advisory flock, so that another holder
+// that locks too cannot touch it meanwhile), read whole, and written back by
+// replacing it: the new bytes go to a temporary file beside it, which is
+// renamed over it, so that a failed write leaves the old file as it was.
 #include "platform/win/zr_export.h"
 
 #include <cstddef>
@@ -12,25 +11,27 @@
 #include <string>
 #include <vector>
 
-namespace setup_pages {
+namespace win {
 
-class ZR_EXPORT CExchangeFile {
+class ZR_EXPORT CLockedFile {
 public:
     enum class OpenResult {
         Opened,
+        Created,  // it did not exist and was made empty (ReadWriteLockedCreate)
         Missing,  // no such file (names match without regard to case)
         Locked,   // another holder has it locked
         Failed,   // it exists but cannot be opened
     };
     enum class Access {
         ReadWriteLocked,
+        ReadWriteLockedCreate,  // as ReadWriteLocked; a missing file is created
         ReadOnly,
     };
 
-    CExchangeFile() = default;
-    ~CExchangeFile() { Close(); }
-    CExchangeFile(const CExchangeFile&) = delete;
-    CExchangeFile& operator=(const CExchangeFile&) = delete;
+    CLockedFile() = default;
+    ~CLockedFile() { Close(); }
+    CLockedFile(const CLockedFile&) = delete;
+    CLockedFile& operator=(const CLockedFile&) = delete;
 
     // `name` is a Windows-style path relative to the working folder.
     OpenResult Open(const std::string& name, Access access);
@@ -54,4 +55,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace setup_pages
+}  // namespace win

@@ -1,0 +1,43 @@
+#include "libs/hollin/hollin_config_file.h"
+
+#include "platform/win/last_error.h"
+
+#include <vector>
+
+namespace hollin {
+
+int CHollinConfigFile::Load(_tagHollinTreeInfo* tree, IHollinConfigHost& host, HollinMapList& maps, CHollinSettings& settings) {
+    using OpenResult = win::CLockedFile::OpenResult;
+    const OpenResult opened = m_file.Open(kFileName, win::CLockedFile::Access::ReadWriteLockedCreate);
+    if (opened == OpenResult::Created) return 1;  // a new file: the defaults stand
+    if (opened != OpenResult::Opened) {
+        win::SetLastError(opened == OpenResult::Locked ? win::ERROR_SHARING_VIOLATION : win::ERROR_ACCESS_DENIED);
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    if (!m_file.ReadAll(&bytes)) {
+        win::SetLastError(win::ERROR_READ_FAULT);
+        return 1;
+    }
+    HOLLIN_CONFIG_CONTENT content = ParseHollinConfig(bytes.data(), bytes.size());
+    if (!content.bComplete) win::SetLastError(win::ERROR_HANDLE_EOF);
+    TakeHollinConfig(std::move(content), tree, host, maps, settings);
+    return 1;
+}
+
+int CHollinConfigFile::Save(const HollinMapList& maps, const CHollinSettings& settings, const HOLLIN_LAYOUT& layout) {
+    if (!m_file.IsOpen()) {
+        win::SetLastError(win::ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const std::vector<uint8_t> bytes = BuildHollinConfig(maps, settings, layout);
+    const bool written = m_file.Replace(bytes.data(), bytes.size());
+    m_file.Close();
+    if (!written) {
+        win::SetLastError(win::ERROR_WRITE_FAULT);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace hollin

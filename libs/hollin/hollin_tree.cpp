@@ -1,0 +1,45 @@
+#include "libs/hollin/hollin_tree.h"
+
+#include "libs/hollin/hollin_map.h"
+
+#include <algorithm>
+
+namespace hollin {
+
+std::u16string_view SiteName(const HOLLIN_SITE_ENTRY& site) {
+    const char16_t* end = std::find(std::begin(site.szName), std::end(site.szName), u'\0');
+    return std::u16string_view(site.szName, static_cast<size_t>(end - site.szName));
+}
+
+void ForEachSite(_tagHollinTreeInfo& tree, const std::function<bool(HOLLIN_SITE_ENTRY&, int group)>& visit) {
+    const uint32_t groups = std::min<uint32_t>(tree.dwGroupCount, HOLLIN_MAX_GROUPS);
+    for (uint32_t g = 0; g < groups; ++g) {
+        HOLLIN_GROUP_ENTRY& group = tree.Group[g];
+        const uint32_t sites = std::min<uint32_t>(group.dwSiteCount, HOLLIN_MAX_SITES);
+        for (uint32_t s = 0; s < sites; ++s)
+            if (!visit(group.Site[s], static_cast<int>(g))) return;
+    }
+}
+
+HOLLIN_SITE_ENTRY* FindSiteByName(_tagHollinTreeInfo& tree, std::u16string_view name) {
+    HOLLIN_SITE_ENTRY* found = nullptr;
+    ForEachSite(tree, [&](HOLLIN_SITE_ENTRY& site, int) {
+        if (SiteName(site) == name) found = &site;
+        return found == nullptr;
+    });
+    return found;
+}
+
+bool SetEntryMapped(HOLLIN_SITE_ENTRY& site, uint16_t kind, uint32_t index, uint32_t mapped) {
+    if (kind == HOLLIN_KIND_CAMERA && index < static_cast<uint32_t>(HOLLIN_CAMERAS_USED)) {
+        site.Camera[index].dwMapped = mapped;
+        return true;
+    }
+    if (kind == HOLLIN_KIND_SENSOR && index < static_cast<uint32_t>(HOLLIN_SENSORS_USED)) {
+        site.Sensor[index].dwMapped = mapped;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace hollin

@@ -1,0 +1,42 @@
+#pragma once
+// The Record page's list of special days: copies of the schedule area's
+// used entries, in order, each named after its date. The list goes back
+// into the area's first entries before the page writes the block.
+#include "libs/sallow/schedule_area.h"
+
+#include <vector>
+
+namespace sallow {
+
+class CSpecialDayList {
+public:
+    enum class Refusal {
+        None,
+        Full,     // 30 special days already
+        Invalid,  // not a calendar date of 1970 to 3000
+        Name,     // a special day of that name exists
+        Date,     // a special day of that date exists
+    };
+
+    // Moves the area's used entries to its front, keeping their order (so
+    // that entry i of the list is entry i of the area), and lists them; an
+    // entry without a name is listed under its date's name.
+    void Rebuild(ScheduleArea& area);
+    // Entry i of the list into entry i of the area (the first 20 units of
+    // the name and the date); the area's entries behind the list stay.
+    void SyncInto(ScheduleArea& area) const;
+    // The special day of `date` appended (replace < 0) or written over entry
+    // `replace`; the entry being replaced takes part in the checks.
+    Refusal Put(const win::SYSTEMTIME& date, int replace = -1);
+    void Remove(int index);
+
+    int Count() const { return static_cast<int>(m_entries.size()); }
+    bool Full() const { return Count() >= kSpecialDayEntries; }
+    const SpecialDayEntry& Entry(int index) const { return m_entries[static_cast<size_t>(index)]; }
+    const std::vector<SpecialDayEntry>& Entries() const { return m_entries; }
+
+private:
+    std::vector<SpecialDayEntry> m_entries;
+};
+
+}  // namespace sallow
