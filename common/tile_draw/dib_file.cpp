@@ -26,7 +26,8 @@ std::vector<uint8_t> LoadDibFile(const std::string& name) {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::current_path(error) / "Image" / name;
     if (error) return {};
-    return ReadPackedDib(path);
+    const auto found = win::FindPathNoCase(path.string());
+    return found ? ReadPackedDib(*found) : std::vector<uint8_t>{};
 }
 
 std::vector<uint8_t> LoadBitmapFile(const std::string& path) {

@@ -8,7 +8,8 @@
 
 namespace tile_draw {
 
-// Reads <current folder>/Image/<name>. Empty when the file cannot be read,
+// Reads <current folder>/Image/<name> (the name matched without regard to
+// case, as the program's bitmaps are named in mixed case). Empty when the file cannot be read,
 // is shorter than its file header or does not start with "BM".
 std::vector<uint8_t> LoadDibFile(const std::string& name);
 

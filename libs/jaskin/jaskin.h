@@ -46,6 +46,14 @@ public:
     void UpdateMWindowInfo(const tagMWindowInfo* info);
     void SetOsdMenuInfo(int flags);
 
+    // What the tool bar does: a division by its command 2012..2020 (the
+    // current one again: the next page), the next page, full screen on or
+    // off; and WM_JASKIN_LAYOUT posted again.
+    void SetDivisionScreen(win::UINT command, win::BOOL redraw);
+    void OnNextScreen();
+    void SetFullScreen(win::BOOL repaint);
+    void ChangeMWindowChannel();
+
     struct Impl;
 
 private:

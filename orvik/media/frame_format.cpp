@@ -1,5 +1,6 @@
 #include "orvik/media/frame_format.h"
 
+#include "common/tile_draw/picture_size.h"
 #include "platform/win/byte_order.h"
 
 namespace orvik {
@@ -59,34 +60,7 @@ void StoreFramePrefix(const tagFrameHeader& head, const tagFrameStamp& stamp, co
     for (int i = 0; i < 4; ++i) win::Store32(out + 20 + 4 * i, info.words[i], be);
 }
 
-namespace {
-
-struct SizeRow {
-    int width;
-    int height;
-    uint32_t code;
-};
-
-// Width first, then height, in this order; the first match wins.
-constexpr SizeRow kSizes[] = {
-    {704, 576, 18},      {704, 480, 17},      {704, 288, 10},      {704, 240, 9},
-    {352, 288, 6},       {352, 240, 5},       {320, 288, 6},       {320, 240, 5},
-    {640, 576, 66},      {640, 480, 65},      {640, 288, 34},      {640, 240, 33},
-    {720, 576, 514},     {720, 480, 513},     {720, 288, 258},     {720, 240, 257},
-    {360, 288, 130},     {360, 240, 129},     {800, 600, 1025},    {800, 608, 1025},
-    {1024, 768, 2049},   {1280, 720, 4097},   {1280, 1024, 8193},  {1600, 1200, 16385},
-    {1920, 1080, 32769}, {1920, 1072, 32769}, {2040, 1536, 65537}, {2048, 1536, 65537},
-    {2592, 1952, 131073},
-};
-
-}  // namespace
-
-uint32_t GetResolutionCode(int width, int height) {
-    for (const auto& row : kSizes)
-        if (row.width == width && row.height == height) return row.code;
-    if (width >= 1 && width <= 2592 && height >= 1 && height <= 1952) return RES_CODE_OTHER;
-    return RES_CODE_NONE;
-}
+uint32_t GetResolutionCode(int width, int height) { return tile_draw::ResolutionCode(width, height); }
 
 bool IsHalfHeightSize(int width, int height) { return (GetResolutionCode(width, height) & (8u | 32u | 256u)) != 0; }
 

@@ -100,13 +100,11 @@ FrameParseResult ParseMediaFrame(const uint8_t* body, size_t size, bool audio, b
 void StoreFramePrefix(const tagFrameHeader& head, const tagFrameStamp& stamp, const tagFrameInfo& info,
                       bool audio, bool siteLittleEndian, uint8_t* out);
 
-// E_RESOLUTION_CODE: size class in the bits above bit 1, bit 1 a 50-Hz line
-// count, bit 0 a 60-Hz one (or a size without a 50-Hz form); 0 for a size the
-// pipeline does not show.
-enum E_RESOLUTION_CODE : uint32_t {
-    RES_CODE_NONE = 0,
-    RES_CODE_OTHER = 262145,
-};
+// E_RESOLUTION_CODE of a picture size (common/tile_draw/picture_size.h): size
+// class in the bits above bit 1, bit 1 a 50-Hz line count, bit 0 a 60-Hz one
+// (or a size without a 50-Hz form); 0 for a size the pipeline does not show.
+constexpr uint32_t RES_CODE_NONE = 0;
+constexpr uint32_t RES_CODE_OTHER = 262145;
 uint32_t GetResolutionCode(int width, int height);
 
 // The half-height sizes (704, 640 and 720 wide with 240 or 288 lines, codes

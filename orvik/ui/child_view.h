@@ -232,8 +232,12 @@ public:
     void RelayJaskinForSplit();
     void OnJaskinLayout(const uint32_t* words);
     void OnJaskinClosed();
+    // A tile on the output changed state (any thread): the pane follows on
+    // the GUI thread while the multi-window exists.
+    void OnOutputTileState(int outputIndex, int state);
     // What the video manager draws on the multi-window through.
     IMultiWindowOutput* GetMultiWindowOutput();
+    CJaskin* GetJaskin() const { return m_pJaskin.get(); }
 
     // ==== e-map (the notices: any thread, they only post) ====
     void OpenHollin();

@@ -1,5 +1,6 @@
 // The central view's hosting of the multi-window: opening it over the
 // frame's output map, its OSD menu, hiding it, and its two notices.
+#include <cstring>
 #include <ctime>
 
 #include "imports/yarrik/common_api.h"
@@ -37,6 +38,7 @@ void CChildView::OpenJaskin() {
         m_pJaskin->Create(IDD_JASKIN, this);
     }
     CTileMap& tiles = m_store.GetTileMap();
+    tiles.SetOutputEnabled(1);
     tiles.BuildOutputMap();
     auto info = std::make_unique<tagMWindowInfo>();
     tiles.GetOutputMap(info.get());
@@ -79,12 +81,14 @@ void CChildView::HideJaskin() {
     m_pJaskin->ShowWindow(ui::SW_HIDE);
     if (!IsLiveWithFewerWindows()) {
         m_pViewFrame->SetMultiWindowFlag(false);
+        m_store.GetTileMap().SetOutputEnabled(0);
         static_cast<CJaskinOutput*>(GetMultiWindowOutput())->SetTarget(nullptr);
     }
 }
 
 void CChildView::OnJaskinClosed() {
     if (m_pViewFrame) m_pViewFrame->SetMultiWindowFlag(false);
+    m_store.GetTileMap().SetOutputEnabled(0);
     if (m_pJaskinOutput) m_pJaskinOutput->SetTarget(nullptr);
     if (m_pJaskin) m_pJaskin->ShowWindow(ui::SW_HIDE);
     if (m_pFacade) m_pFacade->RequestLiveVideoAll();
@@ -94,6 +98,10 @@ void CChildView::OnJaskinLayout(const uint32_t* words) {
     if (!words || !m_pViewFrame) return;
     m_pViewFrame->SetMultiWindowLayout(words);
     CTileMap& tiles = m_store.GetTileMap();
+    // The nine words hold the 36 visibility bytes of the panes, in order.
+    uint8_t visible[OUTPUT_PANE_COUNT];
+    std::memcpy(visible, words, sizeof visible);
+    for (int pane = 0; pane < OUTPUT_PANE_COUNT; ++pane) tiles.SetOutputPaneVisible(pane, visible[pane] != 0);
     const PlaybackTileRecord play = tiles.GetPlaybackTile();
     CDisplayWnd* display = m_main.GetDisplayWnd();
     CFramePool* pool = m_pViewFrame->GetFramePool();
@@ -121,6 +129,12 @@ void CChildView::OnJaskinLayout(const uint32_t* words) {
         }
     }
     if (m_pFacade) m_pFacade->RequestLiveVideoAll();
+}
+
+void CChildView::OnOutputTileState(int outputIndex, int state) {
+    RunOnGui([this, outputIndex, state] {
+        if (m_pJaskin && m_pJaskin->GetSafeHwnd()) m_pJaskin->UpdateMWindowDisplaymap(outputIndex, state);
+    });
 }
 
 }  // namespace orvik

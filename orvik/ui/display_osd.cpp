@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "common/controls/utf8_to_wide.h"
+#include "common/tile_draw/osd_paint.h"
 #include "orvik/ui/display_geometry.h"
 #include "orvik/ui/display_wnd.h"
 #include "orvik/ui/osd_text.h"
@@ -26,13 +27,6 @@ namespace orvik {
 namespace {
 
 const QColor kCyan(51, 225, 230), kGreen(0, 255, 0), kRed(255, 0, 0);
-
-QFont OsdFont(int height, int weight) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(std::max(1, height));
-    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
-    return font;
-}
 
 QRect Clip(int l, int t, int r, int b, const win::RECT& tile) {
     l = std::max<int>(l, tile.left), t = std::max<int>(t, tile.top);
@@ -191,7 +185,7 @@ QRegion CDisplayWnd::RenderOsdScene(const OsdScene& s, QPainter& p, int* dateWid
     const int x = 0, y = 0, r = w, b = h;
     LayerPainter lp(p, QRect(0, 0, w, h));
     p.setClipRect(QRect(0, 0, w, h));
-    const QFont font = OsdFont(F, 400);
+    const QFont font = tile_draw::OsdFont(F, 400);
     p.setFont(font);
     const QFontMetrics fm(font);
 
@@ -256,7 +250,7 @@ QRegion CDisplayWnd::RenderOsdScene(const OsdScene& s, QPainter& p, int* dateWid
             const QRect area = Clip(r - G - 2, top, r - 2, top + G, rect);
             lp.Fill(area, box.fill);
             if (!area.isEmpty()) {
-                p.setFont(OsdFont(F, 700));
+                p.setFont(tile_draw::OsdFont(F, 700));
                 lp.Text(area, Qt::AlignCenter, box.letter, Qt::black);
                 if (s.facts.recording != 0) {
                     p.setFont(font);

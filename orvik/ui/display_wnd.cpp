@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "common/tile_draw/osd_paint.h"
 #include "orvik/core/favorite_store.h"
 #include "orvik/media/frame_pool.h"
 #include "orvik/ui/display_geometry.h"
@@ -46,13 +47,8 @@ CDisplayWnd::CDisplayWnd(CTileMap& tiles, ITileMapHost& sites, CFrameFlags& flag
 void CDisplayWnd::LoadOsdIcons() {
     constexpr win::UINT ids[ICON_COUNT] = {188, 192, 190, 191};
     for (int i = 0; i < ICON_COUNT; ++i) {
-        QImage icon = ui::LoadBitmapResource(ids[i]).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < icon.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(icon.scanLine(y));
-            for (int x = 0; x < icon.width(); ++x)
-                if ((row[x] & 0xFFFFFFu) == 0) row[x] = 0;
-        }
-        m_icons[size_t(i)] = icon;
+        const QImage icon = ui::LoadBitmapResource(ids[i]);
+        m_icons[size_t(i)] = icon.isNull() ? QImage() : tile_draw::BlackTransparent(icon);
     }
 }
 
@@ -257,13 +253,7 @@ void CDisplayWnd::PaintOverlay(int channel, const uint8_t* picture, int width, i
 
 // A one-pixel frame round the tile: white, red on the selected tile.
 void CDisplayWnd::DrawTileFrame(QPainter& painter, int channel, const win::RECT& rect) {
-    const int w = Width(rect), h = Height(rect);
-    if (w <= 0 || h <= 0) return;
-    const QColor colour = channel == m_tiles.GetSelectedTile() ? QColor(255, 0, 0) : QColor(Qt::white);
-    painter.fillRect(rect.left, rect.top, w, 1, colour);
-    painter.fillRect(rect.left, rect.bottom - 1, w, 1, colour);
-    painter.fillRect(rect.left, rect.top, 1, h, colour);
-    painter.fillRect(rect.right - 1, rect.top, 1, h, colour);
+    tile_draw::DrawRectFrame(painter, rect, channel == m_tiles.GetSelectedTile());
 }
 
 int CDisplayWnd::InvalidateChannel(int channel, win::BOOL clearOverlay) {

@@ -68,6 +68,8 @@ CMainFrame::~CMainFrame() {
     ReleaseComponents();
     m_pHosts->SetTrees(nullptr, nullptr);
     if (m_hWnd) DestroyWindow();
+    // The store outlives the view and may still change tile states.
+    m_pView = nullptr;
 }
 
 win::BOOL CMainFrame::LoadFrame(win::DWORD style) {
@@ -121,6 +123,9 @@ int CMainFrame::OnCreate() {
     // 5, 6. The stores.
     SiteStoreHooks hooks;
     hooks.clientLog = [this](const std::u16string& line) { WriteClientLog(line); };
+    hooks.outputTileState = [this](int outputIndex, int state) {
+        if (m_pView) m_pView->OnOutputTileState(outputIndex, state);
+    };
     m_pStore->SetHooks(std::move(hooks));
     m_pStore->Load();
     m_pFavoriteStore->Load();
@@ -227,6 +232,7 @@ bool CMainFrame::CreateComponents() {
     m_pServerControl->SetConnectionQueue(m_pConnectionQueue.get());
     if (m_pView) m_pView->SetServerControl(m_pServerControl.get());
     if (m_pDisplay) m_pVideoManager->SetPainter(m_pDisplay.get());
+    if (m_pView) m_pVideoManager->SetMultiWindowOutput(m_pView->GetMultiWindowOutput());
     m_pUpdateDlg = std::make_unique<CUpdateDlg>(this, *m_pServerControl, *m_pStore, *m_pGroupListStore, m_text);
     return true;
 }
@@ -252,7 +258,10 @@ void CMainFrame::ReleaseComponents() {
     if (m_pPlayback) m_pPlayback->DetachEngine();
     m_pAudioLink.reset();
     m_pPlayback.reset();
-    if (m_pVideoManager) m_pVideoManager->SetPainter(nullptr);
+    if (m_pVideoManager) {
+        m_pVideoManager->SetPainter(nullptr);
+        m_pVideoManager->SetMultiWindowOutput(nullptr);
+    }
     m_pVideoManager.reset();
     m_pAudioPlayer.reset();
     m_pConnectionQueue.reset();

@@ -46,10 +46,15 @@ BOOL CDialog::CreateTopLevel(bool modal) {
     CWnd* owner = m_pParentWnd && m_pParentWnd->GetWidget() ? m_pParentWnd : nullptr;
     Qt::WindowFlags flags = Qt::Dialog;
     if (m_bCaptionless) flags |= Qt::FramelessWindowHint;
+    if (m_bMaximizeBox && !m_bCaptionless)
+        flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                Qt::WindowCloseButtonHint;
     auto* widget = new WndWidget(this, owner ? owner->GetWidget()->window() : nullptr, flags);
     widget->setAutoFillBackground(true);
     const RECT rect{0, 0, m_nWidth, m_nHeight};
-    const DWORD frame = m_bCaptionless ? 0 : WS_CAPTION | WS_SYSMENU | (m_bResizable ? WS_THICKFRAME : 0);
+    const DWORD frame = m_bCaptionless ? 0
+                                       : WS_CAPTION | WS_SYSMENU | (m_bResizable ? WS_THICKFRAME : 0) |
+                                             (m_bMaximizeBox ? WS_MAXIMIZEBOX : 0);
     if (!CreateOn(widget, QString(), WS_POPUP | frame, rect, owner, m_nIDTemplate))
         return FALSE;
     const HWND self = m_hWnd;

@@ -54,6 +54,8 @@ public:
     void RefreshTrackSize();
     // A top-level dialog without caption and frame (before Create/DoModal).
     void SetCaptionless(BOOL captionless) { m_bCaptionless = captionless != FALSE; }
+    // A top-level dialog whose caption offers maximising (before Create/DoModal).
+    void SetMaximizeBox(BOOL maximizeBox) { m_bMaximizeBox = maximizeBox != FALSE; }
 
     // A menu bar (not owned; it must outlive the dialog or be replaced
     // first) across the top of a top-level dialog, typically set first thing
@@ -119,6 +121,7 @@ private:
     int m_nHeight = 200;
     bool m_bResizable = false;
     bool m_bCaptionless = false;
+    bool m_bMaximizeBox = false;
     bool m_bModal = false;
     bool m_bEnded = false;
     int m_nResult = IDCANCEL;

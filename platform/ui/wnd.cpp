@@ -281,6 +281,16 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM) {
             if (CWnd* top = GetTopLevelParent()) top->PostMessage(WM_CLOSE);
         }
         return 0;
+    case WM_SYSCOMMAND:
+        if (m_widget && m_widget->isWindow()) {
+            if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
+                if (m_dwStyle & WS_CAPTION) m_widget->showMaximized();
+                else m_widget->showFullScreen();
+            } else if ((wParam & 0xFFF0) == SC_RESTORE) {
+                m_widget->showNormal();
+            }
+        }
+        return 0;
     default:
         return 0;
     }

@@ -100,14 +100,3 @@ void PaintPicture(benchmark::State& state) {
 BENCHMARK(PaintPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ui::PrepareGuiProcess();
-    QApplication app(argc, argv);
-    ui::InitGuiThread();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ui::ShutdownGuiThread();
-    return 0;
-}

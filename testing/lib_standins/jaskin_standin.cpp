@@ -64,3 +64,9 @@ void CJaskin::UpdateMWindowInfo(const tagMWindowInfo* info) {
 }
 
 void CJaskin::SetOsdMenuInfo(int flags) { Jaskin().osdMenus.push_back(flags); }
+
+// The tool bar's own calls: the main program never makes them.
+void CJaskin::SetDivisionScreen(win::UINT, win::BOOL) {}
+void CJaskin::OnNextScreen() {}
+void CJaskin::SetFullScreen(win::BOOL) {}
+void CJaskin::ChangeMWindowChannel() {}

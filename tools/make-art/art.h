@@ -1,9 +1,13 @@
 #pragma once
 // Our own pictures for the programs' working folder, drawn with QPainter.
 // Each set writes its files below the output folder.
+#include <QColor>
+#include <QImage>
+#include <QPointF>
 #include <QString>
 
-class QImage;
+#include <initializer_list>
+
 class QPainter;
 
 namespace art {
@@ -11,9 +15,10 @@ namespace art {
 // Writes the picture as a 24-bit BMP file.
 bool SaveBmp(const QImage& image, const QString& path);
 
-// The preview pictures (320 x 240): the setup pages' Image/logo.bmp,
-// Image/Loss.bmp and Image/displayback.bmp (also the protect dialog's), and
-// the still export's Image/NoSignal.bmp.
+// The preview pictures (320 x 240): Image/logo.bmp and Image/Loss.bmp of the
+// setup pages, the display tiles and the multi-window, Image/displayback.bmp
+// (also the protect dialog's), and the still export's and the multi-window's
+// Image/NoSignal.bmp.
 bool WriteSetupPreviewArt(const QString& outFolder);
 
 // The 25-image strip of the trees (16 x 16 each, black masked):
@@ -31,6 +36,30 @@ bool WriteStartupArt(const QString& outFolder);
 // res/191.bmp; and the check-box strip res/17.bmp (twelve 13 x 13 box
 // states, magenta transparent).
 bool WriteOsdArt(const QString& outFolder);
+
+// The colours of the on-screen display's icons, and the 12 x 12 icons on
+// black: the speaker and a dome camera.
+inline const QColor kOsdIconLit(255, 220, 0), kOsdIconGrey(128, 128, 128);
+QImage SpeakerIcon(const QColor& colour);
+QImage DomeIcon(const QColor& colour);
+
+// Tool-bar buttons (36 x 32 on RGB 192,192,192, the transparent colour) drawn
+// at `origin`: the full-screen corners, and a split of `columns` x `rows`
+// cells in which each block of `blocks` (column, row, span) is one big cell,
+// labelled with the number of panes.
+struct SplitBlock {
+    int column, row, span;
+};
+inline const QColor kToolBarTransparent(192, 192, 192);
+void DrawFullScreenButton(QPainter& painter, QPointF origin);
+void DrawSplitButton(QPainter& painter, QPointF origin, int columns, int rows, std::initializer_list<SplitBlock> blocks,
+                     const QString& label);
+
+// The bitmaps built into the multi-window library, written as <id>.bmp into
+// the folder (libs/jaskin/res): the tool-bar strip 128 (full screen and the
+// nine divisions 1, 4, 9, 16, 25, 36, 6, 8, 10), the speaker 146 and grey
+// 192, the dome camera 147 and grey 191 (12 x 12, black transparent).
+bool WriteJaskinBitmaps(const QString& resFolder);
 
 // The playback pane's button strips: Image/Playbutton.bmp (ten 32 x 32
 // buttons), Image/Zoom.bmp (two 26 x 26) and Image/calendar.bmp (one 20 x

@@ -1,7 +1,9 @@
 // make-art OUTDIR: draws our own pictures into OUTDIR (the data folder of
 // the tree: data/Image/...). make-art --varrow RESDIR: the bitmaps built
-// into the status page library (libs/varrow/res). The pictures are
-// committed; run it again after changing one.
+// into the status page library (libs/varrow/res); --jaskin, --tavelo,
+// --pexton and --hollin likewise for the multi-window, the viewer, the tray
+// program and the e-map.
+// The pictures are committed; run it again after changing one.
 #include "art.h"
 
 #include <QGuiApplication>
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--tavelo") return art::WriteTaveloBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--jaskin") return art::WriteJaskinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--pexton") return art::WritePextonBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--hollin") return art::WriteHollinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc != 2) {

@@ -11,7 +11,6 @@ namespace art {
 namespace {
 
 constexpr int kIcon = 12;
-const QColor kHighlighted(255, 220, 0), kGrey(128, 128, 128);
 
 // Black is transparent where the display window draws these.
 QImage Blank() {
@@ -20,7 +19,9 @@ QImage Blank() {
     return icon;
 }
 
-QImage Speaker(const QColor& colour) {
+}  // namespace
+
+QImage SpeakerIcon(const QColor& colour) {
     QImage icon = Blank();
     QPainter p(&icon);
     p.setPen(Qt::NoPen);
@@ -32,6 +33,22 @@ QImage Speaker(const QColor& colour) {
     p.drawLine(10, 3, 10, 8);
     return icon;
 }
+
+// A dome camera seen from the side: the half dome under its ceiling plate.
+QImage DomeIcon(const QColor& colour) {
+    QImage icon = Blank();
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRect(1, 2, 10, 2);
+    p.drawChord(QRectF(2, -1, 8, 10), 180 * 16, 180 * 16);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(6, 7), 1.3, 1.3);
+    return icon;
+}
+
+namespace {
 
 // The PTZ mark: a triangle pointing down.
 QImage Triangle(const QColor& colour) {
@@ -49,8 +66,8 @@ QImage Triangle(const QColor& colour) {
 bool WriteOsdArt(const QString& outFolder) {
     if (!QDir().mkpath(outFolder + "/res")) return false;
     const QString res = outFolder + "/res/";
-    return Speaker(kHighlighted).save(res + "188.bmp", "BMP") && Speaker(kGrey).save(res + "192.bmp", "BMP") &&
-           Triangle(kHighlighted).save(res + "190.bmp", "BMP") && Triangle(kGrey).save(res + "191.bmp", "BMP") &&
+    return SpeakerIcon(kOsdIconLit).save(res + "188.bmp", "BMP") && SpeakerIcon(kOsdIconGrey).save(res + "192.bmp", "BMP") &&
+           Triangle(kOsdIconLit).save(res + "190.bmp", "BMP") && Triangle(kOsdIconGrey).save(res + "191.bmp", "BMP") &&
            MakeCheckBoxStrip().convertToFormat(QImage::Format_RGB888).save(res + "17.bmp", "BMP");
 }
 

@@ -67,9 +67,11 @@ QImage CameraPicture(const QColor& top, const QColor& bottom, const QColor& body
     return image;
 }
 
+// The logo of a pane with no camera to show: the setup preview's, the
+// display tiles' and the multi-window's, so it names none of them.
 QImage Logo() {
     return CameraPicture(QColor(28, 44, 78), QColor(10, 16, 30), QColor(196, 206, 222), QColor(70, 130, 200), false,
-                         "Remote setup", QColor(220, 228, 240));
+                         QString(), QColor(220, 228, 240));
 }
 
 QImage Loss() {

@@ -13,23 +13,30 @@ namespace art {
 namespace {
 
 constexpr int kWidth = 36, kHeight = 32;
-const QColor kTransparent(192, 192, 192);
+const QColor kTransparent = kToolBarTransparent;
 const QColor kInk(40, 48, 60);
 const QColor kAccent(30, 110, 200);
 
 // The grid of a split button: `columns` x `rows` cells in the button's
-// picture area, with one big cell of `span` x `span` at the top left.
-void DrawGrid(QPainter& p, const QRectF& area, int columns, int rows, int span = 1) {
+// picture area; each block is one big cell of span x span, the first one
+// highlighted.
+void DrawGrid(QPainter& p, const QRectF& area, int columns, int rows, std::initializer_list<SplitBlock> blocks) {
     p.setPen(QPen(kInk, 1));
     p.setBrush(QColor(250, 252, 255));
     p.drawRect(area);
     const double cw = area.width() / columns, ch = area.height() / rows;
+    auto blockAt = [&](int c, int r) -> const SplitBlock* {
+        for (const SplitBlock& b : blocks)
+            if (c >= b.column && c < b.column + b.span && r >= b.row && r < b.row + b.span) return &b;
+        return nullptr;
+    };
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < rows; ++r) {
-            if (c < span && r < span && (c != 0 || r != 0)) continue;
-            const double w = (c == 0 && r == 0) ? cw * span : cw, h = (c == 0 && r == 0) ? ch * span : ch;
-            p.setBrush(c == 0 && r == 0 ? kAccent.lighter(170) : QColor(250, 252, 255));
-            p.drawRect(QRectF(area.left() + c * cw, area.top() + r * ch, w, h));
+            const SplitBlock* b = blockAt(c, r);
+            if (b && (c != b->column || r != b->row)) continue;
+            const int span = b ? b->span : 1;
+            p.setBrush(b == blocks.begin() ? kAccent.lighter(170) : QColor(250, 252, 255));
+            p.drawRect(QRectF(area.left() + c * cw, area.top() + r * ch, cw * span, ch * span));
         }
     }
 }
@@ -99,7 +106,9 @@ void DrawPrinter(QPainter& p, QPointF o) {
     p.drawRect(QRectF(o.x() + 11, o.y() + 18, 14, 9));
 }
 
-void DrawFullScreen(QPainter& p, QPointF o) {
+}  // namespace
+
+void DrawFullScreenButton(QPainter& p, QPointF o) {
     p.setPen(QPen(kInk, 2, Qt::SolidLine, Qt::SquareCap));
     const double l = o.x() + 6, t = o.y() + 5, r = o.x() + 30, b = o.y() + 27;
     for (const auto& corner : {QPointF(l, t), QPointF(r, t), QPointF(l, b), QPointF(r, b)}) {
@@ -111,6 +120,16 @@ void DrawFullScreen(QPainter& p, QPointF o) {
     p.setBrush(kAccent.lighter(150));
     p.drawRect(QRectF(l + 5, t + 5, r - l - 10, b - t - 10));
 }
+
+void DrawSplitButton(QPainter& p, QPointF o, int columns, int rows, std::initializer_list<SplitBlock> blocks,
+                     const QString& label) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    DrawGrid(p, QRectF(o.x() + 7, o.y() + 3, 22, 19), columns, rows, blocks);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    DrawLabel(p, QRectF(o.x(), o.y(), kWidth, kHeight), label);
+}
+
+namespace {
 
 void DrawSequence(QPainter& p, QPointF o) {
     const QRectF ring(o.x() + 8, o.y() + 5, 20, 20);
@@ -140,20 +159,16 @@ bool WriteToolBarArt(const QString& outFolder) {
     DrawGear(p, origin(2));
     DrawExport(p, origin(3));
     DrawPrinter(p, origin(4));
-    DrawFullScreen(p, origin(5));
+    DrawFullScreenButton(p, origin(5));
     struct Split {
         int columns, rows, span;
         const char* label;
     };
     const Split splits[] = {{1, 1, 1, "1"},  {2, 2, 1, "4"},  {3, 3, 1, "9"},  {4, 4, 1, "16"}, {5, 5, 1, "25"},
                             {6, 6, 1, "36"}, {8, 8, 1, "64"}, {3, 3, 2, "6"},  {4, 4, 3, "8"},  {5, 2, 1, "10"}};
-    for (int i = 0; i < 10; ++i) {
-        const QPointF o = origin(6 + i);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        DrawGrid(p, QRectF(o.x() + 7, o.y() + 3, 22, 19), splits[i].columns, splits[i].rows, splits[i].span);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        DrawLabel(p, QRectF(o.x(), o.y(), kWidth, kHeight), QString::fromLatin1(splits[i].label));
-    }
+    for (int i = 0; i < 10; ++i)
+        DrawSplitButton(p, origin(6 + i), splits[i].columns, splits[i].rows, {{0, 0, splits[i].span}},
+                        QString::fromLatin1(splits[i].label));
     DrawSequence(p, origin(16));
     p.end();
     if (!QDir().mkpath(outFolder + "/res")) return false;

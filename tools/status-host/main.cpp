@@ -11,6 +11,7 @@
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
 #include "testing/lib_host/host_frame.h"
+#include "testing/lib_host/host_tool_options.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,27 +25,6 @@ namespace {
 constexpr int kOffset = 0;
 constexpr int kRecorderType = 3;
 constexpr int kClockAheadSeconds = 93;  // the recorder runs a little ahead of the PC
-
-struct Options {
-    win::DWORD language = 1033;
-    QString screenshot;
-    int seconds = 3;
-};
-
-bool ParseOptions(const QStringList& args, Options* o) {
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) return false;
-        const QString option = args[i];
-        const QString value = args[++i];
-        bool ok = true;
-        if (option == "--lang") o->language = value.toUInt(&ok);
-        else if (option == "--screenshot") o->screenshot = value;
-        else if (option == "--seconds") o->seconds = value.toInt(&ok);
-        else return false;
-        if (!ok || o->seconds < 0) return false;
-    }
-    return true;
-}
 
 // The host's one time buffer: the body of the recorder's time reply with the
 // host's receipt time, a central European zone.
@@ -87,8 +67,12 @@ void FeedFromWorker(win::HWND page) {
 int main(int argc, char** argv) {
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
-    Options options;
-    if (!ParseOptions(app.arguments(), &options)) {
+    libhost::HostToolOptions options;
+    options.language = QStringLiteral("1033");
+    const bool parsed = libhost::ParseHostToolOptions(app.arguments(), &options);
+    bool languageOk = false;
+    const win::DWORD language = options.language.toUInt(&languageOk);
+    if (!parsed || !languageOk) {
         std::fprintf(stderr, "usage: status-host [--lang ID] [--screenshot FILE] [--seconds N]\n");
         return 2;
     }
@@ -106,7 +90,7 @@ int main(int argc, char** argv) {
         ui::CWnd* container = frame.AddContainer(place);
         frame.ShowWindow(ui::SW_SHOW);
         if (!container || !DLL_CreateStatusPage(win::RECT{21, kOffset + 5, kStatusPageWidth, kStatusPageHeight},
-                                                container->GetSafeHwnd(), frame.GetSafeHwnd(), options.language)) {
+                                                container->GetSafeHwnd(), frame.GetSafeHwnd(), language)) {
             std::fprintf(stderr, "status-host: the status page was not created\n");
             DLL_DeleteStatusPage();
             ui::ShutdownGuiThread();

@@ -59,15 +59,3 @@ void BM_MotionAreaRedraw(benchmark::State& state) {
 BENCHMARK(BM_MotionAreaRedraw)->UseManualTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::PrepareGuiProcess();
-    QApplication app(argc, argv);
-    ui::InitGuiThread();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ui::ShutdownGuiThread();
-    return 0;
-}

@@ -28,6 +28,8 @@ TEST(LoadDibFile, ReturnsTheFileBehindItsHeaderOrNothing) {
     EXPECT_TRUE(tile_draw::LoadDibFile("other.bmp").empty()) << "not BM";
     EXPECT_TRUE(tile_draw::LoadDibFile("short.bmp").empty());
     EXPECT_TRUE(tile_draw::LoadDibFile("missing.bmp").empty());
+    const std::vector<uint8_t> otherCase = tile_draw::LoadDibFile("GOOD.bmp");
+    EXPECT_EQ(std::string(otherCase.begin(), otherCase.end()), "DIBDATA") << "names in another case";
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ public:
     // The display window's painter and the open multi-window (null: none).
     void SetPainter(media::IDisplayPainter* painter) { m_pPainter.store(painter); }
     void SetMultiWindowOutput(IMultiWindowOutput* output) { m_pOutput.store(output); }
+    IMultiWindowOutput* GetMultiWindowOutput() const { return m_pOutput.load(); }
 
     // Decodes one video frame of display channel ch into work buffer n and
     // hands the picture on. payload: in, the frame's payload (codec-2 data is

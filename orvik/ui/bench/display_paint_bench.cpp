@@ -3,22 +3,18 @@
 // BGR24 plus one QPainter::drawImage per picture into its tile, in the same
 // run; also one changed tile. "vs_bare" is the ratio of the two.
 #include <benchmark/benchmark.h>
-#include <xvid.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QCoreApplication>
+#include <QRect>
 
-#include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "orvik/ui/tests/display_rig.h"
+#include "testing/media/bare_picture_painter.h"
+#include "testing/support/against_bare.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kW = 704, kH = 480, kViewW = 1920, kViewH = 1080;
 
 std::vector<uint8_t> Picture(int seed) {
@@ -28,43 +24,6 @@ std::vector<uint8_t> Picture(int seed) {
     for (size_t i = size_t(kW) * kH; i < p.size(); ++i) p[i] = uint8_t(100 + (i + size_t(seed)) % 50);
     return p;
 }
-
-// The bare work for one picture: xvidcore's conversion and one stretch into
-// the tile. xvidcore converts only from YV12, so the picture's chroma planes
-// are first put in that order, as any caller of it with I420 pictures must.
-class BarePainter {
-public:
-    BarePainter() : m_yv12(size_t(kW) * kH * 3 / 2), m_rgb(size_t(kW) * kH * 3), m_view(kViewW, kViewH, QImage::Format_RGB32) {
-        xvid_gbl_init_t init{};
-        init.version = XVID_VERSION;
-        xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
-    }
-    bool Paint(const uint8_t* i420, const QRect& tile) {
-        const size_t luma = size_t(kW) * kH, chroma = luma / 4;
-        std::memcpy(m_yv12.data(), i420, luma);
-        std::memcpy(m_yv12.data() + luma, i420 + luma + chroma, chroma);
-        std::memcpy(m_yv12.data() + luma + chroma, i420 + luma, chroma);
-        xvid_gbl_convert_t conv{};
-        conv.version = XVID_VERSION;
-        conv.input.csp = XVID_CSP_YV12;
-        conv.input.plane[0] = m_yv12.data();
-        conv.input.stride[0] = kW;
-        conv.output.csp = XVID_CSP_BGR;
-        conv.output.plane[0] = m_rgb.data();
-        conv.output.stride[0] = kW * 3;
-        conv.width = kW;
-        conv.height = kH;
-        if (xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) < 0) return false;
-        const QImage picture(m_rgb.data(), kW, kH, kW * 3, QImage::Format_BGR888);
-        QPainter painter(&m_view);
-        painter.drawImage(tile, picture);
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> m_yv12, m_rgb;
-    QImage m_view;
-};
 
 struct Display : testutil::DisplayRig {
     Display() {
@@ -94,7 +53,7 @@ struct Display : testutil::DisplayRig {
 void PaintTiles(benchmark::State& state) {
     const int channels = int(state.range(0));
     Display display;
-    BarePainter bare;
+    test_media::CBarePicturePainter bare(kW, kH, kViewW, kViewH);
     std::vector<std::vector<uint8_t>> pictures;
     for (int ch = 0; ch < 64; ++ch) pictures.push_back(Picture(ch));
     // The window's first showing and the painters' buffers are made before timing.
@@ -104,45 +63,16 @@ void PaintTiles(benchmark::State& state) {
         state.SkipWithError("xvidcore refused the conversion");
         return;
     }
-    double oursSeconds = 0, bareSeconds = 0;
-    auto paintOurs = [&] {
-        const auto t0 = Clock::now();
+    const auto paintOurs = [&] {
         for (int ch = 0; ch < channels; ++ch)
             display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
         QCoreApplication::processEvents();  // the presentation
-        return std::chrono::duration<double>(Clock::now() - t0).count();
     };
-    auto paintBare = [&] {
-        const auto t0 = Clock::now();
+    const auto paintBare = [&] {
         for (int ch = 0; ch < channels; ++ch) bare.Paint(pictures[size_t(ch)].data(), display.Tile(ch));
-        return std::chrono::duration<double>(Clock::now() - t0).count();
     };
-    // The order alternates, so that neither side always finds the caches the other left.
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double ours, bareTime;
-        if (oursFirst) {
-            ours = paintOurs();
-            bareTime = paintBare();
-        } else {
-            bareTime = paintBare();
-            ours = paintOurs();
-        }
-        oursFirst = !oursFirst;
-        oursSeconds += ours;
-        bareSeconds += bareTime;
-        state.SetIterationTime(ours);
-    }
-    state.counters["vs_bare"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    testutil::RunAgainstBare(state, paintOurs, paintBare);
 }
 BENCHMARK(PaintTiles)->Arg(64)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

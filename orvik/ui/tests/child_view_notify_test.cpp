@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "imports/yarrik/common_api.h"
 #include "libs/carvell/export_thread.h"
@@ -24,6 +25,7 @@
 #include "orvik/ui/export_chunk_feeder.h"
 #include "orvik/ui/tests/fake_view_frame.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/gui_thread.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
 #include "testing/client_host/client_host_doubles.h"
@@ -548,6 +550,41 @@ TEST_F(ViewJaskin, ALayoutChangeFeedsThePlayingTileAgain) {
     main.engineState = 0;
     Send(WM_JASKIN_LAYOUT, reinterpret_cast<win::WPARAM>(words), 0);
     EXPECT_EQ(lib_standins::Jaskin().videos.size(), 1u);
+}
+
+TEST_F(ViewJaskin, TheOutputFollowsTheWindowAndTheShownPanes) {
+    CTileMap& tiles = store->GetTileMap();
+    frame.multiWindow = true;
+    view->OpenJaskin();
+    tagMWindowInfo map{};
+    tiles.GetOutputMap(&map);
+    const int first = map.firstTile;
+    EXPECT_EQ(tiles.TileToOutputIndex(first), -1) << "no pane shown yet";
+    uint32_t words[9] = {};
+    reinterpret_cast<uint8_t*>(words)[0] = 1;
+    reinterpret_cast<uint8_t*>(words)[5] = 1;
+    Send(WM_JASKIN_LAYOUT, reinterpret_cast<win::WPARAM>(words), 0);
+    EXPECT_EQ(tiles.TileToOutputIndex(first), 0);
+    EXPECT_EQ(tiles.TileToOutputIndex((first + 5) % 64), 5);
+    EXPECT_EQ(tiles.TileToOutputIndex((first + 1) % 64), -1);
+    // A later layout hides pane 0.
+    reinterpret_cast<uint8_t*>(words)[0] = 0;
+    Send(WM_JASKIN_LAYOUT, reinterpret_cast<win::WPARAM>(words), 0);
+    EXPECT_EQ(tiles.TileToOutputIndex(first), -1);
+    Send(WM_JASKIN_CLOSED, 0, 0);
+    EXPECT_EQ(tiles.TileToOutputIndex((first + 5) % 64), -1) << "closed: no output";
+    view->OpenJaskin();
+    EXPECT_EQ(tiles.TileToOutputIndex((first + 5) % 64), 5) << "open again with the last layout";
+}
+
+TEST_F(ViewJaskin, TileStatesFromAWorkerReachTheOpenWindow) {
+    std::thread([&] { view->OnOutputTileState(3, TILE_STATE_CAMERA_OFF); }).join();
+    Pump();
+    EXPECT_TRUE(lib_standins::Jaskin().displayMaps.empty()) << "no window yet";
+    view->OpenJaskin();
+    std::thread([&] { view->OnOutputTileState(3, TILE_STATE_CAMERA_OFF); }).join();
+    ASSERT_TRUE(ui::GuiWaitFor([] { return !lib_standins::Jaskin().displayMaps.empty(); }, 5000));
+    EXPECT_EQ(lib_standins::Jaskin().displayMaps, (std::vector<std::pair<int, int>>{{3, TILE_STATE_CAMERA_OFF}}));
 }
 
 // ---- print ----

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -47,6 +48,38 @@ TEST(ColorConvert, PackedYuvCarriesTheSamplesAndRoundTrips) {
             I420 back(w, h);
             ASSERT_TRUE(media::ConvertToPlanar(packed.data(), w * 2, f, back.planes(), w, h, flip));
             EXPECT_EQ(back.data, src.data);
+        }
+    }
+}
+
+// The same picture laid out as packed I420, packed YV12 (V before U) and
+// with padded rows converts to the same pixels in every packed format.
+TEST(ColorConvert, EveryPlanarLayoutGivesTheSamePixels) {
+    const int w = 32, h = 16;
+    I420 i420 = Gradient(w, h);
+    const media::PlanarPicture src = i420.planes();
+    const size_t luma = size_t(w) * h, chroma = luma / 4;
+    std::vector<uint8_t> yv12(i420.data.size());
+    std::copy_n(src.y, luma, yv12.begin());
+    std::copy_n(src.v, chroma, yv12.begin() + luma);
+    std::copy_n(src.u, chroma, yv12.begin() + luma + chroma);
+    const media::PlanarPicture yv12Planes{yv12.data(), yv12.data() + luma + chroma, yv12.data() + luma, w, w / 2};
+    const int pad = 8, ps = w + pad, pcs = w / 2 + pad;
+    std::vector<uint8_t> padded(size_t(ps) * h + 2 * size_t(pcs) * (h / 2), 0);
+    const media::PlanarPicture paddedPlanes{padded.data(), padded.data() + size_t(ps) * h,
+                                            padded.data() + size_t(ps) * h + size_t(pcs) * (h / 2), ps, pcs};
+    for (int y = 0; y < h; ++y) std::copy_n(src.y + y * w, w, paddedPlanes.y + y * ps);
+    for (int y = 0; y < h / 2; ++y) {
+        std::copy_n(src.u + y * (w / 2), w / 2, paddedPlanes.u + y * pcs);
+        std::copy_n(src.v + y * (w / 2), w / 2, paddedPlanes.v + y * pcs);
+    }
+    for (PackedFormat f : {PackedFormat::YUY2, PackedFormat::UYVY, PackedFormat::BGR24, PackedFormat::BGR32}) {
+        const int bpp = media::BytesPerPixel(f);
+        std::vector<uint8_t> expected(size_t(w) * h * bpp), other(expected.size());
+        ASSERT_TRUE(media::ConvertFromPlanar(src, expected.data(), w * bpp, f, w, h, false));
+        for (const media::PlanarPicture& layout : {yv12Planes, paddedPlanes}) {
+            ASSERT_TRUE(media::ConvertFromPlanar(layout, other.data(), w * bpp, f, w, h, false));
+            EXPECT_EQ(other, expected) << int(f);
         }
     }
 }

@@ -241,6 +241,24 @@ TEST(Dialog, AnchorsFollowTheSize) {
     EXPECT_EQ(RectWidth(ok), 70);
 }
 
+TEST(Dialog, SystemCommandsMaximiseGoFullScreenWithoutCaptionAndRestore) {
+    SettingsDlg dlg;
+    dlg.SetMaximizeBox(TRUE);
+    ASSERT_TRUE(dlg.Create(236));
+    EXPECT_TRUE(dlg.GetStyle() & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(dlg.GetWidget()->windowFlags() & Qt::WindowMaximizeButtonHint);
+    dlg.ShowWindow(SW_SHOW);
+    dlg.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(dlg.GetWidget()->isMaximized());
+    dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(dlg.GetWidget()->isMaximized());
+    dlg.ModifyStyle(WS_CAPTION, 0);
+    dlg.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(dlg.GetWidget()->isFullScreen());
+    dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(dlg.GetWidget()->isFullScreen());
+}
+
 class MenuOwner : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {

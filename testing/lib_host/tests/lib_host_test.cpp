@@ -1,4 +1,6 @@
-// The library host: its window's child area and the message log.
+// The library host: its window's child area, the message log and the host
+// programs' options.
+#include "testing/lib_host/host_tool_options.h"
 #include "testing/lib_host/lib_host_window.h"
 #include "testing/lib_host/message_log.h"
 #include "platform/win/pump_wait.h"
@@ -50,6 +52,33 @@ TEST(LibHost, WindowGivesItsAreaAsParent) {
     EXPECT_EQ(ui::RectWidth(r), 200);
     EXPECT_EQ(ui::RectHeight(r), 100);
     EXPECT_EQ(host.GetWindowText(), "host");
+}
+
+// Given options replace the program's defaults; a bad command line is refused.
+TEST(LibHost, HostProgramOptions) {
+    struct Case {
+        QStringList args;
+        bool ok;
+        QString language, screenshot;
+        int seconds;
+    };
+    const Case cases[] = {
+        {{"host"}, true, "default", "", 3},
+        {{"host", "--seconds", "0", "--lang", "1036", "--screenshot", "a.png"}, true, "1036", "a.png", 0},
+        {{"host", "--screenshot"}, false, {}, {}, 0},
+        {{"host", "--seconds", "-1"}, false, {}, {}, 0},
+        {{"host", "--seconds", "soon"}, false, {}, {}, 0},
+        {{"host", "--size", "4"}, false, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        libhost::HostToolOptions options;
+        options.language = "default";
+        EXPECT_EQ(libhost::ParseHostToolOptions(c.args, &options), c.ok) << c.args.join(' ').toStdString();
+        if (!c.ok) continue;
+        EXPECT_EQ(options.language, c.language);
+        EXPECT_EQ(options.screenshot, c.screenshot);
+        EXPECT_EQ(options.seconds, c.seconds);
+    }
 }
 
 }  // namespace

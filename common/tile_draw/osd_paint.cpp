@@ -1,0 +1,72 @@
+#include "common/tile_draw/osd_paint.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "common/tile_draw/osd_geometry.h"
+#include "platform/ui/gdi_objects.h"
+
+namespace tile_draw {
+
+namespace {
+
+QRect ToQRect(const win::RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+}  // namespace
+
+QFont OsdFont(int pixelHeight, int weight) {
+    static const QString face = ui::ResolveFontFace(QStringLiteral("Tahoma"));
+    QFont font(face);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, pixelHeight));
+    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    return font;
+}
+
+void DrawShadowText(QPainter& painter, const QRect& rect, const QString& text, const QColor& colour, int flags) {
+    if (rect.isEmpty() || text.isEmpty()) return;
+    painter.setPen(Qt::black);
+    painter.drawText(rect.translated(1, 1), flags, text);
+    painter.setPen(colour);
+    painter.drawText(rect, flags, text);
+}
+
+void DrawChannelNumber(QPainter& painter, const win::RECT& tile, int channel) {
+    const win::RECT box = ChannelNumberRect(tile);
+    painter.setFont(OsdFont(box.bottom - box.top, 400));
+    const QString text = QStringLiteral("%1").arg(channel + 1, 2, 10, QLatin1Char('0'));
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+    painter.setPen(Qt::black);
+    painter.drawText(ToQRect(box), flags, text);
+    painter.setPen(QColor(255, 0, 0));
+    painter.drawText(ToQRect(box), flags, text);
+}
+
+void DrawRectFrame(QPainter& painter, const win::RECT& rect, bool selected) {
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (w <= 0 || h <= 0) return;
+    // Four one-pixel fills: cheaper than a stroked rectangle.
+    const QColor colour = selected ? QColor(255, 0, 0) : QColor(255, 255, 255);
+    painter.fillRect(rect.left, rect.top, w, 1, colour);
+    painter.fillRect(rect.left, rect.bottom - 1, w, 1, colour);
+    painter.fillRect(rect.left, rect.top, 1, h, colour);
+    painter.fillRect(rect.right - 1, rect.top, 1, h, colour);
+}
+
+QImage BlackTransparent(const QImage& icon) {
+    QImage out = icon.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) == 0) row[x] = 0;
+    }
+    return out;
+}
+
+void DrawIcon(QPainter& painter, const win::RECT& box, const QImage& icon) {
+    if (icon.isNull() || box.right <= box.left || box.bottom <= box.top) return;
+    painter.drawImage(ToQRect(box), icon);
+}
+
+}  // namespace tile_draw
