@@ -208,6 +208,21 @@ void CExportDlgWnd::SetTimeEdits(const win::SYSTEMTIME& start, const win::SYSTEM
     m_endMinute.SetWindowText(TwoDigits(end.wMinute));
 }
 
+void CExportDlgWnd::ShowNowAndDefaultFolder() {
+    win::SYSTEMTIME now{};
+    win::GetLocalTime(&now);
+    SetTimeEdits(now, now);
+    const QString folder = DefaultFolder();
+    EnsureFolder(folder, u"EXPORT");
+    m_path.SetWindowText(folder);
+}
+
+void CExportDlgWnd::DisableRowButtons() {
+    m_cancel.EnableWindow(FALSE);
+    m_delete.EnableWindow(FALSE);
+    m_edit.EnableWindow(FALSE);
+}
+
 void CExportDlgWnd::InitControl() {
     win::WipeMemory(&m_shownJob, sizeof m_shownJob);
     InitExportFormat();
@@ -219,12 +234,7 @@ void CExportDlgWnd::InitControl() {
     m_endHourSpin.SetRange32(0, 23);
     m_startMinuteSpin.SetRange32(0, 59);
     m_endMinuteSpin.SetRange32(0, 59);
-    win::SYSTEMTIME now{};
-    win::GetLocalTime(&now);
-    SetTimeEdits(now, now);
-    const QString folder = DefaultFolder();
-    EnsureFolder(folder, u"EXPORT");
-    m_path.SetWindowText(folder);
+    ShowNowAndDefaultFolder();
     m_path.EnableWindow(FALSE);
     if (m_list.GetColumnCount() == 0) {
         m_list.InsertColumn(0, Text(u"EXPORT", u"ID_EXPORT_SERVER"), LVCFMT_LEFT, 100);
@@ -234,9 +244,7 @@ void CExportDlgWnd::InitControl() {
         m_list.InsertColumn(3, Text(u"EXPORT", u"ID_EXPORT_STATUS"), LVCFMT_LEFT, 240);
     }
     ShowExportMainList();
-    m_cancel.EnableWindow(FALSE);
-    m_delete.EnableWindow(FALSE);
-    m_edit.EnableWindow(FALSE);
+    DisableRowButtons();
     RECT r{};
     GetWindowRect(&r);
     MoveWindow(r.left + 250, r.top + 50, RectWidth(r), RectHeight(r));
@@ -254,18 +262,11 @@ void CExportDlgWnd::InitExportFormat() {
 void CExportDlgWnd::ResetControl() {
     win::WipeMemory(&m_shownJob, sizeof m_shownJob);
     m_audio.SetCurSel(0);
-    win::SYSTEMTIME now{};
-    win::GetLocalTime(&now);
-    SetTimeEdits(now, now);
-    const QString folder = DefaultFolder();
-    EnsureFolder(folder, u"EXPORT");
-    m_path.SetWindowText(folder);
+    ShowNowAndDefaultFolder();
     m_dataType.SetCurSel(0);
     if (m_pThread)
         while (m_pThread->GetJobCount() > 0) m_pThread->RemoveJob(0);
-    m_cancel.EnableWindow(FALSE);
-    m_delete.EnableWindow(FALSE);
-    m_edit.EnableWindow(FALSE);
+    DisableRowButtons();
 }
 
 void CExportDlgWnd::SetServerName(int modelIndex, const std::u16string& name, int channelCount, uint32_t disabledMask,

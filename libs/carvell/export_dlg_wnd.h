@@ -136,6 +136,11 @@ private:
     QString StatusText(uint32_t status, int32_t progress, const QString& reason, const char16_t* mediaDefault);
     void CreateControls();
     void SetTimeEdits(const win::SYSTEMTIME& start, const win::SYSTEMTIME& end);
+    // Both times to now and the destination to the default folder (made
+    // when missing).
+    void ShowNowAndDefaultFolder();
+    // Cancel, Delete and Edit wait for a row.
+    void DisableRowButtons();
     void ReadForm(win::SYSTEMTIME* start, win::SYSTEMTIME* end) const;
     int SelectedRow() const;
     bool JobWords(int index, uint32_t* status, uint32_t* result, int32_t* progress) const;
