@@ -2,7 +2,6 @@
 // 25 a second (the offered rate of a camera), and as fast as the sessions
 // take them (the server's own throughput); against the bare loopback
 // bandwidth of sockets with the same options in the same run.
-#include "bclib/os_socket.h"
 #include "testing/brask_host/test_client.h"
 #include "testing/brask_host/test_host.h"
 
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <chrono>
 #include <map>
@@ -182,6 +182,25 @@ void BM_FanOut(benchmark::State& state) {
 // options, each written with framed 200 KiB blocks as fast as it drains by a
 // thread of its own (as the server's session threads write), and read by the
 // same stream reader as the sessions.
+//
+// The writer is the plain best way of moving those bytes: blocking sends of
+// 32 KiB pieces. With the session's locked 52 KiB send buffer, pieces of
+// 4 KiB cost a system call (and often a poll) per 4 KiB, and one send larger
+// than the buffer stalls loopback TCP for tens of milliseconds at a time.
+constexpr size_t kBareSendPiece = 32 * 1024;
+
+// Writes the whole block with blocking sends; false once the socket failed.
+bool BareSendBlock(int s, const uint8_t* p, size_t n) {
+    while (n) {
+        const ssize_t r = send(s, p, std::min(n, kBareSendPiece), MSG_NOSIGNAL);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
 // The options the server gives each accepted session socket, in its order.
 void SetServerSessionOptions(int s) {
     const linger lg{1, 0};
@@ -221,6 +240,7 @@ double BareLoopbackBytesPerSecond(int conns, std::chrono::milliseconds window, u
     }
     const uint32_t body = kVideoHeaderBytes + uint32_t(kFrameBytes);
     std::vector<uint8_t> block(4 + body);
+    for (size_t i = 4 + kVideoHeaderBytes; i < block.size(); ++i) block[i] = static_cast<uint8_t>((i - 4 - kVideoHeaderBytes) * 7);
     block[0] = uint8_t(body >> 24);
     block[1] = uint8_t(body >> 16);
     block[2] = uint8_t(body >> 8);
@@ -239,7 +259,8 @@ double BareLoopbackBytesPerSecond(int conns, std::chrono::milliseconds window, u
     std::vector<std::thread> threads;
     for (int i = 0; i < conns; ++i) {
         threads.emplace_back([&, i] {
-            while (run.load()) brask::os_send_all(servers[size_t(i)], block.data(), block.size());
+            while (run.load() && BareSendBlock(servers[size_t(i)], block.data(), block.size())) {
+            }
         });
         threads.emplace_back([&, i] {
             while (run.load() && streams[size_t(i)]->ReadSome()) {

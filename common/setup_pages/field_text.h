@@ -20,4 +20,20 @@ ZR_EXPORT std::u16string ReadFieldText(const uint8_t* field, size_t width, TextC
 ZR_EXPORT bool WriteFieldText(uint8_t* field, size_t width, std::u16string_view text, TextCoding coding,
                               size_t maxBytes);
 
+// UTF-16 fields of setup data held in memory, `capacity` characters wide:
+// read up to the first NUL or the field's end; written cut to capacity - 1
+// characters with the terminator and zeros after it, unless the field
+// already reads as `text` (then nothing is written and false returned).
+ZR_EXPORT std::u16string ReadWideFieldText(const char16_t* field, size_t capacity);
+ZR_EXPORT bool WriteWideFieldText(char16_t* field, size_t capacity, std::u16string_view text);
+
+template <size_t N>
+std::u16string ReadWideFieldText(const char16_t (&field)[N]) {
+    return ReadWideFieldText(field, N);
+}
+template <size_t N>
+bool WriteWideFieldText(char16_t (&field)[N], std::u16string_view text) {
+    return WriteWideFieldText(field, N, text);
+}
+
 }  // namespace setup_pages

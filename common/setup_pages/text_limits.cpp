@@ -66,6 +66,17 @@ uint32_t ReadLeadingNumber(std::u16string_view text, uint32_t ceiling) {
     return static_cast<uint32_t>(value);
 }
 
+uint32_t ParsePortText(std::u16string_view text) {
+    if (text.size() > 1 && text[0] == u'-' && text[1] >= u'0' && text[1] <= u'9')
+        return ParsePortText(text.substr(1)) != 0 ? kPortTooLarge : 0;
+    uint32_t value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9') return 0;
+        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c - u'0'), kPortTooLarge);
+    }
+    return value;
+}
+
 void CUtf8NameLimit::Accept(std::u16string_view text) {
     const size_t bytes = win::Utf16ToUtf8(text).size();
     m_accepted = bytes < m_maxBytes ? bytes : m_maxBytes;

@@ -1,6 +1,6 @@
 #pragma once
 // Text cut to byte limits on whole characters, the numbers typed into
-// number edits, and the name rule of the setup pages: a name edit accepts
+// number and port edits, and the name rule of the setup pages: a name edit accepts
 // at most 21 bytes of UTF-8, whatever the characters.
 #include "platform/win/zr_export.h"
 
@@ -29,6 +29,15 @@ ZR_EXPORT std::string EncodeCut(std::u16string_view text, size_t maxBytes, TextC
 // The decimal number at the start of a typed text, after blanks: 0 without
 // digits; a number above `ceiling` reads as `ceiling`.
 ZR_EXPORT uint32_t ReadLeadingNumber(std::u16string_view text, uint32_t ceiling);
+
+// The decimal number of a port edit's whole text: 0 for an empty text or one
+// with anything but digits; a number above the largest port, or a negative one
+// (as the recorder reads it, unsigned), reads as kPortTooLarge.
+constexpr uint32_t kMaxPort = 65535;
+constexpr uint32_t kPortTooLarge = kMaxPort + 1;
+ZR_EXPORT uint32_t ParsePortText(std::u16string_view text);
+// A port a recorder takes: 1 to kMaxPort.
+constexpr bool PortInRange(uint32_t port) { return port >= 1 && port <= kMaxPort; }
 
 // The name rule: remembers the UTF-8 length of the last accepted text.
 class ZR_EXPORT CUtf8NameLimit {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/text_codec.h"
+
 namespace wendle {
 
 namespace {
@@ -108,6 +110,67 @@ void CQdSimulator::SetResult(const std::string& call, int result) {
     std::lock_guard<std::mutex> g(m_core->Lock());
     m_core->State().results[call] = result;
 }
+
+// ---- search, playback, setup, event log and export ----
+
+void CQdSimulator::SetMonthInfo(std::vector<uint8_t> info) {
+    info.resize(36, 0);
+    std::lock_guard<std::mutex> g(m_core->Lock());
+    m_core->State().monthInfo = std::move(info);
+}
+
+void CQdSimulator::SetMinuteTable(std::vector<uint8_t> table) {
+    table.resize(size_t(1440) * 72, 0);
+    std::lock_guard<std::mutex> g(m_core->Lock());
+    m_core->State().minuteTable = std::move(table);
+}
+
+void CQdSimulator::SetStepAnswers(int answer) {
+    std::lock_guard<std::mutex> g(m_core->Lock());
+    m_core->State().answerSteps = answer;
+}
+
+void CQdSimulator::SetPlayback(int pictures, int endNotice) {
+    std::lock_guard<std::mutex> g(m_core->Lock());
+    m_core->State().playPictures = pictures;
+    m_core->State().playEndNotice = endNotice;
+}
+
+void CQdSimulator::SendSetupFile(const std::string& text) {
+    CSimulatorCore* core = m_core.get();
+    core->Post([core, text] {
+        const std::string path = win::Utf8ToAnsi(core->WriteSetupFile(text));
+        if (!path.empty()) core->Deliver(0, QD_EVT_SETUP_DATA, reinterpret_cast<intptr_t>(path.c_str()));
+    });
+}
+
+std::string CQdSimulator::UploadedSetup() {
+    std::lock_guard<std::mutex> g(m_core->Lock());
+    return m_core->State().uploadedSetup;
+}
+
+void CQdSimulator::SetLogDays(std::string text) {
+    std::lock_guard<std::mutex> g(m_core->Lock());
+    m_core->State().logDays = std::move(text);
+}
+
+void CQdSimulator::SetLogFile(std::string text) {
+    std::lock_guard<std::mutex> g(m_core->Lock());
+    m_core->State().logText = std::move(text);
+}
+
+void CQdSimulator::SetAviWriter(int frames, int stall) {
+    std::lock_guard<std::mutex> g(m_core->Lock());
+    m_core->State().aviFrames = frames;
+    m_core->State().aviStall = stall;
+}
+
+std::string CQdSimulator::AviWritten() {
+    std::lock_guard<std::mutex> g(m_core->Lock());
+    return m_core->State().aviWritten;
+}
+
+std::string CQdSimulator::FileFolder() { return m_core->FileFolder(); }
 
 // ---- what the recorder sends ----
 

@@ -63,6 +63,33 @@ public:
     // GetDuplicatedIndexCount, ...).
     void SetResult(const std::string& call, int result);
 
+    // ---- search, playback, setup, event log and export ----
+    // The 36 bytes of event 6 (answer of SetMonth) and the 103,680 bytes
+    // of event 7 (answer of SetDate); shorter data is padded with zeros.
+    void SetMonthInfo(std::vector<uint8_t> info);
+    void SetMinuteTable(std::vector<uint8_t> table);
+    // 0: month and day steps go unanswered.
+    void SetStepAnswers(int answer);
+    // A play request with a direction sends this many played pictures,
+    // then the end notice (event 10) when asked for.
+    void SetPlayback(int pictures, int endNotice);
+    // Writes the setup file of a load into the recorder's file folder and
+    // announces it (event 45).
+    void SendSetupFile(const std::string& text);
+    // The file the last SendSetupData named, as it was then.
+    std::string UploadedSetup();
+    // The day list that answers StartSearchEventlog (event 47) and the log
+    // file that answers SearchEventlog (written, then event 48).
+    void SetLogDays(std::string text);
+    void SetLogFile(std::string text);
+    // Pictures the AVI writer writes; with stall it writes nothing and
+    // reports no progress.
+    void SetAviWriter(int frames, int stall);
+    // Path of the AVI file written last ("" none).
+    std::string AviWritten();
+    // Where the recorder writes its files.
+    std::string FileFolder();
+
     // ---- what the recorder sends ----
     // One live picture (event 4) of every camera a client has selected now,
     // in the format asked for now.

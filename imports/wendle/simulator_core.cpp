@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 namespace wendle {
 
@@ -37,11 +38,19 @@ SimulatorState::SimulatorState() {
     version.wAlarmOutCount = 4;
     std::strcpy(version.szVersion, "1.0.0");
     std::strcpy(profile.szProfileName, "QD16");
+    monthInfo.assign(36, 0);
+    minuteTable.assign(size_t(1440) * 72, 0);
 }
 
 CSimulatorCore::CSimulatorCore() : m_thread([this] { Run(); }) {}
 
-CSimulatorCore::~CSimulatorCore() { Close(); }
+CSimulatorCore::~CSimulatorCore() {
+    Close();
+    if (m_state.ownFileFolder) {
+        std::error_code error;
+        std::filesystem::remove_all(m_state.fileFolder, error);
+    }
+}
 
 void CSimulatorCore::Close() {
     {
@@ -155,6 +164,7 @@ void CSimulatorCore::Record(const std::string& name, const std::string& args) {
         for (auto it = range.first; it != range.second; ++it) reactions.push_back(it->second);
         m_changed.notify_all();
     }
+    Post([this, call] { Answer(call); });
     for (auto& reaction : reactions) Post([reaction = std::move(reaction), call] { reaction(call); });
 }
 

@@ -76,6 +76,36 @@ struct SimulatorState {
     // Results of calls by name, in place of their ordinary answer.
     std::map<std::string, int> results;
 
+    // Search and playback. Unless answerSteps is 0, SetMonth is answered
+    // with event 6 carrying monthInfo and SetDate with event 7 carrying
+    // minuteTable. A play request with a direction sends playPictures
+    // played pictures of the shown camera from the play position, a second
+    // apart, then event 10 when playEndNotice is set.
+    int answerSteps = 1;
+    std::vector<uint8_t> monthInfo;
+    std::vector<uint8_t> minuteTable;
+    int playPictures = 0;
+    int playEndNotice = 0;
+    int displayCamera = -1;  // SetDisplayMode 0 shows one camera; -1 all
+    win::SYSTEMTIME playPosition{};
+
+    // Files the recorder writes (setup and event log) go into fileFolder.
+    std::string fileFolder;
+    bool ownFileFolder = false;
+    std::string uploadedSetup;  // the file of the last SendSetupData
+    std::string logDays;        // answer of StartSearchEventlog (event 47)
+    std::string logText;        // the log file of SearchEventlog (event 48)
+
+    // The AVI writer: a started writer writes aviFrames pictures of the
+    // requested camera once play (2, 3) comes, with event 16 (the frame
+    // number) after each and event 16 (0) at the end; with aviStall it
+    // writes and sends nothing.
+    int aviFrames = 3;
+    int aviStall = 0;
+    int aviPending = 0;
+    AVICONV aviRequest{};
+    std::string aviWritten;  // path of the file written last
+
     SimulatorState();
 };
 
@@ -113,6 +143,10 @@ public:
 
     // ---- calls ----
     void Record(const std::string& name, const std::string& args);
+    // The folder the recorder writes its files into (made when first asked).
+    std::string FileFolder();
+    // The setup file of a load, written there; its path ("" failed).
+    std::string WriteSetupFile(const std::string& text) { return WriteFile("setup.ini", text); }
     // Runs after every later call of that name, on the recorder's thread.
     void AddReaction(const std::string& name, std::function<void(const WendleCall&)> reaction);
     std::vector<WendleCall> Calls();
@@ -142,6 +176,12 @@ private:
     };
     void Run();
     std::shared_ptr<const SimulatedPicture> PictureOf(int camera);
+    // The recorder's own answer to a call, on its thread (recorder_side.cpp).
+    void Answer(const WendleCall& call);
+    void PlayPictures();
+    void WriteAvi();
+    // A file written into the file folder; its path, "" when it failed.
+    std::string WriteFile(const std::string& name, const std::string& text);
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <utility>
 
@@ -326,8 +327,14 @@ int WendleClient::SetPlayTime(const win::SYSTEMTIME& t) {
 
 int WendleClient::StartAviWriter(const AVICONV& r) {
     const std::string path(r.szPath, strnlen(r.szPath, sizeof r.szPath));
-    return Call("StartAviWriter", Args(r.dwMode, r.dwCamera, r.dwStartHour, r.dwStartMinute, r.dwEndHour,
-                                       r.dwEndMinute, r.dwSizeLimit, r.dwCodec, path));
+    return Ask("StartAviWriter", Args(r.dwMode, r.dwCamera, r.dwStartHour, r.dwStartMinute, r.dwEndHour,
+                                      r.dwEndMinute, r.dwSizeLimit, r.dwCodec, path),
+               [&](wendle::SimulatorState& s) {
+                   const int started = s.results.count("StartAviWriter") ? s.results["StartAviWriter"] : 1;
+                   s.aviPending = started ? 1 : 0;
+                   if (started) s.aviRequest = r;
+                   return started;
+               });
 }
 
 int WendleClient::StopAviWriter() { return Call("StopAviWriter", {}); }
@@ -335,7 +342,15 @@ int WendleClient::StopAviWriter() { return Call("StopAviWriter", {}); }
 // ---- setup, event log and software update ----
 
 int WendleClient::SendSetupData(const char* path) {
-    return Ask("SendSetupData", Text(path), [&](wendle::SimulatorState&) { return path ? 1 : 0; });
+    return Ask("SendSetupData", Text(path), [&](wendle::SimulatorState& s) {
+        if (!path) return 0;
+        // The recorder takes the file as it is now.
+        std::ifstream in(win::AnsiToUtf8(path), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        s.uploadedSetup = text.str();
+        return in ? 1 : 0;
+    });
 }
 
 int WendleClient::StartSearchEventlog() { return Call("StartSearchEventlog", {}); }

@@ -30,11 +30,19 @@ public:
     win::BOOL DestroyWindow();
     win::HWND GetSafeHwnd() const;
 
+    // The offered data types: bit 0 native export files, bit 1 "AVI ZR",
+    // bit 2 "AVI", bit 3 audio selectable.
     void SetExportFormat(int format);
-    void SetServerName(int site, const std::u16string& name, int cameraCount, uint32_t covertMask,
-                       uint32_t extraChannels, int flag);
+    // The recorder: its model index, name, channel count, the channels the
+    // user may not export, its IP cameras (bit n = channel n+1) and whether
+    // it takes an export password.
+    void SetServerName(int modelIndex, const std::u16string& name, int cameraCount, uint32_t covertMask,
+                       uint32_t ipCameraMask, int passwordCapable);
+    // The export folder (the one last picked, else the export root) is made
+    // when missing and shown.
     void CreateExportDirectory();
-    // The job's row shows the status (EXPORT_STATUS_*) and the value.
+    // The job's status (EXPORT_STATUS_*) and, for a failed job, its result
+    // code; the job's row shows them.
     void UpdateExportListStatus(uint32_t status, int job, uint32_t value);
 
     struct Impl;

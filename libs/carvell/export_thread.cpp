@@ -139,6 +139,28 @@ void CExportThread::SetJobItem(int index, tagEXPORT_LISTS* job) {
     if (index >= 0 && size_t(index) < m_jobs.size()) m_jobs[size_t(index)] = job;
 }
 
+bool CExportThread::GetJobWords(int index, uint32_t* status, uint32_t* result, int32_t* progress) const {
+    std::lock_guard<std::mutex> g(m_jobLock);
+    if (index < 0 || size_t(index) >= m_jobs.size()) return false;
+    const tagEXPORT_LISTS* job = m_jobs[size_t(index)];
+    if (status) *status = job->dwStatus;
+    if (result) *result = job->dwResult;
+    if (progress) *progress = job->nProgress;
+    return true;
+}
+
+void CExportThread::SetJobWords(int index, uint32_t status, uint32_t result) {
+    std::lock_guard<std::mutex> g(m_jobLock);
+    if (index < 0 || size_t(index) >= m_jobs.size()) return;
+    m_jobs[size_t(index)]->dwStatus = status;
+    m_jobs[size_t(index)]->dwResult = result;
+}
+
+void CExportThread::CopyJobItem(int index, const tagEXPORT_LISTS& record) {
+    std::lock_guard<std::mutex> g(m_jobLock);
+    if (index >= 0 && size_t(index) < m_jobs.size()) *m_jobs[size_t(index)] = record;
+}
+
 int CExportThread::GetCurrJobStatus(int* status) const {
     const int index = m_current.load();
     std::lock_guard<std::mutex> g(m_jobLock);

@@ -43,6 +43,13 @@ public:
     int GetJobCount() const;
     tagEXPORT_LISTS* GetJobItem(int index) const;
     void SetJobItem(int index, tagEXPORT_LISTS* job);
+    // The status, result and progress words of a job, read under the job
+    // lock; false when there is no such job.
+    bool GetJobWords(int index, uint32_t* status, uint32_t* result, int32_t* progress) const;
+    // The dialog's and the host's status changes, under the job lock.
+    void SetJobWords(int index, uint32_t status, uint32_t result);
+    // The job's record becomes a copy of `record`.
+    void CopyJobItem(int index, const tagEXPORT_LISTS& record);
     int GetCurrJobIndex() const { return m_current.load(); }
     void SetCurrJobIndex(int index) { m_current.store(index); }
     tagEXPORT_LISTS* GetCurrJobItem() const { return GetJobItem(m_current.load()); }

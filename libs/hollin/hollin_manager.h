@@ -24,6 +24,15 @@ constexpr win::UINT WM_HOLLIN_ALARM_IN = 4124;
 constexpr win::UINT WM_HOLLIN_EVENT_MOTION = 4224;
 constexpr win::UINT WM_HOLLIN_VIDEO_LOSS = 4274;
 
+// The e-map's own messages to and from its host (the host program has its
+// own names for them).
+namespace hollin {
+constexpr win::UINT WM_HOLLIN_SHOW_CHANNEL = 3074;  // to the host: wParam camera (1-based, 0 none), lParam site
+constexpr win::UINT WM_HOLLIN_VIEW_UPDATE = 6024;   // from the host: wParam camera (0-based), lParam picture state
+constexpr win::UINT WM_HOLLIN_CREATED = 6124;       // to the host: wParam the e-map window
+constexpr win::UINT WM_HOLLIN_CLOSED = 6125;        // to the host
+}  // namespace hollin
+
 class ZR_EXPORT CHollinManager {
 public:
     CHollinManager(ui::CWnd* parent, const std::u16string& languageFile);

@@ -3,6 +3,7 @@
 #include "libs/hollin/hollin_map.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace hollin {
 
@@ -30,13 +31,45 @@ HOLLIN_SITE_ENTRY* FindSiteByName(_tagHollinTreeInfo& tree, std::u16string_view 
     return found;
 }
 
+HOLLIN_SITE_ENTRY* FindLastSiteByName(_tagHollinTreeInfo& tree, std::u16string_view name) {
+    HOLLIN_SITE_ENTRY* found = nullptr;
+    ForEachSite(tree, [&](HOLLIN_SITE_ENTRY& site, int) {
+        if (SiteName(site) == name) found = &site;
+        return true;
+    });
+    return found;
+}
+
+HOLLIN_SITE_ENTRY* FindLastSiteByIndex(_tagHollinTreeInfo& tree, int index) {
+    HOLLIN_SITE_ENTRY* found = nullptr;
+    ForEachSite(tree, [&](HOLLIN_SITE_ENTRY& site, int) {
+        if (site.nSite == index) found = &site;
+        return true;
+    });
+    return found;
+}
+
+uint32_t LoadMappedFlag(const uint32_t& flag) {
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(flag)).load(std::memory_order_relaxed);
+}
+
+void StoreMappedFlag(uint32_t& flag, uint32_t value) { std::atomic_ref<uint32_t>(flag).store(value, std::memory_order_relaxed); }
+
+bool SiteHasMappedEntry(const HOLLIN_SITE_ENTRY& site) {
+    for (int c = 0; c < HOLLIN_CAMERAS_USED; ++c)
+        if (LoadMappedFlag(site.Camera[c].dwMapped)) return true;
+    for (int s = 0; s < HOLLIN_SENSORS_USED; ++s)
+        if (LoadMappedFlag(site.Sensor[s].dwMapped)) return true;
+    return false;
+}
+
 bool SetEntryMapped(HOLLIN_SITE_ENTRY& site, uint16_t kind, uint32_t index, uint32_t mapped) {
     if (kind == HOLLIN_KIND_CAMERA && index < static_cast<uint32_t>(HOLLIN_CAMERAS_USED)) {
-        site.Camera[index].dwMapped = mapped;
+        StoreMappedFlag(site.Camera[index].dwMapped, mapped);
         return true;
     }
     if (kind == HOLLIN_KIND_SENSOR && index < static_cast<uint32_t>(HOLLIN_SENSORS_USED)) {
-        site.Sensor[index].dwMapped = mapped;
+        StoreMappedFlag(site.Sensor[index].dwMapped, mapped);
         return true;
     }
     return false;

@@ -1,6 +1,6 @@
 #include "libs/sallow/frame_rate_pages.h"
 
-#include "libs/sallow/block_text.h"
+#include "libs/sallow/block_tables.h"
 
 #include <cstring>
 

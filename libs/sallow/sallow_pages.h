@@ -1,6 +1,6 @@
 #pragma once
 // The six pages of the frame, in the host's navigation order, and the page
-// table that makes them. A page not built yet is a stand-in.
+// table that makes them.
 #include "libs/sallow/tindra_page.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "libs/sallow/setup_dlg_schedule_special.h"
 
-#include "libs/sallow/block_text.h"
+#include "common/setup_pages/field_text.h"
 
 namespace sallow {
 
@@ -44,7 +44,7 @@ ui::BOOL CSetupDlgScheduleSpecial::OnInitDialog() {
         m_ok.SetWindowText(LangText(u"CONNECTION", u"ID_CONN_EDIT", u"Edit"));
         m_calendar.ShowDate(m_input.date.wYear, m_input.date.wMonth, m_input.date.wDay);
         m_calendar.UpdateWindow();
-        m_name.SetWindowText(QString::fromStdU16String(ReadBlockText(m_input.name)));
+        m_name.SetWindowText(QString::fromStdU16String(setup_pages::ReadWideFieldText(m_input.name)));
         m_name.SetReadOnly(TRUE);
     }
     m_bInitialized = true;

@@ -1,7 +1,6 @@
 #include "libs/sallow/special_day_list.h"
 
-#include "libs/sallow/block_text.h"
-
+#include "common/setup_pages/field_text.h"
 #include "imports/yarrik/common_api.h"
 
 #include <algorithm>
@@ -46,9 +45,9 @@ CSpecialDayList::Refusal CSpecialDayList::Put(const win::SYSTEMTIME& date, int r
     SpecialDayEntry entry{};
     SetName(entry, SpecialDayName(date));
     entry.date = date;
-    const std::u16string name = ReadBlockText(entry.name);
+    const std::u16string name = setup_pages::ReadWideFieldText(entry.name);
     for (const SpecialDayEntry& listed : m_entries)
-        if (ReadBlockText(listed.name) == name) return Refusal::Name;
+        if (setup_pages::ReadWideFieldText(listed.name) == name) return Refusal::Name;
     for (const SpecialDayEntry& listed : m_entries)
         if (CCommonAPI::SysTimeCompare(listed.date, date) == 0) return Refusal::Date;
     if (replacing) m_entries[static_cast<size_t>(replace)] = entry;

@@ -1,7 +1,9 @@
 #include "libs/sallow/tindra_device.h"
 
-#include "libs/sallow/block_text.h"
+#include "libs/sallow/block_tables.h"
 #include "libs/sallow/sallow_pages.h"
+
+#include "common/setup_pages/field_text.h"
 
 namespace sallow {
 
@@ -110,7 +112,7 @@ void CTindraDevice::LoadData() {
         m_name.SetWindowText(QString());
         return;
     }
-    m_name.SetWindowText(QString::fromStdU16String(ReadBlockText(block->cameras[m_nCurrentCamera].name)));
+    m_name.SetWindowText(QString::fromStdU16String(setup_pages::ReadWideFieldText(block->cameras[m_nCurrentCamera].name)));
     ShowAudio();
 }
 
@@ -156,7 +158,7 @@ bool CTindraDevice::OnControlCommand(UINT id, WORD code) {
         break;
     case IDC_CAMERA_NAME:
         if (code == ui::EN_CHANGE && HasCamera())
-            WriteBlockText(block->cameras[m_nCurrentCamera].name, m_name.GetWindowText().toStdU16String());
+            setup_pages::WriteWideFieldText(block->cameras[m_nCurrentCamera].name, m_name.GetWindowText().toStdU16String());
         break;
     case IDC_AUDIO_LIST:
         if (code == ui::CBN_SELCHANGE) OnAudioChanged();

@@ -1,11 +1,12 @@
 #include "libs/sallow/tindra_record.h"
 
-#include "libs/sallow/block_text.h"
+#include "libs/sallow/block_tables.h"
 #include "libs/sallow/sallow_pages.h"
 #include "libs/sallow/setup_dlg_frame_rate.h"
 #include "libs/sallow/setup_dlg_schedule_copy.h"
 #include "libs/sallow/setup_dlg_schedule_special.h"
 
+#include "common/setup_pages/field_text.h"
 #include "common/setup_pages/special_day_date.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/win_time.h"
@@ -207,7 +208,7 @@ void CTindraRecord::RefillList() {
         const int row = m_grid.RowAdd(1);
         if (row < 0) break;
         m_grid.SetCellText(QString::asprintf("%d", row + 1), 0, row, TRUE);
-        m_grid.SetCellText(" " + QString::fromStdU16String(ReadBlockText(entry.name)), 1, row, TRUE);
+        m_grid.SetCellText(" " + QString::fromStdU16String(setup_pages::ReadWideFieldText(entry.name)), 1, row, TRUE);
         const uint32_t date = setup_pages::SpecialDayDate(entry.date.wYear, entry.date.wMonth, entry.date.wDay);
         m_grid.SetCellText(QString::fromStdU16String(setup_pages::SpecialDayDateText(date)), 2, row, TRUE);
     }

@@ -1,7 +1,9 @@
 #include "libs/sallow/tindra_user.h"
 
-#include "libs/sallow/block_text.h"
+#include "libs/sallow/block_tables.h"
 #include "libs/sallow/sallow_pages.h"
+
+#include "common/setup_pages/field_text.h"
 
 namespace sallow {
 
@@ -158,7 +160,7 @@ void CTindraUser::ShowUser(int k) {
     m_channelAll.EnableWindow(!admin && open);
 
     m_password.EnableWindow(!logout);
-    m_password.SetWindowText(QString::fromStdU16String(ReadBlockText(user.password)));
+    m_password.SetWindowText(QString::fromStdU16String(setup_pages::ReadWideFieldText(user.password)));
 
     const BOOL rights = !admin && !logout && open;
     for (CDvrCheckBox* box : {&m_setupRight, &m_searchPlay, &m_exportBackup, &m_ptzRight}) box->EnableWindow(rights);
@@ -206,7 +208,7 @@ bool CTindraUser::OnControlCommand(UINT id, WORD code) {
         if (code == ui::BN_CLICKED) user->ptzRight = Checked(m_ptzRight);
         break;
     case IDC_PASSWORD:
-        if (code == ui::EN_CHANGE) WriteBlockText(user->password, m_password.GetWindowText().toStdU16String());
+        if (code == ui::EN_CHANGE) setup_pages::WriteWideFieldText(user->password, m_password.GetWindowText().toStdU16String());
         break;
     case IDC_AUTO_LOGOUT:
         if (code == ui::CBN_SELCHANGE) {

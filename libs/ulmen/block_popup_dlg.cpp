@@ -52,13 +52,4 @@ CBlockView CBlockPopupDlg::Block() const {
     return CBlockView(static_cast<const uint8_t*>(m_block.data()), m_block.size(), m_app.Context().host_byte_order);
 }
 
-uint32_t ParsePortText(const QString& text) {
-    uint32_t value = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9') return 0;
-        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c.unicode() - u'0'), kPortTooLarge);
-    }
-    return value;
-}
-
 }  // namespace ulmen

@@ -9,6 +9,7 @@
 #include "libs/ulmen/block_view.h"
 #include "libs/ulmen/popup_dlg.h"
 
+#include "common/setup_pages/text_limits.h"
 #include "platform/ui/button.h"
 
 #include <QString>
@@ -57,11 +58,8 @@ private:
     ui::CButton m_cancel;
 };
 
-// The decimal number of a port edit's text: 0 for an empty text or one with
-// anything but digits, and a number above the largest port reads as
-// kPortTooLarge.
-constexpr uint32_t kMaxPort = 65535;
-constexpr uint32_t kPortTooLarge = kMaxPort + 1;
-uint32_t ParsePortText(const QString& text);
+// Ports typed into the pop-ups.
+using setup_pages::kMaxPort;
+inline uint32_t ParsePortText(const QString& text) { return setup_pages::ParsePortText(text.toStdU16String()); }
 
 }  // namespace ulmen

@@ -33,6 +33,30 @@ constexpr size_t kSerialParityAt = kSetupBlockHeadSize + 84;    // 0 none, 1 odd
 constexpr size_t kSerialInterfaceAt = kSetupBlockHeadSize + 88;  // 0 none, 1 AVE Hydra
 constexpr size_t kSerialCameraAt = kSetupBlockHeadSize + 92;    // channel 0 .. analog count - 1
 
+// Block 30: the IP camera slots, 24 of each field (slot r at offset + r x
+// the field's width). The bytes before the driver words and between the RTP
+// modes and the password lengths are carried as loaded.
+constexpr size_t kIpCamSlotCount = 24;
+constexpr size_t kIpCamDriverAt = kSetupBlockHeadSize + 452;     // 0 none, 1 ZRX, 2 AXIS, 4 ONVIF (3 read as ONVIF)
+constexpr size_t kIpCamProfile1At = kSetupBlockHeadSize + 548;   // by driver: ZRX 3 + entry, else the entry
+constexpr size_t kIpCamAddressAt = kSetupBlockHeadSize + 644;    // char[52], ANSI
+constexpr size_t kIpCamUserAt = kSetupBlockHeadSize + 1892;      // char[52], ANSI
+constexpr size_t kIpCamPasswordAt = kSetupBlockHeadSize + 3140;  // byte[64], enciphered
+constexpr size_t kIpCamRtspPortAt = kSetupBlockHeadSize + 4676;  // the camera's only port without an HTTP port
+constexpr size_t kIpCamHttpPortAt = kSetupBlockHeadSize + 4772;
+constexpr size_t kIpCamModelAt = kSetupBlockHeadSize + 4868;     // char[15], ANSI
+constexpr size_t kIpCamProfile2At = kSetupBlockHeadSize + 5228;
+constexpr size_t kIpCamRtpModeAt = kSetupBlockHeadSize + 5324;   // 0 UDP, 1 TCP
+constexpr size_t kIpCamPasswordLengthAt = kSetupBlockHeadSize + 5444;  // cipher bytes, 0 = none
+constexpr size_t kIpCamSlotTextSize = 52;
+constexpr size_t kIpCamSlotPasswordSize = 64;
+constexpr size_t kIpCamSlotModelSize = 15;
+constexpr uint32_t kIpCamDefaultHttpPort = 80;
+
+static_assert(kIpCamAddressAt + kIpCamSlotTextSize * kIpCamSlotCount == kIpCamUserAt);
+static_assert(kIpCamPasswordAt + kIpCamSlotPasswordSize * kIpCamSlotCount == kIpCamRtspPortAt);
+static_assert(kIpCamModelAt + kIpCamSlotModelSize * kIpCamSlotCount == kIpCamProfile2At);
+static_assert(kIpCamPasswordLengthAt + 4 * kIpCamSlotCount == 5552);
 static_assert(FindSetupBlockSpec(SETUP_BLOCK_STORAGE)->size >= kStorageSavingAt + 4);
 static_assert(FindSetupBlockSpec(SETUP_BLOCK_SERIAL_TEXT)->size >= kSerialCameraAt + 4);
 static_assert(FindSetupBlockSpec(SETUP_BLOCK_DEVICE_CARRIED)->size == 152 && FindSetupBlockSpec(SETUP_BLOCK_IPCAM)->size == 5552);

@@ -62,6 +62,17 @@ static_assert(sizeof(IPCAM_EX_DATA) == 96784);
 // "url" line was read.
 void ParseIpCamRecord(const uint8_t* record, size_t size, IPCAM_EX_RECORD* out, bool* sawUrl);
 
+// The recorder's answer to an IP camera verification (the text of the
+// host's reply block): lines as in a record, of which at most the first 20
+// (empty ones not counted) are read, plus "resultcode" (1 accepted, 3 the
+// camera refused the login, anything else failed). Returns the result code,
+// 0 when there is none; `out` is cleared first.
+constexpr size_t kIpCamVerifyLineMax = 20;
+uint32_t ParseIpCamVerifyText(std::string_view text, IPCAM_EX_RECORD* out);
+
+// The profile names the record holds: its count, at most 20.
+uint32_t IpCamProfileCount(const IPCAM_EX_RECORD& record);
+
 // The record's text as the recorder reads it: "model:", "mac:",
 // "profilecnt:", "url:" (only with `withUrl`), one "profile:" per counted
 // profile (at most 20) and "selectprofile:", each line ended by CR LF.

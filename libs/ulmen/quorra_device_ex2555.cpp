@@ -1,6 +1,7 @@
 #include "libs/ulmen/quorra_device_ex2555.h"
 
 #include "libs/ulmen/device_blocks.h"
+#include "libs/ulmen/device_ipcam_group.h"
 #include "libs/ulmen/device_serial_group.h"
 #include "libs/ulmen/device_storage_group.h"
 #include "libs/ulmen/ulmen_app.h"
@@ -25,6 +26,9 @@ CQuorraDeviceEx2555::CQuorraDeviceEx2555(CUlmenApp& app)
     auto channels = std::make_unique<CDeviceChannelGroup>(app, m_blocks, m_texts);
     m_channels = channels.get();
     m_groups.push_back(std::move(channels));
+    auto cameras = std::make_unique<CDeviceIpCameraGroup>(*this, app, m_blocks, m_texts);
+    m_cameras = cameras.get();
+    m_groups.push_back(std::move(cameras));
     m_groups.push_back(std::make_unique<CDeviceStorageGroup>(app, m_blocks, m_texts));
     m_groups.push_back(std::make_unique<CDeviceSerialGroup>(app, m_blocks, m_texts));
 }

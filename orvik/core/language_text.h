@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/language/language_choice.h"
 #include "imports/yarrik/config_file_io.h"
 
 class CIniFileRead;
@@ -14,22 +15,17 @@ namespace orvik {
 
 class CSiteInfo;
 
-// The Windows language id of the user's locale (LC_ALL, LC_MESSAGES, LANG);
-// 1033 for the C locale or an unknown language.
-int GetUserDefaultLangID();
-// The language id of a locale name such as "de_LI.UTF-8".
-int LangIdFromLocaleName(std::string_view locale);
+using zr::EffectiveLangId;
+using zr::GetUserDefaultLangID;
+using zr::LangIdFromLocaleName;
+using zr::LanguageFileFor;
 
 // Key Language of section Language, 0 when missing, not a number or the
 // file is missing.
 int ReadConfiguredLangId(const std::string& configFile = "config.ini");
-// The configured id, or the user's when it is 0.
-int EffectiveLangId(int configuredLangId);
 // The language id of a language command (3500 gives 1033); 0 for any other
 // command.
 int LangIdForCommand(int command);
-// The language file of an id, relative to the working folder.
-std::u16string LanguageFileFor(int langId);
 
 // The start-up prompt's and the folder picker's choice, made each time they
 // are shown: config.ini read directly, the user's language as fallback.

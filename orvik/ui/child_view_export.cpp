@@ -66,7 +66,7 @@ void CChildView::OpenExportDialog() {
         m_pExportDlg->Create(carvell::IDD_EXPORT_DIALOG, this);
         m_pExportThread->SetParent(m_pExportDlg->GetSafeHwnd());
     }
-    uint32_t covertMask = 0, extraChannels = 0, capability = 0;
+    uint32_t covertMask = 0, extraChannels = 0, capability = 0, modelIndex = 0;
     std::u16string name;
     {
         std::lock_guard<std::recursive_mutex> guard(m_store.GetTableLock());
@@ -75,13 +75,14 @@ void CChildView::OpenExportDialog() {
             if (info->Camera[c].byCovert) covertMask |= 1u << c;
         extraChannels = info->Device.dwIpChannelMask;
         capability = info->Device.dwCapability;
+        modelIndex = info->Device.dwModelIndex;
         name = SiteName(*info);
     }
     EnableStatusTimeCheck(1);
     int format = 0;
     m_pFacade->GetExportFormat(site, &format);
     m_pExportDlg->SetExportFormat(format);
-    m_pExportDlg->SetServerName(site, name, m_store.GetCameraCount(site), covertMask, extraChannels,
+    m_pExportDlg->SetServerName(static_cast<int>(modelIndex), name, m_store.GetCameraCount(site), covertMask, extraChannels,
                                 (capability & kCapabilityPasswordExport) ? 1 : 0);
     m_pExportDlg->CreateExportDirectory();
     m_pExportDlg->ShowWindow(ui::SW_SHOW);

@@ -4,6 +4,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <functional>
+
 namespace ui {
 
 // ---- slider ----
@@ -91,9 +93,31 @@ void CSliderCtrl::DragTo(int pos) {
 
 // ---- spin button ----
 
+namespace {
+
+// Offers each arrow step to its window first; a refused step does nothing.
+class StepSpinBox : public QSpinBox {
+public:
+    StepSpinBox(QWidget* parent, std::function<bool(int)> offer) : QSpinBox(parent), m_offer(std::move(offer)) {}
+    void stepBy(int steps) override {
+        if (m_offer(steps)) QSpinBox::stepBy(steps);
+    }
+
+private:
+    std::function<bool(int)> m_offer;
+};
+
+}  // namespace
+
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!parent || !parent->GetWidget()) return FALSE;
-    auto* s = new QSpinBox(parent->GetWidget());
+    auto* s = new StepSpinBox(parent->GetWidget(), [this](int steps) {
+        NMUPDOWN n{};
+        n.hdr.code = UDN_DELTAPOS;
+        n.iPos = GetPos32();
+        n.iDelta = steps;
+        return NotifyParent(n.hdr) == 0;
+    });
     s->setRange(0, 100);
     s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     s->setWrapping((style & UDS_WRAP) != 0);
@@ -136,6 +160,10 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
     m_hBuddy = buddy ? buddy->m_hWnd : 0;
     if (buddy && Spin()) buddy->SetWindowText(QString::number(Spin()->value()));
     return previous;
+}
+
+void CSpinButtonCtrl::StepBy(int steps) {
+    if (QSpinBox* s = Spin(); s && IsWindowEnabled()) s->stepBy(steps);
 }
 
 // ---- progress bar ----

@@ -42,6 +42,9 @@ public:
     int GetPos() const { return GetPos32(); }
     // The window whose text shows the position (an edit, usually).
     CWnd* SetBuddy(CWnd* buddy);
+    // Tests: `steps` clicks on the up (positive) or down arrow. Each step
+    // is told to the parent first as UDN_DELTAPOS.
+    void StepBy(int steps);
 
 private:
     QSpinBox* Spin() const;

@@ -228,6 +228,15 @@ constexpr UINT NM_RETURN = static_cast<UINT>(-4);
 constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
 constexpr UINT NM_RELEASEDCAPTURE = static_cast<UINT>(-16);
 
+// A spin button's step, sent before its position changes; a nonzero answer
+// stops the change.
+constexpr UINT UDN_DELTAPOS = static_cast<UINT>(-722);
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos;    // position before the step
+    int iDelta;  // proposed change: positive up, negative down
+};
+
 // Packing of message parameters.
 // LOWORD / HIWORD come from the thread layer's types.
 constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }

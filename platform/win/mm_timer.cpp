@@ -33,7 +33,12 @@ struct Slot {
     DWORD_PTR user = 0;
     Clock::time_point due;
     DWORD dueTick = 0;  // the same moment on an installed test clock
+    bool inCallback = false;
+    bool rearmed = false;  // a one-shot set again from its own callback
 };
+
+// The slot whose thread this is, on a timer thread.
+thread_local Slot* t_slot = nullptr;
 
 // Real milliseconds between two looks at an installed test clock.
 constexpr DWORD kTestClockPollMs = 1;
@@ -42,9 +47,20 @@ class TimerService {
 public:
     MMRESULT Start(UINT delay, LPTIMECALLBACK callback, DWORD_PTR user, bool periodic) {
         std::unique_lock<std::mutex> lock(m_mutex);
+        // A one-shot timer set again from its own callback keeps its thread,
+        // which takes the new timer once the callback returns: no other
+        // thread is woken for it.
+        Slot* own = t_slot;
+        const bool reuse = own && own->inCallback && !own->periodic && (!own->rearmed || own->killed);
+        if (reuse) {
+            auto it = m_byId.find(own->id);
+            if (it != m_byId.end() && it->second == own) m_byId.erase(it);  // the running one is spent
+        }
         if (m_byId.size() >= MM_TIMER_LIMIT) return 0;
         Slot* slot;
-        if (!m_idle.empty()) {
+        if (reuse) {
+            slot = own;
+        } else if (!m_idle.empty()) {
             slot = m_idle.back();
             m_idle.pop_back();
         } else {
@@ -70,7 +86,8 @@ public:
         slot->due = Clock::now() + slot->period;
         slot->dueTick = TickAdd(ClockGetTickCount(), delay);
         m_byId.emplace(id, slot);
-        slot->cv.notify_all();
+        if (reuse) slot->rearmed = true;
+        else slot->cv.notify_all();
         return id;
     }
 
@@ -111,6 +128,7 @@ private:
     }
 
     void Loop(Slot* slot) {
+        t_slot = slot;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             slot->cv.wait(lock, [&] { return slot->active; });
@@ -122,9 +140,16 @@ private:
             const UINT id = slot->id;
             const LPTIMECALLBACK callback = slot->callback;
             const DWORD_PTR user = slot->user;
+            slot->inCallback = true;
             lock.unlock();
             callback(id, 0, user, 0, 0);
             lock.lock();
+            slot->inCallback = false;
+            if (slot->rearmed) {
+                slot->rearmed = false;
+                if (slot->killed) FinishLocked(slot);
+                continue;  // on to the new timer's wait, or idle
+            }
             if (!slot->periodic || slot->killed) {
                 FinishLocked(slot);
                 continue;

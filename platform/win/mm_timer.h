@@ -31,7 +31,8 @@ constexpr UINT MM_TIMER_LIMIT = 256;
 
 // Returns the timer id, 0 for a delay outside timeGetDevCaps' range, a null
 // callback, an unknown callback kind or too many timers. A one-shot timer's id
-// is spent once its callback has run.
+// is spent once its callback has run. A timer set from a one-shot timer's own
+// callback runs on that timer's thread, once the callback has returned.
 ZR_EXPORT MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags);
 // Stops a timer: no callback starts after this returns. A callback already
 // running is not awaited (it may be the caller itself), so a caller that frees

@@ -1,5 +1,6 @@
 #include "testing/setup_host/ex2555_fixture.h"
 
+#include "libs/ulmen/device_blocks.h"
 #include "libs/ulmen/frame_rate_rules.h"
 #include "libs/ulmen/schedule_block.h"
 #include "libs/ulmen/setup_block_table.h"
@@ -304,7 +305,57 @@ CEx2555SetupCfg ModelFiveSetup() {
 
 }  // namespace
 
+void SetEx2555IpCamera(CEx2555SetupCfg& cfg, size_t slot, const IpCamSlot& camera) {
+    const uint32_t id = ulmen::SETUP_BLOCK_IPCAM;
+    auto text = [&cfg, id](size_t at, size_t width, const std::string& value) {
+        cfg.SetBytes(id, at, std::string(width, '\0'));
+        cfg.SetBytes(id, at, value.substr(0, width - 1));
+    };
+    cfg.SetU32(id, ulmen::kIpCamDriverAt + 4 * slot, camera.driver);
+    cfg.SetU32(id, ulmen::kIpCamProfile1At + 4 * slot, camera.profile1);
+    cfg.SetU32(id, ulmen::kIpCamProfile2At + 4 * slot, camera.profile2);
+    text(ulmen::kIpCamAddressAt + ulmen::kIpCamSlotTextSize * slot, ulmen::kIpCamSlotTextSize, camera.address);
+    text(ulmen::kIpCamUserAt + ulmen::kIpCamSlotTextSize * slot, ulmen::kIpCamSlotTextSize, camera.user);
+    text(ulmen::kIpCamModelAt + ulmen::kIpCamSlotModelSize * slot, ulmen::kIpCamSlotModelSize, camera.model);
+    std::array<uint8_t, ulmen::kIpCamSlotPasswordSize> field{};
+    uint32_t length = 0;
+    setup_pages::CSetupPassword cipher;
+    if (!camera.password.empty()) cipher.Store(camera.password, field.data(), field.size(), &length);
+    cfg.SetBytes(id, ulmen::kIpCamPasswordAt + ulmen::kIpCamSlotPasswordSize * slot, std::string(field.begin(), field.end()));
+    cfg.SetU32(id, ulmen::kIpCamPasswordLengthAt + 4 * slot, length);
+    cfg.SetU32(id, ulmen::kIpCamRtspPortAt + 4 * slot, camera.rtspPort);
+    cfg.SetU32(id, ulmen::kIpCamHttpPortAt + 4 * slot, camera.httpPort);
+    cfg.SetU32(id, ulmen::kIpCamRtpModeAt + 4 * slot, camera.rtpMode);
+}
+
+namespace {
+
+bool WriteModelNineOnvif(const std::filesystem::path& dir, DeviceRecord* device) {
+    std::string error;
+    if (!BuildDeviceRecord("channels=8,audio=0,video=0,model=9,sensors=8,relays=2,firmware=3605", device, &error)) return false;
+    CEx2555SetupCfg cfg;
+    for (uint32_t c = 0; c < 8; ++c)
+        cfg.SetBytes(ulmen::SETUP_BLOCK_CHANNELS, ulmen::kBlock1ChannelNameAt + c * ulmen::kChannelNameSize,
+                     "IP CAM " + std::to_string(c + 1));
+    AddEx2555UsersAndGroups(cfg, 8);
+    SetSystemFields(cfg);
+    SetEx2555IpCamera(cfg, 0, {4, "192.168.0.64", "admin", u"camera64", 554, 80, "", 1, 0, 1});
+    SetEx2555IpCamera(cfg, 1, {4, "192.168.0.65", "admin", u"camera65", 554, 8080, "", 0, 1, 0});
+    SetEx2555IpCamera(cfg, 2, {1, "192.168.0.70", "root", u"zrx70", 554, 80, "", 3, 4, 0});
+    for (size_t slot = 3; slot < 8; ++slot) SetEx2555IpCamera(cfg, slot, {});
+    const std::vector<IpCamFixtureRecord> cameras = {
+        {"IPC-2100", "00:1A:07:00:00:40", "http://192.168.0.64/", {"MAIN 1920x1080", "SUB 640x360"}, 0},
+        {"IPC-3300", "00:1A:07:00:00:41", "", {"MAIN 2592x1944", "SUB 704x480", "MOBILE 352x240"}, 1},
+    };
+    return WriteFile(dir / "setup.cfg", cfg.Bytes()) && WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P"})) &&
+           WriteFile(dir / "extsetupinfo.dat", MakeExtSetupInfo(1, 1, 1, 1)) &&
+           WriteFile(dir / "ipcamexsetup.dat", MakeIpCamExSetup(cameras));
+}
+
+}  // namespace
+
 bool WriteEx2555Fixture(const std::string& name, const std::string& folder, DeviceRecord* device) {
+    if (name == "ex2555-m9-onvif") return WriteModelNineOnvif(folder, device);
     if (name != "ex2555-m5") return false;
     std::string error;
     if (!BuildDeviceRecord("channels=16,audio=4,video=0,model=5,sensors=16,relays=4,firmware=3605", device, &error))

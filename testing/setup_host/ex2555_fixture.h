@@ -96,10 +96,27 @@ std::vector<uint8_t> MakeIpCamExHead(uint32_t version, uint32_t count, uint32_t 
 // enciphered with the installation's setup pair.
 void AddEx2555UsersAndGroups(CEx2555SetupCfg& cfg, uint32_t channels);
 
+// One IP camera slot of block 30 as a recorder stores it.
+struct IpCamSlot {
+    uint32_t driver = 0;  // 1 ZRX, 2 AXIS, 4 ONVIF
+    std::string address;
+    std::string user;
+    std::u16string password;  // enciphered with the installation's setup pair
+    uint32_t rtspPort = 554;
+    uint32_t httpPort = 80;
+    std::string model;
+    uint32_t profile1 = 0;
+    uint32_t profile2 = 0;
+    uint32_t rtpMode = 0;  // 0 UDP, 1 TCP
+};
+void SetEx2555IpCamera(CEx2555SetupCfg& cfg, size_t slot, const IpCamSlot& camera);
+
 // The named fixtures of the test host: "ex2555-m5" is a model-5 recorder of
 // 16 channels on firmware 3605 with every exchange file, two IP cameras,
 // the users above, motion areas marked on channel 0, a weekly schedule and
-// one special day.
+// one special day. "ex2555-m9-onvif" is an all-IP model-9 recorder of 8
+// channels on firmware 3605 with two registered ONVIF cameras (slots 0 and
+// 1, the first reporting a web address) and a ZRX camera in slot 2.
 // Writes the files into `folder` and fills `device`; false for an unknown
 // name or a failed write.
 bool WriteEx2555Fixture(const std::string& name, const std::string& folder, DeviceRecord* device);

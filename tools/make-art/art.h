@@ -116,7 +116,9 @@ bool WriteTaveloBitmaps(const QString& resFolder);
 bool WritePextonBitmaps(const QString& resFolder);
 // The bitmaps built into the e-map library, written as <id>.bmp into the
 // folder (libs/hollin/res): the camera icon 218 and the sensor icon 220
-// (40 x 40, white transparent) and the drawing-map thumbnail 190 (95 x 87).
+// (40 x 40, white transparent), the drawing-map thumbnail 190 (95 x 87),
+// the event-log icons 144, the editor tree images 157 (16 x 16 cells) and
+// the map view tool bar 129 (five 36 x 32 buttons).
 bool WriteHollinBitmaps(const QString& resFolder);
 
 }  // namespace art

@@ -7,7 +7,7 @@
 // the recorder would have sent), then create, show, the switch to page N,
 // a screenshot of the host window, and delete. Prints the delete result and
 // the files of the working folder that the run changed. A NAME that is not a
-// folder is one of the test host's built fixtures (ex2555-m5, first-design-8,
+// folder is one of the test host's built fixtures (ex2555-m5, ex2555-m9-onvif, first-design-8,
 // first-design-16, first-design-compact), which writes
 // the files and gives the recorder description (--device then overrides it).
 // --qd-block hands an in-memory plug-in the setup block of FILE (23,092

@@ -39,13 +39,13 @@ int64_t os_now_ms() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int os_send_all(int s, const void* bytes, size_t n, int timeoutMs) {
-    if (n > INT_MAX || (n && !bytes)) return -1;
+int os_send_all(int s, const void* bytes, size_t n, int timeoutMs, size_t piece) {
+    if (n > INT_MAX || (n && !bytes) || piece == 0) return -1;
     const auto* p = static_cast<const uint8_t*>(bytes);
     const int64_t deadline = os_now_ms() + timeoutMs;
     size_t done = 0;
     while (done < n) {
-        const size_t chunk = std::min(kSocketChunk, n - done);
+        const size_t chunk = std::min(piece, n - done);
         const ssize_t r = send(s, p + done, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (r > 0) {
             done += static_cast<size_t>(r);

@@ -21,8 +21,10 @@ enum : int {
     TEXT_STOPPED = -4,   // the keep-going flag cleared
 };
 
-// Sends all n bytes: n, or -1 on failure or when the time runs out.
-BRASK_API int os_send_all(int s, const void* bytes, size_t n, int timeoutMs = kSendTimeoutMs);
+// Sends all n bytes, at most `piece` bytes a send: n, or -1 on failure or
+// when the time runs out.
+BRASK_API int os_send_all(int s, const void* bytes, size_t n, int timeoutMs = kSendTimeoutMs,
+                          size_t piece = kSocketChunk);
 // Receives exactly n bytes: n, or -1.
 BRASK_API int os_recv_all(int s, void* buffer, size_t n, int timeoutMs);
 // Receives and drops n bytes: n, or -1.

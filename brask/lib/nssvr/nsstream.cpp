@@ -241,7 +241,7 @@ int STREAM_SERVER::FrameSender(STREAM_SESSION& s) {
             if (result != 0) break;
             StreamFrame* f = TakeFrame(*s.sender[i]);
             if (!f) continue;
-            const int r = os_send_all(s.sock, f->Block(), f->BlockLength());
+            const int r = os_send_all(s.sock, f->Block(), f->BlockLength(), kSendTimeoutMs, kFrameSendPiece);
             f->Unref();
             if (r < 0) return -1;
             sent = true;

@@ -10,6 +10,7 @@
 #include "nssvr/stream_frame.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -61,6 +62,10 @@ constexpr int kRequestMaxChars = 255;
 constexpr int kSenderTableSize = 48;
 constexpr uint32_t kSlotStorage[STREAM_KIND_COUNT] = {409600, 16384, 1024};
 constexpr uint32_t kStatusQueueBytes = 4096;
+// Frames go out in pieces of this size: 4 KiB pieces cost a system call each,
+// and a piece larger than the session's locked 52 KiB send buffer stalls
+// loopback TCP for tens of milliseconds.
+constexpr size_t kFrameSendPiece = 32 * 1024;
 constexpr uint32_t kMaxFrameBytes = 16u << 20;  // header + payload
 constexpr int kDefaultMaxSessions = 256;
 constexpr int kMaxTimeoutSeconds = 3600;

@@ -64,4 +64,16 @@ TEST(TextLimits, TypedNumbersAreTheirLeadingDigitsUpToACeiling) {
     for (const Case& c : cases) EXPECT_EQ(setup_pages::ReadLeadingNumber(c.text, c.ceiling), c.value);
 }
 
+TEST(TextLimits, PortTextIsAllDigitsOrZero) {
+    const struct Case {
+        const char16_t* text;
+        uint32_t value;
+    } cases[] = {
+        {u"25", 25}, {u"65535", 65535}, {u"65536", setup_pages::kPortTooLarge}, {u"99999999999", setup_pages::kPortTooLarge},
+        {u"", 0},    {u" 25", 0},       {u"25x", 0},                            {u"-1", setup_pages::kPortTooLarge},
+        {u"-", 0},   {u"-x", 0},        {u"-0", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(setup_pages::ParsePortText(c.text), c.value) << std::u16string_view(c.text).size();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -294,6 +295,43 @@ TEST(WendleClient, DeletingAClientWaitsForItsRunningCallback) {
     deleted.get();
     EXPECT_TRUE(waited) << "the destructor went on while its callback ran";
     EXPECT_EQ(gate.text, "used");
+}
+
+// The recorder's own answers: steps, play, event log and setup upload.
+TEST(WendleRecorder, StepsPlayAndFilesAreAnsweredAsScripted) {
+    Rig r;
+    ASSERT_EQ(r.Login(), 1);
+    std::vector<uint8_t> month(36, 0);
+    month[4] = 9;
+    r.sim.SetMonthInfo(month);
+    r.sim.SetPlayback(2, 1);
+    r.sim.SetLogDays("2024.3.1");
+    r.sim.SetLogFile("10:00:00 03 Login\n");
+    r.client.SetMonth(2024, 3);
+    r.client.SetDate(2024, 3, 9);
+    r.client.SetMinuteEx(12, 30, -1);
+    r.client.play(2, 2);
+    r.client.StartSearchEventlog();
+    r.client.SearchEventlog(2024, 3, 1);
+    ASSERT_TRUE(r.sim.Flush());  // answers read the script when they run
+    r.sim.SetStepAnswers(0);
+    r.client.SetMonth(2024, 4);
+    ASSERT_TRUE(r.sim.Flush());
+    EXPECT_EQ(r.events.Numbers(), (std::vector<int>{QD_EVT_CONNECTED, QD_EVT_LOGIN_RESULT, QD_EVT_MONTH_INFO,
+                                                    QD_EVT_MINUTE_INFO, QD_EVT_PLAY_FRAME, QD_EVT_PLAY_FRAME,
+                                                    QD_EVT_PLAY_NOTICE, QD_EVT_LOG_RESULT, QD_EVT_EVENT_LOG}))
+        << "the last month step goes unanswered";
+    EXPECT_EQ(r.events.seen[5].picture.time.wMinute, 30);
+    EXPECT_EQ(r.events.seen[5].picture.time.wSecond, 1);
+
+    const std::string upload = r.sim.FileFolder() + "/upload.ini";
+    FILE* f = std::fopen(upload.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[setup]\n", f);
+    std::fclose(f);
+    EXPECT_EQ(r.client.SendSetupData(upload.c_str()), 1);
+    EXPECT_EQ(r.sim.UploadedSetup(), "[setup]\n");
+    EXPECT_EQ(r.client.SendSetupData((upload + ".missing").c_str()), 0);
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 // firmware and model, values outside the lists kept as stored, and saving:
 // nothing written without a change, the whole blocks and the camera table
 // when something changed.
-#include "libs/ulmen/tests/ulmen_page_fixture.h"
+#include "libs/ulmen/tests/device_page_fixture.h"
 #include "libs/ulmen/tests/ulmen_run.h"
 
 #include "libs/ulmen/device_blocks.h"
 #include "libs/ulmen/device_serial_group.h"
 #include "libs/ulmen/device_storage_group.h"
-#include "libs/ulmen/quorra_device_ex2555.h"
-#include "libs/ulmen/ulmen_text.h"
 #include "testing/support/screenshot.h"
 
 
@@ -27,37 +25,6 @@ constexpr const char* kModelFive = "channels=16,audio=4,video=0,model=5,sensors=
 size_t NameAt(size_t c) { return kBlock1ChannelNameAt + kChannelNameSize * c; }
 size_t AudioAt(size_t c) { return kBlock1AudioAssignAt + 4 * c; }
 size_t IpEnableAt(size_t c) { return kBlock1IpEnableAt + 4 * c; }
-
-class DevicePageTest : public UlmenPageTest {
-protected:
-    CQuorraDeviceEx2555& DevicePage() { return dynamic_cast<CQuorraDeviceEx2555&>(Page(PAGE_DEVICE)); }
-    ui::CComboBox& List(int id) { return Control<ui::CComboBox>(PAGE_DEVICE, id); }
-    ui::CEdit& Edit(int id) { return Control<ui::CEdit>(PAGE_DEVICE, id); }
-    bool Enabled(int id) { return Control<ui::CWnd>(PAGE_DEVICE, id).IsWindowEnabled() != FALSE; }
-    bool Visible(int id) { return Control<ui::CWnd>(PAGE_DEVICE, id).IsWindowVisible() != FALSE; }
-    QString Selected(int id) {
-        ui::CComboBox& list = List(id);
-        return list.GetCurSel() < 0 ? QString() : list.GetLBText(list.GetCurSel());
-    }
-    // A run on `device` (empty: the fixture's model 5) shown on the Device page.
-    void OpenDevice(const std::string& device = {}) {
-        if (App().RunOpen()) Delete(false);
-        if (!device.empty()) Describe(device);
-        before = cfg.Bytes();
-        Open(PAGE_DEVICE);
-    }
-    // Leaves the page as the host does; true when it wrote its blocks.
-    bool Leave() {
-        DLL_QuorraSwitchEx2555(PAGE_SYSTEM, 0);
-        return App().SetupChanged();
-    }
-    uint32_t Saved(uint32_t id, size_t at) { return U32(ImageBlock(id), at); }
-    QString Lang(const char16_t* section, const char16_t* key, const char16_t* text) {
-        return LangText(App(), section, key, text);
-    }
-
-    Bytes before;
-};
 
 TEST_F(DevicePageTest, ChannelListNamesIpChannelsOnModelsThreeAndFour) {
     std::vector<QString> local;

@@ -14,6 +14,7 @@ struct EXPORT_JOB {
     uint32_t dwFlagWords[2] = {};  // both 1: the second layout
     std::u16string strExportFolder;  // wide text
     std::u16string strTargetPath;    // written by MakeAviFileNames
+    uint32_t dwOption = 0;           // the export dialog's option box; QD sites: AVI writer mode 9
 };
 
 }  // namespace orvik

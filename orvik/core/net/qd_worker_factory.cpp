@@ -1,8 +1,7 @@
-#include "orvik/core/net/qd_worker_port.h"
+#include "orvik/core/net/qd_worker.h"
 
 namespace orvik {
 
-// Every request is taken and nothing is learnt from the recorder yet.
-std::unique_ptr<CQDWorkerBase> MakeQdWorker(CServerControlQD&) { return std::make_unique<CQDWorkerBase>(); }
+std::unique_ptr<CQDWorkerBase> MakeQdWorker(CServerControlQD& owner) { return std::make_unique<CQDWorker>(owner); }
 
 }  // namespace orvik

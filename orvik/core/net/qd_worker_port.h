@@ -54,6 +54,9 @@ struct QD_REQUEST {
     const uint8_t* pData = nullptr;  // the request's own copy, dwSize bytes
     std::atomic<uint32_t> dwDone{QD_REQUEST_PENDING};
     std::vector<uint8_t> copy;
+    // An export request's own copy of the job, which its QD_EXPORT_REQUEST
+    // points at: the poster's job lives only while the poster waits.
+    std::shared_ptr<const EXPORT_JOB> job;
 };
 
 // The data of the requests.
@@ -63,7 +66,7 @@ struct QD_SITE_INFO_REQUEST {
 };
 struct QD_EXPORT_REQUEST {
     uint32_t dwMode;    // 1 start, 0 stop
-    EXPORT_JOB* pJob;   // the caller's job; null with mode 0
+    const EXPORT_JOB* pJob;   // the request's own copy of the job; null with mode 0
 };
 struct QD_PTZ_REQUEST {
     uint32_t dwCode;    // the library's PTZ code

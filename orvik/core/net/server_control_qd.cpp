@@ -10,6 +10,7 @@
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/connection_queue.h"
+#include "orvik/core/net/export_job.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/search_records.h"
 #include "orvik/core/site_info.h"
@@ -54,13 +55,6 @@ uint8_t RecordingFlag(uint32_t value) {
     case 0: return 2;
     default: return 0;
     }
-}
-
-uint8_t EventState(uint32_t a, uint32_t b) {
-    if (a && b) return 8;
-    if (a) return 1;
-    if (b) return 4;
-    return 0;
 }
 
 }  // namespace
@@ -258,7 +252,7 @@ void CServerControlQD::PostLoginFailed(int site, int code) {
 }
 
 int CServerControlQD::PostWorkerRequest(uintptr_t client, win::UINT message, const void* data, uint32_t size,
-                                        int wait) {
+                                        int wait, std::shared_ptr<const EXPORT_JOB> job) {
     const ConnectionRef entry = FindConnection(client);
     if (!entry) return 0;
     auto request = std::make_shared<QD_REQUEST>();
@@ -266,6 +260,7 @@ int CServerControlQD::PostWorkerRequest(uintptr_t client, win::UINT message, con
     if (data && size) request->copy.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     request->dwSize = uint32_t(request->copy.size());
     request->pData = request->copy.data();
+    request->job = std::move(job);
     const win::LPARAM key = reinterpret_cast<win::LPARAM>(request.get());
     entry->worker->SubmitRequest(request);
     if (!entry->worker->PostThreadMessage(message, 0, key)) {
@@ -361,8 +356,11 @@ void CServerControlQD::SetAlarm(uintptr_t client, int a, int b) {
 }
 
 int CServerControlQD::StartExport(uintptr_t client, EXPORT_JOB* job) {
-    const QD_EXPORT_REQUEST data{1, job};
-    return PostWorkerRequest(client, QD_MSG_EXPORT, &data, sizeof data, 1);
+    // The worker may take the request after this call stopped waiting, when
+    // the caller's job may be gone: the request carries a copy of its own.
+    auto own = job ? std::make_shared<const EXPORT_JOB>(*job) : nullptr;
+    const QD_EXPORT_REQUEST data{1, own.get()};
+    return PostWorkerRequest(client, QD_MSG_EXPORT, &data, sizeof data, 1, std::move(own));
 }
 
 int CServerControlQD::StopExport(uintptr_t client) {
@@ -640,6 +638,13 @@ int CServerControlQD::HasUserRight(int site, int item, int camera) {
     }
 }
 
+uint8_t CServerControlQD::CameraEventState(uint32_t a, uint32_t b) {
+    if (a && b) return 8;
+    if (a) return 1;
+    if (b) return 4;
+    return 0;
+}
+
 // ---- the protocol client's callback ----
 
 int CServerControlQD::OnClientEvent(WendleClient* client, uint32_t, int event, intptr_t value) {
@@ -838,7 +843,7 @@ bool CServerControlQD::PollSite(Connection& entry, int site) {
         }
         for (int c = 0; c < cameras; ++c) change(info->byRecording[c], RecordingFlag(status.dwRecording[c]), cameraMark);
         for (int c = 0; c < cameras; ++c)
-            change(info->Camera[c].byEventState, EventState(status.dwEventA[c], status.dwEventB[c]), eventMark);
+            change(info->Camera[c].byEventState, CameraEventState(status.dwEventA[c], status.dwEventB[c]), eventMark);
         inputs = std::min<int>({info->Device.byInputCount, MAX_INPUTS, WENDLE_ALARM_INPUTS});
         outputs = std::min<int>({info->Device.byOutputCount, MAX_OUTPUTS, WENDLE_ALARM_OUTPUTS});
         for (int i = 0; i < inputs; ++i) {

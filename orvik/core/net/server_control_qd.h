@@ -150,6 +150,8 @@ public:
     static int MapSpeedCode(int speed);
     // WM_LOGIN_FAILED code of a refused log-in result.
     static int LoginFailureCode(int32_t value);
+    // The site tree's event state of a camera's two event words.
+    static uint8_t CameraEventState(uint32_t a, uint32_t b);
 
     // ---- the protocol client's callback (its own thread); always 1 ----
     int OnClientEvent(WendleClient* client, uint32_t param, int event, intptr_t value);
@@ -162,7 +164,9 @@ public:
     // Posts `message` with a copy of the data to the client's worker; with
     // `wait`, pumps up to 2.5 s of the clock until the worker took it.
     // 1 when posted.
-    int PostWorkerRequest(uintptr_t client, win::UINT message, const void* data, uint32_t size, int wait);
+    // `job` is kept with the request.
+    int PostWorkerRequest(uintptr_t client, win::UINT message, const void* data, uint32_t size, int wait,
+                          std::shared_ptr<const EXPORT_JOB> job = nullptr);
     QD_PLAY_STATE GetPlayState() const;
     int GetDuplicateIndex() const { return m_nDuplicateIndex.load(); }
     int IsStopping() const { return m_bStop.load(); }

@@ -5,6 +5,7 @@
 
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/server_control_tk.h"
+#include "orvik/core/net/status_page_copy.h"
 #include "orvik/core/site_info.h"
 
 namespace orvik {
@@ -19,19 +20,7 @@ bool ChainGoesOn(TkReplyContext& context, int site) {
     return context.store.GetReadyFlag(site) == 0 && !context.tk.IsStopping();
 }
 
-void RefreshStatusCopy(TkReplyContext& context, int site) {
-    if (!context.view || context.store.GetCurrentSite() != site) return;
-    uint8_t block[sizeof SITE_INFO::LoginUserID];
-    int level = 0;
-    {
-        std::lock_guard<std::recursive_mutex> g(context.store.GetTableLock());
-        const SITE_INFO* info = context.store.GetSiteInfo(site);
-        if (!info) return;
-        std::memcpy(block, info->LoginUserID, sizeof block);
-        level = info->nUserLevel;
-    }
-    context.view->UpdateStatusPage(level, block);
-}
+void RefreshStatusCopy(TkReplyContext& context, int site) { RefreshStatusPageCopy(context.store, context.view, site); }
 
 void RedrawDisplay(TkReplyContext& context, bool changed) {
     if (!context.display) return;

@@ -76,6 +76,10 @@ void CAVPlayout::Begin(int mode, int stampKind, win::BOOL pal, int speed) {
 void CAVPlayout::Play() {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     if (m_nState.load() == PLAYOUT_PLAYING) return;
+    // Resuming restarts the output at once: when all the sound was handed
+    // to it before the pause, no tick would find audio queued to restart
+    // it, and the pictures would wait for a clock that no longer moves.
+    RestartPausedOutput();
     m_nState.store(PLAYOUT_PLAYING);
     m_nDelay.store(1);
     m_timer.Start(1);
@@ -85,6 +89,10 @@ void CAVPlayout::PauseOutputLocked() {
     if (m_nState.load() == PLAYOUT_PLAYING && m_ports.audio) m_ports.audio->PauseOutput();
     m_nState.store(PLAYOUT_PAUSED);
     m_bOutputPaused.store(true);
+}
+
+void CAVPlayout::RestartPausedOutput() {
+    if (m_bOutputPaused.exchange(false) && m_ports.audio) m_ports.audio->RestartOutput();
 }
 
 void CAVPlayout::Pause() {
@@ -389,7 +397,7 @@ void CAVPlayout::OnTick(int mode) {
 
         // 4. Audio ahead of the pictures.
         if (na > 0) {
-            if (m_bOutputPaused.exchange(false) && audio) audio->RestartOutput();
+            RestartPausedOutput();
             const int64_t lead = StampDiffMs(m_queue.GetVideoFrontStamp(), m_queue.GetAudioFrontStamp());
             if (!(lead > 500 && !active && !m_bAudioGate.load())) {
                 if (mode != PLAYOUT_LIVE) {

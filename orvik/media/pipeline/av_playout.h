@@ -116,6 +116,8 @@ private:
     win::BOOL PlayAudioFrame(const tagAudioFrame& piece);
     void OnTimerDue();
     void PauseOutputLocked();
+    // Restarts the audio output when Pause paused it.
+    void RestartPausedOutput();
     void QueuePiece(const tagAudioFrame& base, const tagFrameStamp& stamp, const uint8_t* data, uint32_t size);
     int CurrentScreenMode() const;
 

@@ -1,5 +1,5 @@
 // Scroll bars report the user's actions and leave moving to their owner;
-// a window's own bar; wrapping spin buttons.
+// a window's own bar; wrapping spin buttons and their step notices.
 #include "platform/ui/combo_box.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/range_ctrls.h"
@@ -26,9 +26,21 @@ public:
     Host() : CDialog(1) {}
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
         if (msg == WM_HSCROLL || msg == WM_VSCROLL) scrolls.push_back({msg, LOWORD(w), HIWORD(w)});
+        if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == UDN_DELTAPOS) {
+            const auto* n = reinterpret_cast<NMUPDOWN*>(l);
+            steps.push_back({n->hdr.idFrom, n->iPos, n->iDelta});
+            return refuseSteps ? 1 : 0;
+        }
         return CDialog::WindowProc(msg, w, l);
     }
+    struct Step {
+        UINT_PTR id;
+        int pos, delta;
+        bool operator==(const Step&) const = default;
+    };
     std::vector<Scroll> scrolls;
+    std::vector<Step> steps;
+    bool refuseSteps = false;
 };
 
 // A bar that takes its own notifications and moves itself by one.
@@ -90,6 +102,25 @@ TEST(ScrollBar, WrappingSpinGoesRoundItsRange) {
     EXPECT_EQ(wraps.GetPos32(), 23);
     EXPECT_EQ(stops.GetPos32(), 0);
     EXPECT_EQ(host.scrolls, (std::vector<Scroll>{{WM_VSCROLL, SB_THUMBPOSITION, 23}}));
+}
+
+TEST(ScrollBar, SpinStepsAreOfferedToTheParentFirst) {
+    Host host;
+    ASSERT_TRUE(host.Create(1));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(UDS_WRAP, RECT{0, 0, 20, 20}, &host, 7));
+    spin.SetRange32(0, 59);
+    spin.SetPos32(5);
+    spin.StepBy(1);
+    EXPECT_EQ(spin.GetPos32(), 6);
+    host.refuseSteps = true;
+    spin.StepBy(-1);
+    EXPECT_EQ(spin.GetPos32(), 6);  // refused: the position stays
+    EXPECT_EQ(host.steps, (std::vector<Host::Step>{{7, 5, 1}, {7, 6, -1}}));
+    host.steps.clear();
+    spin.EnableWindow(FALSE);
+    spin.StepBy(1);
+    EXPECT_TRUE(host.steps.empty());  // a disabled spin takes no clicks
 }
 
 // A window of its own with WS_VSCROLL: the bar sits right of the client

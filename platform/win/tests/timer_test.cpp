@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace win;
@@ -198,6 +199,41 @@ TEST(MultimediaTimer, KillFromItsOwnCallbackReturns) {
     Sleep(30);
     EXPECT_EQ(self.calls.load(), 2);
     CloseHandle(self.done);
+}
+
+// A pacer re-arms its one-shot timer from the callback. The chain stays on
+// one thread; the running id is spent once the new one is set; a re-armed
+// timer killed before the callback returns stays silent.
+struct ReArmChain {
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+    int length = 8;
+    MMRESULT killSpent = 99, killRearmed = 99;
+    HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+};
+
+void CALLBACK_ReArm(UINT timer, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+    auto* c = reinterpret_cast<ReArmChain*>(user);
+    std::lock_guard<std::mutex> lock(c->mutex);
+    c->threads.push_back(std::this_thread::get_id());
+    const UINT next = timeSetEvent(1, 1, CALLBACK_ReArm, user, TIME_ONESHOT);
+    if (int(c->threads.size()) < c->length) return;
+    c->killSpent = timeKillEvent(timer);
+    c->killRearmed = timeKillEvent(next);
+    SetEvent(c->done);
+}
+
+TEST(MultimediaTimer, AOneShotReArmedFromItsCallbackKeepsItsThread) {
+    ReArmChain chain;
+    ASSERT_NE(timeSetEvent(1, 1, CALLBACK_ReArm, reinterpret_cast<DWORD_PTR>(&chain), TIME_ONESHOT), 0u);
+    ASSERT_EQ(WaitForSingleObject(chain.done, 10000), WAIT_OBJECT_0);
+    Sleep(30);
+    std::lock_guard<std::mutex> lock(chain.mutex);
+    ASSERT_EQ(chain.threads.size(), size_t(chain.length));
+    for (const auto& thread : chain.threads) EXPECT_EQ(thread, chain.threads.front());
+    EXPECT_EQ(chain.killSpent, MMSYSERR_INVALPARAM);
+    EXPECT_EQ(chain.killRearmed, TIMERR_NOERROR);
+    CloseHandle(chain.done);
 }
 
 TEST(MultimediaTimer, BadArgumentsAreRefused) {

@@ -84,7 +84,8 @@ TEST(QdOperations, RequestsCarryTheirDataToTheWorker) {
     EXPECT_EQ(As<QD_SITE_INFO_REQUEST>(q[0]).dwParts, 8u);
     EXPECT_EQ(As<QD_SITE_INFO_REQUEST>(q[0]).dwNotify, 1u) << "the low byte of the notify flag";
     EXPECT_EQ(As<QD_EXPORT_REQUEST>(q[1]).dwMode, 1u);
-    EXPECT_EQ(As<QD_EXPORT_REQUEST>(q[1]).pJob, &job);
+    EXPECT_NE(As<QD_EXPORT_REQUEST>(q[1]).pJob, nullptr);
+    EXPECT_NE(As<QD_EXPORT_REQUEST>(q[1]).pJob, &job) << "the request carries its own copy of the job";
     EXPECT_EQ(As<QD_EXPORT_REQUEST>(q[2]).dwMode, 0u);
     EXPECT_EQ(As<QD_EXPORT_REQUEST>(q[2]).pJob, nullptr);
     EXPECT_EQ(As<QD_SETUP_REQUEST>(q[3]).dwMode, 1u);

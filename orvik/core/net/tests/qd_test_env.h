@@ -48,6 +48,8 @@ struct RigOptions {
     bool video = false;  // the video manager and the painter
     bool queue = false;  // the connection queue
     int sites = 1;       // all on the simulator, then one site on an address without one
+    // Makes the workers in place of recording ones (they are then not in `workers`).
+    orvik::QdWorkerFactory makeWorker = {};
 };
 
 struct Rig {
@@ -71,7 +73,8 @@ struct Rig {
         orvik::QdClientParts parts;
         parts.display = &windows;
         parts.view = &viewHost;
-        parts.makeWorker = [this](orvik::CServerControlQD&) {
+        if (o.makeWorker) parts.makeWorker = o.makeWorker;
+        else parts.makeWorker = [this](orvik::CServerControlQD&) {
             auto worker = std::make_unique<clienthost::CRecordingQdWorker>(&workersGone);
             std::lock_guard<std::mutex> g(workersLock);
             workers.push_back(worker.get());

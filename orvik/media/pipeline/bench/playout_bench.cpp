@@ -1,13 +1,20 @@
 // Recorded 704 x 480 H.264 at 30 fps with G.711 through the play-out: push,
-// tick, decode and the frame pool's store, against bare libavcodec decoding
-// the same frames in the same run (thread CPU time per frame), bare and with
-// each picture copied out of the decoder ("vs_bare_copy"). The ticks run
-// on a stepping clock that the null audio device plays by, so the lag of the
-// painted stamps behind the audio clock is that of the pacing itself.
+// tick, decode and the frame pool's store, paced by the play-out's own timer
+// on the system clock, against bare libavcodec decoding the same frames in
+// the same run, bare and with each picture copied out of the decoder
+// ("vs_bare_copy"). Both sides count the CPU time of the whole process, so
+// the timer threads, their wake-ups and the feeding of the queue are the
+// play-out's. The null audio device plays by the same clock, so the lag of
+// the painted stamps behind the audio clock is that of the pacing itself.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "orvik/core/frame_flags.h"
@@ -18,16 +25,16 @@
 #include "orvik/media/pipeline/av_playout.h"
 #include "orvik/media/pipeline/playout_audio_output.h"
 #include "platform/media/wave_device.h"
+#include "platform/win/clock.h"
 #include "testing/client_host/playout_doubles.h"
 #include "testing/media/bare_decoder.h"
 #include "testing/media/test_media.h"
-#include "testing/support/stepping_clock.h"
 
 namespace {
 
-double ThreadSeconds() {
+double ProcessSeconds() {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
@@ -35,8 +42,31 @@ orvik::tagFrameStamp StampOf(int64_t ms) {
     return {static_cast<uint32_t>((ms % 1000) * 1000), static_cast<uint32_t>(ms / 1000)};
 }
 
-// The video manager's decode-and-store in the play-out's place; notes how far
-// each painted stamp lies behind the audio clock.
+double Ms(const orvik::tagFrameStamp& s) { return double(s.word1) * 1000 + s.word0 / 1000; }
+
+// The program's audio output, counting the play-out's ticks (each tick with
+// something queued asks once whether the output plays).
+class CountingAudio : public orvik::IPlayoutAudio {
+public:
+    explicit CountingAudio(orvik::IPlayoutAudio& output) : m_output(output) {}
+    bool IsOutputActive() override {
+        ticks.fetch_add(1, std::memory_order_relaxed);
+        return m_output.IsOutputActive();
+    }
+    bool GetAudioClock(orvik::tagFrameStamp* stamp) override { return m_output.GetAudioClock(stamp); }
+    int PlayAudio(const orvik::tagAudioFrame& piece) override { return m_output.PlayAudio(piece); }
+    void PauseOutput() override { m_output.PauseOutput(); }
+    void RestartOutput() override { m_output.RestartOutput(); }
+    void ResetOutput() override { m_output.ResetOutput(); }
+    std::atomic<size_t> ticks{0};
+
+private:
+    orvik::IPlayoutAudio& m_output;
+};
+
+// The video manager's decode-and-store in the play-out's place, on the
+// timer's thread; notes how far each painted stamp lies behind the audio
+// clock and tells the feeder when the queue runs low.
 class DecodeAndStore : public orvik::IPlayoutVideo {
 public:
     DecodeAndStore(orvik::CFramePool& pool, orvik::IPlayoutAudio& audio) : m_pool(pool), m_audio(audio) {
@@ -49,28 +79,45 @@ public:
         if (m_decoder.Decode(1, m_pool.GetWorkBuffer(work), orvik::kFrameBufferSize, &w, &h, *payload,
                              int32_t(size), TRUE))
             m_pool.Store(work, channel, uint32_t(w), uint32_t(h), 1, head.time);
-        ++decoded;
+        // The frame being decoded is still the queue's front.
+        const orvik::tagFrameStamp painted = queue->GetVideoFrontStamp();
         orvik::tagFrameStamp clock{};
-        if (m_audio.GetAudioClock(&clock))
-            lags.push_back(double(clock.word1) * 1000 + clock.word0 / 1000 - double(m_painted.word1) * 1000 -
-                           m_painted.word0 / 1000);
+        if (m_audio.GetAudioClock(&clock)) lags.push_back(Ms(clock) - Ms(painted));
         *payload += size;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            ++m_decoded;
+        }
+        if (queue->GetVideoCount() <= 4) m_changed.notify_one();
         return TRUE;
     }
     void ClearFirstDecodable(int) override {}
-    orvik::tagFrameStamp m_painted{};
-    std::vector<double> lags;
-    size_t decoded = 0;
+
+    size_t Decoded() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_decoded;
+    }
+    // Until `count` pictures are decoded or the queue runs low; false once
+    // the play-out has stalled for five seconds.
+    bool WaitFor(size_t count) {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_changed.wait_for(g, std::chrono::seconds(5),
+                                  [&] { return m_decoded >= count || queue->GetVideoCount() <= 4; });
+    }
+
+    orvik::CFrameQueue* queue = nullptr;
+    std::vector<double> lags;  // written on the timer thread while playing
 
 private:
     orvik::CFramePool& m_pool;
     orvik::IPlayoutAudio& m_audio;
     orvik::CH264Decoder m_decoder;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    size_t m_decoded = 0;
 };
 
 void PlayoutAgainstBareDecode(benchmark::State& state) {
-    testutil::CSteppingClock clock(10000);
-    win::CScopedClock installed(&clock);
     const auto& video = test_media::CachedH264Stream(704, 480);
     auto store = nettest::MakeStore({{"127.0.0.1", "1"}});
     store->SetUserLevel(0, 3);
@@ -81,12 +128,13 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
     orvik::CFramePool pool;
     pool.Allocate();
     CAudioPlayer player(false, media::CreateNullWaveOut([] { return int64_t(win::ClockGetTickCount()) * 1000; }));
-    orvik::CPlayoutAudioOutput output(player);
+    orvik::CPlayoutAudioOutput program(player);
+    CountingAudio output(program);
     DecodeAndStore painter(pool, output);
     clienthost::CRecordingPlayoutRequests requests;
     orvik::CAVPlayout playout(orvik::PlayoutPorts{store.get(), &flags, &output, &painter, &requests});
+    painter.queue = &playout.GetQueue();
     playout.Begin(orvik::PLAYOUT_RECORDER, orvik::STAMP_KIND_CLOCK, FALSE, 1);
-    playout.Pause();  // the benchmark runs the ticks itself
     test_media::CBareH264Decoder bare, bareCopy;
     std::vector<uint8_t> copied(size_t(704) * 480 * 3 / 2);
     bareCopy.SetPictureSink(test_media::CopyPictureInto(copied));
@@ -94,8 +142,8 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
     static const uint8_t g711[800] = {};  // 100 ms at 8 kHz
     const int64_t start = 200000;
     int64_t nextAudio = start;
-    size_t frame = 0, bareFrame = 0;
-    double pipeline = 0, baseline = 0, baselineCopy = 0;
+    size_t frame = 0, bareFrame = 0, played = 0;
+    double pipeline = 0, baseline = 0, baselineCopy = 0, baselinePaced = 0;
     auto push = [&](size_t n) {
         const auto& unit = video.units[n % video.units.size()];
         const int64_t ms = start + int64_t(n) * 33;
@@ -113,34 +161,69 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
         f.pPayload = unit.data();
         playout.GetQueue().PushVideo(f);
     };
-    for (int i = 0; i < 5; ++i) push(frame++);
-    // Each iteration ticks until the play-out has decoded one more picture;
-    // pictures arrive as they are played, so the queue keeps a few.
-    for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        const size_t decoded = painter.decoded;
-        for (int ticks = 0; painter.decoded == decoded && ticks < 1000; ++ticks) {
-            if (playout.GetQueue().GetVideoCount() < 5) push(frame++);
-            painter.m_painted = playout.GetQueue().GetVideoFrontStamp();
-            clock.Advance(win::DWORD(playout.GetDelay()));
-            playout.OnTick(orvik::PLAYOUT_RECORDER);
+    // As a receive thread would: the queue is topped up whenever it runs
+    // low, so that it keeps a few pictures.
+    auto topUp = [&] {
+        while (playout.GetQueue().GetVideoCount() < 10) push(frame++);
+    };
+    // The same frames decoded bare, in the order the play-out decodes
+    // them, and again with each picture copied out of the decoder.
+    auto decodeBare = [&](size_t count, double* bareSeconds, double* copySeconds) {
+        const double t0 = ProcessSeconds();
+        for (size_t n = bareFrame; n < bareFrame + count; ++n) bare.Decode(video.units[n % video.units.size()]);
+        const double t1 = ProcessSeconds();
+        for (size_t n = bareFrame; n < bareFrame + count; ++n) bareCopy.Decode(video.units[n % video.units.size()]);
+        *bareSeconds += t1 - t0;
+        *copySeconds += ProcessSeconds() - t1;
+        bareFrame += count;
+    };
+    // The same frames decoded bare at the pictures' pace, one each 33 ms, as
+    // the play-out decodes them: a decoder that sleeps between pictures
+    // finds its caches cooled by the rest of the machine.
+    auto decodePaced = [&](size_t count) {
+        test_media::CBareH264Decoder paced;
+        const double t0 = ProcessSeconds();
+        auto due = std::chrono::steady_clock::now();
+        for (size_t n = 0; n < count; ++n) {
+            std::this_thread::sleep_until(due);
+            paced.Decode(video.units[n % video.units.size()]);
+            due += std::chrono::milliseconds(33);
         }
-        const double t1 = ThreadSeconds();
-        // The same frames, decoded bare in the order the play-out decoded
-        // them, and again with each picture copied out of the decoder.
-        const size_t first = bareFrame;
-        while (bareFrame < painter.decoded) bare.Decode(video.units[bareFrame++ % video.units.size()]);
-        const double t2 = ThreadSeconds();
-        for (size_t n = first; n < bareFrame; ++n) bareCopy.Decode(video.units[n % video.units.size()]);
-        const double t3 = ThreadSeconds();
+        return ProcessSeconds() - t0;
+    };
+    topUp();
+    bool stalled = false;
+    // One continuous play through the timer; the baseline decodes half of
+    // the frames before it and half after, so that a change of the
+    // machine's load during the run weighs on both sides alike.
+    for (auto _ : state) {
+        const size_t total = size_t(state.range(0));
+        decodeBare(total / 2, &baseline, &baselineCopy);
+        const double t0 = ProcessSeconds();
+        playout.Play();
+        while (painter.Decoded() < total && !stalled) {
+            stalled = !painter.WaitFor(total);
+            topUp();
+        }
+        const double t1 = ProcessSeconds();
+        played += painter.Decoded();
+        playout.Stop();  // waits while the timer settles: no CPU time
         pipeline += t1 - t0;
-        baseline += t2 - t1;
-        baselineCopy += t3 - t2;
+        decodeBare(painter.Decoded() - total / 2, &baseline, &baselineCopy);
         state.SetIterationTime(t1 - t0);
+        if (stalled) state.SkipWithError("the play-out stopped decoding");
+        baselinePaced += decodePaced(played);
     }
-    state.counters["vs_bare"] = baseline > 0 ? pipeline / baseline : 0;
-    state.counters["vs_bare_copy"] = baselineCopy > 0 ? pipeline / baselineCopy : 0;
-    state.counters["frames"] = double(painter.decoded);
+    // Per frame: a tick may decode a picture more after the measured span.
+    const double perFrame = played ? pipeline / double(played) : 0;
+    const double frames = double(bareFrame);
+    state.counters["cpu_ms_per_frame"] = perFrame * 1000;
+    state.counters["bare_cpu_ms_per_frame"] = frames > 0 ? baseline / frames * 1000 : 0;
+    state.counters["vs_bare"] = baseline > 0 ? perFrame / (baseline / frames) : 0;
+    state.counters["vs_bare_copy"] = baselineCopy > 0 ? perFrame / (baselineCopy / frames) : 0;
+    state.counters["vs_bare_paced"] = baselinePaced > 0 ? pipeline / baselinePaced : 0;
+    state.counters["frames"] = double(bareFrame);
+    state.counters["ticks_per_frame"] = played ? double(output.ticks.load()) / double(played) : 0;
     auto lags = painter.lags;
     if (!lags.empty()) {
         std::sort(lags.begin(), lags.end());
@@ -151,5 +234,5 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PlayoutAgainstBareDecode)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayoutAgainstBareDecode)->Arg(450)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -47,43 +47,65 @@ private:
     std::vector<int64_t> m_clocks;
 };
 
-TEST(AvSync, PaintedStampsFollowTheNullDevicesClock) {
-    win::CManualClock clock(5000);
-    win::CScopedClock installed(&clock);
-    auto store = nettest::MakeStore({{"127.0.0.1", "1"}});
-    store->SetUserLevel(0, 3);
-    store->GetTileMap().AssignCameraToTile(0, 0, 0);
-    store->SetPlaybackAudio(0, 0, 0);
+// One site whose camera 0 is in tile 0, with playback audio on, played
+// through the program's audio output into the null device.
+class AvSync : public testing::Test {
+protected:
+    static constexpr int64_t kStart = 100000;
+
+    AvSync() : store(nettest::MakeStore({{"127.0.0.1", "1"}})) {
+        store->SetUserLevel(0, 3);
+        store->GetTileMap().AssignCameraToTile(0, 0, 0);
+        store->SetPlaybackAudio(0, 0, 0);
+        flags.m_nScreenMode = SCREEN_PLAYBACK;
+        playout.Begin(PLAYOUT_RECORDER, STAMP_KIND_CLOCK, FALSE, 1);
+    }
+
+    // `count` G.711 blocks of 20 ms from kStart.
+    void PushSound(int count) {
+        static const uint8_t block[160] = {};
+        for (int i = 0; i < count; ++i) {
+            const tagFrameHeader head{1, 0, 0, CODEC_PCMU, 1, 24 + 160};
+            playout.PushAudio(0, head, tagFrameInfo{}, ClockStamp(kStart + i * 20), sizeof block, block, TRUE);
+        }
+    }
+    // `count` pictures 33 ms apart from kStart.
+    void PushPictures(int count) {
+        for (int i = 0; i < count; ++i) {
+            pipelinetest::TestFrame f(ClockStamp(kStart + i * 33), static_cast<uint32_t>(kStart + i * 33));
+            playout.GetQueue().PushVideo(f.frame);
+        }
+    }
+    bool PlayUntilPainted(int pictures, win::DWORD clockMs) {
+        return clock.AdvanceUntil([&] { return painter.PaintedCount() >= pictures; }, clockMs, 1, 60000);
+    }
+    // Runs a command that waits on the clock, moving the clock meanwhile.
+    void RunOnClock(void (CAVPlayout::*command)()) {
+        auto done = std::async(std::launch::async, [&] { (playout.*command)(); });
+        clock.AdvanceUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                           60000, 10, 60000);
+        done.get();
+    }
+
+    win::CManualClock clock{5000};
+    win::CScopedClock installed{&clock};
+    std::unique_ptr<CSiteInfo> store;
     CFrameFlags flags;
-    flags.m_nScreenMode = SCREEN_PLAYBACK;
+    CAudioPlayer player{false, media::CreateNullWaveOut([] { return int64_t(win::ClockGetTickCount()) * 1000; })};
+    CPlayoutAudioOutput output{player};
+    ClockedPainter painter{output};
+    clienthost::CRecordingPlayoutRequests requests{&flags};
+    CAVPlayout playout{PlayoutPorts{store.get(), &flags, &output, &painter, &requests}};
+};
 
-    CAudioPlayer player(false, media::CreateNullWaveOut([] { return int64_t(win::ClockGetTickCount()) * 1000; }));
-    CPlayoutAudioOutput output(player);
-    ClockedPainter painter(output);
-    clienthost::CRecordingPlayoutRequests requests(&flags);
-    CAVPlayout playout(PlayoutPorts{store.get(), &flags, &output, &painter, &requests});
-    playout.Begin(PLAYOUT_RECORDER, STAMP_KIND_CLOCK, FALSE, 1);
-
-    // Three seconds of G.711 in 20 ms blocks and pictures 33 ms apart.
-    static const uint8_t block[160] = {};
-    const int64_t start = 100000;
-    for (int i = 0; i < 150; ++i) {
-        const tagFrameHeader head{1, 0, 0, CODEC_PCMU, 1, 24 + 160};
-        playout.PushAudio(0, head, tagFrameInfo{}, ClockStamp(start + i * 20), sizeof block, block, TRUE);
-    }
+TEST_F(AvSync, PaintedStampsFollowTheNullDevicesClock) {
+    // Three seconds of sound and pictures.
+    PushSound(150);
     const int pictures = 80;
-    for (int i = 0; i < pictures; ++i) {
-        pipelinetest::TestFrame f(ClockStamp(start + i * 33), static_cast<uint32_t>(start + i * 33));
-        playout.GetQueue().PushVideo(f.frame);
-    }
+    PushPictures(pictures);
     playout.Play();
-    EXPECT_TRUE(clock.AdvanceUntil([&] { return painter.PaintedCount() >= pictures; }, 6000, 1, 60000))
-        << painter.PaintedCount();
-    // Stop waits on the clock: the test moves it meanwhile.
-    auto stopped = std::async(std::launch::async, [&] { playout.Stop(); });
-    clock.AdvanceUntil([&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000,
-                       10, 60000);
-    stopped.get();
+    EXPECT_TRUE(PlayUntilPainted(pictures, 6000)) << painter.PaintedCount();
+    RunOnClock(&CAVPlayout::Stop);
 
     const auto painted = painter.Painted();
     const auto clocks = painter.Clocks();
@@ -101,6 +123,23 @@ TEST(AvSync, PaintedStampsFollowTheNullDevicesClock) {
     }
     EXPECT_GT(followed, pictures / 2);
     EXPECT_GT(playout.GetRateCount(2), 0u);
+}
+
+// All the sound was handed to the output before the pause, so no audio is
+// queued when play resumes: the resume itself must restart the output, or
+// the pictures wait for a clock that no longer moves.
+TEST_F(AvSync, ResumeRestartsTheOutputWhenNoSoundIsQueued) {
+    PushSound(50);  // one second, all fed by the first tick
+    PushPictures(60);
+    playout.Play();
+    ASSERT_TRUE(PlayUntilPainted(10, 2000));
+    ASSERT_EQ(playout.GetQueue().GetAudioCount(), 0);
+    RunOnClock(&CAVPlayout::Pause);
+    ASSERT_TRUE(output.IsOutputActive());  // paused with sound still to play
+
+    playout.Play();
+    EXPECT_TRUE(PlayUntilPainted(40, 4000)) << painter.PaintedCount();
+    RunOnClock(&CAVPlayout::Stop);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Texts of the block's fixed fields: read within the field, written cut to it.
-#include "libs/sallow/block_text.h"
+// UTF-16 texts of fixed fields in setup data: read within the field, written cut to it.
+#include "common/setup_pages/field_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-using sallow::ReadBlockText;
-using sallow::WriteBlockText;
+using setup_pages::ReadWideFieldText;
+using setup_pages::WriteWideFieldText;
 
 using Field = std::array<char16_t, 8>;
 
@@ -20,7 +20,7 @@ Field FieldOf(std::u16string_view content) {
     return f;
 }
 
-TEST(BlockTextTest, ReadsStopAtTheTerminatorOrTheFieldsEnd) {
+TEST(WideFieldTextTest, ReadsStopAtTheTerminatorOrTheFieldsEnd) {
     struct Case {
         std::u16string_view content;
         std::u16string_view read;
@@ -31,11 +31,11 @@ TEST(BlockTextTest, ReadsStopAtTheTerminatorOrTheFieldsEnd) {
     };
     for (const Case& c : cases) {
         const Field f = FieldOf(c.content);
-        EXPECT_EQ(ReadBlockText(f.data(), f.size()), c.read);
+        EXPECT_EQ(ReadWideFieldText(f.data(), f.size()), c.read);
     }
 }
 
-TEST(BlockTextTest, WritesCutToTheFieldAndLeaveTheFieldsOwnTextAlone) {
+TEST(WideFieldTextTest, WritesCutToTheFieldAndLeaveTheFieldsOwnTextAlone) {
     struct Case {
         const char* name;
         std::u16string_view before;
@@ -52,7 +52,7 @@ TEST(BlockTextTest, WritesCutToTheFieldAndLeaveTheFieldsOwnTextAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Field f = FieldOf(c.before);
-        EXPECT_EQ(WriteBlockText(f.data(), f.size(), c.text), c.written);
+        EXPECT_EQ(WriteWideFieldText(f.data(), f.size(), c.text), c.written);
         EXPECT_EQ(std::u16string_view(f.data(), f.size()), c.after);
     }
 }

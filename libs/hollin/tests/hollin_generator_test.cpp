@@ -1,0 +1,149 @@
+// The map editor: picture choice, names, drops onto the picture, and the
+// site tree's flags when an Add is cancelled or refused.
+#include "libs/hollin/hollin_generator.h"
+#include "libs/hollin/hollin_picture_loader.h"
+#include "libs/hollin/tests/emap_fixture.h"
+
+#include "platform/ui/modal_service.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace hollin;
+using hollin_test::EmapFixture;
+using hollin_test::kSite;
+
+struct Editor {
+    EmapFixture f;
+    ui::CTestModalService modal;
+    CHollinPictureLoader loader;
+    std::unique_ptr<CHollinGenerator> editor;
+    Editor() {
+        editor = std::make_unique<CHollinGenerator>(HOLLIN_IMAGE_NONE, nullptr, nullptr, nullptr);
+        editor->SetTreeInfo(f.emap->GetTree());
+        editor->SetPictureLoader(&loader);
+        editor->SetExistingMaps(&f.emap->Maps(), nullptr);
+        editor->Create(CHollinGenerator::IDD);
+        editor->ShowWindow(ui::SW_SHOW);
+    }
+    QStringList Boxes() const {
+        QStringList texts;
+        for (const auto& b : modal.boxes) texts << b.text;
+        return texts;
+    }
+    ui::POINT CanvasPoint(int x, int y) {
+        ui::POINT p{x, y};
+        editor->Canvas().ClientToScreen(&p);
+        return p;
+    }
+};
+
+TEST(HollinGenerator, PictureNamesUpToTwentyFourCharactersAreTaken) {
+    Editor e;
+    const QString ok = QString::fromStdU16String(e.f.Picture("twenty-four-chars-ab.bmp", Qt::white));
+    const QString tooLong = QString::fromStdU16String(e.f.Picture("twenty-five-chars-abc.bmp", Qt::white));
+    const QString text = QDir::current().absoluteFilePath("notes.txt");
+    QFile(text).open(QIODevice::WriteOnly);
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {{tooLong, "The length of the file is too long."},
+                          {QDir::current().absoluteFilePath("missing.bmp"), "This is an Invalid File Path."},
+                          {text, "This file is not supported."}};
+    for (const Case& c : cases) {
+        e.modal.boxes.clear();
+        e.editor->OnPictureChosen(c.path);
+        EXPECT_EQ(e.Boxes(), QStringList{c.message}) << c.path.toStdString();
+        EXPECT_EQ(e.editor->GetImageKind(), HOLLIN_IMAGE_NONE);
+    }
+    e.modal.boxes.clear();
+    e.editor->OnPictureChosen(ok);
+    EXPECT_TRUE(e.Boxes().isEmpty());
+    EXPECT_EQ(e.editor->GetImageKind(), HOLLIN_IMAGE_BITMAP);
+    EXPECT_EQ(e.editor->NameEdit().GetWindowText(), "twenty-four-chars-ab.bmp");
+}
+
+TEST(HollinGenerator, OkRefusesBlankAndDuplicateNames) {
+    Editor e;
+    e.f.AddMap(u"Ground", {}, -1);
+    e.editor->OnPictureChosen(QString::fromStdU16String(e.f.Picture("plan.bmp", Qt::white)));
+    for (const auto& [name, message] : {std::pair{"   ", "Input the file name."}, std::pair{"GROUND", "Same file name already exist."}}) {
+        e.modal.boxes.clear();
+        e.editor->NameEdit().SetWindowText(name);
+        e.editor->OnOK();
+        EXPECT_EQ(e.Boxes(), QStringList{message});
+        EXPECT_FALSE(e.editor->HasEnded());
+        EXPECT_EQ(e.editor->NameEdit().GetWindowText(), "");
+    }
+    e.editor->NameEdit().SetWindowText("  Basement ");
+    e.editor->OnOK();
+    ASSERT_EQ(e.editor->GetEndCode(), ui::IDOK);
+    EXPECT_EQ(e.editor->TakeMap()->strName, u"Basement");
+}
+
+TEST(HollinGenerator, DropsKeepOffTheEdgeAndRefuseMappedCameras) {
+    Editor e;
+    e.editor->OnPictureChosen(QString::fromStdU16String(e.f.Picture("plan.bmp", Qt::white)));
+    ui::RECT client{};
+    e.editor->Canvas().GetClientRect(&client);
+    ui::HTREEITEM camera = e.editor->FindItem("Lobby", "Cam 03");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(e.editor->DropTreeItem(camera, e.CanvasPoint(client.right - 10, 100)));
+    ASSERT_EQ(e.editor->Tracker().GetTrackers().size(), 1u);
+    EXPECT_EQ(e.editor->Tracker().GetTrackers()[0]->GetRect().left, client.right - 10 - 40);
+    EXPECT_EQ(e.f.emap->GetTree()->Group[0].Site[0].Camera[2].dwMapped, 1u);
+    // Placed already: refused.
+    EXPECT_FALSE(e.editor->DropTreeItem(camera, e.CanvasPoint(50, 50)));
+    EXPECT_EQ(e.Boxes(), QStringList{"This one is already mapped."});
+    // Deleting the icon frees the camera again.
+    e.editor->Tracker().Select(e.editor->Tracker().GetTrackers()[0].get());
+    e.editor->DeleteSelectedIcons();
+    EXPECT_EQ(e.f.emap->GetTree()->Group[0].Site[0].Camera[2].dwMapped, 0u);
+    EXPECT_TRUE(e.editor->DropTreeItem(camera, e.CanvasPoint(50, 50)));
+}
+
+// Runs an Add in which a camera is placed and the editor ends with `result`.
+void AddPlacingACamera(EmapFixture& f, int result) {
+    ui::CTestModalService modal;
+    modal.onDialog = [&](ui::CDialog& dialog) {
+        auto& editor = static_cast<CHollinGenerator&>(dialog);
+        editor.OnPictureChosen(QString::fromStdU16String(f.Picture("new.bmp", Qt::white)));
+        ui::POINT p{60, 60};
+        editor.Canvas().ClientToScreen(&p);
+        EXPECT_TRUE(editor.DropTreeItem(editor.FindItem("Lobby", "Cam 05"), p));
+        EXPECT_EQ(f.emap->GetTree()->Group[0].Site[0].Camera[4].dwMapped, 1u);
+        editor.NameEdit().SetWindowText("Added");
+        if (result == ui::IDOK) editor.OnOK();
+        else editor.OnCancel();
+        return result;
+    };
+    f.emap->OnAddHollinLayout();
+}
+
+TEST(HollinGenerator, AnAddThatAddsNoMapLeavesTheTreeAsItWas) {
+    EmapFixture f;
+    AddPlacingACamera(f, ui::IDCANCEL);
+    EXPECT_EQ(f.emap->GetTree()->Group[0].Site[0].Camera[4].dwMapped, 0u);
+    EXPECT_TRUE(f.emap->Maps().empty());
+    for (int i = 0; i < kMaxMaps; ++i) f.AddMap(u"Map " + QString::number(i).toStdU16String(), {}, -1);
+    AddPlacingACamera(f, ui::IDOK);  // a seventeenth map is refused
+    EXPECT_EQ(f.emap->GetTree()->Group[0].Site[0].Camera[4].dwMapped, 0u);
+    EXPECT_EQ(f.emap->Maps().size(), static_cast<size_t>(kMaxMaps));
+}
+
+TEST(HollinGenerator, AnAcceptedAddJoinsTheListWithItsIcon) {
+    EmapFixture f;
+    AddPlacingACamera(f, ui::IDOK);
+    ASSERT_EQ(f.emap->Maps().size(), 1u);
+    const S_HOLLIN_INFO& map = *f.emap->Maps()[0];
+    EXPECT_EQ(map.strName, u"Added");
+    ASSERT_EQ(map.icons.size(), 1u);
+    EXPECT_EQ(map.icons[0]->dwCamera, 4u);
+    EXPECT_FALSE(map.thumbnail.isNull());
+    EXPECT_EQ(f.emap->GetTree()->Group[0].Site[0].Camera[4].dwMapped, 1u);
+    EXPECT_EQ(f.emap->IsHollinSite(kSite), 1);
+}
+
+}  // namespace

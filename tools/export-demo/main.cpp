@@ -1,0 +1,216 @@
+// export-demo [--screenshots DIR]: the export dialog on a demo host that
+// plays the main program's part of an export: each started job is asked of
+// a simulated recorder ("816") and its "817" chunks are offered to the
+// export queue. Run it in a working folder prepared from data/ (scripts/run
+// export-demo); exports go to the export root of the installation settings.
+// With --screenshots it adds two jobs, runs them and writes
+// DIR/export_dialog_jobs.png, export_dialog_progress.png (when the progress
+// could be caught), export_dialog_complete.png, export_password.png and
+// export_dst.png, then ends.
+#include <QApplication>
+#include <QDir>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "imports/yarrik/common_api.h"
+#include "libs/carvell/export_dlg.h"
+#include "libs/carvell/export_dlg_wnd.h"
+#include "libs/carvell/export_dst.h"
+#include "libs/carvell/export_password.h"
+#include "libs/carvell/export_thread.h"
+#include "platform/ui/grab.h"
+#include "platform/ui/gui_thread.h"
+#include "platform/win/clock.h"
+#include "platform/win/win_time.h"
+#include "testing/export_host/recorder_export.h"
+#include "tools/tk-recorder/tk_recorder.h"
+
+namespace {
+
+using namespace ui;
+constexpr win::UINT WM_DEMO_STREAM_END = 3990;
+
+// The host window: answers the dialog's messages as the main program's view
+// does, with the simulated recorder as the site.
+class DemoHost : public CDialog {
+public:
+    explicit DemoHost(int port) : CDialog(1), m_port(port) {}
+    ~DemoHost() override {
+        m_queue.SetStatusQueueAdd(carvell::EXPQU_STOPPED);
+        if (m_stream.joinable()) m_stream.join();
+        m_dialog.reset();
+        m_thread.Destroy();
+    }
+    bool Open(const std::u16string& languageFile) {
+        if (!Create(1, nullptr) || m_thread.Create() != 1) return false;
+        m_dialog = std::make_unique<carvell::CExportDlg>(&m_thread, this, languageFile);
+        if (!m_dialog->Create(carvell::IDD_EXPORT_DIALOG, this)) return false;
+        m_thread.SetParent(m_dialog->GetSafeHwnd());
+        m_dialog->SetExportFormat(11);
+        m_dialog->SetServerName(5, u"Demo recorder", 16, 0, 0, 1);
+        m_dialog->CreateExportDirectory();
+        m_dialog->ShowWindow(SW_SHOW);
+        return true;
+    }
+    carvell::CExportDlg& Dialog() { return *m_dialog; }
+    carvell::CExportThread& Thread() { return m_thread; }
+    bool closed = false;
+
+    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
+        switch (msg) {
+        case carvell::WM_EXPORT_JOB_START:
+            if (lParam == carvell::EXPORT_JOB_START) StartJob(int(wParam));
+            return 0;
+        case WM_DEMO_STREAM_END:
+            // The recorder refused or failed the export: the job fails.
+            if (lParam != 0 && m_thread.IsExport(int(wParam))) {
+                m_thread.OnExportCancel(int(wParam));
+                m_dialog->UpdateExportListStatus(carvell::EXPORT_STATUS_FAILED, int(wParam),
+                                                 carvell::EXPORT_RESULT_NO_DATA);
+            }
+            return 0;
+        case carvell::WM_EXPORT_DIALOG_CLOSED:
+            closed = true;
+            QApplication::quit();
+            return 0;
+        default: return CDialog::WindowProc(msg, wParam, lParam);
+        }
+    }
+
+private:
+    void StartJob(int index) {
+        carvell::tagEXPORT_LISTS* job = m_thread.GetJobItem(index);
+        if (!job) return;
+        if (m_stream.joinable()) m_stream.join();
+        job->dwProgressStart = job->dwStartTime;
+        job->dwProgressEnd = job->dwEndTime;
+        m_thread.SetCurrJobIndex(index);
+        tk_recorder::TkExportRequest request;
+        request.cameraMask = job->dwChannelMask;
+        request.start = job->dwStartTime;
+        request.end = job->dwEndTime;
+        request.flag = static_cast<uint8_t>(job->dwAudio);
+        m_dialog->UpdateExportListStatus(carvell::EXPORT_STATUS_RUNNING, index, 0);
+        const win::HWND self = m_hWnd;
+        m_stream = std::thread([this, request, index, self] {
+            const auto result = export_host::RunRecorderExport(m_port, request, m_queue, false);
+            const bool failed = !result.loggedIn || (result.endCode != 0 && !result.stopped);
+            win::PostMessage(self, WM_DEMO_STREAM_END, win::WPARAM(index), failed ? 1 : 0);
+        });
+    }
+
+    int m_port;
+    carvell::CExportQueue m_queue{16};
+    carvell::CExportThread m_thread{&m_queue};
+    std::unique_ptr<carvell::CExportDlg> m_dialog;
+    std::thread m_stream;
+};
+
+carvell::CExportDlgWnd* Window(carvell::CExportDlg& dialog) {
+    return dynamic_cast<carvell::CExportDlgWnd*>(CWnd::FromHandle(dialog.GetSafeHwnd()));
+}
+
+QString Cell(carvell::CExportDlgWnd& w, int row) {
+    auto* list = dynamic_cast<CListCtrl*>(w.GetDlgItem(carvell::CExportDlgWnd::IDC_JOB_LIST));
+    return list && row < list->GetItemCount() ? list->GetItemText(row, 3) : QString();
+}
+
+// A modal dialog of the library, shown modeless for its picture.
+template <typename Dialog>
+bool Picture(Dialog& d, const QString& file) {
+    if (!d.Create(Dialog::IDD, nullptr)) return false;
+    d.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    const bool ok = ui::Grab(d.m_hWnd, file);
+    d.DestroyWindow();
+    return ok;
+}
+
+int Screenshots(DemoHost& host, const QString& shots) {
+    if (!QDir().mkpath(shots)) return 1;
+    carvell::CExportDlgWnd* w = Window(host.Dialog());
+    if (!w) return 1;
+    using W = carvell::CExportDlgWnd;
+    // Two channels of the last hour, as a user ticks them.
+    for (int c : {0, 1}) dynamic_cast<CButton*>(w->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + c))->SetCheck(BST_CHECKED);
+    win::SYSTEMTIME now{};
+    win::GetLocalTime(&now);
+    const int startHour = now.wHour == 0 ? 0 : now.wHour - 1;
+    w->SetDlgItemText(W::IDC_START_HOUR, QString::asprintf("%02d", startHour));
+    w->SetDlgItemText(W::IDC_START_MINUTE, "00");
+    w->SetDlgItemText(W::IDC_END_HOUR, QString::asprintf("%02d", startHour));
+    w->SetDlgItemText(W::IDC_END_MINUTE, "01");
+    w->OnBtnAdd();
+    QApplication::processEvents();
+    bool ok = ui::Grab(w->m_hWnd, QDir(shots).filePath("export_dialog_jobs.png"));
+    w->OnExport(0);
+    bool progressShot = false;
+    const auto finished = [&] {
+        uint32_t status = 0;
+        host.Thread().GetJobWords(1, &status, nullptr, nullptr);
+        return status == carvell::EXPORT_STATUS_COMPLETE || status == carvell::EXPORT_STATUS_FAILED;
+    };
+    win::ClockPumpWaitFor(
+        [&] {
+            if (!progressShot && Cell(*w, 0).contains('%'))
+                progressShot = ui::Grab(w->m_hWnd, QDir(shots).filePath("export_dialog_progress.png"));
+            return finished();
+        },
+        60000, 1);
+    QApplication::processEvents();
+    ok = ok && finished() && ui::Grab(w->m_hWnd, QDir(shots).filePath("export_dialog_complete.png"));
+    if (!progressShot) std::fprintf(stderr, "export-demo: the progress went by too fast for its picture\n");
+    CConfigFileIO texts;
+    texts.m_strFileName = u"Language\\English.ini";
+    carvell::CExportPassword password(texts, nullptr);
+    ok = ok && Picture(password, QDir(shots).filePath("export_password.png"));
+    carvell::CExportDST dst(nullptr, u"Language\\English.ini");
+    ok = ok && Picture(dst, QDir(shots).filePath("export_dst.png"));
+    std::printf("jobs: %s | %s\n", qPrintable(Cell(*w, 0)), qPrintable(Cell(*w, 1)));
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ui::PrepareGuiProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("export-demo");
+    ui::InitGuiThread();
+    QString shots;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == "--screenshots" && i + 1 < args.size()) {
+            shots = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: export-demo [--screenshots DIR]\n");
+            return 2;
+        }
+    }
+    CCommonAPI::SetCheckServerTime(0);
+    tk_recorder::TkScenario scenario;
+    scenario.port = 0;
+    scenario.quiet = true;
+    scenario.exportStream.records = 600;
+    tk_recorder::CTkRecorder recorder(scenario);
+    std::string error;
+    if (!recorder.Start(&error)) {
+        std::fprintf(stderr, "export-demo: the recorder could not start: %s\n", error.c_str());
+        return 1;
+    }
+    int rc = 0;
+    {
+        DemoHost host(recorder.Port());
+        if (!host.Open(u"Language\\English.ini")) {
+            std::fprintf(stderr, "export-demo: the export dialog could not be made\n");
+            return 1;
+        }
+        rc = shots.isEmpty() ? app.exec() : Screenshots(host, shots);
+    }
+    recorder.Stop();
+    ui::ShutdownGuiThread();
+    return rc;
+}
