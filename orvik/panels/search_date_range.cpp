@@ -200,7 +200,10 @@ void CSearchDateRange::OpenCalendar(Target target) {
     rules.site = site;
     const SearchWaitEnd end = m_page.WaitForReply(rules, [this] { return !m_bMonthPending.load(); }, m_monthWaitMs);
     m_bMonthPending = false;
-    if (end == SearchWaitEnd::Replied) m_calendar->DoModal();
+    if (end == SearchWaitEnd::Replied) {
+        if (m_beforeShow && site >= 0) m_beforeShow(site);
+        m_calendar->DoModal();
+    }
     m_bBusy = false;
 }
 

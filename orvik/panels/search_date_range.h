@@ -55,6 +55,9 @@ public:
     // page asks for its log days); unset: the recorded days.
     using MonthRequest = std::function<void(int site, const win::SYSTEMTIME& firstDay)>;
     void SetMonthRequest(MonthRequest request) { m_monthRequest = std::move(request); }
+    // Runs once the month's days are in, just before the calendar shows
+    // (the log page tells the view that its calendar opens).
+    void SetBeforeShow(std::function<void(int site)> beforeShow) { m_beforeShow = std::move(beforeShow); }
     // The end fields and the end calendar button (the event page's model kinds).
     void SetEndEditable(bool editable);
     // State 2 of the pages: the four fields read-only and the calendar
@@ -128,6 +131,7 @@ private:
     std::atomic<win::DWORD> m_monthWaitMs{kMonthWaitMs};
     Target m_target = TARGET_START;
     MonthRequest m_monthRequest;
+    std::function<void(int site)> m_beforeShow;
 };
 
 // The date's fields with the time of day set.

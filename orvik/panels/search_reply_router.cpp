@@ -38,14 +38,9 @@ int CSearchReplyRouter::IsAfterEndTime(SearchTab tab, uint32_t time) {
     return page && page->IsAfterEndTime(time) ? 1 : 0;
 }
 
-int CSearchReplyRouter::IsSearchRunning(SearchTab tab) {
-    if (tab == SearchTab::Log) {
-        CTabLogDlgEx* page = LogPage();
-        return page && page->IsSearching() ? 1 : 0;
-    }
-    if (tab != SearchTab::Event) return 0;
-    CTabEventDlgEx* page = EventPage();
-    return page && page->IsSearching() ? 1 : 0;
+int CSearchReplyRouter::IsEndWithoutResults(SearchTab tab) {
+    CTabLogDlgEx* page = tab == SearchTab::Log ? LogPage() : nullptr;
+    return page && page->IsEndWithoutResults() ? 1 : 0;
 }
 
 int CSearchReplyRouter::ShowFirstPage(SearchTab tab) {

@@ -23,7 +23,7 @@ public:
     explicit CSearchReplyRouter(PanelLookup panel) : m_panel(std::move(panel)) {}
 
     int IsAfterEndTime(SearchTab tab, uint32_t time) override;
-    int IsSearchRunning(SearchTab tab) override;
+    int IsEndWithoutResults(SearchTab tab) override;
     int ShowFirstPage(SearchTab tab) override;
     void OnSearchFinished() override {}
     void OnEventSearchReply(std::vector<tagEventLogRecord> records, int site, int countValid, int pastEnd) override;

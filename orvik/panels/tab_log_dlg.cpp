@@ -52,6 +52,7 @@ CTabLogDlgEx::CTabLogDlgEx(IPanelHost& host) : CSearchTabPage(IDD_TAB_LOG, host)
     m_range.SetMonthRequest([this](int site, const win::SYSTEMTIME& first) {
         m_host.GetServerControl().RequestLogList(site, first);
     });
+    m_range.SetBeforeShow([this](int site) { m_host.GetServerControl().PostLogSearchEvent(site, 1); });
 }
 
 CTabLogDlgEx::~CTabLogDlgEx() = default;

@@ -42,7 +42,7 @@ public:
         ui::RunOnGuiThread([this, month] {
             orvik::CTabDlg* p = panel ? panel() : nullptr;
             if (!p) return;
-            orvik::ISearchDatePage* const pages[] = {p->GetEventTab(), p->GetAtmposTab()};
+            orvik::ISearchDatePage* const pages[] = {p->GetEventTab(), p->GetAtmposTab(), p->GetLogTab()};
             for (orvik::ISearchDatePage* page : pages)
                 if (page && page->IsCalendarBusy()) return page->OnMonthInfo(month);
         });

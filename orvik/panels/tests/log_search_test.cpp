@@ -367,7 +367,7 @@ TEST(LogPage, AReplyAfterCancelIsIgnored) {
     record[4] = 1;
     b.router.OnLogSearchReply({record}, 1, 0);
     EXPECT_EQ(page.GetResultCount(), 0u);
-    EXPECT_EQ(b.router.IsSearchRunning(SearchTab::Log), 0);
+    EXPECT_EQ(b.router.IsEndWithoutResults(SearchTab::Log), 0);  // no "975" text after a cancel
 }
 
 std::vector<uint8_t> QdBytes(const std::u16string& text, const std::u16string& second) {
@@ -400,6 +400,30 @@ TEST(LogPage, QdEntriesHandedInShowBothTextsAndAPickedStartMovesTheEnd) {
     EXPECT_EQ(b.Cell(1, 1), "Disk [full]");
     EXPECT_EQ(page.GetUiState(), LOG_STATE_RESULTS);
     EXPECT_TRUE(page.GetExportButton().IsWindowEnabled());
+}
+
+TEST(LogPage, TheCalendarShowsTheMonthsLogDaysAndAQdSiteTellsTheViewItOpens) {
+    testutil::ScopedTz utc("UTC");
+    for (bool qd : {false, true}) {
+        SCOPED_TRACE(qd ? "QD site" : "TK site");
+        LogBench b(Entries(3, kMarch10 + 3600), qd ? 11 : 3);
+        ASSERT_TRUE(b.Open());
+        if (qd) b.store.GetSiteInfo(0)->dwSystemType = 1;  // the QD family
+        CTabLogDlgEx& page = b.Page();
+        if (qd)  // the QD worker's month flags, as the view hands them on
+            paneltest::WhenReady([&] { return page.GetDateRange().IsMonthPending(); },
+                                 [&] { page.OnMonthInfo(tagMonthInfo{}); });
+        page.GetDateRange().OpenCalendar(CSearchDateRange::TARGET_START);
+        EXPECT_EQ(b.boxes.dialogs.size(), 1u);  // the calendar ran once its month was in
+        EXPECT_EQ(b.Got("742").size(), qd ? 0u : 1u);
+        auto opened = [&] {
+            size_t n = 0;
+            for (const auto& m : b.host.view.Of(WM_SERVER_EVENT)) n += m.wParam == SERVER_EVENT_LOG_SEARCH_START;
+            return n;
+        };
+        if (qd) EXPECT_TRUE(b.Until([&] { return opened() == 1; }));
+        if (!qd) EXPECT_EQ(opened(), 0u);
+    }
 }
 
 }  // namespace
