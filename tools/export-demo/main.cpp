@@ -27,6 +27,7 @@
 #include "platform/win/win_time.h"
 #include "testing/export_host/recorder_export.h"
 #include "tools/tk-recorder/tk_recorder.h"
+#include "testing/support/screenshots_option.h"
 
 namespace {
 
@@ -181,15 +182,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("export-demo");
     ui::InitGuiThread();
     QString shots;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == "--screenshots" && i + 1 < args.size()) {
-            shots = args[++i];
-        } else {
-            std::fprintf(stderr, "usage: export-demo [--screenshots DIR]\n");
-            return 2;
-        }
-    }
+    if (!testutil::ParseScreenshotsOption(app.arguments(), "export-demo", &shots)) return 2;
     CCommonAPI::SetCheckServerTime(0);
     tk_recorder::TkScenario scenario;
     scenario.port = 0;

@@ -24,6 +24,7 @@
 #include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
 #include "testing/client_host/panel_on_recorder.h"
+#include "testing/support/screenshots_option.h"
 
 namespace {
 
@@ -133,15 +134,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("panel-demo");
     ui::InitGuiThread();
     QString shots;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == "--screenshots" && i + 1 < args.size()) {
-            shots = args[++i];
-        } else {
-            std::fprintf(stderr, "usage: panel-demo [--screenshots DIR]\n");
-            return 2;
-        }
-    }
+    if (!testutil::ParseScreenshotsOption(app.arguments(), "panel-demo", &shots)) return 2;
     int rc = 0;
     {
         clienthost::CPanelOnRecorder bench(DemoScenario());

@@ -7,6 +7,7 @@
 
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
+#include "testing/support/screenshots_option.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,15 +20,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("ui-gallery");
     ui::InitGuiThread();
     QString shots;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == "--screenshots" && i + 1 < args.size()) {
-            shots = args[++i];
-        } else {
-            std::fprintf(stderr, "usage: ui-gallery [--screenshots DIR]\n");
-            return 2;
-        }
-    }
+    if (!testutil::ParseScreenshotsOption(app.arguments(), "ui-gallery", &shots)) return 2;
     int rc = 0;
     {
         gallery::CGalleryDialog dlg;
