@@ -1,5 +1,7 @@
 #include "libs/carvell/export_names.h"
 
+#include "platform/win/win_paths.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -51,12 +53,7 @@ std::optional<std::string> ExportFileName(const std::string& dayFolder, const _t
 }
 
 std::optional<std::string> FreeFileName(const std::string& base, const std::string& ext) {
-    if (!Exists(base + ext)) return base + ext;
-    for (int n = 2; n <= 99; ++n) {
-        std::string candidate = base + " (" + std::to_string(n) + ")" + ext;
-        if (!Exists(candidate)) return candidate;
-    }
-    return std::nullopt;
+    return win::FreeNumberedName(base, ext);
 }
 
 std::string AviNameOf(const std::string& expPath) {

@@ -5,9 +5,14 @@
 // recording double of testing/client_host. GUI thread only.
 #include <cstdint>
 
+#include <QString>
+
 #include "platform/ui/ui_defs.h"
 
 class CConfigFileIO;
+namespace ui {
+class CWnd;
+}
 
 namespace orvik {
 
@@ -104,6 +109,12 @@ public:
     // Its thread, which the tabs post their requests to in backup playback;
     // 0 while there is none.
     virtual win::DWORD GetBackupWorkerThreadId() const = 0;
+
+    // ---- dialogs ----
+    // The folder picker at `initialFolder`; true with the confirmed folder
+    // in `chosen`.
+    virtual bool BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder,
+                              ui::CWnd* owner, QString* chosen) = 0;
 
 protected:
     ~IPanelHost() = default;

@@ -144,16 +144,18 @@ void CSearchDateRange::RequestMonth(int year, int month) {
     IPanelHost& host = m_page.GetHost();
     const int site = host.GetSiteStore().GetCurrentSite();
     if (site < 0) return;
-    if (host.GetMainMode() == MAIN_MODE_BACKUP) {
-        win::PostThreadMessage(host.GetBackupWorkerThreadId(), WM_BSW_GET_MONTH_INFO, static_cast<win::WPARAM>(year),
-                               static_cast<win::LPARAM>(month));
-        return;
-    }
     win::SYSTEMTIME first{};
     first.wYear = static_cast<win::WORD>(year);
     first.wMonth = static_cast<win::WORD>(month);
     first.wDay = 1;
-    host.GetServerControl().RequestRecordTable(site, first);
+    if (m_monthRequest) {
+        m_monthRequest(site, first);
+    } else if (host.GetMainMode() == MAIN_MODE_BACKUP) {
+        win::PostThreadMessage(host.GetBackupWorkerThreadId(), WM_BSW_GET_MONTH_INFO, static_cast<win::WPARAM>(year),
+                               static_cast<win::LPARAM>(month));
+    } else {
+        host.GetServerControl().RequestRecordTable(site, first);
+    }
 }
 
 bool CSearchDateRange::OnMessage(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam, bool* datePicked) {
@@ -198,7 +200,10 @@ void CSearchDateRange::OpenCalendar(Target target) {
     rules.site = site;
     const SearchWaitEnd end = m_page.WaitForReply(rules, [this] { return !m_bMonthPending.load(); }, m_monthWaitMs);
     m_bMonthPending = false;
-    if (end == SearchWaitEnd::Replied) m_calendar->DoModal();
+    if (end == SearchWaitEnd::Replied) {
+        if (m_beforeShow && site >= 0) m_beforeShow(site);
+        m_calendar->DoModal();
+    }
     m_bBusy = false;
 }
 

@@ -18,6 +18,7 @@
 // also the one that arrives before the popup opens; it is shown when it
 // opens.
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "common/controls/calendar.h"
@@ -50,6 +51,13 @@ public:
     void Create();
 
     void SetEndFollowsStart(bool follows) { m_bEndFollowsStart = follows; }
+    // Asks for a month's days another way than the recorded days (the log
+    // page asks for its log days); unset: the recorded days.
+    using MonthRequest = std::function<void(int site, const win::SYSTEMTIME& firstDay)>;
+    void SetMonthRequest(MonthRequest request) { m_monthRequest = std::move(request); }
+    // Runs once the month's days are in, just before the calendar shows
+    // (the log page tells the view that its calendar opens).
+    void SetBeforeShow(std::function<void(int site)> beforeShow) { m_beforeShow = std::move(beforeShow); }
     // The end fields and the end calendar button (the event page's model kinds).
     void SetEndEditable(bool editable);
     // State 2 of the pages: the four fields read-only and the calendar
@@ -122,6 +130,8 @@ private:
     std::atomic<bool> m_bMonthPending{false};
     std::atomic<win::DWORD> m_monthWaitMs{kMonthWaitMs};
     Target m_target = TARGET_START;
+    MonthRequest m_monthRequest;
+    std::function<void(int site)> m_beforeShow;
 };
 
 // The date's fields with the time of day set.

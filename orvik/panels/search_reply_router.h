@@ -3,8 +3,8 @@
 // page that waits for them: the event, bookmark and ATM/POS pages of the
 // left panel. The panel is looked up at every call (null: no panel, the
 // reply is dropped); a page that is an empty slot drops its replies too.
-// The log and smart pages are empty slots so far: their calls answer as for
-// a search that does not run.
+// The smart page is an empty slot so far: its calls answer as for a search
+// that does not run.
 #include <functional>
 
 #include "orvik/core/net/client_host.h"
@@ -15,6 +15,7 @@ class CTabDlg;
 class CTabEventDlgEx;
 class CTabBookMarkDlg;
 class CTabAtmposDlgEx;
+class CTabLogDlgEx;
 
 class CSearchReplyRouter : public ISearchTabsHost {
 public:
@@ -22,11 +23,11 @@ public:
     explicit CSearchReplyRouter(PanelLookup panel) : m_panel(std::move(panel)) {}
 
     int IsAfterEndTime(SearchTab tab, uint32_t time) override;
-    int IsSearchRunning(SearchTab tab) override;
+    int IsEndWithoutResults(SearchTab tab) override;
     int ShowFirstPage(SearchTab tab) override;
     void OnSearchFinished() override {}
     void OnEventSearchReply(std::vector<tagEventLogRecord> records, int site, int countValid, int pastEnd) override;
-    void OnLogSearchReply(std::vector<std::vector<uint8_t>>, int, int) override {}
+    void OnLogSearchReply(std::vector<std::vector<uint8_t>> records, int count, int site) override;
     void OnBookmarkReply(std::vector<tagBookmarkRecord> records) override;
     void OnProtectReply(std::vector<tagProtectRange> records) override;
     void OnSmartSearchReply(std::vector<uint32_t>) override {}
@@ -37,6 +38,7 @@ private:
     CTabEventDlgEx* EventPage() const;
     CTabBookMarkDlg* BookmarkPage() const;
     CTabAtmposDlgEx* AtmPosPage() const;
+    CTabLogDlgEx* LogPage() const;
 
     PanelLookup m_panel;
 };

@@ -2,6 +2,7 @@
 #include "orvik/panels/tab_bookmark_dlg.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
+#include "orvik/panels/tab_log_dlg.h"
 
 namespace orvik {
 
@@ -10,6 +11,7 @@ std::unique_ptr<CTabPage> MakeTabPage(TabSlot slot, IPanelHost& host) {
     switch (slot) {
     case TAB_EVENT: return std::make_unique<CTabEventDlgEx>(host);
     case TAB_BOOKMARK: return std::make_unique<CTabBookMarkDlg>(host);
+    case TAB_LOG: return std::make_unique<CTabLogDlgEx>(host);
     case TAB_ATMPOS: return std::make_unique<CTabAtmposDlgEx>(host);
     default: return std::make_unique<CTabPage>(TabSlotTemplateId(slot));
     }

@@ -14,7 +14,7 @@
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/display_wnd.h"
-#include "orvik/ui/log_search_replies.h"
+#include "orvik/panels/log_search_replies.h"
 #include "orvik/ui/setup_remote_dlg_ex2555.h"
 #include "orvik/ui/view_frame.h"
 #include "platform/ui/modal_service.h"

@@ -306,6 +306,8 @@ public:
     void DoPlayCommand(int command, int value, ui::BOOL checkData) override;
     void ResetAllTiles() override;
     win::DWORD GetBackupWorkerThreadId() const override;
+    bool BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder, ui::CWnd* owner,
+                      QString* chosen) override;
 
     // ---- window ----
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;

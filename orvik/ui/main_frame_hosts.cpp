@@ -180,7 +180,7 @@ int CMainFrameHosts::IsGdiDrawing() {
 // network stops before the view goes) ----
 
 int CMainFrameHosts::IsAfterEndTime(SearchTab tab, uint32_t time) { return m_searchReplies.IsAfterEndTime(tab, time); }
-int CMainFrameHosts::IsSearchRunning(SearchTab tab) { return m_searchReplies.IsSearchRunning(tab); }
+int CMainFrameHosts::IsEndWithoutResults(SearchTab tab) { return m_searchReplies.IsEndWithoutResults(tab); }
 int CMainFrameHosts::ShowFirstPage(SearchTab tab) { return m_searchReplies.ShowFirstPage(tab); }
 void CMainFrameHosts::OnSearchFinished() { m_searchReplies.OnSearchFinished(); }
 void CMainFrameHosts::OnEventSearchReply(std::vector<tagEventLogRecord> records, int site, int countValid,

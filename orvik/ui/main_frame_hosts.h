@@ -87,7 +87,7 @@ public:
 
     // ---- ISearchTabsHost ----
     int IsAfterEndTime(SearchTab tab, uint32_t time) override;
-    int IsSearchRunning(SearchTab tab) override;
+    int IsEndWithoutResults(SearchTab tab) override;
     int ShowFirstPage(SearchTab tab) override;
     void OnSearchFinished() override;
     void OnEventSearchReply(std::vector<tagEventLogRecord> records, int site, int countValid, int pastEnd) override;

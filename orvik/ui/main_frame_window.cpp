@@ -19,6 +19,8 @@
 #include "orvik/ui/favorite_tree.h"
 #include "orvik/ui/frame_playback.h"
 #include "orvik/ui/main_frame.h"
+
+#include "orvik/ui/folder_dialog.h"
 #include "orvik/ui/main_frame_hosts.h"
 #include "platform/ui/tree_ctrl.h"
 
@@ -158,6 +160,14 @@ ISmartAreaTab* CMainFrame::GetSmartTab() {
 // The backup search worker comes with the backup data opener.
 void CMainFrame::PostToBackupWorker(win::UINT, win::WPARAM, win::LPARAM) {}
 win::DWORD CMainFrame::GetBackupWorkerThreadId() const { return 0; }
+
+bool CMainFrame::BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder,
+                              ui::CWnd* owner, QString* chosen) {
+    CFolderDialog picker(caption, prompt, initialFolder, owner);
+    if (picker.DoModal() != 1) return false;
+    *chosen = picker.GetFolderPath();
+    return true;
+}
 
 std::u16string CMainFrame::GetText(std::u16string_view section, std::u16string_view key,
                                    std::u16string_view defaultText) {

@@ -219,4 +219,15 @@ std::string PathInside(const std::string& folder, std::string_view name) {
     return folder + "/" + std::string(name);
 }
 
+std::optional<std::string> FreeNumberedName(const std::string& base, const std::string& ext) {
+    struct stat st{};
+    auto exists = [&st](const std::string& path) { return ::lstat(path.c_str(), &st) == 0; };
+    if (!exists(base + ext)) return base + ext;
+    for (int n = 2; n <= 99; ++n) {
+        std::string candidate = base + " (" + std::to_string(n) + ")" + ext;
+        if (!exists(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
 }  // namespace win

@@ -52,4 +52,8 @@ ZR_EXPORT bool IsPlainFileName(std::string_view name);
 // folder + "/" + name when the name is plain; empty otherwise.
 ZR_EXPORT std::string PathInside(const std::string& folder, std::string_view name);
 
+// `base` + `ext` when no such file exists, else "<base> (n)<ext>" for the
+// lowest free n of 2..99; nothing when all of them exist.
+ZR_EXPORT std::optional<std::string> FreeNumberedName(const std::string& base, const std::string& ext);
+
 }  // namespace win

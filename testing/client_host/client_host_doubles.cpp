@@ -212,10 +212,10 @@ int CRecordingSearchTabs::IsAfterEndTime(orvik::SearchTab tab, uint32_t time) {
     Record("IsAfterEndTime", std::string(TabName(tab)) + " " + std::to_string(time));
     return after;
 }
-int CRecordingSearchTabs::IsSearchRunning(orvik::SearchTab tab) {
+int CRecordingSearchTabs::IsEndWithoutResults(orvik::SearchTab tab) {
     std::lock_guard<std::mutex> g(m_mutex);
-    auto it = m_running.find(tab);
-    return it == m_running.end() ? 0 : it->second;
+    auto it = m_endEmpty.find(tab);
+    return it == m_endEmpty.end() ? 0 : it->second;
 }
 int CRecordingSearchTabs::ShowFirstPage(orvik::SearchTab tab) {
     Record("ShowFirstPage", TabName(tab));
@@ -275,9 +275,9 @@ void CRecordingSearchTabs::SetSearchEnd(orvik::SearchTab tab, uint32_t end) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_ends[tab] = end;
 }
-void CRecordingSearchTabs::SetSearchRunning(orvik::SearchTab tab, int running) {
+void CRecordingSearchTabs::SetEndWithoutResults(orvik::SearchTab tab, int endEmpty) {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_running[tab] = running;
+    m_endEmpty[tab] = endEmpty;
 }
 std::vector<RecordedReply<orvik::tagEventLogRecord>> CRecordingSearchTabs::EventReplies() {
     std::lock_guard<std::mutex> g(m_mutex);

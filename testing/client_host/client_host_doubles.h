@@ -127,13 +127,13 @@ struct RecordedReply {
 
 // Records the calls (as "ShowFirstPage 0", ...) and keeps every hand-over.
 // IsAfterEndTime compares with the end time SetSearchEnd gave the tab (no
-// end: never after); IsSearchRunning answers what SetSearchRunning gave.
+// end: never after); IsEndWithoutResults answers what SetEndWithoutResults gave.
 class CRecordingSearchTabs : public orvik::ISearchTabsHost, public CCallRecorder {
 public:
     void OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw,
                       int rawLength, int decoded) override;
     int IsAfterEndTime(orvik::SearchTab tab, uint32_t time) override;
-    int IsSearchRunning(orvik::SearchTab tab) override;
+    int IsEndWithoutResults(orvik::SearchTab tab) override;
     int ShowFirstPage(orvik::SearchTab tab) override;
     void OnSearchFinished() override;
     void OnEventSearchReply(std::vector<orvik::tagEventLogRecord> records, int site, int countValid,
@@ -145,7 +145,7 @@ public:
     void OnAtmPosSearchReply(std::vector<orvik::tagAtmPosRecord> records, int count, int site) override;
 
     void SetSearchEnd(orvik::SearchTab tab, uint32_t end);
-    void SetSearchRunning(orvik::SearchTab tab, int running);
+    void SetEndWithoutResults(orvik::SearchTab tab, int endEmpty);
     std::vector<RecordedSmartFrame> Frames();
     std::vector<RecordedReply<orvik::tagEventLogRecord>> EventReplies();
     std::vector<RecordedReply<std::vector<uint8_t>>> LogReplies();
@@ -158,7 +158,7 @@ private:
     std::mutex m_mutex;
     std::vector<RecordedSmartFrame> m_frames;
     std::map<orvik::SearchTab, uint32_t> m_ends;
-    std::map<orvik::SearchTab, int> m_running;
+    std::map<orvik::SearchTab, int> m_endEmpty;
     std::vector<RecordedReply<orvik::tagEventLogRecord>> m_event;
     std::vector<RecordedReply<std::vector<uint8_t>>> m_log;
     std::vector<std::vector<orvik::tagBookmarkRecord>> m_bookmark;

@@ -23,6 +23,7 @@
 #include "orvik/panels/tab_bookmark_dlg.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
+#include "orvik/panels/tab_log_dlg.h"
 #include "platform/ui/gui_thread.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/qd_client_double.h"
@@ -41,7 +42,7 @@ public:
         ui::RunOnGuiThread([this, month] {
             orvik::CTabDlg* p = panel ? panel() : nullptr;
             if (!p) return;
-            orvik::ISearchDatePage* const pages[] = {p->GetEventTab(), p->GetAtmposTab()};
+            orvik::ISearchDatePage* const pages[] = {p->GetEventTab(), p->GetAtmposTab(), p->GetLogTab()};
             for (orvik::ISearchDatePage* page : pages)
                 if (page && page->IsCalendarBusy()) return page->OnMonthInfo(month);
         });
@@ -105,6 +106,7 @@ public:
     orvik::CTabBookMarkDlg& Bookmark() {
         return *dynamic_cast<orvik::CTabBookMarkDlg*>(panel.GetPage(orvik::TAB_BOOKMARK));
     }
+    orvik::CTabLogDlgEx& Log() { return *dynamic_cast<orvik::CTabLogDlgEx*>(panel.GetPage(orvik::TAB_LOG)); }
     orvik::CTabAtmposDlgEx& AtmPos() {
         return *dynamic_cast<orvik::CTabAtmposDlgEx*>(panel.GetPage(orvik::TAB_ATMPOS));
     }

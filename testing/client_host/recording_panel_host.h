@@ -104,6 +104,14 @@ public:
     void ResetAllTiles() override { Record("ResetAllTiles"); }
     void RepaintDisplay() override { Record("RepaintDisplay"); }
     win::DWORD GetBackupWorkerThreadId() const override { return backupWorkerThread; }
+    // The picker "confirms" browseFolder when it is set.
+    bool BrowseFolder(const QString&, const QString&, const QString&, ui::CWnd*, QString* chosen) override {
+        Record("BrowseFolder");
+        if (browseFolder.isEmpty()) return false;
+        *chosen = browseFolder;
+        return true;
+    }
+    QString browseFolder;
 
 private:
     template <class... T>

@@ -6,7 +6,9 @@
 // DIR/panel_search.png (the search container), then searches on the event,
 // bookmark and ATM/POS pages and writes DIR/panel_search_event.png,
 // DIR/panel_search_bookmark.png and DIR/panel_search_atmpos.png (a text's
-// detail shown), then ends. Run it in a working folder prepared from data/
+// detail shown), then searches the system log on the log page and writes
+// DIR/panel_live_log.png and DIR/log_export.png (its export dialog), then
+// ends. Run it in a working folder prepared from data/
 // (scripts/run panel-demo).
 #include <QApplication>
 #include <QDir>
@@ -15,9 +17,11 @@
 #include <functional>
 #include <string>
 
+#include "orvik/panels/log_export.h"
 #include "orvik/panels/tab_dlg.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
+#include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
 #include "testing/client_host/panel_on_recorder.h"
 #include "testing/support/screenshots_option.h"
@@ -36,6 +40,10 @@ tk_recorder::TkScenario DemoScenario() {
     const char* const items[] = {"COFFEE 2.50\r\nTOTAL 2.50", "WITHDRAWAL 200.00\r\nCARD ****1234",
                                  "SANDWICH 4.20\r\nWATER 1.10\r\nTOTAL 5.30", "BALANCE ENQUIRY"};
     for (uint32_t i = 0; i < 10; ++i) s.atmPos.push_back({kNoon + 240 * i, 0, i % 4, items[i % 4]});
+    // Power on, a log-on, a configuration change, a backup, a video loss and a disk added.
+    const uint32_t codes[] = {0x00010000, 0x01050A13, 0x030C0000, 0x04040100, 0x09110002, 0x08160601};
+    const char* const details[] = {"", "admin", "by admin", "CH 1-4", "", "bay 2"};
+    for (uint32_t i = 0; i < 14; ++i) s.logs.push_back({codes[i % 6], kNoon - 7200 + 410 * i, details[i % 6]});
     return s;
 }
 
@@ -92,6 +100,32 @@ bool SearchAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QD
     return ok && ui::Grab(view.m_hWnd, shots.filePath("panel_search_atmpos.png"));
 }
 
+// The log page of the live container with its results, and its export
+// dialog, grabbed into `shots`.
+bool LogAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QDir& shots) {
+    orvik::CTabDlg& panel = bench.panel;
+    bench.host.mainMode = orvik::MAIN_MODE_LIVE;
+    panel.ResizePanels(760, 0);
+    panel.m_wndTabLive.ClickTab(orvik::TAB_LOG);
+    orvik::CTabLogDlgEx& log = bench.Log();
+    log.GetDateRange().SetRange(At(0, 0), At(23, 59, 59));
+    Click(log, orvik::IDC_LOG_SEARCH);  // the page waits for the recorder's blocks
+    bool ok = log.GetRowsOnPage() == 10;
+    QApplication::processEvents();
+    ok = ok && ui::Grab(view.m_hWnd, shots.filePath("panel_live_log.png"));
+    // The export dialog runs modally: it is grabbed while it runs, then cancelled.
+    ui::CTestModalService dialogs;
+    bool grabbed = false;
+    dialogs.onDialog = [&](ui::CDialog& dialog) {
+        dialog.ShowWindow(ui::SW_SHOW);
+        QApplication::processEvents();
+        grabbed = ui::Grab(dialog.m_hWnd, shots.filePath("log_export.png"));
+        return int(ui::IDCANCEL);
+    };
+    Click(log, orvik::IDC_LOG_EXPORT);
+    return ok && grabbed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +172,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             ok = ok && ui::Grab(view.m_hWnd, dir.filePath("panel_search.png"));
             ok = ok && SearchAndGrab(bench, view, dir);
+            ok = ok && LogAndGrab(bench, view, dir);
             if (!ok) {
                 std::fprintf(stderr, "panel-demo: the screenshots could not be written\n");
                 rc = 1;

@@ -116,6 +116,7 @@ struct TkScenario {
     std::vector<TkBookmarkEntry> bookmarks;
     std::vector<TkProtectEntry> protectedRanges;
     std::vector<TkAtmPosEntry> atmPos;
+    std::vector<TkLogEntry> logs;    // the system log (code, time, detail text)
     int searchPageSize = 20;         // records of one page of the paged answers ("722", "782", "854")
     std::vector<std::string> setupFiles{"setup.cfg", "ptz.protocol", "../escape.cfg", "extsetupinfo.dat"};  // "412"
     uint32_t setupVersion = 3;       // version word of the "412" setup.cfg

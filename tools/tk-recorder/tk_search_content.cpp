@@ -1,6 +1,7 @@
 #include "tools/tk-recorder/tk_search_content.h"
 
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 
 #include "tools/tk-recorder/tk_timeline.h"
@@ -26,6 +27,7 @@ public:
           m_cameras(s.cameras),
           m_events(InTimeOrder(s.events)),
           m_atmPos(InTimeOrder(s.atmPos)),
+          m_logs(InTimeOrder(s.logs)),
           m_bookmarks(s.bookmarks),
           m_protects(s.protectedRanges) {
         if (m_bookmarks.empty())
@@ -46,7 +48,20 @@ public:
         for (const TkAtmPosEntry& e : m_atmPos) mark(e.time);
         return days;
     }
-    std::vector<uint8_t> LogDays(int, int) override { return std::vector<uint8_t>(31, m_count > 0 ? 1 : 0); }
+    std::vector<uint8_t> LogDays(int year, int month) override {
+        if (m_logs.empty()) return std::vector<uint8_t>(31, m_count > 0 ? 1 : 0);
+        std::tm first{};
+        first.tm_year = year - 1900;
+        first.tm_mon = month - 1;
+        first.tm_mday = 1;
+        const int64_t monthStart = timegm(&first);
+        std::vector<uint8_t> days(31, 0);
+        for (const TkLogEntry& e : m_logs) {
+            const int64_t day = (int64_t(e.time) - monthStart) / 86400;
+            if (int64_t(e.time) >= monthStart && day < 31) days[size_t(day)] = 1;
+        }
+        return days;
+    }
     std::vector<uint8_t> DayTable(int64_t) override {
         if (m_count == 0) return {};
         std::vector<uint8_t> table(kDayTableSize, 0);
@@ -66,7 +81,15 @@ public:
     }
     std::vector<TkLogEntry> Logs(int64_t from) override {
         std::vector<TkLogEntry> out;
-        for (int i = 0; i < m_count; ++i) out.push_back({uint32_t(100 + i), Time(from, i), "entry " + std::to_string(i)});
+        if (!m_logs.empty()) {
+            for (const TkLogEntry& e : m_logs)
+                if (int64_t(e.time) >= from) out.push_back(e);
+            return out;
+        }
+        // Power on, configuration change, backup start, an administrator's log-on.
+        static const uint32_t kCodes[] = {0x00010000, 0x030C0000, 0x04040100, 0x01060700};
+        for (int i = 0; i < m_count; ++i)
+            out.push_back({kCodes[i % 4], Time(from, i), "entry " + std::to_string(i)});
         return out;
     }
     std::vector<TkBookmarkEntry> Bookmarks() override {
@@ -120,6 +143,7 @@ private:
     int m_cameras;
     const std::vector<TkEventEntry> m_events;
     const std::vector<TkAtmPosEntry> m_atmPos;
+    const std::vector<TkLogEntry> m_logs;
     std::mutex m_lock;
     std::vector<TkBookmarkEntry> m_bookmarks;
     std::vector<TkProtectEntry> m_protects;

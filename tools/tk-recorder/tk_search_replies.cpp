@@ -109,7 +109,7 @@ bool ReadSystemTime(const uint8_t* p, int* year, int* month, int* day, int64_t* 
 }
 
 bool IsSearchRequest(const std::string& code) {
-    static const std::set<std::string> kCodes = {"321", "742", "327", "721", "723", "724", "751", "771", "773",
+    static const std::set<std::string> kCodes = {"321", "742", "327", "721", "723", "724", "751", "753", "771", "773",
                                                  "781", "783", "784", "785", "351", "356", "353", "354", "851",
                                                  "852", "853"};
     return kCodes.count(code) != 0;
@@ -242,13 +242,25 @@ bool AnswerSearchRequest(const TkScenario& s, ITkSearchContent& content, const T
         if (m.code == "723") session->eventPage = std::min(session->eventPage + 1, pages);
         if (m.code == "724") session->eventPage = std::max(session->eventPage - 1, 0);
         replies->push_back({"722", EventList(little, PageOf(events, session->eventPage, pageSize))});
-    } else if (m.code == "751") {
-        if (!need(kTimeSize + 8)) return false;
-        if (!ReadSystemTime(b.data(), &year, &month, &day, &t)) return Fail(error, "751 with a time that is none");
+    } else if (m.code == "751" || m.code == "753") {
+        if (m.code == "751") {
+            if (!need(kTimeSize + 8)) return false;
+            if (!ReadSystemTime(b.data(), &year, &month, &day, &t)) return Fail(error, "751 with a time that is none");
+            const int64_t dayEnd = Utc(year, month, day, 0, 0, 0) + 86400;
+            session->logDay.clear();
+            for (TkLogEntry& e : content.Logs(t))
+                if (int64_t(e.time) < dayEnd) session->logDay.push_back(std::move(e));
+            session->logSent = 0;
+        }
         const bool extended = s.model == 3 || s.model == 4 || s.model == 5 || s.model == 6 || s.model == 7 || s.model == 9;
-        const auto logs = content.Logs(t);
-        w.LittleWord(static_cast<uint32_t>(logs.size()));
-        for (const TkLogEntry& e : logs) {
+        const bool large = s.model == 5 || s.model == 6 || s.model == 7 || s.model == 9;
+        const size_t block = large ? 100 : 30;
+        const size_t from = std::min(session->logSent, session->logDay.size());
+        const size_t count = std::min(block, session->logDay.size() - from);
+        session->logSent = from + count;
+        w.LittleWord(static_cast<uint32_t>(count));
+        for (size_t i = from; i < from + count; ++i) {
+            const TkLogEntry& e = session->logDay[i];
             w.BigWord(e.code);  // the code is always big-endian
             w.Word(e.time);
             w.Word(0);

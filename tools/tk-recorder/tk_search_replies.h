@@ -2,7 +2,8 @@
 // The recorder's answers to the search requests, built here from its own
 // reading of the requests: month records ("321" -> "322", "742" -> "743"),
 // day tables ("327" -> "328" or "932"), events ("721" -> "722", paged with
-// "723"/"724"), log entries ("751" -> "752"), bookmarks ("771", "773" ->
+// "723"/"724"), log entries ("751" -> "752" in blocks of 30, 100 for models 5-7 and
+// 9, the next block on "753"), bookmarks ("771", "773" ->
 // "772"), protected ranges ("781", "785" -> "782", paged with "783"/"784"),
 // smart-search hits ("351", "356" -> "352") and pictures ("353", "354" ->
 // "355", then "933"), and ATM/POS records ("851", "852", "853" -> "854",
@@ -49,6 +50,10 @@ struct TkSearchSession {
     bool atmPosAsked = false;
     int64_t atmPosFrom = 0, atmPosTo = 0;
     int atmPosPage = 0;
+    // "751": the log entries of one day from the asked time on, answered in
+    // blocks; "753" answers the next block.
+    std::vector<TkLogEntry> logDay;
+    size_t logSent = 0;
 };
 
 // A first ATM/POS request ("851") as the recorder read it.

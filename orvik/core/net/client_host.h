@@ -141,15 +141,16 @@ enum class SearchTab { Event, Log, Bookmark, Smart, AtmPos };
 // The search panel's tabs. The receive threads call it. The records of one
 // reply are handed over in one call, in reply order; the host puts them
 // into the tab's list and lets the tab show them on the GUI thread.
-// IsAfterEndTime and IsSearchRunning answer at once from state the tabs
+// IsAfterEndTime and IsEndWithoutResults answer at once from state the tabs
 // keep safe for other threads.
 class ISearchTabsHost {
 public:
     // 1 when the time lies after the tab's search end (event and log tabs;
     // the log tab then also marks that the end was reached).
     virtual int IsAfterEndTime(SearchTab tab, uint32_t time) = 0;
-    // 1 while the tab's search runs and was not cancelled (log tab).
-    virtual int IsSearchRunning(SearchTab tab) = 0;
+    // 1 when the tab's search reached its end and has no results (log tab):
+    // the recorder's "975" notice is then shown.
+    virtual int IsEndWithoutResults(SearchTab tab) = 0;
     // The tab shows result page 1 (event and ATM/POS tabs); 1.
     virtual int ShowFirstPage(SearchTab tab) = 0;
     // The smart tab's search has finished ("933").

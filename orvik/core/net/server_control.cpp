@@ -615,7 +615,10 @@ void CServerControl::PostDisconnectSite(int site, int reason) {
     PostViewMessage(WM_DISCONNECT_SITE, static_cast<win::WPARAM>(site), reason);
 }
 
+// The view answers these by copying the QD worker's log results: a TK
+// site's listed records would be replaced by an empty list.
 void CServerControl::PostLogSearchEvent(int site, int start) {
+    if (m_store.GetProtocol(site) != kProtocolQd) return;
     PostSiteEvent(site, start ? SERVER_EVENT_LOG_SEARCH_START : SERVER_EVENT_LOG_SEARCH_END);
 }
 

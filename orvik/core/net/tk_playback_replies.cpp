@@ -79,7 +79,7 @@ void OnSearchResult975(TkReplyContext& c, const TK_REPLY& r) {
     if (c.frame.m_nSearchKind.load() == kSearchKindEvent) {
         ShowFirstPage(c, SearchTab::Event);
         ShowResult(c, r, 1);
-    } else if (c.tabs && c.tabs->IsSearchRunning(SearchTab::Log)) {
+    } else if (c.tabs && c.tabs->IsEndWithoutResults(SearchTab::Log)) {
         ShowResult(c, r, 2);
     }
 }

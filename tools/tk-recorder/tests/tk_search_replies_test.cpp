@@ -90,7 +90,7 @@ TEST(TkSearchReplies, RecordsComeInTheRecordersOrderAMinuteApart) {
         ASSERT_EQ(r[0].code, "752");
         const size_t size = little ? 60 : 12;  // model 5 keeps the longer records
         ASSERT_EQ(r[0].body.size(), 4 + 2 * size);
-        EXPECT_EQ(win::LoadBE32(r[0].body.data() + 4), 100u);
+        EXPECT_EQ(win::LoadBE32(r[0].body.data() + 4), 0x00010000u);  // power on, always big-endian
         EXPECT_EQ(word(r[0].body, 8), 1710072000u);
 
         r = b.Ask("773", std::vector<uint8_t>(28, 0));

@@ -149,6 +149,7 @@ TEST_F(Facade, OperationsGoToTheSitesFamily) {
 TEST_F(Facade, NotificationsArePostedToTheView) {
     facade->PostSiteEvent(4, 0x4000);
     facade->PostDisconnectSite(2, 3);
+    facade->PostLogSearchEvent(0, 1);  // a TK site: nothing
     facade->PostLogSearchEvent(1, 1);
     facade->PostLogSearchEvent(1, 0);
     ASSERT_TRUE(view.WaitFor(WM_SERVER_EVENT, 3, 10000));

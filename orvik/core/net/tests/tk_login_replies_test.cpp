@@ -183,7 +183,7 @@ TEST(PlaybackReplies, PlaybackEndWithoutSynchronisationOrWaitDoesNothing) {
 struct NoticeCase {
     int code;
     int searchKind;
-    int logRunning;
+    int logEndEmpty;
     std::vector<clienthost::RecordedPost> posts;
     std::vector<std::string> tabCalls;
 };
@@ -204,7 +204,7 @@ TEST(PlaybackReplies, ResultNoticesPostTheirCodeAndKind) {
         SCOPED_TRACE(c.code);
         Replies r;
         r.frame.m_nSearchKind.store(c.searchKind);
-        r.tabs.SetSearchRunning(SearchTab::Log, c.logRunning);
+        r.tabs.SetEndWithoutResults(SearchTab::Log, c.logEndEmpty);
         r.Dispatch(c.code, 0, Body().U32(9));
         EXPECT_EQ(r.facade.Posts(), c.posts);
         EXPECT_EQ(r.tabs.Calls(), c.tabCalls);
