@@ -38,6 +38,7 @@ void CZRXDB::SetDBInfo(const DBInfo& info) {
 }
 
 void CZRXDB::Close() {
+    m_FixFile.Close();
     m_pIdx.reset();
     m_pSmt.reset();
     m_pEvt.reset();
@@ -136,8 +137,8 @@ int CZRXDB::CheckLoadedHeader() const {
 // Reads and converts the header; a file that opens but cannot be read throws
 // with the operation's name.
 int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
-    CDBFile f;
-    if (!f.Open(FixPath())) {
+    CDBFile& f = m_FixFile;
+    if (!OpenFixFile()) {
         if (resetOnFailure) ResetHeader();
         return DB_BAD_HEADER;
     }
@@ -169,13 +170,17 @@ int CZRXDB::LoadFSInfo(int kind) {
     return DB_OK;
 }
 
+bool CZRXDB::OpenFixFile() {
+    const std::string path = FixPath();
+    return (m_FixFile.IsOpen() && m_FixFile.Path() == path) || m_FixFile.Open(path);
+}
+
 bool CZRXDB::GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath) {
     out.Clear();
     if (n >= m_Hdr.BoxCount()) return false;
-    CDBFile f;
-    if (!f.Open(FixPath())) return false;
-    if (!f.ReadAt(kFsHdrSize + uint64_t(kBoxInfoSize) * n, out.raw, kBoxInfoSize))
-        DB_THROW("CZRXDB::GetBoxInfo", f.Path());
+    if (!OpenFixFile()) return false;
+    if (!m_FixFile.ReadAt(kFsHdrSize + uint64_t(kBoxInfoSize) * n, out.raw, kBoxInfoSize))
+        DB_THROW("CZRXDB::GetBoxInfo", m_FixFile.Path());
     // The record stays as stored; its path is named from the file number in host order.
     BoxInfo conv = out;
     CDBByteOrder(m_Info).Convert(conv);
@@ -190,10 +195,9 @@ bool CZRXDB::GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath) {
 bool CZRXDB::GetBoxInfoBuffer(uint32_t first, uint32_t count, BoxInfo* out) {
     for (uint32_t i = 0; i < count; ++i) out[i].Clear();
     if (first >= m_Hdr.BoxCount() || count > m_Hdr.BoxCount() - first) return false;
-    CDBFile f;
-    if (!f.Open(FixPath())) return false;
-    if (!f.ReadAt(kFsHdrSize + uint64_t(kBoxInfoSize) * first, out, kBoxInfoSize * count))
-        DB_THROW("CZRXDB::GetBoxInfoBuffer", f.Path());
+    if (!OpenFixFile()) return false;
+    if (!m_FixFile.ReadAt(kFsHdrSize + uint64_t(kBoxInfoSize) * first, out, kBoxInfoSize * count))
+        DB_THROW("CZRXDB::GetBoxInfoBuffer", m_FixFile.Path());
     return true;
 }
 

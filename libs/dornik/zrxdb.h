@@ -170,6 +170,10 @@ private:
 
     std::unique_ptr<CDBIdx> m_pIdx;
     std::unique_ptr<CDBFile> m_pData;
+    // The header file, held open while the store is open: every box look-up
+    // reads one record of it, and a search looks up boxes per page.
+    CDBFile m_FixFile;
+    bool OpenFixFile();
     // The two UTC-day files a local day spans, read whole; made at the first
     // time-table read and kept, so a month walk allocates nothing per day.
     std::vector<TlmMinute> m_TableFiles;

@@ -421,8 +421,11 @@ TEST(LogPage, TheCalendarShowsTheMonthsLogDaysAndAQdSiteTellsTheViewItOpens) {
             for (const auto& m : b.host.view.Of(WM_SERVER_EVENT)) n += m.wParam == SERVER_EVENT_LOG_SEARCH_START;
             return n;
         };
-        if (qd) EXPECT_TRUE(b.Until([&] { return opened() == 1; }));
-        if (!qd) EXPECT_EQ(opened(), 0u);
+        if (qd) {
+            EXPECT_TRUE(b.Until([&] { return opened() == 1; }));
+        } else {
+            EXPECT_EQ(opened(), 0u);
+        }
     }
 }
 
