@@ -7,7 +7,7 @@
 
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/site_info.h"
-#include "orvik/ui/dvr_tree_images.h"
+#include "orvik/panels/dvr_tree_images.h"
 
 namespace orvik {
 

@@ -160,7 +160,7 @@ public:
     // ---- modes, splits, sequences, full screen ----
     int GetScreenMode() const { return m_flags.m_nScreenMode.load(); }
     // 1 when the mode was entered; 0 when it was refused (the mode stays).
-    int SwitchMode(int mode);
+    int SwitchMode(int mode) override;
     // A split command with page-forward and redraw flags (one
     // implementation for every caller).
     void SetSplitCommand(int command, ui::BOOL pageForward, ui::BOOL redraw) override;
@@ -306,6 +306,11 @@ public:
     void DoPlayCommand(int command, int value, ui::BOOL checkData) override;
     void ResetAllTiles() override;
     win::DWORD GetBackupWorkerThreadId() const override;
+    void RedrawDisplaySelection() override;
+    ISiteTree* GetHostedSiteTree(int slot) override;
+    IFavoriteTree* GetHostedFavoriteTree() override;
+    void UpdateStatusRecorderType() override;
+    ui::HWND GetStatusPageWindow() const override;
     bool BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder, ui::CWnd* owner,
                       QString* chosen) override;
 

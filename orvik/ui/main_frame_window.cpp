@@ -161,6 +161,19 @@ ISmartAreaTab* CMainFrame::GetSmartTab() {
 void CMainFrame::PostToBackupWorker(win::UINT, win::WPARAM, win::LPARAM) {}
 win::DWORD CMainFrame::GetBackupWorkerThreadId() const { return 0; }
 
+// The frame puts its own tree pages into the panel.
+ISiteTree* CMainFrame::GetHostedSiteTree(int) { return nullptr; }
+IFavoriteTree* CMainFrame::GetHostedFavoriteTree() { return nullptr; }
+
+// The display window has no separate selection layer: a repaint redraws it.
+void CMainFrame::RedrawDisplaySelection() { InvalidateDisplay(); }
+
+void CMainFrame::UpdateStatusRecorderType() {
+    if (m_pView) m_pView->UpdateStatusRecorderType();
+}
+
+ui::HWND CMainFrame::GetStatusPageWindow() const { return m_pView ? m_pView->GetStatusWnd() : 0; }
+
 bool CMainFrame::BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder,
                               ui::CWnd* owner, QString* chosen) {
     CFolderDialog picker(caption, prompt, initialFolder, owner);

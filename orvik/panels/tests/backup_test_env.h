@@ -54,3 +54,19 @@ inline std::string ReadBytes(const std::string& file) {
 }
 
 }  // namespace backuptest
+
+#include "orvik/core/site_info.h"
+
+namespace backuptest {
+
+// The backup's pseudo-site of `cameras` cameras appended and shown as
+// backup playback shows it (view mode 3: its cameras fill the tiles); its
+// index.
+inline int ShowPseudoSite(orvik::CSiteInfo& store, const std::u16string& name, int cameras, int kind = 3) {
+    store.SetBackupInfo(name, static_cast<uint16_t>(cameras), 0, kind);
+    store.AttachBackupSite(0);
+    store.GetTileMap().SetViewMode(3, 0);
+    return store.GetBackupSiteIndex();
+}
+
+}  // namespace backuptest
