@@ -157,10 +157,6 @@ ISmartAreaTab* CMainFrame::GetSmartTab() {
     return m_pSmartTab->Page() ? m_pSmartTab.get() : nullptr;
 }
 
-// The backup search worker comes with the backup data opener.
-void CMainFrame::PostToBackupWorker(win::UINT, win::WPARAM, win::LPARAM) {}
-win::DWORD CMainFrame::GetBackupWorkerThreadId() const { return 0; }
-
 // The frame puts its own tree pages into the panel.
 ISiteTree* CMainFrame::GetHostedSiteTree(int) { return nullptr; }
 IFavoriteTree* CMainFrame::GetHostedFavoriteTree() { return nullptr; }
