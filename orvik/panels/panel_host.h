@@ -21,6 +21,7 @@ class CServerControl;
 class ISiteTree;
 class IFavoriteTree;
 class IPlaybackPort;
+class CBSWorker;
 struct tagFrameHeader;
 struct tagFrameInfo;
 struct tagFrameStamp;
@@ -145,6 +146,9 @@ public:
     // Its thread, which the tabs post their requests to in backup playback;
     // 0 while there is none.
     virtual win::DWORD GetBackupWorkerThreadId() const = 0;
+    // The worker itself, whose store readers the backup opener opens and
+    // closes through its synchronous requests; null while there is none.
+    virtual CBSWorker* GetBackupWorker() const = 0;
 
     // ---- the trees the tree tabs host ----
     // The site tree of the live tree tab (slot 0) or of the search tree tab

@@ -325,7 +325,7 @@ public:
     int PlayAudio(int byteCount, const uint8_t* data, int codec, const tagFrameStamp& stamp,
                   const tagFrameInfo& info) override;
     // The backup search worker while the network runs, else null.
-    CBSWorker* GetBackupWorker() const;
+    CBSWorker* GetBackupWorker() const override;
     bool BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder, ui::CWnd* owner,
                       QString* chosen) override;
 

@@ -119,6 +119,8 @@ public:
     void UpdateStatusRecorderType() override { Record("UpdateStatusRecorderType"); }
     ui::HWND GetStatusPageWindow() const override { return statusPage.GetSafeHwnd(); }
     win::DWORD GetBackupWorkerThreadId() const override { return backupWorkerThread; }
+    orvik::CBSWorker* GetBackupWorker() const override { return backupWorker; }
+    orvik::CBSWorker* backupWorker = nullptr;
 
     // Backup playback: the engine is `playback` (null: none); the other
     // calls are recorded and answer with the scripted tile and results.
