@@ -56,7 +56,8 @@ BOOL CBSearchInfoList::OnInitDialog() {
     m_grid.InitListStyle(18, 14, FALSE, 16);
     const std::u16string name = Text(u"ID_BACKUP_NAME", u"Name").toStdU16String();
     const std::u16string list = Text(u"ID_LIST", u"Backup List").toStdU16String();
-    const tagGridColumn columns[] = {{name.c_str(), 100, 0}, {list.c_str(), m_grid.ClientWidth() - 60, 0}};
+    // The folder column takes the rest of the grid's width.
+    const tagGridColumn columns[] = {{name.c_str(), 100, 0}, {list.c_str(), m_grid.ClientWidth() - 100, 0}};
     m_grid.AddColumn(columns, 2);
     LoadList();
     FillGrid();

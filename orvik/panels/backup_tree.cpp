@@ -27,17 +27,7 @@ CBackupTree::CBackupTree(IPanelHost& host) : m_host(host) {}
 // The records go while the tree can still free them.
 CBackupTree::~CBackupTree() { DestroyWindow(); }
 
-const TREE_ITEM_DATA* CBackupTree::GetItemRecord(HTREEITEM item) const {
-    return item ? reinterpret_cast<const TREE_ITEM_DATA*>(GetItemData(item)) : nullptr;
-}
-
-HTREEITEM CBackupTree::InsertRecordItem(const QString& text, int image, HTREEITEM parent, const TREE_ITEM_DATA& data) {
-    auto* record = new TREE_ITEM_DATA(data);
-    const HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text, image, image, 0, 0,
-                                      reinterpret_cast<LPARAM>(record), parent, TVI_LAST);
-    if (!item) delete record;
-    return item;
-}
+const TREE_ITEM_DATA* CBackupTree::GetItemRecord(HTREEITEM item) const { return GetTreeItemRecord(*this, item); }
 
 void CBackupTree::Init() {
     AttachTreeImages(*this, m_images);
@@ -61,11 +51,11 @@ void CBackupTree::AddSiteItems(int site) {
     TREE_ITEM_DATA data;
     data.site = static_cast<uint32_t>(site);
     data.kind = TREE_KIND_SITE;
-    m_hSiteItem = InsertRecordItem(NameText(info->szName), IMAGE_SITE, TVI_ROOT, data);
+    m_hSiteItem = InsertRecordItem(*this, NameText(info->szName), IMAGE_SITE, TVI_ROOT, data);
     if (!m_hSiteItem) return;
     data.kind = TREE_KIND_FOLDER;
     data.subKind = TREE_SUB_CAMERAS;
-    m_hGroupItem = InsertRecordItem(m_strCaption, IMAGE_GROUP, m_hSiteItem, data);
+    m_hGroupItem = InsertRecordItem(*this, m_strCaption, IMAGE_GROUP, m_hSiteItem, data);
     Expand(m_hSiteItem, TVE_EXPAND);
 }
 
@@ -92,7 +82,7 @@ void CBackupTree::FillChannels(int site) {
         data.kind = TREE_KIND_LEAF;
         data.subKind = TREE_SUB_CAMERAS;
         data.index = static_cast<uint8_t>(k);
-        const HTREEITEM item = InsertRecordItem(ChannelText(site, k - 1), IMAGE_CAMERA, m_hGroupItem, data);
+        const HTREEITEM item = InsertRecordItem(*this, ChannelText(site, k - 1), IMAGE_CAMERA, m_hGroupItem, data);
         status->hCameraItem[k - 1] = reinterpret_cast<uintptr_t>(item);
     }
     Expand(m_hGroupItem, TVE_EXPAND);

@@ -52,7 +52,6 @@ public:
     ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
 
 private:
-    ui::HTREEITEM InsertRecordItem(const QString& text, int image, ui::HTREEITEM parent, const TREE_ITEM_DATA& data);
     QString ChannelText(int site, int camera) const;
     void OnItemSelected(ui::HTREEITEM item);
 

@@ -4,6 +4,10 @@
 // and frees when the item is deleted.
 #include <cstdint>
 
+#include <QString>
+
+#include "platform/ui/tree_ctrl.h"
+
 namespace orvik {
 
 struct TREE_ITEM_DATA {
@@ -29,5 +33,12 @@ enum : uint8_t {
     TREE_SUB_INPUTS = 2,
     TREE_SUB_OUTPUTS = 4,
 };
+
+// Inserts an item (last under `parent`, with `image` for both states) that
+// owns a copy of `data`; null, with nothing kept, when it cannot be made.
+ui::HTREEITEM InsertRecordItem(ui::CTreeCtrl& tree, const QString& text, int image, ui::HTREEITEM parent,
+                               const TREE_ITEM_DATA& data);
+// The record of an item; null for none.
+TREE_ITEM_DATA* GetTreeItemRecord(const ui::CTreeCtrl& tree, ui::HTREEITEM item);
 
 }  // namespace orvik

@@ -48,6 +48,7 @@ class CConnectionQueue;
 class CFramePool;
 class CVideoManager;
 class CBSWorker;
+class CBackupDB;
 class CServerControlTK;
 class CChildView;
 class CFavoriteStore;
@@ -326,6 +327,7 @@ public:
                   const tagFrameInfo& info) override;
     // The backup search worker while the network runs, else null.
     CBSWorker* GetBackupWorker() const override;
+    CBackupDB& GetBackupDB() { return *m_pBackupDB; }
     bool BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder, ui::CWnd* owner,
                       QString* chosen) override;
 
@@ -475,6 +477,8 @@ private:
     int m_nSetupPanelOpen = SETUP_PANEL_NONE;
     int m_bBackupSearchKind = 0;
     std::u16string m_backupSourceName;
+    // The backup opener; its reader closes when backup playback ends.
+    std::unique_ptr<CBackupDB> m_pBackupDB;
     IFrameEngine* m_pEngine = nullptr;
     std::map<win::UINT, QString> m_commandTips;
     std::array<QString, 9> m_tabTexts;
