@@ -58,6 +58,9 @@ public:
     static ui::BOOL HasAtmPosData(const QString& path);
     // backup.ini in the current folder.
     static std::string ListFilePath();
+    // Stores text in an entry's field in the ANSI code page, cut to maxBytes
+    // on a character boundary.
+    static void StoreText(char (&field)[260], const QString& text, size_t maxBytes);
 
     void LoadList();
     // False when the file could not be written.
@@ -89,7 +92,6 @@ private:
     int SelectedEntry() const;
     void RebuildRows();
     void ShowNoData();
-    static void StoreText(char (&field)[260], const QString& text, size_t maxBytes);
 
     IPanelHost& m_host;
     CExtGridList m_grid;
@@ -107,5 +109,13 @@ private:
 
 // The text of an ANSI field.
 QString AnsiFieldText(const char* field, size_t size);
+
+// The sets of a backup list file in file order (as the profile functions
+// read it: "number" and "name%d" / "path%d" of section "backup"); a set with
+// an empty name or path is dropped. Nothing when the file is missing.
+std::vector<tagBackupSetEntry> ReadBackupSetList(const std::string& file);
+// Writes the whole file: UTF-16LE with its byte-order mark, the sets
+// numbered from 1. False when it cannot be written.
+bool WriteBackupSetList(const std::string& file, const std::vector<tagBackupSetEntry>& entries);
 
 }  // namespace orvik

@@ -119,9 +119,12 @@ ui::BOOL CBSearchInfoList::HasAtmPosData(const QString& path) {
     return FALSE;
 }
 
-void CBSearchInfoList::LoadList() {
-    m_entries.clear();
-    const std::string file = ListFilePath();
+void CBSearchInfoList::LoadList() { m_entries = ReadBackupSetList(ListFilePath()); }
+
+bool CBSearchInfoList::SaveList() const { return WriteBackupSetList(ListFilePath(), m_entries); }
+
+std::vector<tagBackupSetEntry> ReadBackupSetList(const std::string& file) {
+    std::vector<tagBackupSetEntry> entries;
     const std::u16string file16 = win::Utf8ToUtf16(file);
     const int number = static_cast<int>(win::GetPrivateProfileIntW(u"backup", u"number", 0, file16.c_str()));
     // A count larger than the sets present reads no further than the highest set there is.
@@ -131,22 +134,23 @@ void CBSearchInfoList::LoadList() {
         const std::u16string path = ReadListValue(file16, NumberedKey(u"path", i));
         if (name.empty() || path.empty()) continue;
         tagBackupSetEntry entry{};
-        StoreText(entry.name, QString::fromStdU16String(name), kStoredBytes);
-        StoreText(entry.path, QString::fromStdU16String(path), kStoredBytes);
-        m_entries.push_back(entry);
+        CBSearchInfoList::StoreText(entry.name, QString::fromStdU16String(name), CBSearchInfoList::kStoredBytes);
+        CBSearchInfoList::StoreText(entry.path, QString::fromStdU16String(path), CBSearchInfoList::kStoredBytes);
+        if (entry.name[0] && entry.path[0]) entries.push_back(entry);
     }
+    return entries;
 }
 
-bool CBSearchInfoList::SaveList() const {
+bool WriteBackupSetList(const std::string& file, const std::vector<tagBackupSetEntry>& entries) {
     std::u16string text = u"[backup]\r\n";
-    text += u"number=" + win::Utf8ToUtf16(std::to_string(m_entries.size())) + u"\r\n";
+    text += u"number=" + win::Utf8ToUtf16(std::to_string(entries.size())) + u"\r\n";
     int i = 1;
-    for (const tagBackupSetEntry& e : m_entries) {
+    for (const tagBackupSetEntry& e : entries) {
         text += NumberedKey(u"name", i) + u"=" + AnsiFieldText(e.name, sizeof e.name).toStdU16String() + u"\r\n";
         text += NumberedKey(u"path", i) + u"=" + AnsiFieldText(e.path, sizeof e.path).toStdU16String() + u"\r\n";
         ++i;
     }
-    return win::ReplaceProfileFile(ListFilePath(), std::string("\xFF\xFE", 2) + win::Utf16ToLeBytes(text));
+    return win::ReplaceProfileFile(file, std::string("\xFF\xFE", 2) + win::Utf16ToLeBytes(text));
 }
 
 }  // namespace orvik
