@@ -9,8 +9,8 @@
 // detail shown), then searches the system log on the log page and writes
 // DIR/panel_live_log.png and DIR/log_export.png (its export dialog), then
 // writes two backup sets (recorder stores) under demo-backup/ of the working
-// folder, opens the first through the backup list (DIR/backup_list.png) and
-// shows its tree in backup playback (DIR/panel_backup_tree.png), then ends.
+// folder, opens the first through the backup list (DIR/backup_list.png, and
+// DIR/backup_set.png: the set dialog of Edit) and shows its tree in backup playback (DIR/panel_backup_tree.png), then ends.
 // Run it in a working folder prepared from data/ (scripts/run panel-demo).
 #include <QApplication>
 #include <QDir>
@@ -21,6 +21,7 @@
 
 #include "orvik/core/view_messages.h"
 #include "orvik/panels/b_search_info_list.h"
+#include "orvik/panels/b_search_info_setup.h"
 #include "orvik/panels/backup_db.h"
 #include "orvik/panels/bs_worker.h"
 #include "orvik/panels/hosted_tree.h"
@@ -185,10 +186,18 @@ bool BackupAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QD
     };
     ui::CTestModalService dialogs;
     bool grabbed = false;
+    bool setGrabbed = false;
     dialogs.onDialog = [&](ui::CDialog& dialog) {
+        dialog.ShowWindow(ui::SW_SHOW);
+        QApplication::processEvents();
+        if (dialog.GetTemplateId() == orvik::CBSearchInfoSetup::IDD) {
+            // The set dialog of Edit, grabbed and cancelled.
+            setGrabbed = ui::Grab(dialog.m_hWnd, shots.filePath("backup_set.png"));
+            return int(ui::IDCANCEL);
+        }
         auto& list = static_cast<orvik::CBSearchInfoList&>(dialog);
         list.GetGrid().SelectionSet(0);
-        dialog.ShowWindow(ui::SW_SHOW);
+        Click(list, orvik::CBSearchInfoList::IDC_EDIT);
         QApplication::processEvents();
         grabbed = ui::Grab(dialog.m_hWnd, shots.filePath("backup_list.png"));
         Click(list, ui::IDOK);
@@ -196,7 +205,7 @@ bool BackupAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QD
     };
     panel.m_wndTabSearch.ClickTab(0);
     backup.OpenBackupSet();
-    bool ok = grabbed && backup.GetState() == orvik::CBackupDB::STATE_OPEN;
+    bool ok = grabbed && setGrabbed && backup.GetState() == orvik::CBackupDB::STATE_OPEN;
     if (ok) {
         // The frame shows the search container in backup playback.
         panel.ResizePanels(760, 0);
