@@ -110,9 +110,9 @@ protected:
         host.backupWorker = nullptr;
         worker->QuitAndJoin(10000);
     }
-    std::string Store(const std::string& name, const std::string& model) {
+    std::string Store(const std::string& name, const std::string& model, bool bigEndian = false) {
         const std::string root = work / name;
-        EXPECT_TRUE(backuptest::WriteBackupStore(root, model));
+        EXPECT_TRUE(backuptest::WriteBackupStore(root, model, bigEndian));
         return root;
     }
     bool Open(const std::string& root, const QString& name = "Disc A") {
@@ -136,6 +136,12 @@ protected:
     CBackupDB db;
     std::unique_ptr<CBSWorker> worker;
 };
+
+TEST_F(BackupOpening, BigEndianTkStoreOpensAsWell) {
+    ASSERT_TRUE(Open(Store("tk-big", "TK9881D", true)));
+    EXPECT_EQ(db.GetBackupSiteInfo().dwGeneration, 2u);
+    EXPECT_EQ(db.GetBackupSiteInfo().dwChannelCount, 16u);
+}
 
 TEST_F(BackupOpening, TkStoreOpensWithTheSecondGeneration) {
     const std::string root = Store("tk", "TK9881D");
