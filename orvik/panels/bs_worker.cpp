@@ -276,6 +276,11 @@ uint32_t CommandNumber(const char* text) {
 
 }  // namespace
 
+template <class Tab>
+void CBSWorker::FinishWithoutRecords(Tab& tab) {
+    if (ui::CallOnGuiThread<int>([&tab] { return tab.FinishSearch(); }, 0)) PostToView(WM_SHOW_RESULT, 6, 1);
+}
+
 void CBSWorker::OnGetEventLog(const tagBswEventRequest& request) {
     std::memset(m_pRecords.get(), 0, kRecordBufferSize);
     uint32_t command = 0;
@@ -296,8 +301,7 @@ void CBSWorker::OnGetEventLog(const tagBswEventRequest& request) {
     if (count == 0) {
         // The page stops waiting at once rather than after its 30 s.
         tab->SetReplied();
-        if (ui::CallOnGuiThread<int>([tab] { return tab->FinishSearch(); }, 0))
-            PostToView(WM_SHOW_RESULT, 6, 1);
+        FinishWithoutRecords(*tab);
         return;
     }
     tab->ClearResultList();
@@ -324,8 +328,7 @@ void CBSWorker::OnGetAtmPos(const tagBswAtmPosRequest& request) {
     if (!tab) return;
     if (count == 0) {
         tab->SetReplyDone();
-        if (ui::CallOnGuiThread<int>([tab] { return tab->FinishSearch(); }, 0))
-            PostToView(WM_SHOW_RESULT, 6, 1);
+        FinishWithoutRecords(*tab);
         return;
     }
     tab->FreeRecords();

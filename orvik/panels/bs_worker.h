@@ -129,6 +129,10 @@ private:
     uint32_t ToReaderTime(uint32_t time) const;
     uint32_t LocalMidnight(int year, int month, int day) const;
     void PostToView(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+    // A search page's search found nothing: its end on the GUI thread and,
+    // when the page asks for it, the view's "no event" text.
+    template <class Tab>
+    void FinishWithoutRecords(Tab& tab);
     void ClearBusy(uint32_t serial);
     CTabEventDlgEx* EventTab() const;
     CTabAtmposDlgEx* AtmPosTab() const;

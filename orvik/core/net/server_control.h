@@ -63,7 +63,7 @@ struct ServerControlHosts {
     IAudioSender* audioSender = nullptr;
     // The backup search worker that network start-up makes (not yet
     // created); empty: none.
-    std::function<std::unique_ptr<win::CWorkerThread>(CServerControlTK& owner)> makeBackupWorker;
+    std::function<std::unique_ptr<win::CWorkerThread>(CServerControlTK& owner)> makeBackupWorker{};
 };
 
 class CServerControl : public IConnectionFacade, public ITkReplyFacade {
