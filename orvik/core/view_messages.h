@@ -28,6 +28,9 @@ constexpr win::UINT WM_TIME_SEARCH_REPLY = 8025;
 // ---- to the main frame ----
 constexpr win::UINT WM_AUTO_CONNECT_DONE = 8026;   // the last automatic connection job ran (0, 0)
 
+// ---- to the status page of the system status library ----
+constexpr win::UINT WM_STATUS_CLEAR_TIME_CHECK = 1985;  // (0, 0): the recorder-time display goes off
+
 // ---- display worker ----
 constexpr win::UINT WM_DISPLAY_CHANNEL_READY = 3554;  // wParam channel
 

@@ -18,7 +18,10 @@ namespace orvik {
 
 class CSiteInfo;
 class CServerControl;
+class ISiteTree;
+class IFavoriteTree;
 class IPlaybackPort;
+class CBSWorker;
 struct tagFrameHeader;
 struct tagFrameInfo;
 struct tagFrameStamp;
@@ -127,11 +130,32 @@ public:
     // ---- the display window ----
     virtual void ResetAllTiles() = 0;
     virtual void RepaintDisplay() = 0;
+    // Redraws the frame of the selected tile.
+    virtual void RedrawDisplaySelection() = 0;
+
+    // ---- the main mode and the status page ----
+    // Leaves the current main mode for `mode` (the frame's SwitchMode); 0
+    // when the change was refused.
+    virtual int SwitchMode(int mode) = 0;
+    // The view shows the current site's recorder type on the status page.
+    virtual void UpdateStatusRecorderType() = 0;
+    // The status page window of the system status library; 0 while there is none.
+    virtual ui::HWND GetStatusPageWindow() const = 0;
 
     // ---- the backup search worker ----
     // Its thread, which the tabs post their requests to in backup playback;
     // 0 while there is none.
     virtual win::DWORD GetBackupWorkerThreadId() const = 0;
+    // The worker itself, whose store readers the backup opener opens and
+    // closes through its synchronous requests; null while there is none.
+    virtual CBSWorker* GetBackupWorker() const = 0;
+
+    // ---- the trees the tree tabs host ----
+    // The site tree of the live tree tab (slot 0) or of the search tree tab
+    // (slot 4), and the favourites tree; null when the host has none (the
+    // slot then stays an empty page).
+    virtual ISiteTree* GetHostedSiteTree(int slot) = 0;
+    virtual IFavoriteTree* GetHostedFavoriteTree() = 0;
 
     // ---- dialogs ----
     // The folder picker at `initialFolder`; true with the confirmed folder

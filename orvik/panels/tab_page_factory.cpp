@@ -2,7 +2,10 @@
 #include "orvik/panels/tab_bookmark_dlg.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
+#include "orvik/panels/tab_favorite.h"
 #include "orvik/panels/tab_log_dlg.h"
+#include "orvik/panels/panel_host.h"
+#include "orvik/panels/tab_tree_dlg.h"
 
 namespace orvik {
 
@@ -13,8 +16,16 @@ std::unique_ptr<CTabPage> MakeTabPage(TabSlot slot, IPanelHost& host) {
     case TAB_BOOKMARK: return std::make_unique<CTabBookMarkDlg>(host);
     case TAB_LOG: return std::make_unique<CTabLogDlgEx>(host);
     case TAB_ATMPOS: return std::make_unique<CTabAtmposDlgEx>(host);
-    default: return std::make_unique<CTabPage>(TabSlotTemplateId(slot));
+    case TAB_LIVE_TREE:
+    case TAB_SEARCH_TREE:
+        if (ISiteTree* tree = host.GetHostedSiteTree(slot)) return std::make_unique<CTabTreeDlg>(host, *tree, TabSlotTemplateId(slot));
+        break;
+    case TAB_FAVORITE:
+        if (IFavoriteTree* tree = host.GetHostedFavoriteTree()) return std::make_unique<CTabFavorite>(*tree);
+        break;
+    default: break;
     }
+    return std::make_unique<CTabPage>(TabSlotTemplateId(slot));
 }
 
 }  // namespace orvik

@@ -11,7 +11,7 @@
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/site_info.h"
 #include "orvik/ui/connection_info_export.h"
-#include "orvik/ui/dvr_tree_images.h"
+#include "orvik/panels/dvr_tree_images.h"
 #include "orvik/ui/favorite_tree.h"
 #include "orvik/ui/group_name_dlg.h"
 #include "orvik/ui/site_setup_dlg.h"

@@ -7,7 +7,7 @@
 
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/site_info.h"
-#include "orvik/ui/dvr_tree_images.h"
+#include "orvik/panels/dvr_tree_images.h"
 
 namespace orvik {
 
@@ -118,11 +118,7 @@ void CDVRTree::InsertSiteItem(int site, HTREEITEM parent) {
 }
 
 HTREEITEM CDVRTree::InsertDataItem(const QString& text, int image, HTREEITEM parent, const TREE_ITEM_DATA& data) {
-    auto* record = new TREE_ITEM_DATA(data);
-    const HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text, image, image, 0, 0,
-                                      reinterpret_cast<LPARAM>(record), parent, TVI_LAST);
-    if (!item) delete record;
-    return item;
+    return InsertRecordItem(*this, text, image, parent, data);
 }
 
 void CDVRTree::DeleteChildren(HTREEITEM item) {
@@ -135,9 +131,7 @@ void CDVRTree::ExpandByFlag(HTREEITEM item, uint8_t expanded) {
     if (item) Expand(item, expanded ? TVE_EXPAND : TVE_COLLAPSE);
 }
 
-TREE_ITEM_DATA* CDVRTree::GetItemRecord(HTREEITEM item) const {
-    return item ? reinterpret_cast<TREE_ITEM_DATA*>(GetItemData(item)) : nullptr;
-}
+TREE_ITEM_DATA* CDVRTree::GetItemRecord(HTREEITEM item) const { return GetTreeItemRecord(*this, item); }
 
 HTREEITEM CDVRTree::FindSiteItem(int site) const {
     CSiteInfo* store = Store();

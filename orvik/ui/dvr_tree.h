@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "orvik/panels/tree_item_data.h"
 #include "orvik/ui/dvr_tree_texts.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/tree_ctrl.h"
@@ -78,29 +79,6 @@ public:
     virtual void ApplySplitLayout() = 0;
     // The view empties the play table and posts the selected tile's state.
     virtual void ClearPlayTable() = 0;
-};
-
-// What each item of the tree carries (its data word).
-struct TREE_ITEM_DATA {
-    uint32_t site = 0;      // site index; 0 for group items
-    uint8_t kind = 0;       // TREE_KIND_*
-    uint8_t subKind = 0;    // folders and leaves: TREE_SUB_*; 0 for the information and link leaves
-    uint8_t index = 0;      // 1-based camera, input or output number of a leaf
-    uint8_t expanded = 0;   // 1: shown expanded
-};
-
-enum : uint8_t {
-    TREE_KIND_SITE = 0,
-    TREE_KIND_FOLDER = 1,
-    TREE_KIND_LEAF = 2,
-    TREE_KIND_GROUP = 200,
-};
-
-enum : uint8_t {
-    TREE_SUB_NONE = 0,
-    TREE_SUB_CAMERAS = 1,
-    TREE_SUB_INPUTS = 2,
-    TREE_SUB_OUTPUTS = 4,
 };
 
 // Posted to the tree (wParam = site) when the receive side saw new states.

@@ -1,7 +1,7 @@
 #include "orvik/ui/favorite_tree.h"
 
 #include "orvik/core/group_list_store.h"
-#include "orvik/ui/dvr_tree_images.h"
+#include "orvik/panels/dvr_tree_images.h"
 #include "orvik/ui/group_name_dlg.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/modal_service.h"

@@ -11,6 +11,7 @@
 
 #include "libs/umbrik/overlay.h"
 #include "orvik/core/favorite_store.h"
+#include "orvik/panels/backup_db.h"
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/net/audio_link.h"
 #include "orvik/core/net/connection_queue.h"
@@ -61,6 +62,7 @@ CMainFrame::CMainFrame(IClientApp& app, MainFrameOptions options)
     m_pGroupListStore = std::make_unique<CGroupListStore>(*m_pStore);
     m_pFavoriteStore = std::make_unique<CFavoriteStore>(*m_pStore, *m_pGroupListStore, *this);
     m_pOverlaySink = std::make_unique<COverlayAdapter>(*m_pOverlay);
+    m_pBackupDB = std::make_unique<CBackupDB>(*this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -279,7 +281,7 @@ void CMainFrame::OnClose() {
     if (logon != 0 && win::ClockGetTickCount() - logon < kCloseAfterLogonMs) return;
     if (m_pConnectionQueue && m_pConnectionQueue->HasManualJob()) return;
     // 2. Backup mode goes back to search first.
-    if (GetScreenMode() == SCREEN_BACKUP) SwitchMode(SCREEN_PLAYBACK);
+    if (GetScreenMode() == SCREEN_BACKUP) LeaveBackupMode(*this);
     // 3.
     if (m_bSequenceRunning) {
         StopSequenceTimer();

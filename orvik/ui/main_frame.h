@@ -48,6 +48,7 @@ class CConnectionQueue;
 class CFramePool;
 class CVideoManager;
 class CBSWorker;
+class CBackupDB;
 class CServerControlTK;
 class CChildView;
 class CFavoriteStore;
@@ -166,7 +167,7 @@ public:
     // ---- modes, splits, sequences, full screen ----
     int GetScreenMode() const { return m_flags.m_nScreenMode.load(); }
     // 1 when the mode was entered; 0 when it was refused (the mode stays).
-    int SwitchMode(int mode);
+    int SwitchMode(int mode) override;
     // A split command with page-forward and redraw flags (one
     // implementation for every caller).
     void SetSplitCommand(int command, ui::BOOL pageForward, ui::BOOL redraw) override;
@@ -312,6 +313,11 @@ public:
     void DoPlayCommand(int command, int value, ui::BOOL checkData) override;
     void ResetAllTiles() override;
     win::DWORD GetBackupWorkerThreadId() const override;
+    void RedrawDisplaySelection() override;
+    ISiteTree* GetHostedSiteTree(int slot) override;
+    IFavoriteTree* GetHostedFavoriteTree() override;
+    void UpdateStatusRecorderType() override;
+    ui::HWND GetStatusPageWindow() const override;
     IPlaybackPort* GetPlaybackPort() override;
     void AddPendingFrame() override;
     void SendBackupPlayRequest(int level) override;
@@ -320,7 +326,8 @@ public:
     int PlayAudio(int byteCount, const uint8_t* data, int codec, const tagFrameStamp& stamp,
                   const tagFrameInfo& info) override;
     // The backup search worker while the network runs, else null.
-    CBSWorker* GetBackupWorker() const;
+    CBSWorker* GetBackupWorker() const override;
+    CBackupDB& GetBackupDB() { return *m_pBackupDB; }
     bool BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder, ui::CWnd* owner,
                       QString* chosen) override;
 
@@ -470,6 +477,8 @@ private:
     int m_nSetupPanelOpen = SETUP_PANEL_NONE;
     int m_bBackupSearchKind = 0;
     std::u16string m_backupSourceName;
+    // The backup opener; its reader closes when backup playback ends.
+    std::unique_ptr<CBackupDB> m_pBackupDB;
     IFrameEngine* m_pEngine = nullptr;
     std::map<win::UINT, QString> m_commandTips;
     std::array<QString, 9> m_tabTexts;

@@ -9,6 +9,7 @@
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
+#include "orvik/panels/backup_db.h"
 #include "orvik/panels/jpeg_export.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/about_dlg.h"
@@ -137,6 +138,11 @@ bool CMainFrame::OnCommand(win::UINT id) {
     case ID_APP_EXIT: PostMessage(ui::WM_CLOSE); return true;
     case ID_FILE_JPEG_SAVING: OnJpegSaving(); return true;
     case ID_FILE_CLIENT_PASSWORD: OnClientPassword(); return true;
+    case ID_FILE_BACKUP_SEARCH:
+        m_pBackupDB->OpenBackupSet();
+        m_backupSourceName = m_pBackupDB->GetTitle().toStdU16String();
+        return true;
+    case ID_FILE_BACKUP_SEARCH_END: LeaveBackupMode(*this); return true;
     case ID_FILE_SOFTWARE_UPDATE: OnSoftwareUpdate(); return true;
     // The windows the central view hosts.
     case ID_EXPORT:

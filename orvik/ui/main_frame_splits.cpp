@@ -6,6 +6,7 @@
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
+#include "orvik/panels/backup_db.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/main_frame.h"
@@ -128,6 +129,7 @@ int CMainFrame::SwitchMode(int mode) {
     case SCREEN_BACKUP:
         RestoreSavedSplit();
         if (mode != SCREEN_BACKUP) {
+            m_pBackupDB->CloseDB();
             m_pStore->AttachBackupSite(1);
             site = GetCurrentSite();
         }

@@ -1,13 +1,15 @@
 // The site trees of the panel's tree tabs (the live tab and the search
-// tab): each tab page holds one CDVRTree, which reaches the frame through
+// tab): each tree tab hosts one CDVRTree, which reaches the frame through
 // the frame's tree adapter, and the frame reaches the trees through
-// IFrameSiteTree.
+// IFrameSiteTree. The tab itself shows the backup tree in backup playback.
 #include <cstring>
 
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
+#include "orvik/panels/hosted_tree.h"
 #include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/tab_tree_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_frame.h"
@@ -54,21 +56,27 @@ private:
 
 namespace {
 
-// A tree tab (163): the site tree filling the page.
-class CSiteTreeTabPage : public CTabPage, public IFrameSiteTree {
+// The site tree as the tree tab hosts it.
+class CHostedSiteTree : public ISiteTree {
 public:
-    explicit CSiteTreeTabPage(IDVRTreeFrame& frame, TabSlot slot) : CTabPage(TabSlotTemplateId(slot)), m_frame(frame) {}
-    ui::BOOL OnInitDialog() override {
-        CTabPage::OnInitDialog();
-        m_tree.Create(ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS |
-                          ui::WS_CHILD | ui::WS_VISIBLE,
-                      win::RECT{0, 0, 263, 400}, this, CDVRTree::kControlId);
-        m_tree.InitImageList(&m_frame);
-        return TRUE;
+    CHostedSiteTree(CDVRTree& tree, IDVRTreeFrame& frame) : m_tree(tree), m_frame(frame) {}
+    ui::CTreeCtrl& GetTreeCtrl() override { return m_tree; }
+    void InitImageList() override { m_tree.InitImageList(&m_frame); }
+    void SelectTileItem(int tile) override {
+        if (m_tree.IsWindow()) m_tree.SelectTileItem(tile);
     }
-    void PlaceMainControl(int width, int height) override {
-        if (m_tree.IsWindow()) m_tree.MoveWindow(0, 0, width, height);
-    }
+
+private:
+    CDVRTree& m_tree;
+    IDVRTreeFrame& m_frame;
+};
+
+// A tree tab (163) around its site tree, which the frame reaches through
+// IFrameSiteTree.
+class CSiteTreeTabPage : public CTabTreeDlg, public IFrameSiteTree {
+public:
+    CSiteTreeTabPage(IPanelHost& host, IDVRTreeFrame& frame, TabSlot slot)
+        : CTabTreeDlg(host, m_hosted, TabSlotTemplateId(slot)), m_frame(frame), m_hosted(m_tree, frame) {}
     void Rebuild() override {
         if (m_tree.IsWindow()) m_tree.Rebuild(&m_frame);
     }
@@ -81,27 +89,18 @@ public:
     void UpdateSensorLinks(int site) override { m_tree.UpdateSensorLinks(site); }
     CDVRTree& Tree() { return m_tree; }
 
-    // The view selects the tile's camera in the site tree (wParam 1); the
-    // page holds no backup tree, so the other selections do nothing.
-    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
-        if (msg == WM_TREETAB_SELECT) {
-            if (wParam == 1 && m_tree.IsWindow()) m_tree.SelectTileItem(static_cast<int>(lParam));
-            return 0;
-        }
-        return CTabPage::WindowProc(msg, wParam, lParam);
-    }
-
 private:
     IDVRTreeFrame& m_frame;
     CDVRTree m_tree;
+    CHostedSiteTree m_hosted;
 };
 
 }  // namespace
 
 void CMainFrame::PrepareTreeTabs(CTabDlg& panel) {
     if (!m_pTreeFrame) m_pTreeFrame = std::make_shared<CTreeFrameAdapter>(*this);
-    auto live = std::make_unique<CSiteTreeTabPage>(*m_pTreeFrame, TAB_LIVE_TREE);
-    auto search = std::make_unique<CSiteTreeTabPage>(*m_pTreeFrame, TAB_SEARCH_TREE);
+    auto live = std::make_unique<CSiteTreeTabPage>(*this, *m_pTreeFrame, TAB_LIVE_TREE);
+    auto search = std::make_unique<CSiteTreeTabPage>(*this, *m_pTreeFrame, TAB_SEARCH_TREE);
     m_pHosts->SetTrees(live.get(), search.get());
     m_pLiveTree = &live->Tree();
     m_pSearchTree = &search->Tree();

@@ -13,7 +13,9 @@
 #include "orvik/core/site_info.h"
 #include "orvik/media/frame_pool.h"
 #include "orvik/media/pipeline/play_engine.h"
+#include "orvik/panels/hosted_tree.h"
 #include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/tab_favorite.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dst_dlg.h"
 #include "orvik/ui/favorite_tree.h"
@@ -28,31 +30,29 @@ namespace orvik {
 
 namespace {
 
-// The favourites tab (164): the favourites tree filling the page.
-class CFavoriteTabPage : public CTabPage, public ITabFavoritePage {
+// The favourites tree as the favourites tab hosts it.
+class CHostedFavoriteTree : public IFavoriteTree {
+public:
+    explicit CHostedFavoriteTree(CDVRFavorite& tree) : m_tree(tree) {}
+    ui::CTreeCtrl& GetTreeCtrl() override { return m_tree; }
+    void InitImageList() override { m_tree.InitImageList(); }
+    void SelectSavedItem() override { m_tree.SelectSavedItem(); }
+
+private:
+    CDVRFavorite& m_tree;
+};
+
+// The favourites tab (164) with the frame's favourites tree.
+class CFavoriteTabPage : public CTabFavorite {
 public:
     CFavoriteTabPage(CFavoriteStore& store, CLanguageText& text, std::function<void()> onCalledUp)
-        : CTabPage(TabSlotTemplateId(TAB_FAVORITE)), m_tree(store, text) {
+        : CTabFavorite(m_hosted), m_tree(store, text), m_hosted(m_tree) {
         m_tree.onCalledUp = std::move(onCalledUp);
-    }
-    ui::BOOL OnInitDialog() override {
-        CTabPage::OnInitDialog();
-        m_tree.Create(ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS |
-                          ui::WS_CHILD | ui::WS_VISIBLE,
-                      win::RECT{0, 0, 263, 400}, this, kTreeId);
-        m_tree.InitImageList();
-        return TRUE;
-    }
-    void PlaceMainControl(int width, int height) override {
-        if (m_tree.IsWindow()) m_tree.MoveWindow(0, 0, width, height);
-    }
-    void SelectSavedItem() override {
-        if (m_tree.IsWindow()) m_tree.SelectSavedItem();
     }
 
 private:
-    static constexpr ui::UINT kTreeId = 3000;
     CDVRFavorite m_tree;
+    CHostedFavoriteTree m_hosted;
 };
 
 }  // namespace
@@ -156,6 +156,19 @@ ISmartAreaTab* CMainFrame::GetSmartTab() {
     if (!m_pSmartTab) m_pSmartTab = std::make_shared<CSmartTabAdapter>(*this);
     return m_pSmartTab->Page() ? m_pSmartTab.get() : nullptr;
 }
+
+// The frame puts its own tree pages into the panel.
+ISiteTree* CMainFrame::GetHostedSiteTree(int) { return nullptr; }
+IFavoriteTree* CMainFrame::GetHostedFavoriteTree() { return nullptr; }
+
+// The display window has no separate selection layer: a repaint redraws it.
+void CMainFrame::RedrawDisplaySelection() { InvalidateDisplay(); }
+
+void CMainFrame::UpdateStatusRecorderType() {
+    if (m_pView) m_pView->UpdateStatusRecorderType();
+}
+
+ui::HWND CMainFrame::GetStatusPageWindow() const { return m_pView ? m_pView->GetStatusWnd() : 0; }
 
 bool CMainFrame::BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder,
                               ui::CWnd* owner, QString* chosen) {

@@ -4,6 +4,7 @@
 // the view, frame and pane windows as recording message targets. The site
 // store and the facade are the test's own. GUI thread only.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "imports/yarrik/config_file_io.h"
@@ -36,6 +37,7 @@ public:
     testutil::RecordingTarget view;
     testutil::RecordingTarget frame;
     testutil::RecordingTarget pane;
+    testutil::RecordingTarget statusPage;
 
     orvik::CSiteInfo& GetSiteStore() override { return m_store; }
     orvik::CServerControl& GetServerControl() override { return m_control; }
@@ -104,7 +106,21 @@ public:
     }
     void ResetAllTiles() override { Record("ResetAllTiles"); }
     void RepaintDisplay() override { Record("RepaintDisplay"); }
+    void RedrawDisplaySelection() override { Record("RedrawDisplaySelection"); }
+    // Records the change and takes the mode (switchResult 0 refuses it).
+    int SwitchMode(int mode) override {
+        Record("SwitchMode", std::to_string(mode));
+        if (onSwitchMode) onSwitchMode(mode);
+        if (switchResult) mainMode = mode;
+        return switchResult;
+    }
+    std::function<void(int)> onSwitchMode;
+    int switchResult = 1;
+    void UpdateStatusRecorderType() override { Record("UpdateStatusRecorderType"); }
+    ui::HWND GetStatusPageWindow() const override { return statusPage.GetSafeHwnd(); }
     win::DWORD GetBackupWorkerThreadId() const override { return backupWorkerThread; }
+    orvik::CBSWorker* GetBackupWorker() const override { return backupWorker; }
+    orvik::CBSWorker* backupWorker = nullptr;
 
     // Backup playback: the engine is `playback` (null: none); the other
     // calls are recorded and answer with the scripted tile and results.
@@ -138,6 +154,12 @@ public:
         return true;
     }
     QString browseFolder;
+    // The trees handed to the tree tabs (none unless a test sets them).
+    orvik::ISiteTree* GetHostedSiteTree(int slot) override { return slot == 0 ? liveTree : slot == 4 ? searchTree : nullptr; }
+    orvik::IFavoriteTree* GetHostedFavoriteTree() override { return favoriteTree; }
+    orvik::ISiteTree* liveTree = nullptr;
+    orvik::ISiteTree* searchTree = nullptr;
+    orvik::IFavoriteTree* favoriteTree = nullptr;
 
 private:
     template <class... T>

@@ -8,8 +8,10 @@
 // DIR/panel_search_bookmark.png and DIR/panel_search_atmpos.png (a text's
 // detail shown), then searches the system log on the log page and writes
 // DIR/panel_live_log.png and DIR/log_export.png (its export dialog), then
-// ends. Run it in a working folder prepared from data/
-// (scripts/run panel-demo).
+// writes two backup sets (recorder stores) under demo-backup/ of the working
+// folder, opens the first through the backup list (DIR/backup_list.png, and
+// DIR/backup_set.png: the set dialog of Edit) and shows its tree in backup playback (DIR/panel_backup_tree.png), then ends.
+// Run it in a working folder prepared from data/ (scripts/run panel-demo).
 #include <QApplication>
 #include <QDir>
 
@@ -17,13 +19,23 @@
 #include <functional>
 #include <string>
 
+#include "orvik/core/view_messages.h"
+#include "orvik/panels/b_search_info_list.h"
+#include "orvik/panels/b_search_info_setup.h"
+#include "orvik/panels/backup_db.h"
+#include "orvik/panels/bs_worker.h"
+#include "orvik/panels/hosted_tree.h"
 #include "orvik/panels/log_export.h"
+#include "orvik/panels/tab_tree_dlg.h"
 #include "orvik/panels/tab_dlg.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
+#include "platform/win/profile_ini.h"
+#include "platform/win/text_codec.h"
 #include "testing/client_host/panel_on_recorder.h"
+#include "testing/store/store_writer.h"
 #include "testing/support/screenshots_option.h"
 
 namespace {
@@ -126,6 +138,93 @@ bool LogAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QDir&
     return ok && grabbed;
 }
 
+// The site tree of the tree tabs: a plain tree with the recorder's site.
+class DemoSiteTree : public orvik::ISiteTree {
+public:
+    ui::CTreeCtrl& GetTreeCtrl() override { return tree; }
+    void InitImageList() override {}
+    void SelectTileItem(int) override {}
+    ui::CTreeCtrl tree;
+};
+
+// A recorder store with ten minutes of one camera at noon.
+bool WriteDemoStore(const std::string& root, const std::string& model) {
+    store_writer::Scene s;
+    s.model = model;
+    store_writer::Box box;
+    box.fileNumber = 1;
+    box.frames = store_writer::Run(kNoon, 20, 500000, {0});
+    s.continuous.ring = {box};
+    s.hasEvent = true;
+    s.event.ring = {box};
+    store_writer::TimeTables tables;
+    tables.Mark(0, kNoon, kNoon + 600, 0);
+    return store_writer::WriteStore({root}, s) && tables.Write(root, false);
+}
+
+// Two backup sets in backup.ini; the list dialog is grabbed and the first
+// set opened, then the tree tab shows its tree in backup playback.
+bool BackupAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QDir& shots) {
+    const std::string discA = QDir::current().absoluteFilePath("demo-backup/disc-a").toStdString();
+    const std::string discB = QDir::current().absoluteFilePath("demo-backup/disc-b").toStdString();
+    if (!WriteDemoStore(discA, "TK9881D") || !WriteDemoStore(discB, "TPS4815")) return false;
+    const std::u16string ini = u"[backup]\r\nnumber=2\r\nname1=Shop floor\r\npath1=" + win::Utf8ToUtf16(discA) +
+                               u"\r\nname2=Car park\r\npath2=" + win::Utf8ToUtf16(discB) + u"\r\n";
+    if (!win::ReplaceProfileFile("backup.ini", std::string("\xFF\xFE", 2) + win::Utf16ToLeBytes(ini))) return false;
+
+    orvik::BswPorts ports;
+    ports.host = &bench.host;
+    orvik::CBSWorker worker(bench.control.GetTkClient(), ports);
+    if (!worker.CreateThread()) return false;
+    bench.host.backupWorker = &worker;
+    orvik::CTabDlg& panel = bench.panel;
+    orvik::CBackupDB backup(bench.host);
+    // The frame's part of the mode change: the view mode and the tree tab.
+    bench.host.onSwitchMode = [&](int mode) {
+        bench.store.GetTileMap().SetViewMode(mode == orvik::MAIN_MODE_BACKUP ? 3 : 1, 0);
+        panel.GetSearchTreeTab()->SendMessage(orvik::WM_TREETAB_SET_MODE, static_cast<ui::WPARAM>(mode), 0);
+    };
+    ui::CTestModalService dialogs;
+    bool grabbed = false;
+    bool setGrabbed = false;
+    dialogs.onDialog = [&](ui::CDialog& dialog) {
+        dialog.ShowWindow(ui::SW_SHOW);
+        QApplication::processEvents();
+        if (dialog.GetTemplateId() == orvik::CBSearchInfoSetup::IDD) {
+            // The set dialog of Edit, grabbed and cancelled.
+            setGrabbed = ui::Grab(dialog.m_hWnd, shots.filePath("backup_set.png"));
+            return int(ui::IDCANCEL);
+        }
+        auto& list = static_cast<orvik::CBSearchInfoList&>(dialog);
+        list.GetGrid().SelectionSet(0);
+        Click(list, orvik::CBSearchInfoList::IDC_EDIT);
+        QApplication::processEvents();
+        grabbed = ui::Grab(dialog.m_hWnd, shots.filePath("backup_list.png"));
+        Click(list, ui::IDOK);
+        return int(ui::IDCANCEL);
+    };
+    panel.m_wndTabSearch.ClickTab(0);
+    backup.OpenBackupSet();
+    bool ok = grabbed && setGrabbed && backup.GetState() == orvik::CBackupDB::STATE_OPEN;
+    if (ok) {
+        // The frame shows the search container in backup playback.
+        panel.ResizePanels(760, 0);
+        panel.m_wndTabLive.ShowWindow(ui::SW_HIDE);
+        panel.m_wndTabSearch.ShowWindow(ui::SW_SHOW);
+        panel.m_wndTabSearch.ClickTab(0);
+        auto& tab = dynamic_cast<orvik::CTabTreeDlg&>(*panel.GetSearchTreeTab());
+        tab.GetBackupTree().SelectItem(tab.GetBackupTree().FindChannelItem(bench.store.GetBackupSiteIndex(), 2));
+        QApplication::processEvents();
+        ok = ui::Grab(view.m_hWnd, shots.filePath("panel_backup_tree.png"));
+    }
+    orvik::LeaveBackupMode(bench.host);
+    backup.CloseDB();
+    bench.host.onSwitchMode = nullptr;
+    bench.host.backupWorker = nullptr;
+    worker.QuitAndJoin(10000);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +238,9 @@ int main(int argc, char** argv) {
     {
         clienthost::CPanelOnRecorder bench(DemoScenario());
         bench.host.texts.m_strFileName = u"Language\\English.ini";
+        DemoSiteTree liveTree, searchTree;
+        bench.panel.SetPage(orvik::TAB_LIVE_TREE, std::make_unique<orvik::CTabTreeDlg>(bench.host, liveTree));
+        bench.panel.SetPage(orvik::TAB_SEARCH_TREE, std::make_unique<orvik::CTabTreeDlg>(bench.host, searchTree));
         DemoView view;
         std::string error;
         if (!view.Create(101, nullptr) || !bench.Open(view, 760, &error)) {
@@ -173,6 +275,7 @@ int main(int argc, char** argv) {
             ok = ok && ui::Grab(view.m_hWnd, dir.filePath("panel_search.png"));
             ok = ok && SearchAndGrab(bench, view, dir);
             ok = ok && LogAndGrab(bench, view, dir);
+            ok = ok && BackupAndGrab(bench, view, dir);
             if (!ok) {
                 std::fprintf(stderr, "panel-demo: the screenshots could not be written\n");
                 rc = 1;

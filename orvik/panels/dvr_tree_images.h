@@ -1,7 +1,7 @@
 #pragma once
 // The one picture strip of the program's trees (bitmap 157 of the working
 // folder: 25 pictures of 16 x 16, black shows as transparent), shared by the
-// site tree, the favourites tree and the site list's tree.
+// site tree, the favourites tree, the backup tree and the site list's tree.
 #include "platform/ui/image_list.h"
 #include "platform/ui/tree_ctrl.h"
 

@@ -1,4 +1,4 @@
-#include "orvik/ui/dvr_tree_images.h"
+#include "orvik/panels/dvr_tree_images.h"
 
 #include "platform/ui/bitmap_resource.h"
 
