@@ -59,7 +59,7 @@ public:
           siteAdded(AddSite()),
           router([this]() -> orvik::CTabDlg* { return panel.IsWindow() ? &panel : nullptr; }),
           control(store, flags, std::make_unique<CRecordingQdClient>(),
-                  orvik::ServerControlHosts{&viewHost, nullptr, nullptr, nullptr, &router}),
+                  orvik::ServerControlHosts{.view = &viewHost, .tabs = &router}),
           host(store, control),
           m_level(userLevel),
           m_model(model) {
