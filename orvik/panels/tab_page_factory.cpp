@@ -3,6 +3,7 @@
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
 #include "orvik/panels/tab_log_dlg.h"
+#include "orvik/panels/tab_smart_dlg.h"
 
 namespace orvik {
 
@@ -13,6 +14,7 @@ std::unique_ptr<CTabPage> MakeTabPage(TabSlot slot, IPanelHost& host) {
     case TAB_BOOKMARK: return std::make_unique<CTabBookMarkDlg>(host);
     case TAB_LOG: return std::make_unique<CTabLogDlgEx>(host);
     case TAB_ATMPOS: return std::make_unique<CTabAtmposDlgEx>(host);
+    case TAB_SMART: return std::make_unique<CTabSmartDlgEx>(host);
     default: return std::make_unique<CTabPage>(TabSlotTemplateId(slot));
     }
 }

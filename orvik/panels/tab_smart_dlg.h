@@ -36,6 +36,8 @@
 
 namespace orvik {
 
+class CServerControlTK;
+
 enum : ui::UINT {
     IDD_TAB_SMART = 11010,
     IDC_SMART_GROUP = 1600,
@@ -195,6 +197,12 @@ private:
     std::atomic<int> m_nRunKind{0};
     std::atomic<bool> m_bRunBackup{false};
     std::atomic<bool> m_bRunning{false};
+    // Set by the first picture of a search: the pictures drive it.
+    std::atomic<bool> m_bPictureChain{false};
+    std::atomic<uint32_t> m_userStart{0};
+    std::atomic<win::DWORD> m_dwWorkerThread{0};
+    std::atomic<CServerControlTK*> m_pTk{nullptr};
+    std::atomic<win::UINT> m_connection{0};
     std::atomic<uint32_t> m_searchStart{0}, m_searchEnd{0}, m_nextStep{0};
     uint8_t m_area[BSW_SMART_AREA_SIZE] = {};
     uint32_t m_dwDirectionMask = 0;
