@@ -34,7 +34,7 @@ public:
     SearchArtFolder() {
         namespace fs = std::filesystem;
         const fs::path data = fs::path(ZR_SOURCE_DIR) / "data";
-        for (const char* name : {"Image/calendar.bmp", "Image/Search_cancel.bmp", "Image/prenext.bmp"})
+        for (const char* name : {"Image/calendar.bmp", "Image/Search_cancel.bmp", "Image/prenext.bmp", "Image/AllArea.bmp"})
             fs::copy_file(data / name, fs::path(path()) / name);
     }
 };
