@@ -104,8 +104,6 @@ ui::BOOL CTabSmartDlgEx::OnInitDialog() {
     return TRUE;
 }
 
-void CTabSmartDlgEx::LayoutControls(int height) { CSearchTabPage::LayoutControls(height); }
-
 // ---- states ----
 
 void CTabSmartDlgEx::SetUiState(int state) {
@@ -325,14 +323,11 @@ bool CTabSmartDlgEx::SendStep(uint32_t from, bool first) {
     const uint32_t to = std::min<uint32_t>(from + kSmartStepSeconds - 1, m_searchEnd);
     const uint32_t sensitivity = static_cast<uint32_t>(m_nSensitivity.load());
     if (m_bRunBackup) {
-        tagBswSmartRequest request{};
-        {
-            std::lock_guard<std::mutex> g(m_frameLock);
-            m_bswRequest = {first ? nullptr : "351", site, channel, from, to, sensitivity, m_dwVideoStandard,
-                            m_dwDirectionMask, m_area};
-            request = m_bswRequest;
-        }
-        return PostBswRequest(m_dwWorkerThread, WM_BSW_SMART_SEARCH, request) != FALSE;
+        // The posted copy takes the area under the lock that a new search writes it under.
+        std::lock_guard<std::mutex> g(m_frameLock);
+        m_bswRequest = {first ? nullptr : "351", site, channel, from, to, sensitivity, m_dwVideoStandard,
+                        m_dwDirectionMask, m_area};
+        return PostBswRequest(m_dwWorkerThread, WM_BSW_SMART_SEARCH, m_bswRequest) != FALSE;
     }
     CServerControlTK* tk = m_pTk.load();
     if (!tk) return false;
@@ -345,13 +340,9 @@ bool CTabSmartDlgEx::SendStep(uint32_t from, bool first) {
 bool CTabSmartDlgEx::AskPicture(uint32_t time, bool first) {
     const uint32_t mask = 1u << m_nChannel;
     if (m_bRunBackup) {
-        tagBswSmartRequest request{};
-        {
-            std::lock_guard<std::mutex> g(m_frameLock);
-            m_bswRequest.dwFrom = time;
-            request = m_bswRequest;
-        }
-        return PostBswRequest(m_dwWorkerThread, WM_BSW_SMART_NEXT, request) != FALSE;
+        std::lock_guard<std::mutex> g(m_frameLock);
+        m_bswRequest.dwFrom = time;
+        return PostBswRequest(m_dwWorkerThread, WM_BSW_SMART_NEXT, m_bswRequest) != FALSE;
     }
     CServerControlTK* tk = m_pTk.load();
     if (!tk) return false;

@@ -15,8 +15,9 @@
 //
 // Threads. Widgets are touched on the GUI thread only. The receive threads
 // and the backup worker reach the page through the members of the "any
-// thread" block below: the hit list is guarded by the hit lock, the kind-2
-// loop's times by the frame lock, the flags and search times are atomic.
+// thread" block below: the hit list is guarded by the hit lock; the kind-2
+// loop's times, the detector, the area and the backup request record by the
+// frame lock; the flags and search times are atomic.
 // Neither lock is held while a control is touched or a message is sent, and
 // callers hold no lock of their own page-side when they call in.
 #include <atomic>
@@ -163,7 +164,6 @@ public:
     ui::BOOL OnInitDialog() override;
     ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
     ui::BOOL PreTranslateMessage(ui::MSG* msg) override;
-    void LayoutControls(int height) override;
 
 private:
     void SetUiState(int state);
@@ -187,7 +187,7 @@ private:
     int m_nUiState = SMART_STATE_INITIAL;
     int m_nShownRows = 0;
     int m_nKind = 0;
-    tagBswSmartRequest m_bswRequest{};
+    tagBswSmartRequest m_bswRequest{};  // under the frame lock
     tagMotionContext* m_pMotion = nullptr;
 
     // Fixed while a search runs; read by the delivering threads.

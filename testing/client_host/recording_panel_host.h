@@ -82,7 +82,7 @@ public:
     void ShowSmartArrowButtons(ui::BOOL show) override { Record("ShowSmartArrowButtons", std::to_string(show)); }
     void ApplySplitLayout() override { Record("ApplySplitLayout"); }
     void SetSearchDate(const win::SYSTEMTIME& d) override {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.wYear, d.wMonth, d.wDay);
         Record("SetSearchDate", text);
     }
