@@ -83,6 +83,18 @@ private:
     std::thread m_thread;
 };
 
+// A local time of the pages' test day, 2024-03-d.
+inline win::SYSTEMTIME At(int h, int mi, int s = 0, int d = 10) {
+    win::SYSTEMTIME t{};
+    t.wYear = 2024;
+    t.wMonth = 3;
+    t.wDay = static_cast<win::WORD>(d);
+    t.wHour = static_cast<win::WORD>(h);
+    t.wMinute = static_cast<win::WORD>(mi);
+    t.wSecond = static_cast<win::WORD>(s);
+    return t;
+}
+
 inline std::u16string EnglishTexts() {
     return (std::filesystem::path(ZR_SOURCE_DIR) / "data/Language/English.ini").u16string();
 }

@@ -19,16 +19,7 @@ namespace {
 
 constexpr uint32_t kTen = 1710064800;  // 2024-03-10 10:00:00 UTC
 
-win::SYSTEMTIME At(int h, int mi, int s = 0) {
-    win::SYSTEMTIME t{};
-    t.wYear = 2024;
-    t.wMonth = 3;
-    t.wDay = 10;
-    t.wHour = static_cast<win::WORD>(h);
-    t.wMinute = static_cast<win::WORD>(mi);
-    t.wSecond = static_cast<win::WORD>(s);
-    return t;
-}
+using paneltest::At;
 
 // A recorder of a model index with scripted hits (seconds after 10:00).
 tk_recorder::TkScenario Recorder(int model, std::vector<uint32_t> hitsAfterTen, int pictures = 1000) {
