@@ -41,6 +41,7 @@ CDBManager::~CDBManager() { Close(); }
 
 void CDBManager::Reset() {
     m_Partitions = OPEN_NONE;
+    ForgetDayTables();
     for (int p = 0; p < 2; ++p) {
         m_Hdr[p].Clear();
         m_Cur[p].Clear();
@@ -188,6 +189,7 @@ int CDBManager::MergeStep(DBKey& key, uint32_t mask, int direction) {
 }
 
 int CDBManager::FirstInfo(DBKey& key, uint32_t mask, int direction) {
+    ForgetDayTables();  // a new walk reads the time tables anew
     m_LastForward.Clear();
     if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
     if (mask == 0) return DB_BAD_ARGUMENT;
@@ -305,19 +307,30 @@ int CDBManager::GetMonthDays(uint32_t monthStart, uint8_t* out, uint32_t size) {
     });
 }
 
+void CDBManager::ForgetDayTables() {
+    for (DayTableCache& c : m_DayTables) c.day = -1;
+}
+
 int CDBManager::HasRecording(uint32_t time, uint32_t mask, int kind) {
-    const std::string path = CZRXDB::TimeTablePath(m_Root, kind == 1 ? "sacondb" : "saevtdb", time);
-    if (FileExists("%s", path.c_str()) != 0) return 0;
-    const time_t t = static_cast<time_t>(time);
-    struct tm utc {};
-    gmtime_r(&t, &utc);
+    DayTableCache& cache = m_DayTables[kind == 1 ? 0 : 1];
+    const int64_t day = time / 86400;
+    if (cache.day != day) {
+        cache.day = day;
+        cache.bytes.clear();
+        const std::string path = CZRXDB::TimeTablePath(m_Root, kind == 1 ? "sacondb" : "saevtdb", time);
+        CDBFile f;
+        uint32_t got = 0;
+        if (FileExists("%s", path.c_str()) == 0 && f.Open(path)) {
+            cache.bytes.resize(kTlmMinutes * sizeof(TlmMinute::raw));
+            if (!f.ReadAt(0, cache.bytes.data(), static_cast<uint32_t>(cache.bytes.size()), &got)) got = 0;
+            cache.bytes.resize(got);
+        }
+    }
+    const uint64_t offset = uint64_t(time % 86400 / 60) * sizeof(TlmMinute::raw);
     TlmMinute m;
     m.Clear();
-    CDBFile f;
-    uint32_t got = 0;
-    if (f.Open(path) && !f.ReadAt(uint64_t(utc.tm_hour * 60 + utc.tm_min) * sizeof m.raw, m.raw, sizeof m.raw, &got))
-        m.Clear();
-    if (got < sizeof m.raw) m.Clear();
+    if (offset + sizeof m.raw > cache.bytes.size()) return 0;
+    std::memcpy(m.raw, cache.bytes.data() + offset, sizeof m.raw);
     CDBByteOrder(m_Info).Convert(m);
     return (m.ChannelMask() & mask) ? 1 : 0;
 }

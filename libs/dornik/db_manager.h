@@ -12,6 +12,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 namespace dornik {
 
@@ -54,6 +55,10 @@ public:
     // 1 when the time-table minute of time has a channel of mask; kind 1
     // reads the continuous files, other kinds the event files.
     int HasRecording(uint32_t time, uint32_t mask, int kind);
+    // HasRecording keeps the day file it read until this is called: every
+    // first step of a walk (and opening and closing) calls it, so a walk and
+    // its later pages read each day's file once and a new walk reads it anew.
+    void ForgetDayTables();
     // 0 when the formatted path exists, else 1.
     static int FileExists(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -110,6 +115,13 @@ private:
     int StepSmartPartition(int p, SmtKey& key, int direction);
     bool TextFound(const PosInfo& rec, int p);
     bool NumberMatches(const PosInfo& rec, int p);
+
+    // The last time-table day read of each kind (continuous, event).
+    struct DayTableCache {
+        int64_t day = -1;          // UTC days since 1970, -1 none read
+        std::vector<uint8_t> bytes;  // the file's bytes, empty when it is missing
+    };
+    DayTableCache m_DayTables[2];
 
     CMergedWalk<EvtInfo> m_EvtWalk;
     uint32_t m_EvtMask = 0;

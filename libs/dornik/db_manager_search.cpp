@@ -30,6 +30,7 @@ int CDBManager::StepEventPartition(int p, EvtInfo& rec, int direction) {
 }
 
 int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end) {
+    ForgetDayTables();  // a new walk reads the time tables anew
     m_EvtWalk.Reset();
     if (mask == 0) return DB_BAD_ARGUMENT;
     m_EvtMask = mask;
@@ -94,6 +95,7 @@ int CDBManager::StepTextPartition(int p, PosInfo& rec, int direction) {
 
 int CDBManager::TextFirst(PosInfo& record, uint32_t mask, uint16_t matchMode, const uint8_t* block,
                           const std::string& text) {
+    ForgetDayTables();  // a new walk reads the time tables anew
     m_PosWalk.Reset();
     if (!block) return DB_BAD_ARGUMENT;
     std::memcpy(m_PosBlock, block, sizeof m_PosBlock);
@@ -228,6 +230,7 @@ int CDBManager::StepSmartPartition(int p, SmtKey& key, int direction) {
 }
 
 int CDBManager::SmartFirst(SmtKey& key, uint32_t mask, int direction, uint32_t maxDistance) {
+    ForgetDayTables();  // a new walk reads the time tables anew
     m_SmtWalk.Reset();
     if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
     if (mask == 0) return DB_BAD_ARGUMENT;

@@ -1,4 +1,5 @@
 #include "libs/dornik/dornik.h"
+#include "libs/dornik/store_opening.h"
 
 #include "libs/dornik/store_context.h"
 #include "platform/win/text_codec.h"
@@ -18,6 +19,7 @@ using dornik::CStoreContext;
 std::mutex g_Lock;
 CStoreContext* g_Context = nullptr;
 int g_Objects = 0;
+uint32_t g_Opening = 0;  // counts every OpenDB and CloseDB, under the lock
 
 // Runs f on the context under the lock. Without a context the result is
 // noContext; nothing thrown leaves the library (a query then reports 41).
@@ -79,6 +81,7 @@ CDornik& CDornik::operator=(const CDornik& other) {
 int CDornik::OpenDB(const char* root) {
     if (!root) return 0;
     return WithContext(0, [&](CStoreContext& c) {
+        ++g_Opening;
         const int r = c.OpenDB(root);
         m_NextReadFlag = 0;
         return r;
@@ -86,7 +89,15 @@ int CDornik::OpenDB(const char* root) {
 }
 
 void CDornik::CloseDB() {
-    WithContextVoid([](CStoreContext& c) { c.CloseDB(); });
+    WithContextVoid([](CStoreContext& c) {
+        ++g_Opening;
+        c.CloseDB();
+    });
+}
+
+uint32_t DornikStoreOpening() {
+    std::lock_guard<std::mutex> hold(g_Lock);
+    return g_Opening;
 }
 
 int CDornik::GetModelName(char* out, uint32_t outSize) {

@@ -18,6 +18,10 @@ namespace orvik {
 
 class CSiteInfo;
 class CServerControl;
+class IPlaybackPort;
+struct tagFrameHeader;
+struct tagFrameInfo;
+struct tagFrameStamp;
 
 // Main modes of the frame.
 enum : int {
@@ -102,6 +106,25 @@ public:
     // The channel played (-1 all).
     virtual void SelectPlayChannel(int channel) = 0;
     virtual void DoPlayCommand(int command, int value, ui::BOOL checkData) = 0;
+
+    // ---- backup playback: the engine, its play-out and the video manager ----
+    // These run on the backup search worker's thread.
+    // The engine's side of recorded frames (stamps, timing, synchronisation,
+    // the play-out's queue and pending count); null while there is no engine.
+    virtual IPlaybackPort* GetPlaybackPort() = 0;
+    // One more frame asked of the play-out's source (its pending count + 1).
+    virtual void AddPendingFrame() = 0;
+    // The engine asks the backup worker for `level` more frames.
+    virtual void SendBackupPlayRequest(int level) = 0;
+    // The play-out's tile of a frame without a site, -1 for none.
+    virtual int TileForFrame(const tagFrameHeader& head) = 0;
+    // The video manager decodes a frame into the tile (its shared decoder,
+    // work buffer 0); FALSE when no picture came of it.
+    virtual win::BOOL DecodeFrame(const tagFrameHeader& head, const tagFrameInfo& info, uint8_t* payload,
+                                  int tile) = 0;
+    // The audio player plays a block; -1 without a player.
+    virtual int PlayAudio(int byteCount, const uint8_t* data, int codec, const tagFrameStamp& stamp,
+                          const tagFrameInfo& info) = 0;
 
     // ---- the display window ----
     virtual void ResetAllTiles() = 0;

@@ -242,6 +242,11 @@ size_t CTabAtmposDlgEx::GetRecordCount() const {
     return m_records.size();
 }
 
+std::vector<tagAtmPosRecord> CTabAtmposDlgEx::GetRecords() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_records;
+}
+
 void CTabAtmposDlgEx::TakeReply(const std::vector<tagAtmPosRecord>& records, int count, int site) {
     if (m_bRunning)
         for (const tagAtmPosRecord& r : records) AppendRecord(r);

@@ -153,6 +153,7 @@ public:
     const tagAtmPosCondition& GetCondition() const { return m_condition; }
     const std::string& GetItemText() const { return m_itemText; }
     size_t GetRecordCount() const;
+    std::vector<tagAtmPosRecord> GetRecords() const;
     std::atomic<win::DWORD>& Timeout() { return m_dwTimeout; }
     CSearchDateRange& GetDateRange() { return m_range; }
     CExtGridList& GetList() { return m_list; }

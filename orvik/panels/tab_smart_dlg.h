@@ -29,6 +29,7 @@
 #include "common/controls/grid_list.h"
 #include "common/controls/skin_button.h"
 #include "orvik/core/bsw_requests.h"
+#include "orvik/panels/bsw_smart_tab.h"
 #include "orvik/panels/motion/motion_detector.h"
 #include "orvik/panels/search_date_range.h"
 #include "orvik/panels/search_tab_page.h"
@@ -77,7 +78,7 @@ int SmartSkipSeconds(int sensitivity);
 // cell under the centre of that detector cell; words 8..23 stay 0.
 void BuildSmartAreaMask(const uint8_t* grid, int columns, int rows, uint32_t mask[kMotionMaskWords]);
 
-class CTabSmartDlgEx : public CSearchTabPage, public ITabSmartPage {
+class CTabSmartDlgEx : public CSearchTabPage, public ITabSmartPage, public IBswSmartTab {
 public:
     explicit CTabSmartDlgEx(IPanelHost& host);
     ~CTabSmartDlgEx() override;

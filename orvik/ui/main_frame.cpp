@@ -209,6 +209,7 @@ bool CMainFrame::CreateComponents() {
     hosts.audio = m_pAudioLink.get();
     hosts.audioSender = m_pAudioLink.get();
     hosts.tabs = m_pHosts.get();
+    hosts.makeBackupWorker = [this](CServerControlTK& owner) { return MakeBackupWorker(owner); };
     ServerControlTexts texts;
     texts.exportWarningCaption = m_text.Text(u"EXPORT", u"ID_EXPORT_WARNING", u"");
     texts.exportInProgress = m_text.Text(u"MESSAGE", u"ID_MSG_EXPORTINPROGRESS", u"");

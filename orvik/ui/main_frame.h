@@ -33,6 +33,10 @@
 #include "platform/ui/static_ctrl.h"
 #include "platform/ui/tool_bar.h"
 
+namespace win {
+class CWorkerThread;
+}
+
 class COverlay;
 class CAudioPlayer;
 
@@ -43,6 +47,8 @@ class CServerControl;
 class CConnectionQueue;
 class CFramePool;
 class CVideoManager;
+class CBSWorker;
+class CServerControlTK;
 class CChildView;
 class CFavoriteStore;
 class CGroupListStore;
@@ -318,6 +324,15 @@ public:
     // back unless it is 1, and so does the smart page for choice 0.
     void NoteRepeatedHourChoice(int answer) { m_nRepeatedHourChoice.store(answer == 1 ? 1 : 0); }
     win::DWORD GetBackupWorkerThreadId() const override;
+    IPlaybackPort* GetPlaybackPort() override;
+    void AddPendingFrame() override;
+    void SendBackupPlayRequest(int level) override;
+    int TileForFrame(const tagFrameHeader& head) override;
+    win::BOOL DecodeFrame(const tagFrameHeader& head, const tagFrameInfo& info, uint8_t* payload, int tile) override;
+    int PlayAudio(int byteCount, const uint8_t* data, int codec, const tagFrameStamp& stamp,
+                  const tagFrameInfo& info) override;
+    // The backup search worker while the network runs, else null.
+    CBSWorker* GetBackupWorker() const;
     bool BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder, ui::CWnd* owner,
                       QString* chosen) override;
 
@@ -338,6 +353,8 @@ private:
     // creation and shutdown (main_frame.cpp)
     bool CreateBars();
     bool CreateComponents();
+    // The backup search worker over this frame's engine, play-out, view and tabs.
+    std::unique_ptr<win::CWorkerThread> MakeBackupWorker(CServerControlTK& owner);
     void ReleaseComponents();
     void OnActivateApp();
     void PreparePanel(CTabDlg& panel);

@@ -163,10 +163,6 @@ ISmartAreaTab* CMainFrame::GetSmartTab() {
     return m_pSmartTab->Page() ? m_pSmartTab.get() : nullptr;
 }
 
-// The backup search worker comes with the backup data opener.
-void CMainFrame::PostToBackupWorker(win::UINT, win::WPARAM, win::LPARAM) {}
-win::DWORD CMainFrame::GetBackupWorkerThreadId() const { return 0; }
-
 bool CMainFrame::BrowseFolder(const QString& caption, const QString& prompt, const QString& initialFolder,
                               ui::CWnd* owner, QString* chosen) {
     CFolderDialog picker(caption, prompt, initialFolder, owner);

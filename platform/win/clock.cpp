@@ -86,6 +86,23 @@ void CManualClock::LeaveWait() {
     m_cv.notify_all();
 }
 
+void CManualClock::NoteTimerDue(const void* timer, DWORD deadline) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_timerDue[timer] = deadline;
+    m_cv.notify_all();
+}
+
+void CManualClock::ClearTimerDue(const void* timer) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_timerDue.erase(timer);
+    m_cv.notify_all();
+}
+
+bool CManualClock::AnyTimerDueLocked() const {
+    return std::any_of(m_timerDue.begin(), m_timerDue.end(),
+                       [&](const auto& entry) { return TickReached(m_now, entry.second); });
+}
+
 void CManualClock::Advance(DWORD milliseconds) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_now = TickAdd(m_now, milliseconds);
@@ -120,6 +137,12 @@ bool CManualClock::AdvanceUntil(const std::function<bool()>& done, DWORD totalMs
         const DWORD step = std::min(stepMs, totalMs - added);
         Advance(step);
         added += step;
+        {
+            // The timers this step made due fire and finish first.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto settleEnd = std::min(realEnd, Real::now() + std::chrono::milliseconds(kTimerSettleMs));
+            m_cv.wait_until(lock, settleEnd, [&] { return !AnyTimerDueLocked(); });
+        }
         // Let the sleepers that this step woke take their turn.
         std::this_thread::sleep_for(std::chrono::milliseconds(kManualPollMs));
     }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 
 namespace win {
 
@@ -26,6 +27,11 @@ public:
     // must know a thread waits before they move the time).
     virtual void EnterWait() {}
     virtual void LeaveWait() {}
+    // Book-keeping of the platform's timers on this clock: `timer` is next
+    // due at `deadline`, and stays due (its callback running) until it is
+    // noted again or cleared when it ends.
+    virtual void NoteTimerDue(const void* /*timer*/, DWORD /*deadline*/) {}
+    virtual void ClearTimerDue(const void* /*timer*/) {}
 };
 
 // Installs a clock for the whole process (null: the system clock again).
@@ -58,6 +64,8 @@ public:
     void WaitUntil(DWORD deadline, DWORD realMs) override;
     void EnterWait() override;
     void LeaveWait() override;
+    void NoteTimerDue(const void* timer, DWORD deadline) override;
+    void ClearTimerDue(const void* timer) override;
 
     void Advance(DWORD milliseconds);
     void Set(DWORD now);
@@ -68,14 +76,22 @@ public:
     bool WaitForWaiters(int count, DWORD realTimeoutMs);
     // Moves the time in steps of `stepMs` until `done` holds or `totalMs`
     // have been added, letting the sleepers run between steps (up to
-    // realTimeoutMs of real time in all). True when done held.
+    // realTimeoutMs of real time in all). After each step the timers it made
+    // due are given time to fire and finish their callbacks, so that a
+    // loaded machine does not let the time run ahead of them. True when
+    // done held.
     bool AdvanceUntil(const std::function<bool()>& done, DWORD totalMs, DWORD stepMs, DWORD realTimeoutMs = 10000);
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
+    // Real time, at most, that a step waits for the timers it made due.
+    static constexpr DWORD kTimerSettleMs = 50;
+    bool AnyTimerDueLocked() const;
+
     DWORD m_now;
     int m_waiters = 0;
+    std::unordered_map<const void*, DWORD> m_timerDue;
 };
 
 // Installs a clock for the life of the object.

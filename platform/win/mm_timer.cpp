@@ -104,6 +104,7 @@ public:
 
 private:
     void FinishLocked(Slot* slot) {
+        if (IClock* clock = GetInstalledClock()) clock->ClearTimerDue(slot);
         auto it = m_byId.find(slot->id);
         if (it != m_byId.end() && it->second == slot) m_byId.erase(it);
         slot->active = false;
@@ -112,10 +113,11 @@ private:
     }
 
     // Returns when the slot is killed or due: due on the system clock, or on
-    // the test clock while one is installed. The test clock is only read,
-    // never waited on, so that a clock that moves when it is waited on is
-    // moved by the program's own waits alone.
+    // the test clock while one is installed. The test clock is only read
+    // and told when the timer is due, never waited on, so that a clock that
+    // moves when it is waited on is moved by the program's own waits alone.
     void WaitUntilDue(Slot* slot, std::unique_lock<std::mutex>& lock) {
+        if (IClock* clock = GetInstalledClock()) clock->NoteTimerDue(slot, slot->dueTick);
         while (!slot->killed) {
             if (IClock* clock = GetInstalledClock()) {
                 if (TickReached(clock->GetTickCount(), slot->dueTick)) return;

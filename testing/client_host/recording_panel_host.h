@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imports/yarrik/config_file_io.h"
+#include "orvik/core/playback_port.h"
 #include "orvik/panels/panel_host.h"
 #include "testing/client_host/call_recorder.h"
 #include "testing/support/recording_target.h"
@@ -141,6 +142,31 @@ public:
                               100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
     int repeatedHourChoice = 0;
     win::DWORD GetBackupWorkerThreadId() const override { return backupWorkerThread; }
+
+    // Backup playback: the engine is `playback` (null: none); the other
+    // calls are recorded and answer with the scripted tile and results.
+    orvik::IPlaybackPort* playback = nullptr;
+    int frameTile = 0;
+    win::BOOL decodeResult = TRUE;
+    orvik::IPlaybackPort* GetPlaybackPort() override { return playback; }
+    void AddPendingFrame() override { Record("AddPendingFrame"); }
+    void SendBackupPlayRequest(int level) override { Record("SendBackupPlayRequest", std::to_string(level)); }
+    int TileForFrame(const orvik::tagFrameHeader& head) override {
+        Record("TileForFrame", std::to_string(head.camera));
+        return frameTile;
+    }
+    // "DecodeFrame camera codec width height tile".
+    win::BOOL DecodeFrame(const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info, uint8_t*,
+                          int tile) override {
+        Record("DecodeFrame", Args(head.camera, head.codec, info.words[1], info.words[2], tile));
+        return decodeResult;
+    }
+    // "PlayAudio bytes codec stamp-seconds".
+    int PlayAudio(int byteCount, const uint8_t*, int codec, const orvik::tagFrameStamp& stamp,
+                  const orvik::tagFrameInfo&) override {
+        Record("PlayAudio", Args(byteCount, codec, stamp.word1));
+        return 1;
+    }
     // The picker "confirms" browseFolder when it is set.
     bool BrowseFolder(const QString&, const QString&, const QString&, ui::CWnd*, QString* chosen) override {
         Record("BrowseFolder");

@@ -4,10 +4,11 @@
 // and reports each throughput as a share of the plain read's.
 //
 // Store size: --store-bytes=N or ZR_BENCH_STORE_BYTES (default 1 GiB). The
-// store is written under the temporary folder and removed afterwards.
+// store is written under the temporary folder and removed afterwards; its
+// generation is shared with the other store benchmarks (bench_store.h).
+#include "libs/dornik/bench/bench_store.h"
 #include "libs/dornik/dornik.h"
 #include "libs/dornik/zrxdb.h"
-#include "testing/store/store_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,54 +22,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace dornik;
-
-constexpr uint32_t kPayload = 256 * 1024;
-constexpr uint32_t kBoxBytes = 64u * 1024 * 1024;
-constexpr uint32_t kT0 = 1700000000;
-
-struct BenchStore {
-    std::string root;
-    std::vector<std::string> dataFiles;
-    uint64_t bytes = 0;
-    ~BenchStore() {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
-    }
-};
+using namespace dornik_bench;
 
 BenchStore* g_store = nullptr;
-
-bool MakeStore(BenchStore& s, uint64_t size) {
-    std::string tmpl = (fs::temp_directory_path() / "dornik-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) return false;
-    s.root = tmpl;
-    const uint32_t perBox = kBoxBytes / (kPayload + 80);
-    const uint64_t frames = std::max<uint64_t>(1, size / (kPayload + 80));
-    store_writer::Scene scene;
-    uint32_t sec = kT0;
-    for (uint64_t done = 0, box = 1; done < frames; ++box) {
-        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(perBox, frames - done));
-        store_writer::Box b;
-        b.fileNumber = static_cast<uint32_t>(box);
-        b.frames = store_writer::Run(sec, n, 40000, {0, 1, 2, 3}, kPayload);
-        // Every channel gets a key frame every tenth of its frames, so every frame plays.
-        for (uint32_t i = 0; i < n; ++i) b.frames[i].frameKind = (i / 4) % 10 == 0 ? 0 : 1;
-        sec = b.frames.back().sec + 1;
-        scene.continuous.ring.push_back(std::move(b));
-        done += n;
-    }
-    scene.continuous.newest = static_cast<uint32_t>(scene.continuous.ring.size() - 1);
-    if (!store_writer::WriteStore({s.root}, scene)) return false;
-    for (const auto& b : scene.continuous.ring) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/sacondb/sa%09u.dat", b.fileNumber);
-        s.dataFiles.push_back(s.root + name);
-        s.bytes += fs::file_size(s.dataFiles.back());
-    }
-    return true;
-}
 
 void BM_CursorRead(benchmark::State& state) {
     CZRXDB db;
@@ -124,16 +81,12 @@ void BM_PlainRead(benchmark::State& state) {
     std::vector<uint8_t> buf(1024 * 1024);
     uint64_t bytes = 0;
     for (auto _ : state) {
-        for (const auto& path : g_store->dataFiles) {
-            int fd = ::open(path.c_str(), O_RDONLY);
-            if (fd < 0) {
-                state.SkipWithError("open failed");
-                return;
-            }
-            ssize_t n;
-            while ((n = ::read(fd, buf.data(), buf.size())) > 0) bytes += static_cast<uint64_t>(n);
-            ::close(fd);
+        const int64_t n = ReadFilesPlain(g_store->dataFiles, buf);
+        if (n < 0) {
+            state.SkipWithError("open failed");
+            return;
         }
+        bytes += static_cast<uint64_t>(n);
         benchmark::DoNotOptimize(buf.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
@@ -170,19 +123,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint64_t size = 1ull << 30;
-    if (const char* env = std::getenv("ZR_BENCH_STORE_BYTES")) size = std::strtoull(env, nullptr, 10);
     std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--store-bytes=", 14) == 0)
-            size = std::strtoull(argv[i] + 14, nullptr, 10);
-        else
-            args.push_back(argv[i]);
-    }
+    const uint64_t size = StoreBytesArgument(argc, argv, &args);
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     BenchStore store;
-    if (!MakeStore(store, size)) {
+    if (!MakeBenchStore(store, BenchStoreShape{size})) {
         std::cerr << "cannot write the benchmark store\n";
         return 1;
     }

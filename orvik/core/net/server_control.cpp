@@ -94,6 +94,7 @@ void CServerControl::SetConnectionQueue(CConnectionQueue* queue) {
 void CServerControl::StartNetwork() {
     TkNetworkParts parts;
     parts.makeReceiveThread = CIOCPWorker::Make;
+    parts.makeBackupWorker = m_hosts.makeBackupWorker;
     if (IAudioSender* sender = m_hosts.audioSender)
         parts.makeAudioCapture = [sender](CServerControlTK&) { return std::make_unique<CAudioCapture>(sender); };
     m_pTk->SetNetworkParts(std::move(parts));

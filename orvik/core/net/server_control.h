@@ -61,6 +61,9 @@ struct ServerControlHosts {
     // The link the microphone capture sends through (started with the
     // network); null: no capture.
     IAudioSender* audioSender = nullptr;
+    // The backup search worker that network start-up makes (not yet
+    // created); empty: none.
+    std::function<std::unique_ptr<win::CWorkerThread>(CServerControlTK& owner)> makeBackupWorker{};
 };
 
 class CServerControl : public IConnectionFacade, public ITkReplyFacade {

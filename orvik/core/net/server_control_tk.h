@@ -203,6 +203,8 @@ public:
     // the clock is reported and awaited; nothing is freed while one runs.
     void StopNetwork();
     static int ReceiveThreadCount(int logicalProcessors);
+    // The backup search worker between StartNetwork and StopNetwork, else null.
+    win::CWorkerThread* GetBackupWorker() const { return m_pBackupWorker.get(); }
 
     // ---- state the receive side reads and writes ----
     // Handlers of received codes; filled before StartNetwork.

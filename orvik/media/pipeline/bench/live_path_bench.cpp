@@ -4,7 +4,9 @@
 // - 16 channels of 704 x 480 H.264, plain and with "201" enciphered: CPU of
 //   this process per received frame against bare libavcodec decoding the
 //   same frames on one thread ("vs_bare"), and against that decoding with
-//   each picture copied out of the decoder ("vs_bare_copy");
+//   each picture copied out of the decoder ("vs_bare_copy"), and against
+//   16 bare decoders copying out their pictures, fed at the streams' pace
+//   ("vs_bare_streams", the same work as the path's decoding);
 // - 64 channels at 30 fps from four recorders: frames received and painted
 //   against those sent, and whether the second half of the run keeps up
 //   with the first (received rate, latency);
@@ -246,6 +248,33 @@ double BareCpuPerFrame(int frames, bool copyOut) {
     return (ThreadCpuSeconds() - t0) / frames;
 }
 
+// CPU seconds a frame of bare libavcodec decoding `channels` streams of the
+// clip as they arrive: a decoder each, one frame of every stream each frame
+// interval, sleeping in between. The path decodes 16 interleaved streams at
+// their pace, whose decoders find their caches cooled by each other and by
+// the rest of the machine; one decoder fed back to back does not. The first
+// group of pictures warms the decoders up (their picture pools fill), as the
+// path's decoders are warm when its window opens.
+double BareStreamsCpuPerFrame(int channels, int fps, int intervals, bool copyOut) {
+    const auto clip = tk_recorder::VideoClipFor(orvik::CODEC_H264, kWidth, kHeight, kGop);
+    std::vector<std::unique_ptr<test_media::CBareH264Decoder>> decoders;
+    std::vector<uint8_t> out(size_t(kWidth) * kHeight * 3 / 2);
+    for (int ch = 0; ch < channels; ++ch) {
+        decoders.push_back(std::make_unique<test_media::CBareH264Decoder>());
+        if (copyOut) decoders.back()->SetPictureSink(test_media::CopyPictureInto(out));
+    }
+    const auto interval = std::chrono::microseconds(1000000 / fps);
+    auto due = Clock::now();
+    double t0 = 0;
+    for (int i = 0; i < kGop + intervals; ++i) {
+        if (i == kGop) t0 = ThreadCpuSeconds();
+        std::this_thread::sleep_until(due);
+        for (auto& decoder : decoders) decoder->Decode(clip->payloads[size_t(i) % clip->payloads.size()]);
+        due += interval;
+    }
+    return (ThreadCpuSeconds() - t0) / (double(intervals) * channels);
+}
+
 void WaitForAllChannels(LiveClient& client, int channels) {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     for (int ch = 0; ch < channels && Clock::now() < deadline; ++ch)
@@ -281,10 +310,12 @@ void LivePath16(benchmark::State& state) {
     const double ours = w.received ? w.cpu / double(w.received) : 0;
     const double bare = BareCpuPerFrame(480, false);
     const double bareCopy = BareCpuPerFrame(480, true);
+    const double bareStreams = BareStreamsCpuPerFrame(16, 30, 120, true);
     state.counters["cpu_ms_per_frame"] = ours * 1000;
     state.counters["bare_cpu_ms_per_frame"] = bare * 1000;
     state.counters["vs_bare"] = bare > 0 ? ours / bare : 0;
     state.counters["vs_bare_copy"] = bareCopy > 0 ? ours / bareCopy : 0;
+    state.counters["vs_bare_streams"] = bareStreams > 0 ? ours / bareStreams : 0;
     Report(state, w);
 }
 

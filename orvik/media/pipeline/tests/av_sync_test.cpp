@@ -105,6 +105,8 @@ TEST_F(AvSync, PaintedStampsFollowTheNullDevicesClock) {
     PushPictures(pictures);
     playout.Play();
     EXPECT_TRUE(PlayUntilPainted(pictures, 6000)) << painter.PaintedCount();
+    // Read before the stop: once both queues run dry a tick clears the counts.
+    const uint32_t followingTicks = playout.GetRateCount(2);
     RunOnClock(&CAVPlayout::Stop);
 
     const auto painted = painter.Painted();
@@ -122,7 +124,7 @@ TEST_F(AvSync, PaintedStampsFollowTheNullDevicesClock) {
         ++followed;
     }
     EXPECT_GT(followed, pictures / 2);
-    EXPECT_GT(playout.GetRateCount(2), 0u);
+    EXPECT_GT(followingTicks, 0u);
 }
 
 // All the sound was handed to the output before the pause, so no audio is

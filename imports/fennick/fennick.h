@@ -1,0 +1,12 @@
+#pragma once
+// The first-generation store reader: the shared query set and the smart
+// search list without a motion-flag mask (every flag counts).
+#include "imports/reader_standin/standin_store_reader.h"
+
+class ZR_EXPORT CFennick : public CStandInStoreReader {
+public:
+    // The times (u32 each) of motion in the chosen cells of area on channel
+    // over [*from, *to); at most outSize / 4. 0 without this reader's store.
+    int GetSmartSearchList(const int32_t* from, const int32_t* to, int channel, int sensitivity, int kind,
+                           const uint8_t* area, uint32_t areaSize, uint8_t* out, uint32_t outSize);
+};
