@@ -93,7 +93,7 @@ public:
     // caller's thread, posts WM_TAB_SEARCH_NEXT about once per recorded
     // minute and ends the search once the picture time passes the end.
     void OnSmartFrame(const uint8_t* luma, uint32_t time, int width, int height, const uint8_t* data, int length,
-                      int decoded);
+                      int decoded) override;
     // Ends the running state: the running flag clears at once; the controls
     // (state 1) and the playback pane's WM_PANE_SMART_DONE (0) follow on the
     // GUI thread (queued when called from another thread).
@@ -101,17 +101,17 @@ public:
     // The end of a search (the worker, "933", Cancel): kind 2 first brings in
     // the last hits (OnSearchNext), then EnableControls. Runs on the GUI
     // thread; called from another thread it is queued there.
-    void OnSearchFinished();
+    void OnSearchFinished() override;
     // The running flag: 1 from the start of a search to its end.
-    bool IsRunning() const { return m_bRunning.load(); }
+    bool IsRunning() const override { return m_bRunning.load(); }
     ui::BOOL IsSearchRunning() const override { return IsRunning() ? TRUE : FALSE; }
     // The search end (time_t) of the running or last search.
-    uint32_t GetSearchEnd() const { return m_searchEnd.load(); }
+    uint32_t GetSearchEnd() const override { return m_searchEnd.load(); }
     // Appends hit times to the hit list (under the hit lock); the caller then
     // posts WM_TAB_SEARCH_NEXT (PostSearchNext) so the GUI thread lists them.
-    void AppendHits(const uint32_t* times, size_t count);
+    void AppendHits(const uint32_t* times, size_t count) override;
     void AppendHit(uint32_t time) { AppendHits(&time, 1); }
-    void PostSearchNext();
+    void PostSearchNext() override;
     // The recorder's "352" reply: appends and posts, ignored while no search runs.
     void TakeHits(const std::vector<uint32_t>& times);
 
