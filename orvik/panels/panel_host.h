@@ -93,6 +93,8 @@ public:
     virtual void SendCameraInfoToPane(int site, int camera) = 0;
     virtual void PostTileState(int tile) = 0;
     virtual void ShowSmartArrowButtons(ui::BOOL show) = 0;
+    // Gives one date to every search page (CChildView::SetSearchDate).
+    virtual void SetSearchDate(const win::SYSTEMTIME& date) = 0;
     // Re-lays the split and tells the playback pane its page.
     virtual void ApplySplitLayout() = 0;
 
@@ -141,6 +143,25 @@ public:
     virtual void UpdateStatusRecorderType() = 0;
     // The status page window of the system status library; 0 while there is none.
     virtual ui::HWND GetStatusPageWindow() const = 0;
+
+    // ---- the smart-search area of the display window and the view ----
+    // The drag rectangle of the area (all 0 when nothing is marked).
+    virtual ui::RECT GetSmartDragRect() const = 0;
+    // Copies the 99-byte motion-area grid (row after row, 1 = in the area)
+    // and gives its columns and rows.
+    virtual void GetSmartArea(uint8_t area[99], int* columns, int* rows) const = 0;
+    // Turns the drag rectangle into grid cells.
+    virtual void MarkSmartArea() = 0;
+    // Every cell in the area (1) or none (0).
+    virtual void SelectWholeSmartArea(int all) = 0;
+    // 1 for 288- and 576-line pictures (or no known size), else 0.
+    virtual int GetVideoStandardFlag() const = 0;
+    // The view's eight smart-search arrow buttons as a direction mask.
+    virtual uint32_t GetSmartDirectionMask() const = 0;
+    // The hour the channel repeats when daylight time ends (100 none), and
+    // the repeated-hour choice of the last play (0: the first pass).
+    virtual int GetChannelDstHour(int channel) const = 0;
+    virtual int GetRepeatedHourChoice() const = 0;
 
     // ---- the backup search worker ----
     // Its thread, which the tabs post their requests to in backup playback;

@@ -5,27 +5,41 @@
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
 #include "orvik/panels/tab_log_dlg.h"
+#include "orvik/panels/tab_smart_dlg.h"
 
 namespace orvik {
 
-CTabEventDlgEx* CSearchReplyRouter::EventPage() const {
-    CTabDlg* panel = m_panel ? m_panel() : nullptr;
-    return panel ? dynamic_cast<CTabEventDlgEx*>(panel->GetPage(TAB_EVENT)) : nullptr;
+namespace {
+
+template <class Page>
+Page* PageIn(const CSearchReplyRouter::PanelLookup& lookup, TabSlot slot) {
+    CTabDlg* panel = lookup ? lookup() : nullptr;
+    return panel ? dynamic_cast<Page*>(panel->GetPage(slot)) : nullptr;
 }
 
-CTabBookMarkDlg* CSearchReplyRouter::BookmarkPage() const {
-    CTabDlg* panel = m_panel ? m_panel() : nullptr;
-    return panel ? dynamic_cast<CTabBookMarkDlg*>(panel->GetPage(TAB_BOOKMARK)) : nullptr;
+}  // namespace
+
+CTabEventDlgEx* CSearchReplyRouter::EventPage() const { return PageIn<CTabEventDlgEx>(m_panel, TAB_EVENT); }
+
+CTabBookMarkDlg* CSearchReplyRouter::BookmarkPage() const { return PageIn<CTabBookMarkDlg>(m_panel, TAB_BOOKMARK); }
+
+CTabAtmposDlgEx* CSearchReplyRouter::AtmPosPage() const { return PageIn<CTabAtmposDlgEx>(m_panel, TAB_ATMPOS); }
+
+CTabLogDlgEx* CSearchReplyRouter::LogPage() const { return PageIn<CTabLogDlgEx>(m_panel, TAB_LOG); }
+
+CTabSmartDlgEx* CSearchReplyRouter::SmartPage() const { return PageIn<CTabSmartDlgEx>(m_panel, TAB_SMART); }
+
+void CSearchReplyRouter::OnSearchFinished() {
+    if (CTabSmartDlgEx* page = SmartPage()) page->OnSearchFinished();
 }
 
-CTabAtmposDlgEx* CSearchReplyRouter::AtmPosPage() const {
-    CTabDlg* panel = m_panel ? m_panel() : nullptr;
-    return panel ? dynamic_cast<CTabAtmposDlgEx*>(panel->GetPage(TAB_ATMPOS)) : nullptr;
+void CSearchReplyRouter::OnSmartSearchReply(std::vector<uint32_t> times) {
+    if (CTabSmartDlgEx* page = SmartPage()) page->TakeHits(times);
 }
 
-CTabLogDlgEx* CSearchReplyRouter::LogPage() const {
-    CTabDlg* panel = m_panel ? m_panel() : nullptr;
-    return panel ? dynamic_cast<CTabLogDlgEx*>(panel->GetPage(TAB_LOG)) : nullptr;
+void CSearchReplyRouter::OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height,
+                                      const uint8_t* raw, int rawLength, int decoded) {
+    if (CTabSmartDlgEx* page = SmartPage()) page->OnSmartFrame(picture, time, width, height, raw, rawLength, decoded);
 }
 
 int CSearchReplyRouter::IsAfterEndTime(SearchTab tab, uint32_t time) {

@@ -88,17 +88,32 @@ void CSearchTabPage::CreateResultControls(ui::CWnd& group, CExtGridList& list, c
                                           CSkinButton& prev, CExtFlatEdit& number, CSkinButton& next,
                                           const ResultControlIds& ids) {
     const ui::DWORD visible = ui::WS_VISIBLE;
-    list.Create(visible, listRect, this, ids.list);
-    list.SetNotifyOwner(this);
-    list.InitListStyle(28, 12, FALSE, 16);
+    CreateResultList(group, list, listRect, ids.list);
     LoadStrip(m_pageStrip, "Image\\prenext.bmp");
     prev.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{150, 508, 173, 529}, this, ids.prev);
     next.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{231, 508, 254, 529}, this, ids.next);
     SkinFromStateBlocks(prev, m_pageStrip, 0, 2, 20);
     SkinFromStateBlocks(next, m_pageStrip, 1, 2, 20);
     number.Create(ui::ES_READONLY | ui::ES_CENTER | visible, ui::RECT{176, 508, 229, 529}, this, ids.number);
-    m_result = {&group, &list, listRect.left, listRect.top, listRect.right - listRect.left, &prev, &number, &next};
+    m_result.prev = &prev;
+    m_result.number = &number;
+    m_result.next = &next;
+    m_result.listBottomGap = 41;
     ShowPageNumber();
+}
+
+void CSearchTabPage::CreateResultList(ui::CWnd& group, CExtGridList& list, const ui::RECT& listRect, ui::UINT id) {
+    list.Create(ui::WS_VISIBLE, listRect, this, id);
+    list.SetNotifyOwner(this);
+    list.InitListStyle(28, 12, FALSE, 16);
+    m_result = {&group, &list, listRect.left, listRect.top, listRect.right - listRect.left, nullptr, nullptr, nullptr,
+                18};
+}
+
+ui::BOOL CSearchTabPage::TakeSystemKey(const ui::MSG* msg) {
+    if (!msg || msg->message != ui::WM_SYSKEYDOWN) return FALSE;
+    if (msg->wParam == ui::VK_F4) win::PostMessage(m_host.GetFrameWindow(), ui::WM_CLOSE, 0, 0);
+    return TRUE;
 }
 
 void CSearchTabPage::EmptyResultList() {
@@ -130,7 +145,7 @@ int CSearchTabPage::LayoutResultControls() {
     ui::RECT client{};
     c.group->GetClientRect(&client);
     const int h = client.bottom - client.top;
-    if (c.list) c.list->MoveWindow(c.listLeft, c.listTop, c.listWidth, std::max(0, h - c.listTop - 41));
+    if (c.list) c.list->MoveWindow(c.listLeft, c.listTop, c.listWidth, std::max(0, h - c.listTop - c.listBottomGap));
     if (c.prev) c.prev->MoveWindow(150, h - 37, 23, 21);
     if (c.number) c.number->MoveWindow(176, h - 37, 53, 21);
     if (c.next) c.next->MoveWindow(231, h - 37, 23, 21);
@@ -183,14 +198,15 @@ void ShowSearchChannel(IPanelHost& host, int channel) {
     host.RepaintDisplay();
 }
 
-void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, int channel) {
+void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, int channel, int playValue) {
     host.SetPlayCurrentTime(time);
     host.SetPlayPosition(shown, TRUE);
     host.SelectPlayChannel(channel);
-    host.DoPlayCommand(7, 0, 0);
+    host.DoPlayCommand(7, playValue, 0);
 }
 
-bool PlayResultOnTile(IPanelHost& host, int paneSite, uint32_t channel, uint32_t time, win::SYSTEMTIME& shown) {
+bool PlayResultOnTile(IPanelHost& host, int paneSite, uint32_t channel, uint32_t time, win::SYSTEMTIME& shown,
+                      int playValue) {
     if (channel >= static_cast<uint32_t>(MAX_CAMERAS) || !RecordTimeToSystemTime(time, &shown)) return false;
     const int tile = static_cast<int>(channel);
     host.GetSiteStore().GetTileMap().GoToTile(tile);
@@ -198,7 +214,7 @@ bool PlayResultOnTile(IPanelHost& host, int paneSite, uint32_t channel, uint32_t
     host.SelectTile(tile, 0, 0);
     win::PostMessage(host.GetPaneWindow(), WM_PANE_SET_TIME_INDICATOR, reinterpret_cast<ui::WPARAM>(&shown), 0);
     host.SendCameraInfoToPane(paneSite, tile);
-    PlayResult(host, time, shown, tile);
+    PlayResult(host, time, shown, tile, playValue);
     return true;
 }
 

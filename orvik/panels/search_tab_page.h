@@ -88,6 +88,12 @@ protected:
     };
     void CreateResultControls(ui::CWnd& group, CExtGridList& list, const ui::RECT& listRect, CSkinButton& prev,
                               CExtFlatEdit& number, CSkinButton& next, const ResultControlIds& ids);
+    // The result list alone, without page step controls: it runs to 18
+    // pixels above the group's client bottom.
+    void CreateResultList(ui::CWnd& group, CExtGridList& list, const ui::RECT& listRect, ui::UINT id);
+    // Alt+F4 on the page closes the main window; every other Alt key is
+    // swallowed. TRUE when the message was such a key.
+    ui::BOOL TakeSystemKey(const ui::MSG* msg);
     // Removes every row of the result list and paints it.
     void EmptyResultList();
     // The row a click on the result list chose, with playback stopped for
@@ -117,6 +123,7 @@ private:
         CExtGridList* list;
         int listLeft, listTop, listWidth;
         ui::CWnd *prev, *number, *next;
+        int listBottomGap;
     };
 
     ui::CWnd* m_pCancelButton = nullptr;
@@ -134,8 +141,8 @@ void ShowSearchChannel(IPanelHost& host, int channel);
 
 // The last steps of playing a result row: the play position at the row's
 // time (seconds and shown fields), the channel to play, and play
-// (command 7).
-void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, int channel);
+// (command 7 with `playValue`).
+void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, int channel, int playValue = 0);
 
 // Playing a result row on its channel's tile: `shown` gets the time's
 // shown fields, the tile table moves to the channel, the split layout and
@@ -143,7 +150,8 @@ void PlayResult(IPanelHost& host, uint32_t time, const win::SYSTEMTIME& shown, i
 // is posted: it must outlive the message), the camera goes to the pane for
 // `paneSite`, then PlayResult. False, and nothing is done, for a channel
 // past the 24th or a time that does not convert.
-bool PlayResultOnTile(IPanelHost& host, int paneSite, uint32_t channel, uint32_t time, win::SYSTEMTIME& shown);
+bool PlayResultOnTile(IPanelHost& host, int paneSite, uint32_t channel, uint32_t time, win::SYSTEMTIME& shown,
+                      int playValue = 0);
 
 // A record time in the shown calendar fields (CCommonAPI::
 // ConvertTimetToSystemtime): "2024-03-31 01:30:00" (Dashes) or

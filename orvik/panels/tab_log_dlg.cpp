@@ -396,10 +396,7 @@ void CTabLogDlgEx::LayoutControls(int height) {
 }
 
 ui::BOOL CTabLogDlgEx::PreTranslateMessage(ui::MSG* msg) {
-    if (msg && msg->message == ui::WM_SYSKEYDOWN) {
-        if (msg->wParam == ui::VK_F4) win::PostMessage(m_host.GetFrameWindow(), ui::WM_CLOSE, 0, 0);
-        return TRUE;
-    }
+    if (TakeSystemKey(msg)) return TRUE;
     return CSearchTabPage::PreTranslateMessage(msg);
 }
 

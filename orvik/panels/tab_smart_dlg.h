@@ -15,8 +15,9 @@
 //
 // Threads. Widgets are touched on the GUI thread only. The receive threads
 // and the backup worker reach the page through the members of the "any
-// thread" block below: the hit list is guarded by the hit lock, the kind-2
-// loop's times by the frame lock, the flags and search times are atomic.
+// thread" block below: the hit list is guarded by the hit lock; the kind-2
+// loop's times, the detector, the area and the backup request record by the
+// frame lock; the flags and search times are atomic.
 // Neither lock is held while a control is touched or a message is sent, and
 // callers hold no lock of their own page-side when they call in.
 #include <atomic>
@@ -36,6 +37,8 @@
 #include "platform/ui/static_ctrl.h"
 
 namespace orvik {
+
+class CServerControlTK;
 
 enum : ui::UINT {
     IDD_TAB_SMART = 11010,
@@ -90,7 +93,7 @@ public:
     // caller's thread, posts WM_TAB_SEARCH_NEXT about once per recorded
     // minute and ends the search once the picture time passes the end.
     void OnSmartFrame(const uint8_t* luma, uint32_t time, int width, int height, const uint8_t* data, int length,
-                      int decoded);
+                      int decoded) override;
     // Ends the running state: the running flag clears at once; the controls
     // (state 1) and the playback pane's WM_PANE_SMART_DONE (0) follow on the
     // GUI thread (queued when called from another thread).
@@ -98,17 +101,17 @@ public:
     // The end of a search (the worker, "933", Cancel): kind 2 first brings in
     // the last hits (OnSearchNext), then EnableControls. Runs on the GUI
     // thread; called from another thread it is queued there.
-    void OnSearchFinished();
+    void OnSearchFinished() override;
     // The running flag: 1 from the start of a search to its end.
-    bool IsRunning() const { return m_bRunning.load(); }
+    bool IsRunning() const override { return m_bRunning.load(); }
     ui::BOOL IsSearchRunning() const override { return IsRunning() ? TRUE : FALSE; }
     // The search end (time_t) of the running or last search.
-    uint32_t GetSearchEnd() const { return m_searchEnd.load(); }
+    uint32_t GetSearchEnd() const override { return m_searchEnd.load(); }
     // Appends hit times to the hit list (under the hit lock); the caller then
     // posts WM_TAB_SEARCH_NEXT (PostSearchNext) so the GUI thread lists them.
-    void AppendHits(const uint32_t* times, size_t count);
+    void AppendHits(const uint32_t* times, size_t count) override;
     void AppendHit(uint32_t time) { AppendHits(&time, 1); }
-    void PostSearchNext();
+    void PostSearchNext() override;
     // The recorder's "352" reply: appends and posts, ignored while no search runs.
     void TakeHits(const std::vector<uint32_t>& times);
 
@@ -162,7 +165,6 @@ public:
     ui::BOOL OnInitDialog() override;
     ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
     ui::BOOL PreTranslateMessage(ui::MSG* msg) override;
-    void LayoutControls(int height) override;
 
 private:
     void SetUiState(int state);
@@ -186,7 +188,7 @@ private:
     int m_nUiState = SMART_STATE_INITIAL;
     int m_nShownRows = 0;
     int m_nKind = 0;
-    tagBswSmartRequest m_bswRequest{};
+    tagBswSmartRequest m_bswRequest{};  // under the frame lock
     tagMotionContext* m_pMotion = nullptr;
 
     // Fixed while a search runs; read by the delivering threads.
@@ -196,6 +198,12 @@ private:
     std::atomic<int> m_nRunKind{0};
     std::atomic<bool> m_bRunBackup{false};
     std::atomic<bool> m_bRunning{false};
+    // Set by the first picture of a search: the pictures drive it.
+    std::atomic<bool> m_bPictureChain{false};
+    std::atomic<uint32_t> m_userStart{0};
+    std::atomic<win::DWORD> m_dwWorkerThread{0};
+    std::atomic<CServerControlTK*> m_pTk{nullptr};
+    std::atomic<win::UINT> m_connection{0};
     std::atomic<uint32_t> m_searchStart{0}, m_searchEnd{0}, m_nextStep{0};
     uint8_t m_area[BSW_SMART_AREA_SIZE] = {};
     uint32_t m_dwDirectionMask = 0;

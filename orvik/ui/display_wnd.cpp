@@ -465,6 +465,13 @@ void CDisplayWnd::MarkSmartArea() {
     Redraw();
 }
 
+void CDisplayWnd::CopyAreaMask(uint8_t out[kAreaCells], int* columns, int* rows) const {
+    std::lock_guard lock(m_stateLock);
+    std::copy(m_areaMask.begin(), m_areaMask.end(), out);
+    *columns = m_nColumns;
+    *rows = m_nRows;
+}
+
 void CDisplayWnd::SelectWholeSmartArea(int all) {
     const win::RECT view = m_tiles.GetViewRect();
     {

@@ -103,6 +103,8 @@ public:
     win::RECT GetAreaRect() const;
     const uint8_t* GetAreaMask() const { return m_areaMask.data(); }
     int GetAreaColumns() const { return m_nColumns; }
+    // The area grid as it stands (under the state lock), with its size.
+    void CopyAreaMask(uint8_t out[kAreaCells], int* columns, int* rows) const;
     int GetPalFlag() const { return m_bPal; }
     void SetAreaEditingAllowed(int allowed) { m_bAreaEditAllowed = allowed; }
     void SetGrid(int columns, int rows);

@@ -76,8 +76,9 @@ int CFramePlaybackHost::RunDstDialog() {
     return m_gate.Call([this] { return m_frame.RunDstDialog(); }, 0);
 }
 
-// The answer has moved the play position already; no window keeps it.
-void CFramePlaybackHost::NoteDstChoice(int) {}
+// The answer has moved the play position already; the frame keeps it for
+// the smart page, whose search start follows the pass that was chosen.
+void CFramePlaybackHost::NoteDstChoice(int answer) { m_frame.NoteRepeatedHourChoice(answer); }
 
 bool CFramePlaybackHost::IsRepeatedHour(const win::SYSTEMTIME& localTime) { return IsInRepeatedHour(localTime); }
 

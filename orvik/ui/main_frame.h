@@ -306,12 +306,24 @@ public:
     void SendCameraInfoToPane(int site, int camera) override;
     void PostTileState(int tile) override;
     void ShowSmartArrowButtons(ui::BOOL show) override;
+    void SetSearchDate(const win::SYSTEMTIME& date) override;
     void StopEngine(ui::BOOL keepTile) override;
     void SetPlayCurrentTime(uint32_t time) override;
     uint32_t SetPlayPosition(const win::SYSTEMTIME& position, ui::BOOL keepShown) override;
     void SelectPlayChannel(int channel) override;
     void DoPlayCommand(int command, int value, ui::BOOL checkData) override;
     void ResetAllTiles() override;
+    ui::RECT GetSmartDragRect() const override;
+    void GetSmartArea(uint8_t area[99], int* columns, int* rows) const override;
+    void MarkSmartArea() override;
+    void SelectWholeSmartArea(int all) override;
+    int GetVideoStandardFlag() const override;
+    uint32_t GetSmartDirectionMask() const override;
+    int GetChannelDstHour(int channel) const override;
+    int GetRepeatedHourChoice() const override { return m_nRepeatedHourChoice.load(); }
+    // The answer of the hour choice: the engine moves the play time an hour
+    // back unless it is 1, and so does the smart page for choice 0.
+    void NoteRepeatedHourChoice(int answer) { m_nRepeatedHourChoice.store(answer == 1 ? 1 : 0); }
     win::DWORD GetBackupWorkerThreadId() const override;
     void RedrawDisplaySelection() override;
     ISiteTree* GetHostedSiteTree(int slot) override;
@@ -463,6 +475,7 @@ private:
     std::atomic<int> m_nAutoConnectRunning{0};
 
     std::atomic<int> m_nPlaybackActive{0};
+    std::atomic<int> m_nRepeatedHourChoice{0};  // 0: the first pass of a repeated hour
     int m_bStatusConnected = 1;
     uint8_t m_loginUser[32] = {};
     int m_bVideoAdjustOpen = 0;

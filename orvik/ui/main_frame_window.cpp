@@ -4,6 +4,8 @@
 // stores and the facade. Also the pages the frame puts into the panel: the
 // favourites tab around its tree, and the smart tab as the display window
 // sees it.
+#include <algorithm>
+
 #include <QString>
 
 #include "orvik/core/favorite_store.h"
@@ -131,6 +133,10 @@ void CMainFrame::ShowSmartArrowButtons(ui::BOOL show) {
     if (m_pView) m_pView->ShowSmartArrowButtons(show);
 }
 
+void CMainFrame::SetSearchDate(const win::SYSTEMTIME& date) {
+    if (m_pView) m_pView->SetSearchDate(date);
+}
+
 ui::HWND CMainFrame::GetViewWindow() const { return m_pView ? m_pView->m_hWnd : 0; }
 ui::HWND CMainFrame::GetPaneWindow() const { return m_pView ? m_pView->GetPaneWnd() : 0; }
 
@@ -226,6 +232,39 @@ void CMainFrame::DoPlayCommand(int command, int value, ui::BOOL checkData) {
 void CMainFrame::ResetAllTiles() {
     if (CDisplayWnd* display = GetDisplayWnd()) display->ResetAllTiles();
 }
+
+// ---- the smart-search area ----
+
+ui::RECT CMainFrame::GetSmartDragRect() const {
+    const CDisplayWnd* display = m_pDisplay && m_pDisplay->IsWindow() ? m_pDisplay.get() : nullptr;
+    return display ? display->GetAreaRect() : ui::RECT{0, 0, 0, 0};
+}
+
+void CMainFrame::GetSmartArea(uint8_t area[99], int* columns, int* rows) const {
+    const CDisplayWnd* display = m_pDisplay && m_pDisplay->IsWindow() ? m_pDisplay.get() : nullptr;
+    if (display) return display->CopyAreaMask(area, columns, rows);
+    std::fill(area, area + 99, 0);
+    *columns = 11;
+    *rows = 9;
+}
+
+void CMainFrame::MarkSmartArea() {
+    if (CDisplayWnd* display = GetDisplayWnd()) display->MarkSmartArea();
+}
+
+void CMainFrame::SelectWholeSmartArea(int all) {
+    if (CDisplayWnd* display = GetDisplayWnd()) display->SelectWholeSmartArea(all);
+}
+
+int CMainFrame::GetVideoStandardFlag() const {
+    return m_pDisplay && m_pDisplay->IsWindow() ? m_pDisplay->GetPalFlag() : 1;
+}
+
+uint32_t CMainFrame::GetSmartDirectionMask() const {
+    return m_pView ? static_cast<uint32_t>(m_pView->GetArrowMask()) : 0;
+}
+
+int CMainFrame::GetChannelDstHour(int channel) const { return m_pView ? m_pView->GetChannelDstHour(channel) : 100; }
 
 int CMainFrame::RunDstDialog() { return orvik::RunDstDialog(m_text); }
 

@@ -24,6 +24,7 @@
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
 #include "orvik/panels/tab_log_dlg.h"
+#include "orvik/panels/tab_smart_dlg.h"
 #include "platform/ui/gui_thread.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/qd_client_double.h"
@@ -42,7 +43,8 @@ public:
         ui::RunOnGuiThread([this, month] {
             orvik::CTabDlg* p = panel ? panel() : nullptr;
             if (!p) return;
-            orvik::ISearchDatePage* const pages[] = {p->GetEventTab(), p->GetAtmposTab(), p->GetLogTab()};
+            orvik::ISearchDatePage* const pages[] = {p->GetEventTab(), p->GetAtmposTab(), p->GetLogTab(),
+                                                     p->GetSmartTab()};
             for (orvik::ISearchDatePage* page : pages)
                 if (page && page->IsCalendarBusy()) return page->OnMonthInfo(month);
         });
@@ -88,6 +90,8 @@ public:
         store.SetUserLevel(0, m_level);
         orvik::SITE_INFO* info = store.GetSiteInfo(0);
         info->Device.dwModelIndex = static_cast<uint32_t>(m_model);
+        // The IP-channel bit decides the smart-search kind of a model-3 recorder.
+        info->Device.dwCapability |= recorder.Scenario().capabilities & orvik::CAP_IP_CHANNELS;
         info->Device.wChannelCount = static_cast<uint16_t>(recorder.Scenario().cameras);
         info->byStatus[0] = recorder.Scenario().LittleEndian() ? 1 : 0;
         for (int c = 0; c < recorder.Scenario().cameras; ++c) {
@@ -110,6 +114,7 @@ public:
     orvik::CTabAtmposDlgEx& AtmPos() {
         return *dynamic_cast<orvik::CTabAtmposDlgEx*>(panel.GetPage(orvik::TAB_ATMPOS));
     }
+    orvik::CTabSmartDlgEx& Smart() { return *dynamic_cast<orvik::CTabSmartDlgEx*>(panel.GetPage(orvik::TAB_SMART)); }
 
     tk_recorder::CTkRecorder recorder;
     std::string startError;

@@ -5,6 +5,7 @@
 // store and the facade are the test's own. GUI thread only.
 #include <cstdio>
 #include <functional>
+#include <cstring>
 #include <string>
 
 #include "imports/yarrik/config_file_io.h"
@@ -83,6 +84,11 @@ public:
     void PostTileState(int tile) override { Record("PostTileState", std::to_string(tile)); }
     void ShowSmartArrowButtons(ui::BOOL show) override { Record("ShowSmartArrowButtons", std::to_string(show)); }
     void ApplySplitLayout() override { Record("ApplySplitLayout"); }
+    void SetSearchDate(const win::SYSTEMTIME& d) override {
+        char text[24];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.wYear, d.wMonth, d.wDay);
+        Record("SetSearchDate", text);
+    }
 
     int GetEngineState() const override { return engineState; }
     void StopEngine(ui::BOOL keepTile) override {
@@ -118,6 +124,37 @@ public:
     int switchResult = 1;
     void UpdateStatusRecorderType() override { Record("UpdateStatusRecorderType"); }
     ui::HWND GetStatusPageWindow() const override { return statusPage.GetSafeHwnd(); }
+    ui::RECT GetSmartDragRect() const override { return smartDragRect; }
+    void GetSmartArea(uint8_t area[99], int* columns, int* rows) const override {
+        std::memcpy(area, smartArea, sizeof smartArea);
+        *columns = smartColumns;
+        *rows = smartRows;
+    }
+    // Marks the drag rectangle's cells: here every cell of the grid.
+    void MarkSmartArea() override {
+        for (int i = 0; i < smartColumns * smartRows; ++i) smartArea[i] = 1;
+        Record("MarkSmartArea");
+    }
+    void SelectWholeSmartArea(int all) override {
+        std::memset(smartArea, all ? 1 : 0, sizeof smartArea);
+        smartDragRect = all ? ui::RECT{1, 1, 351, 287} : ui::RECT{0, 0, 0, 0};
+        Record("SelectWholeSmartArea", std::to_string(all));
+    }
+    int GetVideoStandardFlag() const override { return videoStandard; }
+    uint32_t GetSmartDirectionMask() const override { return directionMask; }
+    int GetChannelDstHour(int channel) const override {
+        return channel >= 0 && channel < 24 ? channelDstHour[channel] : 100;
+    }
+    int GetRepeatedHourChoice() const override { return repeatedHourChoice; }
+    // The smart-search area as the display window and the view keep it.
+    ui::RECT smartDragRect{0, 0, 0, 0};
+    uint8_t smartArea[99] = {};
+    int smartColumns = 11, smartRows = 9;
+    int videoStandard = 1;
+    uint32_t directionMask = 0;
+    int channelDstHour[24] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
+                              100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+    int repeatedHourChoice = 0;
     win::DWORD GetBackupWorkerThreadId() const override { return backupWorkerThread; }
     orvik::CBSWorker* GetBackupWorker() const override { return backupWorker; }
     orvik::CBSWorker* backupWorker = nullptr;

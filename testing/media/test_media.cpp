@@ -1,5 +1,6 @@
 #include "testing/media/test_media.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -114,6 +115,14 @@ Picture Pattern(int width, int height, int index) {
 }
 
 EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, int gop, const std::string& x264Extra) {
+    std::vector<Picture> pictures;
+    pictures.reserve(size_t(std::max(frames, 0)));
+    for (int i = 0; i < frames; ++i) pictures.push_back(Pattern(width, height, i));
+    return EncodePictures(codec, width, height, pictures, gop, x264Extra);
+}
+
+EncodedVideo EncodePictures(VideoCodec codec, int width, int height, const std::vector<Picture>& pictures, int gop,
+                            const std::string& x264Extra) {
     const char* name = codec == VideoCodec::H264 ? "libx264" : codec == VideoCodec::Mjpeg ? "mjpeg" : "mpeg4";
     const AVCodec* enc = FindEncoder(name);
     CodecCtx ctx(avcodec_alloc_context3(enc));
@@ -152,9 +161,10 @@ EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, in
     frame->width = width;
     frame->height = height;
     if (av_frame_get_buffer(frame.get(), 0) < 0) Fail("frame buffer");
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < int(pictures.size()); ++i) {
         if (av_frame_make_writable(frame.get()) < 0) Fail("frame writable");
-        const Picture p = Pattern(width, height, i);
+        const Picture& p = pictures[size_t(i)];
+        if (p.width != width || p.height != height) Fail("picture of another size");
         for (int r = 0; r < height; ++r) std::memcpy(frame->data[0] + r * frame->linesize[0], &p.y[size_t(r) * width], width);
         for (int r = 0; r < height / 2; ++r) {
             std::memcpy(frame->data[1] + r * frame->linesize[1], &p.u[size_t(r) * (width / 2)], width / 2);

@@ -14,6 +14,14 @@ enum class VideoCodec {
     Mjpeg,
 };
 
+// A tightly packed I420 picture.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> y, u, v;
+    bool operator==(const Picture&) const = default;
+};
+
 struct EncodedVideo {
     int width = 0;
     int height = 0;
@@ -29,17 +37,14 @@ struct EncodedVideo {
 EncodedVideo EncodeVideo(VideoCodec codec, int width, int height, int frames, int gop = 12,
                          const std::string& x264Extra = "");
 
+// Encodes the given pictures (each width x height) in order.
+EncodedVideo EncodePictures(VideoCodec codec, int width, int height, const std::vector<Picture>& pictures, int gop = 12,
+                            const std::string& x264Extra = "");
+
 // The H.264 stream the benchmarks decode (48 pictures, GOP 12), encoded on
 // the first call for a size and kept for the rest of the run.
 const EncodedVideo& CachedH264Stream(int width, int height);
 
-// A tightly packed I420 picture.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> y, u, v;
-    bool operator==(const Picture&) const = default;
-};
 
 // Packs three planes given with their strides into a Picture.
 Picture PackPlanes(int width, int height, const uint8_t* y, int yStride, const uint8_t* u, int uStride,

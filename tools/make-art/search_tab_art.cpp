@@ -38,6 +38,18 @@ void Chevron(QPainter& p, const QRectF& r, const QColor& c, bool right) {
     p.fillPath(path, c);
 }
 
+// Area All: every cell of a 3 x 3 grid filled; Clear: the grid empty.
+void AreaGrid(QPainter& p, const QRectF& r, const QColor& c, bool filled) {
+    const double cell = (r.width() - 2) / 3;
+    p.setPen(QPen(c, 1.4));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const QRectF box(r.left() + 1 + column * cell, r.top() + 1 + row * cell, cell - 1.5, cell - 1.5);
+            p.setBrush(filled ? QBrush(c) : QBrush(Qt::NoBrush));
+            p.drawRect(box);
+        }
+}
+
 }  // namespace
 
 bool WriteSearchTabArt(const QString& outFolder) {
@@ -46,7 +58,11 @@ bool WriteSearchTabArt(const QString& outFolder) {
     const std::vector<StateGlyph> searchCancel = {Magnifier, Cross};
     const std::vector<StateGlyph> pages = {[](QPainter& p, const QRectF& r, const QColor& c) { Chevron(p, r, c, false); },
                                       [](QPainter& p, const QRectF& r, const QColor& c) { Chevron(p, r, c, true); }};
+    const std::vector<StateGlyph> area = {
+        [](QPainter& p, const QRectF& r, const QColor& c) { AreaGrid(p, r, c, true); },
+        [](QPainter& p, const QRectF& r, const QColor& c) { AreaGrid(p, r, c, false); }};
     return StateBlockStrip(searchCancel, 32).save(dir.filePath("Image/Search_cancel.bmp"), "BMP") &&
+           StateBlockStrip(area, 32).save(dir.filePath("Image/AllArea.bmp"), "BMP") &&
            StateBlockStrip(pages, 20).save(dir.filePath("Image/prenext.bmp"), "BMP");
 }
 

@@ -4,13 +4,15 @@
 // cameras. With --screenshots it opens the PTZ page of the live container
 // and writes DIR/panel_live_ptz.png (the panel beside the page's pad) and
 // DIR/panel_search.png (the search container), then searches on the event,
-// bookmark and ATM/POS pages and writes DIR/panel_search_event.png,
-// DIR/panel_search_bookmark.png and DIR/panel_search_atmpos.png (a text's
-// detail shown), then searches the system log on the log page and writes
+// bookmark, ATM/POS and smart pages and writes DIR/panel_search_event.png,
+// DIR/panel_search_bookmark.png, DIR/panel_search_atmpos.png (a text's
+// detail shown) and DIR/panel_search_smart.png, then searches the system log
+// on the log page and writes
 // DIR/panel_live_log.png and DIR/log_export.png (its export dialog), then
 // writes two backup sets (recorder stores) under demo-backup/ of the working
 // folder, opens the first through the backup list (DIR/backup_list.png, and
-// DIR/backup_set.png: the set dialog of Edit) and shows its tree in backup playback (DIR/panel_backup_tree.png), then ends.
+// DIR/backup_set.png: the set dialog of Edit) and shows its tree in backup
+// playback (DIR/panel_backup_tree.png), then ends.
 // Run it in a working folder prepared from data/ (scripts/run panel-demo).
 #include <QApplication>
 #include <QDir>
@@ -26,8 +28,9 @@
 #include "orvik/panels/bs_worker.h"
 #include "orvik/panels/hosted_tree.h"
 #include "orvik/panels/log_export.h"
-#include "orvik/panels/tab_tree_dlg.h"
 #include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/tab_smart_dlg.h"
+#include "orvik/panels/tab_tree_dlg.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/ui/modal_service.h"
@@ -52,6 +55,7 @@ tk_recorder::TkScenario DemoScenario() {
     const char* const items[] = {"COFFEE 2.50\r\nTOTAL 2.50", "WITHDRAWAL 200.00\r\nCARD ****1234",
                                  "SANDWICH 4.20\r\nWATER 1.10\r\nTOTAL 5.30", "BALANCE ENQUIRY"};
     for (uint32_t i = 0; i < 10; ++i) s.atmPos.push_back({kNoon + 240 * i, 0, i % 4, items[i % 4]});
+    for (uint32_t i = 0; i < 9; ++i) s.smartHits.push_back(kNoon + 47 + 61 * i);
     // Power on, a log-on, a configuration change, a backup, a video loss and a disk added.
     const uint32_t codes[] = {0x00010000, 0x01050A13, 0x030C0000, 0x04040100, 0x09110002, 0x08160601};
     const char* const details[] = {"", "admin", "by admin", "CH 1-4", "", "bay 2"};
@@ -109,7 +113,21 @@ bool SearchAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QD
         ok = Until([&] { return !atm.GetDetailEdit().GetWindowText().isEmpty(); });
     }
     QApplication::processEvents();
-    return ok && ui::Grab(view.m_hWnd, shots.filePath("panel_search_atmpos.png"));
+    ok = ok && ui::Grab(view.m_hWnd, shots.filePath("panel_search_atmpos.png"));
+
+    panel.m_wndTabSearch.ClickTab(3);
+    orvik::CTabSmartDlgEx& smart = bench.Smart();
+    // Ten minutes from noon UTC, in the fields' local time.
+    win::SYSTEMTIME from{}, to{};
+    orvik::RecordTimeToSystemTime(kNoon, &from);
+    orvik::RecordTimeToSystemTime(kNoon + 600, &to);
+    smart.GetDateRange().SetRange(from, to);
+    bench.host.SelectWholeSmartArea(1);  // the area the user marks on the picture
+    smart.EnterAreaEditState();
+    Click(smart, orvik::IDC_SMART_SEARCH);
+    ok = ok && Until([&] { return !smart.IsRunning() && smart.GetShownRows() == 9; });
+    QApplication::processEvents();
+    return ok && ui::Grab(view.m_hWnd, shots.filePath("panel_search_smart.png"));
 }
 
 // The log page of the live container with its results, and its export

@@ -50,6 +50,42 @@ std::shared_ptr<const VideoClip> VideoClipFor(int codec, int width, int height, 
     return clip;
 }
 
+std::shared_ptr<const VideoClip> SquareClipFor(int width, int height) {
+    static std::map<std::pair<int, int>, std::shared_ptr<const VideoClip>> cache;
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = cache.find({width, height});
+    if (it != cache.end()) return it->second;
+    std::shared_ptr<VideoClip> clip = std::make_shared<VideoClip>();
+    clip->codec = 6;
+    clip->width = width;
+    clip->height = height;
+    const int side = std::max(8, std::min(width, height) / 4);
+    try {
+        for (int position = 0; position < kSquarePositions; ++position) {
+            test_media::Picture p;
+            p.width = width;
+            p.height = height;
+            p.y.assign(size_t(width) * height, 16);
+            p.u.assign(size_t(width / 2) * (height / 2), 128);
+            p.v = p.u;
+            // Four places along the top half, four along the bottom half.
+            const int x = (position % 4) * (width - side) / 3;
+            const int y = (position / 4) * (height - side);
+            for (int r = y; r < y + side; ++r) std::fill_n(&p.y[size_t(r) * width + x], side, uint8_t(235));
+            // Every picture a key picture: each one decodes on its own.
+            const test_media::EncodedVideo video =
+                test_media::EncodePictures(test_media::VideoCodec::H264, width, height, {p}, 1);
+            if (video.units.empty()) throw std::runtime_error("no picture");
+            clip->payloads.push_back(video.units[0]);
+            clip->key.push_back(true);
+        }
+    } catch (const std::exception&) {
+        clip.reset();
+    }
+    cache[{width, height}] = clip;
+    return clip;
+}
+
 std::shared_ptr<const AudioClip> AudioClipFor(int codec) {
     static std::map<int, std::shared_ptr<const AudioClip>> cache;
     std::lock_guard<std::mutex> lock(g_lock);

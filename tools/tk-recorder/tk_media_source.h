@@ -24,6 +24,10 @@ struct AudioClip {
 
 // Null when the encoder is not available or the codec is not one of 4 to 8.
 std::shared_ptr<const VideoClip> VideoClipFor(int codec, int width, int height, int gop);
+// H.264 key pictures of a white square on black, one for each of
+// kSquarePositions places; null when the encoder is not available.
+constexpr int kSquarePositions = 8;
+std::shared_ptr<const VideoClip> SquareClipFor(int width, int height);
 // Null for codecs other than 9, 12, 13, 14 and 17.
 std::shared_ptr<const AudioClip> AudioClipFor(int codec);
 

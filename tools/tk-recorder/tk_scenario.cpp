@@ -339,6 +339,12 @@ bool ApplySearchRecord(TkScenario& s, const std::string& key, const std::string&
         s.protectedRanges.push_back({t, 0, t2, 0, static_cast<uint32_t>(a)});
         return true;
     }
+    if (key == "smart-hit") {
+        if (value == "none") return s.smartHits.clear(), true;
+        if (!ParseRecordTime(Trim(value), &t)) return Fail(error, "smart-hit: expected TIME");
+        s.smartHits.push_back(t);
+        return true;
+    }
     // atmpos
     if (value == "none") return s.atmPos.clear(), true;
     const auto p = Fields(value, 3);
@@ -573,7 +579,7 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
     if (key == "ports") return SetInt(key, value, 1, 300, &s.ports, error);
     if (key == "search-records") return SetInt(key, value, 0, 1000, &s.searchRecords, error);
     if (key == "search-page-size") return SetInt(key, value, 1, 1000, &s.searchPageSize, error);
-    if (key == "event" || key == "bookmark" || key == "protect" || key == "atmpos")
+    if (key == "event" || key == "bookmark" || key == "protect" || key == "atmpos" || key == "smart-hit")
         return ApplySearchRecord(s, key, value, error);
     if (key == "setup-version") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.setupVersion, error);
     if (key == "setup-files") {

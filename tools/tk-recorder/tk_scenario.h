@@ -116,6 +116,9 @@ struct TkScenario {
     std::vector<TkBookmarkEntry> bookmarks;
     std::vector<TkProtectEntry> protectedRanges;
     std::vector<TkAtmPosEntry> atmPos;
+    // Scripted smart-search hits: "352" reports those of the asked range,
+    // and the "355" pictures change at each of them (else every second).
+    std::vector<uint32_t> smartHits;
     std::vector<TkLogEntry> logs;    // the system log (code, time, detail text)
     int searchPageSize = 20;         // records of one page of the paged answers ("722", "782", "854")
     std::vector<std::string> setupFiles{"setup.cfg", "ptz.protocol", "../escape.cfg", "extsetupinfo.dat"};  // "412"

@@ -20,6 +20,11 @@ std::vector<T> InTimeOrder(std::vector<T> v) {
     return v;
 }
 
+std::vector<uint32_t> Sorted(std::vector<uint32_t> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 class CScenarioSearchContent : public ITkSearchContent {
 public:
     explicit CScenarioSearchContent(const TkScenario& s)
@@ -27,6 +32,7 @@ public:
           m_cameras(s.cameras),
           m_events(InTimeOrder(s.events)),
           m_atmPos(InTimeOrder(s.atmPos)),
+          m_smartHits(Sorted(s.smartHits)),
           m_logs(InTimeOrder(s.logs)),
           m_bookmarks(s.bookmarks),
           m_protects(s.protectedRanges) {
@@ -102,6 +108,11 @@ public:
     }
     std::vector<uint32_t> SmartHits(int64_t start, int64_t end) override {
         std::vector<uint32_t> out;
+        if (!m_smartHits.empty()) {
+            for (uint32_t t : m_smartHits)
+                if (int64_t(t) >= start && int64_t(t) <= end) out.push_back(t);
+            return out;
+        }
         for (int i = 0; i < m_count && start + int64_t(i) * kSpacing <= end; ++i) out.push_back(Time(start, i));
         return out;
     }
@@ -143,6 +154,7 @@ private:
     int m_cameras;
     const std::vector<TkEventEntry> m_events;
     const std::vector<TkAtmPosEntry> m_atmPos;
+    const std::vector<uint32_t> m_smartHits;
     const std::vector<TkLogEntry> m_logs;
     std::mutex m_lock;
     std::vector<TkBookmarkEntry> m_bookmarks;

@@ -76,14 +76,24 @@ bool ValidDate(int year, int month, int day, int hour, int minute, int second) {
            minute < 60 && second < 60;
 }
 
+// The square's place in the picture of a time: it moves at each scripted
+// smart hit, or every second when none is scripted.
+int SquarePosition(const TkScenario& s, int64_t time) {
+    const int64_t changes =
+        s.smartHits.empty()
+            ? time
+            : std::count_if(s.smartHits.begin(), s.smartHits.end(), [time](uint32_t h) { return int64_t(h) <= time; });
+    return static_cast<int>(changes % kSquarePositions);
+}
+
 std::vector<uint8_t> SmartPicture(const TkScenario& s, int64_t time) {
     MediaFrameFields f;
     f.time = static_cast<uint32_t>(time);
     f.codec = 6;
     f.kind = 1;  // recorded
     f.stamp = {0, static_cast<uint32_t>(time)};
-    std::shared_ptr<const VideoClip> clip = VideoClipFor(6, kSmartWidth, kSmartHeight, 1);
-    std::vector<uint8_t> payload = clip && !clip->payloads.empty() ? clip->payloads[0] : std::vector<uint8_t>{};
+    std::shared_ptr<const VideoClip> clip = SquareClipFor(kSmartWidth, kSmartHeight);
+    std::vector<uint8_t> payload = clip ? clip->payloads[size_t(SquarePosition(s, time))] : std::vector<uint8_t>{};
     f.info = {static_cast<uint32_t>(payload.size()), kSmartWidth, kSmartHeight, 0};
     return BuildMediaFrame(f, payload, VideoWordsBigEndian(s, 6));
 }
@@ -315,6 +325,8 @@ bool AnswerSearchRequest(const TkScenario& s, ITkSearchContent& content, const T
         if (!ReadTkTime(b.data(), &t)) return Fail(error, m.code + " with a time that is none");
         TkSmartRun* run = &session->smart;
         if (m.code == "353") *run = {t, s.searchRecords};
+        // The recorded picture at or after the asked time; never one sent before.
+        run->next = std::max(run->next, t);
         if (run->left <= 0) {
             replies->push_back({"933", Word(kEndOfData)});
         } else {

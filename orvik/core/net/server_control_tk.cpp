@@ -569,6 +569,11 @@ void CServerControlTK::DecodeSmartSearchPicture(int site, const uint8_t* frame, 
     m_nSmartBuffer ^= 1;
 }
 
+void CServerControlTK::ResetSmartKeyFrame() {
+    std::lock_guard<std::mutex> g(m_smartLock);
+    m_bSmartKeySeen = false;
+}
+
 // ---- time conversions ----
 
 win::BOOL CServerControlTK::LocalToUtcSystemTime(const win::SYSTEMTIME& local, win::SYSTEMTIME* out) const {

@@ -178,6 +178,8 @@ public:
 
     // Reply "355" of a site: frame = tagFrameHeader and picture, length bytes.
     void DecodeSmartSearchPicture(int site, const uint8_t* frame, int length, int kind);
+    // A new smart search: pictures are decoded again from the next key picture on.
+    void ResetSmartKeyFrame();
 
     // ---- time conversions of the senders ----
     // Local calendar time to UTC: through the recorder's zone when the

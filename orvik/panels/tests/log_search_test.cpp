@@ -168,16 +168,7 @@ TEST(LogExportFile, RefusesNamesOutsideTheFolderAndAFullSetOfNumbers) {
 
 constexpr uint32_t kMarch10 = 1710028800;  // 2024-03-10 00:00 UTC
 
-win::SYSTEMTIME On(int d, int h, int mi, int s = 0) {
-    win::SYSTEMTIME t{};
-    t.wYear = 2024;
-    t.wMonth = 3;
-    t.wDay = static_cast<win::WORD>(d);
-    t.wHour = static_cast<win::WORD>(h);
-    t.wMinute = static_cast<win::WORD>(mi);
-    t.wSecond = static_cast<win::WORD>(s);
-    return t;
-}
+win::SYSTEMTIME On(int d, int h, int mi, int s = 0) { return paneltest::At(h, mi, s, d); }
 
 // `count` entries of `code` a minute apart from `from`.
 std::vector<tk_recorder::TkLogEntry> Entries(int count, uint32_t from, uint32_t code = 0x00010000) {

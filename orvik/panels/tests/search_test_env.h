@@ -34,7 +34,7 @@ public:
     SearchArtFolder() {
         namespace fs = std::filesystem;
         const fs::path data = fs::path(ZR_SOURCE_DIR) / "data";
-        for (const char* name : {"Image/calendar.bmp", "Image/Search_cancel.bmp", "Image/prenext.bmp"})
+        for (const char* name : {"Image/calendar.bmp", "Image/Search_cancel.bmp", "Image/prenext.bmp", "Image/AllArea.bmp"})
             fs::copy_file(data / name, fs::path(path()) / name);
     }
 };
@@ -82,6 +82,18 @@ private:
     win::DWORD m_id = 0;
     std::thread m_thread;
 };
+
+// A local time of the pages' test day, 2024-03-d.
+inline win::SYSTEMTIME At(int h, int mi, int s = 0, int d = 10) {
+    win::SYSTEMTIME t{};
+    t.wYear = 2024;
+    t.wMonth = 3;
+    t.wDay = static_cast<win::WORD>(d);
+    t.wHour = static_cast<win::WORD>(h);
+    t.wMinute = static_cast<win::WORD>(mi);
+    t.wSecond = static_cast<win::WORD>(s);
+    return t;
+}
 
 inline std::u16string EnglishTexts() {
     return (std::filesystem::path(ZR_SOURCE_DIR) / "data/Language/English.ini").u16string();

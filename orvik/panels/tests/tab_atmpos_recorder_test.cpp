@@ -21,15 +21,7 @@ namespace {
 
 constexpr uint32_t kNoon = 1710072000;  // 2024-03-10 12:00 UTC
 
-win::SYSTEMTIME At(int h, int mi) {
-    win::SYSTEMTIME t{};
-    t.wYear = 2024;
-    t.wMonth = 3;
-    t.wDay = 10;
-    t.wHour = static_cast<win::WORD>(h);
-    t.wMinute = static_cast<win::WORD>(mi);
-    return t;
-}
+using paneltest::At;
 
 // Texts a minute apart from noon on channels 0..3 in turn; pages of two.
 tk_recorder::TkScenario Texts(int count) {

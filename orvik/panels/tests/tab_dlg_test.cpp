@@ -101,9 +101,9 @@ TEST_F(Panel, PagesCarryTheirCaptionsAndEmptySlotsStayEmptyPages) {
     EXPECT_NE(panel.GetEventTab(), nullptr);
     EXPECT_NE(panel.GetBookmarkTab(), nullptr);
     EXPECT_NE(panel.GetAtmposTab(), nullptr);
+    EXPECT_NE(panel.GetSmartTab(), nullptr);
     EXPECT_EQ(panel.GetPage(TAB_EVENT)->GetTemplateId(), 11008u);
     EXPECT_EQ(panel.GetPage(TAB_ATMPOS)->GetTemplateId(), 11009u);
-    EXPECT_EQ(panel.GetSmartTab(), nullptr);
     EXPECT_EQ(panel.GetFavoriteTab(), nullptr);
     ASSERT_NE(panel.GetPage(TAB_SMART), nullptr);
     EXPECT_TRUE(panel.GetPage(TAB_SMART)->IsWindow());
@@ -183,11 +183,11 @@ TEST_F(Panel, SearchPagesSaveTheSplitOnceAndDateTimeRestoresIt) {
     EXPECT_EQ(core.store->GetTileMap().GetViewMode(), 0);
     EXPECT_EQ(Count("SetDisplayLayout 0 1"), 1);
     // The pane heard the search kind of every change (and the event page's
-    // channel once more).
-    ASSERT_TRUE(host.pane.WaitFor(::WM_PANE_SET_MODE, 4));
+    // channel and the smart page's stopped search once more).
+    ASSERT_TRUE(host.pane.WaitFor(::WM_PANE_SET_MODE, 5));
     std::vector<ui::WPARAM> modes;
     for (const auto& m : host.pane.Of(::WM_PANE_SET_MODE)) modes.push_back(m.wParam);
-    EXPECT_EQ(modes, (std::vector<ui::WPARAM>{1, 1, 3, 0}));
+    EXPECT_EQ(modes, (std::vector<ui::WPARAM>{1, 1, 3, 3, 0}));
     EXPECT_EQ(Count("UpdateOverlayRect"), 3);
 }
 

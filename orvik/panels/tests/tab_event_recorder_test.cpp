@@ -17,16 +17,7 @@ namespace {
 
 constexpr uint32_t kNoon = 1710072000;  // 2024-03-10 12:00 UTC
 
-win::SYSTEMTIME At(int h, int mi, int s = 0, int d = 10) {
-    win::SYSTEMTIME t{};
-    t.wYear = 2024;
-    t.wMonth = 3;
-    t.wDay = static_cast<win::WORD>(d);
-    t.wHour = static_cast<win::WORD>(h);
-    t.wMinute = static_cast<win::WORD>(mi);
-    t.wSecond = static_cast<win::WORD>(s);
-    return t;
-}
+using paneltest::At;
 
 // Events a minute apart from noon on channels 0, 1, 2, 3, 0, ... , motion
 // and sensor in turn; pages of two.

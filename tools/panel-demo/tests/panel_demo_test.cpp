@@ -1,6 +1,6 @@
 // The demo runs offscreen in a working folder laid out from data/ and
 // writes the live container with the PTZ page, the search container and
-// the event, bookmark, ATM/POS and log pages with their results, the
+// the event, bookmark, ATM/POS, smart and log pages with their results, the
 // log export dialog, the backup list and the tree of an opened backup.
 #include <QDir>
 #include <QImage>
@@ -24,8 +24,9 @@ TEST(PanelDemo, ScreenshotsOfTheContainersAndTheSearchPagesWithResults) {
                             "/panel-demo' --screenshots '" + shots.path().toStdString() + "'";
     ASSERT_EQ(std::system(run.c_str()), 0);
     for (const char* name : {"panel_live_ptz.png", "panel_search.png", "panel_search_event.png",
-                             "panel_search_bookmark.png", "panel_search_atmpos.png", "panel_live_log.png",
-                             "log_export.png", "backup_list.png", "backup_set.png", "panel_backup_tree.png"}) {
+                             "panel_search_bookmark.png", "panel_search_atmpos.png", "panel_search_smart.png",
+                             "panel_live_log.png", "log_export.png", "backup_list.png", "backup_set.png",
+                             "panel_backup_tree.png"}) {
         const QImage img(QDir(shots.path()).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         const bool dialog = std::string(name) == "log_export.png" || std::string(name).rfind("backup_", 0) == 0;

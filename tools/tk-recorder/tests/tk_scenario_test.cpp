@@ -105,6 +105,7 @@ TEST(TkScenario, BadSettingsAreRefusedWithAReason) {
         {"atmpos", "100, 1, bad \\q escape", "escapes"},
         {"atmpos", "100, 1, cut \\x4", "escapes"},
         {"search-page-size", "0", "search-page-size"},
+        {"smart-hit", "noon", "smart-hit: expected TIME"},
     };
     for (const auto& c : cases) {
         TkScenario s;
@@ -130,7 +131,8 @@ TEST(TkScenario, ScriptedSearchRecordsAndThePageSize) {
                                  "bookmark = 2024-10-27 01:15:30, 0x4\n"
                                  "protect = 100, 2024-01-01 00:00, 7\n"
                                  "atmpos = 2024-03-10 12:00, 3, TOTAL 12.50\\r\\nCARD, VISA \\x41\\\\\n"
-                                 "search-page-size = 5\n",
+                                 "search-page-size = 5\n"
+                                 "smart-hit = 2024-03-10 12:00:20\n",
                                  &error))
         << error;
     ASSERT_EQ(s.events.size(), 2u);
@@ -149,6 +151,7 @@ TEST(TkScenario, ScriptedSearchRecordsAndThePageSize) {
     EXPECT_EQ(s.atmPos[0].channel, 3u);
     EXPECT_EQ(s.atmPos[0].text, "TOTAL 12.50\r\nCARD, VISA A\\");  // the text keeps its commas
     EXPECT_EQ(s.searchPageSize, 5);
+    EXPECT_EQ(s.smartHits, std::vector<uint32_t>{1710072020u});
     ASSERT_TRUE(ApplySetting(s, "event", "none", &error));
     EXPECT_TRUE(s.events.empty());
 }

@@ -117,6 +117,40 @@ TEST(TkSearchReplies, SmartHitsPicturesAndTheEndOfTheRun) {
     EXPECT_EQ(b.Ask("354", at)[0].code, "933");
 }
 
+TEST(TkSearchReplies, ScriptedSmartHitsAndTheSquareThatMovesAtThem) {
+    TkScenario s;
+    s.searchRecords = 100;
+    const uint32_t noon = 1710072000;  // 2024-03-10 12:00:00
+    s.smartHits = {noon + 70, noon + 20};
+    Bench b(s);
+    const auto firstMinute =
+        Cat(Cat(TkTime(2024, 3, 10, 12), TkTime(2024, 3, 10, 12, 0, 59)), std::vector<uint8_t>(8 + 99, 0));
+    auto r = b.Ask("356", Cat(firstMinute, std::vector<uint8_t>(4, 0)));
+    ASSERT_EQ(r[0].code, "352");
+    ASSERT_EQ(r[0].body.size(), 8u);
+    EXPECT_EQ(win::LoadLE32(r[0].body.data()), 1u);
+    EXPECT_EQ(win::LoadBE32(r[0].body.data() + 4), noon + 20);  // only the hit of the asked minute
+
+    auto picture = [&](const char* code, int second) {
+        const auto reply = b.Ask(code, Cat(TkTime(2024, 3, 10, 12, second / 60, second % 60), std::vector<uint8_t>(8, 0)));
+        EXPECT_EQ(reply[0].code, "355");
+        return reply[0].body;
+    };
+    auto timeOf = [](const std::vector<uint8_t>& body) { return win::LoadLE32(body.data()); };
+    auto payloadOf = [](const std::vector<uint8_t>& body) { return std::vector<uint8_t>(body.begin() + 36, body.end()); };
+    const auto at18 = picture("353", 18);
+    EXPECT_EQ(timeOf(at18), noon + 18);
+    const auto at19 = picture("354", 5);  // never a picture sent before
+    EXPECT_EQ(timeOf(at19), noon + 19);
+    const auto at20 = picture("354", 20);
+    const auto at21 = picture("354", 20);
+    EXPECT_EQ(timeOf(at21), noon + 21);
+    EXPECT_EQ(payloadOf(at18), payloadOf(at19));
+    EXPECT_NE(payloadOf(at19), payloadOf(at20));  // the square moved at the hit
+    EXPECT_EQ(payloadOf(at20), payloadOf(at21));
+    EXPECT_EQ(timeOf(picture("354", 90)), noon + 90);  // the asked time when it lies ahead
+}
+
 TEST(TkSearchReplies, AtmPosRecordsBetweenTheQueryTimes) {
     Bench b(3);
     std::vector<uint8_t> query(6 + 176 + 52, 0);
