@@ -262,7 +262,13 @@ int CAudioLink::ReceiveMessage(uint8_t* buffer, int size, int timeoutSeconds) {
     int result = 0;
     if (!ReceiveExactly(word, 4, true, timeoutSeconds, &result)) return result;
     const uint32_t length = win::LoadLE32(word);
-    if (length <= 3) return 0;
+    if (length <= 3) {
+        // Too short for a code: an empty result, its bytes read past so that
+        // the next length is read where it starts.
+        uint8_t skipped[3];
+        if (length > 0 && !ReceiveExactly(skipped, static_cast<int>(length), false, timeoutSeconds, &result)) return -1;
+        return 0;
+    }
     if (length > static_cast<uint32_t>(kMaxMessage) || length > static_cast<uint32_t>(size)) return -1;
     std::memset(buffer, 0, length);
     if (!ReceiveExactly(buffer, static_cast<int>(length), false, timeoutSeconds, &result)) return -1;

@@ -218,7 +218,7 @@ public:
     }
     int Port() const { return m_port; }
     void Accept() { m_peer = accept(m_listen, nullptr, nullptr); }
-    void Send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(send(m_peer, bytes.data(), bytes.size(), 0), ssize_t(bytes.size())); }
+    void Send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
     static std::vector<uint8_t> Message(uint32_t length, const char* code, std::vector<uint8_t> body) {
         std::vector<uint8_t> m(8);
         win::StoreLE32(m.data(), length);
@@ -260,6 +260,21 @@ TEST(AudioLink, TalkAnswersOfOtherLengthsAndBrokenLengths) {
         EXPECT_FALSE(side.capture.IsRecording());
         EXPECT_TRUE(side.Posted({WM_SERVER_EVENT, SERVER_EVENT_LISTEN_FAILED, 0}));
     }
+}
+
+// A message too short for a code is passed over with its bytes: the refusal
+// after it is still read as one.
+TEST(AudioLink, AShortMessageKeepsTheStreamInStep) {
+    RawPeer peer;
+    LinkSide side(1, peer.Port(), true, 0);
+    std::thread accept([&] { peer.Accept(); });
+    ASSERT_EQ(side.link.StartTalk(0, 0), 1);
+    accept.join();
+    peer.Send(RawPeer::Message(4 + 8, "206", std::vector<uint8_t>(8)));
+    ASSERT_TRUE(WaitUntil([&] { return side.capture.IsRecording(); }));
+    peer.Send({3, 0, 0, 0, 'x', 'y', 'z'});
+    peer.Send(RawPeer::Message(4, "912", {}));
+    EXPECT_TRUE(WaitUntil([&] { return side.Posted({WM_LOGIN_FAILED, 0, 6}); }));
 }
 
 TEST(AudioLink, ConnectFailureClosesEverything) {
