@@ -21,11 +21,24 @@ CFramePlayback::~CFramePlayback() {
     m_pPlayout.reset();
 }
 
-void CFramePlayback::AttachEngine(CServerControl& facade, IPlaybackHost& host) {
+int CFramePlayback::CBackupRelay::SendRequestAndWait(int kind, uint32_t time, uint32_t mask, int allChannels,
+                                                     int requestMode, int audioSite) {
+    IBackupRequests* worker = lookup ? lookup() : nullptr;
+    return worker ? worker->SendRequestAndWait(kind, time, mask, allChannels, requestMode, audioSite) : -1;
+}
+
+int CFramePlayback::CBackupRelay::PostRequest(uint32_t time, uint32_t mask, int allChannels, int requestMode,
+                                              int audioSite, int level) {
+    IBackupRequests* worker = lookup ? lookup() : nullptr;
+    return worker ? worker->PostRequest(time, mask, allChannels, requestMode, audioSite, level) : 0;
+}
+
+void CFramePlayback::AttachEngine(CServerControl& facade, IPlaybackHost& host, BackupWorkerLookup backupWorker) {
     DetachEngine();
+    m_backupRelay.lookup = std::move(backupWorker);
     m_pTransport = std::make_unique<CServerPlaybackTransport>(facade, m_store);
-    m_pEngine = std::make_unique<CPlayEngine>(
-        PlayEnginePorts{&m_store, &m_flags, m_pTransport.get(), &host, nullptr, m_pPlayout.get(), m_pVideoOut.get()});
+    m_pEngine = std::make_unique<CPlayEngine>(PlayEnginePorts{&m_store, &m_flags, m_pTransport.get(), &host,
+                                                              &m_backupRelay, m_pPlayout.get(), m_pVideoOut.get()});
     m_pPlayout->SetRequests(m_pEngine.get());
 }
 

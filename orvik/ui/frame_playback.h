@@ -7,8 +7,10 @@
 // drives the engine through IFrameEngine; with no engine attached the
 // chain answers "stopped". GUI thread, except what the engine and the
 // play-out say of their own threads.
+#include <functional>
 #include <memory>
 
+#include "orvik/media/pipeline/playback_ports.h"
 #include "orvik/ui/frame_engine.h"
 
 class CAudioPlayer;
@@ -33,8 +35,11 @@ public:
     CFramePlayback(const CFramePlayback&) = delete;
     CFramePlayback& operator=(const CFramePlayback&) = delete;
 
-    // The engine on the facade's transport, paced through the play-out.
-    void AttachEngine(CServerControl& facade, IPlaybackHost& host);
+    // The engine on the facade's transport, paced through the play-out. Its
+    // backup playback asks the backup search worker that `backupWorker`
+    // finds at each request (the worker comes and goes with the network).
+    using BackupWorkerLookup = std::function<IBackupRequests*()>;
+    void AttachEngine(CServerControl& facade, IPlaybackHost& host, BackupWorkerLookup backupWorker = {});
     // Stops the engine and waits for its pacing step, so the facade may go;
     // the receive side may still hand it frames until DetachEngine.
     void ShutdownEngine();
@@ -42,12 +47,25 @@ public:
 
     CAVPlayout& GetPlayout() { return *m_pPlayout; }
     CPlayEngine* GetEngine() { return m_pEngine.get(); }
+    // What the engine's backup playback asks.
+    IBackupRequests& GetBackupRequests() { return m_backupRelay; }
 
     // ---- IFrameEngine ----
     int GetState() const override;
     void Stop(int keepTile) override;
 
 private:
+    // Hands the engine's backup requests to the worker found at the time;
+    // with none, a wait fails (-1) and a post is not taken (0).
+    class CBackupRelay : public IBackupRequests {
+    public:
+        int SendRequestAndWait(int kind, uint32_t time, uint32_t mask, int allChannels, int requestMode,
+                               int audioSite) override;
+        int PostRequest(uint32_t time, uint32_t mask, int allChannels, int requestMode, int audioSite,
+                        int level) override;
+        BackupWorkerLookup lookup;
+    };
+
     CSiteInfo& m_store;
     CFrameFlags& m_flags;
     std::unique_ptr<CPlayoutAudioOutput> m_pAudioOut;
@@ -55,6 +73,7 @@ private:
     std::unique_ptr<CAVPlayout> m_pPlayout;
     std::unique_ptr<CServerPlaybackTransport> m_pTransport;
     std::unique_ptr<CPlayEngine> m_pEngine;
+    CBackupRelay m_backupRelay;
 };
 
 }  // namespace orvik

@@ -12,6 +12,7 @@
 #include "libs/umbrik/overlay.h"
 #include "orvik/core/favorite_store.h"
 #include "orvik/panels/backup_db.h"
+#include "orvik/panels/bs_worker.h"
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/net/audio_link.h"
 #include "orvik/core/net/connection_queue.h"
@@ -219,7 +220,8 @@ bool CMainFrame::CreateComponents() {
     if (qdClient) qdClient->SetOwner(m_pServerControl.get());
     // The engine on the facade's transport; the receive side hands it
     // recorded frames.
-    m_pPlayback->AttachEngine(*m_pServerControl, *m_pPlaybackHost);
+    m_pPlayback->AttachEngine(*m_pServerControl, *m_pPlaybackHost,
+                              [this]() -> IBackupRequests* { return GetBackupWorker(); });
     m_pServerControl->SetPlaybackPort(m_pPlayback->GetEngine());
     if (!m_pEngine) m_pEngine = m_pPlayback.get();
     MediaIntakeParts media;

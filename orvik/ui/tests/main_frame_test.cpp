@@ -217,6 +217,20 @@ TEST(MainFrame, LogOnToTheRecorderAndShutDown) {
     EXPECT_EQ(rig.frame->GetConnectionQueue(), nullptr);
 }
 
+// Backup playback asks the backup search worker the network start made; with
+// no network there is none to ask.
+TEST(MainFrame, TheEnginesBackupRequestsReachTheBackupWorker) {
+    FrameRig rig;
+    ASSERT_TRUE(rig.Load());
+    IBackupRequests& backup = rig.frame->GetPlayback()->GetBackupRequests();
+    EXPECT_EQ(backup.PostRequest(0, 1, 0, 0, 0, 1), 0);
+    rig.frame->StartNetwork();
+    ASSERT_NE(rig.frame->GetBackupWorker(), nullptr);
+    EXPECT_EQ(backup.PostRequest(0, 1, 0, 0, 0, 1), 1);
+    rig.frame->SendMessage(win::WM_CLOSE);
+    EXPECT_TRUE(rig.WindowGone());
+}
+
 // The frame plays a recording through its own engine: the pictures reach
 // the display, closing is refused while it plays, and taking the frame down
 // while it plays ends with every thread joined.
