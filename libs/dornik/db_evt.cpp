@@ -12,9 +12,9 @@ uint32_t LocalDate(uint32_t sec) {
 }
 
 namespace {
-// A header count bounded by the records the file holds.
+// A header count bounded by the records the file held when it was opened.
 uint32_t HeldRecords(const CDBFile& f, uint32_t count, uint64_t hdrSize, uint64_t recSize) {
-    const uint64_t size = f.Size();
+    const uint64_t size = f.OpenedSize();
     const uint64_t held = size > hdrSize ? (size - hdrSize) / recSize : 0;
     return static_cast<uint32_t>(std::min<uint64_t>(count, held));
 }
@@ -39,7 +39,7 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info) {
     EvtHdr h;
     h.Clear();
     uint32_t got = 0;
-    if (!CDBFile::Open(path, mode) || Size() < kEvtHdrSize || !ReadAt(0, h.raw, kEvtHdrSize, &got) ||
+    if (!CDBFile::Open(path, mode) || OpenedSize() < kEvtHdrSize || !ReadAt(0, h.raw, kEvtHdrSize, &got) ||
         got < kEvtHdrSize || !h.MagicOk()) {
         CloseEvt();
         return false;
@@ -119,7 +119,7 @@ bool CDBPos::Open(const std::string& path, int mode, const DBInfo& info) {
     PosHdr h;
     h.Clear();
     uint32_t got = 0;
-    if (!CDBFile::Open(path, mode) || Size() < kPosHdrSize || !ReadAt(0, h.raw, kPosHdrSize, &got) ||
+    if (!CDBFile::Open(path, mode) || OpenedSize() < kPosHdrSize || !ReadAt(0, h.raw, kPosHdrSize, &got) ||
         got < kPosHdrSize) {
         ClosePos();
         return false;

@@ -28,6 +28,8 @@ public:
     bool Seek(uint64_t offset);
     // Size of the open file, 0 when closed or on failure.
     uint64_t Size() const;
+    // Its size when it was opened (no system call).
+    uint64_t OpenedSize() const { return m_fd >= 0 ? m_OpenedSize : 0; }
     const std::string& Path() const { return m_Path; }
 
     // How often and how long an open waits while the file is busy.
@@ -37,6 +39,7 @@ public:
 private:
     int m_fd = -1;
     uint64_t m_Pos = 0;
+    uint64_t m_OpenedSize = 0;
     std::string m_Path;
 };
 
