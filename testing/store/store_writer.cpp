@@ -308,4 +308,17 @@ bool WriteMultiPartInfo(const std::string& folder, const MultiPart& info) {
     return f.put(r.b.data(), 64);
 }
 
+Frame LinkedAudioAfter(const Frame& video, uint32_t usecAfter) {
+    Frame a = video;
+    a.usec += usecAfter;
+    a.channel = 5;
+    a.recordKind = 2;
+    a.frameKind = 0;
+    a.codec = "G726";
+    a.payload = 40;
+    a.audioWord1 = 8000;
+    a.audioWord2 = 16;
+    return a;
+}
+
 }  // namespace store_writer

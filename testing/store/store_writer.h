@@ -36,6 +36,10 @@ struct Frame {
     int64_t indexSec = -1;      // time written in the index, when not the frame's
 };
 
+// A 40-byte G.726 piece (8 kHz, 16-bit) on audio channel 5, `usecAfter`
+// after the picture `video`, as a camera's linked audio is recorded.
+Frame LinkedAudioAfter(const Frame& video, uint32_t usecAfter);
+
 // An event the recorder logged while filling a box: kind bits 1 alarm
 // input, 2 motion, 4 ATM/POS text.
 struct Event {

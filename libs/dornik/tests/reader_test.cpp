@@ -240,15 +240,7 @@ TEST(Reader, AudioComesOutOfTheQueueInOrder) {
         v.frameKind = i < 2 ? 0 : 1;
         v.word44 = i;
         frames.push_back(v);
-        store_writer::Frame a = v;
-        a.usec += 100000;
-        a.channel = 5;
-        a.recordKind = 2;
-        a.frameKind = 0;
-        a.codec = "G726";
-        a.payload = 40;
-        a.audioWord1 = 8000;
-        a.audioWord2 = 16;
+        store_writer::Frame a = store_writer::LinkedAudioAfter(v, 100000);
         a.word44 = 100 + i;
         frames.push_back(a);
     }

@@ -62,16 +62,7 @@ struct BackupStore {
             v.linkedAudio = 5;
             v.frameKind = i == 0 ? 0 : 1;
             b.frames.push_back(v);
-            store_writer::Frame a = v;
-            a.usec += 50000;
-            a.channel = 5;
-            a.recordKind = 2;
-            a.frameKind = 0;
-            a.codec = "G726";
-            a.payload = 40;
-            a.audioWord1 = 8000;
-            a.audioWord2 = 16;
-            b.frames.push_back(a);
+            b.frames.push_back(store_writer::LinkedAudioAfter(v, 50000));
         }
         if (c.laterRun)
             for (uint32_t i = 0; i < 2; ++i) {
