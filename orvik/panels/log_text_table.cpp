@@ -52,6 +52,21 @@ int SingleBitNumber(uint32_t byte) {
     return n;
 }
 
+// The system events both recorder generations log with the same codes.
+const std::map<uint32_t, std::u16string_view>& SystemEventKeys() {
+    static const std::map<uint32_t, std::u16string_view> keys = {
+        {0x00010000, u"ID_LOG_POWERON"},         {0x00020000, u"ID_LOG_POWEROFF"},
+        {0x000A0000, u"ID_LOG_SWUPDATE"},        {0x000B0000, u"ID_LOG_RECOVERY"},
+        {0x000E0300, u"ID_LOG_POWERFANFAIL"},    {0x000E0400, u"ID_LOG_SYSTEMFANFAIL"},
+        {0x000E0500, u"ID_LOG_TEMPERATUREFAIL"}, {0x030C0000, u"ID_LOG_CONFIGCHANGE"},
+        {0x030C0100, u"ID_LOG_CONFIGFACTORY"},   {0x030D0000, u"ID_LOG_CONFIGINPORT"},
+        {0x040F0100, u"ID_LOG_EXPORTSTART"},     {0x040F0200, u"ID_LOG_EXPORTEND"},
+        {0x040F0E00, u"ID_LOG_EXPORTFAIL"},      {0x04040100, u"ID_LOG_BACKUPSTART"},
+        {0x04040200, u"ID_LOG_BACKUPEND"},       {0x04040E00, u"ID_LOG_BACKUPFAIL"},
+    };
+    return keys;
+}
+
 }  // namespace
 
 // ---- CLogTextTable ----
@@ -80,15 +95,8 @@ QString CLogTextTable::GetText(uint32_t code) const {
     if (c == 0x00120000)
         return ChannelForm(static_cast<int32_t>(code & ~0x00120000u) + 1, text(u"ID_LOG_ALARM_DETECTED"));
 
-    static const std::map<uint32_t, std::u16string_view> fixed = {
-        {0x00010000, u"ID_LOG_POWERON"},         {0x00020000, u"ID_LOG_POWEROFF"},
-        {0x000A0000, u"ID_LOG_SWUPDATE"},        {0x000B0000, u"ID_LOG_RECOVERY"},
-        {0x000E0300, u"ID_LOG_POWERFANFAIL"},    {0x000E0400, u"ID_LOG_SYSTEMFANFAIL"},
-        {0x000E0500, u"ID_LOG_TEMPERATUREFAIL"}, {0x030C0000, u"ID_LOG_CONFIGCHANGE"},
-        {0x030C0100, u"ID_LOG_CONFIGFACTORY"},   {0x030D0000, u"ID_LOG_CONFIGINPORT"},
-        {0x040F0100, u"ID_LOG_EXPORTSTART"},     {0x040F0200, u"ID_LOG_EXPORTEND"},
-        {0x040F0E00, u"ID_LOG_EXPORTFAIL"},      {0x04040100, u"ID_LOG_BACKUPSTART"},
-        {0x04040200, u"ID_LOG_BACKUPEND"},       {0x04040E00, u"ID_LOG_BACKUPFAIL"},
+    if (auto it = SystemEventKeys().find(c); it != SystemEventKeys().end()) return text(it->second);
+    static const std::map<uint32_t, std::u16string_view> logOns = {
         {0x01050700, u"ID_LOG_ADMINONCLIENT"},   {0x01050800, u"ID_LOG_POWERUSERONCLIENT"},
         {0x01050900, u"ID_LOG_NORMALONCLIENT"},  {0x01050A00, u"ID_LOG_GUESTONCLIENT"},
         {0x01060700, u"ID_LOG_ADMINON"},         {0x01060800, u"ID_LOG_POWERUSERON"},
@@ -97,7 +105,7 @@ QString CLogTextTable::GetText(uint32_t code) const {
         {0x02050A00, u"ID_LOG_GUESTOFFCLIENT"},  {0x02060700, u"ID_LOG_ADMINOFF"},
         {0x02060800, u"ID_LOG_POWERUSEROFF"},    {0x02060900, u"ID_LOG_NORMALOFF"},
     };
-    if (auto it = fixed.find(c); it != fixed.end()) return text(it->second);
+    if (auto it = logOns.find(c); it != logOns.end()) return text(it->second);
 
     // The disk families: byte 0 one of the four position bits.
     static const std::map<uint32_t, std::u16string_view> disks = {
@@ -137,17 +145,7 @@ QString CLogTextTableEx::GetText(uint32_t code) const {
     default: break;
     }
 
-    static const std::map<uint32_t, std::u16string_view> fixed = {
-        {0x00010000, u"ID_LOG_POWERON"},         {0x00020000, u"ID_LOG_POWEROFF"},
-        {0x000A0000, u"ID_LOG_SWUPDATE"},        {0x000B0000, u"ID_LOG_RECOVERY"},
-        {0x000E0300, u"ID_LOG_POWERFANFAIL"},    {0x000E0400, u"ID_LOG_SYSTEMFANFAIL"},
-        {0x000E0500, u"ID_LOG_TEMPERATUREFAIL"}, {0x030C0000, u"ID_LOG_CONFIGCHANGE"},
-        {0x030C0100, u"ID_LOG_CONFIGFACTORY"},   {0x030D0000, u"ID_LOG_CONFIGINPORT"},
-        {0x04040100, u"ID_LOG_BACKUPSTART"},     {0x04040200, u"ID_LOG_BACKUPEND"},
-        {0x04040E00, u"ID_LOG_BACKUPFAIL"},      {0x040F0100, u"ID_LOG_EXPORTSTART"},
-        {0x040F0200, u"ID_LOG_EXPORTEND"},       {0x040F0E00, u"ID_LOG_EXPORTFAIL"},
-    };
-    if (auto it = fixed.find(code); it != fixed.end()) return text(it->second);
+    if (auto it = SystemEventKeys().find(code); it != SystemEventKeys().end()) return text(it->second);
 
     // Log-on and log-off: 0x01LL or 0x02.. with byte 2 the place (05
     // client, 06 recorder), byte 1 the user level, byte 0 13 on, 14 off.
