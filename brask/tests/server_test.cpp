@@ -35,6 +35,14 @@ bool StartStream(TestClient& c, const std::string& ch) {
     return c.SendText("stream\nch=" + ch) && c.ReadText() == "errcode=0";
 }
 
+// A streaming client of channel 0 with a small receive buffer, so that a big
+// frame it does not read holds the sender up.
+std::unique_ptr<TestClient> SlowReaderOnV0(TestHost& host) {
+    auto c = Attach(host, 1, /*rcvbuf=*/4096);
+    if (!c || !StartStream(*c, "V0") || !host.WaitStreaming(1)) return nullptr;
+    return c;
+}
+
 struct Frame {
     uint8_t type, channel, kind;
     int16_t id;
@@ -189,10 +197,8 @@ TEST(StreamServer, InvalidFramesAreRefused) {
 TEST(StreamServer, KeyFramesAndReferenceChains) {
     TestHost host(4, 5);
     ASSERT_TRUE(host.Start());
-    auto c = Attach(host, 1, /*rcvbuf=*/4096);
+    auto c = SlowReaderOnV0(host);
     ASSERT_TRUE(c);
-    ASSERT_TRUE(StartStream(*c, "V0"));
-    ASSERT_TRUE(host.WaitStreaming(1));
 
     // Free chain: a frame that refers to another than the last is not queued.
     struct Feed {
@@ -255,10 +261,8 @@ TEST(StreamServer, KeyFramesAndReferenceChains) {
 TEST(StreamServer, FramesQueuedWhileTheSenderIsBusyOrIdleAreSent) {
     TestHost host(4, 5);
     ASSERT_TRUE(host.Start());
-    auto c = Attach(host, 1, /*rcvbuf=*/4096);
+    auto c = SlowReaderOnV0(host);
     ASSERT_TRUE(c);
-    ASSERT_TRUE(StartStream(*c, "V0"));
-    ASSERT_TRUE(host.WaitStreaming(1));
     const std::vector<uint8_t> big(256 * 1024, 0x33), small(10, 0x44);
     std::vector<uint8_t> rest(big.size() + 21);
     for (int16_t key = 1; key < 60; key += 3) {
