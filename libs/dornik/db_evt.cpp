@@ -14,9 +14,7 @@ uint32_t LocalDate(uint32_t sec) {
 namespace {
 // A header count bounded by the records the file held when it was opened.
 uint32_t HeldRecords(const CDBFile& f, uint32_t count, uint64_t hdrSize, uint64_t recSize) {
-    const uint64_t size = f.OpenedSize();
-    const uint64_t held = size > hdrSize ? (size - hdrSize) / recSize : 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(count, held));
+    return RecordsHeld(f.OpenedSize(), count, hdrSize, recSize);
 }
 }  // namespace
 
@@ -28,7 +26,7 @@ void CDBEvt::CloseEvt() {
     Close();
 }
 
-bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info) {
+bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info, bool readFirstBlock) {
     m_Hdr.Clear();
     std::memcpy(m_Hdr.raw + 2, "ZRXEVT", 6);
     m_Info = info;
@@ -36,11 +34,23 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info) {
     m_OpenCount = 0;
     if (mode != MODE_READ) return false;
     EnsureBuffer();
+    if (!CDBFile::Open(path, mode) || OpenedSize() < kEvtHdrSize) {
+        CloseEvt();
+        return false;
+    }
+    // The header, and when asked the first block right behind it, in one read.
+    for (uint32_t i = 0; i < kBlock; ++i) m_Buf[i].Clear();
+    uint8_t head[kEvtHdrSize + kBlock * kEvtInfoSize] = {};
+    const uint32_t want = readFirstBlock ? static_cast<uint32_t>(sizeof head) : kEvtHdrSize;
+    uint32_t got = 0;
     EvtHdr h;
     h.Clear();
-    uint32_t got = 0;
-    if (!CDBFile::Open(path, mode) || OpenedSize() < kEvtHdrSize || !ReadAt(0, h.raw, kEvtHdrSize, &got) ||
-        got < kEvtHdrSize || !h.MagicOk()) {
+    if (!ReadAt(0, head, want, &got) || got < kEvtHdrSize) {
+        CloseEvt();
+        return false;
+    }
+    std::memcpy(h.raw, head, kEvtHdrSize);
+    if (!h.MagicOk()) {
         CloseEvt();
         return false;
     }
@@ -48,6 +58,11 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info) {
     m_Hdr = h;
     m_OpenCount = h.RecordCount();
     m_Count = HeldRecords(*this, m_OpenCount, kEvtHdrSize, kEvtInfoSize);
+    if (readFirstBlock) {
+        const uint32_t came = std::min({m_Count, kBlock, (got - kEvtHdrSize) / kEvtInfoSize});
+        std::memcpy(static_cast<void*>(m_Buf.get()), head + kEvtHdrSize, size_t(came) * kEvtInfoSize);
+        SetOpenedBlock(came);
+    }
     return true;
 }
 
@@ -73,14 +88,29 @@ uint32_t CDBEvt::ReadBlock(EvtInfo* out, uint32_t first, uint32_t n) {
 
 int64_t CDBEvt::find_EvtInfo(uint32_t sec) {
     if (!IsOpen() || m_Count == 0) return -1;
+    return DayStart(sec, 0, nullptr, true);
+}
+
+// The first record of the local day of sec, or -1. Records before `held`
+// are taken from `records` (as stored); with readRest the others are read a
+// block at a time.
+int64_t CDBEvt::DayStart(uint32_t sec, uint32_t held, const EvtInfo* records, bool readRest) {
     const uint32_t want = LocalDate(sec);
     const CDBByteOrder order(m_Info);
-    for (uint32_t i = 0; i < m_Count; ++i) {
-        EvtInfo r;
-        r.Clear();
-        if (!ReadAt(kEvtHdrSize + uint64_t(i) * kEvtInfoSize, r.raw, 8)) return -1;
+    auto sameDay = [&](EvtInfo r) {
         order.ConvertTime(r);
-        if (LocalDate(r.Sec()) == want) return i;
+        return LocalDate(r.Sec()) == want;
+    };
+    for (uint32_t i = 0; i < std::min(held, m_Count); ++i)
+        if (sameDay(records[i])) return i;
+    if (!readRest) return -1;
+    EvtInfo block[kBlock];
+    for (uint32_t i = std::min(held, m_Count); i < m_Count;) {
+        const uint32_t n = std::min(kBlock, m_Count - i);
+        for (uint32_t k = 0; k < n; ++k) block[k].Clear();
+        if (!ReadAt(kEvtHdrSize + uint64_t(i) * kEvtInfoSize, static_cast<void*>(block), n * kEvtInfoSize)) return -1;
+        for (uint32_t k = 0; k < n; ++k, ++i)
+            if (sameDay(block[k])) return i;
     }
     return -1;
 }
@@ -92,6 +122,23 @@ uint32_t CDBEvt::Search(uint32_t sec, uint32_t lo, uint32_t /*hi*/, int /*direct
 
 bool CDBEvt::find(uint32_t sec, int direction, EvtInfo& out) {
     if (!Ready()) return false;
+    // Right after an open that read the first block, a day found in it whose
+    // block lies within it needs no further read.
+    const uint32_t opened = TakeOpenedBlock();
+    if (opened > 0 && m_Count > 0) {
+        const int64_t day = DayStart(sec, opened, m_Buf.get(), false);
+        const uint32_t i = static_cast<uint32_t>(day);
+        if (day >= 0 && i + std::min(kBlock, m_Count - i) <= opened) {
+            const uint32_t n = std::min(kBlock, m_Count - i);
+            std::memmove(static_cast<void*>(m_Buf.get()), m_Buf.get() + i, size_t(n) * kEvtInfoSize);
+            for (uint32_t k = n; k < kBlock; ++k) m_Buf[k].Clear();
+            m_First = i;
+            m_c = n;
+            m_b = direction == 0 ? 0 : m_c;
+            out = direction == 0 ? m_Buf[m_b++] : m_Buf[--m_b];
+            return true;
+        }
+    }
     ReloadHeader();
     EmptyCursor();
     const int64_t day = find_EvtInfo(sec);

@@ -316,20 +316,21 @@ int CDBManager::HasRecording(uint32_t time, uint32_t mask, int kind) {
     const int64_t day = time / 86400;
     if (cache.day != day) {
         cache.day = day;
-        cache.bytes.clear();
+        cache.held = 0;
         const std::string path = CZRXDB::TimeTablePath(m_Root, kind == 1 ? "sacondb" : "saevtdb", time);
         CDBFile f;
         uint32_t got = 0;
         if (FileExists("%s", path.c_str()) == 0 && f.Open(path)) {
+            // Read over the last day's bytes: only the `held` bytes read count.
             cache.bytes.resize(kTlmMinutes * sizeof(TlmMinute::raw));
             if (!f.ReadAt(0, cache.bytes.data(), static_cast<uint32_t>(cache.bytes.size()), &got)) got = 0;
-            cache.bytes.resize(got);
+            cache.held = got;
         }
     }
     const uint64_t offset = uint64_t(time % 86400 / 60) * sizeof(TlmMinute::raw);
     TlmMinute m;
     m.Clear();
-    if (offset + sizeof m.raw > cache.bytes.size()) return 0;
+    if (offset + sizeof m.raw > cache.held) return 0;
     std::memcpy(m.raw, cache.bytes.data() + offset, sizeof m.raw);
     CDBByteOrder(m_Info).Convert(m);
     return (m.ChannelMask() & mask) ? 1 : 0;

@@ -97,8 +97,8 @@ int CZRXDB::Open(int kind, const std::string& root) {
 
 int CZRXDB::LoadDBModelInfo(int kind) {
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
-    CDBFile f;
-    if (!f.Open(FixPath())) return DB_BAD_HEADER;
+    CDBFile& f = m_FixFile;
+    if (!OpenFixFile()) return DB_BAD_HEADER;
     FSInfoHdr h;
     h.Clear();
     if (!f.ReadAt(0, h.raw, kFsHdrSize)) DB_THROW("CZRXDB::LoadDBModelInfo", f.Path());
@@ -138,6 +138,7 @@ int CZRXDB::CheckLoadedHeader() const {
 // with the operation's name.
 int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
     CDBFile& f = m_FixFile;
+    const bool wasOpen = f.IsOpen() && f.Path() == FixPath();
     if (!OpenFixFile()) {
         if (resetOnFailure) ResetHeader();
         return DB_BAD_HEADER;
@@ -151,7 +152,9 @@ int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
     CDBByteOrder(m_Info).Convert(h);
     m_Hdr = h;
     if (int r = CheckLoadedHeader()) return r;
-    if (f.Size() < kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount()) return DB_BAD_HEADER;
+    // A file opened just now is as large as it was at its open.
+    const uint64_t size = wasOpen ? f.Size() : f.OpenedSize();
+    if (size < kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount()) return DB_BAD_HEADER;
     return DB_OK;
 }
 

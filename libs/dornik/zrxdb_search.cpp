@@ -203,7 +203,8 @@ bool CZRXDB::OpenEvtBox(uint32_t box) {
     if (!ReadBox(box, m_EvtBoxInfo, &path)) return false;
     m_CurEvtBox = static_cast<int32_t>(box);
     m_pEvt->CloseEvt();
-    return m_pEvt->Open(JoinRootPath(m_Root) + path + ".evt", CDBFile::MODE_READ, m_Info);
+    // Every caller reads on from the file at once: its first block comes with the header.
+    return m_pEvt->Open(JoinRootPath(m_Root) + path + ".evt", CDBFile::MODE_READ, m_Info, true);
 }
 
 bool CZRXDB::OpenPosBox(uint32_t box) {
