@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -92,6 +94,51 @@ TEST(EventLog, PagesForwardAndBackwardMergeBothPartitionsInTimeOrder) {
         }
         // A first page into a buffer of two records writes two.
         EXPECT_EQ(d.GetEventLogInfo(721, &from, -1, 1, out, 40, &to), 2);
+    }
+}
+
+// The event file of a box is rewritten after the first page: the block read
+// before the change is handed out, then the changed header count ends that
+// file's records.
+TEST(EventLog, AFileChangedBetweenPagesYieldsNoFurtherRecordsFromIt) {
+    struct Case {
+        const char* name;
+        int64_t records;  // the header count written after the first page, -1 unchanged
+        size_t listed;
+    };
+    const Case cases[] = {
+        {"unchanged", -1, 250},
+        {"records added", 260, 100},
+        {"copied over shorter", 150, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        for (uint32_t i = 0; i < 250; ++i) s.Con().events.push_back({T0 + i * 10, 0, 0, 2});
+        s.MarkAll(T0, T0 + 3600);
+        const std::string root = s.Write();
+        CDornik d;
+        ASSERT_EQ(d.OpenDB(root.c_str()), 1);
+        uint8_t out[6000];
+        const int32_t from = T0, to = T0 + 3600;
+        int n = d.GetEventLogInfo(721, &from, -1, 1, out, sizeof out, &to);
+        ASSERT_EQ(n, 30);
+        std::vector<uint32_t> listed = Times(out, n, 16);
+        if (c.records >= 0) {
+            const std::string file = root + "/sacondb/sa000000001.evt";
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            uint8_t count[4];
+            win::StoreLE32(count, static_cast<uint32_t>(c.records));
+            f.seekp(8);
+            f.write(reinterpret_cast<const char*>(count), sizeof count);
+            f.close();
+            std::filesystem::resize_file(file, 64 + 16 * static_cast<uint64_t>(c.records));
+        }
+        while ((n = d.GetEventLogInfo(723, &from, -1, 1, out, sizeof out, &to)) > 0) {
+            const std::vector<uint32_t> page = Times(out, n, 16);
+            listed.insert(listed.end(), page.begin(), page.end());
+        }
+        EXPECT_EQ(listed, Range(T0, static_cast<uint32_t>(c.listed), 10));
     }
 }
 
