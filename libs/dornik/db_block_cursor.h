@@ -59,7 +59,7 @@ public:
         }
         // A re-read that can only take records away cannot help a file already walked to its end.
         if (!ReloadMayAddRecords() && m_Count <= from) return false;
-        ReloadHeader();
+        ReloadHeaderBefore(from);
         if (m_Count <= from) return false;
         LoadBlock(from, std::min(kBlock, m_Count - from));
         out = m_Buf[m_b++];
@@ -123,6 +123,8 @@ protected:
     virtual void ReloadHeader() = 0;
     // Whether a re-read header can raise m_Count (a file still being written).
     virtual bool ReloadMayAddRecords() const { return true; }
+    // Re-reads the header before a forward load from record `from`.
+    virtual void ReloadHeaderBefore(uint32_t /*from*/) { ReloadHeader(); }
     // Reads n records from record first into out (cleared first); returns records read.
     virtual uint32_t ReadBlock(Rec* out, uint32_t first, uint32_t n) = 0;
 

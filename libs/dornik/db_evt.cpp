@@ -23,6 +23,7 @@ CDBEvt::~CDBEvt() = default;
 
 void CDBEvt::CloseEvt() {
     ResetCursor();
+    m_PageRecords = 0;
     Close();
 }
 
@@ -31,6 +32,7 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info, bool re
     std::memcpy(m_Hdr.raw + 2, "ZRXEVT", 6);
     m_Info = info;
     ResetCursor();
+    m_PageRecords = 0;
     m_OpenCount = 0;
     if (mode != MODE_READ) return false;
     EnsureBuffer();
@@ -69,18 +71,46 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info, bool re
 // A header that cannot be read again, or whose count changed since the
 // file was opened, leaves no further records to load.
 void CDBEvt::ReloadHeader() {
-    EvtHdr h;
-    h.Clear();
+    m_PageRecords = 0;
+    uint8_t bytes[kEvtHdrSize];
     uint32_t got = 0;
-    if (!ReadAt(0, h.raw, kEvtHdrSize, &got) || got < kEvtHdrSize) {
+    if (!ReadAt(0, bytes, kEvtHdrSize, &got) || !HeaderUnchanged(bytes, got)) m_Count = 0;
+}
+
+bool CDBEvt::HeaderUnchanged(const uint8_t* bytes, uint32_t got) const {
+    if (got < kEvtHdrSize) return false;
+    EvtHdr h;
+    std::memcpy(h.raw, bytes, kEvtHdrSize);
+    CDBByteOrder(m_Info).Convert(h);
+    return h.RecordCount() == m_OpenCount;
+}
+
+void CDBEvt::ReloadHeaderBefore(uint32_t from) {
+    const uint32_t n = from < m_Count ? std::min(kBlock, m_Count - from) : 0;
+    const uint64_t end = kEvtHdrSize + uint64_t(from + n) * kEvtInfoSize;
+    if (n == 0 || end > sizeof m_Page) {
+        ReloadHeader();
+        return;
+    }
+    m_PageRecords = 0;
+    uint32_t got = 0;
+    if (!ReadAt(0, m_Page, static_cast<uint32_t>(end), &got) || !HeaderUnchanged(m_Page, got)) {
         m_Count = 0;
         return;
     }
-    CDBByteOrder(m_Info).Convert(h);
-    if (h.RecordCount() != m_OpenCount) m_Count = 0;
+    // Bytes past the end of the file read as zeros, as a short read leaves a cleared block.
+    std::memset(m_Page + got, 0, static_cast<size_t>(end - got));
+    m_PageFrom = from;
+    m_PageRecords = n;
 }
 
 uint32_t CDBEvt::ReadBlock(EvtInfo* out, uint32_t first, uint32_t n) {
+    const bool fromPage = m_PageRecords != 0 && first == m_PageFrom && n <= m_PageRecords;
+    m_PageRecords = 0;
+    if (fromPage) {
+        std::memcpy(static_cast<void*>(out), m_Page + kEvtHdrSize + size_t(first) * kEvtInfoSize, size_t(n) * kEvtInfoSize);
+        return n;
+    }
     for (uint32_t i = 0; i < n; ++i) out[i].Clear();
     if (!ReadAt(kEvtHdrSize + uint64_t(first) * kEvtInfoSize, out, n * kEvtInfoSize)) return 0;
     return n;

@@ -135,8 +135,12 @@ int CZRXDB::CheckLoadedHeader() const {
 }
 
 // Reads and converts the header; a file that opens but cannot be read throws
-// with the operation's name.
+// with the operation's name. The read takes the header's whole first page:
+// the box records in it come along at no cost, for the box look-ups of the
+// same search (ReadBox), and when the whole ring lies in it the read shows
+// whether the file holds the ring without asking for its size.
 int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
+    m_RingPageBytes = 0;
     CDBFile& f = m_FixFile;
     const bool wasOpen = f.IsOpen() && f.Path() == FixPath();
     if (!OpenFixFile()) {
@@ -145,16 +149,23 @@ int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
     }
     FSInfoHdr h;
     h.Clear();
-    if (!f.ReadAt(0, h.raw, kFsHdrSize)) {
+    uint32_t got = 0;
+    if (!f.ReadAt(0, m_RingPage, sizeof m_RingPage, &got)) {
         if (resetOnFailure) ResetHeader();
         DB_THROW(operation, f.Path());
     }
+    std::memcpy(h.raw, m_RingPage, std::min<uint32_t>(got, kFsHdrSize));
     CDBByteOrder(m_Info).Convert(h);
     m_Hdr = h;
     if (int r = CheckLoadedHeader()) return r;
-    // A file opened just now is as large as it was at its open.
-    const uint64_t size = wasOpen ? f.Size() : f.OpenedSize();
-    if (size < kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount()) return DB_BAD_HEADER;
+    const uint64_t ringEnd = kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount();
+    uint64_t size;
+    if (ringEnd <= sizeof m_RingPage)
+        size = got;  // as much as the file holds up to the page's end
+    else
+        size = wasOpen ? f.Size() : f.OpenedSize();  // a file opened just now is as large as at its open
+    if (size < ringEnd) return DB_BAD_HEADER;
+    m_RingPageBytes = got;
     return DB_OK;
 }
 
@@ -167,7 +178,7 @@ int CZRXDB::LoadFSInfo(int kind) {
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
     if (int r = ReadHeader("CZRXDB::LoadFSInfo", true)) return r;
     BoxInfo b;
-    if (!GetBoxInfo(m_Hdr.NewestBox(), b)) return DB_BAD_HEADER;
+    if (!LookUpBox(m_Hdr.NewestBox(), b, nullptr, true)) return DB_BAD_HEADER;
     CDBByteOrder(m_Info).Convert(b);
     m_CurBoxInfo = b;
     return DB_OK;
@@ -179,11 +190,19 @@ bool CZRXDB::OpenFixFile() {
 }
 
 bool CZRXDB::GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath) {
+    return LookUpBox(n, out, boxPath, false);
+}
+
+bool CZRXDB::LookUpBox(uint32_t n, BoxInfo& out, std::string* boxPath, bool fromHeaderRead) {
     out.Clear();
     if (n >= m_Hdr.BoxCount()) return false;
-    if (!OpenFixFile()) return false;
-    if (!m_FixFile.ReadAt(kFsHdrSize + uint64_t(kBoxInfoSize) * n, out.raw, kBoxInfoSize))
-        DB_THROW("CZRXDB::GetBoxInfo", m_FixFile.Path());
+    const uint64_t at = kFsHdrSize + uint64_t(kBoxInfoSize) * n;
+    if (fromHeaderRead && at + kBoxInfoSize <= m_RingPageBytes) {
+        std::memcpy(out.raw, m_RingPage + at, kBoxInfoSize);
+    } else {
+        if (!OpenFixFile()) return false;
+        if (!m_FixFile.ReadAt(at, out.raw, kBoxInfoSize)) DB_THROW("CZRXDB::GetBoxInfo", m_FixFile.Path());
+    }
     // The record stays as stored; its path is named from the file number in host order.
     BoxInfo conv = out;
     CDBByteOrder(m_Info).Convert(conv);

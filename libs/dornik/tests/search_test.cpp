@@ -142,6 +142,55 @@ TEST(EventLog, AFileChangedBetweenPagesYieldsNoFurtherRecordsFromIt) {
     }
 }
 
+// The header file is rewritten after the first page: the walk reaches the
+// second box as the file now stands.
+TEST(EventLog, AHeaderFileChangedBetweenPagesIsReadAgain) {
+    struct Case {
+        const char* name;
+        void (*change)(const std::string& fix);
+        size_t listed;
+    };
+    const Case cases[] = {
+        {"unchanged", [](const std::string&) {}, 80},
+        {"second box without channels",
+         [](const std::string& fix) {
+             std::fstream f(fix, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(64 + 96);
+             const char zero[4] = {};
+             f.write(zero, sizeof zero);
+         },
+         40},
+        {"ring cut short", [](const std::string& fix) { std::filesystem::resize_file(fix, 64 + 96); }, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        Box second;
+        second.fileNumber = 3;
+        for (uint32_t i = 0; i < 40; ++i) {
+            s.Con().events.push_back({T0 + i * 10, 0, 0, 2});
+            second.events.push_back({T0 + 400 + i * 10, 0, 0, 2});
+        }
+        s.scene.continuous.ring.push_back(second);
+        s.scene.continuous.newest = 1;
+        s.MarkAll(T0, T0 + 3600);
+        const std::string root = s.Write();
+        CDornik d;
+        ASSERT_EQ(d.OpenDB(root.c_str()), 1);
+        uint8_t out[6000];
+        const int32_t from = T0, to = T0 + 3600;
+        int n = d.GetEventLogInfo(721, &from, -1, 1, out, sizeof out, &to);
+        ASSERT_EQ(n, 30);
+        std::vector<uint32_t> listed = Times(out, n, 16);
+        c.change(root + "/sacondb.fix");
+        while ((n = d.GetEventLogInfo(723, &from, -1, 1, out, sizeof out, &to)) > 0) {
+            const std::vector<uint32_t> page = Times(out, n, 16);
+            listed.insert(listed.end(), page.begin(), page.end());
+        }
+        EXPECT_EQ(listed, Range(T0, static_cast<uint32_t>(c.listed), 10));
+    }
+}
+
 TEST(EventLog, KindsChannelsAndMinutesWithoutRecording) {
     Store s;
     s.Con().events = {{T0, 0, 0, 1}, {T0 + 10, 0, 1, 2}, {T0 + 20, 0, 0, 4}, {T0 + 200, 0, 0, 2}};
