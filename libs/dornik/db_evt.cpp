@@ -47,7 +47,8 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info, bool re
     uint32_t got = 0;
     EvtHdr h;
     h.Clear();
-    if (!ReadAt(0, head, want, &got) || got < kEvtHdrSize) {
+    const uint32_t held = static_cast<uint32_t>(std::min<uint64_t>(want, OpenedSize()));
+    if (!ReadAtLeast(0, head, want, held, &got) || got < kEvtHdrSize) {
         CloseEvt();
         return false;
     }

@@ -150,7 +150,7 @@ int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
     FSInfoHdr h;
     h.Clear();
     uint32_t got = 0;
-    if (!f.ReadAt(0, m_RingPage, sizeof m_RingPage, &got)) {
+    if (!f.ReadAtLeast(0, m_RingPage, sizeof m_RingPage, kFsHdrSize, &got)) {
         if (resetOnFailure) ResetHeader();
         DB_THROW(operation, f.Path());
     }
@@ -159,12 +159,9 @@ int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
     m_Hdr = h;
     if (int r = CheckLoadedHeader()) return r;
     const uint64_t ringEnd = kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount();
-    uint64_t size;
-    if (ringEnd <= sizeof m_RingPage)
-        size = got;  // as much as the file holds up to the page's end
-    else
-        size = wasOpen ? f.Size() : f.OpenedSize();  // a file opened just now is as large as at its open
-    if (size < ringEnd) return DB_BAD_HEADER;
+    // A read that holds the ring shows the file holds it; otherwise ask for the
+    // size (a file opened just now is as large as at its open).
+    if (got < ringEnd && (wasOpen ? f.Size() : f.OpenedSize()) < ringEnd) return DB_BAD_HEADER;
     m_RingPageBytes = got;
     return DB_OK;
 }
