@@ -15,9 +15,14 @@ public:
     void Convert(FrameInfo& r) const;
     void Convert(IdxHdr& r) const;
     void Convert(IdxInfo& r) const;
-    void Convert(TlmMinute& r) const;
+    // Called per record on the walks: a little-endian store returns at once.
+    void Convert(TlmMinute& r) const {
+        if (m_Swap) SwapMinute(r);
+    }
     void Convert(EvtHdr& r) const;
-    void Convert(EvtInfo& r) const;
+    void Convert(EvtInfo& r) const {
+        if (m_Swap) SwapEvent(r);
+    }
     void Convert(PosHdr& r) const;
     void Convert(PosInfo& r) const;
     void Convert(SmtHdr& r) const;
@@ -30,6 +35,8 @@ public:
     void ConvertTime(SmtInfo& r) const;
 
 private:
+    static void SwapMinute(TlmMinute& r);
+    static void SwapEvent(EvtInfo& r);
     bool m_Swap;
 };
 

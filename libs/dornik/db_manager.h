@@ -123,6 +123,8 @@ private:
         size_t held = 0;             // 0 when the file is missing
     };
     DayTableCache m_DayTables[2];
+    // Reads the UTC day file of time into cache (the walk's day changed).
+    void ReadDayTable(DayTableCache& cache, int64_t day, uint32_t time, int kind);
 
     CMergedWalk<EvtInfo> m_EvtWalk;
     uint32_t m_EvtMask = 0;

@@ -64,6 +64,7 @@ void CZRXDB::ResetHeader() {
 
 int CZRXDB::Open(int kind, const std::string& root) {
     Close();
+    SearchCall call(*this);  // the newest box's record comes with the header read
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
     m_Root = NormalizeRoot(root);
     m_DataRoot = m_Root;
@@ -334,7 +335,7 @@ int CZRXDB::ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t c
 // part table finds it and takes that file's root as the data root.
 bool CZRXDB::OpenBoxIndex(uint32_t box) {
     BoxInfo b;
-    if (!GetBoxInfo(box, b)) return false;
+    if (!LookUpBox(box, b, nullptr, m_SearchDepth > 0)) return false;
     CDBByteOrder(m_Info).Convert(b);
     m_CurBoxInfo = b;
     if (!m_pIdx->Open(m_Root + m_BoxPath + ".idx", CDBFile::MODE_READ, m_Info)) return false;

@@ -181,7 +181,8 @@ private:
     uint8_t m_RingPage[4096] = {};
     uint32_t m_RingPageBytes = 0;
     int m_SearchDepth = 0;
-    // Marks one search call: the header page is forgotten as it starts and ends.
+    // Marks one search call (or a store open): the header page is forgotten
+    // as it starts and ends.
     struct SearchCall {
         CZRXDB& db;
         explicit SearchCall(CZRXDB& d) : db(d) {

@@ -42,7 +42,7 @@ bool TakeInOrder(uint32_t (&last)[2], uint32_t sec, uint32_t usec, int direction
 
 bool CZRXDB::OpenBoxSmart(uint32_t box) {
     BoxInfo b;
-    if (!GetBoxInfo(box, b)) return false;
+    if (!LookUpBox(box, b, nullptr, m_SearchDepth > 0)) return false;
     CDBByteOrder(m_Info).Convert(b);
     m_CurBoxInfo = b;
     if (!m_pSmt->Open(m_Root + m_BoxPath + ".smt", CDBFile::MODE_READ, m_Info)) return false;
