@@ -317,7 +317,8 @@ void CDBManager::ReadDayTable(DayTableCache& cache, int64_t day, uint32_t time, 
     const std::string path = CZRXDB::TimeTablePath(m_Root, kind == 1 ? "sacondb" : "saevtdb", time);
     CDBFile f;
     uint32_t got = 0;
-    if (FileExists("%s", path.c_str()) == 0 && f.Open(path)) {
+    // A missing file does not open: asking whether it exists first adds nothing.
+    if (f.Open(path)) {
         // Read over the last day's bytes: only the `held` bytes read count.
         cache.bytes.resize(kTlmMinutes * sizeof(TlmMinute::raw));
         if (!f.ReadAt(0, cache.bytes.data(), static_cast<uint32_t>(cache.bytes.size()), &got)) got = 0;
