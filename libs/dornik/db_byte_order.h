@@ -19,6 +19,11 @@ public:
     void Convert(TlmMinute& r) const {
         if (m_Swap) SwapMinute(r);
     }
+    // The channel mask (first word) of a minute record as stored, in host
+    // order: the one field a minute check reads, without copying the record.
+    uint32_t MinuteChannels(const uint8_t* stored) const {
+        return win::Load32(stored, m_Swap);
+    }
     void Convert(EvtHdr& r) const;
     void Convert(EvtInfo& r) const {
         if (m_Swap) SwapEvent(r);

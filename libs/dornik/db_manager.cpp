@@ -331,12 +331,8 @@ int CDBManager::HasRecording(uint32_t time, uint32_t mask, int kind) {
     const int64_t day = time / 86400;
     if (cache.day != day) ReadDayTable(cache, day, time, kind);
     const uint64_t offset = uint64_t(time % 86400 / 60) * sizeof(TlmMinute::raw);
-    TlmMinute m;
-    m.Clear();
-    if (offset + sizeof m.raw > cache.held) return 0;
-    std::memcpy(m.raw, cache.bytes.data() + offset, sizeof m.raw);
-    CDBByteOrder(m_Info).Convert(m);
-    return (m.ChannelMask() & mask) ? 1 : 0;
+    if (offset + sizeof(TlmMinute::raw) > cache.held) return 0;
+    return (CDBByteOrder(m_Info).MinuteChannels(cache.bytes.data() + offset) & mask) ? 1 : 0;
 }
 
 int CDBManager::FileExists(const char* format, ...) {
