@@ -326,15 +326,6 @@ void CDBManager::ReadDayTable(DayTableCache& cache, int64_t day, uint32_t time, 
     }
 }
 
-int CDBManager::HasRecording(uint32_t time, uint32_t mask, int kind) {
-    DayTableCache& cache = m_DayTables[kind == 1 ? 0 : 1];
-    const int64_t day = time / 86400;
-    if (cache.day != day) ReadDayTable(cache, day, time, kind);
-    const uint64_t offset = uint64_t(time % 86400 / 60) * sizeof(TlmMinute::raw);
-    if (offset + sizeof(TlmMinute::raw) > cache.held) return 0;
-    return (CDBByteOrder(m_Info).MinuteChannels(cache.bytes.data() + offset) & mask) ? 1 : 0;
-}
-
 int CDBManager::FileExists(const char* format, ...) {
     va_list ap, again;
     va_start(ap, format);

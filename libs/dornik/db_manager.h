@@ -3,6 +3,7 @@
 // both, checks their header files, walks their frame records as one stream
 // in time order and reads frames from the partition that holds them.
 // Storage exceptions never leave it: they become result 41.
+#include "libs/dornik/db_byte_order.h"
 #include "libs/dornik/db_merged_walk.h"
 #include "libs/dornik/db_records.h"
 #include "libs/dornik/db_result.h"
@@ -54,7 +55,14 @@ public:
     static void HourList(uint32_t time, HourListInfo& list) { CDBTime::HourList(time, list); }
     // 1 when the time-table minute of time has a channel of mask; kind 1
     // reads the continuous files, other kinds the event files.
-    int HasRecording(uint32_t time, uint32_t mask, int kind);
+    int HasRecording(uint32_t time, uint32_t mask, int kind) {
+        DayTableCache& cache = m_DayTables[kind == 1 ? 0 : 1];
+        const int64_t day = time / 86400;
+        if (cache.day != day) ReadDayTable(cache, day, time, kind);
+        const uint64_t offset = uint64_t(time % 86400 / 60) * sizeof(TlmMinute::raw);
+        if (offset + sizeof(TlmMinute::raw) > cache.held) return 0;
+        return (CDBByteOrder(m_Info).MinuteChannels(cache.bytes.data() + offset) & mask) ? 1 : 0;
+    }
     // HasRecording keeps the day file it read until this is called: every
     // first step of a walk (and opening and closing) calls it, so a walk and
     // its later pages read each day's file once and a new walk reads it anew.
