@@ -308,21 +308,22 @@ int CDBManager::GetMonthDays(uint32_t monthStart, uint8_t* out, uint32_t size) {
 }
 
 void CDBManager::ForgetDayTables() {
-    for (DayTableCache& c : m_DayTables) c.day = -1;
+    for (DayTableCache& c : m_DayTables) c.read = false;
 }
 
-void CDBManager::ReadDayTable(DayTableCache& cache, int64_t day, uint32_t time, int kind) {
-    cache.day = day;
-    cache.held = 0;
+void CDBManager::ReadDayTable(DayTableCache& cache, uint32_t time, int kind) {
+    cache.read = true;
+    cache.dayStart = time - time % 86400;
+    cache.minutes = 0;
     const std::string path = CZRXDB::TimeTablePath(m_Root, kind == 1 ? "sacondb" : "saevtdb", time);
     CDBFile f;
     uint32_t got = 0;
     // A missing file does not open: asking whether it exists first adds nothing.
     if (f.Open(path)) {
-        // Read over the last day's bytes: only the `held` bytes read count.
+        // Read over the last day's bytes: only the whole records read count.
         cache.bytes.resize(kTlmMinutes * sizeof(TlmMinute::raw));
         if (!f.ReadAt(0, cache.bytes.data(), static_cast<uint32_t>(cache.bytes.size()), &got)) got = 0;
-        cache.held = got;
+        cache.minutes = got / static_cast<uint32_t>(sizeof(TlmMinute::raw));
     }
 }
 
