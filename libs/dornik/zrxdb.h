@@ -154,6 +154,8 @@ public:
     const std::string& DataRoot() const { return m_DataRoot; }
     const std::string& BoxPath() const { return m_BoxPath; }
     std::string FixPath() const;
+    // Whether path is FixPath(), without building it.
+    bool IsFixPath(const std::string& path) const;
     static const char* KindFolder(uint32_t kind) { return kind ? "saevtdb" : "sacondb"; }
     static std::string FormatBoxPath(uint32_t kind, uint32_t fileNumber);
 
