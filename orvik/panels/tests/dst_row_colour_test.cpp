@@ -23,13 +23,18 @@ win::TIME_ZONE_INFORMATION CentralEurope() {
 class ServerTime {
 public:
     explicit ServerTime(bool on) : m_was(CCommonAPI::GetCheckServerTime()) {
+        CCommonAPI::GetServerTimeZone(m_wasZone);
         CCommonAPI::SetServerTimeZone(CentralEurope());
         CCommonAPI::SetCheckServerTime(on ? 1 : 0);
     }
-    ~ServerTime() { CCommonAPI::SetCheckServerTime(m_was); }
+    ~ServerTime() {
+        CCommonAPI::SetCheckServerTime(m_was);
+        CCommonAPI::SetServerTimeZone(m_wasZone);
+    }
 
 private:
     int m_was;
+    win::TIME_ZONE_INFORMATION m_wasZone{};
 };
 
 TEST(DstChangeRow, BerlinChangeDaysOnThePcClockAndTheRecordersClock) {
