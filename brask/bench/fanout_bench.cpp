@@ -12,9 +12,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <arpa/inet.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -89,6 +93,44 @@ private:
     std::atomic<uint64_t> m_bytes{0};
 };
 
+// Data segments the client side of the connections received and segments it
+// sent (its acknowledgements). A client that replied to the server soon after
+// receiving (as a session's client does during log-in) acknowledges in the
+// kernel's interactive mode, every second segment, until one delayed
+// acknowledgement times out; a client that never replied, or whose delayed
+// acknowledgement timed out, acknowledges more often. On loopback the first
+// mode carries about twice the bytes with the session's small send buffer, and
+// which one a connection is in depends on its history. So before every window
+// the clients of both sides are put into the steady mode, and both sides of a
+// ratio report what they saw.
+struct ClientSegments {
+    uint64_t in = 0, out = 0;
+    ClientSegments& operator+=(const ClientSegments& o) {
+        in += o.in;
+        out += o.out;
+        return *this;
+    }
+};
+
+ClientSegments ClientSegmentsOf(int fd) {
+    tcp_info ti{};
+    socklen_t len = sizeof ti;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &ti, &len) != 0) return {};
+    return {ti.tcpi_segs_in, ti.tcpi_segs_out};
+}
+
+// Leaves the interactive acknowledgement mode (it comes back only when the
+// client replies soon after receiving, which a streaming client does not).
+void SetSteadyAcks(int fd) {
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+double AcksPerSegment(const ClientSegments& before, const ClientSegments& after) {
+    const uint64_t in = after.in - before.in;
+    return in ? double(after.out - before.out) / double(in) : 0;
+}
+
 // Streaming sessions of one host on channel 0, each read by a thread of its
 // own that counts the frames it receives.
 class Sessions {
@@ -128,6 +170,14 @@ public:
         uint64_t n = 0;
         for (const auto& r : m_streams) n += r->Bytes();
         return n;
+    }
+    ClientSegments Segments() const {
+        ClientSegments n;
+        for (const auto& c : m_clients) n += ClientSegmentsOf(c->Fd());
+        return n;
+    }
+    void SetSteadyAcks() {
+        for (auto& c : m_clients) ::SetSteadyAcks(c->Fd());
     }
     uint64_t Slowest() const {
         uint64_t n = UINT64_MAX;
@@ -215,79 +265,158 @@ void SetServerSessionOptions(int s) {
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
 }
 
-// Bytes a second that `conns` bare connections carry over one window of
-// `window` after a short warm-up; `frames` gets the frames they carried.
-double BareLoopbackBytesPerSecond(int conns, std::chrono::milliseconds window, uint64_t* frames = nullptr) {
-    int lsock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(lsock, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(lsock, 64);
-    socklen_t len = sizeof a;
-    getsockname(lsock, reinterpret_cast<sockaddr*>(&a), &len);
-    std::vector<std::unique_ptr<TestClient>> clients;
-    std::vector<std::unique_ptr<FrameStreamReader>> streams;
-    std::vector<int> servers;
-    for (int i = 0; i < conns; ++i) {
-        auto c = std::make_unique<TestClient>();
-        c->Connect(ntohs(a.sin_port));
-        int s = accept(lsock, nullptr, nullptr);
-        SetServerSessionOptions(s);
-        servers.push_back(s);
-        streams.push_back(std::make_unique<FrameStreamReader>(c->Fd()));
-        clients.push_back(std::move(c));
+// Reads one NUL-terminated text from s; false when the connection failed.
+bool BareReadText(int s) {
+    char c = 1;
+    while (c) {
+        if (recv(s, &c, 1, 0) != 1) return false;
     }
-    const uint32_t body = kVideoHeaderBytes + uint32_t(kFrameBytes);
-    std::vector<uint8_t> block(4 + body);
-    for (size_t i = 4 + kVideoHeaderBytes; i < block.size(); ++i) block[i] = static_cast<uint8_t>((i - 4 - kVideoHeaderBytes) * 7);
-    block[0] = uint8_t(body >> 24);
-    block[1] = uint8_t(body >> 16);
-    block[2] = uint8_t(body >> 8);
-    block[3] = uint8_t(body);
-    auto total = [&] {
-        uint64_t n = 0;
-        for (const auto& r : streams) n += r->Frames();
-        return n;
-    };
-    auto totalBytes = [&] {
-        uint64_t n = 0;
-        for (const auto& r : streams) n += r->Bytes();
-        return n;
-    };
-    std::atomic<bool> run{true};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < conns; ++i) {
-        threads.emplace_back([&, i] {
-            while (run.load() && BareSendBlock(servers[size_t(i)], block.data(), block.size())) {
-            }
-        });
-        threads.emplace_back([&, i] {
-            while (run.load() && streams[size_t(i)]->ReadSome()) {
-            }
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // windows open up
-    const uint64_t before = total(), bytesBefore = totalBytes();
-    const auto t0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(window);
-    const uint64_t carried = total() - before, bytes = totalBytes() - bytesBefore;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    run.store(false);
-    for (auto& c : clients) shutdown(c->Fd(), SHUT_RD);
-    for (int s : servers) shutdown(s, SHUT_WR);
-    for (auto& t : threads) t.join();
-    for (int s : servers) close(s);
-    close(lsock);
-    if (frames) *frames = carried;
-    return double(bytes) / seconds;
+    return true;
 }
+
+bool BareSendText(int s, const char* text) {
+    const size_t n = std::strlen(text) + 1;
+    return send(s, text, n, MSG_NOSIGNAL) == ssize_t(n);
+}
+
+// Bare connections that live as long as the sessions they are compared with:
+// made with the same text exchange as a session's log-in and subscription,
+// read all the time by threads of their own, and written only while a window
+// is open (between windows the writers wait, as idle session threads do).
+class BareConnections {
+public:
+    explicit BareConnections(int count) {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 64) != 0 ||
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        for (int i = 0; i < count; ++i) {
+            auto c = std::make_unique<TestClient>();
+            if (!c->Connect(ntohs(a.sin_port))) return;
+            const int s = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (s < 0) return;
+            SetServerSessionOptions(s);
+            m_servers.push_back(s);
+            // The conversation of a session before its first frame.
+            if (!BareSendText(s, "Veltro 1.0") || !c->ReadText() || !c->SendText("attach\nkey=1") || !BareReadText(s) ||
+                !BareSendText(s, "errcode=0") || !c->ReadText() || !c->SendText("stream\nch=V0") ||
+                !BareReadText(s) || !BareSendText(s, "errcode=0") || !c->ReadText())
+                return;
+            m_streams.push_back(std::make_unique<FrameStreamReader>(c->Fd()));
+            m_clients.push_back(std::move(c));
+        }
+        const uint32_t body = kVideoHeaderBytes + uint32_t(kFrameBytes);
+        m_block.resize(4 + body);
+        for (size_t i = 4 + kVideoHeaderBytes; i < m_block.size(); ++i)
+            m_block[i] = static_cast<uint8_t>((i - 4 - kVideoHeaderBytes) * 7);
+        m_block[0] = uint8_t(body >> 24);
+        m_block[1] = uint8_t(body >> 16);
+        m_block[2] = uint8_t(body >> 8);
+        m_block[3] = uint8_t(body);
+        for (size_t i = 0; i < m_servers.size(); ++i) {
+            m_threads.emplace_back([this, i] { WriteWhileOpen(m_servers[i]); });
+            m_threads.emplace_back([this, reader = m_streams[i].get()] {
+                while (m_alive.load() && reader->ReadSome()) {
+                }
+            });
+        }
+        m_ok = true;
+    }
+    ~BareConnections() {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_alive.store(false);
+            m_open = false;
+        }
+        m_wake.notify_all();
+        for (auto& c : m_clients) shutdown(c->Fd(), SHUT_RD);
+        for (int s : m_servers) shutdown(s, SHUT_WR);
+        for (auto& t : m_threads) t.join();
+        for (int s : m_servers) close(s);
+        if (m_listen >= 0) close(m_listen);
+    }
+    bool Ok() const { return m_ok; }
+
+    // Bytes a second that the connections carry over one window of `window`
+    // after a warm-up of `warmUp`; `frames` gets the frames they carried and
+    // `acks` the client's segments sent per segment received.
+    double Window(std::chrono::milliseconds warmUp, std::chrono::milliseconds window, uint64_t* frames = nullptr,
+                  double* acks = nullptr) {
+        for (auto& c : m_clients) SetSteadyAcks(c->Fd());
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_open = true;
+        }
+        m_wake.notify_all();
+        std::this_thread::sleep_for(warmUp);
+        const uint64_t before = Frames(), bytesBefore = Bytes();
+        const ClientSegments segsBefore = Segments();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(window);
+        const uint64_t carried = Frames() - before, bytes = Bytes() - bytesBefore;
+        const ClientSegments segsAfter = Segments();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_open = false;
+        }
+        if (frames) *frames = carried;
+        if (acks) *acks = AcksPerSegment(segsBefore, segsAfter);
+        return double(bytes) / seconds;
+    }
+
+private:
+    void WriteWhileOpen(int s) {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> g(m_lock);
+                m_wake.wait(g, [this] { return m_open || !m_alive.load(); });
+            }
+            if (!m_alive.load() || !BareSendBlock(s, m_block.data(), m_block.size())) return;
+        }
+    }
+    uint64_t Frames() const {
+        uint64_t n = 0;
+        for (const auto& r : m_streams) n += r->Frames();
+        return n;
+    }
+    uint64_t Bytes() const {
+        uint64_t n = 0;
+        for (const auto& r : m_streams) n += r->Bytes();
+        return n;
+    }
+    ClientSegments Segments() const {
+        ClientSegments n;
+        for (const auto& c : m_clients) n += ClientSegmentsOf(c->Fd());
+        return n;
+    }
+
+    int m_listen = -1;
+    std::vector<int> m_servers;
+    std::vector<std::unique_ptr<TestClient>> m_clients;
+    std::vector<std::unique_ptr<FrameStreamReader>> m_streams;
+    std::vector<uint8_t> m_block;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_open = false;
+    std::atomic<bool> m_alive{true};
+    std::vector<std::thread> m_threads;
+    bool m_ok = false;
+};
 
 void BM_BareLoopback(benchmark::State& state) {
     const int conns = static_cast<int>(state.range(0));
     double bytesPerSecond = 0;
     uint64_t frames = 0;
-    for (auto _ : state) bytesPerSecond = BareLoopbackBytesPerSecond(conns, std::chrono::seconds(2), &frames);
+    for (auto _ : state) {
+        BareConnections bare(conns);
+        if (!bare.Ok()) return state.SkipWithError("bare connection set-up failed");
+        bytesPerSecond = bare.Window(std::chrono::milliseconds(200), std::chrono::seconds(2), &frames);
+    }
     const double mib = bytesPerSecond / (1 << 20);
     g_bareMiBPerSecond[conns] = mib;
     state.counters["MiB_per_s"] = mib;
@@ -300,36 +429,51 @@ void BM_BareLoopback(benchmark::State& state) {
 // room (so no session's chain breaks when it refuses one). A new frame is
 // offered as soon as a queue has room; when none has, the feeder yields. The
 // delivered rate is then the server's own. Its windows alternate with windows
-// of bare loopback over as many connections, so that both meet the same load.
+// of bare loopback over as many connections that live beside the sessions
+// from the start, so that both meet the same load and the same TCP state.
 void BM_FanOutSaturated(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));
     Sessions run(sessions);
     if (!run.Ok()) return state.SkipWithError("session set-up failed");
+    BareConnections bare(sessions);
+    if (!bare.Ok()) return state.SkipWithError("bare connection set-up failed");
     std::vector<uint8_t> payload(kFrameBytes);
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 7);
     constexpr int16_t kKeyId = 1;
+    constexpr auto kWarmUp = std::chrono::milliseconds(200);
     constexpr auto kWindow = std::chrono::seconds(2);
-    double seconds = 0, bareBytesPerSecond = 0;
+    double seconds = 0, bareBytesPerSecond = 0, acks = 0, bareAcks = 0;
     uint64_t delivered = 0, bytes = 0;
     int16_t id = kKeyId;
     int windows = 0;
-    auto serverWindow = [&] {
-        run.Host().FeedVideo(0, 0, kKeyId, kKeyId, payload);
-        const uint64_t before = run.Total(), bytesBefore = run.Bytes();
-        const auto t0 = std::chrono::steady_clock::now();
-        const auto end = t0 + kWindow;
+    auto feedUntil = [&](std::chrono::steady_clock::time_point end) {
         while (std::chrono::steady_clock::now() < end) {
             id = static_cast<int16_t>(id % 30000 + 1);
             if (id == kKeyId) continue;
             if (run.Host().FeedVideo(0, 2, id, kKeyId, payload) <= 0) std::this_thread::yield();
         }
+    };
+    auto serverWindow = [&] {
+        run.SetSteadyAcks();
+        run.Host().FeedVideo(0, 0, kKeyId, kKeyId, payload);
+        feedUntil(std::chrono::steady_clock::now() + kWarmUp);
+        const uint64_t before = run.Total(), bytesBefore = run.Bytes();
+        const ClientSegments segsBefore = run.Segments();
+        const auto t0 = std::chrono::steady_clock::now();
+        feedUntil(t0 + kWindow);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         delivered += run.Total() - before;
         bytes += run.Bytes() - bytesBefore;
+        acks += AcksPerSegment(segsBefore, run.Segments());
+    };
+    auto bareWindow = [&] {
+        double a = 0;
+        bareBytesPerSecond += bare.Window(kWarmUp, kWindow, nullptr, &a);
+        bareAcks += a;
     };
     for (auto _ : state) {
         if (windows % 2 == 0) serverWindow();
-        bareBytesPerSecond += BareLoopbackBytesPerSecond(sessions, kWindow);
+        bareWindow();
         if (windows % 2 == 1) serverWindow();
         ++windows;
     }
@@ -339,6 +483,8 @@ void BM_FanOutSaturated(benchmark::State& state) {
     state.counters["MiB_per_s"] = mib;
     state.counters["bare_MiB_per_s"] = bareMib;
     state.counters["share_of_bare"] = bareMib > 0 ? mib / bareMib : 0;
+    state.counters["acks_per_seg"] = acks / windows;
+    state.counters["bare_acks_per_seg"] = bareAcks / windows;
 }
 
 }  // namespace

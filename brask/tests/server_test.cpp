@@ -35,6 +35,14 @@ bool StartStream(TestClient& c, const std::string& ch) {
     return c.SendText("stream\nch=" + ch) && c.ReadText() == "errcode=0";
 }
 
+// A streaming client of channel 0 with a small receive buffer, so that a big
+// frame it does not read holds the sender up.
+std::unique_ptr<TestClient> SlowReaderOnV0(TestHost& host) {
+    auto c = Attach(host, 1, /*rcvbuf=*/4096);
+    if (!c || !StartStream(*c, "V0") || !host.WaitStreaming(1)) return nullptr;
+    return c;
+}
+
 struct Frame {
     uint8_t type, channel, kind;
     int16_t id;
@@ -51,6 +59,18 @@ std::optional<Frame> NextFrame(TestClient& c, int timeoutMs = 3000) {
         if ((*b)[0] == kFrameTypeVideo && (*b)[2] == 255 && b->size() == 21) continue;
         const int16_t id = b->size() >= 13 ? static_cast<int16_t>(win::LoadLE16(b->data() + 11)) : 0;
         return Frame{(*b)[0], (*b)[1], (*b)[2], id, b->size()};
+    }
+}
+
+// Reads the length of the next block that is not a probe frame and leaves
+// its bytes unread; 0 when none came.
+uint32_t NextBlockLength(TestClient& c) {
+    for (;;) {
+        uint8_t len[4];
+        if (!c.ReadExact(len, 4, 3000)) return 0;
+        if (win::LoadBE32(len) != 21) return win::LoadBE32(len);
+        uint8_t probe[21];
+        if (!c.ReadExact(probe, 21, 3000)) return 0;
     }
 }
 
@@ -177,10 +197,8 @@ TEST(StreamServer, InvalidFramesAreRefused) {
 TEST(StreamServer, KeyFramesAndReferenceChains) {
     TestHost host(4, 5);
     ASSERT_TRUE(host.Start());
-    auto c = Attach(host, 1, /*rcvbuf=*/4096);
+    auto c = SlowReaderOnV0(host);
     ASSERT_TRUE(c);
-    ASSERT_TRUE(StartStream(*c, "V0"));
-    ASSERT_TRUE(host.WaitStreaming(1));
 
     // Free chain: a frame that refers to another than the last is not queued.
     struct Feed {
@@ -199,14 +217,7 @@ TEST(StreamServer, KeyFramesAndReferenceChains) {
     // Hold the sender on a 1 MiB key frame: read its length only.
     const std::vector<uint8_t> big(1 << 20, 0x5A);
     EXPECT_EQ(host.FeedVideo(0, 0, 10, 0, big), 1);
-    uint8_t len[4];
-    for (;;) {  // skip probe frames queued before
-        ASSERT_TRUE(c->ReadExact(len, 4, 3000));
-        if (win::LoadBE32(len) != 21) break;
-        uint8_t probe[21];
-        ASSERT_TRUE(c->ReadExact(probe, 21, 3000));
-    }
-    ASSERT_EQ(win::LoadBE32(len), big.size() + 21);
+    ASSERT_EQ(NextBlockLength(*c), big.size() + 21);
     // Four 100 KB frames fill the 409,536-byte queue; the fifth is dropped and
     // with it the rest of the chain.
     const std::vector<uint8_t> mid(100000);
@@ -231,12 +242,7 @@ TEST(StreamServer, KeyFramesAndReferenceChains) {
     // Two key frames while the sender is busy: only the second goes out, and
     // it empties what was queued before it.
     EXPECT_EQ(host.FeedVideo(0, 0, 30, 0, big), 1);
-    for (;;) {
-        ASSERT_TRUE(c->ReadExact(len, 4, 3000));
-        if (win::LoadBE32(len) != 21) break;
-        uint8_t probe[21];
-        ASSERT_TRUE(c->ReadExact(probe, 21, 3000));
-    }
+    ASSERT_EQ(NextBlockLength(*c), big.size() + 21);
     EXPECT_EQ(host.FeedVideo(0, 1, 31, 30, std::vector<uint8_t>(10)), 1);
     EXPECT_EQ(host.FeedVideo(0, 0, 32, 0, std::vector<uint8_t>(20)), 1);
     EXPECT_EQ(host.FeedVideo(0, 0, 33, 0, std::vector<uint8_t>(30)), 1);
@@ -246,6 +252,34 @@ TEST(StreamServer, KeyFramesAndReferenceChains) {
         auto f2 = NextFrame(*c);
         ASSERT_TRUE(f2);
         EXPECT_EQ(f2->id, id);
+    }
+}
+
+// The sender is woken only when it waits for frames: a frame queued while it
+// is in the middle of a send, and one queued as it runs out of frames, both
+// go out.
+TEST(StreamServer, FramesQueuedWhileTheSenderIsBusyOrIdleAreSent) {
+    TestHost host(4, 5);
+    ASSERT_TRUE(host.Start());
+    auto c = SlowReaderOnV0(host);
+    ASSERT_TRUE(c);
+    const std::vector<uint8_t> big(256 * 1024, 0x33), small(10, 0x44);
+    std::vector<uint8_t> rest(big.size() + 21);
+    for (int16_t key = 1; key < 60; key += 3) {
+        // Busy: the client has taken only the length of the key frame, which
+        // is larger than both socket buffers together.
+        ASSERT_EQ(host.FeedVideo(0, 0, key, 0, big), 1);
+        ASSERT_EQ(NextBlockLength(*c), big.size() + 21);
+        ASSERT_EQ(host.FeedVideo(0, 2, static_cast<int16_t>(key + 1), key, small), 1);
+        ASSERT_TRUE(c->ReadExact(rest.data(), rest.size(), 3000));
+        auto queued = NextFrame(*c);
+        ASSERT_TRUE(queued);
+        EXPECT_EQ(queued->id, key + 1);
+        // Idle, or about to be: the next frame must wake the sender.
+        ASSERT_EQ(host.FeedVideo(0, 2, static_cast<int16_t>(key + 2), key, small), 1);
+        auto next = NextFrame(*c);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->id, key + 2);
     }
 }
 

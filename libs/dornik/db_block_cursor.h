@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dornik {
@@ -19,6 +20,12 @@ class CMultiPartTable;
 // exists and is not empty; false when none does.
 bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path);
 
+// Records of a file of size bytes whose header counts count: those it holds whole.
+inline uint32_t RecordsHeld(uint64_t size, uint32_t count, uint64_t hdrSize, uint64_t recSize) {
+    const uint64_t held = size > hdrSize ? (size - hdrSize) / recSize : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(count, held));
+}
+
 template <typename Rec, uint32_t Block>
 class CBlockCursor : public CDBFile {
 public:
@@ -27,6 +34,7 @@ public:
     // Cursor operations; each gives true when it handed out a record (unconverted).
     bool find(uint32_t sec, int direction, Rec& out) {
         if (!Ready()) return false;
+        TakeOpenedBlock();
         ReloadHeader();
         m_First = m_b = m_c = 0;
         if (m_Count == 0) return false;
@@ -39,12 +47,19 @@ public:
     }
     bool next(Rec& out) {
         if (!Ready()) return false;
+        const uint32_t opened = TakeOpenedBlock();
         if (m_b < m_c) {
             out = m_Buf[m_b++];
             return true;
         }
-        ReloadHeader();
         const uint32_t from = m_First + m_c;
+        if (from == 0 && UseOpenedBlock(opened)) {
+            out = m_Buf[m_b++];
+            return true;
+        }
+        // A re-read that can only take records away cannot help a file already walked to its end.
+        if (!ReloadMayAddRecords() && m_Count <= from) return false;
+        ReloadHeaderBefore(from);
         if (m_Count <= from) return false;
         LoadBlock(from, std::min(kBlock, m_Count - from));
         out = m_Buf[m_b++];
@@ -52,6 +67,7 @@ public:
     }
     bool prev(Rec& out) {
         if (!Ready()) return false;
+        TakeOpenedBlock();
         if (m_b > 0) {
             out = m_Buf[--m_b];
             return true;
@@ -68,6 +84,10 @@ public:
     }
     bool first(Rec& out) {
         if (!Ready()) return false;
+        if (UseOpenedBlock(TakeOpenedBlock())) {
+            out = m_Buf[m_b++];
+            return true;
+        }
         ReloadHeader();
         m_First = m_b = m_c = 0;
         if (m_Count == 0) return false;
@@ -77,6 +97,12 @@ public:
     }
     bool last(Rec& out) {
         if (!Ready()) return false;
+        const uint32_t opened = TakeOpenedBlock();
+        if (m_Count <= kBlock && UseOpenedBlock(opened)) {
+            m_b = m_c;
+            out = m_Buf[--m_b];
+            return true;
+        }
         ReloadHeader();
         m_First = m_b = m_c = 0;
         if (m_Count == 0) return false;
@@ -95,12 +121,17 @@ public:
 protected:
     // Re-reads the header and sets m_Count.
     virtual void ReloadHeader() = 0;
+    // Whether a re-read header can raise m_Count (a file still being written).
+    virtual bool ReloadMayAddRecords() const { return true; }
+    // Re-reads the header before a forward load from record `from`.
+    virtual void ReloadHeaderBefore(uint32_t /*from*/) { ReloadHeader(); }
     // Reads n records from record first into out (cleared first); returns records read.
     virtual uint32_t ReadBlock(Rec* out, uint32_t first, uint32_t n) = 0;
 
-    void ResetCursor() { m_Count = m_First = m_b = m_c = 0; }
+    void ResetCursor() { m_Count = m_First = m_b = m_c = m_Opened = 0; }
+    // Every load clears the buffer before it reads, so a new one is not cleared here.
     void EnsureBuffer() {
-        if (!m_Buf) m_Buf = std::make_unique<Rec[]>(kBlock);
+        if (!m_Buf) m_Buf = std::make_unique_for_overwrite<Rec[]>(kBlock);
     }
     void ReleaseBuffer() { m_Buf.reset(); }
     bool Ready() const { return IsOpen() && m_Buf; }
@@ -129,9 +160,21 @@ protected:
 
     // Valid records of a file whose header counts count: bounded by the file's size.
     uint32_t Held(uint32_t count, uint64_t hdrSize, uint64_t recSize) const {
-        const uint64_t size = Size();
-        const uint64_t held = size > hdrSize ? (size - hdrSize) / recSize : 0;
-        return static_cast<uint32_t>(std::min<uint64_t>(count, held));
+        return RecordsHeld(Size(), count, hdrSize, recSize);
+    }
+
+    // The records [0, n) stand in the buffer, read in one go with the header
+    // by an open that nothing has followed yet: the first load after it
+    // takes them instead of reading the header and the block again.
+    void SetOpenedBlock(uint32_t n) { m_Opened = n; }
+    uint32_t TakeOpenedBlock() { return std::exchange(m_Opened, 0); }
+    // Makes the opened records the first block when they cover it.
+    bool UseOpenedBlock(uint32_t opened) {
+        const uint32_t n = std::min(kBlock, m_Count);
+        if (n == 0 || opened < n) return false;
+        m_First = m_b = 0;
+        m_c = n;
+        return true;
     }
 
     uint32_t m_Count = 0;  // T
@@ -144,6 +187,7 @@ protected:
         return m_c;
     }
     void EmptyCursor() { m_First = m_b = m_c = 0; }
+    uint32_t m_Opened = 0;
 
     std::unique_ptr<Rec[]> m_Buf;
     uint32_t m_First = 0;  // record index of buffer[0]

@@ -49,10 +49,7 @@ void CDBByteOrder::Convert(IdxInfo& r) const {
     r.SetU32(8, r.U32(4));
 }
 
-void CDBByteOrder::Convert(TlmMinute& r) const {
-    if (!m_Swap) return;
-    Swap32(r.raw, {0});
-}
+void CDBByteOrder::SwapMinute(TlmMinute& r) { Swap32(r.raw, {0}); }
 
 void CDBByteOrder::Convert(EvtHdr& r) const {
     if (!m_Swap) return;
@@ -60,10 +57,7 @@ void CDBByteOrder::Convert(EvtHdr& r) const {
     Swap32(r.raw, {8});
 }
 
-void CDBByteOrder::Convert(EvtInfo& r) const {
-    if (!m_Swap) return;
-    Swap32(r.raw, {0, 4, 8, 12});
-}
+void CDBByteOrder::SwapEvent(EvtInfo& r) { Swap32(r.raw, {0, 4, 8, 12}); }
 
 void CDBByteOrder::Convert(PosHdr& r) const {
     if (!m_Swap) return;

@@ -15,9 +15,19 @@ public:
     void Convert(FrameInfo& r) const;
     void Convert(IdxHdr& r) const;
     void Convert(IdxInfo& r) const;
-    void Convert(TlmMinute& r) const;
+    // Called per record on the walks: a little-endian store returns at once.
+    void Convert(TlmMinute& r) const {
+        if (m_Swap) SwapMinute(r);
+    }
+    // The channel mask (first word) of a minute record as stored, in host
+    // order: the one field a minute check reads, without copying the record.
+    uint32_t MinuteChannels(const uint8_t* stored) const {
+        return win::Load32(stored, m_Swap);
+    }
     void Convert(EvtHdr& r) const;
-    void Convert(EvtInfo& r) const;
+    void Convert(EvtInfo& r) const {
+        if (m_Swap) SwapEvent(r);
+    }
     void Convert(PosHdr& r) const;
     void Convert(PosInfo& r) const;
     void Convert(SmtHdr& r) const;
@@ -30,6 +40,8 @@ public:
     void ConvertTime(SmtInfo& r) const;
 
 private:
+    static void SwapMinute(TlmMinute& r);
+    static void SwapEvent(EvtInfo& r);
     bool m_Swap;
 };
 

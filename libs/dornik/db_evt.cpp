@@ -14,9 +14,7 @@ uint32_t LocalDate(uint32_t sec) {
 namespace {
 // A header count bounded by the records the file held when it was opened.
 uint32_t HeldRecords(const CDBFile& f, uint32_t count, uint64_t hdrSize, uint64_t recSize) {
-    const uint64_t size = f.OpenedSize();
-    const uint64_t held = size > hdrSize ? (size - hdrSize) / recSize : 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(count, held));
+    return RecordsHeld(f.OpenedSize(), count, hdrSize, recSize);
 }
 }  // namespace
 
@@ -25,22 +23,37 @@ CDBEvt::~CDBEvt() = default;
 
 void CDBEvt::CloseEvt() {
     ResetCursor();
+    m_PageRecords = 0;
     Close();
 }
 
-bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info) {
+bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info, bool readFirstBlock) {
     m_Hdr.Clear();
     std::memcpy(m_Hdr.raw + 2, "ZRXEVT", 6);
     m_Info = info;
     ResetCursor();
+    m_PageRecords = 0;
     m_OpenCount = 0;
     if (mode != MODE_READ) return false;
     EnsureBuffer();
+    if (!CDBFile::Open(path, mode) || OpenedSize() < kEvtHdrSize) {
+        CloseEvt();
+        return false;
+    }
+    // The header, and when asked the first block right behind it, in one read.
+    for (uint32_t i = 0; i < kBlock; ++i) m_Buf[i].Clear();
+    uint8_t head[kEvtHdrSize + kBlock * kEvtInfoSize] = {};
+    const uint32_t want = readFirstBlock ? static_cast<uint32_t>(sizeof head) : kEvtHdrSize;
+    uint32_t got = 0;
     EvtHdr h;
     h.Clear();
-    uint32_t got = 0;
-    if (!CDBFile::Open(path, mode) || OpenedSize() < kEvtHdrSize || !ReadAt(0, h.raw, kEvtHdrSize, &got) ||
-        got < kEvtHdrSize || !h.MagicOk()) {
+    const uint32_t held = static_cast<uint32_t>(std::min<uint64_t>(want, OpenedSize()));
+    if (!ReadAtLeast(0, head, want, held, &got) || got < kEvtHdrSize) {
+        CloseEvt();
+        return false;
+    }
+    std::memcpy(h.raw, head, kEvtHdrSize);
+    if (!h.MagicOk()) {
         CloseEvt();
         return false;
     }
@@ -48,24 +61,57 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info) {
     m_Hdr = h;
     m_OpenCount = h.RecordCount();
     m_Count = HeldRecords(*this, m_OpenCount, kEvtHdrSize, kEvtInfoSize);
+    if (readFirstBlock) {
+        const uint32_t came = std::min({m_Count, kBlock, (got - kEvtHdrSize) / kEvtInfoSize});
+        std::memcpy(static_cast<void*>(m_Buf.get()), head + kEvtHdrSize, size_t(came) * kEvtInfoSize);
+        SetOpenedBlock(came);
+    }
     return true;
 }
 
 // A header that cannot be read again, or whose count changed since the
 // file was opened, leaves no further records to load.
 void CDBEvt::ReloadHeader() {
-    EvtHdr h;
-    h.Clear();
+    m_PageRecords = 0;
+    uint8_t bytes[kEvtHdrSize];
     uint32_t got = 0;
-    if (!ReadAt(0, h.raw, kEvtHdrSize, &got) || got < kEvtHdrSize) {
+    if (!ReadAt(0, bytes, kEvtHdrSize, &got) || !HeaderUnchanged(bytes, got)) m_Count = 0;
+}
+
+bool CDBEvt::HeaderUnchanged(const uint8_t* bytes, uint32_t got) const {
+    if (got < kEvtHdrSize) return false;
+    EvtHdr h;
+    std::memcpy(h.raw, bytes, kEvtHdrSize);
+    CDBByteOrder(m_Info).Convert(h);
+    return h.RecordCount() == m_OpenCount;
+}
+
+void CDBEvt::ReloadHeaderBefore(uint32_t from) {
+    const uint32_t n = from < m_Count ? std::min(kBlock, m_Count - from) : 0;
+    const uint64_t end = kEvtHdrSize + uint64_t(from + n) * kEvtInfoSize;
+    if (n == 0 || end > sizeof m_Page) {
+        ReloadHeader();
+        return;
+    }
+    m_PageRecords = 0;
+    uint32_t got = 0;
+    if (!ReadAt(0, m_Page, static_cast<uint32_t>(end), &got) || !HeaderUnchanged(m_Page, got)) {
         m_Count = 0;
         return;
     }
-    CDBByteOrder(m_Info).Convert(h);
-    if (h.RecordCount() != m_OpenCount) m_Count = 0;
+    // Bytes past the end of the file read as zeros, as a short read leaves a cleared block.
+    std::memset(m_Page + got, 0, static_cast<size_t>(end - got));
+    m_PageFrom = from;
+    m_PageRecords = n;
 }
 
 uint32_t CDBEvt::ReadBlock(EvtInfo* out, uint32_t first, uint32_t n) {
+    const bool fromPage = m_PageRecords != 0 && first == m_PageFrom && n <= m_PageRecords;
+    m_PageRecords = 0;
+    if (fromPage) {
+        std::memcpy(static_cast<void*>(out), m_Page + kEvtHdrSize + size_t(first) * kEvtInfoSize, size_t(n) * kEvtInfoSize);
+        return n;
+    }
     for (uint32_t i = 0; i < n; ++i) out[i].Clear();
     if (!ReadAt(kEvtHdrSize + uint64_t(first) * kEvtInfoSize, out, n * kEvtInfoSize)) return 0;
     return n;
@@ -73,14 +119,29 @@ uint32_t CDBEvt::ReadBlock(EvtInfo* out, uint32_t first, uint32_t n) {
 
 int64_t CDBEvt::find_EvtInfo(uint32_t sec) {
     if (!IsOpen() || m_Count == 0) return -1;
+    return DayStart(sec, 0, nullptr, true);
+}
+
+// The first record of the local day of sec, or -1. Records before `held`
+// are taken from `records` (as stored); with readRest the others are read a
+// block at a time.
+int64_t CDBEvt::DayStart(uint32_t sec, uint32_t held, const EvtInfo* records, bool readRest) {
     const uint32_t want = LocalDate(sec);
     const CDBByteOrder order(m_Info);
-    for (uint32_t i = 0; i < m_Count; ++i) {
-        EvtInfo r;
-        r.Clear();
-        if (!ReadAt(kEvtHdrSize + uint64_t(i) * kEvtInfoSize, r.raw, 8)) return -1;
+    auto sameDay = [&](EvtInfo r) {
         order.ConvertTime(r);
-        if (LocalDate(r.Sec()) == want) return i;
+        return LocalDate(r.Sec()) == want;
+    };
+    for (uint32_t i = 0; i < std::min(held, m_Count); ++i)
+        if (sameDay(records[i])) return i;
+    if (!readRest) return -1;
+    EvtInfo block[kBlock];
+    for (uint32_t i = std::min(held, m_Count); i < m_Count;) {
+        const uint32_t n = std::min(kBlock, m_Count - i);
+        for (uint32_t k = 0; k < n; ++k) block[k].Clear();
+        if (!ReadAt(kEvtHdrSize + uint64_t(i) * kEvtInfoSize, static_cast<void*>(block), n * kEvtInfoSize)) return -1;
+        for (uint32_t k = 0; k < n; ++k, ++i)
+            if (sameDay(block[k])) return i;
     }
     return -1;
 }
@@ -92,6 +153,23 @@ uint32_t CDBEvt::Search(uint32_t sec, uint32_t lo, uint32_t /*hi*/, int /*direct
 
 bool CDBEvt::find(uint32_t sec, int direction, EvtInfo& out) {
     if (!Ready()) return false;
+    // Right after an open that read the first block, a day found in it whose
+    // block lies within it needs no further read.
+    const uint32_t opened = TakeOpenedBlock();
+    if (opened > 0 && m_Count > 0) {
+        const int64_t day = DayStart(sec, opened, m_Buf.get(), false);
+        const uint32_t i = static_cast<uint32_t>(day);
+        if (day >= 0 && i + std::min(kBlock, m_Count - i) <= opened) {
+            const uint32_t n = std::min(kBlock, m_Count - i);
+            std::memmove(static_cast<void*>(m_Buf.get()), m_Buf.get() + i, size_t(n) * kEvtInfoSize);
+            for (uint32_t k = n; k < kBlock; ++k) m_Buf[k].Clear();
+            m_First = i;
+            m_c = n;
+            m_b = direction == 0 ? 0 : m_c;
+            out = direction == 0 ? m_Buf[m_b++] : m_Buf[--m_b];
+            return true;
+        }
+    }
     ReloadHeader();
     EmptyCursor();
     const int64_t day = find_EvtInfo(sec);

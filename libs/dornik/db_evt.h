@@ -13,8 +13,10 @@ public:
     CDBEvt();
     ~CDBEvt() override;
 
-    // True when the file opened and its header names an event file.
-    bool Open(const std::string& path, int mode, const DBInfo& info);
+    // True when the file opened and its header names an event file. With
+    // readFirstBlock the first block comes in the same read, for a walk that
+    // goes on from the file's first or last record at once.
+    bool Open(const std::string& path, int mode, const DBInfo& info, bool readFirstBlock = false);
     void CloseEvt();
 
     // Index of the first record on the local calendar day of sec, or -1.
@@ -27,10 +29,24 @@ public:
 
 protected:
     void ReloadHeader() override;
+    // A changed header ends the file's records; it never adds any.
+    bool ReloadMayAddRecords() const override { return false; }
+    // A block that ends within the file's first page comes in the header's read.
+    void ReloadHeaderBefore(uint32_t from) override;
     uint32_t ReadBlock(EvtInfo* out, uint32_t first, uint32_t n) override;
     uint32_t Search(uint32_t sec, uint32_t lo, uint32_t hi, int direction) override;
 
 private:
+    int64_t DayStart(uint32_t sec, uint32_t held, const EvtInfo* records, bool readRest);
+    // Takes the re-read header's bytes; false when they do not name the count of the open.
+    bool HeaderUnchanged(const uint8_t* bytes, uint32_t got) const;
+
+    // The first page as the last header re-read found it, holding the block
+    // from record m_PageFrom for the load that follows (m_PageRecords records).
+    uint8_t m_Page[4096] = {};
+    uint32_t m_PageFrom = 0;
+    uint32_t m_PageRecords = 0;
+
     EvtHdr m_Hdr{};
     DBInfo m_Info{};
     uint32_t m_OpenCount = 0;  // the header's count when the file was opened

@@ -51,6 +51,10 @@ void CDBFile::Close() {
 }
 
 bool CDBFile::ReadAt(uint64_t offset, void* buf, uint32_t n, uint32_t* got) {
+    return ReadAtLeast(offset, buf, n, n, got);
+}
+
+bool CDBFile::ReadAtLeast(uint64_t offset, void* buf, uint32_t n, uint32_t needed, uint32_t* got) {
     if (got) *got = 0;
     if (m_fd < 0) return false;
     auto* p = static_cast<uint8_t*>(buf);
@@ -64,6 +68,7 @@ bool CDBFile::ReadAt(uint64_t offset, void* buf, uint32_t n, uint32_t* got) {
         }
         if (r == 0) break;  // end of file: the rest of the buffer stays as it was
         done += static_cast<uint32_t>(r);
+        if (done >= needed) break;
     }
     m_Pos = offset + done;
     if (got) *got = done;

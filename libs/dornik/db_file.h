@@ -25,6 +25,9 @@ public:
     bool Read(void* buf, uint32_t n, uint32_t* got = nullptr);
     // Reads up to n bytes at an absolute offset (the position is left after them).
     bool ReadAt(uint64_t offset, void* buf, uint32_t n, uint32_t* got = nullptr);
+    // The same, for a read that may run past the end: once `needed` bytes are
+    // in, a short read is taken as the end of the file instead of asking again.
+    bool ReadAtLeast(uint64_t offset, void* buf, uint32_t n, uint32_t needed, uint32_t* got);
     bool Seek(uint64_t offset);
     // Size of the open file, 0 when closed or on failure.
     uint64_t Size() const;

@@ -11,7 +11,7 @@ namespace dornik {
 bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path) {
     const std::vector<std::string> candidates = parts ? parts->Candidates(path) : std::vector<std::string>{path};
     for (const auto& c : candidates)
-        if (file.Open(c, CDBFile::MODE_READ) && file.Size() > 0) return true;
+        if (file.Open(c, CDBFile::MODE_READ) && file.OpenedSize() > 0) return true;
     return false;
 }
 
@@ -36,7 +36,7 @@ bool CDBIdx::Open(const std::string& path, int mode, const DBInfo& info) {
         CloseIdx();
         return false;
     }
-    if (Size() < kIdxHdrSize) DB_THROW("CDBIdx::Open", Path());
+    if (OpenedSize() < kIdxHdrSize) DB_THROW("CDBIdx::Open", Path());
     read_IdxHdr(m_Hdr);
     if (!m_Hdr.MagicOk()) {
         CloseIdx();
@@ -44,7 +44,8 @@ bool CDBIdx::Open(const std::string& path, int mode, const DBInfo& info) {
     }
     const uint16_t v = m_Hdr.Version();
     m_RecSize = (m_Info.byteOrder == 1 && (v == 1 || v == 2)) ? kIdxInfoSizeOld : kIdxInfoSize;
-    ReloadHeader();
+    // The header just read, bounded by the size the file opened with.
+    m_Count = RecordsHeld(OpenedSize(), m_Hdr.RecordCount(), kIdxHdrSize, m_RecSize);
     return true;
 }
 

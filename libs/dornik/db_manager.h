@@ -119,9 +119,12 @@ private:
     // The last time-table day read of each kind (continuous, event).
     struct DayTableCache {
         int64_t day = -1;          // UTC days since 1970, -1 none read
-        std::vector<uint8_t> bytes;  // the file's bytes, empty when it is missing
+        std::vector<uint8_t> bytes;  // the file's bytes: the first `held` of them
+        size_t held = 0;             // 0 when the file is missing
     };
     DayTableCache m_DayTables[2];
+    // Reads the UTC day file of time into cache (the walk's day changed).
+    void ReadDayTable(DayTableCache& cache, int64_t day, uint32_t time, int kind);
 
     CMergedWalk<EvtInfo> m_EvtWalk;
     uint32_t m_EvtMask = 0;

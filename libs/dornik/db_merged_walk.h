@@ -6,8 +6,6 @@
 #include "libs/dornik/db_result.h"
 #include "libs/dornik/db_time.h"
 
-#include <functional>
-
 namespace dornik {
 
 // The result of a walk over both partitions when neither delivered: both at
@@ -34,9 +32,6 @@ int PickSide(const Rec (&cur)[2], const bool (&ready)[2], int direction) {
 template <typename Rec>
 class CMergedWalk {
 public:
-    // One matching record of partition p in the direction, into rec.
-    using StepFn = std::function<int(int p, Rec& rec, int direction)>;
-
     void Reset() {
         for (int p = 0; p < 2; ++p) {
             m_In[p] = false;
@@ -60,6 +55,8 @@ public:
         m_Status[p] = status;
     }
 
+    // step(p, rec, direction): one matching record of partition p in the direction, into rec.
+    template <typename StepFn>
     int Next(int direction, Rec& out, const StepFn& step) {
         if (direction != m_Dir) Turn(direction, step);
         if (m_Fresh) {
@@ -70,6 +67,7 @@ public:
         return Pick(out);
     }
 
+    template <typename StepFn>
     void Turn(int direction, const StepFn& step) {
         if (direction == m_Dir) return;
         for (int p = 0; p < 2; ++p) {

@@ -27,7 +27,7 @@ bool CDBSmt::Open(const std::string& path, int mode, const DBInfo& info) {
     ResetCursor();
     if (mode != MODE_READ) return false;
     EnsureBuffer();
-    if (!OpenOnParts(*this, m_pParts, path) || Size() < kSmtHdrSize) {
+    if (!OpenOnParts(*this, m_pParts, path) || OpenedSize() < kSmtHdrSize) {
         CloseSmt();
         return false;
     }
@@ -36,7 +36,8 @@ bool CDBSmt::Open(const std::string& path, int mode, const DBInfo& info) {
         CloseSmt();
         return false;
     }
-    ReloadHeader();
+    // The header just read, bounded by the size the file opened with.
+    m_Count = RecordsHeld(OpenedSize(), m_Hdr.RecordCount(), kSmtHdrSize, kSmtInfoSize);
     return true;
 }
 

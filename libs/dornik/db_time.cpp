@@ -56,10 +56,4 @@ uint32_t CDBTime::EndOfLocalDay(uint32_t sec) {
     return midnight + hours.count * 3600u;
 }
 
-int CDBTime::Compare(uint32_t secA, uint32_t usecA, uint32_t secB, uint32_t usecB, bool exact) {
-    int32_t d = static_cast<int32_t>(secA - secB);
-    if (d == 0 && exact) d = static_cast<int32_t>(usecA - usecB);
-    return d < 0 ? -1 : (d > 0 ? 1 : 0);
-}
-
 }  // namespace dornik

@@ -38,7 +38,11 @@ public:
     // else the hours of that day (23, 24 or 25 when the clocks change).
     static void HourList(uint32_t time, HourListInfo& list);
     // -1, 0 or 1 by the signed difference of the seconds; with exact, then of the microseconds.
-    static int Compare(uint32_t secA, uint32_t usecA, uint32_t secB, uint32_t usecB, bool exact);
+    static int Compare(uint32_t secA, uint32_t usecA, uint32_t secB, uint32_t usecB, bool exact) {
+        int32_t d = static_cast<int32_t>(secA - secB);
+        if (d == 0 && exact) d = static_cast<int32_t>(usecA - usecB);
+        return d < 0 ? -1 : (d > 0 ? 1 : 0);
+    }
 
 private:
     CDBTime() = default;

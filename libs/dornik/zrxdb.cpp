@@ -64,6 +64,7 @@ void CZRXDB::ResetHeader() {
 
 int CZRXDB::Open(int kind, const std::string& root) {
     Close();
+    SearchCall call(*this);  // the newest box's record comes with the header read
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
     m_Root = NormalizeRoot(root);
     m_DataRoot = m_Root;
@@ -97,8 +98,8 @@ int CZRXDB::Open(int kind, const std::string& root) {
 
 int CZRXDB::LoadDBModelInfo(int kind) {
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
-    CDBFile f;
-    if (!f.Open(FixPath())) return DB_BAD_HEADER;
+    CDBFile& f = m_FixFile;
+    if (!OpenFixFile()) return DB_BAD_HEADER;
     FSInfoHdr h;
     h.Clear();
     if (!f.ReadAt(0, h.raw, kFsHdrSize)) DB_THROW("CZRXDB::LoadDBModelInfo", f.Path());
@@ -135,23 +136,34 @@ int CZRXDB::CheckLoadedHeader() const {
 }
 
 // Reads and converts the header; a file that opens but cannot be read throws
-// with the operation's name.
+// with the operation's name. The read takes the header's whole first page:
+// the box records in it come along at no cost, for the box look-ups of the
+// same search (ReadBox), and when the whole ring lies in it the read shows
+// whether the file holds the ring without asking for its size.
 int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
+    m_RingPageBytes = 0;
     CDBFile& f = m_FixFile;
+    const bool wasOpen = f.IsOpen() && f.Path() == FixPath();
     if (!OpenFixFile()) {
         if (resetOnFailure) ResetHeader();
         return DB_BAD_HEADER;
     }
     FSInfoHdr h;
     h.Clear();
-    if (!f.ReadAt(0, h.raw, kFsHdrSize)) {
+    uint32_t got = 0;
+    if (!f.ReadAtLeast(0, m_RingPage, sizeof m_RingPage, kFsHdrSize, &got)) {
         if (resetOnFailure) ResetHeader();
         DB_THROW(operation, f.Path());
     }
+    std::memcpy(h.raw, m_RingPage, std::min<uint32_t>(got, kFsHdrSize));
     CDBByteOrder(m_Info).Convert(h);
     m_Hdr = h;
     if (int r = CheckLoadedHeader()) return r;
-    if (f.Size() < kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount()) return DB_BAD_HEADER;
+    const uint64_t ringEnd = kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount();
+    // A read that holds the ring shows the file holds it; otherwise ask for the
+    // size (a file opened just now is as large as at its open).
+    if (got < ringEnd && (wasOpen ? f.Size() : f.OpenedSize()) < ringEnd) return DB_BAD_HEADER;
+    m_RingPageBytes = got;
     return DB_OK;
 }
 
@@ -164,7 +176,7 @@ int CZRXDB::LoadFSInfo(int kind) {
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
     if (int r = ReadHeader("CZRXDB::LoadFSInfo", true)) return r;
     BoxInfo b;
-    if (!GetBoxInfo(m_Hdr.NewestBox(), b)) return DB_BAD_HEADER;
+    if (!LookUpBox(m_Hdr.NewestBox(), b, nullptr, true)) return DB_BAD_HEADER;
     CDBByteOrder(m_Info).Convert(b);
     m_CurBoxInfo = b;
     return DB_OK;
@@ -176,11 +188,19 @@ bool CZRXDB::OpenFixFile() {
 }
 
 bool CZRXDB::GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath) {
+    return LookUpBox(n, out, boxPath, false);
+}
+
+bool CZRXDB::LookUpBox(uint32_t n, BoxInfo& out, std::string* boxPath, bool fromHeaderRead) {
     out.Clear();
     if (n >= m_Hdr.BoxCount()) return false;
-    if (!OpenFixFile()) return false;
-    if (!m_FixFile.ReadAt(kFsHdrSize + uint64_t(kBoxInfoSize) * n, out.raw, kBoxInfoSize))
-        DB_THROW("CZRXDB::GetBoxInfo", m_FixFile.Path());
+    const uint64_t at = kFsHdrSize + uint64_t(kBoxInfoSize) * n;
+    if (fromHeaderRead && at + kBoxInfoSize <= m_RingPageBytes) {
+        std::memcpy(out.raw, m_RingPage + at, kBoxInfoSize);
+    } else {
+        if (!OpenFixFile()) return false;
+        if (!m_FixFile.ReadAt(at, out.raw, kBoxInfoSize)) DB_THROW("CZRXDB::GetBoxInfo", m_FixFile.Path());
+    }
     // The record stays as stored; its path is named from the file number in host order.
     BoxInfo conv = out;
     CDBByteOrder(m_Info).Convert(conv);
@@ -315,7 +335,7 @@ int CZRXDB::ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t c
 // part table finds it and takes that file's root as the data root.
 bool CZRXDB::OpenBoxIndex(uint32_t box) {
     BoxInfo b;
-    if (!GetBoxInfo(box, b)) return false;
+    if (!LookUpBox(box, b, nullptr, m_SearchDepth > 0)) return false;
     CDBByteOrder(m_Info).Convert(b);
     m_CurBoxInfo = b;
     if (!m_pIdx->Open(m_Root + m_BoxPath + ".idx", CDBFile::MODE_READ, m_Info)) return false;

@@ -146,7 +146,8 @@ private:
     template <typename Reader, typename Key, typename Rec>
     int StepInBoxes(Reader* reader, Key& key, uint32_t mask, const TimeRange* range, int direction,
                     bool (CZRXDB::*openBox)(uint32_t));
-    // Box record n converted; its box path into boxPath when given.
+    // Box record n converted; its box path into boxPath when given. Within a
+    // search call that read the header, taken from the header page when it holds it.
     bool ReadBox(uint32_t box, BoxInfo& out, std::string* boxPath = nullptr);
     int32_t FirstEvtBox(uint32_t t, uint32_t mask);
     bool OpenEvtBox(uint32_t box);
@@ -174,6 +175,29 @@ private:
     // reads one record of it, and a search looks up boxes per page.
     CDBFile m_FixFile;
     bool OpenFixFile();
+    // The first page of the header file as the last header read found it:
+    // m_RingPageBytes of it were read. Its box records serve the look-ups of
+    // the search that read it, and of no later call.
+    uint8_t m_RingPage[4096] = {};
+    uint32_t m_RingPageBytes = 0;
+    int m_SearchDepth = 0;
+    // Marks one search call (or a store open): the header page is forgotten
+    // as it starts and ends.
+    struct SearchCall {
+        CZRXDB& db;
+        explicit SearchCall(CZRXDB& d) : db(d) {
+            ++db.m_SearchDepth;
+            db.m_RingPageBytes = 0;
+        }
+        ~SearchCall() {
+            --db.m_SearchDepth;
+            db.m_RingPageBytes = 0;
+        }
+        SearchCall(const SearchCall&) = delete;
+        SearchCall& operator=(const SearchCall&) = delete;
+    };
+    // GetBoxInfo; with fromHeaderRead, from the header page when it holds the record.
+    bool LookUpBox(uint32_t n, BoxInfo& out, std::string* boxPath, bool fromHeaderRead);
     // The two UTC-day files a local day spans, read whole; made at the first
     // time-table read and kept, so a month walk allocates nothing per day.
     std::vector<TlmMinute> m_TableFiles;

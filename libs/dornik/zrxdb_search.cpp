@@ -42,7 +42,7 @@ bool TakeInOrder(uint32_t (&last)[2], uint32_t sec, uint32_t usec, int direction
 
 bool CZRXDB::OpenBoxSmart(uint32_t box) {
     BoxInfo b;
-    if (!GetBoxInfo(box, b)) return false;
+    if (!LookUpBox(box, b, nullptr, m_SearchDepth > 0)) return false;
     CDBByteOrder(m_Info).Convert(b);
     m_CurBoxInfo = b;
     if (!m_pSmt->Open(m_Root + m_BoxPath + ".smt", CDBFile::MODE_READ, m_Info)) return false;
@@ -51,6 +51,7 @@ bool CZRXDB::OpenBoxSmart(uint32_t box) {
 
 template <typename Reader, typename Key, typename Rec>
 int CZRXDB::FindFirstInBoxes(Reader* reader, Key& key, int direction, bool (CZRXDB::*openBox)(uint32_t)) {
+    SearchCall call(*this);
     if (int r = LoadFSInfoHdr(m_Kind)) return r;
     if (m_Hdr.DataFlag() == 0 || !reader) {
         key.Clear();
@@ -79,6 +80,7 @@ template <typename Reader, typename Key, typename Rec>
 int CZRXDB::StepInBoxes(Reader* reader, Key& key, uint32_t mask, const TimeRange* range, int direction,
                         bool (CZRXDB::*openBox)(uint32_t)) {
     if (!reader) return DB_NOT_FOUND;
+    SearchCall call(*this);
     const int endCode = direction == FORWARD ? FS_EOF_DATA : DB_BOF_DATA;
     if (key.Channel() != Key::kAnyChannel && key.Channel() != 255) {
         key.Clear();
@@ -165,7 +167,7 @@ int CZRXDB::StepSmtInfo(SmtKey& key, uint32_t mask, const TimeRange* range, int 
 
 bool CZRXDB::ReadBox(uint32_t box, BoxInfo& out, std::string* boxPath) {
     std::string path;
-    if (!GetBoxInfo(box, out, boxPath ? boxPath : &path)) return false;
+    if (!LookUpBox(box, out, boxPath ? boxPath : &path, m_SearchDepth > 0)) return false;
     CDBByteOrder(m_Info).Convert(out);
     return true;
 }
@@ -203,7 +205,8 @@ bool CZRXDB::OpenEvtBox(uint32_t box) {
     if (!ReadBox(box, m_EvtBoxInfo, &path)) return false;
     m_CurEvtBox = static_cast<int32_t>(box);
     m_pEvt->CloseEvt();
-    return m_pEvt->Open(JoinRootPath(m_Root) + path + ".evt", CDBFile::MODE_READ, m_Info);
+    // Every caller reads on from the file at once: its first block comes with the header.
+    return m_pEvt->Open(JoinRootPath(m_Root) + path + ".evt", CDBFile::MODE_READ, m_Info, true);
 }
 
 bool CZRXDB::OpenPosBox(uint32_t box) {
@@ -283,6 +286,7 @@ int CZRXDB::FindFirstEvtInfo(EvtInfo& rec, uint32_t mask, int direction, uint32_
     const uint32_t limit = dayLimit ? dayLimit : CDBTime::EndOfLocalDay(rec.Sec());
     if (m_Busy) return DB_BUSY;
     BusyScope busy(m_Busy);
+    SearchCall call(*this);
     if (int r = LoadFSInfoHdr(m_Kind)) return r;
     if (m_Hdr.DataFlag() == 0 || !m_pEvt) {
         ClearEvtTable();
@@ -310,6 +314,7 @@ int CZRXDB::FindFirstEvtInfo(EvtInfo& rec, uint32_t mask, int direction, uint32_
 int CZRXDB::StepEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction) {
     if (m_Busy) return DB_BUSY;
     BusyScope busy(m_Busy);
+    SearchCall call(*this);
     if (!m_pEvt) return DB_NO_EVENT_FILE;
     if (direction == BACKWARD) m_EvtEnd = false;
     if (direction == FORWARD && m_EvtEnd) return FS_EOF_DATA;
@@ -335,6 +340,7 @@ int CZRXDB::CheckPosInfo(const PosInfo& rec, uint32_t mask, int direction, bool 
 int CZRXDB::FindFirstPosInfo(PosInfo& rec, uint32_t mask, uint16_t arg, const uint8_t* block) {
     if (m_Busy) return DB_BUSY;
     BusyScope busy(m_Busy);
+    SearchCall call(*this);
     if (!block) return DB_BAD_ARGUMENT;
     if (int r = LoadFSInfoHdr(m_Kind)) return r;
     if (m_Hdr.DataFlag() == 0 || !m_pPos) {
@@ -375,6 +381,7 @@ int CZRXDB::FindFirstPosInfo(PosInfo& rec, uint32_t mask, uint16_t arg, const ui
 int CZRXDB::StepPosInfo(PosInfo& rec, uint32_t mask, int direction) {
     if (m_Busy) return DB_BUSY;
     BusyScope busy(m_Busy);
+    SearchCall call(*this);
     if (!m_pPos) return DB_NO_EVENT_FILE;
     if (direction == BACKWARD) m_PosEnd = false;
     if (direction == FORWARD && m_PosEnd) return FS_EOF_DATA;

@@ -49,6 +49,9 @@ int os_send_all(int s, const void* bytes, size_t n, int timeoutMs, size_t piece)
         const ssize_t r = send(s, p + done, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (r > 0) {
             done += static_cast<size_t>(r);
+            // A short send filled the buffer: wait for room before the next
+            // piece instead of finding it full with one more call.
+            if (static_cast<size_t>(r) < chunk && done < n && WaitFor(s, POLLOUT, deadline) != 1) return -1;
             continue;
         }
         if (r < 0 && !WouldBlock(errno)) return -1;

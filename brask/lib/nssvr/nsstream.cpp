@@ -121,19 +121,31 @@ StreamFrame* STREAM_SERVER::MakeFrame(StreamFrame*& frame, const uint8_t* h, uin
     return frame;
 }
 
-bool STREAM_SERVER::Offer(STREAM_SLOT& slot, StreamFrame*& frame, const uint8_t* h, uint32_t hl, const void* p,
-                          uint32_t pl) {
+// Puts the frame into the slot's queue when it has room and, for a chained
+// video kind (1 refers to the last frame, 2 to the key frame), when the
+// reference matches; -1 means no chain. The frame is made (the one copy of
+// the payload) outside the slot lock, so that the sender is not held up by it.
+bool STREAM_SERVER::Offer(STREAM_SLOT& slot, int videoKind, int32_t id, int32_t ref, StreamFrame*& frame,
+                          const uint8_t* h, uint32_t hl, const void* p, uint32_t pl) {
     const uint64_t cost = squeue_record_size(uint64_t{hl} + pl);
-    std::lock_guard<std::mutex> g(slot.lock);
-    if (slot.used + cost > slot.budget) return false;
+    {
+        std::lock_guard<std::mutex> g(slot.lock);
+        if (videoKind == 1 && ref != slot.lastFrameId) return false;
+        if (videoKind == 2 && ref != slot.keyFrameId) return false;
+        if (slot.used + cost > slot.budget) return false;
+    }
+    // Only the distributor adds to the queue and changes the ids, and it runs
+    // under the streaming list's lock: the room and the chain seen above stay.
     StreamFrame* f = MakeFrame(frame, h, hl, p, pl);
     if (!f) return false;
+    std::lock_guard<std::mutex> g(slot.lock);
     f->AddRef();
     if (squeue_put(&slot.queue, &f, sizeof f) != SQUEUE_OK) {
         f->Unref();  // the distributor still holds its own reference
         return false;
     }
     slot.used += static_cast<uint32_t>(cost);
+    if (videoKind >= 0) slot.lastFrameId = id;
     return true;
 }
 
@@ -166,7 +178,7 @@ int STREAM_SERVER::Distribute(const uint8_t* header, int headerLength, const voi
         if (!slot) continue;
         bool took = false;
         if (!chained) {
-            took = Offer(*slot, frame, header, hl, payload, pl);
+            took = Offer(*slot, -1, 0, 0, frame, header, hl, payload, pl);
         } else if (videoKind == 0) {
             StreamFrame* f = MakeFrame(frame, header, hl, payload, pl);
             if (f) {
@@ -185,21 +197,11 @@ int STREAM_SERVER::Distribute(const uint8_t* header, int headerLength, const voi
                 took = true;
             }
         } else {
-            bool chainOk = true;
-            {
-                std::lock_guard<std::mutex> sg(slot->lock);
-                if (videoKind == 1) chainOk = ref == slot->lastFrameId;
-                else if (videoKind == 2) chainOk = ref == slot->keyFrameId;
-            }
-            if (chainOk && Offer(*slot, frame, header, hl, payload, pl)) {
-                std::lock_guard<std::mutex> sg(slot->lock);
-                slot->lastFrameId = id;
-                took = true;
-            }
+            took = Offer(*slot, videoKind, id, ref, frame, header, hl, payload, pl);
         }
         if (took) {
             ++taken;
-            Wake(*s);
+            WakeIdleSender(*s);
         }
     }
     if (frame) frame->Unref();
@@ -229,17 +231,42 @@ StreamFrame* STREAM_SERVER::TakeFrame(STREAM_SLOT& slot) {
     return f;
 }
 
+bool STREAM_SERVER::HasFrame(STREAM_SLOT& slot) {
+    std::lock_guard<std::mutex> g(slot.lock);
+    return slot.keyPending || slot.used > 0;
+}
+
+void STREAM_SERVER::WakeIdleSender(STREAM_SESSION& s) {
+    if (s.senderIdle.exchange(false)) Wake(s);
+}
+
+// The sender declares itself idle before it looks at its slots a last time:
+// a frame queued after that look sees the flag and wakes it, and one queued
+// before is found by the look (both go through the slot's lock).
+int STREAM_SERVER::WaitForFrames(STREAM_SESSION& s) {
+    s.senderIdle.store(true);
+    bool any = false;
+    for (int i = 0; i < s.streamCount && !any; ++i) any = HasFrame(*s.sender[i]);
+    const int r = any ? 0 : WaitSession(s, kIdleWaitMs);
+    s.senderIdle.store(false);
+    return r;
+}
+
 int STREAM_SERVER::FrameSender(STREAM_SESSION& s) {
     int result = 0;
     while (m_running.load()) {
         if (s.state.load() != SESSION_STATE_REALTIME && s.state.load() != SESSION_STATE_PLAYBACK) break;
         bool sent = false;
         // Each slot gives at most one frame per pass, so the streams share the
-        // connection in turn. Only this thread changes the sender table.
+        // connection in turn. Only this thread changes the sender table. The
+        // connection is probed before every frame; a pass that finds nothing
+        // to send waits on the connection and the wake-up together.
         for (int i = 0; i < s.streamCount && result == 0; ++i) {
+            STREAM_SLOT& slot = *s.sender[i];
+            if (!HasFrame(slot)) continue;
             result = os_probe_readable(s.sock, 0);
             if (result != 0) break;
-            StreamFrame* f = TakeFrame(*s.sender[i]);
+            StreamFrame* f = TakeFrame(slot);
             if (!f) continue;
             const int r = os_send_all(s.sock, f->Block(), f->BlockLength(), kSendTimeoutMs, kFrameSendPiece);
             f->Unref();
@@ -248,7 +275,7 @@ int STREAM_SERVER::FrameSender(STREAM_SESSION& s) {
         }
         if (result != 0) break;
         if (!sent) {
-            result = WaitSession(s, kIdleWaitMs);
+            result = WaitForFrames(s);
             if (result != 0) break;
         }
     }

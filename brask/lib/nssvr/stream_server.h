@@ -149,6 +149,9 @@ struct STREAM_SESSION {
 
     // Internal bookkeeping.
     int wakeFd = -1;  // written when frames or texts arrive, or on stop
+    // Set while the frame sender waits for frames: the distributor writes
+    // wakeFd only then, not for every frame it queues.
+    std::atomic<bool> senderIdle{false};
     std::mutex sockLock;
     std::thread thread;
     std::atomic<bool> finished{false};
@@ -246,10 +249,14 @@ private:
     void FreeSession(STREAM_SESSION* s);
     void ShutdownSocket(STREAM_SESSION& s);
     void Wake(STREAM_SESSION& s);
+    void WakeIdleSender(STREAM_SESSION& s);
+    int WaitForFrames(STREAM_SESSION& s);
+    static bool HasFrame(STREAM_SLOT& slot);
     int FrameSender(STREAM_SESSION& s);
     int StatusSender(STREAM_SESSION& s);
     StreamFrame* TakeFrame(STREAM_SLOT& slot);
-    bool Offer(STREAM_SLOT& slot, StreamFrame*& frame, const uint8_t* h, uint32_t hl, const void* p, uint32_t pl);
+    bool Offer(STREAM_SLOT& slot, int videoKind, int32_t id, int32_t ref, StreamFrame*& frame, const uint8_t* h,
+               uint32_t hl, const void* p, uint32_t pl);
     StreamFrame* MakeFrame(StreamFrame*& frame, const uint8_t* h, uint32_t hl, const void* p, uint32_t pl);
     static void DrainSlot(STREAM_SLOT& slot);
     static void FreeSlot(STREAM_SLOT* slot);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -92,6 +95,81 @@ TEST(EventLog, PagesForwardAndBackwardMergeBothPartitionsInTimeOrder) {
         }
         // A first page into a buffer of two records writes two.
         EXPECT_EQ(d.GetEventLogInfo(721, &from, -1, 1, out, 40, &to), 2);
+    }
+}
+
+// Writes a little-endian word into a file at offset.
+void PatchLE32(const std::string& file, uint64_t offset, uint32_t value) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t word[4];
+    win::StoreLE32(word, value);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(reinterpret_cast<const char*>(word), sizeof word);
+}
+
+// The times of a day's event pages from the store at root, with change(root)
+// run after the first page.
+std::vector<uint32_t> PagesAroundAChange(const std::string& root, const std::function<void(const std::string&)>& change) {
+    CDornik d;
+    EXPECT_EQ(d.OpenDB(root.c_str()), 1);
+    uint8_t out[6000];
+    const int32_t from = T0, to = T0 + 3600;
+    int n = d.GetEventLogInfo(721, &from, -1, 1, out, sizeof out, &to);
+    EXPECT_EQ(n, 30);
+    std::vector<uint32_t> listed = Times(out, n, 16);
+    change(root);
+    while ((n = d.GetEventLogInfo(723, &from, -1, 1, out, sizeof out, &to)) > 0) {
+        const std::vector<uint32_t> page = Times(out, n, 16);
+        listed.insert(listed.end(), page.begin(), page.end());
+    }
+    return listed;
+}
+
+// Store files rewritten between two pages are read again. An event file:
+// the block read before the change is handed out, then its changed header
+// count ends that file's records. The header file: the walk reaches the
+// second box as the file now stands.
+TEST(EventLog, FilesChangedBetweenPagesAreReadAgain) {
+    const std::string evt = "/sacondb/sa000000001.evt", fix = "/sacondb.fix";
+    // The header count of an event file of 250 records becomes n, its size following.
+    auto recount = [evt](uint32_t n) {
+        return [evt, n](const std::string& root) {
+            PatchLE32(root + evt, 8, n);
+            std::filesystem::resize_file(root + evt, 64 + 16 * uint64_t(n));
+        };
+    };
+    struct Case {
+        const char* name;
+        bool twoBoxes;  // 40 events in each of two boxes, else 250 in one
+        std::function<void(const std::string&)> change;
+        uint32_t listed;
+    };
+    const Case cases[] = {
+        {"one box unchanged", false, [](const std::string&) {}, 250},
+        {"event records added", false, recount(260), 100},
+        {"event file copied over shorter", false, recount(150), 100},
+        {"two boxes unchanged", true, [](const std::string&) {}, 80},
+        {"second box without channels", true, [fix](const std::string& root) { PatchLE32(root + fix, 64 + 96, 0); }, 40},
+        {"ring cut short", true, [fix](const std::string& root) { std::filesystem::resize_file(root + fix, 64 + 96); },
+         40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        if (c.twoBoxes) {
+            Box second;
+            second.fileNumber = 3;
+            for (uint32_t i = 0; i < 40; ++i) {
+                s.Con().events.push_back({T0 + i * 10, 0, 0, 2});
+                second.events.push_back({T0 + 400 + i * 10, 0, 0, 2});
+            }
+            s.scene.continuous.ring.push_back(second);
+            s.scene.continuous.newest = 1;
+        } else {
+            for (uint32_t i = 0; i < 250; ++i) s.Con().events.push_back({T0 + i * 10, 0, 0, 2});
+        }
+        s.MarkAll(T0, T0 + 3600);
+        EXPECT_EQ(PagesAroundAChange(s.Write(), c.change), Range(T0, c.listed, 10));
     }
 }
 
