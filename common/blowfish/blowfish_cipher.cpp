@@ -16,17 +16,30 @@ namespace common {
 
 namespace {
 
-// Key schedules are built per call so that concurrent callers share nothing
-// mutable; the schedule holds key material and is wiped afterwards.
+// The key schedule of a call: the one SetKey built, which only the cipher
+// calls read, or one of its own until SetKey has run; the vector is the
+// call's own, since the chaining writes it. Key material is wiped afterwards.
 struct Schedule {
-    BF_KEY key;
+    BF_KEY own;
+    const BF_KEY* key;
     unsigned char iv[CBlowfishCipher::VECTOR_SIZE];
-    Schedule(const uint8_t* k, const uint8_t* v) {
-        BF_set_key(&key, CBlowfishCipher::KEY_SIZE, k);
+    Schedule(const BF_KEY* built, const uint8_t* k, const uint8_t* v) : key(built) {
+        if (!key) {
+            BF_set_key(&own, CBlowfishCipher::KEY_SIZE, k);
+            key = &own;
+        }
         std::memcpy(iv, v, sizeof iv);
     }
-    ~Schedule() { OPENSSL_cleanse(this, sizeof *this); }
+    ~Schedule() {
+        if (key == &own) OPENSSL_cleanse(&own, sizeof own);
+        OPENSSL_cleanse(iv, sizeof iv);
+    }
 };
+
+void WipeSchedule(const BF_KEY* key) {
+    OPENSSL_cleanse(const_cast<BF_KEY*>(key), sizeof *key);
+    delete key;
+}
 
 }  // namespace
 
@@ -35,6 +48,9 @@ CBlowfishCipher::CBlowfishCipher() = default;
 int CBlowfishCipher::SetKey(const uint8_t* key, const uint8_t* vector) {
     if (key) std::memcpy(m_key.data(), key, KEY_SIZE);
     if (vector) std::memcpy(m_vector.data(), vector, VECTOR_SIZE);
+    auto* schedule = new BF_KEY;
+    BF_set_key(schedule, KEY_SIZE, m_key.data());
+    m_schedule = std::shared_ptr<const BF_KEY>(schedule, WipeSchedule);
     win::SetLastError(win::ERROR_SUCCESS);
     return 1;
 }
@@ -55,7 +71,7 @@ int CBlowfishCipher::Encrypt(const uint8_t* in, int n, uint8_t* out) const {
     if (n < 0 || (!in && n > 0)) return 0;
     if (!out) out = const_cast<uint8_t*>(in);
     if (!out) return 0;  // nothing to write the padding block into
-    Schedule s(m_key.data(), m_vector.data());
+    Schedule s(m_schedule.get(), m_key.data(), m_vector.data());
     const int whole = n / BLOCK_SIZE * BLOCK_SIZE;
     const int pad = BLOCK_SIZE - n % BLOCK_SIZE;
     // The tail block is formed apart so that reading the input never goes
@@ -63,8 +79,8 @@ int CBlowfishCipher::Encrypt(const uint8_t* in, int n, uint8_t* out) const {
     unsigned char last[BLOCK_SIZE];
     if (n > whole) std::memcpy(last, in + whole, static_cast<size_t>(n - whole));
     std::memset(last + (n - whole), pad, static_cast<size_t>(pad));
-    if (whole > 0) BF_cbc_encrypt(in, out, whole, &s.key, s.iv, BF_ENCRYPT);
-    BF_cbc_encrypt(last, out + whole, BLOCK_SIZE, &s.key, s.iv, BF_ENCRYPT);
+    if (whole > 0) BF_cbc_encrypt(in, out, whole, s.key, s.iv, BF_ENCRYPT);
+    BF_cbc_encrypt(last, out + whole, BLOCK_SIZE, s.key, s.iv, BF_ENCRYPT);
     OPENSSL_cleanse(last, sizeof last);
     return n + pad;
 }
@@ -72,8 +88,8 @@ int CBlowfishCipher::Encrypt(const uint8_t* in, int n, uint8_t* out) const {
 int CBlowfishCipher::Decrypt(const uint8_t* in, int n, uint8_t* out) const {
     if (!in || n <= 0 || n % BLOCK_SIZE != 0) return 0;
     if (!out) out = const_cast<uint8_t*>(in);
-    Schedule s(m_key.data(), m_vector.data());
-    BF_cbc_encrypt(in, out, n, &s.key, s.iv, BF_DECRYPT);
+    Schedule s(m_schedule.get(), m_key.data(), m_vector.data());
+    BF_cbc_encrypt(in, out, n, s.key, s.iv, BF_DECRYPT);
     const int p = out[n - 1];
     if (p < 1 || p > BLOCK_SIZE || p >= n) return 0;
     out[n - p] = 0;

@@ -1,10 +1,13 @@
 #pragma once
 // Blowfish in CBC mode with PKCS #5 padding, every call starting from the
 // stored vector. One instance may serve several threads once SetKey has run:
-// Encrypt and Decrypt only read the key and vector.
+// Encrypt and Decrypt only read the key, its schedule and the vector.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+struct bf_key_st;
 
 namespace common {
 
@@ -16,8 +19,9 @@ public:
 
     CBlowfishCipher();
 
-    // Copies the 16-byte key and the 8-byte vector; clears the thread's last
-    // error; returns 1.
+    // Copies the 16-byte key and the 8-byte vector and builds the key's
+    // schedule once (every call used to build its own, which cost as much as
+    // deciphering about 4 KB); clears the thread's last error; returns 1.
     int SetKey(const uint8_t* key, const uint8_t* vector);
 
     // The pair shared with the recorders, from the installation settings.
@@ -42,6 +46,9 @@ public:
 private:
     std::array<uint8_t, KEY_SIZE> m_key{};
     std::array<uint8_t, VECTOR_SIZE> m_vector{};
+    // Read-only once built, so copies share it; wiped when the last goes.
+    // None before the first SetKey: each call then builds its own.
+    std::shared_ptr<const bf_key_st> m_schedule;
 };
 
 // Text form of an enciphered value in INI files: two-digit upper-case hex

@@ -1,18 +1,39 @@
 #include "libs/tamsin/completion_port.h"
 
+#include <atomic>
+
 namespace tamsin {
+
+namespace {
+
+// The port this thread takes packets from (by its number: a port made
+// later at the same address is another port), and whether the thread left a
+// packet of its own queued there without waking anyone for it.
+std::atomic<uint64_t> g_nextPortId{1};
+thread_local uint64_t t_takingFrom = 0;
+thread_local bool t_wakeOwed = false;
+
+}  // namespace
 
 CCompletionPort::CCompletionPort(int slots, int postedCapacity)
     : m_ring(std::make_unique<Completion[]>(2 * slots + postedCapacity)),
       m_sendWaiting(std::make_unique<bool[]>(slots)),
       m_slots(slots),
       m_capacity(2 * slots + postedCapacity),
-      m_postedCapacity(postedCapacity) {}
+      m_postedCapacity(postedCapacity),
+      m_id(g_nextPortId.fetch_add(1)) {}
 
-void CCompletionPort::PushLocked(const Completion& c) {
+void CCompletionPort::WakeOneLocked() {
+    if (m_waiting == 0) return;
+    ++m_wakes;
+    m_ready.notify_one();
+}
+
+void CCompletionPort::PushLocked(const Completion& c, bool wake) {
     m_ring[(m_head + m_count) % m_capacity] = c;
     ++m_count;
-    m_ready.notify_one();
+    if (wake) WakeOneLocked();
+    else if (m_waiting > 0) t_wakeOwed = true;
 }
 
 void CCompletionPort::PushIo(const Completion& c) {
@@ -22,7 +43,7 @@ void CCompletionPort::PushIo(const Completion& c) {
         if (m_sendWaiting[c.connection]) return;
         m_sendWaiting[c.connection] = true;
     }
-    PushLocked(c);
+    PushLocked(c, c.send || t_takingFrom != m_id);
 }
 
 bool CCompletionPort::PushPosted(const Completion& c) {
@@ -32,13 +53,20 @@ bool CCompletionPort::PushPosted(const Completion& c) {
     posted.connection = -1;
     posted.send = false;
     ++m_posted;
-    PushLocked(posted);
+    PushLocked(posted, true);
     return true;
 }
 
 bool CCompletionPort::Pop(Completion& out) {
     std::unique_lock guard(m_lock);
-    m_ready.wait(guard, [this] { return m_shutdown || m_count > 0; });
+    const bool owed = t_wakeOwed && t_takingFrom == m_id;
+    t_takingFrom = m_id;
+    t_wakeOwed = false;
+    if (!m_shutdown && m_count == 0) {
+        ++m_waiting;
+        m_ready.wait(guard, [this] { return m_shutdown || m_count > 0; });
+        --m_waiting;
+    }
     if (m_shutdown) return false;
     out = m_ring[m_head];
     m_head = (m_head + 1) % m_capacity;
@@ -48,6 +76,9 @@ bool CCompletionPort::Pop(Completion& out) {
     } else if (out.send) {
         m_sendWaiting[out.connection] = false;
     }
+    // A packet this thread queued without a wake-up is still there: someone
+    // else takes it while this thread works on the one it took.
+    if (owed && m_count > 0) WakeOneLocked();
     return true;
 }
 
@@ -63,6 +94,16 @@ void CCompletionPort::Purge(int connection) {
     }
     m_count = kept;
     m_sendWaiting[connection] = false;
+}
+
+uint64_t CCompletionPort::Wakes() const {
+    std::lock_guard guard(m_lock);
+    return m_wakes;
+}
+
+int CCompletionPort::Waiters() const {
+    std::lock_guard guard(m_lock);
+    return m_waiting;
 }
 
 void CCompletionPort::Shutdown() {

@@ -26,7 +26,12 @@ public:
     CCompletionPort(int slots, int postedCapacity);
 
     // A finished operation of a connection slot. A send completion while an
-    // earlier one of the same slot still waits is merged into it.
+    // earlier one of the same slot still waits is merged into it. A receive
+    // that a thread taking packets from this port armed and that completed
+    // at once wakes no other waiter: that thread takes it at its next Pop
+    // (or, when it takes another packet first, wakes a waiter then), so a
+    // connection's messages stay on one thread instead of hopping between
+    // them with a wake-up each.
     void PushIo(const Completion& c);
     // A packet of PostCompletionStatus; false when the ring has no room left for it.
     bool PushPosted(const Completion& c);
@@ -36,11 +41,16 @@ public:
     void Purge(int connection);
     // Wakes every waiter; later waits fail at once.
     void Shutdown();
+    // Waiters woken so far (a push, or a deferred wake, while one waited),
+    // and the threads waiting now.
+    uint64_t Wakes() const;
+    int Waiters() const;
 
 private:
-    void PushLocked(const Completion& c);
+    void PushLocked(const Completion& c, bool wake);
+    void WakeOneLocked();
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_ready;
     std::unique_ptr<Completion[]> m_ring;
     std::unique_ptr<bool[]> m_sendWaiting;
@@ -50,6 +60,9 @@ private:
     int m_head = 0;
     int m_count = 0;
     int m_posted = 0;
+    uint64_t m_id;      // unique among the ports of the process
+    int m_waiting = 0;  // threads blocked in Pop
+    uint64_t m_wakes = 0;
     bool m_shutdown = false;
 };
 

@@ -35,6 +35,11 @@ void CH264Decoder::SetPlanesOnly(bool on) {
     m_bPlanesOnly = on;
 }
 
+void CH264Decoder::SetMedianDeinterlace(bool on) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bMedianDeinterlace = on;
+}
+
 void CH264Decoder::SetStuffing(int flag) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_decoder.handle() && m_decoder.library().setStuffing)
@@ -140,7 +145,8 @@ int32_t CH264Decoder::DecodeLocked(uint32_t key, uint8_t* out, uint32_t outCapac
     m_resync = false;
     m_failures = 0;
     m_picture = picture;
-    if (!m_bPlanesOnly && !WritePicture(picture, m_format, out, outCapacity)) return DECODE_MALFORMED;
+    const bool deinterlace = m_bMedianDeinterlace && IsInterlacedHeight(picture.height);
+    if (!m_bPlanesOnly && !WritePicture(picture, m_format, out, outCapacity, deinterlace)) return DECODE_MALFORMED;
     *width = picture.width;
     *height = picture.height;
     return DECODE_OK;

@@ -26,6 +26,9 @@ public:
     // Decode writes nothing: the caller takes the planes from Picture(),
     // valid until the next call.
     void SetPlanesOnly(bool on);
+    // Pictures of an interlaced height (IsInterlacedHeight) are written with
+    // their luma median-deinterlaced, in the copy out of the decoder.
+    void SetMedianDeinterlace(bool on);
     const tagDecodedPicture& Picture() const { return m_picture; }
     // 0: start-code byte stream; 1: every frame has an 8-byte wrapper in front.
     void SetStuffing(int flag);
@@ -50,6 +53,7 @@ private:
     CLibraryDecoder m_decoder;
     PictureFormat m_format = PictureFormat::I420;
     bool m_bPlanesOnly = false;
+    bool m_bMedianDeinterlace = false;
     uint32_t m_key = 0;
     int m_stuffing = 0;
     int m_log2MaxFrameNum = 4;

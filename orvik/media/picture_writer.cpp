@@ -46,14 +46,16 @@ uint32_t PictureBytes(PictureFormat format, int32_t width, int32_t height) {
     return 0;
 }
 
-bool WritePicture(const tagDecodedPicture& p, PictureFormat format, uint8_t* out, uint32_t capacity) {
+bool WritePicture(const tagDecodedPicture& p, PictureFormat format, uint8_t* out, uint32_t capacity,
+                  bool deinterlaceLuma) {
     const uint32_t bytes = PictureBytes(format, p.width, p.height);
     if (!out || bytes == 0 || bytes > capacity || !p.y || !p.u || !p.v) return false;
     if (p.yStride < p.width || p.uStride < p.width / 2 || p.vStride < p.width / 2) return false;
     if (format == PictureFormat::I420) {
         const size_t ySize = size_t(p.width) * size_t(p.height);
         const size_t cSize = ySize / 4;
-        CopyPlane(out, p.y, p.yStride, p.width, p.height);
+        if (deinterlaceLuma) media::CopyPlaneMedianDeinterlaced(out, p.y, p.yStride, p.width, p.height);
+        else CopyPlane(out, p.y, p.yStride, p.width, p.height);
         CopyPlane(out + ySize, p.u, p.uStride, p.width / 2, p.height / 2);
         CopyPlane(out + ySize + cSize, p.v, p.vStride, p.width / 2, p.height / 2);
         return true;

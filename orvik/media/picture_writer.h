@@ -17,9 +17,16 @@ enum class PictureFormat {
 // 2592 x 1952 or not even.
 uint32_t PictureBytes(PictureFormat format, int32_t width, int32_t height);
 
+// Pictures of these heights come from interlaced cameras: the live path
+// median-deinterlaces their luma.
+inline bool IsInterlacedHeight(int32_t height) { return height == 480 || height == 576; }
+
 // Writes the picture; false (nothing written) when its size is out of range,
-// its planes are missing or it does not fit `capacity` bytes.
-bool WritePicture(const tagDecodedPicture& picture, PictureFormat format, uint8_t* out, uint32_t capacity);
+// its planes are missing or it does not fit `capacity` bytes. With
+// `deinterlaceLuma`, an I420 picture's luma is median-deinterlaced in the
+// same pass as its copy.
+bool WritePicture(const tagDecodedPicture& picture, PictureFormat format, uint8_t* out, uint32_t capacity,
+                  bool deinterlaceLuma = false);
 
 // Converts a packed I420 picture into YUY2 or RGB24 (I420 is copied).
 bool WriteI420Picture(const uint8_t* i420, int32_t width, int32_t height, PictureFormat format, uint8_t* out,

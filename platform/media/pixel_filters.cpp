@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstddef>
+#include <cstring>
 
 namespace media {
 namespace {
@@ -48,19 +50,38 @@ void DeblockEdgeVertical(uint8_t* p, int stride, int quantiser) {
     }
 }
 
+namespace {
+
+// out = median(above, line, below), byte by byte; out may be line.
+void MedianLine(uint8_t* out, const uint8_t* above, const uint8_t* line, const uint8_t* below, int width) {
+    // Byte-wide min and max, so that the loop vectorises.
+    for (int x = 0; x < width; ++x) {
+        const uint8_t a = above[x], b = line[x], c = below[x];
+        const uint8_t lo = a < b ? a : b, hi = a < b ? b : a;
+        const uint8_t top = hi < c ? hi : c;
+        out[x] = lo > top ? lo : top;
+    }
+}
+
+}  // namespace
+
 void MedianDeinterlace(uint8_t* plane, int stride, int width, int height) {
     if (!plane || width <= 0 || stride < width) return;
     for (int y = 1; y + 1 < height; y += 2) {
-        const uint8_t* above = plane + (y - 1) * stride;
-        uint8_t* line = plane + y * stride;
-        const uint8_t* below = plane + (y + 1) * stride;
-        // Byte-wide min and max, so that the loop vectorises.
-        for (int x = 0; x < width; ++x) {
-            const uint8_t a = above[x], b = line[x], c = below[x];
-            const uint8_t lo = a < b ? a : b, hi = a < b ? b : a;
-            const uint8_t top = hi < c ? hi : c;
-            line[x] = lo > top ? lo : top;
-        }
+        uint8_t* line = plane + std::ptrdiff_t(y) * stride;
+        MedianLine(line, line - stride, line, line + stride, width);
+    }
+}
+
+void CopyPlaneMedianDeinterlaced(uint8_t* dst, const uint8_t* src, int srcStride, int width, int height) {
+    if (!dst || !src || width <= 0 || srcStride < width) return;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* line = src + std::ptrdiff_t(y) * srcStride;
+        uint8_t* out = dst + std::ptrdiff_t(y) * width;
+        // Odd lines read only even ones, which the copy leaves as they are:
+        // the result equals copying first and de-interlacing after.
+        if ((y & 1) && y + 1 < height) MedianLine(out, line - srcStride, line, line + srcStride, width);
+        else std::memcpy(out, line, size_t(width));
     }
 }
 

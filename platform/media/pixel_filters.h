@@ -20,4 +20,9 @@ ZR_EXPORT void DeblockEdgeVertical(uint8_t* p, int stride, int quantiser);
 // median of the line above, itself and the line below.
 ZR_EXPORT void MedianDeinterlace(uint8_t* plane, int stride, int width, int height);
 
+// The same de-interlace done while copying a plane into a packed one (rows
+// of `width` bytes back to back): one pass over the picture instead of a
+// copy and a second pass. The source is left as it is.
+ZR_EXPORT void CopyPlaneMedianDeinterlaced(uint8_t* dst, const uint8_t* src, int srcStride, int width, int height);
+
 }  // namespace media

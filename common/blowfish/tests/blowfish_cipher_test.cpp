@@ -97,6 +97,30 @@ TEST(BlowfishCipher, VectorRestartsOnEveryCallAndInPlaceMatches) {
     EXPECT_EQ(inPlace[8], 0);
 }
 
+// The schedule SetKey builds once enciphers as a schedule built for the call
+// does (a cipher that never had SetKey); a copy keeps its key when the
+// original takes another.
+TEST(BlowfishCipher, TheKeptScheduleFollowsTheKey) {
+    const uint8_t plain[12] = {'l', 'i', 'v', 'e', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    const uint8_t zeroKey[CBlowfishCipher::KEY_SIZE] = {}, zeroVector[CBlowfishCipher::VECTOR_SIZE] = {};
+    const CBlowfishCipher unset;
+    CBlowfishCipher keyed;
+    keyed.SetKey(zeroKey, zeroVector);
+    uint8_t a[16], b[16];
+    ASSERT_EQ(unset.Encrypt(plain, 12, a), 16);
+    ASSERT_EQ(keyed.Encrypt(plain, 12, b), 16);
+    EXPECT_EQ(0, std::memcmp(a, b, 16));
+
+    const CBlowfishCipher copy = keyed;
+    keyed = TestCipher();
+    ASSERT_EQ(copy.Encrypt(plain, 12, b), 16);
+    EXPECT_EQ(0, std::memcmp(a, b, 16));
+    ASSERT_EQ(keyed.Encrypt(plain, 12, b), 16);
+    EXPECT_NE(0, std::memcmp(a, b, 16));
+    ASSERT_EQ(keyed.Decrypt(b, 16), 12);
+    EXPECT_EQ(0, std::memcmp(b, plain, 12));
+}
+
 TEST(BlowfishCipher, RefusesBadPaddingAndBadLengths) {
     const CBlowfishCipher c = TestCipher();
     for (uint8_t last : {uint8_t{0}, uint8_t{9}, uint8_t{200}}) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "libs/tamsin/completion_port.h"
@@ -89,4 +92,43 @@ TEST(CompletionPort, PostedRoomSendMergingAndPurge) {
     EXPECT_TRUE(port.PushPosted(posted));  // room is back
     port.Shutdown();
     EXPECT_FALSE(port.Pop(out));
+}
+
+// A receive that a taking thread armed and that completed at once stays with
+// that thread; when the thread takes another packet first, a waiter is woken
+// for it then.
+TEST(CompletionPort, AReceiveArmedByATakingThreadWakesNoOtherWaiter) {
+    tamsin::CCompletionPort port(2, 2);
+    tamsin::Completion posted;
+    posted.key = 7;
+    ASSERT_TRUE(port.PushPosted(posted));
+    tamsin::Completion out;
+    ASSERT_TRUE(port.Pop(out));  // this thread now takes packets from the port
+
+    std::atomic<int> otherGot{-2};
+    std::thread other([&] {
+        tamsin::Completion got;
+        if (port.Pop(got)) otherGot = got.connection;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (port.Waiters() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(port.Waiters(), 1);
+
+    tamsin::Completion receive;
+    receive.connection = 0;
+    port.PushIo(receive);
+    EXPECT_EQ(port.Wakes(), 0u);
+    ASSERT_TRUE(port.Pop(out));
+    EXPECT_EQ(out.connection, 0);
+
+    port.PushIo(receive);
+    receive.connection = 1;
+    port.PushIo(receive);
+    EXPECT_EQ(port.Wakes(), 0u);
+    ASSERT_TRUE(port.Pop(out));  // takes connection 0 and hands connection 1 on
+    EXPECT_EQ(out.connection, 0);
+    EXPECT_EQ(port.Wakes(), 1u);
+    other.join();
+    EXPECT_EQ(otherGot.load(), 1);
+    port.Shutdown();
 }

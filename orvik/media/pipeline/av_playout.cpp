@@ -369,6 +369,7 @@ void CAVPlayout::OnTick(int mode) {
     int nv = m_queue.GetVideoCount();
     int na = m_queue.GetAudioCount();
     int64_t delay = 1;
+    bool paced = false;  // a picture was shown and its distance set the delay
     IPlayoutAudio* audio = m_ports.audio;
 
     do {
@@ -475,6 +476,7 @@ void CAVPlayout::OnTick(int mode) {
             delay = static_cast<int64_t>(static_cast<double>(std::llabs(delay)) / rate) - (spent + overrun);
         }
         m_stopwatch.Start();
+        paced = true;
         if (delay > 1000) delay = mode != PLAYOUT_LIVE && delay <= 60000 ? (audioRuns ? 800 : 1000) : 1;
         if (delay <= 0) delay = 1;
         {
@@ -509,7 +511,12 @@ void CAVPlayout::OnTick(int mode) {
         }
     } while (false);
 
-    // 11. The next tick.
+    // 11. The next tick. After a tick that showed nothing (a picture waiting
+    // for the sound, a dropped frame) the stopwatch restarts too, so that the
+    // next tick's overrun is the lateness of this 1 ms timer and not the time
+    // spent waiting: else the picture after a wait would follow its
+    // predecessor at once, a frame early, and wait for the sound in turn.
+    if (!paced && m_bStopwatchRunning) m_stopwatch.Start();
     m_nDelay.store(static_cast<int>(delay));
     if (m_nState.load() != PLAYOUT_STOPPED) m_timer.Start(static_cast<win::UINT>(delay));
 }

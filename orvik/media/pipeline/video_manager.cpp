@@ -13,6 +13,8 @@
 #include "orvik/media/mjpeg_decoder.h"
 #include "orvik/media/mpeg4_decoder.h"
 #include "orvik/media/picture_utils.h"
+#include "orvik/media/picture_writer.h"
+#include "platform/media/pixel_filters.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/message_target.h"
@@ -30,7 +32,9 @@ constexpr int kMpeg4I420 = 2;
 constexpr int kH264I420 = 0;
 constexpr int kMjpegI420 = 0;
 
-uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+// The H.264 decoder deinterlaces while it copies the picture out; the
+// other codecs below 7 are deinterlaced after decoding.
+bool DeinterlacedByDecoder(uint8_t codec) { return codec == CODEC_4 || codec == CODEC_5 || codec == CODEC_H264; }
 
 }  // namespace
 
@@ -49,16 +53,7 @@ void ReverseWordBytes(uint8_t* data, uint32_t size) {
     std::memcpy(data + whole, word, rest);
 }
 
-void MedianDeinterlace(uint8_t* luma, int width, int height) {
-    if (!luma || width <= 0) return;
-    const size_t stride = static_cast<size_t>(width);
-    for (int y = 1; y + 1 < height; y += 2) {
-        const uint8_t* above = luma + (y - 1) * stride;
-        uint8_t* line = luma + y * stride;
-        const uint8_t* below = luma + (y + 1) * stride;
-        for (size_t x = 0; x < stride; ++x) line[x] = Median3(above[x], line[x], below[x]);
-    }
-}
+void MedianDeinterlace(uint8_t* luma, int width, int height) { media::MedianDeinterlace(luma, width, width, height); }
 
 struct CVideoManager::ChannelDecoders {
     std::mutex lock;  // held across the channel's decode
@@ -115,7 +110,7 @@ void CVideoManager::MakeSharedSubDecoders() {
     });
 }
 
-bool CVideoManager::EnsureDecoder(ChannelDecoders& d, uint8_t codec) {
+bool CVideoManager::EnsureDecoder(ChannelDecoders& d, uint8_t codec, bool deinterlace) {
     switch (codec) {
     case CODEC_2:
     case CODEC_MPEG4:
@@ -136,6 +131,7 @@ bool CVideoManager::EnsureDecoder(ChannelDecoders& d, uint8_t codec) {
             auto decoder = std::make_unique<CH264Decoder>(m_h264Library);
             if (!decoder->Open()) return false;
             decoder->SetOutputFormat(kH264I420);
+            decoder->SetMedianDeinterlace(deinterlace);
             d.h264 = std::move(decoder);
             d.stuffing = -1;
         }
@@ -173,7 +169,7 @@ bool CVideoManager::DecodeWhole(int ch) const {
 win::BOOL CVideoManager::DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key, const tagFrameHeader& head,
                                        const tagFrameInfo& info, const uint8_t* payload, uint32_t size, int flag,
                                        bool hollin, uint8_t* out, int32_t* width, int32_t* height) {
-    if (!EnsureDecoder(d, head.codec)) return FALSE;
+    if (!EnsureDecoder(d, head.codec, !hollin)) return FALSE;
     const bool seen = IsKeySeen(ch, hollin);
     const auto dataSize = static_cast<int32_t>(size);
     switch (head.codec) {
@@ -265,7 +261,7 @@ win::BOOL CVideoManager::DecodeFrame(int n, const tagFrameHeader& head, const ta
         decoded = DecodeByCodec(d, ch, static_cast<uint32_t>(ch + 1), head, info, *payload, size, flag, false, out,
                                 &width, &height);
     }
-    if (decoded && (height == 480 || height == 576) && head.codec < CODEC_MPEG4)
+    if (decoded && IsInterlacedHeight(height) && head.codec < CODEC_MPEG4 && !DeinterlacedByDecoder(head.codec))
         MedianDeinterlace(out, width, height);
     if (!decoded || !m_pool.Store(n, ch, uint32_t(width), uint32_t(height), head.kind, head.time, arrivalTime)) {
         SetKeySeen(ch, false, false);

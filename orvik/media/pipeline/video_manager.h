@@ -118,7 +118,8 @@ private:
     win::BOOL DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key, const tagFrameHeader& head,
                             const tagFrameInfo& info, const uint8_t* payload, uint32_t size, int flag, bool hollin,
                             uint8_t* out, int32_t* width, int32_t* height);
-    bool EnsureDecoder(ChannelDecoders& d, uint8_t codec);
+    // deinterlace: a new H.264 decoder writes interlaced pictures deinterlaced.
+    bool EnsureDecoder(ChannelDecoders& d, uint8_t codec, bool deinterlace);
     void MakeSharedSubDecoders();
     bool IsKeySeen(int ch, bool hollin) const;
     void SetKeySeen(int ch, bool hollin, bool seen);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "bit_writer.h"
 #include "imports/elvane/elvane.h"
@@ -11,6 +12,7 @@
 #include "orvik/media/mjpeg_decoder.h"
 #include "orvik/media/mpeg4_decoder.h"
 #include "platform/media/color_convert.h"
+#include "platform/media/pixel_filters.h"
 #include "platform/win/last_error.h"
 #include "testing/media/test_media.h"
 
@@ -109,6 +111,28 @@ TEST_F(Decoders, WrappedH264FramesDecodeInStuffingMode) {
         EXPECT_EQ(key, bool(video.key[i]));
         return decoder.Decode(1, out, kFrameBufferSize, w, h, wrapped.data(), int32_t(wrapped.size()), TRUE);
     });
+}
+
+// Asked to, the decoder median-deinterlaces the luma of interlaced heights
+// in its copy; other heights, and the chroma, come out as decoded.
+TEST(H264Deinterlace, OnlyInterlacedHeightsAreDeinterlacedInTheCopy) {
+    for (const auto& [width, height, deinterlaced] : {std::tuple{704, 480, true}, std::tuple{352, 288, false}}) {
+        SCOPED_TRACE(height);
+        const auto video = test_media::EncodeVideo(VideoCodec::H264, width, height, 2, 2);
+        const auto reference = test_media::ReferenceDecode(VideoCodec::H264, video);
+        CH264Decoder decoder;
+        ASSERT_TRUE(decoder.Open());
+        decoder.SetMedianDeinterlace(true);
+        Bytes out(size_t(width) * height * 3 / 2);
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(decoder.Decode(1, out.data(), uint32_t(out.size()), &w, &h, video.units[0].data(),
+                                   int32_t(video.units[0].size()), TRUE));
+        test_media::Picture expected = reference[0];
+        if (deinterlaced) media::MedianDeinterlace(expected.y.data(), width, width, height);
+        const test_media::Picture got = Unpack(out.data(), w, h);
+        EXPECT_TRUE(got.y == expected.y);
+        EXPECT_TRUE(got.u == expected.u && got.v == expected.v);
+    }
 }
 
 TEST(H264Wrapper, WrapperWordsAreChecked) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -56,6 +57,27 @@ TEST(PixelFilters, MedianDeinterlaceReplacesOddLines) {
     media::MedianDeinterlace(p.data(), 4, 4, 6);
     const int expected[] = {10, 20, 20, 20, 30, 90};
     for (int r = 0; r < 6; ++r) EXPECT_EQ(p[r * 4 + 3], expected[r]) << r;
+}
+
+// The de-interlacing copy gives what a copy followed by the in-place filter
+// gives, from a source with a stride wider than its rows, which it leaves
+// alone; odd and even heights, and pictures too short for any median.
+TEST(PixelFilters, DeinterlacingCopyEqualsCopyThenDeinterlace) {
+    const int width = 37, stride = 48;
+    for (int height : {1, 2, 3, 6, 7}) {
+        SCOPED_TRACE(height);
+        std::vector<uint8_t> src(size_t(stride) * height);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t((i * 7919 + i / 5) % 251);
+        const std::vector<uint8_t> before = src;
+        std::vector<uint8_t> expected(size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            std::copy_n(src.begin() + ptrdiff_t(y) * stride, width, expected.begin() + ptrdiff_t(y) * width);
+        media::MedianDeinterlace(expected.data(), width, width, height);
+        std::vector<uint8_t> out(expected.size(), 0xEE);
+        media::CopyPlaneMedianDeinterlaced(out.data(), src.data(), stride, width, height);
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(src, before);
+    }
 }
 
 }  // namespace

@@ -255,6 +255,25 @@ TEST_F(Playout, PicturesWaitForTheSoundAndUnshownFramesAreDropped) {
     EXPECT_EQ(playout->GetLastShownStamp().word1, 5u);
 }
 
+// The wait is no lateness of the timer: the picture after one that waited
+// keeps its full distance instead of following at once, a frame early.
+TEST_F(Playout, APictureThatWaitedForTheSoundKeepsTheNextOnesDistance) {
+    Start(PLAYOUT_RECORDER);
+    PushVideo(10000);
+    PushVideo(10033);
+    PushVideo(10066);
+    Tick();
+    audio.SetActive(true);
+    audio.SetClock(ClockStamp(10033 - 150));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Tick(), 1);
+    EXPECT_EQ(painter.PaintedCount(), 1);
+    audio.SetClock(ClockStamp(10033));
+    EXPECT_EQ(Tick(), 33);
+    EXPECT_EQ(painter.PaintedCount(), 2);
+    clock.Advance(4);  // a timer late by 4 ms still counts
+    EXPECT_EQ(Tick(), 29);
+}
+
 TEST_F(Playout, TileLookUpsByMode) {
     SITE_INFO* info = store->GetSiteInfo(0);
     tagFrameHeader head{1, 0, 0, CODEC_H264, 1, 24};
