@@ -113,6 +113,19 @@ public:
         return true;
     }
     bool Step(int direction, Rec& out) { return direction == 0 ? next(out) : prev(out); }
+    // The step for a record already in the buffer, as Step hands it out;
+    // false (nothing changed) when Step would have to load or re-read.
+    bool StepInBlock(int direction, Rec& out) {
+        if (m_Opened != 0 || !Ready()) return false;
+        if (direction == 0) {
+            if (m_b >= m_c) return false;
+            out = m_Buf[m_b++];
+        } else {
+            if (m_b == 0) return false;
+            out = m_Buf[--m_b];
+        }
+        return true;
+    }
     bool FirstOrLast(int direction, Rec& out) { return direction == 0 ? first(out) : last(out); }
 
     // Valid records: the header's count, bounded by what the file holds.

@@ -308,31 +308,23 @@ int CDBManager::GetMonthDays(uint32_t monthStart, uint8_t* out, uint32_t size) {
 }
 
 void CDBManager::ForgetDayTables() {
-    for (DayTableCache& c : m_DayTables) c.day = -1;
+    for (DayTableCache& c : m_DayTables) c.read = false;
 }
 
-void CDBManager::ReadDayTable(DayTableCache& cache, int64_t day, uint32_t time, int kind) {
-    cache.day = day;
-    cache.held = 0;
+void CDBManager::ReadDayTable(DayTableCache& cache, uint32_t time, int kind) {
+    cache.read = true;
+    cache.dayStart = time - time % 86400;
+    cache.minutes = 0;
     const std::string path = CZRXDB::TimeTablePath(m_Root, kind == 1 ? "sacondb" : "saevtdb", time);
     CDBFile f;
     uint32_t got = 0;
     // A missing file does not open: asking whether it exists first adds nothing.
     if (f.Open(path)) {
-        // Read over the last day's bytes: only the `held` bytes read count.
+        // Read over the last day's bytes: only the whole records read count.
         cache.bytes.resize(kTlmMinutes * sizeof(TlmMinute::raw));
         if (!f.ReadAt(0, cache.bytes.data(), static_cast<uint32_t>(cache.bytes.size()), &got)) got = 0;
-        cache.held = got;
+        cache.minutes = got / static_cast<uint32_t>(sizeof(TlmMinute::raw));
     }
-}
-
-int CDBManager::HasRecording(uint32_t time, uint32_t mask, int kind) {
-    DayTableCache& cache = m_DayTables[kind == 1 ? 0 : 1];
-    const int64_t day = time / 86400;
-    if (cache.day != day) ReadDayTable(cache, day, time, kind);
-    const uint64_t offset = uint64_t(time % 86400 / 60) * sizeof(TlmMinute::raw);
-    if (offset + sizeof(TlmMinute::raw) > cache.held) return 0;
-    return (CDBByteOrder(m_Info).MinuteChannels(cache.bytes.data() + offset) & mask) ? 1 : 0;
 }
 
 int CDBManager::FileExists(const char* format, ...) {

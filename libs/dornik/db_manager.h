@@ -3,6 +3,7 @@
 // both, checks their header files, walks their frame records as one stream
 // in time order and reads frames from the partition that holds them.
 // Storage exceptions never leave it: they become result 41.
+#include "libs/dornik/db_byte_order.h"
 #include "libs/dornik/db_merged_walk.h"
 #include "libs/dornik/db_records.h"
 #include "libs/dornik/db_result.h"
@@ -54,7 +55,19 @@ public:
     static void HourList(uint32_t time, HourListInfo& list) { CDBTime::HourList(time, list); }
     // 1 when the time-table minute of time has a channel of mask; kind 1
     // reads the continuous files, other kinds the event files.
-    int HasRecording(uint32_t time, uint32_t mask, int kind);
+    int HasRecording(uint32_t time, uint32_t mask, int kind) {
+        DayTableCache& cache = m_DayTables[kind == 1 ? 0 : 1];
+        uint32_t intoDay = time - cache.dayStart;
+        if (!cache.read || intoDay >= 86400) {
+            ReadDayTable(cache, time, kind);
+            intoDay = time - cache.dayStart;
+        }
+        const uint32_t minute = intoDay / 60;
+        if (minute >= cache.minutes) return 0;
+        return (CDBByteOrder(m_Info).MinuteChannels(cache.bytes.data() + minute * sizeof(TlmMinute::raw)) & mask)
+                   ? 1
+                   : 0;
+    }
     // HasRecording keeps the day file it read until this is called: every
     // first step of a walk (and opening and closing) calls it, so a walk and
     // its later pages read each day's file once and a new walk reads it anew.
@@ -118,13 +131,14 @@ private:
 
     // The last time-table day read of each kind (continuous, event).
     struct DayTableCache {
-        int64_t day = -1;          // UTC days since 1970, -1 none read
-        std::vector<uint8_t> bytes;  // the file's bytes: the first `held` of them
-        size_t held = 0;             // 0 when the file is missing
+        bool read = false;           // false: none read since the walk began
+        uint32_t dayStart = 0;       // the UTC day's first second
+        std::vector<uint8_t> bytes;  // the file's bytes, of which the first `minutes` records count
+        uint32_t minutes = 0;        // whole minute records read; 0 when the file is missing
     };
     DayTableCache m_DayTables[2];
     // Reads the UTC day file of time into cache (the walk's day changed).
-    void ReadDayTable(DayTableCache& cache, int64_t day, uint32_t time, int kind);
+    void ReadDayTable(DayTableCache& cache, uint32_t time, int kind);
 
     CMergedWalk<EvtInfo> m_EvtWalk;
     uint32_t m_EvtMask = 0;

@@ -100,6 +100,11 @@ public:
     static uint8_t FrameFlag(uint32_t frameType);
 
 private:
+    // RecentEventCheck of a page's record; pageNow, the clock read as the page
+    // began, accepts the records that were old enough then without reading it again.
+    bool ListedOnPage(const EvtInfo& rec, int64_t pageNow) {
+        return int64_t(rec.Sec()) + 120 < pageNow || RecentEventCheck(rec.Sec(), rec.Channel());
+    }
     int EnsureOpen();
     void TakeModelInfo();
     void ClearChannelState();

@@ -39,6 +39,7 @@ int CStoreContext::RecentEventCheck(uint32_t time, uint32_t channel) {
 }
 
 int CStoreContext::EventFirstPage(uint32_t from, int channel, int kind, const uint32_t* to, EvtInfo* page) {
+    const int64_t pageNow = Now();
     m_Manager.Close();
     m_Open = m_Manager.Open(1, 2, m_Root) == DB_OK ? 1 : 0;
     m_EvtPage = 0;
@@ -48,12 +49,12 @@ int CStoreContext::EventFirstPage(uint32_t from, int channel, int kind, const ui
     EvtInfo rec;
     rec.Set(from, 0, m_EvtMask, KindMask(kind));
     if (m_Manager.EventFirst(rec, m_EvtMask, CZRXDB::FORWARD, to ? *to : 0) != DB_OK) return 0;
-    if (!RecentEventCheck(rec.Sec(), rec.Channel())) return 0;
+    if (!ListedOnPage(rec, pageNow)) return 0;
     uint32_t n = 0;
     page[n++] = rec;
     while (n < kPageRecords) {
         if (m_Manager.EventStep(rec, m_EvtMask, CZRXDB::FORWARD) != DB_OK) break;
-        if (!RecentEventCheck(rec.Sec(), rec.Channel())) break;
+        if (!ListedOnPage(rec, pageNow)) break;
         page[n++] = rec;
     }
     m_EvtStepped = n;
@@ -61,6 +62,7 @@ int CStoreContext::EventFirstPage(uint32_t from, int channel, int kind, const ui
 }
 
 int CStoreContext::EventNextPage(EvtInfo* page) {
+    const int64_t pageNow = Now();
     EvtInfo rec;
     if (m_EvtDirection == 1) {
         m_Manager.TurnEventCursor(CZRXDB::FORWARD);
@@ -79,7 +81,7 @@ int CStoreContext::EventNextPage(EvtInfo* page) {
     while (steps < kPageRecords) {
         if (m_Manager.EventStep(rec, m_EvtMask, CZRXDB::FORWARD) != DB_OK) break;
         ++steps;
-        if (RecentEventCheck(rec.Sec(), rec.Channel())) page[n++] = rec;
+        if (ListedOnPage(rec, pageNow)) page[n++] = rec;
     }
     m_EvtDirection = 0;
     if (steps > 0) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace dornik {
@@ -26,10 +27,29 @@ CZRXDB::~CZRXDB() { Close(); }
 
 std::string CZRXDB::FixPath() const { return JoinRoot(m_Root) + "/" + KindFolder(m_Kind) + ".fix"; }
 
+// "/<folder>/sa" and the file number in at least nine digits, written out
+// by hand: a search names a box at every box it passes.
 std::string CZRXDB::FormatBoxPath(uint32_t kind, uint32_t fileNumber) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "/%s/sa%09u", KindFolder(kind), fileNumber);
-    return buf;
+    char digits[10];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + fileNumber % 10);
+        fileNumber /= 10;
+    } while (fileNumber != 0);
+    while (n < 9) digits[n++] = '0';
+    std::string path = "/";
+    path += KindFolder(kind);
+    path += "/sa";
+    while (n > 0) path += digits[--n];
+    return path;
+}
+
+bool CZRXDB::IsFixPath(const std::string& path) const {
+    const std::string_view root = m_Root == "/" ? std::string_view() : std::string_view(m_Root);
+    const std::string_view folder = KindFolder(m_Kind);
+    const std::string_view p = path;
+    return p.size() == root.size() + 1 + folder.size() + 4 && p.substr(0, root.size()) == root &&
+           p[root.size()] == '/' && p.substr(root.size() + 1, folder.size()) == folder && p.substr(p.size() - 4) == ".fix";
 }
 
 void CZRXDB::SetDBInfo(const DBInfo& info) {
@@ -143,7 +163,7 @@ int CZRXDB::CheckLoadedHeader() const {
 int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
     m_RingPageBytes = 0;
     CDBFile& f = m_FixFile;
-    const bool wasOpen = f.IsOpen() && f.Path() == FixPath();
+    const bool wasOpen = f.IsOpen() && IsFixPath(f.Path());
     if (!OpenFixFile()) {
         if (resetOnFailure) ResetHeader();
         return DB_BAD_HEADER;
@@ -183,8 +203,7 @@ int CZRXDB::LoadFSInfo(int kind) {
 }
 
 bool CZRXDB::OpenFixFile() {
-    const std::string path = FixPath();
-    return (m_FixFile.IsOpen() && m_FixFile.Path() == path) || m_FixFile.Open(path);
+    return (m_FixFile.IsOpen() && IsFixPath(m_FixFile.Path())) || m_FixFile.Open(FixPath());
 }
 
 bool CZRXDB::GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath) {

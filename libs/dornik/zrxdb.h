@@ -1,6 +1,7 @@
 #pragma once
 // One store kind (continuous or event) of a recorder's ZRXDB store: its
 // header file with the ring of boxes, the data boxes and the frame cursor.
+#include "libs/dornik/db_byte_order.h"
 #include "libs/dornik/db_file.h"
 #include "libs/dornik/db_evt.h"
 #include "libs/dornik/db_idx.h"
@@ -93,11 +94,35 @@ public:
     // Event cursor. rec is the request on entry (start time, kind bits) and
     // the record found on return; dayLimit 0 is the end of the start's local day.
     int FindFirstEvtInfo(EvtInfo& rec, uint32_t mask, int direction, uint32_t dayLimit);
-    int StepEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction);
+    // Records left in the event reader's buffer are checked here; the walk
+    // over the file's next blocks and the following boxes is out of line.
+    int StepEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction) {
+        if (m_Busy) return DB_BUSY;
+        if (!m_pEvt) return DB_NO_EVENT_FILE;
+        if (direction == BACKWARD) m_EvtEnd = false;
+        if (direction == FORWARD && m_EvtEnd) return FS_EOF_DATA;
+        const CDBByteOrder order(m_Info);
+        EvtInfo r;
+        while (m_pEvt->StepInBlock(direction, r)) {
+            order.Convert(r);
+            const int c = CheckEvtInfo(r, mask, limit, direction, true);
+            if (c == -1) continue;
+            if (c == DB_OK) rec = r;
+            return c;
+        }
+        return StepEvtInfoOn(rec, mask, limit, direction);
+    }
     int GetNextEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit) { return StepEvtInfo(rec, mask, limit, FORWARD); }
     int GetPrevEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit) { return StepEvtInfo(rec, mask, limit, BACKWARD); }
     // -1 skip, 0 deliver, 9 end of the search.
-    int CheckEvtInfo(const EvtInfo& rec, uint32_t mask, uint32_t limit, int direction, bool ordered = true);
+    int CheckEvtInfo(const EvtInfo& rec, uint32_t mask, uint32_t limit, int direction, bool ordered = true) {
+        const uint32_t ch = rec.Channel();
+        if (ch > static_cast<uint32_t>(kMaxChannel)) return -1;
+        if (((1u << ch) & mask) == 0 || (rec.KindBits() & m_EvtKinds) == 0) return -1;
+        if (rec.Sec() < m_EvtRange.start || rec.Sec() >= m_EvtRange.end) return -1;
+        if (direction == FORWARD && limit != 0 && rec.Sec() >= limit) return FS_EOF_DATA;
+        return TakeInOrder(m_LastEvt[ch], rec.Sec(), rec.Usec(), direction, ordered) ? DB_OK : -1;
+    }
     int TurnEvtCursor(int direction);
 
     // Text cursor. The search block (kTextBlockSize bytes) holds the range
@@ -129,6 +154,8 @@ public:
     const std::string& DataRoot() const { return m_DataRoot; }
     const std::string& BoxPath() const { return m_BoxPath; }
     std::string FixPath() const;
+    // Whether path is FixPath(), without building it.
+    bool IsFixPath(const std::string& path) const;
     static const char* KindFolder(uint32_t kind) { return kind ? "saevtdb" : "sacondb"; }
     static std::string FormatBoxPath(uint32_t kind, uint32_t fileNumber);
 
@@ -155,6 +182,19 @@ private:
     int32_t StartBefore(int32_t box) const;
     bool Outside(const BoxInfo& b, const TimeRange& r) const;
     int WalkEvtBoxes(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction, bool first);
+    // StepEvtInfo once the reader's buffer holds no further record that way.
+    int StepEvtInfoOn(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction);
+    // Keeps one channel's records in the direction of travel: when ordered, a
+    // record behind the channel's last one is refused; any other becomes the last.
+    static bool TakeInOrder(uint32_t (&last)[2], uint32_t sec, uint32_t usec, int direction, bool ordered) {
+        if (ordered && last[0] != 0) {
+            const int c = CDBTime::Compare(last[0], last[1], sec, usec, true);
+            if (direction == FORWARD ? c > 0 : c < 0) return false;
+        }
+        last[0] = sec;
+        last[1] = usec;
+        return true;
+    }
     int CheckPosInfo(const PosInfo& rec, uint32_t mask, int direction, bool ordered);
     void ClearEvtTable();
     void ClearPosTable();

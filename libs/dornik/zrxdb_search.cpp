@@ -24,18 +24,6 @@ struct BusyScope {
 void Convert(const CDBByteOrder& o, IdxInfo& r) { o.Convert(r); }
 void Convert(const CDBByteOrder& o, SmtInfo& r) { o.Convert(r); }
 
-// Keeps one channel's records in the direction of travel: when ordered, a
-// record behind the channel's last one is refused; any other becomes the last.
-bool TakeInOrder(uint32_t (&last)[2], uint32_t sec, uint32_t usec, int direction, bool ordered) {
-    if (ordered && last[0] != 0) {
-        const int c = CDBTime::Compare(last[0], last[1], sec, usec, true);
-        if (direction == CZRXDB::FORWARD ? c > 0 : c < 0) return false;
-    }
-    last[0] = sec;
-    last[1] = usec;
-    return true;
-}
-
 }  // namespace
 
 // ---- time-ordered cursors (index and smart-search files) -------------------
@@ -222,15 +210,6 @@ void CZRXDB::ClearPosTable() { std::memset(m_LastPos, 0, sizeof m_LastPos); }
 
 // ---- event cursor -----------------------------------------------------------
 
-int CZRXDB::CheckEvtInfo(const EvtInfo& rec, uint32_t mask, uint32_t limit, int direction, bool ordered) {
-    const uint32_t ch = rec.Channel();
-    if (ch > static_cast<uint32_t>(kMaxChannel)) return -1;
-    if ((Bit(ch) & mask) == 0 || (rec.KindBits() & m_EvtKinds) == 0) return -1;
-    if (rec.Sec() < m_EvtRange.start || rec.Sec() >= m_EvtRange.end) return -1;
-    if (direction == FORWARD && limit != 0 && rec.Sec() >= limit) return FS_EOF_DATA;
-    return TakeInOrder(m_LastEvt[ch], rec.Sec(), rec.Usec(), direction, ordered) ? DB_OK : -1;
-}
-
 // Steps through the current event file and on through the boxes in the
 // direction of travel until a record is delivered or the walk ends.
 int CZRXDB::WalkEvtBoxes(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction, bool first) {
@@ -311,13 +290,9 @@ int CZRXDB::FindFirstEvtInfo(EvtInfo& rec, uint32_t mask, int direction, uint32_
     return WalkEvtBoxes(rec, mask, 0, direction, true);
 }
 
-int CZRXDB::StepEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction) {
-    if (m_Busy) return DB_BUSY;
+int CZRXDB::StepEvtInfoOn(EvtInfo& rec, uint32_t mask, uint32_t limit, int direction) {
     BusyScope busy(m_Busy);
     SearchCall call(*this);
-    if (!m_pEvt) return DB_NO_EVENT_FILE;
-    if (direction == BACKWARD) m_EvtEnd = false;
-    if (direction == FORWARD && m_EvtEnd) return FS_EOF_DATA;
     return WalkEvtBoxes(rec, mask, limit, direction, false);
 }
 

@@ -119,6 +119,19 @@ TEST(StoreLayout, ModelFamilyAndByteOrderFromTheModelName) {
     }
 }
 
+TEST(StoreLayout, BoxPathsNameTheFileNumberInAtLeastNineDigits) {
+    const struct {
+        uint32_t kind, number;
+        const char* want;
+    } cases[] = {
+        {0, 0, "/sacondb/sa000000000"},
+        {1, 7, "/saevtdb/sa000000007"},
+        {0, 123456789, "/sacondb/sa123456789"},
+        {0, 4294967295u, "/sacondb/sa4294967295"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CZRXDB::FormatBoxPath(c.kind, c.number), c.want);
+}
+
 TEST(StoreLayout, BadHeadersGiveOne) {
     struct Case {
         const char* name;

@@ -291,6 +291,13 @@ TEST(TimeTable, ShortFilesLeaveTheRestEmpty) {
     std::vector<uint32_t> want;
     for (uint32_t k = 0; k < 60; ++k) want.push_back(k);
     EXPECT_EQ(Recorded(table, 0), want) << "the next date's first hour lies beyond the day";
+    // The minute check reads only whole records, across a change of day either way.
+    CDBManager m;
+    ASSERT_EQ(m.Open(1, 2, s.t.path()), DB_OK);
+    const std::pair<uint32_t, int> checks[] = {
+        {day + 59 * 60 + 59, 1}, {day + 60 * 60, 0}, {day + 86400, 1}, {day + 86400 + 3600, 0}, {day + 30, 1},
+    };
+    for (const auto& [time, want] : checks) EXPECT_EQ(m.HasRecording(time, 1, 1), want) << time - day;
 }
 
 }  // namespace
