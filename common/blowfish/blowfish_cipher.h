@@ -20,8 +20,8 @@ public:
     CBlowfishCipher();
 
     // Copies the 16-byte key and the 8-byte vector and builds the key's
-    // schedule once (every call used to build its own, which cost as much as
-    // deciphering about 4 KB); clears the thread's last error; returns 1.
+    // schedule once for every later call (building it costs about as much as
+    // deciphering 4 KB); clears the thread's last error; returns 1.
     int SetKey(const uint8_t* key, const uint8_t* vector);
 
     // The pair shared with the recorders, from the installation settings.
