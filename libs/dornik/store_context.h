@@ -62,8 +62,9 @@ public:
     static constexpr uint32_t kPageRecords = 30;
     int GetEventLogInfo(uint32_t command, uint32_t from, int channel, int kind, const uint32_t* to, uint8_t* out,
                         uint32_t outSize);
-    // 1 when an event at time of channel may be listed (its video is stored or it is old enough).
-    int RecentEventCheck(uint32_t time, uint32_t channel);
+    // 1 when an event at time of channel may be listed at now (its video is
+    // stored or it is old enough); a page reads the clock once for all its records.
+    int RecentEventCheck(uint32_t time, uint32_t channel, int64_t now);
     // ATM/POS pages built in page (kPageRecords records of 144 bytes): commands
     // 851 first, 852 next, 853 previous. request: the caller's 176-byte
     // condition (bytes 128-175 read); text: the item text looked for.
@@ -100,11 +101,6 @@ public:
     static uint8_t FrameFlag(uint32_t frameType);
 
 private:
-    // RecentEventCheck of a page's record; pageNow, the clock read as the page
-    // began, accepts the records that were old enough then without reading it again.
-    bool ListedOnPage(const EvtInfo& rec, int64_t pageNow) {
-        return int64_t(rec.Sec()) + 120 < pageNow || RecentEventCheck(rec.Sec(), rec.Channel());
-    }
     int EnsureOpen();
     void TakeModelInfo();
     void ClearChannelState();

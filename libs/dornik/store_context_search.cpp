@@ -27,8 +27,7 @@ uint32_t Now() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 // ---- event log ----------------------------------------------------------------
 
-int CStoreContext::RecentEventCheck(uint32_t time, uint32_t channel) {
-    const int64_t now = Now();
+int CStoreContext::RecentEventCheck(uint32_t time, uint32_t channel, int64_t now) {
     if (int64_t(time) + 120 < now) return 1;
     if (int64_t(time) + 60 >= now) return 0;
     if (channel >= kDayChannels) return 0;
@@ -49,12 +48,12 @@ int CStoreContext::EventFirstPage(uint32_t from, int channel, int kind, const ui
     EvtInfo rec;
     rec.Set(from, 0, m_EvtMask, KindMask(kind));
     if (m_Manager.EventFirst(rec, m_EvtMask, CZRXDB::FORWARD, to ? *to : 0) != DB_OK) return 0;
-    if (!ListedOnPage(rec, pageNow)) return 0;
+    if (!RecentEventCheck(rec.Sec(), rec.Channel(), pageNow)) return 0;
     uint32_t n = 0;
     page[n++] = rec;
     while (n < kPageRecords) {
         if (m_Manager.EventStep(rec, m_EvtMask, CZRXDB::FORWARD) != DB_OK) break;
-        if (!ListedOnPage(rec, pageNow)) break;
+        if (!RecentEventCheck(rec.Sec(), rec.Channel(), pageNow)) break;
         page[n++] = rec;
     }
     m_EvtStepped = n;
@@ -81,7 +80,7 @@ int CStoreContext::EventNextPage(EvtInfo* page) {
     while (steps < kPageRecords) {
         if (m_Manager.EventStep(rec, m_EvtMask, CZRXDB::FORWARD) != DB_OK) break;
         ++steps;
-        if (ListedOnPage(rec, pageNow)) page[n++] = rec;
+        if (RecentEventCheck(rec.Sec(), rec.Channel(), pageNow)) page[n++] = rec;
     }
     m_EvtDirection = 0;
     if (steps > 0) {
