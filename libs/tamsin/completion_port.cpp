@@ -21,19 +21,24 @@ CCompletionPort::CCompletionPort(int slots, int postedCapacity)
       m_slots(slots),
       m_capacity(2 * slots + postedCapacity),
       m_postedCapacity(postedCapacity),
-      m_id(g_nextPortId.fetch_add(1)) {}
+      m_id(g_nextPortId.fetch_add(1)) {
+    m_waiters.reserve(16);
+}
 
 void CCompletionPort::WakeOneLocked() {
-    if (m_waiting == 0) return;
+    if (m_waiters.empty()) return;
+    Waiter* newest = m_waiters.back();
+    m_waiters.pop_back();
+    newest->woken = true;
     ++m_wakes;
-    m_ready.notify_one();
+    newest->ready.notify_one();
 }
 
 void CCompletionPort::PushLocked(const Completion& c, bool wake) {
     m_ring[(m_head + m_count) % m_capacity] = c;
     ++m_count;
     if (wake) WakeOneLocked();
-    else if (m_waiting > 0) t_wakeOwed = true;
+    else if (!m_waiters.empty()) t_wakeOwed = true;
 }
 
 void CCompletionPort::PushIo(const Completion& c) {
@@ -62,10 +67,12 @@ bool CCompletionPort::Pop(Completion& out) {
     const bool owed = t_wakeOwed && t_takingFrom == m_id;
     t_takingFrom = m_id;
     t_wakeOwed = false;
-    if (!m_shutdown && m_count == 0) {
-        ++m_waiting;
-        m_ready.wait(guard, [this] { return m_shutdown || m_count > 0; });
-        --m_waiting;
+    // A woken thread can find its packet taken by one that was running and
+    // came by first; it then waits again, as the newest waiter.
+    while (!m_shutdown && m_count == 0) {
+        Waiter self;
+        m_waiters.push_back(&self);
+        self.ready.wait(guard, [&self] { return self.woken; });
     }
     if (m_shutdown) return false;
     out = m_ring[m_head];
@@ -103,13 +110,17 @@ uint64_t CCompletionPort::Wakes() const {
 
 int CCompletionPort::Waiters() const {
     std::lock_guard guard(m_lock);
-    return m_waiting;
+    return int(m_waiters.size());
 }
 
 void CCompletionPort::Shutdown() {
     std::lock_guard guard(m_lock);
     m_shutdown = true;
-    m_ready.notify_all();
+    for (Waiter* w : m_waiters) {
+        w->woken = true;
+        w->ready.notify_one();
+    }
+    m_waiters.clear();
 }
 
 }  // namespace tamsin

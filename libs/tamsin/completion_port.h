@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "libs/tamsin/tamsin.h"
 
@@ -33,6 +34,10 @@ public:
     // connection's messages stay on one thread instead of hopping between
     // them with a wake-up each.
     void PushIo(const Completion& c);
+    // Waiters are woken last come, first served: the thread that went to
+    // wait most recently, whose caches are still warm, takes the next packet,
+    // and the others stay asleep while one thread keeps up.
+    //
     // A packet of PostCompletionStatus; false when the ring has no room left for it.
     bool PushPosted(const Completion& c);
     // Waits without limit; false once the port is shut down.
@@ -47,11 +52,16 @@ public:
     int Waiters() const;
 
 private:
+    struct Waiter {
+        std::condition_variable ready;
+        bool woken = false;
+    };
+
     void PushLocked(const Completion& c, bool wake);
     void WakeOneLocked();
 
     mutable std::mutex m_lock;
-    std::condition_variable m_ready;
+    std::vector<Waiter*> m_waiters;  // threads blocked in Pop, the newest last
     std::unique_ptr<Completion[]> m_ring;
     std::unique_ptr<bool[]> m_sendWaiting;
     int m_slots;
@@ -61,7 +71,6 @@ private:
     int m_count = 0;
     int m_posted = 0;
     uint64_t m_id;      // unique among the ports of the process
-    int m_waiting = 0;  // threads blocked in Pop
     uint64_t m_wakes = 0;
     bool m_shutdown = false;
 };

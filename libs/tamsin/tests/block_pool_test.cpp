@@ -132,3 +132,57 @@ TEST(CompletionPort, AReceiveArmedByATakingThreadWakesNoOtherWaiter) {
     EXPECT_EQ(otherGot.load(), 1);
     port.Shutdown();
 }
+
+// Waiters are woken newest first; a packet goes to the thread that went to
+// wait last, the others sleep on.
+TEST(CompletionPort, TheNewestWaiterTakesTheNextPacket) {
+    tamsin::CCompletionPort port(1, 4);
+    std::atomic<int> got[2] = {-1, -1};
+    auto waiter = [&](int who) {
+        tamsin::Completion c;
+        if (port.Pop(c)) got[who] = int(c.key);
+    };
+    auto waitFor = [&](int waiters) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (port.Waiters() < waiters && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return port.Waiters() == waiters;
+    };
+    std::thread first(waiter, 0);
+    ASSERT_TRUE(waitFor(1));
+    std::thread second(waiter, 1);
+    ASSERT_TRUE(waitFor(2));
+
+    tamsin::Completion posted;
+    posted.key = 10;
+    ASSERT_TRUE(port.PushPosted(posted));
+    second.join();
+    EXPECT_EQ(got[1].load(), 10);
+    EXPECT_EQ(got[0].load(), -1);
+    EXPECT_EQ(port.Waiters(), 1);
+
+    posted.key = 11;
+    ASSERT_TRUE(port.PushPosted(posted));
+    first.join();
+    EXPECT_EQ(got[0].load(), 11);
+    EXPECT_EQ(port.Wakes(), 2u);
+    port.Shutdown();
+}
+
+// Shutting down wakes every waiter, which then fail.
+TEST(CompletionPort, ShutdownReleasesEveryWaiter) {
+    tamsin::CCompletionPort port(1, 1);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            tamsin::Completion c;
+            if (!port.Pop(c)) ++failed;
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (port.Waiters() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(port.Waiters(), 3);
+    port.Shutdown();
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(failed.load(), 3);
+    EXPECT_EQ(port.Waiters(), 0);
+}
