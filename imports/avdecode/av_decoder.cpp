@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/log.h>
 #include <libavutil/video_enc_params.h>
 }
@@ -33,6 +34,7 @@ AvDecoder::~AvDecoder() { Free(); }
 
 void AvDecoder::Free() {
     av_packet_free(&packet_);
+    av_buffer_unref(&input_);
     av_frame_free(&incoming_);
     av_frame_free(&frame_);
     avcodec_free_context(&ctx_);
@@ -66,10 +68,17 @@ bool AvDecoder::Open(Codec codec, bool exportQuants, const uint8_t* headers, int
 
 int AvDecoder::Decode(const uint8_t* data, int32_t size, int64_t tag, tagDecodedPicture* out, int64_t* pictureTag) {
     if (!ctx_ || !out || !data || size <= 0) return -1;
-    input_.resize(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE);
-    std::memcpy(input_.data(), data, size_t(size));
-    std::memset(input_.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    packet_->data = input_.data();
+    const size_t padded = size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!input_ || !av_buffer_is_writable(input_) || size_t(input_->size) < padded) {
+        const size_t room = input_ ? std::max(padded, size_t(input_->size)) : padded;
+        av_buffer_unref(&input_);
+        input_ = av_buffer_alloc(room);
+        if (!input_) return -1;
+    }
+    std::memcpy(input_->data, data, size_t(size));
+    std::memset(input_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    packet_->buf = input_;  // lent: libavcodec references it, the packet never frees it
+    packet_->data = input_->data;
     packet_->size = size;
     packet_->pts = tag;
     packet_->dts = tag;
@@ -94,6 +103,7 @@ int AvDecoder::Decode(const uint8_t* data, int32_t size, int64_t tag, tagDecoded
         got = true;
         if (sent == AVERROR(EAGAIN)) sent = avcodec_send_packet(ctx_, packet_);
     }
+    packet_->buf = nullptr;
     packet_->data = nullptr;
     packet_->size = 0;
     if (!got) {
