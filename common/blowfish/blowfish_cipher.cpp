@@ -7,6 +7,7 @@
 #include <openssl/crypto.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/win/install_settings.h"
@@ -35,6 +36,76 @@ struct Schedule {
         OPENSSL_cleanse(iv, sizeof iv);
     }
 };
+
+uint32_t LoadBE(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+void StoreBE(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+// Blowfish decryption of N blocks side by side. One block's rounds form a
+// single chain of table look-ups; N independent chains keep the processor
+// busy while each waits for its loads.
+template <int N>
+void DecryptBlocks(const BF_KEY& key, uint32_t (&l)[N], uint32_t (&r)[N]) {
+    const BF_LONG* S = key.S;
+    auto f = [S](uint32_t x) {
+        return ((S[x >> 24] + S[256 + ((x >> 16) & 0xFF)]) ^ S[512 + ((x >> 8) & 0xFF)]) + S[768 + (x & 0xFF)];
+    };
+    for (int b = 0; b < N; ++b) l[b] ^= key.P[BF_ROUNDS + 1];
+    for (int round = BF_ROUNDS; round > 0; round -= 2) {
+        for (int b = 0; b < N; ++b) r[b] ^= key.P[round] ^ f(l[b]);
+        for (int b = 0; b < N; ++b) l[b] ^= key.P[round - 1] ^ f(r[b]);
+    }
+    for (int b = 0; b < N; ++b) {
+        r[b] ^= key.P[0];
+        std::swap(l[b], r[b]);
+    }
+}
+
+// CBC decryption of n bytes (a multiple of 8) from in to out, which may be
+// the same buffer; each block's cipher text is read before its plain text
+// is written.
+template <int N>
+const uint8_t* DecryptRun(const BF_KEY& key, const uint8_t* in, uint8_t* out, int blocks, const uint8_t* chain,
+                          uint8_t* keep) {
+    for (; blocks >= N; blocks -= N, in += 8 * N, out += 8 * N) {
+        uint32_t l[N], r[N], pl[N], pr[N];
+        pl[0] = LoadBE(chain);
+        pr[0] = LoadBE(chain + 4);
+        for (int b = 0; b < N; ++b) {
+            l[b] = LoadBE(in + 8 * b);
+            r[b] = LoadBE(in + 8 * b + 4);
+            if (b + 1 < N) {
+                pl[b + 1] = l[b];
+                pr[b + 1] = r[b];
+            }
+        }
+        // The last cipher block chains into the next run; kept apart, since
+        // writing in place overwrites it.
+        std::memcpy(keep, in + 8 * (N - 1), 8);
+        chain = keep;
+        DecryptBlocks(key, l, r);
+        for (int b = 0; b < N; ++b) {
+            StoreBE(out + 8 * b, l[b] ^ pl[b]);
+            StoreBE(out + 8 * b + 4, r[b] ^ pr[b]);
+        }
+    }
+    return chain;
+}
+
+void DecryptCbc(const BF_KEY& key, const uint8_t* in, uint8_t* out, int n, const uint8_t* vector) {
+    uint8_t keep[2][8];
+    const int blocks = n / 8;
+    const int wide = blocks / 4 * 4;
+    const uint8_t* chain = DecryptRun<4>(key, in, out, wide, vector, keep[0]);
+    DecryptRun<1>(key, in + 8 * wide, out + 8 * wide, blocks - wide, chain, keep[1]);
+    OPENSSL_cleanse(keep, sizeof keep);
+}
 
 void WipeSchedule(const BF_KEY* key) {
     OPENSSL_cleanse(const_cast<BF_KEY*>(key), sizeof *key);
@@ -89,7 +160,7 @@ int CBlowfishCipher::Decrypt(const uint8_t* in, int n, uint8_t* out) const {
     if (!in || n <= 0 || n % BLOCK_SIZE != 0) return 0;
     if (!out) out = const_cast<uint8_t*>(in);
     Schedule s(m_schedule.get(), m_key.data(), m_vector.data());
-    BF_cbc_encrypt(in, out, n, s.key, s.iv, BF_DECRYPT);
+    DecryptCbc(*s.key, in, out, n, s.iv);
     const int p = out[n - 1];
     if (p < 1 || p > BLOCK_SIZE || p >= n) return 0;
     out[n - p] = 0;

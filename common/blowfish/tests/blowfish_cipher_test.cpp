@@ -97,6 +97,28 @@ TEST(BlowfishCipher, VectorRestartsOnEveryCallAndInPlaceMatches) {
     EXPECT_EQ(inPlace[8], 0);
 }
 
+// Deciphering runs several blocks side by side: every block count around
+// the width of a run (and long messages) matches OpenSSL's CBC, in place and
+// into another buffer.
+TEST(BlowfishCipher, DeciphersEveryBlockCountAsTheReference) {
+    const CBlowfishCipher c = TestCipher();
+    for (int blocks : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 511, 512, 513}) {
+        std::vector<uint8_t> plain(size_t(blocks) * 8);
+        for (size_t i = 0; i < plain.size(); ++i) plain[i] = uint8_t(i * 37 + blocks);
+        plain.back() = 8;  // a valid padding length, so Decrypt hands back the text
+        const std::vector<uint8_t> cipher = RawCbc(plain, BF_ENCRYPT);
+        const int n = int(cipher.size());
+
+        std::vector<uint8_t> apart(cipher.size(), 0xEE);
+        ASSERT_EQ(c.Decrypt(cipher.data(), n, apart.data()), n - 8) << blocks;
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end() - 8, apart.begin())) << blocks;
+
+        std::vector<uint8_t> inPlace = cipher;
+        ASSERT_EQ(c.Decrypt(inPlace.data(), n), n - 8) << blocks;
+        EXPECT_EQ(inPlace, apart) << blocks;
+    }
+}
+
 // The schedule SetKey builds once enciphers as a schedule built for the call
 // does (a cipher that never had SetKey); a copy keeps its key when the
 // original takes another.
