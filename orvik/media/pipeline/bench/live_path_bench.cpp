@@ -6,7 +6,10 @@
 //   same frames on one thread ("vs_bare"), and against that decoding with
 //   each picture copied out of the decoder ("vs_bare_copy"), and against
 //   16 bare decoders copying out their pictures, fed at the streams' pace
-//   ("vs_bare_streams", the same work as the path's decoding);
+//   ("vs_bare_streams", the same work as the path's decoding). The path and
+//   the 16 bare decoders take turns, a few seconds each, with the recorder
+//   held stopped while the bare decoders run, so that both meet the same
+//   state of the machine and neither runs beside the other;
 // - 64 channels at 30 fps from four recorders: frames received and painted
 //   against those sent, and whether the second half of the run keeps up
 //   with the first (received rate, latency);
@@ -17,6 +20,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +116,14 @@ public:
         waitpid(m_pid, &status, 0);
     }
     int Port() const { return m_port; }
+    pid_t Pid() const { return m_pid; }
+    // Holds the program stopped (nothing is sent) and lets it go on.
+    void Hold() const {
+        if (m_pid > 0) kill(m_pid, SIGSTOP);
+    }
+    void Resume() const {
+        if (m_pid > 0) kill(m_pid, SIGCONT);
+    }
 
 private:
     pid_t m_pid = -1;
@@ -208,6 +220,16 @@ struct Window {
     double seconds = 0, cpu = 0;
     long long received = 0, painted = 0, allocations = 0;
     std::vector<uint32_t> latencies;
+
+    void Add(const Window& w) {
+        seconds += w.seconds;
+        cpu += w.cpu;
+        received += w.received;
+        painted += w.painted;
+        allocations += w.allocations;
+        latencies.insert(latencies.end(), w.latencies.begin(), w.latencies.end());
+        std::sort(latencies.begin(), latencies.end());
+    }
 };
 
 Window Measure(LiveClient& client, double seconds) {
@@ -248,32 +270,79 @@ double BareCpuPerFrame(int frames, bool copyOut) {
     return (ThreadCpuSeconds() - t0) / frames;
 }
 
-// CPU seconds a frame of bare libavcodec decoding `channels` streams of the
-// clip as they arrive: a decoder each, one frame of every stream each frame
-// interval, sleeping in between. The path decodes 16 interleaved streams at
-// their pace, whose decoders find their caches cooled by each other and by
-// the rest of the machine; one decoder fed back to back does not. The first
-// group of pictures warms the decoders up (their picture pools fill), as the
-// path's decoders are warm when its window opens.
-double BareStreamsCpuPerFrame(int channels, int fps, int intervals, bool copyOut) {
-    const auto clip = tk_recorder::VideoClipFor(orvik::CODEC_H264, kWidth, kHeight, kGop);
-    std::vector<std::unique_ptr<test_media::CBareH264Decoder>> decoders;
-    std::vector<uint8_t> out(size_t(kWidth) * kHeight * 3 / 2);
-    for (int ch = 0; ch < channels; ++ch) {
-        decoders.push_back(std::make_unique<test_media::CBareH264Decoder>());
-        if (copyOut) decoders.back()->SetPictureSink(test_media::CopyPictureInto(out));
+// Bare libavcodec decoding `channels` streams of the clip as they arrive: a
+// decoder each, one frame of every stream each frame interval, sleeping in
+// between, each picture copied out. The path decodes 16 interleaved streams
+// at their pace, whose decoders find their caches cooled by each other and
+// by the rest of the machine; one decoder fed back to back does not. The
+// first group of pictures warms the decoders up (their picture pools fill),
+// as the path's decoders are warm when its window opens; later runs go on
+// through the clip.
+class BareStreams {
+public:
+    BareStreams(int channels, int fps)
+        : m_clip(tk_recorder::VideoClipFor(orvik::CODEC_H264, kWidth, kHeight, kGop)),
+          m_out(size_t(kWidth) * kHeight * 3 / 2),
+          m_interval(1000000 / fps) {
+        for (int ch = 0; ch < channels; ++ch) {
+            m_decoders.push_back(std::make_unique<test_media::CBareH264Decoder>());
+            m_decoders.back()->SetPictureSink(test_media::CopyPictureInto(m_out));
+        }
+        Run(kGop);
     }
-    const auto interval = std::chrono::microseconds(1000000 / fps);
-    auto due = Clock::now();
-    double t0 = 0;
-    for (int i = 0; i < kGop + intervals; ++i) {
-        if (i == kGop) t0 = ThreadCpuSeconds();
-        std::this_thread::sleep_until(due);
-        for (auto& decoder : decoders) decoder->Decode(clip->payloads[size_t(i) % clip->payloads.size()]);
-        due += interval;
+    // Decodes `intervals` frame intervals; adds this thread's CPU seconds
+    // and the frames decoded to the totals.
+    void Run(int intervals) {
+        auto due = Clock::now();
+        const double t0 = ThreadCpuSeconds();
+        for (int i = 0; i < intervals; ++i, ++m_next) {
+            std::this_thread::sleep_until(due);
+            for (auto& decoder : m_decoders) decoder->Decode(m_clip->payloads[m_next % m_clip->payloads.size()]);
+            due += m_interval;
+        }
+        m_cpu += ThreadCpuSeconds() - t0;
+        m_frames += double(intervals) * double(m_decoders.size());
     }
-    return (ThreadCpuSeconds() - t0) / (double(intervals) * channels);
-}
+    void ResetTotals() { m_cpu = m_frames = 0; }
+    double CpuPerFrame() const { return m_frames > 0 ? m_cpu / m_frames : 0; }
+
+private:
+    std::shared_ptr<const tk_recorder::VideoClip> m_clip;
+    std::vector<uint8_t> m_out;
+    std::vector<std::unique_ptr<test_media::CBareH264Decoder>> m_decoders;
+    std::chrono::microseconds m_interval;
+    size_t m_next = 0;
+    double m_cpu = 0, m_frames = 0;
+};
+
+// The processors of this machine differ in speed from one another by up to a
+// quarter, and which one a thread lands on changes from run to run. While
+// the object lives, this process (the path and the bare decoders) is held to
+// one processor, the one this thread runs on, so that both are measured on
+// the same one; the recorder keeps to the others.
+class OneProcessor {
+public:
+    explicit OneProcessor(pid_t recorder) {
+        if (sched_getaffinity(0, sizeof m_all, &m_all) != 0 || CPU_COUNT(&m_all) < 2) return;
+        const int cpu = sched_getcpu();
+        if (cpu < 0) return;
+        cpu_set_t one, rest = m_all;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        CPU_CLR(cpu, &rest);
+        m_held = sched_setaffinity(0, sizeof one, &one) == 0;
+        sched_setaffinity(recorder, sizeof rest, &rest);
+    }
+    ~OneProcessor() {
+        if (m_held) sched_setaffinity(0, sizeof m_all, &m_all);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t m_all{};
+    bool m_held = false;
+};
 
 void WaitForAllChannels(LiveClient& client, int channels) {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
@@ -296,25 +365,40 @@ void Report(benchmark::State& state, const Window& w) {
 void LivePath16(benchmark::State& state) {
     const bool encipher = state.range(0) != 0;
     RecorderProcess recorder(16, 30, encipher);
+    const OneProcessor processor(recorder.Pid());
     LiveClient client({recorder.Port()}, 16);
     if (!recorder.Port() || !client.loggedInAll) {
         state.SkipWithError("the recorder did not start or the log-in failed");
         return;
     }
     WaitForAllChannels(client, 16);
+    BareStreams streams(16, 30);
     Window w;
     for (auto _ : state) {
-        w = Measure(client, 8.0);
+        // Four turns of 2 s of the path, then 2 s of the bare decoders with
+        // the recorder held; after a hold the path gets 0.5 s to take up
+        // the streams again before its next turn.
+        w = {};
+        streams.ResetTotals();
+        for (int turn = 0; turn < 4; ++turn) {
+            w.Add(Measure(client, 2.0));
+            recorder.Hold();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            streams.Run(60);
+            recorder.Resume();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
         state.SetIterationTime(w.seconds);
     }
     const double ours = w.received ? w.cpu / double(w.received) : 0;
     const double bare = BareCpuPerFrame(480, false);
     const double bareCopy = BareCpuPerFrame(480, true);
-    const double bareStreams = BareStreamsCpuPerFrame(16, 30, 120, true);
+    const double bareStreams = streams.CpuPerFrame();
     state.counters["cpu_ms_per_frame"] = ours * 1000;
     state.counters["bare_cpu_ms_per_frame"] = bare * 1000;
     state.counters["vs_bare"] = bare > 0 ? ours / bare : 0;
     state.counters["vs_bare_copy"] = bareCopy > 0 ? ours / bareCopy : 0;
+    state.counters["bare_streams_cpu_ms_per_frame"] = bareStreams * 1000;
     state.counters["vs_bare_streams"] = bareStreams > 0 ? ours / bareStreams : 0;
     Report(state, w);
 }
