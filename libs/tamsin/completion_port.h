@@ -34,13 +34,12 @@ public:
     // connection's messages stay on one thread instead of hopping between
     // them with a wake-up each.
     void PushIo(const Completion& c);
-    // Waiters are woken last come, first served: the thread that went to
-    // wait most recently, whose caches are still warm, takes the next packet,
-    // and the others stay asleep while one thread keeps up.
-    //
     // A packet of PostCompletionStatus; false when the ring has no room left for it.
     bool PushPosted(const Completion& c);
-    // Waits without limit; false once the port is shut down.
+    // Waits without limit; false once the port is shut down. Waiters are
+    // woken last come, first served: the thread that went to wait most
+    // recently, whose caches are still warm, takes the next packet, and the
+    // others stay asleep while one thread keeps up.
     bool Pop(Completion& out);
     // Drops every waiting packet of a connection slot.
     void Purge(int connection);

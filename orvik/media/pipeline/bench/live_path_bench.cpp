@@ -112,6 +112,7 @@ public:
     ~RecorderProcess() {
         if (m_pid <= 0) return;
         kill(m_pid, SIGTERM);
+        kill(m_pid, SIGCONT);  // a held program takes the signal only once it runs
         int status = 0;
         waitpid(m_pid, &status, 0);
     }
