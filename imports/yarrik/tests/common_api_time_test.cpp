@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -260,10 +261,17 @@ TEST(SysTimeCompare, FieldByFieldIgnoringTheDayOfWeek) {
 }
 
 TEST(GetTimeofDay, GivesTheClockInSecondsAndMicroseconds) {
+    // Read around the call on the clock it reads: time() takes a coarse
+    // clock that can lag it by a tick, across a second's turn too.
+    auto seconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
     struct timeval tv {};
-    const time_t before = time(nullptr);
+    const time_t before = seconds();
     ASSERT_EQ(CCommonAPI::GetTimeofDay(&tv), 0);
-    const time_t after = time(nullptr);
+    const time_t after = seconds();
     EXPECT_GE(tv.tv_sec, before);
     EXPECT_LE(tv.tv_sec, after);
     EXPECT_GE(tv.tv_usec, 0);
