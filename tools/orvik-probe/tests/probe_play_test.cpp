@@ -92,10 +92,18 @@ void ExpectNear(int64_t stamp, int64_t asked, int64_t limit = 1000000) {
     EXPECT_LE(std::llabs(stamp - asked), limit) << "stamp " << stamp << " asked " << asked;
 }
 
-bool Increasing(const std::vector<int64_t>& v, size_t from, size_t to) {
-    for (size_t i = from + 1; i < to; ++i)
-        if (v[i] <= v[i - 1]) return false;
-    return true;
+// No painted picture is older than the one before it. The same picture may
+// be painted twice: the display paints a channel's newest picture for each
+// notice, so when a picture is replaced before the first of two notices is
+// taken, both show the newer one.
+testing::AssertionResult InStampOrder(const std::vector<int64_t>& v, size_t from, size_t to) {
+    for (size_t i = from + 1; i < to; ++i) {
+        if (v[i] >= v[i - 1]) continue;
+        auto failure = testing::AssertionFailure() << "stamp " << i << " of";
+        for (size_t k = from; k < to; ++k) failure << ' ' << v[k];
+        return failure;
+    }
+    return testing::AssertionSuccess();
 }
 
 TEST_F(ProbePlay, ForwardSkipsTheGapInStampOrder) {
@@ -104,7 +112,7 @@ TEST_F(ProbePlay, ForwardSkipsTheGapInStampOrder) {
     EXPECT_TRUE(painted);
     ASSERT_GE(p.stamps.size(), 12u);
     ExpectNear(p.stamps.front(), Us(At(9, 0, 2)));
-    EXPECT_TRUE(Increasing(p.stamps, 0, p.stamps.size()));
+    EXPECT_TRUE(InStampOrder(p.stamps, 0, p.stamps.size()));
     const auto after = std::find_if(p.stamps.begin(), p.stamps.end(), [](int64_t s) { return s >= Us(At(9, 0, 3)); });
     ASSERT_NE(after, p.stamps.end()) << "playback went on after the gap";
     // Nothing of the gap: the first picture after it (or, under load, its neighbour).
@@ -125,7 +133,7 @@ TEST_F(ProbePlay, EverySpeedPaintsInStampOrder) {
             Play({"--play", LocalText(At(9, 0, 10)), "--speed", r.speed, "--pictures", "4", "--seconds", "120"});
         ASSERT_GE(p.stamps.size(), 3u);
         ExpectNear(p.stamps.front(), Us(At(9, 0, 10)), std::max<int64_t>(1000000, r.step));
-        EXPECT_TRUE(Increasing(p.stamps, 0, p.stamps.size()));
+        EXPECT_TRUE(InStampOrder(p.stamps, 0, p.stamps.size()));
         for (size_t i = 1; i < p.stamps.size(); ++i) EXPECT_EQ((p.stamps[i] - p.stamps[0]) % r.step, 0) << i;
     }
 }
@@ -135,7 +143,7 @@ TEST_F(ProbePlay, BackwardPlaysKeyPicturesToTheBeginning) {
     ASSERT_FALSE(p.stamps.empty());
     ExpectNear(p.stamps.front(), Us(At(9, 0, 11)));
     std::vector<int64_t> reversed(p.stamps.rbegin(), p.stamps.rend());
-    EXPECT_TRUE(Increasing(reversed, 0, reversed.size()));
+    EXPECT_TRUE(InStampOrder(reversed, 0, reversed.size()));
     for (int64_t s : p.stamps) {
         EXPECT_EQ(s % 500000, 0) << "only key pictures, every half second";
         EXPECT_FALSE(s > Us(At(9, 0, 3)) && s < Us(At(9, 0, 10))) << "nothing of the gap";
@@ -157,8 +165,8 @@ TEST_F(ProbePlay, TheDuplicatedHourPlaysTwiceThenTheNextHour) {
     EXPECT_GE(p.stamps[at - 1], Us(At(10, 59, 59)));
     EXPECT_LT(p.stamps[at - 1], Us(At(11)));
     ExpectNear(p.stamps[at], Us(At(10)));
-    EXPECT_TRUE(Increasing(p.stamps, 0, at));
-    EXPECT_TRUE(Increasing(p.stamps, at, p.stamps.size()));
+    EXPECT_TRUE(InStampOrder(p.stamps, 0, at));
+    EXPECT_TRUE(InStampOrder(p.stamps, at, p.stamps.size()));
 }
 
 TEST_F(ProbePlay, WithAvSyncThePicturesFollowTheSoundsClock) {
@@ -181,7 +189,7 @@ TEST_F(ProbePlay, WithAvSyncThePicturesFollowTheSoundsClock) {
 TEST_F(ProbePlay, TheEndOfTheRecordingShowsItsMessage) {
     const Played p = Play({"--play", LocalText(At(11, 59, 59)), "--seconds", "20"});
     ASSERT_FALSE(p.stamps.empty());
-    EXPECT_TRUE(Increasing(p.stamps, 0, p.stamps.size()));
+    EXPECT_TRUE(InStampOrder(p.stamps, 0, p.stamps.size()));
     EXPECT_EQ(p.stamps.back(), Us(At(11, 59, 59), 900000));
     EXPECT_TRUE(p.has("host ShowMessage ID_MSG_ENDDATA"));
     EXPECT_TRUE(p.has("playback ended"));
