@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/byte_order.h"
 #include "platform/win/install_settings.h"
 #include "platform/win/last_error.h"
 
@@ -36,16 +37,6 @@ struct Schedule {
         OPENSSL_cleanse(iv, sizeof iv);
     }
 };
-
-uint32_t LoadBE(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-void StoreBE(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 
 // Blowfish decryption of N blocks side by side. One block's rounds form a
 // single chain of table look-ups; N independent chains keep the processor
@@ -75,11 +66,11 @@ const uint8_t* DecryptRun(const BF_KEY& key, const uint8_t* in, uint8_t* out, in
                           uint8_t* keep) {
     for (; blocks >= N; blocks -= N, in += 8 * N, out += 8 * N) {
         uint32_t l[N], r[N], pl[N], pr[N];
-        pl[0] = LoadBE(chain);
-        pr[0] = LoadBE(chain + 4);
+        pl[0] = win::LoadBE32(chain);
+        pr[0] = win::LoadBE32(chain + 4);
         for (int b = 0; b < N; ++b) {
-            l[b] = LoadBE(in + 8 * b);
-            r[b] = LoadBE(in + 8 * b + 4);
+            l[b] = win::LoadBE32(in + 8 * b);
+            r[b] = win::LoadBE32(in + 8 * b + 4);
             if (b + 1 < N) {
                 pl[b + 1] = l[b];
                 pr[b + 1] = r[b];
@@ -91,8 +82,8 @@ const uint8_t* DecryptRun(const BF_KEY& key, const uint8_t* in, uint8_t* out, in
         chain = keep;
         DecryptBlocks(key, l, r);
         for (int b = 0; b < N; ++b) {
-            StoreBE(out + 8 * b, l[b] ^ pl[b]);
-            StoreBE(out + 8 * b + 4, r[b] ^ pr[b]);
+            win::StoreBE32(out + 8 * b, l[b] ^ pl[b]);
+            win::StoreBE32(out + 8 * b + 4, r[b] ^ pr[b]);
         }
     }
     return chain;

@@ -14,7 +14,9 @@
 namespace dornik {
 
 namespace {
-std::string JoinRoot(const std::string& root) { return root == "/" ? std::string() : root; }
+// The root as paths under it begin: empty for "/".
+std::string_view RootPrefix(const std::string& root) { return root == "/" ? std::string_view() : std::string_view(root); }
+std::string JoinRoot(const std::string& root) { return std::string(RootPrefix(root)); }
 bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -45,7 +47,7 @@ std::string CZRXDB::FormatBoxPath(uint32_t kind, uint32_t fileNumber) {
 }
 
 bool CZRXDB::IsFixPath(const std::string& path) const {
-    const std::string_view root = m_Root == "/" ? std::string_view() : std::string_view(m_Root);
+    const std::string_view root = RootPrefix(m_Root);
     const std::string_view folder = KindFolder(m_Kind);
     const std::string_view p = path;
     return p.size() == root.size() + 1 + folder.size() + 4 && p.substr(0, root.size()) == root &&
