@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,13 +17,21 @@ namespace win {
 
 namespace {
 
+// Every handle holds a shared lock on its memory for as long as it is open,
+// the lock a process's death lets go of as the system closes its files. A
+// memory whose name nobody holds any more (its creator was killed before it
+// could remove the name) is therefore found with an exclusive lock and
+// removed, so that a program started again makes its memory afresh, as it
+// would once the last handle of the old one had closed.
 class FileMapping : public kernel::KernelObject {
 public:
     FileMapping(int fd, std::string shmName, bool creator, bool writable, uint64_t size)
         : fd(fd), shmName(std::move(shmName)), creator(creator), writable(writable), size(size) {}
     ~FileMapping() override {
-        close(fd);
+        // The name goes while the lock is still held: nobody else removes
+        // a name that a holder still locks.
         if (creator) shm_unlink(shmName.c_str());
+        close(fd);
     }
     const int fd;
     const std::string shmName;
@@ -77,6 +86,43 @@ uint64_t SizeOf(int fd) {
     return fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
+bool SameObject(int fd, const std::string& shm) {
+    const int now = shm_open(shm.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (now < 0) return false;
+    struct stat a {}, b {};
+    const bool same = fstat(fd, &a) == 0 && fstat(now, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    close(now);
+    return same;
+}
+
+enum class Opened { Held, Gone, Failed };
+
+// Opens the memory of an existing name and takes a holder's lock on it.
+// Gone: there is no such memory, or there was only one nobody held, which
+// is then removed. The name is checked again once the lock is held, since
+// another opener may have removed a forsaken memory in between.
+Opened OpenHeld(const std::string& shm, bool writable, int& fdOut) {
+    const int fd = shm_open(shm.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == ENOENT) return Opened::Gone;
+        SetLastError(ErrorOf(errno));
+        return Opened::Failed;
+    }
+    // A memory of size 0 is one whose creator is between making and sizing
+    // it, and not yet locked: left alone.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && SizeOf(fd) > 0) {
+        if (SameObject(fd, shm)) shm_unlink(shm.c_str());
+        close(fd);
+        return Opened::Gone;
+    }
+    if (flock(fd, LOCK_SH) != 0 || !SameObject(fd, shm)) {
+        close(fd);
+        return Opened::Gone;
+    }
+    fdOut = fd;
+    return Opened::Held;
+}
+
 }  // namespace
 
 HANDLE CreateFileMapping(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWORD sizeLow, const char* name) {
@@ -93,41 +139,48 @@ HANDLE CreateFileMapping(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWOR
     if (!ShmName(name, shm)) return nullptr;
     const bool writable = protect == PAGE_READWRITE;
 
-    int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
-            const int e = errno;
-            close(fd);
-            shm_unlink(shm.c_str());
-            SetLastError(ErrorOf(e));
+    // An existing memory is opened; one that is gone between the two tries
+    // (its last holder closed it, or it was forsaken) is made again.
+    for (;;) {
+        const int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (flock(fd, LOCK_SH) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+                const int e = errno;
+                shm_unlink(shm.c_str());
+                close(fd);
+                SetLastError(ErrorOf(e));
+                return nullptr;
+            }
+            HANDLE h = kernel::AddHandle(std::make_shared<FileMapping>(fd, shm, true, writable, size));
+            SetLastError(ERROR_SUCCESS);
+            return h;
+        }
+        if (errno != EEXIST) {
+            SetLastError(ErrorOf(errno));
             return nullptr;
         }
-        HANDLE h = kernel::AddHandle(std::make_shared<FileMapping>(fd, shm, true, writable, size));
-        SetLastError(ERROR_SUCCESS);
-        return h;
+        int held = -1;
+        switch (OpenHeld(shm, writable, held)) {
+            case Opened::Failed: return nullptr;
+            case Opened::Gone: continue;
+            case Opened::Held: {
+                HANDLE h = kernel::AddHandle(std::make_shared<FileMapping>(held, shm, false, writable, SizeOf(held)));
+                SetLastError(ERROR_ALREADY_EXISTS);
+                return h;
+            }
+        }
     }
-    if (errno != EEXIST) {
-        SetLastError(ErrorOf(errno));
-        return nullptr;
-    }
-    fd = shm_open(shm.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SetLastError(ErrorOf(errno));
-        return nullptr;
-    }
-    HANDLE h = kernel::AddHandle(std::make_shared<FileMapping>(fd, shm, false, writable, SizeOf(fd)));
-    SetLastError(ERROR_ALREADY_EXISTS);
-    return h;
 }
 
 HANDLE OpenFileMapping(DWORD desiredAccess, BOOL, const char* name) {
     std::string shm;
     if (!ShmName(name, shm)) return nullptr;
     const bool writable = (desiredAccess & FILE_MAP_WRITE) != 0;
-    const int fd = shm_open(shm.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SetLastError(ErrorOf(errno));
-        return nullptr;
+    int fd = -1;
+    switch (OpenHeld(shm, writable, fd)) {
+        case Opened::Failed: return nullptr;
+        case Opened::Gone: SetLastError(ERROR_FILE_NOT_FOUND); return nullptr;
+        case Opened::Held: break;
     }
     SetLastError(ERROR_SUCCESS);
     return kernel::AddHandle(std::make_shared<FileMapping>(fd, shm, false, writable, SizeOf(fd)));

@@ -2,6 +2,8 @@
 // Named shared memory over POSIX shm_open/mmap. The creator sizes it; readers
 // open it by name, read-only if they like. The name is removed when the
 // creator's handle closes; views already mapped stay valid until unmapped.
+// A memory that no handle of a live process holds any more (its creator was
+// killed) is not found again: it is removed and its name made afresh.
 // Names are per user and, when $ZR_OBJECT_NAMESPACE is set, per namespace.
 #include "platform/win/sync.h"
 #include "platform/win/zr_export.h"

@@ -134,6 +134,132 @@ TEST(SharedMemory, WrittenByTheCreatorReadByAReadOnlyOpener) {
     CloseHandle(reader);
 }
 
+// A memory whose creator was killed is not found again, and its name is
+// made afresh, as once the last handle of it had closed; while the creator
+// lives the name is its memory.
+TEST(SharedMemory, AMemoryForsakenByAKilledCreatorIsMadeAfresh) {
+    const std::string name = Unique("forsaken");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8192, name.c_str());
+        auto* view = h ? static_cast<unsigned char*>(MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+        if (view) view[0] = 0xA5;
+        const char ok = view ? '1' : '0';
+        (void)!write(ready[1], &ok, 1);
+        for (;;) pause();  // killed below, as a crash would end it
+    }
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(ok, '1');
+
+    HANDLE whileAlive = OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str());
+    ASSERT_NE(whileAlive, nullptr);
+    auto* seen = static_cast<const unsigned char*>(MapViewOfFile(whileAlive, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen[0], 0xA5);
+    EXPECT_TRUE(UnmapViewOfFile(seen));
+    CloseHandle(whileAlive);
+    HANDLE second = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(GetFileMappingSize(second), 8192u);
+    CloseHandle(second);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (bool openFirst : {true, false}) {
+        if (openFirst) {
+            EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+        }
+        HANDLE fresh = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << openFirst;
+        EXPECT_EQ(GetFileMappingSize(fresh), 4096u);
+        auto* view = static_cast<const unsigned char*>(MapViewOfFile(fresh, FILE_MAP_READ, 0, 0, 0));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view[0], 0);
+        EXPECT_TRUE(UnmapViewOfFile(view));
+        CloseHandle(fresh);
+        if (openFirst) {
+            // Forsaken once more, by a process that ends without closing its
+            // handle; this time the name is made again straight away.
+            const pid_t again = fork();
+            ASSERT_GE(again, 0);
+            if (again == 0) {
+                HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8192, name.c_str());
+                _exit(h && GetLastError() == ERROR_SUCCESS ? 0 : 1);
+            }
+            ASSERT_EQ(waitpid(again, &status, 0), again);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+}
+
+// Processes that find one forsaken memory at once make exactly one new one
+// between them, and every one of them holds that one.
+TEST(SharedMemory, RacingCreatorsOfAForsakenNameShareOneNewMemory) {
+    const std::string name = Unique("forsaken race");
+    for (int round = 0; round < 20; ++round) {
+        const pid_t first = fork();
+        ASSERT_GE(first, 0);
+        if (first == 0) _exit(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str()) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(first, &status, 0), first);
+
+        constexpr int kRacers = 6;
+        int results[2], release[2];
+        ASSERT_EQ(pipe(results), 0);
+        ASSERT_EQ(pipe(release), 0);
+        pid_t racers[kRacers];
+        for (pid_t& racer : racers) {
+            racer = fork();
+            ASSERT_GE(racer, 0);
+            if (racer == 0) {
+                close(results[0]);
+                close(release[1]);
+                HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8192, name.c_str());
+                auto* view = h ? static_cast<unsigned char*>(MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+                char report = 'x';
+                if (view && GetLastError() == ERROR_SUCCESS) report = 'c';
+                else if (view) report = 'o';
+                if (view) __atomic_fetch_add(reinterpret_cast<int*>(view), 1, __ATOMIC_SEQ_CST);
+                (void)!write(results[1], &report, 1);
+                char done;
+                (void)!read(release[0], &done, 1);  // holds the memory until every racer has reported
+                const int count = view ? __atomic_load_n(reinterpret_cast<int*>(view), __ATOMIC_SEQ_CST) : 0;
+                _exit(count);
+            }
+        }
+        close(results[1]);
+        close(release[0]);
+        int made = 0, opened = 0;
+        for (int i = 0; i < kRacers; ++i) {
+            char report = 0;
+            ASSERT_EQ(read(results[0], &report, 1), 1);
+            made += report == 'c';
+            opened += report == 'o';
+        }
+        close(release[1]);
+        close(results[0]);
+        for (pid_t racer : racers) {
+            ASSERT_EQ(waitpid(racer, &status, 0), racer);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), kRacers) << "round " << round;
+        }
+        EXPECT_EQ(made, 1) << "round " << round;
+        EXPECT_EQ(opened, kRacers - 1) << "round " << round;
+    }
+    // The last racers left their memory forsaken: made afresh and removed.
+    CloseHandle(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str()));
+}
+
 TEST(SharedMemory, AnObjectNamespaceKeepsEqualNamesApart) {
     const std::string name = Unique("ZRSetupMemMap ns");
     HANDLE plain = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
