@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,33 @@ using namespace win;
 namespace {
 
 std::string Unique(const char* base) { return std::string(base) + " " + std::to_string(getpid()); }
+
+// A child process that makes an object and then waits to be killed, as a
+// crash would end it; `made` tells whether making it succeeded. -1 when no
+// child could be started.
+pid_t StartHolder(const std::function<bool()>& make, bool& made) {
+    made = false;
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        const char ok = make() ? '1' : '0';
+        (void)!write(ready[1], &ok, 1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char ok = 0;
+    if (child > 0 && read(ready[0], &ok, 1) == 1) made = ok == '1';
+    close(ready[0]);
+    return child;
+}
+
+void KillHolder(pid_t child) {
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
 
 TEST(NamedMutex, SecondInstanceReportsAlreadyExists) {
     const std::string name = Unique("ZR Orvik test");
@@ -38,28 +66,15 @@ TEST(NamedMutex, SecondInstanceReportsAlreadyExists) {
 
 TEST(NamedMutex, ReleasedWhenTheHoldingProcessDies) {
     const std::string name = Unique("crash holder");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        HANDLE h = CreateMutex(nullptr, FALSE, name.c_str());
-        const char ok = (h && GetLastError() == ERROR_SUCCESS) ? '1' : '0';
-        (void)!write(ready[1], &ok, 1);
-        for (;;) pause();  // killed below, as a crash would end it
-    }
-    close(ready[1]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(ok, '1');
+    bool made = false;
+    const pid_t child = StartHolder(
+        [&] { return CreateMutex(nullptr, FALSE, name.c_str()) && GetLastError() == ERROR_SUCCESS; }, made);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(made);
     HANDLE whileHeld = CreateMutex(nullptr, FALSE, name.c_str());
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     CloseHandle(whileHeld);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    KillHolder(child);
     HANDLE after = CreateMutex(nullptr, FALSE, name.c_str());
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -139,24 +154,17 @@ TEST(SharedMemory, WrittenByTheCreatorReadByAReadOnlyOpener) {
 // lives the name is its memory.
 TEST(SharedMemory, AMemoryForsakenByAKilledCreatorIsMadeAfresh) {
     const std::string name = Unique("forsaken");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8192, name.c_str());
-        auto* view = h ? static_cast<unsigned char*>(MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
-        if (view) view[0] = 0xA5;
-        const char ok = view ? '1' : '0';
-        (void)!write(ready[1], &ok, 1);
-        for (;;) pause();  // killed below, as a crash would end it
-    }
-    close(ready[1]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(ok, '1');
+    bool made = false;
+    const pid_t child = StartHolder(
+        [&] {
+            HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8192, name.c_str());
+            auto* view = h ? static_cast<unsigned char*>(MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+            if (view) view[0] = 0xA5;
+            return view != nullptr;
+        },
+        made);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(made);
 
     HANDLE whileAlive = OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str());
     ASSERT_NE(whileAlive, nullptr);
@@ -170,9 +178,7 @@ TEST(SharedMemory, AMemoryForsakenByAKilledCreatorIsMadeAfresh) {
     EXPECT_EQ(GetFileMappingSize(second), 8192u);
     CloseHandle(second);
 
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    KillHolder(child);
     for (bool openFirst : {true, false}) {
         if (openFirst) {
             EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
@@ -196,6 +202,7 @@ TEST(SharedMemory, AMemoryForsakenByAKilledCreatorIsMadeAfresh) {
                 HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8192, name.c_str());
                 _exit(h && GetLastError() == ERROR_SUCCESS ? 0 : 1);
             }
+            int status = 0;
             ASSERT_EQ(waitpid(again, &status, 0), again);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
