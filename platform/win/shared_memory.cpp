@@ -95,6 +95,15 @@ bool SameObject(int fd, const std::string& shm) {
     return same;
 }
 
+// A holder's lock; it waits only while another opener checks whether the
+// memory is forsaken.
+bool LockShared(int fd) {
+    int rc;
+    while ((rc = flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+
 enum class Opened { Held, Gone, Failed };
 
 // Opens the memory of an existing name and takes a holder's lock on it.
@@ -115,7 +124,13 @@ Opened OpenHeld(const std::string& shm, bool writable, int& fdOut) {
         close(fd);
         return Opened::Gone;
     }
-    if (flock(fd, LOCK_SH) != 0 || !SameObject(fd, shm)) {
+    if (!LockShared(fd)) {
+        const int e = errno;
+        close(fd);
+        SetLastError(ErrorOf(e));
+        return Opened::Failed;
+    }
+    if (!SameObject(fd, shm)) {
         close(fd);
         return Opened::Gone;
     }
@@ -144,7 +159,7 @@ HANDLE CreateFileMapping(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWOR
     for (;;) {
         const int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            if (flock(fd, LOCK_SH) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+            if (!LockShared(fd) || ftruncate(fd, static_cast<off_t>(size)) != 0) {
                 const int e = errno;
                 shm_unlink(shm.c_str());
                 close(fd);
