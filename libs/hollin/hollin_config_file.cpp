@@ -14,12 +14,12 @@ int CHollinConfigFile::Load(_tagHollinTreeInfo* tree, IHollinConfigHost& host, H
         win::SetLastError(opened == OpenResult::Locked ? win::ERROR_SHARING_VIOLATION : win::ERROR_ACCESS_DENIED);
         return 1;
     }
-    std::vector<uint8_t> bytes;
-    if (!m_file.ReadAll(&bytes)) {
+    if (!m_file.ReadAll(&m_loaded)) {
+        m_loaded.clear();
         win::SetLastError(win::ERROR_READ_FAULT);
         return 1;
     }
-    HOLLIN_CONFIG_CONTENT content = ParseHollinConfig(bytes.data(), bytes.size());
+    HOLLIN_CONFIG_CONTENT content = ParseHollinConfig(m_loaded.data(), m_loaded.size());
     if (!content.bComplete) win::SetLastError(win::ERROR_HANDLE_EOF);
     TakeHollinConfig(std::move(content), tree, host, maps, settings);
     return 1;
@@ -30,9 +30,11 @@ int CHollinConfigFile::Save(const HollinMapList& maps, const CHollinSettings& se
         win::SetLastError(win::ERROR_INVALID_HANDLE);
         return 0;
     }
-    const std::vector<uint8_t> bytes = BuildHollinConfig(maps, settings, layout);
+    std::vector<uint8_t> bytes = BuildHollinConfig(maps, settings, layout);
+    if (m_loaded.size() > bytes.size()) bytes.insert(bytes.end(), m_loaded.begin() + static_cast<std::ptrdiff_t>(bytes.size()), m_loaded.end());
     const bool written = m_file.Replace(bytes.data(), bytes.size());
     m_file.Close();
+    m_loaded.clear();
     if (!written) {
         win::SetLastError(win::ERROR_WRITE_FAULT);
         return 0;

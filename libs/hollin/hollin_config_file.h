@@ -1,12 +1,17 @@
 #pragma once
 // HOLLINCONFIG.DAT in the working folder: opened (and created when it does
 // not exist) when the e-map window initialises, held with an exclusive
-// lock until the window closes and saves it. Saving writes the whole file
-// anew (a temporary file renamed over it), so that a failed write keeps the
-// old file and a shorter configuration leaves no tail. Failures are kept
-// as the thread's last error.
+// lock until the window closes and saves it. Saving writes the
+// configuration over the start of the file as it was loaded: the bytes of
+// the old file past the new end stay (whatever the load could not make sense
+// of is kept, and is never read). The new file is written whole beside the
+// old one and renamed over it, so a failed write keeps the old file.
+// Failures are kept as the thread's last error.
 #include "libs/hollin/hollin_config_load.h"
 #include "platform/win/locked_file.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace hollin {
 
@@ -27,6 +32,7 @@ public:
 
 private:
     win::CLockedFile m_file;
+    std::vector<uint8_t> m_loaded;  // the file's bytes as opened
 };
 
 }  // namespace hollin

@@ -133,26 +133,29 @@ HOLLIN_CONFIG_CONTENT ParseHollinConfig(const uint8_t* bytes, size_t size) {
             content.bComplete = false;
             return content;
         }
-        // A count whose records do not fit what is left is damage: the
-        // records after it cannot be told from icons.
-        const uint64_t icons = win::LoadLE32(record + kMapIconCount);
-        if (icons * kIconRecordSize > in.Left()) {
-            content.bComplete = false;
-            return content;
-        }
+        // A count below 0 or from 256 up is no count: the records after the
+        // map are then read as the next map.
+        uint32_t icons = win::LoadLE32(record + kMapIconCount);
+        if (icons >= kMaxIconsPerMap) icons = 0;
         auto map = std::make_unique<S_HOLLIN_INFO>();
         map->strName = ReadText(record + kMapName, kMapNameChars);
         map->strPath = ReadText(record + kMapPath, kMapPathChars);
         map->strType = ReadText(record + kMapType, kMapTypeChars);
         map->dwCanvasWidth = win::LoadLE32(record + kMapCanvasWidth);
         map->dwCanvasHeight = win::LoadLE32(record + kMapCanvasHeight);
-        map->icons.reserve(static_cast<size_t>(icons));
-        for (uint64_t i = 0; i < icons; ++i) {
+        map->icons.reserve(icons);
+        for (uint32_t i = 0; i < icons; ++i) {
+            const uint8_t* iconRecord = in.Take(kIconRecordSize);
+            if (!iconRecord) {
+                content.bComplete = false;
+                break;
+            }
             auto icon = std::make_unique<S_HOLLIN_ICON>();
-            ReadIconRecord(in.Take(kIconRecordSize), *icon);
+            ReadIconRecord(iconRecord, *icon);
             map->icons.push_back(std::move(icon));
         }
         content.maps.push_back(std::move(map));
+        if (!content.bComplete) return content;
     }
 
     HOLLIN_LAYOUT& layout = content.layout;

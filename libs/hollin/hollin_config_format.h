@@ -18,20 +18,23 @@ constexpr size_t kConfigHeaderSize = 16;
 constexpr size_t kMapRecordSize = 1064;
 constexpr size_t kIconRecordSize = 384;
 constexpr size_t kLayoutTrailerSize = 4 + 4 + 4 * kCanvasCount;
+// A stored icon count from this up (or below 0) reads as 0.
+constexpr uint32_t kMaxIconsPerMap = 256;
 
 // What a file holds, as stored: nothing is checked against the site tree
 // or the disk here.
 struct HOLLIN_CONFIG_CONTENT {
     CHollinSettings settings;  // the defaults for fields the file lacks
-    HollinMapList maps;        // the maps before any damage, their icons whole
+    HollinMapList maps;        // the maps read, the last one with the icons that were whole
     HOLLIN_LAYOUT layout;      // as far as the trailer's words are whole, else the defaults
-    // False when the file ended early or a map's icon count does not fit
-    // the bytes left (the load then ends at that map).
+    // False when the file ended before its map count, a map's icons or the
+    // layout trailer (the load keeps what was read up to there).
     bool bComplete = true;
 };
 
-// Never fails: a map count above 16 reads 16, a truncated or damaged file
-// gives the maps before the damage, texts without a terminating zero are
+// Never fails: a map count above 16 reads 16, an icon count below 0 or from
+// 256 up reads 0 (the records after it are then read as the next map), a
+// truncated file gives what was read, texts without a terminating zero are
 // cut at their array.
 HOLLIN_CONFIG_CONTENT ParseHollinConfig(const uint8_t* bytes, size_t size);
 

@@ -2,6 +2,7 @@
 
 #include "libs/hollin/hollin_tree.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/win_paths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -38,10 +39,12 @@ void LinkIconsToTree(S_HOLLIN_INFO& map, _tagHollinTreeInfo& tree) {
 
 }  // namespace
 
+std::string MapPictureDiskPath(const std::u16string& storedPath) { return win::ResolvePath(win::Utf16ToUtf8(storedPath)); }
+
 bool MapPictureExists(const S_HOLLIN_INFO& map) {
     if (map.strPath.empty()) return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(win::Utf16ToUtf8(map.strPath)), ec);
+    return std::filesystem::is_regular_file(std::filesystem::path(MapPictureDiskPath(map.strPath)), ec);
 }
 
 void TakeHollinConfig(HOLLIN_CONFIG_CONTENT&& content, _tagHollinTreeInfo* tree, IHollinConfigHost& host,

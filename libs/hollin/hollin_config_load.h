@@ -24,6 +24,9 @@ public:
     virtual void ApplyLoadedLayout(uint32_t division, int selectedCanvas) = 0;
 };
 
+// Where a map's stored picture path ("C:\\Maps\\Erdgeschoss.bmp", or a path
+// of this machine) lies on disk, through the platform's path mapping.
+std::string MapPictureDiskPath(const std::u16string& storedPath);
 // True when the picture file of a map exists.
 bool MapPictureExists(const S_HOLLIN_INFO& map);
 

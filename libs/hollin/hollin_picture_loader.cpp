@@ -1,20 +1,13 @@
 #include "libs/hollin/hollin_picture_loader.h"
 
 #include "imports/jpeg/jpeg_decoder.h"
-#include "platform/win/text_codec.h"
-#include "platform/win/win_paths.h"
+#include "libs/hollin/hollin_config_load.h"
 
 #include <QString>
 
 #include <vector>
 
 namespace hollin {
-
-namespace {
-
-std::string DiskPath(const std::u16string& path) { return win::ResolvePath(win::Utf16ToUtf8(path)); }
-
-}  // namespace
 
 int CHollinPictureLoader::Show(const QImage& picture, int kind, CDrawingView& canvas) {
     canvas.DeletePicture();
@@ -26,13 +19,13 @@ int CHollinPictureLoader::Show(const QImage& picture, int kind, CDrawingView& ca
 }
 
 int CHollinPictureLoader::LoadBMP(const std::u16string& path, CDrawingView& canvas) {
-    QImage picture(QString::fromStdString(DiskPath(path)), "BMP");
+    QImage picture(QString::fromStdString(MapPictureDiskPath(path)), "BMP");
     return Show(picture, HOLLIN_IMAGE_BITMAP, canvas);
 }
 
 int CHollinPictureLoader::LoadJPEG(const std::u16string& path, CDrawingView& canvas) {
     std::vector<uint8_t> pixels(size_t{kJpegMapWidth} * kJpegMapHeight * 4);
-    if (DecodeJpegFile(DiskPath(path).c_str(), kJpegMapWidth, kJpegMapHeight, pixels.data(), 32, 0) != 0) {
+    if (DecodeJpegFile(MapPictureDiskPath(path).c_str(), kJpegMapWidth, kJpegMapHeight, pixels.data(), 32, 0) != 0) {
         canvas.DeletePicture();
         return 0;
     }

@@ -104,8 +104,8 @@ void LoadNetwork(const CSetupDocument& doc, QD_SETUP_DATA& data) {
 
 void LoadUsers(const CSetupDocument& doc, QD_SETUP_DATA& data) {
     const UserSection& u = doc.users;
-    // No records at all gives 0, not a wrapped -1.
-    data.userRecordCount = u.count > 0 ? static_cast<uint32_t>(u.count - 1) : 0;
+    // One less than the records: a file without a user record gives -1.
+    data.userRecordCount = static_cast<uint32_t>(static_cast<int64_t>(u.count) - 1);
     for (int32_t r = 0; r < u.count && r < kMaxUserRecords; ++r) {
         const uint8_t* record = u.records[r];
         const std::string id = UserId(record);

@@ -20,19 +20,35 @@ void SetName(SpecialDayEntry& entry, std::u16string_view name) {
 
 void CSpecialDayList::Rebuild(ScheduleArea& area) {
     m_entries.clear();
+    m_slots.clear();
+    m_bChanged = false;
+    for (int i = 0; i < kSpecialDayEntries; ++i) {
+        if (!IsSpecialDaySet(area.specialDays[i].date)) continue;
+        SpecialDayEntry entry = area.specialDays[i];
+        if (entry.name[0] == u'\0') SetName(entry, SpecialDayName(entry.date));
+        m_entries.push_back(entry);
+        m_slots.push_back(i);
+    }
+    m_bPacked = true;
+    for (size_t i = 0; i < m_slots.size(); ++i) m_bPacked = m_bPacked && m_slots[i] == static_cast<int>(i);
+}
+
+void CSpecialDayList::Pack(ScheduleArea& area) {
+    if (m_bPacked) return;
     int next = 0;
     for (int i = 0; i < kSpecialDayEntries; ++i) {
         if (!IsSpecialDaySet(area.specialDays[i].date)) continue;
         if (i != next) std::swap(area.specialDays[next], area.specialDays[i]);
-        SpecialDayEntry entry = area.specialDays[next++];
-        if (entry.name[0] == u'\0') SetName(entry, SpecialDayName(entry.date));
-        m_entries.push_back(entry);
+        ++next;
     }
+    m_slots.clear();
+    m_bPacked = true;
 }
 
-void CSpecialDayList::SyncInto(ScheduleArea& area) const {
+void CSpecialDayList::SyncInto(ScheduleArea& area) {
+    if (m_bChanged) Pack(area);
     for (int i = 0; i < Count() && i < kSpecialDayEntries; ++i) {
-        SpecialDayEntry& slot = area.specialDays[i];
+        SpecialDayEntry& slot = area.specialDays[m_bPacked ? i : m_slots[static_cast<size_t>(i)]];
         std::copy_n(m_entries[i].name, kSpecialDayNameKept, slot.name);
         slot.date = m_entries[i].date;
     }
@@ -52,11 +68,15 @@ CSpecialDayList::Refusal CSpecialDayList::Put(const win::SYSTEMTIME& date, int r
         if (CCommonAPI::SysTimeCompare(listed.date, date) == 0) return Refusal::Date;
     if (replacing) m_entries[static_cast<size_t>(replace)] = entry;
     else m_entries.push_back(entry);
+    m_bChanged = true;
     return Refusal::None;
 }
 
 void CSpecialDayList::Remove(int index) {
-    if (index >= 0 && index < Count()) m_entries.erase(m_entries.begin() + index);
+    if (index < 0 || index >= Count()) return;
+    m_entries.erase(m_entries.begin() + index);
+    if (!m_bPacked) m_slots.erase(m_slots.begin() + index);
+    m_bChanged = true;
 }
 
 }  // namespace sallow

@@ -18,13 +18,18 @@ public:
         Date,     // a special day of that date exists
     };
 
-    // Moves the area's used entries to its front, keeping their order (so
-    // that entry i of the list is entry i of the area), and lists them; an
-    // entry without a name is listed under its date's name.
+    // Lists the area's used entries in order, leaving the area as it is;
+    // an entry without a name is listed under its date's name.
     void Rebuild(ScheduleArea& area);
-    // Entry i of the list into entry i of the area (the first 20 units of
-    // the name and the date); the area's entries behind the list stay.
-    void SyncInto(ScheduleArea& area) const;
+    // Moves the area's used entries to its front, keeping their order, so
+    // that entry i of the list is entry i of the area. Done once, before the
+    // first change to the list or the area's entries: an area stored with
+    // gaps between its special days stays as stored until the user edits.
+    void Pack(ScheduleArea& area);
+    // The list into the area (the first 20 units of each name and the
+    // date): once packed, entry i into entry i, the area's entries behind
+    // the list staying; before that each entry back into its own slot.
+    void SyncInto(ScheduleArea& area);
     // The special day of `date` appended (replace < 0) or written over entry
     // `replace`; the entry being replaced takes part in the checks.
     Refusal Put(const win::SYSTEMTIME& date, int replace = -1);
@@ -37,6 +42,9 @@ public:
 
 private:
     std::vector<SpecialDayEntry> m_entries;
+    std::vector<int> m_slots;  // the area entry of each list entry until packed
+    bool m_bPacked = true;
+    bool m_bChanged = false;   // an entry put or removed since the rebuild
 };
 
 }  // namespace sallow

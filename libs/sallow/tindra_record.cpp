@@ -286,6 +286,9 @@ void CTindraRecord::OnEdit() {
 void CTindraRecord::OnDelete() {
     const int row = m_grid.SelectionGetFirstRowInColumn(0);
     if (row < 0 || row >= m_list.Count()) return;
+    // The window removes by list position: the area's entries go to its
+    // front first.
+    m_list.Pack(m_area);
     if (m_schedule) m_schedule->RemoveSpecialDay(row);
     m_list.Remove(row);
     RefillList();

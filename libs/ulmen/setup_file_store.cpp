@@ -59,10 +59,13 @@ int CSetupFileStore::LoadExtSetupInfo() {
     CLockedFile file;
     if (file.Open(kExtSetupInfoName, Access::ReadOnly) != OpenResult::Opened) return 0;
     std::vector<uint8_t> bytes;
-    // Flags only from a whole file: a short or long one may be anything.
-    const bool whole = file.ReadAll(&bytes) && bytes.size() == sizeof m_extSetupInfo;
+    const bool read = file.ReadAll(&bytes);
     file.Remove();
-    if (!whole) return 0;
+    if (!read) return 0;
+    // The flags come from whatever of the 64 bytes the file holds (the rest
+    // reads as zero); only a file of exactly 64 bytes is a success.
+    const bool whole = bytes.size() == sizeof m_extSetupInfo;
+    bytes.resize(sizeof m_extSetupInfo, 0);
     std::memcpy(&m_extSetupInfo, bytes.data(), sizeof m_extSetupInfo);
     const uint32_t version = win::LoadLE32(bytes.data() + offsetof(EXT_SETUP_INFO, dwVersion));
     if (version >= 1 && version <= 9) {
@@ -70,7 +73,7 @@ int CSetupFileStore::LoadExtSetupInfo() {
         m_bExtFlagB = win::LoadLE32(bytes.data() + offsetof(EXT_SETUP_INFO, dwFeatureB)) == 1;
         m_bExtFlagC = m_bExtFlagB && m_extSetupInfo.byFeatureC != 0;
     }
-    return 1;
+    return whole ? 1 : 0;
 }
 
 int CSetupFileStore::LoadIpCamExSetup() {

@@ -36,13 +36,14 @@ constexpr FileLayout kOldLayout{false, 32, 44, 108, 6956, 40};
 constexpr size_t kSitesAt = kNewLayout.sites, kSiteSize = kNewLayout.siteSize, kSlotsAt = kNewLayout.slots, kSlotSize = kNewLayout.slotSize;
 constexpr int kSlots = 64;
 
+// Names go to and from the file as their 32 stored characters: a name that
+// fills the field without a terminator stays the name its file is called by.
 void PutName(uint8_t* at, const char16_t (&name)[32]) {
-    for (int i = 0; i < 32; ++i) win::StoreLE16(at + 2 * i, i < 31 ? name[i] : 0);
+    for (int i = 0; i < 32; ++i) win::StoreLE16(at + 2 * i, name[i]);
 }
 
 void GetName(const uint8_t* at, char16_t (&name)[32]) {
     for (int i = 0; i < 32; ++i) name[i] = static_cast<char16_t>(win::LoadLE16(at + 2 * i));
-    name[31] = 0;
 }
 
 // An ANSI field of `size` bytes (not always terminated) as a name.
@@ -79,8 +80,8 @@ int IntOf(const win::ProfileSnapshot& file, std::u16string_view section, std::u1
 std::array<uint8_t, kFavoriteFileSize> EncodeFavorite(const FAVORITE_INFO& f) {
     std::array<uint8_t, kFavoriteFileSize> b{};
     PutName(b.data(), f.szName);
-    b[64] = std::min<uint8_t>(f.byMappedCount, kSlots);
-    b[65] = std::min<uint8_t>(f.bySiteCount, kSlots);
+    b[64] = f.byMappedCount;
+    b[65] = f.bySiteCount;
     win::StoreLE32(b.data() + 68, static_cast<uint32_t>(f.nCurrentTile));
     win::StoreLE32(b.data() + 72, static_cast<uint32_t>(f.nSplit));
     for (int i = 0; i < kSlots; ++i) {
@@ -108,9 +109,10 @@ bool DecodeFavorite(const uint8_t* b, size_t size, FAVORITE_INFO* out) {
     FAVORITE_INFO f{};
     name(b, f.szName);
     const uint8_t* head = b + l.nameSize;
-    // Counts above the 64 slots are cut.
-    f.byMappedCount = std::min<uint8_t>(head[0], kSlots);
-    f.bySiteCount = std::min<uint8_t>(head[1], kSlots);
+    // The record is kept as stored, counts above the 64 slots included;
+    // whoever walks the slots bounds the walk.
+    f.byMappedCount = head[0];
+    f.bySiteCount = head[1];
     f.nCurrentTile = static_cast<int32_t>(win::LoadLE32(head + 4));
     f.nSplit = static_cast<int32_t>(win::LoadLE32(head + 8));
     for (int i = 0; i < kSlots; ++i) {
@@ -124,7 +126,6 @@ bool DecodeFavorite(const uint8_t* b, size_t size, FAVORITE_INFO* out) {
         f.Channel[i].nTile = static_cast<int32_t>(win::LoadLE32(c));
         name(c + 4, f.Channel[i].szSite);
         f.Channel[i].nCamera = static_cast<int32_t>(win::LoadLE32(c + 4 + l.nameSize));
-        if (i < f.byMappedCount) f.Channel[i].nTile = ValidTile(f.Channel[i].nTile);
     }
     *out = f;
     return true;
@@ -252,8 +253,10 @@ void CFavoriteStore::Save() {
 }
 
 int CFavoriteStore::GetName(int index, char16_t* out, size_t capacity) const {
-    if (index < 0 || index >= GetCount() || !out || capacity < 32) return 0;
-    std::memcpy(out, m_list[index]->szName, sizeof(m_list[index]->szName));
+    if (index < 0 || index >= GetCount() || !out || capacity < kNameBufferChars) return 0;
+    const std::u16string_view name = NameOf(m_list[index]->szName);
+    std::fill(out, out + kNameBufferChars, u'\0');
+    std::copy(name.begin(), name.end(), out);
     return 1;
 }
 
@@ -381,7 +384,8 @@ void CFavoriteStore::CallUp(int index) {
             CopyName(it->szName, u"split_16");
         }
         std::memcpy(it->Channel, f.Channel, sizeof(it->Channel));
-        it->byMappedCount = f.byMappedCount;
+        it->byMappedCount = std::min<uint8_t>(f.byMappedCount, kSlots);
+        for (int i = 0; i < it->byMappedCount; ++i) it->Channel[i].nTile = ValidTile(it->Channel[i].nTile);
     }
     CTileMap& map = m_sites.GetTileMap();
     map.SetDisplayEnabled(0);

@@ -73,6 +73,9 @@ public:
     // Writes every favourite's file; one that cannot be written is skipped.
     void Save();
     int GetCount() const { return static_cast<int>(m_list.size()); }
+    // A stored name fills up to all 32 characters of its field; `out` takes
+    // it with a terminator, so it holds at least kNameBufferChars.
+    static constexpr size_t kNameBufferChars = 33;
     int GetName(int index, char16_t* out, size_t capacity) const;
     const FAVORITE_INFO* Get(int index) const;
     // 0 added (from the current tile map), 1 the name exists, 2 the list is full.

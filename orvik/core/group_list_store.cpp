@@ -71,7 +71,10 @@ void CGroupListStore::Load(bool check) {
         CreateDefault();
         return;
     }
-    if (check) MendAgainstSiteList();
+    if (check && !MatchesSiteList()) {
+        FreeAll();
+        CreateDefault();
+    }
 }
 
 bool CGroupListStore::ReadGroups(const win::ProfileSnapshot& file) {
@@ -95,11 +98,10 @@ bool CGroupListStore::ReadGroups(const win::ProfileSnapshot& file) {
     return true;
 }
 
-// The groups read must name each site of the site list exactly once. A
-// list with user groups keeps them: names the site list lacks (and repeats)
-// go, sites in no group join "None". Only a file whose one group is "None"
-// is rebuilt from the site list.
-void CGroupListStore::MendAgainstSiteList() {
+// The groups read must name each site of the site list exactly once: the
+// same number of names, each of them in the site list. A list that does not
+// match is not mended but rebuilt as the one group "None".
+bool CGroupListStore::MatchesSiteList() const {
     std::set<std::u16string> inSiteList;
     size_t entries = 0;
     {
@@ -108,47 +110,12 @@ void CGroupListStore::MendAgainstSiteList() {
         entries = m_sites.GetConnectList().size();
     }
     size_t named = 0;
-    bool unknown = false;
     for (const auto& g : m_groups)
         for (int i = 0; i < g->nSiteNum; ++i) {
             ++named;
-            if (!inSiteList.count(std::u16string(NameOf(g->szSiteName[i])))) unknown = true;
+            if (!inSiteList.count(std::u16string(NameOf(g->szSiteName[i])))) return false;
         }
-    if (named == entries && !unknown) return;
-    const bool onlyNone = m_groups.size() == 1 && NameOf(m_groups[0]->szGroupName) == kNoGroup;
-    if (onlyNone || entries > static_cast<size_t>(kMaxSitesPerGroup)) {
-        FreeAll();
-        CreateDefault();
-        return;
-    }
-    std::set<std::u16string> placed;
-    for (const auto& g : m_groups) {
-        int kept = 0;
-        for (int i = 0; i < g->nSiteNum; ++i) {
-            const std::u16string site(NameOf(g->szSiteName[i]));
-            if (!inSiteList.count(site) || !placed.insert(site).second) continue;
-            CopyName(g->szSiteName[kept++], site);
-        }
-        for (int i = kept; i < g->nSiteNum; ++i) std::memset(g->szSiteName[i], 0, sizeof(g->szSiteName[i]));
-        g->nSiteNum = kept;
-    }
-    SITE_GROUP* none = FindGroup(kNoGroup);
-    std::vector<std::u16string> homeless;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_sites.GetTableLock());
-        for (const CONNECT_ENTRY& e : m_sites.GetConnectList()) {
-            const std::u16string site(NameOf(e.szName));
-            if (placed.insert(site).second) homeless.push_back(site);
-        }
-    }
-    if (!homeless.empty() && !none) {
-        m_groups.push_back(std::make_unique<SITE_GROUP>());
-        none = m_groups.back().get();
-        CopyName(none->szGroupName, kNoGroup);
-    }
-    for (const std::u16string& site : homeless)
-        if (none->nSiteNum < kMaxSitesPerGroup) CopyName(none->szSiteName[none->nSiteNum++], site);
-    Save();
+    return named == entries;
 }
 
 void CGroupListStore::CreateDefault() {

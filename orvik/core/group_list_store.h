@@ -103,7 +103,8 @@ private:
     void DeleteConnectEntry(std::u16string_view site);
     // Takes the site out of the first group that lists it; false when none.
     bool TakeOut(std::u16string_view site);
-    void MendAgainstSiteList();
+    // True when the groups name every site of the site list once and nothing else.
+    bool MatchesSiteList() const;
 
     CSiteInfo& m_sites;
     GroupMessageSink m_message;

@@ -33,8 +33,8 @@ void CDVRFavorite::Fill() {
 }
 
 void CDVRFavorite::InsertFavoriteItem(int index) {
-    char16_t name[32];
-    if (!m_hRoot || index < 0 || index >= CFavoriteStore::kMaxFavorites || !m_store.GetName(index, name, 32)) return;
+    char16_t name[CFavoriteStore::kNameBufferChars];
+    if (!m_hRoot || index < 0 || index >= CFavoriteStore::kMaxFavorites || !m_store.GetName(index, name, std::size(name))) return;
     const HTREEITEM item = InsertItem(QString::fromUtf16(name), kFavoriteImage, kFavoriteImage, m_hRoot, TVI_LAST);
     if (!item) return;
     SetItemData(item, reinterpret_cast<DWORD_PTR>(new ItemData{1, 1, index}));
@@ -113,8 +113,8 @@ void CDVRFavorite::OnDeleteFavorite() {
     const ItemData* data = GetSelectedData();
     if (!item || !data || data->kind != 1) return;
     const int index = data->index;
-    char16_t name[32];
-    if (!m_store.GetName(index, name, 32) || GetItemText(item) != QString::fromUtf16(name)) return;
+    char16_t name[CFavoriteStore::kNameBufferChars];
+    if (!m_store.GetName(index, name, std::size(name)) || GetItemText(item) != QString::fromUtf16(name)) return;
     m_store.Remove(index);
     DeleteItem(item);
     Rebuild();  // the indices of the later favourites moved

@@ -24,7 +24,9 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
         }
         if (style & ES_NUMBER) l->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), l));
         l->setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
-        l->setMaxLength(static_cast<int>(m_nLimit));
+        HoldToLimit(*l);
+        // Deleting from a text longer than the limit brings the limit back.
+        QObject::connect(l, &QLineEdit::textEdited, l, [this, l] { HoldToLimit(*l); });
         w = l;
     }
     if (!CreateOn(w, QString(), style | WS_CHILD, rect, parent, id)) return FALSE;
@@ -40,7 +42,14 @@ QPlainTextEdit* CEdit::Multi() const { return qobject_cast<QPlainTextEdit*>(m_wi
 void CEdit::SetLimitText(UINT max) {
     // 0 is the largest limit.
     m_nLimit = max == 0 ? 0x7FFFFFFE : std::min<UINT>(max, 0x7FFFFFFE);
-    if (auto* l = Line()) l->setMaxLength(static_cast<int>(std::min<UINT>(m_nLimit, 32767 * 1024)));
+    if (auto* l = Line()) HoldToLimit(*l);
+}
+
+// As Win32, the limit stops typing but never cuts the text the edit holds:
+// a longer text set earlier stays whole, and typing cannot lengthen it.
+void CEdit::HoldToLimit(QLineEdit& line) const {
+    const int limit = static_cast<int>(std::min<UINT>(m_nLimit, 32767 * 1024));
+    line.setMaxLength(std::max(limit, static_cast<int>(line.text().size())));
 }
 
 UINT CEdit::GetLimitText() const { return m_nLimit; }
@@ -118,6 +127,7 @@ void CEdit::SetWindowText(const QString& text) {
         if (l->text() != text) {
             l->setMaxLength(std::max(l->maxLength(), static_cast<int>(text.size())));
             l->setText(text);
+            HoldToLimit(*l);
         }
     } else if (auto* m = Multi()) {
         QString t = text;

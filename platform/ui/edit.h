@@ -35,6 +35,7 @@ protected:
 
 private:
     QLineEdit* Line() const;
+    void HoldToLimit(QLineEdit& line) const;
     QPlainTextEdit* Multi() const;
     WCHAR m_chPassword = 0;
     UINT m_nLimit = 30000;

@@ -1,17 +1,19 @@
 // HOLLINCONFIG.DAT: files written at the layout's offsets load into maps,
 // icons, settings and the canvases' maps, and save back to the same bytes;
 // icons of unknown sites and maps without their picture are dropped;
-// damaged files keep what came before the damage; a save replaces the
-// whole file or, failing, keeps the old one.
+// damaged files keep what was read; a save writes over the start of the
+// file and keeps its old tail or, failing, keeps the old file.
 #include "libs/hollin/hollin_config_file.h"
 #include "libs/hollin/tests/config_bytes.h"
 
 #include "platform/win/last_error.h"
 #include "testing/support/file_size_limit.h"
+#include "testing/support/scoped_export_root.h"
 #include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -166,7 +168,18 @@ TEST_F(ConfigTest, AnIconOfASiteNoLongerInTheTreeIsDropped) {
     ASSERT_EQ(maps[0]->icons.size(), 1u);
     EXPECT_EQ(maps[0]->icons[0]->strName, u"Door");
     ASSERT_EQ(Save(), 1);
-    EXPECT_EQ(ReadConfig().size(), 16u + 1064 + 384 + 72);
+    // One icon record less: the map's count says 1, and the next load
+    // reads one icon before the layout.
+    const std::vector<uint8_t> saved = ReadConfig();
+    ASSERT_GE(saved.size(), 16u + 1064 + 384 + 72);
+    EXPECT_EQ(saved[16 + 1048], 1);
+    CHollinConfigFile again;
+    RecordingHost recorded;
+    HollinMapList loaded;
+    again.Load(tree.get(), recorded, loaded, settings);
+    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_EQ(loaded[0]->icons.size(), 1u);
+    EXPECT_EQ(loaded[0]->icons[0]->strName, u"Door");
 }
 
 TEST_F(ConfigTest, AMissingPictureDropsOnlyItsMapAndTheCanvasesKeepTheirOwnMaps) {
@@ -187,23 +200,31 @@ TEST_F(ConfigTest, AMissingPictureDropsOnlyItsMapAndTheCanvasesKeepTheirOwnMaps)
     EXPECT_EQ(tree->Group[0].Site[1].Camera[0].dwMapped, 0u);
 }
 
-TEST_F(ConfigTest, ThreeHundredIconsLoadAsThreeHundred) {
-    MapBytes big{u"Big", Picture("a.bmp"), u"bmp", 400, 300, {}};
-    for (int i = 0; i < 300; ++i) big.icons.push_back(Camera(u"Cam", u"Lobby", static_cast<uint32_t>(i % 24), 0, i, i));
-    ConfigBytes file;
-    file.Header(2);
-    file.Map(big);
-    file.Map({u"After", Picture("b.bmp"), u"bmp", 400, 300, {}});
-    file.Layout(1, 0, {0, 1});
-    WriteConfig(file);
-    Load();
-    ASSERT_EQ(maps.size(), 2u);
-    EXPECT_EQ(maps[0]->icons.size(), 300u);
-    EXPECT_EQ(maps[0]->icons[299]->nX, 299);
-    EXPECT_EQ(maps[1]->strName, u"After");
+TEST_F(ConfigTest, AnIconCountFrom256UpReadsAsNone) {
+    for (const int64_t stored : {int64_t{256}, int64_t{300}, int64_t{0xFFFFFFFF}}) {
+        SCOPED_TRACE(stored);
+        MapBytes big{u"Big", Picture("a.bmp"), u"bmp", 400, 300, {}};
+        big.storedCount = stored;
+        ConfigBytes file;
+        file.Header(2);
+        file.Map(big);
+        file.Map({u"After", Picture("b.bmp"), u"bmp", 400, 300, {Camera(u"Door", u"Lobby", 1, 0, 10, 10)}});
+        file.Layout(4, 1, {0, 1});
+        WriteConfig(file);
+        CHollinConfigFile config;
+        RecordingHost recorded;
+        HollinMapList loaded;
+        ASSERT_EQ(config.Load(tree.get(), recorded, loaded, settings), 1);
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_TRUE(loaded[0]->icons.empty());
+        EXPECT_EQ(loaded[1]->strName, u"After");
+        EXPECT_EQ(loaded[1]->icons.size(), 1u);
+        EXPECT_EQ(recorded.attached, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
+        config.Close();
+    }
 }
 
-TEST_F(ConfigTest, AShorterSaveLeavesNoTail) {
+TEST_F(ConfigTest, AShorterSaveKeepsTheOldTailWhichLoadingIgnores) {
     ConfigBytes file;
     file.Header(2);
     file.Map({u"A", Picture("a.bmp"), u"bmp", 400, 300, {Camera(u"Door", u"Lobby", 1, 0, 10, 10)}});
@@ -214,8 +235,54 @@ TEST_F(ConfigTest, AShorterSaveLeavesNoTail) {
     maps.erase(maps.begin());
     ASSERT_EQ(Save(), 1);
     const std::vector<uint8_t> saved = ReadConfig();
-    ASSERT_EQ(saved.size(), 16u + 1064 + 72);
+    ASSERT_EQ(saved.size(), file.bytes.size());
     EXPECT_EQ(saved[0], 1);
+    const size_t newEnd = 16 + 1064 + 72;
+    EXPECT_TRUE(std::equal(saved.begin() + newEnd, saved.end(), file.bytes.begin() + newEnd));
+    CHollinConfigFile again;
+    RecordingHost recorded;
+    HollinMapList loaded;
+    again.Load(tree.get(), recorded, loaded, settings);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]->strName, u"B");
+}
+
+TEST_F(ConfigTest, AFileReadOnlyInPartIsNotSavedOverWithLess) {
+    // The file ends inside its second map: what could not be read stays
+    // in the file after a save.
+    ConfigBytes file;
+    file.Header(3);
+    file.Map({u"A", Picture("a.bmp"), u"bmp", 400, 300, {Camera(u"Door", u"Lobby", 1, 0, 10, 10)}});
+    file.Map({u"B", Picture("b.bmp"), u"bmp", 400, 300, {}});
+    file.Map({u"C", Picture("c.bmp"), u"bmp", 400, 300, {}});
+    file.bytes.resize(16 + 1064 + 384 + 1064 + 500);
+    WriteConfig(file);
+    Load();
+    ASSERT_EQ(maps.size(), 2u);
+    ASSERT_EQ(Save(), 1);
+    const std::vector<uint8_t> saved = ReadConfig();
+    ASSERT_EQ(saved.size(), file.bytes.size());
+    const size_t newEnd = 16 + 1064 + 384 + 1064 + 72;
+    EXPECT_TRUE(std::equal(saved.begin() + newEnd, saved.end(), file.bytes.begin() + newEnd));
+}
+
+TEST_F(ConfigTest, StoredWindowsPicturePathsAreFoundThroughThePathMapping) {
+    const std::filesystem::path exports = work / "exports";
+    std::filesystem::create_directories(exports / "Maps");
+    testutil::WriteBytes(exports / "Maps" / "Erdgescho\xc3\x9f.bmp", std::string("BM"));
+    testutil::WriteBytes(work / "Upper.BMP", std::string("BM"));
+    testutil::ScopedExportRoot root(exports.string());
+    ConfigBytes file;
+    file.Header(2);
+    file.Map({u"Ground floor", u"D:\\ZR Exported Files\\Maps\\Erdgescho\u00df.bmp", u"bmp", 400, 300, {}});
+    file.Map({u"Upper floor", u".\\upper.bmp", u"bmp", 400, 300, {}});
+    file.Layout(1, -1, {});
+    WriteConfig(file);
+    Load();
+    ASSERT_EQ(maps.size(), 2u);
+    // The stored paths are kept as they were.
+    EXPECT_EQ(maps[0]->strPath, u"D:\\ZR Exported Files\\Maps\\Erdgescho\u00df.bmp");
+    EXPECT_EQ(MapPictureDiskPath(maps[1]->strPath), "Upper.BMP");
 }
 
 TEST_F(ConfigTest, ANewFileIsMadeAndTheDefaultsStand) {
@@ -309,20 +376,6 @@ TEST_F(ConfigTest, DamagedFilesKeepWhatCameBeforeTheDamage) {
              return f;
          },
          16, {{0, 15}, {1, 0}}, 16, 0, false},
-        {"an icon count that does not fit ends the load at that map",
-         [&] {
-             ConfigBytes f;
-             f.Header(3);
-             f.Map(a);
-             MapBytes broken = b;
-             broken.storedCount = 300;
-             broken.icons = {Camera(u"Door", u"Lobby", 1, 0, 10, 10)};
-             f.Map(broken);
-             f.Map(b);
-             f.Layout(1, 0, {0, 1});
-             return f;
-         },
-         1, {}, 1, -1, true},
         {"layout words outside the list show empty canvases",
          [&] {
              ConfigBytes f;

@@ -258,6 +258,21 @@ TEST_F(NetworkPageTest, PasswordFieldsThatCannotBeDecipheredShowEmptyAndKeepThei
     EXPECT_EQ(win::LoadBE32(Close().data() + Net(kNetDdnsPasswordLengthAt)), 0u);
 }
 
+TEST_F(NetworkPageTest, AStoredPasswordLongerThanTheEditsLimitComesBackWhole) {
+    // The edit takes 12 typed characters; a longer stored password is shown
+    // and written back as it was.
+    const std::u16string stored = u"a-much-longer-pass-23";
+    Open("first-design-16", [&stored](Bytes& f) {
+        setup_pages::CSetupPassword cipher;
+        uint32_t length = 0;
+        cipher.Store(stored, f.data() + Net(kNetSmtpPasswordAt), kNetPasswordSize, &length);
+        win::StoreBE32(f.data() + Net(kNetSmtpPasswordLengthAt), length);
+    });
+    EXPECT_EQ(page->SmtpPassword().GetWindowText().toStdU16String(), stored);
+    EXPECT_EQ(page->IsChanged(), 0);
+    EXPECT_EQ(Differ(Close(), before), kNone);
+}
+
 TEST_F(NetworkPageTest, AHostNameForTheUserHidesTheDdnsAccountAndPassesItThrough) {
     std::strcpy(user.szUser, "admin");
     std::strcpy(user.szDdnsHost, "site042.ddns.example");

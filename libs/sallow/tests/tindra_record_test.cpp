@@ -275,6 +275,24 @@ TEST_F(TindraRecordTest, DeletingTheFirstOfThreeMovesTheOthersUp) {
     EXPECT_EQ(rest, Bytes(16 * 28, 0));
 }
 
+TEST_F(TindraRecordTest, StoredDaysWithGapsComeBackAsStoredWhenNothingIsEdited) {
+    const auto gaps = [](QD_SETUP_DATA& b) {
+        ClearSpecialDays(b);
+        b.specialDays[1] = Date(2011, 6, 1);
+        b.specialDays[3] = Date(2011, 7, 1);
+    };
+    Open("qd-16", PAGE_RECORD, gaps);
+    SpecialMode(true);
+    ASSERT_EQ(Page().ListedDays(), 2);
+    Page().SpecialList().SelectionSet(1);
+    Page().SendMessage(WM_GRIDLIST_CLICK, 0, 0);  // a click writes the list back into the area
+    EXPECT_EQ(Page().Area().specialDays[1].date.wMonth, 6);
+    EXPECT_EQ(Page().Area().specialDays[3].date.wMonth, 7);
+    modal.boxes.clear();
+    EXPECT_EQ(Delete(), 0);
+    EXPECT_TRUE(modal.boxes.empty()) << "no change to confirm";
+}
+
 TEST_F(TindraRecordTest, StoredDaysWithGapsBetweenThemAreListedAndSavedInOrder) {
     Open("qd-16", PAGE_RECORD, [](QD_SETUP_DATA& b) {
         ClearSpecialDays(b);

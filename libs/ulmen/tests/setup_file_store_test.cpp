@@ -181,7 +181,7 @@ TEST_F(SetupFileStoreTest, PtzProtocolIsCopiedAndWrittenBackAsRead) {
     EXPECT_EQ(store->WritePtzProtocol(), 0);  // closed now
 }
 
-TEST_F(SetupFileStoreTest, ExtSetupInfoGivesFlagsOnlyFromAWholeFileAndIsAlwaysConsumed) {
+TEST_F(SetupFileStoreTest, ExtSetupInfoGivesFlagsFromWhatItHoldsAndIsAlwaysConsumed) {
     struct Case {
         uint32_t version, a, b;
         uint8_t c;
@@ -191,7 +191,9 @@ TEST_F(SetupFileStoreTest, ExtSetupInfoGivesFlagsOnlyFromAWholeFileAndIsAlwaysCo
         {1, 1, 1, 1, 64, true, true, true},     {9, 1, 1, 5, 64, true, true, true},
         {1, 2, 1, 0, 64, false, true, false},   {1, 1, 0, 1, 64, true, false, false},
         {0, 1, 1, 1, 64, false, false, false},  {10, 1, 1, 1, 64, false, false, false},
-        {1, 1, 1, 1, 4, false, false, false},   {1, 1, 1, 1, 65, false, false, false},
+        // Short and long files: the flags their first 64 bytes hold.
+        {1, 1, 1, 1, 4, false, false, false},   {1, 1, 1, 1, 12, true, true, false},
+        {1, 1, 1, 1, 13, true, true, true},     {1, 1, 1, 1, 65, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << " size " << c.size);

@@ -99,8 +99,8 @@ struct Fixture {
         testutil::WriteBytes(FolderFile(name), bytes);
     }
     std::string Name(int i) const {
-        char16_t out[32];
-        return store->GetName(i, out, 32) ? win::Utf16ToUtf8(out) : "?";
+        char16_t out[CFavoriteStore::kNameBufferChars];
+        return store->GetName(i, out, std::size(out)) ? win::Utf16ToUtf8(out) : "?";
     }
 };
 
@@ -190,9 +190,9 @@ TEST(FavoriteStore, NamesStayInsideTheFolder) {
     // Loading takes the name from the record, not from the file name.
     CFavoriteStore again(f.sites, f.groups, f.host);
     again.Load();
-    char16_t name[32];
+    char16_t name[CFavoriteStore::kNameBufferChars];
     ASSERT_EQ(again.GetCount(), 1);
-    again.GetName(0, name, 32);
+    again.GetName(0, name, std::size(name));
     EXPECT_EQ(std::u16string(name), u"../x");
 }
 
@@ -265,21 +265,39 @@ TEST(FavoriteStore, AllSitesConnectedQueueNothing) {
     EXPECT_TRUE(f.host.jobs.empty());
 }
 
-TEST(FavoriteStore, DamagedRecordsAreCut) {
-    std::string bytes = Favorite("Big", 0, 16, {}, "", "", "");
+TEST(FavoriteStore, RecordsComeBackByteForByteAndOutOfRangeValuesAreBoundedWhereUsed) {
+    // Counts above the 64 slots, a tile that does not exist and a name that
+    // fills its 32 characters without a terminator: kept as stored.
+    const std::string fullName(32, 'A');
+    std::string bytes = Favorite(fullName, 0, 16, {{70, "Front", 1}}, "Front", "10.0.0.1", "8016");
     bytes[64] = static_cast<char>(200);
     bytes[65] = static_cast<char>(255);
-    Put32(bytes, 9036, 70);  // slot 0 names a tile that does not exist
-    bytes[64] = 1;
-    FAVORITE_INFO f{};
-    ASSERT_TRUE(DecodeFavorite(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &f));
-    EXPECT_EQ(f.bySiteCount, 64);
-    EXPECT_EQ(f.Channel[0].nTile, -1);
-    // A name without its terminator is cut to 31 characters.
-    for (int i = 0; i < 32; ++i) win::StoreLE16(&bytes[2 * i], u'A');
-    ASSERT_TRUE(DecodeFavorite(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &f));
-    EXPECT_EQ(NameOf(f.szName).size(), 31u);
-    EXPECT_FALSE(DecodeFavorite(reinterpret_cast<const uint8_t*>(bytes.data()), 13643, &f));
+    Fixture f;
+    f.AddSite("Front", "10.0.0.1", "8016");
+    f.WriteFavoriteFile(fullName, bytes);
+    f.WriteFavoriteFile("Plain", Favorite("Plain", 1, 4, {{0, "Front", 1}, {1, "Front", 2}}, "Front", "10.0.0.1", "8016"));
+    const std::string plain = testutil::ReadBytes(f.FolderFile("Plain"));
+    f.store->Load();
+    ASSERT_EQ(f.store->GetCount(), 2);
+    f.store->Save();
+    EXPECT_EQ(testutil::ReadBytes(f.FolderFile(fullName)), bytes);
+    EXPECT_EQ(testutil::ReadBytes(f.FolderFile("Plain")), plain);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(f.dir.path() + "/FavoriteDir")) ++files;
+    EXPECT_EQ(files, 2u);  // no second file for the 32-character name
+    const int full = f.Name(0) == fullName ? 0 : 1;
+    EXPECT_EQ(f.Name(full), fullName);
+
+    // Calling it up walks no more than the 64 slots and places no tile
+    // outside the layout.
+    f.store->CallUp(full);
+    std::vector<TileLayoutSlot> layout;
+    ASSERT_TRUE(f.sites.ReadLayout(u"split_16", &layout));
+    ASSERT_EQ(layout.size(), 64u);
+    EXPECT_EQ(layout[0].tile, -1);
+
+    std::string torn = bytes;
+    EXPECT_FALSE(DecodeFavorite(reinterpret_cast<const uint8_t*>(torn.data()), 13643, nullptr));
 }
 
 }  // namespace

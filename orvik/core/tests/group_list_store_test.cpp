@@ -89,26 +89,47 @@ TEST(GroupListStore, NoFileGivesNoneWithEverySite) {
     EXPECT_TRUE(big.sites.GetConnectList().empty());
 }
 
-TEST(GroupListStore, MendKeepsUserGroupsAndNoneOnlyIsRebuilt) {
+TEST(GroupListStore, AListThatDoesNotMatchTheSiteListIsRebuiltAsNone) {
+    // Each file names the sites Front, Yard and Gate of the site list wrongly.
+    const struct {
+        const char* why;
+        const char* file;
+    } cases[] = {
+        {"a site missing",
+         "[GROUP_LIST]\nnGroupNum=2\n[GROUP_00]\nszGroupName=Head office\nnSiteNum=1\nszSiteName01=Front\n"
+         "[GROUP_01]\nszGroupName=None\nnSiteNum=1\nszSiteName01=Yard\n"},
+        {"an unknown site",
+         "[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\nszGroupName=Head office\nnSiteNum=3\nszSiteName01=Front\n"
+         "szSiteName02=Yard\nszSiteName03=Lobby\n"},
+        {"a site twice",
+         "[GROUP_LIST]\nnGroupNum=2\n[GROUP_00]\nszGroupName=Head office\nnSiteNum=3\nszSiteName01=Front\n"
+         "szSiteName02=Yard\nszSiteName03=Gate\n[GROUP_01]\nszGroupName=Twice\nnSiteNum=1\nszSiteName01=Front\n"},
+        {"names differing in case",
+         "[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\nszGroupName=Head office\nnSiteNum=3\nszSiteName01=front\n"
+         "szSiteName02=Yard\nszSiteName03=Gate\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Fixture f;
+        f.AddSite("Front");
+        f.AddSite("Yard");
+        f.AddSite("Gate");
+        f.WriteFile(c.file);
+        f.groups.Load(true);
+        EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:Front,Yard,Gate"});
+        // The rebuilt list was saved.
+        f.groups.Load(false);
+        EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:Front,Yard,Gate"});
+    }
+    // A list that names each site once keeps its groups, and without the
+    // check the file is taken as it is.
     Fixture f;
     f.AddSite("Front");
     f.AddSite("Yard");
-    f.AddSite("Gate");
-    // Lobby is gone from the site list, Gate is new, Front is listed twice.
-    std::string fix = std::string(kTwoGroups) + "[GROUP_02]\nszGroupName=Twice\nnSiteNum=1\nszSiteName01=Front\n";
-    fix.replace(fix.find("nGroupNum=2"), 11, "nGroupNum=3");
-    f.WriteFile(fix);
+    f.WriteFile("[GROUP_LIST]\nnGroupNum=2\n[GROUP_00]\nszGroupName=Gate house\nnSiteNum=1\nszSiteName01=Yard\n"
+                "[GROUP_01]\nszGroupName=None\nnSiteNum=1\nszSiteName01=Front\n");
     f.groups.Load(true);
-    EXPECT_EQ(f.Groups(), (std::vector<std::string>{"Head office:Front", "None:Yard,Gate", "Twice:"}));
-    // The mended list was saved: loading again without the check gives it.
-    f.groups.Load(false);
-    EXPECT_EQ(f.Groups(), (std::vector<std::string>{"Head office:Front", "None:Yard,Gate", "Twice:"}));
-
-    // A file of "None" alone that misses a site is rebuilt from the site list.
-    f.WriteFile("[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\nszGroupName=None\nnSiteNum=2\nszSiteName01=Yard\nszSiteName02=Front\n");
-    f.groups.Load(true);
-    EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:Front,Yard,Gate"});
-    // Without the check the file is taken as it is.
+    EXPECT_EQ(f.Groups(), (std::vector<std::string>{"Gate house:Yard", "None:Front"}));
     f.WriteFile("[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\nszGroupName=None\nnSiteNum=1\nszSiteName01=Ghost\n");
     f.groups.Load(false);
     EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:Ghost"});

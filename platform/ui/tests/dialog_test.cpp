@@ -380,6 +380,18 @@ TEST(Edit, LimitPasswordReadOnly) {
     pass.SetFocus();
     pass.ReplaceSel("123456");  // typed text is held to the limit
     EXPECT_EQ(pass.GetWindowText(), "1234");
+    // A limit never cuts the text the edit holds, set before or after it;
+    // typing cannot lengthen such a text.
+    pass.SetWindowText("longer than four");
+    EXPECT_EQ(pass.GetWindowText(), "longer than four");
+    pass.SetLimitText(3);
+    EXPECT_EQ(pass.GetWindowText(), "longer than four");
+    pass.SetSel(-1, 0);
+    pass.ReplaceSel("x");
+    EXPECT_EQ(pass.GetWindowText(), "longer than four");
+    pass.SetWindowText("");
+    pass.ReplaceSel("123456");
+    EXPECT_EQ(pass.GetWindowText(), "123");
     EXPECT_TRUE(pass.SetReadOnly(TRUE));
     EXPECT_TRUE(pass.GetStyle() & ES_READONLY);
 }
