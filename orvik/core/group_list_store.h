@@ -44,9 +44,9 @@ public:
     explicit CGroupListStore(CSiteInfo& sites) : m_sites(sites) {}
     void SetMessageSink(GroupMessageSink sink) { m_message = std::move(sink); }
 
-    // Reads grouplist.ini; with `check` the groups are mended to match the
-    // site list (names not in it dropped, sites in no group added to
-    // "None") and saved. No file or no groups: the default.
+    // Reads grouplist.ini. With `check`, groups that do not name every site
+    // of the site list exactly once are thrown away and the default "None"
+    // group is built and saved instead. No file or no groups: the default.
     void Load(bool check);
     // Writes the whole file; false when it cannot be written.
     bool Save();
