@@ -390,7 +390,7 @@ int64_t CDisplayThread::DriftDelay(int64_t delay) {
     tagZephranStamp stamp{};
     if (!m_audio->GetInterval(&stamp)) return delay;
     const ExpTimePair audio{stamp.dwWord0, stamp.dwWord1};
-    const int64_t d = ExpTimeDifference(m_timeRule, video, audio, m_reader->FramePeriodMs());
+    const int64_t d = ExpSignedTimeDifference(m_timeRule, video, audio, m_reader->FramePeriodMs());
     double factor = 1.0;
     int band;
     if (d < -300) {
