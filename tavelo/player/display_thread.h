@@ -250,8 +250,7 @@ private:
     int m_nShownWidth = 0, m_nShownHeight = 0;
     ExpTimePair m_lastShown{};
     ExpTimePair m_firstAudio{};
-    ExpTimePair m_prevAudio{};
-    bool m_bHavePrevAudio = false;
+    CExpAudioRepeats m_audioRepeats;
     uint32_t m_dwAudioTarget = 0;
     uint32_t m_dwAudioHighWater = 0;
     uint32_t m_dwDriftBands[6] = {};

@@ -119,9 +119,7 @@ uint32_t CDisplayThread::ReadRecords(uint32_t limit, int what, int mode) {
         }
         if (rec.type == EXP_RECORD_AUDIO) {
             m_bAudioPresent = true;
-            const bool duplicate = m_bHavePrevAudio && rec.time == m_prevAudio;
-            if (!duplicate) m_prevAudio = rec.time;
-            m_bHavePrevAudio = true;
+            const bool duplicate = m_audioRepeats.IsRepeat(rec.time);
             if (m_dwAccumLength == 0) m_firstAudio = rec.time;
             if (!duplicate) {
                 // The accumulation and the queue record have fixed sizes.
