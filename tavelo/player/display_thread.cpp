@@ -161,6 +161,7 @@ void CDisplayThread::ResetPlayback() {
 
 void CDisplayThread::AbortFile() {
     PostSelf(WM_VIEWER_COMMAND, VCMD_STOP, 0);
+    m_pOwner->ForgetFile();
     m_pOwner->EnablePlayButtons(false);
     CloseFile();
     m_pOwner->RepaintVideoSurface();

@@ -145,6 +145,11 @@ protected:
 private:
     void Message(const char* key, int action);
     void Invalid() { Message("INVALIDE", VIEWER_ACTION_STOP); }
+    // A file that does not open: no longer named, and the message.
+    void RefuseOpen() {
+        m_pOwner->ForgetFile();
+        Invalid();
+    }
     void Wait(win::DWORD ms);
     void StartPlaying(win::DWORD delayMs);
     void ClearLinks() { m_dwVideoLink = m_dwAudioLink = 0; }

@@ -43,7 +43,7 @@ void CDisplayThread::OnOpenExp() {
         m_reader.reset();
         m_file.Close();
         if (!m_file.Open(name)) {
-            Invalid();
+            RefuseOpen();
             return;
         }
         shared.bFileOpen = true;
@@ -59,7 +59,7 @@ void CDisplayThread::OnOpenExp() {
         return;
     }
     if (head != ExpHeadResult::Ok) {
-        Invalid();
+        RefuseOpen();
         return;
     }
     m_timeRule = m_info.model->timeRule;

@@ -441,6 +441,7 @@ TEST_F(ExpPlayback, PasswordFilesAskOnceAndRefuseAWrongAnswer) {
             EXPECT_EQ(thread->FileType(), -1);
             EXPECT_EQ(thread->posted, (std::vector<int>{VCMD_STOP}));
             EXPECT_FALSE(window.playButtons);
+            EXPECT_EQ(window.forgotten, 1);
         } else {
             Run();
             EXPECT_EQ(window.pictures.size(), 10u);
@@ -492,6 +493,7 @@ TEST_F(ExpPlayback, BadFilesGetTheirMessages) {
         ASSERT_EQ(window.messages.size(), 1u) << c.name;
         EXPECT_EQ(window.messages[0].key, c.key) << c.name;
         EXPECT_EQ(window.messages[0].action, c.action) << c.name;
+        EXPECT_EQ(window.forgotten, 1) << c.name;  // the file that did not open is named no more
         if (c.closed) {
             EXPECT_EQ(thread->FileType(), -1) << c.name;
         }
@@ -501,6 +503,7 @@ TEST_F(ExpPlayback, BadFilesGetTheirMessages) {
     thread->OnOpenExp();
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].key, "MESSAGE/INVALIDE");
+    EXPECT_EQ(window.forgotten, 1);
 }
 
 TEST_F(ExpPlayback, AWrongHeadDigestWithChecksOnIsNotPlayed) {

@@ -146,7 +146,7 @@ TEST_F(StillOpen, FilesThatAreNoStillGiveTheInvalidMessageAndNoPicture) {
             EXPECT_TRUE(window.stillInfo.empty()) << c.name;
             EXPECT_FALSE(window.stillPrintable) << c.name;
             EXPECT_FALSE(window.shared.bFileOpen) << c.name;
-            EXPECT_EQ(window.panelClears, 1) << c.name;
+            EXPECT_EQ(window.forgotten, 1) << c.name;  // no longer named, the panel emptied
             EXPECT_FALSE(thread->HasKeptPicture()) << c.name;
         }
     }
