@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
 #include <cstdlib>
 #include <functional>
@@ -69,6 +70,16 @@ TEST(ViewerPlayback, AClipPlaysPausesAndPlaysOnToItsEnd) {
                f.viewer->PositionSlider().GetPos() < 10;
     }));
     EXPECT_EQ(f.viewer->PlayGroup(), kPaused);
+
+    // Prev there has nothing to step to: the picture stays and Pause alone looks pressed.
+    const auto drawn = f.viewer->DisplayThread()->LastCommand();
+    QTest::mouseClick(f.viewer->PlayButton(IDC_PREV)->GetWidget(), Qt::LeftButton);
+    f.viewer->Invalidate();
+    ASSERT_TRUE(f.WaitFor([&] { return f.viewer->DisplayThread()->LastCommand() == VCMD_REDRAW; })) << drawn;
+    f.Pump();
+    EXPECT_EQ(f.viewer->PlayGroup(), kPaused);
+    EXPECT_EQ(f.viewer->PlayButton(IDC_PREV)->GetCheck(), ui::BST_UNCHECKED);
+    testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-prev-at-first-picture");
 
     f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
     EXPECT_EQ(f.viewer->GetEndCode(), ui::IDOK);
