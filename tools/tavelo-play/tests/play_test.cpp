@@ -91,7 +91,7 @@ std::string Kind4WithSound(const testutil::TempFolder& folder, const std::string
 TEST(TaveloPlay, Kind4FilesWithSoundPlayAtTheirRecordedPace) {
     testutil::TempFolder folder("tavelo-play");
     for (const char* model : {"TK6855", "TK6857F", "QM7855"}) {
-        for (uint32_t version : {2u, 3u, 4u, 5u}) {
+        for (uint32_t version : {0u, 1u, 2u, 3u, 4u, 5u}) {
             const auto run = Play("--checks '" + Kind4WithSound(folder, model, version) + "'");
             SCOPED_TRACE(std::string(model) + " version " + std::to_string(version));
             EXPECT_EQ(run.status, 0) << run.out;
