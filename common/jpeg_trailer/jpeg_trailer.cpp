@@ -3,6 +3,7 @@
 #include "common/md5/md5.h"
 #include "platform/win/byte_order.h"
 
+#include <climits>
 #include <cstring>
 
 std::array<uint8_t, kJpegInfoSize> StoreJpegInfo(const tagJpegInfo& info) {
@@ -55,10 +56,13 @@ std::array<uint8_t, kJpegTrailerSize> BuildJpegTrailer(const uint8_t* jpeg, size
 }
 
 bool VerifyJpegTrailer(const uint8_t* data, size_t length, tagJpegInfo* info) {
-    if (!data || length < kJpegTrailerSize + 2) return false;
-    const size_t jpegSize = length - kJpegTrailerSize;
+    if (!data || length == 0 || length > size_t(INT_MAX)) return false;
+    // The trailer follows the last end-of-image marker, wherever that lies.
+    const size_t marker = size_t(FindJpegEndMarker(data, int(length)));
+    const size_t jpegSize = marker + 2;
+    if (jpegSize + kJpegTrailerSize > length) return false;
     const uint8_t* trailer = data + jpegSize;
-    if (data[jpegSize - 2] != 0xFF || data[jpegSize - 1] != 0xD9 || trailer[0] != 'X' || trailer[1] != 'X') return false;
+    if (trailer[0] != 'X' || trailer[1] != 'X') return false;
     uint8_t digest[CMD5::kDigestSize];
     g_md5.Digest(data, jpegSize, digest);
     if (std::memcmp(digest, trailer + 2, sizeof digest) != 0) return false;

@@ -44,10 +44,9 @@ int FindJpegEndMarker(const uint8_t* data, int length);
 // The trailer for `jpeg` (which ends with its end-of-image marker).
 std::array<uint8_t, kJpegTrailerSize> BuildJpegTrailer(const uint8_t* jpeg, size_t length, const tagJpegInfo& info);
 
-// Whether a still file ends with a trailer that holds: the end-of-image
-// marker right before the last 62 bytes, "XX", and the MD5 of the file up to
-// and including that marker. True with the stored record in `info`. The
-// trailer is looked for at the file's end, not behind the last 0xFF 0xD9
-// pair, so a digest or record that holds those two bytes still verifies and
-// any byte after the trailer fails.
+// Whether a still file carries a trailer that holds, right behind its last
+// 0xFF 0xD9 pair: "XX" and the MD5 of the file up to and including that
+// pair. True with the stored record in `info`. Bytes after the trailer do
+// not matter unless they hold an 0xFF 0xD9 pair themselves; a trailer whose
+// digest or record happens to hold one does not verify.
 bool VerifyJpegTrailer(const uint8_t* data, size_t length, tagJpegInfo* info);

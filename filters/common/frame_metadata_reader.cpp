@@ -64,15 +64,37 @@ void ApplyKeyRecord(tagOsdTextState* state, const uint8_t* record, int timeAt, i
     TakeUtf8Title(state, record + titleAt);
 }
 
-// Bytes an FMP4 record of codec word 4 leaves at the end of the picture.
-int32_t TrailingBytes(uint16_t type, const uint8_t* record) {
+// The check element an FMP4 record of codec word 4 carries a copy of: the
+// key frames' 16-byte digest, the other frames' 2-byte check word (when
+// flag 0x08 says there is one). Offsets are in the decoded record.
+struct CheckElement {
+    int32_t size = 0;
+    int copyAt = 0;
+};
+
+CheckElement CheckElementOf(uint16_t type, const uint8_t* record) {
     switch (type) {
-        case kRecordKeyFrameV4: return win::LoadLE16(record + 92) == 4 ? 16 : 0;
-        case kRecordKeyFrameOld: return win::LoadLE16(record + 8) == 4 ? 16 : 0;
-        case kRecordFrameV4: return win::LoadLE16(record + 78) == 4 && (record[87] & kFlagCheckWord) ? 2 : 0;
-        case kRecordFrameOld: return win::LoadLE16(record + 8) == 4 && (record[7] & kFlagCheckWord) ? 2 : 0;
-        default: return 0;
+        case kRecordKeyFrameV4: return win::LoadLE16(record + 92) == 4 ? CheckElement{16, 76} : CheckElement{};
+        case kRecordKeyFrameOld: return win::LoadLE16(record + 8) == 4 ? CheckElement{16, 12} : CheckElement{};
+        case kRecordFrameV4:
+            return win::LoadLE16(record + 78) == 4 && (record[87] & kFlagCheckWord) ? CheckElement{2, 76}
+                                                                                      : CheckElement{};
+        case kRecordFrameOld:
+            return win::LoadLE16(record + 8) == 4 && (record[7] & kFlagCheckWord) ? CheckElement{2, 10}
+                                                                                    : CheckElement{};
+        default: return {};
     }
+}
+
+// Bytes at the end of the picture that are the record's check element left
+// behind by the writer. Exports that keep the picture exact (the element
+// lives in the record only) lose nothing: their last bytes are picture.
+int32_t TrailingBytes(uint16_t type, const uint8_t* record, const uint8_t* picture, int32_t length) {
+    const CheckElement element = CheckElementOf(type, record);
+    if (element.size == 0 || element.size > length) return 0;
+    return std::memcmp(picture + length - element.size, record + element.copyAt, size_t(element.size)) == 0
+               ? element.size
+               : 0;
 }
 
 void ApplyRecord(tagOsdTextState* state, uint16_t type, const uint8_t* record) {
@@ -149,11 +171,9 @@ bool ParseFrameMetadata(const uint8_t** data, int32_t* length, uint32_t code, ta
         std::memcpy(record, payload, fieldLength);
     }
     ApplyRecord(state, type, record);
-    int32_t trailing = code == kCodeFmp4 ? TrailingBytes(type, record) : 0;
     *data += block;
     *length -= block;
-    if (trailing > *length) trailing = *length;
-    *length -= trailing;
+    if (code == kCodeFmp4) *length -= TrailingBytes(type, record, *data, *length);
     return true;
 }
 

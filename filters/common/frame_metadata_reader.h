@@ -36,8 +36,9 @@ constexpr int32_t kMetadataScanBytes = 242;
 
 // Reads the block at the start of `*data` for the stream `code`. When one is
 // found: updates `state`, moves `*data` past the block, shortens `*length`
-// by it (and, for FMP4 records of codec word 4, by the trailing bytes they
-// leave) and returns true. Otherwise nothing changes.
+// by it (and, for FMP4 records of codec word 4, by the digest or check word
+// left behind the picture, when its last bytes equal the record's copy) and
+// returns true. Otherwise nothing changes.
 bool ParseFrameMetadata(const uint8_t** data, int32_t* length, uint32_t code, tagOsdTextState* state);
 
 // The recorder's 28-byte time-zone record in Windows form (weekdays as

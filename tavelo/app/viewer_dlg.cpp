@@ -359,7 +359,9 @@ bool CViewerDlg::IsPressed(int id) const { return m_nPressed.load() == id; }
 
 void CViewerDlg::ShowPlayGroup(int pressed) {
     m_nPressed = pressed;
-    for (int id : {IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY}) {
+    // Every check-style button is drawn from the play group alone: Prev and
+    // Next never stay pressed, and no click leaves a second button pressed.
+    for (int id : {IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY, IDC_PREV, IDC_NEXT}) {
         if (CSkinButton* b = PlayButton(id)) {
             b->SetCheck(id == pressed ? ui::BST_CHECKED : ui::BST_UNCHECKED);
             b->Invalidate();
@@ -390,20 +392,7 @@ win::BOOL CViewerDlg::OpenCurrentFile() {
         name = m_fileName;
     }
     const int kind = ViewerFileKindOf(path);
-    if (kind == VIEWER_FILE_EXP || kind == VIEWER_FILE_AVI) {
-        m_display.ZeroShownRecord();
-        m_display.SetFileName(QString::fromStdString(name));
-        ShowPlayGroup(IDC_PLAY);
-        PostCommand(VCMD_PAUSE);
-        m_nFileKind = kind;
-        m_display.SetFileKind(kind);
-        PostToDisplay(kind == VIEWER_FILE_EXP ? WM_VIEWER_OPEN_EXP : WM_VIEWER_OPEN_AVI, 0, 0);
-    } else if (kind == VIEWER_FILE_STILL) {
-        m_display.SetFileName(QString::fromStdString(name));
-        PostToDisplay(WM_VIEWER_OPEN_JPG, 0, 0);
-        m_nFileKind = kind;
-        m_display.SetFileKind(kind);
-    } else {
+    if (kind < 0) {
         ui::MessageBox(this, m_texts.Text("MESSAGE", "INVALIDE"), QString(), ui::MB_OK);
         m_display.SetFileName(QString());
         ClearInfoPanel();
@@ -413,6 +402,20 @@ win::BOOL CViewerDlg::OpenCurrentFile() {
         OnPaint();
         return FALSE;
     }
+    // The panel names the new file at once and keeps nothing of the last.
+    m_display.SetFileName(QString::fromStdString(name));
+    ClearInfoPanel();
+    m_position.SetPos(0);
+    m_nFileKind = kind;
+    m_display.SetFileKind(kind);
+    if (kind == VIEWER_FILE_STILL) {
+        PostToDisplay(WM_VIEWER_OPEN_JPG, 0, 0);
+        return TRUE;
+    }
+    m_display.ZeroShownRecord();
+    ShowPlayGroup(IDC_PLAY);
+    PostCommand(VCMD_PAUSE);
+    PostToDisplay(kind == VIEWER_FILE_EXP ? WM_VIEWER_OPEN_EXP : WM_VIEWER_OPEN_AVI, 0, 0);
     return TRUE;
 }
 
@@ -486,9 +489,14 @@ bool CViewerDlg::AskPassword(const uint8_t digest[16]) {
     std::copy(digest, digest + 16, stored.begin());
     return ui::CallOnGuiThread<bool>(
         [this, stored] {
+            // Nothing plays while the file waits for its password.
+            const int pressed = m_nPressed.load();
+            ShowReleasedState();
             CPasswordDlg dialog(m_texts, this);
             dialog.SetDigest(stored.data());
-            return dialog.DoModal() == ui::IDOK;
+            const bool accepted = dialog.DoModal() == ui::IDOK;
+            if (accepted) ShowPlayGroup(pressed);
+            return accepted;
         },
         false);
 }
@@ -586,8 +594,9 @@ void CViewerDlg::OnPlaybackTick(win::UINT timerId) {
 void CViewerDlg::OnPlaybackButton(win::UINT id) {
     const int at = m_position.GetPos();
     switch (id) {
+    // At the end a button cannot move to (Play, Next at 100; Reverse play,
+    // Prev at 0) a click changes nothing: the picture and the play group stay.
     case IDC_PLAY:
-        ShowReleasedState();
         if (at != 100) {
             ShowPlayGroup(IDC_PLAY);
             PostCommand(VCMD_PLAY);
@@ -598,7 +607,6 @@ void CViewerDlg::OnPlaybackButton(win::UINT id) {
         PostCommand(VCMD_PAUSE);
         break;
     case IDC_REVERSE_PLAY:
-        ShowReleasedState();
         if (at != 0) {
             ShowPlayGroup(IDC_REVERSE_PLAY);
             PostCommand(VCMD_REVERSE);
@@ -611,15 +619,15 @@ void CViewerDlg::OnPlaybackButton(win::UINT id) {
         m_display.DrawBackground();
         break;
     case IDC_NEXT:
-        if (!IsPressed(IDC_PLAY)) {
+        if (!IsPressed(IDC_PLAY) && at != 100) {
             ShowReleasedState();
-            if (at != 100) PostCommand(VCMD_STEP_FORWARD);
+            PostCommand(VCMD_STEP_FORWARD);
         }
         break;
     case IDC_PREV:
-        if (!IsPressed(IDC_REVERSE_PLAY)) {
+        if (!IsPressed(IDC_REVERSE_PLAY) && at != 0) {
             ShowReleasedState();
-            if (at != 0) PostCommand(VCMD_STEP_BACKWARD);
+            PostCommand(VCMD_STEP_BACKWARD);
         }
         break;
     case IDC_FIRST:
@@ -643,6 +651,7 @@ void CViewerDlg::OnCommand(win::UINT id, win::UINT code) {
     const bool playable = loaded && (kind == VIEWER_FILE_EXP || kind == VIEWER_FILE_AVI);
     if (id >= IDC_PLAY && id <= IDC_PREV && PlayButton(static_cast<int>(id))) {
         if (playable && m_shared.dwRecordCount.load() != 0 && code == ui::BN_CLICKED) OnPlaybackButton(id);
+        ShowPlayGroup(m_nPressed.load());  // undoes the toggle of a click that pressed nothing
         return;
     }
     if (id >= ID_LANGUAGE_FIRST && id <= ID_LANGUAGE_LAST) {

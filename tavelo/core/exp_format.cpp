@@ -134,12 +134,15 @@ int ClassifyVideoStandard(uint32_t w, uint32_t h) {
     return -1;
 }
 
-int64_t ExpTimeDifference(E_EXP_TIME_RULE rule, const ExpTimePair& earlier, const ExpTimePair& later,
-                          uint32_t framePeriodMs) {
+namespace {
+
+int64_t TimeDifference(E_EXP_TIME_RULE rule, const ExpTimePair& earlier, const ExpTimePair& later,
+                       uint32_t framePeriodMs, bool signedCounters) {
     if (rule == EXP_TIME_FRAME_COUNTER) {
         if (earlier.dwFirst == 0 || later.dwFirst == 0) return 0;
         const uint32_t frames = later.dwFirst - earlier.dwFirst;
-        return static_cast<int64_t>(frames) * framePeriodMs;
+        const int64_t count = signedCounters ? int64_t(static_cast<int32_t>(frames)) : int64_t(frames);
+        return count * framePeriodMs;
     }
     const ExpTimePair zero{};
     if (earlier == zero || later == zero) return 0;
@@ -147,6 +150,18 @@ int64_t ExpTimeDifference(E_EXP_TIME_RULE rule, const ExpTimePair& earlier, cons
     if (seconds > 10 || seconds < -10) return 0;
     const int64_t micros = static_cast<int64_t>(later.dwFirst) - earlier.dwFirst;
     return seconds * 1000 + micros / 1000;
+}
+
+}  // namespace
+
+int64_t ExpTimeDifference(E_EXP_TIME_RULE rule, const ExpTimePair& earlier, const ExpTimePair& later,
+                          uint32_t framePeriodMs) {
+    return TimeDifference(rule, earlier, later, framePeriodMs, false);
+}
+
+int64_t ExpSignedTimeDifference(E_EXP_TIME_RULE rule, const ExpTimePair& earlier, const ExpTimePair& later,
+                                uint32_t framePeriodMs) {
+    return TimeDifference(rule, earlier, later, framePeriodMs, true);
 }
 
 void CExpHeaderNormaliser::Reset(const ExpModel* model) {

@@ -179,9 +179,16 @@ ExpTimePair ExpRecordTime(E_EXP_TIME_RULE rule, const uint8_t* header);
 // -1 unclassified, 0 NTSC-type, 1 PAL-type.
 int ClassifyVideoStandard(uint32_t width, uint32_t height);
 
-// Milliseconds from an earlier pair to a later one.
+// Milliseconds from an earlier pair to a later one. Under the frame-counter
+// rule the counters' difference is taken as unsigned 32 bits, so a "later"
+// pair that lies behind gives a large positive delay.
 int64_t ExpTimeDifference(E_EXP_TIME_RULE rule, const ExpTimePair& earlier, const ExpTimePair& later,
                           uint32_t framePeriodMs);
+// The same, with the counters' difference taken as signed 32 bits: negative
+// when `later` lies behind `earlier`. For comparing two clocks (a picture
+// against the sound being heard), where either may lead.
+int64_t ExpSignedTimeDifference(E_EXP_TIME_RULE rule, const ExpTimePair& earlier, const ExpTimePair& later,
+                                uint32_t framePeriodMs);
 
 // Rewrites stored headers into host order and applies the model kind's
 // timing rules. One object per open file; it keeps the frame period.

@@ -133,12 +133,17 @@ ExpCheckResult CExpReader::CheckRecord(const ExpRecord& rec) {
 
 ExpReadResult CExpReader::Walk(const std::function<void(const ExpRecord&, ExpCheckResult)>& report) {
     ExpRecord rec;
+    CExpAudioRepeats repeats;
     for (;;) {
         const ExpReadResult r = ReadRecord(rec);
         if (r == ExpReadResult::End) return r;
         if (r == ExpReadResult::Damaged) {
             report(rec, ExpCheckResult::NotChecked);
             return r;
+        }
+        if (rec.type == EXP_RECORD_AUDIO && repeats.IsRepeat(rec.time)) {
+            report(rec, ExpCheckResult::Repeated);
+            continue;
         }
         report(rec, CheckRecord(rec));
     }

@@ -49,6 +49,25 @@ struct ExpRecord {
 
 const char* ExpDamageText(ExpDamage d);
 
+// Audio records that repeat the previous audio record's time pair carry the
+// same sound again; readers play and check only the first of them.
+class CExpAudioRepeats {
+public:
+    void Reset() { m_bHavePrevious = false; }
+    // True when `pair` equals the previous audio record's pair; otherwise
+    // it becomes the previous pair.
+    bool IsRepeat(const ExpTimePair& pair) {
+        const bool repeat = m_bHavePrevious && pair == m_previous;
+        m_previous = pair;
+        m_bHavePrevious = true;
+        return repeat;
+    }
+
+private:
+    ExpTimePair m_previous{};
+    bool m_bHavePrevious = false;
+};
+
 class CExpReader {
 public:
     explicit CExpReader(CExpSource& source) : m_source(source) {}
@@ -68,7 +87,9 @@ public:
     bool SeekRecord(uint64_t position);
 
     // Reads and checks every record, calling `report` for each one (a
-    // damaged record included). Returns the last read result.
+    // damaged record included) as the viewer judges it: repeated audio
+    // records are reported as such and leave the link chains alone.
+    // Returns the last read result.
     ExpReadResult Walk(const std::function<void(const ExpRecord&, ExpCheckResult)>& report);
 
 private:

@@ -14,6 +14,7 @@ const char* ExpCheckResultText(ExpCheckResult r) {
         case ExpCheckResult::DigestMismatch: return "digest mismatch";
         case ExpCheckResult::CheckWordMismatch: return "check word mismatch";
         case ExpCheckResult::LinkBroken: return "link broken";
+        case ExpCheckResult::Repeated: return "repeated audio, ignored";
     }
     return "?";
 }

@@ -16,6 +16,7 @@ enum class ExpCheckResult {
     DigestMismatch,
     CheckWordMismatch,
     LinkBroken,          // the trailer does not continue its stream's chain
+    Repeated,            // a repeated audio record: readers ignore it, unchecked
 };
 
 const char* ExpCheckResultText(ExpCheckResult r);

@@ -50,8 +50,7 @@ void CDisplayThread::OnOpenAvi() {
     }
     auto refuse = [this] {
         const win::DWORD code = win::GetLastError();
-        m_pOwner->ForgetFile();
-        Invalid();
+        RefuseOpen();
         CloseFile();
         win::SetLastError(code);
     };

@@ -149,8 +149,7 @@ void CDisplayThread::ResetPlayback() {
     m_keyFrames.Clear();
     m_lastShown = {};
     m_firstAudio = {};
-    m_prevAudio = {};
-    m_bHavePrevAudio = false;
+    m_audioRepeats.Reset();
     m_dwRecordIndex = 0;
     m_bFirstPicture = false;
     m_dwAccumLength = 0;
@@ -162,6 +161,7 @@ void CDisplayThread::ResetPlayback() {
 
 void CDisplayThread::AbortFile() {
     PostSelf(WM_VIEWER_COMMAND, VCMD_STOP, 0);
+    m_pOwner->ForgetFile();
     m_pOwner->EnablePlayButtons(false);
     CloseFile();
     m_pOwner->RepaintVideoSurface();

@@ -145,6 +145,11 @@ protected:
 private:
     void Message(const char* key, int action);
     void Invalid() { Message("INVALIDE", VIEWER_ACTION_STOP); }
+    // A file that does not open: no longer named, and the message.
+    void RefuseOpen() {
+        m_pOwner->ForgetFile();
+        Invalid();
+    }
     void Wait(win::DWORD ms);
     void StartPlaying(win::DWORD delayMs);
     void ClearLinks() { m_dwVideoLink = m_dwAudioLink = 0; }
@@ -250,8 +255,7 @@ private:
     int m_nShownWidth = 0, m_nShownHeight = 0;
     ExpTimePair m_lastShown{};
     ExpTimePair m_firstAudio{};
-    ExpTimePair m_prevAudio{};
-    bool m_bHavePrevAudio = false;
+    CExpAudioRepeats m_audioRepeats;
     uint32_t m_dwAudioTarget = 0;
     uint32_t m_dwAudioHighWater = 0;
     uint32_t m_dwDriftBands[6] = {};

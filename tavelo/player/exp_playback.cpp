@@ -43,7 +43,7 @@ void CDisplayThread::OnOpenExp() {
         m_reader.reset();
         m_file.Close();
         if (!m_file.Open(name)) {
-            Invalid();
+            RefuseOpen();
             return;
         }
         shared.bFileOpen = true;
@@ -59,7 +59,7 @@ void CDisplayThread::OnOpenExp() {
         return;
     }
     if (head != ExpHeadResult::Ok) {
-        Invalid();
+        RefuseOpen();
         return;
     }
     m_timeRule = m_info.model->timeRule;
@@ -119,9 +119,7 @@ uint32_t CDisplayThread::ReadRecords(uint32_t limit, int what, int mode) {
         }
         if (rec.type == EXP_RECORD_AUDIO) {
             m_bAudioPresent = true;
-            const bool duplicate = m_bHavePrevAudio && rec.time == m_prevAudio;
-            if (!duplicate) m_prevAudio = rec.time;
-            m_bHavePrevAudio = true;
+            const bool duplicate = m_audioRepeats.IsRepeat(rec.time);
             if (m_dwAccumLength == 0) m_firstAudio = rec.time;
             if (!duplicate) {
                 // The accumulation and the queue record have fixed sizes.
@@ -390,7 +388,7 @@ int64_t CDisplayThread::DriftDelay(int64_t delay) {
     tagZephranStamp stamp{};
     if (!m_audio->GetInterval(&stamp)) return delay;
     const ExpTimePair audio{stamp.dwWord0, stamp.dwWord1};
-    const int64_t d = ExpTimeDifference(m_timeRule, video, audio, m_reader->FramePeriodMs());
+    const int64_t d = ExpSignedTimeDifference(m_timeRule, video, audio, m_reader->FramePeriodMs());
     double factor = 1.0;
     int band;
     if (d < -300) {

@@ -64,7 +64,7 @@ void CDisplayThread::OnOpenJpg() {
         }
     }
     if (!decoded) {
-        m_pOwner->ClearInfoPanel();
+        m_pOwner->ForgetFile();
         m_pOwner->Shared().bFileOpen = false;
         m_pOwner->SetStillPrintable(false);
         Message("INVALIDE", VIEWER_ACTION_STOP);

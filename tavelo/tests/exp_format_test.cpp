@@ -86,24 +86,28 @@ TEST(ExpFormat, TimeDifferences) {
         E_EXP_TIME_RULE rule;
         ExpTimePair earlier, later;
         uint32_t period;
-        int64_t ms;
+        int64_t ms, signedMs;
     } cases[] = {
-        {EXP_TIME_FRAME_COUNTER, {100, 0}, {102, 0}, 33, 66},
-        {EXP_TIME_FRAME_COUNTER, {100, 0}, {101, 9}, 40, 40},
-        {EXP_TIME_FRAME_COUNTER, {0, 5}, {101, 0}, 33, 0},
-        {EXP_TIME_FRAME_COUNTER, {100, 0}, {0, 0}, 33, 0},
-        {EXP_TIME_FRAME_COUNTER, {0xFFFFFFFF, 0}, {1, 0}, 40, 80},  // unsigned 32-bit difference
-        {EXP_TIME_SECONDS_MICROS, {500000, 1000}, {250000, 1001}, 33, 750},
-        {EXP_TIME_SECONDS_MICROS, {0, 1000}, {0, 1010}, 33, 10000},
-        {EXP_TIME_SECONDS_MICROS, {0, 1000}, {0, 1011}, 33, 0},  // 11 s apart
-        {EXP_TIME_SECONDS_MICROS, {0, 1011}, {0, 1000}, 33, 0},
-        {EXP_TIME_SECONDS_MICROS, {900000, 1001}, {100000, 1000}, 33, -1800},
-        {EXP_TIME_SECONDS_MICROS, {1999, 5}, {0, 5}, 33, -1},  // toward zero
-        {EXP_TIME_SECONDS_MICROS, {0, 0}, {5, 5}, 33, 0},
+        {EXP_TIME_FRAME_COUNTER, {100, 0}, {102, 0}, 33, 66, 66},
+        {EXP_TIME_FRAME_COUNTER, {100, 0}, {101, 9}, 40, 40, 40},
+        {EXP_TIME_FRAME_COUNTER, {0, 5}, {101, 0}, 33, 0, 0},
+        {EXP_TIME_FRAME_COUNTER, {100, 0}, {0, 0}, 33, 0, 0},
+        {EXP_TIME_FRAME_COUNTER, {0xFFFFFFFF, 0}, {1, 0}, 40, 80, 80},  // 32-bit counters wrap
+        {EXP_TIME_FRAME_COUNTER, {102, 0}, {100, 0}, 33, int64_t(0xFFFFFFFEu) * 33, -66},  // behind
+        {EXP_TIME_SECONDS_MICROS, {500000, 1000}, {250000, 1001}, 33, 750, 750},
+        {EXP_TIME_SECONDS_MICROS, {0, 1000}, {0, 1010}, 33, 10000, 10000},
+        {EXP_TIME_SECONDS_MICROS, {0, 1000}, {0, 1011}, 33, 0, 0},  // 11 s apart
+        {EXP_TIME_SECONDS_MICROS, {0, 1011}, {0, 1000}, 33, 0, 0},
+        {EXP_TIME_SECONDS_MICROS, {900000, 1001}, {100000, 1000}, 33, -1800, -1800},
+        {EXP_TIME_SECONDS_MICROS, {1999, 5}, {0, 5}, 33, -1, -1},  // toward zero
+        {EXP_TIME_SECONDS_MICROS, {0, 0}, {5, 5}, 33, 0, 0},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ExpTimeDifference(c.rule, c.earlier, c.later, c.period), c.ms)
             << c.earlier.dwSecond << "." << c.earlier.dwFirst << " -> " << c.later.dwSecond << "." << c.later.dwFirst;
+        EXPECT_EQ(ExpSignedTimeDifference(c.rule, c.earlier, c.later, c.period), c.signedMs)
+            << c.earlier.dwSecond << "." << c.earlier.dwFirst << " -> " << c.later.dwSecond << "." << c.later.dwFirst;
+    }
 }
 
 // A stored header built by offsets in the given byte order.

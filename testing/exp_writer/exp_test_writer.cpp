@@ -223,4 +223,13 @@ std::vector<uint8_t> CExpTestWriter::Bytes(std::vector<ExpWriterPlacement>* plac
     return out;
 }
 
+std::vector<uint8_t> WrapKind4Frame(const std::vector<uint8_t>& unit, bool key) {
+    const size_t padded = (unit.size() + 3) / 4 * 4;
+    const uint32_t word = (uint32_t(padded + 8) << 2) | (key ? 0 : 0x40000000u);
+    std::vector<uint8_t> out(padded + 8, 0);
+    for (int i = 0; i < 4; ++i) out[size_t(i)] = uint8_t(word >> (8 * i));
+    std::copy(unit.begin(), unit.end(), out.begin() + 8);
+    return out;
+}
+
 }  // namespace exp_writer

@@ -93,6 +93,11 @@ private:
     std::vector<ExpWriterRecord> m_records;
 };
 
+// An H.264 access unit in the 8-byte frame wrapper of kind-4 recorders:
+// the first word holds the wrapped length (whole 4-byte words) shifted
+// left by 2, with bit 30 set on frames that are not key frames.
+std::vector<uint8_t> WrapKind4Frame(const std::vector<uint8_t>& unit, bool key);
+
 // CRC-16/ARC computed bit by bit.
 uint16_t CrcArcBitwise(const uint8_t* data, size_t length);
 

@@ -35,7 +35,7 @@ int OpenWriter(carvell::CAviExportWriter& writer, const std::filesystem::path& p
             if (o.classic) return writer.OpenClassic(path, o.privateCode, IsPal(o.height), camera);
             return writer.Open(path, o.privateCode, -1, o.width, o.height, camera);
         case 4: return writer.Open(path, 4, -1, o.width, o.height, camera);
-        default: return writer.Open(path, 3, CodecNumber(o.codec), o.width, o.height, camera);
+        default: return writer.Open(path, o.converterKind, CodecNumber(o.codec), o.width, o.height, camera);
     }
 }
 

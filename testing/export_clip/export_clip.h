@@ -28,6 +28,9 @@ struct ClipOptions {
     // 8-byte wrapper, TKV3 and TKV4 any of the three codecs (H.264 only in
     // the classic form). No tone.
     int privateCode = 0;
+    // The converter kind of the standard codes' records (their codec word):
+    // 3, or 4 as the TPS4555-type recorders export.
+    int converterKind = 3;
     // The classic form of TKV1-TKV3 files (stream version 2, 352 pixels
     // wide) rather than version 7.
     bool classic = false;

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
             allPassed = false;
             return;
         }
-        if (check != ExpCheckResult::Passed && check != ExpCheckResult::NotChecked) allPassed = false;
+        if (check != ExpCheckResult::Passed && check != ExpCheckResult::NotChecked && check != ExpCheckResult::Repeated)
+            allPassed = false;
         std::printf("%s\n", ExpCheckResultText(check));
     });
     std::printf("end        %s\n", end == ExpReadResult::Damaged ? "stopped at a damaged record" : "end of records");

@@ -12,13 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;
     const std::vector<uint8_t> bytes(data, data + size);
     tagJpegInfo verified{};
-    if (VerifyJpegTrailer(bytes.data(), size, &verified)) {
-        // Only a file that ends with its trailer verifies, and rebuilding it gives the same bytes.
-        const size_t jpegSize = size - kJpegTrailerSize;
-        const auto rebuilt = BuildJpegTrailer(bytes.data(), jpegSize, verified);
-        if (std::memcmp(rebuilt.data(), bytes.data() + jpegSize, kJpegTrailerSize) != 0) __builtin_trap();
-    }
     const int end = FindJpegEndMarker(bytes.data(), int(bytes.size()));
+    if (VerifyJpegTrailer(bytes.data(), size, &verified)) {
+        // A verified trailer lies behind the last end marker, and rebuilding it gives the same bytes.
+        const size_t checked = size_t(end) + 2;
+        if (checked + kJpegTrailerSize > size) __builtin_trap();
+        const auto rebuilt = BuildJpegTrailer(bytes.data(), checked, verified);
+        if (std::memcmp(rebuilt.data(), bytes.data() + checked, kJpegTrailerSize) != 0) __builtin_trap();
+    }
     if (end < 0 || (end > 0 && size_t(end) + 2 > size)) __builtin_trap();
     const size_t jpegSize = end > 0 ? size_t(end) + 2 : 0;
     if (size - jpegSize < kJpegTrailerSize) return 0;

@@ -83,7 +83,7 @@ std::vector<uint8_t> Still(std::vector<uint8_t> body, const tagJpegInfo& info) {
     return body;
 }
 
-TEST(JpegTrailer, VerifiesOnlyATrailerThatEndsTheFileAndMatches) {
+TEST(JpegTrailer, VerifiesTheTrailerBehindTheLastEndMarker) {
     tagJpegInfo info{};
     info.dwTime = 1700000000;
     info.dwChannel = 2;
@@ -125,12 +125,13 @@ TEST(JpegTrailer, VerifiesOnlyATrailerThatEndsTheFileAndMatches) {
         bool verified;
     } cases[] = {
         {"written", good, true},
-        {"record holds FF D9", Still(body, marked), true},
-        {"digest holds FF D9", Still(digestBody, info), true},
+        // The last FF D9 decides, even where it lies inside the trailer.
+        {"record holds FF D9", Still(body, marked), false},
+        {"digest holds FF D9", Still(digestBody, info), false},
         {"changed picture byte", changed, false},
         {"wrong tag", wrongTag, false},
         {"bytes with a marker appended", appendedMarker, false},
-        {"bytes without a marker appended", appendedPlain, false},
+        {"bytes without a marker appended", appendedPlain, true},
         {"40 bytes ending in FF D9", forty, false},
         {"trailer only", std::vector<uint8_t>(good.end() - long(kJpegTrailerSize), good.end()), false},
         {"no marker before the trailer", noMarker, false},

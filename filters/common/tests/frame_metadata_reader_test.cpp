@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/frame_metadata/frame_metadata.h"
@@ -104,18 +105,43 @@ TEST(FrameMetadataReader, BlockIsStrippedFromTheData) {
         Bytes picture;
         size_t kept;  // bytes of the picture the decoder gets
     };
+    // A record whose check element copy at `at` equals the picture's last bytes.
+    const auto withCopy = [&](Bytes record, size_t at, size_t size) {
+        std::copy(longPicture.end() - long(size), longPicture.end(), record.begin() + long(at));
+        return record;
+    };
+    const Bytes key4 = KeyRecordV4(1, 4, "x", Bytes(28, 0), 4);
+    const Bytes keyOld4 = [] {
+        Bytes r = FrameRecordOld(1, 0x04, 4);
+        r.resize(104, 0);
+        return r;
+    }();
     const Case cases[] = {
         {"jpeg without its start marker", kCodeMjpg, kRecordKeyFrameV4, KeyRecordV4(1, 4, "x"), jpegRest, jpegRest.size()},
         {"h264", kCodeH264, kRecordFrameV4, FrameRecordV4(1), longPicture, 40},
-        {"fmp4 key record of codec word 4", kCodeFmp4, kRecordKeyFrameV4, KeyRecordV4(1, 4, "x", Bytes(28, 0), 4),
+        // Codec word 4: the digest or check word goes only when the writer left it behind the picture.
+        {"fmp4 key record, digest behind the picture", kCodeFmp4, kRecordKeyFrameV4, withCopy(key4, 76, 16),
          longPicture, 24},
-        {"fmp4 key record of codec word 3", kCodeFmp4, kRecordKeyFrameV4, KeyRecordV4(1, 4, "x"), longPicture, 40},
-        {"fmp4 frame record with check word", kCodeFmp4, kRecordFrameV4, FrameRecordV4(1, 0x08, 4), longPicture, 38},
-        {"fmp4 frame record without check word", kCodeFmp4, kRecordFrameV4, FrameRecordV4(1, 0, 4), longPicture, 40},
-        {"fmp4 older frame record with check word", kCodeFmp4, kRecordFrameOld, FrameRecordOld(1, 0x08, 4), longPicture,
-         38},
-        {"h264 keeps trailing bytes of codec word 4", kCodeH264, kRecordKeyFrameV4,
-         KeyRecordV4(1, 4, "x", Bytes(28, 0), 4), longPicture, 40},
+        {"fmp4 key record, picture kept exact", kCodeFmp4, kRecordKeyFrameV4, key4, longPicture, 40},
+        {"fmp4 older key record, digest behind the picture", kCodeFmp4, kRecordKeyFrameOld, withCopy(keyOld4, 12, 16),
+         longPicture, 24},
+        {"fmp4 older key record, picture kept exact", kCodeFmp4, kRecordKeyFrameOld, keyOld4, longPicture, 40},
+        {"fmp4 key record of codec word 3", kCodeFmp4, kRecordKeyFrameV4,
+         withCopy(KeyRecordV4(1, 4, "x"), 76, 16), longPicture, 40},
+        {"fmp4 frame record, check word behind the picture", kCodeFmp4, kRecordFrameV4,
+         withCopy(FrameRecordV4(1, 0x08, 4), 76, 2), longPicture, 38},
+        {"fmp4 frame record, picture kept exact", kCodeFmp4, kRecordFrameV4, FrameRecordV4(1, 0x08, 4), longPicture,
+         40},
+        {"fmp4 frame record without check word", kCodeFmp4, kRecordFrameV4, withCopy(FrameRecordV4(1, 0, 4), 76, 2),
+         longPicture, 40},
+        {"fmp4 older frame record, check word behind the picture", kCodeFmp4, kRecordFrameOld,
+         withCopy(FrameRecordOld(1, 0x08, 4), 10, 2), longPicture, 38},
+        {"fmp4 older frame record, picture kept exact", kCodeFmp4, kRecordFrameOld, FrameRecordOld(1, 0x08, 4),
+         longPicture, 40},
+        {"fmp4 picture shorter than the digest", kCodeFmp4, kRecordKeyFrameV4, key4, Bytes(longPicture.begin(),
+         longPicture.begin() + 10), 10},
+        {"h264 keeps trailing bytes of codec word 4", kCodeH264, kRecordKeyFrameV4, withCopy(key4, 76, 16),
+         longPicture, 40},
     };
     for (const Case& c : cases) {
         tagOsdTextState state;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "filters/common/test_support/gst_play.h"
 #include "testing/export_clip/export_clip.h"
@@ -78,6 +79,31 @@ TEST_F(ZrSecurityPlugin, PlaysExportsThroughTheAviDemuxer) {
         EXPECT_GT(played.whiteTitle, 50) << int(codec);
         EXPECT_GT(played.whiteTime, 50) << int(codec);
     }
+}
+
+// The TPS4555-type recorders' MPEG-4 exports (codec word 4) as the export
+// library writes them: every picture decodes as the same clip of kind 3 does,
+// nothing cut off its end.
+TEST_F(ZrSecurityPlugin, KindFourMpeg4ExportsDecodeWhole) {
+    testutil::TempFolder folder;
+    std::vector<zr_filters_test::tagPlayed> played;
+    for (int kind : {3, 4}) {
+        export_clip::ClipOptions options;
+        options.codec = VideoCodec::Mpeg4;
+        options.converterKind = kind;
+        options.frames = 16;
+        options.gop = 8;
+        const std::filesystem::path clip = std::filesystem::path(folder.path()) / ("kind" + std::to_string(kind) + ".avi");
+        std::string error;
+        ASSERT_TRUE(export_clip::WriteExportClip(clip, options, &error)) << error;
+        played.push_back(zr_filters_test::PlayToAppSink("filesrc location=\"" + clip.string() +
+                                                        "\" ! avidemux ! zrsecurityvideodec ! appsink name=sink "
+                                                        "sync=false caps=video/x-raw,format=YUY2"));
+        EXPECT_EQ(played.back().error, "") << kind;
+        ASSERT_EQ(played.back().buffers.size(), 16u) << kind;
+    }
+    for (size_t i = 0; i < played[0].buffers.size(); ++i)
+        EXPECT_TRUE(played[0].buffers[i] == played[1].buffers[i]) << "picture " << i;
 }
 
 }  // namespace

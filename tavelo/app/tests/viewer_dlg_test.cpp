@@ -4,8 +4,10 @@
 #include "tavelo/app/tests/viewer_fixture.h"
 #include "tavelo/ui/viewer_ids.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -112,12 +114,15 @@ TEST(ViewerDlg, PlaybackButtonsPostTheirCommandsExceptAtTheEnds) {
         std::vector<bool> group;
     } cases[] = {
         {IDC_PLAY, 40, false, {VCMD_PLAY}, kPlaying},
-        {IDC_PLAY, 100, false, {}, kReleased},
+        // At the end a button cannot move to, nothing changes.
+        {IDC_PLAY, 100, false, {}, kPaused},
         {IDC_REVERSE_PLAY, 40, true, {VCMD_REVERSE}, {false, false, true}},
-        {IDC_REVERSE_PLAY, 0, false, {}, kReleased},
-        {IDC_PREV, 0, false, {}, kReleased},
+        {IDC_REVERSE_PLAY, 0, false, {}, kPaused},
+        {IDC_REVERSE_PLAY, 0, true, {}, kPlaying},
+        {IDC_PREV, 0, false, {}, kPaused},
+        {IDC_PREV, 0, true, {}, kPlaying},
         {IDC_PREV, 40, true, {VCMD_STEP_BACKWARD}, kReleased},
-        {IDC_NEXT, 100, false, {}, kReleased},
+        {IDC_NEXT, 100, false, {}, kPaused},
         {IDC_NEXT, 40, false, {VCMD_STEP_FORWARD}, kReleased},
         {IDC_NEXT, 40, true, {}, kPlaying},
         {IDC_PAUSE, 40, true, {VCMD_PAUSE}, kPaused},
@@ -138,6 +143,55 @@ TEST(ViewerDlg, PlaybackButtonsPostTheirCommandsExceptAtTheEnds) {
             EXPECT_EQ(f.viewer->PositionSlider().GetPos(), c.button == IDC_STOP ? 0 : 100);
         }
     }
+}
+
+// The buttons as the user sees them after real clicks: at most one of the
+// play group looks pressed, Prev and Next never stay pressed, and the picture
+// at the first frame is drawn again when the window repaints.
+TEST(ViewerDlg, ClickedButtonsLookAsThePlayGroupStands) {
+    ViewerFixture f(CopyProgramResources);
+    f.Open("clip.exp", 1001);
+    ASSERT_TRUE(f.viewer->PlayButton(IDC_PREV)->IsSkinned());
+    const auto looks = [&] {
+        std::vector<int> pressed;
+        for (int id : {IDC_PREV, IDC_REVERSE_PLAY, IDC_PLAY, IDC_NEXT, IDC_PAUSE})
+            if (f.viewer->PlayButton(id)->GetCheck() == ui::BST_CHECKED) pressed.push_back(id);
+        return pressed;
+    };
+    const struct {
+        int button;
+        int slider;
+        std::vector<int> pressed;
+    } clicks[] = {
+        {IDC_PAUSE, 0, {IDC_PAUSE}},
+        {IDC_PREV, 0, {IDC_PAUSE}},       // the first picture: nothing to step to
+        {IDC_PAUSE, 0, {IDC_PAUSE}},      // a second click keeps it pressed
+        {IDC_PLAY, 40, {IDC_PLAY}},
+        {IDC_NEXT, 40, {IDC_PLAY}},       // ignored while playing forward
+        {IDC_PLAY, 40, {IDC_PLAY}},
+        {IDC_REVERSE_PLAY, 40, {IDC_REVERSE_PLAY}},
+        {IDC_PREV, 40, {IDC_REVERSE_PLAY}},
+        {IDC_NEXT, 40, {}},               // a step: released until the picture is shown
+        {IDC_PREV, 40, {}},
+        {IDC_FIRST, 40, {IDC_PAUSE}},
+    };
+    for (const auto& c : clicks) {
+        f.viewer->PositionSlider().SetPos(c.slider);
+        QTest::mouseClick(f.viewer->PlayButton(c.button)->GetWidget(), Qt::LeftButton);
+        f.Pump();
+        EXPECT_EQ(looks(), c.pressed) << c.button << " at " << c.slider;
+    }
+
+    // Prev at the first picture: a repaint draws the picture again.
+    f.viewer->PositionSlider().SetPos(0);
+    QTest::mouseClick(f.viewer->PlayButton(IDC_PAUSE)->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(f.viewer->PlayButton(IDC_PREV)->GetWidget(), Qt::LeftButton);
+    f.viewer->posts.clear();
+    f.viewer->SendMessage(win::WM_PAINT, 0, 0);
+    f.Pump();
+    EXPECT_NE(std::find(f.viewer->posts.begin(), f.viewer->posts.end(),
+                        Posted{WM_VIEWER_COMMAND, VCMD_REDRAW, 0}),
+              f.viewer->posts.end());
 }
 
 TEST(ViewerDlg, WithAFrameCountOfZeroNoButtonPostsAnything) {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -59,6 +60,17 @@ protected:
         if (deliver) tavelo::CViewerDlg::PostToDisplay(msg, wParam, lParam);
     }
 };
+
+// The program's own button faces, background and English texts, when the
+// source tree is known.
+inline void CopyProgramResources(const testutil::TempFolder& folder) {
+    const char* source = std::getenv("ZR_SOURCE_DIR");
+    if (!source) return;
+    std::error_code ec;
+    for (const char* file : {"PlayButton.bmp", "displayback.bmp", "english.ini"})
+        std::filesystem::copy_file(std::filesystem::path(source) / "data/res" / file, folder / (std::string("res/") + file),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+}
 
 inline const std::vector<bool> kReleased{false, false, false};
 inline const std::vector<bool> kPaused{false, true, false};

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
 #include <cstdlib>
 #include <functional>
@@ -26,17 +27,6 @@ using namespace tavelo;
 using namespace viewertest;
 
 constexpr win::DWORD kPlayLimitMs = 30000;
-
-// The program's own button faces, background and English texts, when the
-// source tree is known.
-void CopyProgramResources(const testutil::TempFolder& folder) {
-    const char* source = std::getenv("ZR_SOURCE_DIR");
-    if (!source) return;
-    std::error_code ec;
-    for (const char* file : {"PlayButton.bmp", "displayback.bmp", "english.ini"})
-        std::filesystem::copy_file(std::filesystem::path(source) / "data/res" / file, folder / (std::string("res/") + file),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-}
 
 struct PlayingViewer : ViewerFixture {
     explicit PlayingViewer(int frames, const std::string& password = std::string()) : ViewerFixture(CopyProgramResources) {
@@ -80,6 +70,16 @@ TEST(ViewerPlayback, AClipPlaysPausesAndPlaysOnToItsEnd) {
                f.viewer->PositionSlider().GetPos() < 10;
     }));
     EXPECT_EQ(f.viewer->PlayGroup(), kPaused);
+
+    // Prev there has nothing to step to: the picture stays and Pause alone looks pressed.
+    const auto drawn = f.viewer->DisplayThread()->LastCommand();
+    QTest::mouseClick(f.viewer->PlayButton(IDC_PREV)->GetWidget(), Qt::LeftButton);
+    f.viewer->Invalidate();
+    ASSERT_TRUE(f.WaitFor([&] { return f.viewer->DisplayThread()->LastCommand() == VCMD_REDRAW; })) << drawn;
+    f.Pump();
+    EXPECT_EQ(f.viewer->PlayGroup(), kPaused);
+    EXPECT_EQ(f.viewer->PlayButton(IDC_PREV)->GetCheck(), ui::BST_UNCHECKED);
+    testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-prev-at-first-picture");
 
     f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
     EXPECT_EQ(f.viewer->GetEndCode(), ui::IDOK);
@@ -217,3 +217,58 @@ TEST(ViewerPlayback, AStillOnTheCommandLineShowsItsRecordAndPrints) {
 }
 
 }  // namespace
+
+// A second file opened while the first plays: the panel names it at once and
+// shows nothing of the first; while its password is asked nothing looks as
+// playing; refused, no file is named; accepted, it plays.
+TEST(ViewerPlayback, AnotherFileReplacesTheFirstInThePanelAtOnce) {
+    for (bool accept : {false, true}) {
+        PlayingViewer f(600);
+        exp_clip::ClipOptions locked;
+        locked.frames = 30;
+        locked.password = "open sesame";
+        testutil::WriteBytes(f.folder / "locked.exp", exp_clip::MakeClip(locked));
+        ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
+        ASSERT_TRUE(f.WaitFor([&] { return f.viewer->PositionSlider().GetPos() >= 5; }));
+        ASSERT_EQ(f.viewer->GetDlgItemText(IDC_CAMERA_NUMBER), " IP 1");
+
+        f.service.onCommonDialog = [&](ui::CCommonDialog& d) {
+            dynamic_cast<ui::CFileDialog&>(d).m_paths = QStringList{QString::fromStdString(f.folder / "locked.exp")};
+            return ui::IDOK;
+        };
+        bool asked = false;
+        f.service.onDialog = [&](ui::CDialog& dialog) {
+            auto* prompt = dynamic_cast<CPasswordDlg*>(&dialog);
+            if (!prompt) return ui::IDCANCEL;
+            asked = true;
+            EXPECT_EQ(f.viewer->GetDlgItemText(IDC_FILE_NAME), " locked.exp");
+            EXPECT_TRUE(f.viewer->GetDlgItemText(IDC_CAMERA_NUMBER).trimmed().isEmpty());
+            EXPECT_EQ(f.viewer->PositionSlider().GetPos(), 0);
+            EXPECT_EQ(f.viewer->PlayGroup(), kReleased);
+            if (!accept) {
+                testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-password-of-another-file");
+                return ui::IDCANCEL;
+            }
+            prompt->Edit().SetWindowText("open sesame");
+            prompt->OnOK();
+            return ui::IDCANCEL;
+        };
+        f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_OPEN, 0);
+        ASSERT_TRUE(f.WaitFor([&] { return asked; }));
+        if (accept) {
+            EXPECT_TRUE(f.WaitFor([&] { return f.viewer->PositionSlider().GetPos() == 100; }));
+            EXPECT_EQ(f.viewer->GetDlgItemText(IDC_FILE_NAME), " locked.exp");
+        } else {
+            ASSERT_TRUE(f.WaitFor([&] {
+                return f.viewer->DisplayThread()->FileType() == -1 && !f.viewer->PlayButton(IDC_PLAY)->IsWindowEnabled();
+            }));
+            f.Pump();
+            EXPECT_TRUE(f.viewer->GetDlgItemText(IDC_FILE_NAME).trimmed().isEmpty());
+            EXPECT_TRUE(f.viewer->GetDlgItemText(IDC_CAMERA_NUMBER).trimmed().isEmpty());
+            EXPECT_EQ(f.viewer->PositionSlider().GetPos(), 0);
+            EXPECT_EQ(f.viewer->PlayGroup(), kReleased);
+            testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-refused-file");
+        }
+        f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
+    }
+}

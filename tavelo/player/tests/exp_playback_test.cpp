@@ -67,23 +67,12 @@ ExpWriterRecord Audio(size_t bytes, uint8_t fill = 0xFF, const std::string& code
     return r;
 }
 
-// H.264 data in the 8-byte frame wrapper of kind-4 files.
-// Wrapped frames are whole 4-byte words long.
-std::vector<uint8_t> Wrapped(const std::vector<uint8_t>& unit, bool key) {
-    const size_t padded = (unit.size() + 3) / 4 * 4;
-    const uint32_t word = (uint32_t(padded + 8) << 2) | (key ? 0 : 0x40000000u);
-    std::vector<uint8_t> out(padded + 8, 0);
-    std::memcpy(out.data(), &word, 4);
-    for (size_t i = 0; i < unit.size(); ++i) out[8 + i] = unit[i];
-    return out;
-}
-
 // Adds the H.264 test stream as video records `periodMs` apart (frame
 // counters in wrapped form for the kind-4 models).
 void AddVideo(CExpTestWriter& w, int periodMs, bool counters, const std::string& codec = {}) {
     const auto& v = H264();
     for (size_t i = 0; i < v.units.size(); ++i) {
-        const auto data = counters ? Wrapped(v.units[i], v.key[i]) : v.units[i];
+        const auto data = counters ? exp_writer::WrapKind4Frame(v.units[i], v.key[i]) : v.units[i];
         w.Add(At(Video(data, v.key[i], codec), w, int64_t(i) * periodMs, counters));
     }
 }
@@ -452,6 +441,7 @@ TEST_F(ExpPlayback, PasswordFilesAskOnceAndRefuseAWrongAnswer) {
             EXPECT_EQ(thread->FileType(), -1);
             EXPECT_EQ(thread->posted, (std::vector<int>{VCMD_STOP}));
             EXPECT_FALSE(window.playButtons);
+            EXPECT_EQ(window.forgotten, 1);
         } else {
             Run();
             EXPECT_EQ(window.pictures.size(), 10u);
@@ -503,6 +493,7 @@ TEST_F(ExpPlayback, BadFilesGetTheirMessages) {
         ASSERT_EQ(window.messages.size(), 1u) << c.name;
         EXPECT_EQ(window.messages[0].key, c.key) << c.name;
         EXPECT_EQ(window.messages[0].action, c.action) << c.name;
+        EXPECT_EQ(window.forgotten, 1) << c.name;  // the file that did not open is named no more
         if (c.closed) {
             EXPECT_EQ(thread->FileType(), -1) << c.name;
         }
@@ -512,6 +503,7 @@ TEST_F(ExpPlayback, BadFilesGetTheirMessages) {
     thread->OnOpenExp();
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].key, "MESSAGE/INVALIDE");
+    EXPECT_EQ(window.forgotten, 1);
 }
 
 TEST_F(ExpPlayback, AWrongHeadDigestWithChecksOnIsNotPlayed) {

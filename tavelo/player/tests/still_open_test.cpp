@@ -91,18 +91,26 @@ TEST_F(StillOpen, AVerifiedStillFillsThePanelAndIsKeptForPrinting) {
     // A redraw shows the still again.
     thread->OnCommand(VCMD_REDRAW, 0);
     EXPECT_EQ(window.pictures.size(), 2u);
+
+    // Bytes behind the trailer that hold no end-of-image marker leave it the last one.
+    std::vector<uint8_t> appended = still;
+    appended.insert(appended.end(), {0x00, 0x01, 0xFF, 0x02});
+    Open(&appended, true);
+    EXPECT_TRUE(window.messages.empty());
+    ASSERT_EQ(window.stillInfo.size(), 1u);
+    EXPECT_EQ(window.stillInfo[0].dwChannel, 2u);
 }
 
 TEST_F(StillOpen, AStillThatFailsItsCheckIsShownWithoutItsInformation) {
     std::vector<uint8_t> changed = Still(64, 48);
     changed[changed.size() / 2] ^= 0x01;
     std::vector<uint8_t> appended = Still(64, 48);
-    appended.insert(appended.end(), {0x00, 0x01, 0x02});
+    appended.insert(appended.end(), {0x00, 0xFF, 0xD9, 0x02});  // the trailer is looked for behind this marker
     const std::vector<uint8_t> bare = test_media::EncodeJpeg(64, 48, 3, Halves(64));
     const struct {
         const char* name;
         const std::vector<uint8_t>& file;
-    } files[] = {{"a changed byte", changed}, {"bytes appended", appended}, {"no trailer", bare}};
+    } files[] = {{"a changed byte", changed}, {"bytes with an end marker appended", appended}, {"no trailer", bare}};
     for (const auto& f : files) {
         for (bool checks : {true, false}) {
             Open(&f.file, checks);
@@ -138,7 +146,7 @@ TEST_F(StillOpen, FilesThatAreNoStillGiveTheInvalidMessageAndNoPicture) {
             EXPECT_TRUE(window.stillInfo.empty()) << c.name;
             EXPECT_FALSE(window.stillPrintable) << c.name;
             EXPECT_FALSE(window.shared.bFileOpen) << c.name;
-            EXPECT_EQ(window.panelClears, 1) << c.name;
+            EXPECT_EQ(window.forgotten, 1) << c.name;  // no longer named, the panel emptied
             EXPECT_FALSE(thread->HasKeptPicture()) << c.name;
         }
     }

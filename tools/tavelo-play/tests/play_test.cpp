@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "testing/media/test_media.h"
 #include "testing/support/temp_folder.h"
@@ -58,6 +60,54 @@ TEST(TaveloPlay, PrintsTheFrameListOfASampleFile) {
 
     const auto fast = Play("--speed 2 '" + Sample(folder) + "'");
     EXPECT_NE(fast.out.find("frame 2 time 1700000000 40000 delay 20"), std::string::npos) << fast.out;
+}
+
+// A kind-4 file with sound: pictures 33 ms apart (one frame counter each)
+// and one audio record every six frames that lasts as long as they do.
+std::string Kind4WithSound(const testutil::TempFolder& folder, const std::string& model, uint32_t version) {
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 24, 6);
+    exp_writer::CExpTestWriter w(model, version);
+    for (size_t i = 0; i < video.units.size(); ++i) {
+        if (i % 6 == 0) {
+            exp_writer::ExpWriterRecord a;
+            a.type = 2;
+            a.counter = uint32_t(i) + 1;
+            a.counter2 = 1;
+            a.payload.assign(1024, 0x11);  // 64 blocks of 16-byte IMA: 200 ms
+            w.Add(a);
+        }
+        exp_writer::ExpWriterRecord r;
+        r.frameKind = video.key[i] ? 0 : 1;
+        r.counter = uint32_t(i) + 1;
+        r.counter2 = 1;
+        r.payload = exp_writer::WrapKind4Frame(video.units[i], video.key[i]);
+        w.Add(r);
+    }
+    const std::string path = folder / (model + "_v" + std::to_string(version) + ".exp");
+    testutil::WriteBytes(path, w.Bytes());
+    return path;
+}
+
+TEST(TaveloPlay, Kind4FilesWithSoundPlayAtTheirRecordedPace) {
+    testutil::TempFolder folder("tavelo-play");
+    for (const char* model : {"TK6855", "TK6857F", "QM7855"}) {
+        for (uint32_t version : {0u, 1u, 2u, 3u, 4u, 5u}) {
+            const auto run = Play("--checks '" + Kind4WithSound(folder, model, version) + "'");
+            SCOPED_TRACE(std::string(model) + " version " + std::to_string(version));
+            EXPECT_EQ(run.status, 0) << run.out;
+            EXPECT_NE(run.out.find("shown 24"), std::string::npos) << run.out;
+            // After the first picture each waits its 33 ms, stretched or
+            // shortened by at most a tenth while it follows the sound.
+            std::vector<long long> delays;
+            for (size_t at = run.out.find(" delay "); at != std::string::npos; at = run.out.find(" delay ", at + 1))
+                delays.push_back(std::atoll(run.out.c_str() + at + 7));
+            ASSERT_EQ(delays.size(), 24u) << run.out;
+            for (size_t i = 1; i < delays.size(); ++i) {
+                EXPECT_GE(delays[i], 30) << "picture " << i << "\n" << run.out;
+                EXPECT_LE(delays[i], 36) << "picture " << i << "\n" << run.out;
+            }
+        }
+    }
 }
 
 TEST(TaveloPlay, PasswordsAndBadArguments) {
