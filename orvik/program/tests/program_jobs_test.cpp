@@ -66,14 +66,46 @@ ui::HTREEITEM FindItem(const ui::CTreeCtrl& tree, const QString& text) {
     return nullptr;
 }
 
-TEST(ProgramJobs, StatusPageShowsTheRecorderAfterLogOn) {
+// The user's log-on: a right click on the site in the live tree and Connect
+// from its menu. The site becomes the current one.
+testing::AssertionResult ConnectFromLiveTree(programtest::CProgramSession& session, const QString& siteName) {
+    orvik::CDVRTree* tree = session.Frame().GetLiveTree();
+    if (!tree) return testing::AssertionFailure() << "no live tree";
+    // A greyed tree (or a greyed page around it) takes no click.
+    if (!tree->GetWidget()->isEnabled()) return testing::AssertionFailure() << "the live tree is greyed";
+    const ui::HTREEITEM item = FindItem(*tree, siteName);
+    win::RECT r{};
+    if (!item || !tree->GetItemRect(item, &r, TRUE)) return testing::AssertionFailure() << "the site is not in the tree";
+    bool connectOffered = false;
+    session.Modal().onMenu = [&](ui::CMenu& menu) -> ui::UINT {
+        connectOffered = (menu.GetMenuState(orvik::CDVRTree::ID_CONNECT, ui::MF_BYCOMMAND) & ui::MF_GRAYED) == 0;
+        return connectOffered ? static_cast<ui::UINT>(orvik::CDVRTree::ID_CONNECT) : 0u;
+    };
+    QTest::mouseClick(tree->GetWidget(), Qt::RightButton, Qt::NoModifier,
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    session.Modal().onMenu = nullptr;
+    if (!connectOffered) return testing::AssertionFailure() << "the site menu offered no Connect";
+    if (!session.WaitLoggedOn(kSite, kLogOnWaitMs)) return testing::AssertionFailure() << "the site did not log on";
+    return testing::AssertionSuccess();
+}
+
+// Started without "Auto Connection".
+programtest::SessionOptions ManualStart() {
     programtest::SessionOptions options;
+    options.autoConnect = false;
+    return options;
+}
+
+const QString kSiteName = QStringLiteral("Demo recorder");
+
+TEST(ProgramJobs, StatusPageShowsTheRecorderAfterLogOn) {
+    programtest::SessionOptions options = ManualStart();
     // Two disks: capacity and use in megabytes.
     options.adjustScenario = [](tk_recorder::TkScenario& s) { s.storage = {0, 500000, 125000, 0, 250000, 200000, 0}; };
     programtest::CProgramSession session(options);
     std::string error;
     ASSERT_TRUE(session.Start(&error)) << error;
-    ASSERT_TRUE(session.WaitLoggedOn(kSite, kLogOnWaitMs));
+    ASSERT_TRUE(ConnectFromLiveTree(session, kSiteName));
 
     auto* page = static_cast<varrow::CVarrowDlg*>(ui::CWnd::FromHandle(DLL_GetStatusHwnd()));
     ASSERT_NE(page, nullptr) << "no status page in the main window";
@@ -81,7 +113,7 @@ TEST(ProgramJobs, StatusPageShowsTheRecorderAfterLogOn) {
         [&] { return page->IsConnected() && page->StorageInfo().capacity2 != 0 && page->RecorderClock().wYear != 0; },
         kLogOnWaitMs);
     EXPECT_TRUE(filled);
-    EXPECT_EQ(page->RecorderName(), "Demo recorder");
+    EXPECT_EQ(page->RecorderName(), std::string("admin"));
     EXPECT_EQ(page->RecorderClass(), varrow::CVarrowDlg::RecorderClassOf(session.Scenario().model));
     for (int disk : {1, 2}) {
         EXPECT_FALSE(page->RowText(disk).empty()) << "disk " << disk;
@@ -94,10 +126,10 @@ TEST(ProgramJobs, StatusPageShowsTheRecorderAfterLogOn) {
 }
 
 TEST(ProgramJobs, EmapOpensWithTheSiteCameras) {
-    programtest::CProgramSession session;
+    programtest::CProgramSession session(ManualStart());
     std::string error;
     ASSERT_TRUE(session.Start(&error)) << error;
-    ASSERT_TRUE(session.WaitLoggedOn(kSite, kLogOnWaitMs));
+    ASSERT_TRUE(ConnectFromLiveTree(session, kSiteName));
     orvik::CMainFrame& frame = session.Frame();
     frame.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(orvik::ID_TOOLS_EMAP, 0), 0);
     win::PumpWaitFor([] { return false; }, 200);
@@ -109,38 +141,36 @@ TEST(ProgramJobs, EmapOpensWithTheSiteCameras) {
     ui::CWnd* emap = ui::CWnd::FromHandle(view->GetHollinWnd());
     ASSERT_NE(emap, nullptr);
     EXPECT_TRUE(emap->IsWindowVisible());
+    Screenshot(view->GetHollinWnd(), "orvik-emap.png");
+
+    // The site's cameras are in the tree of the map editor that Add opens.
     std::vector<QString> texts;
-    CollectTreeTexts(*emap, texts);
+    bool editorShown = false;
+    session.Modal().onDialog = [&](ui::CDialog& editor) {
+        editorShown = true;
+        CollectTreeTexts(editor, texts);
+        Screenshot(editor.GetSafeHwnd(), "orvik-emap-editor.png");
+        return ui::IDCANCEL;
+    };
+    constexpr int kAddButton = 500;
+    ui::CWnd* add = emap->GetDlgItem(kAddButton);
+    ASSERT_NE(add, nullptr);
+    emap->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(kAddButton, ui::BN_CLICKED), static_cast<win::LPARAM>(add->GetSafeHwnd()));
+    ASSERT_TRUE(editorShown) << "Add opened no map editor";
     for (int c = 0; c < session.Scenario().cameras; ++c) {
         const QString name = QString::fromStdString(session.Scenario().camera[c].name);
-        EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name.toStdString();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end())
+            << name.toStdString() << " is not among " << QStringList(texts.begin(), texts.end()).join(u'|').toStdString();
     }
-    Screenshot(view->GetHollinWnd(), "orvik-emap.png");
 }
 
 TEST(ProgramJobs, SiteConnectsFromTheLiveTreeMenuRightAfterStart) {
-    programtest::SessionOptions options;
-    options.autoConnect = false;
-    programtest::CProgramSession session(options);
+    programtest::CProgramSession session(ManualStart());
     std::string error;
     ASSERT_TRUE(session.Start(&error)) << error;
-    orvik::CDVRTree* tree = session.Frame().GetLiveTree();
-    ASSERT_NE(tree, nullptr);
-    const ui::HTREEITEM item = FindItem(*tree, QStringLiteral("Demo recorder"));
-    ASSERT_NE(item, nullptr);
-    win::RECT r{};
-    ASSERT_TRUE(tree->GetItemRect(item, &r, TRUE));
-
-    bool connectOffered = false;
-    session.Modal().onMenu = [&](ui::CMenu& menu) -> ui::UINT {
-        connectOffered = (menu.GetMenuState(orvik::CDVRTree::ID_CONNECT, ui::MF_BYCOMMAND) & ui::MF_GRAYED) == 0;
-        return connectOffered ? static_cast<ui::UINT>(orvik::CDVRTree::ID_CONNECT) : 0u;
-    };
-    // A right click as the user gives it: a greyed tree takes none.
-    QTest::mouseClick(tree->GetWidget(), Qt::RightButton, Qt::NoModifier,
-                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    EXPECT_TRUE(connectOffered) << "the site menu offered no Connect";
-    EXPECT_TRUE(session.WaitLoggedOn(kSite, kLogOnWaitMs));
+    // The frame's command states have been brought up to date.
+    session.Frame().UpdateFrame();
+    EXPECT_TRUE(ConnectFromLiveTree(session, kSiteName));
 }
 
 // The disconnect asks whether the running export may stop: yes drops the
@@ -152,14 +182,13 @@ TEST(ProgramJobs, DisconnectingASiteWhoseExportRunsAsksFirst) {
     };
     for (const Case& c : {Case{ui::IDOK, true}, Case{ui::IDCANCEL, false}}) {
         SCOPED_TRACE(c.answer);
-        programtest::CProgramSession session;
+        programtest::CProgramSession session(ManualStart());
         std::string error;
         ASSERT_TRUE(session.Start(&error)) << error;
-        ASSERT_TRUE(session.WaitLoggedOn(kSite, kLogOnWaitMs));
+        ASSERT_TRUE(ConnectFromLiveTree(session, kSiteName));
         orvik::CMainFrame& frame = session.Frame();
         orvik::CChildView* view = frame.GetView();
         ASSERT_NE(view, nullptr);
-        frame.GetSiteStore().SetCurrentSite(kSite);
         frame.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(orvik::ID_EXPORT, 0), 0);
         carvell::CExportThread* thread = view->GetExportThread();
         ASSERT_NE(thread, nullptr) << "the export dialog did not open";

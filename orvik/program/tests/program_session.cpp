@@ -5,6 +5,8 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "orvik/core/site_info.h"
 #include "orvik/core/tests/store_test_env.h"
 #include "orvik/ui/password_dlg.h"
@@ -66,7 +68,8 @@ bool CProgramSession::Start(std::string* error) {
     if (m_options.beforeStart) m_options.beforeStart();
 
     orvik::ClientAppOptions options;
-    options.instanceName = "ZR Orvik program test";
+    // One instance name per test process: the tests run side by side.
+    options.instanceName = "ZR Orvik program test " + std::to_string(getpid());
     options.makeFrame = [this](orvik::CClientApp& app) {
         auto f = std::make_unique<orvik::CAppMainFrame>(app);
         m_frame = f.get();
