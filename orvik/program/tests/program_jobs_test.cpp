@@ -4,7 +4,6 @@
 // disconnecting a site whose export runs.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QTest>
 
 #include <cstring>
@@ -22,23 +21,19 @@
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_frame.h"
 #include "orvik/ui/main_menu_bar.h"
-#include "platform/ui/grab.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/tree_ctrl.h"
 #include "platform/win/pump_wait.h"
+#include "testing/support/screenshot.h"
 
 namespace {
 
 constexpr win::DWORD kLogOnWaitMs = 30000;
 constexpr int kSite = 0;
 
-void Screenshot(win::HWND window, const char* name) {
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(window, QDir(QString::fromLocal8Bit(shots)).filePath(QString::fromLatin1(name)));
-}
-
-// The texts of every item of every tree control below `window`.
-void CollectTreeTexts(const ui::CWnd& window, std::vector<QString>& texts) {
+// Opens every item of every tree control below `window` and collects the
+// items' texts.
+void OpenTreesAndCollectTexts(const ui::CWnd& window, std::vector<QString>& texts) {
     for (ui::CWnd* child : window.GetChildren()) {
         if (auto* tree = dynamic_cast<ui::CTreeCtrl*>(child)) {
             std::vector<ui::HTREEITEM> pending;
@@ -47,10 +42,11 @@ void CollectTreeTexts(const ui::CWnd& window, std::vector<QString>& texts) {
                 const ui::HTREEITEM item = pending.back();
                 pending.pop_back();
                 texts.push_back(tree->GetItemText(item));
+                tree->Expand(item, ui::TVE_EXPAND);
                 for (ui::HTREEITEM c = tree->GetChildItem(item); c; c = tree->GetNextSiblingItem(c)) pending.push_back(c);
             }
         }
-        CollectTreeTexts(*child, texts);
+        OpenTreesAndCollectTexts(*child, texts);
     }
 }
 
@@ -122,7 +118,7 @@ TEST(ProgramJobs, StatusPageShowsTheRecorderAfterLogOn) {
     }
     // The recorder's clock runs with the PC's in this scenario.
     EXPECT_GT(page->RecorderClock().wYear, 2000);
-    Screenshot(session.Frame().GetSafeHwnd(), "orvik-status-page.png");
+    testutil::SaveScreenshot(session.Frame().GetSafeHwnd(), "orvik-status-page");
 }
 
 TEST(ProgramJobs, EmapOpensWithTheSiteCameras) {
@@ -141,15 +137,15 @@ TEST(ProgramJobs, EmapOpensWithTheSiteCameras) {
     ui::CWnd* emap = ui::CWnd::FromHandle(view->GetHollinWnd());
     ASSERT_NE(emap, nullptr);
     EXPECT_TRUE(emap->IsWindowVisible());
-    Screenshot(view->GetHollinWnd(), "orvik-emap.png");
+    testutil::SaveScreenshot(view->GetHollinWnd(), "orvik-emap");
 
     // The site's cameras are in the tree of the map editor that Add opens.
     std::vector<QString> texts;
     bool editorShown = false;
     session.Modal().onDialog = [&](ui::CDialog& editor) {
         editorShown = true;
-        CollectTreeTexts(editor, texts);
-        Screenshot(editor.GetSafeHwnd(), "orvik-emap-editor.png");
+        OpenTreesAndCollectTexts(editor, texts);
+        testutil::SaveScreenshot(editor.GetSafeHwnd(), "orvik-emap-editor");
         return ui::IDCANCEL;
     };
     constexpr int kAddButton = 500;
