@@ -61,6 +61,7 @@ CHollinGenerator::CHollinGenerator(int imageKind, ui::CWnd* parent, const S_HOLL
 }
 
 CHollinGenerator::~CHollinGenerator() {
+    EndDrag(false);  // no drag image is left on the screen
     m_canvas.SetTracker(nullptr);
     DestroyWindow();
 }
