@@ -191,7 +191,7 @@ public:
     void SetStatusConnected(int flag);
     // The site's 32-byte log-in user ID for the status page (the site tree).
     void ShowStatusLoginUser(const char (&loginUserID)[32]);
-    // The site trees of the panel's tree tabs (null until the view made them).
+    // The site trees that the panel's tree tabs host (null until the panel asked for them).
     CDVRTree* GetLiveTree() const { return m_pLiveTree; }
     CDVRTree* GetSearchTree() const { return m_pSearchTree; }
     void SetTabTexts();
