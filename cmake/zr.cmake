@@ -79,4 +79,73 @@ function(zr_gst_plugin target)
     BUILD_RPATH "$ORIGIN/../bin"
     INSTALL_RPATH "$ORIGIN/../bin")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  zr_shipped_program(${target})
 endfunction()
+
+# zr_shipped_program(<target>...)
+# A program or plug-in that users run: at the end of the configure step the
+# build refuses it when any target it links, directly or through other
+# targets, is defined under the source tree's testing/ folder (stand-ins,
+# doubles and recording fakes serve the tests alone).
+function(zr_shipped_program)
+  set_property(GLOBAL APPEND PROPERTY ZR_SHIPPED_PROGRAMS ${ARGN})
+endfunction()
+
+# The targets a target links, LINK_ONLY ones unwrapped; other generator
+# expressions and names that are no target (system libraries, the
+# directory markers of links made from other folders) are left out.
+function(zr_linked_targets target out)
+  set(linked)
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(items ${target} ${property})
+    if(NOT items)
+      continue()
+    endif()
+    foreach(item IN LISTS items)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.+)>$" "\\1" item "${item}")
+      if(item MATCHES "^\\$<" OR NOT TARGET ${item})
+        continue()
+      endif()
+      list(APPEND linked ${item})
+    endforeach()
+  endforeach()
+  set(${out} ${linked} PARENT_SCOPE)
+endfunction()
+
+function(zr_check_shipped_programs)
+  get_property(programs GLOBAL PROPERTY ZR_SHIPPED_PROGRAMS)
+  cmake_path(SET testing_dir NORMALIZE "${CMAKE_SOURCE_DIR}/testing")
+  foreach(program IN LISTS programs)
+    if(NOT TARGET ${program})
+      message(FATAL_ERROR "zr_shipped_program: ${program} is no target")
+    endif()
+    set(pending ${program})
+    set(seen)
+    while(pending)
+      list(POP_FRONT pending item)
+      get_target_property(aliased ${item} ALIASED_TARGET)
+      if(aliased)
+        set(item ${aliased})
+      endif()
+      if(item IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${item})
+      get_target_property(imported ${item} IMPORTED)
+      if(imported)
+        continue()
+      endif()
+      get_target_property(dir ${item} SOURCE_DIR)
+      cmake_path(IS_PREFIX testing_dir "${dir}" NORMALIZE under_testing)
+      if(under_testing)
+        message(FATAL_ERROR "The shipped program ${program} links the test target ${item} (from ${dir}); "
+                            "a shipped program links the real libraries only.")
+      endif()
+      zr_linked_targets(${item} linked)
+      list(APPEND pending ${linked})
+    endwhile()
+  endforeach()
+endfunction()
+
+# Checked once every folder has defined its targets.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zr_check_shipped_programs)

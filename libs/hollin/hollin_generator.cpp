@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kIcon = CMultiTracker::kIconSize;
 constexpr int kCaptionDragHeight = 25;
+// The item's text starts this far into its drag image (after the picture).
+constexpr int kDragImageTextOffset = 18;
 // Client size of dialog 147 (568 x 396 dialog units of Tahoma 8).
 constexpr int kWidth = 994;
 constexpr int kHeight = 644;
@@ -59,6 +61,7 @@ CHollinGenerator::CHollinGenerator(int imageKind, ui::CWnd* parent, const S_HOLL
 }
 
 CHollinGenerator::~CHollinGenerator() {
+    EndDrag(false);  // no drag image is left on the screen
     m_canvas.SetTracker(nullptr);
     DestroyWindow();
 }
@@ -441,9 +444,31 @@ void CHollinGenerator::OnCancel() {
     EndDialog(ui::IDCANCEL);
 }
 
+void CHollinGenerator::BeginDrag(ui::HTREEITEM item, ui::POINT treePoint) {
+    m_dragItem = item;
+    m_tree.SelectItem(m_dragItem);
+    m_bDragging = true;
+    // The item's picture and text follow the cursor, held where it was taken.
+    m_dragImage.reset(m_tree.CreateDragImage(item));
+    ui::RECT label{};
+    if (m_dragImage && m_tree.GetItemRect(item, &label, TRUE)) {
+        m_dragImage->BeginDrag(0, ui::POINT{treePoint.x - label.left + kDragImageTextOffset, treePoint.y - label.top});
+        ui::POINT screen = treePoint;
+        m_tree.ClientToScreen(&screen);
+        ui::CImageList::DragEnter(nullptr, screen);
+    }
+    SetCapture();
+    ui::SetWindowCursor(this, ui::IDC_HAND);
+}
+
 void CHollinGenerator::EndDrag(bool drop) {
     if (!m_bDragging) return;
     m_bDragging = false;
+    if (m_dragImage) {
+        ui::CImageList::DragLeave(nullptr);
+        ui::CImageList::EndDrag();
+        m_dragImage.reset();
+    }
     if (GetCapture() == this) ReleaseCapture();
     ui::SetWindowCursor(this, ui::IDC_ARROW);
     if (!drop) return;
@@ -476,11 +501,7 @@ ui::LRESULT CHollinGenerator::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LP
         if (header && header->idFrom == IDC_TREE) {
             const auto* tree = reinterpret_cast<const ui::NMTREEVIEW*>(lParam);
             if (header->code == ui::TVN_BEGINDRAG && tree->itemNew.hItem && m_tree.GetItemData(tree->itemNew.hItem)) {
-                m_dragItem = tree->itemNew.hItem;
-                m_tree.SelectItem(m_dragItem);
-                m_bDragging = true;
-                SetCapture();
-                ui::SetWindowCursor(this, ui::IDC_HAND);
+                BeginDrag(tree->itemNew.hItem, tree->ptDrag);
                 return 0;
             }
             if (header->code == ui::TVN_SELCHANGED) m_tree.SelectDropTarget(m_tree.GetSelectedItem());
@@ -508,6 +529,13 @@ ui::LRESULT CHollinGenerator::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LP
         }
         break;
     case ui::WM_MOUSEMOVE:
+        if (m_bDragging) {
+            ui::POINT screen{ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam)};
+            ClientToScreen(&screen);
+            // A drag image that cannot follow ends the drag.
+            if (m_dragImage && !ui::CImageList::DragMove(screen)) EndDrag(false);
+            return 0;
+        }
         if (m_bMovingDialog) {
             ui::POINT now{};
             ui::GetCursorPos(&now);

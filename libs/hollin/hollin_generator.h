@@ -112,6 +112,7 @@ private:
     bool CheckDuplicateHollin(const std::u16string& name) const;
     void BrowsePicture();
     void FinishIcons();
+    void BeginDrag(ui::HTREEITEM item, ui::POINT treePoint);
     void EndDrag(bool drop);
 
     int m_nMode;
@@ -130,6 +131,7 @@ private:
     uint32_t m_measuredHeight = 0;
     ui::HTREEITEM m_dragItem = nullptr;
     bool m_bDragging = false;
+    std::unique_ptr<ui::CImageList> m_dragImage;
     bool m_bMovingDialog = false;
     ui::POINT m_moveStart{};
 

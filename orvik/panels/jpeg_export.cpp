@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <mutex>
 
-#include "common/controls/utf8_to_wide.h"
 #include "common/still_file/still_file.h"
 #include "common/tile_draw/dib_file.h"
 #include "imports/yarrik/common_api.h"
 #include "imports/yarrik/config_file_io.h"
+#include "orvik/core/camera_name.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/media/frame_format.h"
@@ -42,14 +42,6 @@ constexpr int kDialogWidth = 340, kDialogHeight = 414;
 
 constexpr int kFolderCharacters = 260;
 constexpr int kFileNameCharacters = 64;
-
-QString CameraTitle(const char (&name)[32], bool utf8) {
-    const std::string bytes(name, strnlen(name, sizeof name));
-    if (!utf8) return QString::fromStdU16String(win::AnsiToUtf16(bytes));
-    char16_t wide[64] = {};
-    Utf8ToWide(wide, bytes.c_str(), static_cast<int>(std::size(wide)));
-    return QString::fromUtf16(wide);
-}
 
 }  // namespace
 
@@ -125,7 +117,7 @@ BOOL CJpegExport::OnInitDialog() {
         m_nIpOrdinal = m_host.GetServerControl().GetChannelKind(m_nSite) == 2
                            ? GetChannelOrdinal(m_nCamera, info->Device.dwIpChannelMask)
                            : 0;
-        m_strCameraTitle = CameraTitle(info->Camera[m_nCamera].szName, (info->Device.dwCapability & CAP_STATUS_SEEN) != 0);
+        m_strCameraTitle = QString::fromStdU16String(SiteCameraName(*info, m_nCamera));
         StoreTimeZoneWords(info->TimeZone, m_timeZone);
         m_byModelFlag = (info->Device.dwModelIndex == 7 || info->Device.dwModelIndex == 9) ? 1 : 0;
     }

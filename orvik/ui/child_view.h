@@ -212,6 +212,9 @@ public:
     void CloseExportDialog();
     win::LRESULT OnExportDlgClosed();
     win::BOOL IsExportJobOfSite(int job, int site) const;
+    int GetExportJobState(int site) const;
+    void DropExportJobs(int site);
+    void ClearExportInProgress();
     // The export dialog's state (null before the first export).
     carvell::CExportThread* GetExportThread() { return m_pExportThread.get(); }
     carvell::CExportQueue* GetExportQueue() { return m_pExportQueue.get(); }

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <mutex>
 
+#include "orvik/core/camera_name.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/view_frame.h"
+#include "platform/ui/modal_service.h"
 #include "platform/win/text_codec.h"
 
 namespace orvik {
@@ -72,8 +74,7 @@ void CChildView::OpenHollin() {
             entry.dwSensorCount = std::min<uint32_t>(info->Device.byInputCount, HOLLIN_SENSORS_USED);
             for (uint32_t c = 0; c < entry.dwCameraCount; ++c) {
                 HOLLIN_CAMERA_ENTRY& camera = entry.Camera[c];
-                const CAMERA_INFO& source = info->Camera[c];
-                CopyText(camera.szTitle, win::AnsiToUtf8(std::string(source.szName, strnlen(source.szName, sizeof source.szName))));
+                CopyText(camera.szTitle, win::Utf16ToUtf8(SiteCameraName(*info, static_cast<int>(c))));
                 camera.dwCamera = c;
                 camera.dwSite = static_cast<uint32_t>(site);
                 camera.dwGroup = g;
@@ -92,7 +93,12 @@ void CChildView::OpenHollin() {
     }
     m_pViewFrame->SetEmapFlag(true);
     m_pHollin->SetHollinTreeInfo(std::move(tree));
-    m_pHollin->Create(IDD_HOLLIN, this);
+    if (!m_pHollin->Create(IDD_HOLLIN, this)) {
+        // The rest of the program goes on without the e-map.
+        OnHollinClosed();
+        ui::AfxMessageBox(QString::fromStdU16String(m_main.GetText(u"MESSAGE", u"ID_MSG_EMAP_OPEN", u"The e-map could not be opened.")));
+        return;
+    }
     win::RECT client{};
     m_pHollin->GetClientRect(&client);
     m_pHollin->SetHollinGroupBoxWidth(client.right - client.left);

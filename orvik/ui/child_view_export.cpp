@@ -223,4 +223,31 @@ win::BOOL CChildView::IsExportJobOfSite(int job, int site) const {
     return m_store.FindSiteByName(JobSiteName(*record)) == site && site >= 0 ? TRUE : FALSE;
 }
 
+// What the facade asks before it disconnects a site: 2 when a job of the
+// site runs, 1 when one waits, 0 when the list holds none (or no export is
+// hosted).
+int CChildView::GetExportJobState(int site) const {
+    if (!m_pExportThread || site < 0) return 0;
+    int state = 0;
+    for (int job = 0; job < m_pExportThread->GetJobCount(); ++job) {
+        if (IsExportJobOfSite(job, site)) return 2;
+        const carvell::tagEXPORT_LISTS* record = m_pExportThread->GetJobItem(job);
+        if (record && record->dwStatus == carvell::EXPORT_STATUS_READY &&
+            m_store.FindSiteByName(JobSiteName(*record)) == site)
+            state = 1;
+    }
+    return state;
+}
+
+// After the site's disconnect its running job cannot go on: it fails as
+// disconnected and the next job of the list starts.
+void CChildView::DropExportJobs(int site) {
+    if (!m_pExportThread) return;
+    for (int job = 0; job < m_pExportThread->GetJobCount(); ++job)
+        if (IsExportJobOfSite(job, site)) OnExportJobFailed(1, job);
+}
+
+// The recorder ended the export it was sending ("819").
+void CChildView::ClearExportInProgress() { m_nExportJob = -1; }
+
 }  // namespace orvik

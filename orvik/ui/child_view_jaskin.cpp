@@ -12,6 +12,7 @@
 #include "orvik/ui/display_wnd.h"
 #include "orvik/ui/jaskin_output.h"
 #include "orvik/ui/view_frame.h"
+#include "platform/ui/modal_service.h"
 #include "platform/win/win_time.h"
 
 namespace orvik {
@@ -35,7 +36,13 @@ void CChildView::OpenJaskin() {
     if (!m_pJaskin) {
         m_pJaskin = std::make_unique<CJaskin>(this, m_pViewFrame->GetLanguageFilePath());
         SetJaskinOsdMenu();
-        m_pJaskin->Create(IDD_JASKIN, this);
+        if (!m_pJaskin->Create(IDD_JASKIN, this)) {
+            // The rest of the program goes on without the multi-window.
+            m_pJaskin.reset();
+            ui::AfxMessageBox(QString::fromStdU16String(
+                m_main.GetText(u"MESSAGE", u"ID_MSG_MULTIWINDOW_OPEN", u"The multi-window could not be opened.")));
+            return;
+        }
     }
     CTileMap& tiles = m_store.GetTileMap();
     tiles.SetOutputEnabled(1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imports/yarrik/common_api.h"
+#include "orvik/core/camera_name.h"
 #include "orvik/core/site_info.h"
 #include "orvik/media/frame_pool.h"
 #include "orvik/media/gdi/stretch_print_picture.h"
@@ -23,15 +24,9 @@ namespace orvik {
 namespace {
 
 constexpr size_t kPictureBufferSize = 15178753;  // RGB24 of 2592 x 1952, and one
-constexpr uint32_t kCapabilityUtf8Names = 0x40;
 constexpr int kStampLength = 19;
 
 QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
-
-QString CameraNameText(const char (&name)[32], bool utf8) {
-    const std::string text(name, strnlen(name, sizeof name));
-    return Q(utf8 ? win::Utf8ToUtf16(text) : win::AnsiToUtf16(text));
-}
 
 }  // namespace
 
@@ -49,7 +44,7 @@ void CChildView::PrintImage() {
         if (!info) return;
         siteName = Q(std::u16string(info->szName, std::char_traits<char16_t>::length(info->szName)));
         if (camera >= 0 && camera < MAX_CAMERAS)
-            cameraName = CameraNameText(info->Camera[camera].szName, (info->Device.dwCapability & kCapabilityUtf8Names) != 0);
+            cameraName = Q(SiteCameraName(*info, camera));
     }
     std::unique_ptr<ui::CDC> dc = dialog.CreatePrinterDC();
     if (!dc) return;

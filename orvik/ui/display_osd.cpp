@@ -15,8 +15,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/controls/utf8_to_wide.h"
 #include "common/tile_draw/osd_paint.h"
+#include "orvik/core/camera_name.h"
 #include "orvik/ui/display_geometry.h"
 #include "orvik/ui/display_wnd.h"
 #include "orvik/ui/osd_text.h"
@@ -84,17 +84,6 @@ bool StatusOf(uint8_t status, bool covert, StatusBox* box) {
     case 0: *box = {covert ? QString() : QStringLiteral("N"), QColor(255, 255, 255)}; return true;
     default: return false;
     }
-}
-
-// The camera's name: UTF-8 or single-byte text, never read past its 32 bytes.
-QString CameraName(const char (&name)[32], bool utf8) {
-    const size_t length = strnlen(name, sizeof name);
-    if (!utf8) return QString::fromLatin1(name, qsizetype(length));
-    char bounded[33] = {};
-    std::memcpy(bounded, name, length);
-    char16_t wide[64] = {};
-    Utf8ToWide(wide, bounded, 64);
-    return QString::fromUtf16(wide);
 }
 
 QString ToQString(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
@@ -191,7 +180,7 @@ QRegion CDisplayWnd::RenderOsdScene(const OsdScene& s, QPainter& p, int* dateWid
 
     const QString siteTitle = ToQString(s.site);
     const QString cameraTitle = s.facts.covert ? QStringLiteral("CH %1").arg(s.camera + 1, 2, 10, QLatin1Char('0'))
-                                               : CameraName(s.facts.name, s.facts.capability40);
+                                               : ToQString(DecodeCameraName(s.facts.name, s.facts.capability40));
 
     if (s.channelNumber) {
         const QRect box = Clip(x + 2, y + 2, x + 2 + F, y + 2 + F, rect);

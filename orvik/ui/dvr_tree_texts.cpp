@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "orvik/core/camera_name.h"
 #include "orvik/core/language_text.h"
 #include "platform/win/text_codec.h"
 
@@ -64,15 +65,7 @@ int SingleBitIndex(uint32_t mask, int below) {
     return -1;
 }
 
-QString CameraNameText(const SITE_INFO& site, int camera) {
-    if (!ValidCamera(camera)) return QString();
-    const char* name = site.Camera[camera].szName;
-    const std::string_view bytes(name, strnlen(name, sizeof site.Camera[camera].szName));
-    // Invalid sequences show as replacement characters rather than failing.
-    const std::u16string wide = (site.Device.dwCapability & CAP_STATUS_SEEN) ? win::Utf8ToUtf16(bytes)
-                                                                              : win::AnsiToUtf16(bytes);
-    return Q(wide);
-}
+QString CameraNameText(const SITE_INFO& site, int camera) { return Q(SiteCameraName(site, camera)); }
 
 QString CameraLabelText(const SITE_INFO& site, int camera) {
     if (!ValidCamera(camera)) return QString();

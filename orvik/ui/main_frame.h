@@ -191,7 +191,7 @@ public:
     void SetStatusConnected(int flag);
     // The site's 32-byte log-in user ID for the status page (the site tree).
     void ShowStatusLoginUser(const char (&loginUserID)[32]);
-    // The site trees of the panel's tree tabs (null until the view made them).
+    // The site trees that the panel's tree tabs host (null until the panel asked for them).
     CDVRTree* GetLiveTree() const { return m_pLiveTree; }
     CDVRTree* GetSearchTree() const { return m_pSearchTree; }
     void SetTabTexts();
@@ -355,6 +355,8 @@ private:
     class CSmartTabAdapter;
     class CViewFrameAdapter;
     class CTreeFrameAdapter;
+    class CFrameSiteTree;
+    class CFrameFavoriteTree;
     class CStillHostAdapter;
 
     // creation and shutdown (main_frame.cpp)
@@ -365,7 +367,6 @@ private:
     void ReleaseComponents();
     void OnActivateApp();
     void PreparePanel(CTabDlg& panel);
-    void PrepareTreeTabs(CTabDlg& panel);
     // commands (main_frame_commands.cpp)
     bool OnCommand(win::UINT id);
     void UpdateCommand(ui::CCmdUI* cmdUI);
@@ -498,6 +499,9 @@ private:
     std::unique_ptr<ui::CStatic> m_frameText;
     std::shared_ptr<CSmartTabAdapter> m_pSmartTab;  // made where the class is complete
     std::shared_ptr<CTreeFrameAdapter> m_pTreeFrame;
+    // The trees the panel's tabs host; their windows live in the tabs.
+    std::shared_ptr<CFrameSiteTree> m_pLiveSiteTree, m_pSearchSiteTree;
+    std::shared_ptr<CFrameFavoriteTree> m_pFavoriteTree;
     std::shared_ptr<CViewFrameAdapter> m_pViewFrame;
     std::shared_ptr<CStillHostAdapter> m_pStillHost;
     // The busy popup of a multi-site connection is shown.
@@ -507,7 +511,7 @@ private:
     std::array<uint32_t, 9> m_multiWindowLayout{};
     bool m_bEmapOpen = false;
     bool m_bExportRunning = false;
-    CDVRTree* m_pLiveTree = nullptr;  // owned by the panel's tree tabs
+    CDVRTree* m_pLiveTree = nullptr;  // the controls of m_pLiveSiteTree and m_pSearchSiteTree
     CDVRTree* m_pSearchTree = nullptr;
     CClientLog m_clientLog;
 };

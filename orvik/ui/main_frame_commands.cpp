@@ -311,10 +311,12 @@ void CMainFrame::UpdateModeButton(ui::CCmdUI* cmdUI) {
         cmdUI->Enable(TRUE);
         cmdUI->SetRadio(mode == SCREEN_LIVE);
         if (mode == SCREEN_LIVE && panel) {
+            // Page 0, the site tree, always takes input: a site is
+            // connected from it.
             CTabPageContainer& live = panel->m_wndTabLive;
-            EnablePage(live, 1, HasRight(6));
-            EnablePage(live, 0, HasRight(4));
-            EnablePage(live, 2, true);
+            EnablePage(live, 2, HasRight(6));
+            EnablePage(live, 1, HasRight(4));
+            EnablePage(live, 3, true);
         }
         return;
     }

@@ -58,10 +58,20 @@ void CMainFrameHosts::ShowMessageBox(const std::u16string& text, win::UINT type)
     OnGui([this, text, type] { ui::MessageBox(&m_frame, ToQString(text), QString(), type); });
 }
 
-// The export hosting of the view comes with its export dialog; until then
-// no site has a job.
-int CMainFrameHosts::GetExportJobState(int) { return 0; }
-void CMainFrameHosts::DropExportJobs(int) {}
+// The export list belongs to the GUI thread: a worker's disconnect asks
+// there and waits.
+int CMainFrameHosts::GetExportJobState(int site) {
+    return ui::CallOnGuiThread<int>([this, site] {
+        CChildView* view = m_frame.m_hWnd && ui::CWnd::FromHandle(m_frame.m_hWnd) ? m_frame.GetView() : nullptr;
+        return view ? view->GetExportJobState(site) : 0;
+    });
+}
+
+void CMainFrameHosts::DropExportJobs(int site) {
+    OnGui([this, site] {
+        if (CChildView* view = m_frame.GetView()) view->DropExportJobs(site);
+    });
+}
 
 void CMainFrameHosts::RefreshStatusBar() {
     OnGui([this] {
@@ -123,8 +133,11 @@ void CMainFrameHosts::QueueExportChunk(const uint8_t* typeWord, uint32_t value, 
                                        uint32_t extra, uint32_t headerWord) {
     if (CChildView* view = m_frame.GetView()) view->QueueExportChunk(typeWord, value, dataLength, data, extra, headerWord);
 }
-// The view keeps no export-in-progress word of its own.
-void CMainFrameHosts::ClearExportInProgress() {}
+void CMainFrameHosts::ClearExportInProgress() {
+    OnGui([this] {
+        if (CChildView* view = m_frame.GetView()) view->ClearExportInProgress();
+    });
+}
 void CMainFrameHosts::OnExportJobFailed(int kind, int job) {
     if (CChildView* view = m_frame.GetView()) view->OnExportJobFailed(kind, job);
 }

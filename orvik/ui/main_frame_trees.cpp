@@ -1,7 +1,7 @@
 // The site trees of the panel's tree tabs (the live tab and the search
-// tab): each tree tab hosts one CDVRTree, which reaches the frame through
-// the frame's tree adapter, and the frame reaches the trees through
-// IFrameSiteTree. The tab itself shows the backup tree in backup playback.
+// tab): the frame keeps one CDVRTree for each, which reaches the frame
+// through the frame's tree adapter, and the tab hosts it. The tab itself
+// shows the backup tree in backup playback.
 #include <cstring>
 
 #include "orvik/core/net/server_control.h"
@@ -9,7 +9,6 @@
 #include "orvik/core/view_messages.h"
 #include "orvik/panels/hosted_tree.h"
 #include "orvik/panels/tab_dlg.h"
-#include "orvik/panels/tab_tree_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_frame.h"
@@ -54,58 +53,51 @@ private:
     CMainFrame& m_frame;
 };
 
-namespace {
-
-// The site tree as the tree tab hosts it.
-class CHostedSiteTree : public ISiteTree {
+// A site tree of the frame: the tree tab hosts it (ISiteTree) and the frame
+// reaches it through IFrameSiteTree. The frame keeps the control; its
+// window lives in the tab's page.
+class CMainFrame::CFrameSiteTree : public ISiteTree, public IFrameSiteTree {
 public:
-    CHostedSiteTree(CDVRTree& tree, IDVRTreeFrame& frame) : m_tree(tree), m_frame(frame) {}
+    explicit CFrameSiteTree(IDVRTreeFrame& frame) : m_frame(frame) {}
     ui::CTreeCtrl& GetTreeCtrl() override { return m_tree; }
     void InitImageList() override { m_tree.InitImageList(&m_frame); }
     void SelectTileItem(int tile) override {
         if (m_tree.IsWindow()) m_tree.SelectTileItem(tile);
     }
-
-private:
-    CDVRTree& m_tree;
-    IDVRTreeFrame& m_frame;
-};
-
-// A tree tab (163) around its site tree, which the frame reaches through
-// IFrameSiteTree.
-class CSiteTreeTabPage : public CTabTreeDlg, public IFrameSiteTree {
-public:
-    CSiteTreeTabPage(IPanelHost& host, IDVRTreeFrame& frame, TabSlot slot)
-        : CTabTreeDlg(host, m_hosted, TabSlotTemplateId(slot)), m_frame(frame), m_hosted(m_tree, frame) {}
     void Rebuild() override {
         if (m_tree.IsWindow()) m_tree.Rebuild(&m_frame);
     }
     void AutoConnectGroups() override {
         if (m_tree.IsWindow()) m_tree.AutoConnectGroups();
     }
-    void UpdateSiteItems(int site) override { m_tree.UpdateSiteItems(site); }
-    void SetSiteItemImage(int site, int connected) override { m_tree.SetSiteItemImage(site, connected); }
-    void UpdateSiteCameras(int site) override { m_tree.UpdateSiteCameras(site); }
-    void UpdateSensorLinks(int site) override { m_tree.UpdateSensorLinks(site); }
+    void UpdateSiteItems(int site) override {
+        if (m_tree.IsWindow()) m_tree.UpdateSiteItems(site);
+    }
+    void SetSiteItemImage(int site, int connected) override {
+        if (m_tree.IsWindow()) m_tree.SetSiteItemImage(site, connected);
+    }
+    void UpdateSiteCameras(int site) override {
+        if (m_tree.IsWindow()) m_tree.UpdateSiteCameras(site);
+    }
+    void UpdateSensorLinks(int site) override {
+        if (m_tree.IsWindow()) m_tree.UpdateSensorLinks(site);
+    }
     CDVRTree& Tree() { return m_tree; }
 
 private:
     IDVRTreeFrame& m_frame;
     CDVRTree m_tree;
-    CHostedSiteTree m_hosted;
 };
 
-}  // namespace
-
-void CMainFrame::PrepareTreeTabs(CTabDlg& panel) {
+ISiteTree* CMainFrame::GetHostedSiteTree(int slot) {
+    if (slot != TAB_LIVE_TREE && slot != TAB_SEARCH_TREE) return nullptr;
     if (!m_pTreeFrame) m_pTreeFrame = std::make_shared<CTreeFrameAdapter>(*this);
-    auto live = std::make_unique<CSiteTreeTabPage>(*this, *m_pTreeFrame, TAB_LIVE_TREE);
-    auto search = std::make_unique<CSiteTreeTabPage>(*this, *m_pTreeFrame, TAB_SEARCH_TREE);
-    m_pHosts->SetTrees(live.get(), search.get());
-    m_pLiveTree = &live->Tree();
-    m_pSearchTree = &search->Tree();
-    panel.SetPage(TAB_LIVE_TREE, std::move(live));
-    panel.SetPage(TAB_SEARCH_TREE, std::move(search));
+    std::shared_ptr<CFrameSiteTree>& tree = slot == TAB_LIVE_TREE ? m_pLiveSiteTree : m_pSearchSiteTree;
+    if (!tree) tree = std::make_shared<CFrameSiteTree>(*m_pTreeFrame);
+    m_pHosts->SetTrees(m_pLiveSiteTree.get(), m_pSearchSiteTree.get());
+    m_pLiveTree = m_pLiveSiteTree ? &m_pLiveSiteTree->Tree() : nullptr;
+    m_pSearchTree = m_pSearchSiteTree ? &m_pSearchSiteTree->Tree() : nullptr;
+    return tree.get();
 }
 
 void CMainFrame::ShowStatusLoginUser(const char (&loginUserID)[32]) {

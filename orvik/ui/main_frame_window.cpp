@@ -1,10 +1,10 @@
 // What the windows made before the main frame ask of it (IMainWindow,
 // IPanelHost, IFavoriteHost): one implementation for each operation that
 // several of them name, forwarded to the view, the display window, the
-// stores and the facade. Also the pages the frame puts into the panel: the
-// favourites tab around its tree, and the smart tab as the display window
-// sees it.
+// stores and the facade. Also the favourites tree that the panel's
+// favourites tab hosts, and the smart tab as the display window sees it.
 #include <algorithm>
+#include <functional>
 
 #include <QString>
 
@@ -17,7 +17,6 @@
 #include "orvik/media/pipeline/play_engine.h"
 #include "orvik/panels/hosted_tree.h"
 #include "orvik/panels/tab_dlg.h"
-#include "orvik/panels/tab_favorite.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dst_dlg.h"
 #include "orvik/ui/favorite_tree.h"
@@ -29,35 +28,6 @@
 #include "platform/ui/tree_ctrl.h"
 
 namespace orvik {
-
-namespace {
-
-// The favourites tree as the favourites tab hosts it.
-class CHostedFavoriteTree : public IFavoriteTree {
-public:
-    explicit CHostedFavoriteTree(CDVRFavorite& tree) : m_tree(tree) {}
-    ui::CTreeCtrl& GetTreeCtrl() override { return m_tree; }
-    void InitImageList() override { m_tree.InitImageList(); }
-    void SelectSavedItem() override { m_tree.SelectSavedItem(); }
-
-private:
-    CDVRFavorite& m_tree;
-};
-
-// The favourites tab (164) with the frame's favourites tree.
-class CFavoriteTabPage : public CTabFavorite {
-public:
-    CFavoriteTabPage(CFavoriteStore& store, CLanguageText& text, std::function<void()> onCalledUp)
-        : CTabFavorite(m_hosted), m_tree(store, text), m_hosted(m_tree) {
-        m_tree.onCalledUp = std::move(onCalledUp);
-    }
-
-private:
-    CDVRFavorite m_tree;
-    CHostedFavoriteTree m_hosted;
-};
-
-}  // namespace
 
 // The smart tab as the display window asks about it.
 class CMainFrame::CSmartTabAdapter : public ISmartAreaTab {
@@ -89,8 +59,6 @@ private:
 void CMainFrame::SetSiteTrees(IFrameSiteTree* live, IFrameSiteTree* search) { m_pHosts->SetTrees(live, search); }
 
 void CMainFrame::PreparePanel(CTabDlg& panel) {
-    PrepareTreeTabs(panel);
-    panel.SetPage(TAB_FAVORITE, std::make_unique<CFavoriteTabPage>(*m_pFavoriteStore, m_text, [this] { RepaintDisplay(); }));
     if (m_options.preparePanel) m_options.preparePanel(panel);
 }
 
@@ -163,9 +131,26 @@ ISmartAreaTab* CMainFrame::GetSmartTab() {
     return m_pSmartTab->Page() ? m_pSmartTab.get() : nullptr;
 }
 
-// The frame puts its own tree pages into the panel.
-ISiteTree* CMainFrame::GetHostedSiteTree(int) { return nullptr; }
-IFavoriteTree* CMainFrame::GetHostedFavoriteTree() { return nullptr; }
+// The favourites tree that the favourites tab hosts; a call-up repaints
+// the display.
+class CMainFrame::CFrameFavoriteTree : public IFavoriteTree {
+public:
+    CFrameFavoriteTree(CFavoriteStore& store, CLanguageText& text, std::function<void()> onCalledUp) : m_tree(store, text) {
+        m_tree.onCalledUp = std::move(onCalledUp);
+    }
+    ui::CTreeCtrl& GetTreeCtrl() override { return m_tree; }
+    void InitImageList() override { m_tree.InitImageList(); }
+    void SelectSavedItem() override { m_tree.SelectSavedItem(); }
+
+private:
+    CDVRFavorite m_tree;
+};
+
+IFavoriteTree* CMainFrame::GetHostedFavoriteTree() {
+    if (!m_pFavoriteTree)
+        m_pFavoriteTree = std::make_shared<CFrameFavoriteTree>(*m_pFavoriteStore, m_text, [this] { RepaintDisplay(); });
+    return m_pFavoriteTree.get();
+}
 
 // The display window has no separate selection layer: a repaint redraws it.
 void CMainFrame::RedrawDisplaySelection() { InvalidateDisplay(); }

@@ -55,15 +55,18 @@ void CPasswordDlg::OnOK() {
     std::u16string candidate = typed.left(kMaxRead).toStdU16String();
     WipeTypedText(typed);
     const bool right = CheckClientPasswordInConfig(m_strConfigFile, candidate) == 1;
+    const bool longEnough = candidate.size() >= kMinLength;
     WipeTypedText(candidate);
-    if (right) {
+    if (right && longEnough) {
         m_nAutoConnect = m_autoConnect.GetCheck() == BST_CHECKED ? 1 : 0;
         m_edit.SetWindowText(QString());
         CDialog::OnOK();
         return;
     }
-    MessageBox(this, Text(u"MESSAGE", u"ID_MSG_PASS_INCORRECT", u"The password you typed is incorrected."), GetWindowText(),
-               MB_OK | MB_ICONWARNING);
+    // A stored password shorter than six characters can never be entered.
+    const QString message = right ? Text(u"MESSAGE", u"ID_MSG_PASS_MAXCHAR", u"Password must be at least six.")
+                                  : Text(u"MESSAGE", u"ID_MSG_PASS_INCORRECT", u"The password you typed is incorrected.");
+    MessageBox(this, message, GetWindowText(), MB_OK | MB_ICONWARNING);
     m_edit.SetWindowText(QString());
     m_edit.SetFocus();
 }

@@ -19,6 +19,7 @@ public:
     enum : win::UINT { IDD = 11001, IDC_PASSWORD = 11000, IDC_AUTO_CONNECT = 11002, IDC_LABEL = 11003 };
     static constexpr int kMaxTyped = 8;
     static constexpr int kMaxRead = 15;
+    static constexpr size_t kMinLength = 6;
 
     // configFile: config.ini of the working folder unless given.
     explicit CPasswordDlg(std::string configFile = {});

@@ -104,6 +104,43 @@ TEST(HollinGenerator, DropsKeepOffTheEdgeAndRefuseMappedCameras) {
     EXPECT_TRUE(e.editor->DropTreeItem(camera, e.CanvasPoint(50, 50)));
 }
 
+// A camera taken from the tree shows its drag image under the cursor while
+// it moves; the release ends the drag and takes the image away. Site items
+// carry no record and do not drag.
+TEST(HollinGenerator, TheDraggedCameraFollowsTheCursor) {
+    Editor e;
+    ui::CTreeCtrl& tree = e.editor->Tree();
+    ui::HTREEITEM camera = e.editor->FindItem("Lobby", "Cam 03");
+    ASSERT_NE(camera, nullptr);
+    tree.EnsureVisible(camera);
+    ui::RECT r{};
+    ASSERT_TRUE(tree.GetItemRect(camera, &r, TRUE));
+    ASSERT_TRUE(tree.BeginDragItem(camera, ui::POINT{r.left + 2, r.top + 2}));
+    EXPECT_EQ(tree.GetSelectedItem(), camera);
+    EXPECT_EQ(ui::CWnd::GetCapture(), e.editor.get());
+    auto move = [&](int x, int y) {
+        e.editor->SendMessage(ui::WM_MOUSEMOVE, 0, ui::MAKELPARAM(static_cast<ui::WORD>(x), static_cast<ui::WORD>(y)));
+        ui::POINT shown{};
+        EXPECT_TRUE(ui::CImageList::GetDragPosition(&shown));
+        return shown;
+    };
+    const ui::POINT first = move(300, 200);
+    const ui::POINT second = move(340, 230);
+    EXPECT_EQ(second.x - first.x, 40);
+    EXPECT_EQ(second.y - first.y, 30);
+    e.editor->SendMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(340, 230));
+    ui::POINT shown{};
+    EXPECT_FALSE(ui::CImageList::GetDragPosition(&shown));
+    EXPECT_EQ(ui::CWnd::GetCapture(), nullptr);
+
+    ui::HTREEITEM site = tree.GetParentItem(camera);
+    ASSERT_NE(site, nullptr);
+    ASSERT_TRUE(tree.GetItemRect(site, &r, TRUE));
+    tree.BeginDragItem(site, ui::POINT{r.left + 2, r.top + 2});
+    EXPECT_FALSE(ui::CImageList::GetDragPosition(&shown));
+    EXPECT_EQ(ui::CWnd::GetCapture(), nullptr);
+}
+
 // Runs an Add in which a camera is placed and the editor ends with `result`.
 void AddPlacingACamera(EmapFixture& f, int result) {
     ui::CTestModalService modal;

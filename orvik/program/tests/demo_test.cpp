@@ -1,9 +1,6 @@
-// The demo end to end, in one process: Orvik started by its application
-// object on a working folder made from data/ and data/demo, against the
-// simulated recorder of demo.scenario. The start-up prompt is answered with
-// the default password and "Auto Connection"; every tile that shows a camera
-// must get a picture, then the frame is closed and nothing may be left
-// running.
+// The demo end to end: the program logs on by "Auto Connection"; every tile
+// that shows a camera must get a picture, then the frame is closed and
+// nothing may be left running.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,25 +11,14 @@
 
 #include <algorithm>
 
-#include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "orvik/core/site_info.h"
-#include "orvik/core/tests/store_test_env.h"
-#include "orvik/ui/app_main_frame.h"
-#include "orvik/ui/orvik_app.h"
-#include "orvik/ui/password_dlg.h"
+#include "orvik/program/tests/program_session.h"
 #include "platform/ui/grab.h"
-#include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
-#include "testing/support/scoped_working_folder.h"
-#include "testing/support/temp_folder.h"
-#include "tools/tk-recorder/tk_recorder.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,65 +39,20 @@ std::vector<std::string> ThreadNames() {
     return names;
 }
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The working folder: the data folders and the demo's files, with the
-// recorder's actual port in the site list.
-void PrepareWorkingFolder(const fs::path& work, int port) {
-    const fs::path data = fs::path(ZR_SOURCE_DIR) / "data";
-    for (const char* dir : {"Language", "Image", "res"})
-        fs::copy(data / dir, work / dir, fs::copy_options::recursive);
-    for (const auto& entry : fs::directory_iterator(data / "demo")) fs::copy(entry.path(), work / entry.path().filename());
-    std::string connect = ReadText(work / "connect.ini");
-    connect = std::regex_replace(connect, std::regex("port1=19001"), "port1=" + std::to_string(port));
-    std::ofstream(work / "connect.ini", std::ios::binary) << connect;
-}
-
 TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
-    testutil::TempFolder dir{"orvik-demo"};
-    storetest::UseTestSettings();
-    tk_recorder::TkScenario scenario;
+    std::vector<std::string> threadsBefore;
+    programtest::SessionOptions options;
+    options.beforeStart = [&] { threadsBefore = ThreadNames(); };
+    auto session = std::make_unique<programtest::CProgramSession>(options);
     std::string error;
-    ASSERT_TRUE(tk_recorder::LoadScenarioFile(scenario, std::string(ZR_SOURCE_DIR) + "/data/demo/demo.scenario", &error))
-        << error;
-    scenario.port = 0;
-    scenario.quiet = true;
-    tk_recorder::CTkRecorder recorder(scenario);
-    ASSERT_TRUE(recorder.Start(&error)) << error;
-    PrepareWorkingFolder(dir.path(), recorder.Port());
-    testutil::ScopedWorkingFolder here(dir.path());
-    const std::vector<std::string> threadsBefore = ThreadNames();
+    ASSERT_TRUE(session->Start(&error)) << error;
+    const tk_recorder::TkScenario& scenario = session->Scenario();
     auto IsProcessWideThread = [&](const std::string& name) {
         // Qt's own pool keeps idle threads for a while.
         return name == "Thread (pooled)" || std::count(threadsBefore.begin(), threadsBefore.end(), name) > 0;
     };
-
-    ui::CTestModalService service;
-    service.onDialog = [](ui::CDialog& d) {
-        if (d.GetTemplateId() != orvik::CPasswordDlg::IDD) return ui::IDCANCEL;
-        d.CheckDlgButton(orvik::CPasswordDlg::IDC_AUTO_CONNECT, ui::BST_CHECKED);
-        d.SetDlgItemText(orvik::CPasswordDlg::IDC_PASSWORD, storetest::kDefaultPassword);
-        d.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDOK, ui::BN_CLICKED), 0);
-        return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;
-    };
-
-    orvik::CAppMainFrame* demo = nullptr;
-    orvik::ClientAppOptions options;
-    options.instanceName = "ZR Orvik demo test";
-    options.makeFrame = [&](orvik::CClientApp& app) {
-        auto f = std::make_unique<orvik::CAppMainFrame>(app);
-        demo = f.get();
-        return f;
-    };
     {
-        orvik::CClientApp app(std::move(options));
-        ASSERT_TRUE(app.InitInstance());
-        orvik::CMainFrame& frame = demo->Frame();
+        orvik::CMainFrame& frame = session->Frame();
         orvik::CSiteInfo& store = frame.GetSiteStore();
         orvik::CDisplayWnd* display = frame.GetDisplayWnd();
         ASSERT_NE(display, nullptr);
@@ -150,19 +91,14 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
         if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
             ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-demo.png"));
 
-        // Closing is refused for a moment after a log-on: asked again every half second.
-        for (int i = 0; i < 30 && frame.IsWindow(); ++i) {
-            frame.PostMessage(ui::WM_CLOSE, 0, 0);
-            win::PumpWaitFor([&] { return !frame.IsWindow(); }, 500);
-        }
-        EXPECT_FALSE(frame.IsWindow());
-        app.ExitInstance();
+        EXPECT_TRUE(session->Close());
     }
-    EXPECT_TRUE(win::PumpWaitFor([&] { return recorder.OpenCount() == 0; }, 10000)) << "the recorder's connection stayed";
+    EXPECT_TRUE(win::PumpWaitFor([&] { return session->Recorder().OpenCount() == 0; }, 10000))
+        << "the recorder's connection stayed";
+    session.reset();
     QThreadPool::globalInstance()->waitForDone();
     // Threads still here are named, so a worker of ours left running shows.
     for (const std::string& name : ThreadNames()) EXPECT_TRUE(IsProcessWideThread(name)) << "left running: " << name;
-    recorder.Stop();
 }
 
 }  // namespace

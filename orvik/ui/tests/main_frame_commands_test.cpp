@@ -496,3 +496,43 @@ TEST(MainFrameCommands, AutoConnectTimerShowsTheBusyPopupOnlyWhenAsked) {
 }
 
 }  // namespace
+
+// While Live is marked the live panel's pages follow the current site's
+// rights: the site tree (page 0) always takes input, so a site can be
+// connected from it right after start; PTZ (1) needs right 4, the log (2)
+// right 6 and the favourites (3) are always on.
+TEST(MainFrameCommands, LivePanelPagesFollowTheRights) {
+    struct Case {
+        const char* name;
+        bool site, connected;
+        int level;
+        uint8_t ptzRight;
+        bool pages[4];
+    };
+    const Case cases[] = {
+        {"no site", false, false, 0, 0, {true, false, false, true}},
+        {"site not connected", true, false, 3, 1, {true, false, false, true}},
+        {"administrator", true, true, 3, 0, {true, true, true, true}},
+        {"user with PTZ right", true, true, 4, 1, {true, true, true, true}},
+        {"user without PTZ right", true, true, 4, 0, {true, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameRig rig;
+        ASSERT_TRUE(rig.Load());
+        if (c.site) {
+            rig.AddSites({{"1", c.connected}});
+            SITE_INFO* info = rig.frame->GetSiteStore().GetSiteInfo(0);
+            info->nUserLevel = c.level;
+            info->byRights[4] = c.ptzRight;
+            rig.frame->GetSiteStore().SetCurrentSite(0);
+        }
+        ASSERT_EQ(rig.State(ID_MODE_LIVE).m_nCheck, 1);
+        CTabPageContainer& live = rig.frame->GetView()->GetTabDlg()->m_wndTabLive;
+        for (int p = 0; p < 4; ++p) {
+            CTabPage* page = live.PageGet(p);
+            ASSERT_NE(page, nullptr) << p;
+            EXPECT_EQ(page->IsWindowEnabled() != 0, c.pages[p]) << "page " << p;
+        }
+    }
+}

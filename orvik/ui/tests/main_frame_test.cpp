@@ -16,7 +16,9 @@
 #include "orvik/media/audio_player.h"
 #include "orvik/media/frame_pool.h"
 #include "orvik/media/pipeline/play_engine.h"
+#include "orvik/panels/hosted_tree.h"
 #include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/tab_favorite.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/frame_playback.h"
@@ -166,7 +168,7 @@ TEST(MainFrame, TheFirstOpeningOfTheViewMakesThePanelAndTheDisplay) {
 
 // The live and search tabs hold the site trees; a mode switch fills the
 // tree of the new mode from the store.
-TEST(MainFrame, TheSiteTreesLiveInTheTreeTabs) {
+TEST(MainFrame, TheFramesTreesLiveInTheTreeTabs) {
     FrameRig rig;
     ASSERT_TRUE(rig.Load());
     CDVRTree* live = rig.frame->GetLiveTree();
@@ -175,6 +177,12 @@ TEST(MainFrame, TheSiteTreesLiveInTheTreeTabs) {
     ASSERT_NE(search, nullptr);
     EXPECT_TRUE(live->IsWindow());
     EXPECT_EQ(rig.frame->GetView()->GetTabDlg()->GetLiveTreeTab(), live->GetParent());
+    // The favourites tab hosts the frame's favourites tree.
+    auto* favorites = dynamic_cast<CTabFavorite*>(rig.frame->GetView()->GetTabDlg()->GetPage(TAB_FAVORITE));
+    ASSERT_NE(favorites, nullptr);
+    ui::CTreeCtrl& favoriteTree = rig.frame->GetHostedFavoriteTree()->GetTreeCtrl();
+    EXPECT_TRUE(favoriteTree.IsWindow());
+    EXPECT_EQ(favoriteTree.GetParent(), favorites);
     rig.AddSites({{"1", false}, {"2", false}});
     ASSERT_EQ(rig.frame->SwitchMode(SCREEN_PLAYBACK), 1);
     EXPECT_NE(search->FindSiteItem(1), nullptr);

@@ -63,19 +63,36 @@ TEST(PasswordDlg, DefaultOpensWithoutConfigAndWrongOnesAreRefused) {
     EXPECT_EQ(service.boxes[0].caption, "Orvik Password");
 }
 
-TEST(PasswordDlg, StoredPasswordOpensWhateverItsLength) {
-    for (const char16_t* stored : {u"abc", u"abcdefgh"}) {
+// A stored password opens with six characters or more; a shorter one is
+// refused as too short even when typed right.
+TEST(PasswordDlg, StoredPasswordOpensFromSixCharacters) {
+    struct Case {
+        const char16_t* stored;
+        int end;
+        const char* lastMessage;
+    };
+    for (const Case& c : {Case{u"abcdefgh", IDOK, "The password you typed is incorrected."},
+                          Case{u"abcdef", IDOK, "The password you typed is incorrected."},
+                          Case{u"abcde", IDCANCEL, "Password must be at least six."}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.stored).toStdString());
         Folder f;
-        ASSERT_TRUE(orvik::ClientPasswordRecord::FromPassword(stored, 1000).WriteConfig(f.Config()));
+        ASSERT_TRUE(orvik::ClientPasswordRecord::FromPassword(c.stored, 1000).WriteConfig(f.Config()));
         CTestModalService service;
+        QString left;
         service.onDialog = [&](CDialog& d) {
-            return TypeAll(d, orvik::CPasswordDlg::IDC_PASSWORD,
-                           {storetest::kDefaultPassword, QString::fromUtf16(stored)});
+            const int r = TypeAll(d, orvik::CPasswordDlg::IDC_PASSWORD,
+                                  {storetest::kDefaultPassword, QString::fromUtf16(c.stored)});
+            left = d.GetDlgItemText(orvik::CPasswordDlg::IDC_PASSWORD);
+            return r;
         };
         orvik::CPasswordDlg dlg(f.Config());
-        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.DoModal(), c.end);
         EXPECT_EQ(dlg.m_nAutoConnect, 0);
-        EXPECT_EQ(service.boxes.size(), 1u);  // the default no longer opens
+        EXPECT_TRUE(left.isEmpty());
+        ASSERT_FALSE(service.boxes.empty());
+        EXPECT_EQ(service.boxes.front().text, "The password you typed is incorrected.");  // the default no longer opens
+        EXPECT_EQ(service.boxes.back().text, c.lastMessage);
+        EXPECT_EQ(service.boxes.size(), c.end == IDOK ? 1u : 2u);
     }
 }
 

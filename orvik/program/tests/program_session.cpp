@@ -1,0 +1,107 @@
+#include "orvik/program/tests/program_session.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "orvik/core/site_info.h"
+#include "orvik/core/tests/store_test_env.h"
+#include "orvik/ui/password_dlg.h"
+#include "platform/win/pump_wait.h"
+
+namespace programtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The data folders and the demo's files, with the recorder's actual port in
+// the site list.
+void PrepareWorkingFolder(const fs::path& work, int port) {
+    const fs::path data = fs::path(ZR_SOURCE_DIR) / "data";
+    for (const char* dir : {"Language", "Image", "res"})
+        fs::copy(data / dir, work / dir, fs::copy_options::recursive);
+    for (const auto& entry : fs::directory_iterator(data / "demo")) fs::copy(entry.path(), work / entry.path().filename());
+    std::string connect = ReadText(work / "connect.ini");
+    connect = std::regex_replace(connect, std::regex("port1=19001"), "port1=" + std::to_string(port));
+    std::ofstream(work / "connect.ini", std::ios::binary) << connect;
+}
+
+}  // namespace
+
+CProgramSession::CProgramSession(SessionOptions options) : m_options(std::move(options)) {
+    m_modal.onDialog = [this](ui::CDialog& d) {
+        if (d.GetTemplateId() != orvik::CPasswordDlg::IDD) return ui::IDCANCEL;
+        d.CheckDlgButton(orvik::CPasswordDlg::IDC_AUTO_CONNECT, m_options.autoConnect ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+        d.SetDlgItemText(orvik::CPasswordDlg::IDC_PASSWORD, storetest::kDefaultPassword);
+        d.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDOK, ui::BN_CLICKED), 0);
+        return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;
+    };
+}
+
+CProgramSession::~CProgramSession() {
+    Close();
+    if (m_recorder) m_recorder->Stop();
+}
+
+bool CProgramSession::Start(std::string* error) {
+    storetest::UseTestSettings();
+    if (!tk_recorder::LoadScenarioFile(m_scenario, std::string(ZR_SOURCE_DIR) + "/data/demo/demo.scenario", error))
+        return false;
+    m_scenario.port = 0;
+    m_scenario.quiet = true;
+    if (m_options.adjustScenario) m_options.adjustScenario(m_scenario);
+    m_recorder = std::make_unique<tk_recorder::CTkRecorder>(m_scenario);
+    if (!m_recorder->Start(error)) return false;
+    PrepareWorkingFolder(m_dir.path(), m_recorder->Port());
+    m_here = std::make_unique<testutil::ScopedWorkingFolder>(m_dir.path());
+    if (m_options.beforeStart) m_options.beforeStart();
+
+    orvik::ClientAppOptions options;
+    // One instance name per test process: the tests run side by side.
+    options.instanceName = "ZR Orvik program test " + std::to_string(getpid());
+    options.makeFrame = [this](orvik::CClientApp& app) {
+        auto f = std::make_unique<orvik::CAppMainFrame>(app);
+        m_frame = f.get();
+        return f;
+    };
+    m_app = std::make_unique<orvik::CClientApp>(std::move(options));
+    if (!m_app->InitInstance() || !m_frame) {
+        *error = "the application did not start";
+        return false;
+    }
+    return true;
+}
+
+bool CProgramSession::Close() {
+    if (!m_app || m_closed) return true;
+    m_closed = true;
+    bool gone = true;
+    if (m_frame) {
+        orvik::CMainFrame& frame = m_frame->Frame();
+        for (int i = 0; i < 30 && frame.IsWindow(); ++i) {
+            frame.PostMessage(ui::WM_CLOSE, 0, 0);
+            win::PumpWaitFor([&] { return !frame.IsWindow(); }, 500);
+        }
+        gone = !frame.IsWindow();
+    }
+    m_app->ExitInstance();
+    return gone;
+}
+
+bool CProgramSession::WaitLoggedOn(int site, unsigned milliseconds) {
+    orvik::CSiteInfo& store = Frame().GetSiteStore();
+    return win::PumpWaitFor([&] { return store.GetConnectState(site) == 3 && store.GetReadyFlag(site); }, milliseconds);
+}
+
+}  // namespace programtest
