@@ -87,14 +87,11 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
     int64_t lastAudioTime = 0;
     tagAviSourceFrame frame;
     for (;;) {
-        if (!m_reader.ReadNext(buffer.get())) {
-            if (win::GetLastError() != kExpErrorEnd) {
-                Say("Error: Invalid input file\n");
-                return 0;
-            }
-            break;
-        }
+        // The end of the records, or a record that can no longer be read,
+        // ends the conversion with what was written.
+        if (!m_reader.ReadNext(buffer.get())) break;
         m_reader.MakeSourceFrame(&frame, buffer.get());
+        if (frame.type != 1 && frame.type != 2) continue;  // neither picture nor sound: skipped whole
         if (frame.length == 0) continue;
         if (kind >= 2 && frame.type == 1 &&
             (!opened || frame.width != width || frame.height != height || frame.codec != codec ||

@@ -5,6 +5,7 @@
 
 #include "avi_test_reader.h"
 #include "common/frame_metadata/frame_metadata.h"
+#include "common/h264_syntax/h264_syntax.h"
 #include "export_stream.h"
 #include "imports/yarrik/common_api.h"
 #include "platform/win/install_settings.h"
@@ -70,6 +71,43 @@ exp_writer::CExpTestWriter TimedExport(const std::string& model, uint32_t versio
             for (int k = 0; k < index % 4; ++k) v.payload.push_back(uint8_t(0xE0 + k));
             w.Add(v);
         }
+    }
+    return w;
+}
+
+// The frame-counter recorders of the wrapped kind store their slices
+// without emulation prevention, behind an 8-byte wrapper that gives the
+// length.
+Bytes WrappedPicture(const Bytes& stream, uint32_t counter) {
+    const int32_t slice = zr_h264::FindH264Slice(stream.data(), int32_t(stream.size()));
+    Bytes raw(stream.begin(), stream.begin() + std::max(slice, 0) + 4);
+    for (size_t i = raw.size(); i < stream.size(); ++i) {
+        if (i >= 2 && stream[i] == 3 && stream[i - 1] == 0 && stream[i - 2] == 0 && i + 1 < stream.size() &&
+            stream[i + 1] <= 3 && !(raw.size() >= 2 && raw[raw.size() - 1] == 0 && raw[raw.size() - 2] == 3))
+            continue;
+        raw.push_back(stream[i]);
+    }
+    Bytes out(8);
+    win::StoreLE32(out.data(), uint32_t((raw.size() + 8 + 3) & ~size_t(3)) * 4);
+    win::StoreLE32(out.data() + 4, counter & 0xFFFFFF);
+    out.insert(out.end(), raw.begin(), raw.end());
+    return out;
+}
+
+exp_writer::CExpTestWriter WrappedExport(const std::string& model, uint32_t version,
+                                         const test_media::EncodedVideo& video) {
+    exp_writer::CExpTestWriter w(model, version);
+    w.SetKeyFrameExtra(16);
+    if (version >= 3) w.SetTimeZone(1, {});
+    for (size_t i = 0; i < video.units.size(); ++i) {
+        exp_writer::ExpWriterRecord v;
+        v.type = 1;
+        v.frameKind = video.key[i] ? 0 : 1;
+        v.counter = uint32_t(i + 1);
+        v.width = uint32_t(video.width);
+        v.height = uint32_t(video.height);
+        v.payload = WrappedPicture(video.units[i], v.counter);
+        w.Add(v);
     }
     return w;
 }
@@ -315,42 +353,129 @@ TEST_F(AviConvertTest, ClassicFramesPassTheirChecksAndTheSecondEqualAudioIsDropp
     EXPECT_EQ(p["streams.stream.0.codec_type"], "video");
 }
 
-// Records the conversion refuses: the export file stays and the finish fails.
-TEST_F(AviConvertTest, RefusedRecordsFailTheConversionAndKeepTheExport) {
-    struct Case {
-        const char* what;
-        const char* model;
-        uint8_t frameKind;
-        Bytes payload;
-        int64_t codedLength;
-    };
+// A classic record that fails its checks ends the conversion with success:
+// the frames before it stay in the AVI file.
+TEST_F(AviConvertTest, RefusedClassicRecordEndsTheConversionWithWhatWasWritten) {
     Bytes overrun = ClassicPicture(0, 20, 13);
     win::StoreBE32(overrun.data() + 52, 400);  // first sub-block runs past the picture
     const Bytes wrongType = ClassicPicture(1, 20, 13);  // "other frame" on a key frame
-    const Case cases[] = {
-        {"descriptor", "TK9855", 0, wrongType, int64_t(wrongType.size())},
-        {"sub-block", "TK9855", 0, overrun, int64_t(overrun.size())},
-        {"oversized", "TK6855", 0, Bytes(kExpRecordLimit, 1), 100},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        exp_writer::CExpTestWriter w(c.model, 1);
+    for (const Bytes& refused : {wrongType, overrun}) {
+        exp_writer::CExpTestWriter w("TK9855", 1);
         w.SetKeyFrameExtra(16);
-        exp_writer::ExpWriterRecord v;
-        v.type = 1;
-        v.frameKind = c.frameKind;
-        v.counter = 1;
-        v.codedLength = c.codedLength;
-        v.payload = c.payload;
-        v.payload.resize((v.payload.size() + 7) & ~size_t(7), 0);
-        w.Add(v);
+        uint32_t number = 1;
+        auto add = [&](const Bytes& picture) {
+            exp_writer::ExpWriterRecord v;
+            v.type = 1;
+            v.frameKind = 0;
+            v.counter = number++;
+            v.codedLength = int64_t(picture.size());
+            v.payload = picture;
+            v.payload.resize((v.payload.size() + 7) & ~size_t(7), 0);
+            w.Add(v);
+        };
+        add(ClassicPicture(0, 20, 13));
+        add(ClassicPicture(0, 24, 17));
+        add(refused);
+        add(ClassicPicture(0, 20, 13));
         testing::internal::CaptureStdout();
-        EXPECT_EQ(Export(w), EXPORT_RESULT_WRITE_FAILED);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Invalid input file\n");
-        EXPECT_TRUE(fs::exists(Stem() + "_temp.exp"));
+        EXPECT_EQ(Export(w), EXPORT_RESULT_FINISHED);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Status: General success\n");
+        std::vector<Chunk> chunks;
+        ASSERT_TRUE(ReadChunks(ReadFile(Stem() + ".avi"), 2044, &chunks));
+        size_t pictures = 0;
+        for (const Chunk& c : chunks) pictures += (c.id == "00dc" || c.id == "00db") && !c.payload.empty();
+        EXPECT_EQ(pictures, 2u);
+        EXPECT_FALSE(fs::exists(Stem() + "_temp.exp"));
         fs::remove_all(Out());
     }
 }
 
+// A record longer than any buffer fails the pre-scan: the export file stays.
+TEST_F(AviConvertTest, OversizedRecordFailsTheConversionAndKeepsTheExport) {
+    exp_writer::CExpTestWriter w("TK6855", 1);
+    w.SetKeyFrameExtra(16);
+    exp_writer::ExpWriterRecord v;
+    v.type = 1;
+    v.counter = 1;
+    v.codedLength = 100;
+    v.payload = Bytes(kExpRecordLimit, 1);
+    w.Add(v);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Export(w), EXPORT_RESULT_WRITE_FAILED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Invalid input file\n");
+    EXPECT_TRUE(fs::exists(Stem() + "_temp.exp"));
+}
+
+// Each sample of a standard-code file holds the encoder's picture, neither
+// more nor less, whatever the recorder kept around it, in every version.
+TEST_F(AviConvertTest, EverySampleHoldsExactlyThePictureInEveryKindAndVersion) {
+    const int frames = 20;
+    const auto h264 = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, frames, 12);  // as TimedExport
+    for (const char* model : {"TK6855", "TK2555", "TPS4555"}) {
+        for (uint32_t version = 0; version <= 5; ++version) {
+            SCOPED_TRACE(std::string(model) + " version " + std::to_string(version));
+            fs::remove_all(Out());
+            const bool wrapped = std::string(model) == "TK6855";
+            ASSERT_EQ(Export(wrapped ? WrappedExport(model, version, h264)
+                                     : TimedExport(model, version, {{test_media::VideoCodec::H264, 6, 352, 240, frames}})),
+                      EXPORT_RESULT_FINISHED);
+            const std::string avi = Stem() + ".avi";
+            std::vector<Chunk> chunks;
+            ASSERT_TRUE(ReadChunks(ReadFile(avi), 2044, &chunks));
+            size_t video = 0;
+            for (const Chunk& c : chunks) {
+                if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
+                frame_metadata::FrameMetadata meta;
+                ASSERT_TRUE(frame_metadata::ParseFrameMetadata(c.payload.data(), c.payload.size(), &meta)) << video;
+                ASSERT_LT(video, h264.units.size());
+                const Bytes picture(c.payload.begin() + long(meta.blockBytes), c.payload.end());
+                EXPECT_TRUE(picture == h264.units[video]) << "sample " << video << ": " << picture.size()
+                                                          << " bytes for " << h264.units[video].size();
+                ++video;
+            }
+            EXPECT_EQ(video, size_t(frames));
+            if (!HaveFfprobe()) continue;
+            int status = 0;
+            auto p = Probe(avi, &status);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(p.count("error"), 0u) << p["error"];
+            EXPECT_EQ(p["streams.stream.0.nb_read_frames"], std::to_string(frames));
+        }
+    }
+}
+
+// Records of neither picture nor sound are left out; the rest converts.
+TEST_F(AviConvertTest, RecordsOfOtherTypesAreSkippedWhole) {
+    const int frames = 12;
+    auto w = TimedExport("TPS4555", 4, {{test_media::VideoCodec::H264, 6, 352, 240, frames}});
+    exp_writer::ExpWriterRecord other;
+    other.type = 5;
+    other.time = kStart;
+    other.payload.assign(40, 0xAB);
+    w.Add(other);
+    w.Add(other);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Export(w), EXPORT_RESULT_FINISHED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Status: General success\n");
+    ExpectProbe(Stem() + ".avi", "h264", frames);
+}
+
+// The older frame-counter streams under private codes: the sample opens
+// with the prefix version 2 and the frame head.
+TEST_F(AviConvertTest, WrappedStreamUnderPrivateCodesOpensWithPrefixVersionTwo) {
+    const auto h264 = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 8, 4);
+    ASSERT_EQ(Export(WrappedExport("TK6855", 2, h264), EXPORT_FORMAT_AVI_ZR), EXPORT_RESULT_FINISHED);
+    std::vector<Chunk> chunks;
+    ASSERT_TRUE(ReadChunks(ReadFile(Stem() + ".avi"), 2044, &chunks));
+    size_t video = 0;
+    for (const Chunk& c : chunks) {
+        if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
+        ASSERT_GE(c.payload.size(), 12u);
+        EXPECT_EQ(win::LoadLE32(c.payload.data()), 2u) << video;
+        EXPECT_TRUE(c.payload[11] & kFrameMarker);
+        ++video;
+    }
+    EXPECT_EQ(video, h264.units.size());
+}
 }  // namespace
 }  // namespace carvell
