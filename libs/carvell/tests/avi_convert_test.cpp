@@ -5,11 +5,12 @@
 
 #include "avi_test_reader.h"
 #include "common/frame_metadata/frame_metadata.h"
-#include "common/h264_syntax/h264_syntax.h"
 #include "export_stream.h"
 #include "imports/yarrik/common_api.h"
 #include "platform/win/install_settings.h"
 #include "tavelo/core/exp_record_check.h"
+#include "testing/exp_clip/exp_clip.h"
+#include "testing/exp_writer/wrapped_h264.h"
 #include "testing/media/test_media.h"
 #include "testing/support/scoped_env.h"
 #include "testing/support/temp_folder.h"
@@ -75,25 +76,6 @@ exp_writer::CExpTestWriter TimedExport(const std::string& model, uint32_t versio
     return w;
 }
 
-// The frame-counter recorders of the wrapped kind store their slices
-// without emulation prevention, behind an 8-byte wrapper that gives the
-// length.
-Bytes WrappedPicture(const Bytes& stream, uint32_t counter) {
-    const int32_t slice = zr_h264::FindH264Slice(stream.data(), int32_t(stream.size()));
-    Bytes raw(stream.begin(), stream.begin() + std::max(slice, 0) + 4);
-    for (size_t i = raw.size(); i < stream.size(); ++i) {
-        if (i >= 2 && stream[i] == 3 && stream[i - 1] == 0 && stream[i - 2] == 0 && i + 1 < stream.size() &&
-            stream[i + 1] <= 3 && !(raw.size() >= 2 && raw[raw.size() - 1] == 0 && raw[raw.size() - 2] == 3))
-            continue;
-        raw.push_back(stream[i]);
-    }
-    Bytes out(8);
-    win::StoreLE32(out.data(), uint32_t((raw.size() + 8 + 3) & ~size_t(3)) * 4);
-    win::StoreLE32(out.data() + 4, counter & 0xFFFFFF);
-    out.insert(out.end(), raw.begin(), raw.end());
-    return out;
-}
-
 exp_writer::CExpTestWriter WrappedExport(const std::string& model, uint32_t version,
                                          const test_media::EncodedVideo& video) {
     exp_writer::CExpTestWriter w(model, version);
@@ -106,7 +88,7 @@ exp_writer::CExpTestWriter WrappedExport(const std::string& model, uint32_t vers
         v.counter = uint32_t(i + 1);
         v.width = uint32_t(video.width);
         v.height = uint32_t(video.height);
-        v.payload = WrappedPicture(video.units[i], v.counter);
+        v.payload = exp_writer::WrappedH264Picture(video.units[i], v.counter);
         w.Add(v);
     }
     return w;
@@ -442,6 +424,20 @@ TEST_F(AviConvertTest, EverySampleHoldsExactlyThePictureInEveryKindAndVersion) {
             EXPECT_EQ(p["streams.stream.0.nb_read_frames"], std::to_string(frames));
         }
     }
+}
+
+// The viewer's demonstration clip converts whole: its key frames carry
+// the digest length its info block gives.
+TEST_F(AviConvertTest, DemonstrationClipConvertsToADecodableAvi) {
+    exp_clip::ClipOptions options;
+    options.frames = 30;
+    options.codecNumber = 6;
+    const std::string exp = dir / "clip.exp", avi = dir / "clip.avi";
+    testutil::WriteBytes(exp, exp_clip::MakeClip(options));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Status: General success\n");
+    ExpectProbe(avi, "h264", size_t(options.frames));
 }
 
 // Records of neither picture nor sound are left out; the rest converts.
