@@ -64,15 +64,31 @@ void ApplyKeyRecord(tagOsdTextState* state, const uint8_t* record, int timeAt, i
     TakeUtf8Title(state, record + titleAt);
 }
 
-// Bytes an FMP4 record of codec word 4 leaves at the end of the picture.
-int32_t TrailingBytes(uint16_t type, const uint8_t* record) {
+// The check element an FMP4 record of codec word 4 may have left behind
+// the picture: its size and the record's own copy of it; 0 for none.
+int32_t TrailingElement(uint16_t type, const uint8_t* record, const uint8_t** copy) {
     switch (type) {
-        case kRecordKeyFrameV4: return win::LoadLE16(record + 92) == 4 ? 16 : 0;
-        case kRecordKeyFrameOld: return win::LoadLE16(record + 8) == 4 ? 16 : 0;
-        case kRecordFrameV4: return win::LoadLE16(record + 78) == 4 && (record[87] & kFlagCheckWord) ? 2 : 0;
-        case kRecordFrameOld: return win::LoadLE16(record + 8) == 4 && (record[7] & kFlagCheckWord) ? 2 : 0;
+        case kRecordKeyFrameV4: *copy = record + 76; return win::LoadLE16(record + 92) == 4 ? 16 : 0;
+        case kRecordKeyFrameOld: *copy = record + 12; return win::LoadLE16(record + 8) == 4 ? 16 : 0;
+        case kRecordFrameV4:
+            *copy = record + 76;
+            return win::LoadLE16(record + 78) == 4 && (record[87] & kFlagCheckWord) ? 2 : 0;
+        case kRecordFrameOld:
+            *copy = record + 10;
+            return win::LoadLE16(record + 8) == 4 && (record[7] & kFlagCheckWord) ? 2 : 0;
         default: return 0;
     }
+}
+
+// Bytes to drop at the end of a picture of `length` bytes: the trailing
+// element, only when the picture really ends with it. The export library
+// moves digests and check words into the record, so its pictures are never
+// cut; a file that left the element behind the picture still loses it.
+int32_t TrailingBytes(uint16_t type, const uint8_t* record, const uint8_t* picture, int32_t length) {
+    const uint8_t* copy = nullptr;
+    const int32_t n = TrailingElement(type, record, &copy);
+    if (n == 0 || length < n) return 0;
+    return std::memcmp(picture + length - n, copy, size_t(n)) == 0 ? n : 0;
 }
 
 void ApplyRecord(tagOsdTextState* state, uint16_t type, const uint8_t* record) {
@@ -149,11 +165,9 @@ bool ParseFrameMetadata(const uint8_t** data, int32_t* length, uint32_t code, ta
         std::memcpy(record, payload, fieldLength);
     }
     ApplyRecord(state, type, record);
-    int32_t trailing = code == kCodeFmp4 ? TrailingBytes(type, record) : 0;
     *data += block;
     *length -= block;
-    if (trailing > *length) trailing = *length;
-    *length -= trailing;
+    if (code == kCodeFmp4) *length -= TrailingBytes(type, record, *data, *length);
     return true;
 }
 

@@ -96,6 +96,17 @@ TEST(FrameMetadataReader, BlockIsStrippedFromTheData) {
                             0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11};
     Bytes longPicture(40);
     for (size_t i = 0; i < longPicture.size(); ++i) longPicture[i] = uint8_t(i + 1);
+    // Pictures that still end with the record's digest (zeros) or check
+    // word (at 76 of the frame record, 10 of the older one).
+    Bytes withDigest = longPicture;
+    withDigest.resize(56, 0);
+    auto withCheckWord = [&](const Bytes& record, size_t at) {
+        Bytes p = longPicture;
+        p.push_back(record[at]);
+        p.push_back(record[at + 1]);
+        return p;
+    };
+    const Bytes frameV4 = FrameRecordV4(1, 0x08, 4), frameOld = FrameRecordOld(1, 0x08, 4);
     struct Case {
         const char* name;
         uint32_t code;
@@ -107,13 +118,17 @@ TEST(FrameMetadataReader, BlockIsStrippedFromTheData) {
     const Case cases[] = {
         {"jpeg without its start marker", kCodeMjpg, kRecordKeyFrameV4, KeyRecordV4(1, 4, "x"), jpegRest, jpegRest.size()},
         {"h264", kCodeH264, kRecordFrameV4, FrameRecordV4(1), longPicture, 40},
-        {"fmp4 key record of codec word 4", kCodeFmp4, kRecordKeyFrameV4, KeyRecordV4(1, 4, "x", Bytes(28, 0), 4),
-         longPicture, 24},
+        {"fmp4 key record of codec word 4 ending with its digest", kCodeFmp4, kRecordKeyFrameV4,
+         KeyRecordV4(1, 4, "x", Bytes(28, 0), 4), withDigest, 40},
+        {"fmp4 key record of codec word 4, digest in the record only", kCodeFmp4, kRecordKeyFrameV4,
+         KeyRecordV4(1, 4, "x", Bytes(28, 0), 4), longPicture, 40},
         {"fmp4 key record of codec word 3", kCodeFmp4, kRecordKeyFrameV4, KeyRecordV4(1, 4, "x"), longPicture, 40},
-        {"fmp4 frame record with check word", kCodeFmp4, kRecordFrameV4, FrameRecordV4(1, 0x08, 4), longPicture, 38},
+        {"fmp4 frame record ending with its check word", kCodeFmp4, kRecordFrameV4, frameV4,
+         withCheckWord(frameV4, 76), 40},
+        {"fmp4 frame record, check word in the record only", kCodeFmp4, kRecordFrameV4, frameV4, longPicture, 40},
         {"fmp4 frame record without check word", kCodeFmp4, kRecordFrameV4, FrameRecordV4(1, 0, 4), longPicture, 40},
-        {"fmp4 older frame record with check word", kCodeFmp4, kRecordFrameOld, FrameRecordOld(1, 0x08, 4), longPicture,
-         38},
+        {"fmp4 older frame record ending with its check word", kCodeFmp4, kRecordFrameOld, frameOld,
+         withCheckWord(frameOld, 10), 40},
         {"h264 keeps trailing bytes of codec word 4", kCodeH264, kRecordKeyFrameV4,
          KeyRecordV4(1, 4, "x", Bytes(28, 0), 4), longPicture, 40},
     };
