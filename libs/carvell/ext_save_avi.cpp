@@ -1,8 +1,11 @@
 // The conversion of a finished export file into AVI files.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "imports/yarrik/common_api.h"
 #include "libs/carvell/export_names.h"
@@ -51,14 +54,20 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
         Say("Error: Unable to open input file\n");
         return 0;
     }
+    // A conversion that fails leaves none of the AVI files it began.
     struct Finish {
         CExpFileReader& reader;
         CAviExportWriter& writer;
+        std::vector<std::string> written;
+        bool done = false;
         ~Finish() {
             writer.Close();
             reader.Close();
+            std::error_code ec;
+            if (!done)
+                for (const std::string& path : written) std::filesystem::remove(path, ec);
         }
-    } finish{m_reader, m_writer};
+    } finish{m_reader, m_writer, {}};
 
     const int kind = m_reader.GetKind();
     tagAviCameraInfo camera{};
@@ -74,9 +83,12 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
         Say("Error: Invalid input file\n");
         return 0;
     }
-    if (kind == 1 && !m_writer.OpenClassic(firstAvi, kind, m_reader.GetPalFlag(), haveCamera ? &camera : nullptr)) {
-        Say("Error: Unable to open output file\n");
-        return 0;
+    if (kind == 1) {
+        finish.written.push_back(firstAvi);
+        if (!m_writer.OpenClassic(firstAvi, kind, m_reader.GetPalFlag(), haveCamera ? &camera : nullptr)) {
+            Say("Error: Unable to open output file\n");
+            return 0;
+        }
     }
 
     std::optional<std::string> nextPath = firstAvi;
@@ -101,6 +113,7 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
             width = frame.width;
             height = frame.height;
             codec = frame.codec;
+            if (nextPath) finish.written.push_back(*nextPath);
             if (!nextPath ||
                 !m_writer.Open(*nextPath, kind, standardCodes ? int(codec) : -1, int(width), int(height),
                                haveCamera ? &camera : nullptr)) {
@@ -126,6 +139,7 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
         }
         bytes += uint64_t(frame.length);
     }
+    finish.done = true;
     Say("Status: General success\n");
     return 1;
 }

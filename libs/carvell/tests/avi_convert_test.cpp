@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 
@@ -253,7 +257,8 @@ TEST_F(AviConvertTest, DamagedExportIsKeptAndTheFinishFails) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Feed(save, Job("Cam", Out(), EXPORT_FORMAT_AVI, kStart), chunks), EXPORT_RESULT_WRITE_FAILED);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Invalid input file\n");
-    EXPECT_TRUE(fs::exists(Stem() + "_temp.exp"));
+    EXPECT_FALSE(fs::exists(Stem() + "_temp.exp"));
+    EXPECT_FALSE(fs::exists(Stem() + ".avi"));
 }
 
 TEST_F(AviConvertTest, UnreadableInputsReportTheirStep) {
@@ -373,7 +378,7 @@ TEST_F(AviConvertTest, RefusedClassicRecordEndsTheConversionWithWhatWasWritten) 
 }
 
 // A record longer than any buffer fails the pre-scan: the export file stays.
-TEST_F(AviConvertTest, OversizedRecordFailsTheConversionAndKeepsTheExport) {
+TEST_F(AviConvertTest, OversizedRecordFailsTheJobAndLeavesNoFile) {
     exp_writer::CExpTestWriter w("TK6855", 1);
     w.SetKeyFrameExtra(16);
     exp_writer::ExpWriterRecord v;
@@ -385,7 +390,8 @@ TEST_F(AviConvertTest, OversizedRecordFailsTheConversionAndKeepsTheExport) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Export(w), EXPORT_RESULT_WRITE_FAILED);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Invalid input file\n");
-    EXPECT_TRUE(fs::exists(Stem() + "_temp.exp"));
+    EXPECT_FALSE(fs::exists(Stem() + "_temp.exp"));
+    EXPECT_FALSE(fs::exists(Stem() + ".avi"));
 }
 
 // Each sample of a standard-code file holds the encoder's picture, neither
@@ -438,6 +444,29 @@ TEST_F(AviConvertTest, DemonstrationClipConvertsToADecodableAvi) {
     ASSERT_EQ(save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Status: General success\n");
     ExpectProbe(avi, "h264", size_t(options.frames));
+}
+
+// A conversion whose output cannot be written (here: beyond the process's
+// file-size limit, as on a full disk) fails and leaves no AVI file behind.
+TEST_F(AviConvertTest, OutputThatCannotBeWrittenLeavesNoAvi) {
+    exp_clip::ClipOptions options;
+    options.frames = 60;
+    const std::string exp = dir / "clip.exp", avi = dir / "clip.avi";
+    testutil::WriteBytes(exp, exp_clip::MakeClip(options));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStdout();
+    const int converted = save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(converted, 0);
+    EXPECT_EQ(said, "Error: Unable to write output file\n");
+    EXPECT_FALSE(fs::exists(avi));
 }
 
 // Records of neither picture nor sound are left out; the rest converts.
