@@ -213,6 +213,7 @@ public:
     win::LRESULT OnExportDlgClosed();
     win::BOOL IsExportJobOfSite(int job, int site) const;
     // The export dialog's state (null before the first export).
+    carvell::CExportDlg* GetExportDialog() { return m_pExportDlg.get(); }
     carvell::CExportThread* GetExportThread() { return m_pExportThread.get(); }
     carvell::CExportQueue* GetExportQueue() { return m_pExportQueue.get(); }
     int GetExportJob() const { return m_nExportJob; }

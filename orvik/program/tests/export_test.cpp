@@ -1,0 +1,172 @@
+// Exporting end to end, in one process: Orvik against the simulated
+// recorder of demo.scenario, whose first two cameras have sound. The user's
+// steps in the export dialog the program opens from its menu: two cameras
+// ticked, a minute of the last hour, added, exported. Each camera's file
+// must then read clean in the viewer's own reader and play every picture
+// through the viewer's display thread.
+#include <gtest/gtest.h>
+
+#include <QThreadPool>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/carvell/export_dlg.h"
+#include "libs/carvell/export_dlg_wnd.h"
+#include "libs/carvell/export_thread.h"
+#include "platform/ui/list_ctrl.h"
+#include "orvik/core/site_info.h"
+#include "orvik/program/tests/demo_session.h"
+#include "orvik/ui/app_main_frame.h"
+#include "orvik/ui/child_view.h"
+#include "orvik/ui/dvr_tree.h"
+#include "orvik/ui/main_menu_bar.h"
+#include "orvik/ui/orvik_app.h"
+#include "platform/win/pump_wait.h"
+#include "platform/win/win_time.h"
+#include "testing/support/scoped_working_folder.h"
+#include "testing/support/temp_folder.h"
+#include "tools/tk-recorder/tk_recorder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a program and gives its standard output; `status` its exit status.
+std::string RunProgram(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    *status = ::pclose(p);
+    return out;
+}
+
+size_t CountLines(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(DemoExport, TwoCamerasWithSoundExportToAFolderAndPlayInTheViewer) {
+    testutil::TempFolder dir{"orvik-export"};
+    storetest::UseTestSettings();
+    // The installation's export root in the scratch folder.
+    const fs::path exports = fs::path(dir.path()) / "exports";
+    const std::string settings = std::getenv("ZR_SETTINGS_FILE");
+    testutil::WriteBytes(settings, demo_session::ReadText(settings) + "[Folders]\nExportRoot=" + exports.string() + "\n");
+    win::SetInstallSettingsFile(settings);
+
+    tk_recorder::TkScenario scenario;
+    std::string error;
+    ASSERT_TRUE(tk_recorder::LoadScenarioFile(scenario, std::string(ZR_SOURCE_DIR) + "/data/demo/demo.scenario", &error))
+        << error;
+    scenario.port = 0;
+    scenario.quiet = true;
+    tk_recorder::CTkRecorder recorder(scenario);
+    ASSERT_TRUE(recorder.Start(&error)) << error;
+    demo_session::PrepareWorkingFolder(dir.path(), recorder.Port());
+    testutil::ScopedWorkingFolder here(dir.path());
+    ui::CTestModalService service;
+    service.onDialog = demo_session::AnswerStartUp;
+
+    orvik::CAppMainFrame* demo = nullptr;
+    orvik::ClientAppOptions options;
+    options.instanceName = "ZR Orvik export test";
+    options.makeFrame = [&](orvik::CClientApp& app) {
+        auto f = std::make_unique<orvik::CAppMainFrame>(app);
+        demo = f.get();
+        return f;
+    };
+    {
+        orvik::CClientApp app(std::move(options));
+        ASSERT_TRUE(app.InitInstance());
+        orvik::CMainFrame& frame = demo->Frame();
+        orvik::CSiteInfo& store = frame.GetSiteStore();
+        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0; }, 30000)) << "no log-on";
+
+        // The recorder chosen in the site tree, then Export from the menu.
+        orvik::CDVRTree* tree = frame.GetLiveTree();
+        ASSERT_NE(tree, nullptr);
+        for (ui::HTREEITEM item = tree->GetRootItem(); item && store.GetCurrentSite() != 0;
+             item = tree->GetChildItem(item))
+            tree->SelectItem(item);
+        ASSERT_EQ(store.GetCurrentSite(), 0);
+        frame.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(orvik::ID_EXPORT, 0), 0);
+        orvik::CChildView* view = frame.GetView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->GetExportDialog(), nullptr);
+        using W = carvell::CExportDlgWnd;
+        ui::CWnd* w = ui::CWnd::FromHandle(view->GetExportDialog()->GetSafeHwnd());
+        ASSERT_NE(w, nullptr);
+        const auto click = [&](int id) { w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); };
+        for (int c : {0, 1}) {
+            auto* box = dynamic_cast<ui::CButton*>(w->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + c));
+            ASSERT_NE(box, nullptr);
+            box->SetCheck(ui::BST_CHECKED);
+        }
+        win::SYSTEMTIME now{};
+        win::GetLocalTime(&now);
+        const int hour = now.wHour == 0 ? 0 : now.wHour - 1;
+        w->SetDlgItemText(W::IDC_START_HOUR, QString::asprintf("%02d", hour));
+        w->SetDlgItemText(W::IDC_START_MINUTE, "00");
+        w->SetDlgItemText(W::IDC_END_HOUR, QString::asprintf("%02d", hour));
+        w->SetDlgItemText(W::IDC_END_MINUTE, "01");
+        click(W::IDC_ADD);
+        carvell::CExportThread* thread = view->GetExportThread();
+        ASSERT_NE(thread, nullptr);
+        ASSERT_EQ(thread->GetJobCount(), 2);
+        // The first job selected and exported; the second follows by itself.
+        auto* list = dynamic_cast<ui::CListCtrl*>(w->GetDlgItem(W::IDC_JOB_LIST));
+        ASSERT_NE(list, nullptr);
+        list->SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+        click(W::IDC_EXPORT);
+        const auto status = [&](int job) {
+            uint32_t s = 0;
+            thread->GetJobWords(job, &s, nullptr, nullptr);
+            return s;
+        };
+        const bool ended = win::PumpWaitFor(
+            [&] {
+                return status(1) == carvell::EXPORT_STATUS_COMPLETE || status(1) == carvell::EXPORT_STATUS_FAILED ||
+                       status(0) == carvell::EXPORT_STATUS_FAILED;
+            },
+            120000);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(status(0), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+        EXPECT_EQ(status(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+
+        for (int i = 0; i < 30 && frame.IsWindow(); ++i) {
+            frame.PostMessage(ui::WM_CLOSE, 0, 0);
+            win::PumpWaitFor([&] { return !frame.IsWindow(); }, 500);
+        }
+        app.ExitInstance();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    recorder.Stop();
+
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(exports))
+        if (e.path().extension() == ".exp") files.push_back(e.path());
+    ASSERT_EQ(files.size(), 2u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        int status = -1;
+        const std::string dump = RunProgram(std::string(ZR_EXPDUMP) + " '" + file.string() + "'", &status);
+        EXPECT_EQ(status, 0) << dump;
+        const size_t pictures = CountLines(dump, " video ");
+        EXPECT_GE(pictures, 500u);  // a minute at 10 pictures a second, as the recorder keeps them
+        EXPECT_GE(CountLines(dump, " audio "), 500u);
+        const std::string played = RunProgram(std::string(ZR_PLAY) + " '" + file.string() + "' --checks", &status);
+        EXPECT_EQ(status, 0) << played.substr(0, 2000);
+        EXPECT_EQ(CountLines(played, "\nframe "), pictures) << "every picture is shown";
+        EXPECT_NE(played.find("\nshown " + std::to_string(pictures) + "\n"), std::string::npos) << played.substr(0, 400);
+    }
+}
+
+}  // namespace
