@@ -141,6 +141,23 @@ TEST(DemoExport, TwoCamerasWithSoundExportToAFolderAndPlayInTheViewer) {
         EXPECT_EQ(status(0), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
         EXPECT_EQ(status(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
 
+        // The first camera once more, as an AVI file with the standard codes.
+        dynamic_cast<ui::CButton*>(w->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + 1))->SetCheck(ui::BST_UNCHECKED);
+        auto* type = dynamic_cast<ui::CComboBox*>(w->GetDlgItem(W::IDC_DATA_TYPE));
+        ASSERT_NE(type, nullptr);
+        for (int i = 0; i < type->GetCount(); ++i)
+            if (type->GetItemData(i) == carvell::EXPORT_FORMAT_AVI) type->SetCurSel(i);
+        w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(W::IDC_DATA_TYPE, ui::CBN_SELCHANGE), 0);
+        click(W::IDC_ADD);
+        ASSERT_EQ(thread->GetJobCount(), 3);
+        list->SetItemState(0, 0, ui::LVIS_SELECTED);
+        list->SetItemState(2, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+        click(W::IDC_EXPORT);
+        EXPECT_TRUE(win::PumpWaitFor(
+            [&] { return status(2) == carvell::EXPORT_STATUS_COMPLETE || status(2) == carvell::EXPORT_STATUS_FAILED; },
+            120000));
+        EXPECT_EQ(status(2), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+
         for (int i = 0; i < 30 && frame.IsWindow(); ++i) {
             frame.PostMessage(ui::WM_CLOSE, 0, 0);
             win::PumpWaitFor([&] { return !frame.IsWindow(); }, 500);
@@ -150,9 +167,24 @@ TEST(DemoExport, TwoCamerasWithSoundExportToAFolderAndPlayInTheViewer) {
     QThreadPool::globalInstance()->waitForDone();
     recorder.Stop();
 
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(exports))
+    std::vector<fs::path> files, avis;
+    for (const auto& e : fs::recursive_directory_iterator(exports)) {
         if (e.path().extension() == ".exp") files.push_back(e.path());
+        if (e.path().extension() == ".avi") avis.push_back(e.path());
+    }
+    // The AVI decodes in ffmpeg without an error, with its sound.
+    ASSERT_EQ(avis.size(), 1u);
+    int probed = -1;
+    const std::string probe =
+        RunProgram("ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames -of csv '" +
+                       avis[0].string() + "' 2>&1",
+                   &probed);
+    if (probed != 127 << 8) {
+        EXPECT_EQ(probed, 0) << probe;
+        EXPECT_EQ(probe.find("rror"), std::string::npos) << probe;
+        EXPECT_NE(probe.find("stream,h264,"), std::string::npos) << probe;
+        EXPECT_NE(probe.find("stream,pcm_s16le,"), std::string::npos) << probe;
+    }
     ASSERT_EQ(files.size(), 2u);
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
