@@ -135,19 +135,35 @@ tavelo::ExpCheckResult CheckRaw(const uint8_t* record, Bytes payload, const uint
                                        bytes, element, win::Load16(element, bigEndian));
 }
 
+// The video samples of a standard-code file: each one's metadata block and
+// the picture behind it. A sample without a block fails the test.
+struct VideoSample {
+    frame_metadata::FrameMetadata meta;
+    Bytes picture;
+};
+void ReadVideoSamples(const std::string& avi, std::vector<VideoSample>* out) {
+    std::vector<Chunk> chunks;
+    ASSERT_TRUE(ReadChunks(ReadFile(avi), 2044, &chunks));
+    for (const Chunk& c : chunks) {
+        if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
+        VideoSample s;
+        ASSERT_TRUE(frame_metadata::ParseFrameMetadata(c.payload.data(), c.payload.size(), &s.meta)) << out->size();
+        s.picture.assign(c.payload.begin() + long(s.meta.blockBytes), c.payload.end());
+        out->push_back(std::move(s));
+    }
+}
+
 // Every video sample opens with a metadata block whose raw record checks
 // against the picture behind it.
 void ExpectCheckedMetadata(const std::string& avi, bool jpeg, bool bigEndian, size_t frames) {
-    std::vector<Chunk> chunks;
-    ASSERT_TRUE(ReadChunks(ReadFile(avi), 2044, &chunks));
+    std::vector<VideoSample> samples;
+    ASSERT_NO_FATAL_FAILURE(ReadVideoSamples(avi, &samples));
     size_t video = 0;
-    for (const Chunk& c : chunks) {
-        if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
-        frame_metadata::FrameMetadata meta;
-        ASSERT_TRUE(frame_metadata::ParseFrameMetadata(c.payload.data(), c.payload.size(), &meta)) << video;
+    for (VideoSample& sample : samples) {
+        const frame_metadata::FrameMetadata& meta = sample.meta;
         const bool key = meta.type == frame_metadata::kRecordKeyFrameV4;
         ASSERT_TRUE(key || meta.type == frame_metadata::kRecordFrameV4) << std::hex << meta.type;
-        Bytes picture(c.payload.begin() + long(meta.blockBytes), c.payload.end());
+        Bytes& picture = sample.picture;
         if (jpeg) picture.insert(picture.begin(), {0xFF, 0xD8});
         const uint8_t* r = meta.record.data();
         EXPECT_EQ(CheckRaw(r, picture, r + 65, r[64], r + 68, r + 76, key, bigEndian), tavelo::ExpCheckResult::Passed)
@@ -408,15 +424,12 @@ TEST_F(AviConvertTest, EverySampleHoldsExactlyThePictureInEveryKindAndVersion) {
                                      : TimedExport(model, version, {{test_media::VideoCodec::H264, 6, 352, 240, frames}})),
                       EXPORT_RESULT_FINISHED);
             const std::string avi = Stem() + ".avi";
-            std::vector<Chunk> chunks;
-            ASSERT_TRUE(ReadChunks(ReadFile(avi), 2044, &chunks));
+            std::vector<VideoSample> samples;
+            ASSERT_NO_FATAL_FAILURE(ReadVideoSamples(avi, &samples));
             size_t video = 0;
-            for (const Chunk& c : chunks) {
-                if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
-                frame_metadata::FrameMetadata meta;
-                ASSERT_TRUE(frame_metadata::ParseFrameMetadata(c.payload.data(), c.payload.size(), &meta)) << video;
+            for (const VideoSample& sample : samples) {
                 ASSERT_LT(video, h264.units.size());
-                const Bytes picture(c.payload.begin() + long(meta.blockBytes), c.payload.end());
+                const Bytes& picture = sample.picture;
                 EXPECT_TRUE(picture == h264.units[video]) << "sample " << video << ": " << picture.size()
                                                           << " bytes for " << h264.units[video].size();
                 ++video;

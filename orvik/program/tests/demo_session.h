@@ -4,13 +4,17 @@
 // to the start-up prompt (the default password and "Auto Connection").
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "orvik/core/tests/store_test_env.h"
+#include "orvik/ui/app_main_frame.h"
+#include "orvik/ui/orvik_app.h"
 #include "orvik/ui/password_dlg.h"
 #include "platform/ui/modal_service.h"
+#include "tools/tk-recorder/tk_scenario.h"
 
 namespace demo_session {
 
@@ -39,6 +43,29 @@ inline int AnswerStartUp(ui::CDialog& d) {
     d.SetDlgItemText(orvik::CPasswordDlg::IDC_PASSWORD, storetest::kDefaultPassword);
     d.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDOK, ui::BN_CLICKED), 0);
     return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;
+}
+
+// The demo's recorder scenario on a free port, without log lines; false
+// with `error` set when it cannot be read.
+inline bool DemoScenario(tk_recorder::TkScenario* scenario, std::string* error) {
+    if (!tk_recorder::LoadScenarioFile(*scenario, std::string(ZR_SOURCE_DIR) + "/data/demo/demo.scenario", error))
+        return false;
+    scenario->port = 0;
+    scenario->quiet = true;
+    return true;
+}
+
+// The program's options under a single-instance name of the test's own;
+// `frame` receives the main frame the program makes.
+inline orvik::ClientAppOptions ProgramOptions(const std::string& name, orvik::CAppMainFrame** frame) {
+    orvik::ClientAppOptions options;
+    options.instanceName = name;
+    options.makeFrame = [frame](orvik::CClientApp& app) {
+        auto f = std::make_unique<orvik::CAppMainFrame>(app);
+        *frame = f.get();
+        return f;
+    };
+    return options;
 }
 
 }  // namespace demo_session

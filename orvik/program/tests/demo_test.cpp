@@ -59,10 +59,7 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
     storetest::UseTestSettings();
     tk_recorder::TkScenario scenario;
     std::string error;
-    ASSERT_TRUE(tk_recorder::LoadScenarioFile(scenario, std::string(ZR_SOURCE_DIR) + "/data/demo/demo.scenario", &error))
-        << error;
-    scenario.port = 0;
-    scenario.quiet = true;
+    ASSERT_TRUE(demo_session::DemoScenario(&scenario, &error)) << error;
     tk_recorder::CTkRecorder recorder(scenario);
     ASSERT_TRUE(recorder.Start(&error)) << error;
     demo_session::PrepareWorkingFolder(dir.path(), recorder.Port());
@@ -77,15 +74,8 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
     service.onDialog = demo_session::AnswerStartUp;
 
     orvik::CAppMainFrame* demo = nullptr;
-    orvik::ClientAppOptions options;
-    options.instanceName = "ZR Orvik demo test";
-    options.makeFrame = [&](orvik::CClientApp& app) {
-        auto f = std::make_unique<orvik::CAppMainFrame>(app);
-        demo = f.get();
-        return f;
-    };
     {
-        orvik::CClientApp app(std::move(options));
+        orvik::CClientApp app(demo_session::ProgramOptions("ZR Orvik demo test", &demo));
         ASSERT_TRUE(app.InitInstance());
         orvik::CMainFrame& frame = demo->Frame();
         orvik::CSiteInfo& store = frame.GetSiteStore();

@@ -64,10 +64,7 @@ TEST(DemoExport, TwoCamerasWithSoundExportToAFolderAndPlayInTheViewer) {
 
     tk_recorder::TkScenario scenario;
     std::string error;
-    ASSERT_TRUE(tk_recorder::LoadScenarioFile(scenario, std::string(ZR_SOURCE_DIR) + "/data/demo/demo.scenario", &error))
-        << error;
-    scenario.port = 0;
-    scenario.quiet = true;
+    ASSERT_TRUE(demo_session::DemoScenario(&scenario, &error)) << error;
     tk_recorder::CTkRecorder recorder(scenario);
     ASSERT_TRUE(recorder.Start(&error)) << error;
     demo_session::PrepareWorkingFolder(dir.path(), recorder.Port());
@@ -76,15 +73,8 @@ TEST(DemoExport, TwoCamerasWithSoundExportToAFolderAndPlayInTheViewer) {
     service.onDialog = demo_session::AnswerStartUp;
 
     orvik::CAppMainFrame* demo = nullptr;
-    orvik::ClientAppOptions options;
-    options.instanceName = "ZR Orvik export test";
-    options.makeFrame = [&](orvik::CClientApp& app) {
-        auto f = std::make_unique<orvik::CAppMainFrame>(app);
-        demo = f.get();
-        return f;
-    };
     {
-        orvik::CClientApp app(std::move(options));
+        orvik::CClientApp app(demo_session::ProgramOptions("ZR Orvik export test", &demo));
         ASSERT_TRUE(app.InitInstance());
         orvik::CMainFrame& frame = demo->Frame();
         orvik::CSiteInfo& store = frame.GetSiteStore();
