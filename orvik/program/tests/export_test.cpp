@@ -1,9 +1,11 @@
 // Exporting end to end, in one process: Orvik against the simulated
 // recorder of demo.scenario, whose first two cameras have sound. The user's
 // steps in the export dialog the program opens from its menu: two cameras
-// ticked, a minute of the last hour, added, exported. Each camera's file
-// must then read clean in the viewer's own reader and play every picture
-// through the viewer's display thread.
+// ticked, a minute of the last hour, added, exported; then the first camera
+// as an AVI file, and once more to a disc image through the disc writer.
+// Each native file must read clean in the viewer's own reader and play every
+// picture through the viewer's display thread, the one on the disc too; the
+// AVI must decode in ffmpeg without an error.
 #include <gtest/gtest.h>
 
 #include <QThreadPool>
@@ -53,13 +55,17 @@ size_t CountLines(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(DemoExport, TwoCamerasWithSoundExportToAFolderAndPlayInTheViewer) {
+TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) {
     testutil::TempFolder dir{"orvik-export"};
     storetest::UseTestSettings();
     // The installation's export root in the scratch folder.
     const fs::path exports = fs::path(dir.path()) / "exports";
     const std::string settings = std::getenv("ZR_SETTINGS_FILE");
-    testutil::WriteBytes(settings, demo_session::ReadText(settings) + "[Folders]\nExportRoot=" + exports.string() + "\n");
+    // and a disc image behind the disc writer's file drive.
+    const fs::path disc = fs::path(dir.path()) / "disc.iso";
+    testutil::WriteBytes(settings, demo_session::ReadText(settings) + "[Folders]\nExportRoot=" + exports.string() +
+                                       "\nTempExport=" + (fs::path(dir.path()) / "disc-temp").string() +
+                                       "\n[Disc]\nDrives=stdio:" + disc.string() + "\n");
     win::SetInstallSettingsFile(settings);
 
     tk_recorder::TkScenario scenario;
@@ -148,6 +154,22 @@ TEST(DemoExport, TwoCamerasWithSoundExportToAFolderAndPlayInTheViewer) {
             120000));
         EXPECT_EQ(status(2), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
 
+        // The first camera to the disc: a native file, the disc drive as
+        // the folder (as the folder picker leaves it).
+        for (int i = 0; i < type->GetCount(); ++i)
+            if (type->GetItemData(i) == carvell::EXPORT_FORMAT_EXP) type->SetCurSel(i);
+        w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(W::IDC_DATA_TYPE, ui::CBN_SELCHANGE), 0);
+        w->SetDlgItemText(W::IDC_PATH, QString::fromStdString("stdio:" + disc.string()));
+        click(W::IDC_ADD);
+        ASSERT_EQ(thread->GetJobCount(), 4);
+        list->SetItemState(2, 0, ui::LVIS_SELECTED);
+        list->SetItemState(3, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+        click(W::IDC_EXPORT);
+        EXPECT_TRUE(win::PumpWaitFor(
+            [&] { return status(3) == carvell::EXPORT_STATUS_COMPLETE || status(3) == carvell::EXPORT_STATUS_FAILED; },
+            120000));
+        EXPECT_EQ(status(3), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+
         for (int i = 0; i < 30 && frame.IsWindow(); ++i) {
             frame.PostMessage(ui::WM_CLOSE, 0, 0);
             win::PumpWaitFor([&] { return !frame.IsWindow(); }, 500);
@@ -161,6 +183,23 @@ TEST(DemoExport, TwoCamerasWithSoundExportToAFolderAndPlayInTheViewer) {
     for (const auto& e : fs::recursive_directory_iterator(exports)) {
         if (e.path().extension() == ".exp") files.push_back(e.path());
         if (e.path().extension() == ".avi") avis.push_back(e.path());
+    }
+    // The disc holds the native file, which reads clean.
+    int extracted = -1;
+    const fs::path fromDisc = fs::path(dir.path()) / "from-disc";
+    RunProgram("xorriso -osirrox on -indev '" + disc.string() + "' -extract / '" + fromDisc.string() + "' 2>&1",
+               &extracted);
+    if (extracted != 127 << 8) {
+        EXPECT_EQ(extracted, 0);
+        size_t onDisc = 0;
+        for (const auto& e : fs::recursive_directory_iterator(fromDisc, fs::directory_options::none))
+            if (e.path().extension() == ".exp") {
+                ++onDisc;
+                int status = -1;
+                RunProgram(std::string(ZR_EXPDUMP) + " '" + e.path().string() + "' >/dev/null", &status);
+                EXPECT_EQ(status, 0) << e.path();
+            }
+        EXPECT_EQ(onDisc, 1u);
     }
     // The AVI decodes in ffmpeg without an error, with its sound.
     ASSERT_EQ(avis.size(), 1u);
