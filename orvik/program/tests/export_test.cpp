@@ -137,38 +137,38 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
         EXPECT_EQ(status(0), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
         EXPECT_EQ(status(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
 
-        // The first camera once more, as an AVI file with the standard codes.
-        dynamic_cast<ui::CButton*>(w->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + 1))->SetCheck(ui::BST_UNCHECKED);
+        // One more job alone: the only selected row, exported, waited for.
         auto* type = dynamic_cast<ui::CComboBox*>(w->GetDlgItem(W::IDC_DATA_TYPE));
         ASSERT_NE(type, nullptr);
-        for (int i = 0; i < type->GetCount(); ++i)
-            if (type->GetItemData(i) == carvell::EXPORT_FORMAT_AVI) type->SetCurSel(i);
-        w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(W::IDC_DATA_TYPE, ui::CBN_SELCHANGE), 0);
+        const auto chooseFormat = [&](uint32_t format) {
+            for (int i = 0; i < type->GetCount(); ++i)
+                if (type->GetItemData(i) == format) type->SetCurSel(i);
+            w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(W::IDC_DATA_TYPE, ui::CBN_SELCHANGE), 0);
+        };
+        const auto exportAlone = [&](int row) {
+            for (int i = 0; i < row; ++i) list->SetItemState(i, 0, ui::LVIS_SELECTED);
+            list->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+            click(W::IDC_EXPORT);
+            win::PumpWaitFor(
+                [&] { return status(row) == carvell::EXPORT_STATUS_COMPLETE || status(row) == carvell::EXPORT_STATUS_FAILED; },
+                120000);
+            return status(row);
+        };
+
+        // The first camera once more, as an AVI file with the standard codes.
+        dynamic_cast<ui::CButton*>(w->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + 1))->SetCheck(ui::BST_UNCHECKED);
+        chooseFormat(carvell::EXPORT_FORMAT_AVI);
         click(W::IDC_ADD);
         ASSERT_EQ(thread->GetJobCount(), 3);
-        list->SetItemState(0, 0, ui::LVIS_SELECTED);
-        list->SetItemState(2, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-        click(W::IDC_EXPORT);
-        EXPECT_TRUE(win::PumpWaitFor(
-            [&] { return status(2) == carvell::EXPORT_STATUS_COMPLETE || status(2) == carvell::EXPORT_STATUS_FAILED; },
-            120000));
-        EXPECT_EQ(status(2), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+        EXPECT_EQ(exportAlone(2), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
 
         // The first camera to the disc: a native file, the disc drive as
         // the folder (as the folder picker leaves it).
-        for (int i = 0; i < type->GetCount(); ++i)
-            if (type->GetItemData(i) == carvell::EXPORT_FORMAT_EXP) type->SetCurSel(i);
-        w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(W::IDC_DATA_TYPE, ui::CBN_SELCHANGE), 0);
+        chooseFormat(carvell::EXPORT_FORMAT_EXP);
         w->SetDlgItemText(W::IDC_PATH, QString::fromStdString("stdio:" + disc.string()));
         click(W::IDC_ADD);
         ASSERT_EQ(thread->GetJobCount(), 4);
-        list->SetItemState(2, 0, ui::LVIS_SELECTED);
-        list->SetItemState(3, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-        click(W::IDC_EXPORT);
-        EXPECT_TRUE(win::PumpWaitFor(
-            [&] { return status(3) == carvell::EXPORT_STATUS_COMPLETE || status(3) == carvell::EXPORT_STATUS_FAILED; },
-            120000));
-        EXPECT_EQ(status(3), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+        EXPECT_EQ(exportAlone(3), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
 
         for (int i = 0; i < 30 && frame.IsWindow(); ++i) {
             frame.PostMessage(ui::WM_CLOSE, 0, 0);
