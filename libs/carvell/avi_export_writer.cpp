@@ -64,19 +64,42 @@ int32_t TrailCount(int64_t difference, int32_t available) {
 }
 
 // Records of export version 4 and above: the record head, then the bytes
-// the recorder put behind the picture (up to 3 pad bytes, 8 bytes, and the
-// last 2 or 16 bytes), which leave the frame.
+// the recorder put behind the picture of `real` bytes (up to 3 pad bytes,
+// 8 bytes, and the last 2 or 16 bytes), which leave the frame.
 bool TakeRecordTrailer(const tagAviSourceFrame& frame, const uint8_t* d, int32_t* len, int32_t trailer,
-                       uint8_t* rec) {
+                       int64_t real, uint8_t* rec) {
     if (*len < trailer) return false;
     std::memcpy(rec, frame.recordHead, 64);
-    const int32_t c = TrailCount(int64_t(*len) - frame.realLength - trailer, *len - trailer);
+    const int32_t c = TrailCount(int64_t(*len) - real - trailer, *len - trailer);
     rec[64] = uint8_t(c);
     std::memcpy(rec + 65, d + *len - trailer - c, size_t(c));
     std::memcpy(rec + 68, d + *len - trailer, 8);
     std::memcpy(rec + 76, d + *len - (trailer - 8), size_t(trailer - 8));
     *len -= c + trailer;
     return true;
+}
+
+// Kind-2 pictures begin with an 8-byte wrapper whose first word gives the
+// picture's length, the wrapper included; -1 when there is no wrapper.
+int32_t WrappedLength(const uint8_t* d, int32_t len) {
+    if (len < 8) return -1;
+    const int32_t wrapped = int32_t(std::min<uint32_t>((win::LoadLE32(d) & 0xFFFFF0u) / 4, uint32_t(len)));
+    return wrapped < 8 ? -1 : wrapped;
+}
+
+// Kind-2 recorders leave emulation prevention out: the stream is rebuilt
+// into `work`. Key frames keep the bytes before their first slice as they
+// are. Returns the rebuilt length, or -1.
+int32_t RebuildKindTwoStream(uint8_t* work, int32_t room, const uint8_t* d, int32_t len, bool key) {
+    int32_t slice = 0;
+    if (key) {
+        slice = zr_h264::FindH264Slice(d, len);
+        if (slice < 0) return -1;
+    }
+    if (int64_t(slice) + EmulationPreventBound(len - slice) > room) return -1;
+    std::memcpy(work, d, size_t(slice));
+    const int32_t rebuilt = EmulationPrevent(work + slice, room - slice, d + slice, len - slice);
+    return rebuilt <= 0 ? -1 : slice + rebuilt;
 }
 
 uint32_t HandlerFor(int kind, int codec) {
@@ -431,7 +454,7 @@ int CAviExportWriter::BuildTkvPrefix(const tagAviSourceFrame& frame, uint8_t** d
         win::StoreLE32(prefix + 72, m_ipCamera);
         n = 76;
     } else {
-        win::StoreLE32(prefix, m_streamVersion);
+        win::StoreLE32(prefix, 2);  // the frame-prefix version of the older streams
         n = 4;
     }
     uint8_t flags = FlagsOf(frame.words[1]) | kFrameMarker;
@@ -458,9 +481,14 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
     const uint8_t flags = FlagsOf(frame.words[1]);
     const bool key = (flags & kFrameKey) != 0;
     const uint16_t kind = uint16_t(m_kind);
-    const int64_t real = frame.realLength;
     uint8_t* d = *data;
     int32_t len = *length;
+    int64_t real = frame.realLength;
+    if (m_kind == 2 && frame.exportVersion >= 4) {
+        // The wrapper gives the picture's length in front of the trailing elements.
+        real = WrappedLength(d, len - (key ? 24 : 10));
+        if (real < 0) return -1;
+    }
     uint8_t* work = m_work.data() + kWorkPrefixRoom;
     const int32_t workRoom = kWorkBufferSize - kWorkPrefixRoom;
     uint8_t rec[164] = {};
@@ -482,13 +510,11 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
         }
         int32_t c = 0;
         if (m_kind == 2) {
-            // The 8-byte wrapper gives the stream's length; the stream is
-            // rebuilt with emulation prevention.
-            if (len < 8) return -1;
-            const int32_t wrapped = int32_t(std::min<uint32_t>((win::LoadLE32(d) & 0xFFFFF0u) / 4, uint32_t(len)));
-            if (wrapped < 8 || EmulationPreventBound(wrapped - 8) > workRoom) return -1;
-            len = EmulationPrevent(work, workRoom, d + 8, wrapped - 8);
-            if (len <= 0) return -1;
+            // The 8-byte wrapper gives the stream's length.
+            const int32_t wrapped = WrappedLength(d, len);
+            if (wrapped < 0) return -1;
+            len = RebuildKindTwoStream(work, workRoom, d + 8, wrapped - 8, false);
+            if (len < 0) return -1;
             d = work;
         } else if (flags & kFrameCheckWord) {
             c = TrailCount(len - real, len);
@@ -513,13 +539,9 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
         d += head;
         len -= head;
         if (m_kind == 2) {
-            const int32_t slice = zr_h264::FindH264Slice(d, len);
-            if (slice < 0 || int64_t(slice) + EmulationPreventBound(len - slice) > workRoom) return -1;
-            std::memcpy(work, d, size_t(slice));
-            const int32_t rebuilt = EmulationPrevent(work + slice, workRoom - slice, d + slice, len - slice);
-            if (rebuilt <= 0) return -1;
+            len = RebuildKindTwoStream(work, workRoom, d, len, true);
+            if (len < 0) return -1;
             d = work;
-            len = slice + rebuilt;
         } else {
             const int32_t c = TrailCount(len - real, len);
             rec[36] = uint8_t(c);
@@ -532,14 +554,14 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
     } else if (!key) {
         type = kRecordFrameV4;
         recSize = 88;
-        if (!TakeRecordTrailer(frame, d, &len, 10, rec)) return -1;
+        if (!TakeRecordTrailer(frame, d, &len, 10, real, rec)) return -1;
         win::StoreLE16(rec + 78, kind);
         win::StoreLE32(rec + 80, frame.words[0]);
         win::StoreLE32(rec + 84, frame.words[1]);
     } else {
         type = kRecordKeyFrameV4;
         recSize = 164;
-        if (!TakeRecordTrailer(frame, d, &len, 24, rec)) return -1;
+        if (!TakeRecordTrailer(frame, d, &len, 24, real, rec)) return -1;
         win::StoreLE16(rec + 92, kind);
         win::StoreLE16(rec + 94, uint16_t(m_ipCamera));
         uint8_t f = flags | kFrameMarker;
@@ -548,6 +570,13 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
         win::StoreLE32(rec + 100, WithFlags(frame.words[1], f));
         std::memcpy(rec + 104, m_title, 32);
         std::memcpy(rec + 136, m_timeZone, 28);
+    }
+    if (m_kind == 2 && frame.exportVersion >= 4) {
+        // As in the older records: the wrapper leaves, the stream is rebuilt.
+        if (len < 8) return -1;
+        len = RebuildKindTwoStream(work, workRoom, d + 8, len - 8, key);
+        if (len < 0) return -1;
+        d = work;
     }
     if (container == Container::Jpeg) {
         // The block's comment segment follows a new start-of-image marker
@@ -579,7 +608,7 @@ int CAviExportWriter::WriteTimedVideo(const tagAviSourceFrame& frame) {
     if (m_codec == 5 || m_codec == 6) {
         int32_t skip = 0;
         if (frame.exportVersion < 4) skip = (flags & kFrameKey) ? 16 : ((flags & kFrameCheckWord) ? 2 : 0);
-        if (m_kind == 2 && frame.exportVersion < 4) skip += 8;
+        if (m_kind == 2) skip += 8;  // the wrapper
         if (skip > frame.length || !H264FrameGate(&m_gate, frame.data + skip, frame.length - skip)) {
             m_gate.needIdr = 1;
             return 1;

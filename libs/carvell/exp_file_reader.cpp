@@ -359,8 +359,6 @@ void CExpFileReader::MakeSourceFrame(tagAviSourceFrame* frame, uint8_t* buffer) 
             } else {
                 length = int64_t(w7) + 2;
             }
-        } else if (kind == 2) {
-            length = int64_t(w7) + (key ? m_keyExtra : 0);
         } else {
             length = int64_t(w7) + (key ? m_keyExtra : (m_version >= 2 ? 2 : 0)) + (m_version >= 4 ? 8 : 0);
         }

@@ -449,10 +449,12 @@ bool CExportDlgWnd::DestinationHasRoom(const QString& folder) {
     const std::string dest = folder.toStdString();
     if (IsDiscDestination(dest)) {
         sorrel::CIMControl disc;
-        int index = 0;
-        if (disc.GetWriterIndex(folder.toStdU16String().c_str(), &index) != 0) return false;
+        // No such drive, or a disc without room: the user is told.
+        int index = -1;
         unsigned long freeSpace = 0;
-        if (disc.GetMediaFreeSpace(index, &freeSpace) == 0 && freeSpace != 0) return true;
+        if (disc.GetWriterIndex(folder.toStdU16String().c_str(), &index) == 0 && index >= 0 &&
+            disc.GetMediaFreeSpace(index, &freeSpace) == 0 && freeSpace != 0)
+            return true;
         Message(u"ID_MSG_EXPORTEMPTYCDROM");
         return false;
     }

@@ -45,8 +45,8 @@ int CExportFolderDialog::CheckFolderPath(const QString& path) {
         // A drive address of the disc writer: taken while its writer can be
         // used, refused as an invalid name when the drive is gone.
         sorrel::CIMControl disc;
-        int index = 0, available = 0;
-        if (disc.GetWriterIndex(win::Utf8ToUtf16(local).c_str(), &index) == 0) {
+        int index = -1, available = 0;
+        if (disc.GetWriterIndex(win::Utf8ToUtf16(local).c_str(), &index) == 0 && index >= 0) {
             if (disc.IsAvaiableWriterIndex(index, &available) == 0 && available) return 0;
             MessageBox(nullptr, texts.invalid, QString(), MB_OK | MB_ICONEXCLAMATION);
             return 1;

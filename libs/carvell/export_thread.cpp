@@ -341,8 +341,8 @@ int CExportThread::SaveExportData(tagEXPORT_LISTS* job, const tagEXPORTITEM& ite
                                   item.dwChunkType);
     if (status == EXPORT_STATUS_COMPLETE && DiscDestination(*job)) {
         sorrel::CIMControl check;
-        int index = 0;
-        if (check.GetWriterIndex(job->szDestFolder, &index) == 0) status = EXPORT_STATUS_MEDIA_WRITE;
+        int index = -1;
+        if (check.GetWriterIndex(job->szDestFolder, &index) == 0 && index >= 0) status = EXPORT_STATUS_MEDIA_WRITE;
     }
     UpdateExportListStatus(status, m_current.load(), uint32_t(result), progress);
     return result;
@@ -365,13 +365,15 @@ void CExportThread::UpdateExportListStatus(uint32_t status, int index, uint32_t 
 
 int CExportThread::OnMediaWrite(tagEXPORT_LISTS* job) {
     const int current = m_current.load();
-    // A disc that cannot be reached or measured ends the job failed.
+    // A disc that cannot be reached, measured or filled ends the job failed:
+    // left marked as writing to disc it would count as running and hold
+    // every later job back.
     auto failed = [&](uint32_t code) {
         UpdateExportListStatus(EXPORT_STATUS_FAILED, current, code, -1);
         return int(code);
     };
-    int index = 0;
-    if (m_disc.GetWriterIndex(job->szDestFolder, &index) != 0) return failed(EXPORT_RESULT_DISC_FAILED);
+    int index = -1;
+    if (m_disc.GetWriterIndex(job->szDestFolder, &index) != 0 || index < 0) return failed(EXPORT_RESULT_DISC_FAILED);
     int type = 0;
     if (m_disc.GetMediaType(index, &type) != 0) return failed(EXPORT_RESULT_DISC_FAILED);
     unsigned long free = 0;

@@ -256,10 +256,10 @@ int CEXTSave::FinishExport(const _tagExportChunk& chunk) {
     }
     const int converted = ConvertToAVI(m_currentPath, Utf16(avi), CCommonAPI::GetCheckServerTime(),
                                        chunk.dwFormat == EXPORT_FORMAT_AVI ? 1 : 0);
-    // A failed conversion keeps the export file.
-    if (!converted) return EXPORT_RESULT_WRITE_FAILED;
+    // The export file goes in either case; a failed conversion (which has
+    // removed its own AVI files) is reported, not passed off as finished.
     DeleteCurrentFile();
-    return EXPORT_RESULT_FINISHED;
+    return converted ? EXPORT_RESULT_FINISHED : EXPORT_RESULT_WRITE_FAILED;
 }
 
 int CEXTSave::EnforceCloseFile(int finish) {

@@ -1,8 +1,11 @@
 // The conversion of a finished export file into AVI files.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "imports/yarrik/common_api.h"
 #include "libs/carvell/export_names.h"
@@ -51,14 +54,20 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
         Say("Error: Unable to open input file\n");
         return 0;
     }
+    // A conversion that fails leaves none of the AVI files it began.
     struct Finish {
         CExpFileReader& reader;
         CAviExportWriter& writer;
+        std::vector<std::string> written;
+        bool done = false;
         ~Finish() {
             writer.Close();
             reader.Close();
+            std::error_code ec;
+            if (!done)
+                for (const std::string& path : written) std::filesystem::remove(path, ec);
         }
-    } finish{m_reader, m_writer};
+    } finish{m_reader, m_writer, {}};
 
     const int kind = m_reader.GetKind();
     tagAviCameraInfo camera{};
@@ -74,9 +83,12 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
         Say("Error: Invalid input file\n");
         return 0;
     }
-    if (kind == 1 && !m_writer.OpenClassic(firstAvi, kind, m_reader.GetPalFlag(), haveCamera ? &camera : nullptr)) {
-        Say("Error: Unable to open output file\n");
-        return 0;
+    if (kind == 1) {
+        finish.written.push_back(firstAvi);
+        if (!m_writer.OpenClassic(firstAvi, kind, m_reader.GetPalFlag(), haveCamera ? &camera : nullptr)) {
+            Say("Error: Unable to open output file\n");
+            return 0;
+        }
     }
 
     std::optional<std::string> nextPath = firstAvi;
@@ -87,14 +99,11 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
     int64_t lastAudioTime = 0;
     tagAviSourceFrame frame;
     for (;;) {
-        if (!m_reader.ReadNext(buffer.get())) {
-            if (win::GetLastError() != kExpErrorEnd) {
-                Say("Error: Invalid input file\n");
-                return 0;
-            }
-            break;
-        }
+        // The end of the records, or a record that can no longer be read,
+        // ends the conversion with what was written.
+        if (!m_reader.ReadNext(buffer.get())) break;
         m_reader.MakeSourceFrame(&frame, buffer.get());
+        if (frame.type != 1 && frame.type != 2) continue;  // neither picture nor sound: skipped whole
         if (frame.length == 0) continue;
         if (kind >= 2 && frame.type == 1 &&
             (!opened || frame.width != width || frame.height != height || frame.codec != codec ||
@@ -104,6 +113,7 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
             width = frame.width;
             height = frame.height;
             codec = frame.codec;
+            if (nextPath) finish.written.push_back(*nextPath);
             if (!nextPath ||
                 !m_writer.Open(*nextPath, kind, standardCodes ? int(codec) : -1, int(width), int(height),
                                haveCamera ? &camera : nullptr)) {
@@ -129,6 +139,7 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
         }
         bytes += uint64_t(frame.length);
     }
+    finish.done = true;
     Say("Status: General success\n");
     return 1;
 }

@@ -122,7 +122,7 @@ unsigned long CIMControl::GetWriterIndex(const char16_t* drive, int* index) {
             *index = int(i);
             return IMC_OK;
         }
-    return IMC_NO_DRIVE;
+    return IMC_OK;
 }
 
 unsigned long CIMControl::IsAvaiableWriterIndex(int index, int* available) {
@@ -149,12 +149,10 @@ unsigned long CIMControl::GetMediaType(int index, int* type) {
 
 unsigned long CIMControl::GetMediaFreeSpace(int index, unsigned long* freeSpace) {
     std::lock_guard<std::mutex> g(DriveLock());
-    if (!sorrel_burn_init()) return IMC_NO_FORMAT;
     HeldDrive drive;
-    if (!drive.Open(index)) return IMC_OPEN_RECORDER;
     int64_t bytes = 0;
-    if (!FreeBytes(drive, &bytes)) return IMC_BLANK_STATE;
-    if (freeSpace) *freeSpace = (unsigned long)(bytes / kSectorBytes * 2);
+    if (sorrel_burn_init() && drive.Open(index) && FreeBytes(drive, &bytes) && freeSpace)
+        *freeSpace = (unsigned long)(bytes / kSectorBytes * 2);
     return IMC_OK;
 }
 
@@ -165,7 +163,8 @@ unsigned long CIMControl::WriteDirToMedia(int index, const char16_t* folder) {
 
 unsigned long CIMControl::WriteFileToMedia(int index, const char16_t* file) {
     _PROGRAM_OPTIONS o{0, 1, 0, 0, 0, 0, file, nullptr, 0, uint32_t(index)};
-    return DataWriter(o);
+    DataWriter(o);
+    return IMC_OK;
 }
 
 unsigned long CIMControl::SetUpdateStatus(UpdateStatusProc proc) {

@@ -69,14 +69,18 @@ public:
     CIMControl(const CIMControl& other);
     CIMControl& operator=(const CIMControl& other);
 
-    // The index of the drive whose address is `drive`; 26 when none is.
+    // The index of the drive whose address is `drive`. When no drive has it
+    // the result is still 0 and the index is left as it was: callers start
+    // it at -1 to tell.
     unsigned long GetWriterIndex(const char16_t* drive, int* index);
     unsigned long IsAvaiableWriterIndex(int index, int* available);
     // The medium's profile number (MMC profile; 0xFFFF for an image file).
     unsigned long GetMediaType(int index, int* type);
-    // Free 2048-byte sectors x 2.
+    // Free 2048-byte sectors x 2; left as it was when the medium cannot be
+    // measured. The result is always 0.
     unsigned long GetMediaFreeSpace(int index, unsigned long* freeSpace);
     unsigned long WriteDirToMedia(int index, const char16_t* folder);
+    // A write of one file; always 0 (the write's own result is dropped).
     unsigned long WriteFileToMedia(int index, const char16_t* file);
     unsigned long SetUpdateStatus(UpdateStatusProc proc);
     unsigned long CancelWrite();

@@ -216,6 +216,7 @@ public:
     void DropExportJobs(int site);
     void ClearExportInProgress();
     // The export dialog's state (null before the first export).
+    carvell::CExportDlg* GetExportDialog() { return m_pExportDlg.get(); }
     carvell::CExportThread* GetExportThread() { return m_pExportThread.get(); }
     carvell::CExportQueue* GetExportQueue() { return m_pExportQueue.get(); }
     int GetExportJob() const { return m_nExportJob; }

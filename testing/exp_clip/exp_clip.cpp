@@ -20,7 +20,7 @@ std::vector<uint8_t> MakeClip(const ClipOptions& options) {
     writer.SetTitle(0, "Entrance");
     if (!options.password.empty()) writer.SetPassword(options.password);
     const bool numbered = options.codecNumber != 0;
-    if (numbered) writer.SetKeyFrameExtra(16);
+    writer.SetKeyFrameExtra(16);  // every key frame carries its 16-byte digest
     const auto codecByte = [](uint8_t n) { return std::string(7, '\0') + char(n); };
     const auto video = test_media::EncodeVideo(options.codec, options.width, options.height, options.frames, 15);
     const auto tone = test_media::Tone(440.0, kAudioRate, kSamplesPerRecord * options.frames);

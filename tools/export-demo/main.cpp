@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
     scenario.port = 0;
     scenario.quiet = true;
     scenario.exportStream.records = 600;
+    for (int c : {0, 1}) scenario.camera[size_t(c)].audioCodec = 13;  // the two exported cameras have sound
     tk_recorder::CTkRecorder recorder(scenario);
     std::string error;
     if (!recorder.Start(&error)) {

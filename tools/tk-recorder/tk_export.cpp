@@ -1,9 +1,18 @@
 #include "tools/tk-recorder/tk_export.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <memory>
+#include <stdexcept>
 
+#include "common/audio_codecs/ima_adpcm.h"
+#include "common/exp_model/exp_model.h"
 #include "platform/win/byte_order.h"
 #include "testing/exp_writer/exp_test_writer.h"
+#include "testing/exp_writer/wrapped_h264.h"
+#include "testing/media/test_media.h"
+#include "tools/tk-recorder/tk_media_source.h"
 
 namespace tk_recorder {
 
@@ -70,38 +79,128 @@ std::vector<uint8_t> BuildExportRequest(const TkExportRequest& request) {
 
 namespace {
 
-exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, int camera, int64_t start, int64_t end) {
+// A sound block of about 100 ms in the model's audio codec, with the
+// codec byte, rate and bits its records carry (codec 0: no sound).
+struct ExportSound {
+    uint8_t codec = 0;
+    uint16_t bits = 0;
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+uint16_t BitsOf(int codec) {
+    switch (codec) {
+        case 9: return 16;
+        case 13:
+        case 14: return 8;
+        default: return 4;
+    }
+}
+
+ExportSound SoundFor(zr_exp::E_EXP_MODEL_KIND kind, int audioCodec) {
+    ExportSound sound;
+    if (audioCodec == 0) return sound;
+    if (kind == zr_exp::EXP_MODEL_H264_WRAPPED) {
+        // These recorders store IMA ADPCM in 16-byte blocks of 25 samples.
+        const std::vector<int16_t> tone = test_media::Tone(440.0, 8000, 8000);
+        const std::vector<uint8_t> data = ImaAdpcmEncode(tone.data(), int(tone.size()), 16);
+        constexpr size_t kBlock = 32 * 16;  // 800 samples
+        for (size_t at = 0; at + kBlock <= data.size(); at += kBlock)
+            sound.blocks.emplace_back(data.begin() + long(at), data.begin() + long(at + kBlock));
+        sound.codec = 4;
+    } else if (kind == zr_exp::EXP_MODEL_H264) {
+        const std::shared_ptr<const AudioClip> clip = AudioClipFor(audioCodec);
+        if (!clip) return sound;
+        sound.blocks = clip->blocks;
+        sound.codec = uint8_t(audioCodec);
+        sound.bits = BitsOf(audioCodec);
+    }
+    return sound;
+}
+
+// The 8 codec bytes of a 64-byte record head: the number in the last.
+std::string CodecBytes(uint8_t number) { return std::string(7, '\0') + char(number); }
+
+exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia& media, int camera, int64_t start,
+                                        int64_t end) {
+    uint8_t name[8] = {};
+    std::memcpy(name, cfg.model.data(), std::min<size_t>(cfg.model.size(), 8));
+    const zr_exp::ExpModel* model = zr_exp::FindExpModel(name);
+    if (!model) throw std::runtime_error("export model " + cfg.model + " is not known");
+    // The model decides the picture codec: MPEG-4 for the prefixed
+    // recorders, H.264 for the wrapped ones, the camera's own for the rest.
+    int codec = media.codec == 7 || media.codec == 8 ? media.codec : 6;
+    if (model->kind == zr_exp::EXP_MODEL_MPEG4_PREFIXED) codec = 7;
+    if (model->kind == zr_exp::EXP_MODEL_H264_WRAPPED) codec = 6;
+    const std::shared_ptr<const VideoClip> clip = VideoClipFor(codec, media.width, media.height, media.gop);
+    if (!clip) throw std::runtime_error("no pictures for the export");
+    const ExportSound sound = SoundFor(model->kind, media.audioCodec);
+    const bool named = model->headerSize == 64 && cfg.version >= 2;
+
     exp_writer::CExpTestWriter w(cfg.model, cfg.version);
     w.SetKeyFrameExtra(16);
     if (cfg.version >= 3) w.SetTimeZone(1, {});
     const int n = cfg.records > 0 ? cfg.records : 1;
+    const int fps = media.fps > 0 ? media.fps : 10;
+    // Pictures at the camera's rate from the start; the records stop at the
+    // end of the range when it is shorter than the records asked for.
     const int64_t span = end > start ? end - start : 0;
-    for (int i = 0; i < n; ++i) {
-        exp_writer::ExpWriterRecord r;
-        r.type = i % 6 == 5 ? 2 : 1;
-        r.frameKind = i % 6 == 0 ? 0 : 1;
-        r.time = uint32_t(start + span * i / n);
-        r.micros = uint32_t(i % 30) * 33333;
-        r.counter = uint32_t(100 + i);
-        r.channel = uint32_t(camera);
-        r.payload.assign(size_t(120 + 7 * i), uint8_t(camera * 16 + i));
-        w.Add(r);
+    int added = 0, pictures = 0, blocks = 0;
+    uint32_t counter = 1;
+    while (added < n) {
+        const int64_t micros = int64_t(pictures) * 1000000 / fps;
+        if (span > 0 && micros / 1000000 >= span) break;
+        const auto stamp = [&](exp_writer::ExpWriterRecord& r, int64_t at) {
+            r.time = uint32_t(start + at / 1000000);
+            r.micros = uint32_t(at % 1000000);
+            r.counter = counter++ & 0xFFFFFF;
+            r.channel = uint32_t(camera);
+        };
+        // The sound of each 100 ms goes before the picture that follows it.
+        if (!sound.blocks.empty() && int64_t(blocks + 1) * 100000 <= micros) {
+            exp_writer::ExpWriterRecord a;
+            a.type = 2;
+            stamp(a, int64_t(blocks + 1) * 100000);
+            if (named) a.codec = CodecBytes(sound.codec);
+            a.audioParam2 = 8000;
+            a.audioParam1 = sound.bits;
+            a.payload = sound.blocks[size_t(blocks) % sound.blocks.size()];
+            w.Add(a);
+            ++blocks;
+            ++added;
+            continue;
+        }
+        const size_t at = size_t(pictures) % clip->payloads.size();
+        exp_writer::ExpWriterRecord v;
+        v.type = 1;
+        v.frameKind = clip->key[at] ? 0 : 1;
+        stamp(v, micros);
+        v.width = uint32_t(media.width);
+        v.height = uint32_t(media.height);
+        if (named) v.codec = CodecBytes(uint8_t(codec));
+        v.payload = model->kind == zr_exp::EXP_MODEL_H264_WRAPPED ? exp_writer::WrappedH264Picture(clip->payloads[at], v.counter)
+                                                                   : clip->payloads[at];
+        w.Add(v);
+        ++pictures;
+        ++added;
     }
     return w;
 }
 
 }  // namespace
 
-std::vector<uint8_t> BuildExportFile(const TkExport& cfg, int camera, int64_t start, int64_t end) {
-    return ExportWriter(cfg, camera, start, end).Bytes();
+std::vector<uint8_t> BuildExportFile(const TkExport& cfg, const TkExportMedia& media, int camera, int64_t start,
+                                     int64_t end) {
+    return ExportWriter(cfg, media, camera, start, end).Bytes();
 }
 
-std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const TkExportRequest& request, int* endCode) {
+std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const std::vector<TkExportMedia>& mediaOf,
+                                             const TkExportRequest& request, int* endCode) {
     *endCode = 0;
     const int camera = LowestCamera(request.cameraMask);
     if (camera < 0 || cfg.fault == TkExport::Fault::NoData) return {{1, 0xFFFFFFFFu, {}}};
     std::vector<exp_writer::ExpWriterPlacement> at;
-    const exp_writer::CExpTestWriter w = ExportWriter(cfg, camera, request.start, request.end);
+    const TkExportMedia media = size_t(camera) < mediaOf.size() ? mediaOf[size_t(camera)] : TkExportMedia{};
+    const exp_writer::CExpTestWriter w = ExportWriter(cfg, media, camera, request.start, request.end);
     const auto file = w.Bytes(&at);
     const uint32_t value = uint32_t(camera);
     std::vector<TkExportChunk> out;

@@ -1,7 +1,9 @@
 #pragma once
 // The recorder's side of an export: the "816" request, and the "817" chunks
 // of an export file of the asked camera and range (head, records, close, an
-// optional head rewrite, finish), made with the test writer of export files.
+// optional head rewrite, finish), made with the test writer of export files
+// from the pictures and sound the camera streams live, laid out by the rules
+// of the export's model.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +16,16 @@ struct TkExport {
     int records = 20;          // records of the file
     bool headRewrite = false;  // a head rewrite (18) after the close
     enum class Fault { None, NoData, Fail, Stall } fault = Fault::None;
+};
+
+// What the asked camera records.
+struct TkExportMedia {
+    int codec = 6;        // media codec byte of its live pictures (4 to 8)
+    int width = 352;
+    int height = 240;
+    int audioCodec = 0;   // 0 none; 9, 12, 13, 14 or 17
+    int fps = 10;
+    int gop = 10;
 };
 
 struct TkExportRequest {
@@ -32,7 +44,10 @@ bool ParseExportRequest(const std::vector<uint8_t>& body, TkExportRequest* out);
 std::vector<uint8_t> BuildExportRequest(const TkExportRequest& request);
 
 // The export file of one camera and range.
-std::vector<uint8_t> BuildExportFile(const TkExport& cfg, int camera, int64_t start, int64_t end);
+// The export file of one camera and range. Throws std::runtime_error when
+// the model is not known or no picture can be made.
+std::vector<uint8_t> BuildExportFile(const TkExport& cfg, const TkExportMedia& media, int camera, int64_t start,
+                                     int64_t end);
 
 struct TkExportChunk {
     uint32_t type;
@@ -41,7 +56,9 @@ struct TkExportChunk {
 };
 // What the recorder sends for a request, the faults of the scenario applied;
 // `endCode` receives the "819" code that follows (-1: none is sent).
-std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const TkExportRequest& request, int* endCode);
+// `mediaOf` gives what a camera (counted from 0) records.
+std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const std::vector<TkExportMedia>& mediaOf,
+                                             const TkExportRequest& request, int* endCode);
 // The "817" body of one chunk.
 std::vector<uint8_t> ExportChunkBody(const TkExportChunk& chunk);
 

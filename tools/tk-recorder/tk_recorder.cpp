@@ -1,5 +1,7 @@
 #include "tools/tk-recorder/tk_recorder.h"
 
+#include <exception>
+
 #include "platform/win/byte_order.h"
 #include "tools/tk-recorder/tk_media_source.h"
 #include "tools/tk-recorder/tk_playback.h"
@@ -560,9 +562,20 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
 void CTkRecorder::HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m) {
     TkExportRequest request;
     if (!ParseExportRequest(m.body, &request)) return Close(c, "816 that cannot be read");
+    std::vector<TkExportMedia> media;
+    for (const TkCamera& camera : m_scenario.camera)
+        media.push_back({camera.codec, camera.width, camera.height, camera.audioCodec, m_scenario.fps, m_scenario.gop});
     int endCode = 0;
-    for (const TkExportChunk& chunk : BuildExportStream(m_scenario.exportStream, request, &endCode))
-        Send(c, "817", ExportChunkBody(chunk));
+    std::vector<TkExportChunk> chunks;
+    try {
+        chunks = BuildExportStream(m_scenario.exportStream, media, request, &endCode);
+    } catch (const std::exception& e) {
+        // What the recorder cannot make it answers as a failed export.
+        Log("connection " + std::to_string(c->id) + ": export failed: " + e.what());
+        chunks.clear();
+        endCode = 2;
+    }
+    for (const TkExportChunk& chunk : chunks) Send(c, "817", ExportChunkBody(chunk));
     if (endCode >= 0) Send(c, "819", Word(uint32_t(endCode)));
 }
 

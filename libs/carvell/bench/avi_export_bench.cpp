@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -113,27 +114,32 @@ void BM_ExportVersusPlainWrite(benchmark::State& state) {
     const auto raw = dir / ("carvell_bench_" + std::to_string(::getpid()) + ".raw");
     WriteExport(records, avi);  // the size the plain write matches
     const uintmax_t bytes = std::filesystem::file_size(avi);
-    double exportSeconds = 0, plainSeconds = 0;
+    // Each iteration times the pair back to back, in turn which goes first;
+    // the median of the pairs' ratios leaves out the pairs that another
+    // process's disk traffic happened to hit.
+    std::vector<double> ratios;
     bool exportFirst = true;
     for (auto _ : state) {
-        double e = 0;
+        double e = 0, p = 0;
         if (exportFirst) {
             e = WriteExport(records, avi);
-            plainSeconds += WritePlain(records, bytes, raw);
+            p = WritePlain(records, bytes, raw);
         } else {
-            plainSeconds += WritePlain(records, bytes, raw);
+            p = WritePlain(records, bytes, raw);
             e = WriteExport(records, avi);
         }
         exportFirst = !exportFirst;
-        exportSeconds += e;
+        if (p > 0) ratios.push_back(e / p);
         state.SetIterationTime(e);
     }
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
     state.counters["file_MB"] = double(bytes) / 1e6;
-    state.counters["ratio_vs_plain_write"] = plainSeconds > 0 ? exportSeconds / plainSeconds : 0;
+    state.counters["ratio_vs_plain_write"] = n == 0 ? 0 : (n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2);
     std::filesystem::remove(avi);
     std::filesystem::remove(raw);
 }
-BENCHMARK(BM_ExportVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ExportVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +13,8 @@
 #include "imports/yarrik/common_api.h"
 #include "platform/win/install_settings.h"
 #include "tavelo/core/exp_record_check.h"
+#include "testing/exp_clip/exp_clip.h"
+#include "testing/exp_writer/wrapped_h264.h"
 #include "testing/media/test_media.h"
 #include "testing/support/scoped_env.h"
 #include "testing/support/temp_folder.h"
@@ -74,6 +80,24 @@ exp_writer::CExpTestWriter TimedExport(const std::string& model, uint32_t versio
     return w;
 }
 
+exp_writer::CExpTestWriter WrappedExport(const std::string& model, uint32_t version,
+                                         const test_media::EncodedVideo& video) {
+    exp_writer::CExpTestWriter w(model, version);
+    w.SetKeyFrameExtra(16);
+    if (version >= 3) w.SetTimeZone(1, {});
+    for (size_t i = 0; i < video.units.size(); ++i) {
+        exp_writer::ExpWriterRecord v;
+        v.type = 1;
+        v.frameKind = video.key[i] ? 0 : 1;
+        v.counter = uint32_t(i + 1);
+        v.width = uint32_t(video.width);
+        v.height = uint32_t(video.height);
+        v.payload = exp_writer::WrappedH264Picture(video.units[i], v.counter);
+        w.Add(v);
+    }
+    return w;
+}
+
 class AviConvertTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,19 +135,35 @@ tavelo::ExpCheckResult CheckRaw(const uint8_t* record, Bytes payload, const uint
                                        bytes, element, win::Load16(element, bigEndian));
 }
 
+// The video samples of a standard-code file: each one's metadata block and
+// the picture behind it. A sample without a block fails the test.
+struct VideoSample {
+    frame_metadata::FrameMetadata meta;
+    Bytes picture;
+};
+void ReadVideoSamples(const std::string& avi, std::vector<VideoSample>* out) {
+    std::vector<Chunk> chunks;
+    ASSERT_TRUE(ReadChunks(ReadFile(avi), 2044, &chunks));
+    for (const Chunk& c : chunks) {
+        if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
+        VideoSample s;
+        ASSERT_TRUE(frame_metadata::ParseFrameMetadata(c.payload.data(), c.payload.size(), &s.meta)) << out->size();
+        s.picture.assign(c.payload.begin() + long(s.meta.blockBytes), c.payload.end());
+        out->push_back(std::move(s));
+    }
+}
+
 // Every video sample opens with a metadata block whose raw record checks
 // against the picture behind it.
 void ExpectCheckedMetadata(const std::string& avi, bool jpeg, bool bigEndian, size_t frames) {
-    std::vector<Chunk> chunks;
-    ASSERT_TRUE(ReadChunks(ReadFile(avi), 2044, &chunks));
+    std::vector<VideoSample> samples;
+    ASSERT_NO_FATAL_FAILURE(ReadVideoSamples(avi, &samples));
     size_t video = 0;
-    for (const Chunk& c : chunks) {
-        if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
-        frame_metadata::FrameMetadata meta;
-        ASSERT_TRUE(frame_metadata::ParseFrameMetadata(c.payload.data(), c.payload.size(), &meta)) << video;
+    for (VideoSample& sample : samples) {
+        const frame_metadata::FrameMetadata& meta = sample.meta;
         const bool key = meta.type == frame_metadata::kRecordKeyFrameV4;
         ASSERT_TRUE(key || meta.type == frame_metadata::kRecordFrameV4) << std::hex << meta.type;
-        Bytes picture(c.payload.begin() + long(meta.blockBytes), c.payload.end());
+        Bytes& picture = sample.picture;
         if (jpeg) picture.insert(picture.begin(), {0xFF, 0xD8});
         const uint8_t* r = meta.record.data();
         EXPECT_EQ(CheckRaw(r, picture, r + 65, r[64], r + 68, r + 76, key, bigEndian), tavelo::ExpCheckResult::Passed)
@@ -233,7 +273,8 @@ TEST_F(AviConvertTest, DamagedExportIsKeptAndTheFinishFails) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Feed(save, Job("Cam", Out(), EXPORT_FORMAT_AVI, kStart), chunks), EXPORT_RESULT_WRITE_FAILED);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Invalid input file\n");
-    EXPECT_TRUE(fs::exists(Stem() + "_temp.exp"));
+    EXPECT_FALSE(fs::exists(Stem() + "_temp.exp"));
+    EXPECT_FALSE(fs::exists(Stem() + ".avi"));
 }
 
 TEST_F(AviConvertTest, UnreadableInputsReportTheirStep) {
@@ -315,42 +356,164 @@ TEST_F(AviConvertTest, ClassicFramesPassTheirChecksAndTheSecondEqualAudioIsDropp
     EXPECT_EQ(p["streams.stream.0.codec_type"], "video");
 }
 
-// Records the conversion refuses: the export file stays and the finish fails.
-TEST_F(AviConvertTest, RefusedRecordsFailTheConversionAndKeepTheExport) {
-    struct Case {
-        const char* what;
-        const char* model;
-        uint8_t frameKind;
-        Bytes payload;
-        int64_t codedLength;
-    };
+// A classic record that fails its checks ends the conversion with success:
+// the frames before it stay in the AVI file.
+TEST_F(AviConvertTest, RefusedClassicRecordEndsTheConversionWithWhatWasWritten) {
     Bytes overrun = ClassicPicture(0, 20, 13);
     win::StoreBE32(overrun.data() + 52, 400);  // first sub-block runs past the picture
     const Bytes wrongType = ClassicPicture(1, 20, 13);  // "other frame" on a key frame
-    const Case cases[] = {
-        {"descriptor", "TK9855", 0, wrongType, int64_t(wrongType.size())},
-        {"sub-block", "TK9855", 0, overrun, int64_t(overrun.size())},
-        {"oversized", "TK6855", 0, Bytes(kExpRecordLimit, 1), 100},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        exp_writer::CExpTestWriter w(c.model, 1);
+    for (const Bytes& refused : {wrongType, overrun}) {
+        exp_writer::CExpTestWriter w("TK9855", 1);
         w.SetKeyFrameExtra(16);
-        exp_writer::ExpWriterRecord v;
-        v.type = 1;
-        v.frameKind = c.frameKind;
-        v.counter = 1;
-        v.codedLength = c.codedLength;
-        v.payload = c.payload;
-        v.payload.resize((v.payload.size() + 7) & ~size_t(7), 0);
-        w.Add(v);
+        uint32_t number = 1;
+        auto add = [&](const Bytes& picture) {
+            exp_writer::ExpWriterRecord v;
+            v.type = 1;
+            v.frameKind = 0;
+            v.counter = number++;
+            v.codedLength = int64_t(picture.size());
+            v.payload = picture;
+            v.payload.resize((v.payload.size() + 7) & ~size_t(7), 0);
+            w.Add(v);
+        };
+        add(ClassicPicture(0, 20, 13));
+        add(ClassicPicture(0, 24, 17));
+        add(refused);
+        add(ClassicPicture(0, 20, 13));
         testing::internal::CaptureStdout();
-        EXPECT_EQ(Export(w), EXPORT_RESULT_WRITE_FAILED);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Invalid input file\n");
-        EXPECT_TRUE(fs::exists(Stem() + "_temp.exp"));
+        EXPECT_EQ(Export(w), EXPORT_RESULT_FINISHED);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Status: General success\n");
+        std::vector<Chunk> chunks;
+        ASSERT_TRUE(ReadChunks(ReadFile(Stem() + ".avi"), 2044, &chunks));
+        size_t pictures = 0;
+        for (const Chunk& c : chunks) pictures += (c.id == "00dc" || c.id == "00db") && !c.payload.empty();
+        EXPECT_EQ(pictures, 2u);
+        EXPECT_FALSE(fs::exists(Stem() + "_temp.exp"));
         fs::remove_all(Out());
     }
 }
 
+// A record longer than any buffer fails the pre-scan: the export file stays.
+TEST_F(AviConvertTest, OversizedRecordFailsTheJobAndLeavesNoFile) {
+    exp_writer::CExpTestWriter w("TK6855", 1);
+    w.SetKeyFrameExtra(16);
+    exp_writer::ExpWriterRecord v;
+    v.type = 1;
+    v.counter = 1;
+    v.codedLength = 100;
+    v.payload = Bytes(kExpRecordLimit, 1);
+    w.Add(v);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Export(w), EXPORT_RESULT_WRITE_FAILED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Invalid input file\n");
+    EXPECT_FALSE(fs::exists(Stem() + "_temp.exp"));
+    EXPECT_FALSE(fs::exists(Stem() + ".avi"));
+}
+
+// Each sample of a standard-code file holds the encoder's picture, neither
+// more nor less, whatever the recorder kept around it, in every version.
+TEST_F(AviConvertTest, EverySampleHoldsExactlyThePictureInEveryKindAndVersion) {
+    const int frames = 20;
+    const auto h264 = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, frames, 12);  // as TimedExport
+    for (const char* model : {"TK6855", "TK2555", "TPS4555"}) {
+        for (uint32_t version = 0; version <= 5; ++version) {
+            SCOPED_TRACE(std::string(model) + " version " + std::to_string(version));
+            fs::remove_all(Out());
+            const bool wrapped = std::string(model) == "TK6855";
+            ASSERT_EQ(Export(wrapped ? WrappedExport(model, version, h264)
+                                     : TimedExport(model, version, {{test_media::VideoCodec::H264, 6, 352, 240, frames}})),
+                      EXPORT_RESULT_FINISHED);
+            const std::string avi = Stem() + ".avi";
+            std::vector<VideoSample> samples;
+            ASSERT_NO_FATAL_FAILURE(ReadVideoSamples(avi, &samples));
+            size_t video = 0;
+            for (const VideoSample& sample : samples) {
+                ASSERT_LT(video, h264.units.size());
+                const Bytes& picture = sample.picture;
+                EXPECT_TRUE(picture == h264.units[video]) << "sample " << video << ": " << picture.size()
+                                                          << " bytes for " << h264.units[video].size();
+                ++video;
+            }
+            EXPECT_EQ(video, size_t(frames));
+            if (!HaveFfprobe()) continue;
+            int status = 0;
+            auto p = Probe(avi, &status);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(p.count("error"), 0u) << p["error"];
+            EXPECT_EQ(p["streams.stream.0.nb_read_frames"], std::to_string(frames));
+        }
+    }
+}
+
+// The viewer's demonstration clip converts whole: its key frames carry
+// the digest length its info block gives.
+TEST_F(AviConvertTest, DemonstrationClipConvertsToADecodableAvi) {
+    exp_clip::ClipOptions options;
+    options.frames = 30;
+    options.codecNumber = 6;
+    const std::string exp = dir / "clip.exp", avi = dir / "clip.avi";
+    testutil::WriteBytes(exp, exp_clip::MakeClip(options));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Status: General success\n");
+    ExpectProbe(avi, "h264", size_t(options.frames));
+}
+
+// A conversion whose output cannot be written (here: beyond the process's
+// file-size limit, as on a full disk) fails and leaves no AVI file behind.
+TEST_F(AviConvertTest, OutputThatCannotBeWrittenLeavesNoAvi) {
+    exp_clip::ClipOptions options;
+    options.frames = 60;
+    const std::string exp = dir / "clip.exp", avi = dir / "clip.avi";
+    testutil::WriteBytes(exp, exp_clip::MakeClip(options));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStdout();
+    const int converted = save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(converted, 0);
+    EXPECT_EQ(said, "Error: Unable to write output file\n");
+    EXPECT_FALSE(fs::exists(avi));
+}
+
+// Records of neither picture nor sound are left out; the rest converts.
+TEST_F(AviConvertTest, RecordsOfOtherTypesAreSkippedWhole) {
+    const int frames = 12;
+    auto w = TimedExport("TPS4555", 4, {{test_media::VideoCodec::H264, 6, 352, 240, frames}});
+    exp_writer::ExpWriterRecord other;
+    other.type = 5;
+    other.time = kStart;
+    other.payload.assign(40, 0xAB);
+    w.Add(other);
+    w.Add(other);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Export(w), EXPORT_RESULT_FINISHED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Status: General success\n");
+    ExpectProbe(Stem() + ".avi", "h264", frames);
+}
+
+// The older frame-counter streams under private codes: the sample opens
+// with the prefix version 2 and the frame head.
+TEST_F(AviConvertTest, WrappedStreamUnderPrivateCodesOpensWithPrefixVersionTwo) {
+    const auto h264 = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 8, 4);
+    ASSERT_EQ(Export(WrappedExport("TK6855", 2, h264), EXPORT_FORMAT_AVI_ZR), EXPORT_RESULT_FINISHED);
+    std::vector<Chunk> chunks;
+    ASSERT_TRUE(ReadChunks(ReadFile(Stem() + ".avi"), 2044, &chunks));
+    size_t video = 0;
+    for (const Chunk& c : chunks) {
+        if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
+        ASSERT_GE(c.payload.size(), 12u);
+        EXPECT_EQ(win::LoadLE32(c.payload.data()), 2u) << video;
+        EXPECT_TRUE(c.payload[11] & kFrameMarker);
+        ++video;
+    }
+    EXPECT_EQ(video, h264.units.size());
+}
 }  // namespace
 }  // namespace carvell

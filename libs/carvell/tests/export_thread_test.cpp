@@ -298,7 +298,7 @@ TEST_F(RecorderExportTest, FolderJobStoresTheRecordersStream) {
     const std::string file = Out() + "/20240131/Dvr_CH01_D_20240131_1200.exp";
     tk_recorder::TkExport sent;
     sent.records = 24;
-    EXPECT_EQ(testutil::ReadBytes<Bytes>(file), tk_recorder::BuildExportFile(sent, 0, kStart, kStart + 48));
+    EXPECT_EQ(testutil::ReadBytes<Bytes>(file), tk_recorder::BuildExportFile(sent, {}, 0, kStart, kStart + 48));
     EXPECT_EQ(ExpDump(file), 0);
 }
 

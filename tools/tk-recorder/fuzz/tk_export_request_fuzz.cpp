@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tk_recorder::TkExport cfg;
     cfg.records = 3;
     int end = 0;
-    for (const auto& chunk : tk_recorder::BuildExportStream(cfg, request, &end))
+    for (const auto& chunk : tk_recorder::BuildExportStream(cfg, {}, request, &end))
         if (tk_recorder::ExportChunkBody(chunk).size() != chunk.data.size() + 8) __builtin_trap();
     return 0;
 }
