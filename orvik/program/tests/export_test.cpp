@@ -21,17 +21,14 @@
 #include "libs/carvell/export_thread.h"
 #include "platform/ui/list_ctrl.h"
 #include "orvik/core/site_info.h"
-#include "orvik/program/tests/demo_session.h"
-#include "orvik/ui/app_main_frame.h"
+#include "orvik/program/tests/program_session.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_menu_bar.h"
-#include "orvik/ui/orvik_app.h"
 #include "platform/win/pump_wait.h"
 #include "platform/win/win_time.h"
-#include "testing/support/scoped_working_folder.h"
+#include "testing/support/file_bytes.h"
 #include "testing/support/temp_folder.h"
-#include "tools/tk-recorder/tk_recorder.h"
 
 namespace fs = std::filesystem;
 
@@ -57,32 +54,23 @@ size_t CountLines(const std::string& text, const std::string& part) {
 
 TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) {
     testutil::TempFolder dir{"orvik-export"};
-    storetest::UseTestSettings();
-    // The installation's export root in the scratch folder.
+    // The installation's export root in the scratch folder, and a disc image
+    // behind the disc writer's file drive.
     const fs::path exports = fs::path(dir.path()) / "exports";
-    const std::string settings = std::getenv("ZR_SETTINGS_FILE");
-    // and a disc image behind the disc writer's file drive.
     const fs::path disc = fs::path(dir.path()) / "disc.iso";
-    testutil::WriteBytes(settings, demo_session::ReadText(settings) + "[Folders]\nExportRoot=" + exports.string() +
-                                       "\nTempExport=" + (fs::path(dir.path()) / "disc-temp").string() +
-                                       "\n[Disc]\nDrives=stdio:" + disc.string() + "\n");
-    win::SetInstallSettingsFile(settings);
-
-    tk_recorder::TkScenario scenario;
+    programtest::SessionOptions options;
+    options.beforeStart = [&] {
+        const std::string settings = std::getenv("ZR_SETTINGS_FILE");
+        testutil::WriteBytes(settings, testutil::ReadBytes(settings) + "[Folders]\nExportRoot=" + exports.string() +
+                                           "\nTempExport=" + (fs::path(dir.path()) / "disc-temp").string() +
+                                           "\n[Disc]\nDrives=stdio:" + disc.string() + "\n");
+        win::SetInstallSettingsFile(settings);
+    };
+    programtest::CProgramSession session(options);
     std::string error;
-    ASSERT_TRUE(demo_session::DemoScenario(&scenario, &error)) << error;
-    tk_recorder::CTkRecorder recorder(scenario);
-    ASSERT_TRUE(recorder.Start(&error)) << error;
-    demo_session::PrepareWorkingFolder(dir.path(), recorder.Port());
-    testutil::ScopedWorkingFolder here(dir.path());
-    ui::CTestModalService service;
-    service.onDialog = demo_session::AnswerStartUp;
-
-    orvik::CAppMainFrame* demo = nullptr;
+    ASSERT_TRUE(session.Start(&error)) << error;
     {
-        orvik::CClientApp app(demo_session::ProgramOptions("ZR Orvik export test", &demo));
-        ASSERT_TRUE(app.InitInstance());
-        orvik::CMainFrame& frame = demo->Frame();
+        orvik::CMainFrame& frame = session.Frame();
         orvik::CSiteInfo& store = frame.GetSiteStore();
         ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0; }, 30000)) << "no log-on";
 
@@ -170,14 +158,10 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
         ASSERT_EQ(thread->GetJobCount(), 4);
         EXPECT_EQ(exportAlone(3), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
 
-        for (int i = 0; i < 30 && frame.IsWindow(); ++i) {
-            frame.PostMessage(ui::WM_CLOSE, 0, 0);
-            win::PumpWaitFor([&] { return !frame.IsWindow(); }, 500);
-        }
-        app.ExitInstance();
+        EXPECT_TRUE(session.Close());
     }
     QThreadPool::globalInstance()->waitForDone();
-    recorder.Stop();
+    session.Recorder().Stop();
 
     std::vector<fs::path> files, avis;
     for (const auto& e : fs::recursive_directory_iterator(exports)) {
