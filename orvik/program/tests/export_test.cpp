@@ -25,6 +25,7 @@
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_menu_bar.h"
+#include "platform/win/install_settings.h"
 #include "platform/win/pump_wait.h"
 #include "platform/win/win_time.h"
 #include "testing/support/file_bytes.h"
