@@ -124,6 +124,10 @@ CTkRecorder::CTkRecorder(TkScenario scenario) : m_scenario(std::move(scenario)) 
         m_scenario.accounts.push_back(admin);
     }
     m_cipher.SetProtocolKey();
+    std::vector<TkSetupFile> setupFiles;
+    LoadSetupDesign(m_scenario, &setupFiles, &m_setupError);
+    m_setup = std::make_unique<CTkSetupStore>();
+    m_setup->Reset(std::move(setupFiles));
     m_timeline = std::make_shared<const CTkTimeline>(m_scenario);
     m_search = MakeRecorderSearchContent(m_scenario, m_timeline);
 }
@@ -137,6 +141,10 @@ CTkRecorder::~CTkRecorder() { Stop(); }
 
 bool CTkRecorder::Start(std::string* error) {
     if (m_started) return true;
+    if (!m_setupError.empty()) {
+        if (error) *error = m_setupError;
+        return false;
+    }
     std::string why;
     const bool refuse = m_scenario.HasFault(FaultKind::Refuse);
     m_listenFd = OpenListener(m_scenario.host, m_scenario.port, !refuse, &m_port, &why);
@@ -515,7 +523,7 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
     int64_t sec = 0;
     uint32_t us = 0;
     if (m.code == "421") Send(c, "422", BuildDeviceInfo(s));
-    else if (m.code == "211") Send(c, "212", BuildCameraTable(s));
+    else if (m.code == "211") Send(c, "212", CameraTable());
     else if (m.code == "613") Send(c, "614", BuildSensorLinks(s));
     else if (m.code == "431") Send(c, "432", BuildStorage(s));
     else if (m.code == "423") {
@@ -547,7 +555,9 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
     } else if (m.code == "461") {
         HandleUpdateChunk(c, m);
     } else if (m.code == "411") {
-        Send(c, "412", BuildSetupFiles(s));
+        Send(c, "412", m_setup->BuildReply());
+    } else if (m.code == "413") {
+        HandleSetupUpload(c, m);
     } else if (m.code == "872") {
         Send(c, "873", BuildIpCamVerifyReply(m.body));
     } else if (m.code == "818") {
@@ -690,6 +700,39 @@ void CTkRecorder::TickLoop(const std::shared_ptr<Connection>& c) {
         }
     }
     c->tickerDone = true;
+}
+
+std::vector<uint8_t> CTkRecorder::CameraTable() const {
+    const std::vector<std::string> names = SetupCameraNames(m_scenario, m_setup->Files());
+    if (names.empty()) return BuildCameraTable(m_scenario);
+    TkScenario named = m_scenario;
+    for (size_t i = 0; i < names.size() && i < named.camera.size(); ++i) named.camera[i].name = names[i];
+    return BuildCameraTable(named);
+}
+
+void CTkRecorder::HandleSetupUpload(const std::shared_ptr<Connection>& c, const TkMessage& m) {
+    std::vector<TkSetupFile> files;
+    std::string why;
+    std::string line = "connection " + std::to_string(c->id) + ": setup upload";
+    if (!ParseSetupUpload(m.body, &files, &why)) {
+        line += " refused: " + why;
+    } else {
+        for (const TkSetupChange& change : m_setup->TakeUpload(files)) line += "; " + DescribeSetupChange(change);
+    }
+    Log(line);
+    {
+        std::lock_guard<std::mutex> lock(m_setupLogLock);
+        m_setupUploads.push_back(line);
+    }
+    // The clients learn changed camera names as after any camera change.
+    if (!files.empty() && !SetupCameraNames(m_scenario, files).empty()) SendNotice("212", CameraTable());
+}
+
+std::vector<TkSetupFile> CTkRecorder::SetupFiles() const { return m_setup->Files(); }
+
+std::vector<std::string> CTkRecorder::SetupUploads() const {
+    std::lock_guard<std::mutex> lock(m_setupLogLock);
+    return m_setupUploads;
 }
 
 int CTkRecorder::SendNotice(const std::string& code, const std::vector<uint8_t>& body) {
