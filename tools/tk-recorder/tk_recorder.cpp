@@ -555,6 +555,10 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
     } else if (m.code == "461") {
         HandleUpdateChunk(c, m);
     } else if (m.code == "411") {
+        const std::vector<TkSetupFile> files = m_setup->Files();
+        std::string line = "connection " + std::to_string(c->id) + ": setup asked, sending";
+        for (const TkSetupFile& f : files) line += " " + f.name + " (" + std::to_string(f.bytes.size()) + " bytes)";
+        Log(line);
         Send(c, "412", m_setup->BuildReply());
     } else if (m.code == "413") {
         HandleSetupUpload(c, m);
@@ -729,6 +733,8 @@ void CTkRecorder::HandleSetupUpload(const std::shared_ptr<Connection>& c, const 
 }
 
 std::vector<TkSetupFile> CTkRecorder::SetupFiles() const { return m_setup->Files(); }
+
+void CTkRecorder::ReplaceSetupFiles(std::vector<TkSetupFile> files) { m_setup->Reset(std::move(files)); }
 
 std::vector<std::string> CTkRecorder::SetupUploads() const {
     std::lock_guard<std::mutex> lock(m_setupLogLock);

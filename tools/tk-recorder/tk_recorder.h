@@ -64,6 +64,8 @@ public:
     // The recorder's setup as it would send it now ("411"), and the log
     // line of each "413" taken or refused, in order.
     std::vector<struct TkSetupFile> SetupFiles() const;
+    // Replaces the setup the next "411" is answered with (a damaged one, say).
+    void ReplaceSetupFiles(std::vector<struct TkSetupFile> files);
     std::vector<std::string> SetupUploads() const;
     // The files of software updates, rebuilt from the "461" chunks received.
     std::map<std::string, std::vector<uint8_t>> UpdateFiles() const;
