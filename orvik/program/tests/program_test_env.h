@@ -4,6 +4,7 @@
 // list, the start-up prompt answered with the default password and "Auto
 // Connection", and the program's application object with its frame.
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -44,5 +45,34 @@ inline int AnswerStartPrompt(ui::CDialog& d) {
     d.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDOK, ui::BN_CLICKED), 0);
     return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;
 }
+
+// The program started by its application object (its instance named after
+// `name`), as `scripts/run` starts it; ended with this object.
+class CProgramRun {
+public:
+    explicit CProgramRun(const std::string& name) {
+        orvik::ClientAppOptions options;
+        options.instanceName = "ZR Orvik " + name;
+        options.makeFrame = [this](orvik::CClientApp& app) {
+            auto f = std::make_unique<orvik::CAppMainFrame>(app);
+            m_main = f.get();
+            return f;
+        };
+        m_app = std::make_unique<orvik::CClientApp>(std::move(options));
+        m_started = m_app->InitInstance() && m_main;
+    }
+    ~CProgramRun() {
+        if (m_app) m_app->ExitInstance();
+    }
+    CProgramRun(const CProgramRun&) = delete;
+    CProgramRun& operator=(const CProgramRun&) = delete;
+    bool Started() const { return m_started; }
+    orvik::CMainFrame* Frame() const { return m_main ? &m_main->Frame() : nullptr; }
+
+private:
+    orvik::CAppMainFrame* m_main = nullptr;
+    std::unique_ptr<orvik::CClientApp> m_app;
+    bool m_started = false;
+};
 
 }  // namespace programtest

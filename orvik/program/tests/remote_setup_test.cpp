@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QLineEdit>
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "libs/quorra/quorra_channel.h"
@@ -30,6 +30,7 @@
 #include "testing/support/temp_folder.h"
 #include "tools/tk-recorder/tk_recorder.h"
 #include "tools/tk-recorder/tk_setup_exchange.h"
+#include "orvik/program/tests/setup_mode_driver.h"
 
 namespace {
 
@@ -51,20 +52,9 @@ const Family kFamilies[] = {
     {"tindra", orvik::CChildView::SETUP_KIND_NONE, 0, 0, nullptr},
 };
 
-ui::CWnd* FindVisibleEdit(ui::CWnd* root, win::UINT id) {
-    if (!root) return nullptr;
-    for (ui::CWnd* child : root->GetChildren()) {
-        if (static_cast<win::UINT>(child->GetDlgCtrlID()) == id && child->IsWindowVisible() &&
-            qobject_cast<QLineEdit*>(child->GetWidget()))
-            return child;
-        if (ui::CWnd* found = FindVisibleEdit(child, id)) return found;
-    }
-    return nullptr;
-}
-
-class RemoteSetup : public ::testing::TestWithParam<Family> {
+class RemoteSetupBase {
 protected:
-    void SetUp() override {
+    void StartRecorder(const char* design, const std::function<void(tk_recorder::TkScenario&)>& adjust = {}) {
         storetest::UseTestSettings();
         std::string error;
         ASSERT_TRUE(tk_recorder::LoadScenarioFile(scenario, std::string(ZR_SOURCE_DIR) + "/data/demo/demo.scenario",
@@ -72,130 +62,86 @@ protected:
             << error;
         scenario.port = 0;
         scenario.quiet = true;
-        scenario.setupDesign = GetParam().design;
+        scenario.setupDesign = design;
+        if (adjust) adjust(scenario);
         recorder = std::make_unique<tk_recorder::CTkRecorder>(scenario);
         ASSERT_TRUE(recorder->Start(&error)) << error;
         programtest::PrepareWorkingFolder(dir.path(), recorder->Port());
         here = std::make_unique<testutil::ScopedWorkingFolder>(dir.path());
         service.onDialog = programtest::AnswerStartPrompt;
-        service.onMessageBox = [this](const ui::CTestModalService::Box& box) {
-            std::lock_guard<std::mutex> lock(boxLock);
-            shownBoxes.push_back(box.text.toStdString());
-            return (box.type & 0xF) == ui::MB_OKCANCEL ? (confirm ? ui::IDOK : ui::IDCANCEL) : ui::IDOK;
-        };
     }
-    void TearDown() override {
+    void StopRecorder() {
         if (recorder) recorder->Stop();
     }
-
-    orvik::CTabDlg* Tabs() { return frame->GetView() ? frame->GetView()->GetTabDlg() : nullptr; }
-    bool Connected() {
-        orvik::CSiteInfo& store = frame->GetSiteStore();
-        std::lock_guard<std::recursive_mutex> guard(store.GetTableLock());
-        const orvik::SITE_INFO* info = store.GetSiteInfo(0);
-        return info && store.GetConnectState(0) != 0 && info->byReady && Tabs();
-    }
-    std::string CameraName(int camera) {
-        orvik::CSiteInfo& store = frame->GetSiteStore();
-        std::lock_guard<std::recursive_mutex> guard(store.GetTableLock());
-        const orvik::SITE_INFO* info = store.GetSiteInfo(0);
-        return info ? std::string(info->Camera[camera].szName, strnlen(info->Camera[camera].szName, 32)) : "";
-    }
-    void Command(win::UINT id) {
-        win::PumpWaitFor([&] { return !frame->IsModeSwitchLocked(); }, 5000);
-        frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, 0), 0);
-    }
-    // The Setup button; true when the pages opened.
-    bool OpenSetup() {
-        Command(orvik::ID_MODE_SETUP);
-        win::PumpWaitFor([] { return false; }, 100);  // what the pages posted
-        if (frame->GetScreenMode() == orvik::SCREEN_REMOTE_SETUP) return true;
-        std::lock_guard<std::mutex> lock(boxLock);
-        for (const std::string& box : shownBoxes) std::printf("box: %s\n", box.c_str());
-        std::printf("411 received %zu times; setup word %d\n", recorder->ReceivedWithCode("411").size(),
-                    frame->GetFrameFlags().m_nSetupModel.load());
-        return false;
-    }
-    // The page of the camera name, chosen from the navigation bar.
-    ui::CWnd* NameEdit() {
-        const Family& f = GetParam();
-        auto* panel = dynamic_cast<orvik::CSetupRemotePanel*>(f.kind == orvik::CChildView::SETUP_KIND_EX2555
-                                                                  ? Tabs()->GetSetupRemoteExTab()
-                                                                  : Tabs()->GetSetupRemoteTab());
-        if (!panel) return nullptr;
-        panel->GetNavBar().SetCurSel(f.namePage);
-        panel->SendMessage(orvik::WM_NAVBAR_SELCHANGE, 0, 0);
-        win::PumpWaitFor([] { return false; }, 100);
-        return FindVisibleEdit(frame, f.nameId);
-    }
-    void Type(ui::CWnd* edit, const char* text) {
-        auto* line = qobject_cast<QLineEdit*>(edit->GetWidget());
-        line->clear();
-        line->insert(QString::fromUtf8(text));
-    }
-    void CloseSetup() {
-        Command(orvik::ID_MODE_LIVE);
-        EXPECT_EQ(frame->GetScreenMode(), orvik::SCREEN_LIVE);
+    // The program up and connected to the recorder, site 0 chosen in the tree.
+    bool Connect(programtest::CProgramRun& run) {
+        if (!run.Started()) return false;
+        driver.frame = run.Frame();
+        if (!win::PumpWaitFor([&] { return driver.Connected(); }, kConnectWaitMs)) return false;
+        driver.frame->GetSiteStore().SetCurrentSite(0);
+        return true;
     }
     std::string ServedName0() {
         const auto names = tk_recorder::SetupCameraNames(recorder->Scenario(), recorder->SetupFiles());
         return names.empty() ? "" : names[0];
     }
+    orvik::CMainFrame& Frame() { return *driver.frame; }
 
     testutil::TempFolder dir{"orvik-remote-setup"};
     tk_recorder::TkScenario scenario;
     std::unique_ptr<tk_recorder::CTkRecorder> recorder;
     std::unique_ptr<testutil::ScopedWorkingFolder> here;
     ui::CTestModalService service;
-    std::mutex boxLock;
-    std::vector<std::string> shownBoxes;
-    bool confirm = true;
-    orvik::CMainFrame* frame = nullptr;
+    programtest::CSetupModeDriver driver{service};
+};
+
+class RemoteSetup : public RemoteSetupBase, public ::testing::TestWithParam<Family> {
+protected:
+    void SetUp() override { StartRecorder(GetParam().design); }
+    void TearDown() override { StopRecorder(); }
+
+    // The page of the camera name, chosen from the navigation bar.
+    ui::CWnd* NameEdit() {
+        const Family& f = GetParam();
+        if (!driver.ChoosePage(f.kind == orvik::CChildView::SETUP_KIND_EX2555, f.namePage)) return nullptr;
+        return driver.VisibleEdit(f.nameId);
+    }
 };
 
 TEST_P(RemoteSetup, SavedChangesReachTheRecorderAndDiscardedOnesDoNot) {
     const Family& family = GetParam();
-    orvik::CAppMainFrame* main = nullptr;
-    orvik::ClientAppOptions options;
-    options.instanceName = std::string("ZR Orvik remote setup test ") + family.design;
-    options.makeFrame = [&](orvik::CClientApp& app) {
-        auto f = std::make_unique<orvik::CAppMainFrame>(app);
-        main = f.get();
-        return f;
-    };
-    orvik::CClientApp app(std::move(options));
-    ASSERT_TRUE(app.InitInstance());
-    frame = &main->Frame();
-    ASSERT_TRUE(win::PumpWaitFor([&] { return Connected(); }, kConnectWaitMs)) << "the site did not connect";
-    frame->GetSiteStore().SetCurrentSite(0);  // the recorder chosen in the site tree
-    const std::string nameBefore = CameraName(0);
+    programtest::CProgramRun run(std::string("remote setup ") + family.design);
+    ASSERT_TRUE(Connect(run)) << "the site did not connect";
+    const std::string nameBefore = driver.CameraName(0);
     const std::vector<std::string> namesBefore =
         tk_recorder::SetupCameraNames(recorder->Scenario(), recorder->SetupFiles());
 
     if (family.kind == orvik::CChildView::SETUP_KIND_NONE) {
         // The setup word of the recorder chooses a library that declines it:
         // live view stays, with a word to the user.
-        EXPECT_FALSE(OpenSetup());
+        EXPECT_FALSE(driver.OpenSetup());
         EXPECT_EQ(recorder->ReceivedWithCode("411").size(), 1u);
-        EXPECT_EQ(frame->GetFrameFlags().m_nSetupModel.load(), 3595);
-        EXPECT_EQ(frame->GetOpenSetupPanel(), orvik::CMainFrame::SETUP_PANEL_NONE);
-        ASSERT_EQ(shownBoxes.size(), 1u);
-        EXPECT_NE(shownBoxes[0].find("cannot be shown"), std::string::npos) << shownBoxes[0];
+        EXPECT_EQ(Frame().GetFrameFlags().m_nSetupModel.load(), 3595);
+        EXPECT_EQ(Frame().GetOpenSetupPanel(), orvik::CMainFrame::SETUP_PANEL_NONE);
+        const auto boxes = driver.Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("cannot be shown"), std::string::npos) << boxes[0];
         EXPECT_TRUE(recorder->SetupUploads().empty());
     } else {
         // Open, change the name, save.
-        ASSERT_TRUE(OpenSetup());
-        EXPECT_EQ(frame->GetView()->GetOpenSetupKind(), family.kind);
+        ASSERT_TRUE(driver.OpenSetup()) << "411 received " << recorder->ReceivedWithCode("411").size() << " times";
+        EXPECT_EQ(Frame().GetView()->GetOpenSetupKind(), family.kind);
         if (family.kind == orvik::CChildView::SETUP_KIND_EX2555)
-            EXPECT_EQ(frame->GetFrameFlags().m_nSetupModel.load(), 3605) << "the firmware the Ex2555 pages get";
+            EXPECT_EQ(Frame().GetFrameFlags().m_nSetupModel.load(), 3605) << "the firmware the Ex2555 pages get";
         if (family.shot)
             if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-                ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(family.shot));
+                ui::Grab(Frame().GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(family.shot));
         ui::CWnd* edit = NameEdit();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->GetWindowText().toStdString(), nameBefore);
-        Type(edit, kNewName);
-        CloseSetup();
+        driver.Type(edit, kNewName);
+        driver.CloseSetup();
+        EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
         ASSERT_TRUE(win::PumpWaitFor([&] { return recorder->SetupUploads().size() == 1; }, 10000)) << "no upload";
         const std::string upload = recorder->SetupUploads()[0];
         EXPECT_EQ(upload.find("refused"), std::string::npos) << upload;
@@ -214,27 +160,23 @@ TEST_P(RemoteSetup, SavedChangesReachTheRecorderAndDiscardedOnesDoNot) {
         ASSERT_EQ(namesAfter.size(), namesBefore.size());
         namesAfter[0] = namesBefore[0];
         EXPECT_EQ(namesAfter, namesBefore);
-        EXPECT_TRUE(win::PumpWaitFor([&] { return CameraName(0) == kNewName; }, 10000)) << CameraName(0);
+        EXPECT_TRUE(win::PumpWaitFor([&] { return driver.CameraName(0) == kNewName; }, 10000)) << driver.CameraName(0);
 
         // Reopened: the pages show the change; a discarded edit sends nothing.
-        confirm = false;
-        ASSERT_TRUE(OpenSetup());
+        driver.confirm = false;
+        ASSERT_TRUE(driver.OpenSetup());
         edit = NameEdit();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->GetWindowText().toStdString(), kNewName);
-        Type(edit, "Not Kept");
-        CloseSetup();
+        driver.Type(edit, "Not Kept");
+        driver.CloseSetup();
+        EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
         win::PumpWaitFor([] { return false; }, 300);
         EXPECT_EQ(recorder->SetupUploads().size(), 1u) << recorder->SetupUploads().back();
         EXPECT_EQ(ServedName0(), kNewName);
     }
-    EXPECT_EQ(frame->GetScreenMode(), orvik::SCREEN_LIVE);
-    for (int i = 0; i < 30 && frame->IsWindow(); ++i) {
-        frame->PostMessage(ui::WM_CLOSE, 0, 0);
-        win::PumpWaitFor([&] { return !frame->IsWindow(); }, 500);
-    }
-    EXPECT_FALSE(frame->IsWindow());
-    app.ExitInstance();
+    EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
+    EXPECT_TRUE(driver.CloseProgram());
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, RemoteSetup, ::testing::ValuesIn(kFamilies),
@@ -244,5 +186,69 @@ INSTANTIATE_TEST_SUITE_P(Families, RemoteSetup, ::testing::ValuesIn(kFamilies),
                                  if (ch == '-') ch = '_';
                              return name;
                          });
+
+// Recorders that fail the exchange: the user is told, live view stays, the
+// working folder keeps no half of a setup and the program goes on.
+class RemoteSetupFault : public RemoteSetupBase, public ::testing::Test {
+protected:
+    void TearDown() override { StopRecorder(); }
+    void ShortenWaits() {
+        for (ui::CWnd* tab : {driver.Tabs()->GetSetupRemoteTab(), driver.Tabs()->GetSetupRemoteExTab()})
+            if (auto* panel = dynamic_cast<orvik::CSetupRemotePanel*>(tab)) panel->SetWaitTimeout(500);
+    }
+};
+
+TEST_F(RemoteSetupFault, ARecorderThatNeverSendsItsSetupLeavesLiveViewWithAMessage) {
+    StartRecorder("first-design-8", [](tk_recorder::TkScenario& s) { s.ignore.insert("411"); });
+    programtest::CProgramRun run("remote setup silent");
+    ASSERT_TRUE(Connect(run));
+    ShortenWaits();
+    EXPECT_FALSE(driver.OpenSetup());
+    EXPECT_EQ(recorder->ReceivedWithCode("411").size(), 1u);
+    EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
+    const auto boxes = driver.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("did not send its setup"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / "setup.cfg"));
+    // The program goes on: live view answers the next command.
+    driver.Command(orvik::ID_MODE_LIVE);
+    EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
+    EXPECT_TRUE(driver.CloseProgram());
+}
+
+TEST_F(RemoteSetupFault, DamagedSetupFilesOpenNoPages) {
+    StartRecorder("first-design-8");
+    // setup.cfg cut to a few bytes: the pages cannot be made from it.
+    std::vector<tk_recorder::TkSetupFile> files = recorder->SetupFiles();
+    files[0].bytes.resize(16);
+    recorder->ReplaceSetupFiles(files);
+    programtest::CProgramRun run("remote setup damaged");
+    ASSERT_TRUE(Connect(run));
+    EXPECT_FALSE(driver.OpenSetup());
+    EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
+    const auto boxes = driver.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("cannot be shown"), std::string::npos) << boxes[0];
+    win::PumpWaitFor([] { return false; }, 300);
+    EXPECT_TRUE(recorder->SetupUploads().empty());
+    EXPECT_TRUE(driver.CloseProgram());
+}
+
+TEST_F(RemoteSetupFault, ALinkLostWhileThePagesAreOpenSendsNothingAndEndsTheSetup) {
+    StartRecorder("ex2555-m5");
+    programtest::CProgramRun run("remote setup dropped");
+    ASSERT_TRUE(Connect(run));
+    ASSERT_TRUE(driver.OpenSetup());
+    ASSERT_TRUE(driver.ChoosePage(true, 1));
+    ui::CWnd* edit = driver.VisibleEdit(ulmen::CDeviceChannelGroup::IDC_NAME);
+    ASSERT_NE(edit, nullptr);
+    driver.Type(edit, kNewName);
+    recorder->Stop();
+    ASSERT_TRUE(win::PumpWaitFor([&] { return Frame().GetSiteStore().GetConnectState(0) == 0; }, 10000));
+    driver.CloseSetup();
+    EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
+    EXPECT_TRUE(recorder->SetupUploads().empty());
+    EXPECT_TRUE(driver.CloseProgram());
+}
 
 }  // namespace
