@@ -37,6 +37,12 @@ public:
     orvik::CMainFrame* frame = nullptr;
     bool confirm = true;
 
+    // The texts of the boxes shown, for a failure's message.
+    std::string BoxTexts() {
+        std::string texts;
+        for (const std::string& box : Boxes()) texts += "[" + box + "] ";
+        return texts;
+    }
     std::vector<std::string> Boxes() {
         std::lock_guard<std::mutex> lock(m_boxLock);
         return m_boxes;
