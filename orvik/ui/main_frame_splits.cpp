@@ -259,9 +259,12 @@ int CMainFrame::EnterMode(int, int mode) {
             UpdateFrame();
         }
         if (CDisplayWnd* display = GetDisplayWnd()) display->ShowWindow(ui::SW_HIDE);
-        if (m_pServerControl &&
-            m_pServerControl->GetQuorraKind(GetCurrentSite(), m_flags.m_nSetupModel.load()) == CChildView::SETUP_KIND_EX2555)
-            view->ShowSetupLibrary();
+        const int kind =
+            m_pServerControl ? m_pServerControl->GetQuorraKind(GetCurrentSite(), m_flags.m_nSetupModel.load()) : 0;
+        if (kind == CChildView::SETUP_KIND_EX2555) view->ShowSetupLibrary();
+        // The in-memory pages show none until the host picks one: the
+        // navigation bar's first item, which the wait selected.
+        if (kind == CChildView::SETUP_KIND_MEMORY) view->SwitchRemotePage(0, 0);
         return 1;
     }
     default: return 0;
