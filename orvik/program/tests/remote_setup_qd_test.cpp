@@ -197,15 +197,8 @@ TEST_F(RemoteSetupQd, ConfirmedChangesReachTheRecorderAndRefusedOnesDoNot) {
     EXPECT_EQ(setup.Uploads()[0], (std::vector<std::string>{std::string("C1=Lobby -> C1=") + kNewName}));
 
     // Reopened: the pages show the change; a refused change sends nothing.
-    driver.confirm = false;
-    ASSERT_TRUE(driver.OpenSetup());
-    edit = NameEdit();
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->GetWindowText().toStdString(), kNewName);
-    driver.Type(edit, "Not Kept");
-    driver.CloseSetup();
+    EXPECT_EQ(driver.ReopenAndDiscard([this] { return NameEdit(); }), kNewName);
     EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
-    win::PumpWaitFor([] { return false; }, 300);
     sim.Flush();
     EXPECT_EQ(setup.Uploads().size(), 1u);
     EXPECT_NE(setup.Text().find(std::string("C1=") + kNewName), std::string::npos);

@@ -163,15 +163,8 @@ TEST_P(RemoteSetup, SavedChangesReachTheRecorderAndDiscardedOnesDoNot) {
         EXPECT_TRUE(win::PumpWaitFor([&] { return driver.CameraName(0) == kNewName; }, 10000)) << driver.CameraName(0);
 
         // Reopened: the pages show the change; a discarded edit sends nothing.
-        driver.confirm = false;
-        ASSERT_TRUE(driver.OpenSetup());
-        edit = NameEdit();
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->GetWindowText().toStdString(), kNewName);
-        driver.Type(edit, "Not Kept");
-        driver.CloseSetup();
+        EXPECT_EQ(driver.ReopenAndDiscard([this] { return NameEdit(); }), kNewName);
         EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
-        win::PumpWaitFor([] { return false; }, 300);
         EXPECT_EQ(recorder->SetupUploads().size(), 1u) << recorder->SetupUploads().back();
         EXPECT_EQ(ServedName0(), kNewName);
     }

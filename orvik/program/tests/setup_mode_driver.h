@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -90,6 +91,20 @@ public:
         auto* line = qobject_cast<QLineEdit*>(edit->GetWidget());
         line->clear();
         line->insert(QString::fromUtf8(text));
+    }
+    // Opens the pages again, types over the edit `nameEdit` finds and closes
+    // them refusing the confirm box; the text the edit showed first, or why
+    // there was none.
+    std::string ReopenAndDiscard(const std::function<ui::CWnd*()>& nameEdit) {
+        confirm = false;
+        if (!OpenSetup()) return "(the pages did not open)";
+        ui::CWnd* edit = nameEdit();
+        if (!edit) return "(no name edit)";
+        const std::string shown = edit->GetWindowText().toStdString();
+        Type(edit, "Not Kept");
+        CloseSetup();
+        win::PumpWaitFor([] { return false; }, 300);  // an upload would be under way by now
+        return shown;
     }
     // Closes the main window and waits until it went.
     bool CloseProgram() const {
