@@ -95,13 +95,14 @@ void CQuorraSchedule::CreateControls() {
     m_pageGroup.Create(Text(kSchedule, u"ID_SETUP_SCHEDULE", u"Schedule"), WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
                        RECT{4, 4, 716, 660}, this, IDC_PAGE_GROUP);
     m_pageGroup.SetFont(m_boldFont.GetQFont());
-    // Two rows: of four buttons, or of six with the text modes.
-    const int perRow = m_app.AtmPos() ? 6 : 4;
-    const int pitch = 696 / perRow;
+    // Rows of four: two, or three closer together with the text modes, all
+    // above the day buttons.
+    const bool textModes = m_app.AtmPos();
+    const int top = textModes ? 20 : 22, rowPitch = textModes ? 17 : 22, height = textModes ? 17 : 20;
     for (int i = 0; i < kScheduleModeButtons; ++i) {
-        const int x = 16 + pitch * (i % perRow), y = 22 + 22 * (i / perRow);
+        const int x = 16 + 174 * (i % 4), y = top + rowPitch * (i / 4);
         const ModeChoice& b = kModeButtons[i];
-        m_modes[i].Create(Text(kSchedule, b.key, b.name), WS_CHILD | WS_VISIBLE, RECT{x, y, x + pitch - 4, y + 20}, this,
+        m_modes[i].Create(Text(kSchedule, b.key, b.name), WS_CHILD | WS_VISIBLE, RECT{x, y, x + 170, y + height}, this,
                           IDC_MODE_FIRST + i);
     }
     for (int d = 0; d < 7; ++d) {
