@@ -22,8 +22,8 @@ struct ModeChoice {
     const char16_t* key;
     const char16_t* name;
 };
-// The mode buttons; the last four are the text modes, which the half-byte
-// cells cannot hold: they are never offered.
+// The mode buttons; the last four are the text modes, offered to recorders
+// with ATM/POS only.
 constexpr ModeChoice kModeButtons[kScheduleModeButtons] = {
     {0, u"ID_SCHEDULE_NORECORDING", u"No"},      {2, u"ID_SCHEDULE_CONTINUOUS", u"Cont"},
     {4, u"ID_SCHEDULE_SENSOR", u"Sen"},          {8, u"ID_SCHEDULE_MOTION", u"Motion"},
@@ -83,6 +83,7 @@ ui::BOOL CQuorraSchedule::OnInitDialog() {
     m_picked = m_calendar.m_selected;
     m_app.Store().GetScheduleSection(m_saved.data());
     m_edited = m_saved;
+    m_schedule.SetTextModes(m_app.AtmPos());
     m_schedule.Load(m_app.Store());
     PrepareControls();
     BuildSpecialDayList();
@@ -94,11 +95,14 @@ void CQuorraSchedule::CreateControls() {
     m_pageGroup.Create(Text(kSchedule, u"ID_SETUP_SCHEDULE", u"Schedule"), WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
                        RECT{4, 4, 716, 660}, this, IDC_PAGE_GROUP);
     m_pageGroup.SetFont(m_boldFont.GetQFont());
+    // Rows of four: two, or three closer together with the text modes, all
+    // above the day buttons.
+    const bool textModes = m_app.AtmPos();
+    const int top = textModes ? 20 : 22, rowPitch = textModes ? 17 : 22, height = textModes ? 17 : 20;
     for (int i = 0; i < kScheduleModeButtons; ++i) {
-        // Two rows of four; the text modes (never offered) would make a third.
-        const int x = 16 + 174 * (i % 4), y = 22 + 22 * (i / 4);
+        const int x = 16 + 174 * (i % 4), y = top + rowPitch * (i / 4);
         const ModeChoice& b = kModeButtons[i];
-        m_modes[i].Create(Text(kSchedule, b.key, b.name), WS_CHILD | WS_VISIBLE, RECT{x, y, x + 170, y + 20}, this,
+        m_modes[i].Create(Text(kSchedule, b.key, b.name), WS_CHILD | WS_VISIBLE, RECT{x, y, x + 170, y + height}, this,
                           IDC_MODE_FIRST + i);
     }
     for (int d = 0; d < 7; ++d) {
@@ -159,8 +163,8 @@ void CQuorraSchedule::PrepareControls() {
     m_to.SetCurSel(7);
     m_nCopyTarget = 7;
     m_name.SetLimitText(kNameLimit);
-    // The text modes would not survive the half-byte cells.
-    for (int i = kFirstTextModeButton; i < kScheduleModeButtons; ++i) m_modes[i].ShowWindow(ui::SW_HIDE);
+    if (!m_app.AtmPos())
+        for (int i = kFirstTextModeButton; i < kScheduleModeButtons; ++i) m_modes[i].ShowWindow(ui::SW_HIDE);
     EnableForHoliday();
 }
 
@@ -267,7 +271,7 @@ void CQuorraSchedule::OnDayButton(int day) {
 }
 
 void CQuorraSchedule::OnModeButton(int index) {
-    if (index < 0 || index >= kFirstTextModeButton) return;
+    if (index < 0 || index >= (m_app.AtmPos() ? kScheduleModeButtons : kFirstTextModeButton)) return;
     CheckOnly(m_modes.data(), kScheduleModeButtons, index);
     m_nMode = kModeButtons[index].value;
     m_schedule.SetMode(m_nMode);

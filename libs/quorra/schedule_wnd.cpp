@@ -8,18 +8,27 @@
 
 namespace quorra {
 
+namespace {
+constexpr int kTextBit = 16;
+constexpr uint8_t kStoredTextBit = 0x01;
+}  // namespace
+
 int CellMode(const uint8_t* record, int hour) {
     const uint8_t b = record[hour / 2];
-    return hour % 2 == 0 ? b & 0x0F : b >> 4;
+    const int nibble = hour % 2 == 0 ? b & 0x0F : b >> 4;
+    return (nibble & 0x0E) | ((nibble & kStoredTextBit) ? kTextBit : 0);
 }
 
 void SetCellMode(uint8_t* record, int hour, int mode) {
     uint8_t& b = record[hour / 2];
-    const uint8_t nibble = static_cast<uint8_t>(mode & 0x0F);
+    const uint8_t nibble = static_cast<uint8_t>((mode & 0x0E) | ((mode & kTextBit) ? kStoredTextBit : 0));
     b = hour % 2 == 0 ? static_cast<uint8_t>((b & 0xF0) | nibble) : static_cast<uint8_t>((b & 0x0F) | (nibble << 4));
 }
 
-bool IsHalfByteMode(int mode) { return mode >= 0 && mode <= 14 && mode % 2 == 0; }
+bool IsScheduleMode(int mode, bool textModes) {
+    if (mode >= 0 && mode <= 14 && mode % 2 == 0) return true;
+    return textModes && (mode == 16 || mode == 18 || mode == 28 || mode == 30);
+}
 
 win::BOOL CScheduleWnd::Create(ui::CWnd* parent, const win::RECT& rect, int cameraCount, win::UINT id) {
     return CreateGrid(parent, rect, cameraCount, kScheduleCameras, id);
@@ -32,7 +41,7 @@ void CScheduleWnd::Load(const CSetupFileStore& store) {
 }
 
 void CScheduleWnd::SetMode(int mode) {
-    if (IsHalfByteMode(mode)) m_nMode = mode;
+    if (IsScheduleMode(mode, m_bTextModes)) m_nMode = mode;
 }
 
 void CScheduleWnd::ShowDay(int day) {
@@ -77,6 +86,7 @@ setup_pages::ScheduleGridContent CScheduleWnd::Content() const {
     content.rows = Rows();
     content.label = [](int row) { return QString::asprintf("CAM %02d", row + 1); };
     content.mode = [day](int row, int hour) { return CellMode(day + kCameraRecordSize * row, hour); };
+    content.textModes = m_bTextModes;
     return content;
 }
 

@@ -16,12 +16,16 @@ namespace quorra {
 
 class CSetupFileStore;
 
-// The mode of `hour` in the 12-byte camera record at `record`, and the
-// write of a mode's low four bits, the other half of the byte kept.
+// The mode of `hour` in the 12-byte camera record at `record`, and its
+// write, the other half of the byte kept. A half-byte holds the recording
+// bits 2 (continuous), 4 (sensor) and 8 (motion) as they are; its lowest
+// bit, which no other mode uses, holds the text bit 16 of the recorders
+// with ATM/POS, so that 16, 18, 28 and 30 are stored as 1, 3, 13 and 15.
 int CellMode(const uint8_t* record, int hour);
 void SetCellMode(uint8_t* record, int hour, int mode);
-// The modes a half-byte can hold: 0, 2, 4, 6, 8, 10, 12 and 14.
-bool IsHalfByteMode(int mode);
+// The modes a half-byte can hold: 0, 2, 4, 6, 8, 10, 12 and 14, and with
+// `textModes` also 16, 18, 28 and 30.
+bool IsScheduleMode(int mode, bool textModes);
 
 class CScheduleWnd : public setup_pages::CScheduleGridWnd {
 public:
@@ -31,8 +35,12 @@ public:
     win::BOOL Create(ui::CWnd* parent, const win::RECT& rect, int cameraCount, win::UINT id = 0);
     // The schedule section from the store, as loaded and as the working copy.
     void Load(const CSetupFileStore& store);
-    // The mode a drag paints. Modes a half-byte cannot hold (the text modes)
-    // are refused and the current mode stays.
+    // Whether the recorder records text (ATM/POS): the text modes are then
+    // drawn and painted; before Load.
+    void SetTextModes(bool on) { m_bTextModes = on; }
+    bool TextModes() const { return m_bTextModes; }
+    // The mode a drag paints. Other values (the text modes without
+    // ATM/POS) are refused and the current mode stays.
     void SetMode(int mode);
     int Mode() const { return m_nMode; }
     void ShowDay(int day);
@@ -68,6 +76,7 @@ private:
     int m_nDay = 0;
     int m_nSpecial = 0;
     bool m_bSpecial = false;
+    bool m_bTextModes = false;
 };
 
 }  // namespace quorra

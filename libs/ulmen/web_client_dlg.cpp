@@ -43,22 +43,26 @@ QUrl WebClientUrlFromFields(const WEB_CLIENT_TARGET& target) {
     return url;
 }
 
-QUrl WebClientUrlFromAddress(std::string_view stored) {
+QUrl WebClientUrlFromAddress(std::string_view stored, QString* user, QString* password) {
     QUrl url(QString::fromStdU16String(win::AnsiToUtf16(stored)).trimmed());
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) return QUrl();
+    if (user) *user = url.userName(QUrl::FullyDecoded);
+    if (password) *password = url.password(QUrl::FullyDecoded);
     url.setUserInfo(QString());
     return url;
 }
 
 CWebClientDlg::CWebClientDlg(CUlmenApp& app, ui::CWnd* parent) : CPopupDlg(IDD, parent), m_app(app) {
-    SetInitialSize(kWidth, kHeight);
+    m_browser = MakeWebBrowser();
+    SetInitialSize(m_browser ? kWidth : kAddressWidth, m_browser ? kHeight : kAddressHeight);
     SetResizable(TRUE);
 }
 
 CWebClientDlg::~CWebClientDlg() {
     m_check.reset();
     DestroyWindow();
+    m_password.fill(QChar(u'\0'));
 }
 
 void CWebClientDlg::SetNotifyWindow(HWND receiver) {
@@ -66,9 +70,15 @@ void CWebClientDlg::SetNotifyWindow(HWND receiver) {
     SetReceiver(receiver);
 }
 
-bool CWebClientDlg::PrepareFromFields(const WEB_CLIENT_TARGET& target) { return StartCheck(WebClientUrlFromFields(target)); }
+bool CWebClientDlg::PrepareFromFields(const WEB_CLIENT_TARGET& target) {
+    m_user = FieldText(target.szUser, std::size(target.szUser));
+    m_password = QString::fromStdU16String(setup_pages::ReadWideFieldText(target.szPassword, std::size(target.szPassword)));
+    return StartCheck(WebClientUrlFromFields(target));
+}
 
-bool CWebClientDlg::PrepareFromAddress(std::string_view stored) { return StartCheck(WebClientUrlFromAddress(stored)); }
+bool CWebClientDlg::PrepareFromAddress(std::string_view stored) {
+    return StartCheck(WebClientUrlFromAddress(stored, &m_user, &m_password));
+}
 
 bool CWebClientDlg::StartCheck(const QUrl& url) {
     m_check.reset();
@@ -103,6 +113,12 @@ ui::BOOL CWebClientDlg::OnInitDialog() {
     SetWindowText(LangText(m_app, u"SETUP_CAMERA", u"ID_CAMERA_WEB_CLIENT", u"Web Client"));
     RECT client{};
     GetClientRect(&client);
+    if (m_browser && m_browser->Create(m_targetUrl, client, this, IDC_BROWSER)) {
+        m_browser->SetLogin(m_user, m_password);
+        m_browser->Navigate(m_targetUrl);
+        return TRUE;
+    }
+    m_browser.reset();
     m_address.Create(m_targetUrl.toString(), ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_CENTER | ui::SS_CENTERIMAGE, client, this,
                      IDC_BROWSER);
     if (auto* label = qobject_cast<QLabel*>(m_address.GetWidget())) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -111,14 +127,18 @@ ui::BOOL CWebClientDlg::OnInitDialog() {
 }
 
 LRESULT CWebClientDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_SIZE && !m_bClosing && m_address.GetSafeHwnd())
-        m_address.MoveWindow(0, 0, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+    if (msg == WM_SIZE && !m_bClosing) {
+        ui::CWnd* inner = m_browser ? &m_browser->Window() : &m_address;
+        if (inner->GetSafeHwnd())
+            inner->MoveWindow(0, 0, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+    }
     return CPopupDlg::WindowProc(msg, wParam, lParam);
 }
 
 void CWebClientDlg::OnCancel() {
     m_bClosing = true;
     m_check.reset();
+    if (m_browser) m_browser->Stop();
     Close(WM_WEBCLIENT_CLOSED, 0, false);
 }
 

@@ -1,18 +1,21 @@
 #pragma once
-// The web client of the Device page (dialog 3326, "Web Client"): opens an
-// IP camera's own web page in the user's browser once its web server
-// answers, and stays as a small window showing the address until the user
-// closes it, which posts WM_WEBCLIENT_CLOSED to the page.
+// The web client of the Device page (dialog 3326, "Web Client"): shows an IP
+// camera's own web page in the dialog once its web server answers, and
+// posts WM_WEBCLIENT_CLOSED to the page when the user closes it.
 //
 // The page prepares the dialog before its window exists, from the camera's
 // edits or from the web address the recorder reported for it. Preparing
 // decides the address and starts the reachability check (a TCP connection
 // to its host and port, off the GUI thread, at most 5 s); the outcome comes
 // to the notify window as WM_WEBCLIENT_CHECKED. A login never goes into the
-// address (it would show in the browser's history and on its command line):
-// the camera asks for it. A reported address opens only when it is http or
-// https with a host, its user information removed.
+// address (it would be shown, logged and kept in the history): the typed
+// login, or the one a reported address holds, answers the camera's login
+// request inside the browser. A reported address opens only when it is
+// http or https with a host. Where the web engine cannot start (the
+// superuser with the engine's sandbox on), the dialog shows the address and
+// hands it, without the login, to the desktop's browser.
 #include "libs/ulmen/popup_dlg.h"
+#include "libs/ulmen/web_browser.h"
 #include "libs/ulmen/web_reach_check.h"
 
 #include "platform/ui/static_ctrl.h"
@@ -37,7 +40,7 @@ struct WEB_CLIENT_TARGET {
     char16_t szAddress[52];
     char16_t szHttpPort[8];
     char16_t szUser[52];
-    char16_t szPassword[64];  // not read: the camera asks for the login
+    char16_t szPassword[64];
     char16_t szReserved[8];
 };
 static_assert(sizeof(WEB_CLIENT_TARGET) == 368);
@@ -48,14 +51,18 @@ static_assert(offsetof(WEB_CLIENT_TARGET, szUser) == 120 && offsetof(WEB_CLIENT_
 // outside 1..65535.
 QUrl WebClientUrlFromFields(const WEB_CLIENT_TARGET& target);
 // A reported web address (ANSI text): http or https with a host, without
-// its user information; invalid otherwise.
-QUrl WebClientUrlFromAddress(std::string_view stored);
+// its user information (given in `user` and `password` when wanted);
+// invalid otherwise.
+QUrl WebClientUrlFromAddress(std::string_view stored, QString* user = nullptr, QString* password = nullptr);
 
 class CWebClientDlg : public CPopupDlg {
 public:
     enum : win::UINT { IDD = 3326, IDC_BROWSER = 3355 };
-    static constexpr int kWidth = 520;
-    static constexpr int kHeight = 96;
+    // With the browser; without it, a strip showing the address.
+    static constexpr int kWidth = 936;
+    static constexpr int kHeight = 748;
+    static constexpr int kAddressWidth = 520;
+    static constexpr int kAddressHeight = 96;
 
     CWebClientDlg(CUlmenApp& app, ui::CWnd* parent);
     ~CWebClientDlg() override;
@@ -70,6 +77,8 @@ public:
     bool IsCheck(win::LPARAM serial) const { return m_check && serial != 0 && static_cast<uint32_t>(serial) == m_check->Serial(); }
     const QUrl& TargetUrl() const { return m_targetUrl; }
     bool Closing() const { return m_bClosing; }
+    // The browser, or null where the address went to the desktop's browser.
+    IWebBrowser* Browser() { return m_browser.get(); }
 
     // The window, centred on the screen, shown; the browser opened on the address.
     win::BOOL CreateShown();
@@ -88,7 +97,10 @@ private:
     QUrl m_targetUrl;
     std::unique_ptr<CWebReachCheck> m_check;
     bool m_bClosing = false;
-    ui::CStatic m_address;  // the address, selectable for copying
+    QString m_user;
+    QString m_password;
+    std::unique_ptr<IWebBrowser> m_browser;
+    ui::CStatic m_address;  // without the browser: the address, selectable for copying
 };
 
 }  // namespace ulmen

@@ -142,6 +142,8 @@ public:
     void ShowSetupLibrary();
     int SwitchRemotePage(int page, int pageOnly);
     win::BOOL CloseSetupLibrary();
+    // SETUP_KIND_NONE while no setup pages are open.
+    int GetOpenSetupKind() const { return m_nOpenSetupKind; }
     // WM_SETUP_PREVIEW_CHANNEL from a setup page.
     void OnSetupPreviewChannel(uint32_t cameraMask);
     // The upload count of the Ex2555 panel: 1 setup.cfg, 2 with the IP

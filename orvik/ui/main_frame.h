@@ -43,6 +43,7 @@ class CAudioPlayer;
 namespace orvik {
 
 class CSiteInfo;
+class CSetupRemotePanel;
 class CServerControl;
 class CConnectionQueue;
 class CFramePool;
@@ -396,6 +397,8 @@ private:
     void ShowPaneArea(bool show);
     void ShowPanelContainer(win::UINT id);
     void CloseSetupPage();
+    // The remote-setup panel of the left tab container (SETUP_PANEL_FIRST or _EX2555).
+    CSetupRemotePanel* SetupPanel(int panel) const;
     void RestoreSavedSplit();
     void OnChannelSequenceStep();
     void OnSiteSequenceStep();

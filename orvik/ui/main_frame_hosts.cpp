@@ -115,9 +115,12 @@ void CMainFrameHosts::OnTimeTableInfo(const tagTimeTable& table) {
     if (CChildView* view = m_frame.GetView()) view->OnTimeTableInfo(table);
 }
 
-// The view chooses the setup library from the site's model; the version
-// word is not kept.
-void CMainFrameHosts::SetSetupVersion(uint32_t) {}
+// The setup version word of the recorder's "412" setup.cfg: with the site's
+// model it chooses the setup library, and the Ex2555 pages get it as the
+// firmware version.
+void CMainFrameHosts::SetSetupVersion(uint32_t version) {
+    m_frame.GetFrameFlags().m_nSetupModel.store(static_cast<int>(version));
+}
 void CMainFrameHosts::ClearSetupWaiting(int seriesPanel) {
     if (CChildView* view = m_frame.GetView()) view->ClearSetupWaiting(seriesPanel);
 }

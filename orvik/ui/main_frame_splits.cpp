@@ -11,6 +11,8 @@
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/main_frame.h"
 #include "orvik/ui/main_frame_hosts.h"
+#include "orvik/ui/setup_remote_dlg_base.h"
+#include "platform/ui/modal_service.h"
 
 namespace orvik {
 
@@ -22,6 +24,13 @@ struct SplitRow {
 };
 constexpr SplitRow kSplitTable[] = {{2120, 1}, {2121, 4}, {2122, 9},  {2123, 16}, {2124, 25},
                                     {2125, 36}, {2126, 64}, {2127, 6}, {2128, 8},  {2129, 10}};
+
+// Shown when the recorder sent no setup data in time or the site went away.
+constexpr char16_t kSetupNoDataText[] = u"The recorder did not send its setup. Remote setup is not possible now.";
+
+// Shown when no setup-page library serves the recorder or its pages cannot
+// be made from its setup files.
+constexpr char16_t kSetupNoPagesText[] = u"The setup pages of this recorder cannot be shown.";
 
 void ShowWnd(ui::CWnd* wnd, bool show) {
     if (wnd && wnd->IsWindow()) wnd->ShowWindow(show ? ui::SW_SHOW : ui::SW_HIDE);
@@ -71,10 +80,23 @@ int CMainFrame::SetupPanelOfSite() const {
                                                                                           : SETUP_PANEL_FIRST;
 }
 
+CSetupRemotePanel* CMainFrame::SetupPanel(int panel) const {
+    CTabDlg* tabs = m_pView ? m_pView->GetTabDlg() : nullptr;
+    if (!tabs) return nullptr;
+    return dynamic_cast<CSetupRemotePanel*>(panel == SETUP_PANEL_EX2555 ? tabs->GetSetupRemoteExTab()
+                                                                        : tabs->GetSetupRemoteTab());
+}
+
 void CMainFrame::CloseSetupPage() {
     if (m_nSetupPanelOpen == SETUP_PANEL_NONE) return;
     m_nSetupPanelOpen = SETUP_PANEL_NONE;
-    if (m_pView) m_pView->CloseSetupLibrary();
+    if (!m_pView) return;
+    // The series panel uploads what the Ex2555 pages wrote, the first panel
+    // the rest (the in-memory pages send their block themselves).
+    const int kind = m_pView->GetOpenSetupKind();
+    if (!m_pView->CloseSetupLibrary()) return;
+    if (CSetupRemotePanel* panel = SetupPanel(kind == CChildView::SETUP_KIND_EX2555 ? SETUP_PANEL_EX2555 : SETUP_PANEL_FIRST))
+        panel->UploadSetup();
 }
 
 void CMainFrame::ShowPaneArea(bool show) {
@@ -204,6 +226,15 @@ int CMainFrame::EnterMode(int, int mode) {
         return 1;
     case SCREEN_REMOTE_SETUP: {
         if (view) view->EnableStatusTimeCheck(mode);
+        // The recorder's setup data first: without it the pages would show
+        // whatever the working folder holds.
+        CSetupRemotePanel* waiting = SetupPanel(SetupPanelOfSite());
+        if (!waiting || !waiting->WaitForSetupData()) {
+            ui::MessageBox(this, QString::fromStdU16String(GetText(u"MESSAGE", u"ID_MSG_SETUP_NO_DATA", kSetupNoDataText)),
+                           QString());
+            return 0;
+        }
+        // The "412" setup version word may have chosen another library.
         const int panelOfSite = SetupPanelOfSite();
         ShowPanelContainer(panelOfSite == SETUP_PANEL_EX2555 ? IDC_TAB_SETUP_EX : IDC_TAB_SETUP);
         ShowPaneArea(false);
@@ -216,6 +247,8 @@ int CMainFrame::EnterMode(int, int mode) {
             tiles.SetViewMode(2, 0);
             if (CDisplayWnd* display = GetDisplayWnd()) display->Redraw();
             RequestLiveVideoAll();
+            ui::MessageBox(this, QString::fromStdU16String(GetText(u"MESSAGE", u"ID_MSG_SETUP_NO_PAGES", kSetupNoPagesText)),
+                           QString());
             return 0;
         }
         m_nSetupPanelOpen = panelOfSite;
@@ -226,9 +259,12 @@ int CMainFrame::EnterMode(int, int mode) {
             UpdateFrame();
         }
         if (CDisplayWnd* display = GetDisplayWnd()) display->ShowWindow(ui::SW_HIDE);
-        if (m_pServerControl &&
-            m_pServerControl->GetQuorraKind(GetCurrentSite(), m_flags.m_nSetupModel.load()) == CChildView::SETUP_KIND_EX2555)
-            view->ShowSetupLibrary();
+        const int kind =
+            m_pServerControl ? m_pServerControl->GetQuorraKind(GetCurrentSite(), m_flags.m_nSetupModel.load()) : 0;
+        if (kind == CChildView::SETUP_KIND_EX2555) view->ShowSetupLibrary();
+        // The in-memory pages show none until the host picks one: the
+        // navigation bar's first item, which the wait selected.
+        if (kind == CChildView::SETUP_KIND_MEMORY) view->SwitchRemotePage(0, 0);
         return 1;
     }
     default: return 0;

@@ -7,11 +7,24 @@
 #include "orvik/ui/main_window.h"
 #include "platform/ui/gui_thread.h"
 
+#include <QApplication>
+#include <QCursor>
+
 namespace orvik {
 
 namespace {
 constexpr int kProtocolQd = 1;
-}
+
+// The busy cursor over every window of the program while the wait lasts.
+class CBusyCursor {
+public:
+    CBusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~CBusyCursor() { QApplication::restoreOverrideCursor(); }
+    CBusyCursor(const CBusyCursor&) = delete;
+    CBusyCursor& operator=(const CBusyCursor&) = delete;
+};
+
+}  // namespace
 
 CSetupRemotePanel::CSetupRemotePanel(win::UINT templateId, SetupPanelParts parts, int seriesPanel)
     : CTabPage(templateId), m_parts(parts), m_nWaitWord(seriesPanel ? 1 : 0) {
@@ -74,12 +87,14 @@ win::BOOL CSetupRemotePanel::WaitForSetupData() {
         if (m_parts.facade) m_parts.facade->RequestSetupData(site);
     }
     // The receive side (or the view, for QD sites) clears the word when the setup data is stored.
+    const CBusyCursor busy;
     const bool ended = ui::GuiWaitFor([&] { return waiting.load() == 0 || m_parts.store.GetConnectState(site) == 0; },
                                       m_dwWaitMs) != 0;
     if (!ended || m_parts.store.GetConnectState(site) == 0) {
         waiting = 0;
         return FALSE;
     }
+    OnSetupDataStored();
     m_wndNavBar.SetCurSel(0);
     return TRUE;
 }

@@ -103,6 +103,10 @@ std::atomic<DWORD> g_guiThreadId{0};
 void PrepareGuiProcess() {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    // A plug-in may bring the web engine in later; it draws through the
+    // shared GL context, which exists only when asked for before the
+    // application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 BOOL InitGuiThread() {

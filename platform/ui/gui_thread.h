@@ -10,7 +10,8 @@
 
 namespace ui {
 
-// Before the QApplication is made: pixel layouts hold (no high-DPI scaling).
+// Before the QApplication is made: pixel layouts hold (no high-DPI scaling)
+// and GL contexts are shared (the web engine a plug-in loads draws so).
 ZR_EXPORT void PrepareGuiProcess();
 
 // Makes the calling thread (the one that made the QApplication) the GUI

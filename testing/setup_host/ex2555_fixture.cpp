@@ -288,8 +288,8 @@ void AddDisplaySettings(CEx2555SetupCfg& cfg) {
 
 // Channel names and the IP-camera switches a model-5 recorder of 16
 // channels (8 local, 8 IP) reports.
-CEx2555SetupCfg ModelFiveSetup() {
-    CEx2555SetupCfg cfg;
+CEx2555SetupCfg ModelFiveSetup(bool hostOrder) {
+    CEx2555SetupCfg cfg(hostOrder);
     for (uint32_t c = 0; c < 16; ++c) {
         const std::string name = "CAM " + std::to_string(c + 1);
         cfg.SetBytes(ulmen::SETUP_BLOCK_CHANNELS, ulmen::kBlock1ChannelNameAt + c * ulmen::kChannelNameSize, name);
@@ -356,17 +356,20 @@ bool WriteModelNineOnvif(const std::filesystem::path& dir, DeviceRecord* device)
 
 bool WriteEx2555Fixture(const std::string& name, const std::string& folder, DeviceRecord* device) {
     if (name == "ex2555-m9-onvif") return WriteModelNineOnvif(folder, device);
-    if (name != "ex2555-m5") return false;
+    const bool hostOrder = name == "ex2555-m5-pc";
+    if (name != "ex2555-m5" && !hostOrder) return false;
     std::string error;
-    if (!BuildDeviceRecord("channels=16,audio=4,video=0,model=5,sensors=16,relays=4,firmware=3605", device, &error))
+    if (!BuildDeviceRecord(hostOrder ? "channels=16,audio=4,video=0,model=5,sensors=16,relays=4,firmware=3605,capability=0x20"
+                                     : "channels=16,audio=4,video=0,model=5,sensors=16,relays=4,firmware=3605",
+                           device, &error))
         return false;
     const std::filesystem::path dir(folder);
     const std::vector<IpCamFixtureRecord> cameras = {
         {"IPC-2100", "00:1A:07:00:00:09", "", {"MAIN 1920x1080", "SUB 640x360"}, 0},
         {"IPC-3300", "00:1A:07:00:00:0A", "", {"MAIN 2592x1944", "SUB 704x480", "MOBILE 352x240"}, 1},
     };
-    return WriteFile(dir / "setup.cfg", ModelFiveSetup().Bytes()) &&
-           WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P", "SAMSUNG", "PANASONIC"})) &&
+    return WriteFile(dir / "setup.cfg", ModelFiveSetup(hostOrder).Bytes()) &&
+           WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P", "SAMSUNG", "PANASONIC"}, hostOrder)) &&
            WriteFile(dir / "extsetupinfo.dat", MakeExtSetupInfo(1, 1, 1, 1)) &&
            WriteFile(dir / "ipcamexsetup.dat", MakeIpCamExSetup(cameras));
 }

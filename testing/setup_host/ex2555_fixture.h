@@ -114,7 +114,8 @@ void SetEx2555IpCamera(CEx2555SetupCfg& cfg, size_t slot, const IpCamSlot& camer
 // The named fixtures of the test host: "ex2555-m5" is a model-5 recorder of
 // 16 channels on firmware 3605 with every exchange file, two IP cameras,
 // the users above, motion areas marked on channel 0, a weekly schedule and
-// one special day. "ex2555-m9-onvif" is an all-IP model-9 recorder of 8
+// one special day; "ex2555-m5-pc" the same recorder with its files in the
+// PC's byte order. "ex2555-m9-onvif" is an all-IP model-9 recorder of 8
 // channels on firmware 3605 with two registered ONVIF cameras (slots 0 and
 // 1, the first reporting a web address) and a ZRX camera in slot 2.
 // Writes the files into `folder` and fills `device`; false for an unknown

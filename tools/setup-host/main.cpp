@@ -1,6 +1,6 @@
 // setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR|NAME]
 //            [--page N] [--picture bars|none|hostile] [--screenshot FILE]
-//            [--close apply|discard]
+//            [--close apply|discard] [--confirm yes|no] [--interactive]
 // setup-host --lib NAME --qd-block FILE [--device k=v,...] [--page N] ...
 // Runs one setup session of a setup-page plug-in in the test host, in the
 // working folder: the files of DIR are copied in first (the exchange files
@@ -14,10 +14,18 @@
 // bytes); when FILE does not exist and names a built block (qd-16.bin), the
 // block is built and written there first. The run then also prints how many
 // bytes of the block came back changed.
+// A message box a page shows (the confirm box of a changed setup at delete
+// among them) is printed and answered: --confirm yes (the default) accepts
+// it, no refuses it. --interactive keeps the session open for a person: the
+// boxes are theirs to answer unless --confirm is given, a small window
+// switches pages, and the run ends with its "Apply and close" or "Discard
+// and close", or with the host window closed (then as --close says).
 #include "testing/setup_host/ex2555_fixture.h"
 #include "testing/setup_host/first_design_fixture.h"
 #include "testing/setup_host/qd_block_fixture.h"
 #include "testing/setup_host/setup_session.h"
+#include "tools/setup-host/answering_service.h"
+#include "tools/setup-host/page_bar.h"
 
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
@@ -28,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,12 +52,15 @@ struct Options {
     setup_host::ScriptedPicture picture = setup_host::ScriptedPicture::BarsTopDown;
     std::string screenshot;
     bool apply = true;
+    bool interactive = false;
+    int confirm = -1;  // -1 not given, 0 no, 1 yes
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR] [--page N]\n"
                  "                  [--picture bars|none|hostile] [--screenshot FILE] [--close apply|discard]\n"
+                 "                  [--confirm yes|no] [--interactive]\n"
                  "       setup-host --lib NAME --qd-block FILE [--device k=v,...] [--page N] [--screenshot FILE] ...\n");
     return 2;
 }
@@ -56,6 +68,10 @@ int Usage() {
 bool ParseOptions(const QStringList& args, Options* o) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString a = args[i];
+        if (a == "--interactive") {
+            o->interactive = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return false;
         const std::string v = args[++i].toStdString();
         if (a == "--lib") o->lib = v;
@@ -76,6 +92,9 @@ bool ParseOptions(const QStringList& args, Options* o) {
         } else if (a == "--close") {
             if (v != "apply" && v != "discard") return false;
             o->apply = v == "apply";
+        } else if (a == "--confirm") {
+            if (v != "yes" && v != "no") return false;
+            o->confirm = v == "yes" ? 1 : 0;
         } else {
             return false;
         }
@@ -154,6 +173,9 @@ int main(int argc, char** argv) {
         }
         describedByBlock = true;
     }
+    // Without a person every box is answered; with one, only when asked.
+    std::optional<setup_host_tool::CAnsweringModalService> answering;
+    if (!o.interactive || o.confirm >= 0) answering.emplace(o.confirm != 0);
     int rc = 0;
     {
         setup_host::CSetupSession session;
@@ -187,7 +209,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "setup-host: cannot write %s\n", o.screenshot.c_str());
             rc = 1;
         }
-        std::printf("delete result: %d\n", session.Delete(o.apply));
+        bool apply = o.apply;
+        if (o.interactive) {
+            setup_host_tool::CPageBar bar(o.page, [&session](int page) { session.Switch(page); });
+            bar.show();
+            ui::GuiWaitFor([&] { return bar.End() != setup_host_tool::RunEnd::Open || session.Host().HasEnded(); },
+                           win::INFINITE);
+            if (bar.End() != setup_host_tool::RunEnd::Open) apply = bar.End() == setup_host_tool::RunEnd::Apply;
+        }
+        std::printf("delete result: %d\n", session.Delete(apply));
         if (!qdBlock.empty()) {
             // The call header was filled at create; the rest is the block as given.
             std::memcpy(qdBlock.data(), session.QdBlock().data(), sizeof(SETUP_CALL_HEADER));

@@ -126,6 +126,10 @@ CTkRecorder::CTkRecorder(TkScenario scenario) : m_scenario(std::move(scenario)) 
         m_scenario.accounts.push_back(admin);
     }
     m_cipher.SetProtocolKey();
+    std::vector<TkSetupFile> setupFiles;
+    LoadSetupDesign(m_scenario, &setupFiles, &m_setupError);
+    m_setup = std::make_unique<CTkSetupStore>();
+    m_setup->Reset(std::move(setupFiles));
     m_timeline = std::make_shared<const CTkTimeline>(m_scenario);
     m_search = MakeRecorderSearchContent(m_scenario, m_timeline);
 }
@@ -139,6 +143,10 @@ CTkRecorder::~CTkRecorder() { Stop(); }
 
 bool CTkRecorder::Start(std::string* error) {
     if (m_started) return true;
+    if (!m_setupError.empty()) {
+        if (error) *error = m_setupError;
+        return false;
+    }
     std::string why;
     const bool refuse = m_scenario.HasFault(FaultKind::Refuse);
     m_listenFd = OpenListener(m_scenario.host, m_scenario.port, !refuse, &m_port, &why);
@@ -517,7 +525,7 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
     int64_t sec = 0;
     uint32_t us = 0;
     if (m.code == "421") Send(c, "422", BuildDeviceInfo(s));
-    else if (m.code == "211") Send(c, "212", BuildCameraTable(s));
+    else if (m.code == "211") Send(c, "212", CameraTable());
     else if (m.code == "613") Send(c, "614", BuildSensorLinks(s));
     else if (m.code == "431") Send(c, "432", BuildStorage(s));
     else if (m.code == "423") {
@@ -549,7 +557,13 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
     } else if (m.code == "461") {
         HandleUpdateChunk(c, m);
     } else if (m.code == "411") {
-        Send(c, "412", BuildSetupFiles(s));
+        const std::vector<TkSetupFile> files = m_setup->Files();
+        std::string line = "connection " + std::to_string(c->id) + ": setup asked, sending";
+        for (const TkSetupFile& f : files) line += " " + f.name + " (" + std::to_string(f.bytes.size()) + " bytes)";
+        Log(line);
+        Send(c, "412", m_setup->BuildReply());
+    } else if (m.code == "413") {
+        HandleSetupUpload(c, m);
     } else if (m.code == "872") {
         Send(c, "873", BuildIpCamVerifyReply(m.body));
     } else if (m.code == "818") {
@@ -703,6 +717,41 @@ void CTkRecorder::TickLoop(const std::shared_ptr<Connection>& c) {
         }
     }
     c->tickerDone = true;
+}
+
+std::vector<uint8_t> CTkRecorder::CameraTable() const {
+    const std::vector<std::string> names = SetupCameraNames(m_scenario, m_setup->Files());
+    if (names.empty()) return BuildCameraTable(m_scenario);
+    TkScenario named = m_scenario;
+    for (size_t i = 0; i < names.size() && i < named.camera.size(); ++i) named.camera[i].name = names[i];
+    return BuildCameraTable(named);
+}
+
+void CTkRecorder::HandleSetupUpload(const std::shared_ptr<Connection>& c, const TkMessage& m) {
+    std::vector<TkSetupFile> files;
+    std::string why;
+    std::string line = "connection " + std::to_string(c->id) + ": setup upload";
+    if (!ParseSetupUpload(m.body, &files, &why)) {
+        line += " refused: " + why;
+    } else {
+        for (const TkSetupChange& change : m_setup->TakeUpload(files)) line += "; " + DescribeSetupChange(change);
+    }
+    Log(line);
+    {
+        std::lock_guard<std::mutex> lock(m_setupLogLock);
+        m_setupUploads.push_back(line);
+    }
+    // The clients learn changed camera names as after any camera change.
+    if (!files.empty() && !SetupCameraNames(m_scenario, files).empty()) SendNotice("212", CameraTable());
+}
+
+std::vector<TkSetupFile> CTkRecorder::SetupFiles() const { return m_setup->Files(); }
+
+void CTkRecorder::ReplaceSetupFiles(std::vector<TkSetupFile> files) { m_setup->Reset(std::move(files)); }
+
+std::vector<std::string> CTkRecorder::SetupUploads() const {
+    std::lock_guard<std::mutex> lock(m_setupLogLock);
+    return m_setupUploads;
 }
 
 int CTkRecorder::SendNotice(const std::string& code, const std::vector<uint8_t>& body) {

@@ -61,6 +61,12 @@ public:
     bool WaitForReceived(const std::string& code, size_t count, int timeoutMs) const;
     void ClearReceived();
 
+    // The recorder's setup as it would send it now ("411"), and the log
+    // line of each "413" taken or refused, in order.
+    std::vector<struct TkSetupFile> SetupFiles() const;
+    // Replaces the setup the next "411" is answered with (a damaged one, say).
+    void ReplaceSetupFiles(std::vector<struct TkSetupFile> files);
+    std::vector<std::string> SetupUploads() const;
     // The files of software updates, rebuilt from the "461" chunks received.
     std::map<std::string, std::vector<uint8_t>> UpdateFiles() const;
 
@@ -112,6 +118,9 @@ private:
     void HandleSearch(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandlePlayback(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleUpdateChunk(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    void HandleSetupUpload(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    // "212" with the camera names of the recorder's setup.
+    std::vector<uint8_t> CameraTable() const;
     void Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& body);
     bool Write(const std::shared_ptr<Connection>& c, const uint8_t* data, size_t n, size_t piece);
     void Close(const std::shared_ptr<Connection>& c, const std::string& why);
@@ -145,6 +154,10 @@ private:
     std::mutex m_searchLock;
     std::shared_ptr<ITkSearchContent> m_search;
     std::shared_ptr<const CTkTimeline> m_timeline;
+    std::unique_ptr<class CTkSetupStore> m_setup;
+    std::string m_setupError;  // the scenario's setup design could not be made
+    mutable std::mutex m_setupLogLock;
+    std::vector<std::string> m_setupUploads;
     mutable std::mutex m_updateLock;
     std::map<std::string, std::vector<uint8_t>> m_updateFiles;
 };

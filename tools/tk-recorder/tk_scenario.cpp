@@ -1,5 +1,7 @@
 #include "tools/tk-recorder/tk_scenario.h"
 
+#include "tools/tk-recorder/tk_setup_exchange.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -582,6 +584,11 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
     if (key == "event" || key == "bookmark" || key == "protect" || key == "atmpos" || key == "smart-hit")
         return ApplySearchRecord(s, key, value, error);
     if (key == "setup-version") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.setupVersion, error);
+    if (key == "setup-design") {
+        if (!value.empty() && !IsSetupDesign(value)) return Fail(error, "setup-design: " + value + " is no setup design");
+        s.setupDesign = value;
+        return true;
+    }
     if (key == "setup-files") {
         s.setupFiles.clear();
         std::string item;

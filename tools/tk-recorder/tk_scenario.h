@@ -123,6 +123,9 @@ struct TkScenario {
     int searchPageSize = 20;         // records of one page of the paged answers ("722", "782", "854")
     std::vector<std::string> setupFiles{"setup.cfg", "ptz.protocol", "../escape.cfg", "extsetupinfo.dat"};  // "412"
     uint32_t setupVersion = 3;       // version word of the "412" setup.cfg
+    // A recorder design whose exchange files "412" sends instead
+    // (tk_setup_exchange.h); it also sets the model, channels and byte order.
+    std::string setupDesign;
     // The recorded timeline (tk_timeline.h): the cameras' recorded hours of
     // one UTC day, gaps cut out of every camera's recording, and an hour
     // recorded twice because the recorder's clock was set back at its end.

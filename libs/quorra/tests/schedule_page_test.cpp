@@ -119,6 +119,35 @@ TEST_F(SchedulePageTest, TextModesAreRefusedAndUnknownCellValuesKept) {
     EXPECT_EQ(ChangedOffsets(Close()), (std::vector<size_t>{kScheduleAt + 60}));
 }
 
+TEST_F(SchedulePageTest, RecordersWithAtmPosPaintTheTextModesIntoTheLowestBitOfTheHalfByte) {
+    device.info.dwFlags |= DI_FLAG_TEXT_INPUT;
+    setup_host::CFirstDesignSetupCfg cfg;
+    cfg.SetWeekdayMode(0, 1, 0, 13);  // stored "S+M+T"
+    Open(&cfg);
+    for (int i = 8; i < kScheduleModeButtons; ++i) EXPECT_TRUE(page->ModeButton(i).IsWindowVisible()) << i;
+    EXPECT_EQ(CellMode(Grid().WorkingCopy().data() + 60 + 12, 0), 28);
+    // Each text mode from its button, painted over its own hour of camera 0.
+    const struct {
+        int button, mode;
+        uint8_t stored;
+    } modes[] = {{8, 16, 0x1}, {9, 18, 0x3}, {10, 28, 0xD}, {11, 30, 0xF}};
+    for (int h = 0; h < 4; ++h) {
+        page->OnModeButton(modes[h].button);
+        EXPECT_EQ(page->CurrentMode(), modes[h].mode);
+        Drag(0, h, 0, h);
+        EXPECT_EQ(CellMode(Grid().WorkingCopy().data() + 60, h), modes[h].mode);
+    }
+    EXPECT_EQ(WorkingByte(60), modes[0].stored | modes[1].stored << 4);
+    EXPECT_EQ(WorkingByte(61), modes[2].stored | modes[3].stored << 4);
+    // The other modes keep their values.
+    page->OnModeButton(7);
+    Drag(0, 4, 0, 4);
+    EXPECT_EQ(WorkingByte(62), 0x0E);
+    const Bytes after = Close();
+    EXPECT_EQ(ChangedOffsets(after), (std::vector<size_t>{kScheduleAt + 60, kScheduleAt + 61, kScheduleAt + 62}));
+    EXPECT_EQ(after[kScheduleAt + 61], 0xFD);
+}
+
 TEST_F(SchedulePageTest, CopiesOneWeekdayOntoTheChosenDays) {
     struct Case {
         int from, to;

@@ -3,6 +3,7 @@
 // with stored values outside the lists, ports, passwords, Delete, saving,
 // and the web client opening a camera's page in the browser.
 #include "libs/ulmen/tests/device_page_fixture.h"
+#include "libs/ulmen/tests/login_web_server.h"
 #include "libs/ulmen/tests/loopback_listener.h"
 #include "libs/ulmen/tests/ulmen_run.h"
 
@@ -367,8 +368,10 @@ TEST_F(WebClientTest, OpensTheCamerasPageWithoutItsLogin) {
     ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
     EXPECT_FALSE(App().BusyPopup()->IsShown());
     const QString expected = QString("http://127.0.0.1:%1/").arg(camera.Port());
-    ASSERT_EQ(opener.urls.size(), 1u);
-    EXPECT_EQ(opener.urls[0].toString(), expected);
+    // The page opens inside the dialog, its login not in the address.
+    ASSERT_NE(dialog->Browser(), nullptr);
+    EXPECT_TRUE(opener.urls.empty());
+    EXPECT_EQ(dialog->Browser()->Url().toString(), expected);
     EXPECT_EQ(dialog->GetWindowText(), Lang(u"SETUP_CAMERA", u"ID_CAMERA_WEB_CLIENT", u"Web Client"));
     EXPECT_EQ(DialogItem<ui::CWnd>(*dialog, CWebClientDlg::IDC_BROWSER).GetWindowText(), expected);
     EXPECT_TRUE(modal.boxes.empty());
@@ -392,8 +395,46 @@ TEST_F(WebClientTest, AReportedAddressOpensWithoutItsUserInformation) {
     LoopbackListener camera;
     OpenCamera(camera.Port(), "http://admin:secret@127.0.0.1:" + std::to_string(camera.Port()) + "/live/view");
     OpenWebClient();
-    ASSERT_EQ(opener.urls.size(), 1u);
-    EXPECT_EQ(opener.urls[0].toString().toStdString(), "http://127.0.0.1:" + std::to_string(camera.Port()) + "/live/view");
+    ASSERT_TRUE(Cameras().WebClientDialog() && Cameras().WebClientDialog()->Browser());
+    EXPECT_EQ(Cameras().WebClientDialog()->Browser()->Url().toString().toStdString(),
+              "http://127.0.0.1:" + std::to_string(camera.Port()) + "/live/view");
+}
+
+TEST_F(WebClientTest, TheTypedLoginAnswersTheCamerasLoginRequestAndNeverGoesIntoTheAddress) {
+    // The slot's login: "admin" with "p@ss:word".
+    ulmen_test::LoginWebServer camera(QByteArray("admin:p@ss:word").toBase64().toStdString());
+    OpenCamera(camera.Port());
+    OpenWebClient();
+    CWebClientDlg* dialog = Cameras().WebClientDialog();
+    ASSERT_TRUE(dialog && dialog->Browser());
+    EXPECT_TRUE(win::PumpWaitFor([&] { return dialog->Browser()->LoginsGiven() == 1 && camera.Logins().size() >= 2; },
+                                 20000));
+    const std::vector<std::string> logins = camera.Logins();
+    ASSERT_GE(logins.size(), 2u);
+    EXPECT_EQ(logins[0], "");
+    EXPECT_EQ(logins[1], "Basic " + QByteArray("admin:p@ss:word").toBase64().toStdString());
+    EXPECT_TRUE(dialog->Browser()->Url().userInfo().isEmpty());
+    EXPECT_TRUE(win::PumpWaitFor([&] { return dialog->Browser()->PageLoaded(); }, 20000));
+    if (std::getenv("ZR_SCREENSHOT_DIR")) {
+        win::PumpWaitFor([] { return false; }, 1500);  // the camera's page painted
+        testutil::SaveScreenshot(dialog->Browser()->Window().GetSafeHwnd(), "ulmen-web-client-page");
+    }
+    EXPECT_EQ(DialogItem<ui::CWnd>(*dialog, CWebClientDlg::IDC_BROWSER).GetWindowText().toStdString().find("p@ss"),
+              std::string::npos);
+    dialog->SendMessage(win::WM_COMMAND, ui::MAKEWPARAM(ui::IDCANCEL, ui::BN_CLICKED), 0);
+    EXPECT_TRUE(win::PumpWaitFor([this] { return Cameras().WebClientDialog() == nullptr; }, 5000));
+}
+
+TEST_F(WebClientTest, ARefusedLoginIsNotTriedAgain) {
+    ulmen_test::LoginWebServer camera(QByteArray("admin:other").toBase64().toStdString());
+    OpenCamera(camera.Port());
+    OpenWebClient();
+    CWebClientDlg* dialog = Cameras().WebClientDialog();
+    ASSERT_TRUE(dialog && dialog->Browser());
+    EXPECT_TRUE(win::PumpWaitFor([&] { return camera.Logins().size() >= 2; }, 20000));
+    win::PumpWaitFor([] { return false; }, 500);
+    EXPECT_EQ(dialog->Browser()->LoginsGiven(), 1);
+    EXPECT_EQ(camera.Logins().size(), 2u);
 }
 
 TEST_F(WebClientTest, AnUnreachableOrRefusedAddressTellsTheAccessFailure) {

@@ -1,13 +1,11 @@
 #include "orvik/program/tests/program_session.h"
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "orvik/core/site_info.h"
+#include "orvik/program/tests/program_test_env.h"
 #include "orvik/core/tests/store_test_env.h"
 #include "orvik/ui/password_dlg.h"
 #include "platform/win/pump_wait.h"
@@ -15,29 +13,6 @@
 namespace programtest {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The data folders and the demo's files, with the recorder's actual port in
-// the site list.
-void PrepareWorkingFolder(const fs::path& work, int port) {
-    const fs::path data = fs::path(ZR_SOURCE_DIR) / "data";
-    for (const char* dir : {"Language", "Image", "res"})
-        fs::copy(data / dir, work / dir, fs::copy_options::recursive);
-    for (const auto& entry : fs::directory_iterator(data / "demo")) fs::copy(entry.path(), work / entry.path().filename());
-    std::string connect = ReadText(work / "connect.ini");
-    connect = std::regex_replace(connect, std::regex("port1=19001"), "port1=" + std::to_string(port));
-    std::ofstream(work / "connect.ini", std::ios::binary) << connect;
-}
-
-}  // namespace
 
 CProgramSession::CProgramSession(SessionOptions options) : m_options(std::move(options)) {
     m_modal.onDialog = [this](ui::CDialog& d) {
