@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QImage>
 #include <QThreadPool>
+#include <QApplication>
+#include <QWidget>
 
 #include <dirent.h>
 
@@ -25,6 +27,7 @@
 #include "orvik/ui/app_main_frame.h"
 #include "orvik/ui/orvik_app.h"
 #include "orvik/ui/password_dlg.h"
+#include "orvik/ui/splash_dlg.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
@@ -136,6 +139,13 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
             kPictureWaitMs);
         EXPECT_TRUE(pictures);
         win::PumpWaitFor([] { return false; }, 500);  // the last pictures painted
+        // Once the automatic connection ran, the window answers the user again.
+        EXPECT_TRUE(win::PumpWaitFor([&] { return !app.GetBusyPopup()->IsShown(); }, kPictureWaitMs));
+        EXPECT_FALSE(app.GetBusyPopup()->GetWidget()->isVisible());
+        EXPECT_EQ(ui::CWnd::GetCapture(), nullptr);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(frame.IsWindowEnabled());
 
         const QImage shown = ui::GrabImage(display->GetSafeHwnd());
         for (int tile : cameraTiles) {
