@@ -310,11 +310,13 @@ void CMainFrame::UpdateModeButton(ui::CCmdUI* cmdUI) {
         }
         cmdUI->Enable(TRUE);
         cmdUI->SetRadio(mode == SCREEN_LIVE);
+        // The pages count from the site tree, page 0, which is never
+        // disabled: it is where the user connects.
         if (mode == SCREEN_LIVE && panel) {
             CTabPageContainer& live = panel->m_wndTabLive;
-            EnablePage(live, 1, HasRight(6));
-            EnablePage(live, 0, HasRight(4));
-            EnablePage(live, 2, true);
+            EnablePage(live, 2, HasRight(6));
+            EnablePage(live, 1, HasRight(4));
+            EnablePage(live, 3, true);
         }
         return;
     }
@@ -329,16 +331,17 @@ void CMainFrame::UpdateModeButton(ui::CCmdUI* cmdUI) {
         if (!marked || !panel) return;
         CTabPageContainer& search = panel->m_wndTabSearch;
         const int site = GetCurrentSite();
-        bool pages[4] = {false, false, false, false};
-        // The store keeps no backup-search or ATM/POS flags of a site, so
-        // those pages stay off.
+        // Pages 1..4 after the search tree (page 0, never disabled). The
+        // store keeps no backup-search or ATM/POS flags of a site, so those
+        // pages stay off.
+        bool pages[5] = {};
         if (mode == SCREEN_BACKUP) {
-            pages[0] = true;
+            pages[1] = true;
         } else if (IsConnected() && HasRight(1) && m_pStore->GetProtocol(site) == 0) {
-            pages[0] = pages[1] = true;
-            pages[2] = m_pServerControl->GetSmartSearchKind(site) != 0;
+            pages[1] = pages[2] = true;
+            pages[3] = m_pServerControl->GetSmartSearchKind(site) != 0;
         }
-        for (int p = 0; p < 4; ++p) EnablePage(search, p, pages[p]);
+        for (int p = 1; p < 5; ++p) EnablePage(search, p, pages[p]);
         return;
     }
     default: {

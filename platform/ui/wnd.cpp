@@ -75,6 +75,9 @@ public:
             CWnd* w = CWnd::FromHandle(h);
             if (!w) return true;
             if (w->PreTranslateMessage(&msg)) return true;
+            // A window of its own (dialog, popup) ends the chain: the keys
+            // typed into it are not its owner's.
+            if (w->GetWidget() && w->GetWidget()->isWindow()) break;
             h = w->GetParent() ? w->GetParent()->m_hWnd : 0;
         }
         return false;
