@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -40,6 +41,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr win::DWORD kPictureWaitMs = 60000;
+// A lost recorder is tried again a minute after the loss.
+constexpr win::DWORD kReconnectWaitMs = 180000;
 
 std::vector<std::string> ThreadNames() {
     std::vector<std::string> names;
@@ -111,6 +114,7 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
         demo = f.get();
         return f;
     };
+    std::unique_ptr<tk_recorder::CTkRecorder> restarted;
     {
         orvik::CClientApp app(std::move(options));
         ASSERT_TRUE(app.InitInstance());
@@ -160,6 +164,38 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
         if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
             ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-demo.png"));
 
+        // The recorder stops and comes back on its port: the client shows the
+        // loss, logs in again by itself and asks for the live video again.
+        recorder.Stop();
+        EXPECT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 3; }, kPictureWaitMs));
+        win::PumpWaitFor([] { return false; }, 500);
+        if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+            ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-demo-lost.png"));
+        tk_recorder::TkScenario same = scenario;
+        same.port = recorder.Port();
+        restarted = std::make_unique<tk_recorder::CTkRecorder>(same);
+        ASSERT_TRUE(restarted->Start(&error)) << error;
+        EXPECT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) == 3; }, kReconnectWaitMs));
+        const bool asked = win::PumpWaitFor(
+            [&] {
+                for (const tk_recorder::TkReceived& m : restarted->ReceivedWithCode("221"))
+                    if (m.body.size() >= 4 && (m.body[0] | m.body[1] | m.body[2] | m.body[3]) != 0) return true;
+                return false;
+            },
+            kPictureWaitMs);
+        EXPECT_TRUE(asked) << "the live video was not asked for again";
+        const bool again = win::PumpWaitFor(
+            [&] {
+                for (int tile : cameraTiles)
+                    if (!store.GetTileMap().GetKeyFrameSeen(tile)) return false;
+                return true;
+            },
+            kPictureWaitMs);
+        EXPECT_TRUE(again);
+        win::PumpWaitFor([] { return false; }, 500);
+        if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+            ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-demo-back.png"));
+
         // Closing is refused for a moment after a log-on: asked again every half second.
         for (int i = 0; i < 30 && frame.IsWindow(); ++i) {
             frame.PostMessage(ui::WM_CLOSE, 0, 0);
@@ -168,11 +204,12 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
         EXPECT_FALSE(frame.IsWindow());
         app.ExitInstance();
     }
-    EXPECT_TRUE(win::PumpWaitFor([&] { return recorder.OpenCount() == 0; }, 10000)) << "the recorder's connection stayed";
+    ASSERT_NE(restarted, nullptr);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return restarted->OpenCount() == 0; }, 10000)) << "the recorder's connection stayed";
     QThreadPool::globalInstance()->waitForDone();
     // Threads still here are named, so a worker of ours left running shows.
     for (const std::string& name : ThreadNames()) EXPECT_TRUE(IsProcessWideThread(name)) << "left running: " << name;
-    recorder.Stop();
+    restarted->Stop();
 }
 
 }  // namespace
