@@ -51,7 +51,10 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
 std::vector<uint8_t> BuildDeviceInfo(const TkScenario& s) {
     std::vector<uint8_t> d(kDeviceInfoSize, 0);
     win::StoreLE16(d.data() + 2, static_cast<uint16_t>(s.cameras));
-    win::StoreLE32(d.data() + 8, static_cast<uint32_t>(s.model));
+    // The option flag of the variant: bit 0 of the flags word in the newer
+    // form, bit 16 of the model word in the older.
+    win::StoreLE32(d.data() + 8, static_cast<uint32_t>(s.model) | (s.variantF && !s.newForm ? 0x10000u : 0u));
+    if (s.variantF && s.newForm) win::StoreLE32(d.data() + 24, 1);
     d[12] = StreamKind(s);
     d[14] = static_cast<uint8_t>(InputCount(s));
     d[15] = static_cast<uint8_t>(OutputCount(s));
