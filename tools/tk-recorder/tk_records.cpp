@@ -80,6 +80,7 @@ std::vector<uint8_t> BuildCameraTable(const TkScenario& s) {
         win::StoreLE16(r + 32, static_cast<uint16_t>(c.width));
         win::StoreLE16(r + 34, static_cast<uint16_t>(c.height));
         r[36] = static_cast<uint8_t>(s.fps);
+        r[37] = c.recording ? 1 : 0;  // recording mode: continuous while it records
         r[38] = 2;
         r[39] = c.audioCodec ? static_cast<uint8_t>(i + 1) : 0;
         r[41] = c.covert ? 1 : 0;
