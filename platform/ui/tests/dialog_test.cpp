@@ -17,6 +17,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -242,6 +243,27 @@ TEST(Dialog, AnchorsFollowTheSize) {
     EXPECT_EQ(ok.left, 230);
     EXPECT_EQ(ok.top, 260);
     EXPECT_EQ(RectWidth(ok), 70);
+}
+
+// A dialog whose parent is a narrow control at the left of a window is
+// centred over that window, and never put off the screen.
+TEST(Dialog, CentredOverTheOwnersWindowAndOnTheScreen) {
+    CDialog frame(100);
+    frame.SetInitialSize(600, 400);
+    ASSERT_TRUE(frame.Create(100));
+    frame.GetWidget()->move(0, 0);
+    CStatic strip;
+    ASSERT_TRUE(strip.Create("", SS_LEFT | WS_VISIBLE, RECT{0, 0, 40, 400}, &frame, 1));
+    CDialog box(101, &strip);
+    box.SetInitialSize(360, 110);
+    ASSERT_TRUE(box.Create(101));
+    const QRect g = box.GetWidget()->frameGeometry();
+    const QRect over = frame.GetWidget()->frameGeometry();
+    EXPECT_GE(g.left(), 0);
+    EXPECT_GE(g.top(), 0);
+    EXPECT_LE(std::abs(g.center().x() - over.center().x()), 20);
+    box.DestroyWindow();
+    frame.DestroyWindow();
 }
 
 TEST(Dialog, SystemCommandsMaximiseGoFullScreenWithoutCaptionAndRestore) {
