@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -89,6 +91,35 @@ TEST(MainFrameHands, TheSiteTreeAnswersBeforeAnySiteIsConnected) {
     EXPECT_TRUE(rig.frame->GetLiveTree()->GetWidget()->isEnabled());
     EXPECT_FALSE(panel->GetPage(TAB_PTZ)->IsWindowEnabled());
     EXPECT_TRUE(panel->GetPage(TAB_FAVORITE)->IsWindowEnabled());
+}
+
+// A right click on a site opens its menu once; choosing Connect closes it
+// and no second menu follows the click.
+TEST(MainFrameHands, TheSiteMenuOpensOncePerRightClick) {
+    ShownFrame rig;
+    rig.AddSites({{"1", false}});
+    CDVRTree* tree = rig.frame->GetLiveTree();
+    rig.frame->GetHosts().LiveTree()->Rebuild();
+    ui::HTREEITEM site = nullptr;
+    for (ui::HTREEITEM g = tree->GetRootItem(); g && !site; g = tree->GetNextItem(g, ui::TVGN_NEXT))
+        site = tree->GetItemText(g).startsWith("Site A") ? g : tree->GetChildItem(g);
+    ASSERT_NE(site, nullptr);
+    ui::RECT r{};
+    ASSERT_TRUE(tree->GetItemRect(site, &r, TRUE));
+    auto* area = qobject_cast<QAbstractScrollArea*>(tree->GetWidget());
+    ASSERT_NE(area, nullptr);
+    QWidget* view = area->viewport();
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    int menus = 0;
+    rig.modal.onMenu = [&](ui::CMenu&) { return ++menus == 1 ? win::UINT(CDVRTree::ID_CONNECT) : 0u; };
+    const QPoint global = view->mapToGlobal(at);
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &up);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, at, global);
+    QApplication::sendEvent(view, &context);
+    EXPECT_EQ(menus, 1);
 }
 
 // Escape or Return with the focus on a page, then on the panel around it.
