@@ -12,6 +12,7 @@
 #include "platform/ui/tab_ctrl.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QThread>
@@ -435,6 +436,21 @@ TEST(Edit, MultiLineTextSetByCodeShowsItsFirstLine) {
         EXPECT_EQ(text->verticalScrollBar()->value(), 0);
         EXPECT_EQ(detail.GetWindowText(), line);
     }
+}
+
+// A text longer than a one-line edit shows from its beginning, as a label
+// whose end is cut, not scrolled to its end.
+TEST(Edit, LongTextSetByCodeShowsItsBeginning) {
+    SettingsDlg dlg;
+    ASSERT_TRUE(dlg.Create(236));
+    dlg.ShowWindow(SW_SHOW);
+    CEdit label;
+    ASSERT_TRUE(label.Create(ES_READONLY | WS_VISIBLE, RECT{0, 0, 60, 19}, &dlg, 2003));
+    auto* line = qobject_cast<QLineEdit*>(label.GetWidget());
+    ASSERT_NE(line, nullptr);
+    label.SetWindowText("Camera 01 : Demo recorder");
+    EXPECT_EQ(line->cursorPosition(), 0);
+    EXPECT_EQ(label.GetWindowText(), "Camera 01 : Demo recorder");
 }
 
 TEST(Edit, InputMethodSwitchedOffStaysOff) {
