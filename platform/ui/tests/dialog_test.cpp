@@ -438,8 +438,8 @@ TEST(Edit, MultiLineTextSetByCodeShowsItsFirstLine) {
     }
 }
 
-// A text longer than a one-line edit shows from its beginning, as a label
-// whose end is cut, not scrolled to its end.
+// A text longer than a read-only one-line edit shows from its beginning, as
+// a label whose end is cut, not scrolled to its end.
 TEST(Edit, LongTextSetByCodeShowsItsBeginning) {
     SettingsDlg dlg;
     ASSERT_TRUE(dlg.Create(236));
