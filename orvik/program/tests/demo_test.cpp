@@ -6,19 +6,20 @@
 // running.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QThreadPool>
-#include <QApplication>
 #include <QWidget>
 
 #include <dirent.h>
 
 #include <algorithm>
-
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -26,6 +27,8 @@
 #include "orvik/core/site_info.h"
 #include "orvik/core/tests/store_test_env.h"
 #include "orvik/ui/app_main_frame.h"
+#include "orvik/ui/dvr_tree.h"
+#include "orvik/ui/main_menu_bar.h"
 #include "orvik/ui/orvik_app.h"
 #include "orvik/ui/password_dlg.h"
 #include "orvik/ui/splash_dlg.h"
@@ -134,14 +137,13 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
         ASSERT_EQ(cameraTiles.size(), 14u);
         const QImage placeholder = ui::GrabImage(display->GetSafeHwnd());
 
-        const bool pictures = win::PumpWaitFor(
-            [&] {
-                for (int tile : cameraTiles)
-                    if (!store.GetTileMap().GetKeyFrameSeen(tile)) return false;
-                return true;
-            },
-            kPictureWaitMs);
-        EXPECT_TRUE(pictures);
+        // Every camera tile got its key picture.
+        auto allPictures = [&] {
+            for (int tile : cameraTiles)
+                if (!store.GetTileMap().GetKeyFrameSeen(tile)) return false;
+            return true;
+        };
+        EXPECT_TRUE(win::PumpWaitFor(allPictures, kPictureWaitMs));
         win::PumpWaitFor([] { return false; }, 500);  // the last pictures painted
         // Once the automatic connection ran, the window answers the user again.
         EXPECT_TRUE(win::PumpWaitFor([&] { return !app.GetBusyPopup()->IsShown(); }, kPictureWaitMs));
@@ -164,6 +166,40 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
         if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
             ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-demo.png"));
 
+        // A double click shows the first tile alone; a plain click on it and
+        // Escape on the site tree leave every control answering.
+        QWidget* tiles = display->GetWidget();
+        const win::RECT first = store.GetTileMap().GetTileRect(0);
+        const QPoint in((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(in), tiles->mapToGlobal(QPointF(in)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tiles, &e);
+        }
+        EXPECT_EQ(store.GetTileMap().GetSplitCount(), 1);
+        const QPoint click(tiles->width() / 3, tiles->height() / 3);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(click), tiles->mapToGlobal(QPointF(click)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tiles, &e);
+        }
+        EXPECT_EQ(ui::CWnd::GetCapture(), nullptr);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        QWidget* tree = frame.GetLiveTree()->GetWidget();
+        EXPECT_TRUE(tree->isEnabled());
+        tree->setFocus();
+        for (int i = 0; i < 2; ++i) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : tree, &down);
+        }
+        EXPECT_TRUE(tree->isVisible());
+        win::PumpWaitFor([] { return false; }, 500);
+        if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+            ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-demo-one-tile.png"));
+        frame.SendMessage(ui::WM_COMMAND, orvik::ID_SPLIT_FIRST + 3, 0);  // back to sixteen tiles
+        EXPECT_EQ(store.GetTileMap().GetSplitCount(), 16);
+
         // The recorder stops and comes back on its port: the client shows the
         // loss, logs in again by itself and asks for the live video again.
         recorder.Stop();
@@ -184,14 +220,7 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
             },
             kPictureWaitMs);
         EXPECT_TRUE(asked) << "the live video was not asked for again";
-        const bool again = win::PumpWaitFor(
-            [&] {
-                for (int tile : cameraTiles)
-                    if (!store.GetTileMap().GetKeyFrameSeen(tile)) return false;
-                return true;
-            },
-            kPictureWaitMs);
-        EXPECT_TRUE(again);
+        EXPECT_TRUE(win::PumpWaitFor(allPictures, kPictureWaitMs));
         win::PumpWaitFor([] { return false; }, 500);
         if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
             ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-demo-back.png"));
