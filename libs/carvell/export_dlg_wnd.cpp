@@ -576,8 +576,14 @@ void CExportDlgWnd::OnBtnExportListDelete() {
 }
 
 void CExportDlgWnd::OnBtnExportApply() {
+    if (IsProgress()) return;
     const int row = SelectedRow();
-    if (row >= 0 && !IsProgress()) OnExport(row);
+    // Export works on the chosen job: without one the user is told so.
+    if (row < 0) {
+        Message(u"ID_MSG_EXPORTNOSELECTION", u"Select a job in the list to export.");
+        return;
+    }
+    OnExport(row);
 }
 
 int CExportDlgWnd::OnExport(int index) {

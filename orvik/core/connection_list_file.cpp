@@ -156,7 +156,9 @@ ListImportResult ImportConnectionList(const std::string& path, CSiteInfo& sites,
     std::set<std::u16string> names;
     {
         std::lock_guard<std::recursive_mutex> lock(sites.GetTableLock());
-        sites.FreeLists();
+        // The tile layouts stay: they name their sites, and a list taken
+        // back from its own export must show the tiles it showed.
+        sites.FreeConnectList();
         auto& list = sites.GetConnectList();
         for (const CONNECT_ENTRY& e : read) {
             list.push_back(e);

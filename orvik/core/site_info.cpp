@@ -334,9 +334,14 @@ void CSiteInfo::EnsureDefaultLayouts() {
 
 void CSiteInfo::FreeLists() {
     Guard g(m_tableLock);
+    FreeConnectList();
+    m_groupList.clear();
+}
+
+void CSiteInfo::FreeConnectList() {
+    Guard g(m_tableLock);
     for (CONNECT_ENTRY& e : m_connectList) win::WipeMemory(e.szPassword, sizeof e.szPassword);
     m_connectList.clear();
-    m_groupList.clear();
 }
 
 void CSiteInfo::SaveAll() {

@@ -60,6 +60,8 @@ public:
     void ReadConnectIni();
     bool WriteConnectIni();
     void FreeLists();
+    // Empties the connection list only; the tile layouts stay.
+    void FreeConnectList();
     // The ten empty tile layouts, when there are no layouts yet.
     void EnsureDefaultLayouts();
     // Live layout back in place, then config.ini, the live layout and

@@ -1,5 +1,8 @@
 #include "orvik/panels/tab_dlg.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+
 #include <algorithm>
 
 #include "imports/yarrik/config_file_io.h"
@@ -12,6 +15,12 @@
 #include "platform/ui/system_metrics.h"
 
 namespace orvik {
+
+bool IsKeyForTheFrame(const ui::MSG* msg) {
+    if (!msg || msg->message != ui::WM_KEYDOWN) return false;
+    if (msg->wParam == ui::VK_ESCAPE) return true;
+    return msg->wParam == ui::VK_RETURN && !qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+}
 
 namespace {
 

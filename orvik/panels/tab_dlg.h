@@ -51,6 +51,9 @@ public:
     ui::BOOL Create(ui::UINT idTemplate, ui::CWnd* parent);
 
     ui::BOOL OnInitDialog() override;
+    ui::BOOL PreTranslateMessage(ui::MSG* msg) override {
+        return IsKeyForTheFrame(msg) ? FALSE : ui::CDialog::PreTranslateMessage(msg);
+    }
     // Creates the page windows in slot order; FALSE at the first failure.
     ui::BOOL CreateTabs();
     // Lays the panel out for a panel height; `second` is not read.

@@ -27,11 +27,18 @@ enum TabSlot : int {
     TAB_SLOT_COUNT = 11,
 };
 
+// Return and Escape end neither a page nor the panel around it: they go on
+// to the frame. Return on a focused button still presses it.
+bool IsKeyForTheFrame(const ui::MSG* msg);
+
 // One page window. The panel moves it to (30, 0), 263 x h, then lets it
 // place its content and lay out its own controls.
 class CTabPage : public ui::CDialog {
 public:
     explicit CTabPage(ui::UINT idTemplate) : ui::CDialog(idTemplate) {}
+    ui::BOOL PreTranslateMessage(ui::MSG* msg) override {
+        return IsKeyForTheFrame(msg) ? FALSE : ui::CDialog::PreTranslateMessage(msg);
+    }
     // Moves the page's main inner control(s) to (0, 0), width x height.
     virtual void PlaceMainControl(int width, int height) {
         (void)width;

@@ -570,12 +570,20 @@ void CDisplayWnd::OnMouseMove(int keys, int x, int y) {
 }
 
 void CDisplayWnd::OnLButtonUp(int x, int y) {
+    // The capture taken at the press ends with the release, whether the
+    // mouse moved or not: a plain click leaves no zoom drag behind.
+    if (ui::CWnd::GetCapture() == this) ui::CWnd::ReleaseCapture();
     if (m_tiles.GetSplitCount() != 1) {
         Redraw();
         return;
     }
+    if (m_bZoomDrag && !m_bDragMoved) {
+        std::lock_guard lock(m_stateLock);
+        m_drag = win::RECT{1, 1, 2, 2};
+        m_bZoomDrag = 0;
+        m_nZoomChannel = -1;
+    }
     if (m_bZoomDrag && m_bDragMoved) {
-        ui::CWnd::ReleaseCapture();
         const win::RECT t = m_tiles.GetTileRect(0);
         const int ch = m_nZoomChannel;
         std::lock_guard lock(m_stateLock);

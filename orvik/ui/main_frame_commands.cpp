@@ -331,16 +331,17 @@ void CMainFrame::UpdateModeButton(ui::CCmdUI* cmdUI) {
         if (!marked || !panel) return;
         CTabPageContainer& search = panel->m_wndTabSearch;
         const int site = GetCurrentSite();
-        bool pages[4] = {false, false, false, false};
-        // The store keeps no backup-search or ATM/POS flags of a site, so
-        // those pages stay off.
+        // Pages 1..4 after the search tree (page 0, never disabled). The
+        // store keeps no backup-search or ATM/POS flags of a site, so those
+        // pages stay off.
+        bool pages[5] = {};
         if (mode == SCREEN_BACKUP) {
-            pages[0] = true;
+            pages[1] = true;
         } else if (IsConnected() && HasRight(1) && m_pStore->GetProtocol(site) == 0) {
-            pages[0] = pages[1] = true;
-            pages[2] = m_pServerControl->GetSmartSearchKind(site) != 0;
+            pages[1] = pages[2] = true;
+            pages[3] = m_pServerControl->GetSmartSearchKind(site) != 0;
         }
-        for (int p = 0; p < 4; ++p) EnablePage(search, p, pages[p]);
+        for (int p = 1; p < 5; ++p) EnablePage(search, p, pages[p]);
         return;
     }
     default: {

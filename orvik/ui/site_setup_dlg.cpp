@@ -106,7 +106,7 @@ LRESULT CSiteSetupDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 QString CSiteSetupDlg::GetGroupName() const {
-    if (m_nGroupIndex <= 0) return Q(CGroupListStore::kNoGroup);
+    if (m_strGroupName.isEmpty()) return Q(CGroupListStore::kNoGroup);
     return m_strGroupName;
 }
 
@@ -116,7 +116,12 @@ void CSiteSetupDlg::OnOK() {
     m_strPort = m_port.GetWindowText();
     m_strUserID = m_user.GetWindowText();
     m_strPassword = m_password.GetWindowText();
-    m_strGroupName = m_group.GetLBText(m_nGroupIndex);  // the combo goes with the dialog
+    // The group as the list names it: the combo shows "None" in the
+    // chosen language, and the first group need not be "None".
+    const auto& groups = m_groups.GetGroups();
+    m_strGroupName = m_nGroupIndex >= 0 && m_nGroupIndex < static_cast<int>(groups.size())
+                         ? QString::fromStdU16String(std::u16string(NameOf(groups[static_cast<size_t>(m_nGroupIndex)]->szGroupName)))
+                         : QString();
     if (m_strName.isEmpty()) {
         MessageBox(this, Text(u"MESSAGE", u"ID_MSG_HOST"), GetWindowText(), MB_OK | MB_ICONWARNING);
         return;

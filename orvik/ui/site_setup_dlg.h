@@ -34,7 +34,8 @@ public:
 
     ui::BOOL OnInitDialog() override;
     void OnOK() override;
-    // The chosen group's name; "None" for the first group.
+    // The chosen group's name as the group list holds it; "None" when no
+    // group was chosen.
     QString GetGroupName() const;
 
     QString m_strName, m_strAddress, m_strPort = "9001", m_strUserID, m_strPassword;

@@ -128,6 +128,8 @@ void CEdit::SetWindowText(const QString& text) {
             l->setMaxLength(std::max(l->maxLength(), static_cast<int>(text.size())));
             l->setText(text);
             HoldToLimit(*l);
+            // A read-only edit is a label: its text shows from the beginning.
+            if (l->isReadOnly()) l->setCursorPosition(0);
         }
     } else if (auto* m = Multi()) {
         QString t = text;

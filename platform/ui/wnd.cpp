@@ -75,6 +75,9 @@ public:
             CWnd* w = CWnd::FromHandle(h);
             if (!w) return true;
             if (w->PreTranslateMessage(&msg)) return true;
+            // A window of its own (dialog, popup) ends the chain: the keys
+            // typed into it are not its owner's.
+            if (w->GetWidget() && w->GetWidget()->isWindow()) break;
             h = w->GetParent() ? w->GetParent()->m_hWnd : 0;
         }
         return false;
@@ -658,12 +661,26 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (!m_widget) return;
     QRect area;
     CWnd* owner = alternateOwner ? alternateOwner : m_pParent;
-    if (owner && owner->GetWidget())
-        area = QRect(owner->GetWidget()->mapToGlobal(QPoint(0, 0)), owner->GetWidget()->size());
+    // A window of its own is owned by a window of its own: the owner's
+    // top-level window, even when a child control was named.
+    QWidget* over = owner ? owner->GetWidget() : nullptr;
+    if (over && m_widget->isWindow()) over = over->window();
+    if (over)
+        area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
     else if (QScreen* s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();
     QRect g = m_widget->frameGeometry();
     g.moveCenter(area.center());
+    if (m_widget->isWindow()) {
+        // As on the desktop: never off the screen's work area.
+        QScreen* s = QGuiApplication::screenAt(area.center());
+        if (!s) s = QGuiApplication::primaryScreen();
+        if (s) {
+            const QRect work = s->availableGeometry();
+            g.moveLeft(std::max(work.left(), std::min(g.left(), work.right() + 1 - g.width())));
+            g.moveTop(std::max(work.top(), std::min(g.top(), work.bottom() + 1 - g.height())));
+        }
+    }
     m_widget->move(m_widget->isWindow() ? g.topLeft() : m_widget->parentWidget()->mapFromGlobal(g.topLeft()));
 }
 

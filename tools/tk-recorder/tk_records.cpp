@@ -51,7 +51,10 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
 std::vector<uint8_t> BuildDeviceInfo(const TkScenario& s) {
     std::vector<uint8_t> d(kDeviceInfoSize, 0);
     win::StoreLE16(d.data() + 2, static_cast<uint16_t>(s.cameras));
-    win::StoreLE32(d.data() + 8, static_cast<uint32_t>(s.model));
+    // The option flag of the variant: bit 0 of the flags word in the newer
+    // form, bit 16 of the model word in the older.
+    win::StoreLE32(d.data() + 8, static_cast<uint32_t>(s.model) | (s.variantF && !s.newForm ? 0x10000u : 0u));
+    if (s.variantF && s.newForm) win::StoreLE32(d.data() + 24, 1);
     d[12] = StreamKind(s);
     d[14] = static_cast<uint8_t>(InputCount(s));
     d[15] = static_cast<uint8_t>(OutputCount(s));
@@ -77,6 +80,7 @@ std::vector<uint8_t> BuildCameraTable(const TkScenario& s) {
         win::StoreLE16(r + 32, static_cast<uint16_t>(c.width));
         win::StoreLE16(r + 34, static_cast<uint16_t>(c.height));
         r[36] = static_cast<uint8_t>(s.fps);
+        r[37] = c.recording ? 1 : 0;  // recording mode: continuous while it records
         r[38] = 2;
         r[39] = c.audioCodec ? static_cast<uint8_t>(i + 1) : 0;
         r[41] = c.covert ? 1 : 0;

@@ -484,6 +484,11 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         return true;
     }
     if (key == "capabilities") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.capabilities, error);
+    if (key == "variant") {
+        if (value != "d" && value != "f") return Fail(error, "variant: expected d or f");
+        s.variantF = value == "f";
+        return true;
+    }
     if (key == "time-zone") return SetInt(key, value, -14 * 60, 14 * 60, &s.timeZoneMinutes, error);
     if (key == "dst-start") return ParseRule(key, value, &s.dstStart, error);
     if (key == "dst-end") return ParseRule(key, value, &s.dstEnd, error);

@@ -101,14 +101,24 @@ void CConnectionQueue::AddJob(int site, uint32_t kind) {
     job.dwProtocol = static_cast<uint32_t>(m_store.GetProtocol(site));
     if (kind == JOB_MANUAL) m_bManualJob.store(1);
 
-    std::lock_guard<std::mutex> g(m_lock);
-    // One job per site: sites that name the same recorder each get their own.
-    auto queued = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const CONNECT_JOB& j) { return j.nSite == site; });
-    if (queued != m_jobs.end()) {
-        if (kind >= queued->dwKind) return;
-        m_jobs.erase(queued);
+    bool replacedAutomatic = false;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        // One job per site: sites that name the same recorder each get their own.
+        auto queued =
+            std::find_if(m_jobs.begin(), m_jobs.end(), [&](const CONNECT_JOB& j) { return j.nSite == site; });
+        if (queued != m_jobs.end()) {
+            if (kind >= queued->dwKind) return;
+            replacedAutomatic = queued->dwKind == JOB_AUTOMATIC;
+            m_jobs.erase(queued);
+        }
+        m_jobs.push_back(job);
     }
-    m_jobs.push_back(job);
+    if (replacedAutomatic) EndAutomaticWhenLast();
+}
+
+void CConnectionQueue::EndAutomaticWhenLast() {
+    if (CountJobs(JOB_AUTOMATIC) == 0) win::PostMessage(m_frameFlags.m_hMainFrame.load(), WM_AUTO_CONNECT_DONE, 0, 0);
 }
 
 void CConnectionQueue::RemoveJob(int site) {
@@ -197,6 +207,7 @@ void CConnectionQueue::ProcessNextJob() {
     if (!MatchSiteAddress(FieldView(job.szAddress, sizeof job.szAddress), FieldView(job.szPort, sizeof job.szPort),
                           site)) {
         RemoveJob(site);
+        if (job.dwKind == JOB_AUTOMATIC) EndAutomaticWhenLast();
         return;
     }
 
@@ -211,8 +222,8 @@ void CConnectionQueue::ProcessNextJob() {
         EraseJob(site, job.dwKind);
         if (manual) {
             if (CountJobs(JOB_MANUAL) == 0) m_bManualJob.store(0);
-        } else if (CountJobs(JOB_AUTOMATIC) == 0) {
-            win::PostMessage(m_frameFlags.m_hMainFrame.load(), WM_AUTO_CONNECT_DONE, 0, 0);
+        } else {
+            EndAutomaticWhenLast();
         }
         return;
     }

@@ -113,6 +113,9 @@ private:
     // Removes the site's job of that kind only: a job that replaced the one
     // being run while it logged in stays.
     void EraseJob(int site, uint32_t kind);
+    // The automatic connection ends with its last job, however that job
+    // went: run, dropped or replaced. Tells the main frame then.
+    void EndAutomaticWhenLast();
 
     CSiteInfo& m_store;
     CFrameFlags& m_frameFlags;

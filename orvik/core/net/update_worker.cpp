@@ -114,8 +114,11 @@ bool CUpdateWorker::SendTkFile(const UPDATE_ITEM& item, uint32_t fileNumber, uin
             return false;
         }
         if (reply == 3) {
-            // The recorder has all of it and restarts.
+            // The recorder has all of it and restarts: the file is done, the
+            // bar shows its chunks as sent.
             m_facade.DisconnectSite(item.site, 0);
+            *acknowledged += chunks - c + 1;
+            m_progress.OnProgress(*acknowledged);
             break;
         }
         m_progress.OnProgress(++*acknowledged);

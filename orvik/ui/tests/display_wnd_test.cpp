@@ -194,6 +194,38 @@ TEST_F(DisplayWndTest, ZoomDragKeepsFourToThree) {
     EXPECT_FALSE(wnd.IsZoomed());
 }
 
+// However the press ends, the single tile lets the mouse go with the button.
+TEST_F(DisplayWndTest, TheOneTileLetsTheMouseGoAtRelease) {
+    struct Case {
+        const char* name;
+        std::vector<QPoint> moves;
+        QPoint release;
+        bool zoomed;
+    };
+    const Case cases[] = {
+        {"plain click", {}, {100, 100}, false},
+        {"zoom drag", {{400, 250}}, {400, 250}, true},
+        {"drag released up and left", {{400, 250}}, {50, 50}, false},
+    };
+    Layout(800, 600, 1);
+    tiles.SelectTile(0);
+    const auto pic = SolidPicture(704, 576, 200, 128, 128);
+    wnd.PaintGdi(0, pic.data(), 704, 576, 0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wnd.ResetDragZoom();
+        wnd.SendMessage(win::WM_LBUTTONDOWN, 1, Point(100, 100));
+        EXPECT_EQ(ui::CWnd::GetCapture(), &wnd) << "the press holds the mouse";
+        for (const QPoint& m : c.moves) wnd.SendMessage(win::WM_MOUSEMOVE, 1, Point(m.x(), m.y()));
+        wnd.SendMessage(win::WM_LBUTTONUP, 0, Point(c.release.x(), c.release.y()));
+        EXPECT_EQ(ui::CWnd::GetCapture(), nullptr);
+        EXPECT_EQ(bool(wnd.IsZoomed()), c.zoomed);
+        // A later move with no button held starts nothing.
+        wnd.SendMessage(win::WM_MOUSEMOVE, 0, Point(300, 300));
+        EXPECT_EQ(ui::CWnd::GetCapture(), nullptr);
+    }
+}
+
 TEST_F(DisplayWndTest, SmartAreaSnapsToCellsAndMarksTheLastColumn) {
     Layout(768, 384, 1);
     flags.m_nScreenMode = SCREEN_PLAYBACK;

@@ -39,6 +39,7 @@ TEST(DVRTreeRecorder, LogOnShowsTheRecordersItemsAndSwitchesARelay) {
     scenario.accounts = {tk_recorder::TkAccount{"admin", "4321", 1}};
     scenario.camera[0].name = "Loading bay";
     scenario.camera[1].name = "Front door";
+    scenario.camera[1].recording = 0;
     scenario.inputStates = 0x2;
     scenario.outputStates = 0x1;
     scenario.sensorLinks = {{0x2, 0x1}};
@@ -89,6 +90,13 @@ TEST(DVRTreeRecorder, LogOnShowsTheRecordersItemsAndSwitchesARelay) {
     EXPECT_EQ(r.Image(r.At({"Dock", "Relay Output", "Relay Output 01"})), CDVRTree::IMAGE_OUTPUT_ON);
     EXPECT_EQ(r.Image(r.At({"Dock", "Relay Output", "Relay Output 02"})), CDVRTree::IMAGE_OUTPUT_OFF);
     EXPECT_EQ(r.Texts(r.At({"Dock", "Cameras", "Loading bay"})).front(), "352 x 240");
+    // The recording mode as the recorder's camera table gives it.
+    const std::vector<QString> recording = r.Texts(r.At({"Dock", "Cameras", "Loading bay"}));
+    const std::vector<QString> idle = r.Texts(r.At({"Dock", "Cameras", "Front door"}));
+    ASSERT_GE(recording.size(), 4u);
+    ASSERT_GE(idle.size(), 4u);
+    EXPECT_EQ(recording[3], "Continuous");
+    EXPECT_EQ(idle[3], "No Recording");
 
     // Relay 2 on, through its menu.
     service.onMenu = [](ui::CMenu&) { return static_cast<ui::UINT>(CDVRTree::ID_RELAY_ON); };

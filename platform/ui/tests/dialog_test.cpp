@@ -12,11 +12,13 @@
 #include "platform/ui/tab_ctrl.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -244,6 +246,27 @@ TEST(Dialog, AnchorsFollowTheSize) {
     EXPECT_EQ(RectWidth(ok), 70);
 }
 
+// A dialog whose parent is a narrow control at the left of a window is
+// centred over that window, and never put off the screen.
+TEST(Dialog, CentredOverTheOwnersWindowAndOnTheScreen) {
+    CDialog frame(100);
+    frame.SetInitialSize(600, 400);
+    ASSERT_TRUE(frame.Create(100));
+    frame.GetWidget()->move(0, 0);
+    CStatic strip;
+    ASSERT_TRUE(strip.Create("", SS_LEFT | WS_VISIBLE, RECT{0, 0, 40, 400}, &frame, 1));
+    CDialog box(101, &strip);
+    box.SetInitialSize(360, 110);
+    ASSERT_TRUE(box.Create(101));
+    const QRect g = box.GetWidget()->frameGeometry();
+    const QRect over = frame.GetWidget()->frameGeometry();
+    EXPECT_GE(g.left(), 0);
+    EXPECT_GE(g.top(), 0);
+    EXPECT_LE(std::abs(g.center().x() - over.center().x()), 20);
+    box.DestroyWindow();
+    frame.DestroyWindow();
+}
+
 TEST(Dialog, SystemCommandsMaximiseGoFullScreenWithoutCaptionAndRestore) {
     SettingsDlg dlg;
     dlg.SetMaximizeBox(TRUE);
@@ -413,6 +436,21 @@ TEST(Edit, MultiLineTextSetByCodeShowsItsFirstLine) {
         EXPECT_EQ(text->verticalScrollBar()->value(), 0);
         EXPECT_EQ(detail.GetWindowText(), line);
     }
+}
+
+// A text longer than a read-only one-line edit shows from its beginning, as
+// a label whose end is cut, not scrolled to its end.
+TEST(Edit, LongTextSetByCodeShowsItsBeginning) {
+    SettingsDlg dlg;
+    ASSERT_TRUE(dlg.Create(236));
+    dlg.ShowWindow(SW_SHOW);
+    CEdit label;
+    ASSERT_TRUE(label.Create(ES_READONLY | WS_VISIBLE, RECT{0, 0, 60, 19}, &dlg, 2003));
+    auto* line = qobject_cast<QLineEdit*>(label.GetWidget());
+    ASSERT_NE(line, nullptr);
+    label.SetWindowText("Camera 01 : Demo recorder");
+    EXPECT_EQ(line->cursorPosition(), 0);
+    EXPECT_EQ(label.GetWindowText(), "Camera 01 : Demo recorder");
 }
 
 TEST(Edit, InputMethodSwitchedOffStaysOff) {

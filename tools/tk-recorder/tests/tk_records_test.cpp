@@ -57,6 +57,7 @@ TEST(TkRecords, CameraTableAndRights) {
     s.camera[2].off = true;
     s.camera[3].alarmOutputs = 0x5;
     s.camera[3].audioCodec = 13;
+    s.camera[3].recording = 0;
     const std::vector<uint8_t> t = BuildCameraTable(s);
     ASSERT_EQ(t.size(), 1344u);
     EXPECT_STREQ(reinterpret_cast<const char*>(t.data()), "CAM 1");
@@ -65,6 +66,8 @@ TEST(TkRecords, CameraTableAndRights) {
     EXPECT_EQ(win::LoadLE16(r1 + 32), 704);
     EXPECT_EQ(win::LoadLE16(r1 + 34), 576);
     EXPECT_EQ(r1[36], 15);
+    EXPECT_EQ(r1[37], 1);           // a recording camera is in continuous mode
+    EXPECT_EQ(t[3 * 56 + 37], 0);   // one that does not record: no recording
     EXPECT_EQ(r1[41], 1);
     EXPECT_EQ(r1[42], 1);
     EXPECT_EQ(t[42], 0);

@@ -161,6 +161,21 @@ TEST_F(ExportDialog, EditTakesOneChannelOnly) {
     EXPECT_EQ(List().GetItemText(0, 1), "2024/03/05 11:00");
 }
 
+// Export with no job chosen says so and starts nothing.
+TEST_F(ExportDialog, ExportWithoutAChosenJobSaysSo) {
+    Tick({1});
+    SetRange(Day(2024, 3, 5), 9, 0, Day(2024, 3, 5), 9, 10);
+    Click(W::IDC_ADD);
+    ASSERT_EQ(thread.GetJobCount(), 1);
+    List().SetItemState(0, 0, LVIS_SELECTED);
+    ASSERT_EQ(List().GetNextItem(-1, LVNI_SELECTED), -1);
+    ASSERT_TRUE(Enabled(W::IDC_EXPORT));
+    Click(W::IDC_EXPORT);
+    ASSERT_EQ(env.service.boxes.size(), 1u);
+    EXPECT_EQ(env.service.boxes[0].text, "Select a job in the list to export.");
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_READY));
+}
+
 TEST_F(ExportDialog, ChannelBoxesFollowTheRecorder) {
     dialog.SetServerName(3, u"Dvr", 8, 0x2, 0xF0, 0);
     for (int n = 1; n <= 4; ++n) EXPECT_EQ(Box(n).GetWindowText(), QString::number(n));

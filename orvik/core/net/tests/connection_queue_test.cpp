@@ -161,6 +161,26 @@ TEST_F(ConnectionQueue, LastAutomaticJobPostsDoneEvenWhenItFailed) {
     EXPECT_EQ(facade.Disconnects()[0].site, 1);
 }
 
+// The automatic connection also ends when its last job goes without a
+// log-in: its site's address changed, or the user connected the site by hand.
+TEST_F(ConnectionQueue, AnAutomaticJobDroppedOrReplacedStillEndsTheAutomaticConnection) {
+    Pause();
+    queue.AddJob(0, JOB_AUTOMATIC);
+    queue.AddJob(0, JOB_MANUAL);
+    EXPECT_TRUE(frame.WaitFor(WM_AUTO_CONNECT_DONE, 1, 1000)) << "replaced by a manual job";
+    queue.RemoveJob(0);
+    frame.messages.clear();
+    queue.AddJob(1, JOB_AUTOMATIC);
+    {
+        std::lock_guard<std::recursive_mutex> g(store->GetTableLock());
+        std::strcpy(store->GetSiteInfo(1)->szAddress, "10.9.8.7");
+    }
+    Resume();
+    ASSERT_TRUE(clock.AdvanceUntil([&] { return queue.GetJobKind(1) == -1; }, 5000, 100));
+    EXPECT_TRUE(frame.WaitFor(WM_AUTO_CONNECT_DONE, 1, 1000)) << "dropped for its address";
+    EXPECT_TRUE(facade.Logins().empty());
+}
+
 TEST_F(ConnectionQueue, NothingRunsInRemoteSetupOrBackupOrWithADialogOpen) {
     facade.SetDefaultLoginResult(1);
     std::atomic<int>* flagsToTry[] = {&flags.m_nScreenMode, &flags.m_nScreenMode, &flags.m_bSiteListDlgOpen,

@@ -2,12 +2,13 @@
 // in chunks to the simulated recorder through the real receive side.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <mutex>
 #include <thread>
 
+#include "orvik/core/model_code.h"
 #include "orvik/core/net/tests/online_env.h"
 #include "orvik/core/net/update_files.h"
 #include "orvik/core/net/update_worker.h"
@@ -92,7 +93,8 @@ TEST(UpdateFiles, ChunkLayout) {
 class CRecordingProgress : public IUpdateProgress {
 public:
     void OnRowStatus(int row, int status, int reason) override { Add("row " + std::to_string(row) + " " + std::to_string(status) + " " + std::to_string(reason)); }
-    void OnProgress(uint32_t) override {}
+    void OnProgress(uint32_t position) override { m_position.store(position); }
+    uint32_t Position() const { return m_position.load(); }
     void OnFileLabel(const std::string& name) override { Add("file " + name); }
     void OnUpdateDone() override { Add("done"); }
     std::vector<std::string> Events() {
@@ -111,6 +113,7 @@ private:
     }
     std::mutex m_lock;
     std::vector<std::string> m_events;
+    std::atomic<uint32_t> m_position{0};
 };
 
 struct UpdateRun {
@@ -198,8 +201,29 @@ TEST(UpdateWorker, SendsEveryFileInChunksAndTheRecorderRebuildsThem) {
     const auto chunks = r.online->rec.recorder.ReceivedWithCode("461");
     ASSERT_EQ(chunks.size(), 4u);  // the script, one chunk of 32,768 and two of 32,769 bytes
     EXPECT_EQ(win::LoadLE32(chunks[3].body.data() + 148), 1u);
+    // The last chunk was answered "finished": the bar stands at its end.
+    EXPECT_EQ(r.progress.Position(), r.job->files.chunkTotal);
+    EXPECT_EQ(r.job->files.chunkTotal, 4u);
     // The recorder finished after the last chunk: the site is disconnected.
     EXPECT_TRUE(r.online->Wait([&] { return r.online->store->GetConnectState(0) == 0; }));
+}
+
+// The update list names a recorder by its model, channel count and variant:
+// an F-variant recorder (its option flag set) of model 5 with 16 cameras is
+// a TPS4535, the model the update files name.
+TEST(UpdateWorker, TheRecorderOfTheFVariantHasAModelName) {
+    tk_recorder::TkScenario s = UpdateScenario("admin::1");
+    std::string error;
+    for (const auto& [key, value] : {std::pair{"model", "5"}, {"cameras", "16"}, {"variant", "f"}})
+        ASSERT_TRUE(tk_recorder::ApplySetting(s, key, value, &error)) << error;
+    UpdateRun r(std::move(s));
+    char model[32] = {};
+    std::lock_guard<std::recursive_mutex> g(r.online->store->GetTableLock());
+    const SITE_INFO* info = r.online->store->GetSiteInfo(0);
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(CModelCode::ModelNameFromParts(r.online->store->GetModelIndex(0), info->Device.wChannelCount,
+                                               info->byStatus[1] + 1, model));
+    EXPECT_STREQ(model, "TPS4535");
 }
 
 struct ReasonCase {
