@@ -4,6 +4,7 @@
 // without windows: it stores event reports received on port N (9002 by
 // default; 0 lets the system choose) in DIR/Messages/box1.txt and writes
 // each notice to standard output. Both end in order on SIGINT or SIGTERM.
+#include "common/command_line/help_option.h"
 #include "pexton/core/headless_core.h"
 #include "pexton/tray/message_list_dlg.h"
 #include "pexton/tray/pexton_app.h"
@@ -23,8 +24,12 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: pexton                 the tray program, in the current folder\n"
+    "       pexton --headless [--port N] [--folder DIR]\n";
+
 int Usage() {
-    std::cerr << "usage: pexton --headless [--port N] [--folder DIR]\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -78,7 +83,7 @@ int RunHeadless(int argc, char** argv) {
         } else if (a == "--port" && i + 1 < argc) {
             char* end = nullptr;
             port = std::strtol(argv[++i], &end, 10);
-            if (*end || port < 0 || port > 65535) return Usage();
+            if (!*argv[i] || *end || port < 0 || port > 65535) return Usage();
         } else if (a == "--folder" && i + 1 < argc) {
             folder = argv[++i];
         } else {
@@ -111,6 +116,7 @@ int RunHeadless(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--headless") == 0) return RunHeadless(argc, argv);
     return RunTray(argc, argv);

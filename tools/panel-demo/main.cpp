@@ -14,6 +14,7 @@
 // DIR/backup_set.png: the set dialog of Edit) and shows its tree in backup
 // playback (DIR/panel_backup_tree.png), then ends.
 // Run it in a working folder prepared from data/ (scripts/run panel-demo).
+#include "common/command_line/help_option.h"
 #include <QApplication>
 #include <QDir>
 
@@ -246,6 +247,7 @@ bool BackupAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QD
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, "usage: panel-demo [--screenshots DIR]\n")) return 0;
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName("panel-demo");

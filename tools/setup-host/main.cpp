@@ -14,6 +14,7 @@
 // bytes); when FILE does not exist and names a built block (qd-16.bin), the
 // block is built and written there first. The run then also prints how many
 // bytes of the block came back changed.
+#include "common/command_line/help_option.h"
 #include "testing/setup_host/ex2555_fixture.h"
 #include "testing/setup_host/first_design_fixture.h"
 #include "testing/setup_host/qd_block_fixture.h"
@@ -45,11 +46,13 @@ struct Options {
     bool apply = true;
 };
 
+const char kUsage[] =
+    "usage: setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR] [--page N]\n"
+    "                  [--picture bars|none|hostile] [--screenshot FILE] [--close apply|discard]\n"
+    "       setup-host --lib NAME --qd-block FILE [--device k=v,...] [--page N] [--screenshot FILE] ...\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR] [--page N]\n"
-                 "                  [--picture bars|none|hostile] [--screenshot FILE] [--close apply|discard]\n"
-                 "       setup-host --lib NAME --qd-block FILE [--device k=v,...] [--page N] [--screenshot FILE] ...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -129,6 +132,7 @@ bool LoadQdBlock(const std::string& path, std::vector<uint8_t>* block, setup_hos
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line out at once, for scripts reading it
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
