@@ -148,6 +148,9 @@ unsigned long sorrel_write(sorrel_drive* d, const sorrel_write_request* q,
     if (isoburn_prepare_disc(d->drive, &disc, gopts) <= 0 || !disc) { result = kResultImage; goto done; }
 
     isoburn_disc_write(opts, disc);
+    /* The start is reported whatever the speed: a write that ends before
+       the first look at its status still shows that it began. */
+    if (progress) progress((int)BURN_DRIVE_WRITING, 1, 0, context);
     for (;;) {
         struct burn_progress p;
         memset(&p, 0, sizeof p);
