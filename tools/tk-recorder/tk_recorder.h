@@ -21,6 +21,8 @@
 
 namespace tk_recorder {
 
+struct TkReply;
+
 struct TkReceived {
     int connection = 0;       // 1, 2, ... in the order connections were accepted
     bool audioLink = false;   // came on the audio-link listener
@@ -110,6 +112,9 @@ private:
     void HandleAudioLink(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleSearch(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    // Sends the position of a playback start ahead of its pictures and waits
+    // as the scenario's play-position-first-ms says.
+    void SendPositionFirst(const std::shared_ptr<Connection>& c, std::vector<TkReply>* replies);
     void HandlePlayback(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleUpdateChunk(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& body);

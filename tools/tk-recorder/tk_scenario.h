@@ -130,6 +130,8 @@ struct TkScenario {
     std::vector<std::array<int64_t, 2>> gaps;  // [from, to) seconds of the record date
     int duplicateHour = -1;
     int playSeekMs = 0;              // a playback start takes this long; "821" meanwhile
+    int playUnanswered = 0;          // the first this many "331" of a connection are left unanswered
+    int playPositionFirstMs = -1;    // >= 0: a "331" is answered with "340" first, its pictures this much later
 
     TkScenario();
     // Little-endian record words, as the client derives it from "422".

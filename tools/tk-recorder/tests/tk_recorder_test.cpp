@@ -594,3 +594,69 @@ TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
     ASSERT_TRUE(c.Send("344", std::vector<uint8_t>(8, 0)));
     EXPECT_TRUE(c.SeesEnd());
 }
+
+TEST(TkRecorder, EncipheringEveryReplyLeavesTheBodilessOnesPlain) {
+    TkScenario s = Base();
+    s.enciphered = {"all"};
+    s.keepAliveMs = 50;
+    s.camera[0].recordedHours = 1u << 9;  // 2026-03-10 only
+    Running run(s);
+    TestClient c;
+    Reply r;
+    ReadFlaggedLogInReply(c, run.recorder, &r);
+    ASSERT_TRUE(c.ReadUntil("801", &r));
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_EQ(r.length, 4u);
+    // "932", a day without recordings, has no body either.
+    std::vector<uint8_t> day(16, 0);
+    const uint16_t when[4] = {2026, 3, 0, 11};
+    for (int i = 0; i < 4; ++i) win::StoreLE16(day.data() + 2 * i, when[i]);
+    ASSERT_TRUE(c.Send("327", day));
+    ASSERT_TRUE(c.ReadUntil("932", &r));
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_EQ(r.length, 4u);
+}
+
+// "331" for 2026-03-10 09:00:00, camera 0.
+std::vector<uint8_t> StartAtNine() {
+    std::vector<uint8_t> body(16, 0);
+    const uint16_t when[6] = {2026, 3, 10, 9, 0, 0};
+    for (int i = 0; i < 6; ++i) win::StoreLE16(body.data() + 2 * i, when[i]);
+    body.insert(body.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    return body;
+}
+
+TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredOrSendThePositionFirst) {
+    TkScenario s = Base();
+    s.cameras = 2;
+    for (TkCamera& cam : s.camera) {
+        cam.width = 176;
+        cam.height = 144;
+    }
+    s.camera[0].recordedHours = 1u << 9;
+    std::string error;
+    ASSERT_TRUE(ApplySetting(s, "play-unanswered", "1", &error)) << error;
+    ASSERT_TRUE(ApplySetting(s, "play-position-first-ms", "0", &error)) << error;
+    Running run(s);
+    TestClient c;
+    LogIn(c, run.recorder);
+    Reply r;
+    ASSERT_TRUE(c.Read(&r));
+    ASSERT_TRUE(c.Send("331", StartAtNine()));
+    EXPECT_TRUE(c.Quiet(300));
+    EXPECT_TRUE(run.recorder.WaitForReceived("331", 1, 2000));
+    // The second start is answered: the position, then the picture there.
+    ASSERT_TRUE(c.Send("331", StartAtNine()));
+    ASSERT_TRUE(c.Read(&r));
+    ASSERT_EQ(r.code, "340");
+    ASSERT_EQ(r.body.size(), 16u);
+    EXPECT_EQ(win::LoadLE16(r.body.data()), 2026);
+    EXPECT_EQ(win::LoadLE16(r.body.data() + 8), 9);
+    ASSERT_TRUE(c.Read(&r));
+    ASSERT_EQ(r.code, "201");
+    EXPECT_EQ(win::LoadLE32(r.body.data()), 1773133200u);
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"play-unanswered", "-1"}, {"play-unanswered", "x"}, {"play-position-first-ms", "-2"},
+             {"play-position-first-ms", "60001"}})
+        EXPECT_FALSE(ApplySetting(s, key, value, &error)) << key << " = " << value;
+}
