@@ -10,6 +10,7 @@
 // prints each painted picture with its stamp.
 // Exits 0 when every site became ready (and the snapshot was written, or
 // something was painted in playback).
+#include "common/command_line/help_option.h"
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,15 +18,11 @@
 #include "tools/orvik-probe/probe.h"
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, probe::kProbeUsage)) return 0;
     probe::ProbeOptions options;
     std::string error;
     if (!probe::ParseProbeArgs(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        std::cerr << "orvik-probe: " << error << "\n"
-                  << "usage: orvik-probe --site HOST:PORT [--site ...] [--user U --password P] [--timeout S] "
-                     "[--watch S]\n"
-                     "       [--live [--seconds N] [--snapshot CH FILE.bmp]]\n"
-                     "       [--play YYYY-MM-DDTHH:MM:SS [--speed S] [--reverse] [--sync] [--camera N|all] "
-                     "[--seconds N] [--pictures N]]\n";
+        std::cerr << "orvik-probe: " << error << "\n" << probe::kProbeUsage;
         return 2;
     }
     probe::CProbePrinter printer([](const std::string& line) { std::cout << line << std::endl; });
@@ -35,6 +32,7 @@ int main(int argc, char** argv) {
     bool ok = client.WaitReady();
     if (ok && options.live) ok = client.RunLive();
     else if (ok && options.play) ok = client.RunPlay();
+    else if (ok && options.search.kind != probe::SearchKind::None) ok = client.RunSearch();
     else client.Watch(options.watchSeconds);
     return ok ? 0 : 1;
 }
