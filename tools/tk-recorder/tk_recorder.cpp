@@ -602,31 +602,42 @@ void CTkRecorder::HandlePlayback(const std::shared_ptr<Connection>& c, const TkM
     std::vector<TkReply> replies;
     std::string why;
     if (!AnswerPlayRequest(m_scenario, *m_timeline, m, &c->play, &replies, &why)) return Close(c, why);
-    if (m.code == "331" && m_scenario.playPositionFirstMs >= 0) SendPositionFirst(c, &replies);
+    if (m.code == "331" && m_scenario.playPosition != TkScenario::PositionOrder::OnJump)
+        return SendStartInOrder(c, std::move(replies));
     for (const TkReply& r : replies) Send(c, r.code, r.body);
 }
 
-void CTkRecorder::SendPositionFirst(const std::shared_ptr<Connection>& c, std::vector<TkReply>* replies) {
-    // The position goes out before the pictures (a "340" that would follow
-    // them moves to the front), the pictures a while later.
+void CTkRecorder::SendStartInOrder(const std::shared_ptr<Connection>& c, std::vector<TkReply> replies) {
+    // Every start says its position, whether or not it jumped: the "340"
+    // of the answer, or one for the last picture.
     std::vector<uint8_t> position;
-    for (auto it = replies->begin(); it != replies->end(); ++it) {
+    for (auto it = replies.begin(); it != replies.end(); ++it) {
         if (it->code != "340") continue;
         position = it->body;
-        replies->erase(it);
+        replies.erase(it);
         break;
     }
     if (position.empty()) {
         int64_t time = -1;
-        for (const TkReply& r : *replies)
+        for (const TkReply& r : replies)
             if (r.code == "201" && r.body.size() >= 4) time = win::LoadLE32(r.body.data());
-        if (time < 0) return;  // no pictures: nothing to be ahead of
-        position = PlaybackTimeBody(time);
+        if (time >= 0) position = PlaybackTimeBody(time);
     }
-    Send(c, "340", position);
-    constexpr int kSliceMs = 20;
-    const auto end = Clock::now() + std::chrono::milliseconds(m_scenario.playPositionFirstMs);
-    while (!m_stop && !c->closed && Clock::now() < end) SleepMs(kSliceMs);
+    const auto pause = [&] {
+        constexpr int kSliceMs = 20;
+        const auto end = Clock::now() + std::chrono::milliseconds(m_scenario.playPositionDelayMs);
+        while (!m_stop && !c->closed && Clock::now() < end) SleepMs(kSliceMs);
+    };
+    const bool first = m_scenario.playPosition == TkScenario::PositionOrder::First;
+    if (first && !position.empty()) {
+        Send(c, "340", position);
+        pause();
+    }
+    for (const TkReply& r : replies) Send(c, r.code, r.body);
+    if (!first && !position.empty()) {
+        pause();
+        Send(c, "340", position);
+    }
 }
 
 void CTkRecorder::SendLiveFrame(const std::shared_ptr<Connection>& c, int camera) {

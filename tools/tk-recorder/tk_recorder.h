@@ -112,9 +112,9 @@ private:
     void HandleAudioLink(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleSearch(const std::shared_ptr<Connection>& c, const TkMessage& m);
-    // Sends the position of a playback start ahead of its pictures and waits
-    // as the scenario's play-position-first-ms says.
-    void SendPositionFirst(const std::shared_ptr<Connection>& c, std::vector<TkReply>* replies);
+    // Sends a playback start's answer with its position ahead of or behind
+    // its pictures, as the scenario's play-position and play-position-delay-ms say.
+    void SendStartInOrder(const std::shared_ptr<Connection>& c, std::vector<TkReply> replies);
     void HandlePlayback(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleUpdateChunk(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& body);

@@ -1,6 +1,7 @@
-// Playback against recorders that do not behave as the client expects: one
-// that reports the position before its first pictures, one that leaves the
-// first playback start unanswered. Both play on.
+// Playback against recorders that do not behave as the client expects: ones
+// that report every start's position before or well after its first
+// pictures (the late position then ends the next request's wait before its
+// frame), one that leaves the first playback start unanswered. All play on.
 #include <atomic>
 #include <ctime>
 #include <thread>
@@ -55,23 +56,26 @@ probe::ProbeOptions PlayOptions(const tk_recorder::CTkRecorder& recorder, int pi
     return options;
 }
 
-TEST(ProbePlayFaults, APositionAheadOfThePicturesDoesNotStopPlayback) {
-    // The pictures come well after the position, so that the client has
-    // long taken the position when the first of them arrives.
-    auto recorder = StartRecorder({{"play-position-first-ms", "300"}});
-    probetest::CCollectedLines collected;
-    {
-        probe::CProbe client(PlayOptions(*recorder, 8), collected.printer);
-        client.Start();
-        client.ConnectSites();
-        ASSERT_TRUE(client.WaitReady());
-        EXPECT_TRUE(client.RunPlay());
+TEST(ProbePlayFaults, APositionBeforeOrAfterThePicturesDoesNotStopPlayback) {
+    // The second part comes well after the first, so that the client has
+    // long taken the first when the second arrives.
+    for (const char* order : {"first", "after"}) {
+        SCOPED_TRACE(order);
+        auto recorder = StartRecorder({{"play-position", order}, {"play-position-delay-ms", "300"}});
+        probetest::CCollectedLines collected;
+        {
+            probe::CProbe client(PlayOptions(*recorder, 8), collected.printer);
+            client.Start();
+            client.ConnectSites();
+            ASSERT_TRUE(client.WaitReady());
+            EXPECT_TRUE(client.RunPlay());
+        }
+        // It went on past its first picture and ended only when told to.
+        EXPECT_GE(CountPaints(collected), 8u);
+        EXPECT_TRUE(collected.Has("playback stopped")) << "playback ended on its own";
+        EXPECT_EQ(recorder->ReceivedWithCode("331").size(), 1u);
+        EXPECT_GE(recorder->ReceivedWithCode("343").size(), 2u);
     }
-    // It went on past its first picture and ended only when told to.
-    EXPECT_GE(CountPaints(collected), 2u);
-    EXPECT_TRUE(collected.Has("playback stopped")) << "playback ended on its own";
-    EXPECT_EQ(recorder->ReceivedWithCode("331").size(), 1u);
-    EXPECT_GE(recorder->ReceivedWithCode("343").size(), 2u);
 }
 
 TEST(ProbePlayFaults, AnUnansweredStartIsAskedAgainAfterTheWait) {

@@ -636,7 +636,7 @@ TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredOrSendThePositionFirst) {
     s.camera[0].recordedHours = 1u << 9;
     std::string error;
     ASSERT_TRUE(ApplySetting(s, "play-unanswered", "1", &error)) << error;
-    ASSERT_TRUE(ApplySetting(s, "play-position-first-ms", "0", &error)) << error;
+    ASSERT_TRUE(ApplySetting(s, "play-position", "first", &error)) << error;
     Running run(s);
     TestClient c;
     LogIn(c, run.recorder);
@@ -656,7 +656,28 @@ TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredOrSendThePositionFirst) {
     ASSERT_EQ(r.code, "201");
     EXPECT_EQ(win::LoadLE32(r.body.data()), 1773133200u);
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"play-unanswered", "-1"}, {"play-unanswered", "x"}, {"play-position-first-ms", "-2"},
-             {"play-position-first-ms", "60001"}})
+             {"play-unanswered", "-1"}, {"play-unanswered", "x"}, {"play-position", "before"},
+             {"play-position-delay-ms", "-1"}, {"play-position-delay-ms", "60001"}})
         EXPECT_FALSE(ApplySetting(s, key, value, &error)) << key << " = " << value;
+}
+
+TEST(TkRecorder, APositionAfterThePicturesFollowsEveryStart) {
+    TkScenario s = Base();
+    s.camera[0].width = 176;
+    s.camera[0].height = 144;
+    s.camera[0].recordedHours = 1u << 9;
+    std::string error;
+    ASSERT_TRUE(ApplySetting(s, "play-position", "after", &error)) << error;
+    Running run(s);
+    TestClient c;
+    LogIn(c, run.recorder);
+    Reply r;
+    ASSERT_TRUE(c.Read(&r));
+    // No jump: the default sends no "340" for this start, "after" does.
+    ASSERT_TRUE(c.Send("331", StartAtNine()));
+    ASSERT_TRUE(c.Read(&r));
+    ASSERT_EQ(r.code, "201");
+    EXPECT_EQ(win::LoadLE32(r.body.data()), 1773133200u);
+    ASSERT_TRUE(c.ReadUntil("340", &r));
+    EXPECT_EQ(win::LoadLE16(r.body.data() + 8), 9);
 }
