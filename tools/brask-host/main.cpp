@@ -1,14 +1,12 @@
 // brask-host: hosts the streaming server with synthetic media and a status
 // text, until SIGINT or SIGTERM (tools/brask-host/README.md).
-#include <pthread.h>
-#include <signal.h>
-
 #include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/command_line/help_option.h"
+#include "common/command_line/stop_signals.h"
 #include "tools/brask-host/brask_host.h"
 
 int main(int argc, char** argv) {
@@ -19,12 +17,7 @@ int main(int argc, char** argv) {
         std::cerr << "brask-host: " << error << "\n" << brask_host::kUsage;
         return 2;
     }
-    // Signals are taken by sigwait on the main thread only.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const sigset_t stopSignals = zr::BlockStopSignals();
 
     // The server's session threads and the feeder print: one line at a time.
     std::mutex printing;
@@ -36,8 +29,7 @@ int main(int argc, char** argv) {
         std::cerr << "brask-host: " << error << "\n";
         return 1;
     }
-    int sig = 0;
-    sigwait(&set, &sig);
+    zr::WaitForStopSignal(stopSignals);
     host.Stop();
     return 0;
 }

@@ -2,14 +2,17 @@
 //   orvik-probe --site 127.0.0.1:9001 [--site ...] [--user U --password P] [--timeout S] [--watch S]
 //   orvik-probe --site ... --live [--seconds N] [--snapshot CH FILE.bmp]
 //   orvik-probe --site ... --play YYYY-MM-DDTHH:MM:SS [--speed S] [--reverse] [--sync] [--camera N|all] [--seconds N] [--pictures N]
+//   orvik-probe --site ... --search calendar|day-table|event|log|smart|atmpos ... (--help lists the arguments)
 // Connects every site through the connection queue and prints each reply
-// of the start-up chain, "ready", the notices and every posted message.
+// of the start-up chain, "ready", the notices, every posted message, every
+// site dropped with its reason and the text of every box the client shows.
 // --live then counts the live frames of each display channel (sent,
 // received, decoded, painted) and writes a channel's last picture as a
 // 24-bit .bmp file; --play plays the first site from that local time and
-// prints each painted picture with its stamp.
-// Exits 0 when every site became ready (and the snapshot was written, or
-// something was painted in playback).
+// prints each painted picture with its stamp; --search runs one search of
+// the first site and prints each record found.
+// Exits 0 when every site became ready (and the snapshot was written,
+// something was painted in playback, or the search was answered).
 #include "common/command_line/help_option.h"
 #include <iostream>
 #include <string>

@@ -45,15 +45,6 @@ bool ParseDay(const std::string& text, win::SYSTEMTIME* out) {
 
 uint32_t ToTime(const win::SYSTEMTIME& local) { return static_cast<uint32_t>(CCommonAPI::GetTime(local, 0)); }
 
-std::string LocalText(uint32_t time) {
-    const std::time_t t = static_cast<std::time_t>(time);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
-    return text;
-}
-
 std::string MinuteText(int minute) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d:%02d", minute / 60 % 24, minute % 60);
@@ -135,7 +126,7 @@ bool Event(const SearchOptions& o, const SearchParts& p, int timeout) {
     }
     const auto reply = p.tabs.EventReplies().back();
     for (const orvik::tagEventLogRecord& r : reply.records)
-        p.printer.Line("event " + LocalText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " " +
+        p.printer.Line("event " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " " +
                        (r.dwType == 2 ? "motion" : r.dwType == 1 ? "sensor" : "type " + std::to_string(r.dwType)));
     p.printer.Line("event: " + std::to_string(reply.records.size()) + " records on the first page" +
                    (reply.pastEnd ? ", the search's end reached" : ""));
@@ -171,7 +162,7 @@ bool Log(const SearchOptions& o, const SearchParts& p, int timeout) {
             for (const std::vector<uint8_t>& r : reply.records) {
                 char code[16];
                 std::snprintf(code, sizeof code, "0x%08x", win::LoadLE32(r.data()));
-                p.printer.Line("log " + LocalText(win::LoadLE32(r.data() + 4)) + " code " + code);
+                p.printer.Line("log " + LocalTimeText(win::LoadLE32(r.data() + 4)) + " code " + code);
             }
             found += reply.records.size();
             const bool pastEnd = reply.records.size() < static_cast<size_t>(reply.count);
@@ -202,7 +193,7 @@ bool Smart(const SearchOptions& o, const SearchParts& p, int timeout) {
             return false;
         }
         const std::vector<uint32_t> found = p.tabs.SmartReplies().back();
-        for (uint32_t hit : found) p.printer.Line("smart hit " + LocalText(hit));
+        for (uint32_t hit : found) p.printer.Line("smart hit " + LocalTimeText(hit));
         hits += found.size();
     }
     p.printer.Line("smart: " + std::to_string(hits) + " hits");
@@ -227,7 +218,7 @@ bool AtmPos(const SearchOptions& o, const SearchParts& p, int timeout) {
     const auto reply = p.tabs.AtmPosReplies().back();
     for (const orvik::tagAtmPosRecord& r : reply.records) {
         const std::string text(r.szText, strnlen(r.szText, sizeof r.szText));
-        p.printer.Line("atmpos " + LocalText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " \"" + text +
+        p.printer.Line("atmpos " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " \"" + text +
                        "\"");
     }
     p.printer.Line("atmpos: " + std::to_string(reply.records.size()) + " records on the first page");
@@ -249,6 +240,15 @@ bool ParseLocalTime(const std::string& text, win::SYSTEMTIME* out) {
     out->wMinute = uint16_t(mi);
     out->wSecond = uint16_t(sec);
     return true;
+}
+
+std::string LocalTimeText(int64_t time) {
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+    return text;
 }
 
 bool ParseSearchOption(const std::string& key, const std::string& value, SearchOptions* out, std::string* error) {

@@ -44,6 +44,8 @@ bool CheckSearchOptions(const SearchOptions& options, std::string* error);
 
 // YYYY-MM-DDTHH:MM:SS as a local time of the PC.
 bool ParseLocalTime(const std::string& text, win::SYSTEMTIME* out);
+// The PC's local time of an instant in the same form.
+std::string LocalTimeText(int64_t time);
 
 struct SearchParts {
     orvik::CServerControl& facade;

@@ -4,9 +4,9 @@
 // scenario on consecutive ports. Lines on standard input are commands
 // ("motion 0x3", "sensor 2", "disk-damaged 1", "send 241", "quit").
 #include "common/command_line/help_option.h"
+#include "common/command_line/stop_signals.h"
 #include "tools/tk-recorder/tk_recorder.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -31,12 +31,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Signals are taken by sigwait on the main thread only.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const sigset_t stopSignals = zr::BlockStopSignals();
 
     // Several recorders in one process need more descriptors than the default.
     rlimit files{};
@@ -78,8 +73,7 @@ int main(int argc, char** argv) {
     });
     commands.detach();
 
-    int sig = 0;
-    sigwait(&set, &sig);
+    zr::WaitForStopSignal(stopSignals);
     for (auto& recorder : recorders) recorder->Stop();
     std::cout << "tk-recorder: stopped" << std::endl;
     return 0;

@@ -3,7 +3,6 @@
 // pictures (the late position then ends the next request's wait before its
 // frame), one that leaves the first playback start unanswered. All play on.
 #include <atomic>
-#include <ctime>
 #include <thread>
 
 #include "platform/win/clock.h"
@@ -13,15 +12,6 @@ namespace {
 
 constexpr int64_t kNine = 1773100800 + 9 * 3600;  // 2026-03-10 09:00 UTC
 
-// The PC's local time of an instant, as --play takes it.
-std::string LocalText(int64_t t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
-    return text;
-}
 
 size_t CountPaints(const probetest::CCollectedLines& collected) {
     size_t n = 0;
@@ -49,7 +39,7 @@ std::unique_ptr<tk_recorder::CTkRecorder> StartRecorder(
 probe::ProbeOptions PlayOptions(const tk_recorder::CTkRecorder& recorder, int pictures) {
     probe::ProbeOptions options;
     std::string error;
-    EXPECT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--play", LocalText(kNine + 1), "--pictures",
+    EXPECT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--play", probe::LocalTimeText(kNine + 1), "--pictures",
                                                                      std::to_string(pictures), "--seconds", "120"}),
                                       &options, &error))
         << error;

@@ -1,8 +1,6 @@
 // Every search of the search tabs, driven by the probe against a simulated
 // recorder with scripted records: each record found is printed. A site the
 // client drops is printed with its reason.
-#include <ctime>
-
 #include "tools/orvik-probe/tests/probe_test_env.h"
 
 namespace {
@@ -10,16 +8,10 @@ namespace {
 constexpr int64_t kDay = 1773100800;  // 2026-03-10 00:00 UTC
 int64_t At(int h, int m = 0, int s = 0) { return kDay + h * 3600 + m * 60 + s; }
 
-std::string Local(int64_t t, const char* format = "%Y-%m-%dT%H:%M:%S") {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, format, &tm);
-    return text;
-}
-std::string LocalDay(int64_t t) { return Local(t, "%Y-%m-%d"); }
-std::string LocalMinute(int64_t t) { return Local(t, "%H:%M"); }
+// YYYY-MM-DDTHH:MM:SS, YYYY-MM-DD and HH:MM of the PC's local time.
+std::string Local(int64_t t) { return probe::LocalTimeText(t); }
+std::string LocalDay(int64_t t) { return Local(t).substr(0, 10); }
+std::string LocalMinute(int64_t t) { return Local(t).substr(11, 5); }
 
 class ProbeSearch : public testing::Test {
 protected:

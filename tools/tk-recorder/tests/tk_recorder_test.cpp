@@ -559,7 +559,8 @@ TEST(TkRecorder, AudioLinkListensAndAnswersTalk) {
     }
 }
 
-TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
+// Two small cameras; camera 0 recorded 09:00-10:00 of the record date.
+TkScenario PlaybackScenario() {
     TkScenario s = Base();
     s.cameras = 2;
     for (TkCamera& c : s.camera) {
@@ -567,6 +568,20 @@ TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
         c.height = 144;
     }
     s.camera[0].recordedHours = 1u << 9;
+    return s;
+}
+
+// "331" for 2026-03-10 09:00:00, camera 0.
+std::vector<uint8_t> StartAtNine() {
+    std::vector<uint8_t> body(16, 0);
+    const uint16_t when[6] = {2026, 3, 10, 9, 0, 0};
+    for (int i = 0; i < 6; ++i) win::StoreLE16(body.data() + 2 * i, when[i]);
+    body.insert(body.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    return body;
+}
+
+TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
+    TkScenario s = PlaybackScenario();
     s.playSeekMs = 30;
     Running run(s);
     ASSERT_TRUE(run.started);
@@ -574,11 +589,8 @@ TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
     LogIn(c, run.recorder);
     Reply r;
     ASSERT_TRUE(c.Read(&r));
-    // TK time 2026-03-10 09:00:00, camera mask, then the all-cameras word or the mode and audio words.
-    std::vector<uint8_t> body(16, 0);
-    const uint16_t when[6] = {2026, 3, 10, 9, 0, 0};
-    for (int i = 0; i < 6; ++i) win::StoreLE16(body.data() + 2 * i, when[i]);
-    body.insert(body.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    // TK time, camera mask, then the all-cameras word or the mode and audio words.
+    std::vector<uint8_t> body = StartAtNine();
     ASSERT_TRUE(c.Send("331", body));
     ASSERT_TRUE(c.Read(&r));
     EXPECT_EQ(r.code, "821");
@@ -617,23 +629,8 @@ TEST(TkRecorder, EncipheringEveryReplyLeavesTheBodilessOnesPlain) {
     EXPECT_EQ(r.length, 4u);
 }
 
-// "331" for 2026-03-10 09:00:00, camera 0.
-std::vector<uint8_t> StartAtNine() {
-    std::vector<uint8_t> body(16, 0);
-    const uint16_t when[6] = {2026, 3, 10, 9, 0, 0};
-    for (int i = 0; i < 6; ++i) win::StoreLE16(body.data() + 2 * i, when[i]);
-    body.insert(body.end(), {1, 0, 0, 0, 0, 0, 0, 0});
-    return body;
-}
-
 TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredOrSendThePositionFirst) {
-    TkScenario s = Base();
-    s.cameras = 2;
-    for (TkCamera& cam : s.camera) {
-        cam.width = 176;
-        cam.height = 144;
-    }
-    s.camera[0].recordedHours = 1u << 9;
+    TkScenario s = PlaybackScenario();
     std::string error;
     ASSERT_TRUE(ApplySetting(s, "play-unanswered", "1", &error)) << error;
     ASSERT_TRUE(ApplySetting(s, "play-position", "first", &error)) << error;
@@ -662,10 +659,7 @@ TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredOrSendThePositionFirst) {
 }
 
 TEST(TkRecorder, APositionAfterThePicturesFollowsEveryStart) {
-    TkScenario s = Base();
-    s.camera[0].width = 176;
-    s.camera[0].height = 144;
-    s.camera[0].recordedHours = 1u << 9;
+    TkScenario s = PlaybackScenario();
     std::string error;
     ASSERT_TRUE(ApplySetting(s, "play-position", "after", &error)) << error;
     Running run(s);
