@@ -5,6 +5,7 @@
 // default; 0 lets the system choose) in DIR/Messages/box1.txt and writes
 // each notice to standard output. Both end in order on SIGINT or SIGTERM.
 #include "common/command_line/help_option.h"
+#include "common/command_line/stop_signals.h"
 #include "pexton/core/headless_core.h"
 #include "pexton/tray/message_list_dlg.h"
 #include "pexton/tray/pexton_app.h"
@@ -34,14 +35,9 @@ int Usage() {
 }
 
 // SIGINT and SIGTERM are taken from the returned set (by sigwait or a
-// signal descriptor), never by a handler; the threads made later inherit
-// the block.
+// signal descriptor), never by a handler; a peer gone mid-write is no signal.
 sigset_t BlockStopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const sigset_t set = zr::BlockStopSignals();
     std::signal(SIGPIPE, SIG_IGN);
     return set;
 }

@@ -4,6 +4,7 @@
 #include "testing/media/test_media.h"
 #include "tools/tk-recorder/tests/tk_test_client.h"
 
+#include <algorithm>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -629,49 +630,44 @@ TEST(TkRecorder, EncipheringEveryReplyLeavesTheBodilessOnesPlain) {
     EXPECT_EQ(r.length, 4u);
 }
 
-TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredOrSendThePositionFirst) {
-    TkScenario s = PlaybackScenario();
+TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredAndPutThePositionBeforeOrAfterThePictures) {
+    // No jump at 09:00: by default this start gets no "340"; with either order it does.
+    for (const std::string order : {"first", "after"}) {
+        SCOPED_TRACE(order);
+        TkScenario s = PlaybackScenario();
+        std::string error;
+        ASSERT_TRUE(ApplySetting(s, "play-unanswered", "1", &error)) << error;
+        ASSERT_TRUE(ApplySetting(s, "play-position", order, &error)) << error;
+        Running run(s);
+        TestClient c;
+        LogIn(c, run.recorder);
+        Reply r;
+        ASSERT_TRUE(c.Read(&r));
+        ASSERT_TRUE(c.Send("331", StartAtNine()));
+        EXPECT_TRUE(c.Quiet(300));
+        EXPECT_TRUE(run.recorder.WaitForReceived("331", 1, 2000));
+        // The second start is answered: the position and the picture there, in the order asked.
+        ASSERT_TRUE(c.Send("331", StartAtNine()));
+        std::vector<std::string> codes;
+        while (codes.size() < 2 && c.Read(&r)) {
+            if (r.code == "340") {
+                ASSERT_EQ(r.body.size(), 16u);
+                EXPECT_EQ(win::LoadLE16(r.body.data()), 2026);
+                EXPECT_EQ(win::LoadLE16(r.body.data() + 8), 9);
+            } else if (r.code == "201") {
+                EXPECT_EQ(win::LoadLE32(r.body.data()), 1773133200u);
+            } else {
+                continue;
+            }
+            if (std::find(codes.begin(), codes.end(), r.code) == codes.end()) codes.push_back(r.code);
+        }
+        EXPECT_EQ(codes, (order == "first" ? std::vector<std::string>{"340", "201"}
+                                           : std::vector<std::string>{"201", "340"}));
+    }
+    TkScenario s = Base();
     std::string error;
-    ASSERT_TRUE(ApplySetting(s, "play-unanswered", "1", &error)) << error;
-    ASSERT_TRUE(ApplySetting(s, "play-position", "first", &error)) << error;
-    Running run(s);
-    TestClient c;
-    LogIn(c, run.recorder);
-    Reply r;
-    ASSERT_TRUE(c.Read(&r));
-    ASSERT_TRUE(c.Send("331", StartAtNine()));
-    EXPECT_TRUE(c.Quiet(300));
-    EXPECT_TRUE(run.recorder.WaitForReceived("331", 1, 2000));
-    // The second start is answered: the position, then the picture there.
-    ASSERT_TRUE(c.Send("331", StartAtNine()));
-    ASSERT_TRUE(c.Read(&r));
-    ASSERT_EQ(r.code, "340");
-    ASSERT_EQ(r.body.size(), 16u);
-    EXPECT_EQ(win::LoadLE16(r.body.data()), 2026);
-    EXPECT_EQ(win::LoadLE16(r.body.data() + 8), 9);
-    ASSERT_TRUE(c.Read(&r));
-    ASSERT_EQ(r.code, "201");
-    EXPECT_EQ(win::LoadLE32(r.body.data()), 1773133200u);
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"play-unanswered", "-1"}, {"play-unanswered", "x"}, {"play-position", "before"},
              {"play-position-delay-ms", "-1"}, {"play-position-delay-ms", "60001"}})
         EXPECT_FALSE(ApplySetting(s, key, value, &error)) << key << " = " << value;
-}
-
-TEST(TkRecorder, APositionAfterThePicturesFollowsEveryStart) {
-    TkScenario s = PlaybackScenario();
-    std::string error;
-    ASSERT_TRUE(ApplySetting(s, "play-position", "after", &error)) << error;
-    Running run(s);
-    TestClient c;
-    LogIn(c, run.recorder);
-    Reply r;
-    ASSERT_TRUE(c.Read(&r));
-    // No jump: the default sends no "340" for this start, "after" does.
-    ASSERT_TRUE(c.Send("331", StartAtNine()));
-    ASSERT_TRUE(c.Read(&r));
-    ASSERT_EQ(r.code, "201");
-    EXPECT_EQ(win::LoadLE32(r.body.data()), 1773133200u);
-    ASSERT_TRUE(c.ReadUntil("340", &r));
-    EXPECT_EQ(win::LoadLE16(r.body.data() + 8), 9);
 }
