@@ -1,6 +1,10 @@
 // Every search of the search tabs, driven by the probe against a simulated
 // recorder with scripted records: each record found is printed. A site the
 // client drops is printed with its reason.
+#include <sys/wait.h>
+
+#include <cstdio>
+
 #include "tools/orvik-probe/tests/probe_test_env.h"
 
 namespace {
@@ -75,6 +79,29 @@ TEST_F(ProbeSearch, EveryKindPrintsTheRecordsFound) {
         }
         for (const std::string& line : c.lines) EXPECT_TRUE(collected.Has(line)) << line;
     }
+}
+
+// The program itself, beside this test program: what it prints and its exit status.
+int RunProbe(const std::string& arguments, std::string* output) {
+    FILE* pipe = popen(("./orvik-probe " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ProbeSearch, TheProgramPrintsTheRecordsFoundAndRefusesABadKind) {
+    const std::string site = "--site 127.0.0.1:" + std::to_string(recorder->Port());
+    std::string out;
+    EXPECT_EQ(RunProbe(site + " --search event --from " + Local(At(9)) + " --to " + Local(At(9, 15)), &out), 0)
+        << out;
+    EXPECT_NE(out.find("event " + Local(At(9, 10)) + " channel 0 motion\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("event: 1 records on the first page, the search's end reached"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(RunProbe(site + " --search bookmarks --from " + Local(At(9)), &out), 2);
+    EXPECT_NE(out.find("usage: orvik-probe"), std::string::npos) << out;
 }
 
 TEST(ProbeDrops, ASiteDroppedIsPrintedWithItsReason) {
