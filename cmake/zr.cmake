@@ -9,13 +9,19 @@ function(zr_tests name)
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testing/support/test_process_environment.cpp)
   set(main_lib GTest::gtest_main)
   if(ARG_OWN_MAIN)
     set(main_lib)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main_lib} GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The same environment again for the program itself, so that it runs by
+  # hand as under the test command (testing/support/test_process_environment.cpp).
+  set(test_environment "ZR_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZR_AUDIO_DEVICE=null;QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp
+    CONTENT "extern const char kZrTestEnvironment[];\nconst char kZrTestEnvironment[] = \"${test_environment}\";\n")
+  target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
   # The test environment goes through env(1) as the test launcher: the
   # discovered tests' ENVIRONMENT property cannot carry more than one variable.
   find_program(ZR_ENV_PROGRAM env REQUIRED)

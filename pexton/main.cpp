@@ -4,6 +4,8 @@
 // without windows: it stores event reports received on port N (9002 by
 // default; 0 lets the system choose) in DIR/Messages/box1.txt and writes
 // each notice to standard output. Both end in order on SIGINT or SIGTERM.
+#include "common/command_line/help_option.h"
+#include "common/command_line/stop_signals.h"
 #include "pexton/core/headless_core.h"
 #include "pexton/tray/message_list_dlg.h"
 #include "pexton/tray/pexton_app.h"
@@ -23,20 +25,19 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: pexton                 the tray program, in the current folder\n"
+    "       pexton --headless [--port N] [--folder DIR]\n";
+
 int Usage() {
-    std::cerr << "usage: pexton --headless [--port N] [--folder DIR]\n";
+    std::cerr << kUsage;
     return 2;
 }
 
 // SIGINT and SIGTERM are taken from the returned set (by sigwait or a
-// signal descriptor), never by a handler; the threads made later inherit
-// the block.
+// signal descriptor), never by a handler; a peer gone mid-write is no signal.
 sigset_t BlockStopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const sigset_t set = zr::BlockStopSignals();
     std::signal(SIGPIPE, SIG_IGN);
     return set;
 }
@@ -78,7 +79,7 @@ int RunHeadless(int argc, char** argv) {
         } else if (a == "--port" && i + 1 < argc) {
             char* end = nullptr;
             port = std::strtol(argv[++i], &end, 10);
-            if (*end || port < 0 || port > 65535) return Usage();
+            if (!*argv[i] || *end || port < 0 || port > 65535) return Usage();
         } else if (a == "--folder" && i + 1 < argc) {
             folder = argv[++i];
         } else {
@@ -111,6 +112,7 @@ int RunHeadless(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--headless") == 0) return RunHeadless(argc, argv);
     return RunTray(argc, argv);

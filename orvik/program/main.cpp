@@ -1,6 +1,7 @@
 // Orvik, the main client: the application object starts the program in its
 // working folder (the current folder) and runs it until the main frame's
 // window is gone.
+#include "common/command_line/help_option.h"
 #include <QApplication>
 
 #include <memory>
@@ -10,6 +11,10 @@
 #include "platform/ui/gui_thread.h"
 
 int main(int argc, char** argv) {
+    // The client takes no options; asked for help it says so and starts nothing.
+    if (zr::AnswerHelp(argc, argv,
+                       "usage: orvik\nRuns the client in the current folder; it takes no options.\n"))
+        return 0;
     ui::PrepareGuiProcess();
     QApplication qt(argc, argv);
     if (!ui::InitGuiThread()) return 1;

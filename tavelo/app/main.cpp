@@ -2,6 +2,7 @@
 // FILE (an .exp, .avi or .jpg export) when one is given. The window finds its
 // language files, bitmaps and Tavelo.ini in the current folder's res folder
 // (or in a Tavelo folder below it).
+#include "common/command_line/help_option.h"
 #include "platform/ui/gui_thread.h"
 #include "tavelo/app/viewer_dlg.h"
 
@@ -11,6 +12,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, "usage: tavelo [FILE]\nShows the export viewer and opens FILE (.exp, .avi or .jpg).\n"))
+        return 0;
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavelo"));

@@ -1,19 +1,35 @@
 // dornik-dump: prints a ZRXDB store's header, box ring and frame walks.
 #include "tools/dornik-dump/dump_store.h"
 
+#include "common/command_line/help_option.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+static const char kUsage[] =
+    "usage: dornik-dump [--drive ROOT]... [--no-ring] [--forward|--backward] [--mask HEX]\n"
+    "                   [--limit N] [--frames [--play MODE]] [--day YYYY-MM-DD]\n"
+    "                   [--month YYYY-MM] [--events] [--atmpos TEXT OP NUMBER]\n"
+    "                   [--smart CHANNEL AREA SENSITIVITY] STORE-ROOT\n";
+
 static int Usage() {
-    std::cerr << "usage: dornik-dump [--drive ROOT]... [--no-ring] [--forward|--backward] [--mask HEX]\n"
-                 "                   [--limit N] [--frames [--play MODE]] [--day YYYY-MM-DD]\n"
-                 "                   [--month YYYY-MM] [--events] [--atmpos TEXT OP NUMBER]\n"
-                 "                   [--smart CHANNEL AREA SENSITIVITY] STORE-ROOT\n";
-    return 64;
+    std::cerr << kUsage;
+    return 2;
+}
+
+// A whole number in `base` within [low, high].
+static bool ReadNumber(const char* text, int base, unsigned long low, unsigned long high, unsigned long* out) {
+    char* end = nullptr;
+    if (!text || !*text || *text == '-') return false;
+    const unsigned long n = std::strtoul(text, &end, base);
+    if (*end || n < low || n > high) return false;
+    *out = n;
+    return true;
 }
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     dornik_dump::DumpOptions o;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -29,13 +45,13 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(a, "--backward") == 0) {
             o.forward = false;
         } else if (std::strcmp(a, "--mask") == 0) {
-            const char* v = value();
-            if (!v) return Usage();
-            o.mask = static_cast<uint32_t>(std::strtoul(v, nullptr, 16));
+            unsigned long n = 0;
+            if (!ReadNumber(value(), 16, 0, 0xFFFFFFFFul, &n)) return Usage();
+            o.mask = static_cast<uint32_t>(n);
         } else if (std::strcmp(a, "--limit") == 0) {
-            const char* v = value();
-            if (!v) return Usage();
-            o.limit = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+            unsigned long n = 0;
+            if (!ReadNumber(value(), 10, 0, 0xFFFFFFFFul, &n)) return Usage();
+            o.limit = static_cast<uint32_t>(n);
         } else if (std::strcmp(a, "--frames") == 0) {
             o.frames = true;
         } else if (std::strcmp(a, "--play") == 0) {

@@ -8,6 +8,7 @@
 // "HollinMemMap". Every message the window posts is printed. With
 // --screenshot the host window is written as PNG after N seconds (default
 // 3) and the program ends; without it, it runs until the window is closed.
+#include "common/command_line/help_option.h"
 #include "common/setup_entry/setup_messages.h"
 #include "libs/hollin/hollin_config_file.h"
 #include "libs/hollin/hollin_manager.h"
@@ -220,12 +221,14 @@ void PostEvent(win::HWND emap, win::UINT msg, int site, uint32_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] = "usage: emap-host [--screenshot FILE] [--seconds N]\n";
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     libhost::HostToolOptions options;
     if (!libhost::ParseHostToolOptions(app.arguments(), &options) || !options.language.isEmpty()) {
-        std::fprintf(stderr, "usage: emap-host [--screenshot FILE] [--seconds N]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     ui::InitGuiThread();

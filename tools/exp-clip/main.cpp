@@ -2,6 +2,7 @@
 //
 // Writes a playable exported file: H.264 pictures of a moving test pattern
 // with a G.711 tone, 33 ms apart (150 pictures, 5 seconds, by default).
+#include "common/command_line/help_option.h"
 #include "testing/exp_clip/exp_clip.h"
 
 #include <cstdio>
@@ -9,14 +10,31 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+const char kUsage[] = "usage: exp-clip OUT.exp [--frames N] [--password TEXT]\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     exp_clip::ClipOptions options;
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            options.frames = std::atoi(argv[++i]);
+            char* end = nullptr;
+            const long frames = std::strtol(argv[++i], &end, 10);
+            if (!*argv[i] || *end || frames < 1 || frames > 100000) return Usage();
+            options.frames = static_cast<int>(frames);
         } else if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
             options.password = argv[++i];
+        } else if (argv[i][0] == '-') {
+            return Usage();  // an unknown option, or one without its value, is no file name
         } else if (out.empty()) {
             out = argv[i];
         } else {
@@ -24,10 +42,7 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (out.empty() || options.frames < 1 || options.frames > 100000) {
-        std::fprintf(stderr, "usage: exp-clip OUT.exp [--frames N] [--password TEXT]\n");
-        return 2;
-    }
+    if (out.empty()) return Usage();
     const auto bytes = exp_clip::MakeClip(options);
     FILE* f = std::fopen(out.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {

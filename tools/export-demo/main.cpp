@@ -7,6 +7,7 @@
 // DIR/export_dialog_jobs.png, export_dialog_progress.png (when the progress
 // could be caught), export_dialog_complete.png, export_password.png and
 // export_dst.png, then ends.
+#include "common/command_line/help_option.h"
 #include <QApplication>
 #include <QDir>
 
@@ -177,6 +178,7 @@ int Screenshots(DemoHost& host, const QString& shots) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, "usage: export-demo [--screenshots DIR]\n")) return 0;
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName("export-demo");

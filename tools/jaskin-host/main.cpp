@@ -7,6 +7,7 @@
 // window posts to the host is printed. With --screenshot the window is
 // written as PREFIX-16.png and PREFIX-36.png and the program ends; without
 // it, it runs until the host window is closed.
+#include "common/command_line/help_option.h"
 #include "libs/jaskin/jaskin.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
@@ -33,12 +34,14 @@ bool Shoot(win::HWND window, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] = "usage: jaskin-host [--lang FILE] [--screenshot PREFIX] [--seconds N]\n";
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     libhost::HostToolOptions options;
     options.language = QStringLiteral("Language\\English.ini");
     if (!libhost::ParseHostToolOptions(app.arguments(), &options)) {
-        std::fprintf(stderr, "usage: jaskin-host [--lang FILE] [--screenshot PREFIX] [--seconds N]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     ui::InitGuiThread();

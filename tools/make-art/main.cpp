@@ -4,13 +4,18 @@
 // --pexton and --hollin likewise for the multi-window, the viewer, the tray
 // program and the e-map.
 // The pictures are committed; run it again after changing one.
+#include "common/command_line/help_option.h"
 #include "art.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
 
+static const char kUsage[] =
+    "usage: make-art OUTDIR | make-art --varrow|--tavelo|--jaskin|--pexton|--hollin RESDIR\n";
+
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     QGuiApplication app(argc, argv);
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--varrow") {
         if (art::WriteVarrowArt(QString::fromLocal8Bit(argv[2]))) return 0;
@@ -21,8 +26,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--jaskin") return art::WriteJaskinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--pexton") return art::WritePextonBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--hollin") return art::WriteHollinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-art OUTDIR | make-art --varrow RESDIR\n");
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);

@@ -19,6 +19,7 @@
 #include "orvik/media/pipeline/playout_video_output.h"
 #include "platform/win/message_target.h"
 #include "platform/win/pump_wait.h"
+#include "platform/win/text_codec.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/playback_doubles.h"
 #include "testing/client_host/qd_client_double.h"
@@ -38,7 +39,17 @@ public:
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
         // Each played picture posts its time: the paints say it already.
         if (!(m_engine && msg == orvik::WM_PLAYBACK_TIME)) m_printer.Posted(msg, wParam, lParam);
-        if (msg == orvik::WM_TIME_SEARCH_REPLY) delete reinterpret_cast<orvik::tagTimeTable*>(wParam);
+        if (msg == orvik::WM_TIME_SEARCH_REPLY) {
+            auto* table = reinterpret_cast<orvik::tagTimeTable*>(wParam);
+            if (table) dayTables.push_back(*table);
+            delete table;
+        }
+        if (msg == orvik::WM_SHOW_RESULT && !m_engine) {
+            // The box the view would show for the result.
+            const orvik::PlayResultText text =
+                orvik::LookUpPlayResult(static_cast<int>(wParam), static_cast<int>(lParam));
+            if (text.key) m_printer.Line(std::string("box ") + text.key);
+        }
         if (orvik::CPlayEngine* engine = m_engine) {
             if (msg == orvik::WM_PLAYBACK_TIME) engine->UpdateTimeDisplay(static_cast<uint32_t>(wParam));
             if (msg == orvik::WM_SHOW_RESULT) engine->ShowResultMessage(static_cast<int>(wParam), static_cast<int>(lParam));
@@ -47,6 +58,7 @@ public:
     }
     // GUI thread only, like the messages.
     void SetEngine(orvik::CPlayEngine* engine) { m_engine = engine; }
+    std::vector<orvik::tagTimeTable> dayTables;  // the "328" tables posted, in order
 
 private:
     CProbePrinter& m_printer;
@@ -93,6 +105,30 @@ struct PlayParts {
     std::unique_ptr<orvik::CPlayEngine> engine;
 };
 
+// The facade, saying why each site it drops goes.
+class CProbeFacade : public orvik::CServerControl {
+public:
+    CProbeFacade(CProbePrinter& printer, orvik::CSiteInfo& store, orvik::CFrameFlags& flags,
+                 orvik::ServerControlHosts hosts)
+        : orvik::CServerControl(store, flags, std::make_unique<clienthost::CRecordingQdClient>(), hosts),
+          m_printer(printer),
+          m_store(store) {}
+    int DisconnectSite(int site, int reason) override {
+        if (m_store.GetConnectState(site) >= 2) m_printer.Line(DropText(site, reason));
+        return orvik::CServerControl::DisconnectSite(site, reason);
+    }
+    static std::string DropText(int site, int reason) {
+        const char* why = reason == 3   ? "the connection was lost, or the recorder broke a message's frame"
+                          : reason == 0 ? "closed by the client (log-in failed, the list changed or the program ends)"
+                                        : "asked by the view";
+        return "site " + std::to_string(site) + " dropped: reason " + std::to_string(reason) + ", " + why;
+    }
+
+private:
+    CProbePrinter& m_printer;
+    orvik::CSiteInfo& m_store;
+};
+
 bool IsMediaCode(int code) { return code == orvik::TK_VIDEO_FRAME || code == orvik::TK_AUDIO_BLOCK; }
 
 // Prints the calls a recording host received since the last look.
@@ -123,6 +159,7 @@ struct CProbe::Parts {
     std::unique_ptr<orvik::CServerControl> facade;
     std::unique_ptr<orvik::CConnectionQueue> queue;
     std::vector<CallCursor> cursors;
+    size_t boxesSeen = 0;
     std::vector<bool> ready;
 };
 
@@ -133,22 +170,6 @@ bool ParseNumber(const std::string& text, long low, long high, int* value) {
     const long n = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || !end || *end || n < low || n > high) return false;
     *value = static_cast<int>(n);
-    return true;
-}
-
-// YYYY-MM-DDTHH:MM:SS
-bool ParseLocalTime(const std::string& text, win::SYSTEMTIME* out) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6) return false;
-    if (y < 1971 || y > 2037 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59) return false;
-    *out = win::SYSTEMTIME{};
-    out->wYear = uint16_t(y);
-    out->wMonth = uint16_t(mo);
-    out->wDay = uint16_t(d);
-    out->wHour = uint16_t(h);
-    out->wMinute = uint16_t(mi);
-    out->wSecond = uint16_t(sec);
     return true;
 }
 
@@ -176,6 +197,8 @@ bool ParseProbeArgs(const std::vector<std::string>& args, ProbeOptions* out, std
             return false;
         }
         const std::string& value = args[++i];
+        if (ParseSearchOption(key, value, &out->search, error)) continue;
+        if (!error->empty()) return false;
         if (key == "--site") {
             const size_t colon = value.rfind(':');
             if (colon == std::string::npos || colon == 0 || colon + 1 == value.size() || value.size() - colon > 6) {
@@ -226,10 +249,11 @@ bool ParseProbeArgs(const std::vector<std::string>& args, ProbeOptions* out, std
         *error = "at most 300 sites";
         return false;
     }
-    if (out->live && out->play) {
-        *error = "--live and --play do not go together";
+    if (int(out->live) + int(out->play) + int(out->search.kind != SearchKind::None) > 1) {
+        *error = "--live, --play and --search do not go together";
         return false;
     }
+    if (!CheckSearchOptions(out->search, error)) return false;
     if (out->snapshotChannel >= 0 && !out->live) {
         *error = "--snapshot goes with --live";
         return false;
@@ -287,9 +311,9 @@ void CProbe::Start() {
         p.media = std::make_unique<CProbeMedia>(*p.store, p.flags, m_printer);
         CProbeMedia::MapCameras(*p.store, static_cast<int>(m_options.sites.size()));
     }
-    p.facade = std::make_unique<orvik::CServerControl>(
-        *p.store, p.flags, std::make_unique<clienthost::CRecordingQdClient>(),
-        orvik::ServerControlHosts{&p.viewHost, &p.windows, &p.windows, nullptr, &p.tabs});
+    p.facade = std::make_unique<CProbeFacade>(m_printer, *p.store, p.flags,
+                                              orvik::ServerControlHosts{&p.viewHost, &p.windows, &p.windows, nullptr,
+                                                                        &p.tabs});
     orvik::CTkReplyTable& table = p.facade->GetTkClient().GetReplyTable();
     if (m_options.play) {
         p.play = std::make_unique<PlayParts>(*p.store, p.flags, *p.facade, *p.media);
@@ -322,6 +346,10 @@ void CProbe::ConnectSites() {
 void CProbe::Pump(unsigned ms) {
     win::PumpWaitFor([] { return false; }, ms);
     for (CallCursor& cursor : m_parts->cursors) cursor.Print(m_printer);
+    const std::vector<clienthost::RecordedBox> boxes = m_parts->viewHost.Boxes();
+    for (size_t& seen = m_parts->boxesSeen; seen < boxes.size(); ++seen)
+        m_printer.Line("box \"" + win::Utf16ToUtf8(boxes[seen].text) + "\"" +
+                       (boxes[seen].caption.empty() ? "" : " (" + win::Utf16ToUtf8(boxes[seen].caption) + ")"));
     for (size_t i = 0; i < m_parts->ready.size(); ++i) {
         if (m_parts->ready[i] || !m_parts->store->GetReadyFlag(static_cast<int>(i))) continue;
         m_parts->ready[i] = true;
@@ -393,6 +421,10 @@ bool CProbe::RunPlay() {
     engine.SetSpeed(orvik::PLAY_CMD_SPEED, m_options.speed);
     engine.SetPlayPosition(m_options.playFrom, FALSE);
     p.media->PrintPaints(true);
+    // Only the recorded pictures of this playback count: the tile may have
+    // painted live pictures before live video stopped.
+    const int before = p.media->PaintedRecorded(tile);
+    const auto played = [&] { return p.media->PaintedRecorded(tile) - before; };
     char text[96];
     std::snprintf(text, sizeof text, "playing %s at speed %g%s", m_options.reverse ? "backward" : "forward",
                   m_options.speed, m_options.sync ? " with A/V sync" : "");
@@ -400,7 +432,7 @@ bool CProbe::RunPlay() {
     engine.DoCommand(m_options.reverse ? orvik::PLAY_CMD_REVERSE : orvik::PLAY_CMD_PLAY, 0, FALSE);
     bool synchronised = false;
     for (int i = 0; i < m_options.seconds * 20 && engine.GetState() != orvik::PLAY_STOPPED; ++i) {
-        if (m_options.pictures > 0 && p.media->Painted(tile) >= m_options.pictures) break;
+        if (m_options.pictures > 0 && played() >= m_options.pictures) break;
         Pump(50);
         if (!synchronised && engine.IsAudioSync()) {
             synchronised = true;
@@ -417,7 +449,15 @@ bool CProbe::RunPlay() {
     p.media->PrintPaints(false);
     Pump(100);
     m_printer.Line(ended ? "playback ended" : "playback stopped");
-    return p.media->Painted(tile) > 0;
+    return played() > 0;
+}
+
+bool CProbe::RunSearch() {
+    Parts& p = *m_parts;
+    return probe::RunSearch(m_options.search,
+                            SearchParts{*p.facade, p.viewHost, p.tabs, p.view.dayTables, m_printer,
+                                        [this](unsigned ms) { Pump(ms); }},
+                            m_options.timeoutSeconds);
 }
 
 }  // namespace probe

@@ -9,6 +9,7 @@
 
 #include "platform/win/win_types.h"
 #include "tools/orvik-probe/probe_printer.h"
+#include "tools/orvik-probe/probe_search.h"
 
 namespace orvik {
 class CSiteInfo;
@@ -18,6 +19,18 @@ class CFrameFlags;
 }  // namespace orvik
 
 namespace probe {
+
+inline constexpr char kProbeUsage[] =
+    "usage: orvik-probe --site HOST:PORT [--site ...] [--user U --password P] [--timeout S] [--watch S]\n"
+    "       [--live [--seconds N] [--snapshot CH FILE.bmp]]\n"
+    "       [--play YYYY-MM-DDTHH:MM:SS [--speed S] [--reverse] [--sync] [--camera N|all] [--seconds N] "
+    "[--pictures N]]\n"
+    "       [--search calendar|day-table --date YYYY-MM-DD]\n"
+    "       [--search event --from T [--to T] [--channel N|all] [--type all|motion|sensor]]\n"
+    "       [--search log --from T [--to T]]\n"
+    "       [--search smart --from T [--to T] --channel N [--sensitivity 1..10]]\n"
+    "       [--search atmpos --from T [--to T] [--channel N|all] [--text ITEM]]\n"
+    "Times T are local times of this PC, YYYY-MM-DDTHH:MM:SS.\n";
 
 struct ProbeSite {
     std::string address;
@@ -44,12 +57,15 @@ struct ProbeOptions {
     bool sync = false;   // pictures paced by the sound of the played camera
     int camera = 0;      // -1: every camera of the site
     int pictures = 0;    // playing ends once the tile painted that many (0: only time and end)
+    // One search of the first site, each record printed.
+    SearchOptions search;
 };
 
 // --site HOST:PORT (repeated), --user U, --password P, --timeout S, --watch S,
 // --live, --seconds N, --snapshot CH FILE.bmp, --play YYYY-MM-DDTHH:MM:SS,
 // --speed S (1, 2, 4, 8, -2, -4, -8), --reverse, --sync, --camera N|all,
-// --pictures N.
+// --pictures N, --search KIND with --date, --from, --to, --channel, --type,
+// --text, --sensitivity (kProbeUsage).
 bool ParseProbeArgs(const std::vector<std::string>& args, ProbeOptions* out, std::string* error);
 
 class CProbe {
@@ -76,6 +92,9 @@ public:
     // stops, printing every painted picture with its stamp; false when
     // nothing was painted.
     bool RunPlay();
+    // Runs the search asked for and prints each record found; false when
+    // the recorder did not answer in time.
+    bool RunSearch();
 
     orvik::CSiteInfo& Store();
     orvik::CServerControl& Facade();

@@ -126,6 +126,7 @@ void CProbeMedia::Paint(int channel, const uint8_t* picture, int width, int heig
     if (channel < 0 || channel >= kProbeChannels || !picture) return;
     ChannelCounts& counts = m_counts[size_t(channel)];
     counts.painted.fetch_add(1);
+    if (recorded) counts.paintedRecorded.fetch_add(1);
     const uint32_t bytes = orvik::I420PictureSize(width, height);
     if (channel == m_keepChannel.load() && bytes) {
         std::lock_guard<std::mutex> g(m_pictureLock);
@@ -149,6 +150,10 @@ void CProbeMedia::Paint(int channel, const uint8_t* picture, int width, int heig
 
 int CProbeMedia::Painted(int channel) const {
     return channel >= 0 && channel < kProbeChannels ? int(m_counts[size_t(channel)].painted.load()) : 0;
+}
+
+int CProbeMedia::PaintedRecorded(int channel) const {
+    return channel >= 0 && channel < kProbeChannels ? int(m_counts[size_t(channel)].paintedRecorded.load()) : 0;
 }
 
 bool CProbeMedia::EveryChannelPainted() const {

@@ -60,6 +60,8 @@ public:
     // One line per channel that saw a frame.
     void PrintCounts();
     int Painted(int channel) const;
+    // The recorded pictures among them (live ones painted before playback do not count).
+    int PaintedRecorded(int channel) const;
     // Some channel got frames, and every channel that got any painted a picture.
     bool EveryChannelPainted() const;
     // The kept channel's last picture as a 24-bit .bmp file.
@@ -70,7 +72,7 @@ public:
 
 private:
     struct ChannelCounts {
-        std::atomic<uint32_t> sent{0}, received{0}, painted{0};
+        std::atomic<uint32_t> sent{0}, received{0}, painted{0}, paintedRecorded{0};
         // The stamps of the frame being decoded and of the last one decoded,
         // told apart by the manager's count of the channel's pictures.
         uint32_t pendingCount = 0;

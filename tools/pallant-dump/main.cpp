@@ -1,6 +1,7 @@
 // pallant-dump: reads a QD recorder's setup INI file through a parser and
 // prints the setup document's sections, or the setup block as JSON; can set
 // fields of the block and save it back into the file.
+#include "common/command_line/help_option.h"
 #include "tools/pallant-dump/block_fields.h"
 #include "tools/pallant-dump/dump_document.h"
 
@@ -17,12 +18,15 @@
 #include <utility>
 #include <vector>
 
+static const char kUsage[] = "usage: pallant-dump FILE [--kind 11|12] [--json] [--set FIELD=VALUE]... [--save]\n";
+
 static int Usage() {
-    std::cerr << "usage: pallant-dump FILE [--kind 11|12] [--json] [--set FIELD=VALUE]... [--save]\n";
-    return 64;
+    std::cerr << kUsage;
+    return 2;
 }
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     const char* file = nullptr;
     int kind = 12;
     bool json = false, save = false;
@@ -30,7 +34,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--kind") == 0 && i + 1 < argc) {
-            kind = std::atoi(argv[++i]);
+            const std::string k = argv[++i];
+            if (k != "11" && k != "12") return Usage();
+            kind = std::atoi(k.c_str());
         } else if (std::strcmp(a, "--json") == 0) {
             json = true;
         } else if (std::strcmp(a, "--save") == 0) {

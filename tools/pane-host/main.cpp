@@ -6,6 +6,7 @@
 // standard output. With --screenshots the host opens the calendar, writes
 // pane.png, calendar.png and screen.png into DIR and ends; without it the
 // pane stays until its window is closed.
+#include "common/command_line/help_option.h"
 #include "libs/playback/playback.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
@@ -120,6 +121,8 @@ bool SaveScreen(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] = "usage: pane-host [--screenshots DIR]\n";
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     ui::InitGuiThread();
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else if (args.size() != 1) {
-        std::fprintf(stderr, "usage: pane-host [--screenshots DIR]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
 

@@ -14,6 +14,7 @@
 // DIR/backup_set.png: the set dialog of Edit) and shows its tree in backup
 // playback (DIR/panel_backup_tree.png), then ends.
 // Run it in a working folder prepared from data/ (scripts/run panel-demo).
+#include "common/command_line/help_option.h"
 #include <QApplication>
 #include <QDir>
 
@@ -63,14 +64,11 @@ tk_recorder::TkScenario DemoScenario() {
     return s;
 }
 
-win::SYSTEMTIME At(int hour, int minute, int second = 0) {
+// A record time in the date fields' local time, so that the searches find
+// the records whatever the computer's zone.
+win::SYSTEMTIME Local(uint32_t time) {
     win::SYSTEMTIME t{};
-    t.wYear = 2024;
-    t.wMonth = 3;
-    t.wDay = 10;
-    t.wHour = static_cast<win::WORD>(hour);
-    t.wMinute = static_cast<win::WORD>(minute);
-    t.wSecond = static_cast<win::WORD>(second);
+    orvik::RecordTimeToSystemTime(time, &t);
     return t;
 }
 
@@ -91,7 +89,7 @@ bool SearchAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QD
     orvik::CTabDlg& panel = bench.panel;
     panel.m_wndTabSearch.ClickTab(1);
     orvik::CTabEventDlgEx& events = bench.Event();
-    events.GetDateRange().SetRange(At(11, 0), At(23, 59, 59));
+    events.GetDateRange().SetRange(Local(kNoon - 3600), Local(kNoon + 3 * 3600));
     Click(events, orvik::IDC_EVENT_SEARCH);
     bool ok = Until([&] { return events.GetShownRows() == 12; }) &&
               ui::Grab(view.m_hWnd, shots.filePath("panel_search_event.png"));
@@ -104,7 +102,7 @@ bool SearchAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QD
 
     panel.m_wndTabSearch.ClickTab(4);
     orvik::CTabAtmposDlgEx& atm = bench.AtmPos();
-    atm.GetDateRange().SetRange(At(11, 0), At(23, 59, 59));
+    atm.GetDateRange().SetRange(Local(kNoon - 3600), Local(kNoon + 3 * 3600));
     Click(atm, orvik::IDC_ATMPOS_SEARCH);
     ok = ok && Until([&] { return atm.GetShownRows() == 10; });
     if (ok) {
@@ -117,11 +115,8 @@ bool SearchAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QD
 
     panel.m_wndTabSearch.ClickTab(3);
     orvik::CTabSmartDlgEx& smart = bench.Smart();
-    // Ten minutes from noon UTC, in the fields' local time.
-    win::SYSTEMTIME from{}, to{};
-    orvik::RecordTimeToSystemTime(kNoon, &from);
-    orvik::RecordTimeToSystemTime(kNoon + 600, &to);
-    smart.GetDateRange().SetRange(from, to);
+    // Ten minutes from noon UTC.
+    smart.GetDateRange().SetRange(Local(kNoon), Local(kNoon + 600));
     bench.host.SelectWholeSmartArea(1);  // the area the user marks on the picture
     smart.EnterAreaEditState();
     Click(smart, orvik::IDC_SMART_SEARCH);
@@ -138,7 +133,7 @@ bool LogAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QDir&
     panel.ResizePanels(760, 0);
     panel.m_wndTabLive.ClickTab(orvik::TAB_LOG);
     orvik::CTabLogDlgEx& log = bench.Log();
-    log.GetDateRange().SetRange(At(0, 0), At(23, 59, 59));
+    log.GetDateRange().SetRange(Local(kNoon - 2 * 3600), Local(kNoon + 2 * 3600));
     Click(log, orvik::IDC_LOG_SEARCH);  // the page waits for the recorder's blocks
     bool ok = log.GetRowsOnPage() == 10;
     QApplication::processEvents();
@@ -246,6 +241,7 @@ bool BackupAndGrab(clienthost::CPanelOnRecorder& bench, ui::CWnd& view, const QD
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, "usage: panel-demo [--screenshots DIR]\n")) return 0;
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName("panel-demo");

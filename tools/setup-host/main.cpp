@@ -20,6 +20,7 @@
 // boxes are theirs to answer unless --confirm is given, a small window
 // switches pages, and the run ends with its "Apply and close" or "Discard
 // and close", or with the host window closed (then as --close says).
+#include "common/command_line/help_option.h"
 #include "testing/setup_host/ex2555_fixture.h"
 #include "testing/setup_host/first_design_fixture.h"
 #include "testing/setup_host/qd_block_fixture.h"
@@ -56,12 +57,14 @@ struct Options {
     int confirm = -1;  // -1 not given, 0 no, 1 yes
 };
 
+const char kUsage[] =
+    "usage: setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR] [--page N]\n"
+    "                  [--picture bars|none|hostile] [--screenshot FILE] [--close apply|discard]\n"
+    "                  [--confirm yes|no] [--interactive]\n"
+    "       setup-host --lib NAME --qd-block FILE [--device k=v,...] [--page N] [--screenshot FILE] ...\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: setup-host --lib NAME --device k=v,... [--user k=v,...] [--fixture DIR] [--page N]\n"
-                 "                  [--picture bars|none|hostile] [--screenshot FILE] [--close apply|discard]\n"
-                 "                  [--confirm yes|no] [--interactive]\n"
-                 "       setup-host --lib NAME --qd-block FILE [--device k=v,...] [--page N] [--screenshot FILE] ...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -148,6 +151,7 @@ bool LoadQdBlock(const std::string& path, std::vector<uint8_t>* block, setup_hos
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line out at once, for scripts reading it
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);

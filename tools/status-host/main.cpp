@@ -6,6 +6,7 @@
 // reply. Every message the page posts to the host is printed. With
 // --screenshot the host window is written as PNG after N seconds (default 3)
 // and the program ends; without it, it runs until the window is closed.
+#include "common/command_line/help_option.h"
 #include "imports/yarrik/common_api.h"
 #include "libs/varrow/varrow.h"
 #include "platform/ui/grab.h"
@@ -65,6 +66,8 @@ void FeedFromWorker(win::HWND page) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] = "usage: status-host [--lang ID] [--screenshot FILE] [--seconds N]\n";
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     libhost::HostToolOptions options;
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
     bool languageOk = false;
     const win::DWORD language = options.language.toUInt(&languageOk);
     if (!parsed || !languageOk) {
-        std::fprintf(stderr, "usage: status-host [--lang ID] [--screenshot FILE] [--seconds N]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     ui::InitGuiThread();

@@ -2,6 +2,7 @@
 // an exported (.exp) file with its check result.
 // Exit status: 0 every check passed, 1 a record failed or is damaged (or the
 // head digest is wrong), 2 the file cannot be read as an export.
+#include "common/command_line/help_option.h"
 #include "tavelo/core/exp_reader.h"
 
 #include <cerrno>
@@ -49,8 +50,10 @@ void PrintHead(const ExpFileInfo& info) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tavelo-expdump FILE.exp\n");
+    static const char kUsage[] = "usage: tavelo-expdump FILE.exp\n";
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     CExpFileSource file;

@@ -7,6 +7,7 @@
 // "plays" on a silent device for as long as each delay, so the output
 // depends on the file alone. Messages the viewer would show are printed too.
 // Exit status: 0 played, 1 a message was shown, 2 bad arguments.
+#include "common/command_line/help_option.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,14 +20,17 @@ namespace {
 
 int64_t g_audioMicros = 0;
 
+const char kUsage[] = "usage: tavelo-play FILE.exp [--checks] [--speed N] [--reverse] [--password TEXT]\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: tavelo-play FILE.exp [--checks] [--speed N] [--reverse] [--password TEXT]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     std::string file, password;
     bool checks = false, reverse = false, havePassword = false;
     int speed = 1;
@@ -37,7 +41,8 @@ int main(int argc, char** argv) {
         } else if (a == "--reverse") {
             reverse = true;
         } else if (a == "--speed" && i + 1 < argc) {
-            speed = std::atoi(argv[++i]);
+            const std::string text = argv[++i];
+            speed = text.find_first_not_of("-0123456789") == std::string::npos ? std::atoi(text.c_str()) : 0;
             if (speed != -8 && speed != -4 && speed != -2 && speed != 1 && speed != 2 && speed != 4 && speed != 8)
                 return Usage();
         } else if (a == "--password" && i + 1 < argc) {

@@ -3,9 +3,10 @@
 // Serves until SIGINT or SIGTERM; --ports N serves N recorders of the same
 // scenario on consecutive ports. Lines on standard input are commands
 // ("motion 0x3", "sensor 2", "disk-damaged 1", "send 241", "quit").
+#include "common/command_line/help_option.h"
+#include "common/command_line/stop_signals.h"
 #include "tools/tk-recorder/tk_recorder.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,28 +18,20 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: tk-recorder [--scenario FILE] [--KEY VALUE ...]\n"
+        "The keys are those of a scenario file (see tools/tk-recorder/README.md), e.g.\n"
+        "  --port 9001 --cameras 16 --model 5 --user admin:1234:1 --fault split-length@110\n";
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            std::cout << "usage: tk-recorder [--scenario FILE] [--KEY VALUE ...]\n"
-                         "The keys are those of a scenario file (see tools/tk-recorder/README.md), e.g.\n"
-                         "  --port 9001 --cameras 16 --model 5 --user admin:1234:1 --fault split-length@110\n";
-            return 0;
-        }
-    }
     tk_recorder::TkScenario scenario;
     std::string error;
     if (!tk_recorder::ParseCommandLine(scenario, args, &error)) {
-        std::cerr << "tk-recorder: " << error << "\n";
+        std::cerr << "tk-recorder: " << error << "\n" << kUsage;
         return 2;
     }
 
-    // Signals are taken by sigwait on the main thread only.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const sigset_t stopSignals = zr::BlockStopSignals();
 
     // Several recorders in one process need more descriptors than the default.
     rlimit files{};
@@ -80,8 +73,7 @@ int main(int argc, char** argv) {
     });
     commands.detach();
 
-    int sig = 0;
-    sigwait(&set, &sig);
+    zr::WaitForStopSignal(stopSignals);
     for (auto& recorder : recorders) recorder->Stop();
     std::cout << "tk-recorder: stopped" << std::endl;
     return 0;

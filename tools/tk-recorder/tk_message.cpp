@@ -23,8 +23,10 @@ bool IsCommandCode(std::string_view code) {
 
 std::vector<uint8_t> BuildMessage(std::string_view code, const std::vector<uint8_t>& body, bool encipher,
                                   const common::CBlowfishCipher& cipher) {
+    // A message without a body is plain whatever is asked: a flagged message
+    // of length 4 is dropped by its receiver.
     if (!encipher || body.empty()) {
-        std::vector<uint8_t> out = Header(code, static_cast<uint32_t>(4 + body.size()), encipher ? 1 : 0);
+        std::vector<uint8_t> out = Header(code, static_cast<uint32_t>(4 + body.size()), 0);
         out.resize(kHeaderSize + body.size());
         if (!body.empty()) std::memcpy(out.data() + kHeaderSize, body.data(), body.size());
         return out;

@@ -116,6 +116,7 @@ struct CTkRecorder::Connection {
     std::array<size_t, kMaxCameras> audioPos{};
     TkSearchSession search;  // touched by the reader thread only
     TkPlayCursor play;    // the same
+    int playStarts = 0;   // "331" received, the same
 };
 
 CTkRecorder::CTkRecorder(TkScenario scenario) : m_scenario(std::move(scenario)) {
@@ -610,6 +611,10 @@ void CTkRecorder::HandlePlayback(const std::shared_ptr<Connection>& c, const TkM
     // at once and again before the client's lengthened wait would run out.
     constexpr int kBusyRepeatMs = 4000;
     constexpr int kSliceMs = 20;
+    if (m.code == "331" && ++c->playStarts <= m_scenario.playUnanswered) {
+        Log("connection " + std::to_string(c->id) + ": 331 left unanswered as the scenario asks");
+        return;
+    }
     if (m.code == "331" && m_scenario.playSeekMs > 0) {
         const auto end = Clock::now() + std::chrono::milliseconds(m_scenario.playSeekMs);
         auto nextBusy = Clock::now();
@@ -624,7 +629,42 @@ void CTkRecorder::HandlePlayback(const std::shared_ptr<Connection>& c, const TkM
     std::vector<TkReply> replies;
     std::string why;
     if (!AnswerPlayRequest(m_scenario, *m_timeline, m, &c->play, &replies, &why)) return Close(c, why);
+    if (m.code == "331" && m_scenario.playPosition != TkScenario::PositionOrder::OnJump)
+        return SendStartInOrder(c, std::move(replies));
     for (const TkReply& r : replies) Send(c, r.code, r.body);
+}
+
+void CTkRecorder::SendStartInOrder(const std::shared_ptr<Connection>& c, std::vector<TkReply> replies) {
+    // Every start says its position, whether or not it jumped: the "340"
+    // of the answer, or one for the last picture.
+    std::vector<uint8_t> position;
+    for (auto it = replies.begin(); it != replies.end(); ++it) {
+        if (it->code != "340") continue;
+        position = it->body;
+        replies.erase(it);
+        break;
+    }
+    if (position.empty()) {
+        int64_t time = -1;
+        for (const TkReply& r : replies)
+            if (r.code == "201" && r.body.size() >= 4) time = win::LoadLE32(r.body.data());
+        if (time >= 0) position = PlaybackTimeBody(time);
+    }
+    const auto pause = [&] {
+        constexpr int kSliceMs = 20;
+        const auto end = Clock::now() + std::chrono::milliseconds(m_scenario.playPositionDelayMs);
+        while (!m_stop && !c->closed && Clock::now() < end) SleepMs(kSliceMs);
+    };
+    const bool first = m_scenario.playPosition == TkScenario::PositionOrder::First;
+    if (first && !position.empty()) {
+        Send(c, "340", position);
+        pause();
+    }
+    for (const TkReply& r : replies) Send(c, r.code, r.body);
+    if (!first && !position.empty()) {
+        pause();
+        Send(c, "340", position);
+    }
 }
 
 void CTkRecorder::SendLiveFrame(const std::shared_ptr<Connection>& c, int camera) {

@@ -21,6 +21,8 @@
 
 namespace tk_recorder {
 
+struct TkReply;
+
 struct TkReceived {
     int connection = 0;       // 1, 2, ... in the order connections were accepted
     bool audioLink = false;   // came on the audio-link listener
@@ -116,6 +118,9 @@ private:
     void HandleAudioLink(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleSearch(const std::shared_ptr<Connection>& c, const TkMessage& m);
+    // Sends a playback start's answer with its position ahead of or behind
+    // its pictures, as the scenario's play-position and play-position-delay-ms say.
+    void SendStartInOrder(const std::shared_ptr<Connection>& c, std::vector<TkReply> replies);
     void HandlePlayback(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleUpdateChunk(const std::shared_ptr<Connection>& c, const TkMessage& m);
     void HandleSetupUpload(const std::shared_ptr<Connection>& c, const TkMessage& m);

@@ -459,6 +459,15 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         return ParseGaps(value, &s.gaps) ? true : Fail(error, "gaps: expected HH:MM[:SS]-HH:MM[:SS] ranges or none");
     if (key == "duplicate-hour") return SetInt(key, value, -1, 23, &s.duplicateHour, error);
     if (key == "play-seek-ms") return SetInt(key, value, 0, 60000, &s.playSeekMs, error);
+    if (key == "play-unanswered") return SetInt(key, value, 0, 1000, &s.playUnanswered, error);
+    if (key == "play-position") {
+        if (value == "on-jump") s.playPosition = TkScenario::PositionOrder::OnJump;
+        else if (value == "first") s.playPosition = TkScenario::PositionOrder::First;
+        else if (value == "after") s.playPosition = TkScenario::PositionOrder::After;
+        else return Fail(error, "play-position: on-jump, first or after");
+        return true;
+    }
+    if (key == "play-position-delay-ms") return SetInt(key, value, 0, 60000, &s.playPositionDelayMs, error);
     if (key == "host") {
         if (value != "127.0.0.1" && value != "::1" && value != "localhost")
             return Fail(error, "host: only loopback (127.0.0.1, ::1, localhost)");

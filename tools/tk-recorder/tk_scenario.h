@@ -134,6 +134,13 @@ struct TkScenario {
     std::vector<std::array<int64_t, 2>> gaps;  // [from, to) seconds of the record date
     int duplicateHour = -1;
     int playSeekMs = 0;              // a playback start takes this long; "821" meanwhile
+    int playUnanswered = 0;          // the first this many "331" of a connection are left unanswered
+    // Where a start's "340" (the position) goes: only after a jump, behind
+    // its pictures (the default); before every start's pictures; behind
+    // every start's pictures. The second part follows the first this much later.
+    enum class PositionOrder { OnJump, First, After };
+    PositionOrder playPosition = PositionOrder::OnJump;
+    int playPositionDelayMs = 0;
 
     TkScenario();
     // Little-endian record words, as the client derives it from "422".

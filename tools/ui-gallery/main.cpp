@@ -2,6 +2,7 @@
 // writes a picture of the gallery, of its painted area, tool bar, list view,
 // tree and date picker, of the frame window, of the shared dialog controls
 // and of the month calendar into DIR and ends.
+#include "common/command_line/help_option.h"
 #include "controls_dialog.h"
 #include "gallery_dialog.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, "usage: ui-gallery [--screenshots DIR]\n")) return 0;
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName("ui-gallery");

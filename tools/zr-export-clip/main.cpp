@@ -7,6 +7,7 @@
 //
 //   zr-export-clip [--codec h264|fmp4|mjpg] [--private tkv1|tkv2|tkv3|tkv4 [--classic]] [--size WxH]
 //                  [--frames N] [--title TEXT] [--tone] out.avi
+#include "common/command_line/help_option.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +17,19 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: zr-export-clip [--codec h264|fmp4|mjpg] [--private tkv1|tkv2|tkv3|tkv4 [--classic]] "
+    "[--size WxH] [--frames N] [--title TEXT] [--tone] out.avi\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: zr-export-clip [--codec h264|fmp4|mjpg] [--private tkv1|tkv2|tkv3|tkv4 [--classic]] "
-                 "[--size WxH] [--frames N] [--title TEXT] [--tone] out.avi\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     export_clip::ClipOptions options;
     options.width = 704;
     options.height = 480;

@@ -205,7 +205,7 @@ TEST(FrameMetadataReader, PartlyDecodedRecordIsApplied) {
 }
 
 TEST(FrameMetadataReader, TimeText) {
-    testutil::ScopedEnv tz("TZ", "UTC");
+    testutil::ScopedTz tz("UTC");
     Bytes plus9(28, 0);
     win::StoreLE32(plus9.data(), uint32_t(540));
     // A northern zone: daylight time from the last Sunday of March 02:00 to

@@ -50,7 +50,7 @@ int BrightRows(const tagDecodedPicture& p, int from, int to) {
 }
 
 TEST(OsdDraw, TwoStripsOverThePicture) {
-    testutil::ScopedEnv tz("TZ", "UTC");
+    testutil::ScopedTz tz("UTC");
     COsdDrawer drawer;
     ASSERT_TRUE(drawer.IsReady());
     std::vector<uint8_t> work(kOsdWorkBytes);

@@ -116,7 +116,7 @@ protected:
         return Feed(save, Job("Cam", Out(), format, kStart), CutExport(w));
     }
 
-    testutil::ScopedEnv tz{"TZ", "UTC"};
+    testutil::ScopedTz tz{"UTC"};
     testutil::TempFolder dir{"carvell-avi"};
     CEXTSave save;
 };

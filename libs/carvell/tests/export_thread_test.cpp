@@ -117,7 +117,7 @@ protected:
         return end;
     }
 
-    testutil::ScopedEnv tz{"TZ", "UTC"};
+    testutil::ScopedTz tz{"UTC"};
     testutil::TempFolder dir{"carvell-thread"};
     DialogWindow dialog;
     CExportQueue queue{16};

@@ -45,7 +45,7 @@ protected:
     std::string Out() const { return dir / "out"; }
     std::string Day() const { return dir / "out/20240131"; }
 
-    testutil::ScopedEnv tz{"TZ", "UTC"};
+    testutil::ScopedTz tz{"UTC"};
     testutil::TempFolder dir{"carvell-export"};
     CEXTSave save;
 };

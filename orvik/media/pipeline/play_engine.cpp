@@ -181,7 +181,10 @@ int CPlayEngine::GetPalFlag() const {
     return m_bPal ? 1 : 0;
 }
 
-void CPlayEngine::OnEmptyFrameStamp(const tagFrameStamp&, int, int, int, int) { ClearHistory(); }
+void CPlayEngine::OnEmptyFrameStamp(const tagFrameStamp&, int, int, int, int) {
+    ClearHistory();
+    m_bEndMark.store(true);
+}
 
 int CPlayEngine::GetPendingRequests() const { return m_ports.playout ? m_ports.playout->GetPending() : 0; }
 
@@ -371,6 +374,7 @@ void CPlayEngine::Stop(win::BOOL keepTile) {
         ClearHistory();
         m_bStream.store(false);
         m_bFrameReceived.store(false);
+        m_bEndMark.store(false);
         m_bJump.store(false);
         m_bJumpPending.store(false);
         m_nState.store(PLAY_STOPPED);
@@ -668,6 +672,18 @@ int CPlayEngine::Request(bool backup, int kind, uint32_t time, uint32_t mask, bo
     }
 }
 
+void CPlayEngine::AwaitFrameOrEnd(int startState) {
+    IPlaybackTransport* transport = m_ports.transport;
+    if (!transport) return;
+    const int site = m_nSite.load();
+    win::ClockPumpWaitFor(
+        [&] {
+            return m_bFrameReceived.load() || m_bEndMark.load() || m_nState.load() != startState ||
+                   transport->IsShuttingDown() || !transport->IsConnectionValid(site);
+        },
+        kFrameAfterAnswerMs, 1);
+}
+
 void CPlayEngine::Tick(bool backup) {
     // 1. Nothing to pace.
     const int startState = m_nState.load();
@@ -694,6 +710,7 @@ void CPlayEngine::Tick(bool backup) {
         direction = m_nDirection.load();
         time = m_tCurrent.load();
         m_bFrameReceived.store(false);
+        m_bEndMark.store(false);
     }
     int answer;
     if (hadStream) {
@@ -710,9 +727,17 @@ void CPlayEngine::Tick(bool backup) {
         m_bPaneBusy.store(false);
     }
 
-    // 4. The answer. No answer in time ends playback; a command given while
-    // the request waited is carried out below instead.
+    // 4. The answer. A recorder that gave its position before the pictures
+    // has answered before the frame arrived: the frame (or the end of the
+    // data) is still awaited. A recorder that did not answer in time is
+    // asked again; the backup worker that did not is given up. A command
+    // given while the request waited is carried out below instead.
+    if (answer > 0 && !backup) AwaitFrameOrEnd(startState);
     const bool changed = m_nState.load() != startState;
+    if (answer == 0 && !backup && !changed) {
+        StartPacingTimer(1);
+        return;
+    }
     if (answer < 0 || (!changed && (answer == 0 || !m_bFrameReceived.load()))) {
         if (m_nState.load() != PLAY_STOPPED) {
             Stop(FALSE);
@@ -760,7 +785,9 @@ void CPlayEngine::Tick(bool backup) {
             }
             g.unlock();
             m_bFrameReceived.store(false);
+            m_bEndMark.store(false);
             const int again = Request(backup, direction == 1 ? 1 : 2, m_tCurrent.load(), mask, all);
+            if (again > 0 && !backup) AwaitFrameOrEnd(state);
             g.lock();
             if (again <= 0 || !m_bFrameReceived.load()) break;
             {

@@ -92,6 +92,9 @@ public:
     static constexpr int kChannels = 24;
     static constexpr uint32_t kAllChannels = 0xFFFFFF;
     static constexpr int kRequestFramesTries = 8;
+    // How long a frame is awaited after a recorder answered with its
+    // position only (as long as a request waits for its answer).
+    static constexpr win::DWORD kFrameAfterAnswerMs = 60000;
 
     explicit CPlayEngine(PlayEnginePorts ports);
     ~CPlayEngine() override;
@@ -192,6 +195,9 @@ private:
     void Tick(bool backup);
     // Sends the request of the tick: kind 0 start ("331"), 1 forward, 2 backward.
     int Request(bool backup, int kind, uint32_t time, uint32_t mask, bool all);
+    // After a recorder's answer: until a frame or the end of the data has
+    // arrived, the state moved away from `startState`, or the recorder is gone.
+    void AwaitFrameOrEnd(int startState);
     void StartCommand(int state, int direction, bool resetsStream);
     void StartPlayOrReverse(int state, int direction, int mode);
     void ClearHistory();
@@ -223,6 +229,7 @@ private:
 
     std::atomic<bool> m_bStream{false};
     std::atomic<bool> m_bFrameReceived{false};
+    std::atomic<bool> m_bEndMark{false};  // the source told the end of its data (an empty stamp)
     std::atomic<bool> m_bJump{false};
     std::atomic<bool> m_bJumpPending{false};
     std::atomic<bool> m_bPaneBusy{false};

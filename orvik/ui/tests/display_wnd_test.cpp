@@ -409,7 +409,7 @@ int GreenDatePixels(const QImage& image) {
 }
 
 TEST_F(DisplayWndTest, TheRepeatedHourShowsAGreenDate) {
-    testutil::ScopedEnv tz("TZ", "Europe/Berlin");
+    testutil::ScopedTz tz("Europe/Berlin");
     tzset();
     flags.m_nScreenMode = SCREEN_PLAYBACK;
     osd.siteTitle = 0;

@@ -68,7 +68,7 @@ protected:
         RunHeadless(*thread, window, 1000);
     }
 
-    testutil::ScopedEnv tz{"TZ", "UTC"};
+    testutil::ScopedTz tz{"UTC"};
     testutil::TempFolder dir{"tavelo-round-trip"};
     CHeadlessViewerWindow window;
     std::unique_ptr<CDisplayThread> thread;

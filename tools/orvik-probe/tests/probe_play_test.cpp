@@ -5,7 +5,6 @@
 // its first, follow the sound's clock with A/V sync, and the ends show their
 // messages.
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 
 #include "tools/orvik-probe/tests/probe_test_env.h"
@@ -16,15 +15,6 @@ constexpr int64_t kDay = 1773100800;  // 2026-03-10 00:00 UTC
 int64_t At(int h, int m = 0, int s = 0) { return kDay + h * 3600 + m * 60 + s; }
 int64_t Us(int64_t seconds, int64_t us = 0) { return seconds * 1000000 + us; }
 
-// The PC's local time of an instant, as --play takes it.
-std::string LocalText(int64_t t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
-    return text;
-}
 
 struct Played {
     std::vector<int64_t> stamps;  // microseconds, in the order painted
@@ -108,7 +98,7 @@ testing::AssertionResult InStampOrder(const std::vector<int64_t>& v, size_t from
 
 TEST_F(ProbePlay, ForwardSkipsTheGapInStampOrder) {
     bool painted = false;
-    const Played p = Play({"--play", LocalText(At(9, 0, 2)), "--pictures", "14", "--seconds", "120"}, &painted);
+    const Played p = Play({"--play", probe::LocalTimeText(At(9, 0, 2)), "--pictures", "14", "--seconds", "120"}, &painted);
     EXPECT_TRUE(painted);
     ASSERT_GE(p.stamps.size(), 12u);
     ExpectNear(p.stamps.front(), Us(At(9, 0, 2)));
@@ -130,7 +120,7 @@ TEST_F(ProbePlay, EverySpeedPaintsInStampOrder) {
     for (const Row& r : {Row{"2", 100000}, Row{"4", 1000000}, Row{"-2", 100000}}) {
         SCOPED_TRACE(r.speed);
         const Played p =
-            Play({"--play", LocalText(At(9, 0, 10)), "--speed", r.speed, "--pictures", "4", "--seconds", "120"});
+            Play({"--play", probe::LocalTimeText(At(9, 0, 10)), "--speed", r.speed, "--pictures", "4", "--seconds", "120"});
         ASSERT_GE(p.stamps.size(), 3u);
         ExpectNear(p.stamps.front(), Us(At(9, 0, 10)), std::max<int64_t>(1000000, r.step));
         EXPECT_TRUE(InStampOrder(p.stamps, 0, p.stamps.size()));
@@ -139,7 +129,7 @@ TEST_F(ProbePlay, EverySpeedPaintsInStampOrder) {
 }
 
 TEST_F(ProbePlay, BackwardPlaysKeyPicturesToTheBeginning) {
-    const Played p = Play({"--play", LocalText(At(9, 0, 11)), "--reverse", "--seconds", "20"});
+    const Played p = Play({"--play", probe::LocalTimeText(At(9, 0, 11)), "--reverse", "--seconds", "20"});
     ASSERT_FALSE(p.stamps.empty());
     ExpectNear(p.stamps.front(), Us(At(9, 0, 11)));
     std::vector<int64_t> reversed(p.stamps.rbegin(), p.stamps.rend());
@@ -155,7 +145,7 @@ TEST_F(ProbePlay, BackwardPlaysKeyPicturesToTheBeginning) {
 
 TEST_F(ProbePlay, TheDuplicatedHourPlaysTwiceThenTheNextHour) {
     // 10 pictures of the first copy's last second, then the second copy.
-    const Played p = Play({"--play", LocalText(At(10, 59, 59)), "--pictures", "16", "--seconds", "120"});
+    const Played p = Play({"--play", probe::LocalTimeText(At(10, 59, 59)), "--pictures", "16", "--seconds", "120"});
     ASSERT_FALSE(p.stamps.empty());
     ExpectNear(p.stamps.front(), Us(At(10, 59, 59)));
     // The first copy's last second, then the second copy from its start.
@@ -170,7 +160,7 @@ TEST_F(ProbePlay, TheDuplicatedHourPlaysTwiceThenTheNextHour) {
 }
 
 TEST_F(ProbePlay, WithAvSyncThePicturesFollowTheSoundsClock) {
-    const Played p = Play({"--play", LocalText(At(9, 0, 10)), "--sync", "--seconds", "4"});
+    const Played p = Play({"--play", probe::LocalTimeText(At(9, 0, 10)), "--sync", "--seconds", "4"});
     EXPECT_TRUE(p.has("playing forward at speed 1 with A/V sync"));
     ASSERT_TRUE(p.has("A/V sync on"));
     ASSERT_GE(p.stamps.size(), 5u);
@@ -187,7 +177,7 @@ TEST_F(ProbePlay, WithAvSyncThePicturesFollowTheSoundsClock) {
 }
 
 TEST_F(ProbePlay, TheEndOfTheRecordingShowsItsMessage) {
-    const Played p = Play({"--play", LocalText(At(11, 59, 59)), "--seconds", "20"});
+    const Played p = Play({"--play", probe::LocalTimeText(At(11, 59, 59)), "--seconds", "20"});
     ASSERT_FALSE(p.stamps.empty());
     EXPECT_TRUE(InStampOrder(p.stamps, 0, p.stamps.size()));
     EXPECT_EQ(p.stamps.back(), Us(At(11, 59, 59), 900000));

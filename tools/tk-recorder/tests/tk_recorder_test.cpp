@@ -4,6 +4,7 @@
 #include "testing/media/test_media.h"
 #include "tools/tk-recorder/tests/tk_test_client.h"
 
+#include <algorithm>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -559,7 +560,8 @@ TEST(TkRecorder, AudioLinkListensAndAnswersTalk) {
     }
 }
 
-TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
+// Two small cameras; camera 0 recorded 09:00-10:00 of the record date.
+TkScenario PlaybackScenario() {
     TkScenario s = Base();
     s.cameras = 2;
     for (TkCamera& c : s.camera) {
@@ -567,6 +569,20 @@ TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
         c.height = 144;
     }
     s.camera[0].recordedHours = 1u << 9;
+    return s;
+}
+
+// "331" for 2026-03-10 09:00:00, camera 0.
+std::vector<uint8_t> StartAtNine() {
+    std::vector<uint8_t> body(16, 0);
+    const uint16_t when[6] = {2026, 3, 10, 9, 0, 0};
+    for (int i = 0; i < 6; ++i) win::StoreLE16(body.data() + 2 * i, when[i]);
+    body.insert(body.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    return body;
+}
+
+TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
+    TkScenario s = PlaybackScenario();
     s.playSeekMs = 30;
     Running run(s);
     ASSERT_TRUE(run.started);
@@ -574,11 +590,8 @@ TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
     LogIn(c, run.recorder);
     Reply r;
     ASSERT_TRUE(c.Read(&r));
-    // TK time 2026-03-10 09:00:00, camera mask, then the all-cameras word or the mode and audio words.
-    std::vector<uint8_t> body(16, 0);
-    const uint16_t when[6] = {2026, 3, 10, 9, 0, 0};
-    for (int i = 0; i < 6; ++i) win::StoreLE16(body.data() + 2 * i, when[i]);
-    body.insert(body.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    // TK time, camera mask, then the all-cameras word or the mode and audio words.
+    std::vector<uint8_t> body = StartAtNine();
     ASSERT_TRUE(c.Send("331", body));
     ASSERT_TRUE(c.Read(&r));
     EXPECT_EQ(r.code, "821");
@@ -593,4 +606,68 @@ TEST(TkRecorder, PlaybackFromTheRecordedTimelineSaysItIsBusyWhileItSeeks) {
     // A request that cannot be read closes the connection.
     ASSERT_TRUE(c.Send("344", std::vector<uint8_t>(8, 0)));
     EXPECT_TRUE(c.SeesEnd());
+}
+
+TEST(TkRecorder, EncipheringEveryReplyLeavesTheBodilessOnesPlain) {
+    TkScenario s = Base();
+    s.enciphered = {"all"};
+    s.keepAliveMs = 50;
+    s.camera[0].recordedHours = 1u << 9;  // 2026-03-10 only
+    Running run(s);
+    TestClient c;
+    Reply r;
+    ReadFlaggedLogInReply(c, run.recorder, &r);
+    ASSERT_TRUE(c.ReadUntil("801", &r));
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_EQ(r.length, 4u);
+    // "932", a day without recordings, has no body either.
+    std::vector<uint8_t> day(16, 0);
+    const uint16_t when[4] = {2026, 3, 0, 11};
+    for (int i = 0; i < 4; ++i) win::StoreLE16(day.data() + 2 * i, when[i]);
+    ASSERT_TRUE(c.Send("327", day));
+    ASSERT_TRUE(c.ReadUntil("932", &r));
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_EQ(r.length, 4u);
+}
+
+TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredAndPutThePositionBeforeOrAfterThePictures) {
+    // No jump at 09:00: by default this start gets no "340"; with either order it does.
+    for (const std::string order : {"first", "after"}) {
+        SCOPED_TRACE(order);
+        TkScenario s = PlaybackScenario();
+        std::string error;
+        ASSERT_TRUE(ApplySetting(s, "play-unanswered", "1", &error)) << error;
+        ASSERT_TRUE(ApplySetting(s, "play-position", order, &error)) << error;
+        Running run(s);
+        TestClient c;
+        LogIn(c, run.recorder);
+        Reply r;
+        ASSERT_TRUE(c.Read(&r));
+        ASSERT_TRUE(c.Send("331", StartAtNine()));
+        EXPECT_TRUE(c.Quiet(300));
+        EXPECT_TRUE(run.recorder.WaitForReceived("331", 1, 2000));
+        // The second start is answered: the position and the picture there, in the order asked.
+        ASSERT_TRUE(c.Send("331", StartAtNine()));
+        std::vector<std::string> codes;
+        while (codes.size() < 2 && c.Read(&r)) {
+            if (r.code == "340") {
+                ASSERT_EQ(r.body.size(), 16u);
+                EXPECT_EQ(win::LoadLE16(r.body.data()), 2026);
+                EXPECT_EQ(win::LoadLE16(r.body.data() + 8), 9);
+            } else if (r.code == "201") {
+                EXPECT_EQ(win::LoadLE32(r.body.data()), 1773133200u);
+            } else {
+                continue;
+            }
+            if (std::find(codes.begin(), codes.end(), r.code) == codes.end()) codes.push_back(r.code);
+        }
+        EXPECT_EQ(codes, (order == "first" ? std::vector<std::string>{"340", "201"}
+                                           : std::vector<std::string>{"201", "340"}));
+    }
+    TkScenario s = Base();
+    std::string error;
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"play-unanswered", "-1"}, {"play-unanswered", "x"}, {"play-position", "before"},
+             {"play-position-delay-ms", "-1"}, {"play-position-delay-ms", "60001"}})
+        EXPECT_FALSE(ApplySetting(s, key, value, &error)) << key << " = " << value;
 }

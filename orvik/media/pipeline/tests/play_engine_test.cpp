@@ -43,7 +43,11 @@ protected:
     ~Engine() override { engine.reset(); }
 
     void Deliver(int64_t step) {
-        if (!deliver) return;
+        if (silent) return;
+        if (!deliver) {
+            engine->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);  // the recorder's "933"
+            return;
+        }
         stampMs += first ? 0 : step;
         first = false;
         engine->OnFrameStamp(0, ClockStamp(stampMs), FALSE, TRUE, 6, 1);
@@ -75,6 +79,7 @@ protected:
     int64_t gap = 40;
     bool first = true;
     bool deliver = true;
+    bool silent = false;  // the recorder sends nothing at all
 };
 
 TEST(PlayTables, StateToCommand) {
@@ -188,20 +193,53 @@ TEST_F(Engine, AChannelChangeRestartsTheStreamWith331) {
     EXPECT_EQ(engine->GetChannelMask(), 4u);
 }
 
-TEST_F(Engine, NoAnswerOrNoFrameStopsPlayback) {
+TEST_F(Engine, TheEndOfTheDataStopsPlaybackAndNoAnswerAsksAgain) {
     PlayAndOpen();
-    deliver = false;  // the recorder answers without a frame ("933")
+    deliver = false;  // the recorder answers with the end of its data
     Tick();
     EXPECT_EQ(engine->GetState(), PLAY_STOPPED);
     EXPECT_TRUE(host.Called("SetPlaybackActive 0"));
     EXPECT_TRUE(host.Called("EnableSearchTabs 1"));
     EXPECT_TRUE(host.Called("SetCloseItemEnabled 1"));
 
+    // No answer within the wait: the start is asked again, and plays once answered.
     deliver = true;
-    transport.SetResult("SendPlay331", 0);  // no answer within the wait
+    silent = true;
+    transport.SetResult("SendPlay331", 0);
     engine->DoCommand(PLAY_CMD_PLAY, 0, FALSE);
     Tick();
-    EXPECT_EQ(engine->GetState(), PLAY_STOPPED);
+    EXPECT_EQ(engine->GetState(), PLAY_PLAYING);
+    EXPECT_FALSE(engine->HasStream());
+    EXPECT_FALSE(host.Called("ShowMessage"));
+    silent = false;
+    transport.SetResult("SendPlay331", 1);
+    Tick();
+    const auto requests = Requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[requests.size() - 2], "SendPlay331");
+    EXPECT_EQ(requests.back(), "SendPlay331");
+    EXPECT_EQ(engine->GetState(), PLAY_PLAYING);
+    EXPECT_TRUE(engine->HasStream());
+}
+
+TEST_F(Engine, APositionAnsweredBeforeTheFrameWaitsForTheFrame) {
+    // The recorder ends the wait with its position; its frame follows while
+    // the engine waits (a clock that moves only when told, so the engine's
+    // wait lasts until the frame is there).
+    win::CManualClock still;
+    win::SetClock(&still);
+    std::thread late;
+    transport.SetRecorder([&](int) {
+        late = std::thread([&] {
+            if (still.WaitForWaiters(1, 10000)) Deliver(gap);
+        });
+    });
+    engine->DoCommand(PLAY_CMD_PLAY, 0, FALSE);
+    Tick();
+    late.join();
+    win::SetClock(&clock);
+    EXPECT_EQ(engine->GetState(), PLAY_PLAYING);
+    EXPECT_TRUE(engine->HasStream());
 }
 
 TEST_F(Engine, StopEndsAWaitingRequestAtOnce) {

@@ -1,0 +1,332 @@
+#include "tools/orvik-probe/probe_search.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "imports/yarrik/common_api.h"
+#include "orvik/core/net/server_control.h"
+#include "orvik/core/net/server_control_tk.h"
+#include "orvik/core/search_records.h"
+#include "platform/win/byte_order.h"
+#include "testing/client_host/client_host_doubles.h"
+
+namespace probe {
+
+namespace {
+
+constexpr int kSite = 0;
+constexpr uint32_t kAllChannels = 0xFFFFFFFF;
+constexpr int kSmartStepSeconds = 60;
+constexpr int64_t kLongestSearch = 31 * 86400;
+constexpr int kLogNextBlock = 753;
+constexpr size_t kLogBlock = 30;  // the smaller of the recorders' log blocks
+constexpr int kDayMinutes = 1440;
+
+bool Fail(std::string* error, const std::string& why) {
+    *error = why;
+    return false;
+}
+
+bool ParseNumber(const std::string& text, long low, long high, int* value) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end || n < low || n > high) return false;
+    *value = static_cast<int>(n);
+    return true;
+}
+
+// YYYY-MM-DD, or a whole local time.
+bool ParseDay(const std::string& text, win::SYSTEMTIME* out) {
+    if (text.size() == 10) return ParseLocalTime(text + "T00:00:00", out);
+    return ParseLocalTime(text, out);
+}
+
+uint32_t ToTime(const win::SYSTEMTIME& local) { return static_cast<uint32_t>(CCommonAPI::GetTime(local, 0)); }
+
+std::string MinuteText(int minute) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", minute / 60 % 24, minute % 60);
+    return text;
+}
+
+// Pumps until `done` holds; false after `seconds`.
+bool WaitFor(const SearchParts& p, const std::function<bool()>& done, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (done()) return true;
+        p.pump(50);
+    }
+    return done();
+}
+
+void NoAnswer(const SearchParts& p, const char* what) { p.printer.Line(std::string(what) + ": no answer"); }
+
+bool Calendar(const SearchOptions& o, const SearchParts& p, int timeout) {
+    const size_t before = p.view.MonthInfos().size();
+    p.facade.RequestRecordTable(kSite, o.from);
+    if (!WaitFor(p, [&] { return p.view.MonthInfos().size() > before; }, timeout)) {
+        NoAnswer(p, "calendar");
+        return false;
+    }
+    const tagMonthInfo month = p.view.MonthInfos().back();
+    int days = 0;
+    for (int d = 1; d <= 31; ++d) {
+        if (!month.day[d]) continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "calendar %04d-%02d-%02d recorded", o.from.wYear, o.from.wMonth, d);
+        p.printer.Line(text);
+        ++days;
+    }
+    p.printer.Line("calendar: " + std::to_string(days) + " days recorded");
+    return true;
+}
+
+bool DayTable(const SearchOptions& o, const SearchParts& p, int timeout) {
+    const size_t tables = p.dayTables.size(), empties = p.view.TimeTables().size();
+    p.facade.SearchByTime(kSite, o.from);
+    if (!WaitFor(p, [&] { return p.dayTables.size() > tables || p.view.TimeTables().size() > empties; }, timeout)) {
+        NoAnswer(p, "day-table");
+        return false;
+    }
+    if (p.dayTables.size() == tables) {
+        p.printer.Line("day-table: no recordings that day");
+        return true;
+    }
+    const orvik::tagTimeTable& table = p.dayTables.back();
+    int runs = 0;
+    for (int c = 0; c < orvik::TIME_TABLE_CAMERAS; ++c) {
+        // The day's minutes, then the hour that repeats when summer time ends.
+        for (int m = 0; m < orvik::TIME_TABLE_MINUTES;) {
+            if (!table.byMinute[c][m]) {
+                ++m;
+                continue;
+            }
+            const int part = m < kDayMinutes ? kDayMinutes : orvik::TIME_TABLE_MINUTES;
+            int end = m;
+            while (end + 1 < part && table.byMinute[c][end + 1]) ++end;
+            p.printer.Line("day-table channel " + std::to_string(c) + " " + MinuteText(m) + "-" + MinuteText(end) +
+                           (m >= kDayMinutes ? " (repeated hour)" : ""));
+            ++runs;
+            m = end + 1;
+        }
+    }
+    p.printer.Line("day-table: " + std::to_string(runs) + " recorded runs");
+    return true;
+}
+
+bool Event(const SearchOptions& o, const SearchParts& p, int timeout) {
+    if (o.hasTo) p.tabs.SetSearchEnd(orvik::SearchTab::Event, ToTime(o.to));
+    const size_t before = p.tabs.EventReplies().size();
+    p.facade.StartEventSearch(kSite, ToTime(o.from), o.channel < 0 ? kAllChannels : uint32_t(o.channel),
+                              uint32_t(o.eventType));
+    if (!WaitFor(p, [&] { return p.tabs.EventReplies().size() > before; }, timeout)) {
+        NoAnswer(p, "event");
+        return false;
+    }
+    const auto reply = p.tabs.EventReplies().back();
+    for (const orvik::tagEventLogRecord& r : reply.records)
+        p.printer.Line("event " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " " +
+                       (r.dwType == 2 ? "motion" : r.dwType == 1 ? "sensor" : "type " + std::to_string(r.dwType)));
+    p.printer.Line("event: " + std::to_string(reply.records.size()) + " records on the first page" +
+                   (reply.pastEnd ? ", the search's end reached" : ""));
+    return true;
+}
+
+bool Log(const SearchOptions& o, const SearchParts& p, int timeout) {
+    const uint32_t from = ToTime(o.from);
+    const uint32_t to = o.hasTo ? ToTime(o.to) : from + 86399;
+    p.tabs.SetSearchEnd(orvik::SearchTab::Log, to);
+    size_t found = 0;
+    // One request a day, the first from the start's time of day; each
+    // whole block of a day asks for the next.
+    for (uint32_t t = from; t < to || t == from; t += 86400) {
+        size_t before = p.tabs.LogReplies().size();
+        const std::time_t tt = static_cast<std::time_t>(t);
+        std::tm tm{};
+        localtime_r(&tt, &tm);
+        win::SYSTEMTIME day{};
+        day.wYear = uint16_t(tm.tm_year + 1900);
+        day.wMonth = uint16_t(tm.tm_mon + 1);
+        day.wDay = uint16_t(tm.tm_mday);
+        day.wHour = uint16_t(tm.tm_hour);
+        day.wMinute = uint16_t(tm.tm_min);
+        day.wSecond = uint16_t(tm.tm_sec);
+        p.facade.StartLogSearch(kSite, day, 0, 0);
+        for (;;) {
+            if (!WaitFor(p, [&] { return p.tabs.LogReplies().size() > before; }, timeout)) {
+                NoAnswer(p, "log");
+                return false;
+            }
+            const auto reply = p.tabs.LogReplies().back();
+            for (const std::vector<uint8_t>& r : reply.records) {
+                char code[16];
+                std::snprintf(code, sizeof code, "0x%08x", win::LoadLE32(r.data()));
+                p.printer.Line("log " + LocalTimeText(win::LoadLE32(r.data() + 4)) + " code " + code);
+            }
+            found += reply.records.size();
+            const bool pastEnd = reply.records.size() < static_cast<size_t>(reply.count);
+            if (pastEnd || reply.records.size() < kLogBlock) break;
+            before = p.tabs.LogReplies().size();
+            p.facade.SendSiteCommand(kSite, kLogNextBlock);
+        }
+        if (to - t < 86400) break;
+    }
+    p.printer.Line("log: " + std::to_string(found) + " records");
+    return true;
+}
+
+bool Smart(const SearchOptions& o, const SearchParts& p, int timeout) {
+    const uint32_t from = ToTime(o.from);
+    const uint32_t to = o.hasTo ? ToTime(o.to) : from + kSmartStepSeconds - 1;
+    // The whole picture: every cell of the area grid.
+    uint8_t area[orvik::TK_SMART_AREA_SIZE];
+    std::memset(area, 1, sizeof area);
+    const win::UINT connection = p.facade.TkConnection(kSite);
+    size_t hits = 0;
+    for (uint32_t t = from; t <= to; t += kSmartStepSeconds) {
+        const size_t before = p.tabs.SmartReplies().size();
+        p.facade.GetTkClient().SendSmartSearch351(connection, t, t + kSmartStepSeconds - 1, uint32_t(o.channel),
+                                                  uint32_t(o.sensitivity), area);
+        if (!WaitFor(p, [&] { return p.tabs.SmartReplies().size() > before; }, timeout)) {
+            NoAnswer(p, "smart");
+            return false;
+        }
+        const std::vector<uint32_t> found = p.tabs.SmartReplies().back();
+        for (uint32_t hit : found) p.printer.Line("smart hit " + LocalTimeText(hit));
+        hits += found.size();
+    }
+    p.printer.Line("smart: " + std::to_string(hits) + " hits");
+    return true;
+}
+
+bool AtmPos(const SearchOptions& o, const SearchParts& p, int timeout) {
+    constexpr int kFromAt = 128, kToAt = 132;
+    uint8_t condition[orvik::TK_ATMPOS_QUERY_SIZE] = {};
+    uint8_t item[orvik::TK_ATMPOS_EXTRA_SIZE] = {};
+    const uint32_t from = ToTime(o.from);
+    win::StoreLE32(condition + kFromAt, from);
+    win::StoreLE32(condition + kToAt, o.hasTo ? ToTime(o.to) : from + 86399);
+    std::memcpy(item, o.text.data(), std::min(o.text.size(), sizeof item - 1));
+    const size_t before = p.tabs.AtmPosReplies().size();
+    p.facade.SendAtmPos851(kSite, o.text.empty() ? 0 : 1, o.channel < 0 ? kAllChannels : 1u << o.channel, condition,
+                           item);
+    if (!WaitFor(p, [&] { return p.tabs.AtmPosReplies().size() > before; }, timeout)) {
+        NoAnswer(p, "atmpos");
+        return false;
+    }
+    const auto reply = p.tabs.AtmPosReplies().back();
+    for (const orvik::tagAtmPosRecord& r : reply.records) {
+        const std::string text(r.szText, strnlen(r.szText, sizeof r.szText));
+        p.printer.Line("atmpos " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " \"" + text +
+                       "\"");
+    }
+    p.printer.Line("atmpos: " + std::to_string(reply.records.size()) + " records on the first page");
+    return true;
+}
+
+}  // namespace
+
+bool ParseLocalTime(const std::string& text, win::SYSTEMTIME* out) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6) return false;
+    if (y < 1971 || y > 2037 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59) return false;
+    *out = win::SYSTEMTIME{};
+    out->wYear = uint16_t(y);
+    out->wMonth = uint16_t(mo);
+    out->wDay = uint16_t(d);
+    out->wHour = uint16_t(h);
+    out->wMinute = uint16_t(mi);
+    out->wSecond = uint16_t(sec);
+    return true;
+}
+
+std::string LocalTimeText(int64_t time) {
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+    return text;
+}
+
+bool ParseSearchOption(const std::string& key, const std::string& value, SearchOptions* out, std::string* error) {
+    error->clear();
+    if (key == "--search") {
+        static const std::pair<const char*, SearchKind> kinds[] = {
+            {"calendar", SearchKind::Calendar}, {"day-table", SearchKind::DayTable}, {"event", SearchKind::Event},
+            {"log", SearchKind::Log},           {"smart", SearchKind::Smart},        {"atmpos", SearchKind::AtmPos}};
+        for (const auto& [name, kind] : kinds)
+            if (value == name) {
+                out->kind = kind;
+                return true;
+            }
+        return Fail(error, "--search: one of calendar, day-table, event, log, smart, atmpos");
+    }
+    if (key == "--date" || key == "--from" || key == "--to") {
+        win::SYSTEMTIME* at = key == "--to" ? &out->to : &out->from;
+        if (!(key == "--date" ? ParseDay(value, at) : ParseLocalTime(value, at)))
+            return Fail(error, key + ": expected " + (key == "--date" ? "YYYY-MM-DD" : "YYYY-MM-DDTHH:MM:SS") +
+                                   ", got '" + value + "'");
+        (key == "--to" ? out->hasTo : out->hasFrom) = true;
+        return true;
+    }
+    if (key == "--channel") {
+        if (value == "all") {
+            out->channel = -1;
+            return true;
+        }
+        return ParseNumber(value, 0, 23, &out->channel) ? true : Fail(error, "--channel: 0..23 or all");
+    }
+    if (key == "--type") {
+        if (value == "all") out->eventType = 1;
+        else if (value == "motion") out->eventType = 2;
+        else if (value == "sensor") out->eventType = 3;
+        else return Fail(error, "--type: all, motion or sensor");
+        return true;
+    }
+    if (key == "--text") {
+        if (value.size() >= orvik::TK_ATMPOS_EXTRA_SIZE) return Fail(error, "--text: at most 51 bytes");
+        out->text = value;
+        return true;
+    }
+    if (key == "--sensitivity")
+        return ParseNumber(value, 1, 10, &out->sensitivity) ? true : Fail(error, "--sensitivity: 1..10");
+    return false;
+}
+
+bool CheckSearchOptions(const SearchOptions& o, std::string* error) {
+    if (o.kind == SearchKind::None) {
+        if (o.hasFrom || o.hasTo || !o.text.empty()) return Fail(error, "--date, --from, --to and --text go with --search");
+        return true;
+    }
+    if (!o.hasFrom) return Fail(error, "--search needs --date or --from");
+    const bool day = o.kind == SearchKind::Calendar || o.kind == SearchKind::DayTable;
+    if (day && o.hasTo) return Fail(error, "--to does not go with the calendar and the day table");
+    if (o.kind == SearchKind::Smart && o.channel < 0) return Fail(error, "--search smart needs --channel N");
+    if (!o.text.empty() && o.kind != SearchKind::AtmPos) return Fail(error, "--text goes with --search atmpos");
+    if (o.hasTo) {
+        if (o.kind == SearchKind::Smart && CCommonAPI::GetTime(o.to, 0) - CCommonAPI::GetTime(o.from, 0) > 86400)
+            return Fail(error, "a smart search spans at most one day");
+        const int64_t from = CCommonAPI::GetTime(o.from, 0), to = CCommonAPI::GetTime(o.to, 0);
+        if (to < from) return Fail(error, "--to lies before --from");
+        if (to - from > kLongestSearch) return Fail(error, "a search spans at most 31 days");
+    }
+    return true;
+}
+
+bool RunSearch(const SearchOptions& options, SearchParts parts, int timeoutSeconds) {
+    switch (options.kind) {
+    case SearchKind::Calendar: return Calendar(options, parts, timeoutSeconds);
+    case SearchKind::DayTable: return DayTable(options, parts, timeoutSeconds);
+    case SearchKind::Event: return Event(options, parts, timeoutSeconds);
+    case SearchKind::Log: return Log(options, parts, timeoutSeconds);
+    case SearchKind::Smart: return Smart(options, parts, timeoutSeconds);
+    case SearchKind::AtmPos: return AtmPos(options, parts, timeoutSeconds);
+    case SearchKind::None: break;
+    }
+    return false;
+}
+
+}  // namespace probe

@@ -1,0 +1,160 @@
+// Every search of the search tabs, driven by the probe against a simulated
+// recorder with scripted records: each record found is printed. A site the
+// client drops is printed with its reason.
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "tools/orvik-probe/tests/probe_test_env.h"
+
+namespace {
+
+constexpr int64_t kDay = 1773100800;  // 2026-03-10 00:00 UTC
+int64_t At(int h, int m = 0, int s = 0) { return kDay + h * 3600 + m * 60 + s; }
+
+// YYYY-MM-DDTHH:MM:SS, YYYY-MM-DD and HH:MM of the PC's local time.
+std::string Local(int64_t t) { return probe::LocalTimeText(t); }
+std::string LocalDay(int64_t t) { return Local(t).substr(0, 10); }
+std::string LocalMinute(int64_t t) { return Local(t).substr(11, 5); }
+
+class ProbeSearch : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        probetest::UseTestSettings();
+        tk_recorder::TkScenario s = probetest::RecorderScenario(2);
+        std::string error;
+        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"record-date", "2026-03-10"},
+                 {"camera.0.recorded-hours", "9-10"},
+                 {"search-records", "3"},
+                 {"event", "2026-03-10 09:10, 0, 2"},
+                 {"event", "2026-03-10 09:20, 1, 1"},
+                 {"atmpos", "2026-03-10 09:15, 0, CASH 100"},
+                 {"smart-hit", "2026-03-10 09:00:30"}})
+            EXPECT_TRUE(tk_recorder::ApplySetting(s, key, value, &error)) << key << ": " << error;
+        recorder = new tk_recorder::CTkRecorder(s);
+        ASSERT_TRUE(recorder->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete recorder;
+        recorder = nullptr;
+    }
+
+    static tk_recorder::CTkRecorder* recorder;
+};
+tk_recorder::CTkRecorder* ProbeSearch::recorder = nullptr;
+
+TEST_F(ProbeSearch, EveryKindPrintsTheRecordsFound) {
+    const std::string day = LocalDay(At(9, 30));
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // each printed
+    } cases[] = {
+        {{"--search", "calendar", "--date", day}, {"calendar " + day + " recorded", "calendar: 1 days recorded"}},
+        {{"--search", "day-table", "--date", day},
+         {"day-table channel 0 " + LocalMinute(At(9)) + "-" + LocalMinute(At(10, 59)), "day-table: 1 recorded runs"}},
+        {{"--search", "event", "--from", Local(At(9))},
+         {"event " + Local(At(9, 10)) + " channel 0 motion", "event " + Local(At(9, 20)) + " channel 1 sensor",
+          "event: 2 records on the first page"}},
+        {{"--search", "event", "--from", Local(At(9)), "--to", Local(At(9, 15))},
+         {"event " + Local(At(9, 10)) + " channel 0 motion", "event: 1 records on the first page, the search's end reached"}},
+        {{"--search", "log", "--from", Local(At(9)), "--to", Local(At(9, 59))}, {"log: 3 records"}},
+        {{"--search", "smart", "--from", Local(At(9)), "--to", Local(At(9, 1, 59)), "--channel", "0"},
+         {"smart hit " + Local(At(9, 0, 30)), "smart: 1 hits"}},
+        {{"--search", "atmpos", "--from", Local(At(9)), "--to", Local(At(9, 59))},
+         {"atmpos " + Local(At(9, 15)) + " channel 0 \"CASH 100\"", "atmpos: 1 records on the first page"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        probe::ProbeOptions options;
+        std::string error;
+        ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(*recorder, c.args), &options, &error)) << error;
+        probetest::CCollectedLines collected;
+        {
+            probe::CProbe client(options, collected.printer);
+            client.Start();
+            client.ConnectSites();
+            ASSERT_TRUE(client.WaitReady());
+            EXPECT_TRUE(client.RunSearch());
+        }
+        for (const std::string& line : c.lines) EXPECT_TRUE(collected.Has(line)) << line;
+    }
+}
+
+// The program itself, beside this test program: what it prints and its exit status.
+int RunProbe(const std::string& arguments, std::string* output) {
+    FILE* pipe = popen(("./orvik-probe " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ProbeSearch, TheProgramPrintsTheRecordsFoundAndRefusesABadKind) {
+    const std::string site = "--site 127.0.0.1:" + std::to_string(recorder->Port());
+    std::string out;
+    EXPECT_EQ(RunProbe(site + " --search event --from " + Local(At(9)) + " --to " + Local(At(9, 15)), &out), 0)
+        << out;
+    EXPECT_NE(out.find("event " + Local(At(9, 10)) + " channel 0 motion\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("event: 1 records on the first page, the search's end reached"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(RunProbe(site + " --search bookmarks --from " + Local(At(9)), &out), 2);
+    EXPECT_NE(out.find("usage: orvik-probe"), std::string::npos) << out;
+}
+
+TEST(ProbeDrops, ASiteDroppedIsPrintedWithItsReason) {
+    probetest::UseTestSettings();
+    tk_recorder::TkScenario s = probetest::RecorderScenario(1);
+    std::string error;
+    ASSERT_TRUE(tk_recorder::ApplySetting(s, "fault", "long-length@432", &error)) << error;
+    tk_recorder::CTkRecorder recorder(s);
+    ASSERT_TRUE(recorder.Start(&error)) << error;
+    probe::ProbeOptions options;
+    ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--timeout", "5"}), &options, &error)) << error;
+    probetest::CCollectedLines collected;
+    {
+        probe::CProbe client(options, collected.printer);
+        client.Start();
+        client.ConnectSites();
+        EXPECT_FALSE(client.WaitReady());
+    }
+    EXPECT_TRUE(collected.Has("site 0 dropped: reason 3, the connection was lost, or the recorder broke a message's frame"));
+}
+
+TEST(OrvikProbe, SearchCommandLine) {
+    const std::string t = "2026-03-10T10:00:00";
+    probe::ProbeOptions o;
+    std::string error;
+    ASSERT_TRUE(probe::ParseProbeArgs({"--site", "a:1", "--search", "atmpos", "--from", t, "--to", "2026-03-11T10:00:00",
+                                       "--channel", "3", "--text", "CASH"},
+                                      &o, &error))
+        << error;
+    EXPECT_EQ(o.search.kind, probe::SearchKind::AtmPos);
+    EXPECT_EQ(o.search.channel, 3);
+    EXPECT_EQ(o.search.to.wDay, 11);
+    EXPECT_EQ(o.search.text, "CASH");
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--site", "a:1", "--search", "bookmarks", "--from", t},
+             {"--site", "a:1", "--search", "event"},
+             {"--site", "a:1", "--search", "event", "--from", "2026-03-10"},
+             {"--site", "a:1", "--search", "calendar", "--date", "2026-03-10", "--to", t},
+             {"--site", "a:1", "--search", "calendar", "--date", "2026-3-10"},
+             {"--site", "a:1", "--search", "smart", "--from", t},
+             {"--site", "a:1", "--search", "smart", "--from", t, "--to", "2026-03-12T10:00:00", "--channel", "0"},
+             {"--site", "a:1", "--search", "event", "--from", t, "--to", "2026-03-09T10:00:00"},
+             {"--site", "a:1", "--search", "event", "--from", t, "--to", "2026-05-10T10:00:00"},
+             {"--site", "a:1", "--search", "event", "--from", t, "--type", "smoke"},
+             {"--site", "a:1", "--search", "event", "--from", t, "--channel", "24"},
+             {"--site", "a:1", "--search", "event", "--from", t, "--text", "x"},
+             {"--site", "a:1", "--search", "smart", "--from", t, "--channel", "0", "--sensitivity", "11"},
+             {"--site", "a:1", "--search", "atmpos", "--from", t, "--text", std::string(52, 'x')},
+             {"--site", "a:1", "--search", "event", "--from", t, "--live"},
+             {"--site", "a:1", "--from", t}}) {
+        probe::ProbeOptions o2;
+        EXPECT_FALSE(probe::ParseProbeArgs(bad, &o2, &error)) << bad[bad.size() > 2 ? 3 : 0];
+    }
+}
+
+}  // namespace
