@@ -249,7 +249,8 @@ TEST(LanguageKeys, EveryLanguageFileHasEveryEnglishKeyWithItsPlaceholders) {
                     else if (Placeholders(*value) != Placeholders(text)) faults += where + " placeholders differ: " + *value;
                 }
             }
-            EXPECT_TRUE(faults.empty()) << file.string() << faults;
+            EXPECT_TRUE(faults.empty()) << file.string() << faults
+                                        << "\n(scripts/language-keys lists the missing keys and puts translations in)";
         }
     }
 }
