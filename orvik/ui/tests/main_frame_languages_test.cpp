@@ -23,6 +23,11 @@ std::string FileName(const zr::LanguageRow& row) {
     return file.substr(file.find('\\') + 1);
 }
 
+std::string LanguageName(const zr::LanguageRow& row) {
+    const std::string file = FileName(row);
+    return file.substr(0, file.find('.'));
+}
+
 TEST(MainFrameLanguages, EveryLanguageGivesACompleteMenuBarAndTips) {
     const std::filesystem::path source = ZR_SOURCE_DIR;
     for (const zr::LanguageRow& row : zr::LanguageTable()) {
@@ -50,7 +55,7 @@ TEST(MainFrameLanguages, EveryLanguageGivesACompleteMenuBarAndTips) {
         if (row.langId == 5127 || row.langId == 1041 || row.langId == 1049) {
             f.ShowWindow(ui::SW_SHOW);
             ui::GuiWaitFor([] { return false; }, 300);
-            testutil::SaveScreenshot(f.GetSafeHwnd(), QString::fromStdString("main-frame-" + FileName(row)));
+            testutil::SaveScreenshot(f.GetSafeHwnd(), QString::fromStdString("main-frame-" + LanguageName(row)));
         }
     }
 }
