@@ -1,0 +1,40 @@
+// Every page of the first-design setup in every language of the table, with
+// the shipped language files: no label, button or check box text is wider
+// than its control. The German, Japanese and Russian pages are photographed.
+#include "libs/quorra/tests/quorra_run_fixture.h"
+
+#include "common/language/language_table.h"
+#include "libs/quorra/quorra_page.h"
+#include "testing/support/cut_texts.h"
+#include "testing/support/screenshot.h"
+
+#include <string>
+
+namespace {
+
+using quorra::CQuorraApp;
+
+class PageLanguagesTest : public quorra_test::QuorraRunFixture {};
+
+TEST_F(PageLanguagesTest, EveryTextFitsItsControlInEveryLanguage) {
+    for (const zr::LanguageRow& row : zr::LanguageTable()) {
+        std::string name = row.file;
+        name = name.substr(name.find('\\') + 1);
+        name = name.substr(0, name.find('.'));
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteFixture("first-design-16"));
+        ASSERT_EQ(Create(host.AreaRect(), row.langId), 1);
+        for (int32_t page = quorra::PAGE_CHANNEL; page < quorra::PAGE_COUNT; ++page) {
+            DLL_QuorraSwitch(page, 0);
+            Pump();
+            const ui::CWnd* shown = CQuorraApp::Get().Frame()->Page(page);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(testutil::CutTexts(shown->GetWidget()), std::vector<std::string>{}) << "page " << page;
+            if (row.langId == 5127 || row.langId == 1041 || row.langId == 1049)
+                testutil::SaveScreenshot(host.GetSafeHwnd(), QString::fromStdString("quorra-page" + std::to_string(page) + "-" + name));
+        }
+        EXPECT_EQ(DLL_DeleteSetupBase(0), 1);
+    }
+}
+
+}  // namespace
