@@ -100,7 +100,7 @@ TEST_F(StatusPageTest, StartsDisconnectedWithTheBoxOffAndTheDefaultTexts) {
     EXPECT_TRUE(page->TimeCheck().GetWindowText().isEmpty());
     EXPECT_EQ(page->NotAvailableText(), u"Not Available");
     EXPECT_EQ(page->LabelText(), u"DVR/NVR Time");
-    EXPECT_EQ(page->LogoutText(), u"");
+    EXPECT_EQ(page->LogoutText(), u"Logged out");  // the built-in English text
     EXPECT_EQ(page->RowText(1), page->DisconnectText());
     EXPECT_EQ(page->RowText(2), page->DisconnectText());
     EXPECT_TRUE(varrow::IsValidClock(page->RecorderClock()));
