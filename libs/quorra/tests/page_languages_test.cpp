@@ -1,13 +1,16 @@
 // Every page of the first-design setup in every language of the table, with
-// the shipped language files: no label, button or check box text is wider
-// than its control. The German, Japanese and Russian pages are photographed.
+// the shipped language files: no label, button, check box or list entry is
+// wider than its control. The German, Japanese and Russian pages are
+// photographed.
 #include "libs/quorra/tests/quorra_run_fixture.h"
 
 #include "common/language/language_table.h"
 #include "libs/quorra/quorra_page.h"
+#include "libs/quorra/quorra_system.h"
 #include "testing/support/cut_texts.h"
 #include "testing/support/screenshot.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -35,6 +38,19 @@ TEST_F(PageLanguagesTest, EveryTextFitsItsControlInEveryLanguage) {
         }
         EXPECT_EQ(DLL_DeleteSetupBase(0), 1);
     }
+}
+
+// Without a Language folder in the working folder the pages still show the
+// English texts (built into the library), not empty labels.
+TEST_F(PageLanguagesTest, WithoutTheLanguageFolderThePagesShowEnglish) {
+    std::filesystem::remove_all("Language");
+    ASSERT_EQ(Create(host.AreaRect(), 5127), 1);
+    DLL_QuorraSwitch(quorra::PAGE_SYSTEM, 0);
+    Pump();
+    ui::CWnd* page = CQuorraApp::Get().Frame()->Page(quorra::PAGE_SYSTEM);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetDlgItemText(quorra::CQuorraSystem::IDC_DATE_FORMAT_LABEL), "Date Format");
+    EXPECT_EQ(DLL_DeleteSetupBase(0), 1);
 }
 
 }  // namespace
