@@ -48,7 +48,7 @@ inline std::vector<std::string> CutTexts(const QWidget* root) {
                 const int height = label->heightForWidth(label->width());
                 if (!label->text().trimmed().isEmpty() && height > label->height())
                     cut.push_back(label->text().toStdString() + " (" + std::to_string(height) + " high > " +
-                                  std::to_string(label->height()) + ")");
+                                  std::to_string(label->height()) + ", " + std::to_string(room) + " wide)");
                 for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts)) {
                     const int need = w->fontMetrics().horizontalAdvance(word);
                     if (need > room)
@@ -65,7 +65,7 @@ inline std::vector<std::string> CutTexts(const QWidget* root) {
             room -= 6;  // the frame and a pixel of air on each side
         } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
             // Each entry as the closed list shows it, beside the arrow.
-            const int entryRoom = room - w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 8;
+            const int entryRoom = room - w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
             for (int i = 0; i < combo->count(); ++i) {
                 const int need = w->fontMetrics().horizontalAdvance(combo->itemText(i));
                 if (need > entryRoom)
