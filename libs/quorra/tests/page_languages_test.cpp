@@ -4,11 +4,10 @@
 // photographed.
 #include "libs/quorra/tests/quorra_run_fixture.h"
 
-#include "common/language/language_table.h"
 #include "libs/quorra/quorra_page.h"
 #include "libs/quorra/quorra_system.h"
-#include "testing/support/cut_texts.h"
 #include "testing/support/screenshot.h"
+#include "testing/support/translation_cuts.h"
 
 #include <filesystem>
 #include <string>
@@ -21,9 +20,7 @@ class PageLanguagesTest : public quorra_test::QuorraRunFixture {};
 
 TEST_F(PageLanguagesTest, EveryTextFitsItsControlInEveryLanguage) {
     for (const zr::LanguageRow& row : zr::LanguageTable()) {
-        std::string name = row.file;
-        name = name.substr(name.find('\\') + 1);
-        name = name.substr(0, name.find('.'));
+        const std::string name = testutil::LanguageName(row);
         SCOPED_TRACE(name);
         ASSERT_TRUE(WriteFixture("first-design-16"));
         ASSERT_EQ(Create(host.AreaRect(), row.langId), 1);
@@ -33,7 +30,7 @@ TEST_F(PageLanguagesTest, EveryTextFitsItsControlInEveryLanguage) {
             const ui::CWnd* shown = CQuorraApp::Get().Frame()->Page(page);
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(testutil::CutTexts(shown->GetWidget()), std::vector<std::string>{}) << "page " << page;
-            if (row.langId == 5127 || row.langId == 1041 || row.langId == 1049)
+            if (testutil::IsPhotographedLanguage(row))
                 testutil::SaveScreenshot(host.GetSafeHwnd(), QString::fromStdString("quorra-page" + std::to_string(page) + "-" + name));
         }
         EXPECT_EQ(DLL_DeleteSetupBase(0), 1);

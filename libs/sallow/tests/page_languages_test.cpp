@@ -5,14 +5,10 @@
 // pages are photographed.
 #include "libs/sallow/tests/sallow_fixture.h"
 
-#include "common/language/language_table.h"
 #include "libs/sallow/sallow_pages.h"
-#include "testing/support/cut_texts.h"
 #include "testing/support/screenshot.h"
+#include "testing/support/translation_cuts.h"
 
-#include <algorithm>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,13 +20,9 @@ using namespace sallow_test;
 class PageLanguagesTest : public SallowFixture {};
 
 TEST_F(PageLanguagesTest, EveryTextFitsItsControlInEveryLanguage) {
-    std::map<int, std::set<std::string>> english;
-    std::vector<zr::LanguageRow> rows(zr::LanguageTable().begin(), zr::LanguageTable().end());
-    std::stable_partition(rows.begin(), rows.end(), [](const zr::LanguageRow& r) { return r.langId == 1033; });
-    for (const zr::LanguageRow& row : rows) {
-        std::string name = row.file;
-        name = name.substr(name.find('\\') + 1);
-        name = name.substr(0, name.find('.'));
+    testutil::TranslationCuts cuts;
+    for (const zr::LanguageRow& row : testutil::LanguagesEnglishFirst()) {
+        const std::string name = testutil::LanguageName(row);
         SCOPED_TRACE(name);
         MakeBlock("qd-16");
         block->header.langId = row.langId;
@@ -38,13 +30,8 @@ TEST_F(PageLanguagesTest, EveryTextFitsItsControlInEveryLanguage) {
         for (int page = PAGE_SYSTEM; page < PAGE_COUNT; ++page) {
             ASSERT_EQ(DLL_QuorraSwitch(page, 0), 1);
             Pump();
-            std::vector<std::string> cut;
-            for (const std::string& text : testutil::CutTexts(App().Frame()->Page(page)->GetWidget())) {
-                if (row.langId == 1033) english[page].insert(text);
-                else if (!english[page].count(text)) cut.push_back(text);
-            }
-            EXPECT_EQ(cut, std::vector<std::string>{}) << "page " << page;
-            if (row.langId == 5127 || row.langId == 1041 || row.langId == 1049)
+            EXPECT_EQ(cuts.Of(row, page, App().Frame()->Page(page)->GetWidget()), std::vector<std::string>{}) << "page " << page;
+            if (testutil::IsPhotographedLanguage(row))
                 testutil::SaveScreenshot(host.GetSafeHwnd(), QString::fromStdString("sallow-page" + std::to_string(page) + "-" + name));
         }
         Delete();

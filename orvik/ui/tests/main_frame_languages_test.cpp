@@ -12,6 +12,7 @@
 #include "platform/win/text_codec.h"
 #include "testing/support/menu_texts.h"
 #include "testing/support/screenshot.h"
+#include "testing/support/translation_cuts.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ using frametest::FrameRig;
 std::string FileName(const zr::LanguageRow& row) {
     std::string file = row.file;
     return file.substr(file.find('\\') + 1);
-}
-
-std::string LanguageName(const zr::LanguageRow& row) {
-    const std::string file = FileName(row);
-    return file.substr(0, file.find('.'));
 }
 
 TEST(MainFrameLanguages, EveryLanguageGivesACompleteMenuBarAndTips) {
@@ -52,10 +48,10 @@ TEST(MainFrameLanguages, EveryLanguageGivesACompleteMenuBarAndTips) {
                 << p;
         EXPECT_TRUE(rig.State(static_cast<win::UINT>(row.command)).m_nCheck);
 
-        if (row.langId == 5127 || row.langId == 1041 || row.langId == 1049) {
+        if (testutil::IsPhotographedLanguage(row)) {
             f.ShowWindow(ui::SW_SHOW);
             ui::GuiWaitFor([] { return false; }, 300);
-            testutil::SaveScreenshot(f.GetSafeHwnd(), QString::fromStdString("main-frame-" + LanguageName(row)));
+            testutil::SaveScreenshot(f.GetSafeHwnd(), QString::fromStdString("main-frame-" + testutil::LanguageName(row)));
         }
     }
 }
