@@ -3,6 +3,8 @@
 #include "platform/ui/dc.h"
 #include "platform/win/win_time.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,6 +39,16 @@ int CalendarFirstWeekday(int year, int month) {
     int64_t d = int64_t{year} + (year - 1) / 4 - (year - 1) / 100 + (year - 1) / 400;
     for (int m = 1; m < month; ++m) d += CalendarMonthLength(year, m);
     return static_cast<int>(d % 7);
+}
+
+int CalendarHeadingHeight(const QString& heading) {
+    constexpr int kLargest = 12, kSmallest = 8;
+    for (int height = kLargest; height > kSmallest; --height) {
+        ui::CFont font;
+        font.CreatePixelFont("Tahoma", height, ui::FW_BOLD);
+        if (QFontMetrics(font.GetQFont()).horizontalAdvance(heading) <= kColumnWidth - 2) return height;
+    }
+    return kSmallest;
 }
 
 CSetupCalendarWnd::~CSetupCalendarWnd() { DestroyWindow(); }
@@ -108,14 +120,15 @@ void CSetupCalendarWnd::Paint() {
     win::RECT title = kTitleRect;
     dc.DrawText(Title(), &title, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
 
-    // Weekday headings.
-    ui::CFont headingFont;
-    headingFont.CreatePixelFont("Tahoma", 12, ui::FW_BOLD);
-    dc.SelectObject(&headingFont);
+    // Weekday headings, each in a font small enough for its column.
     dc.SetTextColor(m_bEnabled ? RGB(0, 0, 0) : RGB(0x64, 0x64, 0x64));
     for (int c = 0; c < 7; ++c) {
+        ui::CFont headingFont;
+        headingFont.CreatePixelFont("Tahoma", CalendarHeadingHeight(m_headings[c]), ui::FW_BOLD);
+        dc.SelectObject(&headingFont);
         win::RECT cell{kGridLeft + kColumnWidth * c, kGridTop, kGridLeft + kColumnWidth * (c + 1), 45};
         dc.DrawText(m_headings[c], &cell, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+        dc.SelectObject(static_cast<ui::CFont*>(nullptr));
     }
 
     // Days.

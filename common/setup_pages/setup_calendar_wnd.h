@@ -22,6 +22,9 @@ constexpr win::UINT WM_CALENDAR_DAY_PICKED = 1124;
 // of a month, and the month's length (February by the Gregorian rule).
 ZR_EXPORT int CalendarMonthLength(int year, int month);
 ZR_EXPORT int CalendarFirstWeekday(int year, int month);
+// The pixel height of the bold font of a weekday heading: 12, or less where
+// the text would run into the next column (three-letter names), at least 8.
+ZR_EXPORT int CalendarHeadingHeight(const QString& heading);
 
 class ZR_EXPORT CSetupCalendarWnd : public ui::CWnd {
 public:

@@ -5,6 +5,10 @@
 #include "orvik/core/config_values.h"
 #include "orvik/core/site_info.h"
 #include "platform/win/profile_ini.h"
+#include "platform/win/text_codec.h"
+#include "platform/win/win_paths.h"
+
+#include <filesystem>
 
 namespace orvik {
 
@@ -23,6 +27,14 @@ int PrepareStartupReader(CIniFileRead& reader, const std::string& configFile) {
     const int effective = EffectiveLangId(ReadConfiguredLangId(configFile));
     reader.m_strFileName = LanguageFileFor(effective);
     return effective;
+}
+
+std::u16string MissingLanguageFolderWarning(const std::string& workingFolder) {
+    const auto folder = win::FindPathNoCase(workingFolder + "/Language");
+    std::error_code ec;
+    if (folder && std::filesystem::is_directory(*folder, ec)) return {};
+    return u"The folder \"Language\" with the language files is missing from " + win::Utf8ToUtf16(workingFolder) +
+           u".\nThe program shows its texts in English until the folder is put back.";
 }
 
 void CLanguageText::Choose(int configuredLangId) {

@@ -32,6 +32,10 @@ int LangIdForCommand(int command);
 // Returns the effective id.
 int PrepareStartupReader(CIniFileRead& reader, const std::string& configFile = "config.ini");
 
+// The warning shown at start when the working folder has no Language folder
+// (the texts then come from the built-in English ones); empty when it has.
+std::u16string MissingLanguageFolderWarning(const std::string& workingFolder);
+
 // The main window's language, fixed when its menu is built.
 class CLanguageText {
 public:

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 
+#include "orvik/core/language_text.h"
 #include "orvik/ui/about_dlg.h"
 #include "orvik/ui/password_dlg.h"
 #include "orvik/ui/splash_dlg.h"
@@ -56,6 +58,10 @@ bool CClientApp::InitInstance() {
         m_hMutex = nullptr;
         return false;
     }
+
+    std::error_code ec;
+    if (const std::u16string warning = MissingLanguageFolderWarning(std::filesystem::current_path(ec).string()); !warning.empty())
+        ui::AfxMessageBox(QString::fromStdU16String(warning), ui::MB_OK | ui::MB_ICONWARNING);
 
     CPasswordDlg prompt(m_options.configFile);
     if (prompt.DoModal() != ui::IDOK) return false;

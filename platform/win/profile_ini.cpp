@@ -880,15 +880,11 @@ bool ReplaceProfileFile(const std::string& file, const std::string& bytes) {
     return true;
 }
 
-ProfileSnapshot ProfileSnapshot::Load(const std::string& file, ProfileEncoding plain) {
-    ProfileSnapshot snap;
-    const std::string path = ResolvePath(file);
-    if (path.empty()) return snap;
-    if (plain == ProfileEncoding::Ansi) SettleCodePage();
-    std::lock_guard<std::mutex> g(FilesLock());
-    const Document& d = win::Load(path, plain);
-    snap.m_status = d.unreadable ? Status::Unreadable : (d.exists ? Status::Ok : Status::Missing);
-    // Only the first section of a name counts, as for the profile calls.
+namespace {
+
+// Only the first section of a name counts, as for the profile calls.
+std::vector<ProfileSnapshot::Entry> EntriesOf(const Document& d) {
+    std::vector<ProfileSnapshot::Entry> entries;
     std::vector<std::u16string> seen;
     std::u16string section;
     bool inSection = false;
@@ -899,9 +895,31 @@ ProfileSnapshot ProfileSnapshot::Load(const std::string& file, ProfileEncoding p
             for (const auto& n : seen) inSection = inSection && !SameName(n, l.name);
             seen.push_back(l.name);
         } else if (l.kind == Kind::Entry && inSection) {
-            snap.m_entries.push_back({section, l.name, l.value});
+            entries.push_back({section, l.name, l.value});
         }
     }
+    return entries;
+}
+
+}  // namespace
+
+ProfileSnapshot ProfileSnapshot::Load(const std::string& file, ProfileEncoding plain) {
+    ProfileSnapshot snap;
+    const std::string path = ResolvePath(file);
+    if (path.empty()) return snap;
+    if (plain == ProfileEncoding::Ansi) SettleCodePage();
+    std::lock_guard<std::mutex> g(FilesLock());
+    const Document& d = win::Load(path, plain);
+    snap.m_status = d.unreadable ? Status::Unreadable : (d.exists ? Status::Ok : Status::Missing);
+    snap.m_entries = EntriesOf(d);
+    return snap;
+}
+
+ProfileSnapshot ProfileSnapshot::FromBytes(std::string_view bytes, ProfileEncoding plain) {
+    if (plain == ProfileEncoding::Ansi) SettleCodePage();
+    ProfileSnapshot snap;
+    snap.m_status = Status::Ok;
+    snap.m_entries = EntriesOf(Parse(bytes, plain));
     return snap;
 }
 

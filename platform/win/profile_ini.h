@@ -89,17 +89,20 @@ public:
     enum class Status { Ok, Missing, Unreadable };
 
     static ProfileSnapshot Load(const std::string& file, ProfileEncoding plain = ProfileEncoding::Ansi);
+    // The same from a file's bytes held in memory (a text built into a program).
+    static ProfileSnapshot FromBytes(std::string_view bytes, ProfileEncoding plain = ProfileEncoding::Ansi);
 
     Status status() const { return m_status; }
     std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
     std::optional<std::string> GetUtf8(std::string_view section, std::string_view key) const;
 
-private:
     struct Entry {
         std::u16string section;
         std::u16string key;
         std::u16string value;
     };
+
+private:
     Status m_status = Status::Missing;
     std::vector<Entry> m_entries;
 };

@@ -170,10 +170,11 @@ TEST(Calendar, TextsFromTheLanguageOfItsIdAndTheGermanLayout) {
     EXPECT_EQ(RectWidth(today), 113);
     EXPECT_EQ(close.left, today.right + 4);
     EXPECT_EQ(RectWidth(close), 59);
-    // 1031 is not German: English, which this folder lacks, leaves no text.
+    // 1031 is not German: English, which this folder lacks, comes from the
+    // built-in English texts.
     CCalendar other(&owner, 1031);
     ASSERT_TRUE(other.Create(CCalendar::IDD, &owner));
-    EXPECT_EQ(other.GetDlgItemText(CCalendar::IDC_TODAY), "");
+    EXPECT_EQ(other.GetDlgItemText(CCalendar::IDC_TODAY), "Go to today");
     other.DestroyWindow();
     german.DestroyWindow();
     owner.DestroyWindow();

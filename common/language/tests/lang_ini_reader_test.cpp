@@ -31,11 +31,12 @@ TEST(LangIniReader, ChoosesTheFileByIdentifierAndReadsItsTexts) {
         {1033, u"ID_MSG_SETUPCHANGE", u"", u"Save the changes?"},
         {1031, u"ID_MSG_SETUPCHANGE", u"", u"Save the changes?"},  // German (Germany) is not listed
         {5127, u"ID_MSG_SETUPCHANGE", u"", u"\u00C4nderungen speichern?"},
-        {5127, u"ID_EMPTY", u"Default", u"Default"},  // German has no such key
+        {5127, u"ID_EMPTY", u"Default", u""},  // German has no such key: the English file's (empty) text
         {1033, u"ID_EMPTY", u"Default", u""},          // present and empty: empty, not the default
         {1033, u"ID_MISSING", u"English default", u"English default"},
         {1033, u"ID_LONG", u"", std::u16string(260, u'x')},
-        {1036, u"ID_MSG_SETUPCHANGE", u"fallback", u"fallback"},  // French.ini is missing
+        {1036, u"ID_MSG_SETUPCHANGE", u"fallback", u"Save the changes?"},  // French.ini is missing: English
+        {1036, u"ID_MISSING", u"fallback", u"fallback"},  // in no file at all
     };
     for (const Case& c : cases) {
         reader.SelectLanguage(c.langId);

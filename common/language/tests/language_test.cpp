@@ -2,11 +2,14 @@
 #include "common/language/language_table.h"
 
 #include "testing/support/temp_folder.h"
+#include "platform/win/profile_ini.h"
 #include "platform/win/text_codec.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <string>
 
 namespace {
@@ -48,6 +51,9 @@ TEST(LanguageFile, LookupsWithDefaults) {
     utf16 += win::Utf16ToLeBytes(u"[MESSAGE]\r\nID_MSG_A=\u00C9t\u00E9\r\n");
     WriteBytes(dir / "Language/French.ini", utf16);
     WriteBytes(dir / "Language/Chinese.ini", "[MESSAGE]\nID_MSG_A=\xE4\xB8\xAD\xE6\x96\x87\n");
+    // A translation with a key left out, a damaged line and a broken header.
+    WriteBytes(dir / "Language/German.ini", "[MESSAGE]\nID_MSG_A Platte voll\n[MENU\nID_MENU_FILE=Datei\n");
+    WriteBytes(dir / "NoEnglish/German.ini", "[MESSAGE]\nID_MSG_A=Platte voll\n");
 
     struct Case {
         const char* what;
@@ -64,7 +70,12 @@ TEST(LanguageFile, LookupsWithDefaults) {
         {"missing key", dir / "Language\\English.ini", u"MESSAGE", u"ID_NONE", u"Backup", u"Backup"},
         {"missing key, empty default", dir / "Language\\English.ini", u"MESSAGE", u"ID_NONE", u"", u""},
         {"missing section", dir / "Language\\English.ini", u"NOPE", u"ID_MSG_A", u"d", u"d"},
-        {"missing file", dir / "Language\\Italian.ini", u"MESSAGE", u"ID_MSG_A", u"d", u"d"},
+        {"missing file: the English file beside it", dir / "Language\\Italian.ini", u"MESSAGE", u"ID_MSG_A", u"d",
+         u"Disk full: %s"},
+        {"damaged line: English", dir / "Language\\German.ini", u"MESSAGE", u"ID_MSG_A", u"", u"Disk full: %s"},
+        {"under a broken header: English", dir / "Language\\German.ini", u"MENU", u"ID_MENU_FILE", u"", u"File"},
+        {"in no file: the default", dir / "Language\\German.ini", u"MESSAGE", u"ID_NONE", u"d", u"d"},
+        {"no English file beside: the default", dir / "NoEnglish\\German.ini", u"MESSAGE", u"ID_NONE", u"d", u"d"},
         {"UTF-8 with BOM", dir / "Language\\Korean.ini", u"MESSAGE", u"ID_MSG_A", u"", u"\uD55C\uAE00"},
         {"UTF-16LE with BOM", dir / "Language\\French.ini", u"MESSAGE", u"ID_MSG_A", u"", u"\u00C9t\u00E9"},
         {"UTF-8 without BOM", dir / "Language\\Chinese.ini", u"MESSAGE", u"ID_MSG_A", u"", u"\u4E2D\u6587"},
@@ -72,6 +83,23 @@ TEST(LanguageFile, LookupsWithDefaults) {
     zr::LanguageFile reader;
     for (const Case& c : cases)
         EXPECT_EQ(reader.Read(U(c.file), c.section, c.key, c.def), c.expected) << c.what;
+}
+
+// Without any language folder the texts of the shipped English file still show.
+TEST(LanguageFile, FallsBackToTheBuiltInEnglishTexts) {
+    TempFolder dir;
+    const char* root = std::getenv("ZR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const win::ProfileSnapshot shipped =
+        win::ProfileSnapshot::Load(std::string(root) + "/data/Language/English.ini", win::ProfileEncoding::Utf8);
+    zr::LanguageFile reader;
+    for (const char* file : {"Language\\German.ini", "Language\\English.ini"}) {
+        for (const auto& [section, key] : {std::pair{u"MESSAGE", u"ID_MSG_NOCHANNEL"}, {u"SETUP_EVENT", u"ID_SETUP_EVENT"}}) {
+            const std::u16string text = reader.Read(U(dir / file), section, key, u"");
+            EXPECT_FALSE(text.empty()) << file;
+            EXPECT_EQ(text, shipped.Get(section, key).value_or(u"-")) << file;
+        }
+    }
 }
 
 TEST(LanguageFile, FollowsChangesOfTheFile) {

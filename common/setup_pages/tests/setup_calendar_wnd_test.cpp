@@ -4,12 +4,14 @@
 #include "platform/ui/grab.h"
 #include "platform/win/pump_wait.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
 
 using setup_pages::CalendarFirstWeekday;
+using setup_pages::CalendarHeadingHeight;
 using setup_pages::CalendarMonthLength;
 using setup_pages::CSetupCalendarWnd;
 using setup_pages::WM_CALENDAR_DAY_PICKED;
@@ -27,6 +29,26 @@ TEST(CalendarMonths, LeapYearsAndFirstWeekdays) {
         EXPECT_EQ(CalendarFirstWeekday(c.year, c.month), c.firstWeekday) << c.year << "-" << c.month;
     }
     EXPECT_EQ(CalendarMonthLength(2015, 13), 0);
+}
+
+// Short names keep the 12-pixel heading font; three-letter names of the
+// language files get a smaller one that keeps them inside their 24-pixel
+// column, so that neighbouring headings never run into each other.
+TEST(CalendarHeadings, EveryHeadingFitsItsColumn) {
+    struct Case {
+        const char* heading;
+        bool full;
+    } cases[] = {{"S", true},    {"SO", true},   {"ВС", true},   {"日", true},   {"WED", false}, {"SUN", false},
+                 {"MIÉ", false}, {"SÖN", false}, {"LÖR", false}, {"ÇAR", false}, {"PZT", false}, {"QUA", false}};
+    for (const Case& c : cases) {
+        const QString heading = QString::fromUtf8(c.heading);
+        const int height = CalendarHeadingHeight(heading);
+        ui::CFont font;
+        font.CreatePixelFont("Tahoma", height, ui::FW_BOLD);
+        EXPECT_LE(QFontMetrics(font.GetQFont()).horizontalAdvance(heading), 22) << c.heading;
+        EXPECT_GE(height, 8) << c.heading;
+        if (c.full) EXPECT_EQ(height, 12) << c.heading;
+    }
 }
 
 // The owner of the calendar: counts the day-picked notices.

@@ -26,7 +26,7 @@ TEST(IniFileRead, PromptTextsWithTheirDefaults) {
     } cases[] = {
         {1033, u"PASSWORD", u"ID_TITLE", u"x", u"Orvik Password"},
         {1031, u"PASSWORD", u"ID_INPUT_PASSWORD", u"", u"Input Password"},
-        {1033, u"CONNECTION", u"ID_CONN_OK", u"Ok", u"Ok"},
+        {1033, u"CONNECTION", u"ID_CONN_OK", u"Ok", u"OK"},  // the built-in English text
         {1033, u"PASSWORD", u"ID_NONE", u"", u""},
         {1042, u"PASSWORD", u"ID_TITLE", u"", u"\uC554\uD638"},
         {1042, u"PASSWORD", u"ID_INPUT_PASSWORD", u"Input Password", u"Input Password"},

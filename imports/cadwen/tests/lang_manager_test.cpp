@@ -40,7 +40,7 @@ TEST_F(LangManagerTest, LookupsInTheSelectedLanguage) {
         {1033, 1033, u"SETUP_RECORD", u"ID_NONE", u"", u""},
         {1042, 1042, u"SETUP_RECORD", u"ID_RECORD_TITLE", u"", u"\uB808\uCF54\uB4DC"},
         {2052, 2052, u"SETUP_RECORD", u"ID_RECORD_TITLE", u"", u"\u5F55\u50CF"},
-        {2052, 2052, u"MESSAGE", u"ID_MSG_SPECIALDATE", u"d", u"d"},
+        {2052, 2052, u"MESSAGE", u"ID_MSG_SPECIALDATE", u"d", u"Same date"},  // the English file's text
         {1031, 1033, u"SETUP_RECORD", u"ID_RECORD_TITLE", u"", u"Record"},
         {0, 1033, u"SETUP_RECORD", u"ID_RECORD_TITLE", u"", u"Record"},
         {5127, 5127, u"SETUP_RECORD", u"ID_RECORD_TITLE", u"Record", u"Record"},  // no German file

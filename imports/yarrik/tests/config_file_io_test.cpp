@@ -18,7 +18,7 @@ TEST(ConfigFileIO, ReadsTheFileItsOwnerNames) {
     WriteBytes(dir / "Language/German.ini", "[EXPORT]\nID_EXPORT_COMPLETE=Fertig\n");
 
     CConfigFileIO reader;
-    EXPECT_EQ(reader.IniFileReadStringEx(u"EXPORT", u"ID_EXPORT_COMPLETE", u"dflt"), u"dflt") << "no file yet";
+    EXPECT_EQ(reader.IniFileReadStringEx(u"EXPORT", u"ID_NONE", u"dflt"), u"dflt") << "no file yet";
 
     struct Case {
         std::string file;
@@ -29,8 +29,10 @@ TEST(ConfigFileIO, ReadsTheFileItsOwnerNames) {
     } cases[] = {
         {dir / "Language\\English.ini", u"EXPORT", u"ID_EXPORT_COMPLETE", u"", u"Complete"},
         {dir / "Language\\English.ini", u"MESSAGE", u"ID_MSG_X", u"", u"Saved to %s"},
-        {dir / "Language\\English.ini", u"EXPORT", u"ID_EXPORT_FAIL", u"Fail", u"Fail"},
-        {dir / "Language\\English.ini", u"EXPORT", u"ID_EXPORT_FAIL", u"", u""},
+        {dir / "Language\\English.ini", u"EXPORT", u"ID_NONE", u"Fail", u"Fail"},
+        {dir / "Language\\English.ini", u"EXPORT", u"ID_NONE", u"", u""},
+        // A key of the built-in English texts that the file lacks.
+        {dir / "Language\\English.ini", u"EXPORT", u"ID_EXPORT_FAIL", u"Fail", u"Failed"},
         {dir / "language\\german.ini", u"EXPORT", u"ID_EXPORT_COMPLETE", u"", u"Fertig"},
         {dir / "Language\\Czech.ini", u"EXPORT", u"ID_EXPORT_COMPLETE", u"Complete", u"Complete"},
     };

@@ -78,7 +78,7 @@ TEST(HollinSetting, TextsComeFromTheLanguageFile) {
     CHollinSettings settings;
     const DialogRun run = RunDialog(settings, PressOk, &language);
     EXPECT_EQ(run.okText, "Valider");
-    EXPECT_EQ(run.title, "E-Map Setting");  // the default where the file has none
+    EXPECT_EQ(run.title, "E-Map Settings");  // the built-in English text where the file has none
 }
 
 }  // namespace

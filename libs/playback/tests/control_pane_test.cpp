@@ -5,6 +5,8 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/win_time.h"
+#include "testing/support/screenshot.h"
+#include "testing/support/translation_cuts.h"
 
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -385,6 +387,22 @@ TEST(ControlPane, KeysAreSwallowed) {
     EXPECT_TRUE(f.pane->PreTranslateMessage(&msg));
     msg.wParam = 0x0D;  // Enter
     EXPECT_TRUE(f.pane->PreTranslateMessage(&msg));
+}
+
+// With the shipped files no text of a translation is wider than its control;
+// the German, Japanese and Russian panes are photographed.
+TEST(ControlPane, EveryTextFitsItsControlInEveryLanguage) {
+    testutil::TranslationCuts cuts;
+    for (const zr::LanguageRow& row : testutil::LanguagesEnglishFirst()) {
+        SCOPED_TRACE(testutil::LanguageName(row));
+        PaneFixture f(row.langId, true);
+        f.pane->ShowWindow(ui::SW_SHOW);
+        Pump();
+        EXPECT_FALSE(f.pane->GetWidget()->findChildren<QWidget*>().isEmpty());
+        EXPECT_EQ(cuts.Of(row, 0, f.pane->GetWidget()), std::vector<std::string>{});
+        if (testutil::IsPhotographedLanguage(row))
+            testutil::SaveScreenshot(f.host.GetSafeHwnd(), QString::fromStdString("playback-pane-" + testutil::LanguageName(row)));
+    }
 }
 
 TEST(ControlPane, TextsComeFromTheLanguageOfTheIdentifier) {

@@ -44,10 +44,16 @@ struct PaneFixture {
     testutil::RecordingTarget notify;
     std::unique_ptr<CControlPaneWnd> pane;
 
-    explicit PaneFixture(win::WORD langId = 1033) {
-        std::filesystem::create_directories("Language");
-        testutil::WriteBytes("Language/English.ini", kEnglishTexts);
-        testutil::WriteBytes("Language/German.ini", kGermanTexts);
+    // `shippedTexts`: the project's language files instead of the test's.
+    explicit PaneFixture(win::WORD langId = 1033, bool shippedTexts = false) {
+        if (shippedTexts) {
+            std::filesystem::copy(std::filesystem::path(ZR_SOURCE_DIR) / "data/Language", "Language",
+                                  std::filesystem::copy_options::recursive);
+        } else {
+            std::filesystem::create_directories("Language");
+            testutil::WriteBytes("Language/English.ini", kEnglishTexts);
+            testutil::WriteBytes("Language/German.ini", kGermanTexts);
+        }
         // The button pictures of the working folder.
         std::filesystem::create_directories("Image");
         for (const char* name : {"calendar.bmp", "Zoom.bmp", "Playbutton.bmp"})

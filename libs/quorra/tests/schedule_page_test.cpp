@@ -298,14 +298,17 @@ TEST_F(SchedulePageTest, TheCalendarShowsThePagesDayNames) {
         int32_t langId;
         const char16_t* sunday;
         const char16_t* friday;
-    } cases[] = {{1042, u"\uC77C", u"\uAE08"}, {2052, u"\u65E5", u"\uF90A"}, {1033, u"SUN", u"FRI"}};
+        const char16_t* fridayButton;  // the language file's text
+    } cases[] = {{1042, u"\uC77C", u"\uAE08", u"\uAE08"},
+                 {2052, u"\u65E5", u"\uF90A", u"\u4E94"},
+                 {1033, u"SUN", u"FRI", u"FRI"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.langId);
         Open(nullptr, c.langId);
         EXPECT_EQ(page->CalendarNames()[0], QString::fromStdU16String(c.sunday));
         EXPECT_EQ(page->CalendarNames()[5], QString::fromStdU16String(c.friday));
         // The day buttons keep the language file's texts.
-        EXPECT_EQ(page->DayButton(0).GetWindowText(), "SUN");
+        EXPECT_EQ(page->DayButton(5).GetWindowText(), QString::fromStdU16String(c.fridayButton));
         Close(0);
         ASSERT_TRUE(WriteFixture());
     }

@@ -15,6 +15,7 @@
 #include "testing/support/screenshot.h"
 #include "testing/support/system_time.h"
 #include "testing/support/temp_folder.h"
+#include "testing/support/translation_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST_F(StatusPageTest, StartsDisconnectedWithTheBoxOffAndTheDefaultTexts) {
     EXPECT_TRUE(page->TimeCheck().GetWindowText().isEmpty());
     EXPECT_EQ(page->NotAvailableText(), u"Not Available");
     EXPECT_EQ(page->LabelText(), u"DVR/NVR Time");
-    EXPECT_EQ(page->LogoutText(), u"");
+    EXPECT_EQ(page->LogoutText(), u"Logged out");  // the built-in English text
     EXPECT_EQ(page->RowText(1), page->DisconnectText());
     EXPECT_EQ(page->RowText(2), page->DisconnectText());
     EXPECT_TRUE(varrow::IsValidClock(page->RecorderClock()));
@@ -120,6 +121,28 @@ TEST_F(StatusPageTest, TextsComeFromTheLanguageFileOfTheIdentifier) {
     EXPECT_EQ(page->RowText(1), page->DisconnectText());
     EXPECT_EQ(page->LabelText(), u"Heure DVR");
     EXPECT_EQ(page->NotAvailableText(), u"Indisponible");
+}
+
+// With the shipped files every language shows its own texts; German,
+// Japanese and Russian are photographed while connected.
+TEST_F(StatusPageTest, EveryShippedLanguageHasItsTexts) {
+    testutil::WorkingFolder work;
+    std::filesystem::copy(ZR_SOURCE_DIR "/data/Language", "Language", std::filesystem::copy_options::recursive);
+    for (const zr::LanguageRow& row : testutil::LanguagesEnglishFirst()) {
+        SCOPED_TRACE(testutil::LanguageName(row));
+        DLL_DeleteStatusPage();
+        CreatePage(row.langId);
+        EXPECT_FALSE(page->LogoutText().empty());
+        EXPECT_FALSE(page->DisconnectText().empty());
+        EXPECT_FALSE(page->LabelText().empty());
+        EXPECT_FALSE(page->NotAvailableText().empty());
+        if (testutil::IsPhotographedLanguage(row)) {
+            Connect();
+            frame.ShowWindow(ui::SW_SHOW);
+            ui::GuiWaitFor([] { return false; }, 100);
+            testutil::SaveScreenshot(DLL_GetStatusHwnd(), QString::fromStdString("status-page-" + testutil::LanguageName(row)));
+        }
+    }
 }
 
 TEST_F(StatusPageTest, SecondCreationReplacesThePage) {

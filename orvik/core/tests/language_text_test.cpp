@@ -103,8 +103,9 @@ TEST_F(LanguageFixture, LookupsFindFilesWithoutRegardToCaseAndFallBackToDefaults
     EXPECT_EQ(text.Text(u"NO_SECTION", u"ID_MENU_VIEW_LANG_KOREAN", u"Default"), u"Default");
 
     CLanguageText german;
-    german.Choose(5127);  // no German file here
-    EXPECT_EQ(german.Text(u"MENU", u"ID_MENU_VIEW_LANG_KOREAN", u"Default"), u"Default");
+    german.Choose(5127);  // no German file here: the English file's text
+    EXPECT_EQ(german.Text(u"MENU", u"ID_MENU_VIEW_LANG_KOREAN", u"Default"), u"Korean");
+    EXPECT_EQ(german.Text(u"MENU", u"ID_MISSING", u"Default"), u"Default");
 }
 
 TEST_F(LanguageFixture, LanguageCommandTakesEffectAtTheNextStart) {

@@ -58,15 +58,16 @@ TEST(LogTextTables, CodesGiveTheirTexts) {
             << std::hex << c.code;
 }
 
-TEST(LogTextTables, AFileWithoutTheSectionGivesEmptyTextsAndKeepsTheNumbers) {
+// The texts come from the built-in English file; the numbers stay.
+TEST(LogTextTables, AFileWithoutTheSectionGivesTheEnglishTextsAndKeepsTheNumbers) {
     testutil::TempFolder dir;
     const std::string path = dir.path() + "/other.ini";
     std::ofstream(path) << "[COMMON]\nID_OK=OK\n[LOG_SEARCH_X]\nID_LOG_UNKNOWN=x %1\n";
     CConfigFileIO io;
     io.m_strFileName = std::filesystem::path(path).u16string();
-    EXPECT_EQ(CLogTextTable(io).GetText(0x00110004).toStdString(), "CH 5 ");
-    EXPECT_EQ(CLogTextTableEx(io).GetText(0x08100240).toStdString(), " (HDD7)");
-    EXPECT_EQ(CLogTextTableEx(io).GetText(0x7FFFFFFF).toStdString(), "");
+    EXPECT_EQ(CLogTextTable(io).GetText(0x00110004).toStdString(), "CH 5 Video loss detected");
+    EXPECT_EQ(CLogTextTableEx(io).GetText(0x08100240).toStdString(), "HDD formatted (HDD7)");
+    EXPECT_EQ(CLogTextTableEx(io).GetText(0x7FFFFFFF).toStdString(), "Unknown");
     EXPECT_EQ(CLogTextTable::Keys().size(), 58u);
     EXPECT_EQ(CLogTextTableEx::Keys().size(), 42u);  // 32 shared keys and 10 of its own
 }

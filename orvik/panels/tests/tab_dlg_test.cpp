@@ -89,9 +89,9 @@ TEST_F(Panel, PagesCarryTheirCaptionsAndEmptySlotsStayEmptyPages) {
     EXPECT_EQ(panel.m_wndTabSearch.PageGetCount(), 5);
     EXPECT_EQ(panel.m_wndTabSetup.PageGetCount(), 1);
     EXPECT_EQ(panel.m_wndTabSetupEx.PageGetCount(), 1);
-    // Without a language file the English defaults stand; empty defaults stay empty.
+    // Without a language file the built-in English texts stand.
     EXPECT_EQ(panel.m_wndTabLive.GetItemText(3), "Favorites");
-    EXPECT_EQ(panel.m_wndTabLive.GetItemText(0), "");
+    EXPECT_EQ(panel.m_wndTabLive.GetItemText(0), "Camera");
     EXPECT_EQ(panel.m_wndTabSearch.GetItemText(2), "Bookmark/Protect");
     EXPECT_EQ(panel.m_wndTabSearch.GetItemText(3), "Smart Search");
     EXPECT_EQ(panel.m_wndTabSearch.GetItemText(4), "ATM/POS Search");

@@ -1,6 +1,8 @@
 // The application object: single instance, the start-up order, the setup
 // libraries' levels and the busy popup's rules, with a plain frame window in
 // place of the main frame.
+#include "testing/support/language_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +70,7 @@ struct AppFixture {
 
     AppFixture() {
         storetest::UseTestSettings();
+        testutil::InstallEnglishLanguage(dir.path());
         std::filesystem::create_directory(Libraries());
         service.onDialog = [this](CDialog& d) {
             log.push_back("dialog " + std::to_string(d.GetTemplateId()));
@@ -128,6 +131,18 @@ TEST(ClientApp, SecondInstanceEndsWithoutAnyWindow) {
 
     orvik::CClientApp app(f.Options());  // the first one gone, a start runs
     EXPECT_TRUE(app.InitInstance());
+}
+
+TEST(ClientApp, WarnsFirstWhenTheLanguageFolderIsMissing) {
+    AppFixture f;
+    std::filesystem::remove_all(f.dir.path() + "/Language");
+    f.Install({"libquorra.so", "libtindra.so", "libulmen.so", "libsallow.so"});
+    orvik::CClientApp app(f.Options());
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_GE(f.log.size(), 2u);
+    EXPECT_NE(f.log[0].find("box The folder \"Language\" with the language files is missing"), std::string::npos)
+        << f.log[0];
+    EXPECT_EQ(f.log[1], "dialog 11001");
 }
 
 TEST(ClientApp, StartsInOrderAndHandsTheAutoConnectChoiceToTheFrame) {

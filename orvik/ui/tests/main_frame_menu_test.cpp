@@ -1,7 +1,7 @@
 // The menu bar and the tool bar: menu 128 in resource order, its texts
-// from the language file with the English defaults where the table gives
-// them, the fixed resolution texts, the dwell entries, the 17 tips, and a
-// language command that changes no text before the next start.
+// from the language file (the built-in English ones where it has none), the
+// fixed resolution texts, the dwell entries, the 17 tips, and a language
+// command that changes no text before the next start.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,25 +48,29 @@ TEST(MainFrameMenu, TheEntriesInResourceOrder) {
     EXPECT_EQ(rig.frame->GetToolBar().CommandToIndex(ID_SEQUENCE), 21);
 }
 
-TEST(MainFrameMenu, AnEmptyLanguageFileKeepsTheEnglishDefaults) {
+// A language file that holds nothing (or lost its lines) shows the built-in
+// English texts, never empty entries; the fixed texts stay as they are.
+TEST(MainFrameMenu, AnEmptyLanguageFileShowsTheBuiltInEnglishTexts) {
     FrameRig rig(false);
     WriteLanguageFile(rig.work.path(), "");
     ASSERT_TRUE(rig.Load());
     CMainFrame& f = *rig.frame;
     const std::pair<win::UINT, const char*> items[] = {
-        {40054, "Client Password"}, {40073, "Video Adjustment"}, {40059, "Full"},    {32867, "E-Map"},
-        {40081, "Multiple Window"}, {40082, "Protect"},          {40056, "1024 x 768"}, {40057, "1152 x 864"},
-        {2005, ""},                 {32915, ""},                 {2051, ""},         {32910, ""},
-        {3500, ""},                 {2038, ""},                  {32866, ""},        {40060, ""},
-        {32878, "5 "},              {32879, "10 "},              {32880, "15 "},     {32881, "20 "},
+        {40054, "Client Password"}, {40073, "Video Adjustment"}, {40059, "Full"},         {32867, "E-Map"},
+        {40081, "Multiple Window"}, {40082, "Protect"},          {40056, "1024 x 768"},   {40057, "1152 x 864"},
+        {2005, "Exit"},             {32915, "JPEG Saving"},      {2051, "Channel Number"}, {32910, "Channel Sequence"},
+        {3500, "English"},          {2038, "About"},             {32866, "Connection Info"}, {40060, "Software Update"},
+        {32878, "5 sec"},           {32879, "10 sec"},           {32880, "15 sec"},       {32881, "20 sec"},
     };
     for (const auto& [id, text] : items) EXPECT_EQ(ItemText(f, id), QString::fromLatin1(text)) << id;
     ui::CMenu& menu = f.GetMenuBar().GetMenu();
-    for (win::UINT p = 0; p < 4; ++p) EXPECT_EQ(menu.GetMenuString(p, ui::MF_BYPOSITION), QString()) << p;
+    const char* const top[] = {"File", "View", "Tools", "Help"};
+    for (win::UINT p = 0; p < 4; ++p) EXPECT_EQ(menu.GetMenuString(p, ui::MF_BYPOSITION), QString::fromLatin1(top[p])) << p;
     ui::CMenu* view = f.GetMenuBar().GetTopMenu(1);
-    for (win::UINT p = 0; p < 4; ++p) EXPECT_EQ(view->GetMenuString(p, ui::MF_BYPOSITION), QString()) << p;
-    EXPECT_EQ(view->GetMenuString(4, ui::MF_BYPOSITION), QStringLiteral("Resolution"));
-    for (size_t i = 0; i < kToolTipKeyCount; ++i) EXPECT_EQ(f.GetCommandTip(kToolTipKeys[i].command), QString());
+    const char* const sub[] = {"OSD", "Sequence (Dwell Time)", "Sequence Mode", "Language", "Resolution"};
+    for (win::UINT p = 0; p < 5; ++p) EXPECT_EQ(view->GetMenuString(p, ui::MF_BYPOSITION), QString::fromLatin1(sub[p])) << p;
+    EXPECT_EQ(f.GetCommandTip(ID_MODE_LIVE), QStringLiteral("Live"));
+    for (size_t i = 0; i < kToolTipKeyCount; ++i) EXPECT_FALSE(f.GetCommandTip(kToolTipKeys[i].command).isEmpty());
 }
 
 TEST(MainFrameMenu, TextsAndTipsComeFromTheLanguageFile) {

@@ -228,8 +228,9 @@ TEST(AboutDlg, TextsFromTheLanguageFileOrTheirDefaults) {
     };
     orvik::CAboutDlg about(nullptr, text);
     EXPECT_EQ(about.DoModal(), IDOK);
-    EXPECT_EQ(title, "");
-    EXPECT_EQ(version, " : 3.0.9.0080");
+    // The file lacks them: the built-in English texts.
+    EXPECT_EQ(title, "About Orvik");
+    EXPECT_EQ(version, "Orvik : 3.0.9.0080");
     EXPECT_EQ(license, "This software uses libraries from the FFmpeg project under the LGPLv2.1");
 }
 

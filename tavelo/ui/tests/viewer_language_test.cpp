@@ -102,7 +102,7 @@ TEST(ViewerLanguage, SwitchRelabelsMenuAndControls) {
     EXPECT_EQ(f.menu.GetSubMenu(1)->GetMenuString(1, ui::MF_BYPOSITION), "Videogröße");
     EXPECT_EQ(f.menu.GetMenuString(ID_LANGUAGE_FIRST + 1, ui::MF_BYCOMMAND), "日本語");
     EXPECT_EQ(f.dlg.GetDlgItemText(IDC_CONTROL_GROUP), "Steuerung");
-    EXPECT_EQ(f.dlg.GetDlgItemText(IDC_SPEED_LABEL), "Geschwindigkeit");
+    EXPECT_EQ(f.dlg.GetDlgItemText(IDC_SPEED_LABEL), "Wiedergabegeschwindigkeit");
     EXPECT_EQ(f.dlg.play.GetWidget()->toolTip(), "Wiedergabe");
     EXPECT_TRUE(f.menu.GetMenuState(ID_LANGUAGE_FIRST + 9, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
     EXPECT_FALSE(f.menu.GetMenuState(ID_LANGUAGE_FIRST, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
@@ -138,8 +138,8 @@ TEST(ViewerLanguage, AboutBoxTakesItsTextsFromTheLanguage) {
     f.texts.SetLanguageFile(f.start / "res/german.ini");
     CAboutDlg about(f.texts, &f.dlg);
     ASSERT_TRUE(about.Create(IDD_ABOUTBOX, &f.dlg));
-    EXPECT_EQ(about.GetWindowText(), "About Tavelo");
-    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_VERSION), "Tavelo Version : 3.0.9.0077 \n");
+    EXPECT_EQ(about.GetWindowText(), "Über Tavelo");
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_VERSION), "Tavelo-Version : 3.0.9.0077 \n");
     about.DestroyWindow();
 }
 
