@@ -496,3 +496,80 @@ TEST(MainFrameCommands, AutoConnectTimerShowsTheBusyPopupOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which pages of a container take input.
+std::vector<bool> EnabledPages(CTabPageContainer& container) {
+    std::vector<bool> out;
+    for (int i = 0; i < container.PageGetCount(); ++i) {
+        CTabPage* page = container.PageGet(i);
+        out.push_back(page && page->IsWindowEnabled());
+    }
+    return out;
+}
+
+}  // namespace
+
+// The mode buttons' update rule sets the panel's pages: in live mode the
+// PTZ page follows right 4 and the log page right 6 (which every user of a
+// connected site holds) while the site tree and the favourites stay on; in search mode the event and bookmark pages
+// need a connected site with the search right, the smart page a recorder
+// with a smart search and the ATM/POS page a recorder with a text input; in
+// backup mode only the event page of the four is on. The date/time page is
+// never switched off.
+TEST(MainFrameCommands, TheModeButtonsEnableThePanelPagesOfTheCurrentSite) {
+    struct Case {
+        const char* what;
+        int mode;
+        bool connected;
+        int level;
+        uint8_t searchRight;  // rights byte 1 of a level-4 user
+        uint8_t ptzRight;     // rights byte 4 of a level-4 user
+        uint32_t model;
+        uint32_t deviceFlags;
+        std::vector<bool> pages;  // tree, then the mode's other pages
+    };
+    const std::vector<Case> cases = {
+        {"live, all rights", SCREEN_LIVE, true, 3, 0, 0, 5, 0, {true, true, true, true}},
+        {"live, no PTZ right", SCREEN_LIVE, true, 4, 1, 0, 5, 0, {true, false, true, true}},
+        {"live, no site connected", SCREEN_LIVE, false, 3, 0, 0, 5, 0, {true, false, false, true}},
+        {"search, smart and text input", SCREEN_PLAYBACK, true, 3, 0, 0, 5, DI_FLAG_TEXT_INPUT,
+         {true, true, true, true, true}},
+        {"search, no smart search, no text input", SCREEN_PLAYBACK, true, 3, 0, 0, 3, 0, {true, true, true, false, false}},
+        {"search, the search right of a limited user", SCREEN_PLAYBACK, true, 4, 1, 0, 0, DI_FLAG_TEXT_INPUT,
+         {true, true, true, true, true}},
+        {"search, a limited user without it", SCREEN_PLAYBACK, true, 4, 0, 1, 5, DI_FLAG_TEXT_INPUT,
+         {true, false, false, false, false}},
+        {"search, a user of level 1", SCREEN_PLAYBACK, true, 1, 0, 0, 5, DI_FLAG_TEXT_INPUT,
+         {true, false, false, false, false}},
+        {"search, no site connected", SCREEN_PLAYBACK, false, 3, 0, 0, 5, DI_FLAG_TEXT_INPUT,
+         {true, false, false, false, false}},
+        {"backup", SCREEN_BACKUP, false, 3, 0, 0, 5, DI_FLAG_TEXT_INPUT, {true, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameRig rig;
+        ASSERT_TRUE(rig.Load());
+        rig.AddSites({{"1", c.connected}});
+        rig.frame->StartNetwork();
+        CSiteInfo& store = rig.frame->GetSiteStore();
+        store.SetCurrentSite(0);
+        {
+            SITE_INFO* info = store.GetSiteInfo(0);
+            info->nUserLevel = c.level;
+            info->byRights[1] = c.searchRight;
+            info->byRights[4] = c.ptzRight;
+            info->Device.dwModelIndex = c.model;
+            info->Device.dwFlags = c.deviceFlags;
+        }
+        rig.frame->GetFrameFlags().m_nScreenMode = c.mode;
+        CTabDlg* panel = rig.frame->GetView()->GetTabDlg();
+        ASSERT_NE(panel, nullptr);
+        const bool live = c.mode == SCREEN_LIVE;
+        rig.State(live ? ID_MODE_LIVE : ID_MODE_SEARCH);
+        std::vector<bool> pages = EnabledPages(live ? panel->m_wndTabLive : panel->m_wndTabSearch);
+        EXPECT_EQ(pages, c.pages);
+        rig.frame->SendMessage(win::WM_CLOSE);
+    }
+}
