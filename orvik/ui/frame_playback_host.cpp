@@ -142,6 +142,8 @@ void CFramePlaybackHost::SetCloseItemEnabled(bool enable) {
 }
 
 void CFramePlaybackHost::SetPlaybackActive(bool active) {
+    // The engine stopped: picture times no longer go to the view.
+    if (!active) m_frame.m_flags.m_bPlaybackRunning.store(0);
     m_gate.Post([this, active] { m_frame.SetPlaybackActive(active ? 1 : 0); });
 }
 
