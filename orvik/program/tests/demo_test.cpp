@@ -21,6 +21,7 @@
 #include <string>
 
 #include "orvik/core/site_info.h"
+#include "orvik/program/tests/demo_session.h"
 #include "orvik/core/tests/store_test_env.h"
 #include "orvik/ui/app_main_frame.h"
 #include "orvik/ui/orvik_app.h"
@@ -53,25 +54,6 @@ std::vector<std::string> ThreadNames() {
     return names;
 }
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The working folder: the data folders and the demo's files, with the
-// recorder's actual port in the site list.
-void PrepareWorkingFolder(const fs::path& work, int port) {
-    const fs::path data = fs::path(ZR_SOURCE_DIR) / "data";
-    for (const char* dir : {"Language", "Image", "res"})
-        fs::copy(data / dir, work / dir, fs::copy_options::recursive);
-    for (const auto& entry : fs::directory_iterator(data / "demo")) fs::copy(entry.path(), work / entry.path().filename());
-    std::string connect = ReadText(work / "connect.ini");
-    connect = std::regex_replace(connect, std::regex("port1=19001"), "port1=" + std::to_string(port));
-    std::ofstream(work / "connect.ini", std::ios::binary) << connect;
-}
-
 TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
     testutil::TempFolder dir{"orvik-demo"};
     storetest::UseTestSettings();
@@ -83,7 +65,7 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
     scenario.quiet = true;
     tk_recorder::CTkRecorder recorder(scenario);
     ASSERT_TRUE(recorder.Start(&error)) << error;
-    PrepareWorkingFolder(dir.path(), recorder.Port());
+    demotest::PrepareWorkingFolder(dir.path(), recorder.Port());
     testutil::ScopedWorkingFolder here(dir.path());
     const std::vector<std::string> threadsBefore = ThreadNames();
     auto IsProcessWideThread = [&](const std::string& name) {

@@ -1,0 +1,143 @@
+// Search mode of the program against the demo's simulated recorder: the
+// pane shows the chosen camera, its calendar and the recorded minutes of the
+// day, and the pane's play buttons play the recording in the tiles with the
+// pane's date and time following what plays.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <ctime>
+
+#include "libs/playback/control_pane_wnd.h"
+#include "orvik/core/site_info.h"
+#include "orvik/program/tests/demo_session.h"
+#include "orvik/ui/child_view.h"
+#include "libs/playback/playback.h"
+#include "orvik/ui/dvr_tree.h"
+#include "orvik/ui/main_menu_bar.h"
+#include "platform/ui/grab.h"
+
+using namespace orvik;
+
+namespace {
+
+constexpr win::DWORD kWaitMs = 30000;
+
+// The pane's window (the library exports only its window, so its controls
+// are read by their numbers).
+ui::CWnd* Pane(orvik::CMainFrame& frame) { return ui::CWnd::FromHandle(frame.GetPaneWindow()); }
+
+// The demo's recorder with its recorded day on the local day the test runs
+// (the pane opens on today's local date).
+tk_recorder::TkScenario RecordedToday() {
+    tk_recorder::TkScenario s = demotest::DemoScenario();
+    const time_t now = std::time(nullptr);
+    struct tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    s.recordDate = static_cast<int64_t>(timegm(&local));
+    return s;
+}
+
+win::SYSTEMTIME LocalToday(int hour, int minute) {
+    const time_t now = std::time(nullptr);
+    struct tm local{};
+    localtime_r(&now, &local);
+    win::SYSTEMTIME t{};
+    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
+    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
+    t.wDay = static_cast<win::WORD>(local.tm_mday);
+    t.wHour = static_cast<win::WORD>(hour);
+    t.wMinute = static_cast<win::WORD>(minute);
+    return t;
+}
+
+// The program in search mode with the demo recorder connected and its
+// first camera chosen.
+struct SearchMode : ::testing::Test {
+    demotest::DemoSession session{RecordedToday()};
+    orvik::CMainFrame* frame = nullptr;
+    ui::CWnd* pane = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(session.Started());
+        frame = &session.Frame();
+        orvik::CSiteInfo& store = frame->GetSiteStore();
+        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
+                                     kWaitMs))
+            << store.GetConnectState(0) << " " << session.Recorder().OpenCount() << " dialogs "
+            << session.Answers().service.dialogs.size() << " boxes " << session.Answers().service.boxes.size()
+            << (session.Answers().service.boxes.empty() ? "" : session.Answers().service.boxes[0].text.toStdString());
+        ASSERT_TRUE(win::PumpWaitFor(
+            [&] {
+                frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_MODE_SEARCH, 0), 0);
+                return frame->GetScreenMode() == SCREEN_PLAYBACK;
+            },
+            kWaitMs));
+        pane = Pane(*frame);
+        ASSERT_NE(pane, nullptr);
+        // The user picks the site's first camera in the search tree.
+        orvik::CDVRTree* tree = frame->GetSearchTree();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindCameraItem(0, 0) != nullptr; }, kWaitMs));
+        tree->SelectItem(tree->FindCameraItem(0, 0));
+    }
+
+    const CHANNEL_PLAY_INFO& Tile(int tile) { return session.App().GetTileTable()->channel[tile]; }
+    void Click(int id) { pane->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); }
+    // The pane's time as its boxes show it, "HH:MM:SS".
+    std::string PaneTime() {
+        using P = playback::CControlPaneWnd;
+        return (pane->GetDlgItemText(P::IDC_HOUR) + ":" + pane->GetDlgItemText(P::IDC_MINUTE) + ":" +
+                pane->GetDlgItemText(P::IDC_SECOND))
+            .toStdString();
+    }
+    // What the pane tells the view when the user puts the time-table cursor
+    // on a minute.
+    void PickOnTimeTable(const win::SYSTEMTIME& at) {
+        static win::SYSTEMTIME posted;
+        posted = at;
+        frame->GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&posted), 0);
+    }
+};
+
+TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutes) {
+    EXPECT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
+    EXPECT_NE(pane->GetDlgItemText(playback::CControlPaneWnd::IDC_CAMERA_LABEL), "No Camera");
+    // The demo records around the clock but for twenty minutes at noon (UTC;
+    // the test runs in UTC+1 in winter).
+    const CHANNEL_PLAY_INFO& t = Tile(0);
+    EXPECT_NE(t.minuteFlags[9 * 60], 0);
+    win::PumpWaitFor([] { return false; }, 300);  // the pane repainted
+    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search.png"));
+}
+
+// Play from a picked minute: the tile shows the recording and the pane's
+// time runs on from there; pause holds it, stop ends the playback; the
+// recorder is asked for the day being played.
+TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
+    ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
+    PickOnTimeTable(LocalToday(9, 0));
+    session.Recorder().ClearReceived();
+    Click(playback::CControlPaneWnd::IDC_PLAY);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
+    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() > "09:00:02" && PaneTime() < "09:10:00"; }, kWaitMs))
+        << PaneTime();
+    std::string codes;
+    for (const auto& r : session.Recorder().Received()) codes += r.code + " ";
+    EXPECT_NE(codes.find("33"), std::string::npos) << codes;
+    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-play.png"));
+
+    Click(playback::CControlPaneWnd::IDC_PAUSE);
+    win::PumpWaitFor([] { return false; }, 1500);
+    const std::string paused = PaneTime();
+    win::PumpWaitFor([] { return false; }, 1500);
+    EXPECT_EQ(PaneTime(), paused);
+
+    Click(playback::CControlPaneWnd::IDC_STOP);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
+}
+
+}  // namespace
