@@ -11,6 +11,8 @@
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/demo_session.h"
+#include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/tab_event_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "libs/playback/playback.h"
 #include "orvik/ui/dvr_tree.h"
@@ -130,6 +132,9 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
         ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-play.png"));
 
+    // The played tile has recorded minutes: the playback mark is on.
+    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetPlaybackActive() != 0; }, kWaitMs));
+
     Click(playback::CControlPaneWnd::IDC_PAUSE);
     win::PumpWaitFor([] { return false; }, 1500);
     const std::string paused = PaneTime();
@@ -138,6 +143,35 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
 
     Click(playback::CControlPaneWnd::IDC_STOP);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
+}
+
+// The event search asks the recorder for the day's events, lists them as
+// soon as the answer came (well within the search's time-out), and a row
+// plays its moment.
+TEST_F(SearchMode, TheEventSearchListsTheDaysEventsAndPlaysOne) {
+    CTabDlg* panel = frame->GetView()->GetTabDlg();
+    ASSERT_NE(panel, nullptr);
+    panel->m_wndTabSearch.ClickTab(1);
+    auto* page = dynamic_cast<CTabEventDlgEx*>(panel->GetEventTab());
+    ASSERT_NE(page, nullptr);
+    win::SYSTEMTIME end = LocalToday(23, 59);
+    end.wSecond = 59;
+    page->GetDateRange().SetRange(LocalToday(0, 0), end);
+    page->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(IDC_EVENT_SEARCH, ui::BN_CLICKED), 0);
+    // The page's own wait is 10 s or more: an answer shown earlier ended it.
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return page->GetShownRows() > 0 && page->GetUiState() != EVENT_STATE_SEARCHING; }, 8000));
+    EXPECT_EQ(page->GetShownRows(), 7);  // the demo's seven events
+    EXPECT_EQ(page->GetList().GetCellText(2, 0), "Sensor");
+    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-event.png"));
+
+    // The first row (08:05 UTC, 09:05 here) plays.
+    page->GetList().SelectionSet(0);
+    page->SendMessage(WM_GRID_LIST_CLICK, 0, 0);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
+    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:05:00" && PaneTime() < "09:15:00"; }, kWaitMs))
+        << PaneTime();
 }
 
 }  // namespace
