@@ -12,6 +12,7 @@
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/demo_session.h"
 #include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/tab_atmpos_dlg.h"
 #include "orvik/panels/tab_bookmark_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
 #include "orvik/ui/child_view.h"
@@ -198,6 +199,31 @@ TEST_F(SearchMode, TheBookmarkPageListsTheBookmarksAndPlaysOne) {
     ClickRow(*page, page->GetList(), row);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
     EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "10:00:00" && PaneTime() < "10:10:00"; }, kWaitMs))
+        << PaneTime();
+}
+
+// The demo recorder has a text input: its ATM/POS page is on, lists the
+// day's transactions and plays one.
+TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
+    CTabPage* tab = Panel().m_wndTabSearch.PageGet(4);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
+    Panel().m_wndTabSearch.ClickTab(4);
+    auto* page = dynamic_cast<CTabAtmposDlgEx*>(Panel().GetAtmposTab());
+    ASSERT_NE(page, nullptr);
+    win::SYSTEMTIME end = LocalToday(23, 59);
+    end.wSecond = 59;
+    page->GetDateRange().SetRange(LocalToday(0, 0), end);
+    Press(*page, IDC_ATMPOS_SEARCH);
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return page->GetShownRows() > 0 && page->GetUiState() != ATMPOS_STATE_SEARCHING; }, 8000));
+    EXPECT_EQ(page->GetShownRows(), 5);
+    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-atmpos.png"));
+    // The first sale, 09:20 UTC on channel 1 (10:20 here).
+    ClickRow(*page, page->GetList(), 0);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
+    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "10:20:00" && PaneTime() < "10:30:00"; }, kWaitMs))
         << PaneTime();
 }
 
