@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "orvik/core/tests/store_test_env.h"
 #include "orvik/ui/app_main_frame.h"
 #include "orvik/ui/orvik_app.h"
@@ -88,7 +90,9 @@ public:
         PrepareWorkingFolder(m_dir.path(), m_recorder.Port());
         m_here = std::make_unique<testutil::ScopedWorkingFolder>(m_dir.path());
         orvik::ClientAppOptions options;
-        options.instanceName = instance;
+        // The program runs once per user: test processes side by side each
+        // take their own instance.
+        options.instanceName = instance + " " + std::to_string(getpid());
         options.makeFrame = [this](orvik::CClientApp& app) {
             auto f = std::make_unique<orvik::CAppMainFrame>(app);
             m_appFrame = f.get();

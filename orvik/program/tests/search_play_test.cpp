@@ -15,6 +15,7 @@
 #include "orvik/panels/tab_atmpos_dlg.h"
 #include "orvik/panels/tab_bookmark_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
+#include "orvik/panels/tab_log_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "libs/playback/playback.h"
 #include "orvik/ui/dvr_tree.h"
@@ -54,6 +55,13 @@ win::SYSTEMTIME LocalToday(int hour, int minute) {
     t.wHour = static_cast<win::WORD>(hour);
     t.wMinute = static_cast<win::WORD>(minute);
     return t;
+}
+
+// A search page's range set to the whole of today.
+void WholeDay(CSearchDateRange& range) {
+    win::SYSTEMTIME end = LocalToday(23, 59);
+    end.wSecond = 59;
+    range.SetRange(LocalToday(0, 0), end);
 }
 
 // The program in search mode with the demo recorder connected and its
@@ -162,9 +170,7 @@ TEST_F(SearchMode, TheEventSearchListsTheDaysEventsAndPlaysOne) {
     panel->m_wndTabSearch.ClickTab(1);
     auto* page = dynamic_cast<CTabEventDlgEx*>(panel->GetEventTab());
     ASSERT_NE(page, nullptr);
-    win::SYSTEMTIME end = LocalToday(23, 59);
-    end.wSecond = 59;
-    page->GetDateRange().SetRange(LocalToday(0, 0), end);
+    WholeDay(page->GetDateRange());
     page->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(IDC_EVENT_SEARCH, ui::BN_CLICKED), 0);
     // The page's own wait is 10 s or more: an answer shown earlier ended it.
     ASSERT_TRUE(win::PumpWaitFor(
@@ -211,9 +217,7 @@ TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
     Panel().m_wndTabSearch.ClickTab(4);
     auto* page = dynamic_cast<CTabAtmposDlgEx*>(Panel().GetAtmposTab());
     ASSERT_NE(page, nullptr);
-    win::SYSTEMTIME end = LocalToday(23, 59);
-    end.wSecond = 59;
-    page->GetDateRange().SetRange(LocalToday(0, 0), end);
+    WholeDay(page->GetDateRange());
     Press(*page, IDC_ATMPOS_SEARCH);
     ASSERT_TRUE(win::PumpWaitFor(
         [&] { return page->GetShownRows() > 0 && page->GetUiState() != ATMPOS_STATE_SEARCHING; }, 8000));
@@ -225,6 +229,29 @@ TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
     EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "10:20:00" && PaneTime() < "10:30:00"; }, kWaitMs))
         << PaneTime();
+}
+
+// The log page of live mode asks the recorder for the day's log and lists
+// what it answers; the page's wait ends on the answer.
+TEST(LiveMode, TheLogPageListsTheRecordersLog) {
+    demotest::DemoSession session{RecordedToday()};
+    ASSERT_TRUE(session.Started());
+    orvik::CMainFrame& frame = session.Frame();
+    orvik::CSiteInfo& store = frame.GetSiteStore();
+    ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0; }, kWaitMs));
+    orvik::CDVRTree* tree = frame.GetLiveTree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindSiteItem(0) != nullptr; }, kWaitMs));
+    tree->SelectItem(tree->FindSiteItem(0));
+    CTabDlg& panel = *frame.GetView()->GetTabDlg();
+    panel.m_wndTabLive.ClickTab(2);
+    auto* page = dynamic_cast<CTabLogDlgEx*>(panel.GetLogTab());
+    ASSERT_NE(page, nullptr);
+    WholeDay(page->GetDateRange());
+    page->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(IDC_LOG_SEARCH, ui::BN_CLICKED), 0);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return page->GetList().RowCountGet() > 0; }, 8000));
+    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+        ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-live-log.png"));
 }
 
 }  // namespace
