@@ -16,6 +16,7 @@
 #include "orvik/panels/tab_bookmark_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
 #include "orvik/panels/tab_log_dlg.h"
+#include "orvik/panels/tab_smart_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "libs/playback/playback.h"
 #include "orvik/ui/dvr_tree.h"
@@ -228,6 +229,32 @@ TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
     ClickRow(*page, page->GetList(), 0);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
     EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "10:20:00" && PaneTime() < "10:30:00"; }, kWaitMs))
+        << PaneTime();
+}
+
+// The smart search over the whole picture finds the demo's motion moments
+// and a hit plays.
+TEST_F(SearchMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
+    CTabPage* tab = Panel().m_wndTabSearch.PageGet(3);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
+    Panel().m_wndTabSearch.ClickTab(3);
+    auto* page = dynamic_cast<CTabSmartDlgEx*>(Panel().GetSmartTab());
+    ASSERT_NE(page, nullptr);
+    WholeDay(page->GetDateRange());
+    frame->SelectWholeSmartArea(1);
+    page->EnterAreaEditState();
+    Press(*page, IDC_SMART_SEARCH);
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY && !page->GetHits().empty(); },
+        kWaitMs));
+    EXPECT_EQ(page->GetHits().size(), 5u);
+    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-smart.png"));
+    ClickRow(*page, page->GetList(), 0);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
+    // The first hit, 08:10 UTC (09:10 here).
+    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:09:00" && PaneTime() < "09:20:00"; }, kWaitMs))
         << PaneTime();
 }
 
