@@ -7,11 +7,13 @@
 #include <QDir>
 
 #include <ctime>
+#include <memory>
 
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/demo_session.h"
 #include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/protect_dlg.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
 #include "orvik/panels/tab_bookmark_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
@@ -68,19 +70,19 @@ void WholeDay(CSearchDateRange& range) {
 // The program in search mode with the demo recorder connected and its
 // first camera chosen.
 struct SearchMode : ::testing::Test {
-    demotest::DemoSession session{RecordedToday()};
+    std::unique_ptr<demotest::DemoSession> session;
     orvik::CMainFrame* frame = nullptr;
     ui::CWnd* pane = nullptr;
 
+    virtual tk_recorder::TkScenario Scenario() { return RecordedToday(); }
+
     void SetUp() override {
-        ASSERT_TRUE(session.Started());
-        frame = &session.Frame();
+        session = std::make_unique<demotest::DemoSession>(Scenario());
+        ASSERT_TRUE(session->Started());
+        frame = &session->Frame();
         orvik::CSiteInfo& store = frame->GetSiteStore();
         ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
-                                     kWaitMs))
-            << store.GetConnectState(0) << " " << session.Recorder().OpenCount() << " dialogs "
-            << session.Answers().service.dialogs.size() << " boxes " << session.Answers().service.boxes.size()
-            << (session.Answers().service.boxes.empty() ? "" : session.Answers().service.boxes[0].text.toStdString());
+                                     kWaitMs));
         ASSERT_TRUE(win::PumpWaitFor(
             [&] {
                 frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_MODE_SEARCH, 0), 0);
@@ -96,7 +98,7 @@ struct SearchMode : ::testing::Test {
         tree->SelectItem(tree->FindCameraItem(0, 0));
     }
 
-    const CHANNEL_PLAY_INFO& Tile(int tile) { return session.App().GetTileTable()->channel[tile]; }
+    const CHANNEL_PLAY_INFO& Tile(int tile) { return session->App().GetTileTable()->channel[tile]; }
     void Click(int id) { pane->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); }
     // The pane's time as its boxes show it, "HH:MM:SS".
     std::string PaneTime() {
@@ -141,13 +143,13 @@ TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutes) {
 TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
     PickOnTimeTable(LocalToday(9, 0));
-    session.Recorder().ClearReceived();
+    session->Recorder().ClearReceived();
     Click(playback::CControlPaneWnd::IDC_PLAY);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
     EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() > "09:00:02" && PaneTime() < "09:10:00"; }, kWaitMs))
         << PaneTime();
     std::string codes;
-    for (const auto& r : session.Recorder().Received()) codes += r.code + " ";
+    for (const auto& r : session->Recorder().Received()) codes += r.code + " ";
     EXPECT_NE(codes.find("33"), std::string::npos) << codes;
     if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
         ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-play.png"));
@@ -256,6 +258,41 @@ TEST_F(SearchMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
     // The first hit, 08:10 UTC (09:10 here).
     EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:09:00" && PaneTime() < "09:20:00"; }, kWaitMs))
         << PaneTime();
+}
+
+// A limited user with the search right may protect: the protect dialog
+// marks a span of the played day on the recorder.
+struct LimitedUserSearchMode : SearchMode {
+    tk_recorder::TkScenario Scenario() override {
+        tk_recorder::TkScenario s = RecordedToday();
+        std::string error;
+        s.accounts.clear();
+        EXPECT_TRUE(tk_recorder::ApplySetting(s, "user", "admin:demo1234:limited:11111:0xFFFF", &error)) << error;
+        return s;
+    }
+};
+
+TEST_F(LimitedUserSearchMode, TheProtectDialogMarksASpanOfThePlayedDay) {
+    ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
+    PickOnTimeTable(LocalToday(9, 0));
+    Click(playback::CControlPaneWnd::IDC_PLAY);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return PaneTime() > "09:00:02" && PaneTime() < "09:10:00"; }, kWaitMs));
+    Click(playback::CControlPaneWnd::IDC_PAUSE);
+    // Paused on a recorded picture: the playback mark (JPEG saving, print,
+    // protect) is on.
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 1 && frame->GetPlaybackActive() != 0; }, kWaitMs))
+        << frame->GetEngineState() << " " << frame->GetPlaybackActive();
+    session->Answers().onOther = [](ui::CDialog& d) {
+        if (d.GetTemplateId() != CProtectDlg::IDD) return ui::IDCANCEL;
+        auto& protect = static_cast<CProtectDlg&>(d);
+        protect.GetEndField().ChooseDuration(10 * 3600.0 / 86400.0);   // 10:00
+        protect.GetStartField().ChooseDuration(9 * 3600.0 / 86400.0);  // 09:00
+        d.SendMessage(ui::WM_COMMAND, CProtectDlg::IDC_PROTECT_OK, 0);
+        return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;
+    };
+    session->Recorder().ClearReceived();
+    frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_TOOLS_PROTECT, 0), 0);
+    EXPECT_TRUE(session->Recorder().WaitForReceived("785", 1, 10000));
 }
 
 // The log page of live mode asks the recorder for the day's log and lists
