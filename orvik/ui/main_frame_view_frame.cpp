@@ -152,12 +152,7 @@ public:
         if (CPlayEngine* engine = Engine()) engine->ResyncAudio(RESYNC_LAYOUT, 0);
     }
     void DoPlayCommand(int command, int value, win::BOOL checkData) override {
-        CPlayEngine* engine = Engine();
-        if (!engine) return;
-        // While something plays, the video manager gives the view the time
-        // of each recorded picture it shows; the engine's stop clears it.
-        m_frame.m_flags.m_bPlaybackRunning.store(command != PLAY_CMD_STOP ? 1 : 0);
-        engine->DoCommand(command, value, checkData);
+        m_frame.DoPlayCommand(command, value, checkData);
     }
     void SetStopNotify(win::BOOL notify) override {
         if (CPlayEngine* engine = Engine()) engine->SetStopNotify(notify);

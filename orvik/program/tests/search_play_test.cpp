@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <cstdio>
 #include <ctime>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_menu_bar.h"
 #include "platform/ui/grab.h"
+#include "platform/win/byte_order.h"
 
 using namespace orvik;
 
@@ -35,22 +37,32 @@ constexpr win::DWORD kWaitMs = 30000;
 // are read by their numbers).
 ui::CWnd* Pane(orvik::CMainFrame& frame) { return ui::CWnd::FromHandle(frame.GetPaneWindow()); }
 
-// The demo's recorder with its recorded day on the local day the test runs
-// (the pane opens on today's local date).
-tk_recorder::TkScenario RecordedToday() {
+// The demo's recorder with its recorded day, and every scripted record,
+// moved to the local day the test runs on, `daysBack` days before (the
+// pane opens on today's local date).
+tk_recorder::TkScenario RecordedOn(int daysBack) {
     tk_recorder::TkScenario s = demotest::DemoScenario();
     const time_t now = std::time(nullptr);
     struct tm local{};
     localtime_r(&now, &local);
     local.tm_hour = local.tm_min = local.tm_sec = 0;
-    s.recordDate = static_cast<int64_t>(timegm(&local));
+    const int64_t day = static_cast<int64_t>(timegm(&local)) - int64_t(daysBack) * 86400;
+    const auto shift = static_cast<uint32_t>(day - s.recordDate);  // modulo 2^32
+    s.recordDate = day;
+    for (auto& e : s.events) e.time += shift;
+    for (auto& b : s.bookmarks) b.time += shift;
+    for (auto& p : s.protectedRanges) p.start += shift, p.end += shift;
+    for (auto& t : s.atmPos) t.time += shift;
+    for (uint32_t& h : s.smartHits) h += shift;
     return s;
 }
 
-win::SYSTEMTIME LocalToday(int hour, int minute) {
-    const time_t now = std::time(nullptr);
+tk_recorder::TkScenario RecordedToday() { return RecordedOn(0); }
+
+win::SYSTEMTIME LocalDay(int daysBack, int hour, int minute) {
+    const time_t then = std::time(nullptr) - time_t(daysBack) * 86400;
     struct tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&then, &local);
     win::SYSTEMTIME t{};
     t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
     t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
@@ -60,11 +72,13 @@ win::SYSTEMTIME LocalToday(int hour, int minute) {
     return t;
 }
 
-// A search page's range set to the whole of today.
-void WholeDay(CSearchDateRange& range) {
-    win::SYSTEMTIME end = LocalToday(23, 59);
+win::SYSTEMTIME LocalToday(int hour, int minute) { return LocalDay(0, hour, minute); }
+
+// A search page's range set to the whole of a day.
+void WholeDay(CSearchDateRange& range, int daysBack = 0) {
+    win::SYSTEMTIME end = LocalDay(daysBack, 23, 59);
     end.wSecond = 59;
-    range.SetRange(LocalToday(0, 0), end);
+    range.SetRange(LocalDay(daysBack, 0, 0), end);
 }
 
 // The program in search mode with the demo recorder connected and its
@@ -258,6 +272,53 @@ TEST_F(SearchMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
     // The first hit, 08:10 UTC (09:10 here).
     EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:09:00" && PaneTime() < "09:20:00"; }, kWaitMs))
         << PaneTime();
+}
+
+// An event of yesterday played from the event list: the view's day is the
+// played one, so the periodic day request asks for yesterday, not today.
+struct YesterdaySearchMode : SearchMode {
+    tk_recorder::TkScenario Scenario() override { return RecordedOn(1); }
+};
+
+TEST_F(YesterdaySearchMode, ThePeriodicDayRequestAsksForTheDayBeingPlayed) {
+    Panel().m_wndTabSearch.ClickTab(1);
+    auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
+    ASSERT_NE(page, nullptr);
+    WholeDay(page->GetDateRange(), 1);
+    Press(*page, IDC_EVENT_SEARCH);
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return page->GetShownRows() == 7 && page->GetUiState() != EVENT_STATE_SEARCHING; }, 8000));
+    ClickRow(*page, page->GetList(), 0);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:05:00" && PaneTime() < "09:15:00"; }, kWaitMs))
+        << PaneTime();
+    // The pane's date follows the picture shown.
+    const std::string yesterday = [] {
+        const win::SYSTEMTIME d = LocalDay(1, 0, 0);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d - %02d - %02d", d.wYear, d.wMonth, d.wDay);
+        return std::string(text);
+    }();
+    EXPECT_TRUE(win::PumpWaitFor(
+        [&] { return pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString() == yesterday; }, kWaitMs))
+        << pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString();
+
+    session->Recorder().ClearReceived();
+    frame->GetView()->SendMessage(ui::WM_TIMER, CChildView::TIMER_DAY_TABLE, 0);
+    ASSERT_TRUE(session->Recorder().WaitForReceived("327", 1, 10000));
+    // The request carries the UTC form of the played day's local midnight.
+    const win::SYSTEMTIME day = LocalDay(1, 0, 0);
+    struct tm midnight{};
+    midnight.tm_year = day.wYear - 1900;
+    midnight.tm_mon = day.wMonth - 1;
+    midnight.tm_mday = day.wDay;
+    midnight.tm_isdst = -1;
+    const time_t at = mktime(&midnight);
+    struct tm utc{};
+    gmtime_r(&at, &utc);
+    const std::vector<uint8_t> body = session->Recorder().ReceivedWithCode("327")[0].body;
+    ASSERT_GE(body.size(), 8u);
+    EXPECT_EQ(win::LoadLE16(body.data() + 6), utc.tm_mday);
+    EXPECT_EQ(win::LoadLE16(body.data() + 2), utc.tm_mon + 1);
 }
 
 // A limited user with the search right may protect: the protect dialog
