@@ -151,9 +151,9 @@ TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutes) {
         ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search.png"));
 }
 
-// Play from a picked minute: the tile shows the recording and the pane's
-// time runs on from there; pause holds it, stop ends the playback; the
-// recorder is asked for the day being played.
+// Play from a picked minute: the tiles show the recording and the pane's
+// time runs on from there; pause holds it, a step moves it on, reverse
+// play runs it back, stop ends the playback.
 TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
     PickOnTimeTable(LocalToday(9, 0));
@@ -173,6 +173,18 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     const std::string paused = PaneTime();
     win::PumpWaitFor([] { return false; }, 1500);
     EXPECT_EQ(PaneTime(), paused);
+
+    // Steps forward show later pictures (ten a second); reverse play runs
+    // back from there.
+    for (int step = 0; step < 30 && PaneTime() == paused; ++step) {
+        Click(playback::CControlPaneWnd::IDC_NEXT);
+        win::PumpWaitFor([&] { return PaneTime() > paused; }, 1000);
+    }
+    EXPECT_GT(PaneTime(), paused);
+    const std::string stepped = PaneTime();
+    Click(playback::CControlPaneWnd::IDC_BACK);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() < stepped && PaneTime() > "08:50:00"; }, kWaitMs))
+        << PaneTime();
 
     Click(playback::CControlPaneWnd::IDC_STOP);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
