@@ -122,6 +122,22 @@ struct SearchMode : ::testing::Test {
             .toStdString();
     }
     CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
+    // Switches the search container to a page once the page takes input.
+    void EnterPage(int index) {
+        CTabPage* tab = Panel().m_wndTabSearch.PageGet(index);
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
+        Panel().m_wndTabSearch.ClickTab(index);
+    }
+    void Shot(const char* name) {
+        if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+            ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(name));
+    }
+    // The engine plays and the pane shows a time in [from, to).
+    void ExpectPlaying(const std::string& from, const std::string& to) {
+        EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
+        EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= from && PaneTime() < to; }, kWaitMs)) << PaneTime();
+    }
     // A result row clicked as the user does.
     static void ClickRow(ui::CWnd& page, CExtGridList& list, int row) {
         list.SelectionSet(row);
@@ -147,8 +163,7 @@ TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutes) {
     const CHANNEL_PLAY_INFO& t = Tile(0);
     EXPECT_NE(t.minuteFlags[9 * 60], 0);
     win::PumpWaitFor([] { return false; }, 300);  // the pane repainted
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search.png"));
+    Shot("orvik-search.png");
 }
 
 // Play from a picked minute: the tiles show the recording and the pane's
@@ -165,8 +180,7 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     std::string codes;
     for (const auto& r : session->Recorder().Received()) codes += r.code + " ";
     EXPECT_NE(codes.find("33"), std::string::npos) << codes;
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-play.png"));
+    Shot("orvik-search-play.png");
 
     Click(playback::CControlPaneWnd::IDC_PAUSE);
     win::PumpWaitFor([] { return false; }, 1500);
@@ -194,56 +208,44 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
 // soon as the answer came (well within the search's time-out), and a row
 // plays its moment.
 TEST_F(SearchMode, TheEventSearchListsTheDaysEventsAndPlaysOne) {
-    CTabDlg* panel = frame->GetView()->GetTabDlg();
-    ASSERT_NE(panel, nullptr);
-    panel->m_wndTabSearch.ClickTab(1);
-    auto* page = dynamic_cast<CTabEventDlgEx*>(panel->GetEventTab());
+    EnterPage(1);
+    auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    page->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(IDC_EVENT_SEARCH, ui::BN_CLICKED), 0);
+    Press(*page, IDC_EVENT_SEARCH);
     // The page's own wait is 10 s or more: an answer shown earlier ended it.
     ASSERT_TRUE(win::PumpWaitFor(
         [&] { return page->GetShownRows() > 0 && page->GetUiState() != EVENT_STATE_SEARCHING; }, 8000));
     EXPECT_EQ(page->GetShownRows(), 7);  // the demo's seven events
     EXPECT_EQ(page->GetList().GetCellText(2, 0), "Sensor");
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-event.png"));
+    Shot("orvik-search-event.png");
 
     // The first row (08:05 UTC, 09:05 here) plays.
-    page->GetList().SelectionSet(0);
-    page->SendMessage(WM_GRID_LIST_CLICK, 0, 0);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
-    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:05:00" && PaneTime() < "09:15:00"; }, kWaitMs))
-        << PaneTime();
+    ClickRow(*page, page->GetList(), 0);
+    ExpectPlaying("09:05:00", "09:15:00");
 }
 
 // The bookmark page lists the recorder's bookmarks and plays one.
 TEST_F(SearchMode, TheBookmarkPageListsTheBookmarksAndPlaysOne) {
-    Panel().m_wndTabSearch.ClickTab(2);
+    EnterPage(2);
     auto* page = dynamic_cast<CTabBookMarkDlg*>(Panel().GetBookmarkTab());
     ASSERT_NE(page, nullptr);
     Press(*page, IDC_BOOKMARK_SEARCH);
     ASSERT_TRUE(win::PumpWaitFor([&] { return page->GetList().RowCountGet() == 3; }, 8000));
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-bookmark.png"));
+    Shot("orvik-search-bookmark.png");
     // The 09:00 UTC bookmark of camera 1 (10:00 here).
     int row = -1;
     for (int r = 0; r < 3; ++r)
         if (page->GetList().GetCellText(1, r).endsWith("10:00:00")) row = r;
     ASSERT_GE(row, 0);
     ClickRow(*page, page->GetList(), row);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
-    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "10:00:00" && PaneTime() < "10:10:00"; }, kWaitMs))
-        << PaneTime();
+    ExpectPlaying("10:00:00", "10:10:00");
 }
 
 // The demo recorder has a text input: its ATM/POS page is on, lists the
 // day's transactions and plays one.
 TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
-    CTabPage* tab = Panel().m_wndTabSearch.PageGet(4);
-    ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
-    Panel().m_wndTabSearch.ClickTab(4);
+    EnterPage(4);
     auto* page = dynamic_cast<CTabAtmposDlgEx*>(Panel().GetAtmposTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
@@ -251,22 +253,16 @@ TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
     ASSERT_TRUE(win::PumpWaitFor(
         [&] { return page->GetShownRows() > 0 && page->GetUiState() != ATMPOS_STATE_SEARCHING; }, 8000));
     EXPECT_EQ(page->GetShownRows(), 5);
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-atmpos.png"));
+    Shot("orvik-search-atmpos.png");
     // The first sale, 09:20 UTC on channel 1 (10:20 here).
     ClickRow(*page, page->GetList(), 0);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
-    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "10:20:00" && PaneTime() < "10:30:00"; }, kWaitMs))
-        << PaneTime();
+    ExpectPlaying("10:20:00", "10:30:00");
 }
 
 // The smart search over the whole picture finds the demo's motion moments
 // and a hit plays.
 TEST_F(SearchMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
-    CTabPage* tab = Panel().m_wndTabSearch.PageGet(3);
-    ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
-    Panel().m_wndTabSearch.ClickTab(3);
+    EnterPage(3);
     auto* page = dynamic_cast<CTabSmartDlgEx*>(Panel().GetSmartTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
@@ -277,13 +273,10 @@ TEST_F(SearchMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
         [&] { return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY && !page->GetHits().empty(); },
         kWaitMs));
     EXPECT_EQ(page->GetHits().size(), 5u);
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-search-smart.png"));
-    ClickRow(*page, page->GetList(), 0);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
+    Shot("orvik-search-smart.png");
     // The first hit, 08:10 UTC (09:10 here).
-    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:09:00" && PaneTime() < "09:20:00"; }, kWaitMs))
-        << PaneTime();
+    ClickRow(*page, page->GetList(), 0);
+    ExpectPlaying("09:09:00", "09:20:00");
 }
 
 // An event of yesterday played from the event list: the view's day is the
@@ -293,7 +286,7 @@ struct YesterdaySearchMode : SearchMode {
 };
 
 TEST_F(YesterdaySearchMode, ThePeriodicDayRequestAsksForTheDayBeingPlayed) {
-    Panel().m_wndTabSearch.ClickTab(1);
+    EnterPage(1);
     auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange(), 1);
