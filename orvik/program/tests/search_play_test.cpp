@@ -155,7 +155,7 @@ struct SearchMode : ::testing::Test {
     }
 };
 
-TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutes) {
+TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutesAndDays) {
     EXPECT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
     EXPECT_NE(pane->GetDlgItemText(playback::CControlPaneWnd::IDC_CAMERA_LABEL), "No Camera");
     // The demo records around the clock but for twenty minutes at noon (UTC;
@@ -164,6 +164,17 @@ TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutes) {
     EXPECT_NE(t.minuteFlags[9 * 60], 0);
     win::PumpWaitFor([] { return false; }, 300);  // the pane repainted
     Shot("orvik-search.png");
+
+    // The pane's calendar asks for the month: today is a recorded day.
+    const win::SYSTEMTIME today = LocalToday(0, 0);
+    frame->GetView()->SendMessage(WM_PANE_MONTH_REQUEST, today.wYear, today.wMonth);
+    tagMonthInfo month{};
+    EXPECT_TRUE(win::PumpWaitFor(
+        [&] {
+            session->App().GetParamBlock(&month);
+            return month.day[today.wDay] != 0;  // word d is day d
+        },
+        kWaitMs));
 }
 
 // Play from a picked minute: the tiles show the recording and the pane's
