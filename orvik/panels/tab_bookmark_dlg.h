@@ -51,6 +51,7 @@ public:
     // ---- the panel ----
     void EnableControls(ui::BOOL enable) override;
     void ClearGrid() override;
+    void MarkSearchEnded() override { m_bReplied = true; }
 
     // ---- the receive worker (any thread) ----
     void ClearLists();

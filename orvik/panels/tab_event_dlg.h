@@ -101,6 +101,7 @@ public:
     int ShowFirstPage() { return FinishSearch(); }
     // The backup worker's end of a page it has put into the list.
     void SetReplied() { m_bReplied = true; }
+    void MarkSearchEnded() override { SetReplied(); }
 
     // ---- the page's own steps (also what the controls do) ----
     void OnSearch();

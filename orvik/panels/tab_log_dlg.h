@@ -86,6 +86,7 @@ public:
     void RefillResults(std::vector<std::vector<uint8_t>> records) override;
     void ClearMonthWait() override;
     void SetReplyWord() override { m_bReplied = true; }
+    void MarkSearchEnded() override { SetReplyWord(); }
 
     // ---- the receive worker (any thread) ----
     // True when the time lies after the search end; marks the end reached.

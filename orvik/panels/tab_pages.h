@@ -78,6 +78,8 @@ public:
     virtual void ClearResults() = 0;
     virtual void SetPlayTime(const win::SYSTEMTIME& time) = 0;
     virtual void EnableCalendarButtons(ui::BOOL enable) = 0;
+    // The recorder's answer was shown in a result box: the search's wait ends.
+    virtual void MarkSearchEnded() = 0;
 
 protected:
     ~ITabEventPage() = default;
@@ -96,6 +98,8 @@ public:
     virtual void ClearResultGrid() = 0;
     virtual void SetPlayTime(const win::SYSTEMTIME& time) = 0;
     virtual void EnableCalendarButtons(ui::BOOL enable) = 0;
+    // The start button, switched off while recorded video plays.
+    virtual void EnableSearchButton(ui::BOOL enable) = 0;
 
 protected:
     ~ITabSmartPage() = default;
@@ -112,6 +116,10 @@ protected:
 
 // CTabLogDlgEx (OnEnterPage: the page refreshes itself).
 class ITabLogPage : public ISearchDatePage {
+public:
+    // The recorder's answer was shown in a result box: the search's wait ends.
+    virtual void MarkSearchEnded() = 0;
+
 protected:
     ~ITabLogPage() = default;
 };
@@ -122,6 +130,8 @@ public:
     // Enables or disables the search and delete buttons.
     virtual void EnableControls(ui::BOOL enable) = 0;
     virtual void ClearGrid() = 0;
+    // The recorder's answer was shown in a result box: the request's wait ends.
+    virtual void MarkSearchEnded() = 0;
 
 protected:
     ~ITabBookmarkPage() = default;

@@ -123,6 +123,7 @@ public:
     void SetSearchDate(const win::SYSTEMTIME& date) override;
     void SetPlayTime(const win::SYSTEMTIME& time) override;
     void EnableCalendarButtons(ui::BOOL enable) override { m_range.EnableCalendarButtons(enable); }
+    void EnableSearchButton(ui::BOOL enable) override { m_btnSearch.EnableWindow(enable); }
     ui::BOOL IsCalendarBusy() const override { return m_range.IsBusy(); }
     void OnMonthInfo(const tagMonthInfo& info) override { m_range.OnMonthInfo(info); }
     ui::BOOL IsCalendarOpen() const override { return m_range.IsOpen(); }

@@ -9,6 +9,7 @@
 #include "orvik/core/time_utils.h"
 #include "orvik/core/view_messages.h"
 #include "orvik/media/pipeline/multi_window_output.h"
+#include "orvik/media/pipeline/play_engine.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/data_select_dlg.h"
@@ -90,8 +91,12 @@ void CFramePlaybackHost::EnableSearchTabs(bool enable) {
     });
 }
 
-// The smart-search page has no start button of its own yet.
-void CFramePlaybackHost::EnableSmartSearchButton(bool) {}
+void CFramePlaybackHost::EnableSmartSearchButton(bool enable) {
+    m_gate.Post([this, enable] {
+        CTabDlg* panel = m_frame.m_pView ? m_frame.m_pView->GetTabDlg() : nullptr;
+        if (ITabSmartPage* smart = panel ? panel->GetSmartTab() : nullptr) smart->EnableSearchButton(enable ? TRUE : FALSE);
+    });
+}
 
 void CFramePlaybackHost::SetSearchDate(const win::SYSTEMTIME& date) {
     m_gate.Post([this, date] {
@@ -108,8 +113,27 @@ void CFramePlaybackHost::SetEventTabPlayTime(uint32_t time) {
     });
 }
 
-// The search pages keep no search-ended mark of their own yet.
-void CFramePlaybackHost::MarkSearchEnded(int) {}
+// Posted: the page's wait pumps the GUI thread's messages, so the mark
+// reaches it while it waits.
+void CFramePlaybackHost::MarkSearchEnded(int context) {
+    m_gate.Post([this, context] {
+        CTabDlg* panel = m_frame.m_pView ? m_frame.m_pView->GetTabDlg() : nullptr;
+        if (!panel) return;
+        switch (context) {
+        case RESULT_EVENT_SEARCH:
+            if (ITabEventPage* event = panel->GetEventTab()) event->MarkSearchEnded();
+            break;
+        case RESULT_LOG_SEARCH:
+            if (ITabLogPage* log = panel->GetLogTab()) log->MarkSearchEnded();
+            break;
+        case RESULT_BOOKMARK:
+        case RESULT_PROTECT:
+            if (ITabBookmarkPage* bookmark = panel->GetBookmarkTab()) bookmark->MarkSearchEnded();
+            break;
+        default: break;
+        }
+    });
+}
 
 // ---- the main frame and the view ----
 
@@ -118,6 +142,8 @@ void CFramePlaybackHost::SetCloseItemEnabled(bool enable) {
 }
 
 void CFramePlaybackHost::SetPlaybackActive(bool active) {
+    // The engine stopped: picture times no longer go to the view.
+    if (!active) m_frame.m_flags.m_bPlaybackRunning.store(0);
     m_gate.Post([this, active] { m_frame.SetPlaybackActive(active ? 1 : 0); });
 }
 

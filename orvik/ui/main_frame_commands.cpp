@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstring>
+#include <mutex>
 
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/server_control.h"
@@ -34,6 +35,10 @@ QString ToQString(const std::u16string& text) {
 }
 
 constexpr uint32_t kWorkerExportBit = 0x10;
+
+// The pages of the left panel's live and search containers.
+constexpr int kLivePtzPage = 1, kLiveLogPage = 2, kLiveFavoritePage = 3;
+constexpr int kSearchEventPage = 1, kSearchBookmarkPage = 2, kSearchSmartPage = 3, kSearchAtmPosPage = 4;
 
 // The page's window takes input only while enabled.
 void EnablePage(CTabPageContainer& container, int page, bool enable) {
@@ -311,12 +316,11 @@ void CMainFrame::UpdateModeButton(ui::CCmdUI* cmdUI) {
         cmdUI->Enable(TRUE);
         cmdUI->SetRadio(mode == SCREEN_LIVE);
         if (mode == SCREEN_LIVE && panel) {
-            // Page 0, the site tree, always takes input: a site is
-            // connected from it.
+            // The site tree (page 0) is never switched off.
             CTabPageContainer& live = panel->m_wndTabLive;
-            EnablePage(live, 2, HasRight(6));
-            EnablePage(live, 1, HasRight(4));
-            EnablePage(live, 3, true);
+            EnablePage(live, kLiveLogPage, HasRight(6));
+            EnablePage(live, kLivePtzPage, HasRight(4));
+            EnablePage(live, kLiveFavoritePage, true);
         }
         return;
     }
@@ -329,19 +333,26 @@ void CMainFrame::UpdateModeButton(ui::CCmdUI* cmdUI) {
         const bool marked = mode == SCREEN_PLAYBACK || mode == SCREEN_BACKUP;
         cmdUI->SetRadio(marked);
         if (!marked || !panel) return;
+        // The date/time page (0) is never switched off; the other four are
+        // the event, bookmark, smart and ATM/POS pages.
         CTabPageContainer& search = panel->m_wndTabSearch;
         const int site = GetCurrentSite();
-        // Pages 1..4 after the search tree (page 0, never disabled). The
-        // store keeps no backup-search or ATM/POS flags of a site, so those
-        // pages stay off.
-        bool pages[5] = {};
+        bool event = false, bookmark = false, smart = false, atmPos = false;
         if (mode == SCREEN_BACKUP) {
-            pages[1] = true;
+            // The store keeps no backup-search flags of the opened copy, so
+            // its smart and ATM/POS pages stay off.
+            event = true;
         } else if (IsConnected() && HasRight(1) && m_pStore->GetProtocol(site) == 0) {
-            pages[1] = pages[2] = true;
-            pages[3] = m_pServerControl->GetSmartSearchKind(site) != 0;
+            event = bookmark = true;
+            smart = m_pServerControl && m_pServerControl->GetSmartSearchKind(site) != 0;
+            std::lock_guard<std::recursive_mutex> guard(m_pStore->GetTableLock());
+            const SITE_INFO* info = m_pStore->GetSiteInfo(site);
+            atmPos = info && (info->Device.dwFlags & DI_FLAG_TEXT_INPUT) != 0;
         }
-        for (int p = 1; p < 5; ++p) EnablePage(search, p, pages[p]);
+        EnablePage(search, kSearchEventPage, event);
+        EnablePage(search, kSearchBookmarkPage, bookmark);
+        EnablePage(search, kSearchSmartPage, smart);
+        EnablePage(search, kSearchAtmPosPage, atmPos);
         return;
     }
     default: {

@@ -79,8 +79,11 @@ void CMainFrameHosts::RefreshStatusBar() {
     });
 }
 
-void CMainFrameHosts::StopPanePlayback(int) {
-    OnGui([this] { m_frame.StopEngine(FALSE); });
+// A site's disconnection stops only its own playback; -1 stops any.
+void CMainFrameHosts::StopPanePlayback(int site) {
+    OnGui([this, site] {
+        if (site < 0 || m_frame.GetPlaybackSite() == site) m_frame.StopEngine(FALSE);
+    });
 }
 
 void CMainFrameHosts::DrawFrameText(int x, int y, const std::u16string& text) {

@@ -152,7 +152,7 @@ public:
         if (CPlayEngine* engine = Engine()) engine->ResyncAudio(RESYNC_LAYOUT, 0);
     }
     void DoPlayCommand(int command, int value, win::BOOL checkData) override {
-        if (CPlayEngine* engine = Engine()) engine->DoCommand(command, value, checkData);
+        m_frame.DoPlayCommand(command, value, checkData);
     }
     void SetStopNotify(win::BOOL notify) override {
         if (CPlayEngine* engine = Engine()) engine->SetStopNotify(notify);

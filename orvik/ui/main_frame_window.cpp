@@ -210,8 +210,14 @@ void CMainFrame::SelectPlayChannel(int channel) {
     if (CPlayEngine* engine = m_pPlayback ? m_pPlayback->GetEngine() : nullptr) engine->SelectChannel(channel);
 }
 
+// The pane's buttons and the search pages' results play through here.
 void CMainFrame::DoPlayCommand(int command, int value, ui::BOOL checkData) {
-    if (CPlayEngine* engine = m_pPlayback ? m_pPlayback->GetEngine() : nullptr) engine->DoCommand(command, value, checkData);
+    CPlayEngine* engine = m_pPlayback ? m_pPlayback->GetEngine() : nullptr;
+    if (!engine) return;
+    // While something plays, the video manager gives the view the time of
+    // each recorded picture it shows; the engine's stop clears it.
+    m_flags.m_bPlaybackRunning.store(command != PLAY_CMD_STOP ? 1 : 0);
+    engine->DoCommand(command, value, checkData);
 }
 
 void CMainFrame::ResetAllTiles() {

@@ -64,6 +64,7 @@ std::vector<uint8_t> BuildDeviceInfo(const TkScenario& s) {
         if (s.LittleEndian()) caps |= 0x20;
         else caps &= ~0x20u;
     }
+    win::StoreLE32(d.data() + 24, s.deviceFlags);
     win::StoreLE32(d.data() + 28, caps);
     return d;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -252,8 +253,9 @@ bool ParseDate(const std::string& value, int64_t* out) {
     return true;
 }
 
-// A record time: seconds since 1970, or "YYYY-MM-DD HH:MM[:SS]" in UTC.
-bool ParseRecordTime(const std::string& text, uint32_t* out) {
+// A record time: seconds since 1970, "YYYY-MM-DD HH:MM[:SS]" in UTC, or
+// "HH:MM[:SS]" of `recordDate`.
+bool ParseRecordTime(const std::string& text, int64_t recordDate, uint32_t* out) {
     const std::string t = Trim(text);
     long long seconds = 0;
     if (ParseInt(t, 0, 0xFFFFFFFFll, &seconds)) {
@@ -262,6 +264,10 @@ bool ParseRecordTime(const std::string& text, uint32_t* out) {
     }
     const size_t space = t.find(' ');
     int64_t day = 0, time = 0;
+    if (space == std::string::npos && ParseDayTime(t, &time)) {
+        *out = static_cast<uint32_t>(recordDate + time);
+        return true;
+    }
     if (space == std::string::npos || !ParseDate(t.substr(0, space), &day) || !ParseDayTime(Trim(t.substr(space + 1)), &time))
         return false;
     *out = static_cast<uint32_t>(day + time);
@@ -318,7 +324,7 @@ bool ApplySearchRecord(TkScenario& s, const std::string& key, const std::string&
     if (key == "event") {
         if (value == "none") return s.events.clear(), true;
         const auto p = Fields(value, 3);
-        if (p.size() != 3 || !ParseRecordTime(p[0], &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a) ||
+        if (p.size() != 3 || !ParseRecordTime(p[0], s.recordDate, &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a) ||
             !ParseInt(p[2], 0, 0xFFFFFFFFll, &b))
             return Fail(error, "event: expected TIME, CHANNEL, TYPE");
         s.events.push_back({t, 0, static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
@@ -327,7 +333,7 @@ bool ApplySearchRecord(TkScenario& s, const std::string& key, const std::string&
     if (key == "bookmark") {
         if (value == "none") return s.bookmarks.clear(), true;
         const auto p = Fields(value, 2);
-        if (p.size() != 2 || !ParseRecordTime(p[0], &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a))
+        if (p.size() != 2 || !ParseRecordTime(p[0], s.recordDate, &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a))
             return Fail(error, "bookmark: expected TIME, CAMERA-MASK");
         s.bookmarks.push_back({t, static_cast<uint32_t>(a)});
         return true;
@@ -335,7 +341,7 @@ bool ApplySearchRecord(TkScenario& s, const std::string& key, const std::string&
     if (key == "protect") {
         if (value == "none") return s.protectedRanges.clear(), true;
         const auto p = Fields(value, 3);
-        if (p.size() != 3 || !ParseRecordTime(p[0], &t) || !ParseRecordTime(p[1], &t2) ||
+        if (p.size() != 3 || !ParseRecordTime(p[0], s.recordDate, &t) || !ParseRecordTime(p[1], s.recordDate, &t2) ||
             !ParseInt(p[2], 0, 0xFFFFFFFFll, &a))
             return Fail(error, "protect: expected START, END, VALUE");
         s.protectedRanges.push_back({t, 0, t2, 0, static_cast<uint32_t>(a)});
@@ -343,7 +349,7 @@ bool ApplySearchRecord(TkScenario& s, const std::string& key, const std::string&
     }
     if (key == "smart-hit") {
         if (value == "none") return s.smartHits.clear(), true;
-        if (!ParseRecordTime(Trim(value), &t)) return Fail(error, "smart-hit: expected TIME");
+        if (!ParseRecordTime(Trim(value), s.recordDate, &t)) return Fail(error, "smart-hit: expected TIME");
         s.smartHits.push_back(t);
         return true;
     }
@@ -351,7 +357,7 @@ bool ApplySearchRecord(TkScenario& s, const std::string& key, const std::string&
     if (value == "none") return s.atmPos.clear(), true;
     const auto p = Fields(value, 3);
     std::string text;
-    if (p.size() != 3 || !ParseRecordTime(p[0], &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a) || !Unescape(p[2], &text))
+    if (p.size() != 3 || !ParseRecordTime(p[0], s.recordDate, &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a) || !Unescape(p[2], &text))
         return Fail(error, "atmpos: expected TIME, CHANNEL, TEXT (escapes \\r \\n \\t \\\\ \\xHH)");
     s.atmPos.push_back({t, 0, static_cast<uint32_t>(a), text});
     return true;
@@ -454,7 +460,12 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
     }
     if (key == "codec" || key == "size" || key == "audio" || key == "recorded-hours")
         return ApplyCameraSetting(s, "", key, value, error);
-    if (key == "record-date") return ParseDate(value, &s.recordDate) ? true : Fail(error, "record-date: expected YYYY-MM-DD");
+    if (key == "record-date") {
+        // "today": the UTC day the scenario is read on, so that a demo has
+        // recordings on the day it is tried.
+        if (value == "today") return s.recordDate = static_cast<int64_t>(std::time(nullptr)) / 86400 * 86400, true;
+        return ParseDate(value, &s.recordDate) ? true : Fail(error, "record-date: expected YYYY-MM-DD or today");
+    }
     if (key == "gaps")
         return ParseGaps(value, &s.gaps) ? true : Fail(error, "gaps: expected HH:MM[:SS]-HH:MM[:SS] ranges or none");
     if (key == "duplicate-hour") return SetInt(key, value, -1, 23, &s.duplicateHour, error);
@@ -498,6 +509,7 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         s.variantF = value == "f";
         return true;
     }
+    if (key == "device-flags") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.deviceFlags, error);
     if (key == "time-zone") return SetInt(key, value, -14 * 60, 14 * 60, &s.timeZoneMinutes, error);
     if (key == "dst-start") return ParseRule(key, value, &s.dstStart, error);
     if (key == "dst-end") return ParseRule(key, value, &s.dstEnd, error);

@@ -74,6 +74,7 @@ struct TkScenario {
     ByteOrder byteOrder = ByteOrder::Auto;
     uint32_t capabilities = 0x80;    // "422" capability bits (0x20 is added for little-endian in the newer form)
     bool variantF = false;           // "422" option flag: the F variant of the model (TPS4535 and the like)
+    uint32_t deviceFlags = 0;        // "422" word at byte 24 (bit 0: an ATM/POS text input)
     int timeZoneMinutes = 0;         // east of UTC
     std::array<int, 5> dstStart{};   // month 1-12 (0 = no daylight saving), week 1-5, weekday, hour, minute
     std::array<int, 5> dstEnd{};

@@ -72,7 +72,7 @@ public:
         if (m_count == 0) return {};
         std::vector<uint8_t> table(kDayTableSize, 0);
         for (int c = 0; c < m_cameras; ++c)
-            for (int m = 0; m < m_count && m < 1440; ++m) table[size_t(c) * kCameraMinutes + size_t(m)] = 1;
+            for (int m = 0; m < m_count && m < 1440; ++m) table[size_t(c) * kCameraMinutes + size_t(m)] = kRecordedMinute;
         return table;
     }
     std::vector<TkEventEntry> Events(int64_t from) override {

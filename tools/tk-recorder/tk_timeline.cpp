@@ -12,7 +12,6 @@ constexpr int64_t kDay = 86400;
 constexpr size_t kDayTableSize = 36000;
 constexpr size_t kChannelMinutes = 1500;
 constexpr int kTableChannels = 24;
-constexpr uint8_t kRecordedMinute = 0x01;
 constexpr uint8_t kDuplicatedMinute = 0x20;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }

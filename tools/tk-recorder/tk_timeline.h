@@ -18,6 +18,10 @@
 
 namespace tk_recorder {
 
+// A recorded minute's byte in the "328" day table: the bit the client
+// draws as recorded.
+constexpr uint8_t kRecordedMinute = 0x02;
+
 // Request modes of the playback requests: which pictures a step delivers.
 enum : int {
     PLAY_EVERY_PICTURE = 0,

@@ -30,6 +30,7 @@ public:
     void ClearResults() override { calls.push_back("ClearResults"); }
     void SetPlayTime(const win::SYSTEMTIME&) override {}
     void EnableCalendarButtons(ui::BOOL) override {}
+    void MarkSearchEnded() override {}
     ui::BOOL calendarOpen = FALSE;
 };
 

@@ -23,6 +23,8 @@ struct SessionOptions {
     std::function<void(tk_recorder::TkScenario&)> adjustScenario;
     // Runs once the recorder listens, before the application starts.
     std::function<void()> beforeStart;
+    // Answers the dialogs other than the start-up prompt (cancelled when empty).
+    std::function<int(ui::CDialog&)> answerOther;
 };
 
 class CProgramSession {
@@ -44,6 +46,7 @@ public:
     orvik::CMainFrame& Frame() { return m_frame->Frame(); }
     ui::CTestModalService& Modal() { return m_modal; }
     tk_recorder::CTkRecorder& Recorder() { return *m_recorder; }
+    void AnswerOtherDialogs(std::function<int(ui::CDialog&)> answer) { m_options.answerOther = std::move(answer); }
     const tk_recorder::TkScenario& Scenario() const { return m_scenario; }
 
     // Pumps the GUI until the site is logged on with its first status.

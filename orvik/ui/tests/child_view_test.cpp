@@ -68,6 +68,7 @@ public:
     void ClearResults() override {}
     void SetPlayTime(const win::SYSTEMTIME&) override {}
     void EnableCalendarButtons(ui::BOOL enable) override { searchButtons.push_back(enable); }
+    void MarkSearchEnded() override {}
 };
 
 // The view on a fake frame and application, over a store with one TK site

@@ -497,42 +497,79 @@ TEST(MainFrameCommands, AutoConnectTimerShowsTheBusyPopupOnlyWhenAsked) {
 
 }  // namespace
 
-// While Live is marked the live panel's pages follow the current site's
-// rights: the site tree (page 0) always takes input, so a site can be
-// connected from it right after start; PTZ (1) needs right 4, the log (2)
-// right 6 and the favourites (3) are always on.
-TEST(MainFrameCommands, LivePanelPagesFollowTheRights) {
+namespace {
+
+// Which pages of a container take input.
+std::vector<bool> EnabledPages(CTabPageContainer& container) {
+    std::vector<bool> out;
+    for (int i = 0; i < container.PageGetCount(); ++i) {
+        CTabPage* page = container.PageGet(i);
+        out.push_back(page && page->IsWindowEnabled());
+    }
+    return out;
+}
+
+}  // namespace
+
+// The mode buttons' update rule sets the panel's pages: in live mode the
+// PTZ page follows right 4 and the log page right 6 (which every user of a
+// connected site holds) while the site tree and the favourites stay on; in search mode the event and bookmark pages
+// need a connected site with the search right, the smart page a recorder
+// with a smart search and the ATM/POS page a recorder with a text input; in
+// backup mode only the event page of the four is on. The date/time page is
+// never switched off.
+TEST(MainFrameCommands, TheModeButtonsEnableThePanelPagesOfTheCurrentSite) {
     struct Case {
-        const char* name;
-        bool site, connected;
+        const char* what;
+        int mode;
+        bool connected;
         int level;
-        uint8_t ptzRight;
-        bool pages[4];
+        uint8_t searchRight;  // rights byte 1 of a level-4 user
+        uint8_t ptzRight;     // rights byte 4 of a level-4 user
+        uint32_t model;
+        uint32_t deviceFlags;
+        std::vector<bool> pages;  // tree, then the mode's other pages
     };
-    const Case cases[] = {
-        {"no site", false, false, 0, 0, {true, false, false, true}},
-        {"site not connected", true, false, 3, 1, {true, false, false, true}},
-        {"administrator", true, true, 3, 0, {true, true, true, true}},
-        {"user with PTZ right", true, true, 4, 1, {true, true, true, true}},
-        {"user without PTZ right", true, true, 4, 0, {true, false, true, true}},
+    const std::vector<Case> cases = {
+        {"live, all rights", SCREEN_LIVE, true, 3, 0, 0, 5, 0, {true, true, true, true}},
+        {"live, no PTZ right", SCREEN_LIVE, true, 4, 1, 0, 5, 0, {true, false, true, true}},
+        {"live, no site connected", SCREEN_LIVE, false, 3, 0, 0, 5, 0, {true, false, false, true}},
+        {"search, smart and text input", SCREEN_PLAYBACK, true, 3, 0, 0, 5, DI_FLAG_TEXT_INPUT,
+         {true, true, true, true, true}},
+        {"search, no smart search, no text input", SCREEN_PLAYBACK, true, 3, 0, 0, 3, 0, {true, true, true, false, false}},
+        {"search, the search right of a limited user", SCREEN_PLAYBACK, true, 4, 1, 0, 0, DI_FLAG_TEXT_INPUT,
+         {true, true, true, true, true}},
+        {"search, a limited user without it", SCREEN_PLAYBACK, true, 4, 0, 1, 5, DI_FLAG_TEXT_INPUT,
+         {true, false, false, false, false}},
+        {"search, a user of level 1", SCREEN_PLAYBACK, true, 1, 0, 0, 5, DI_FLAG_TEXT_INPUT,
+         {true, false, false, false, false}},
+        {"search, no site connected", SCREEN_PLAYBACK, false, 3, 0, 0, 5, DI_FLAG_TEXT_INPUT,
+         {true, false, false, false, false}},
+        {"backup", SCREEN_BACKUP, false, 3, 0, 0, 5, DI_FLAG_TEXT_INPUT, {true, true, false, false, false}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.what);
         FrameRig rig;
         ASSERT_TRUE(rig.Load());
-        if (c.site) {
-            rig.AddSites({{"1", c.connected}});
-            SITE_INFO* info = rig.frame->GetSiteStore().GetSiteInfo(0);
+        rig.AddSites({{"1", c.connected}});
+        rig.frame->StartNetwork();
+        CSiteInfo& store = rig.frame->GetSiteStore();
+        store.SetCurrentSite(0);
+        {
+            SITE_INFO* info = store.GetSiteInfo(0);
             info->nUserLevel = c.level;
+            info->byRights[1] = c.searchRight;
             info->byRights[4] = c.ptzRight;
-            rig.frame->GetSiteStore().SetCurrentSite(0);
+            info->Device.dwModelIndex = c.model;
+            info->Device.dwFlags = c.deviceFlags;
         }
-        ASSERT_EQ(rig.State(ID_MODE_LIVE).m_nCheck, 1);
-        CTabPageContainer& live = rig.frame->GetView()->GetTabDlg()->m_wndTabLive;
-        for (int p = 0; p < 4; ++p) {
-            CTabPage* page = live.PageGet(p);
-            ASSERT_NE(page, nullptr) << p;
-            EXPECT_EQ(page->IsWindowEnabled() != 0, c.pages[p]) << "page " << p;
-        }
+        rig.frame->GetFrameFlags().m_nScreenMode = c.mode;
+        CTabDlg* panel = rig.frame->GetView()->GetTabDlg();
+        ASSERT_NE(panel, nullptr);
+        const bool live = c.mode == SCREEN_LIVE;
+        rig.State(live ? ID_MODE_LIVE : ID_MODE_SEARCH);
+        std::vector<bool> pages = EnabledPages(live ? panel->m_wndTabLive : panel->m_wndTabSearch);
+        EXPECT_EQ(pages, c.pages);
+        rig.frame->SendMessage(win::WM_CLOSE);
     }
 }

@@ -37,6 +37,9 @@ TEST(TkRecords, DeviceInfoInBothForms) {
         EXPECT_EQ(win::LoadLE32(d.data() + 20), c.form);
         EXPECT_EQ(win::LoadLE32(d.data() + 28), c.caps) << c.model;
     }
+    TkScenario flagged;
+    flagged.deviceFlags = 1;  // an ATM/POS text input
+    EXPECT_EQ(win::LoadLE32(BuildDeviceInfo(flagged).data() + 24), 1u);
     TkScenario zero;
     zero.inputs = 0;
     zero.outputs = 0;

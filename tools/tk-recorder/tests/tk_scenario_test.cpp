@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 using namespace tk_recorder;
@@ -154,4 +155,29 @@ TEST(TkScenario, ScriptedSearchRecordsAndThePageSize) {
     EXPECT_EQ(s.smartHits, std::vector<uint32_t>{1710072020u});
     ASSERT_TRUE(ApplySetting(s, "event", "none", &error));
     EXPECT_TRUE(s.events.empty());
+}
+
+// A time of day is one of the recorded day, whichever that is; "today" is
+// a UTC midnight of the day the scenario is read on.
+TEST(TkScenario, TimesOfTheRecordedDay) {
+    TkScenario s;
+    std::string error;
+    ASSERT_TRUE(LoadScenarioText(s,
+                                 "record-date = 2024-03-10\n"
+                                 "event = 08:05, 1, 2\n"
+                                 "smart-hit = 08:11:30\n"
+                                 "device-flags = 1\n",
+                                 &error))
+        << error;
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].time, 1710057900u);  // 2024-03-10 08:05 UTC
+    EXPECT_EQ(s.smartHits, std::vector<uint32_t>{1710058290u});
+    EXPECT_EQ(s.deviceFlags, 1u);
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    ASSERT_TRUE(ApplySetting(s, "record-date", "today", &error)) << error;
+    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    EXPECT_EQ(s.recordDate % 86400, 0);
+    EXPECT_TRUE(s.recordDate == before / 86400 * 86400 || s.recordDate == after / 86400 * 86400);
+    EXPECT_FALSE(ApplySetting(s, "record-date", "tomorrow", &error));
+    EXPECT_FALSE(ApplySetting(s, "event", "25:00, 1, 2", &error));
 }

@@ -67,7 +67,7 @@ TEST(TkSearchReplies, MonthRecordsAndDayTables) {
     r = some.Ask("327", SystemTime(2024, 3, 10));
     ASSERT_EQ(r[0].code, "328");
     ASSERT_EQ(r[0].body.size(), 36000u);
-    EXPECT_EQ(r[0].body[1500 + 2], 1);  // camera 1, minute 2
+    EXPECT_EQ(r[0].body[1500 + 2], 2);  // camera 1, minute 2
     EXPECT_EQ(r[0].body[1500 + 3], 0);
     EXPECT_EQ(some.Ask("742", SystemTime(2024, 3, 1))[0].code, "743");
 }

@@ -294,15 +294,15 @@ TEST(TkTimeline, DayTablesAndMonthsComeFromTheTimeline) {
         int camera, minute;
         uint8_t flags;
     };
-    for (const Minute& m : {Minute{0, 9 * 60, 1}, Minute{0, 9 * 60 + 29, 1}, Minute{0, 9 * 60 + 30, 0},
-                            Minute{0, 9 * 60 + 31, 0}, Minute{0, 9 * 60 + 32, 1}, Minute{0, 10 * 60, 0x21},
-                            Minute{1, 10 * 60 + 59, 0x21}, Minute{0, 11 * 60, 1}, Minute{1, 11 * 60, 0},
+    for (const Minute& m : {Minute{0, 9 * 60, 2}, Minute{0, 9 * 60 + 29, 2}, Minute{0, 9 * 60 + 30, 0},
+                            Minute{0, 9 * 60 + 31, 0}, Minute{0, 9 * 60 + 32, 2}, Minute{0, 10 * 60, 0x22},
+                            Minute{1, 10 * 60 + 59, 0x22}, Minute{0, 11 * 60, 2}, Minute{1, 11 * 60, 0},
                             Minute{0, 12 * 60, 0}, Minute{0, 8 * 60 + 59, 0}, Minute{2, 10 * 60, 0}})
         EXPECT_EQ(table[size_t(m.camera) * 1500 + size_t(m.minute)], m.flags) << m.camera << " " << m.minute;
     // A client an hour east of UTC asks from its midnight: its hour 10 is 09 UTC.
     r = ask("327", kDay - 3600);
     ASSERT_EQ(Codes(r), "328");
-    EXPECT_EQ(r[0].body[10 * 60], 1);
+    EXPECT_EQ(r[0].body[10 * 60], 2);
     EXPECT_EQ(r[0].body[9 * 60 + 59], 0);
     EXPECT_EQ(Codes(ask("327", kDay + 86400)), "932");
 
@@ -323,7 +323,7 @@ TEST(TkTimeline, DayTablesAndMonthsComeFromTheTimeline) {
     for (TkCamera& c : plain.camera) c.recordedHours = 0;
     plain.searchRecords = 2;
     auto own = MakeRecorderSearchContent(plain, std::make_shared<const CTkTimeline>(plain));
-    EXPECT_EQ(own->DayTable(kDay)[1], 1);
+    EXPECT_EQ(own->DayTable(kDay)[1], kRecordedMinute);
     EXPECT_EQ(own->RecordedDays(kDay), std::vector<uint8_t>(31, 1));
 }
 
