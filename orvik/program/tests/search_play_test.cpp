@@ -26,6 +26,7 @@
 #include "orvik/ui/main_menu_bar.h"
 #include "platform/ui/grab.h"
 #include "platform/win/byte_order.h"
+#include "platform/win/pump_wait.h"
 
 using namespace orvik;
 
