@@ -35,7 +35,8 @@ function(zr_tests name)
 endfunction()
 
 # zr_benchmark(<name> SOURCES <files...> LIBS <targets...>)
-# Benchmarks are built with the rest but never run by the test command.
+# Benchmarks are built with the rest but never run by the test command;
+# scripts/bench runs every one named in the tree's benchmarks.txt.
 function(zr_benchmark name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   if(NOT benchmark_FOUND)
@@ -43,6 +44,7 @@ function(zr_benchmark name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY ZR_BENCHMARK_PROGRAMS ${name})
 endfunction()
 
 # zr_fuzzer(<name> SOURCES <files...> LIBS <targets...>)

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -33,7 +34,12 @@ void SetSessionOptions(int s, int timeout) {
     if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) return;
     if (setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return;
     if (setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf) != 0) return;
-    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    if (setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf) != 0) return;
+    // Frames and replies go out as they are written. The sends never block
+    // (every wait is bounded by its total time), and the kernel does not
+    // push what a non-blocking send leaves queued: with Nagle's rule the
+    // tail of each piece would wait for the client's delayed acknowledgement.
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 // Intrusive list helpers over one pair of links.

@@ -123,19 +123,17 @@ StreamFrame* STREAM_SERVER::MakeFrame(StreamFrame*& frame, const uint8_t* h, uin
 
 // Puts the frame into the slot's queue when it has room and, for a chained
 // video kind (1 refers to the last frame, 2 to the key frame), when the
-// reference matches; -1 means no chain. The frame is made (the one copy of
-// the payload) outside the slot lock, so that the sender is not held up by it.
+// reference matches; -1 means no chain. Only the distributor adds to the queue
+// and changes the ids, and it runs under the streaming list's lock, so the
+// room and the chain it sees without the slot lock stay until it puts the
+// frame (the sender can only make more room). The frame is made (the one copy
+// of the payload) outside the slot lock, so that the sender is not held up.
 bool STREAM_SERVER::Offer(STREAM_SLOT& slot, int videoKind, int32_t id, int32_t ref, StreamFrame*& frame,
                           const uint8_t* h, uint32_t hl, const void* p, uint32_t pl) {
     const uint64_t cost = squeue_record_size(uint64_t{hl} + pl);
-    {
-        std::lock_guard<std::mutex> g(slot.lock);
-        if (videoKind == 1 && ref != slot.lastFrameId) return false;
-        if (videoKind == 2 && ref != slot.keyFrameId) return false;
-        if (slot.used + cost > slot.budget) return false;
-    }
-    // Only the distributor adds to the queue and changes the ids, and it runs
-    // under the streaming list's lock: the room and the chain seen above stay.
+    if (videoKind == 1 && ref != slot.lastFrameId) return false;
+    if (videoKind == 2 && ref != slot.keyFrameId) return false;
+    if (slot.used.load() + cost > slot.budget) return false;
     StreamFrame* f = MakeFrame(frame, h, hl, p, pl);
     if (!f) return false;
     std::lock_guard<std::mutex> g(slot.lock);
@@ -144,7 +142,7 @@ bool STREAM_SERVER::Offer(STREAM_SLOT& slot, int videoKind, int32_t id, int32_t 
         f->Unref();  // the distributor still holds its own reference
         return false;
     }
-    slot.used += static_cast<uint32_t>(cost);
+    slot.used.fetch_add(static_cast<uint32_t>(cost));
     if (videoKind >= 0) slot.lastFrameId = id;
     return true;
 }
@@ -201,8 +199,15 @@ int STREAM_SERVER::Distribute(const uint8_t* header, int headerLength, const voi
         }
         if (took) {
             ++taken;
-            WakeIdleSender(*s);
+            s->wakeDue = true;
         }
+    }
+    // The senders are woken once every queue has the frame: a woken sender
+    // that takes the distributor's processor then holds up no other session.
+    for (STREAM_SESSION* s = m_streaming.head; s && taken; s = s->streamNext) {
+        if (!s->wakeDue) continue;
+        s->wakeDue = false;
+        WakeIdleSender(*s);
     }
     if (frame) frame->Unref();
     return taken;
@@ -224,25 +229,24 @@ StreamFrame* STREAM_SERVER::TakeFrame(STREAM_SLOT& slot) {
         squeue_release(&slot.queue);
         if (f) {
             const auto cost = static_cast<uint32_t>(squeue_record_size(f->length));
-            slot.used = slot.used > cost ? slot.used - cost : 0;
+            const uint32_t used = slot.used.load();
+            slot.used.store(used > cost ? used - cost : 0);
         }
     }
     squeue_unlock(&slot.queue);
     return f;
 }
 
-bool STREAM_SERVER::HasFrame(STREAM_SLOT& slot) {
-    std::lock_guard<std::mutex> g(slot.lock);
-    return slot.keyPending || slot.used > 0;
-}
+bool STREAM_SERVER::HasFrame(STREAM_SLOT& slot) { return slot.keyPending.load() || slot.used.load() > 0; }
 
 void STREAM_SERVER::WakeIdleSender(STREAM_SESSION& s) {
     if (s.senderIdle.exchange(false)) Wake(s);
 }
 
-// The sender declares itself idle before it looks at its slots a last time:
-// a frame queued after that look sees the flag and wakes it, and one queued
-// before is found by the look (both go through the slot's lock).
+// The sender declares itself idle before it looks at its slots a last time,
+// and the distributor queues a frame before it looks at the flag (all in
+// sequentially consistent order): either the look finds the frame or the
+// distributor sees the flag and wakes the sender.
 int STREAM_SERVER::WaitForFrames(STREAM_SESSION& s) {
     s.senderIdle.store(true);
     bool any = false;

@@ -102,12 +102,14 @@ struct STREAM_SLOT {
     int32_t keyFrameId = -1;
     int32_t lastFrameId = -1;
     squeue queue;                       // records hold one StreamFrame* each
-    int keyPending = 0;
+    // keyPending and used change under the lock; the sender's look for a
+    // frame and the distributor's look for room read them without it.
+    std::atomic<int> keyPending{0};
     uint32_t keyLength = 0;
     StreamFrame* keyFrame = nullptr;    // the pending key frame (a reference)
     std::mutex lock;
     uint32_t budget = 0;                // frame bytes the queue may hold
-    uint32_t used = 0;                  // frame bytes it holds (record sizes)
+    std::atomic<uint32_t> used{0};      // frame bytes it holds (record sizes)
     std::vector<uint8_t> storage;       // room for the reference records
 };
 
@@ -152,6 +154,7 @@ struct STREAM_SESSION {
     // Set while the frame sender waits for frames: the distributor writes
     // wakeFd only then, not for every frame it queues.
     std::atomic<bool> senderIdle{false};
+    bool wakeDue = false;  // the distributor's own, under the streaming list's lock
     std::mutex sockLock;
     std::thread thread;
     std::atomic<bool> finished{false};
