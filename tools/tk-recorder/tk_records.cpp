@@ -54,7 +54,6 @@ std::vector<uint8_t> BuildDeviceInfo(const TkScenario& s) {
     // The option flag of the variant: bit 0 of the flags word in the newer
     // form, bit 16 of the model word in the older.
     win::StoreLE32(d.data() + 8, static_cast<uint32_t>(s.model) | (s.variantF && !s.newForm ? 0x10000u : 0u));
-    if (s.variantF && s.newForm) win::StoreLE32(d.data() + 24, 1);
     d[12] = StreamKind(s);
     d[14] = static_cast<uint8_t>(InputCount(s));
     d[15] = static_cast<uint8_t>(OutputCount(s));
@@ -64,7 +63,7 @@ std::vector<uint8_t> BuildDeviceInfo(const TkScenario& s) {
         if (s.LittleEndian()) caps |= 0x20;
         else caps &= ~0x20u;
     }
-    win::StoreLE32(d.data() + 24, s.deviceFlags);
+    win::StoreLE32(d.data() + 24, s.deviceFlags | (s.variantF && s.newForm ? 1u : 0u));
     win::StoreLE32(d.data() + 28, caps);
     return d;
 }
