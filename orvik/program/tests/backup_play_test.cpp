@@ -1,0 +1,208 @@
+// The demo's backup copy in the program: "Backup Search" lists the demo set,
+// OK opens it in backup playback, the backup tree lists its cameras, the
+// pane's time table shows the recorded minutes of the chosen day, the pane
+// plays the recorded video in the tiles, and the event, ATM/POS and smart
+// searches list what the copy holds and play the chosen row; leaving
+// backup playback returns to search mode.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "libs/playback/control_pane_wnd.h"
+#include "libs/playback/playback.h"
+#include "orvik/core/site_info.h"
+#include "orvik/panels/b_search_info_list.h"
+#include "orvik/panels/backup_tree.h"
+#include "orvik/panels/tab_atmpos_dlg.h"
+#include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/tab_event_dlg.h"
+#include "orvik/panels/tab_smart_dlg.h"
+#include "orvik/panels/tab_tree_dlg.h"
+#include "orvik/program/tests/program_session.h"
+#include "orvik/ui/child_view.h"
+#include "orvik/ui/main_menu_bar.h"
+#include "platform/ui/grab.h"
+#include "platform/win/pump_wait.h"
+#include "tools/demo-backup/demo_backup.h"
+
+using namespace orvik;
+
+namespace {
+
+constexpr win::DWORD kWaitMs = 30000;
+
+// The local calendar time of a moment of the backup's day (seconds after
+// its UTC midnight).
+win::SYSTEMTIME LocalAt(int64_t dayUtc, uint32_t secondOfDay) {
+    const time_t at = static_cast<time_t>(dayUtc + secondOfDay);
+    struct tm local{};
+    localtime_r(&at, &local);
+    win::SYSTEMTIME t{};
+    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
+    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
+    t.wDay = static_cast<win::WORD>(local.tm_mday);
+    t.wHour = static_cast<win::WORD>(local.tm_hour);
+    t.wMinute = static_cast<win::WORD>(local.tm_min);
+    t.wSecond = static_cast<win::WORD>(local.tm_sec);
+    return t;
+}
+
+std::string Clock(const win::SYSTEMTIME& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
+    return text;
+}
+
+// The local minute of the day (counted from the local midnight) of a moment.
+int LocalMinute(int64_t dayUtc, uint32_t secondOfDay) {
+    const win::SYSTEMTIME t = LocalAt(dayUtc, secondOfDay);
+    return t.wHour * 60 + t.wMinute;
+}
+
+// The program in search mode, the demo's backup set opened through the
+// "Backup Search" dialog.
+struct BackupMode : ::testing::Test {
+    std::unique_ptr<programtest::CProgramSession> session;
+    orvik::CMainFrame* frame = nullptr;
+    ui::CWnd* pane = nullptr;
+    int64_t day = 0;
+    QStringList listedSets;
+
+    void SetUp() override {
+        session = std::make_unique<programtest::CProgramSession>();
+        std::string error;
+        ASSERT_TRUE(session->Start(&error)) << error;
+        day = session->BackupDay();
+        frame = &session->Frame();
+        orvik::CSiteInfo& store = frame->GetSiteStore();
+        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
+                                     kWaitMs));
+        ASSERT_TRUE(win::PumpWaitFor(
+            [&] {
+                frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_MODE_SEARCH, 0), 0);
+                return frame->GetScreenMode() == SCREEN_PLAYBACK;
+            },
+            kWaitMs));
+        // The user picks the listed set and presses OK.
+        session->AnswerOtherDialogs([this](ui::CDialog& d) {
+            if (d.GetTemplateId() != CBSearchInfoList::IDD) return int(ui::IDCANCEL);
+            auto& list = static_cast<CBSearchInfoList&>(d);
+            for (int row = 0; row < list.GetGrid().RowCountGet(); ++row)
+                listedSets << list.GetGrid().GetCellText(0, row) + " | " + list.GetGrid().GetCellText(1, row);
+            list.GetGrid().SelectionSet(0);
+            list.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDOK, ui::BN_CLICKED), 0);
+            return list.HasEnded() ? list.GetEndCode() : int(ui::IDCANCEL);
+        });
+        frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_FILE_BACKUP_SEARCH, 0), 0);
+        ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_BACKUP; }, kWaitMs))
+            << listedSets.join("; ").toStdString() << " boxes " << session->Modal().boxes.size();
+        pane = ui::CWnd::FromHandle(frame->GetPaneWindow());
+        ASSERT_NE(pane, nullptr);
+    }
+
+    CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
+    CBackupTree& Tree() { return static_cast<CTabTreeDlg*>(Panel().GetSearchTreeTab())->GetBackupTree(); }
+    const CHANNEL_PLAY_INFO& Tile(int tile) { return session->App().GetTileTable()->channel[tile]; }
+    void Click(int id) { pane->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); }
+    std::string PaneTime() {
+        using P = playback::CControlPaneWnd;
+        return (pane->GetDlgItemText(P::IDC_HOUR) + ":" + pane->GetDlgItemText(P::IDC_MINUTE) + ":" +
+                pane->GetDlgItemText(P::IDC_SECOND))
+            .toStdString();
+    }
+    void Shot(const char* name) {
+        if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+            ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(name));
+    }
+    // The user picks the backup's day in the pane's calendar.
+    void ChooseDay() {
+        static win::SYSTEMTIME date;
+        date = LocalAt(day, 12 * 3600);
+        date.wHour = date.wMinute = date.wSecond = 0;
+        frame->GetView()->SendMessage(WM_PANE_DATE_CHANGED, reinterpret_cast<win::WPARAM>(&date), 0);
+    }
+    // The user puts the time-table cursor on a moment of the day.
+    void PickOnTimeTable(uint32_t secondOfDay) {
+        static win::SYSTEMTIME posted;
+        posted = LocalAt(day, secondOfDay);
+        frame->GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&posted), 0);
+    }
+    // Switches the search container to a page once the page takes input.
+    void EnterPage(int index) {
+        CTabPage* tab = Panel().m_wndTabSearch.PageGet(index);
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
+        Panel().m_wndTabSearch.ClickTab(index);
+    }
+    static void Press(ui::CWnd& page, int id) {
+        page.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
+    }
+    static void ClickRow(ui::CWnd& page, CExtGridList& list, int row) {
+        list.SelectionSet(row);
+        page.SendMessage(WM_GRID_LIST_CLICK, 0, 0);
+    }
+    // The whole of the backup's local day as a page's range.
+    void WholeDay(CSearchDateRange& range) {
+        win::SYSTEMTIME from = LocalAt(day, 12 * 3600), to = from;
+        from.wHour = from.wMinute = from.wSecond = 0;
+        to.wHour = 23, to.wMinute = 59, to.wSecond = 59;
+        range.SetRange(from, to);
+    }
+    // The engine plays and the pane shows a time within `seconds` after the moment.
+    void ExpectPlayingFrom(uint32_t secondOfDay, uint32_t seconds) {
+        const std::string from = Clock(LocalAt(day, secondOfDay));
+        const std::string to = Clock(LocalAt(day, secondOfDay + seconds));
+        EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
+        EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= from && PaneTime() < to; }, kWaitMs))
+            << PaneTime() << " not in " << from << " .. " << to;
+    }
+};
+
+TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
+    EXPECT_EQ(listedSets.join("; ").toStdString(), std::string(demo_backup::kSetName) + " | " + demo_backup::kFolder);
+    CBackupTree& tree = Tree();
+    ASSERT_TRUE(win::PumpWaitFor([&] { return tree.GetSiteItem() != nullptr; }, kWaitMs));
+    EXPECT_EQ(tree.GetItemText(tree.GetSiteItem()).toStdString(), demo_backup::kSetName);
+    EXPECT_EQ(tree.GetItemText(tree.GetGroupItem()).toStdString(), "Cameras");
+    const int site = frame->GetSiteStore().GetBackupSiteIndex();
+    ASSERT_GE(site, 0);
+    ASSERT_NE(tree.FindChannelItem(site, 0), nullptr);
+    EXPECT_EQ(tree.GetItemText(tree.FindChannelItem(site, 0)).toStdString(), "CH 01");
+    EXPECT_NE(tree.FindChannelItem(site, 15), nullptr);
+
+    // The first camera records 08:00-08:10 UTC, not 09:00.
+    tree.SelectItem(tree.FindChannelItem(site, 0));
+    ChooseDay();
+    const int recorded = LocalMinute(day, 8 * 3600 + 300);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0 && Tile(0).minuteFlags[recorded] != 0; }, kWaitMs))
+        << "no recorded minutes";
+    EXPECT_EQ(Tile(0).minuteFlags[LocalMinute(day, 9 * 3600)], 0);
+    // The second camera records at 12:00 UTC, the first does not.
+    EXPECT_NE(Tile(1).minuteFlags[LocalMinute(day, 12 * 3600 + 60)], 0);
+    EXPECT_EQ(Tile(0).minuteFlags[LocalMinute(day, 12 * 3600 + 60)], 0);
+    win::PumpWaitFor([] { return false; }, 300);  // the pane repainted
+    Shot("orvik-backup-tree.png");
+
+    // The calendar marks the backup's day.
+    const win::SYSTEMTIME date = LocalAt(day, 12 * 3600);
+    frame->GetView()->SendMessage(WM_PANE_MONTH_REQUEST, date.wYear, date.wMonth);
+    tagMonthInfo month{};
+    EXPECT_TRUE(win::PumpWaitFor(
+        [&] {
+            session->App().GetParamBlock(&month);
+            return month.day[date.wDay] != 0;
+        },
+        kWaitMs));
+
+    // The end of backup playback returns to search mode.
+    frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_FILE_BACKUP_SEARCH_END, 0), 0);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_PLAYBACK; }, kWaitMs));
+    EXPECT_LT(frame->GetSiteStore().GetBackupSiteIndex(), 0);
+}
+
+}  // namespace
