@@ -13,9 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "common/controls/calendar.h"
 #include "libs/playback/control_pane_wnd.h"
 #include "libs/playback/playback.h"
 #include "orvik/core/site_info.h"
+#include "orvik/media/frame_pool.h"
 #include "orvik/panels/b_search_info_list.h"
 #include "orvik/panels/backup_tree.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
@@ -72,6 +74,7 @@ struct BackupMode : ::testing::Test {
     ui::CWnd* pane = nullptr;
     int64_t day = 0;
     QStringList listedSets;
+    bool dayMarked = false;
 
     void SetUp() override {
         session = std::make_unique<programtest::CProgramSession>();
@@ -88,21 +91,40 @@ struct BackupMode : ::testing::Test {
                 return frame->GetScreenMode() == SCREEN_PLAYBACK;
             },
             kWaitMs));
-        // The user picks the listed set and presses OK.
         session->AnswerOtherDialogs([this](ui::CDialog& d) {
-            if (d.GetTemplateId() != CBSearchInfoList::IDD) return int(ui::IDCANCEL);
-            auto& list = static_cast<CBSearchInfoList&>(d);
-            for (int row = 0; row < list.GetGrid().RowCountGet(); ++row)
-                listedSets << list.GetGrid().GetCellText(0, row) + " | " + list.GetGrid().GetCellText(1, row);
-            list.GetGrid().SelectionSet(0);
-            list.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDOK, ui::BN_CLICKED), 0);
-            return list.HasEnded() ? list.GetEndCode() : int(ui::IDCANCEL);
+            if (d.GetTemplateId() == CBSearchInfoList::IDD) return ChooseListedSet(static_cast<CBSearchInfoList&>(d));
+            if (d.GetTemplateId() == CCalendar::IDD) return PickBackupDay(static_cast<CCalendar&>(d));
+            return int(ui::IDCANCEL);
         });
         frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_FILE_BACKUP_SEARCH, 0), 0);
         ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_BACKUP; }, kWaitMs))
             << listedSets.join("; ").toStdString() << " boxes " << session->Modal().boxes.size();
         pane = ui::CWnd::FromHandle(frame->GetPaneWindow());
         ASSERT_NE(pane, nullptr);
+    }
+
+    // The user picks the listed set and presses OK.
+    int ChooseListedSet(CBSearchInfoList& list) {
+        for (int row = 0; row < list.GetGrid().RowCountGet(); ++row)
+            listedSets << list.GetGrid().GetCellText(0, row) + " | " + list.GetGrid().GetCellText(1, row);
+        list.GetGrid().SelectionSet(0);
+        list.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDOK, ui::BN_CLICKED), 0);
+        return list.HasEnded() ? list.GetEndCode() : int(ui::IDCANCEL);
+    }
+    // In the pane's calendar the user goes to the backup's month, waits for
+    // its recorded days to be marked and clicks the backup's day.
+    int PickBackupDay(CCalendar& calendar) {
+        const win::SYSTEMTIME date = LocalAt(day, 12 * 3600);
+        const int wanted = date.wYear * 12 + date.wMonth;
+        while (calendar.GetYear() * 12 + calendar.GetMonth() != wanted)
+            calendar.ChangeMonth(calendar.GetYear() * 12 + calendar.GetMonth() < wanted ? 1 : -1);
+        dayMarked = win::PumpWaitFor([&] { return calendar.GetMonthInfo().day[date.wDay] != 0; }, kWaitMs);
+        const int index = date.wDay - 1 + calendar.GetFirstWeekday();
+        const int x = CCalendar::kGridLeft + static_cast<int>((index % 7 + 0.5) * (CCalendar::kGridRight - CCalendar::kGridLeft) / 7.0);
+        const int y = CCalendar::kGridTop + 12 +
+                      static_cast<int>((index / 7 + 0.5) * (CCalendar::kGridBottom - CCalendar::kGridTop) / 7.0);
+        calendar.SendMessage(ui::WM_LBUTTONDOWN, 0, ui::MAKELPARAM(x, y));
+        return calendar.HasEnded() ? calendar.GetEndCode() : int(ui::IDCANCEL);
     }
 
     CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
@@ -119,12 +141,16 @@ struct BackupMode : ::testing::Test {
         if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
             ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(name));
     }
-    // The user picks the backup's day in the pane's calendar.
+    // The user opens the pane's calendar and picks the backup's day.
     void ChooseDay() {
-        static win::SYSTEMTIME date;
-        date = LocalAt(day, 12 * 3600);
-        date.wHour = date.wMinute = date.wSecond = 0;
-        frame->GetView()->SendMessage(WM_PANE_DATE_CHANGED, reinterpret_cast<win::WPARAM>(&date), 0);
+        Click(playback::CControlPaneWnd::IDC_DATE_BUTTON);
+        EXPECT_TRUE(dayMarked) << "the calendar did not mark the backup's day";
+        const win::SYSTEMTIME date = LocalAt(day, 12 * 3600);
+        char text[24];
+        std::snprintf(text, sizeof text, "%04d - %02d - %02d", date.wYear, date.wMonth, date.wDay);
+        EXPECT_TRUE(win::PumpWaitFor(
+            [&] { return pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString() == text; }, kWaitMs))
+            << pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString();
     }
     // The user puts the time-table cursor on a moment of the day.
     void PickOnTimeTable(uint32_t secondOfDay) {
@@ -188,21 +214,62 @@ TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
     win::PumpWaitFor([] { return false; }, 300);  // the pane repainted
     Shot("orvik-backup-tree.png");
 
-    // The calendar marks the backup's day.
-    const win::SYSTEMTIME date = LocalAt(day, 12 * 3600);
-    frame->GetView()->SendMessage(WM_PANE_MONTH_REQUEST, date.wYear, date.wMonth);
-    tagMonthInfo month{};
-    EXPECT_TRUE(win::PumpWaitFor(
-        [&] {
-            session->App().GetParamBlock(&month);
-            return month.day[date.wDay] != 0;
-        },
-        kWaitMs));
-
     // The end of backup playback returns to search mode.
     frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_FILE_BACKUP_SEARCH_END, 0), 0);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_PLAYBACK; }, kWaitMs));
     EXPECT_LT(frame->GetSiteStore().GetBackupSiteIndex(), 0);
+}
+
+// The pane's buttons play the copy's video in the tiles: the pictures are
+// decoded from the store and the pane's time runs on from the picked
+// minute; pause holds it, a step moves it on, reverse play runs it back,
+// stop ends the playback.
+TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
+    CBackupTree& tree = Tree();
+    const int site = frame->GetSiteStore().GetBackupSiteIndex();
+    ASSERT_TRUE(win::PumpWaitFor([&] { return tree.FindChannelItem(site, 0) != nullptr; }, kWaitMs));
+    tree.SelectItem(tree.FindChannelItem(site, 0));
+    ChooseDay();
+    ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).minuteFlags[LocalMinute(day, 8 * 3600 + 120)] != 0; }, kWaitMs));
+
+    const uint32_t start = 8 * 3600 + 120;  // 08:02 UTC
+    PickOnTimeTable(start);
+    Click(playback::CControlPaneWnd::IDC_PLAY);
+    ExpectPlayingFrom(start, 300);
+    // Tile 0 shows a picture of the backup's camera 0, decoded from the store.
+    CFramePool& pool = frame->GetFramePool();
+    auto backupPicture = [&] {
+        uint32_t width = 0, height = 0, kind = 0, time = 0;
+        const uint8_t* picture = pool.Fetch(0, &width, &height, &kind, &time);
+        if (picture) pool.Release(picture);
+        return picture && width == 352 && height == 240 && time >= day + start && time < day + start + 300;
+    };
+    EXPECT_TRUE(win::PumpWaitFor(backupPicture, kWaitMs));
+    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() > Clock(LocalAt(day, start + 2)); }, kWaitMs)) << PaneTime();
+    win::PumpWaitFor([] { return false; }, 300);  // the tiles repainted
+    Shot("orvik-backup-play.png");
+
+    Click(playback::CControlPaneWnd::IDC_PAUSE);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 1; }, kWaitMs)) << frame->GetEngineState();
+    win::PumpWaitFor([] { return false; }, 500);
+    const std::string paused = PaneTime();
+    win::PumpWaitFor([] { return false; }, 1500);
+    EXPECT_EQ(PaneTime(), paused);
+
+    // Steps forward show later pictures (five a second).
+    for (int step = 0; step < 30 && PaneTime() == paused; ++step) {
+        Click(playback::CControlPaneWnd::IDC_NEXT);
+        win::PumpWaitFor([&] { return PaneTime() > paused; }, 1000);
+    }
+    EXPECT_GT(PaneTime(), paused);
+    const std::string stepped = PaneTime();
+    Click(playback::CControlPaneWnd::IDC_BACK);
+    EXPECT_TRUE(win::PumpWaitFor(
+        [&] { return PaneTime() < stepped && PaneTime() >= Clock(LocalAt(day, 8 * 3600)); }, kWaitMs))
+        << PaneTime();
+
+    Click(playback::CControlPaneWnd::IDC_STOP);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
 }
 
 }  // namespace
