@@ -170,6 +170,7 @@ bool CBackupDB::OpenSet(const QString& path, const QString& name) {
     store.AttachBackupSite(0);
     info.nBackupSite = store.GetSiteCount() - 1;
     m_info = info;
+    m_bTextData = CBSearchInfoList::HasAtmPosData(path) != 0;
     std::memcpy(m_szPath, newPath, sizeof m_szPath);
     std::memset(m_szName, 0, sizeof m_szName);
     std::memcpy(m_szName, newName.data(), newName.size() * sizeof(char16_t));

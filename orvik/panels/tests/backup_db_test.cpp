@@ -110,9 +110,9 @@ protected:
         host.backupWorker = nullptr;
         worker->QuitAndJoin(10000);
     }
-    std::string Store(const std::string& name, const std::string& model, bool bigEndian = false) {
+    std::string Store(const std::string& name, const std::string& model, bool bigEndian = false, bool text = false) {
         const std::string root = work / name;
-        EXPECT_TRUE(backuptest::WriteBackupStore(root, model, bigEndian));
+        EXPECT_TRUE(backuptest::WriteBackupStore(root, model, bigEndian, text));
         return root;
     }
     bool Open(const std::string& root, const QString& name = "Disc A") {
@@ -193,6 +193,16 @@ TEST_F(BackupOpening, TpsStoreOpensWithTheThirdGenerationAndTheRecordsChannels) 
     EXPECT_EQ(CameraNames(site).size(), 16u);
     EXPECT_EQ(QString::fromStdU16String(std::u16string(core.store->GetSiteInfo(site)->szName)), "Disc B");
     EXPECT_EQ(core.store->GetSiteCount(), site + 1);
+}
+
+// The ATM/POS page serves a copy with text files only.
+TEST_F(BackupOpening, TheCopysTextFilesAreKnownWhileItIsOpen) {
+    ASSERT_TRUE(Open(Store("tk", "TK9881D")));
+    EXPECT_FALSE(db.HasTextData());
+    ASSERT_TRUE(Open(Store("tk-text", "TK9881D", false, true), "Disc B"));
+    EXPECT_TRUE(db.HasTextData());
+    LeaveBackupMode(host);
+    EXPECT_FALSE(db.HasTextData()) << "no store is open";
 }
 
 TEST_F(BackupOpening, RefusedFoldersChangeNothing) {
