@@ -107,6 +107,8 @@ bool WriteDemoBackup(const std::string& folder, int64_t dayUtc, std::string* err
     for (const Span& span : Spans()) {
         store_writer::Box box;
         box.fileNumber = ++fileNumber;
+        // The recorder has a text input: every box has its text file.
+        box.writeTexts = true;
         AddSpanFrames(span, day, *clip, &box.frames);
         for (const Event& e : Events())
             if (Inside(span, e.at, static_cast<int>(e.camera))) box.events.push_back({day + e.at, 0, e.camera, e.kind});

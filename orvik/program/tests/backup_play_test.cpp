@@ -272,4 +272,61 @@ TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
 }
 
+// The event search lists the copy's events of the day (the motion, alarm
+// and text events it logged) as soon as the worker answered, and a row
+// plays its moment.
+TEST_F(BackupMode, TheEventSearchListsTheCopysEventsAndPlaysOne) {
+    EnterPage(1);
+    auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
+    ASSERT_NE(page, nullptr);
+    WholeDay(page->GetDateRange());
+    Press(*page, IDC_EVENT_SEARCH);
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return page->GetShownRows() > 0 && page->GetUiState() != EVENT_STATE_SEARCHING; }, 8000));
+    EXPECT_EQ(page->GetShownRows(), static_cast<int>(demo_backup::Events().size() + demo_backup::Texts().size()));
+    // Time order: the first cash-desk line, then camera 1's motion at 08:02 UTC.
+    EXPECT_EQ(page->GetList().GetCellText(2, 1), "Motion");
+    Shot("orvik-backup-event.png");
+    // The second row: the motion of camera 1 at 08:02 UTC.
+    ClickRow(*page, page->GetList(), 1);
+    ExpectPlayingFrom(8 * 3600 + 120, 120);
+}
+
+// The ATM/POS search lists the transaction lines of the copy's cash desk
+// camera and a row plays its moment.
+TEST_F(BackupMode, TheAtmPosSearchListsTheCopysTextsAndPlaysOne) {
+    EnterPage(4);
+    auto* page = dynamic_cast<CTabAtmposDlgEx*>(Panel().GetAtmposTab());
+    ASSERT_NE(page, nullptr);
+    WholeDay(page->GetDateRange());
+    Press(*page, IDC_ATMPOS_SEARCH);
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return page->GetShownRows() > 0 && page->GetUiState() != ATMPOS_STATE_SEARCHING; }, 8000));
+    EXPECT_EQ(page->GetShownRows(), static_cast<int>(demo_backup::Texts().size()));
+    Shot("orvik-backup-atmpos.png");
+    // The third line, 10:02 UTC.
+    ClickRow(*page, page->GetList(), 2);
+    ExpectPlayingFrom(10 * 3600 + 120, 120);
+}
+
+// The smart search over the whole picture of camera 0 finds the copy's
+// motion moments and a hit plays.
+TEST_F(BackupMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
+    EnterPage(3);
+    auto* page = dynamic_cast<CTabSmartDlgEx*>(Panel().GetSmartTab());
+    ASSERT_NE(page, nullptr);
+    WholeDay(page->GetDateRange());
+    frame->SelectWholeSmartArea(1);
+    page->EnterAreaEditState();
+    Press(*page, IDC_SMART_SEARCH);
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY && !page->GetHits().empty(); },
+        kWaitMs));
+    EXPECT_EQ(page->GetHits().size(), demo_backup::MotionMoments().size());
+    Shot("orvik-backup-smart.png");
+    // The second hit, 10:05:20 UTC.
+    ClickRow(*page, page->GetList(), 1);
+    ExpectPlayingFrom(10 * 3600 + 5 * 60, 120);
+}
+
 }  // namespace
