@@ -158,6 +158,8 @@ TEST_F(BackupOpening, TkStoreOpensWithTheSecondGeneration) {
     EXPECT_EQ(db.GetName(), "Disc A");
     EXPECT_EQ(Count("SwitchMode 3"), 1);
     EXPECT_EQ(core.store->GetTileMap().IsDisplayEnabled(), 1);
+    // The tiles are drawn anew after the change: the copy's cameras.
+    EXPECT_EQ(host.Calls().back(), "RepaintDisplay");
 
     const int site = core.store->GetBackupSiteIndex();
     ASSERT_GE(site, 0);
@@ -244,9 +246,10 @@ TEST_F(BackupOpening, LeavingBackupPlaybackClosesTheReader) {
     ASSERT_TRUE(Open(Store("tk", "TK9881D")));
     LeaveBackupMode(host);
     const auto calls = host.Calls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 2], "StopEngine 0");
-    EXPECT_EQ(calls.back(), "SwitchMode 1");
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "StopEngine 0");
+    EXPECT_EQ(calls[calls.size() - 2], "SwitchMode 1");
+    EXPECT_EQ(calls.back(), "RepaintDisplay") << "the tiles show the search mode's cameras";
     EXPECT_EQ(db.GetState(), CBackupDB::STATE_CLOSED);
     char model[8] = {};
     EXPECT_EQ(worker->GetStoreModelName(model, sizeof model), 0) << "no store is open";

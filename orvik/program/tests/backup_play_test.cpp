@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 
 #include <cstdio>
 #include <ctime>
@@ -27,6 +28,7 @@
 #include "orvik/panels/tab_tree_dlg.h"
 #include "orvik/program/tests/program_session.h"
 #include "orvik/ui/child_view.h"
+#include "orvik/ui/display_wnd.h"
 #include "orvik/ui/main_menu_bar.h"
 #include "platform/ui/grab.h"
 #include "platform/win/pump_wait.h"
@@ -75,6 +77,7 @@ struct BackupMode : ::testing::Test {
     int64_t day = 0;
     QStringList listedSets;
     bool dayMarked = false;
+    QImage searchShown;  // the display before the backup opened
 
     void SetUp() override {
         session = std::make_unique<programtest::CProgramSession>();
@@ -96,6 +99,8 @@ struct BackupMode : ::testing::Test {
             if (d.GetTemplateId() == CCalendar::IDD) return PickBackupDay(static_cast<CCalendar&>(d));
             return int(ui::IDCANCEL);
         });
+        win::PumpWaitFor([] { return false; }, 300);  // the live pictures painted
+        searchShown = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
         frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_FILE_BACKUP_SEARCH, 0), 0);
         ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_BACKUP; }, kWaitMs))
             << listedSets.join("; ").toStdString() << " boxes " << session->Modal().boxes.size();
@@ -200,6 +205,18 @@ TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
     ASSERT_NE(tree.FindChannelItem(site, 0), nullptr);
     EXPECT_EQ(tree.GetItemText(tree.FindChannelItem(site, 0)).toStdString(), "CH 01");
     EXPECT_NE(tree.FindChannelItem(site, 15), nullptr);
+    // The tiles show the copy's cameras, no longer the recorder's last pictures.
+    win::PumpWaitFor([] { return false; }, 300);
+    const QImage backupShown = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
+    for (int tile = 0; tile < 16; ++tile) {
+        const win::RECT r = frame->GetSiteStore().GetTileMap().GetTileRect(tile);
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        bool differs = false;
+        for (int dy = -4; dy <= 4 && !differs; ++dy)
+            for (int dx = -4; dx <= 4 && !differs; ++dx)
+                differs = backupShown.pixel(cx + dx, cy + dy) != searchShown.pixel(cx + dx, cy + dy);
+        if (tile != 13) EXPECT_TRUE(differs) << "tile " << tile << " still shows the live picture";
+    }
 
     // The first camera records 08:00-08:10 UTC, not 09:00.
     tree.SelectItem(tree.FindChannelItem(site, 0));
