@@ -145,7 +145,6 @@ bool CMainFrame::OnCommand(win::UINT id) {
     case ID_FILE_CLIENT_PASSWORD: OnClientPassword(); return true;
     case ID_FILE_BACKUP_SEARCH:
         m_pBackupDB->OpenBackupSet();
-        m_backupSourceName = m_pBackupDB->GetTitle().toStdU16String();
         return true;
     case ID_FILE_BACKUP_SEARCH_END: LeaveBackupMode(*this); return true;
     case ID_FILE_SOFTWARE_UPDATE: OnSoftwareUpdate(); return true;

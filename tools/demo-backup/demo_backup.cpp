@@ -113,10 +113,7 @@ bool WriteDemoBackup(const std::string& folder, int64_t dayUtc, std::string* err
         for (const Event& e : Events())
             if (Inside(span, e.at, static_cast<int>(e.camera))) box.events.push_back({day + e.at, 0, e.camera, e.kind});
         for (const Text& t : Texts())
-            if (Inside(span, t.at, 0)) {
-                box.texts.push_back({day + t.at, 0, 0, 0, t.text});
-                box.events.push_back({day + t.at, 0, 0, 4});
-            }
+            if (Inside(span, t.at, 0)) box.texts.push_back({day + t.at, 0, 0, 0, t.text});
         for (uint32_t at : MotionMoments())
             if (Inside(span, at, 0)) {
                 store_writer::Motion m;
@@ -126,8 +123,6 @@ bool WriteDemoBackup(const std::string& folder, int64_t dayUtc, std::string* err
                 for (int cell = 33; cell < 66; ++cell) m.levels[cell] = 9, m.flags[cell] = 1;
                 box.motions.push_back(m);
             }
-        std::sort(box.events.begin(), box.events.end(),
-                  [](const store_writer::Event& a, const store_writer::Event& b) { return a.sec < b.sec; });
         store_writer::Partition& part = span.alarm ? scene.event : scene.continuous;
         part.ring.push_back(std::move(box));
         for (int camera = 0; camera < kCameras; ++camera)

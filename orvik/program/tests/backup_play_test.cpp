@@ -289,9 +289,9 @@ TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
 }
 
-// The event search lists the copy's events of the day (the motion, alarm
-// and text events it logged) as soon as the worker answered, and a row
-// plays its moment.
+// The event search lists the copy's events of the day (the motion and
+// alarm events it logged) as soon as the worker answered, and a row plays
+// its moment.
 TEST_F(BackupMode, TheEventSearchListsTheCopysEventsAndPlaysOne) {
     EnterPage(1);
     auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
@@ -300,13 +300,13 @@ TEST_F(BackupMode, TheEventSearchListsTheCopysEventsAndPlaysOne) {
     Press(*page, IDC_EVENT_SEARCH);
     ASSERT_TRUE(win::PumpWaitFor(
         [&] { return page->GetShownRows() > 0 && page->GetUiState() != EVENT_STATE_SEARCHING; }, 8000));
-    EXPECT_EQ(page->GetShownRows(), static_cast<int>(demo_backup::Events().size() + demo_backup::Texts().size()));
-    // Time order: the first cash-desk line, then camera 1's motion at 08:02 UTC.
-    EXPECT_EQ(page->GetList().GetCellText(2, 1), "Motion");
+    EXPECT_EQ(page->GetShownRows(), static_cast<int>(demo_backup::Events().size()));
+    EXPECT_EQ(page->GetList().GetCellText(2, 0), "Motion");
+    EXPECT_EQ(page->GetList().GetCellText(2, 2), "Sensor");
     Shot("orvik-backup-event.png");
-    // The second row: the motion of camera 1 at 08:02 UTC.
-    ClickRow(*page, page->GetList(), 1);
-    ExpectPlayingFrom(8 * 3600 + 120, 120);
+    // The third row: the alarm of camera 3 at 10:03 UTC.
+    ClickRow(*page, page->GetList(), 2);
+    ExpectPlayingFrom(10 * 3600 + 180, 120);
 }
 
 // The ATM/POS search lists the transaction lines of the copy's cash desk
