@@ -27,6 +27,7 @@
 #include "orvik/panels/tab_smart_dlg.h"
 #include "orvik/panels/tab_tree_dlg.h"
 #include "orvik/program/tests/program_session.h"
+#include "orvik/program/tests/search_steps.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/display_wnd.h"
 #include "orvik/ui/main_menu_bar.h"
@@ -35,10 +36,12 @@
 #include "tools/demo-backup/demo_backup.h"
 
 using namespace orvik;
+using programtest::ClickRow;
+using programtest::Press;
 
 namespace {
 
-constexpr win::DWORD kWaitMs = 30000;
+constexpr win::DWORD kWaitMs = programtest::kSearchWaitMs;
 
 // The local calendar time of a moment of the backup's day (seconds after
 // its UTC midnight).
@@ -85,15 +88,7 @@ struct BackupMode : ::testing::Test {
         ASSERT_TRUE(session->Start(&error)) << error;
         day = session->BackupDay();
         frame = &session->Frame();
-        orvik::CSiteInfo& store = frame->GetSiteStore();
-        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
-                                     kWaitMs));
-        ASSERT_TRUE(win::PumpWaitFor(
-            [&] {
-                frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_MODE_SEARCH, 0), 0);
-                return frame->GetScreenMode() == SCREEN_PLAYBACK;
-            },
-            kWaitMs));
+        ASSERT_NO_FATAL_FAILURE(programtest::EnterSearchMode(*frame));
         session->AnswerOtherDialogs([this](ui::CDialog& d) {
             if (d.GetTemplateId() == CBSearchInfoList::IDD) return ChooseListedSet(static_cast<CBSearchInfoList&>(d));
             if (d.GetTemplateId() == CCalendar::IDD) return PickBackupDay(static_cast<CCalendar&>(d));
@@ -104,7 +99,7 @@ struct BackupMode : ::testing::Test {
         frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_FILE_BACKUP_SEARCH, 0), 0);
         ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_BACKUP; }, kWaitMs))
             << listedSets.join("; ").toStdString() << " boxes " << session->Modal().boxes.size();
-        pane = ui::CWnd::FromHandle(frame->GetPaneWindow());
+        pane = programtest::PaneOf(*frame);
         ASSERT_NE(pane, nullptr);
     }
 
@@ -135,17 +130,9 @@ struct BackupMode : ::testing::Test {
     CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
     CBackupTree& Tree() { return static_cast<CTabTreeDlg*>(Panel().GetSearchTreeTab())->GetBackupTree(); }
     const CHANNEL_PLAY_INFO& Tile(int tile) { return session->App().GetTileTable()->channel[tile]; }
-    void Click(int id) { pane->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); }
-    std::string PaneTime() {
-        using P = playback::CControlPaneWnd;
-        return (pane->GetDlgItemText(P::IDC_HOUR) + ":" + pane->GetDlgItemText(P::IDC_MINUTE) + ":" +
-                pane->GetDlgItemText(P::IDC_SECOND))
-            .toStdString();
-    }
-    void Shot(const char* name) {
-        if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-            ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(name));
-    }
+    void Click(int id) { Press(*pane, id); }
+    std::string PaneTime() { return programtest::PaneTime(*pane); }
+    void Shot(const char* name) { programtest::Shot(*frame, name); }
     // The user opens the pane's calendar and picks the backup's day.
     void ChooseDay() {
         Click(playback::CControlPaneWnd::IDC_DATE_BUTTON);
@@ -163,20 +150,7 @@ struct BackupMode : ::testing::Test {
         posted = LocalAt(day, secondOfDay);
         frame->GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&posted), 0);
     }
-    // Switches the search container to a page once the page takes input.
-    void EnterPage(int index) {
-        CTabPage* tab = Panel().m_wndTabSearch.PageGet(index);
-        ASSERT_NE(tab, nullptr);
-        ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
-        Panel().m_wndTabSearch.ClickTab(index);
-    }
-    static void Press(ui::CWnd& page, int id) {
-        page.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
-    }
-    static void ClickRow(ui::CWnd& page, CExtGridList& list, int row) {
-        list.SelectionSet(row);
-        page.SendMessage(WM_GRID_LIST_CLICK, 0, 0);
-    }
+    void EnterPage(int index) { programtest::EnterSearchPage(Panel(), index); }
     // The whole of the backup's local day as a page's range.
     void WholeDay(CSearchDateRange& range) {
         win::SYSTEMTIME from = LocalAt(day, 12 * 3600), to = from;
@@ -266,27 +240,8 @@ TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
     win::PumpWaitFor([] { return false; }, 300);  // the tiles repainted
     Shot("orvik-backup-play.png");
 
-    Click(playback::CControlPaneWnd::IDC_PAUSE);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 1; }, kWaitMs)) << frame->GetEngineState();
-    win::PumpWaitFor([] { return false; }, 500);
-    const std::string paused = PaneTime();
-    win::PumpWaitFor([] { return false; }, 1500);
-    EXPECT_EQ(PaneTime(), paused);
-
     // Steps forward show later pictures (five a second).
-    for (int step = 0; step < 30 && PaneTime() == paused; ++step) {
-        Click(playback::CControlPaneWnd::IDC_NEXT);
-        win::PumpWaitFor([&] { return PaneTime() > paused; }, 1000);
-    }
-    EXPECT_GT(PaneTime(), paused);
-    const std::string stepped = PaneTime();
-    Click(playback::CControlPaneWnd::IDC_BACK);
-    EXPECT_TRUE(win::PumpWaitFor(
-        [&] { return PaneTime() < stepped && PaneTime() >= Clock(LocalAt(day, 8 * 3600)); }, kWaitMs))
-        << PaneTime();
-
-    Click(playback::CControlPaneWnd::IDC_STOP);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
+    programtest::PauseStepReverseAndStop(*frame, *pane, Clock(LocalAt(day, 8 * 3600)));
 }
 
 // The event search lists the copy's events of the day (the motion and
@@ -297,9 +252,7 @@ TEST_F(BackupMode, TheEventSearchListsTheCopysEventsAndPlaysOne) {
     auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    Press(*page, IDC_EVENT_SEARCH);
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return page->GetShownRows() > 0 && page->GetUiState() != EVENT_STATE_SEARCHING; }, 8000));
+    ASSERT_TRUE(programtest::SearchEvents(*page));
     EXPECT_EQ(page->GetShownRows(), static_cast<int>(demo_backup::Events().size()));
     EXPECT_EQ(page->GetList().GetCellText(2, 0), "Motion");
     EXPECT_EQ(page->GetList().GetCellText(2, 2), "Sensor");
@@ -316,9 +269,7 @@ TEST_F(BackupMode, TheAtmPosSearchListsTheCopysTextsAndPlaysOne) {
     auto* page = dynamic_cast<CTabAtmposDlgEx*>(Panel().GetAtmposTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    Press(*page, IDC_ATMPOS_SEARCH);
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return page->GetShownRows() > 0 && page->GetUiState() != ATMPOS_STATE_SEARCHING; }, 8000));
+    ASSERT_TRUE(programtest::SearchAtmPos(*page));
     EXPECT_EQ(page->GetShownRows(), static_cast<int>(demo_backup::Texts().size()));
     Shot("orvik-backup-atmpos.png");
     // The third line, 10:02 UTC.
@@ -333,12 +284,7 @@ TEST_F(BackupMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
     auto* page = dynamic_cast<CTabSmartDlgEx*>(Panel().GetSmartTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    frame->SelectWholeSmartArea(1);
-    page->EnterAreaEditState();
-    Press(*page, IDC_SMART_SEARCH);
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY && !page->GetHits().empty(); },
-        kWaitMs));
+    ASSERT_TRUE(programtest::SearchSmart(*frame, *page));
     EXPECT_EQ(page->GetHits().size(), demo_backup::MotionMoments().size());
     Shot("orvik-backup-smart.png");
     // The second hit, 10:05:20 UTC.
