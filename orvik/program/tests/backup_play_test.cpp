@@ -80,6 +80,7 @@ struct BackupMode : ::testing::Test {
     int64_t day = 0;
     QStringList listedSets;
     bool dayMarked = false;
+    uint32_t chosenMoment = 0;
     QImage searchShown;  // the display before the backup opened
 
     void SetUp() override {
@@ -114,7 +115,7 @@ struct BackupMode : ::testing::Test {
     // In the pane's calendar the user goes to the backup's month, waits for
     // its recorded days to be marked and clicks the backup's day.
     int PickBackupDay(CCalendar& calendar) {
-        const win::SYSTEMTIME date = LocalAt(day, 12 * 3600);
+        const win::SYSTEMTIME date = LocalAt(day, chosenMoment);
         const int wanted = date.wYear * 12 + date.wMonth;
         while (calendar.GetYear() * 12 + calendar.GetMonth() != wanted)
             calendar.ChangeMonth(calendar.GetYear() * 12 + calendar.GetMonth() < wanted ? 1 : -1);
@@ -133,11 +134,13 @@ struct BackupMode : ::testing::Test {
     void Click(int id) { Press(*pane, id); }
     std::string PaneTime() { return programtest::PaneTime(*pane); }
     void Shot(const char* name) { programtest::Shot(*frame, name); }
-    // The user opens the pane's calendar and picks the backup's day.
-    void ChooseDay() {
+    // The user opens the pane's calendar and picks the backup's day: the
+    // local date of a moment of the copy's (UTC) day.
+    void ChooseDay(uint32_t secondOfDay) {
+        chosenMoment = secondOfDay;
         Click(playback::CControlPaneWnd::IDC_DATE_BUTTON);
         EXPECT_TRUE(dayMarked) << "the calendar did not mark the backup's day";
-        const win::SYSTEMTIME date = LocalAt(day, 12 * 3600);
+        const win::SYSTEMTIME date = LocalAt(day, secondOfDay);
         char text[24];
         std::snprintf(text, sizeof text, "%04d - %02d - %02d", date.wYear, date.wMonth, date.wDay);
         EXPECT_TRUE(win::PumpWaitFor(
@@ -151,13 +154,8 @@ struct BackupMode : ::testing::Test {
         frame->GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&posted), 0);
     }
     void EnterPage(int index) { programtest::EnterSearchPage(Panel(), index); }
-    // The whole of the backup's local day as a page's range.
-    void WholeDay(CSearchDateRange& range) {
-        win::SYSTEMTIME from = LocalAt(day, 12 * 3600), to = from;
-        from.wHour = from.wMinute = from.wSecond = 0;
-        to.wHour = 23, to.wMinute = 59, to.wSecond = 59;
-        range.SetRange(from, to);
-    }
+    // The copy's UTC day in local time as a page's range.
+    void WholeDay(CSearchDateRange& range) { range.SetRange(LocalAt(day, 0), LocalAt(day, 86399)); }
     // The engine plays and the pane shows a time within `seconds` after the moment.
     void ExpectPlayingFrom(uint32_t secondOfDay, uint32_t seconds) {
         const std::string from = Clock(LocalAt(day, secondOfDay));
@@ -189,19 +187,19 @@ TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
         for (int dy = -4; dy <= 4 && !differs; ++dy)
             for (int dx = -4; dx <= 4 && !differs; ++dx)
                 differs = backupShown.pixel(cx + dx, cy + dy) != searchShown.pixel(cx + dx, cy + dy);
-        if (tile != 13) EXPECT_TRUE(differs) << "tile " << tile << " still shows the live picture";
+        EXPECT_TRUE(differs) << "tile " << tile << " still shows the live picture";
     }
 
     // The first camera records 08:00-08:10 UTC, not 09:00.
     tree.SelectItem(tree.FindChannelItem(site, 0));
-    ChooseDay();
+    ChooseDay(8 * 3600);
     const int recorded = LocalMinute(day, 8 * 3600 + 300);
     EXPECT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0 && Tile(0).minuteFlags[recorded] != 0; }, kWaitMs))
         << "no recorded minutes";
     EXPECT_EQ(Tile(0).minuteFlags[LocalMinute(day, 9 * 3600)], 0);
-    // The second camera records at 12:00 UTC, the first does not.
-    EXPECT_NE(Tile(1).minuteFlags[LocalMinute(day, 12 * 3600 + 60)], 0);
-    EXPECT_EQ(Tile(0).minuteFlags[LocalMinute(day, 12 * 3600 + 60)], 0);
+    // The second camera records with the first, the third does not.
+    EXPECT_NE(Tile(1).minuteFlags[recorded], 0);
+    EXPECT_EQ(Tile(2).minuteFlags[recorded], 0);
     win::PumpWaitFor([] { return false; }, 300);  // the pane repainted
     Shot("orvik-backup-tree.png");
 
@@ -220,7 +218,7 @@ TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
     const int site = frame->GetSiteStore().GetBackupSiteIndex();
     ASSERT_TRUE(win::PumpWaitFor([&] { return tree.FindChannelItem(site, 0) != nullptr; }, kWaitMs));
     tree.SelectItem(tree.FindChannelItem(site, 0));
-    ChooseDay();
+    ChooseDay(8 * 3600);
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).minuteFlags[LocalMinute(day, 8 * 3600 + 120)] != 0; }, kWaitMs));
 
     const uint32_t start = 8 * 3600 + 120;  // 08:02 UTC
