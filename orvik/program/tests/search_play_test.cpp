@@ -13,6 +13,7 @@
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/program_session.h"
+#include "orvik/program/tests/search_steps.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/protect_dlg.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
@@ -29,14 +30,12 @@
 #include "platform/win/pump_wait.h"
 
 using namespace orvik;
+using programtest::ClickRow;
+using programtest::Press;
 
 namespace {
 
-constexpr win::DWORD kWaitMs = 30000;
-
-// The pane's window (the library exports only its window, so its controls
-// are read by their numbers).
-ui::CWnd* Pane(orvik::CMainFrame& frame) { return ui::CWnd::FromHandle(frame.GetPaneWindow()); }
+constexpr win::DWORD kWaitMs = programtest::kSearchWaitMs;
 
 // The demo's recorder with its recorded day, and every scripted record,
 // moved to the local day the test runs on, `daysBack` days before (the
@@ -94,16 +93,8 @@ struct SearchMode : ::testing::Test {
         std::string error;
         ASSERT_TRUE(session->Start(&error)) << error;
         frame = &session->Frame();
-        orvik::CSiteInfo& store = frame->GetSiteStore();
-        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
-                                     kWaitMs));
-        ASSERT_TRUE(win::PumpWaitFor(
-            [&] {
-                frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_MODE_SEARCH, 0), 0);
-                return frame->GetScreenMode() == SCREEN_PLAYBACK;
-            },
-            kWaitMs));
-        pane = Pane(*frame);
+        ASSERT_NO_FATAL_FAILURE(programtest::EnterSearchMode(*frame));
+        pane = programtest::PaneOf(*frame);
         ASSERT_NE(pane, nullptr);
         // The user picks the site's first camera in the search tree.
         orvik::CDVRTree* tree = frame->GetSearchTree();
@@ -113,38 +104,15 @@ struct SearchMode : ::testing::Test {
     }
 
     const CHANNEL_PLAY_INFO& Tile(int tile) { return session->App().GetTileTable()->channel[tile]; }
-    void Click(int id) { pane->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); }
-    // The pane's time as its boxes show it, "HH:MM:SS".
-    std::string PaneTime() {
-        using P = playback::CControlPaneWnd;
-        return (pane->GetDlgItemText(P::IDC_HOUR) + ":" + pane->GetDlgItemText(P::IDC_MINUTE) + ":" +
-                pane->GetDlgItemText(P::IDC_SECOND))
-            .toStdString();
-    }
+    void Click(int id) { Press(*pane, id); }
+    std::string PaneTime() { return programtest::PaneTime(*pane); }
     CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
-    // Switches the search container to a page once the page takes input.
-    void EnterPage(int index) {
-        CTabPage* tab = Panel().m_wndTabSearch.PageGet(index);
-        ASSERT_NE(tab, nullptr);
-        ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
-        Panel().m_wndTabSearch.ClickTab(index);
-    }
-    void Shot(const char* name) {
-        if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-            ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(name));
-    }
+    void EnterPage(int index) { programtest::EnterSearchPage(Panel(), index); }
+    void Shot(const char* name) { programtest::Shot(*frame, name); }
     // The engine plays and the pane shows a time in [from, to).
     void ExpectPlaying(const std::string& from, const std::string& to) {
         EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
         EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= from && PaneTime() < to; }, kWaitMs)) << PaneTime();
-    }
-    // A result row clicked as the user does.
-    static void ClickRow(ui::CWnd& page, CExtGridList& list, int row) {
-        list.SelectionSet(row);
-        page.SendMessage(WM_GRID_LIST_CLICK, 0, 0);
-    }
-    static void Press(ui::CWnd& page, int id) {
-        page.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
     }
     // What the pane tells the view when the user puts the time-table cursor
     // on a minute.
@@ -193,26 +161,8 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     EXPECT_NE(codes.find("33"), std::string::npos) << codes;
     Shot("orvik-search-play.png");
 
-    Click(playback::CControlPaneWnd::IDC_PAUSE);
-    win::PumpWaitFor([] { return false; }, 1500);
-    const std::string paused = PaneTime();
-    win::PumpWaitFor([] { return false; }, 1500);
-    EXPECT_EQ(PaneTime(), paused);
-
-    // Steps forward show later pictures (ten a second); reverse play runs
-    // back from there.
-    for (int step = 0; step < 30 && PaneTime() == paused; ++step) {
-        Click(playback::CControlPaneWnd::IDC_NEXT);
-        win::PumpWaitFor([&] { return PaneTime() > paused; }, 1000);
-    }
-    EXPECT_GT(PaneTime(), paused);
-    const std::string stepped = PaneTime();
-    Click(playback::CControlPaneWnd::IDC_BACK);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() < stepped && PaneTime() > "08:50:00"; }, kWaitMs))
-        << PaneTime();
-
-    Click(playback::CControlPaneWnd::IDC_STOP);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
+    // Steps forward show later pictures (ten a second).
+    programtest::PauseStepReverseAndStop(*frame, *pane, "08:50:00");
 }
 
 // The event search asks the recorder for the day's events, lists them as
@@ -223,10 +173,7 @@ TEST_F(SearchMode, TheEventSearchListsTheDaysEventsAndPlaysOne) {
     auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    Press(*page, IDC_EVENT_SEARCH);
-    // The page's own wait is 10 s or more: an answer shown earlier ended it.
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return page->GetShownRows() > 0 && page->GetUiState() != EVENT_STATE_SEARCHING; }, 8000));
+    ASSERT_TRUE(programtest::SearchEvents(*page));
     EXPECT_EQ(page->GetShownRows(), 7);  // the demo's seven events
     EXPECT_EQ(page->GetList().GetCellText(2, 0), "Sensor");
     Shot("orvik-search-event.png");
@@ -260,9 +207,7 @@ TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
     auto* page = dynamic_cast<CTabAtmposDlgEx*>(Panel().GetAtmposTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    Press(*page, IDC_ATMPOS_SEARCH);
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return page->GetShownRows() > 0 && page->GetUiState() != ATMPOS_STATE_SEARCHING; }, 8000));
+    ASSERT_TRUE(programtest::SearchAtmPos(*page));
     EXPECT_EQ(page->GetShownRows(), 5);
     Shot("orvik-search-atmpos.png");
     // The first sale, 09:20 UTC on channel 1 (10:20 here).
@@ -277,12 +222,7 @@ TEST_F(SearchMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
     auto* page = dynamic_cast<CTabSmartDlgEx*>(Panel().GetSmartTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    frame->SelectWholeSmartArea(1);
-    page->EnterAreaEditState();
-    Press(*page, IDC_SMART_SEARCH);
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY && !page->GetHits().empty(); },
-        kWaitMs));
+    ASSERT_TRUE(programtest::SearchSmart(*frame, *page));
     EXPECT_EQ(page->GetHits().size(), 5u);
     Shot("orvik-search-smart.png");
     // The first hit, 08:10 UTC (09:10 here).
