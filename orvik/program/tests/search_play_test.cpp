@@ -13,6 +13,7 @@
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/program_session.h"
+#include "orvik/program/tests/search_mode.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/protect_dlg.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
@@ -32,128 +33,12 @@ using namespace orvik;
 
 namespace {
 
-constexpr win::DWORD kWaitMs = 30000;
-
-// The pane's window (the library exports only its window, so its controls
-// are read by their numbers).
-ui::CWnd* Pane(orvik::CMainFrame& frame) { return ui::CWnd::FromHandle(frame.GetPaneWindow()); }
-
-// The demo's recorder with its recorded day, and every scripted record,
-// moved to the local day the test runs on, `daysBack` days before (the
-// pane opens on today's local date).
-void MoveRecordedDay(tk_recorder::TkScenario& s, int daysBack) {
-    const time_t now = std::time(nullptr);
-    struct tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = local.tm_min = local.tm_sec = 0;
-    const int64_t day = static_cast<int64_t>(timegm(&local)) - int64_t(daysBack) * 86400;
-    const auto shift = static_cast<uint32_t>(day - s.recordDate);  // modulo 2^32
-    s.recordDate = day;
-    for (auto& e : s.events) e.time += shift;
-    for (auto& b : s.bookmarks) b.time += shift;
-    for (auto& p : s.protectedRanges) p.start += shift, p.end += shift;
-    for (auto& t : s.atmPos) t.time += shift;
-    for (uint32_t& h : s.smartHits) h += shift;
-}
-
-win::SYSTEMTIME LocalDay(int daysBack, int hour, int minute) {
-    const time_t then = std::time(nullptr) - time_t(daysBack) * 86400;
-    struct tm local{};
-    localtime_r(&then, &local);
-    win::SYSTEMTIME t{};
-    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
-    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
-    t.wDay = static_cast<win::WORD>(local.tm_mday);
-    t.wHour = static_cast<win::WORD>(hour);
-    t.wMinute = static_cast<win::WORD>(minute);
-    return t;
-}
-
-win::SYSTEMTIME LocalToday(int hour, int minute) { return LocalDay(0, hour, minute); }
-
-// A search page's range set to the whole of a day.
-void WholeDay(CSearchDateRange& range, int daysBack = 0) {
-    win::SYSTEMTIME end = LocalDay(daysBack, 23, 59);
-    end.wSecond = 59;
-    range.SetRange(LocalDay(daysBack, 0, 0), end);
-}
-
-// The program in search mode with the demo recorder connected and its
-// first camera chosen.
-struct SearchMode : ::testing::Test {
-    std::unique_ptr<programtest::CProgramSession> session;
-    orvik::CMainFrame* frame = nullptr;
-    ui::CWnd* pane = nullptr;
-
-    virtual void AdjustScenario(tk_recorder::TkScenario& s) { MoveRecordedDay(s, 0); }
-
-    void SetUp() override {
-        programtest::SessionOptions options;
-        options.adjustScenario = [this](tk_recorder::TkScenario& s) { AdjustScenario(s); };
-        session = std::make_unique<programtest::CProgramSession>(options);
-        std::string error;
-        ASSERT_TRUE(session->Start(&error)) << error;
-        frame = &session->Frame();
-        orvik::CSiteInfo& store = frame->GetSiteStore();
-        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
-                                     kWaitMs));
-        ASSERT_TRUE(win::PumpWaitFor(
-            [&] {
-                frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_MODE_SEARCH, 0), 0);
-                return frame->GetScreenMode() == SCREEN_PLAYBACK;
-            },
-            kWaitMs));
-        pane = Pane(*frame);
-        ASSERT_NE(pane, nullptr);
-        // The user picks the site's first camera in the search tree.
-        orvik::CDVRTree* tree = frame->GetSearchTree();
-        ASSERT_NE(tree, nullptr);
-        ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindCameraItem(0, 0) != nullptr; }, kWaitMs));
-        tree->SelectItem(tree->FindCameraItem(0, 0));
-    }
-
-    const CHANNEL_PLAY_INFO& Tile(int tile) { return session->App().GetTileTable()->channel[tile]; }
-    void Click(int id) { pane->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); }
-    // The pane's time as its boxes show it, "HH:MM:SS".
-    std::string PaneTime() {
-        using P = playback::CControlPaneWnd;
-        return (pane->GetDlgItemText(P::IDC_HOUR) + ":" + pane->GetDlgItemText(P::IDC_MINUTE) + ":" +
-                pane->GetDlgItemText(P::IDC_SECOND))
-            .toStdString();
-    }
-    CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
-    // Switches the search container to a page once the page takes input.
-    void EnterPage(int index) {
-        CTabPage* tab = Panel().m_wndTabSearch.PageGet(index);
-        ASSERT_NE(tab, nullptr);
-        ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
-        Panel().m_wndTabSearch.ClickTab(index);
-    }
-    void Shot(const char* name) {
-        if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-            ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(name));
-    }
-    // The engine plays and the pane shows a time in [from, to).
-    void ExpectPlaying(const std::string& from, const std::string& to) {
-        EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
-        EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= from && PaneTime() < to; }, kWaitMs)) << PaneTime();
-    }
-    // A result row clicked as the user does.
-    static void ClickRow(ui::CWnd& page, CExtGridList& list, int row) {
-        list.SelectionSet(row);
-        page.SendMessage(WM_GRID_LIST_CLICK, 0, 0);
-    }
-    static void Press(ui::CWnd& page, int id) {
-        page.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
-    }
-    // What the pane tells the view when the user puts the time-table cursor
-    // on a minute.
-    void PickOnTimeTable(const win::SYSTEMTIME& at) {
-        static win::SYSTEMTIME posted;
-        posted = at;
-        frame->GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&posted), 0);
-    }
-};
+using programtest::kWaitMs;
+using programtest::LocalDay;
+using programtest::LocalToday;
+using programtest::MoveRecordedDay;
+using programtest::SearchMode;
+using programtest::WholeDay;
 
 TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutesAndDays) {
     EXPECT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
