@@ -51,16 +51,18 @@ struct KindFacts {
     const char* reply;    // the recorder's answer
     const char* request;  // the request that starts the search
     int rows;             // what the demo's recorder answers
+    int cutRows;          // what is left when each answer ends inside its last record
     const char* noneText; // the message of an empty answer ("" none)
 };
 
 KindFacts FactsOf(Kind k) {
     switch (k) {
-    case Kind::Event: return {"Event", "722", "721", 7, "No event exists."};
-    case Kind::Log: return {"Log", "752", "751", 12, "No data exists !"};
-    case Kind::Bookmark: return {"Bookmark", "772", "771", 3, ""};
-    case Kind::Smart: return {"Smart", "352", "35", 2, ""};
-    case Kind::AtmPos: return {"AtmPos", "854", "851", 5, "No event exists."};
+    case Kind::Event: return {"Event", "722", "721", 7, 6, "No event exists."};
+    case Kind::Log: return {"Log", "752", "751", 12, 11, "No data exists !"};
+    case Kind::Bookmark: return {"Bookmark", "772", "771", 3, 2, ""};
+    // One answer a minute, one hit in each of the two minutes with a hit.
+    case Kind::Smart: return {"Smart", "352", "35", 2, 0, ""};;
+    case Kind::AtmPos: return {"AtmPos", "854", "851", 5, 4, "No event exists."};
     }
     return {};
 }
@@ -93,6 +95,7 @@ struct PageUnderTest {
     std::function<int()> rows;
     std::function<bool()> ready;                  // idle, Search usable
     std::function<void()> search;                 // the user presses Search
+    std::function<void()> cancel;                 // the user presses Cancel
     std::atomic<win::DWORD>* wait = nullptr;      // the page's wait (null: it has none)
     CExtGridList* list = nullptr;                 // its result list
 };
@@ -145,7 +148,7 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             WholeDay(page->GetDateRange());
             p = {page, [page] { return page->GetShownRows(); },
                  [page, button] { return !page->IsSearching() && button(page->GetSearchButton()); },
-                 [page] { Press(*page, IDC_EVENT_SEARCH); }, &page->Timeout(), &page->GetList()};
+                 [page] { Press(*page, IDC_EVENT_SEARCH); }, [page] { Press(*page, IDC_EVENT_CANCEL); }, &page->Timeout(), &page->GetList()};
             break;
         }
         case Kind::Log: {
@@ -159,7 +162,7 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             // The records found (the list shows them a page at a time).
             p = {page, [page] { return static_cast<int>(page->GetResultCount()); },
                  [page, button] { return !page->IsSearching() && button(page->GetSearchButton()); },
-                 [page] { Press(*page, IDC_LOG_SEARCH); }, &page->Timeout(), &page->GetList()};
+                 [page] { Press(*page, IDC_LOG_SEARCH); }, [page] { Press(*page, IDC_LOG_CANCEL); }, &page->Timeout(), &page->GetList()};
             break;
         }
         case Kind::Bookmark: {
@@ -168,7 +171,7 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             if (!page) return p;
             p = {page, [page] { return page->GetList().RowCountGet(); },
                  [page, button] { return button(page->GetSearchButton()); },
-                 [page] { Press(*page, IDC_BOOKMARK_SEARCH); }, &page->Timeout(), &page->GetList()};
+                 [page] { Press(*page, IDC_BOOKMARK_SEARCH); }, [] {}, &page->Timeout(), &page->GetList()};
             break;
         }
         case Kind::Smart: {
@@ -184,7 +187,7 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
                      return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY &&
                             button(page->GetSearchButton());
                  },
-                 [page] { Press(*page, IDC_SMART_SEARCH); }, nullptr, &page->GetList()};
+                 [page] { Press(*page, IDC_SMART_SEARCH); }, [page] { Press(*page, IDC_SMART_CANCEL); }, nullptr, &page->GetList()};
             break;
         }
         case Kind::AtmPos: {
@@ -196,7 +199,7 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
                  [page, button] {
                      return page->GetUiState() != ATMPOS_STATE_SEARCHING && button(page->GetSearchButton());
                  },
-                 [page] { Press(*page, IDC_ATMPOS_SEARCH); }, &page->Timeout(), &page->GetList()};
+                 [page] { Press(*page, IDC_ATMPOS_SEARCH); }, [page] { Press(*page, IDC_ATMPOS_CANCEL); }, &page->Timeout(), &page->GetList()};
             break;
         }
         }
@@ -246,7 +249,12 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
         std::atomic<win::DWORD>* wait = p.wait;
         ui::RunOnGuiThread([wait] { wait->store(kShortWaitMs); });
     }
-    ASSERT_TRUE(SearchUntilIdle(p)) << "the page hangs";
+    if (answer == Answer::Drop && !p.wait) {
+        // A search without a wait runs on until the user cancels it.
+        p.search();
+    } else {
+        ASSERT_TRUE(SearchUntilIdle(p)) << "the page hangs";
+    }
 
     switch (answer) {
     case Answer::Empty:
@@ -260,7 +268,7 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
         break;
     case Answer::CutRecord:
         // The records before the cut one.
-        EXPECT_TRUE(win::PumpWaitFor([&] { return p.rows() == facts.rows - 1; }, kWaitMs)) << p.rows();
+        EXPECT_TRUE(win::PumpWaitFor([&] { return p.rows() == facts.cutRows; }, kWaitMs)) << p.rows();
         break;
     case Answer::Garbage:
         // Whatever the junk reads as, a row of it is clicked without harm.
@@ -287,11 +295,19 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
         if (GetParam().kind != Kind::Log) EnterSearchMode();
         p = Open();
         ASSERT_NE(p.page, nullptr);
+        if (!p.wait) p.cancel();
     }
     const size_t asked = Requests();
     ASSERT_TRUE(win::PumpWaitFor([&] { return p.ready(); }, kWaitMs));
-    ASSERT_TRUE(SearchUntilIdle(p)) << "the page hangs on the next search";
-    EXPECT_GT(Requests(), asked);
+    if (answer == Answer::Drop && !p.wait) {
+        p.search();
+        EXPECT_TRUE(win::PumpWaitFor([&] { return Requests() > asked; }, kWaitMs));
+        p.cancel();
+        EXPECT_TRUE(win::PumpWaitFor([&] { return p.ready(); }, kWaitMs));
+    } else {
+        ASSERT_TRUE(SearchUntilIdle(p)) << "the page hangs on the next search";
+        EXPECT_GT(Requests(), asked);
+    }
     if (answer == Answer::LateBeyond || answer == Answer::LateWithin)
         EXPECT_TRUE(win::PumpWaitFor([&] { return p.rows() == facts.rows; }, kWaitMs)) << p.rows();
     EXPECT_TRUE(frame->IsWindow());
