@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <set>
 
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
@@ -21,11 +22,14 @@
 #include "orvik/panels/tab_event_dlg.h"
 #include "orvik/panels/tab_log_dlg.h"
 #include "orvik/panels/tab_smart_dlg.h"
+#include "orvik/media/pipeline/play_engine.h"
 #include "orvik/ui/child_view.h"
+#include "orvik/ui/frame_playback.h"
 #include "libs/playback/playback.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_menu_bar.h"
 #include "platform/ui/grab.h"
+#include "platform/ui/range_ctrls.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/pump_wait.h"
 
@@ -98,6 +102,55 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
 
     Click(playback::CControlPaneWnd::IDC_STOP);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
+}
+
+// The pane's speed slider during playback: the engine takes the chosen
+// speed at once, and from 4x on asks the recorder only for the key pictures
+// that start a clip; below 4x it asks for more pictures again. (The pace
+// itself is not timed.)
+TEST_F(SearchMode, TheSpeedSliderChangesTheSpeedThePlaybackAsksFor) {
+    using P = playback::CControlPaneWnd;
+    ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
+    PickOnTimeTable(LocalToday(9, 0));
+    Click(P::IDC_PLAY);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 4 && PaneTime() > "09:00:01"; }, kWaitMs))
+        << frame->GetEngineState() << " " << PaneTime();
+    CPlayEngine* engine = frame->GetPlayback() ? frame->GetPlayback()->GetEngine() : nullptr;
+    ASSERT_NE(engine, nullptr);
+    auto* slider = dynamic_cast<ui::CSliderCtrl*>(pane->GetDlgItem(P::IDC_SPEED));
+    ASSERT_NE(slider, nullptr);
+    // The request mode of the forward steps the recorder receives from now on.
+    auto stepModes = [&] {
+        std::set<uint32_t> modes;
+        for (const auto& r : session->Recorder().ReceivedWithCode("343"))
+            if (r.body.size() >= 24) modes.insert(win::LoadLE32(r.body.data() + 20));
+        return modes;
+    };
+    const struct {
+        int position;
+        const char* shown;
+        double speed;
+        bool clipStarts;  // only the pictures that start a clip
+    } speeds[] = {{6, "8", 8.0, true}, {4, "2", 2.0, false}, {0, "1/8", -8.0, false}, {3, "1", 1.0, false}};
+    constexpr uint32_t kClipStarts = 2;
+    for (const auto& k : speeds) {
+        SCOPED_TRACE(k.shown);
+        slider->SetPos(k.position);
+        pane->SendMessage(ui::WM_HSCROLL, 0, static_cast<ui::LPARAM>(slider->GetSafeHwnd()));
+        EXPECT_EQ(pane->GetDlgItemText(P::IDC_SPEED_BOX), k.shown);
+        EXPECT_TRUE(win::PumpWaitFor([&] { return engine->GetSpeed() == k.speed; }, kWaitMs)) << engine->GetSpeed();
+        // The first step seen may have left before the change: the next ones count.
+        for (int round = 0; round < 2; ++round) {
+            session->Recorder().ClearReceived();
+            EXPECT_TRUE(win::PumpWaitFor([&] { return !stepModes().empty(); }, kWaitMs));
+        }
+        if (k.clipStarts) {
+            EXPECT_EQ(stepModes(), std::set<uint32_t>{kClipStarts});
+        } else {
+            EXPECT_EQ(stepModes().count(kClipStarts), 0u);
+        }
+        EXPECT_EQ(frame->GetEngineState(), 4);
+    }
 }
 
 // The event search asks the recorder for the day's events, lists them as
