@@ -42,8 +42,10 @@ enum class Answer {
     Drop,           // the connection closes in the middle of the answer
 };
 
-// A late answer, and how short a page's wait is made for LateBeyond.
-constexpr int kLateMs = 2500;
+// How late the answers are, and how short a page's wait is made for
+// LateBeyond: far apart, so that no machine's speed blurs them.
+constexpr int kLateWithinMs = 2500;
+constexpr int kLateBeyondMs = 6000;
 constexpr win::DWORD kShortWaitMs = 800;
 
 struct KindFacts {
@@ -129,7 +131,7 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
         case Answer::LateWithin:
         case Answer::LateBeyond:
             fault("late@" + reply);
-            s.lateMs = kLateMs;
+            s.lateMs = GetParam().answer == Answer::LateWithin ? kLateWithinMs : kLateBeyondMs;
             break;
         case Answer::Drop: fault("close-mid-message@" + reply); break;
         }
