@@ -275,6 +275,7 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
     case Answer::Garbage:
         // Whatever the junk reads as, a row of it is clicked without harm.
         win::PumpWaitFor([] { return false; }, 500);
+        Shot((std::string("orvik-search-") + facts.name + "-garbage.png").c_str());
         if (p.rows() > 0) {
             SearchMode::ClickRow(*p.page, *p.list, 0);
             win::PumpWaitFor([] { return false; }, 1000);
