@@ -1,4 +1,5 @@
-// The search pages of the program against a recorder that answers badly:
+// The search pages of the program (event, log, bookmark and protect list,
+// smart, ATM/POS) against a recorder that answers badly:
 // with nothing, with damaged records, late (within and beyond the page's
 // wait), or by dropping the connection. Each page shows what the recorder's
 // whole records hold or its "nothing found" message, never hangs past its
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "orvik/program/tests/program_session.h"
@@ -29,7 +31,7 @@ using programtest::MoveRecordedDay;
 using programtest::SearchMode;
 using programtest::WholeDay;
 
-enum class Kind { Event, Log, Bookmark, Smart, AtmPos };
+enum class Kind { Event, Log, Bookmark, Protect, Smart, AtmPos };
 
 // What a recorder does to the answer of one search kind.
 enum class Answer {
@@ -62,6 +64,7 @@ KindFacts FactsOf(Kind k) {
     case Kind::Event: return {"Event", "722", "721", 7, 6, "No event exists."};
     case Kind::Log: return {"Log", "752", "751", 12, 11, "No data exists !"};
     case Kind::Bookmark: return {"Bookmark", "772", "771", 3, 2, ""};
+    case Kind::Protect: return {"Protect", "782", "781", 2, 1, ""};
     // One answer a minute, one hit in each of the two minutes with a hit.
     case Kind::Smart: return {"Smart", "352", "35", 2, 0, ""};;
     case Kind::AtmPos: return {"AtmPos", "854", "851", 5, 4, "No event exists."};
@@ -86,6 +89,8 @@ struct Case {
     Kind kind;
     Answer answer;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << FactsOf(c.kind).name << " " << NameOf(c.answer); }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return std::string(FactsOf(info.param.kind).name) + NameOf(info.param.answer);
@@ -115,6 +120,11 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
         MoveRecordedDay(s, 0);
         std::string error;
         const std::string reply = facts.reply;
+        if (GetParam().kind == Kind::Protect) {
+            // The protected ranges are listed for a limited user with the search right.
+            s.accounts.clear();
+            EXPECT_TRUE(tk_recorder::ApplySetting(s, "user", "admin:demo1234:limited:11111:0xFFFF", &error)) << error;
+        }
         auto fault = [&](const std::string& f) { EXPECT_TRUE(tk_recorder::ApplySetting(s, "fault", f, &error)) << error; };
         switch (GetParam().answer) {
         case Answer::Empty:
@@ -122,6 +132,7 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             s.events.clear();
             s.logs.clear();
             s.bookmarks.clear();
+            s.protectedRanges.clear();
             s.smartHits.clear();
             s.atmPos.clear();
             break;
@@ -167,10 +178,18 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
                  [page] { Press(*page, IDC_LOG_SEARCH); }, [page] { Press(*page, IDC_LOG_CANCEL); }, &page->Timeout(), &page->GetList()};
             break;
         }
-        case Kind::Bookmark: {
+        case Kind::Bookmark:
+        case Kind::Protect: {
             EnterPage(2);
             auto* page = dynamic_cast<CTabBookMarkDlg*>(Panel().GetBookmarkTab());
             if (!page) return p;
+            if (GetParam().kind == Kind::Protect) {
+                // The user chooses the protected ranges in the list-kind box.
+                page->GetKindList().SetCurSel(BOOKMARK_KIND_PROTECT);
+                page->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(IDC_BOOKMARK_KIND, ui::CBN_SELCHANGE),
+                                  static_cast<ui::LPARAM>(page->GetKindList().GetSafeHwnd()));
+                if (page->GetKind() != BOOKMARK_KIND_PROTECT) return p;
+            }
             p = {page, [page] { return page->GetList().RowCountGet(); },
                  [page, button] { return button(page->GetSearchButton()); },
                  [page] { Press(*page, IDC_BOOKMARK_SEARCH); }, [] {}, &page->Timeout(), &page->GetList()};
@@ -318,7 +337,7 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
 
 std::vector<Case> AllCases() {
     std::vector<Case> cases;
-    for (Kind k : {Kind::Event, Kind::Log, Kind::Bookmark, Kind::Smart, Kind::AtmPos})
+    for (Kind k : {Kind::Event, Kind::Log, Kind::Bookmark, Kind::Protect, Kind::Smart, Kind::AtmPos})
         for (Answer a : {Answer::Empty, Answer::CountBeyond, Answer::CutRecord, Answer::Garbage, Answer::LateWithin,
                          Answer::LateBeyond, Answer::Drop})
             if (!(k == Kind::Smart && a == Answer::LateBeyond))  // the smart search has no wait to pass
