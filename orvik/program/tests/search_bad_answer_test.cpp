@@ -1,9 +1,9 @@
 // The search pages of the program (event, log, bookmark and protect list,
-// smart, ATM/POS) against a recorder that answers badly:
-// with nothing, with damaged records, late (within and beyond the page's
-// wait), or by dropping the connection. Each page shows what the recorder's
-// whole records hold or its "nothing found" message, never hangs past its
-// wait, and takes the next search.
+// smart, ATM/POS) against a recorder that answers badly: with nothing, with
+// damaged records, late (within and beyond the page's wait), or by dropping
+// the connection. Each page shows what the recorder's whole records hold or
+// its "nothing found" message, never hangs past its wait, and takes the next
+// search.
 #include <gtest/gtest.h>
 
 #include <atomic>
