@@ -280,7 +280,9 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
     switch (answer) {
     case Answer::Empty:
         EXPECT_EQ(p.rows(), 0);
-        if (*facts.noneText) EXPECT_TRUE(win::PumpWaitFor([&] { return ShowedBox(facts.noneText); }, kWaitMs));
+        if (*facts.noneText) {
+            EXPECT_TRUE(win::PumpWaitFor([&] { return ShowedBox(facts.noneText); }, kWaitMs));
+        }
         Shot((std::string("orvik-search-") + facts.name + "-empty.png").c_str());
         break;
     case Answer::CountBeyond:
@@ -330,8 +332,9 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
         ASSERT_TRUE(SearchUntilIdle(p)) << "the page hangs on the next search";
         EXPECT_GT(Requests(), asked);
     }
-    if (answer == Answer::LateBeyond || answer == Answer::LateWithin)
+    if (answer == Answer::LateBeyond || answer == Answer::LateWithin) {
         EXPECT_TRUE(win::PumpWaitFor([&] { return p.rows() == facts.rows; }, kWaitMs)) << p.rows();
+    }
     EXPECT_TRUE(frame->IsWindow());
 }
 
