@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <set>
 
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/program_session.h"
+#include "orvik/program/tests/search_mode.h"
 #include "orvik/program/tests/search_steps.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/protect_dlg.h"
@@ -23,9 +25,12 @@
 #include "orvik/panels/tab_smart_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "libs/playback/playback.h"
+#include "orvik/media/pipeline/play_engine.h"
 #include "orvik/ui/dvr_tree.h"
+#include "orvik/ui/frame_playback.h"
 #include "orvik/ui/main_menu_bar.h"
 #include "platform/ui/grab.h"
+#include "platform/ui/range_ctrls.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/pump_wait.h"
 
@@ -35,93 +40,12 @@ using programtest::Press;
 
 namespace {
 
-constexpr win::DWORD kWaitMs = programtest::kSearchWaitMs;
-
-// The demo's recorder with its recorded day, and every scripted record,
-// moved to the local day the test runs on, `daysBack` days before (the
-// pane opens on today's local date).
-void MoveRecordedDay(tk_recorder::TkScenario& s, int daysBack) {
-    const time_t now = std::time(nullptr);
-    struct tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = local.tm_min = local.tm_sec = 0;
-    const int64_t day = static_cast<int64_t>(timegm(&local)) - int64_t(daysBack) * 86400;
-    const auto shift = static_cast<uint32_t>(day - s.recordDate);  // modulo 2^32
-    s.recordDate = day;
-    for (auto& e : s.events) e.time += shift;
-    for (auto& b : s.bookmarks) b.time += shift;
-    for (auto& p : s.protectedRanges) p.start += shift, p.end += shift;
-    for (auto& t : s.atmPos) t.time += shift;
-    for (uint32_t& h : s.smartHits) h += shift;
-}
-
-win::SYSTEMTIME LocalDay(int daysBack, int hour, int minute) {
-    const time_t then = std::time(nullptr) - time_t(daysBack) * 86400;
-    struct tm local{};
-    localtime_r(&then, &local);
-    win::SYSTEMTIME t{};
-    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
-    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
-    t.wDay = static_cast<win::WORD>(local.tm_mday);
-    t.wHour = static_cast<win::WORD>(hour);
-    t.wMinute = static_cast<win::WORD>(minute);
-    return t;
-}
-
-win::SYSTEMTIME LocalToday(int hour, int minute) { return LocalDay(0, hour, minute); }
-
-// A search page's range set to the whole of a day.
-void WholeDay(CSearchDateRange& range, int daysBack = 0) {
-    win::SYSTEMTIME end = LocalDay(daysBack, 23, 59);
-    end.wSecond = 59;
-    range.SetRange(LocalDay(daysBack, 0, 0), end);
-}
-
-// The program in search mode with the demo recorder connected and its
-// first camera chosen.
-struct SearchMode : ::testing::Test {
-    std::unique_ptr<programtest::CProgramSession> session;
-    orvik::CMainFrame* frame = nullptr;
-    ui::CWnd* pane = nullptr;
-
-    virtual void AdjustScenario(tk_recorder::TkScenario& s) { MoveRecordedDay(s, 0); }
-
-    void SetUp() override {
-        programtest::SessionOptions options;
-        options.adjustScenario = [this](tk_recorder::TkScenario& s) { AdjustScenario(s); };
-        session = std::make_unique<programtest::CProgramSession>(options);
-        std::string error;
-        ASSERT_TRUE(session->Start(&error)) << error;
-        frame = &session->Frame();
-        ASSERT_NO_FATAL_FAILURE(programtest::EnterSearchMode(*frame));
-        pane = programtest::PaneOf(*frame);
-        ASSERT_NE(pane, nullptr);
-        // The user picks the site's first camera in the search tree.
-        orvik::CDVRTree* tree = frame->GetSearchTree();
-        ASSERT_NE(tree, nullptr);
-        ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindCameraItem(0, 0) != nullptr; }, kWaitMs));
-        tree->SelectItem(tree->FindCameraItem(0, 0));
-    }
-
-    const CHANNEL_PLAY_INFO& Tile(int tile) { return session->App().GetTileTable()->channel[tile]; }
-    void Click(int id) { Press(*pane, id); }
-    std::string PaneTime() { return programtest::PaneTime(*pane); }
-    CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
-    void EnterPage(int index) { programtest::EnterSearchPage(Panel(), index); }
-    void Shot(const char* name) { programtest::Shot(*frame, name); }
-    // The engine plays and the pane shows a time in [from, to).
-    void ExpectPlaying(const std::string& from, const std::string& to) {
-        EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
-        EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= from && PaneTime() < to; }, kWaitMs)) << PaneTime();
-    }
-    // What the pane tells the view when the user puts the time-table cursor
-    // on a minute.
-    void PickOnTimeTable(const win::SYSTEMTIME& at) {
-        static win::SYSTEMTIME posted;
-        posted = at;
-        frame->GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&posted), 0);
-    }
-};
+using programtest::kWaitMs;
+using programtest::LocalDay;
+using programtest::LocalToday;
+using programtest::MoveRecordedDay;
+using programtest::SearchMode;
+using programtest::WholeDay;
 
 TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutesAndDays) {
     EXPECT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
@@ -163,6 +87,55 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
 
     // Steps forward show later pictures (ten a second).
     programtest::PauseStepReverseAndStop(*frame, *pane, "08:50:00");
+}
+
+// The pane's speed slider during playback: the engine takes the chosen
+// speed at once, and from 4x on asks the recorder only for the key pictures
+// that start a clip; below 4x it asks for more pictures again. (The pace
+// itself is not timed.)
+TEST_F(SearchMode, TheSpeedSliderChangesTheSpeedThePlaybackAsksFor) {
+    using P = playback::CControlPaneWnd;
+    ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
+    PickOnTimeTable(LocalToday(9, 0));
+    Click(P::IDC_PLAY);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 4 && PaneTime() > "09:00:01"; }, kWaitMs))
+        << frame->GetEngineState() << " " << PaneTime();
+    CPlayEngine* engine = frame->GetPlayback() ? frame->GetPlayback()->GetEngine() : nullptr;
+    ASSERT_NE(engine, nullptr);
+    auto* slider = dynamic_cast<ui::CSliderCtrl*>(pane->GetDlgItem(P::IDC_SPEED));
+    ASSERT_NE(slider, nullptr);
+    // The request mode of the forward steps the recorder receives from now on.
+    auto stepModes = [&] {
+        std::set<uint32_t> modes;
+        for (const auto& r : session->Recorder().ReceivedWithCode("343"))
+            if (r.body.size() >= 24) modes.insert(win::LoadLE32(r.body.data() + 20));
+        return modes;
+    };
+    const struct {
+        int position;
+        const char* shown;
+        double speed;
+        bool clipStarts;  // only the pictures that start a clip
+    } speeds[] = {{6, "8", 8.0, true}, {4, "2", 2.0, false}, {0, "1/8", -8.0, false}, {3, "1", 1.0, false}};
+    constexpr uint32_t kClipStarts = 2;
+    for (const auto& k : speeds) {
+        SCOPED_TRACE(k.shown);
+        slider->SetPos(k.position);
+        pane->SendMessage(ui::WM_HSCROLL, 0, static_cast<ui::LPARAM>(slider->GetSafeHwnd()));
+        EXPECT_EQ(pane->GetDlgItemText(P::IDC_SPEED_BOX), k.shown);
+        EXPECT_TRUE(win::PumpWaitFor([&] { return engine->GetSpeed() == k.speed; }, kWaitMs)) << engine->GetSpeed();
+        // The first step seen may have left before the change: the next ones count.
+        for (int round = 0; round < 2; ++round) {
+            session->Recorder().ClearReceived();
+            EXPECT_TRUE(win::PumpWaitFor([&] { return !stepModes().empty(); }, kWaitMs));
+        }
+        if (k.clipStarts) {
+            EXPECT_EQ(stepModes(), std::set<uint32_t>{kClipStarts});
+        } else {
+            EXPECT_EQ(stepModes().count(kClipStarts), 0u);
+        }
+        EXPECT_EQ(frame->GetEngineState(), 4);
+    }
 }
 
 // The event search asks the recorder for the day's events, lists them as

@@ -26,18 +26,23 @@ constexpr win::DWORD kSearchWaitMs = 30000;
 // A search page's own wait is 10 s or more: an answer shown earlier ended it.
 constexpr win::DWORD kSearchAnswerMs = 8000;
 
-// Search mode entered once the demo recorder's first camera showed its
-// live picture (the mode button asks again until the frame takes it).
-inline void EnterSearchMode(orvik::CMainFrame& frame) {
-    orvik::CSiteInfo& store = frame.GetSiteStore();
-    ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
-                                 kSearchWaitMs));
+// The mode button pressed until the frame takes search mode.
+inline void SwitchToSearchMode(orvik::CMainFrame& frame) {
     ASSERT_TRUE(win::PumpWaitFor(
         [&] {
             frame.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(orvik::ID_MODE_SEARCH, 0), 0);
             return frame.GetScreenMode() == orvik::SCREEN_PLAYBACK;
         },
         kSearchWaitMs));
+}
+
+// Search mode entered once the demo recorder's first camera showed its
+// live picture.
+inline void EnterSearchMode(orvik::CMainFrame& frame) {
+    orvik::CSiteInfo& store = frame.GetSiteStore();
+    ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
+                                 kSearchWaitMs));
+    SwitchToSearchMode(frame);
 }
 
 // The pane's window (the library exports only its window, so its controls
