@@ -86,9 +86,9 @@ const std::vector<uint32_t>& MotionMoments() {
     return moments;
 }
 
-int64_t TodayUtc() {
+int64_t YesterdayUtc() {
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    return now - now % 86400;
+    return now - now % 86400 - 86400;
 }
 
 bool WriteDemoBackup(const std::string& folder, int64_t dayUtc, std::string* error) {

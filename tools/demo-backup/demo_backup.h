@@ -46,8 +46,10 @@ const std::vector<Text>& Texts();
 // seconds of motion over the middle of the picture.
 const std::vector<uint32_t>& MotionMoments();
 
-// The UTC midnight of today's UTC date.
-int64_t TodayUtc();
+// The UTC midnight of yesterday's UTC date: a copy holds what was recorded
+// before it was made, and the store reader searches nothing after the
+// present moment.
+int64_t YesterdayUtc();
 
 // Writes the store into `folder` (made when missing) with its recordings
 // on the UTC day that starts at `dayUtc`; false with `error` set when the

@@ -1,7 +1,7 @@
 // demo-backup: writes the demo's backup copy, a recorder store that Orvik's
 // "Backup Search" opens.
 //   demo-backup FOLDER [--date YYYY-MM-DD]
-// The recordings lie on the given UTC date, by default today's.
+// The recordings lie on the given UTC date, by default yesterday's.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -36,10 +36,10 @@ int main(int argc, char** argv) {
     static const char kUsage[] =
         "usage: demo-backup FOLDER [--date YYYY-MM-DD]\n"
         "Writes the demo's backup copy (a recorder store of four cameras) into FOLDER;\n"
-        "its recordings lie on the given UTC date, by default today's.\n";
+        "its recordings lie on the given UTC date, by default yesterday's.\n";
     if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     std::string folder;
-    int64_t day = demo_backup::TodayUtc();
+    int64_t day = demo_backup::YesterdayUtc();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--date") == 0 && i + 1 < argc) {
             if (!ParseDate(argv[++i], &day)) {

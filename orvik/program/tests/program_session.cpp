@@ -42,7 +42,7 @@ bool CProgramSession::Start(std::string* error) {
     if (!m_recorder->Start(error)) return false;
     PrepareWorkingFolder(m_dir.path(), m_recorder->Port());
     // The demo's backup copy, as scripts/prepare-work writes it.
-    m_backupDay = demo_backup::TodayUtc();
+    m_backupDay = demo_backup::YesterdayUtc();
     if (!demo_backup::WriteDemoBackup((fs::path(m_dir.path()) / demo_backup::kFolder).string(), m_backupDay, error))
         return false;
     m_here = std::make_unique<testutil::ScopedWorkingFolder>(m_dir.path());
