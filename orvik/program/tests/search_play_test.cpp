@@ -13,6 +13,7 @@
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/program_session.h"
+#include "orvik/program/tests/recorded_day.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/protect_dlg.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
@@ -29,6 +30,9 @@
 #include "platform/win/pump_wait.h"
 
 using namespace orvik;
+using programtest::LocalDay;
+using programtest::LocalToday;
+using programtest::MoveRecordedDay;
 
 namespace {
 
@@ -37,39 +41,6 @@ constexpr win::DWORD kWaitMs = 30000;
 // The pane's window (the library exports only its window, so its controls
 // are read by their numbers).
 ui::CWnd* Pane(orvik::CMainFrame& frame) { return ui::CWnd::FromHandle(frame.GetPaneWindow()); }
-
-// The demo's recorder with its recorded day, and every scripted record,
-// moved to the local day the test runs on, `daysBack` days before (the
-// pane opens on today's local date).
-void MoveRecordedDay(tk_recorder::TkScenario& s, int daysBack) {
-    const time_t now = std::time(nullptr);
-    struct tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = local.tm_min = local.tm_sec = 0;
-    const int64_t day = static_cast<int64_t>(timegm(&local)) - int64_t(daysBack) * 86400;
-    const auto shift = static_cast<uint32_t>(day - s.recordDate);  // modulo 2^32
-    s.recordDate = day;
-    for (auto& e : s.events) e.time += shift;
-    for (auto& b : s.bookmarks) b.time += shift;
-    for (auto& p : s.protectedRanges) p.start += shift, p.end += shift;
-    for (auto& t : s.atmPos) t.time += shift;
-    for (uint32_t& h : s.smartHits) h += shift;
-}
-
-win::SYSTEMTIME LocalDay(int daysBack, int hour, int minute) {
-    const time_t then = std::time(nullptr) - time_t(daysBack) * 86400;
-    struct tm local{};
-    localtime_r(&then, &local);
-    win::SYSTEMTIME t{};
-    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
-    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
-    t.wDay = static_cast<win::WORD>(local.tm_mday);
-    t.wHour = static_cast<win::WORD>(hour);
-    t.wMinute = static_cast<win::WORD>(minute);
-    return t;
-}
-
-win::SYSTEMTIME LocalToday(int hour, int minute) { return LocalDay(0, hour, minute); }
 
 // A search page's range set to the whole of a day.
 void WholeDay(CSearchDateRange& range, int daysBack = 0) {
