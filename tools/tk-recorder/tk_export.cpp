@@ -193,6 +193,12 @@ std::vector<uint8_t> BuildExportFile(const TkExport& cfg, const TkExportMedia& m
     return ExportWriter(cfg, media, camera, start, end).Bytes();
 }
 
+TkExport NthExport(const TkExport& cfg, int number) {
+    TkExport out = cfg;
+    if (cfg.faultExports > 0 && number > cfg.faultExports) out.fault = TkExport::Fault::None;
+    return out;
+}
+
 std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const std::vector<TkExportMedia>& mediaOf,
                                              const TkExportRequest& request, int* endCode) {
     *endCode = 0;

@@ -4,6 +4,7 @@
 #include "testing/exp_writer/exp_test_writer.h"
 #include "testing/media/test_media.h"
 #include "tools/tk-recorder/tk_export.h"
+#include "tools/tk-recorder/tk_scenario.h"
 
 namespace tk_recorder {
 namespace {
@@ -70,6 +71,18 @@ TEST(TkExport, StreamCarriesTheFileOfTheLowestCameraAndTheFaults) {
     cfg.fault = TkExport::Fault::Stall;
     EXPECT_EQ(BuildExportStream(cfg, {}, r, &end).size(), 3u);
     EXPECT_EQ(end, -1);
+}
+
+// "export-fault-exports": the fault hits the first exports only.
+TEST(TkExport, TheFaultCanHitOnlyTheFirstExports) {
+    TkScenario s;
+    std::string error;
+    ASSERT_TRUE(ApplySetting(s, "export-fault", "fail", &error)) << error;
+    EXPECT_EQ(NthExport(s.exportStream, 5).fault, TkExport::Fault::Fail);  // every one by default
+    ASSERT_TRUE(ApplySetting(s, "export-fault-exports", "2", &error)) << error;
+    EXPECT_FALSE(ApplySetting(s, "export-fault-exports", "-1", &error));
+    for (int n : {1, 2}) EXPECT_EQ(NthExport(s.exportStream, n).fault, TkExport::Fault::Fail);
+    EXPECT_EQ(NthExport(s.exportStream, 3).fault, TkExport::Fault::None);
 }
 
 // The records of an export stream: record type, codec byte (64-byte heads)
