@@ -152,6 +152,8 @@ TEST(DemoStillExport, APausedRecordedPictureIsSavedAsAStillTheViewerVerifies) {
     ASSERT_EQ(stills.size(), 1u);
     EXPECT_EQ(stills[0].filename().string(), fileName.toStdString());
     const std::vector<uint8_t> bytes = testutil::ReadBytes<std::vector<uint8_t>>(stills[0].string());
+    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))  // the written still, to look at
+        testutil::WriteBytes((fs::path(shots) / "orvik-still-export-file.jpg").string(), bytes);
     ASSERT_GT(bytes.size(), kJpegTrailerSize);
     // The trailer closes the file right behind the JPEG's end marker.
     const size_t jpegLength = bytes.size() - kJpegTrailerSize;
