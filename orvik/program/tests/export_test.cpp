@@ -272,8 +272,11 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
         EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-fault-exports", "1", &error)) << error;
     }));
     using W = carvell::CExportDlgWnd;
+    // Two cameras as AVI files: a failed one must leave neither its AVI nor
+    // the native file it is converted from.
     d.Cameras({0, 1});
     d.LastHoursFirstMinute();
+    d.ChooseFormat(carvell::EXPORT_FORMAT_AVI);
     d.Click(W::IDC_ADD);
     ASSERT_EQ(d.thread->GetJobCount(), 2);
     d.list->SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
@@ -290,6 +293,7 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
         if (e.is_regular_file()) names.push_back(e.path().filename().string());
     ASSERT_EQ(names.size(), 1u) << "the failed job's partial file is left";
     EXPECT_NE(names[0].find("_CH02_"), std::string::npos) << names[0];
+    EXPECT_EQ(fs::path(names[0]).extension(), ".avi") << names[0];
 
     // A folder whose day folders cannot be made: a file holds each name.
     const fs::path blocked = fs::path(d.dir.path()) / "blocked";
@@ -305,6 +309,7 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
         testutil::WriteBytes((blocked / day).string(), std::string("not a folder"));
     }
     d.Cameras({0});
+    d.ChooseFormat(carvell::EXPORT_FORMAT_EXP);
     d.w->SetDlgItemText(W::IDC_PATH, QString::fromStdString(blocked.string()));
     d.Click(W::IDC_ADD);
     ASSERT_EQ(d.thread->GetJobCount(), 3);
