@@ -23,8 +23,8 @@
 #include "orvik/core/site_info.h"
 #include "orvik/panels/jpeg_export.h"
 #include "orvik/panels/log_export.h"
-#include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_log_dlg.h"
+#include "orvik/program/tests/log_page.h"
 #include "orvik/program/tests/program_session.h"
 #include "orvik/program/tests/recorded_day.h"
 #include "orvik/ui/child_view.h"
@@ -202,22 +202,8 @@ TEST(DemoLogExport, TheListedLogIsWrittenAsTheLogFile) {
     ExportSession s;
     std::string error;
     ASSERT_TRUE(s.Start(&error)) << error;
-    orvik::CMainFrame& frame = s.session->Frame();
-    orvik::CSiteInfo& store = frame.GetSiteStore();
-    ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0; }, kWaitMs));
-    orvik::CDVRTree* tree = frame.GetLiveTree();
-    ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindSiteItem(0) != nullptr; }, kWaitMs));
-    tree->SelectItem(tree->FindSiteItem(0));
-    orvik::CTabDlg& panel = *frame.GetView()->GetTabDlg();
-    panel.m_wndTabLive.ClickTab(2);
-    auto* page = dynamic_cast<orvik::CTabLogDlgEx*>(panel.GetLogTab());
+    orvik::CTabLogDlgEx* page = programtest::SearchTodaysLog(*s.session, 8000);
     ASSERT_NE(page, nullptr);
-    win::SYSTEMTIME end = programtest::LocalToday(23, 59);
-    end.wSecond = 59;
-    page->GetDateRange().SetRange(programtest::LocalToday(0, 0), end);
-    Click(*page, orvik::IDC_LOG_SEARCH);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return page->GetList().RowCountGet() > 0; }, 8000));
     // Every entry the recorder sent is on the page list; the list shows its
     // first page.
     const size_t entries = size_t(s.session->Scenario().searchRecords);
