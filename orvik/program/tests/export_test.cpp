@@ -71,14 +71,18 @@ struct ExportDialog {
     carvell::CExportThread* thread = nullptr;
     ui::CListCtrl* list = nullptr;
 
-    void Open(std::function<void(tk_recorder::TkScenario&)> adjustScenario = {}) {
+    fs::path DiscTemp() const { return fs::path(dir.path()) / "disc-temp"; }
+
+    // discBytes: the size of the disc in the drive (0: the writer's own).
+    void Open(std::function<void(tk_recorder::TkScenario&)> adjustScenario = {}, uint64_t discBytes = 0) {
         programtest::SessionOptions options;
         options.adjustScenario = std::move(adjustScenario);
-        options.beforeStart = [&] {
+        options.beforeStart = [this, discBytes] {
             const std::string settings = std::getenv("ZR_SETTINGS_FILE");
             testutil::WriteBytes(settings, testutil::ReadBytes(settings) + "[Folders]\nExportRoot=" + exports.string() +
-                                               "\nTempExport=" + (fs::path(dir.path()) / "disc-temp").string() +
-                                               "\n[Disc]\nDrives=stdio:" + disc.string() + "\n");
+                                               "\nTempExport=" + DiscTemp().string() + "\n[Disc]\nDrives=stdio:" +
+                                               disc.string() + "\n" +
+                                               (discBytes ? "PseudoDiscSize=" + std::to_string(discBytes) + "\n" : ""));
             win::SetInstallSettingsFile(settings);
         };
         session = std::make_unique<programtest::CProgramSession>(options);
@@ -326,6 +330,34 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
     d.Click(W::IDC_ADD);
     ASSERT_EQ(d.thread->GetJobCount(), 4);
     EXPECT_EQ(d.ExportAlone(3), uint32_t(carvell::EXPORT_STATUS_COMPLETE)) << d.Result(3) << " " << d.StatusText(3);
+
+    EXPECT_TRUE(d.session->Close());
+    QThreadPool::globalInstance()->waitForDone();
+    d.session->Recorder().Stop();
+}
+
+// A disc without room for the export: the job ends failed, nothing is
+// written to the disc, the temporary folder is emptied, and the next job
+// the user starts exports whole.
+TEST(DemoExport, AnExportToADiscWithoutRoomFailsAndWritesNothing) {
+    ExportDialog d;
+    ASSERT_NO_FATAL_FAILURE(d.Open({}, 2048 * 4));
+    using W = carvell::CExportDlgWnd;
+    d.Cameras({0});
+    d.LastHoursFirstMinute();
+    d.w->SetDlgItemText(W::IDC_PATH, QString::fromStdString("stdio:" + d.disc.string()));
+    d.Click(W::IDC_ADD);
+    ASSERT_EQ(d.thread->GetJobCount(), 1);
+    EXPECT_EQ(d.ExportAlone(0), uint32_t(carvell::EXPORT_STATUS_FAILED));
+    EXPECT_EQ(d.Result(0), uint32_t(carvell::EXPORT_RESULT_NO_DISC_SPACE));
+    EXPECT_EQ(d.StatusText(0).rfind(d.Text(u"EXPORT", u"ID_EXPORT_FAIL"), 0), 0u) << d.StatusText(0);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return !fs::exists(d.DiscTemp()); }, 10000));
+    EXPECT_FALSE(fs::exists(d.disc));
+
+    d.w->SetDlgItemText(W::IDC_PATH, QString::fromStdString(d.exports.string()));
+    d.Click(W::IDC_ADD);
+    ASSERT_EQ(d.thread->GetJobCount(), 2);
+    EXPECT_EQ(d.ExportAlone(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE)) << d.Result(1) << " " << d.StatusText(1);
 
     EXPECT_TRUE(d.session->Close());
     QThreadPool::globalInstance()->waitForDone();
