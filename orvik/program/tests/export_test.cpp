@@ -159,6 +159,21 @@ struct ExportDialog {
         win::PumpWaitFor([&] { return Ended(row); }, 120000);
         return Status(row);
     }
+    // One job for the ticked camera to `folder`, exported alone; its status
+    // once it ended (the failed status when the job was not added).
+    uint32_t AddAndExportAlone(const std::string& folder) {
+        w->SetDlgItemText(W::IDC_PATH, QString::fromStdString(folder));
+        const int before = thread->GetJobCount();
+        Click(W::IDC_ADD);
+        if (thread->GetJobCount() != before + 1) return carvell::EXPORT_STATUS_FAILED;
+        return ExportAlone(before);
+    }
+    // The program closed, its workers and the recorder ended.
+    void Close() {
+        EXPECT_TRUE(session->Close());
+        QThreadPool::globalInstance()->waitForDone();
+        session->Recorder().Stop();
+    }
     // The status column's text of a row.
     std::string StatusText(int row) const { return list->GetItemText(row, 3).toStdString(); }
     std::string Text(const char16_t* section, const char16_t* key) const {
@@ -201,10 +216,8 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
         // The first camera to the disc: a native file, the disc drive as
         // the folder (as the folder picker leaves it).
         d.ChooseFormat(carvell::EXPORT_FORMAT_EXP);
-        d.w->SetDlgItemText(W::IDC_PATH, QString::fromStdString("stdio:" + disc.string()));
-        d.Click(W::IDC_ADD);
+        EXPECT_EQ(d.AddAndExportAlone("stdio:" + disc.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
         ASSERT_EQ(d.thread->GetJobCount(), 4);
-        EXPECT_EQ(d.ExportAlone(3), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
 
         EXPECT_TRUE(d.session->Close());
     }
@@ -314,10 +327,8 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
     }
     d.Cameras({0});
     d.ChooseFormat(carvell::EXPORT_FORMAT_EXP);
-    d.w->SetDlgItemText(W::IDC_PATH, QString::fromStdString(blocked.string()));
-    d.Click(W::IDC_ADD);
+    EXPECT_EQ(d.AddAndExportAlone(blocked.string()), uint32_t(carvell::EXPORT_STATUS_FAILED));
     ASSERT_EQ(d.thread->GetJobCount(), 3);
-    EXPECT_EQ(d.ExportAlone(2), uint32_t(carvell::EXPORT_STATUS_FAILED));
     EXPECT_EQ(d.Result(2), uint32_t(carvell::EXPORT_RESULT_CREATE_FAILED));
     EXPECT_EQ(d.StatusText(2), d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" +
                                    d.Text(u"MESSAGE", u"ID_MSG_EXPORTFLIECREATE") + ")");
@@ -326,14 +337,8 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
     EXPECT_EQ(left, days.size()) << "only the blocking files are there";
 
     // The same camera to the export root afterwards exports whole.
-    d.w->SetDlgItemText(W::IDC_PATH, QString::fromStdString(d.exports.string()));
-    d.Click(W::IDC_ADD);
-    ASSERT_EQ(d.thread->GetJobCount(), 4);
-    EXPECT_EQ(d.ExportAlone(3), uint32_t(carvell::EXPORT_STATUS_COMPLETE)) << d.Result(3) << " " << d.StatusText(3);
-
-    EXPECT_TRUE(d.session->Close());
-    QThreadPool::globalInstance()->waitForDone();
-    d.session->Recorder().Stop();
+    EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    d.Close();
 }
 
 // A disc without room for the export: the job ends failed, nothing is
@@ -345,23 +350,15 @@ TEST(DemoExport, AnExportToADiscWithoutRoomFailsAndWritesNothing) {
     using W = carvell::CExportDlgWnd;
     d.Cameras({0});
     d.LastHoursFirstMinute();
-    d.w->SetDlgItemText(W::IDC_PATH, QString::fromStdString("stdio:" + d.disc.string()));
-    d.Click(W::IDC_ADD);
+    EXPECT_EQ(d.AddAndExportAlone("stdio:" + d.disc.string()), uint32_t(carvell::EXPORT_STATUS_FAILED));
     ASSERT_EQ(d.thread->GetJobCount(), 1);
-    EXPECT_EQ(d.ExportAlone(0), uint32_t(carvell::EXPORT_STATUS_FAILED));
     EXPECT_EQ(d.Result(0), uint32_t(carvell::EXPORT_RESULT_NO_DISC_SPACE));
     EXPECT_EQ(d.StatusText(0).rfind(d.Text(u"EXPORT", u"ID_EXPORT_FAIL"), 0), 0u) << d.StatusText(0);
     EXPECT_TRUE(win::PumpWaitFor([&] { return !fs::exists(d.DiscTemp()); }, 10000));
     EXPECT_FALSE(fs::exists(d.disc));
 
-    d.w->SetDlgItemText(W::IDC_PATH, QString::fromStdString(d.exports.string()));
-    d.Click(W::IDC_ADD);
-    ASSERT_EQ(d.thread->GetJobCount(), 2);
-    EXPECT_EQ(d.ExportAlone(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE)) << d.Result(1) << " " << d.StatusText(1);
-
-    EXPECT_TRUE(d.session->Close());
-    QThreadPool::globalInstance()->waitForDone();
-    d.session->Recorder().Stop();
+    EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    d.Close();
 }
 
 }  // namespace
