@@ -10,6 +10,7 @@
 #include "common/exp_model/exp_model.h"
 #include "platform/win/byte_order.h"
 #include "testing/exp_writer/exp_test_writer.h"
+#include "testing/exp_writer/prefixed_mpeg4.h"
 #include "testing/exp_writer/wrapped_h264.h"
 #include "testing/media/test_media.h"
 #include "tools/tk-recorder/tk_media_source.h"
@@ -129,9 +130,14 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
     // The model decides the picture codec: MPEG-4 for the prefixed
     // recorders, H.264 for the wrapped ones, the camera's own for the rest.
     int codec = media.codec == 7 || media.codec == 8 ? media.codec : 6;
-    if (model->kind == zr_exp::EXP_MODEL_MPEG4_PREFIXED) codec = 7;
+    const bool prefixed = model->kind == zr_exp::EXP_MODEL_MPEG4_PREFIXED;
     if (model->kind == zr_exp::EXP_MODEL_H264_WRAPPED) codec = 6;
-    const std::shared_ptr<const VideoClip> clip = VideoClipFor(codec, media.width, media.height, media.gop);
+    // The prefixed recorders store MPEG-4 sub-pictures of 352 x 240 in
+    // their container (codec 2).
+    const int width = prefixed ? 352 : media.width;
+    const int height = prefixed ? 240 : media.height;
+    const std::shared_ptr<const VideoClip> clip = VideoClipFor(prefixed ? 7 : codec, width, height, media.gop);
+    if (prefixed) codec = 2;
     if (!clip) throw std::runtime_error("no pictures for the export");
     const ExportSound sound = SoundFor(model->kind, media.audioCodec);
     const bool named = model->headerSize == 64 && cfg.version >= 2;
@@ -174,11 +180,19 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
         v.type = 1;
         v.frameKind = clip->key[at] ? 0 : 1;
         stamp(v, micros);
-        v.width = uint32_t(media.width);
-        v.height = uint32_t(media.height);
+        v.width = uint32_t(width);
+        v.height = uint32_t(height);
         if (named) v.codec = CodecBytes(uint8_t(codec));
-        v.payload = model->kind == zr_exp::EXP_MODEL_H264_WRAPPED ? exp_writer::WrappedH264Picture(clip->payloads[at], v.counter)
-                                                                   : clip->payloads[at];
+        if (prefixed) {
+            exp_writer::PrefixedMpeg4 p =
+                exp_writer::PrefixedMpeg4Picture(clip->payloads[at], clip->key[at], uint16_t(pictures), false);
+            v.payload = std::move(p.payload);
+            v.codedLength = p.realLength;
+        } else {
+            v.payload = model->kind == zr_exp::EXP_MODEL_H264_WRAPPED
+                            ? exp_writer::WrappedH264Picture(clip->payloads[at], v.counter)
+                            : clip->payloads[at];
+        }
         w.Add(v);
         ++pictures;
         ++added;
