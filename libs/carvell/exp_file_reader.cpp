@@ -138,6 +138,10 @@ int CExpFileReader::Open(const std::filesystem::path& path) {
             // Version 5 keeps one more word in front of the records.
             records = m_version == 5 ? 932 : 928;
         }
+    } else {
+        // Without the block nothing gives the key frames' extra length, but
+        // they still carry their 16-byte digest in front, as in every file.
+        m_keyExtra = 16;
     }
     if (m_keyExtra >= kExpRecordLimit) return fail(kExpErrorInvalid);
     if (records > m_fileSize || count > (m_fileSize - records) / m_model->headerSize)
