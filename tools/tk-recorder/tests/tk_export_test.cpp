@@ -206,6 +206,29 @@ TEST(TkExport, PrefixedModelsStoreTheirPicturesInTheirContainer) {
         }
         ASSERT_EQ(planes.units.size(), 20u);
         EXPECT_EQ(test_media::ReferenceDecode(test_media::VideoCodec::Mpeg4, planes).size(), planes.units.size());
+
+        // With sound: OKI-type codes, one a byte, as big-endian words, each
+        // numbered after the picture before it.
+        TkExportMedia camera;
+        camera.audioCodec = 2;
+        uint32_t lastPicture = 0;
+        size_t sounds = 0;
+        for (const TkExportChunk& c : BuildExportStream(cfg, {camera}, r, &end)) {
+            if (c.type != 0) continue;
+            const uint32_t number = win::LoadBE32(c.data.data() + 20);
+            if (c.data[8] == 1) {
+                EXPECT_GT(number, lastPicture);
+                lastPicture = number;
+                continue;
+            }
+            ++sounds;
+            EXPECT_EQ(number, lastPicture);
+            const uint32_t stored = win::LoadBE32(c.data.data() + 28);
+            EXPECT_EQ(stored, 800u);
+            const auto from = c.data.begin() + long(head);
+            EXPECT_TRUE(std::all_of(from, from + long(stored), [](uint8_t code) { return code <= 0x0F; }));
+        }
+        EXPECT_GE(sounds, 5u);
     }
 }
 
