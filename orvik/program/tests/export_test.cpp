@@ -361,4 +361,51 @@ TEST(DemoExport, AnExportToADiscWithoutRoomFailsAndWritesNothing) {
     d.Close();
 }
 
+// A recorder of the MPEG-4 models with a prefix: its native export plays
+// every picture in the viewer with the checks on, and its AVI export keeps
+// the private stream code of these recorders with the sound decoded.
+TEST(DemoExport, APrefixedMpeg4RecordersExportPlaysAndConverts) {
+    ExportDialog d;
+    ASSERT_NO_FATAL_FAILURE(d.Open([](tk_recorder::TkScenario& s) {
+        std::string error;
+        EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-model", "TK9855", &error)) << error;
+        EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-records", "200", &error)) << error;
+    }));
+    d.Cameras({0});
+    d.LastHoursFirstMinute();
+    EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    d.ChooseFormat(carvell::EXPORT_FORMAT_AVI);
+    EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    d.Close();
+
+    std::vector<fs::path> exps, avis;
+    for (const auto& e : fs::recursive_directory_iterator(d.exports)) {
+        if (e.path().extension() == ".exp") exps.push_back(e.path());
+        if (e.path().extension() == ".avi") avis.push_back(e.path());
+    }
+    ASSERT_EQ(exps.size(), 1u);
+    int status = -1;
+    const std::string dump = RunProgram(std::string(ZR_EXPDUMP) + " '" + exps[0].string() + "'", &status);
+    EXPECT_EQ(status, 0) << dump;
+    const size_t pictures = CountLines(dump, " video ");
+    EXPECT_GE(pictures, 90u);
+    EXPECT_GE(CountLines(dump, " audio "), 90u);
+    const std::string played = RunProgram(std::string(ZR_PLAY) + " '" + exps[0].string() + "' --checks", &status);
+    EXPECT_EQ(status, 0) << played.substr(0, 2000);
+    EXPECT_NE(played.find("\nshown " + std::to_string(pictures) + "\n"), std::string::npos) << played.substr(0, 400);
+
+    ASSERT_EQ(avis.size(), 1u);
+    int probed = -1;
+    const std::string probe = RunProgram(
+        "ffprobe -v error -count_packets -show_entries stream=codec_name,codec_tag_string,nb_read_packets -of csv '" +
+            avis[0].string() + "' 2>&1",
+        &probed);
+    if (probed != 127 << 8) {
+        EXPECT_EQ(probed, 0) << probe;
+        EXPECT_EQ(probe.find("rror"), std::string::npos) << probe;
+        EXPECT_NE(probe.find(",TKV1,"), std::string::npos) << probe;
+        EXPECT_NE(probe.find("stream,pcm_s16le,"), std::string::npos) << probe;
+    }
+}
+
 }  // namespace
