@@ -15,6 +15,7 @@
 #include <ctime>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <set>
 #include <filesystem>
 #include <memory>
@@ -56,6 +57,42 @@ size_t CountLines(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// The files of an extension anywhere under a folder.
+std::vector<fs::path> FilesUnder(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.path().extension() == extension) out.push_back(e.path());
+    return out;
+}
+
+// The native file reads clean in the viewer's reader and, with the checks
+// on, plays every picture it holds; the counts of its pictures and sounds.
+std::pair<size_t, size_t> ExpectEveryPictureShown(const fs::path& file) {
+    SCOPED_TRACE(file.string());
+    int status = -1;
+    const std::string dump = RunProgram(std::string(ZR_EXPDUMP) + " '" + file.string() + "'", &status);
+    EXPECT_EQ(status, 0) << dump;
+    const size_t pictures = CountLines(dump, " video ");
+    const std::string played = RunProgram(std::string(ZR_PLAY) + " '" + file.string() + "' --checks", &status);
+    EXPECT_EQ(status, 0) << played.substr(0, 2000);
+    EXPECT_EQ(CountLines(played, "\nframe "), pictures) << "every picture is shown";
+    EXPECT_NE(played.find("\nshown " + std::to_string(pictures) + "\n"), std::string::npos) << played.substr(0, 400);
+    return {pictures, CountLines(dump, " audio ")};
+}
+
+// ffprobe's view of the streams of an AVI file (`entries` of each, as CSV),
+// which must come without an error; empty when ffprobe is not installed.
+std::string ProbeStreams(const fs::path& avi, const std::string& options, const std::string& entries) {
+    int probed = -1;
+    const std::string probe = RunProgram("ffprobe -v error " + options + " -show_entries stream=" + entries +
+                                             " -of csv '" + avi.string() + "' 2>&1",
+                                         &probed);
+    if (probed == 127 << 8) return {};
+    EXPECT_EQ(probed, 0) << probe;
+    EXPECT_EQ(probe.find("rror"), std::string::npos) << probe;
+    return probe;
 }
 
 // The program on the demo recorder with its export dialog open for the
@@ -224,11 +261,7 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
     QThreadPool::globalInstance()->waitForDone();
     d.session->Recorder().Stop();
 
-    std::vector<fs::path> files, avis;
-    for (const auto& e : fs::recursive_directory_iterator(exports)) {
-        if (e.path().extension() == ".exp") files.push_back(e.path());
-        if (e.path().extension() == ".avi") avis.push_back(e.path());
-    }
+    const std::vector<fs::path> files = FilesUnder(exports, ".exp"), avis = FilesUnder(exports, ".avi");
     // The disc holds the native file, which reads clean.
     int extracted = -1;
     const fs::path fromDisc = fs::path(dir.path()) / "from-disc";
@@ -248,30 +281,16 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
     }
     // The AVI decodes in ffmpeg without an error, with its sound.
     ASSERT_EQ(avis.size(), 1u);
-    int probed = -1;
-    const std::string probe =
-        RunProgram("ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames -of csv '" +
-                       avis[0].string() + "' 2>&1",
-                   &probed);
-    if (probed != 127 << 8) {
-        EXPECT_EQ(probed, 0) << probe;
-        EXPECT_EQ(probe.find("rror"), std::string::npos) << probe;
+    const std::string probe = ProbeStreams(avis[0], "-count_frames", "codec_name,nb_read_frames");
+    if (!probe.empty()) {
         EXPECT_NE(probe.find("stream,h264,"), std::string::npos) << probe;
         EXPECT_NE(probe.find("stream,pcm_s16le,"), std::string::npos) << probe;
     }
     ASSERT_EQ(files.size(), 2u);
     for (const fs::path& file : files) {
-        SCOPED_TRACE(file.string());
-        int status = -1;
-        const std::string dump = RunProgram(std::string(ZR_EXPDUMP) + " '" + file.string() + "'", &status);
-        EXPECT_EQ(status, 0) << dump;
-        const size_t pictures = CountLines(dump, " video ");
+        const auto [pictures, sounds] = ExpectEveryPictureShown(file);
         EXPECT_GE(pictures, 500u);  // a minute at 10 pictures a second, as the recorder keeps them
-        EXPECT_GE(CountLines(dump, " audio "), 500u);
-        const std::string played = RunProgram(std::string(ZR_PLAY) + " '" + file.string() + "' --checks", &status);
-        EXPECT_EQ(status, 0) << played.substr(0, 2000);
-        EXPECT_EQ(CountLines(played, "\nframe "), pictures) << "every picture is shown";
-        EXPECT_NE(played.find("\nshown " + std::to_string(pictures) + "\n"), std::string::npos) << played.substr(0, 400);
+        EXPECT_GE(sounds, 500u);
     }
 }
 
@@ -378,31 +397,15 @@ TEST(DemoExport, APrefixedMpeg4RecordersExportPlaysAndConverts) {
     EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
     d.Close();
 
-    std::vector<fs::path> exps, avis;
-    for (const auto& e : fs::recursive_directory_iterator(d.exports)) {
-        if (e.path().extension() == ".exp") exps.push_back(e.path());
-        if (e.path().extension() == ".avi") avis.push_back(e.path());
-    }
+    const std::vector<fs::path> exps = FilesUnder(d.exports, ".exp"), avis = FilesUnder(d.exports, ".avi");
     ASSERT_EQ(exps.size(), 1u);
-    int status = -1;
-    const std::string dump = RunProgram(std::string(ZR_EXPDUMP) + " '" + exps[0].string() + "'", &status);
-    EXPECT_EQ(status, 0) << dump;
-    const size_t pictures = CountLines(dump, " video ");
+    const auto [pictures, sounds] = ExpectEveryPictureShown(exps[0]);
     EXPECT_GE(pictures, 90u);
-    EXPECT_GE(CountLines(dump, " audio "), 90u);
-    const std::string played = RunProgram(std::string(ZR_PLAY) + " '" + exps[0].string() + "' --checks", &status);
-    EXPECT_EQ(status, 0) << played.substr(0, 2000);
-    EXPECT_NE(played.find("\nshown " + std::to_string(pictures) + "\n"), std::string::npos) << played.substr(0, 400);
-
+    EXPECT_GE(sounds, 90u);
+    // ffmpeg knows the sound, not the private picture stream.
     ASSERT_EQ(avis.size(), 1u);
-    int probed = -1;
-    const std::string probe = RunProgram(
-        "ffprobe -v error -count_packets -show_entries stream=codec_name,codec_tag_string,nb_read_packets -of csv '" +
-            avis[0].string() + "' 2>&1",
-        &probed);
-    if (probed != 127 << 8) {
-        EXPECT_EQ(probed, 0) << probe;
-        EXPECT_EQ(probe.find("rror"), std::string::npos) << probe;
+    const std::string probe = ProbeStreams(avis[0], "-count_packets", "codec_name,codec_tag_string,nb_read_packets");
+    if (!probe.empty()) {
         EXPECT_NE(probe.find(",TKV1,"), std::string::npos) << probe;
         EXPECT_NE(probe.find("stream,pcm_s16le,"), std::string::npos) << probe;
     }
