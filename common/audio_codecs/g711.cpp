@@ -4,6 +4,10 @@
 #include <array>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kEncodeTableSize = 16384;  // (sample + 32768) >> 2
@@ -81,11 +85,64 @@ void Build() {
 
 void G711BuildTables() { std::call_once(g_built, Build); }
 
+#if defined(__SSE2__)
+namespace {
+
+// 1 << k for k = 0..7 in each 16-bit lane.
+__m128i PowerOfTwo(__m128i k) {
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i bit0 = _mm_and_si128(k, one);
+    const __m128i bit1 = _mm_and_si128(_mm_srli_epi16(k, 1), one);
+    const __m128i bit2 = _mm_and_si128(_mm_srli_epi16(k, 2), one);
+    __m128i p = _mm_add_epi16(one, bit0);
+    p = _mm_mullo_epi16(p, _mm_add_epi16(one, _mm_mullo_epi16(bit1, _mm_set1_epi16(3))));
+    return _mm_mullo_epi16(p, _mm_add_epi16(one, _mm_mullo_epi16(bit2, _mm_set1_epi16(15))));
+}
+
+// The expansions of UlawExpand and AlawExpand, eight codes at a time; the
+// codes left over go through the table. Returns the codes expanded.
+int ExpandEight(int muLaw, int16_t* out, const uint8_t* in, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low4 = _mm_set1_epi16(0x0F), seven = _mm_set1_epi16(7), sign = _mm_set1_epi16(0x80);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i codes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)), zero);
+        __m128i magnitude;
+        __m128i negative;
+        if (muLaw) {
+            const __m128i u = _mm_xor_si128(codes, _mm_set1_epi16(0xFF));
+            const __m128i base = _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(u, low4), 3), _mm_set1_epi16(0x84));
+            const __m128i segment = _mm_and_si128(_mm_srli_epi16(u, 4), seven);
+            magnitude = _mm_sub_epi16(_mm_mullo_epi16(base, PowerOfTwo(segment)), _mm_set1_epi16(0x84));
+            negative = _mm_cmpeq_epi16(_mm_and_si128(u, sign), sign);
+        } else {
+            const __m128i a = _mm_xor_si128(codes, _mm_set1_epi16(0x55));
+            const __m128i segment = _mm_and_si128(_mm_srli_epi16(a, 4), seven);
+            const __m128i first = _mm_cmpeq_epi16(segment, zero);
+            const __m128i bias = _mm_or_si128(_mm_and_si128(first, _mm_set1_epi16(8)),
+                                              _mm_andnot_si128(first, _mm_set1_epi16(0x108)));
+            const __m128i base = _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(a, low4), 4), bias);
+            magnitude = _mm_mullo_epi16(base, PowerOfTwo(_mm_subs_epu16(segment, _mm_set1_epi16(1))));
+            negative = _mm_cmpeq_epi16(_mm_and_si128(a, sign), zero);
+        }
+        const __m128i samples = _mm_sub_epi16(_mm_xor_si128(magnitude, negative), negative);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), samples);
+    }
+    return i;
+}
+
+}  // namespace
+#endif
+
 int G711Decode(int muLaw, int16_t* out, const uint8_t* in, int count) {
     if (count <= 0 || !out || !in) return 0;
     G711BuildTables();
     const int16_t* table = muLaw ? g_tables.ulawDecode.data() : g_tables.alawDecode.data();
-    for (int i = 0; i < count; ++i) out[i] = table[in[i]];
+    int i = 0;
+#if defined(__SSE2__)
+    i = ExpandEight(muLaw, out, in, count);
+#endif
+    for (; i < count; ++i) out[i] = table[in[i]];
     return count * 2;
 }
 

@@ -9,6 +9,23 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// The two characters of every 12-bit value, so that three bytes take two
+// lookups.
+struct CharPairs {
+    char pair[4096][2];
+};
+
+constexpr CharPairs MakeCharPairs() {
+    CharPairs t{};
+    for (int v = 0; v < 4096; ++v) {
+        t.pair[v][0] = kAlphabet[v >> 6];
+        t.pair[v][1] = kAlphabet[v & 63];
+    }
+    return t;
+}
+
+constexpr CharPairs kCharPairs = MakeCharPairs();
+
 int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -78,12 +95,10 @@ size_t Base64EncodedSize(size_t bytes) { return (bytes + 2) / 3 * 4; }
 size_t Base64Encode(const uint8_t* in, size_t n, char* out) {
     size_t o = 0;
     size_t i = 0;
-    for (; i + 3 <= n; i += 3) {
+    for (; i + 3 <= n; i += 3, o += 4) {
         const uint32_t v = uint32_t(in[i]) << 16 | uint32_t(in[i + 1]) << 8 | in[i + 2];
-        out[o++] = kAlphabet[v >> 18];
-        out[o++] = kAlphabet[(v >> 12) & 63];
-        out[o++] = kAlphabet[(v >> 6) & 63];
-        out[o++] = kAlphabet[v & 63];
+        std::memcpy(out + o, kCharPairs.pair[v >> 12], 2);
+        std::memcpy(out + o + 2, kCharPairs.pair[v & 0xFFF], 2);
     }
     if (i < n) {
         const bool two = n - i == 2;

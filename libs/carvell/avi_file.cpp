@@ -72,7 +72,8 @@ void CAviFile::Release() {
 
 bool CAviFile::WriteAll(const void* data, size_t n) {
     if (n == 0) return true;
-    const size_t written = std::fwrite(data, 1, n, m_file);
+    // The file is this object's alone, and its callers hold the writer's lock.
+    const size_t written = fwrite_unlocked(data, 1, n, m_file);
     m_position += written;
     return written == n;
 }

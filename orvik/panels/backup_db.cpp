@@ -32,6 +32,17 @@ std::u16string CutUnits(std::u16string text, size_t units) {
     return text;
 }
 
+// The mode change with the display held off around it; then the tiles are
+// drawn anew, so that they show the cameras of the new mode and no longer
+// the pictures of the old one.
+void SwitchWithDisplayHeld(IPanelHost& host, int mode) {
+    CTileMap& tiles = host.GetSiteStore().GetTileMap();
+    tiles.SetDisplayEnabled(0);
+    host.SwitchMode(mode);
+    tiles.SetDisplayEnabled(1);
+    host.RepaintDisplay();
+}
+
 }  // namespace
 
 const BackupModelRow kBackupModelTable[kBackupModelTypes] = {
@@ -170,14 +181,12 @@ bool CBackupDB::OpenSet(const QString& path, const QString& name) {
     store.AttachBackupSite(0);
     info.nBackupSite = store.GetSiteCount() - 1;
     m_info = info;
+    m_bTextData = CBSearchInfoList::HasAtmPosData(path) != 0;
     std::memcpy(m_szPath, newPath, sizeof m_szPath);
     std::memset(m_szName, 0, sizeof m_szName);
     std::memcpy(m_szName, newName.data(), newName.size() * sizeof(char16_t));
     m_nState = STATE_OPEN;
-    CTileMap& tiles = store.GetTileMap();
-    tiles.SetDisplayEnabled(0);
-    m_host.SwitchMode(MAIN_MODE_BACKUP);
-    tiles.SetDisplayEnabled(1);
+    SwitchWithDisplayHeld(m_host, MAIN_MODE_BACKUP);
     return true;
 }
 
@@ -188,11 +197,8 @@ void CBackupDB::CloseDB() {
 }
 
 void LeaveBackupMode(IPanelHost& host) {
-    CTileMap& tiles = host.GetSiteStore().GetTileMap();
     host.StopEngine(FALSE);
-    tiles.SetDisplayEnabled(0);
-    host.SwitchMode(MAIN_MODE_SEARCH);
-    tiles.SetDisplayEnabled(1);
+    SwitchWithDisplayHeld(host, MAIN_MODE_SEARCH);
 }
 
 }  // namespace orvik

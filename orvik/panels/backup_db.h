@@ -63,6 +63,9 @@ public:
     QString GetName() const;
     const QString& GetTitle() const { return m_strTitle; }
     const tagBackupSiteInfo& GetBackupSiteInfo() const { return m_info; }
+    // Whether the open store holds ATM/POS text files: the search panel's
+    // ATM/POS page serves it only then.
+    bool HasTextData() const { return m_nState == STATE_OPEN && m_bTextData; }
 
     // The channel count a multi-part record gives the store: the u32 at 52
     // (big-endian when "BIG" stands at 4) when the part code at 24 is four
@@ -87,6 +90,7 @@ private:
     char16_t m_szName[260] = {};
     QString m_strTitle;
     tagBackupSiteInfo m_info;
+    bool m_bTextData = false;
 };
 
 // The end-of-backup command and the frame's close: stops the engine and

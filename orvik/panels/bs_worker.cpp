@@ -382,7 +382,9 @@ void CBSWorker::OnSmartSearch(const tagBswSmartRequest& request, int stepMode) {
                                                m_pHits.get(), capacity);
     if (!tab) return;
     if (count == 0) {
-        if (tab->IsRunning()) ui::RunOnGuiThread([tab] { tab->EnableControls(); });
+        // A minute without motion is no end of the search: the tab goes on
+        // to its next step and ends at the end of its range.
+        if (tab->IsRunning()) tab->PostSearchNext();
         return;
     }
     if (count > 0) {

@@ -493,7 +493,6 @@ private:
     bool m_bCreated = false;
     int m_nSetupPanelOpen = SETUP_PANEL_NONE;
     int m_bBackupSearchKind = 0;
-    std::u16string m_backupSourceName;
     // The backup opener; its reader closes when backup playback ends.
     std::unique_ptr<CBackupDB> m_pBackupDB;
     IFrameEngine* m_pEngine = nullptr;

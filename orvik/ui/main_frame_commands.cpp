@@ -145,7 +145,6 @@ bool CMainFrame::OnCommand(win::UINT id) {
     case ID_FILE_CLIENT_PASSWORD: OnClientPassword(); return true;
     case ID_FILE_BACKUP_SEARCH:
         m_pBackupDB->OpenBackupSet();
-        m_backupSourceName = m_pBackupDB->GetTitle().toStdU16String();
         return true;
     case ID_FILE_BACKUP_SEARCH_END: LeaveBackupMode(*this); return true;
     case ID_FILE_SOFTWARE_UPDATE: OnSoftwareUpdate(); return true;
@@ -339,9 +338,10 @@ void CMainFrame::UpdateModeButton(ui::CCmdUI* cmdUI) {
         const int site = GetCurrentSite();
         bool event = false, bookmark = false, smart = false, atmPos = false;
         if (mode == SCREEN_BACKUP) {
-            // The store keeps no backup-search flags of the opened copy, so
-            // its smart and ATM/POS pages stay off.
-            event = true;
+            // Every store generation answers the smart search; the ATM/POS
+            // page serves a copy that holds text records.
+            event = smart = true;
+            atmPos = m_pBackupDB && m_pBackupDB->HasTextData();
         } else if (IsConnected() && HasRight(1) && m_pStore->GetProtocol(site) == 0) {
             event = bookmark = true;
             smart = m_pServerControl && m_pServerControl->GetSmartSearchKind(site) != 0;

@@ -21,6 +21,7 @@
 #include "orvik/ui/dst_dlg.h"
 #include "orvik/ui/favorite_tree.h"
 #include "orvik/ui/frame_playback.h"
+#include "orvik/panels/backup_db.h"
 #include "orvik/ui/main_frame.h"
 
 #include "orvik/ui/folder_dialog.h"
@@ -124,7 +125,11 @@ void CMainFrame::ClearSearchKind() {
     m_bBackupSearchKind = 0;
 }
 
-std::u16string CMainFrame::GetBackupSourceName() const { return m_backupSourceName; }
+// The opener's title, known from the start of the opening: the tiles drawn
+// while the copy opens name it already.
+std::u16string CMainFrame::GetBackupSourceName() const {
+    return m_pBackupDB ? m_pBackupDB->GetTitle().toStdU16String() : std::u16string();
+}
 
 ISmartAreaTab* CMainFrame::GetSmartTab() {
     if (!m_pSmartTab) m_pSmartTab = std::make_shared<CSmartTabAdapter>(*this);

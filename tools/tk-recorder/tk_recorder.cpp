@@ -1,5 +1,7 @@
 #include "tools/tk-recorder/tk_recorder.h"
 
+#include "tools/tk-recorder/tk_body_faults.h"
+
 #include <exception>
 
 #include "platform/win/byte_order.h"
@@ -392,10 +394,19 @@ bool CTkRecorder::Write(const std::shared_ptr<Connection>& c, const uint8_t* dat
     return true;
 }
 
-void CTkRecorder::Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& body) {
+void CTkRecorder::Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& given) {
     if (c->closed || c->quiet || m_scenario.HasFault(FaultKind::Silent)) return;
-    std::lock_guard<std::mutex> lock(c->sendLock);
     const TkScenario& s = m_scenario;
+    if (s.FaultFor(code, FaultKind::Late)) {
+        constexpr int kSliceMs = 20;
+        const auto end = Clock::now() + std::chrono::milliseconds(s.lateMs);
+        while (!m_stop && !c->closed && Clock::now() < end) SleepMs(kSliceMs);
+        if (m_stop || c->closed) return;
+    }
+    std::vector<uint8_t> body = given;
+    for (const TkFault& f : s.faults)
+        if (IsBodyFault(f.kind) && (f.code.empty() || f.code == code)) body = DamageBody(f.kind, std::move(body));
+    std::lock_guard<std::mutex> lock(c->sendLock);
     if (s.FaultFor(code, FaultKind::UnknownCode) && code != s.unknownCode) {
         const std::vector<uint8_t> extra = BuildMessage(s.unknownCode, Word(0), false, m_cipher);
         if (!Write(c, extra.data(), extra.size(), 0)) return;

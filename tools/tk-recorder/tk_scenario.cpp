@@ -139,7 +139,9 @@ bool ParseFaultKind(const std::string& name, FaultKind* kind) {
         {"short-length", FaultKind::ShortLength},   {"long-length", FaultKind::LongLength},
         {"bad-padding", FaultKind::BadPadding},     {"unknown-code", FaultKind::UnknownCode},
         {"close-mid-message", FaultKind::CloseMidMessage}, {"silent", FaultKind::Silent},
-        {"refuse", FaultKind::Refuse},
+        {"refuse", FaultKind::Refuse},             {"late", FaultKind::Late},
+        {"count-beyond", FaultKind::CountBeyond},  {"cut-record", FaultKind::CutRecord},
+        {"garbage-records", FaultKind::GarbageRecords},
     };
     for (const auto& row : table)
         if (name == row.name) {
@@ -596,6 +598,7 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
     if (key == "split-bytes") return SetInt(key, value, 1, 3, &s.splitBytes, error);
     if (key == "piece-bytes") return SetInt(key, value, 1, 4096, &s.pieceBytes, error);
     if (key == "piece-delay-ms") return SetInt(key, value, 0, 1000, &s.pieceDelayMs, error);
+    if (key == "late-ms") return SetInt(key, value, 0, 120000, &s.lateMs, error);
     if (key == "short-length") return SetInt(key, value, 0, 3, &s.shortLengthValue, error);
     if (key == "unknown-code") {
         if (value.size() != 3 || value.find_first_not_of("0123456789") != std::string::npos)

@@ -51,6 +51,10 @@ enum class FaultKind {
     CloseMidMessage,  // half the message goes out, then the connection is closed
     Silent,        // nothing is ever sent on a connection
     Refuse,        // connections are refused (the port is bound but not listening)
+    Late,          // the message goes out late-ms later than it would
+    CountBeyond,   // the count word promises more records than follow (tk_body_faults.h)
+    CutRecord,     // the body ends inside its last record
+    GarbageRecords,  // junk in place of the records behind a true count word
 };
 
 struct TkFault {
@@ -105,6 +109,7 @@ struct TkScenario {
     int splitBytes = 1;
     int pieceBytes = 3;
     int pieceDelayMs = 5;
+    int lateMs = 2000;               // how much later a `late` message goes out
     uint32_t shortLengthValue = 2;
     std::string unknownCode = "999";
     int maxConnections = 32;

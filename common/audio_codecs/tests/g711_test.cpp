@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -70,6 +71,15 @@ TEST(G711, DecodingMatchesLibavcodec) {
         std::vector<int16_t> ours(256);
         ASSERT_EQ(G711Decode(muLaw, ours.data(), codes.data(), 256), 512);
         EXPECT_EQ(ours, reference) << muLaw;
+        // Runs that do not start or end on a multiple of eight codes.
+        for (const int start : {1, 3, 7}) {
+            for (const int count : {1, 9, 249}) {
+                std::vector<int16_t> part(static_cast<size_t>(count));
+                ASSERT_EQ(G711Decode(muLaw, part.data(), codes.data() + start, count), 2 * count);
+                EXPECT_TRUE(std::equal(part.begin(), part.end(), reference.begin() + start))
+                    << muLaw << " " << start << " " << count;
+            }
+        }
     }
 }
 

@@ -19,51 +19,63 @@ namespace {
 using namespace carvell;
 constexpr int64_t kSecond = 10000000;
 
-struct Record {
-    std::vector<uint8_t> storage;
-    tagAviSourceFrame frame{};
+// The converter hands the writer every record in the one buffer its reader
+// has just filled, so a record's bytes are in cache when they are written.
+// The records here share the storage of the picture or sound piece they
+// carry, which keeps them in cache the same way for both writes.
+struct Export {
+    std::vector<std::vector<uint8_t>> pieces;
+    std::vector<tagAviSourceFrame> frames;
 };
 
-std::vector<Record> MakeExport() {
+Export MakeExport() {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 60, 30);
     const auto tone = test_media::Tone(440, 8000, 8000);
     const auto ulaw = test_media::EncodeAudio("pcm_mulaw", tone, 8000);
-    std::vector<Record> records;
+    Export out;
+    out.pieces.reserve(video.units.size() + 10);
+    for (size_t u = 0; u < video.units.size(); ++u) {
+        const auto& unit = video.units[u];
+        const size_t trailer = video.key[u] ? 24 : 10;
+        std::vector<uint8_t> piece(kSourceFrameRoom + unit.size() + trailer, 0x5A);
+        std::memcpy(piece.data() + kSourceFrameRoom, unit.data(), unit.size());
+        out.pieces.push_back(std::move(piece));
+    }
+    const size_t firstAudio = out.pieces.size();
+    for (size_t a = 0; a < 10; ++a) {
+        std::vector<uint8_t> piece(kSourceFrameRoom + 800, 0);
+        std::memcpy(piece.data() + kSourceFrameRoom, ulaw.data() + a * 800, 800);
+        out.pieces.push_back(std::move(piece));
+    }
     const int64_t frames = 600LL * 30000 / 1001;
     int64_t audio = 0;
     for (int64_t i = 0; i < frames; ++i) {
         const int64_t t = i * 1001 * kSecond / 30000;
         while ((audio + 1) * kSecond / 10 <= t) {
-            Record a;
-            a.storage.assign(kSourceFrameRoom + 800, 0);
-            std::memcpy(a.storage.data() + kSourceFrameRoom, ulaw.data() + (audio % 10) * 800, 800);
-            a.frame.type = 2;
-            a.frame.time = (audio + 1) * kSecond / 10;
-            a.frame.data = a.storage.data() + kSourceFrameRoom;
-            a.frame.length = 800;
-            a.frame.codec = AudioFormatWord(8000, 8, 13);
-            records.push_back(std::move(a));
+            tagAviSourceFrame a{};
+            a.type = 2;
+            a.time = (audio + 1) * kSecond / 10;
+            a.data = out.pieces[firstAudio + size_t(audio % 10)].data() + kSourceFrameRoom;
+            a.length = 800;
+            a.codec = AudioFormatWord(8000, 8, 13);
+            out.frames.push_back(a);
             ++audio;
         }
-        const size_t u = size_t(i % 60);
+        const size_t u = size_t(i % int64_t(video.units.size()));
         const bool key = video.key[u];
-        const auto& unit = video.units[u];
-        Record v;
-        const size_t trailer = key ? 24 : 10;
-        v.storage.assign(kSourceFrameRoom + unit.size() + trailer, 0x5A);
-        std::memcpy(v.storage.data() + kSourceFrameRoom, unit.data(), unit.size());
-        v.frame.type = 1;
-        v.frame.keyIndicator = key ? 0 : 1;
-        v.frame.time = t;
-        v.frame.data = v.storage.data() + kSourceFrameRoom;
-        v.frame.length = int32_t(unit.size() + trailer);
-        v.frame.realLength = uint32_t(unit.size());
-        v.frame.codec = 6;
-        v.frame.words[1] = uint32_t(key ? kFrameKey : 0) << 24;
-        v.frame.exportVersion = 4;
-        records.push_back(std::move(v));
+        tagAviSourceFrame v{};
+        v.type = 1;
+        v.keyIndicator = key ? 0 : 1;
+        v.time = t;
+        v.data = out.pieces[u].data() + kSourceFrameRoom;
+        v.length = int32_t(out.pieces[u].size() - kSourceFrameRoom);
+        v.realLength = uint32_t(video.units[u].size());
+        v.codec = 6;
+        v.words[1] = uint32_t(key ? kFrameKey : 0) << 24;
+        v.exportVersion = 4;
+        out.frames.push_back(v);
     }
-    return records;
+    return out;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -76,19 +88,19 @@ void FreshStart(const std::filesystem::path& path) {
     ::sync();
 }
 
-double WriteExport(const std::vector<Record>& records, const std::filesystem::path& path) {
+double WriteExport(const std::vector<tagAviSourceFrame>& frames, const std::filesystem::path& path) {
     FreshStart(path);
     const auto start = Clock::now();
     CAviExportWriter writer;
     writer.Open(path, 3, 6, 704, 480, nullptr);
-    for (const auto& r : records) writer.WriteFrame(r.frame);
+    for (const auto& frame : frames) writer.WriteFrame(frame);
     writer.Close();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The same number of bytes, written in the records' own pieces through stdio
 // with the writer's buffer size (1 MiB).
-double WritePlain(const std::vector<Record>& records, uintmax_t bytes, const std::filesystem::path& path) {
+double WritePlain(const std::vector<tagAviSourceFrame>& frames, uintmax_t bytes, const std::filesystem::path& path) {
     FreshStart(path);
     std::vector<char> buffer(size_t(1) << 20);
     const auto start = Clock::now();
@@ -96,9 +108,9 @@ double WritePlain(const std::vector<Record>& records, uintmax_t bytes, const std
     std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
     uintmax_t left = bytes;
     while (left > 0) {
-        for (const auto& r : records) {
-            const size_t n = size_t(std::min<uintmax_t>(left, uintmax_t(r.frame.length)));
-            std::fwrite(r.frame.data, 1, n, f);
+        for (const auto& frame : frames) {
+            const size_t n = size_t(std::min<uintmax_t>(left, uintmax_t(frame.length)));
+            std::fwrite(frame.data, 1, n, f);
             left -= n;
             if (left == 0) break;
         }
@@ -108,7 +120,8 @@ double WritePlain(const std::vector<Record>& records, uintmax_t bytes, const std
 }
 
 void BM_ExportVersusPlainWrite(benchmark::State& state) {
-    static const std::vector<Record> records = MakeExport();
+    static const Export source = MakeExport();
+    const auto& records = source.frames;
     const auto dir = std::filesystem::temp_directory_path();
     const auto avi = dir / ("carvell_bench_" + std::to_string(::getpid()) + ".avi");
     const auto raw = dir / ("carvell_bench_" + std::to_string(::getpid()) + ".raw");

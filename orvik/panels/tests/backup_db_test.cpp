@@ -110,9 +110,9 @@ protected:
         host.backupWorker = nullptr;
         worker->QuitAndJoin(10000);
     }
-    std::string Store(const std::string& name, const std::string& model, bool bigEndian = false) {
+    std::string Store(const std::string& name, const std::string& model, bool bigEndian = false, bool text = false) {
         const std::string root = work / name;
-        EXPECT_TRUE(backuptest::WriteBackupStore(root, model, bigEndian));
+        EXPECT_TRUE(backuptest::WriteBackupStore(root, model, bigEndian, text));
         return root;
     }
     bool Open(const std::string& root, const QString& name = "Disc A") {
@@ -158,6 +158,8 @@ TEST_F(BackupOpening, TkStoreOpensWithTheSecondGeneration) {
     EXPECT_EQ(db.GetName(), "Disc A");
     EXPECT_EQ(Count("SwitchMode 3"), 1);
     EXPECT_EQ(core.store->GetTileMap().IsDisplayEnabled(), 1);
+    // The tiles are drawn anew after the change: the copy's cameras.
+    EXPECT_EQ(host.Calls().back(), "RepaintDisplay");
 
     const int site = core.store->GetBackupSiteIndex();
     ASSERT_GE(site, 0);
@@ -193,6 +195,16 @@ TEST_F(BackupOpening, TpsStoreOpensWithTheThirdGenerationAndTheRecordsChannels) 
     EXPECT_EQ(CameraNames(site).size(), 16u);
     EXPECT_EQ(QString::fromStdU16String(std::u16string(core.store->GetSiteInfo(site)->szName)), "Disc B");
     EXPECT_EQ(core.store->GetSiteCount(), site + 1);
+}
+
+// The ATM/POS page serves a copy with text files only.
+TEST_F(BackupOpening, TheCopysTextFilesAreKnownWhileItIsOpen) {
+    ASSERT_TRUE(Open(Store("tk", "TK9881D")));
+    EXPECT_FALSE(db.HasTextData());
+    ASSERT_TRUE(Open(Store("tk-text", "TK9881D", false, true), "Disc B"));
+    EXPECT_TRUE(db.HasTextData());
+    LeaveBackupMode(host);
+    EXPECT_FALSE(db.HasTextData()) << "no store is open";
 }
 
 TEST_F(BackupOpening, RefusedFoldersChangeNothing) {
@@ -234,9 +246,10 @@ TEST_F(BackupOpening, LeavingBackupPlaybackClosesTheReader) {
     ASSERT_TRUE(Open(Store("tk", "TK9881D")));
     LeaveBackupMode(host);
     const auto calls = host.Calls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 2], "StopEngine 0");
-    EXPECT_EQ(calls.back(), "SwitchMode 1");
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "StopEngine 0");
+    EXPECT_EQ(calls[calls.size() - 2], "SwitchMode 1");
+    EXPECT_EQ(calls.back(), "RepaintDisplay") << "the tiles show the search mode's cameras";
     EXPECT_EQ(db.GetState(), CBackupDB::STATE_CLOSED);
     char model[8] = {};
     EXPECT_EQ(worker->GetStoreModelName(model, sizeof model), 0) << "no store is open";

@@ -15,14 +15,18 @@ namespace backuptest {
 namespace fs = std::filesystem;
 
 // A store of recorder `model` with a second of frames on channel 0 in each
-// partition and a minute of its time table, in `root`.
-inline bool WriteBackupStore(const std::string& root, const std::string& model = "TK9881D", bool bigEndian = false) {
+// partition and a minute of its time table, in `root`; with `text`, a
+// transaction line of a cash desk as well.
+inline bool WriteBackupStore(const std::string& root, const std::string& model = "TK9881D", bool bigEndian = false,
+                             bool text = false) {
     store_writer::Scene s;
     s.model = model;
     s.bigEndian = bigEndian;
     store_writer::Box b;
     b.fileNumber = 1;
     b.frames = store_writer::Run(1710072000, 5, 200000, {0});
+    if (text) b.texts.push_back({1710072000, 0, 0, 0, "SALE 1"});
+    b.writeTexts = text;
     s.continuous.ring = {b};
     s.hasEvent = true;
     s.event.ring = {b};

@@ -316,13 +316,20 @@ TEST(BackupWorker, SmartSearchHitsFromTheThirdAndPicturesFromTheSecondGeneration
     b.Drain();
     EXPECT_EQ(b.smart->Hits(), std::vector<uint32_t>{T0 + 1});
     EXPECT_EQ(b.smart->Calls(), std::vector<std::string>{"PostSearchNext off the GUI thread"});
-    // A step without hits ends a running search on the GUI thread.
+    // A step without hits moves a running search on to its next step; a
+    // search that ended meanwhile hears nothing.
     request.dwFrom = T0 + 60;
     request.dwTo = T0 + 119;
     ASSERT_TRUE(PostBswRequest(b.worker->m_nThreadID, WM_BSW_SMART_NEXT, request));
     b.Drain();
     ASSERT_TRUE(b.Until([&] { return b.smart->Calls().size() == 2; }));
-    EXPECT_EQ(b.smart->Calls().back(), "EnableControls");
+    EXPECT_EQ(b.smart->Calls().back(), "PostSearchNext off the GUI thread");
+    EXPECT_EQ(b.smart->Hits().size(), 1u);
+    b.smart->running = false;
+    ASSERT_TRUE(PostBswRequest(b.worker->m_nThreadID, WM_BSW_SMART_NEXT, request));
+    b.Drain();
+    EXPECT_EQ(b.smart->Calls().size(), 2u);
+    b.smart->running = true;
 
     StoreContent tkContent{"TK4016", true};
     tkContent.codec = kTkH264;

@@ -2,7 +2,7 @@
 
 #include "orvik/core/site_info.h"
 #include "orvik/panels/tab_dlg.h"
-#include "orvik/program/tests/recorded_day.h"
+#include "orvik/program/tests/search_mode.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
 #include "platform/win/pump_wait.h"

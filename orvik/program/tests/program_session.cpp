@@ -9,6 +9,7 @@
 #include "orvik/core/tests/store_test_env.h"
 #include "orvik/ui/password_dlg.h"
 #include "platform/win/pump_wait.h"
+#include "tools/demo-backup/demo_backup.h"
 
 namespace programtest {
 
@@ -40,6 +41,10 @@ bool CProgramSession::Start(std::string* error) {
     m_recorder = std::make_unique<tk_recorder::CTkRecorder>(m_scenario);
     if (!m_recorder->Start(error)) return false;
     PrepareWorkingFolder(m_dir.path(), m_recorder->Port());
+    // The demo's backup copy, as scripts/prepare-work writes it.
+    m_backupDay = demo_backup::TodayUtc();
+    if (!demo_backup::WriteDemoBackup((fs::path(m_dir.path()) / demo_backup::kFolder).string(), m_backupDay, error))
+        return false;
     m_here = std::make_unique<testutil::ScopedWorkingFolder>(m_dir.path());
     if (m_options.beforeStart) m_options.beforeStart();
 

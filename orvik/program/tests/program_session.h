@@ -4,6 +4,7 @@
 // data/ and data/demo, against the simulated recorder of demo.scenario on a
 // port of its own. The start-up prompt is answered with the default
 // password, with or without "Auto Connection".
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ public:
     tk_recorder::CTkRecorder& Recorder() { return *m_recorder; }
     void AnswerOtherDialogs(std::function<int(ui::CDialog&)> answer) { m_options.answerOther = std::move(answer); }
     const tk_recorder::TkScenario& Scenario() const { return m_scenario; }
+    // The UTC midnight of the day the demo's backup copy recorded.
+    int64_t BackupDay() const { return m_backupDay; }
 
     // Pumps the GUI until the site is logged on with its first status.
     bool WaitLoggedOn(int site, unsigned milliseconds);
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<orvik::CClientApp> m_app;
     orvik::CAppMainFrame* m_frame = nullptr;
     bool m_closed = false;
+    int64_t m_backupDay = 0;
 };
 
 }  // namespace programtest

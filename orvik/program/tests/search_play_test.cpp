@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <set>
 
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/log_page.h"
 #include "orvik/program/tests/program_session.h"
-#include "orvik/program/tests/recorded_day.h"
+#include "orvik/program/tests/search_mode.h"
+#include "orvik/program/tests/search_steps.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/protect_dlg.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
@@ -24,108 +26,27 @@
 #include "orvik/panels/tab_smart_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "libs/playback/playback.h"
+#include "orvik/media/pipeline/play_engine.h"
 #include "orvik/ui/dvr_tree.h"
+#include "orvik/ui/frame_playback.h"
 #include "orvik/ui/main_menu_bar.h"
 #include "platform/ui/grab.h"
+#include "platform/ui/range_ctrls.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/pump_wait.h"
 
 using namespace orvik;
-using programtest::LocalDay;
-using programtest::LocalToday;
-using programtest::MoveRecordedDay;
+using programtest::ClickRow;
+using programtest::Press;
 
 namespace {
 
-constexpr win::DWORD kWaitMs = 30000;
-
-// The pane's window (the library exports only its window, so its controls
-// are read by their numbers).
-ui::CWnd* Pane(orvik::CMainFrame& frame) { return ui::CWnd::FromHandle(frame.GetPaneWindow()); }
-
-// A search page's range set to the whole of a day.
-void WholeDay(CSearchDateRange& range, int daysBack = 0) {
-    win::SYSTEMTIME end = LocalDay(daysBack, 23, 59);
-    end.wSecond = 59;
-    range.SetRange(LocalDay(daysBack, 0, 0), end);
-}
-
-// The program in search mode with the demo recorder connected and its
-// first camera chosen.
-struct SearchMode : ::testing::Test {
-    std::unique_ptr<programtest::CProgramSession> session;
-    orvik::CMainFrame* frame = nullptr;
-    ui::CWnd* pane = nullptr;
-
-    virtual void AdjustScenario(tk_recorder::TkScenario& s) { MoveRecordedDay(s, 0); }
-
-    void SetUp() override {
-        programtest::SessionOptions options;
-        options.adjustScenario = [this](tk_recorder::TkScenario& s) { AdjustScenario(s); };
-        session = std::make_unique<programtest::CProgramSession>(options);
-        std::string error;
-        ASSERT_TRUE(session->Start(&error)) << error;
-        frame = &session->Frame();
-        orvik::CSiteInfo& store = frame->GetSiteStore();
-        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
-                                     kWaitMs));
-        ASSERT_TRUE(win::PumpWaitFor(
-            [&] {
-                frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_MODE_SEARCH, 0), 0);
-                return frame->GetScreenMode() == SCREEN_PLAYBACK;
-            },
-            kWaitMs));
-        pane = Pane(*frame);
-        ASSERT_NE(pane, nullptr);
-        // The user picks the site's first camera in the search tree.
-        orvik::CDVRTree* tree = frame->GetSearchTree();
-        ASSERT_NE(tree, nullptr);
-        ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindCameraItem(0, 0) != nullptr; }, kWaitMs));
-        tree->SelectItem(tree->FindCameraItem(0, 0));
-    }
-
-    const CHANNEL_PLAY_INFO& Tile(int tile) { return session->App().GetTileTable()->channel[tile]; }
-    void Click(int id) { pane->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); }
-    // The pane's time as its boxes show it, "HH:MM:SS".
-    std::string PaneTime() {
-        using P = playback::CControlPaneWnd;
-        return (pane->GetDlgItemText(P::IDC_HOUR) + ":" + pane->GetDlgItemText(P::IDC_MINUTE) + ":" +
-                pane->GetDlgItemText(P::IDC_SECOND))
-            .toStdString();
-    }
-    CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
-    // Switches the search container to a page once the page takes input.
-    void EnterPage(int index) {
-        CTabPage* tab = Panel().m_wndTabSearch.PageGet(index);
-        ASSERT_NE(tab, nullptr);
-        ASSERT_TRUE(win::PumpWaitFor([&] { return tab->IsWindowEnabled() != 0; }, kWaitMs));
-        Panel().m_wndTabSearch.ClickTab(index);
-    }
-    void Shot(const char* name) {
-        if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-            ui::Grab(frame->GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(name));
-    }
-    // The engine plays and the pane shows a time in [from, to).
-    void ExpectPlaying(const std::string& from, const std::string& to) {
-        EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
-        EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= from && PaneTime() < to; }, kWaitMs)) << PaneTime();
-    }
-    // A result row clicked as the user does.
-    static void ClickRow(ui::CWnd& page, CExtGridList& list, int row) {
-        list.SelectionSet(row);
-        page.SendMessage(WM_GRID_LIST_CLICK, 0, 0);
-    }
-    static void Press(ui::CWnd& page, int id) {
-        page.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
-    }
-    // What the pane tells the view when the user puts the time-table cursor
-    // on a minute.
-    void PickOnTimeTable(const win::SYSTEMTIME& at) {
-        static win::SYSTEMTIME posted;
-        posted = at;
-        frame->GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&posted), 0);
-    }
-};
+using programtest::kWaitMs;
+using programtest::LocalDay;
+using programtest::LocalToday;
+using programtest::MoveRecordedDay;
+using programtest::SearchMode;
+using programtest::WholeDay;
 
 TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutesAndDays) {
     EXPECT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
@@ -165,26 +86,57 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     EXPECT_NE(codes.find("33"), std::string::npos) << codes;
     Shot("orvik-search-play.png");
 
-    Click(playback::CControlPaneWnd::IDC_PAUSE);
-    win::PumpWaitFor([] { return false; }, 1500);
-    const std::string paused = PaneTime();
-    win::PumpWaitFor([] { return false; }, 1500);
-    EXPECT_EQ(PaneTime(), paused);
+    // Steps forward show later pictures (ten a second).
+    programtest::PauseStepReverseAndStop(*frame, *pane, "08:50:00");
+}
 
-    // Steps forward show later pictures (ten a second); reverse play runs
-    // back from there.
-    for (int step = 0; step < 30 && PaneTime() == paused; ++step) {
-        Click(playback::CControlPaneWnd::IDC_NEXT);
-        win::PumpWaitFor([&] { return PaneTime() > paused; }, 1000);
+// The pane's speed slider during playback: the engine takes the chosen
+// speed at once, and from 4x on asks the recorder only for the key pictures
+// that start a clip; below 4x it asks for more pictures again. (The pace
+// itself is not timed.)
+TEST_F(SearchMode, TheSpeedSliderChangesTheSpeedThePlaybackAsksFor) {
+    using P = playback::CControlPaneWnd;
+    ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
+    PickOnTimeTable(LocalToday(9, 0));
+    Click(P::IDC_PLAY);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 4 && PaneTime() > "09:00:01"; }, kWaitMs))
+        << frame->GetEngineState() << " " << PaneTime();
+    CPlayEngine* engine = frame->GetPlayback() ? frame->GetPlayback()->GetEngine() : nullptr;
+    ASSERT_NE(engine, nullptr);
+    auto* slider = dynamic_cast<ui::CSliderCtrl*>(pane->GetDlgItem(P::IDC_SPEED));
+    ASSERT_NE(slider, nullptr);
+    // The request mode of the forward steps the recorder receives from now on.
+    auto stepModes = [&] {
+        std::set<uint32_t> modes;
+        for (const auto& r : session->Recorder().ReceivedWithCode("343"))
+            if (r.body.size() >= 24) modes.insert(win::LoadLE32(r.body.data() + 20));
+        return modes;
+    };
+    const struct {
+        int position;
+        const char* shown;
+        double speed;
+        bool clipStarts;  // only the pictures that start a clip
+    } speeds[] = {{6, "8", 8.0, true}, {4, "2", 2.0, false}, {0, "1/8", -8.0, false}, {3, "1", 1.0, false}};
+    constexpr uint32_t kClipStarts = 2;
+    for (const auto& k : speeds) {
+        SCOPED_TRACE(k.shown);
+        slider->SetPos(k.position);
+        pane->SendMessage(ui::WM_HSCROLL, 0, static_cast<ui::LPARAM>(slider->GetSafeHwnd()));
+        EXPECT_EQ(pane->GetDlgItemText(P::IDC_SPEED_BOX), k.shown);
+        EXPECT_TRUE(win::PumpWaitFor([&] { return engine->GetSpeed() == k.speed; }, kWaitMs)) << engine->GetSpeed();
+        // The first step seen may have left before the change: the next ones count.
+        for (int round = 0; round < 2; ++round) {
+            session->Recorder().ClearReceived();
+            EXPECT_TRUE(win::PumpWaitFor([&] { return !stepModes().empty(); }, kWaitMs));
+        }
+        if (k.clipStarts) {
+            EXPECT_EQ(stepModes(), std::set<uint32_t>{kClipStarts});
+        } else {
+            EXPECT_EQ(stepModes().count(kClipStarts), 0u);
+        }
+        EXPECT_EQ(frame->GetEngineState(), 4);
     }
-    EXPECT_GT(PaneTime(), paused);
-    const std::string stepped = PaneTime();
-    Click(playback::CControlPaneWnd::IDC_BACK);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() < stepped && PaneTime() > "08:50:00"; }, kWaitMs))
-        << PaneTime();
-
-    Click(playback::CControlPaneWnd::IDC_STOP);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));
 }
 
 // The event search asks the recorder for the day's events, lists them as
@@ -195,10 +147,7 @@ TEST_F(SearchMode, TheEventSearchListsTheDaysEventsAndPlaysOne) {
     auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    Press(*page, IDC_EVENT_SEARCH);
-    // The page's own wait is 10 s or more: an answer shown earlier ended it.
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return page->GetShownRows() > 0 && page->GetUiState() != EVENT_STATE_SEARCHING; }, 8000));
+    ASSERT_TRUE(programtest::SearchEvents(*page));
     EXPECT_EQ(page->GetShownRows(), 7);  // the demo's seven events
     EXPECT_EQ(page->GetList().GetCellText(2, 0), "Sensor");
     Shot("orvik-search-event.png");
@@ -232,9 +181,7 @@ TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
     auto* page = dynamic_cast<CTabAtmposDlgEx*>(Panel().GetAtmposTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    Press(*page, IDC_ATMPOS_SEARCH);
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return page->GetShownRows() > 0 && page->GetUiState() != ATMPOS_STATE_SEARCHING; }, 8000));
+    ASSERT_TRUE(programtest::SearchAtmPos(*page));
     EXPECT_EQ(page->GetShownRows(), 5);
     Shot("orvik-search-atmpos.png");
     // The first sale, 09:20 UTC on channel 1 (10:20 here).
@@ -249,12 +196,7 @@ TEST_F(SearchMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
     auto* page = dynamic_cast<CTabSmartDlgEx*>(Panel().GetSmartTab());
     ASSERT_NE(page, nullptr);
     WholeDay(page->GetDateRange());
-    frame->SelectWholeSmartArea(1);
-    page->EnterAreaEditState();
-    Press(*page, IDC_SMART_SEARCH);
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY && !page->GetHits().empty(); },
-        kWaitMs));
+    ASSERT_TRUE(programtest::SearchSmart(*frame, *page));
     EXPECT_EQ(page->GetHits().size(), 5u);
     Shot("orvik-search-smart.png");
     // The first hit, 08:10 UTC (09:10 here).

@@ -26,7 +26,7 @@
 #include "orvik/panels/tab_log_dlg.h"
 #include "orvik/program/tests/log_page.h"
 #include "orvik/program/tests/program_session.h"
-#include "orvik/program/tests/recorded_day.h"
+#include "orvik/program/tests/search_mode.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_menu_bar.h"

@@ -545,7 +545,8 @@ TEST(MainFrameCommands, TheModeButtonsEnableThePanelPagesOfTheCurrentSite) {
          {true, false, false, false, false}},
         {"search, no site connected", SCREEN_PLAYBACK, false, 3, 0, 0, 5, DI_FLAG_TEXT_INPUT,
          {true, false, false, false, false}},
-        {"backup", SCREEN_BACKUP, false, 3, 0, 0, 5, DI_FLAG_TEXT_INPUT, {true, true, false, false, false}},
+        // The smart page serves every copy; the ATM/POS page only an open copy with text records.
+        {"backup", SCREEN_BACKUP, false, 3, 0, 0, 5, DI_FLAG_TEXT_INPUT, {true, true, false, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

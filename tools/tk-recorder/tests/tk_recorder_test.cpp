@@ -1,5 +1,9 @@
 #include "tools/tk-recorder/tk_recorder.h"
 
+#include <functional>
+
+#include "tools/tk-recorder/tk_body_faults.h"
+
 #include "platform/win/install_settings.h"
 #include "testing/media/test_media.h"
 #include "tools/tk-recorder/tests/tk_test_client.h"
@@ -670,4 +674,60 @@ TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredAndPutThePositionBeforeOrAft
              {"play-unanswered", "-1"}, {"play-unanswered", "x"}, {"play-position", "before"},
              {"play-position-delay-ms", "-1"}, {"play-position-delay-ms", "60001"}})
         EXPECT_FALSE(ApplySetting(s, key, value, &error)) << key << " = " << value;
+}
+
+// The search-reply faults: a count beyond the records, a body cut inside
+// its last record, junk records behind the true count, and a late answer.
+TEST(TkRecorder, SearchReplyFaultsDamageOrDelayTheAnswer) {
+    const std::vector<uint8_t> good = {2, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 1, 0, 0, 0, 200, 0, 0, 0, 2};
+    const struct {
+        const char* fault;
+        std::function<void(const std::vector<uint8_t>&)> check;
+    } cases[] = {
+        {"none", [&](const std::vector<uint8_t>& b) { EXPECT_EQ(b, good); }},
+        {"count-beyond@772",
+         [&](const std::vector<uint8_t>& b) {
+             ASSERT_EQ(b.size(), good.size());
+             EXPECT_EQ(win::LoadLE32(b.data()), 2u + kCountBeyondExtra);
+             EXPECT_TRUE(std::equal(b.begin() + 4, b.end(), good.begin() + 4));
+         }},
+        {"cut-record@772",
+         [&](const std::vector<uint8_t>& b) {
+             EXPECT_EQ(b, std::vector<uint8_t>(good.begin(), good.end() - kCutRecordBytes));
+         }},
+        {"garbage-records@772",
+         [&](const std::vector<uint8_t>& b) {
+             ASSERT_EQ(b.size(), good.size());
+             EXPECT_EQ(win::LoadLE32(b.data()), 2u);
+             EXPECT_NE(b, good);
+             EXPECT_EQ(b, DamageBody(FaultKind::GarbageRecords, good));  // the same junk every time
+         }},
+        {"late@772", [&](const std::vector<uint8_t>& b) { EXPECT_EQ(b, good); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fault);
+        TkScenario s = Base();
+        std::string error;
+        ASSERT_TRUE(ApplySetting(s, "byte-order", "big", &error)) << error;
+        ASSERT_TRUE(ApplySetting(s, "bookmark", "100, 1", &error)) << error;
+        ASSERT_TRUE(ApplySetting(s, "bookmark", "200, 2", &error)) << error;
+        ASSERT_TRUE(ApplySetting(s, "fault", k.fault, &error)) << error;
+        ASSERT_TRUE(ApplySetting(s, "late-ms", "800", &error)) << error;
+        const bool late = std::string(k.fault).rfind("late", 0) == 0;
+        Running run(s);
+        TestClient c;
+        LogIn(c, run.recorder);
+        Reply r;
+        ASSERT_TRUE(c.Read(&r));
+        ASSERT_TRUE(c.Send("771"));
+        // A late answer is not there at once (it cannot come early on any machine).
+        if (late) {
+            EXPECT_TRUE(c.Quiet(300));
+        }
+        ASSERT_TRUE(c.ReadUntil("772", &r));
+        k.check(r.body);
+        // The faults hit only their code: the connection goes on.
+        ASSERT_TRUE(c.Send("421"));
+        ASSERT_TRUE(c.ReadUntil("422", &r));
+    }
 }

@@ -107,6 +107,8 @@ TEST(TkScenario, BadSettingsAreRefusedWithAReason) {
         {"atmpos", "100, 1, cut \\x4", "escapes"},
         {"search-page-size", "0", "search-page-size"},
         {"smart-hit", "noon", "smart-hit: expected TIME"},
+        {"late-ms", "-1", "late-ms"},
+        {"late-ms", "120001", "late-ms"},
     };
     for (const auto& c : cases) {
         TkScenario s;
