@@ -1,6 +1,7 @@
 #include "libs/carvell/exp_file_reader.h"
 
 #include <cstring>
+#include <vector>
 #include <sys/stat.h>
 
 #include "platform/win/byte_order.h"
@@ -138,6 +139,10 @@ int CExpFileReader::Open(const std::filesystem::path& path) {
             // Version 5 keeps one more word in front of the records.
             records = m_version == 5 ? 932 : 928;
         }
+    } else {
+        // Without the block nothing gives the key frames' extra length, but
+        // they still carry their 16-byte digest in front, as in every file.
+        m_keyExtra = 16;
     }
     if (m_keyExtra >= kExpRecordLimit) return fail(kExpErrorInvalid);
     if (records > m_fileSize || count > (m_fileSize - records) / m_model->headerSize)
@@ -243,8 +248,20 @@ bool CExpFileReader::CheckClassic(uint8_t* payload, uint32_t stored) {
         if (at > real) return false;
     }
     if (at != real) return false;
-    if (prefix > 0)
+    // Pictures with a prefix (key frames, every frame from version 2) go on
+    // in their stored order.
+    if (h[10] == 0 || m_version >= 2)
         for (uint32_t i = 0; i + 4 <= length; i += 4) win::StoreLE32(p + i, win::LoadBE32(p + i));
+    if (m_version >= 4) {
+        // From version 4 the check element trails the payload and its links;
+        // the private stream keeps the older order, element first, so that
+        // its readers find the group where they always did.
+        const uint32_t element = h[10] == 0 ? m_keyExtra : 2;
+        if (uint64_t(length) + 8 + element > stored) return false;
+        const std::vector<uint8_t> check(p + length + 8, p + length + 8 + element);
+        std::memmove(p + element, p, length);
+        std::memcpy(p, check.data(), element);
+    }
     return true;
 }
 

@@ -604,15 +604,27 @@ void CExportDlgWnd::OnBtnCancel() {
 int CExportDlgWnd::OnExportCancel(int index) {
     if (!m_pThread) return 0;
     if (!m_pThread->OnExportCancel(index)) return 1;
+    CancelAtRecorder(index);
+    return 1;
+}
+
+void CExportDlgWnd::CancelAtRecorder(int index) {
     SetExportBtn(BTN_IDLE);
     if (m_pHost) m_pHost->PostMessage(WM_EXPORT_JOB_START, win::WPARAM(index), EXPORT_JOB_CANCELLED);
-    return 1;
 }
 
 win::LRESULT CExportDlgWnd::OnCommandExport(win::WPARAM what) {
     if (!m_pThread) return 0;
-    if (what == EXPORT_NEXT_START) OnExport(m_pThread->GetNextJobIndex());
-    else if (what == EXPORT_NEXT_CANCEL) OnExportCancel(m_pThread->GetCurrJobIndex());
+    if (what == EXPORT_NEXT_START) {
+        OnExport(m_pThread->GetNextJobIndex());
+    } else if (what == EXPORT_NEXT_CANCEL) {
+        // A job the thread failed no longer runs there, but the recorder
+        // still sends it: the host cancels the transfer and its file.
+        const int current = m_pThread->GetCurrJobIndex();
+        uint32_t status = 0;
+        if (JobWords(current, &status, nullptr, nullptr) && status == EXPORT_STATUS_FAILED) CancelAtRecorder(current);
+        else OnExportCancel(current);
+    }
     return 0;
 }
 

@@ -130,6 +130,8 @@ public:
     QString DefaultFolder() const;
 
 private:
+    // Tells the host to cancel a job's transfer at the recorder (and its file).
+    void CancelAtRecorder(int index);
     QString Text(const char16_t* section, const char16_t* key, const char16_t* defaultText = u"");
     int Message(const char16_t* key, const char16_t* defaultText = u"");
     QString ResultText(uint32_t result, bool fromUpdate);

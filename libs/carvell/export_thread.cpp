@@ -408,6 +408,12 @@ void CExportThread::OnStreamEnd(int index, int result) {
     win::WPARAM next = EXPORT_NEXT_CANCEL;
     if (result == EXPORT_RESULT_NO_DATA || result == EXPORT_RESULT_FINISHED) next = EXPORT_NEXT_START;
     else if (result == EXPORT_RESULT_STOPPED) return;
+    // A job that failed takes nothing more: what the recorder still sends
+    // for it is dropped, not left for the next job.
+    if (next == EXPORT_NEXT_CANCEL && m_queue) {
+        m_queue->SetStatusQueueAdd(EXPQU_STOPPED);
+        m_queue->flush();
+    }
     const win::HWND dialog = m_dialog.load();
     if (dialog) win::PostMessage(dialog, WM_EXPORT_NEXT_JOB, next, win::LPARAM(index));
 }

@@ -224,7 +224,8 @@ public:
     int GetExportJob() const { return m_nExportJob; }
     int GetExportMode() const { return m_nExportMode; }
     win::BOOL IsExportCancelled() const { return m_bExportCancelled; }
-    int GetShownExportJob() const { return m_nShownExportJob; }
+    // Whether the recorder is sending an export (cleared by its end).
+    bool IsExportInProgress() const { return m_bExportInProgress.load(); }
     // Pumps for this long after a QD export step before the next job (tests shorten it).
     void SetExportStepPauseMs(win::DWORD ms) { m_dwExportStepPauseMs = ms; }
 
@@ -363,10 +364,12 @@ private:
     std::unique_ptr<carvell::CExportDlg> m_pExportDlg;
     std::unique_ptr<CExportChunkFeeder> m_pExportFeeder;
     std::atomic<CExportChunkFeeder*> m_pFeeder{nullptr};  // what the receive workers read
+    // The current job: the one started last, or the running job's new
+    // index after a job before it was deleted; "the shown job" of a failure.
     std::atomic<int> m_nExportJob{-1};
+    std::atomic<bool> m_bExportInProgress{false};
     int m_nExportMode = 0;
     win::BOOL m_bExportCancelled = 0;
-    std::atomic<int> m_nShownExportJob{-1};
     win::DWORD m_dwExportStepPauseMs = 1000;
     std::unique_ptr<CJaskin> m_pJaskin;
     std::unique_ptr<CJaskinOutput> m_pJaskinOutput;

@@ -127,8 +127,10 @@ win::LRESULT CChildView::OnExportJobStart(int job, int mode) {
     request.strExportFolder.assign(record->szDestFolder, folder);
     // The job's audio choice travels as the request's flag byte.
     const auto flagByte = static_cast<uint8_t>(record->dwAudio);
-    if (m_pFacade && m_pFacade->RequestExportData(site, request, flagByte) == 1 && m_pExportDlg)
-        m_pExportDlg->UpdateExportListStatus(carvell::EXPORT_STATUS_RUNNING, job, 0);
+    if (m_pFacade && m_pFacade->RequestExportData(site, request, flagByte) == 1) {
+        m_bExportInProgress = true;
+        if (m_pExportDlg) m_pExportDlg->UpdateExportListStatus(carvell::EXPORT_STATUS_RUNNING, job, 0);
+    }
     return 1;
 }
 
@@ -162,7 +164,7 @@ void CChildView::OnExportJobFailed(int kind, int job) {
     // The receive workers call this: the thread and the dialog are told on the GUI thread.
     RunOnGui([this, kind, job] {
         if (!m_pExportThread) return;
-        const int target = job == -1 ? m_nShownExportJob.load() : job;
+        const int target = job == -1 ? m_nExportJob.load() : job;
         m_pExportThread->OnExportCancel(target);
         m_pExportThread->DeleteFileW();
         m_pExportThread->DeleteTempExportFile();
@@ -184,7 +186,7 @@ void CChildView::OnExportJobFailed(int kind, int job) {
 void CChildView::CloseExportDialog() {
     const int current = m_store.GetCurrentSite();
     if (m_pExportDlg && m_pExportThread) {
-        const int shown = m_nShownExportJob.load();
+        const int shown = m_nExportJob.load();
         if (const carvell::tagEXPORT_LISTS* record = m_pExportThread->GetJobItem(shown);
             record && IsRunningStatus(record->dwStatus)) {
             const int site = m_store.FindSiteByName(JobSiteName(*record));
@@ -247,7 +249,8 @@ void CChildView::DropExportJobs(int site) {
         if (IsExportJobOfSite(job, site)) OnExportJobFailed(1, job);
 }
 
-// The recorder ended the export it was sending ("819").
-void CChildView::ClearExportInProgress() { m_nExportJob = -1; }
+// The recorder ended the export it was sending ("819"); the job stays
+// current, so that a failure the end reports reaches it.
+void CChildView::ClearExportInProgress() { m_bExportInProgress = false; }
 
 }  // namespace orvik

@@ -221,10 +221,11 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
         case 2: {
             length = ExpReverseWordsInto(data, length, m_work.data());
             const uint32_t prefix = header[offsetof(tagEXP_RECORD, byStandard)] == 1 ? 56 : 48;
-            if (length < prefix) return SHOW_SKIPPED;
-            key = orvik::CMpeg4Decoder::GetPrefixFrameType(m_work.data()) == 0;
+            if (length < prefix + 4) return SHOW_SKIPPED;
             data = m_work.data() + prefix;
             length -= prefix;
+            // The type is the container's, behind the recorder's block.
+            key = orvik::CMpeg4Decoder::GetPrefixFrameType(data) == 0;
             break;
         }
         case 4:

@@ -10,7 +10,9 @@
 #include "common/exp_model/exp_model.h"
 #include "platform/win/byte_order.h"
 #include "testing/exp_writer/exp_test_writer.h"
+#include "testing/exp_writer/prefixed_mpeg4.h"
 #include "testing/exp_writer/wrapped_h264.h"
+#include "testing/media/oki_codes.h"
 #include "testing/media/test_media.h"
 #include "tools/tk-recorder/tk_media_source.h"
 
@@ -107,6 +109,16 @@ ExportSound SoundFor(zr_exp::E_EXP_MODEL_KIND kind, int audioCodec) {
         for (size_t at = 0; at + kBlock <= data.size(); at += kBlock)
             sound.blocks.emplace_back(data.begin() + long(at), data.begin() + long(at + kBlock));
         sound.codec = 4;
+    } else if (kind == zr_exp::EXP_MODEL_MPEG4_PREFIXED) {
+        // These recorders store OKI-type ADPCM, one 4-bit code a byte at
+        // 8000 Hz, as big-endian words like their pictures.
+        std::vector<uint8_t> codes = test_media::OkiAdpcmCodes(test_media::Tone(440.0, 8000, 8000));
+        for (size_t i = 0; i + 4 <= codes.size(); i += 4) std::reverse(codes.begin() + long(i), codes.begin() + long(i + 4));
+        constexpr size_t kBlock = 800;  // 100 ms
+        for (size_t at = 0; at + kBlock <= codes.size(); at += kBlock)
+            sound.blocks.emplace_back(codes.begin() + long(at), codes.begin() + long(at + kBlock));
+        sound.codec = 2;
+        sound.bits = 4;
     } else if (kind == zr_exp::EXP_MODEL_H264) {
         const std::shared_ptr<const AudioClip> clip = AudioClipFor(audioCodec);
         if (!clip) return sound;
@@ -129,9 +141,14 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
     // The model decides the picture codec: MPEG-4 for the prefixed
     // recorders, H.264 for the wrapped ones, the camera's own for the rest.
     int codec = media.codec == 7 || media.codec == 8 ? media.codec : 6;
-    if (model->kind == zr_exp::EXP_MODEL_MPEG4_PREFIXED) codec = 7;
+    const bool prefixed = model->kind == zr_exp::EXP_MODEL_MPEG4_PREFIXED;
     if (model->kind == zr_exp::EXP_MODEL_H264_WRAPPED) codec = 6;
-    const std::shared_ptr<const VideoClip> clip = VideoClipFor(codec, media.width, media.height, media.gop);
+    // The prefixed recorders store MPEG-4 sub-pictures of 352 x 240 in
+    // their container (codec 2).
+    const int width = prefixed ? 352 : media.width;
+    const int height = prefixed ? 240 : media.height;
+    const std::shared_ptr<const VideoClip> clip = VideoClipFor(prefixed ? 7 : codec, width, height, media.gop);
+    if (prefixed) codec = 2;
     if (!clip) throw std::runtime_error("no pictures for the export");
     const ExportSound sound = SoundFor(model->kind, media.audioCodec);
     const bool named = model->headerSize == 64 && cfg.version >= 2;
@@ -146,6 +163,7 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
     const int64_t span = end > start ? end - start : 0;
     int added = 0, pictures = 0, blocks = 0;
     uint32_t counter = 1;
+    uint32_t lastPicture = 0;  // the counter of the last picture
     while (added < n) {
         const int64_t micros = int64_t(pictures) * 1000000 / fps;
         if (span > 0 && micros / 1000000 >= span) break;
@@ -164,6 +182,12 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
             a.audioParam2 = 8000;
             a.audioParam1 = sound.bits;
             a.payload = sound.blocks[size_t(blocks) % sound.blocks.size()];
+            // The prefixed recorders number their sound after the picture
+            // it follows.
+            if (prefixed) {
+                --counter;
+                a.counter = lastPicture;
+            }
             w.Add(a);
             ++blocks;
             ++added;
@@ -174,11 +198,26 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
         v.type = 1;
         v.frameKind = clip->key[at] ? 0 : 1;
         stamp(v, micros);
-        v.width = uint32_t(media.width);
-        v.height = uint32_t(media.height);
+        // The prefixed recorders count frames of their standard (30 a
+        // second for NTSC-type pictures), recorded or not.
+        if (prefixed) {
+            --counter;
+            v.counter = 1 + uint32_t(micros * 30 / 1000000);
+        }
+        lastPicture = v.counter;
+        v.width = uint32_t(width);
+        v.height = uint32_t(height);
         if (named) v.codec = CodecBytes(uint8_t(codec));
-        v.payload = model->kind == zr_exp::EXP_MODEL_H264_WRAPPED ? exp_writer::WrappedH264Picture(clip->payloads[at], v.counter)
-                                                                   : clip->payloads[at];
+        if (prefixed) {
+            exp_writer::PrefixedMpeg4 p =
+                exp_writer::PrefixedMpeg4Picture(clip->payloads[at], clip->key[at], uint16_t(pictures), false);
+            v.payload = std::move(p.payload);
+            v.codedLength = p.realLength;
+        } else {
+            v.payload = model->kind == zr_exp::EXP_MODEL_H264_WRAPPED
+                            ? exp_writer::WrappedH264Picture(clip->payloads[at], v.counter)
+                            : clip->payloads[at];
+        }
         w.Add(v);
         ++pictures;
         ++added;
@@ -191,6 +230,12 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
 std::vector<uint8_t> BuildExportFile(const TkExport& cfg, const TkExportMedia& media, int camera, int64_t start,
                                      int64_t end) {
     return ExportWriter(cfg, media, camera, start, end).Bytes();
+}
+
+TkExport NthExport(const TkExport& cfg, int number) {
+    TkExport out = cfg;
+    if (cfg.faultExports > 0 && number > cfg.faultExports) out.fault = TkExport::Fault::None;
+    return out;
 }
 
 std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const std::vector<TkExportMedia>& mediaOf,

@@ -16,7 +16,12 @@ struct TkExport {
     int records = 20;          // records of the file
     bool headRewrite = false;  // a head rewrite (18) after the close
     enum class Fault { None, NoData, Fail, Stall } fault = Fault::None;
+    int faultExports = 0;      // the fault hits the first this many exports; 0: every one
 };
+
+// The export `cfg` gives as the `number`-th export (counted from 1) the
+// recorder answers: its fault cleared once the faulty exports are past.
+TkExport NthExport(const TkExport& cfg, int number);
 
 // What the asked camera records.
 struct TkExportMedia {

@@ -144,6 +144,7 @@ private:
     int m_audioFd = -1;
     int m_wakePipe[2] = {-1, -1};
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_exportsAnswered{0};  // "816" requests answered so far
     bool m_started = false;
     std::thread m_acceptThread;
 

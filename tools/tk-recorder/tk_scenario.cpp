@@ -650,6 +650,7 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         else return Fail(error, "export-fault: none, no-data, fail or stall");
         return true;
     }
+    if (key == "export-fault-exports") return SetInt(key, value, 0, 100000, &s.exportStream.faultExports, error);
     return Fail(error, "unknown setting '" + key + "'");
 }
 

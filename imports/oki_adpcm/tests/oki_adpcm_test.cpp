@@ -1,4 +1,5 @@
 #include "imports/oki_adpcm/oki_adpcm.h"
+#include "testing/media/oki_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,36 +10,13 @@
 
 namespace {
 
-// Encoder for fixtures: picks for every sample the code whose decoded value
-// is nearest, tracking the decoder's own state.
-std::vector<uint8_t> Encode(const std::vector<int16_t>& pcm) {
-    int predictor = 0, index = 0;
-    std::vector<uint8_t> codes;
-    for (int16_t s : pcm) {
-        const int target = s / 16;
-        int best = 0, bestErr = 1 << 30, bestPred = 0;
-        for (int code = 0; code < 16; ++code) {
-            const int step = oki_adpcm::kStepTable[index];
-            const int diff = ((2 * (code & 7) + 1) * step) >> 3;
-            const int p = std::clamp((code & 8) ? predictor - diff : predictor + diff, -2048, 2047);
-            if (std::abs(p - target) < bestErr) {
-                bestErr = std::abs(p - target);
-                best = code;
-                bestPred = p;
-            }
-        }
-        predictor = bestPred;
-        index = std::clamp(index + oki_adpcm::kIndexChange[best & 7], 0, 48);
-        codes.push_back(uint8_t(best));
-    }
-    return codes;
-}
+using test_media::OkiAdpcmCodes;
 
 TEST(OkiAdpcm, MatchesLibavcodecOnTheSameCodes) {
     for (double freq : {200.0, 1000.0, 3100.0}) {
         SCOPED_TRACE(freq);
         const auto tone = test_media::Tone(freq, 8000, 2000, 20000);
-        const auto codes = Encode(tone);
+        const auto codes = OkiAdpcmCodes(tone);
         // libavcodec takes two codes a byte, high nibble first; the kit one
         // code a byte in the low nibble (code type 4). The high nibble of
         // the kit's bytes is ignored, so set it to prove that.

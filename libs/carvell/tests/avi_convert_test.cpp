@@ -18,6 +18,7 @@
 #include "testing/media/test_media.h"
 #include "testing/support/scoped_env.h"
 #include "testing/support/temp_folder.h"
+#include "tools/tk-recorder/tk_export.h"
 
 namespace carvell {
 namespace {
@@ -354,6 +355,46 @@ TEST_F(AviConvertTest, ClassicFramesPassTheirChecksAndTheSecondEqualAudioIsDropp
     auto p = Probe(Stem() + ".avi", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(p["streams.stream.0.codec_type"], "video");
+}
+
+// The simulated recorder's exports of the prefixed MPEG-4 models pass the
+// classic checks at every version and convert whole: a picture for each of
+// their picture records, and their sound.
+TEST_F(AviConvertTest, PrefixedRecorderExportsConvertWhole) {
+    for (const char* model : {"TWNS255", "TK9855", "TK9855F"})
+        for (uint32_t version = 0; version <= 5; ++version) {
+            SCOPED_TRACE(std::string(model) + " version " + std::to_string(version));
+            tk_recorder::TkExport cfg;
+            cfg.model = model;
+            cfg.version = version;
+            cfg.records = 30;
+            const std::string exp = dir / "prefixed.exp", avi = dir / "prefixed.avi";
+            fs::remove(avi);
+            tk_recorder::TkExportMedia camera;
+            camera.audioCodec = 2;  // with sound
+            testutil::WriteBytes(exp, tk_recorder::BuildExportFile(cfg, camera, 0, kStart, kStart + 60));
+            tk_recorder::TkExportRequest asked;
+            asked.cameraMask = 1;
+            asked.start = kStart;
+            asked.end = kStart + 60;
+            int end = 0;
+            size_t pictures = 0;
+            for (const tk_recorder::TkExportChunk& c : tk_recorder::BuildExportStream(cfg, {camera}, asked, &end))
+                pictures += c.type == 0 && c.data.size() > 8 && c.data[8] == 1;
+            testing::internal::CaptureStdout();
+            const int converted = save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 0);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "Status: General success\n");
+            EXPECT_EQ(converted, 1);
+            if (converted != 1 || !HaveFfprobe()) continue;
+            int status = 0;
+            auto p = Probe(avi, &status);
+            EXPECT_EQ(p["streams.stream.0.codec_type"], "video");
+            // Frames of the recorder's standard: the numbers between two
+            // pictures are empty frames.
+            EXPECT_GE(std::stoul(p["streams.stream.0.nb_frames"]), 3 * pictures - 2);
+            // The sound decoded to 16-bit samples.
+            EXPECT_EQ(p["streams.stream.1.codec_name"], "pcm_s16le");
+        }
 }
 
 // A classic record that fails its checks ends the conversion with success:

@@ -178,6 +178,22 @@ TEST_F(ExportThreadTest, DiscWithoutRoomEndsTheJobFailed) {
     EXPECT_FALSE(fs::exists(dir / "disc.iso"));
 }
 
+// A file that cannot be made fails the job; the rest of its stream is
+// dropped, so the next job starts from its own chunks.
+TEST_F(ExportThreadTest, AJobWhoseFileCannotBeMadeDropsTheRestOfItsStream) {
+    fs::create_directories(Out());
+    testutil::WriteBytes(Out() + "/20240131", std::string("not a folder"));
+    const auto end = Run(export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart), export_host::CutExport(Recording()));
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_CREATE_FAILED));
+    EXPECT_EQ(queue.GetStatusQueueAdd(), EXPQU_STOPPED);
+    EXPECT_EQ(queue.isEmpty(), 1);
+    fs::remove(Out() + "/20240131");
+    Run(export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart + 60), export_host::CutExport(Recording(kStart + 60)));
+    EXPECT_EQ(thread.GetJobItem(1)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+}
+
 TEST_F(ExportThreadTest, NoDataAndStallEndWithoutDataAndTheNextJobRuns) {
     // The recorder answers channel -1: no data.
     auto end = Run(export_host::Job("A", Out(), EXPORT_FORMAT_EXP, kStart), {{EXPORT_CHUNK_FILE_START, Bytes(64, 0)}},

@@ -10,7 +10,13 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <set>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,25 +59,73 @@ size_t CountLines(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) {
+// The files of an extension anywhere under a folder.
+std::vector<fs::path> FilesUnder(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.path().extension() == extension) out.push_back(e.path());
+    return out;
+}
+
+// The native file reads clean in the viewer's reader and, with the checks
+// on, plays every picture it holds; the counts of its pictures and sounds.
+std::pair<size_t, size_t> ExpectEveryPictureShown(const fs::path& file) {
+    SCOPED_TRACE(file.string());
+    int status = -1;
+    const std::string dump = RunProgram(std::string(ZR_EXPDUMP) + " '" + file.string() + "'", &status);
+    EXPECT_EQ(status, 0) << dump;
+    const size_t pictures = CountLines(dump, " video ");
+    const std::string played = RunProgram(std::string(ZR_PLAY) + " '" + file.string() + "' --checks", &status);
+    EXPECT_EQ(status, 0) << played.substr(0, 2000);
+    EXPECT_EQ(CountLines(played, "\nframe "), pictures) << "every picture is shown";
+    EXPECT_NE(played.find("\nshown " + std::to_string(pictures) + "\n"), std::string::npos) << played.substr(0, 400);
+    return {pictures, CountLines(dump, " audio ")};
+}
+
+// ffprobe's view of the streams of an AVI file (`entries` of each, as CSV),
+// which must come without an error; empty when ffprobe is not installed.
+std::string ProbeStreams(const fs::path& avi, const std::string& options, const std::string& entries) {
+    int probed = -1;
+    const std::string probe = RunProgram("ffprobe -v error " + options + " -show_entries stream=" + entries +
+                                             " -of csv '" + avi.string() + "' 2>&1",
+                                         &probed);
+    if (probed == 127 << 8) return {};
+    EXPECT_EQ(probed, 0) << probe;
+    EXPECT_EQ(probe.find("rror"), std::string::npos) << probe;
+    return probe;
+}
+
+// The program on the demo recorder with its export dialog open for the
+// recorder chosen in the site tree; the installation's export root in a
+// scratch folder and a disc image behind the disc writer's file drive.
+struct ExportDialog {
+    using W = carvell::CExportDlgWnd;
     testutil::TempFolder dir{"orvik-export"};
-    // The installation's export root in the scratch folder, and a disc image
-    // behind the disc writer's file drive.
-    const fs::path exports = fs::path(dir.path()) / "exports";
-    const fs::path disc = fs::path(dir.path()) / "disc.iso";
-    programtest::SessionOptions options;
-    options.beforeStart = [&] {
-        const std::string settings = std::getenv("ZR_SETTINGS_FILE");
-        testutil::WriteBytes(settings, testutil::ReadBytes(settings) + "[Folders]\nExportRoot=" + exports.string() +
-                                           "\nTempExport=" + (fs::path(dir.path()) / "disc-temp").string() +
-                                           "\n[Disc]\nDrives=stdio:" + disc.string() + "\n");
-        win::SetInstallSettingsFile(settings);
-    };
-    programtest::CProgramSession session(options);
-    std::string error;
-    ASSERT_TRUE(session.Start(&error)) << error;
-    {
-        orvik::CMainFrame& frame = session.Frame();
+    fs::path exports = fs::path(dir.path()) / "exports";
+    fs::path disc = fs::path(dir.path()) / "disc.iso";
+    std::unique_ptr<programtest::CProgramSession> session;
+    ui::CWnd* w = nullptr;
+    carvell::CExportThread* thread = nullptr;
+    ui::CListCtrl* list = nullptr;
+
+    fs::path DiscTemp() const { return fs::path(dir.path()) / "disc-temp"; }
+
+    // discBytes: the size of the disc in the drive (0: the writer's own).
+    void Open(std::function<void(tk_recorder::TkScenario&)> adjustScenario = {}, uint64_t discBytes = 0) {
+        programtest::SessionOptions options;
+        options.adjustScenario = std::move(adjustScenario);
+        options.beforeStart = [this, discBytes] {
+            const std::string settings = std::getenv("ZR_SETTINGS_FILE");
+            testutil::WriteBytes(settings, testutil::ReadBytes(settings) + "[Folders]\nExportRoot=" + exports.string() +
+                                               "\nTempExport=" + DiscTemp().string() + "\n[Disc]\nDrives=stdio:" +
+                                               disc.string() + "\n" +
+                                               (discBytes ? "PseudoDiscSize=" + std::to_string(discBytes) + "\n" : ""));
+            win::SetInstallSettingsFile(settings);
+        };
+        session = std::make_unique<programtest::CProgramSession>(options);
+        std::string error;
+        ASSERT_TRUE(session->Start(&error)) << error;
+        orvik::CMainFrame& frame = session->Frame();
         orvik::CSiteInfo& store = frame.GetSiteStore();
         ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0; }, 30000)) << "no log-on";
 
@@ -86,15 +140,25 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
         orvik::CChildView* view = frame.GetView();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(view->GetExportDialog(), nullptr);
-        using W = carvell::CExportDlgWnd;
-        ui::CWnd* w = ui::CWnd::FromHandle(view->GetExportDialog()->GetSafeHwnd());
+        w = ui::CWnd::FromHandle(view->GetExportDialog()->GetSafeHwnd());
         ASSERT_NE(w, nullptr);
-        const auto click = [&](int id) { w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); };
-        for (int c : {0, 1}) {
+        thread = view->GetExportThread();
+        ASSERT_NE(thread, nullptr);
+        list = dynamic_cast<ui::CListCtrl*>(w->GetDlgItem(W::IDC_JOB_LIST));
+        ASSERT_NE(list, nullptr);
+    }
+    void Click(int id) { w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); }
+    // Only the given cameras (counted from 0) ticked.
+    void Cameras(std::initializer_list<int> cameras) {
+        for (int c = 0; c < 4; ++c) {
             auto* box = dynamic_cast<ui::CButton*>(w->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + c));
             ASSERT_NE(box, nullptr);
-            box->SetCheck(ui::BST_CHECKED);
+            box->SetCheck(std::find(cameras.begin(), cameras.end(), c) != cameras.end() ? ui::BST_CHECKED
+                                                                                       : ui::BST_UNCHECKED);
         }
+    }
+    // The first minute of the last hour.
+    void LastHoursFirstMinute() {
         win::SYSTEMTIME now{};
         win::GetLocalTime(&now);
         const int hour = now.wHour == 0 ? 0 : now.wHour - 1;
@@ -102,73 +166,102 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
         w->SetDlgItemText(W::IDC_START_MINUTE, "00");
         w->SetDlgItemText(W::IDC_END_HOUR, QString::asprintf("%02d", hour));
         w->SetDlgItemText(W::IDC_END_MINUTE, "01");
-        click(W::IDC_ADD);
-        carvell::CExportThread* thread = view->GetExportThread();
-        ASSERT_NE(thread, nullptr);
-        ASSERT_EQ(thread->GetJobCount(), 2);
+    }
+    void ChooseFormat(uint32_t format) {
+        auto* type = dynamic_cast<ui::CComboBox*>(w->GetDlgItem(W::IDC_DATA_TYPE));
+        ASSERT_NE(type, nullptr);
+        for (int i = 0; i < type->GetCount(); ++i)
+            if (type->GetItemData(i) == format) type->SetCurSel(i);
+        w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(W::IDC_DATA_TYPE, ui::CBN_SELCHANGE), 0);
+    }
+    uint32_t Status(int job) const {
+        uint32_t s = 0;
+        thread->GetJobWords(job, &s, nullptr, nullptr);
+        return s;
+    }
+    uint32_t Result(int job) const {
+        uint32_t r = 0;
+        thread->GetJobWords(job, nullptr, &r, nullptr);
+        return r;
+    }
+    bool Ended(int job) const {
+        return Status(job) == carvell::EXPORT_STATUS_COMPLETE || Status(job) == carvell::EXPORT_STATUS_FAILED ||
+               Status(job) == carvell::EXPORT_STATUS_CANCELLED;
+    }
+    // The only selected row, exported; its status once it ended.
+    uint32_t ExportAlone(int row) {
+        for (int i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, ui::LVIS_SELECTED);
+        list->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+        Click(W::IDC_EXPORT);
+        win::PumpWaitFor([&] { return Ended(row); }, 120000);
+        return Status(row);
+    }
+    // One job for the ticked camera to `folder`, exported alone; its status
+    // once it ended (the failed status when the job was not added).
+    uint32_t AddAndExportAlone(const std::string& folder) {
+        w->SetDlgItemText(W::IDC_PATH, QString::fromStdString(folder));
+        const int before = thread->GetJobCount();
+        Click(W::IDC_ADD);
+        if (thread->GetJobCount() != before + 1) return carvell::EXPORT_STATUS_FAILED;
+        return ExportAlone(before);
+    }
+    // The program closed, its workers and the recorder ended.
+    void Close() {
+        EXPECT_TRUE(session->Close());
+        QThreadPool::globalInstance()->waitForDone();
+        session->Recorder().Stop();
+    }
+    // The status column's text of a row.
+    std::string StatusText(int row) const { return list->GetItemText(row, 3).toStdString(); }
+    std::string Text(const char16_t* section, const char16_t* key) const {
+        return QString::fromStdU16String(session->Frame().GetText(section, key, u"")).toStdString();
+    }
+};
+
+TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) {
+    ExportDialog d;
+    ASSERT_NO_FATAL_FAILURE(d.Open());
+    const fs::path& exports = d.exports;
+    const fs::path& disc = d.disc;
+    testutil::TempFolder& dir = d.dir;
+    {
+        using W = carvell::CExportDlgWnd;
+        d.Cameras({0, 1});
+        d.LastHoursFirstMinute();
+        d.Click(W::IDC_ADD);
+        ASSERT_EQ(d.thread->GetJobCount(), 2);
         // The first job selected and exported; the second follows by itself.
-        auto* list = dynamic_cast<ui::CListCtrl*>(w->GetDlgItem(W::IDC_JOB_LIST));
-        ASSERT_NE(list, nullptr);
-        list->SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-        click(W::IDC_EXPORT);
-        const auto status = [&](int job) {
-            uint32_t s = 0;
-            thread->GetJobWords(job, &s, nullptr, nullptr);
-            return s;
-        };
+        d.list->SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+        d.Click(W::IDC_EXPORT);
         const bool ended = win::PumpWaitFor(
             [&] {
-                return status(1) == carvell::EXPORT_STATUS_COMPLETE || status(1) == carvell::EXPORT_STATUS_FAILED ||
-                       status(0) == carvell::EXPORT_STATUS_FAILED;
+                return d.Status(1) == carvell::EXPORT_STATUS_COMPLETE || d.Status(1) == carvell::EXPORT_STATUS_FAILED ||
+                       d.Status(0) == carvell::EXPORT_STATUS_FAILED;
             },
             120000);
         EXPECT_TRUE(ended);
-        EXPECT_EQ(status(0), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
-        EXPECT_EQ(status(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
-
-        // One more job alone: the only selected row, exported, waited for.
-        auto* type = dynamic_cast<ui::CComboBox*>(w->GetDlgItem(W::IDC_DATA_TYPE));
-        ASSERT_NE(type, nullptr);
-        const auto chooseFormat = [&](uint32_t format) {
-            for (int i = 0; i < type->GetCount(); ++i)
-                if (type->GetItemData(i) == format) type->SetCurSel(i);
-            w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(W::IDC_DATA_TYPE, ui::CBN_SELCHANGE), 0);
-        };
-        const auto exportAlone = [&](int row) {
-            for (int i = 0; i < row; ++i) list->SetItemState(i, 0, ui::LVIS_SELECTED);
-            list->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-            click(W::IDC_EXPORT);
-            win::PumpWaitFor(
-                [&] { return status(row) == carvell::EXPORT_STATUS_COMPLETE || status(row) == carvell::EXPORT_STATUS_FAILED; },
-                120000);
-            return status(row);
-        };
+        EXPECT_EQ(d.Status(0), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+        EXPECT_EQ(d.Status(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
 
         // The first camera once more, as an AVI file with the standard codes.
-        dynamic_cast<ui::CButton*>(w->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + 1))->SetCheck(ui::BST_UNCHECKED);
-        chooseFormat(carvell::EXPORT_FORMAT_AVI);
-        click(W::IDC_ADD);
-        ASSERT_EQ(thread->GetJobCount(), 3);
-        EXPECT_EQ(exportAlone(2), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+        d.Cameras({0});
+        d.ChooseFormat(carvell::EXPORT_FORMAT_AVI);
+        d.Click(W::IDC_ADD);
+        ASSERT_EQ(d.thread->GetJobCount(), 3);
+        EXPECT_EQ(d.ExportAlone(2), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
 
         // The first camera to the disc: a native file, the disc drive as
         // the folder (as the folder picker leaves it).
-        chooseFormat(carvell::EXPORT_FORMAT_EXP);
-        w->SetDlgItemText(W::IDC_PATH, QString::fromStdString("stdio:" + disc.string()));
-        click(W::IDC_ADD);
-        ASSERT_EQ(thread->GetJobCount(), 4);
-        EXPECT_EQ(exportAlone(3), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+        d.ChooseFormat(carvell::EXPORT_FORMAT_EXP);
+        EXPECT_EQ(d.AddAndExportAlone("stdio:" + disc.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+        ASSERT_EQ(d.thread->GetJobCount(), 4);
 
-        EXPECT_TRUE(session.Close());
+        EXPECT_TRUE(d.session->Close());
     }
     QThreadPool::globalInstance()->waitForDone();
-    session.Recorder().Stop();
+    d.session->Recorder().Stop();
 
-    std::vector<fs::path> files, avis;
-    for (const auto& e : fs::recursive_directory_iterator(exports)) {
-        if (e.path().extension() == ".exp") files.push_back(e.path());
-        if (e.path().extension() == ".avi") avis.push_back(e.path());
-    }
+    const std::vector<fs::path> files = FilesUnder(exports, ".exp"), avis = FilesUnder(exports, ".avi");
     // The disc holds the native file, which reads clean.
     int extracted = -1;
     const fs::path fromDisc = fs::path(dir.path()) / "from-disc";
@@ -188,30 +281,133 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
     }
     // The AVI decodes in ffmpeg without an error, with its sound.
     ASSERT_EQ(avis.size(), 1u);
-    int probed = -1;
-    const std::string probe =
-        RunProgram("ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames -of csv '" +
-                       avis[0].string() + "' 2>&1",
-                   &probed);
-    if (probed != 127 << 8) {
-        EXPECT_EQ(probed, 0) << probe;
-        EXPECT_EQ(probe.find("rror"), std::string::npos) << probe;
+    const std::string probe = ProbeStreams(avis[0], "-count_frames", "codec_name,nb_read_frames");
+    if (!probe.empty()) {
         EXPECT_NE(probe.find("stream,h264,"), std::string::npos) << probe;
         EXPECT_NE(probe.find("stream,pcm_s16le,"), std::string::npos) << probe;
     }
     ASSERT_EQ(files.size(), 2u);
     for (const fs::path& file : files) {
-        SCOPED_TRACE(file.string());
-        int status = -1;
-        const std::string dump = RunProgram(std::string(ZR_EXPDUMP) + " '" + file.string() + "'", &status);
-        EXPECT_EQ(status, 0) << dump;
-        const size_t pictures = CountLines(dump, " video ");
+        const auto [pictures, sounds] = ExpectEveryPictureShown(file);
         EXPECT_GE(pictures, 500u);  // a minute at 10 pictures a second, as the recorder keeps them
-        EXPECT_GE(CountLines(dump, " audio "), 500u);
-        const std::string played = RunProgram(std::string(ZR_PLAY) + " '" + file.string() + "' --checks", &status);
-        EXPECT_EQ(status, 0) << played.substr(0, 2000);
-        EXPECT_EQ(CountLines(played, "\nframe "), pictures) << "every picture is shown";
-        EXPECT_NE(played.find("\nshown " + std::to_string(pictures) + "\n"), std::string::npos) << played.substr(0, 400);
+        EXPECT_GE(sounds, 500u);
+    }
+}
+
+// What goes wrong on the way: the recorder stops sending mid-export and
+// says so, and a folder in which nothing can be written. Each job ends
+// failed with its reason in the list and leaves no partial file; after the
+// recorder's failure the list goes on with the next job by itself, after a
+// file that cannot be made the job is cancelled at the recorder and the
+// next job the user starts exports whole.
+TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
+    ExportDialog d;
+    ASSERT_NO_FATAL_FAILURE(d.Open([](tk_recorder::TkScenario& s) {
+        std::string error;
+        EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-fault", "fail", &error)) << error;
+        EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-fault-exports", "1", &error)) << error;
+    }));
+    using W = carvell::CExportDlgWnd;
+    // Two cameras as AVI files: a failed one must leave neither its AVI nor
+    // the native file it is converted from.
+    d.Cameras({0, 1});
+    d.LastHoursFirstMinute();
+    d.ChooseFormat(carvell::EXPORT_FORMAT_AVI);
+    d.Click(W::IDC_ADD);
+    ASSERT_EQ(d.thread->GetJobCount(), 2);
+    d.list->SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+    d.Click(W::IDC_EXPORT);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return d.Ended(0) && d.Ended(1); }, 120000));
+    // The recorder's failure code: another user is taken to export.
+    EXPECT_EQ(d.Status(0), uint32_t(carvell::EXPORT_STATUS_FAILED));
+    EXPECT_EQ(d.Result(0), uint32_t(carvell::EXPORT_RESULT_IN_USE));
+    EXPECT_EQ(d.StatusText(0), d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" +
+                                   d.Text(u"MESSAGE", u"ID_MSG_ANOTHER_USER_ALREADY_USE") + ")");
+    EXPECT_EQ(d.Status(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(d.exports))
+        if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u) << "the failed job's partial file is left";
+    EXPECT_NE(names[0].find("_CH02_"), std::string::npos) << names[0];
+    EXPECT_EQ(fs::path(names[0]).extension(), ".avi") << names[0];
+
+    // A folder whose day folders cannot be made: a file holds each name.
+    const fs::path blocked = fs::path(d.dir.path()) / "blocked";
+    fs::create_directories(blocked);
+    const time_t now = std::time(nullptr);
+    std::set<std::string> days;
+    for (time_t t : {now, now - 3600, now - 86400}) {
+        struct tm local{};
+        localtime_r(&t, &local);
+        char day[16];
+        std::snprintf(day, sizeof day, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        days.insert(day);
+        testutil::WriteBytes((blocked / day).string(), std::string("not a folder"));
+    }
+    d.Cameras({0});
+    d.ChooseFormat(carvell::EXPORT_FORMAT_EXP);
+    EXPECT_EQ(d.AddAndExportAlone(blocked.string()), uint32_t(carvell::EXPORT_STATUS_FAILED));
+    ASSERT_EQ(d.thread->GetJobCount(), 3);
+    EXPECT_EQ(d.Result(2), uint32_t(carvell::EXPORT_RESULT_CREATE_FAILED));
+    EXPECT_EQ(d.StatusText(2), d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" +
+                                   d.Text(u"MESSAGE", u"ID_MSG_EXPORTFLIECREATE") + ")");
+    size_t left = 0;
+    for (const auto& e : fs::recursive_directory_iterator(blocked)) left += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(left, days.size()) << "only the blocking files are there";
+
+    // The same camera to the export root afterwards exports whole.
+    EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    d.Close();
+}
+
+// A disc without room for the export: the job ends failed, nothing is
+// written to the disc, the temporary folder is emptied, and the next job
+// the user starts exports whole.
+TEST(DemoExport, AnExportToADiscWithoutRoomFailsAndWritesNothing) {
+    ExportDialog d;
+    ASSERT_NO_FATAL_FAILURE(d.Open({}, 2048 * 4));
+    using W = carvell::CExportDlgWnd;
+    d.Cameras({0});
+    d.LastHoursFirstMinute();
+    EXPECT_EQ(d.AddAndExportAlone("stdio:" + d.disc.string()), uint32_t(carvell::EXPORT_STATUS_FAILED));
+    ASSERT_EQ(d.thread->GetJobCount(), 1);
+    EXPECT_EQ(d.Result(0), uint32_t(carvell::EXPORT_RESULT_NO_DISC_SPACE));
+    EXPECT_EQ(d.StatusText(0).rfind(d.Text(u"EXPORT", u"ID_EXPORT_FAIL"), 0), 0u) << d.StatusText(0);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return !fs::exists(d.DiscTemp()); }, 10000));
+    EXPECT_FALSE(fs::exists(d.disc));
+
+    EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    d.Close();
+}
+
+// A recorder of the MPEG-4 models with a prefix: its native export plays
+// every picture in the viewer with the checks on, and its AVI export keeps
+// the private stream code of these recorders with the sound decoded.
+TEST(DemoExport, APrefixedMpeg4RecordersExportPlaysAndConverts) {
+    ExportDialog d;
+    ASSERT_NO_FATAL_FAILURE(d.Open([](tk_recorder::TkScenario& s) {
+        std::string error;
+        EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-model", "TK9855", &error)) << error;
+        EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-records", "200", &error)) << error;
+    }));
+    d.Cameras({0});
+    d.LastHoursFirstMinute();
+    EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    d.ChooseFormat(carvell::EXPORT_FORMAT_AVI);
+    EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    d.Close();
+
+    const std::vector<fs::path> exps = FilesUnder(d.exports, ".exp"), avis = FilesUnder(d.exports, ".avi");
+    ASSERT_EQ(exps.size(), 1u);
+    const auto [pictures, sounds] = ExpectEveryPictureShown(exps[0]);
+    EXPECT_GE(pictures, 90u);
+    EXPECT_GE(sounds, 90u);
+    // ffmpeg knows the sound, not the private picture stream.
+    ASSERT_EQ(avis.size(), 1u);
+    const std::string probe = ProbeStreams(avis[0], "-count_packets", "codec_name,codec_tag_string,nb_read_packets");
+    if (!probe.empty()) {
+        EXPECT_NE(probe.find(",TKV1,"), std::string::npos) << probe;
+        EXPECT_NE(probe.find("stream,pcm_s16le,"), std::string::npos) << probe;
     }
 }
 

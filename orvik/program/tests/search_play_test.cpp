@@ -13,6 +13,7 @@
 
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
+#include "orvik/program/tests/log_page.h"
 #include "orvik/program/tests/program_session.h"
 #include "orvik/program/tests/search_mode.h"
 #include "orvik/program/tests/search_steps.h"
@@ -292,20 +293,8 @@ TEST(LiveMode, TheLogPageListsTheRecordersLog) {
     programtest::CProgramSession session(options);
     std::string error;
     ASSERT_TRUE(session.Start(&error)) << error;
+    EXPECT_NE(programtest::SearchTodaysLog(session, 8000), nullptr);
     orvik::CMainFrame& frame = session.Frame();
-    orvik::CSiteInfo& store = frame.GetSiteStore();
-    ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0; }, kWaitMs));
-    orvik::CDVRTree* tree = frame.GetLiveTree();
-    ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindSiteItem(0) != nullptr; }, kWaitMs));
-    tree->SelectItem(tree->FindSiteItem(0));
-    CTabDlg& panel = *frame.GetView()->GetTabDlg();
-    panel.m_wndTabLive.ClickTab(2);
-    auto* page = dynamic_cast<CTabLogDlgEx*>(panel.GetLogTab());
-    ASSERT_NE(page, nullptr);
-    WholeDay(page->GetDateRange());
-    page->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(IDC_LOG_SEARCH, ui::BN_CLICKED), 0);
-    EXPECT_TRUE(win::PumpWaitFor([&] { return page->GetList().RowCountGet() > 0; }, 8000));
     if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
         ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-live-log.png"));
 }

@@ -325,6 +325,29 @@ TEST_F(ViewNotify, ExportOfADisconnectedSiteFailsTheJob) {
     EXPECT_EQ(boxes.boxes.size(), 1u);  // the only job, job 0
 }
 
+// The recorder's end with the failure code fails the job it was sending:
+// the end clears the transfer, not the current job.
+TEST_F(ViewNotify, AFailedExportEndFailsTheStartedJob) {
+    Online();
+    view->OpenExportDialog();
+    view->GetExportThread()->AddJob(NewJob(u"Site A", 0x1));
+    view->GetExportThread()->AddJob(NewJob(u"Site A", 0x2));
+    Send(WM_EXPORT_JOB_START, 1, 6);
+    Pump();
+    view->ClearExportInProgress();
+    EXPECT_FALSE(view->IsExportInProgress());
+    view->OnExportJobFailed(1, -1);
+    Pump();
+    const auto& statuses = lib_standins::ExportDlg().statuses;
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), (lib_standins::ExportStatusCall{carvell::EXPORT_STATUS_FAILED, 1, 8}));
+    // After a deletion the dialog names the running job's new index.
+    Send(WM_EXPORT_CURRENT_JOB, 0, 7);
+    view->OnExportJobFailed(1, -1);
+    Pump();
+    EXPECT_EQ(statuses.back(), (lib_standins::ExportStatusCall{carvell::EXPORT_STATUS_FAILED, 0, 8}));
+}
+
 TEST_F(ViewNotify, AChunkWhileTheQueueStopsFlushesItAndIsDropped) {
     Online();
     view->OpenExportDialog();

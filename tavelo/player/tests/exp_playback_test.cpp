@@ -12,6 +12,7 @@
 
 #include "tavelo/player/headless_window.h"
 #include "testing/exp_writer/exp_test_writer.h"
+#include "testing/exp_writer/prefixed_mpeg4.h"
 #include "testing/media/test_media.h"
 #include "testing/support/temp_folder.h"
 
@@ -606,6 +607,27 @@ TEST(DisplayThreadMessages, TheWorkerOpensOnItsOwnThreadAndEndsOnQuit) {
     ASSERT_FALSE(window.delays.empty());
     EXPECT_EQ(window.delays.front(), 10u);
     EXPECT_FALSE(window.timerArmed);  // the worker's end kills the timer
+}
+
+// Pictures of the MPEG-4 recorders with a prefix: a picture is a key frame
+// by the type in its container's group header, whatever the leading block
+// before the group holds.
+TEST_F(ExpPlayback, PrefixedPicturesAreKeyFramesByTheirGroupHeader) {
+    static const auto video = test_media::EncodeVideo(VideoCodec::Mpeg4, 352, 240, 10, 5);
+    CExpTestWriter w("TK9855", 1);
+    w.SetKeyFrameExtra(16);
+    for (size_t i = 0; i < video.units.size(); ++i) {
+        exp_writer::PrefixedMpeg4 p =
+            exp_writer::PrefixedMpeg4Picture(video.units[i], video.key[i], uint16_t(i), false);
+        p.payload[1] = 0x05;  // the leading block's third byte, stored as a big-endian word
+        ExpWriterRecord r = At(Video(p.payload, video.key[i]), w, int64_t(i) * 100, true);
+        r.codedLength = p.realLength;
+        w.Add(r);
+    }
+    Open(w);
+    Run();
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(window.pictures.size(), video.units.size());
 }
 
 }  // namespace

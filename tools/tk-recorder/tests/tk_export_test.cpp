@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/win/byte_order.h"
 #include "testing/exp_writer/exp_test_writer.h"
 #include "testing/media/test_media.h"
 #include "tools/tk-recorder/tk_export.h"
+#include "tools/tk-recorder/tk_media_source.h"
+#include "tools/tk-recorder/tk_scenario.h"
 
 namespace tk_recorder {
 namespace {
@@ -72,6 +76,18 @@ TEST(TkExport, StreamCarriesTheFileOfTheLowestCameraAndTheFaults) {
     EXPECT_EQ(end, -1);
 }
 
+// "export-fault-exports": the fault hits the first exports only.
+TEST(TkExport, TheFaultCanHitOnlyTheFirstExports) {
+    TkScenario s;
+    std::string error;
+    ASSERT_TRUE(ApplySetting(s, "export-fault", "fail", &error)) << error;
+    EXPECT_EQ(NthExport(s.exportStream, 5).fault, TkExport::Fault::Fail);  // every one by default
+    ASSERT_TRUE(ApplySetting(s, "export-fault-exports", "2", &error)) << error;
+    EXPECT_FALSE(ApplySetting(s, "export-fault-exports", "-1", &error));
+    for (int n : {1, 2}) EXPECT_EQ(NthExport(s.exportStream, n).fault, TkExport::Fault::Fail);
+    EXPECT_EQ(NthExport(s.exportStream, 3).fault, TkExport::Fault::None);
+}
+
 // The records of an export stream: record type, codec byte (64-byte heads)
 // and payload, read from the heads in the model's byte order.
 struct SentRecord {
@@ -138,6 +154,81 @@ TEST(TkExport, FileHoldsTheCamerasPicturesAndSoundInTheModelsCodecs) {
         if (c.head == 48) continue;  // stored without emulation prevention: the converter's tests decode them
         const auto codec = c.cameraCodec == 8 ? test_media::VideoCodec::Mjpeg : test_media::VideoCodec::H264;
         EXPECT_EQ(test_media::ReferenceDecode(codec, pictures).size(), pictures.units.size());
+    }
+}
+
+// The MPEG-4 recorders with a prefix: every picture is the camera's MPEG-4
+// plane in the recorder's container, stored as big-endian words, and the
+// planes decode behind the stream's own headers.
+TEST(TkExport, PrefixedModelsStoreTheirPicturesInTheirContainer) {
+    TkExportRequest r;
+    r.cameraMask = 0x1;
+    r.start = 1706702400;
+    r.end = r.start + 60;
+    const std::shared_ptr<const VideoClip> clip = VideoClipFor(7, 352, 240, 10);
+    ASSERT_TRUE(clip);
+    const std::vector<uint8_t>& first = clip->payloads[0];
+    size_t plane = 0;
+    while (plane + 3 < first.size() && !(first[plane + 2] == 1 && first[plane + 3] == 0xB6)) ++plane;
+    const std::vector<uint8_t> headers(first.begin(), first.begin() + long(plane));
+    for (const char* model : {"TWNS255", "TK9855", "TK9855F"}) {
+        SCOPED_TRACE(model);
+        TkExport cfg;
+        cfg.model = model;
+        cfg.records = 20;
+        const size_t head = std::string(model) == "TK9855F" ? 64 : 48;
+        const bool trailers = std::string(model) != "TWNS255";  // version 4 with the information block
+        int end = -1;
+        const auto chunks = BuildExportStream(cfg, {}, r, &end);
+        test_media::EncodedVideo planes;
+        planes.width = 352;
+        planes.height = 240;
+        for (const TkExportChunk& c : chunks) {
+            if (c.type != 0) continue;
+            const uint8_t* h = c.data.data();
+            ASSERT_EQ(h[8], 1);
+            const uint32_t stored = win::LoadBE32(h + 28), real = win::LoadBE32(h + 32);
+            EXPECT_EQ(stored, (real + 7) / 8 * 8);
+            // With trailers the payload follows the head; without, it ends
+            // the record (its check element goes before it).
+            const auto from = trailers ? c.data.begin() + long(head) : c.data.end() - long(stored);
+            std::vector<uint8_t> p(from, from + long(stored));
+            for (size_t i = 0; i < p.size(); i += 4) std::reverse(p.begin() + long(i), p.begin() + long(i + 4));
+            const uint8_t* group = p.data() + 48;
+            EXPECT_EQ(group[0], 0);  // 240 lines
+            EXPECT_EQ(group[1], 0);  // one sub-picture
+            EXPECT_EQ(group[2], h[10] == 0 ? 0 : 1);
+            const uint32_t length = win::LoadLE32(group + 4);
+            EXPECT_EQ(48 + 4 + 8 + length, real);
+            std::vector<uint8_t> unit = planes.units.empty() ? headers : std::vector<uint8_t>();
+            unit.insert(unit.end(), group + 12, group + 12 + length);
+            planes.units.push_back(unit);
+        }
+        ASSERT_EQ(planes.units.size(), 20u);
+        EXPECT_EQ(test_media::ReferenceDecode(test_media::VideoCodec::Mpeg4, planes).size(), planes.units.size());
+
+        // With sound: OKI-type codes, one a byte, as big-endian words, each
+        // numbered after the picture before it.
+        TkExportMedia camera;
+        camera.audioCodec = 2;
+        uint32_t lastPicture = 0;
+        size_t sounds = 0;
+        for (const TkExportChunk& c : BuildExportStream(cfg, {camera}, r, &end)) {
+            if (c.type != 0) continue;
+            const uint32_t number = win::LoadBE32(c.data.data() + 20);
+            if (c.data[8] == 1) {
+                EXPECT_GT(number, lastPicture);
+                lastPicture = number;
+                continue;
+            }
+            ++sounds;
+            EXPECT_EQ(number, lastPicture);
+            const uint32_t stored = win::LoadBE32(c.data.data() + 28);
+            EXPECT_EQ(stored, 800u);
+            const auto from = c.data.begin() + long(head);
+            EXPECT_TRUE(std::all_of(from, from + long(stored), [](uint8_t code) { return code <= 0x0F; }));
+        }
+        EXPECT_GE(sounds, 5u);
     }
 }
 

@@ -284,6 +284,30 @@ TEST_F(ExportDialog, StatusColumnAndButtonModes) {
     }
 }
 
+// The thread's "cancel the job" for a job it has failed: the host is
+// still told to cancel the recorder's transfer; a running job is cancelled
+// as before.
+TEST_F(ExportDialog, AJobTheThreadFailedIsCancelledAtTheRecorder) {
+    Tick({1, 2});
+    SetRange(Day(2024, 3, 5), 9, 0, Day(2024, 3, 5), 9, 10);
+    Click(W::IDC_ADD);
+    ASSERT_EQ(thread.GetJobCount(), 2);
+    thread.SetCurrJobIndex(1);
+    thread.SetJobWords(1, EXPORT_STATUS_FAILED, EXPORT_RESULT_CREATE_FAILED);
+    win::PostMessage(dialog.GetSafeHwnd(), WM_EXPORT_NEXT_JOB, EXPORT_NEXT_CANCEL, 1);
+    Pump();
+    const auto starts = host.Of(WM_EXPORT_JOB_START);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].wParam, 1u);
+    EXPECT_EQ(starts[0].lParam, EXPORT_JOB_CANCELLED);
+    EXPECT_EQ(Status(1), uint32_t(EXPORT_STATUS_FAILED));  // the reason stays
+    // A job that has not started is left alone.
+    thread.SetCurrJobIndex(0);
+    win::PostMessage(dialog.GetSafeHwnd(), WM_EXPORT_NEXT_JOB, EXPORT_NEXT_CANCEL, 0);
+    Pump();
+    EXPECT_EQ(host.Of(WM_EXPORT_JOB_START).size(), 1u);
+}
+
 TEST_F(ExportDialog, PasswordBoxOfAPasswordCapableRecorder) {
     dialog.SetServerName(3, u"Dvr", 4, 0, 0, 1);
     auto& box = *dynamic_cast<CButton*>(wnd->GetDlgItem(W::IDC_PASSWORD));
