@@ -72,13 +72,19 @@ struct ExportSession {
         programtest::SessionOptions options;
         options.adjustScenario = [](tk_recorder::TkScenario& s) { programtest::MoveRecordedDay(s, 0); };
         options.beforeStart = [this] {
-            const std::string settings = std::getenv("ZR_SETTINGS_FILE");
-            testutil::WriteBytes(settings,
-                                 testutil::ReadBytes(settings) + "[Folders]\nExportRoot=" + exports.string() + "\n");
-            win::SetInstallSettingsFile(settings);
+            // The process's settings with this session's export root, in a
+            // file of the session's own (the process's file stays as it is).
+            const std::string own = (fs::path(dir.path()) / "install.ini").string();
+            testutil::WriteBytes(own, testutil::ReadBytes(std::getenv("ZR_SETTINGS_FILE")) + "[Folders]\nExportRoot=" +
+                                          exports.string() + "\n");
+            win::SetInstallSettingsFile(own);
         };
         session = std::make_unique<programtest::CProgramSession>(options);
         return session->Start(error);
+    }
+    ~ExportSession() {
+        session.reset();
+        win::SetInstallSettingsFile("");
     }
 };
 
