@@ -420,7 +420,7 @@ void CTabSmartDlgEx::AddResultRow(uint32_t hit) {
     if (row < 0) return;
     const int channel = std::max(m_channels.GetCurSel(), 0);
     m_list.SetCellText(QString::number(m_nShownRows + 1), 0, row);
-    char number[8];
+    char number[12];
     std::snprintf(number, sizeof number, "%02d", channel + 1);
     m_list.SetCellText(Text(u"SMART_SEARCH", u"ID_SMART_CHANNEL") + " " + QString::fromLatin1(number), 1, row);
     m_list.SetCellText(FormatRecordTime(hit), 2, row);

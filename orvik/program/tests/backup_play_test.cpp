@@ -60,7 +60,7 @@ win::SYSTEMTIME LocalAt(int64_t dayUtc, uint32_t secondOfDay) {
 }
 
 std::string Clock(const win::SYSTEMTIME& t) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
     return text;
 }

@@ -131,11 +131,13 @@ TEST_P(RemoteSetup, SavedChangesReachTheRecorderAndDiscardedOnesDoNot) {
         // Open, change the name, save.
         ASSERT_TRUE(driver.OpenSetup()) << "411 received " << recorder->ReceivedWithCode("411").size() << " times";
         EXPECT_EQ(Frame().GetView()->GetOpenSetupKind(), family.kind);
-        if (family.kind == orvik::CChildView::SETUP_KIND_EX2555)
+        if (family.kind == orvik::CChildView::SETUP_KIND_EX2555) {
             EXPECT_EQ(Frame().GetFrameFlags().m_nSetupModel.load(), 3605) << "the firmware the Ex2555 pages get";
-        if (family.shot)
+        }
+        if (family.shot) {
             if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
                 ui::Grab(Frame().GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(family.shot));
+        }
         ui::CWnd* edit = NameEdit();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->GetWindowText().toStdString(), nameBefore);

@@ -224,7 +224,7 @@ TEST_F(YesterdaySearchMode, ThePeriodicDayRequestAsksForTheDayBeingPlayed) {
     // The pane's date follows the picture shown.
     const std::string yesterday = [] {
         const win::SYSTEMTIME d = LocalDay(1, 0, 0);
-        char text[16];
+        char text[32];
         std::snprintf(text, sizeof text, "%04d - %02d - %02d", d.wYear, d.wMonth, d.wDay);
         return std::string(text);
     }();
