@@ -13,6 +13,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/controls/calendar.h"
 #include "libs/playback/control_pane_wnd.h"
@@ -82,6 +83,7 @@ struct BackupMode : ::testing::Test {
     bool dayMarked = false;
     uint32_t chosenMoment = 0;
     QImage searchShown;  // the display before the backup opened
+    std::vector<int> liveTiles;  // the tiles that showed a live picture then
 
     void SetUp() override {
         session = std::make_unique<programtest::CProgramSession>();
@@ -89,13 +91,19 @@ struct BackupMode : ::testing::Test {
         ASSERT_TRUE(session->Start(&error)) << error;
         day = session->BackupDay();
         frame = &session->Frame();
-        ASSERT_NO_FATAL_FAILURE(programtest::EnterSearchMode(*frame));
+        // The tiles that show a live picture before search mode are those
+        // the backup must draw anew.
+        CSiteInfo& store = frame->GetSiteStore();
+        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
+                                     kWaitMs));
+        for (int tile = 0; tile < 16; ++tile)
+            if (store.GetTileMap().GetKeyFrameSeen(tile)) liveTiles.push_back(tile);
+        ASSERT_NO_FATAL_FAILURE(programtest::SwitchToSearchMode(*frame));
         session->AnswerOtherDialogs([this](ui::CDialog& d) {
             if (d.GetTemplateId() == CBSearchInfoList::IDD) return ChooseListedSet(static_cast<CBSearchInfoList&>(d));
             if (d.GetTemplateId() == CCalendar::IDD) return PickBackupDay(static_cast<CCalendar&>(d));
             return int(ui::IDCANCEL);
         });
-        win::PumpWaitFor([] { return false; }, 300);  // the live pictures painted
         searchShown = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
         frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_FILE_BACKUP_SEARCH, 0), 0);
         ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_BACKUP; }, kWaitMs))
@@ -178,17 +186,24 @@ TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
     EXPECT_EQ(tree.GetItemText(tree.FindChannelItem(site, 0)).toStdString(), "CH 01");
     EXPECT_NE(tree.FindChannelItem(site, 15), nullptr);
     // The tiles show the copy's cameras, no longer the recorder's last pictures.
-    win::PumpWaitFor([] { return false; }, 300);
-    const QImage backupShown = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
-    for (int tile = 0; tile < 16; ++tile) {
-        const win::RECT r = frame->GetSiteStore().GetTileMap().GetTileRect(tile);
-        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-        bool differs = false;
-        for (int dy = -4; dy <= 4 && !differs; ++dy)
-            for (int dx = -4; dx <= 4 && !differs; ++dx)
-                differs = backupShown.pixel(cx + dx, cy + dy) != searchShown.pixel(cx + dx, cy + dy);
-        EXPECT_TRUE(differs) << "tile " << tile << " still shows the live picture";
-    }
+    int stale = -1;  // the first tile that still shows what it showed before
+    auto allRedrawn = [&] {
+        const QImage backupShown = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
+        for (const int tile : liveTiles) {
+            const win::RECT r = frame->GetSiteStore().GetTileMap().GetTileRect(tile);
+            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            bool differs = false;
+            for (int dy = -4; dy <= 4 && !differs; ++dy)
+                for (int dx = -4; dx <= 4 && !differs; ++dx)
+                    differs = backupShown.pixel(cx + dx, cy + dy) != searchShown.pixel(cx + dx, cy + dy);
+            if (!differs) {
+                stale = tile;
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(win::PumpWaitFor(allRedrawn, kWaitMs)) << "tile " << stale << " still shows the live picture";
 
     // The first camera records 08:00-08:10 UTC, not 09:00.
     tree.SelectItem(tree.FindChannelItem(site, 0));

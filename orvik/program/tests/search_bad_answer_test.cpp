@@ -245,6 +245,16 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
         ASSERT_TRUE(session->WaitLoggedOn(0, kWaitMs));
     }
 
+    // After a reconnection: search mode again (the log page is a live-mode
+    // page) and the page opened anew; a search without a wait, which runs
+    // on until the user cancels it, is cancelled.
+    void ReopenAfterReconnect(PageUnderTest& p) {
+        if (GetParam().kind != Kind::Log) EnterSearchMode();
+        p = Open();
+        ASSERT_NE(p.page, nullptr);
+        if (!p.wait) p.cancel();
+    }
+
     bool ShowedBox(const char* text) {
         for (const auto& box : session->Modal().boxes)
             if (box.text == QString::fromUtf8(text)) return true;
@@ -316,18 +326,17 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
     }
 
     // The page takes the next search, and the recorder is asked again.
-    if (answer == Answer::Drop) {
-        if (GetParam().kind != Kind::Log) EnterSearchMode();
-        p = Open();
-        ASSERT_NE(p.page, nullptr);
-        if (!p.wait) p.cancel();
-    }
+    if (answer == Answer::Drop) ASSERT_NO_FATAL_FAILURE(ReopenAfterReconnect(p));
     const size_t asked = Requests();
     ASSERT_TRUE(win::PumpWaitFor([&] { return p.ready(); }, kWaitMs));
-    if (answer == Answer::Drop && !p.wait) {
+    if (answer == Answer::Drop) {
+        // The recorder drops this answer too: once connected again, the
+        // page takes input.
         p.search();
         EXPECT_TRUE(win::PumpWaitFor([&] { return Requests() > asked; }, kWaitMs));
-        p.cancel();
+        ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetSiteStore().GetConnectState(0) == 0; }, kWaitMs));
+        ASSERT_NO_FATAL_FAILURE(Reconnect());
+        ASSERT_NO_FATAL_FAILURE(ReopenAfterReconnect(p));
         EXPECT_TRUE(win::PumpWaitFor([&] { return p.ready(); }, kWaitMs));
     } else {
         ASSERT_TRUE(SearchUntilIdle(p)) << "the page hangs on the next search";
