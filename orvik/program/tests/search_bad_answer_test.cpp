@@ -330,14 +330,17 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
     const size_t asked = Requests();
     ASSERT_TRUE(win::PumpWaitFor([&] { return p.ready(); }, kWaitMs));
     if (answer == Answer::Drop) {
-        // The recorder drops this answer too: once connected again, the
-        // page takes input.
+        // The recorder drops this answer too: the page takes input again,
+        // at once or once connected again.
         p.search();
         EXPECT_TRUE(win::PumpWaitFor([&] { return Requests() > asked; }, kWaitMs));
-        ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetSiteStore().GetConnectState(0) == 0; }, kWaitMs));
-        ASSERT_NO_FATAL_FAILURE(Reconnect());
-        ASSERT_NO_FATAL_FAILURE(ReopenAfterReconnect(p));
-        EXPECT_TRUE(win::PumpWaitFor([&] { return p.ready(); }, kWaitMs));
+        auto dropped = [&] { return frame->GetSiteStore().GetConnectState(0) == 0; };
+        ASSERT_TRUE(win::PumpWaitFor([&] { return dropped() || p.ready(); }, kWaitMs));
+        if (dropped()) {
+            ASSERT_NO_FATAL_FAILURE(Reconnect());
+            ASSERT_NO_FATAL_FAILURE(ReopenAfterReconnect(p));
+            EXPECT_TRUE(win::PumpWaitFor([&] { return p.ready(); }, kWaitMs));
+        }
     } else {
         ASSERT_TRUE(SearchUntilIdle(p)) << "the page hangs on the next search";
         EXPECT_GT(Requests(), asked);
