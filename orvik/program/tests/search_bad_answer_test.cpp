@@ -335,7 +335,8 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
         p.search();
         EXPECT_TRUE(win::PumpWaitFor([&] { return Requests() > asked; }, kWaitMs));
         auto dropped = [&] { return frame->GetSiteStore().GetConnectState(0) == 0; };
-        ASSERT_TRUE(win::PumpWaitFor([&] { return dropped() || p.ready(); }, kWaitMs));
+        // (A page with a wait gives the search up at its end at the latest.)
+        ASSERT_TRUE(win::PumpWaitFor([&] { return dropped() || p.ready(); }, 2 * kWaitMs));
         if (dropped()) {
             ASSERT_NO_FATAL_FAILURE(Reconnect());
             ASSERT_NO_FATAL_FAILURE(ReopenAfterReconnect(p));
