@@ -47,17 +47,7 @@ constexpr win::DWORD kWaitMs = programtest::kSearchWaitMs;
 // The local calendar time of a moment of the backup's day (seconds after
 // its UTC midnight).
 win::SYSTEMTIME LocalAt(int64_t dayUtc, uint32_t secondOfDay) {
-    const time_t at = static_cast<time_t>(dayUtc + secondOfDay);
-    struct tm local{};
-    localtime_r(&at, &local);
-    win::SYSTEMTIME t{};
-    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
-    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
-    t.wDay = static_cast<win::WORD>(local.tm_mday);
-    t.wHour = static_cast<win::WORD>(local.tm_hour);
-    t.wMinute = static_cast<win::WORD>(local.tm_min);
-    t.wSecond = static_cast<win::WORD>(local.tm_sec);
-    return t;
+    return programtest::LocalSystemTime(static_cast<time_t>(dayUtc + secondOfDay));
 }
 
 std::string Clock(const win::SYSTEMTIME& t) {

@@ -44,15 +44,10 @@ inline void MoveRecordedDay(tk_recorder::TkScenario& s, int daysBack) {
 }
 
 inline win::SYSTEMTIME LocalDay(int daysBack, int hour, int minute) {
-    const time_t then = std::time(nullptr) - time_t(daysBack) * 86400;
-    struct tm local{};
-    localtime_r(&then, &local);
-    win::SYSTEMTIME t{};
-    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
-    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
-    t.wDay = static_cast<win::WORD>(local.tm_mday);
+    win::SYSTEMTIME t = LocalSystemTime(std::time(nullptr) - time_t(daysBack) * 86400);
     t.wHour = static_cast<win::WORD>(hour);
     t.wMinute = static_cast<win::WORD>(minute);
+    t.wSecond = 0;
     return t;
 }
 

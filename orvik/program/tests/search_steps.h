@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "libs/playback/control_pane_wnd.h"
@@ -23,6 +24,21 @@
 namespace programtest {
 
 constexpr win::DWORD kSearchWaitMs = 30000;
+
+// The local calendar time of a moment.
+inline win::SYSTEMTIME LocalSystemTime(time_t at) {
+    struct tm local{};
+    localtime_r(&at, &local);
+    win::SYSTEMTIME t{};
+    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
+    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
+    t.wDay = static_cast<win::WORD>(local.tm_mday);
+    t.wHour = static_cast<win::WORD>(local.tm_hour);
+    t.wMinute = static_cast<win::WORD>(local.tm_min);
+    t.wSecond = static_cast<win::WORD>(local.tm_sec);
+    return t;
+}
+
 // A search page's own wait is 10 s or more: an answer shown earlier ended it.
 constexpr win::DWORD kSearchAnswerMs = 8000;
 
