@@ -72,7 +72,7 @@ struct BackupMode : ::testing::Test {
     QStringList listedSets;
     bool dayMarked = false;
     uint32_t chosenMoment = 0;
-    QImage searchShown;  // the display before the backup opened
+    QImage liveShown;  // the display with the live pictures, before search mode
     std::vector<int> liveTiles;  // the tiles that showed a live picture then
 
     void SetUp() override {
@@ -88,13 +88,13 @@ struct BackupMode : ::testing::Test {
                                      kWaitMs));
         for (int tile = 0; tile < 16; ++tile)
             if (store.GetTileMap().GetKeyFrameSeen(tile)) liveTiles.push_back(tile);
+        liveShown = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
         ASSERT_NO_FATAL_FAILURE(programtest::SwitchToSearchMode(*frame));
         session->AnswerOtherDialogs([this](ui::CDialog& d) {
             if (d.GetTemplateId() == CBSearchInfoList::IDD) return ChooseListedSet(static_cast<CBSearchInfoList&>(d));
             if (d.GetTemplateId() == CCalendar::IDD) return PickBackupDay(static_cast<CCalendar&>(d));
             return int(ui::IDCANCEL);
         });
-        searchShown = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
         frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_FILE_BACKUP_SEARCH, 0), 0);
         ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_BACKUP; }, kWaitMs))
             << listedSets.join("; ").toStdString() << " boxes " << session->Modal().boxes.size();
@@ -185,7 +185,7 @@ TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
             bool differs = false;
             for (int dy = -4; dy <= 4 && !differs; ++dy)
                 for (int dx = -4; dx <= 4 && !differs; ++dx)
-                    differs = backupShown.pixel(cx + dx, cy + dy) != searchShown.pixel(cx + dx, cy + dy);
+                    differs = backupShown.pixel(cx + dx, cy + dy) != liveShown.pixel(cx + dx, cy + dy);
             if (!differs) {
                 stale = tile;
                 return false;
