@@ -613,17 +613,18 @@ void CExportDlgWnd::CancelAtRecorder(int index) {
     if (m_pHost) m_pHost->PostMessage(WM_EXPORT_JOB_START, win::WPARAM(index), EXPORT_JOB_CANCELLED);
 }
 
-win::LRESULT CExportDlgWnd::OnCommandExport(win::WPARAM what) {
+win::LRESULT CExportDlgWnd::OnCommandExport(win::WPARAM what, win::LPARAM ended) {
     if (!m_pThread) return 0;
     if (what == EXPORT_NEXT_START) {
         OnExport(m_pThread->GetNextJobIndex());
     } else if (what == EXPORT_NEXT_CANCEL) {
-        // A job the thread failed no longer runs there, but the recorder
-        // still sends it: the host cancels the transfer and its file.
-        const int current = m_pThread->GetCurrJobIndex();
+        // The job the thread ended, not one the user may have started
+        // since. A job the thread failed no longer runs there, but the
+        // recorder still sends it: the host cancels the transfer and its file.
+        const int job = ended >= 0 && ended < m_pThread->GetJobCount() ? int(ended) : m_pThread->GetCurrJobIndex();
         uint32_t status = 0;
-        if (JobWords(current, &status, nullptr, nullptr) && status == EXPORT_STATUS_FAILED) CancelAtRecorder(current);
-        else OnExportCancel(current);
+        if (JobWords(job, &status, nullptr, nullptr) && status == EXPORT_STATUS_FAILED) CancelAtRecorder(job);
+        else OnExportCancel(job);
     }
     return 0;
 }
@@ -762,7 +763,7 @@ win::BOOL CExportDlgWnd::PreTranslateMessage(win::MSG* msg) {
 win::LRESULT CExportDlgWnd::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     switch (msg) {
     case WM_EXPORT_UPDATE_LIST: return OnUpdateExportList(static_cast<int>(wParam));
-    case WM_EXPORT_NEXT_JOB: return OnCommandExport(wParam);
+    case WM_EXPORT_NEXT_JOB: return OnCommandExport(wParam, lParam);
     case WM_CLOSE: EndDialog(0); return 0;
     case WM_COMMAND: {
         const UINT id = LOWORD(wParam);

@@ -117,7 +117,8 @@ public:
     void OnBtnPath();
     void OnBnClickedExportPassword();
     void OnCbnSelchangeComboDataType();
-    win::LRESULT OnCommandExport(win::WPARAM what);
+    // `ended`: the job the thread ended, when it names one.
+    win::LRESULT OnCommandExport(win::WPARAM what, win::LPARAM ended);
     win::LRESULT OnUpdateExportList(int job);
     // A spin step on one of the four time edits: wraps within 0..max.
     void OnDeltaposSpin(win::UINT editId, int maxValue, int delta);

@@ -102,6 +102,10 @@ win::LRESULT CChildView::OnExportJobStart(int job, int mode) {
         return 1;
     }
     if (mode == carvell::EXPORT_JOB_CANCELLED || mode == carvell::EXPORT_JOB_CANCELLED + 1) {
+        // A cancel that comes after another job was started concerns a
+        // transfer that is over: the running one and its file stay.
+        const int current = m_nExportJob.load();
+        if (current >= 0 && job != current) return 1;
         if (m_pFacade) m_pFacade->CancelExport(site);
         m_pExportThread->DeleteFileW();
         m_pExportThread->DeleteTempExportFile();

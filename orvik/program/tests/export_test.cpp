@@ -213,6 +213,10 @@ struct ExportDialog {
     }
     // The status column's text of a row.
     std::string StatusText(int row) const { return list->GetItemText(row, 3).toStdString(); }
+    // The list shows a job's status a moment after the job took it.
+    bool StatusTextBecomes(int row, const std::string& text) const {
+        return win::PumpWaitFor([&] { return StatusText(row) == text; }, 30000);
+    }
     std::string Text(const char16_t* section, const char16_t* key) const {
         return QString::fromStdU16String(session->Frame().GetText(section, key, u"")).toStdString();
     }
@@ -321,8 +325,9 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
     // The recorder's failure code: another user is taken to export.
     EXPECT_EQ(d.Status(0), uint32_t(carvell::EXPORT_STATUS_FAILED));
     EXPECT_EQ(d.Result(0), uint32_t(carvell::EXPORT_RESULT_IN_USE));
-    EXPECT_EQ(d.StatusText(0), d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" +
-                                   d.Text(u"MESSAGE", u"ID_MSG_ANOTHER_USER_ALREADY_USE") + ")");
+    EXPECT_TRUE(d.StatusTextBecomes(0, d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" +
+                                           d.Text(u"MESSAGE", u"ID_MSG_ANOTHER_USER_ALREADY_USE") + ")"))
+        << d.StatusText(0);
     EXPECT_EQ(d.Status(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(d.exports))
@@ -349,8 +354,9 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
     EXPECT_EQ(d.AddAndExportAlone(blocked.string()), uint32_t(carvell::EXPORT_STATUS_FAILED));
     ASSERT_EQ(d.thread->GetJobCount(), 3);
     EXPECT_EQ(d.Result(2), uint32_t(carvell::EXPORT_RESULT_CREATE_FAILED));
-    EXPECT_EQ(d.StatusText(2), d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" +
-                                   d.Text(u"MESSAGE", u"ID_MSG_EXPORTFLIECREATE") + ")");
+    const std::string createFailed =
+        d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" + d.Text(u"MESSAGE", u"ID_MSG_EXPORTFLIECREATE") + ")";
+    EXPECT_TRUE(d.StatusTextBecomes(2, createFailed)) << d.StatusText(2);
     size_t left = 0;
     for (const auto& e : fs::recursive_directory_iterator(blocked)) left += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(left, days.size()) << "only the blocking files are there";
@@ -372,7 +378,8 @@ TEST(DemoExport, AnExportToADiscWithoutRoomFailsAndWritesNothing) {
     EXPECT_EQ(d.AddAndExportAlone("stdio:" + d.disc.string()), uint32_t(carvell::EXPORT_STATUS_FAILED));
     ASSERT_EQ(d.thread->GetJobCount(), 1);
     EXPECT_EQ(d.Result(0), uint32_t(carvell::EXPORT_RESULT_NO_DISC_SPACE));
-    EXPECT_EQ(d.StatusText(0).rfind(d.Text(u"EXPORT", u"ID_EXPORT_FAIL"), 0), 0u) << d.StatusText(0);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return d.StatusText(0).rfind(d.Text(u"EXPORT", u"ID_EXPORT_FAIL"), 0) == 0; }, 30000))
+        << d.StatusText(0);
     EXPECT_TRUE(win::PumpWaitFor([&] { return !fs::exists(d.DiscTemp()); }, 10000));
     EXPECT_FALSE(fs::exists(d.disc));
 
