@@ -1,7 +1,7 @@
 #include "libs/carvell/exp_file_reader.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 #include <sys/stat.h>
 
 #include "platform/win/byte_order.h"
@@ -258,9 +258,7 @@ bool CExpFileReader::CheckClassic(uint8_t* payload, uint32_t stored) {
         // its readers find the group where they always did.
         const uint32_t element = h[10] == 0 ? m_keyExtra : 2;
         if (uint64_t(length) + 8 + element > stored) return false;
-        const std::vector<uint8_t> check(p + length + 8, p + length + 8 + element);
-        std::memmove(p + element, p, length);
-        std::memcpy(p, check.data(), element);
+        std::rotate(p, p + length + 8, p + length + 8 + element);  // element, payload, then the links
     }
     return true;
 }
