@@ -225,7 +225,7 @@ public:
     int GetExportMode() const { return m_nExportMode; }
     win::BOOL IsExportCancelled() const { return m_bExportCancelled; }
     // Whether the recorder is sending an export (cleared by its end).
-    bool IsExportInProgress() const { return m_bExportInProgress.load(); }
+    bool IsExportInProgress() const { return m_nExportingSite.load() >= 0; }
     // Pumps for this long after a QD export step before the next job (tests shorten it).
     void SetExportStepPauseMs(win::DWORD ms) { m_dwExportStepPauseMs = ms; }
 
@@ -367,7 +367,7 @@ private:
     // The current job: the one started last, or the running job's new
     // index after a job before it was deleted; "the shown job" of a failure.
     std::atomic<int> m_nExportJob{-1};
-    std::atomic<bool> m_bExportInProgress{false};
+    std::atomic<int> m_nExportingSite{-1};  // the site whose recorder sends an export; -1 none
     int m_nExportMode = 0;
     win::BOOL m_bExportCancelled = 0;
     win::DWORD m_dwExportStepPauseMs = 1000;

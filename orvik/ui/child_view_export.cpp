@@ -107,6 +107,7 @@ win::LRESULT CChildView::OnExportJobStart(int job, int mode) {
         const int current = m_nExportJob.load();
         if (current >= 0 && job != current) return 1;
         if (m_pFacade) m_pFacade->CancelExport(site);
+        m_nExportingSite = -1;
         m_pExportThread->DeleteFileW();
         m_pExportThread->DeleteTempExportFile();
         m_pExportThread->CancelMediaWrite();
@@ -131,8 +132,11 @@ win::LRESULT CChildView::OnExportJobStart(int job, int mode) {
     request.strExportFolder.assign(record->szDestFolder, folder);
     // The job's audio choice travels as the request's flag byte.
     const auto flagByte = static_cast<uint8_t>(record->dwAudio);
+    // A recorder still sending an export whose job failed here is stopped
+    // first: it would refuse the new request as another user's export.
+    if (const int sending = m_nExportingSite.exchange(-1); sending >= 0 && m_pFacade) m_pFacade->CancelExport(sending);
     if (m_pFacade && m_pFacade->RequestExportData(site, request, flagByte) == 1) {
-        m_bExportInProgress = true;
+        m_nExportingSite = site;
         if (m_pExportDlg) m_pExportDlg->UpdateExportListStatus(carvell::EXPORT_STATUS_RUNNING, job, 0);
     }
     return 1;
@@ -255,6 +259,6 @@ void CChildView::DropExportJobs(int site) {
 
 // The recorder ended the export it was sending ("819"); the job stays
 // current, so that a failure the end reports reaches it.
-void CChildView::ClearExportInProgress() { m_bExportInProgress = false; }
+void CChildView::ClearExportInProgress() { m_nExportingSite = -1; }
 
 }  // namespace orvik
