@@ -242,8 +242,8 @@ int CAviExportWriter::Close() {
         win::SetLastError(0);
         return 1;
     }
-    const bool flushed = FlushAudio();
-    m_file.Close();
+    bool flushed = FlushAudio();
+    flushed = m_file.Close() == 0 && flushed;
     Reset();
     win::SetLastError(flushed ? 0 : kWriterErrorWrite);
     return flushed ? 1 : 0;

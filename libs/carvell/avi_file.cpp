@@ -15,6 +15,7 @@ constexpr uint32_t kIndexKeyFlag = 0x10;
 constexpr size_t kIndexEntrySize = 16;
 constexpr size_t kInitialIndexEntries = 65536;
 constexpr size_t kFileBufferSize = 1 << 20;
+constexpr size_t kFileBuffers = 2;
 constexpr uint32_t kSuggestedBuffer = 0x100000;
 
 class HeaderWriter {
@@ -53,47 +54,40 @@ void CAviIndexEntry::Store(uint8_t out[16]) const {
     win::StoreLE32(out + 12, m_size);
 }
 
-CAviFile::CAviFile() {
+CAviFile::CAviFile() : m_file(kFileBufferSize, kFileBuffers) {
     std::memset(m_header, 0, sizeof m_header);
     std::memset(&m_info, 0, sizeof m_info);
 }
 
 CAviFile::~CAviFile() { Close(); }
 
-void CAviFile::Release() {
-    if (m_file) std::fclose(m_file);
-    m_file = nullptr;
-    m_fileBuffer.clear();
-    m_fileBuffer.shrink_to_fit();
+bool CAviFile::Release() {
+    const bool closed = m_file.Close();
     m_index.clear();
     m_index.shrink_to_fit();
     m_indexCount = 0;
+    return closed;
 }
 
 bool CAviFile::WriteAll(const void* data, size_t n) {
-    if (n == 0) return true;
-    // The file is this object's alone, and its callers hold the writer's lock.
-    const size_t written = fwrite_unlocked(data, 1, n, m_file);
-    m_position += written;
-    return written == n;
+    if (!m_file.Append(data, n)) return false;
+    m_position += n;
+    return true;
 }
 
 int CAviFile::Open(const std::filesystem::path& path, uint32_t handler, uint32_t width, uint32_t height,
                    uint32_t rateCode, uint32_t hasAudio) {
-    if (m_file) {
+    if (m_file.IsOpen()) {
         Release();
         return -1;
     }
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file) return -1;
+    if (!m_file.Open(path)) return -1;
     try {
-        m_fileBuffer.resize(kFileBufferSize);
         m_index.reserve(kInitialIndexEntries * kIndexEntrySize);
     } catch (const std::bad_alloc&) {
         Release();
         return -1;
     }
-    std::setvbuf(m_file, reinterpret_cast<char*>(m_fileBuffer.data()), _IOFBF, m_fileBuffer.size());
     std::memset(m_header, 0, sizeof m_header);
     m_indexCount = 0;
     m_position = 0;
@@ -113,7 +107,7 @@ int CAviFile::Open(const std::filesystem::path& path, uint32_t handler, uint32_t
 }
 
 int32_t CAviFile::WriteChunk(const uint8_t* data, int32_t size, bool isAudio, bool isKey) {
-    if (!m_file || size < 0 || (size > 0 && !data)) return 0;
+    if (!m_file.IsOpen() || m_file.Failed() || size < 0 || (size > 0 && !data)) return 0;
     const uint32_t pad = uint32_t(m_position & 1);
     const uint64_t bytes = uint64_t(pad) + 8 + uint64_t(size);
     // The RIFF size (file size - 8) must stay a 32-bit value once the pad,
@@ -136,11 +130,9 @@ int32_t CAviFile::WriteChunk(const uint8_t* data, int32_t size, bool isAudio, bo
     win::StoreLE32(head + pad, id);
     win::StoreLE32(head + pad + 4, uint32_t(size));
     const uint64_t chunkPosition = start + pad;
-    if (!WriteAll(head, pad + 8) || !WriteAll(data, size_t(size))) {
-        std::fseek(m_file, long(start), SEEK_SET);
-        m_position = start;
-        return 0;
-    }
+    // A failed write fails the whole file (the rest could not follow it
+    // in place), so the counters and index stay as they were.
+    if (!WriteAll(head, pad + 8) || !WriteAll(data, size_t(size))) return 0;
     if (bytes > m_info.largestWrite) m_info.largestWrite = uint32_t(bytes);
     if (isAudio)
         ++m_info.audioChunks;
@@ -189,9 +181,9 @@ void CAviFile::BuildHeader() {
 }
 
 int CAviFile::Close() {
-    if (!m_file) return 0;
-    if (m_indexCount >= 1) {
-        const uint64_t start = m_position;
+    if (!m_file.IsOpen()) return 0;
+    bool written = !m_file.Failed();
+    if (written && m_indexCount >= 1) {
         const uint32_t pad = uint32_t(m_position & 1);
         uint8_t head[9] = {};
         std::memcpy(head + pad, "idx1", 4);
@@ -201,16 +193,13 @@ int CAviFile::Close() {
             m_info.idx1Bytes = 8 + m_indexCount * uint32_t(kIndexEntrySize);
             m_indexCount = 0;
         } else {
-            std::fseek(m_file, long(start), SEEK_SET);
-            m_position = start;
+            written = false;
         }
     }
     BuildHeader();
-    std::fflush(m_file);
-    std::fseek(m_file, 0, SEEK_SET);
-    std::fwrite(m_header, 1, m_info.hasAudio ? kAviHeaderSizeWithAudio : kAviHeaderSizeVideoOnly, m_file);
-    Release();
-    return 0;
+    written = written && m_file.WriteAt(0, m_header, m_info.hasAudio ? kAviHeaderSizeWithAudio : kAviHeaderSizeVideoOnly);
+    const bool closed = Release();
+    return written && closed ? 0 : -1;
 }
 
 }  // namespace carvell

@@ -4,9 +4,10 @@
 // chunks in the order they are written, and an idx1 index. The header is a
 // zero placeholder until Close writes it with the final counts.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
+
+#include "libs/carvell/write_behind_file.h"
 
 namespace carvell {
 
@@ -63,21 +64,23 @@ public:
     // Bytes written (pad, 8-byte head, payload); 0 on failure, with the file
     // position, counters and index unchanged. A chunk that would take the
     // file past what 32-bit RIFF sizes and index offsets can describe is
-    // refused the same way.
+    // refused the same way. The bytes reach the file behind the caller; a
+    // write that fails there fails the file: every later chunk is refused
+    // and Close answers -1.
     int32_t WriteChunk(const uint8_t* data, int32_t size, bool isAudio, bool isKey);
-    // Writes the index and the final header and closes the file; 0.
+    // Writes the index and the final header and closes the file; 0, or -1
+    // when any of the file could not be written.
     int Close();
 
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     const tagAviFileInfo& Info() const { return m_info; }
 
 private:
     bool WriteAll(const void* data, size_t n);
     void BuildHeader();
-    void Release();
+    bool Release();  // closes the file; false when it could not be written
 
-    FILE* m_file = nullptr;
-    std::vector<uint8_t> m_fileBuffer;  // stdio buffer
+    CWriteBehindFile m_file;
     uint8_t m_header[kAviHeaderSizeWithAudio];
     tagAviFileInfo m_info;
     std::vector<uint8_t> m_index;  // 16 bytes per entry; grows as needed

@@ -108,7 +108,10 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
         if (kind >= 2 && frame.type == 1 &&
             (!opened || frame.width != width || frame.height != height || frame.codec != codec ||
              bytes > kSplitBytes)) {
-            m_writer.Close();
+            if (!m_writer.Close()) {
+                Say("Error: Unable to write output file\n");
+                return 0;
+            }
             bytes = 0;
             width = frame.width;
             height = frame.height;
@@ -138,6 +141,11 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
             return 0;
         }
         bytes += uint64_t(frame.length);
+    }
+    // The last of the file is written as it closes.
+    if (!m_writer.Close()) {
+        Say("Error: Unable to write output file\n");
+        return 0;
     }
     finish.done = true;
     Say("Status: General success\n");

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
+#include <vector>
 
 #include "avi_test_reader.h"
 #include "libs/carvell/avi_file.h"
@@ -99,6 +103,38 @@ TEST(AviFile, RefusesBadCallsAndSecondOpen) {
     EXPECT_EQ(avi.Open(path, FourCC("H264"), 1, 1, 30, 1), -1);
     EXPECT_FALSE(avi.IsOpen());
     std::filesystem::remove(path);
+}
+
+// Beyond the process's file-size limit (as on a full disk) the chunks are
+// still taken while they wait in the file's buffers; the writes that fail
+// behind them fail Close, and a file that fails early refuses the chunks
+// after it.
+TEST(AviFile, WritesThatFailBehindTheChunksFailClose) {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::vector<uint8_t> picture(4000, 9);
+    for (const int chunks : {5, 2000}) {
+        const auto path = TempFile("limited.avi");
+        CAviFile avi;
+        ASSERT_EQ(avi.Open(path, FourCC("H264"), 352, 240, 30, 1), 0);
+        int taken = 0;
+        while (taken < chunks && avi.WriteChunk(picture.data(), int32_t(picture.size()), false, true) != 0) ++taken;
+        if (chunks == 5) {
+            EXPECT_EQ(taken, 5);
+        } else {
+            EXPECT_LT(taken, chunks);
+            EXPECT_EQ(avi.Info().videoChunks, uint32_t(taken));
+            EXPECT_EQ(avi.WriteChunk(picture.data(), 1, false, true), 0);
+        }
+        EXPECT_EQ(avi.Close(), -1) << chunks;
+        std::filesystem::remove(path);
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
 }
 
 }  // namespace
