@@ -501,26 +501,35 @@ TEST_F(AviConvertTest, DemonstrationClipConvertsToADecodableAvi) {
 }
 
 // A conversion whose output cannot be written (here: beyond the process's
-// file-size limit, as on a full disk) fails and leaves no AVI file behind.
+// file-size limit, as on a full disk) fails and leaves no AVI file behind,
+// whether the limit strikes early or only at the last bytes of the file.
 TEST_F(AviConvertTest, OutputThatCannotBeWrittenLeavesNoAvi) {
     exp_clip::ClipOptions options;
     options.frames = 60;
+    options.codecNumber = 6;
     const std::string exp = dir / "clip.exp", avi = dir / "clip.avi";
     testutil::WriteBytes(exp, exp_clip::MakeClip(options));
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 16 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     testing::internal::CaptureStdout();
-    const int converted = save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1);
-    const std::string said = testing::internal::GetCapturedStdout();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
-    EXPECT_EQ(converted, 0);
-    EXPECT_EQ(said, "Error: Unable to write output file\n");
-    EXPECT_FALSE(fs::exists(avi));
+    ASSERT_EQ(save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1), 1);
+    ASSERT_EQ(testing::internal::GetCapturedStdout(), "Status: General success\n");
+    const auto whole = fs::file_size(avi);
+    fs::remove(avi);
+    for (const rlim_t limit : {rlim_t(16 * 1024), rlim_t(whole - 1)}) {
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        testing::internal::CaptureStdout();
+        const int converted = save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1);
+        const std::string said = testing::internal::GetCapturedStdout();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_EQ(converted, 0) << limit;
+        EXPECT_EQ(said, "Error: Unable to write output file\n") << limit;
+        EXPECT_FALSE(fs::exists(avi)) << limit;
+    }
 }
 
 // Records of neither picture nor sound are left out; the rest converts.
