@@ -50,6 +50,7 @@ void BM_ExportThreadVersusPlainWrite(benchmark::State& state) {
     double exportSeconds = 0, plainSeconds = 0;
     uint64_t bytes = 0;
     for (auto _ : state) {
+        ::sync();
         CExportQueue queue(16);
         CExportThread thread(&queue);
         thread.Create();
@@ -65,6 +66,10 @@ void BM_ExportThreadVersusPlainWrite(benchmark::State& state) {
         const double e = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         thread.Destroy();
 
+        // The plain write starts as the export did: no file of that name,
+        // and no dirty pages of the previous write still being flushed.
+        fs::remove(raw);
+        ::sync();
         start = std::chrono::steady_clock::now();
         const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         bytes = 0;
