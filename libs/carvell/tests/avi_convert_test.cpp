@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +12,7 @@
 #include "testing/exp_clip/exp_clip.h"
 #include "testing/exp_writer/wrapped_h264.h"
 #include "testing/media/test_media.h"
+#include "testing/support/file_size_limit.h"
 #include "testing/support/scoped_env.h"
 #include "testing/support/temp_folder.h"
 #include "tools/tk-recorder/tk_export.h"
@@ -515,17 +512,14 @@ TEST_F(AviConvertTest, OutputThatCannotBeWrittenLeavesNoAvi) {
     const auto whole = fs::file_size(avi);
     fs::remove(avi);
     for (const rlim_t limit : {rlim_t(16 * 1024), rlim_t(whole - 1)}) {
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        testing::internal::CaptureStdout();
-        const int converted = save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1);
-        const std::string said = testing::internal::GetCapturedStdout();
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldSignal);
+        int converted = -1;
+        std::string said;
+        {
+            testutil::FileSizeLimit limited(limit);
+            testing::internal::CaptureStdout();
+            converted = save.ConvertToAVI(win::Utf8ToUtf16(exp), win::Utf8ToUtf16(avi), 1, 1);
+            said = testing::internal::GetCapturedStdout();
+        }
         EXPECT_EQ(converted, 0) << limit;
         EXPECT_EQ(said, "Error: Unable to write output file\n") << limit;
         EXPECT_FALSE(fs::exists(avi)) << limit;

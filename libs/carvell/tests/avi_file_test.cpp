@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 
 #include <filesystem>
 #include <vector>
 
 #include "avi_test_reader.h"
 #include "libs/carvell/avi_file.h"
+#include "testing/support/file_size_limit.h"
 
 namespace carvell {
 namespace {
@@ -110,12 +109,7 @@ TEST(AviFile, RefusesBadCallsAndSecondOpen) {
 // behind them fail Close, and a file that fails early refuses the chunks
 // after it.
 TEST(AviFile, WritesThatFailBehindTheChunksFailClose) {
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 16 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testutil::FileSizeLimit limit(16 * 1024);
     const std::vector<uint8_t> picture(4000, 9);
     for (const int chunks : {5, 2000}) {
         const auto path = TempFile("limited.avi");
@@ -133,8 +127,6 @@ TEST(AviFile, WritesThatFailBehindTheChunksFailClose) {
         EXPECT_EQ(avi.Close(), -1) << chunks;
         std::filesystem::remove(path);
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <numeric>
 
 #include "avi_test_reader.h"
 #include "libs/carvell/write_behind_file.h"
+#include "testing/support/file_size_limit.h"
 
 namespace carvell {
 namespace {
@@ -56,12 +55,7 @@ TEST(WriteBehindFile, FileThatCannotBeCreated) {
 // call after it, down to Close, whether it struck a full buffer or the
 // last one.
 TEST(WriteBehindFile, FailedWriteIsReportedUpToClose) {
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testutil::FileSizeLimit limit(4096);
     const Bytes piece(1000, 7);
     struct Case {
         size_t pieces;
@@ -82,8 +76,6 @@ TEST(WriteBehindFile, FailedWriteIsReportedUpToClose) {
         EXPECT_FALSE(file.Close()) << c.pieces;
         std::filesystem::remove(path);
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
 }
 
 }  // namespace

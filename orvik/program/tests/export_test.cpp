@@ -345,7 +345,7 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
         struct tm local{};
         localtime_r(&t, &local);
         char day[16];
-        std::snprintf(day, sizeof day, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        std::strftime(day, sizeof day, "%Y%m%d", &local);
         days.insert(day);
         testutil::WriteBytes((blocked / day).string(), std::string("not a folder"));
     }
@@ -372,7 +372,6 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
 TEST(DemoExport, AnExportToADiscWithoutRoomFailsAndWritesNothing) {
     ExportDialog d;
     ASSERT_NO_FATAL_FAILURE(d.Open({}, 2048 * 4));
-    using W = carvell::CExportDlgWnd;
     d.Cameras({0});
     d.LastHoursFirstMinute();
     EXPECT_EQ(d.AddAndExportAlone("stdio:" + d.disc.string()), uint32_t(carvell::EXPORT_STATUS_FAILED));

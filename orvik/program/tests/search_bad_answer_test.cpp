@@ -326,7 +326,9 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
     }
 
     // The page takes the next search, and the recorder is asked again.
-    if (answer == Answer::Drop) ASSERT_NO_FATAL_FAILURE(ReopenAfterReconnect(p));
+    if (answer == Answer::Drop) {
+        ASSERT_NO_FATAL_FAILURE(ReopenAfterReconnect(p));
+    }
     const size_t asked = Requests();
     ASSERT_TRUE(win::PumpWaitFor([&] { return p.ready(); }, kWaitMs));
     if (answer == Answer::Drop) {
