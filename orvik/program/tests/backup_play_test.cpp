@@ -131,7 +131,7 @@ struct BackupMode : ::testing::Test {
     const CHANNEL_PLAY_INFO& Tile(int tile) { return session->App().GetTileTable()->channel[tile]; }
     void Click(int id) { Press(*pane, id); }
     std::string PaneTime() { return programtest::PaneTime(*pane); }
-    void Shot(const char* name) { programtest::Shot(*frame, name); }
+    void Shot(const std::string& name) { programtest::Shot(*frame, name); }
     // The user opens the pane's calendar and picks the backup's day: the
     // local date of a moment of the copy's (UTC) day.
     void ChooseDay(uint32_t secondOfDay) {
@@ -206,7 +206,7 @@ TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
     EXPECT_NE(Tile(1).minuteFlags[recorded], 0);
     EXPECT_EQ(Tile(2).minuteFlags[recorded], 0);
     win::PumpWaitFor([] { return false; }, 300);  // the pane repainted
-    Shot("orvik-backup-tree.png");
+    Shot("orvik-backup-tree");
 
     // The end of backup playback returns to search mode.
     frame->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ID_FILE_BACKUP_SEARCH_END, 0), 0);
@@ -241,7 +241,7 @@ TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
     EXPECT_TRUE(win::PumpWaitFor(backupPicture, kWaitMs));
     EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() > Clock(LocalAt(day, start + 2)); }, kWaitMs)) << PaneTime();
     win::PumpWaitFor([] { return false; }, 300);  // the tiles repainted
-    Shot("orvik-backup-play.png");
+    Shot("orvik-backup-play");
 
     // Steps forward show later pictures (five a second).
     programtest::PauseStepReverseAndStop(*frame, *pane, Clock(LocalAt(day, 8 * 3600)));
@@ -259,7 +259,7 @@ TEST_F(BackupMode, TheEventSearchListsTheCopysEventsAndPlaysOne) {
     EXPECT_EQ(page->GetShownRows(), static_cast<int>(demo_backup::Events().size()));
     EXPECT_EQ(page->GetList().GetCellText(2, 0), "Motion");
     EXPECT_EQ(page->GetList().GetCellText(2, 2), "Sensor");
-    Shot("orvik-backup-event.png");
+    Shot("orvik-backup-event");
     // The third row: the alarm of camera 3 at 10:03 UTC.
     ClickRow(*page, page->GetList(), 2);
     ExpectPlayingFrom(10 * 3600 + 180, 120);
@@ -274,7 +274,7 @@ TEST_F(BackupMode, TheAtmPosSearchListsTheCopysTextsAndPlaysOne) {
     WholeDay(page->GetDateRange());
     ASSERT_TRUE(programtest::SearchAtmPos(*page));
     EXPECT_EQ(page->GetShownRows(), static_cast<int>(demo_backup::Texts().size()));
-    Shot("orvik-backup-atmpos.png");
+    Shot("orvik-backup-atmpos");
     // The third line, 10:02 UTC.
     ClickRow(*page, page->GetList(), 2);
     ExpectPlayingFrom(10 * 3600 + 120, 120);
@@ -289,7 +289,7 @@ TEST_F(BackupMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
     WholeDay(page->GetDateRange());
     ASSERT_TRUE(programtest::SearchSmart(*frame, *page));
     EXPECT_EQ(page->GetHits().size(), demo_backup::MotionMoments().size());
-    Shot("orvik-backup-smart.png");
+    Shot("orvik-backup-smart");
     // The second hit, 10:05:20 UTC.
     ClickRow(*page, page->GetList(), 1);
     ExpectPlayingFrom(10 * 3600 + 5 * 60, 120);

@@ -31,10 +31,10 @@
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_menu_bar.h"
-#include "platform/win/install_settings.h"
 #include "platform/win/pump_wait.h"
 #include "platform/win/win_time.h"
 #include "testing/support/file_bytes.h"
+#include "testing/support/screenshot.h"
 #include "testing/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -109,19 +109,15 @@ struct ExportDialog {
     ui::CListCtrl* list = nullptr;
 
     fs::path DiscTemp() const { return fs::path(dir.path()) / "disc-temp"; }
+    void Shot(const std::string& name) const { testutil::SaveScreenshot(w->GetSafeHwnd(), QString::fromStdString(name)); }
 
     // discBytes: the size of the disc in the drive (0: the writer's own).
     void Open(std::function<void(tk_recorder::TkScenario&)> adjustScenario = {}, uint64_t discBytes = 0) {
         programtest::SessionOptions options;
         options.adjustScenario = std::move(adjustScenario);
-        options.beforeStart = [this, discBytes] {
-            const std::string settings = std::getenv("ZR_SETTINGS_FILE");
-            testutil::WriteBytes(settings, testutil::ReadBytes(settings) + "[Folders]\nExportRoot=" + exports.string() +
-                                               "\nTempExport=" + DiscTemp().string() + "\n[Disc]\nDrives=stdio:" +
-                                               disc.string() + "\n" +
-                                               (discBytes ? "PseudoDiscSize=" + std::to_string(discBytes) + "\n" : ""));
-            win::SetInstallSettingsFile(settings);
-        };
+        options.extraSettings = "[Folders]\nExportRoot=" + exports.string() + "\nTempExport=" + DiscTemp().string() +
+                                "\n[Disc]\nDrives=stdio:" + disc.string() + "\n" +
+                                (discBytes ? "PseudoDiscSize=" + std::to_string(discBytes) + "\n" : "");
         session = std::make_unique<programtest::CProgramSession>(options);
         std::string error;
         ASSERT_TRUE(session->Start(&error)) << error;
@@ -253,6 +249,7 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
         d.Click(W::IDC_ADD);
         ASSERT_EQ(d.thread->GetJobCount(), 3);
         EXPECT_EQ(d.ExportAlone(2), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+        d.Shot("orvik-export-jobs");
 
         // The first camera to the disc: a native file, the disc drive as
         // the folder (as the folder picker leaves it).

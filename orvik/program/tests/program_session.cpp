@@ -8,7 +8,9 @@
 #include "orvik/program/tests/program_test_env.h"
 #include "orvik/core/tests/store_test_env.h"
 #include "orvik/ui/password_dlg.h"
+#include "platform/win/install_settings.h"
 #include "platform/win/pump_wait.h"
+#include "testing/support/file_bytes.h"
 #include "tools/demo-backup/demo_backup.h"
 
 namespace programtest {
@@ -29,6 +31,7 @@ CProgramSession::CProgramSession(SessionOptions options) : m_options(std::move(o
 CProgramSession::~CProgramSession() {
     Close();
     if (m_recorder) m_recorder->Stop();
+    if (!m_options.extraSettings.empty()) win::SetInstallSettingsFile("");
 }
 
 bool CProgramSession::Start(std::string* error) {
@@ -46,6 +49,11 @@ bool CProgramSession::Start(std::string* error) {
     if (!demo_backup::WriteDemoBackup((fs::path(m_dir.path()) / demo_backup::kFolder).string(), m_backupDay, error))
         return false;
     m_here = std::make_unique<testutil::ScopedWorkingFolder>(m_dir.path());
+    if (!m_options.extraSettings.empty()) {
+        const std::string own = (std::filesystem::path(m_dir.path()) / "install.ini").string();
+        testutil::WriteBytes(own, testutil::ReadBytes(std::getenv("ZR_SETTINGS_FILE")) + m_options.extraSettings);
+        win::SetInstallSettingsFile(own);
+    }
     if (m_options.beforeStart) m_options.beforeStart();
 
     orvik::ClientAppOptions options;

@@ -24,6 +24,10 @@ struct SessionOptions {
     std::function<void(tk_recorder::TkScenario&)> adjustScenario;
     // Runs once the recorder listens, before the application starts.
     std::function<void()> beforeStart;
+    // Lines added to the process's settings for this session only: the
+    // session reads them from a settings file of its own, and the process's
+    // file stays as it is.
+    std::string extraSettings;
     // Answers the dialogs other than the start-up prompt (cancelled when empty).
     std::function<int(ui::CDialog&)> answerOther;
 };

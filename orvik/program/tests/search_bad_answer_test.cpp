@@ -294,7 +294,7 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
         if (*facts.noneText) {
             EXPECT_TRUE(win::PumpWaitFor([&] { return ShowedBox(facts.noneText); }, kWaitMs));
         }
-        Shot((std::string("orvik-search-") + facts.name + "-empty.png").c_str());
+        Shot((std::string("orvik-search-") + facts.name + "-empty").c_str());
         break;
     case Answer::CountBeyond:
     case Answer::LateWithin:
@@ -307,7 +307,7 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
     case Answer::Garbage:
         // Whatever the junk reads as, a row of it is clicked without harm.
         win::PumpWaitFor([] { return false; }, 500);
-        Shot((std::string("orvik-search-") + facts.name + "-garbage.png").c_str());
+        Shot((std::string("orvik-search-") + facts.name + "-garbage").c_str());
         if (p.rows() > 0) {
             programtest::ClickRow(*p.page, *p.list, 0);
             win::PumpWaitFor([] { return false; }, 1000);

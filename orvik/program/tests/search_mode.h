@@ -104,7 +104,7 @@ struct SearchMode : ::testing::Test {
     std::string PaneTime() { return programtest::PaneTime(*pane); }
     CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
     void EnterPage(int index) { EnterSearchPage(Panel(), index); }
-    void Shot(const char* name) { programtest::Shot(*frame, name); }
+    void Shot(const std::string& name) { programtest::Shot(*frame, name); }
     // The engine plays and the pane shows a time in [from, to).
     void ExpectPlaying(const std::string& from, const std::string& to) {
         EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));

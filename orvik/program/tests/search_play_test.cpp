@@ -4,8 +4,6 @@
 // pane's date and time following what plays.
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -30,7 +28,6 @@
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/frame_playback.h"
 #include "orvik/ui/main_menu_bar.h"
-#include "platform/ui/grab.h"
 #include "platform/ui/range_ctrls.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/pump_wait.h"
@@ -56,7 +53,7 @@ TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutesAndDays) {
     const CHANNEL_PLAY_INFO& t = Tile(0);
     EXPECT_NE(t.minuteFlags[9 * 60], 0);
     win::PumpWaitFor([] { return false; }, 300);  // the pane repainted
-    Shot("orvik-search.png");
+    Shot("orvik-search");
 
     // The pane's calendar asks for the month: today is a recorded day.
     const win::SYSTEMTIME today = LocalToday(0, 0);
@@ -84,7 +81,7 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     std::string codes;
     for (const auto& r : session->Recorder().Received()) codes += r.code + " ";
     EXPECT_NE(codes.find("33"), std::string::npos) << codes;
-    Shot("orvik-search-play.png");
+    Shot("orvik-search-play");
 
     // Steps forward show later pictures (ten a second).
     programtest::PauseStepReverseAndStop(*frame, *pane, "08:50:00");
@@ -150,7 +147,7 @@ TEST_F(SearchMode, TheEventSearchListsTheDaysEventsAndPlaysOne) {
     ASSERT_TRUE(programtest::SearchEvents(*page));
     EXPECT_EQ(page->GetShownRows(), 7);  // the demo's seven events
     EXPECT_EQ(page->GetList().GetCellText(2, 0), "Sensor");
-    Shot("orvik-search-event.png");
+    Shot("orvik-search-event");
 
     // The first row (08:05 UTC, 09:05 here) plays.
     ClickRow(*page, page->GetList(), 0);
@@ -164,7 +161,7 @@ TEST_F(SearchMode, TheBookmarkPageListsTheBookmarksAndPlaysOne) {
     ASSERT_NE(page, nullptr);
     Press(*page, IDC_BOOKMARK_SEARCH);
     ASSERT_TRUE(win::PumpWaitFor([&] { return page->GetList().RowCountGet() == 3; }, 8000));
-    Shot("orvik-search-bookmark.png");
+    Shot("orvik-search-bookmark");
     // The 09:00 UTC bookmark of camera 1 (10:00 here).
     int row = -1;
     for (int r = 0; r < 3; ++r)
@@ -183,7 +180,7 @@ TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
     WholeDay(page->GetDateRange());
     ASSERT_TRUE(programtest::SearchAtmPos(*page));
     EXPECT_EQ(page->GetShownRows(), 5);
-    Shot("orvik-search-atmpos.png");
+    Shot("orvik-search-atmpos");
     // The first sale, 09:20 UTC on channel 1 (10:20 here).
     ClickRow(*page, page->GetList(), 0);
     ExpectPlaying("10:20:00", "10:30:00");
@@ -198,7 +195,7 @@ TEST_F(SearchMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
     WholeDay(page->GetDateRange());
     ASSERT_TRUE(programtest::SearchSmart(*frame, *page));
     EXPECT_EQ(page->GetHits().size(), 5u);
-    Shot("orvik-search-smart.png");
+    Shot("orvik-search-smart");
     // The first hit, 08:10 UTC (09:10 here).
     ClickRow(*page, page->GetList(), 0);
     ExpectPlaying("09:09:00", "09:20:00");
@@ -295,8 +292,7 @@ TEST(LiveMode, TheLogPageListsTheRecordersLog) {
     ASSERT_TRUE(session.Start(&error)) << error;
     EXPECT_NE(programtest::SearchTodaysLog(session, 8000), nullptr);
     orvik::CMainFrame& frame = session.Frame();
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-live-log.png"));
+    programtest::Shot(frame, "orvik-live-log");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // run its search, click a result row, and take screenshots.
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -18,8 +16,8 @@
 #include "orvik/core/site_info.h"
 #include "orvik/ui/main_frame.h"
 #include "orvik/ui/main_menu_bar.h"
-#include "platform/ui/grab.h"
 #include "platform/win/pump_wait.h"
+#include "testing/support/screenshot.h"
 
 namespace programtest {
 
@@ -84,11 +82,11 @@ inline void ClickRow(ui::CWnd& page, CExtGridList& list, int row) {
     page.SendMessage(WM_GRID_LIST_CLICK, 0, 0);
 }
 
-// The frame's window into ZR_SCREENSHOT_DIR, when it is set.
-inline void Shot(orvik::CMainFrame& frame, const char* name) {
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(name));
+// A window into ZR_SCREENSHOT_DIR as <name>.png, when it is set.
+inline void Shot(win::HWND hwnd, const std::string& name) {
+    testutil::SaveScreenshot(hwnd, QString::fromStdString(name));
 }
+inline void Shot(orvik::CMainFrame& frame, const std::string& name) { Shot(frame.GetSafeHwnd(), name); }
 
 // Switches the search container to a page once the page takes input.
 inline void EnterSearchPage(orvik::CTabDlg& panel, int index) {

@@ -7,7 +7,6 @@
 // into the text file the log export defines.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -31,7 +30,6 @@
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_menu_bar.h"
 #include "platform/ui/grab.h"
-#include "platform/win/install_settings.h"
 #include "platform/win/pump_wait.h"
 #include "tavelo/player/display_thread.h"
 #include "tavelo/player/headless_window.h"
@@ -43,11 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr win::DWORD kWaitMs = 30000;
-
-void Shot(win::HWND hwnd, const char* name) {
-    if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-        ui::Grab(hwnd, QDir(QString::fromLocal8Bit(shots)).filePath(name));
-}
 
 void Click(ui::CWnd& w, int id) {
     w.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
@@ -71,20 +64,9 @@ struct ExportSession {
     bool Start(std::string* error) {
         programtest::SessionOptions options;
         options.adjustScenario = [](tk_recorder::TkScenario& s) { programtest::MoveRecordedDay(s, 0); };
-        options.beforeStart = [this] {
-            // The process's settings with this session's export root, in a
-            // file of the session's own (the process's file stays as it is).
-            const std::string own = (fs::path(dir.path()) / "install.ini").string();
-            testutil::WriteBytes(own, testutil::ReadBytes(std::getenv("ZR_SETTINGS_FILE")) + "[Folders]\nExportRoot=" +
-                                          exports.string() + "\n");
-            win::SetInstallSettingsFile(own);
-        };
+        options.extraSettings = "[Folders]\nExportRoot=" + exports.string() + "\n";
         session = std::make_unique<programtest::CProgramSession>(options);
         return session->Start(error);
-    }
-    ~ExportSession() {
-        session.reset();
-        win::SetInstallSettingsFile("");
     }
 };
 
@@ -141,7 +123,7 @@ TEST(DemoStillExport, APausedRecordedPictureIsSavedAsAStillTheViewerVerifies) {
         height = still.GetHeight();
         win::PumpWaitFor([] { return false; }, 300);  // painted
         preview = ui::GrabImage(d.GetSafeHwnd());
-        Shot(d.GetSafeHwnd(), "orvik-still-export.png");
+        programtest::Shot(d.GetSafeHwnd(), "orvik-still-export");
         Click(d, orvik::CJpegExport::IDC_SAVE);
         return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;
     });
@@ -225,7 +207,7 @@ TEST(DemoLogExport, TheListedLogIsWrittenAsTheLogFile) {
         folder = log.GetPathField().GetWindowText();
         name = log.GetNameField().GetWindowText();
         win::PumpWaitFor([] { return false; }, 200);
-        Shot(d.GetSafeHwnd(), "orvik-log-export.png");
+        programtest::Shot(d.GetSafeHwnd(), "orvik-log-export");
         Click(d, orvik::CLogExport::IDC_SAVE);
         written = log.GetWrittenPath();
         return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;
