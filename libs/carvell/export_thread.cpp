@@ -292,6 +292,10 @@ int CExportThread::OnStreamWrite(tagEXPORT_LISTS* job) {
     const auto timeout = std::chrono::milliseconds(m_streamTimeoutMs);
     int result = 0;
     bool timedOut = false;
+    // A job's stream begins with its file start. What comes before it is
+    // the rest of an earlier job's stream, which the recorder sent before it
+    // was stopped: it is dropped, and does not count as data for the job.
+    bool started = false;
     while (result == 0) {
         if (m_running.load() == 0) {
             result = EXPORT_RESULT_STOPPED;
@@ -300,8 +304,11 @@ int CExportThread::OnStreamWrite(tagEXPORT_LISTS* job) {
         tagEXPORTITEM* item = NewExportItem();
         if (!item) return EXPORT_RESULT_OUT_OF_MEMORY;
         if (m_queue && m_queue->GetItem(item) == 0) {
-            result = SaveExportData(job, *item);
-            lastItem = Clock::now();
+            started = started || (item->dwChunkType & 0xFF) == EXPORT_CHUNK_FILE_START;
+            if (started) {
+                result = SaveExportData(job, *item);
+                lastItem = Clock::now();
+            }
         } else {
             const auto waited = Clock::now() - lastItem;
             if (waited >= timeout) {

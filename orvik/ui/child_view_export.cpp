@@ -174,6 +174,9 @@ void CChildView::OnExportJobFailed(int kind, int job) {
         if (!m_pExportThread) return;
         const int target = job == -1 ? m_nExportJob.load() : job;
         m_pExportThread->OnExportCancel(target);
+        // What the recorder sent for the failed job before its end is not
+        // the next job's: none of it may reach the queue once that opens.
+        if (m_pExportFeeder) m_pExportFeeder->Discard();
         m_pExportThread->DeleteFileW();
         m_pExportThread->DeleteTempExportFile();
         m_pExportThread->CancelMediaWrite();

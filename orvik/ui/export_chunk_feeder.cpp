@@ -53,8 +53,9 @@ void CExportChunkFeeder::Run() {
         Chunk chunk = std::move(m_chunks.front());
         m_chunks.pop_front();
         m_bBusy = true;
+        const uint64_t generation = m_nGeneration;
         guard.unlock();
-        Deliver(chunk);
+        Deliver(chunk, generation);
         guard.lock();
         m_nHeldBytes -= chunk.data.size();
         m_bBusy = false;
@@ -65,19 +66,30 @@ void CExportChunkFeeder::Run() {
     m_idle.notify_all();
 }
 
-void CExportChunkFeeder::Deliver(Chunk& chunk) {
+void CExportChunkFeeder::Discard() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const Chunk& chunk : m_chunks) m_nHeldBytes -= chunk.data.size();
+    m_chunks.clear();
+    ++m_nGeneration;
+    // Under the lock: the chunk being offered is either in the queue now
+    // and flushed here, or it sees the new count and is dropped.
+    m_queue.flush();
+    if (!m_bBusy) m_idle.notify_all();
+}
+
+void CExportChunkFeeder::Deliver(Chunk& chunk, uint64_t generation) {
     chunk.item.pData = chunk.data.empty() ? nullptr : chunk.data.data();
     for (int attempt = 0; attempt < kOfferTries; ++attempt) {
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            if (m_bStopping) return;
+            if (m_bStopping || generation != m_nGeneration) return;
+            if (m_queue.GetStatusQueueAdd() == carvell::EXPQU_STOPPED) {
+                m_queue.flush();
+                return;
+            }
+            // The queue copies the item with its data, and never waits.
+            if (m_queue.AddItem(&chunk.item) == 0) return;
         }
-        if (m_queue.GetStatusQueueAdd() == carvell::EXPQU_STOPPED) {
-            m_queue.flush();
-            return;
-        }
-        // The queue copies the item with its data.
-        if (m_queue.AddItem(&chunk.item) == 0) return;
         win::ClockSleep(kOfferGapMs);
     }
 }

@@ -5,6 +5,8 @@
 // queue, up to 6,000 times 10 ms apart, until the queue takes it or says it
 // is being stopped (then the queue is flushed and the chunk dropped). A
 // list already holding 64 MiB takes no more: the export is failing.
+// Discard drops what an ended job left behind, so that none of it reaches
+// the queue once the next job opens it.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -36,6 +38,10 @@ public:
     size_t HeldBytes() const;
     // Waits (real time) until every chunk was taken or dropped.
     bool WaitIdle(win::DWORD milliseconds);
+    // Drops every chunk offered so far, the one being offered included, and
+    // empties the queue: when it returns, nothing offered before it can
+    // reach the queue any more.
+    void Discard();
 
 private:
     struct Chunk {
@@ -43,7 +49,7 @@ private:
         std::vector<uint8_t> data;
     };
     void Run();
-    void Deliver(Chunk& chunk);
+    void Deliver(Chunk& chunk, uint64_t generation);
 
     carvell::CExportQueue& m_queue;
     mutable std::mutex m_lock;
@@ -53,6 +59,8 @@ private:
     size_t m_nHeldBytes = 0;
     bool m_bBusy = false;
     bool m_bStopping = false;
+    // Counts the discards; a chunk taken under an older count is dropped.
+    uint64_t m_nGeneration = 0;
     std::thread m_thread;
 };
 

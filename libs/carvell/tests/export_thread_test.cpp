@@ -179,19 +179,27 @@ TEST_F(ExportThreadTest, DiscWithoutRoomEndsTheJobFailed) {
 }
 
 // A file that cannot be made fails the job; the rest of its stream is
-// dropped, so the next job starts from its own chunks.
+// dropped, so the next job starts from its own chunks, also when the rest
+// of the failed job's stream reaches the queue after the next job started.
 TEST_F(ExportThreadTest, AJobWhoseFileCannotBeMadeDropsTheRestOfItsStream) {
     fs::create_directories(Out());
     testutil::WriteBytes(Out() + "/20240131", std::string("not a folder"));
-    const auto end = Run(export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart), export_host::CutExport(Recording()));
+    const auto failedStream = export_host::CutExport(Recording());
+    const auto end = Run(export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart), failedStream);
     EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
     EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
     EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_CREATE_FAILED));
     EXPECT_EQ(queue.GetStatusQueueAdd(), EXPQU_STOPPED);
     EXPECT_EQ(queue.isEmpty(), 1);
     fs::remove(Out() + "/20240131");
-    Run(export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart + 60), export_host::CutExport(Recording(kStart + 60)));
+    // Late records of the failed job, then the next job's own stream.
+    std::vector<export_host::StreamChunk> late(failedStream.begin() + 1, failedStream.begin() + 4);
+    const auto next = Recording(kStart + 60);
+    for (const auto& chunk : export_host::CutExport(next)) late.push_back(chunk);
+    Run(export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart + 60), late);
+    EXPECT_EQ(thread.GetJobItem(1)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
     EXPECT_EQ(thread.GetJobItem(1)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+    EXPECT_EQ(testutil::ReadBytes<Bytes>(Out() + "/20240131/Lobby_CH01_D_20240131_1201.exp"), next.Bytes());
 }
 
 TEST_F(ExportThreadTest, NoDataAndStallEndWithoutDataAndTheNextJobRuns) {

@@ -26,6 +26,7 @@
 #include "libs/carvell/export_dlg_wnd.h"
 #include "libs/carvell/export_thread.h"
 #include "platform/ui/list_ctrl.h"
+#include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/program_session.h"
 #include "orvik/ui/child_view.h"
@@ -123,7 +124,9 @@ struct ExportDialog {
         ASSERT_TRUE(session->Start(&error)) << error;
         orvik::CMainFrame& frame = session->Frame();
         orvik::CSiteInfo& store = frame.GetSiteStore();
-        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0; }, 30000)) << "no log-on";
+        // Export is offered once the log-on has brought the user's rights.
+        ASSERT_TRUE(win::PumpWaitFor([&] { return frame.GetServerControl().HasUserRight(0, 3, 0) != 0; }, 30000))
+            << "no log-on with the right to export";
 
         // The recorder chosen in the site tree, then Export from the menu.
         orvik::CDVRTree* tree = frame.GetLiveTree();

@@ -1,6 +1,7 @@
 // The export chunk feeder: the receive worker's Offer never waits, even for
 // a queue that takes nothing; chunks reach the queue in order once it has
-// room; a stopped queue is flushed; the feeder holds at most 64 MiB.
+// room; a stopped queue is flushed; a discard drops what was offered before
+// it; the feeder holds at most 64 MiB.
 #include "orvik/ui/export_chunk_feeder.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,28 @@ TEST(ExportChunkFeeder, AStoppedQueueIsFlushedAndTheChunkDropped) {
     ASSERT_TRUE(feeder.Offer(2, 0, 0, data, 8, 0));
     ASSERT_TRUE(feeder.WaitIdle(2000));
     EXPECT_TRUE(queue.isEmpty());
+}
+
+// What a failed job left behind, held or being offered to a full queue,
+// never reaches the queue after the discard; what comes after it does.
+TEST(ExportChunkFeeder, ADiscardDropsEveryChunkOfferedBeforeIt) {
+    carvell::CExportQueue queue(1);
+    CExportChunkFeeder feeder(queue);
+    const uint8_t data[8] = {};
+    for (uint32_t value = 1; value <= 5; ++value) ASSERT_TRUE(feeder.Offer(value, 0, 0, data, 8, 0));
+    ASSERT_TRUE(queue.WaitForItem(2000));
+    feeder.Discard();
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_TRUE(feeder.WaitIdle(2000));
+    EXPECT_EQ(feeder.HeldBytes(), 0u);
+    EXPECT_TRUE(queue.isEmpty()) << "the chunk that was being offered got in";
+
+    ASSERT_TRUE(feeder.Offer(9, 0, 0, data, 8, 0));
+    ASSERT_TRUE(queue.WaitForItem(2000));
+    carvell::tagEXPORTITEM* item = carvell::NewExportItem();
+    ASSERT_EQ(queue.GetItem(item), 0);
+    EXPECT_EQ(item->dwChannel, 9u);
+    carvell::FreeExportItem(item);
 }
 
 TEST(ExportChunkFeeder, HoldsAtMostSixtyFourMebibytes) {
