@@ -101,11 +101,16 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 struct PageUnderTest {
     ui::CWnd* page = nullptr;
     std::function<int()> rows;
-    std::function<bool()> ready;                  // idle, Search usable
+    std::function<bool()> idle;                   // no search runs
+    CSkinButton* searchButton = nullptr;
     std::function<void()> search;                 // the user presses Search
     std::function<void()> cancel;                 // the user presses Cancel
     std::atomic<win::DWORD>* wait = nullptr;      // the page's wait (null: it has none)
     CExtGridList* list = nullptr;                 // its result list
+
+    // Idle with Search usable. A page that needs a right of the site is
+    // disabled while the site is not connected, and its Search with it.
+    bool ready() const { return idle() && searchButton->IsWindowEnabled(); }
 };
 
 struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
@@ -153,16 +158,14 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
     // set (the smart search to four minutes around two of its hits).
     PageUnderTest Open() {
         PageUnderTest p;
-        auto button = [](CSkinButton& b) { return b.IsWindowEnabled() != 0; };
         switch (GetParam().kind) {
         case Kind::Event: {
             EnterPage(1);
             auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
             if (!page) return p;
             WholeDay(page->GetDateRange());
-            p = {page, [page] { return page->GetShownRows(); },
-                 [page, button] { return !page->IsSearching() && button(page->GetSearchButton()); },
-                 [page] { Press(*page, IDC_EVENT_SEARCH); }, [page] { Press(*page, IDC_EVENT_CANCEL); }, &page->Timeout(), &page->GetList()};
+            p = {page, [page] { return page->GetShownRows(); }, [page] { return !page->IsSearching(); },
+                 &page->GetSearchButton(), [page] { Press(*page, IDC_EVENT_SEARCH); }, [page] { Press(*page, IDC_EVENT_CANCEL); }, &page->Timeout(), &page->GetList()};
             break;
         }
         case Kind::Log: {
@@ -175,7 +178,7 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             WholeDay(page->GetDateRange());
             // The records found (the list shows them a page at a time).
             p = {page, [page] { return static_cast<int>(page->GetResultCount()); },
-                 [page, button] { return !page->IsSearching() && button(page->GetSearchButton()); },
+                 [page] { return !page->IsSearching(); }, &page->GetSearchButton(),
                  [page] { Press(*page, IDC_LOG_SEARCH); }, [page] { Press(*page, IDC_LOG_CANCEL); }, &page->Timeout(), &page->GetList()};
             break;
         }
@@ -191,8 +194,8 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
                                   static_cast<ui::LPARAM>(page->GetKindList().GetSafeHwnd()));
                 if (page->GetKind() != BOOKMARK_KIND_PROTECT) return p;
             }
-            p = {page, [page] { return page->GetList().RowCountGet(); },
-                 [page, button] { return button(page->GetSearchButton()); },
+            // The page waits for its answer inside the press.
+            p = {page, [page] { return page->GetList().RowCountGet(); }, [] { return true; }, &page->GetSearchButton(),
                  [page] { Press(*page, IDC_BOOKMARK_SEARCH); }, [] {}, &page->Timeout(), &page->GetList()};
             break;
         }
@@ -205,11 +208,8 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             frame->SelectWholeSmartArea(1);
             page->EnterAreaEditState();
             p = {page, [page] { return page->GetList().RowCountGet(); },
-                 [page, button] {
-                     return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY &&
-                            button(page->GetSearchButton());
-                 },
-                 [page] { Press(*page, IDC_SMART_SEARCH); }, [page] { Press(*page, IDC_SMART_CANCEL); }, nullptr, &page->GetList()};
+                 [page] { return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY; },
+                 &page->GetSearchButton(), [page] { Press(*page, IDC_SMART_SEARCH); }, [page] { Press(*page, IDC_SMART_CANCEL); }, nullptr, &page->GetList()};
             break;
         }
         case Kind::AtmPos: {
@@ -218,9 +218,7 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             if (!page) return p;
             WholeDay(page->GetDateRange());
             p = {page, [page] { return page->GetShownRows(); },
-                 [page, button] {
-                     return page->GetUiState() != ATMPOS_STATE_SEARCHING && button(page->GetSearchButton());
-                 },
+                 [page] { return page->GetUiState() != ATMPOS_STATE_SEARCHING; }, &page->GetSearchButton(),
                  [page] { Press(*page, IDC_ATMPOS_SEARCH); }, [page] { Press(*page, IDC_ATMPOS_CANCEL); }, &page->Timeout(), &page->GetList()};
             break;
         }
@@ -284,6 +282,11 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
     if (answer == Answer::Drop && !p.wait) {
         // A search without a wait runs on until the user cancels it.
         p.search();
+    } else if (answer == Answer::Drop) {
+        // The wait ends with the connection; Search comes back with the
+        // site's rights after the reconnection below.
+        p.search();
+        ASSERT_TRUE(win::PumpWaitFor([&] { return p.idle(); }, 2 * kWaitMs)) << "the page hangs";
     } else {
         ASSERT_TRUE(SearchUntilIdle(p)) << "the page hangs";
     }
