@@ -329,6 +329,7 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
                                            d.Text(u"MESSAGE", u"ID_MSG_ANOTHER_USER_ALREADY_USE") + ")"))
         << d.StatusText(0);
     EXPECT_EQ(d.Status(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    d.Shot("orvik-export-failed-job");
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(d.exports))
         if (e.is_regular_file()) names.push_back(e.path().filename().string());
