@@ -199,6 +199,7 @@ int CExportThread::OnExportStart(int index) {
     if (!job) return 0;
     const uint32_t s = job->dwStatus;
     if (s != EXPORT_STATUS_FAILED && s != EXPORT_STATUS_READY && s != EXPORT_STATUS_CANCELLED) return 0;
+    m_ended.store(-1);
     m_current.store(index);
     if (job->dwModelIndex == 11 || job->dwModelIndex == 12) return 1;  // the host writes this one itself
     win::ResetEvent(m_wake);
@@ -265,11 +266,15 @@ void CExportThread::OnExport() {
     tagEXPORT_LISTS* job = GetJobItem(index);
     if (!job) return;
     int result = OnPreCheck(*job);
+    // A folder that cannot be made ends the job failed here: the host,
+    // seeing it ended, asks the recorder for nothing.
+    if (result != 0) UpdateExportListStatus(EXPORT_STATUS_FAILED, index, uint32_t(result), -1);
     if (result == 0) result = OnStreamWrite(job);
     if (result == EXPORT_RESULT_FINISHED && DiscDestination(*job)) {
         result = OnMediaWrite(job);
         DeleteTempExportFile();
     }
+    m_ended.store(index);
     OnStreamEnd(index, result);
 }
 

@@ -61,6 +61,9 @@ public:
 
     int OnExportStart(int index);
     int OnExportCancel(int index);
+    // True when the worker has ended the job since it was last started: a
+    // job whose folder cannot be made ends before its transfer begins.
+    bool HasEnded(int index) const { return index >= 0 && m_ended.load() == index; }
     int CancelMediaWrite();
 
     // Files.
@@ -92,6 +95,7 @@ private:
     win::HANDLE m_wake = nullptr;
     std::atomic<int> m_running{-1};
     std::atomic<int> m_current{-1};
+    std::atomic<int> m_ended{-1};
     std::atomic<win::HWND> m_dialog{0};
     CExportQueue* m_queue;
     const unsigned m_streamTimeoutMs;

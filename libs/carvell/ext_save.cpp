@@ -104,7 +104,7 @@ int CEXTSave::CloseFS() {
 
 void CEXTSave::DeleteCurrentFile() {
     if (m_file) m_file->Close();
-    if (!m_currentPath.empty()) {
+    if (!m_currentPath.empty() && !m_bFileFinished) {
         std::error_code ec;
         std::filesystem::remove(Utf8(m_currentPath), ec);
     }
@@ -172,6 +172,7 @@ int CEXTSave::StartFile(const _tagExportChunk& chunk, const uint8_t* data, uint3
     const auto path = FreeFileName(name->substr(0, name->size() - 4), ".exp");
     if (!path) return EXPORT_RESULT_CREATE_FAILED;  // every numbered name is taken
     m_currentPath = Utf16(*path);
+    m_bFileFinished = false;
     if (!m_file->Open(*path, CEXTFile::MODE_READ_WRITE)) return EXPORT_RESULT_CREATE_FAILED;
     m_recordCount = 0;
     ResetBuffer();
@@ -245,7 +246,10 @@ int CEXTSave::FinishExport(const _tagExportChunk& chunk) {
         if (closed != EXPORT_RESULT_OK) return closed;
     }
     ResetBuffer();
-    if (chunk.dwFormat != EXPORT_FORMAT_AVI_ZR && chunk.dwFormat != EXPORT_FORMAT_AVI) return EXPORT_RESULT_FINISHED;
+    if (chunk.dwFormat != EXPORT_FORMAT_AVI_ZR && chunk.dwFormat != EXPORT_FORMAT_AVI) {
+        m_bFileFinished = true;
+        return EXPORT_RESULT_FINISHED;
+    }
     const std::string exp = Utf8(m_currentPath);
     std::string avi = AviNameOf(exp);
     std::error_code ec;
@@ -259,6 +263,7 @@ int CEXTSave::FinishExport(const _tagExportChunk& chunk) {
     // The export file goes in either case; a failed conversion (which has
     // removed its own AVI files) is reported, not passed off as finished.
     DeleteCurrentFile();
+    m_bFileFinished = true;  // the export file is gone; the AVI is not the writer's to delete
     return converted ? EXPORT_RESULT_FINISHED : EXPORT_RESULT_WRITE_FAILED;
 }
 

@@ -84,6 +84,9 @@ private:
     std::unique_ptr<uint8_t[]> m_buffer;
     uint32_t m_fill = 0;
     std::u16string m_currentPath;
+    // The current file is a finished export: it is the user's, and the
+    // clean-up of a later job that ends early never deletes it.
+    bool m_bFileFinished = false;
     std::u16string m_destRoot;
     std::u16string m_tempDayFolder;
     uint32_t m_recordCount = 0;

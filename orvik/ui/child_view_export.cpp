@@ -115,6 +115,10 @@ win::LRESULT CChildView::OnExportJobStart(int job, int mode) {
         return 1;
     }
     if (mode != carvell::EXPORT_JOB_START) return 1;
+    // The thread ended the job before its transfer began (its folder cannot
+    // be made): the recorder is asked for nothing, and the job keeps the
+    // end the thread gave it.
+    if (m_pExportThread->HasEnded(job)) return 1;
     {
         std::lock_guard<std::recursive_mutex> guard(m_store.GetTableLock());
         const SITE_INFO* info = m_store.GetSiteInfo(site);

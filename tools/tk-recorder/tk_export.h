@@ -17,6 +17,7 @@ struct TkExport {
     bool headRewrite = false;  // a head rewrite (18) after the close
     enum class Fault { None, NoData, Fail, Stall } fault = Fault::None;
     int faultExports = 0;      // the fault hits the first this many exports; 0: every one
+    uint32_t emptyCameras = 0; // bit n: camera n (from 0) has nothing recorded to export
 };
 
 // The export `cfg` gives as the `number`-th export (counted from 1) the

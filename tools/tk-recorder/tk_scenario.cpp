@@ -651,6 +651,7 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         return true;
     }
     if (key == "export-fault-exports") return SetInt(key, value, 0, 100000, &s.exportStream.faultExports, error);
+    if (key == "export-empty-cameras") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.exportStream.emptyCameras, error);
     return Fail(error, "unknown setting '" + key + "'");
 }
 

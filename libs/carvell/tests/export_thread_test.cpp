@@ -105,9 +105,11 @@ protected:
     // Adds a job, starts it, offers the stream and waits for its end.
     DialogWindow::Posted Run(const tagEXPORT_LISTS& record, const std::vector<export_host::StreamChunk>& chunks,
                              uint32_t channel = 1) {
-        auto* job = new tagEXPORT_LISTS(record);
-        thread.AddJob(job);
-        const int index = thread.GetJobCount() - 1;
+        thread.AddJob(new tagEXPORT_LISTS(record));
+        return Start(thread.GetJobCount() - 1, chunks, channel);
+    }
+    // Starts a job of the list, offers the stream and waits for its end.
+    DialogWindow::Posted Start(int index, const std::vector<export_host::StreamChunk>& chunks, uint32_t channel = 1) {
         EXPECT_EQ(thread.OnExportStart(index), 1);
         export_host::CStreamProducer producer(queue, chunks, channel, 0, true);
         DialogWindow::Posted end{};
@@ -222,10 +224,39 @@ TEST_F(ExportThreadTest, NoDataAndStallEndWithoutDataAndTheNextJobRuns) {
     EXPECT_EQ(thread.GetJobItem(2)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
 }
 
+// A finished export is the user's: the next job's "no data" answer and the
+// clean-up of a job that ends before its file start leave it alone.
+TEST_F(ExportThreadTest, AFinishedExportOutlivesTheNextJobsEarlyEnd) {
+    const auto w = Recording();
+    Run(export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart), export_host::CutExport(w));
+    const std::string file = Out() + "/20240131/Lobby_CH01_D_20240131_1200.exp";
+    ASSERT_TRUE(fs::exists(file));
+    Run(export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart + 60), {{EXPORT_CHUNK_FILE_START, Bytes(64, 0)}}, 0);
+    EXPECT_EQ(thread.GetJobItem(1)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
+    thread.DeleteFileW();
+    EXPECT_EQ(testutil::ReadBytes<Bytes>(file), w.Bytes());
+    // A job cut off after its file start still leaves no partial file.
+    auto cut = export_host::CutExport(Recording(kStart + 120));
+    cut.resize(3);
+    Run(export_host::Job("Lobby", Out(), EXPORT_FORMAT_EXP, kStart + 120), cut);
+    thread.DeleteFileW();
+    EXPECT_FALSE(fs::exists(Out() + "/20240131/Lobby_CH01_D_20240131_1202.exp"));
+    EXPECT_TRUE(fs::exists(file));
+}
+
+// A folder that cannot be made ends the job failed before its transfer
+// begins; the host sees it ended and asks the recorder for nothing.
 TEST_F(ExportThreadTest, MissingParentFolderFailsThePreCheck) {
     const auto end = Run(export_host::Job("A", dir / "no/such/folder", EXPORT_FORMAT_EXP, kStart), {});
     EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
-    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_READY));  // left as the host set it
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_FOLDER));
+    EXPECT_TRUE(thread.HasEnded(0));
+    // Started again once the folder above is there, it exports whole.
+    fs::create_directories(dir / "no/such");
+    Start(0, export_host::CutExport(Recording()));
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
 }
 
 TEST_F(ExportThreadTest, JobListStartsOnlyStartableJobs) {

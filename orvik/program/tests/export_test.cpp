@@ -204,6 +204,12 @@ struct ExportDialog {
         if (thread->GetJobCount() != before + 1) return carvell::EXPORT_STATUS_FAILED;
         return ExportAlone(before);
     }
+    // The export requests the recorder has had.
+    size_t ExportRequests() const {
+        size_t n = 0;
+        for (const auto& r : session->Recorder().Received()) n += r.code == "816" ? 1 : 0;
+        return n;
+    }
     // The program closed, its workers and the recorder ended.
     void Close() {
         EXPECT_TRUE(session->Close());
@@ -310,6 +316,7 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
         std::string error;
         EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-fault", "fail", &error)) << error;
         EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-fault-exports", "1", &error)) << error;
+        EXPECT_TRUE(tk_recorder::ApplySetting(s, "export-empty-cameras", "0x4", &error)) << error;
     }));
     using W = carvell::CExportDlgWnd;
     // Two cameras as AVI files: a failed one must leave neither its AVI nor
@@ -364,7 +371,30 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
 
     // The same camera to the export root afterwards exports whole.
     EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
+    const std::vector<fs::path> exported = FilesUnder(d.exports, ".exp");
+    ASSERT_EQ(exported.size(), 1u);
+
+    // A camera with nothing recorded: the job ends without data, and the
+    // export before it stays.
+    d.Cameras({2});
+    EXPECT_EQ(d.AddAndExportAlone(d.exports.string()), uint32_t(carvell::EXPORT_STATUS_FAILED));
+    ASSERT_EQ(d.thread->GetJobCount(), 5);
+    EXPECT_EQ(d.Result(4), uint32_t(carvell::EXPORT_RESULT_NO_DATA));
+
+    // A folder under one that is gone (removed after it was chosen): the
+    // job ends failed at once, the recorder is not asked for it, and the
+    // exports before it stay.
+    d.Cameras({0});
+    const size_t asked = d.ExportRequests();
+    EXPECT_EQ(d.AddAndExportAlone((fs::path(d.dir.path()) / "gone" / "exports").string()),
+              uint32_t(carvell::EXPORT_STATUS_FAILED));
+    ASSERT_EQ(d.thread->GetJobCount(), 6);
+    EXPECT_EQ(d.Result(5), uint32_t(carvell::EXPORT_RESULT_NO_FOLDER));
+    const std::string failed = d.Text(u"EXPORT", u"ID_EXPORT_FAIL");
+    EXPECT_TRUE(win::PumpWaitFor([&] { return d.StatusText(5).rfind(failed, 0) == 0; }, 30000)) << d.StatusText(5);
+    EXPECT_EQ(d.ExportRequests(), asked);
     d.Close();
+    EXPECT_EQ(FilesUnder(d.exports, ".exp"), exported);
 }
 
 // A disc without room for the export: the job ends failed, nothing is

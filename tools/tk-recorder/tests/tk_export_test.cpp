@@ -88,6 +88,25 @@ TEST(TkExport, TheFaultCanHitOnlyTheFirstExports) {
     EXPECT_EQ(NthExport(s.exportStream, 3).fault, TkExport::Fault::None);
 }
 
+// "export-empty-cameras": those cameras answer with no data, the others
+// with their stream.
+TEST(TkExport, EmptyCamerasAnswerWithNoData) {
+    TkScenario s;
+    std::string error;
+    ASSERT_TRUE(ApplySetting(s, "export-empty-cameras", "0x4", &error)) << error;
+    EXPECT_FALSE(ApplySetting(s, "export-empty-cameras", "-1", &error));
+    TkExportRequest r;
+    r.start = 1700000000;
+    r.end = r.start + 60;
+    int end = 0;
+    r.cameraMask = 1u << 2;
+    const auto empty = BuildExportStream(s.exportStream, {}, r, &end);
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0].value, 0xFFFFFFFFu);
+    r.cameraMask = 1u << 1;
+    EXPECT_GT(BuildExportStream(s.exportStream, {}, r, &end).size(), 3u);
+}
+
 // The records of an export stream: record type, codec byte (64-byte heads)
 // and payload, read from the heads in the model's byte order.
 struct SentRecord {
