@@ -393,6 +393,7 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
     const std::string failed = d.Text(u"EXPORT", u"ID_EXPORT_FAIL");
     EXPECT_TRUE(win::PumpWaitFor([&] { return d.StatusText(5).rfind(failed, 0) == 0; }, 30000)) << d.StatusText(5);
     EXPECT_EQ(d.ExportRequests(), asked);
+    d.Shot("orvik-export-ended-jobs");
     d.Close();
     EXPECT_EQ(FilesUnder(d.exports, ".exp"), exported);
 }
