@@ -269,7 +269,7 @@ void CExportThread::OnExport() {
     // A folder that cannot be made ends the job failed here: the host,
     // seeing it ended, asks the recorder for nothing.
     if (result != 0) UpdateExportListStatus(EXPORT_STATUS_FAILED, index, uint32_t(result), -1);
-    if (result == 0) result = OnStreamWrite(job);
+    else result = OnStreamWrite(job);
     if (result == EXPORT_RESULT_FINISHED && DiscDestination(*job)) {
         result = OnMediaWrite(job);
         DeleteTempExportFile();

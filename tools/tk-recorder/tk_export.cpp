@@ -242,7 +242,7 @@ std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const std::vec
                                              const TkExportRequest& request, int* endCode) {
     *endCode = 0;
     const int camera = LowestCamera(request.cameraMask);
-    if (camera < 0 || cfg.fault == TkExport::Fault::NoData || (camera < 32 && (cfg.emptyCameras >> camera) & 1))
+    if (camera < 0 || cfg.fault == TkExport::Fault::NoData || ((cfg.emptyCameras >> camera) & 1))
         return {{1, 0xFFFFFFFFu, {}}};
     std::vector<exp_writer::ExpWriterPlacement> at;
     const TkExportMedia media = size_t(camera) < mediaOf.size() ? mediaOf[size_t(camera)] : TkExportMedia{};

@@ -29,13 +29,13 @@
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/program_session.h"
+#include "orvik/program/tests/search_steps.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_menu_bar.h"
 #include "platform/win/pump_wait.h"
 #include "platform/win/win_time.h"
 #include "testing/support/file_bytes.h"
-#include "testing/support/screenshot.h"
 #include "testing/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -110,7 +110,7 @@ struct ExportDialog {
     ui::CListCtrl* list = nullptr;
 
     fs::path DiscTemp() const { return fs::path(dir.path()) / "disc-temp"; }
-    void Shot(const std::string& name) const { testutil::SaveScreenshot(w->GetSafeHwnd(), QString::fromStdString(name)); }
+    void Shot(const std::string& name) const { programtest::Shot(w->GetSafeHwnd(), name); }
 
     // discBytes: the size of the disc in the drive (0: the writer's own).
     void Open(std::function<void(tk_recorder::TkScenario&)> adjustScenario = {}, uint64_t discBytes = 0) {
@@ -146,7 +146,7 @@ struct ExportDialog {
         list = dynamic_cast<ui::CListCtrl*>(w->GetDlgItem(W::IDC_JOB_LIST));
         ASSERT_NE(list, nullptr);
     }
-    void Click(int id) { w->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::BN_CLICKED), 0); }
+    void Click(int id) { programtest::Press(*w, id); }
     // Only the given cameras (counted from 0) ticked.
     void Cameras(std::initializer_list<int> cameras) {
         for (int c = 0; c < 4; ++c) {
@@ -205,11 +205,7 @@ struct ExportDialog {
         return ExportAlone(before);
     }
     // The export requests the recorder has had.
-    size_t ExportRequests() const {
-        size_t n = 0;
-        for (const auto& r : session->Recorder().Received()) n += r.code == "816" ? 1 : 0;
-        return n;
-    }
+    size_t ExportRequests() const { return session->Recorder().ReceivedWithCode("816").size(); }
     // The program closed, its workers and the recorder ended.
     void Close() {
         EXPECT_TRUE(session->Close());
@@ -221,6 +217,11 @@ struct ExportDialog {
     // The list shows a job's status a moment after the job took it.
     bool StatusTextBecomes(int row, const std::string& text) const {
         return win::PumpWaitFor([&] { return StatusText(row) == text; }, 30000);
+    }
+    // The list shows the job failed, whatever reason follows.
+    bool StatusTextShowsFailed(int row) const {
+        const std::string failed = Text(u"EXPORT", u"ID_EXPORT_FAIL");
+        return win::PumpWaitFor([&] { return StatusText(row).rfind(failed, 0) == 0; }, 30000);
     }
     std::string Text(const char16_t* section, const char16_t* key) const {
         return QString::fromStdU16String(session->Frame().GetText(section, key, u"")).toStdString();
@@ -266,10 +267,8 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
         EXPECT_EQ(d.AddAndExportAlone("stdio:" + disc.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
         ASSERT_EQ(d.thread->GetJobCount(), 4);
 
-        EXPECT_TRUE(d.session->Close());
     }
-    QThreadPool::globalInstance()->waitForDone();
-    d.session->Recorder().Stop();
+    d.Close();
 
     const std::vector<fs::path> files = FilesUnder(exports, ".exp"), avis = FilesUnder(exports, ".avi");
     // The disc holds the native file, which reads clean.
@@ -309,7 +308,9 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
 // failed with its reason in the list and leaves no partial file; after the
 // recorder's failure the list goes on with the next job by itself, after a
 // file that cannot be made the job is cancelled at the recorder and the
-// next job the user starts exports whole.
+// next job the user starts exports whole. A camera with nothing recorded
+// and a folder that is gone end failed too, and the exports made before
+// them stay.
 TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
     ExportDialog d;
     ASSERT_NO_FATAL_FAILURE(d.Open([](tk_recorder::TkScenario& s) {
@@ -390,8 +391,7 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
               uint32_t(carvell::EXPORT_STATUS_FAILED));
     ASSERT_EQ(d.thread->GetJobCount(), 6);
     EXPECT_EQ(d.Result(5), uint32_t(carvell::EXPORT_RESULT_NO_FOLDER));
-    const std::string failed = d.Text(u"EXPORT", u"ID_EXPORT_FAIL");
-    EXPECT_TRUE(win::PumpWaitFor([&] { return d.StatusText(5).rfind(failed, 0) == 0; }, 30000)) << d.StatusText(5);
+    EXPECT_TRUE(d.StatusTextShowsFailed(5)) << d.StatusText(5);
     EXPECT_EQ(d.ExportRequests(), asked);
     d.Shot("orvik-export-ended-jobs");
     d.Close();
@@ -409,8 +409,7 @@ TEST(DemoExport, AnExportToADiscWithoutRoomFailsAndWritesNothing) {
     EXPECT_EQ(d.AddAndExportAlone("stdio:" + d.disc.string()), uint32_t(carvell::EXPORT_STATUS_FAILED));
     ASSERT_EQ(d.thread->GetJobCount(), 1);
     EXPECT_EQ(d.Result(0), uint32_t(carvell::EXPORT_RESULT_NO_DISC_SPACE));
-    EXPECT_TRUE(win::PumpWaitFor([&] { return d.StatusText(0).rfind(d.Text(u"EXPORT", u"ID_EXPORT_FAIL"), 0) == 0; }, 30000))
-        << d.StatusText(0);
+    EXPECT_TRUE(d.StatusTextShowsFailed(0)) << d.StatusText(0);
     EXPECT_TRUE(win::PumpWaitFor([&] { return !fs::exists(d.DiscTemp()); }, 10000));
     EXPECT_FALSE(fs::exists(d.disc));
 

@@ -1,6 +1,6 @@
 #include "orvik/program/tests/log_page.h"
 
-#include "orvik/core/site_info.h"
+#include "orvik/core/net/server_control.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/program/tests/search_mode.h"
 #include "orvik/ui/child_view.h"
@@ -12,9 +12,10 @@ namespace programtest {
 orvik::CTabLogDlgEx* SearchTodaysLog(CProgramSession& session, unsigned answerMs) {
     constexpr unsigned kLogOnMs = 30000;
     orvik::CMainFrame& frame = session.Frame();
-    orvik::CSiteInfo& store = frame.GetSiteStore();
     orvik::CDVRTree* tree = frame.GetLiveTree();
-    if (!tree || !win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && tree->FindSiteItem(0); }, kLogOnMs))
+    // The log page takes input once the log-on has brought the user's rights.
+    if (!tree || !win::PumpWaitFor([&] { return frame.GetServerControl().HasUserRight(0, 6, 0) && tree->FindSiteItem(0); },
+                                   kLogOnMs))
         return nullptr;
     tree->SelectItem(tree->FindSiteItem(0));
     orvik::CTabDlg& panel = *frame.GetView()->GetTabDlg();

@@ -7,8 +7,6 @@
 // the next opening, and tell the program the new camera name.
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,9 +22,9 @@
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/main_menu_bar.h"
 #include "orvik/ui/setup_remote_dlg_base.h"
-#include "platform/ui/grab.h"
 #include "platform/win/pump_wait.h"
 #include "testing/support/scoped_working_folder.h"
+#include "testing/support/screenshot.h"
 #include "testing/support/temp_folder.h"
 #include "tools/tk-recorder/tk_recorder.h"
 #include "tools/tk-recorder/tk_setup_exchange.h"
@@ -42,12 +40,12 @@ struct Family {
     int kind;          // the library the program must open; NONE: it declines
     int namePage;      // navigation-bar item of the page with the camera name
     win::UINT nameId;  // the camera-name edit of that page
-    const char* shot;
+    const char* shot;  // its screenshot's name, or null
 };
 
 const Family kFamilies[] = {
-    {"first-design-8", orvik::CChildView::SETUP_KIND_FIRST, 0, quorra::CQuorraChannel::IDC_NAME, "setup-quorra.png"},
-    {"ex2555-m5", orvik::CChildView::SETUP_KIND_EX2555, 1, ulmen::CDeviceChannelGroup::IDC_NAME, "setup-ulmen.png"},
+    {"first-design-8", orvik::CChildView::SETUP_KIND_FIRST, 0, quorra::CQuorraChannel::IDC_NAME, "setup-quorra"},
+    {"ex2555-m5", orvik::CChildView::SETUP_KIND_EX2555, 1, ulmen::CDeviceChannelGroup::IDC_NAME, "setup-ulmen"},
     {"ex2555-m5-pc", orvik::CChildView::SETUP_KIND_EX2555, 1, ulmen::CDeviceChannelGroup::IDC_NAME, nullptr},
     {"tindra", orvik::CChildView::SETUP_KIND_NONE, 0, 0, nullptr},
 };
@@ -134,10 +132,7 @@ TEST_P(RemoteSetup, SavedChangesReachTheRecorderAndDiscardedOnesDoNot) {
         if (family.kind == orvik::CChildView::SETUP_KIND_EX2555) {
             EXPECT_EQ(Frame().GetFrameFlags().m_nSetupModel.load(), 3605) << "the firmware the Ex2555 pages get";
         }
-        if (family.shot) {
-            if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
-                ui::Grab(Frame().GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath(family.shot));
-        }
+        if (family.shot) testutil::SaveScreenshot(Frame().GetSafeHwnd(), family.shot);
         ui::CWnd* edit = NameEdit();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->GetWindowText().toStdString(), nameBefore);

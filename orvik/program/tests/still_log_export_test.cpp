@@ -40,11 +40,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr win::DWORD kWaitMs = 30000;
-
-void Click(ui::CWnd& w, int id) {
-    w.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
-}
+using programtest::Press;
+using programtest::kWaitMs;
 
 std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
     std::vector<fs::path> out;
@@ -96,12 +93,12 @@ TEST(DemoStillExport, APausedRecordedPictureIsSavedAsAStillTheViewerVerifies) {
     frame.GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&at), 0);
     ui::CWnd* pane = ui::CWnd::FromHandle(frame.GetPaneWindow());
     ASSERT_NE(pane, nullptr);
-    Click(*pane, playback::CControlPaneWnd::IDC_PLAY);
+    Press(*pane, playback::CControlPaneWnd::IDC_PLAY);
     ASSERT_TRUE(win::PumpWaitFor(
         [&] { return pane->GetDlgItemText(playback::CControlPaneWnd::IDC_MINUTE).toInt() == 0 &&
                      pane->GetDlgItemText(playback::CControlPaneWnd::IDC_SECOND).toInt() >= 2; },
         kWaitMs));
-    Click(*pane, playback::CControlPaneWnd::IDC_PAUSE);
+    Press(*pane, playback::CControlPaneWnd::IDC_PAUSE);
     ASSERT_TRUE(
         win::PumpWaitFor([&] { return frame.GetEngineState() == 1 && frame.GetPlaybackActive() != 0; }, kWaitMs));
 
@@ -124,7 +121,7 @@ TEST(DemoStillExport, APausedRecordedPictureIsSavedAsAStillTheViewerVerifies) {
         win::PumpWaitFor([] { return false; }, 300);  // painted
         preview = ui::GrabImage(d.GetSafeHwnd());
         programtest::Shot(d.GetSafeHwnd(), "orvik-still-export");
-        Click(d, orvik::CJpegExport::IDC_SAVE);
+        Press(d, orvik::CJpegExport::IDC_SAVE);
         return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;
     });
     frame.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(orvik::ID_FILE_JPEG_SAVING, 0), 0);
@@ -208,11 +205,11 @@ TEST(DemoLogExport, TheListedLogIsWrittenAsTheLogFile) {
         name = log.GetNameField().GetWindowText();
         win::PumpWaitFor([] { return false; }, 200);
         programtest::Shot(d.GetSafeHwnd(), "orvik-log-export");
-        Click(d, orvik::CLogExport::IDC_SAVE);
+        Press(d, orvik::CLogExport::IDC_SAVE);
         written = log.GetWrittenPath();
         return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;
     });
-    Click(*page, orvik::IDC_LOG_EXPORT);
+    Press(*page, orvik::IDC_LOG_EXPORT);
     EXPECT_EQ(folder.toStdString(), s.exports.string());
     EXPECT_EQ(name, "System_Log");
     EXPECT_EQ(written, (s.exports / "System_Log.txt").string());
@@ -241,7 +238,7 @@ TEST(DemoLogExport, TheListedLogIsWrittenAsTheLogFile) {
     }
 
     // A second export of the same name takes the next free number.
-    Click(*page, orvik::IDC_LOG_EXPORT);
+    Press(*page, orvik::IDC_LOG_EXPORT);
     EXPECT_EQ(written, (s.exports / "System_Log (2).txt").string());
     EXPECT_EQ(testutil::ReadBytes(written), bytes);
 
