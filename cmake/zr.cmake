@@ -157,3 +157,22 @@ endfunction()
 
 # Checked once every folder has defined its targets.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zr_check_shipped_programs)
+
+# zr_ui_pch(<target>)
+# The Qt-heavy targets share one precompiled platform/ui/ui_pch.h, made by a
+# target of its own that defines nothing but what Qt's targets define (the
+# compiler refuses a precompiled header made with a macro the user lacks).
+# Each precompiled Qt header is some 300 MB, so one per target would fill the
+# disk of a small build machine. -Winvalid-pch reports a target whose flags
+# do not fit the shared header (the compiler then reads the header's text).
+function(zr_ui_pch target)
+  if(NOT TARGET zr_ui_pch)
+    set(source ${CMAKE_BINARY_DIR}/zr_ui_pch.cpp)
+    file(GENERATE OUTPUT ${source} CONTENT "// Only makes the shared precompiled header.\n")
+    add_library(zr_ui_pch OBJECT ${source})
+    target_link_libraries(zr_ui_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+    target_precompile_headers(zr_ui_pch PRIVATE ${CMAKE_SOURCE_DIR}/platform/ui/ui_pch.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zr_ui_pch)
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
