@@ -61,15 +61,18 @@ int WendleClient::Call(const char* name, std::string args) {
     return Ask(name, std::move(args), [](wendle::SimulatorState&) { return 1; });
 }
 
-// Records the call, then answers from the recorder's state (the scripted
-// result of the call when there is one); 0 before the log-in.
+// Answers from the recorder's state (the scripted result of the call when
+// there is one; 0 before the log-in), then records the call: the reactions
+// the record starts on the recorder's thread see the state the call left.
 template <typename Answer>
 int WendleClient::Ask(const char* name, std::string args, Answer answer) {
+    int result = 0;
+    if (const std::shared_ptr<wendle::CSimulatorCore> core = Core(nullptr)) {
+        std::lock_guard<std::mutex> g(core->Lock());
+        result = core->ResultOf(name, answer(core->State()));
+    }
     Record(name, std::move(args));
-    const std::shared_ptr<wendle::CSimulatorCore> core = Core(nullptr);
-    if (!core) return 0;
-    std::lock_guard<std::mutex> g(core->Lock());
-    return core->ResultOf(name, answer(core->State()));
+    return result;
 }
 
 // ---- set-up and log-in ----
