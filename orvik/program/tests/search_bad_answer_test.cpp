@@ -343,7 +343,9 @@ TEST_P(BadAnswer, ThePageShowsWhatItCanAndTakesTheNextSearch) {
         if (!p.wait) p.cancel();
     } else {
         ASSERT_TRUE(SearchUntilIdle(p)) << "the page hangs on the next search";
-        EXPECT_GT(Requests(), asked);
+        // The recorder notes the request on its own thread, and the page
+        // can end the search on the first search's late answer before that.
+        EXPECT_TRUE(win::PumpWaitFor([&] { return Requests() > asked; }, kWaitMs));
     }
     if (answer == Answer::LateBeyond || answer == Answer::LateWithin) {
         EXPECT_TRUE(win::PumpWaitFor([&] { return p.rows() == facts.rows; }, kWaitMs)) << p.rows();
