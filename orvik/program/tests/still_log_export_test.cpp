@@ -100,7 +100,8 @@ TEST(DemoStillExport, APausedRecordedPictureIsSavedAsAStillTheViewerVerifies) {
         kWaitMs));
     Press(*pane, playback::CControlPaneWnd::IDC_PAUSE);
     ASSERT_TRUE(
-        win::PumpWaitFor([&] { return frame.GetEngineState() == 1 && frame.GetPlaybackActive() != 0; }, kWaitMs));
+        win::PumpWaitFor([&] { return frame.GetEngineState() == 1 && frame.GetPlaybackActive() != 0; }, kWaitMs))
+        << "engine state " << frame.GetEngineState() << ", playback active " << frame.GetPlaybackActive();
 
     // JPEG Saving: the dialog shows the paused picture and proposes its
     // name; Save writes it.
