@@ -5,11 +5,11 @@
 #include "platform/ui/modal_service.h"
 #include "platform/ui/wnd_widget.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -199,7 +199,9 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     if (msg->wParam == VK_RETURN) {
         QWidget* focus = QApplication::focusWidget();
         if (qobject_cast<QPlainTextEdit*>(focus)) return FALSE;  // multi-line edits take Return
-        if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
+        // Return presses a focused push button; on a check box or a radio
+        // button it goes to the default button and leaves the check alone.
+        if (auto* button = qobject_cast<QPushButton*>(focus); button && !button->isCheckable()) {
             button->click();
             return TRUE;
         }

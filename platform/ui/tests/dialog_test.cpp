@@ -181,6 +181,39 @@ TEST(Dialog, TabChangeCanBeRefusedBeforeItHappens) {
     EXPECT_TRUE(dlg.notifies.empty());
 }
 
+// Return presses the focused push button; anywhere else, a check box or a
+// radio button included, it presses the default button and changes nothing.
+TEST(Dialog, ReturnPressesTheFocusedPushButtonOrElseTheDefaultOne) {
+    struct Case {
+        UINT focus;
+        WORD pressed;
+    };
+    for (const Case& c : {Case{IDC_NAME, IDOK}, Case{IDC_CHECK, IDOK}, Case{IDC_RADIO2, IDOK}, Case{IDC_APPLY, IDC_APPLY},
+                          Case{IDCANCEL, IDCANCEL}}) {
+        SettingsDlg dlg;
+        ASSERT_TRUE(dlg.Create(236));
+        dlg.ShowWindow(SW_SHOW);
+        dlg.GetWidget()->activateWindow();
+        QCoreApplication::processEvents();
+        dlg.m_check.SetCheck(BST_CHECKED);
+        CWnd* focus = dlg.GetDlgItem(static_cast<int>(c.focus));
+        ASSERT_NE(focus, nullptr);
+        focus->SetFocus();
+        ASSERT_EQ(CWnd::GetFocus(), focus) << c.focus;
+        dlg.commands.clear();
+        MSG key{focus->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+        EXPECT_TRUE(dlg.PreTranslateMessage(&key)) << c.focus;
+        std::vector<SettingsDlg::Command> clicks;
+        for (const auto& command : dlg.commands) {
+            if (command.code == BN_CLICKED) clicks.push_back(command);
+        }
+        EXPECT_EQ(clicks, (std::vector<SettingsDlg::Command>{{c.pressed, BN_CLICKED}})) << c.focus;
+        EXPECT_EQ(dlg.m_check.GetCheck(), BST_CHECKED) << c.focus;
+        EXPECT_EQ(dlg.m_radio2.GetCheck(), BST_UNCHECKED) << c.focus;
+        dlg.DestroyWindow();
+    }
+}
+
 TEST(Dialog, ModalAnsweredByTheTestService) {
     CTestModalService service;
     service.onDialog = [](CDialog& d) {
