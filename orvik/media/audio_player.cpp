@@ -41,7 +41,7 @@ CAudioPlayer::CAudioPlayer(bool linuxDat, std::unique_ptr<media::WaveOut> device
     OkiAdpcmDecode(kOkiCommandReset, 0, 0, nullptr, 0, nullptr);
     waveOutReset();
     if (!m_bLinuxDat) {
-        WaveOutOpen(8000, 16);
+        OpenOutput(8000, 16);
         ResetDecoders();
         Settle();
     }
@@ -69,7 +69,8 @@ void CAudioPlayer::ResetDecoders() {
 void CAudioPlayer::ResetOutput(int sampleRate, int bits, int force) {
     waveOutReset();
     const bool keepClosed = m_bLinuxDat && !force;
-    if (!keepClosed) WaveOutOpen(sampleRate, bits);
+    m_refusedFormat.store(0);  // a reset may try any format again
+    if (!keepClosed) OpenOutput(sampleRate, bits);
     m_dwQueuedBytes = 0;
     if (!keepClosed) ResetDecoders();
     Settle();
@@ -160,12 +161,24 @@ int CAudioPlayer::PlayAudio(int byteCount, const uint8_t* data, int codec, const
     return WriteOutput(&header, sampleRate, bits, stamp);
 }
 
+// Opens the output, and notes a format the device refused, so that the
+// blocks after it do not try again each time.
+void CAudioPlayer::OpenOutput(int sampleRate, int bits) {
+    const uint32_t format = RefusedFormatKey(sampleRate, bits);
+    m_refusedFormat.store(WaveOutOpen(sampleRate, bits) ? 0 : format);
+}
+
 int CAudioPlayer::WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, const tagFrameStamp* stamp) {
     const win::WAVEFORMATEX* format = GetWaveFormatInfoPtr();
+    const bool open = IsOutputOpen();
+    // A device that refused this format is not asked again before the next
+    // reset: each try resets and waits, and the blocks come from the
+    // receive side, which must not stall on a missing sound device.
+    if (!open && m_refusedFormat.load() == RefusedFormatKey(sampleRate, bits)) return 0;
     // With the linux.dat flag the output stays closed until the first block.
-    if (format->wBitsPerSample != bits || int(format->nSamplesPerSec) != sampleRate || !IsOutputOpen()) {
+    if (format->wBitsPerSample != bits || int(format->nSamplesPerSec) != sampleRate || !open) {
         waveOutReset();
-        WaveOutOpen(sampleRate, bits);
+        OpenOutput(sampleRate, bits);
         m_dwQueuedBytes = 0;
         ResetDecoders();
         Settle();

@@ -2,6 +2,7 @@
 // CAudioPlayer: turns the recorders' audio blocks into PCM and plays them
 // through the wave-out player. The output format follows the blocks; a
 // change of sample rate or bits reopens the output and resets the decoders.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,8 @@ public:
                   const orvik::tagFrameInfo* info);
 
     // Reopens the output when its format differs from the block's (or it is
-    // closed), then queues the header. 1 = queued.
+    // closed), then queues the header. 1 = queued. A format the device
+    // refused is not tried again before the next ResetOutput: 0.
     int WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, const orvik::tagFrameStamp* stamp);
 
     // Copies `length` bytes leaving out the last byte of every 625-byte
@@ -58,6 +60,10 @@ public:
     int G726Rate() const { return m_nG726Rate; }
 
 private:
+    static uint32_t RefusedFormatKey(int sampleRate, int bits) {
+        return (uint32_t(sampleRate) << 8) | (uint32_t(bits) & 0xFF);
+    }
+    void OpenOutput(int sampleRate, int bits);
     void ResetDecoders();
     int DecodeBlock(int length, int codec, const orvik::tagFrameInfo* info, int* sampleRate, int* bits);
 
@@ -69,6 +75,9 @@ private:
     orvik::CPcmBlockJoiner m_joiner;
     int m_nG726Rate = 0;
     bool m_bLinuxDat = false;
+    // The format of the last open the device refused (see RefusedFormatKey);
+    // 0 when the last open succeeded. Callers of several threads read it.
+    std::atomic<uint32_t> m_refusedFormat{0};
     G72X_STATE m_g721{};
     G72X_STATE m_g726{};
 };

@@ -22,9 +22,10 @@ class RecordingWaveOut final : public media::WaveOut {
 public:
     explicit RecordingWaveOut(const int64_t* now) : now_(now) {}
     bool Open(const media::AudioFormat& f) override {
+        ++opens;
+        if (refuse) return false;
         format = f;
         open = true;
-        ++opens;
         Reset();
         return true;
     }
@@ -53,6 +54,7 @@ public:
 
     media::AudioFormat format;
     bool open = false;
+    bool refuse = false;  // a machine without a sound device
     int opens = 0;
     std::vector<uint8_t> bytes;
     uint64_t written = 0;
@@ -63,9 +65,10 @@ private:
 };
 
 struct Fixture {
-    explicit Fixture(bool linuxDat = false) {
+    explicit Fixture(bool linuxDat = false, bool refuse = false) {
         auto dev = std::make_unique<RecordingWaveOut>(&now);
         device = dev.get();
+        device->refuse = refuse;
         player = std::make_unique<CAudioPlayer>(linuxDat, std::move(dev));
     }
     int64_t now = 0;
@@ -224,6 +227,29 @@ TEST(AudioPlayer, LinuxDatLeavesTheOutputClosedUntilTheFirstBlock) {
     plain.player->ResetOutput(8000, 16, 0);
     EXPECT_EQ(plain.device->opens, 2);
     EXPECT_EQ(plain.player->m_dwQueuedBytes, 0u);
+}
+
+// A device that cannot be opened is asked once per format and reset, not
+// for every block: each try resets the output and waits.
+TEST(AudioPlayer, ARefusingDeviceIsNotAskedAgainForEachBlock) {
+    for (bool linuxDat : {false, true}) {
+        Fixture f(linuxDat, true);
+        const int atStart = linuxDat ? 0 : 1;
+        EXPECT_EQ(f.device->opens, atStart) << linuxDat;
+        const auto data = Bytes(3200);
+        const tagFrameInfo info16k{{0, 16, 16000, 0}};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(f.player->PlayAudio(800, data.data(), CODEC_PCMU, nullptr, nullptr), 0);
+        EXPECT_EQ(f.device->opens, 1) << linuxDat;  // the first 8 kHz block of linux.dat tries
+        // Another format is tried once.
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(f.player->PlayAudio(3200, data.data(), CODEC_PCM, nullptr, &info16k), 0);
+        EXPECT_EQ(f.device->opens, 2) << linuxDat;
+        // A reset tries again; a device that works by then plays the next block.
+        f.device->refuse = false;
+        f.player->ResetOutput(8000, 16, 0);
+        EXPECT_EQ(f.player->PlayAudio(800, data.data(), CODEC_PCMU, nullptr, nullptr), 1) << linuxDat;
+        EXPECT_EQ(f.device->opens, 3) << linuxDat;
+        EXPECT_EQ(f.device->bytes.size(), 1600u) << linuxDat;
+    }
 }
 
 TEST(AudioPlayer, LinuxDatMarkerIsFoundInTheFolder) {
