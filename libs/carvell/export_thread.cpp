@@ -204,7 +204,9 @@ int CExportThread::OnExportStart(int index) {
     if (job->dwModelIndex == 11 || job->dwModelIndex == 12) return 1;  // the host writes this one itself
     win::ResetEvent(m_wake);
     if (m_worker) m_worker->PostThreadMessage(ExportThreadMessage(), EXPORT_MSG_EXPORT, 0);
-    win::WaitForSingleObject(m_wake, 100);
+    // The worker signals once its pre-check is decided, so that the host,
+    // when it asks the recorder, knows whether the job has already ended.
+    win::WaitForSingleObject(m_wake, kPreCheckWaitMs);
     if (m_queue) m_queue->SetStatusQueueAdd(EXPQU_OPEN);
     return 1;
 }
@@ -268,8 +270,12 @@ void CExportThread::OnExport() {
     int result = OnPreCheck(*job);
     // A folder that cannot be made ends the job failed here: the host,
     // seeing it ended, asks the recorder for nothing.
-    if (result != 0) UpdateExportListStatus(EXPORT_STATUS_FAILED, index, uint32_t(result), -1);
-    else result = OnStreamWrite(job);
+    if (result != 0) {
+        UpdateExportListStatus(EXPORT_STATUS_FAILED, index, uint32_t(result), -1);
+        m_ended.store(index);
+    }
+    win::SetEvent(m_wake);  // the pre-check is decided: the start goes on
+    if (result == 0) result = OnStreamWrite(job);
     if (result == EXPORT_RESULT_FINISHED && DiscDestination(*job)) {
         result = OnMediaWrite(job);
         DeleteTempExportFile();

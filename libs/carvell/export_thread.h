@@ -25,6 +25,9 @@ class ZR_EXPORT CExportThread {
 public:
     // A job whose stream sends nothing for this long ends without data.
     static constexpr unsigned kStreamTimeoutMs = 180000;
+    // How long a start waits for the worker's pre-check of the folder (it
+    // answers at once unless the machine is busy or the folder is slow).
+    static constexpr unsigned kPreCheckWaitMs = 5000;
 
     explicit CExportThread(CExportQueue* queue, unsigned streamTimeoutMs = kStreamTimeoutMs);
     ~CExportThread();

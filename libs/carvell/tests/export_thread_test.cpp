@@ -111,6 +111,7 @@ protected:
     // Starts a job of the list, offers the stream and waits for its end.
     DialogWindow::Posted Start(int index, const std::vector<export_host::StreamChunk>& chunks, uint32_t channel = 1) {
         EXPECT_EQ(thread.OnExportStart(index), 1);
+        endedAtStart = thread.HasEnded(index);
         export_host::CStreamProducer producer(queue, chunks, channel, 0, true);
         DialogWindow::Posted end{};
         EXPECT_TRUE(dialog.WaitForJobEnd(&end));
@@ -124,6 +125,7 @@ protected:
     DialogWindow dialog;
     CExportQueue queue{16};
     CExportThread thread{&queue, 300};
+    bool endedAtStart = false;  // the job had ended when its start returned
 };
 
 TEST_F(ExportThreadTest, FolderJobEndsCompleteWithTheStreamStored) {
@@ -245,16 +247,19 @@ TEST_F(ExportThreadTest, AFinishedExportOutlivesTheNextJobsEarlyEnd) {
 }
 
 // A folder that cannot be made ends the job failed before its transfer
-// begins; the host sees it ended and asks the recorder for nothing.
+// begins: the start returns once the pre-check is decided, so the host sees
+// the job ended and asks the recorder for nothing.
 TEST_F(ExportThreadTest, MissingParentFolderFailsThePreCheck) {
     const auto end = Run(export_host::Job("A", dir / "no/such/folder", EXPORT_FORMAT_EXP, kStart), {});
     EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
     EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
     EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_FOLDER));
+    EXPECT_TRUE(endedAtStart);
     EXPECT_TRUE(thread.HasEnded(0));
     // Started again once the folder above is there, it exports whole.
     fs::create_directories(dir / "no/such");
     Start(0, export_host::CutExport(Recording()));
+    EXPECT_FALSE(endedAtStart);
     EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
     EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
 }
