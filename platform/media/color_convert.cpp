@@ -2,6 +2,10 @@
 
 #include <xvid.h>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -72,6 +76,27 @@ bool ConvertWithXvid(const PlanarPicture& src, xvid_image_t out, int width, int 
     return xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) >= 0;
 }
 
+// 24-bit BGR is libswscale's: the same BT.601 studio-range coefficients as
+// xvidcore, in wider SIMD, reading the planes where they lie (xvidcore wants
+// one contiguous YV12 buffer) and flipping by a negative stride. One context
+// a thread, made again only when the size changes.
+bool ConvertToBgr24WithSwscale(const PlanarPicture& src, uint8_t* dst, int dstStride, int width, int height,
+                               bool flip) {
+    struct Context {
+        SwsContext* sws = nullptr;
+        ~Context() { sws_freeContext(sws); }
+    };
+    thread_local Context context;
+    context.sws = sws_getCachedContext(context.sws, width, height, AV_PIX_FMT_YUV420P, width, height,
+                                       AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!context.sws) return false;
+    const uint8_t* const in[4] = {src.y, src.u, src.v, nullptr};
+    const int inStride[4] = {src.yStride, src.uvStride, src.uvStride, 0};
+    uint8_t* const out[4] = {flip ? dst + size_t(height - 1) * size_t(dstStride) : dst, nullptr, nullptr, nullptr};
+    const int outStride[4] = {flip ? -dstStride : dstStride, 0, 0, 0};
+    return sws_scale(context.sws, in, inStride, 0, height, out, outStride) == height;
+}
+
 uint8_t Clip(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 
 // BT.601 studio range, the coefficients xvidcore uses.
@@ -99,6 +124,7 @@ bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, Pa
                        int height, bool flip) {
     if (!SizesOk(width, height) || !PlanarOk(src, width) || !dst || dstStride < width * BytesPerPixel(format))
         return false;
+    if (format == PackedFormat::BGR24) return ConvertToBgr24WithSwscale(src, dst, dstStride, width, height, flip);
     xvid_image_t out{};
     out.csp = Csp(format) | (flip ? int(XVID_CSP_VFLIP) : 0);
     out.plane[0] = dst;

@@ -1,7 +1,7 @@
 #pragma once
 // Colour conversion between planar 4:2:0 and packed pictures (BT.601).
-// Planar to packed is xvidcore's; packed to planar uses the same
-// coefficients. Optional vertical flip. Sizes must be positive and even.
+// Planar to packed is xvidcore's, 24-bit BGR libswscale's with the same
+// coefficients; packed to planar uses them too. Optional vertical flip. Sizes must be positive and even.
 #include <cstdint>
 
 #include "platform/win/zr_export.h"
