@@ -26,8 +26,8 @@ int Csp(PackedFormat format) {
     switch (format) {
         case PackedFormat::YUY2: return XVID_CSP_YUY2;
         case PackedFormat::UYVY: return XVID_CSP_UYVY;
-        case PackedFormat::BGR24: return XVID_CSP_BGR;
-        case PackedFormat::BGR32: return XVID_CSP_BGRA;
+        case PackedFormat::BGR24:
+        case PackedFormat::BGR32: break;  // libswscale's
     }
     return 0;
 }
@@ -76,19 +76,19 @@ bool ConvertWithXvid(const PlanarPicture& src, xvid_image_t out, int width, int 
     return xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) >= 0;
 }
 
-// 24-bit BGR is libswscale's: the same BT.601 studio-range coefficients as
+// BGR is libswscale's: the same BT.601 studio-range coefficients as
 // xvidcore, in wider SIMD, reading the planes where they lie (xvidcore wants
 // one contiguous YV12 buffer) and flipping by a negative stride. One context
-// a thread, made again only when the size changes.
-bool ConvertToBgr24WithSwscale(const PlanarPicture& src, uint8_t* dst, int dstStride, int width, int height,
-                               bool flip) {
+// a thread, made again only when the size or format changes.
+bool ConvertToBgrWithSwscale(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format, int width,
+                             int height, bool flip) {
     struct Context {
         SwsContext* sws = nullptr;
         ~Context() { sws_freeContext(sws); }
     };
     thread_local Context context;
     context.sws = sws_getCachedContext(context.sws, width, height, AV_PIX_FMT_YUV420P, width, height,
-                                       AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+                                       format == PackedFormat::BGR24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!context.sws) return false;
     const uint8_t* const in[4] = {src.y, src.u, src.v, nullptr};
     const int inStride[4] = {src.yStride, src.uvStride, src.uvStride, 0};
@@ -124,7 +124,8 @@ bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, Pa
                        int height, bool flip) {
     if (!SizesOk(width, height) || !PlanarOk(src, width) || !dst || dstStride < width * BytesPerPixel(format))
         return false;
-    if (format == PackedFormat::BGR24) return ConvertToBgr24WithSwscale(src, dst, dstStride, width, height, flip);
+    if (format == PackedFormat::BGR24 || format == PackedFormat::BGR32)
+        return ConvertToBgrWithSwscale(src, dst, dstStride, format, width, height, flip);
     xvid_image_t out{};
     out.csp = Csp(format) | (flip ? int(XVID_CSP_VFLIP) : 0);
     out.plane[0] = dst;
