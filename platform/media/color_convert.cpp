@@ -108,6 +108,44 @@ bool PlanarOk(const PlanarPicture& p, int width) {
     return p.y && p.u && p.v && p.yStride >= width && p.uvStride >= width / 2;
 }
 
+// Packed rows to planar 4:2:0, one instance a format so that the pixel
+// layout is known when the loop is compiled. The shared xvidcore converts
+// only from planar; this way is done here.
+template <PackedFormat F>
+void PackedToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst, int width, int height, bool flip) {
+    constexpr bool packedYuv = F == PackedFormat::YUY2 || F == PackedFormat::UYVY;
+    constexpr int bpp = packedYuv ? 2 : F == PackedFormat::BGR24 ? 3 : 4;
+    constexpr int yo = F == PackedFormat::UYVY ? 1 : 0;
+    for (int r = 0; r < height; r += 2) {
+        const uint8_t* rows[2] = {src + size_t(flip ? height - 1 - r : r) * srcStride,
+                                  src + size_t(flip ? height - 2 - r : r + 1) * srcStride};
+        uint8_t* yRows[2] = {dst.y + size_t(r) * dst.yStride, dst.y + size_t(r + 1) * dst.yStride};
+        uint8_t* u = dst.u + size_t(r / 2) * dst.uvStride;
+        uint8_t* v = dst.v + size_t(r / 2) * dst.uvStride;
+        for (int x = 0; x < width; x += 2) {
+            int su = 0, sv = 0;
+            for (int k = 0; k < 2; ++k) {
+                const uint8_t* p = rows[k] + size_t(x) * bpp;
+                if constexpr (packedYuv) {
+                    yRows[k][x] = p[yo];
+                    yRows[k][x + 1] = p[yo + 2];
+                    su += 2 * p[1 - yo];
+                    sv += 2 * p[3 - yo];
+                } else {
+                    for (int i = 0; i < 2; ++i) {
+                        const uint8_t* q = p + i * bpp;
+                        yRows[k][x + i] = Clip(LumaOf(q[2], q[1], q[0]));
+                        su += UOf(q[2], q[1], q[0]);
+                        sv += VOf(q[2], q[1], q[0]);
+                    }
+                }
+            }
+            u[x / 2] = Clip((su + 2) >> 2);
+            v[x / 2] = Clip((sv + 2) >> 2);
+        }
+    }
+}
+
 }  // namespace
 
 int BytesPerPixel(PackedFormat format) {
@@ -147,36 +185,11 @@ bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, con
                      int height, bool flip) {
     if (!SizesOk(width, height) || !PlanarOk(dst, width) || !src || srcStride < width * BytesPerPixel(format))
         return false;
-    // The shared xvidcore converts only from planar; this way is done here.
-    const int bpp = BytesPerPixel(format);
-    for (int r = 0; r < height; r += 2) {
-        const uint8_t* rows[2] = {src + size_t(flip ? height - 1 - r : r) * srcStride,
-                                  src + size_t(flip ? height - 2 - r : r + 1) * srcStride};
-        uint8_t* yRows[2] = {dst.y + size_t(r) * dst.yStride, dst.y + size_t(r + 1) * dst.yStride};
-        uint8_t* u = dst.u + size_t(r / 2) * dst.uvStride;
-        uint8_t* v = dst.v + size_t(r / 2) * dst.uvStride;
-        for (int x = 0; x < width; x += 2) {
-            int su = 0, sv = 0;
-            for (int k = 0; k < 2; ++k) {
-                const uint8_t* p = rows[k] + size_t(x) * bpp;
-                if (format == PackedFormat::YUY2 || format == PackedFormat::UYVY) {
-                    const int yo = format == PackedFormat::YUY2 ? 0 : 1;
-                    yRows[k][x] = p[yo];
-                    yRows[k][x + 1] = p[yo + 2];
-                    su += 2 * p[1 - yo];
-                    sv += 2 * p[3 - yo];
-                } else {
-                    for (int i = 0; i < 2; ++i) {
-                        const uint8_t* q = p + i * bpp;
-                        yRows[k][x + i] = Clip(LumaOf(q[2], q[1], q[0]));
-                        su += UOf(q[2], q[1], q[0]);
-                        sv += VOf(q[2], q[1], q[0]);
-                    }
-                }
-            }
-            u[x / 2] = Clip((su + 2) >> 2);
-            v[x / 2] = Clip((sv + 2) >> 2);
-        }
+    switch (format) {
+        case PackedFormat::YUY2: PackedToPlanar<PackedFormat::YUY2>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::UYVY: PackedToPlanar<PackedFormat::UYVY>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::BGR24: PackedToPlanar<PackedFormat::BGR24>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::BGR32: PackedToPlanar<PackedFormat::BGR32>(src, srcStride, dst, width, height, flip); break;
     }
     return true;
 }
