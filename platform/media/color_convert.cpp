@@ -84,12 +84,20 @@ bool ConvertToBgrWithSwscale(const PlanarPicture& src, uint8_t* dst, int dstStri
                              int height, bool flip) {
     struct Context {
         SwsContext* sws = nullptr;
+        int width = 0, height = 0;
+        PackedFormat format = PackedFormat::BGR24;
         ~Context() { sws_freeContext(sws); }
     };
     thread_local Context context;
-    context.sws = sws_getCachedContext(context.sws, width, height, AV_PIX_FMT_YUV420P, width, height,
-                                       format == PackedFormat::BGR24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!context.sws) return false;
+    if (!context.sws || context.width != width || context.height != height || context.format != format) {
+        context.sws = sws_getCachedContext(context.sws, width, height, AV_PIX_FMT_YUV420P, width, height,
+                                           format == PackedFormat::BGR24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA,
+                                           SWS_POINT, nullptr, nullptr, nullptr);
+        if (!context.sws) return false;
+        context.width = width;
+        context.height = height;
+        context.format = format;
+    }
     const uint8_t* const in[4] = {src.y, src.u, src.v, nullptr};
     const int inStride[4] = {src.yStride, src.uvStride, src.uvStride, 0};
     uint8_t* const out[4] = {flip ? dst + size_t(height - 1) * size_t(dstStride) : dst, nullptr, nullptr, nullptr};
