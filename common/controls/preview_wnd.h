@@ -6,8 +6,6 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/wnd.h"
 
-namespace orvik {
-
 class CPreviewWnd : public ui::CWnd {
 public:
     using Painter = std::function<void(ui::CDC& dc, const ui::RECT& client)>;
@@ -17,9 +15,3 @@ public:
 private:
     Painter m_painter;
 };
-
-// Draws a 24-bit top-down picture (blue, green, red) of width x height
-// stretched over `target`, pixel for pixel (no smoothing).
-void StretchPicture24(ui::CDC& dc, const ui::RECT& target, const uint8_t* bits, int width, int height);
-
-}  // namespace orvik

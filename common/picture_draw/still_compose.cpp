@@ -1,9 +1,9 @@
-#include "orvik/media/gdi/still_compose.h"
+#include "common/picture_draw/still_compose.h"
 
 #include <algorithm>
 
-#include "orvik/media/gdi/dib_reader.h"
-#include "orvik/media/gdi/preview_wnd.h"
+#include "common/picture_draw/dib_reader.h"
+#include "common/picture_draw/stretch_picture.h"
 #include "platform/ui/dib.h"
 #include "platform/ui/gdi_objects.h"
 
@@ -15,7 +15,7 @@ bool ComposeStillPicture(const uint8_t* picture, int pw, int ph, int w, int h,
     ui::CBitmap bitmap;
     if (!bitmap.CreateCompatibleBitmap(&dc, w, h)) return false;
     dc.SelectObject(&bitmap);
-    orvik::StretchPicture24(dc, ui::RECT{0, 0, w, h}, picture, pw, ph);
+    StretchPicture24(dc, ui::RECT{0, 0, w, h}, picture, pw, ph);
     dc.SetBkMode(ui::TRANSPARENT);
     if (labels) labels(dc);
     const CDibReader pixels(&dc);
@@ -41,7 +41,7 @@ void PaintStillPreview(ui::CDC& dc, const ui::RECT& client, const uint8_t* pictu
     memory.SelectObject(&bitmap);
     QImage image;
     if (picture && pw > 0 && ph > 0) {
-        orvik::StretchPicture24(memory, client, picture, pw, ph);
+        StretchPicture24(memory, client, picture, pw, ph);
         memory.SetBkMode(ui::TRANSPARENT);
         if (labels) labels(memory, w, h);
     } else if (!background.empty() && ui::PackedDibToImage(background.data(), background.size(), &image)) {

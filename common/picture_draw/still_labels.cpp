@@ -1,4 +1,4 @@
-#include "orvik/media/gdi/still_labels.h"
+#include "common/picture_draw/still_labels.h"
 
 #include "platform/ui/gdi_objects.h"
 

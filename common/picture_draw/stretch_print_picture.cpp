@@ -1,4 +1,4 @@
-#include "orvik/media/gdi/stretch_print_picture.h"
+#include "common/picture_draw/stretch_print_picture.h"
 
 int StretchPrintPicture(ui::CDC* dc, const uint8_t* bottomUpBgr, int x, int y, int width, int height, float xScale,
                         float yScale) {

@@ -1,4 +1,4 @@
-#include "orvik/media/gdi/dib_reader.h"
+#include "common/picture_draw/dib_reader.h"
 
 #include <gtest/gtest.h>
 
