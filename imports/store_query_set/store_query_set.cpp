@@ -1,56 +1,56 @@
-#include "imports/reader_standin/standin_store_reader.h"
+#include "imports/store_query_set/store_query_set.h"
 
 #include "libs/dornik/store_opening.h"
 
-int CStandInStoreReader::OpenDB(const char* root) {
+int CStoreQuerySet::OpenDB(const char* root) {
     const int r = m_Reader.OpenDB(root);
     m_Opened = r == 1;
     m_Opening = DornikStoreOpening();
     return r;
 }
 
-void CStandInStoreReader::CloseDB() {
+void CStoreQuerySet::CloseDB() {
     if (IsOpen()) m_Reader.CloseDB();
     m_Opened = false;
 }
 
-bool CStandInStoreReader::IsOpen() const { return m_Opened && m_Opening == DornikStoreOpening(); }
+bool CStoreQuerySet::IsOpen() const { return m_Opened && m_Opening == DornikStoreOpening(); }
 
-int CStandInStoreReader::GetModelName(char* out, uint32_t outSize) {
+int CStoreQuerySet::GetModelName(char* out, uint32_t outSize) {
     return IsOpen() ? m_Reader.GetModelName(out, outSize) : 0;
 }
 
-int CStandInStoreReader::GetModelType() { return IsOpen() ? m_Reader.GetModelType() : 0; }
+int CStoreQuerySet::GetModelType() { return IsOpen() ? m_Reader.GetModelType() : 0; }
 
-int CStandInStoreReader::GetTimeTableInfo(const int32_t* dayTime, uint8_t* out, uint32_t outSize) {
+int CStoreQuerySet::GetTimeTableInfo(const int32_t* dayTime, uint8_t* out, uint32_t outSize) {
     return IsOpen() ? m_Reader.GetTimeTableInfo(dayTime, out, outSize) : kNoStore;
 }
 
-int CStandInStoreReader::GetDayInfo(const int32_t* monthTime, uint8_t* out, uint32_t outSize) {
+int CStoreQuerySet::GetDayInfo(const int32_t* monthTime, uint8_t* out, uint32_t outSize) {
     return IsOpen() ? m_Reader.GetDayInfo(monthTime, out, outSize) : kNoStore;
 }
 
-int CStandInStoreReader::GetData(uint32_t mode, int32_t* time, int channelMask, int flag, int playMode,
+int CStoreQuerySet::GetData(uint32_t mode, int32_t* time, int channelMask, int flag, int playMode,
                                  int audioChannel, uint8_t* head, uint32_t headSize, uint8_t* out, uint32_t outSize) {
     if (!IsOpen()) return kNoStore;
     return m_Reader.GetData(mode, time, channelMask, flag, playMode, audioChannel, head, headSize, out, outSize);
 }
 
-int CStandInStoreReader::GetAudioData(int unused, uint8_t* head, uint32_t headSize, uint8_t* out,
+int CStoreQuerySet::GetAudioData(int unused, uint8_t* head, uint32_t headSize, uint8_t* out,
                                       uint32_t outSize) {
     return IsOpen() ? m_Reader.GetAudioData(unused, head, headSize, out, outSize) : 0;
 }
 
-int CStandInStoreReader::CheckAudioData() { return IsOpen() ? m_Reader.CheckAudioData() : 0; }
+int CStoreQuerySet::CheckAudioData() { return IsOpen() ? m_Reader.CheckAudioData() : 0; }
 
-int CStandInStoreReader::GetAudioQueueSize() { return IsOpen() ? m_Reader.GetAudioQueueSize() : 0; }
+int CStoreQuerySet::GetAudioQueueSize() { return IsOpen() ? m_Reader.GetAudioQueueSize() : 0; }
 
-int CStandInStoreReader::GetEventLogInfo(uint32_t command, const int32_t* from, int channel, int kind, uint8_t* out,
+int CStoreQuerySet::GetEventLogInfo(uint32_t command, const int32_t* from, int channel, int kind, uint8_t* out,
                                          uint32_t outSize, const int32_t* to) {
     return IsOpen() ? m_Reader.GetEventLogInfo(command, from, channel, kind, out, outSize, to) : 0;
 }
 
-int CStandInStoreReader::GetAtmPosInfo(uint32_t command, uint16_t matchMode, int channelMask,
+int CStoreQuerySet::GetAtmPosInfo(uint32_t command, uint16_t matchMode, int channelMask,
                                        const uint8_t* request, uint32_t requestSize, const std::string& text,
                                        uint8_t* out, uint32_t outSize) {
     if (!IsOpen()) return 0;

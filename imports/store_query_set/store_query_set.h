@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <string>
 
-class ZR_EXPORT CStandInStoreReader {
+class ZR_EXPORT CStoreQuerySet {
 public:
     static constexpr int kNoStore = 31;
 
-    CStandInStoreReader() = default;
-    CStandInStoreReader(const CStandInStoreReader&) = delete;
-    CStandInStoreReader& operator=(const CStandInStoreReader&) = delete;
+    CStoreQuerySet() = default;
+    CStoreQuerySet(const CStoreQuerySet&) = delete;
+    CStoreQuerySet& operator=(const CStoreQuerySet&) = delete;
 
     // 1 when the store under root opened (it is then this reader's), else 0.
     int OpenDB(const char* root);

@@ -19,7 +19,7 @@ constexpr uint32_t T0 = 1690020000;  // the start of a minute, long past
 // One box of channel 0: frames every 100 ms over T0..T0+1, a motion event
 // at T0 and motion in cell 5 of the grid at T0 + 1 (flags 0x04).
 struct Store {
-    TempFolder tmp{"standin-store"};
+    TempFolder tmp{"query-set-store"};
     explicit Store(const std::string& model, bool big) {
         store_writer::Scene s;
         s.model = model;
@@ -45,18 +45,18 @@ struct Store {
 uint8_t g_head[24];
 uint8_t g_frame[1 << 16];
 
-int FirstFrame(CStandInStoreReader& r) {
+int FirstFrame(CStoreQuerySet& r) {
     int32_t at = T0;
     return r.GetData(0, &at, 1, 0, 0, -1, g_head, sizeof g_head, g_frame, sizeof g_frame);
 }
 
-TEST(StandInReaders, ReadBothByteOrdersThroughTheStoreReader) {
+TEST(StoreQuerySet, ReadBothByteOrdersThroughTheStoreReader) {
     for (bool big : {false, true}) {
         SCOPED_TRACE(big);
         Store s("TK4016", big);
         CFennick f;
         CGastrel g;
-        for (CStandInStoreReader* r : {static_cast<CStandInStoreReader*>(&f), static_cast<CStandInStoreReader*>(&g)}) {
+        for (CStoreQuerySet* r : {static_cast<CStoreQuerySet*>(&f), static_cast<CStoreQuerySet*>(&g)}) {
             ASSERT_EQ(r->OpenDB(s.Root()), 1);
             EXPECT_TRUE(r->IsOpen());
             EXPECT_EQ(r->GetModelType(), 2);
@@ -74,26 +74,26 @@ TEST(StandInReaders, ReadBothByteOrdersThroughTheStoreReader) {
             EXPECT_EQ(r->GetEventLogInfo(721, &from, -1, 1, records, 10, &to), 0);
             r->CloseDB();
             EXPECT_FALSE(r->IsOpen());
-            EXPECT_EQ(FirstFrame(*r), CStandInStoreReader::kNoStore);
+            EXPECT_EQ(FirstFrame(*r), CStoreQuerySet::kNoStore);
         }
     }
 }
 
-TEST(StandInReaders, AnythingButAStoreIsNoStore) {
-    TempFolder empty{"standin-empty"};
+TEST(StoreQuerySet, AnythingButAStoreIsNoStore) {
+    TempFolder empty{"query-set-empty"};
     CGastrel g;
-    for (const char* root : {"/nonexistent/standin", empty.path().c_str()}) {
+    for (const char* root : {"/nonexistent/query-set", empty.path().c_str()}) {
         SCOPED_TRACE(root);
         EXPECT_EQ(g.OpenDB(root), 0);
         EXPECT_FALSE(g.IsOpen());
-        EXPECT_EQ(FirstFrame(g), CStandInStoreReader::kNoStore);
+        EXPECT_EQ(FirstFrame(g), CStoreQuerySet::kNoStore);
         EXPECT_EQ(g.GetModelType(), 0);
     }
 }
 
 // Opening one reader leaves the others without a store, and a reader that
 // no longer holds the store does not close the one open now.
-TEST(StandInReaders, OneReaderHoldsTheSharedStoreAtATime) {
+TEST(StoreQuerySet, OneReaderHoldsTheSharedStoreAtATime) {
     Store s("TK4016", false);
     CFennick f;
     CGastrel g;
@@ -101,7 +101,7 @@ TEST(StandInReaders, OneReaderHoldsTheSharedStoreAtATime) {
     ASSERT_EQ(f.OpenDB(s.Root()), 1);
     ASSERT_EQ(g.OpenDB(s.Root()), 1);
     EXPECT_FALSE(f.IsOpen());
-    EXPECT_EQ(FirstFrame(f), CStandInStoreReader::kNoStore);
+    EXPECT_EQ(FirstFrame(f), CStoreQuerySet::kNoStore);
     EXPECT_EQ(f.GetModelType(), 0);
     f.CloseDB();
     EXPECT_EQ(FirstFrame(g), 0);
@@ -112,7 +112,7 @@ TEST(StandInReaders, OneReaderHoldsTheSharedStoreAtATime) {
     EXPECT_EQ(d.GetData(0, &at, 1, 0, 0, -1, g_head, sizeof g_head, g_frame, sizeof g_frame), 0);
 }
 
-TEST(StandInReaders, FennickSmartListCountsEveryFlagAndGastrelDeliversSmartFrames) {
+TEST(StoreQuerySet, FennickSmartListCountsEveryFlagAndGastrelDeliversSmartFrames) {
     Store s("TK4016", true);
     CFennick f;
     ASSERT_EQ(f.OpenDB(s.Root()), 1);
@@ -140,7 +140,7 @@ TEST(StandInReaders, FennickSmartListCountsEveryFlagAndGastrelDeliversSmartFrame
     EXPECT_EQ(noRecording, 0);
     g.CloseDB();
     EXPECT_EQ(g.GetSmartSearchVideoData(&at, 0, 1, head, sizeof head, g_frame, sizeof g_frame, 0, &noRecording),
-              CStandInStoreReader::kNoStore);
+              CStoreQuerySet::kNoStore);
 }
 
 }  // namespace
