@@ -1,34 +1,34 @@
-#include "testing/lib_standins/control_pane_standin.h"
+#include "testing/client_host/control_pane_double.h"
 
 #include <cstring>
 
-namespace lib_standins {
+namespace hosted_doubles {
 
-CControlPaneStandIn& ControlPane() {
-    static CControlPaneStandIn pane;
+CControlPaneDouble& ControlPane() {
+    static CControlPaneDouble pane;
     return pane;
 }
 
-std::vector<PaneRecord> CControlPaneStandIn::Of(win::UINT msg) const {
+std::vector<PaneRecord> CControlPaneDouble::Of(win::UINT msg) const {
     std::vector<PaneRecord> out;
     for (const PaneRecord& r : m_messages)
         if (r.msg == msg) out.push_back(r);
     return out;
 }
 
-void CControlPaneStandIn::Reset() {
+void CControlPaneDouble::Reset() {
     Delete();
-    *this = CControlPaneStandIn{};
+    *this = CControlPaneDouble{};
 }
 
-int CControlPaneStandIn::Create(const tagPaneCreateInfo& info) {
+int CControlPaneDouble::Create(const tagPaneCreateInfo& info) {
     ++creates;
     Delete();
     if (failCreate) return 0;
     ui::CWnd* host = ui::CWnd::FromHandle(info.parent);
     if (!host || !info.table) return 0;
     createInfo = info;
-    m_window = std::make_unique<CStandInWindow>("Playback pane");
+    m_window = std::make_unique<CLabelledWindow>("Playback pane");
     m_window->Create("", ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{0, 0, info.rect.right, info.rect.bottom}, host, 300);
     m_target = std::make_unique<testutil::RecordingTarget>();
     CHANNEL_PLAY_TABLE* table = info.table;
@@ -46,7 +46,7 @@ int CControlPaneStandIn::Create(const tagPaneCreateInfo& info) {
     return 1;
 }
 
-int CControlPaneStandIn::Delete() {
+int CControlPaneDouble::Delete() {
     if (m_target || m_window) ++deletes;
     if (m_window) m_window->DestroyWindow();
     m_window.reset();
@@ -54,21 +54,21 @@ int CControlPaneStandIn::Delete() {
     return 1;
 }
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles
 
 extern "C" {
 
-ZR_EXPORT int DLL_CreateControlPane(tagPaneCreateInfo info) { return lib_standins::ControlPane().Create(info); }
+ZR_EXPORT int DLL_CreateControlPane(tagPaneCreateInfo info) { return hosted_doubles::ControlPane().Create(info); }
 
-ZR_EXPORT int DLL_DeleteControlPane(void) { return lib_standins::ControlPane().Delete(); }
+ZR_EXPORT int DLL_DeleteControlPane(void) { return hosted_doubles::ControlPane().Delete(); }
 
 ZR_EXPORT int DLL_SetFrameTime(win::SYSTEMTIME time) {
-    lib_standins::ControlPane().frameTimes.push_back(time);
+    hosted_doubles::ControlPane().frameTimes.push_back(time);
     return 1;
 }
 
 ZR_EXPORT int DLL_SetPanelProperty(int mask, int* value) {
-    if ((mask & PANE_PROPERTY_ENABLE) && value) lib_standins::ControlPane().panelProperties.push_back(*value);
+    if ((mask & PANE_PROPERTY_ENABLE) && value) hosted_doubles::ControlPane().panelProperties.push_back(*value);
     return 1;
 }
 

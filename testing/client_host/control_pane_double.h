@@ -1,5 +1,5 @@
 #pragma once
-// The recording stand-in of the playback pane library: the exports of
+// The recording double of the playback pane library: the exports of
 // libs/playback. The pane shows a labelled child window in the host's
 // static; its window handle is a recording message target, which keeps every
 // message with a copy of the record it points at (taken while it is
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "libs/playback/playback.h"
-#include "testing/lib_standins/standin_window.h"
+#include "testing/client_host/labelled_window.h"
 #include "testing/support/recording_target.h"
 
-namespace lib_standins {
+namespace hosted_doubles {
 
 struct PaneRecord {
     win::UINT msg;
@@ -21,7 +21,7 @@ struct PaneRecord {
     tagMonthInfo month{};        // WM_PANE_MONTH_INFO: the record behind the table then
 };
 
-class CControlPaneStandIn {
+class CControlPaneDouble {
 public:
     bool failCreate = false;
     int creates = 0, deletes = 0;
@@ -41,10 +41,10 @@ public:
 
 private:
     std::unique_ptr<testutil::RecordingTarget> m_target;
-    std::unique_ptr<CStandInWindow> m_window;
+    std::unique_ptr<CLabelledWindow> m_window;
     std::vector<PaneRecord> m_messages;
 };
 
-CControlPaneStandIn& ControlPane();
+CControlPaneDouble& ControlPane();
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles

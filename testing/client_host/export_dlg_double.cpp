@@ -1,8 +1,8 @@
-#include "testing/lib_standins/export_dlg_standin.h"
+#include "testing/client_host/export_dlg_double.h"
 
 #include <memory>
 
-namespace lib_standins {
+namespace hosted_doubles {
 
 ExportDlgRecord& ExportDlg() {
     static ExportDlgRecord record;
@@ -11,9 +11,9 @@ ExportDlgRecord& ExportDlg() {
 
 void ResetExportDlg() { ExportDlg() = ExportDlgRecord{}; }
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles
 
-using lib_standins::ExportDlg;
+using hosted_doubles::ExportDlg;
 
 namespace carvell {
 

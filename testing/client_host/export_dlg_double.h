@@ -1,5 +1,5 @@
 #pragma once
-// The recording stand-in of the export dialog: carvell::CExportDlg as
+// The recording double of the export dialog: carvell::CExportDlg as
 // libs/carvell/export_dlg.h declares it. Its window handle is a recording
 // message target; the calls are kept in order.
 #include <string>
@@ -8,7 +8,7 @@
 #include "libs/carvell/export_dlg.h"
 #include "testing/support/recording_target.h"
 
-namespace lib_standins {
+namespace hosted_doubles {
 
 struct ExportStatusCall {
     uint32_t status;
@@ -39,4 +39,4 @@ struct ExportDlgRecord {
 ExportDlgRecord& ExportDlg();
 void ResetExportDlg();
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles

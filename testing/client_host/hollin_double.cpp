@@ -1,8 +1,8 @@
-#include "testing/lib_standins/hollin_standin.h"
+#include "testing/client_host/hollin_double.h"
 
 #include "platform/ui/wnd.h"
 
-namespace lib_standins {
+namespace hosted_doubles {
 
 HollinRecord& Hollin() {
     static HollinRecord record;
@@ -11,9 +11,9 @@ HollinRecord& Hollin() {
 
 void ResetHollin() { Hollin() = HollinRecord{}; }
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles
 
-using lib_standins::Hollin;
+using hosted_doubles::Hollin;
 
 struct CHollinManager::Impl {
     std::unique_ptr<testutil::RecordingTarget> target;

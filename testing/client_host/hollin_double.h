@@ -1,5 +1,5 @@
 #pragma once
-// The recording stand-in of the e-map library: CHollinManager as
+// The recording double of the e-map library: CHollinManager as
 // libs/hollin/hollin_manager.h declares it. Its window handle is a
 // recording message target that copies and frees every S_HOLLIN_EVENT
 // posted to it, as the e-map does.
@@ -11,7 +11,7 @@
 #include "libs/hollin/hollin_manager.h"
 #include "testing/support/recording_target.h"
 
-namespace lib_standins {
+namespace hosted_doubles {
 
 struct HollinEvent {
     win::UINT msg;
@@ -33,4 +33,4 @@ struct HollinRecord {
 HollinRecord& Hollin();
 void ResetHollin();
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles

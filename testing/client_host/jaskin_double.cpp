@@ -1,8 +1,8 @@
-#include "testing/lib_standins/jaskin_standin.h"
+#include "testing/client_host/jaskin_double.h"
 
 #include <memory>
 
-namespace lib_standins {
+namespace hosted_doubles {
 
 JaskinRecord& Jaskin() {
     static JaskinRecord record;
@@ -11,9 +11,9 @@ JaskinRecord& Jaskin() {
 
 void ResetJaskin() { Jaskin() = JaskinRecord{}; }
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles
 
-using lib_standins::Jaskin;
+using hosted_doubles::Jaskin;
 
 struct CJaskin::Impl {
     std::unique_ptr<testutil::RecordingTarget> target;

@@ -1,5 +1,5 @@
 #pragma once
-// The recording stand-in of the multi-window library: CJaskin as
+// The recording double of the multi-window library: CJaskin as
 // libs/jaskin/jaskin.h declares it. Its window handle is a recording
 // message target; every call is kept in order with copies of what it was
 // handed. The record outlives the objects (one per process, reset between
@@ -10,7 +10,7 @@
 #include "libs/jaskin/jaskin.h"
 #include "testing/support/recording_target.h"
 
-namespace lib_standins {
+namespace hosted_doubles {
 
 struct JaskinVideoCall {
     int index, width, height, recorded;
@@ -34,4 +34,4 @@ struct JaskinRecord {
 JaskinRecord& Jaskin();
 void ResetJaskin();
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles

@@ -1,10 +1,10 @@
-#include "testing/lib_standins/standin_window.h"
+#include "testing/client_host/labelled_window.h"
 
 #include "platform/ui/dc.h"
 
-namespace lib_standins {
+namespace hosted_doubles {
 
-win::LRESULT CStandInWindow::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+win::LRESULT CLabelledWindow::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     if (msg == win::WM_PAINT) {
         ui::CPaintDC dc(this);
         win::RECT rc;
@@ -19,4 +19,4 @@ win::LRESULT CStandInWindow::WindowProc(win::UINT msg, win::WPARAM wParam, win::
     return CWnd::WindowProc(msg, wParam, lParam);
 }
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles

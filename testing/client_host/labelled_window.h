@@ -1,19 +1,19 @@
 #pragma once
-// The window a stand-in library shows inside its host: a framed label with
-// the library's name, so that a screenshot shows where the page lies.
+// The window a hosted library's double shows inside its host: a framed label
+// with the library's name, so that a screenshot shows where the page lies.
 #include "platform/ui/wnd.h"
 
 #include <QString>
 
-namespace lib_standins {
+namespace hosted_doubles {
 
-class CStandInWindow : public ui::CWnd {
+class CLabelledWindow : public ui::CWnd {
 public:
-    explicit CStandInWindow(QString title) : m_title(std::move(title)) {}
+    explicit CLabelledWindow(QString title) : m_title(std::move(title)) {}
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
 private:
     QString m_title;
 };
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles

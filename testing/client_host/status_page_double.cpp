@@ -1,27 +1,27 @@
-#include "testing/lib_standins/status_page_standin.h"
+#include "testing/client_host/status_page_double.h"
 
 #include <cstring>
 
-namespace lib_standins {
+namespace hosted_doubles {
 
-CStatusPageStandIn& StatusPage() {
-    static CStatusPageStandIn page;
+CStatusPageDouble& StatusPage() {
+    static CStatusPageDouble page;
     return page;
 }
 
-std::vector<StatusPageRecord> CStatusPageStandIn::Of(win::UINT msg) const {
+std::vector<StatusPageRecord> CStatusPageDouble::Of(win::UINT msg) const {
     std::vector<StatusPageRecord> out;
     for (const StatusPageRecord& r : m_messages)
         if (r.msg == msg) out.push_back(r);
     return out;
 }
 
-void CStatusPageStandIn::Reset() {
+void CStatusPageDouble::Reset() {
     Delete();
-    *this = CStatusPageStandIn{};
+    *this = CStatusPageDouble{};
 }
 
-int CStatusPageStandIn::Create(win::RECT page, win::HWND parentWnd, win::HWND notifyWnd, win::DWORD language) {
+int CStatusPageDouble::Create(win::RECT page, win::HWND parentWnd, win::HWND notifyWnd, win::DWORD language) {
     ++creates;
     Delete();
     if (failCreate) return 0;
@@ -31,7 +31,7 @@ int CStatusPageStandIn::Create(win::RECT page, win::HWND parentWnd, win::HWND no
     parent = parentWnd;
     notify = notifyWnd;
     languageId = language;
-    m_window = std::make_unique<CStandInWindow>("Status page");
+    m_window = std::make_unique<CLabelledWindow>("Status page");
     m_window->Create("", ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{0, 0, page.right, page.bottom}, host, 7000);
     m_target = std::make_unique<testutil::RecordingTarget>();
     m_target->onMessage = [this](const testutil::RecordingTarget::Message& m) -> win::LRESULT {
@@ -47,7 +47,7 @@ int CStatusPageStandIn::Create(win::RECT page, win::HWND parentWnd, win::HWND no
     return 1;
 }
 
-int CStatusPageStandIn::Delete() {
+int CStatusPageDouble::Delete() {
     if (m_target || m_window) ++deletes;
     if (m_window) m_window->DestroyWindow();
     m_window.reset();
@@ -55,16 +55,16 @@ int CStatusPageStandIn::Delete() {
     return 1;
 }
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles
 
 extern "C" {
 
 ZR_EXPORT int32_t DLL_CreateStatusPage(win::RECT page, win::HWND parent, win::HWND notify, win::DWORD languageId) {
-    return lib_standins::StatusPage().Create(page, parent, notify, languageId);
+    return hosted_doubles::StatusPage().Create(page, parent, notify, languageId);
 }
 
-ZR_EXPORT win::HWND DLL_GetStatusHwnd() { return lib_standins::StatusPage().Handle(); }
+ZR_EXPORT win::HWND DLL_GetStatusHwnd() { return hosted_doubles::StatusPage().Handle(); }
 
-ZR_EXPORT int32_t DLL_DeleteStatusPage() { return lib_standins::StatusPage().Delete(); }
+ZR_EXPORT int32_t DLL_DeleteStatusPage() { return hosted_doubles::StatusPage().Delete(); }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
 #pragma once
-// The recording stand-in of the status page library: DLL_CreateStatusPage,
+// The recording double of the status page library: DLL_CreateStatusPage,
 // DLL_GetStatusHwnd and DLL_DeleteStatusPage as libs/varrow exports them.
 // The page shows a labelled child window in the host's container; its
 // window handle is a recording message target, which keeps every message
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "libs/varrow/varrow.h"
-#include "testing/lib_standins/standin_window.h"
+#include "testing/client_host/labelled_window.h"
 #include "testing/support/recording_target.h"
 
-namespace lib_standins {
+namespace hosted_doubles {
 
 struct StatusPageRecord {
     win::UINT msg;
@@ -23,7 +23,7 @@ struct StatusPageRecord {
     STATUS_TIME_INFO time{};         // WM_STATUS_TIME_INFO
 };
 
-class CStatusPageStandIn {
+class CStatusPageDouble {
 public:
     // The next creates fail while this is set.
     bool failCreate = false;
@@ -45,10 +45,10 @@ public:
 
 private:
     std::unique_ptr<testutil::RecordingTarget> m_target;
-    std::unique_ptr<CStandInWindow> m_window;
+    std::unique_ptr<CLabelledWindow> m_window;
     std::vector<StatusPageRecord> m_messages;
 };
 
-CStatusPageStandIn& StatusPage();
+CStatusPageDouble& StatusPage();
 
-}  // namespace lib_standins
+}  // namespace hosted_doubles
