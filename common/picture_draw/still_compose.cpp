@@ -6,6 +6,7 @@
 #include "common/picture_draw/stretch_picture.h"
 #include "platform/ui/dib.h"
 #include "platform/ui/gdi_objects.h"
+#include "platform/ui/wnd.h"
 
 bool ComposeStillPicture(const uint8_t* picture, int pw, int ph, int w, int h,
                          const std::function<void(ui::CDC& dc)>& labels, uint8_t* bgr) {

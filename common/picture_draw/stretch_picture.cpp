@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/ui/dib.h"
+#include "platform/ui/wnd.h"
 
 void StretchPicture24(ui::CDC& dc, const ui::RECT& target, const uint8_t* bits, int width, int height) {
     ui::BITMAPINFO info{};
