@@ -217,7 +217,10 @@ public:
         close(m_listen);
     }
     int Port() const { return m_port; }
-    void Accept() { m_peer = accept(m_listen, nullptr, nullptr); }
+    void Accept() {
+        if (m_peer >= 0) close(m_peer);
+        m_peer = accept(m_listen, nullptr, nullptr);
+    }
     void Send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
     static std::vector<uint8_t> Message(uint32_t length, const char* code, std::vector<uint8_t> body) {
         std::vector<uint8_t> m(8);
@@ -260,6 +263,26 @@ TEST(AudioLink, TalkAnswersOfOtherLengthsAndBrokenLengths) {
         EXPECT_FALSE(side.capture.IsRecording());
         EXPECT_TRUE(side.Posted({WM_SERVER_EVENT, SERVER_EVENT_LISTEN_FAILED, 0}));
     }
+}
+
+// A worker that ended by itself is joined at the next start, and the new one
+// receives on the new connection.
+TEST(AudioLink, AWorkerThatEndedIsStartedAgain) {
+    RawPeer peer;
+    LinkSide side(1, peer.Port(), true, 0);
+    std::thread accept([&] { peer.Accept(); });
+    ASSERT_EQ(side.link.StartTalk(0, 0), 1);
+    accept.join();
+    peer.Send(RawPeer::Message(48020, "202", {}));
+    ASSERT_TRUE(WaitUntil([&] { return !side.link.IsWorkerRunning(); }));
+    EXPECT_FALSE(side.link.IsConnected());
+
+    std::thread again([&] { peer.Accept(); });
+    ASSERT_EQ(side.link.StartTalk(0, 0), 1);
+    again.join();
+    EXPECT_TRUE(side.link.IsWorkerRunning());
+    peer.Send(RawPeer::Message(4 + 8, "206", std::vector<uint8_t>(8)));
+    EXPECT_TRUE(WaitUntil([&] { return side.capture.IsRecording(); }));
 }
 
 // A message too short for a code is passed over with its bytes: the refusal
