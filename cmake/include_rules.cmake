@@ -66,6 +66,11 @@ function(check name)
   endif()
 endfunction()
 
+# The platform layer stands below everything; its Win32 part knows no Qt.
+check("platform includes nothing above it"
+      FOLDERS platform DENY imports/ common/ libs/ brask/ filters/ ${program_headers})
+check("platform/win includes no Qt and no other platform part"
+      FOLDERS platform/win DENY <Qt> platform/ui/ platform/media/)
 # The client core and the media pipeline of the main program draw nothing.
 check("orvik/core and orvik/media include no window code"
       FOLDERS orvik/core orvik/media DENY ${window_headers} <Qt> orvik/ui/ orvik/panels/ orvik/program/)
