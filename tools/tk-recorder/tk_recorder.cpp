@@ -176,11 +176,26 @@ bool CTkRecorder::Start(std::string* error) {
     m_stop = false;
     m_started = true;
     m_acceptThread = std::thread([this] { AcceptLoop(); });
+    m_eventPush = std::make_unique<CTkEventPush>(
+        m_scenario, [this](const std::string& line) { Log(line); },
+        [this](uint16_t local[6]) {
+            // The local time the recorder shows, as its time record ("424") has it.
+            int64_t seconds = 0;
+            uint32_t us = 0;
+            Now(&seconds, &us);
+            const std::vector<uint8_t> record = BuildTimeRecord(m_scenario, seconds, us);
+            static constexpr size_t kFieldAt[6] = {0, 2, 6, 8, 10, 12};  // year, month, day, hour, minute, second
+            for (size_t i = 0; i < 6; ++i) local[i] = win::LoadLE16(record.data() + kFieldAt[i]);
+        });
+    m_eventPush->Start();
     return true;
 }
 
+int CTkRecorder::EventReportsSent() const { return m_eventPush ? m_eventPush->Sent() : 0; }
+
 void CTkRecorder::Stop() {
     if (!m_started) return;
+    if (m_eventPush) m_eventPush->Stop();
     m_stop = true;
     const char b = 1;
     (void)!::write(m_wakePipe[1], &b, 1);
