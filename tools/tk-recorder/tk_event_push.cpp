@@ -1,12 +1,9 @@
 #include "tools/tk-recorder/tk_event_push.h"
 
+#include "tools/tk-recorder/tk_loopback.h"
 #include "tools/tk-recorder/tk_scenario.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -228,20 +225,7 @@ bool CTkEventPush::SendOne(const std::string& text, std::string* why) const {
     const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return *why = std::string("socket: ") + std::strerror(errno), false;
     sockaddr_storage addr{};
-    socklen_t len = 0;
-    if (v6) {
-        auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
-        a->sin6_family = AF_INET6;
-        a->sin6_port = htons(static_cast<uint16_t>(m_port));
-        a->sin6_addr = in6addr_loopback;
-        len = sizeof *a;
-    } else {
-        auto* a = reinterpret_cast<sockaddr_in*>(&addr);
-        a->sin_family = AF_INET;
-        a->sin_port = htons(static_cast<uint16_t>(m_port));
-        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        len = sizeof *a;
-    }
+    const socklen_t len = LoopbackAddress(v6, m_port, &addr);
     // Every wait is bounded: a tray program that does not answer costs one
     // report, not the recorder.
     const auto wait = [fd](short events) {

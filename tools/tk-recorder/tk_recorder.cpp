@@ -8,6 +8,7 @@
 #include "tools/tk-recorder/tk_media_source.h"
 #include "tools/tk-recorder/tk_playback.h"
 #include "tools/tk-recorder/tk_ptz.h"
+#include "tools/tk-recorder/tk_loopback.h"
 #include "tools/tk-recorder/tk_records.h"
 #include "tools/tk-recorder/tk_search_replies.h"
 #include "tools/tk-recorder/tk_setup_exchange.h"
@@ -69,20 +70,7 @@ int OpenListener(const std::string& host, int port, bool listening, int* boundPo
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_storage addr{};
-    socklen_t len = 0;
-    if (v6) {
-        auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
-        a->sin6_family = AF_INET6;
-        a->sin6_port = htons(static_cast<uint16_t>(port));
-        a->sin6_addr = in6addr_loopback;
-        len = sizeof *a;
-    } else {
-        auto* a = reinterpret_cast<sockaddr_in*>(&addr);
-        a->sin_family = AF_INET;
-        a->sin_port = htons(static_cast<uint16_t>(port));
-        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        len = sizeof *a;
-    }
+    socklen_t len = LoopbackAddress(v6, port, &addr);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || (listening && ::listen(fd, 16) != 0)) {
         *error = "port " + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);

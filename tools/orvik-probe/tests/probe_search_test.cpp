@@ -18,6 +18,19 @@ std::string Local(int64_t t) { return probe::LocalTimeText(t); }
 std::string LocalDay(int64_t t) { return Local(t).substr(0, 10); }
 std::string LocalMinute(int64_t t) { return Local(t).substr(11, 5); }
 
+// The probe logs in to the recorder and runs the search of `args`.
+void RunSearchOf(const tk_recorder::CTkRecorder& recorder, const std::vector<std::string>& args,
+                 probetest::CCollectedLines& collected) {
+    probe::ProbeOptions options;
+    std::string error;
+    ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, args), &options, &error)) << error;
+    probe::CProbe client(options, collected.printer);
+    client.Start();
+    client.ConnectSites();
+    ASSERT_TRUE(client.WaitReady());
+    EXPECT_TRUE(client.RunSearch());
+}
+
 class ProbeSearch : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -67,17 +80,8 @@ TEST_F(ProbeSearch, EveryKindPrintsTheRecordsFound) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args.back());
-        probe::ProbeOptions options;
-        std::string error;
-        ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(*recorder, c.args), &options, &error)) << error;
         probetest::CCollectedLines collected;
-        {
-            probe::CProbe client(options, collected.printer);
-            client.Start();
-            client.ConnectSites();
-            ASSERT_TRUE(client.WaitReady());
-            EXPECT_TRUE(client.RunSearch());
-        }
+        RunSearchOf(*recorder, c.args, collected);
         for (const std::string& line : c.lines) EXPECT_TRUE(collected.Has(line)) << line;
     }
 }
@@ -187,16 +191,8 @@ TEST(ProbeSearchRequests, EveryModelGetsItsOwnRequests) {
             ASSERT_TRUE(tk_recorder::ApplySetting(s, key, value, &error)) << key << ": " << error;
         tk_recorder::CTkRecorder recorder(s);
         ASSERT_TRUE(recorder.Start(&error)) << error;
-        probe::ProbeOptions options;
-        ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, c.args), &options, &error)) << error;
         probetest::CCollectedLines collected;
-        {
-            probe::CProbe client(options, collected.printer);
-            client.Start();
-            client.ConnectSites();
-            ASSERT_TRUE(client.WaitReady());
-            EXPECT_TRUE(client.RunSearch());
-        }
+        RunSearchOf(recorder, c.args, collected);
         for (const std::string& line : c.lines) EXPECT_TRUE(collected.Has(line)) << line;
         for (const auto& [code, count] : c.sent) EXPECT_EQ(recorder.ReceivedWithCode(code).size(), count) << code;
         if (std::string(c.title).find("ATM/POS") != std::string::npos) {
