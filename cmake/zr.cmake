@@ -77,17 +77,17 @@ endfunction()
 # zr_gst_plugin(<target> FILE <name> SOURCES <files...> LIBS <targets...>)
 # A player plug-in: the GStreamer module lib<name>.so in the build tree's
 # gst-plugins folder, finding our libraries beside the programs through its
-# RPATH.
+# RPATH (installed: cmake/zr_install.cmake).
 function(zr_gst_plugin target)
   cmake_parse_arguments(ARG "" "FILE" "LIBS;SOURCES" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${ARG_FILE}
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/gst-plugins
-    BUILD_RPATH "$ORIGIN/../bin"
-    INSTALL_RPATH "$ORIGIN/../bin")
+    BUILD_RPATH "$ORIGIN/../bin")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   zr_shipped_program(${target})
+  zr_install_gst_plugin(${target})
 endfunction()
 
 # zr_shipped_program(<target>...)
