@@ -146,5 +146,5 @@ done
 [[ -n "$port" ]] || fail "tk-recorder did not start: $(cat "$scratch/recorder.log")"
 probe="$(cd "$work" && "${clean[@]}" timeout 120 "$root/$bin_dir/orvik-probe" --site "127.0.0.1:$port" \
   --user admin --password demo1234 2>&1)" || fail "orvik-probe failed: $probe"
-echo "$probe"
+grep -q "^all 1 sites ready" <<<"$probe" || fail "orvik-probe did not log on: $probe"
 echo "installed tree: every check passed"

@@ -11,11 +11,16 @@ void SayAtStart(const std::string& program, const std::string& text, unsigned ty
     AfxMessageBox(QString::fromStdString(text), MB_OK | type);
 }
 
-bool EnterWorkingFolderOrSay(const std::string& program, const win::SuiteLayout& layout) {
+bool EnterWorkingFolderOrSay(const std::string& program, const win::SuiteLayout& layout,
+                             const WorkingFolderCheck& check) {
     const win::WorkingFolderChoice choice = win::EnterWorkingFolder(program, layout);
-    if (choice.Ok()) return true;
-    SayAtStart(program, "The program cannot start: " + choice.problem + ".", MB_ICONERROR);
-    return false;
+    if (!choice.Ok()) {
+        SayAtStart(program, "The program cannot start: " + choice.problem + ".", MB_ICONERROR);
+        return false;
+    }
+    if (const std::string warning = check ? check(choice.folder) : std::string(); !warning.empty())
+        SayAtStart(program, warning, MB_ICONWARNING);
+    return true;
 }
 
 }  // namespace ui

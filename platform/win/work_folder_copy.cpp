@@ -2,11 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace win {
 
@@ -32,64 +30,17 @@ bool NewerThan(const struct stat& a, const struct stat& b) {
     return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
-bool WriteAll(int fd, const char* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The file's bytes go to a temporary file beside the target, renamed over it.
-bool CopyFile(const std::string& from, const std::string& to, std::string* problem) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        *problem = Why("cannot read", from, errno);
-        return false;
-    }
-    std::string temp = to + ".part-XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int out = ::mkostemp(name.data(), O_CLOEXEC);
-    if (out < 0) {
-        *problem = Why("cannot write", to, errno);
-        ::close(in);
-        return false;
-    }
-    temp = name.data();
-    bool ok = true;
-    int error = 0;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
-            error = errno;
-            break;
-        }
-        if (n == 0) break;
-        if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
-            ok = false;
-            error = errno ? errno : EIO;
-            break;
-        }
-    }
-    ::close(in);
-    // mkostemp makes the file 0600; the copy gets the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (ok && ::fchmod(out, 0666 & ~mask) != 0) ok = false, error = errno;
-    if (::close(out) != 0 && ok) ok = false, error = errno;
-    if (ok && ::rename(temp.c_str(), to.c_str()) != 0) ok = false, error = errno;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        *problem = Why("cannot write", to, error);
-    }
-    return ok;
+// The file goes to a temporary name beside the target, renamed over it.
+bool CopyFile(const fs::path& from, const fs::path& to, std::string* problem) {
+    const fs::path temp = to.string() + ".part-" + std::to_string(::getpid());
+    std::error_code ec;
+    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(temp, to, ec);
+    if (!ec) return true;
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    *problem = Why("cannot write", to.string(), ec.value());
+    return false;
 }
 
 bool MakeFolder(const std::string& path, std::string* problem) {
@@ -118,7 +69,7 @@ bool CopyOne(const fs::path& from, const fs::path& to, When when, std::string* p
         *problem = Why("cannot write", to.string(), errno);
         return false;
     }
-    return CopyFile(from.string(), to.string(), problem);
+    return CopyFile(from, to, problem);
 }
 
 // Every file below `from` to its place below `to`.
