@@ -1,5 +1,7 @@
 #include "platform/win/work_folder_copy.h"
 
+#include "platform/win/user_dirs.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -114,13 +116,18 @@ bool PrepareWorkFolder(const std::string& dataFolder, const std::string& workFol
         *problem = Why("cannot read the data folder", dataFolder, ENOENT);
         return false;
     }
-    if (!MakeFolder(workFolder, problem)) return false;
+    errno = 0;
+    if (!CreateFolderWithParents(workFolder)) {
+        *problem = Why("cannot create the folder", workFolder, errno ? errno : ENOTDIR);
+        return false;
+    }
     // The tray program's language files lie at the top.
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(data, ec)) {
+    fs::directory_iterator it(data, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
         std::error_code kind;
-        if (entry.path().extension() == ".ini" && entry.is_regular_file(kind) &&
-            !CopyOne(entry.path(), work / entry.path().filename(), When::MissingOrOlder, problem))
+        if (it->path().extension() == ".ini" && it->is_regular_file(kind) &&
+            !CopyOne(it->path(), work / it->path().filename(), When::MissingOrOlder, problem))
             return false;
     }
     if (ec) {
