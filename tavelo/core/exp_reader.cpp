@@ -141,7 +141,7 @@ ExpReadResult CExpReader::Walk(const std::function<void(const ExpRecord&, ExpChe
             report(rec, ExpCheckResult::NotChecked);
             return r;
         }
-        if (rec.type == EXP_RECORD_AUDIO && repeats.IsRepeat(rec.time)) {
+        if (rec.type == EXP_RECORD_AUDIO && repeats.IsRepeat(m_info.model->timeRule, rec.time)) {
             report(rec, ExpCheckResult::Repeated);
             continue;
         }

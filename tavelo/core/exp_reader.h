@@ -49,14 +49,17 @@ struct ExpRecord {
 
 const char* ExpDamageText(ExpDamage d);
 
-// Audio records that repeat the previous audio record's time pair carry the
-// same sound again; readers play and check only the first of them.
+// Under the frame-counter rule an audio record that repeats the previous
+// audio record's time pair carries the same sound again; readers play and
+// check only the first of them. Under the other rule every audio record is
+// one of its own.
 class CExpAudioRepeats {
 public:
     void Reset() { m_bHavePrevious = false; }
-    // True when `pair` equals the previous audio record's pair; otherwise
-    // it becomes the previous pair.
-    bool IsRepeat(const ExpTimePair& pair) {
+    // True when `pair` equals the previous audio record's pair under the
+    // frame-counter rule; otherwise it becomes the previous pair.
+    bool IsRepeat(E_EXP_TIME_RULE rule, const ExpTimePair& pair) {
+        if (rule != EXP_TIME_FRAME_COUNTER) return false;
         const bool repeat = m_bHavePrevious && pair == m_previous;
         m_previous = pair;
         m_bHavePrevious = true;

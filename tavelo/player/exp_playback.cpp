@@ -119,7 +119,7 @@ uint32_t CDisplayThread::ReadRecords(uint32_t limit, int what, int mode) {
         }
         if (rec.type == EXP_RECORD_AUDIO) {
             m_bAudioPresent = true;
-            const bool duplicate = m_audioRepeats.IsRepeat(rec.time);
+            const bool duplicate = m_audioRepeats.IsRepeat(m_timeRule, rec.time);
             if (m_dwAccumLength == 0) m_firstAudio = rec.time;
             if (!duplicate) {
                 // The accumulation and the queue record have fixed sizes.

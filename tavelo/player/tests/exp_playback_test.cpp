@@ -333,14 +333,55 @@ TEST_F(ExpPlayback, AudioIsGatheredByVersion) {
     }
 }
 
-TEST_F(ExpPlayback, DuplicateAudioRecordsPlayOnce) {
+// Under the frame-counter rule an audio record with the previous one's time
+// pair repeats it and plays once; under the seconds-and-microseconds rule
+// it is a record of its own.
+TEST_F(ExpPlayback, SameStampAudioRecordsAreRepeatsUnderTheFrameCounterRuleOnly) {
+    struct Case {
+        const char* model;
+        bool counters;
+        uint32_t queued;
+    } cases[] = {{"TK9855F", true, 2}, {"TK7555", false, 3}};
+    for (const auto& c : cases) {
+        CExpTestWriter w(c.model, 4);
+        w.Add(At(Audio(200), w, 0, c.counters));
+        w.Add(At(Audio(200), w, 0, c.counters));
+        w.Add(At(Audio(200), w, 66, c.counters));
+        window.Reset();
+        Open(w);
+        thread->ReadRecords(100, 2, 2);
+        EXPECT_EQ(thread->Queue().AudioCount(), c.queued) << c.model;
+    }
+}
+
+// An altered audio record that carries the previous one's stamp is checked
+// like any other in a seconds-and-microseconds export.
+TEST_F(ExpPlayback, AnAlteredSameStampAudioRecordFailsTheCheck) {
     CExpTestWriter w("TK7555", 4);
-    w.Add(At(Audio(200), w, 0, false));
-    w.Add(At(Audio(200), w, 0, false));
-    w.Add(At(Audio(200), w, 25, false));
-    Open(w);
-    thread->ReadRecords(100, 2, 2);
-    EXPECT_EQ(thread->Queue().AudioCount(), 2u);
+    const auto& v = H264();
+    for (size_t i = 0; i < v.units.size(); ++i) {
+        w.Add(At(Video(v.units[i], v.key[i]), w, int64_t(i) * 33, false));
+        w.Add(At(Audio(264, uint8_t(0x10 + i)), w, int64_t(i) * 33, false));
+        if (i == 4) w.Add(At(Audio(264, 0x77), w, int64_t(i) * 33, false));
+    }
+    std::vector<ExpWriterPlacement> placements;
+    w.Bytes(&placements);
+    const size_t repeat = 10;  // video and audio of pictures 0-4, then the second record of that stamp
+    for (const bool altered : {false, true}) {
+        window.Reset();
+        Open(w, nullptr, altered ? std::vector<std::pair<size_t, uint8_t>>{{placements[repeat].payload + 9, 0x01}}
+                                 : std::vector<std::pair<size_t, uint8_t>>{});
+        thread->OnCommand(VCMD_CHECK_ON, 0);
+        Run();
+        if (!altered) {
+            EXPECT_TRUE(window.messages.empty());
+            EXPECT_EQ(window.pictures.size(), 10u);
+            continue;
+        }
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].key, "MESSAGE/WATERMARK");
+        EXPECT_EQ(window.messages[0].action, VIEWER_ACTION_PAUSE);
+    }
 }
 
 TEST_F(ExpPlayback, AudioAheadOfThePicturesShowsThemAtOnce) {
