@@ -48,6 +48,9 @@ struct ExpRecord {
 };
 
 const char* ExpDamageText(ExpDamage d);
+// Whether the damage is the end of the file inside the record: what comes
+// before it is whole.
+bool IsCutShort(ExpDamage d);
 
 // Under the frame-counter rule an audio record that repeats the previous
 // audio record's time pair carries the same sound again; readers play and
@@ -88,6 +91,8 @@ public:
     void ResetLinks() { m_dwVideoLink = m_dwAudioLink = 0; }
     // Moves to the record header at `position` (one noted while reading).
     bool SeekRecord(uint64_t position);
+    // The records ended with part of a header: the file was cut there.
+    bool EndedInsideHeader() const { return m_bEndedInHeader; }
 
     // Reads and checks every record, calling `report` for each one (a
     // damaged record included) as the viewer judges it: repeated audio
@@ -103,6 +108,7 @@ private:
     CExpHeaderNormaliser m_normaliser;
     uint32_t m_dwOrdinal = 0;
     bool m_bStopped = false;  // a damaged record ended the walk
+    bool m_bEndedInHeader = false;
     uint32_t m_dwVideoLink = 0;
     uint32_t m_dwAudioLink = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -540,12 +541,19 @@ TEST_F(ExpPlayback, BadFilesGetTheirMessages) {
             EXPECT_EQ(thread->FileType(), -1) << c.name;
         }
     }
-    window.Reset();
-    window.fileName = m_folder / "missing.exp";
-    thread->OnOpenExp();
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].key, "MESSAGE/INVALIDE");
-    EXPECT_EQ(window.forgotten, 1);
+    // A file that is not there, or no file at all, is said to be so.
+    std::filesystem::create_directory(m_folder / "folder.exp");
+    const std::pair<const char*, const char*> refused[] = {{"missing.exp", "MESSAGE/NOFILE"},
+                                                           {"folder.exp", "MESSAGE/FOLDER"}};
+    for (const auto& [name, key] : refused) {
+        window.Reset();
+        window.fileName = m_folder / name;
+        thread->OnOpenExp();
+        ASSERT_EQ(window.messages.size(), 1u) << name;
+        EXPECT_EQ(window.messages[0].key, key);
+        EXPECT_EQ(window.messages[0].action, VIEWER_ACTION_STOP);
+        EXPECT_EQ(window.forgotten, 1) << name;
+    }
 }
 
 TEST_F(ExpPlayback, AWrongHeadDigestWithChecksOnIsNotPlayed) {
@@ -569,19 +577,47 @@ TEST_F(ExpPlayback, AWrongHeadDigestWithChecksOnIsNotPlayed) {
     EXPECT_EQ(window.pictures.size(), 10u);
 }
 
-TEST_F(ExpPlayback, ADamagedRecordStopsWithTheInvalidMessage) {
+// A file cut short inside a record, anywhere in it, plays the whole records
+// before the cut and then says it was cut; a record whose picture length
+// exceeds its payload is damaged, not cut.
+TEST_F(ExpPlayback, AFileCutShortPlaysItsWholeRecordsThenSaysSo) {
     CExpTestWriter w("TK7555", 4);
     AddVideo(w, 33, false);
     std::vector<ExpWriterPlacement> placements;
-    auto bytes = w.Bytes(&placements);
-    bytes.resize(placements[5].payload + 10);  // record 6 cut inside its payload
-    NewWorker(bytes);
+    const auto whole = w.Bytes(&placements);
+    const struct {
+        const char* name;
+        size_t end;
+    } cuts[] = {{"in a header", placements[5].header + 20},
+                {"in a payload", placements[5].payload + 10},
+                {"in a trailer", placements[5].trailer + 3},
+                {"in a check element", placements[5].check + 1},
+                {"in the first record", placements[0].payload + 10}};
+    for (const auto& c : cuts) {
+        window.Reset();
+        NewWorker(std::vector<uint8_t>(whole.begin(), whole.begin() + long(c.end)));
+        thread->OnOpenExp();
+        Run();
+        ASSERT_EQ(window.messages.size(), 1u) << c.name;
+        EXPECT_EQ(window.messages[0].key, "MESSAGE/CUTSHORT") << c.name;
+        EXPECT_EQ(window.messages[0].action, VIEWER_ACTION_PAUSE) << c.name;
+        EXPECT_EQ(window.pictures.size(), c.end > placements[5].header ? 5u : 0u) << c.name;
+    }
+    window.Reset();
+    NewWorker(whole);
+    thread->OnOpenExp();
+    Run();
+    EXPECT_TRUE(window.messages.empty());
+
+    window.Reset();
+    auto damaged = whole;
+    damaged[placements[5].header + 32] = 0x7F;  // the picture length (big-endian), far beyond the payload
+    NewWorker(damaged);
     thread->OnOpenExp();
     Run();
     ASSERT_FALSE(window.messages.empty());
     EXPECT_EQ(window.messages[0].key, "MESSAGE/INVALIDE");
     EXPECT_EQ(window.messages[0].action, VIEWER_ACTION_STOP);
-    EXPECT_LE(window.pictures.size(), 5u);
 }
 
 TEST_F(ExpPlayback, OversizedAudioRecordsAreRefusedAsDamaged) {
