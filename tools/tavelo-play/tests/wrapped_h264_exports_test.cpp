@@ -7,7 +7,6 @@
 // sample.
 #include <gst/gst.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/win/text_codec.h"
 #include "testing/gst/gst_test_env.h"
 #include "testing/support/temp_folder.h"
+#include "tools/tavelo-play/tests/play_run.h"
 #include "tools/tk-recorder/tk_export.h"
 
 namespace {
@@ -27,21 +27,8 @@ namespace {
 constexpr uint32_t kMoviAt = 2044;  // the writer's fixed header size, where "movi" begins
 constexpr int64_t kStart = 1706702400;
 
-struct PlayRun {
-    int status = -1;
-    std::string out;
-};
-
-PlayRun TaveloPlay(const std::string& args) {
-    PlayRun run;
-    std::FILE* p = popen(("./tavelo-play " + args + " 2>&1").c_str(), "r");
-    if (!p) return run;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) run.out += buf;
-    const int st = pclose(p);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return run;
-}
+using tavelo_play_test::Play;
+using tavelo_play_test::PlayRun;
 
 // The video samples of the file that hold a picture, by sample index.
 struct Pictures {
@@ -120,7 +107,7 @@ void WrappedH264Exports::PlayEverywhere(bool standard, const Pictures& pictures,
     const std::string shown = "shown " + std::to_string(pictures.sample.size()) + "\n";
     // The viewer's player, checks off and on.
     for (const char* checks : {"", "--checks "}) {
-        const PlayRun run = TaveloPlay(checks + Quoted());
+        const PlayRun run = Play(checks + Quoted());
         EXPECT_EQ(run.status, 0) << checks << run.out;
         EXPECT_NE(run.out.find(shown), std::string::npos) << checks << "expected " << shown << run.out;
     }
@@ -166,14 +153,14 @@ void WrappedH264Exports::AlterOnePicture(carvell_test::Bytes file, const Picture
     ASSERT_GT(pictures.size[altered], 120u);
     file[pictures.fileOffset[altered] + pictures.size[altered] - 110] ^= 0x20;
     testutil::WriteBytes(avi, file);
-    const PlayRun checked = TaveloPlay("--checks " + Quoted());
+    const PlayRun checked = Play("--checks " + Quoted());
     EXPECT_EQ(checked.status, 1) << checked.out;
     EXPECT_NE(checked.out.find("message MESSAGE/WATERMARK action 3 at " + std::to_string(pictures.sample[altered])),
               std::string::npos)
         << "picture " << altered << " sample " << pictures.sample[altered] << "\n"
         << checked.out;
     EXPECT_NE(checked.out.find("shown " + std::to_string(altered) + "\n"), std::string::npos) << checked.out;
-    EXPECT_EQ(TaveloPlay(Quoted()).status, 0);
+    EXPECT_EQ(Play(Quoted()).status, 0);
 }
 
 TEST_P(WrappedH264Exports, EveryPicturePlaysInEveryPlayerAndAnAlteredOneIsCaught) {
