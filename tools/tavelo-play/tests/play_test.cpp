@@ -109,7 +109,7 @@ TEST(TaveloPlay, PasswordsAndBadArguments) {
     EXPECT_EQ(Play("--speed 3 x.exp").status, 2);
     const auto missing = Play(std::string("'").append(folder / "missing.exp").append("'"));
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.out.find("message MESSAGE/INVALIDE action 4"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("message MESSAGE/NOFILE action 4"), std::string::npos) << missing.out;
 }
 
 }  // namespace
