@@ -234,6 +234,14 @@ private:
     int m_listen = -1, m_peer = -1, m_port = 0;
 };
 
+// The link starts talking to the peer, which takes the connection.
+int StartTalkTo(RawPeer& peer, LinkSide& side) {
+    std::thread accept([&] { peer.Accept(); });
+    const int started = side.link.StartTalk(0, 0);
+    accept.join();
+    return started;
+}
+
 TEST(AudioLink, TalkAnswersOfOtherLengthsAndBrokenLengths) {
     struct Case {
         uint32_t capabilities;
@@ -243,9 +251,7 @@ TEST(AudioLink, TalkAnswersOfOtherLengthsAndBrokenLengths) {
     for (const Case& c : {Case{CAP_TALK_16K, 8, 16000, 16}, Case{0, 8, 8000, 8}}) {
         RawPeer peer;
         LinkSide side(1, peer.Port(), true, c.capabilities);
-        std::thread accept([&] { peer.Accept(); });
-        ASSERT_EQ(side.link.StartTalk(0, 0), 1);
-        accept.join();
+        ASSERT_EQ(StartTalkTo(peer, side), 1);
         peer.Send(RawPeer::Message(4 + c.bodyBytes, "206", std::vector<uint8_t>(c.bodyBytes)));
         ASSERT_TRUE(WaitUntil([&] { return side.capture.IsRecording(); }));
         EXPECT_EQ(side.capture.GetFormat().sampleRate, c.rate);
@@ -270,16 +276,12 @@ TEST(AudioLink, TalkAnswersOfOtherLengthsAndBrokenLengths) {
 TEST(AudioLink, AWorkerThatEndedIsStartedAgain) {
     RawPeer peer;
     LinkSide side(1, peer.Port(), true, 0);
-    std::thread accept([&] { peer.Accept(); });
-    ASSERT_EQ(side.link.StartTalk(0, 0), 1);
-    accept.join();
+    ASSERT_EQ(StartTalkTo(peer, side), 1);
     peer.Send(RawPeer::Message(48020, "202", {}));
     ASSERT_TRUE(WaitUntil([&] { return !side.link.IsWorkerRunning(); }));
     EXPECT_FALSE(side.link.IsConnected());
 
-    std::thread again([&] { peer.Accept(); });
-    ASSERT_EQ(side.link.StartTalk(0, 0), 1);
-    again.join();
+    ASSERT_EQ(StartTalkTo(peer, side), 1);
     EXPECT_TRUE(side.link.IsWorkerRunning());
     peer.Send(RawPeer::Message(4 + 8, "206", std::vector<uint8_t>(8)));
     EXPECT_TRUE(WaitUntil([&] { return side.capture.IsRecording(); }));
@@ -290,9 +292,7 @@ TEST(AudioLink, AWorkerThatEndedIsStartedAgain) {
 TEST(AudioLink, AShortMessageKeepsTheStreamInStep) {
     RawPeer peer;
     LinkSide side(1, peer.Port(), true, 0);
-    std::thread accept([&] { peer.Accept(); });
-    ASSERT_EQ(side.link.StartTalk(0, 0), 1);
-    accept.join();
+    ASSERT_EQ(StartTalkTo(peer, side), 1);
     peer.Send(RawPeer::Message(4 + 8, "206", std::vector<uint8_t>(8)));
     ASSERT_TRUE(WaitUntil([&] { return side.capture.IsRecording(); }));
     peer.Send({3, 0, 0, 0, 'x', 'y', 'z'});
