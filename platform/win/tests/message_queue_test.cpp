@@ -33,6 +33,13 @@ public:
     std::vector<Item> got;
 };
 
+// The wake-up hook a GUI loop installs, here setting an event.
+struct EventWaker : IThreadDispatcher {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    ~EventWaker() override { CloseHandle(event); }
+    void WakeUp() override { SetEvent(event); }
+};
+
 TEST(MessageQueue, ThreadMessagesKeepEachPostersOrderAcrossThreads) {
     RecordingWorker worker;
     ASSERT_TRUE(worker.CreateThread(CREATE_SUSPENDED));
@@ -115,10 +122,7 @@ TEST(MessageQueue, SentMessagesComeBeforePostedOnesAlreadyTakenOver) {
     });
     ASSERT_TRUE(target.Create());
     // The wake-up hook tells when the send has come.
-    struct Waker : IThreadDispatcher {
-        HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-        void WakeUp() override { SetEvent(event); }
-    } waker;
+    EventWaker waker;
     SetThreadDispatcher(&waker);
     const DWORD self = GetCurrentThreadId();
     ASSERT_TRUE(PostThreadMessage(self, WM_APP, 1, 0));
@@ -137,7 +141,6 @@ TEST(MessageQueue, SentMessagesComeBeforePostedOnesAlreadyTakenOver) {
     EXPECT_EQ(order, (std::vector<std::string>{"sent", "posted 2"}));
     EXPECT_EQ(answer, 5);
     SetThreadDispatcher(nullptr);
-    CloseHandle(waker.event);
     target.Destroy();
 }
 
@@ -265,10 +268,7 @@ TEST(MessageQueue, ThreadIdsAreStableAndDistinct) {
 // The wake-up hook a GUI loop installs: called when work arrives, and the
 // loop drains the queue on its own thread.
 TEST(MessageQueue, DispatcherIsWokenForPostsAndTimers) {
-    struct Waker : IThreadDispatcher {
-        HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-        void WakeUp() override { SetEvent(event); }
-    } waker;
+    EventWaker waker;
     SetThreadDispatcher(&waker);
     const DWORD self = GetCurrentThreadId();
     std::thread([&] { PostThreadMessage(self, WM_APP + 9, 42, 0); }).join();
@@ -279,7 +279,6 @@ TEST(MessageQueue, DispatcherIsWokenForPostsAndTimers) {
     EXPECT_EQ(msg.wParam, 42u);
     EXPECT_EQ(GetQueueTimerDelay(), INFINITE);
     SetThreadDispatcher(nullptr);
-    CloseHandle(waker.event);
 }
 
 }  // namespace
