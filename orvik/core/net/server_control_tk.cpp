@@ -189,14 +189,12 @@ int CServerControlTK::Login(std::string_view user, std::string_view password, in
     win::WipeMemory(body, sizeof body);
     if (!sent) return 0;
 
-    // The receive side moves the stage on: 3 accepted, 2 refused. The
-    // answer comes within a millisecond or so, and the connection worker
-    // takes its next job only after this one: it looks every millisecond.
+    // The receive side moves the stage on: 3 accepted, 2 refused.
     win::ClockPumpWaitFor(
         [&] {
             return m_store.GetLoginStage(site) != LOGIN_CONNECTING || m_pTamsin->IsValidConnection(connection) != 0;
         },
-        kLoginWaitMs, 1);
+        kLoginWaitMs);
     if (m_store.GetLoginStage(site) == LOGIN_CONNECTING) m_store.SetLoginStage(site, LOGIN_FAILED);
     return m_store.GetLoginStage(site) == LOGIN_DONE ? 1 : 0;
 }
