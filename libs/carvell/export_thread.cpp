@@ -394,8 +394,12 @@ int CExportThread::OnMediaWrite(tagEXPORT_LISTS* job) {
     if (m_disc.GetWriterIndex(job->szDestFolder, &index) != 0 || index < 0) return failed(EXPORT_RESULT_DISC_FAILED);
     int type = 0;
     if (m_disc.GetMediaType(index, &type) != 0) return failed(EXPORT_RESULT_DISC_FAILED);
-    unsigned long free = 0;
-    if (m_disc.GetMediaFreeSpace(index, &free) != 0 || !m_writer) return failed(EXPORT_RESULT_DISC_FAILED);
+    // The room is left as it was when the drive cannot be measured (it did
+    // not open): that is a disc that cannot be written, not a full one.
+    constexpr unsigned long kNotMeasured = ~0ul;
+    unsigned long free = kNotMeasured;
+    if (m_disc.GetMediaFreeSpace(index, &free) != 0 || free == kNotMeasured || !m_writer)
+        return failed(EXPORT_RESULT_DISC_FAILED);
     // One unit: bytes (free is sectors x 2).
     const int64_t needed = m_writer->GetFolderSize(m_writer->GetTempPathW());
     const int64_t room = int64_t(free / 2) * 2048;

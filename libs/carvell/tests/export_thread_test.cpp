@@ -182,6 +182,23 @@ TEST_F(ExportThreadTest, DiscWithoutRoomEndsTheJobFailed) {
     EXPECT_FALSE(fs::exists(dir / "disc.iso"));
 }
 
+// A disc drive that does not open when the stream is complete: the job
+// ends as a failed disc write, not as a full disc, and the temporary
+// folder is emptied.
+TEST_F(ExportThreadTest, ADiscDriveThatDoesNotOpenEndsTheJobAsAFailedDiscWrite) {
+    const std::string gone = "stdio:" + (dir / "gone/disc.iso");
+    {
+        std::ofstream out(dir / "install.ini");
+        out << "[Folders]\nTempExport=" << Temp() << "\n[Disc]\nDrives=" << gone << "\n";
+    }
+    win::SetInstallSettingsFile(dir / "install.ini");
+    const auto end = Run(export_host::Job("Yard", gone, EXPORT_FORMAT_EXP, kStart), export_host::CutExport(Recording()));
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_DISC_FAILED));
+    EXPECT_FALSE(fs::exists(Temp()));
+}
+
 // A file that cannot be made fails the job; the rest of its stream is
 // dropped, so the next job starts from its own chunks, also when the rest
 // of the failed job's stream reaches the queue after the next job started.
