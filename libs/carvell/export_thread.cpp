@@ -9,6 +9,7 @@
 
 #include "libs/carvell/disc_destination.h"
 #include "libs/carvell/export_names.h"
+#include "libs/carvell/export_password_head.h"
 #include "platform/win/message_target.h"
 #include "platform/win/sync.h"
 #include "platform/win/text_codec.h"
@@ -346,6 +347,11 @@ int CExportThread::SaveExportData(tagEXPORT_LISTS* job, const tagEXPORTITEM& ite
         if (item.dwChannel == 0) {
             m_writer->DeleteCurrentFile();
             result = EXPORT_RESULT_NO_DATA;
+        } else if ((item.dwChunkType & 0xFF) == EXPORT_CHUNK_FILE_START && job->dwPasswordCapable == 1 &&
+                   job->dwPasswordOn == 1 && !HeadCarriesPassword(item.pData, item.dwLength, job->password)) {
+            // Nothing of it is written: an unprotected copy of what the user
+            // asked to protect is not left behind.
+            result = EXPORT_RESULT_NOT_PROTECTED;
         } else {
             result = m_writer->SaveData(chunk, item.pData, item.dwIpCameraMask);
         }
