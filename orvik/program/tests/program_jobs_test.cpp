@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -309,13 +308,10 @@ TEST(ProgramJobs, AMapMadeInTheEditorShowsItsCameraLive) {
     session.Modal().onCommonDialog = [&](ui::CCommonDialog& d) {
         // The open-file dialog, in the working folder: the picture's name
         // typed, then Return.
-        QTimer::singleShot(0, [&] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!files) return;
-            QLineEdit* edit = files->findChild<QLineEdit*>("fileNameEdit");
+        programtest::WhenModalShows<QFileDialog>([&](QFileDialog& files) {
+            QLineEdit* edit = files.findChild<QLineEdit*>("fileNameEdit");
             QTest::keyClicks(edit, QFileInfo(planFile).fileName());
             QTest::keyClick(edit, Qt::Key_Return);
-            if (files->isVisible()) files->reject();
         });
         return d.ShowOnScreen(nullptr);
     };

@@ -5,15 +5,20 @@
 // left button.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/list_ctrl.h"
@@ -29,8 +34,12 @@ inline QWidget* ControlWidget(ui::CWnd& window, int id) {
     return control ? control->GetWidget() : nullptr;
 }
 
+// A click on a widget: at `at`, else on a check box's or radio button's
+// mark (its click area ends with its text), else in its middle.
 inline bool ClickWidget(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint()) {
     if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+    if (at.isNull() && (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)))
+        at = QPoint(std::min(8, widget->width() / 2), widget->height() / 2);
     QTest::mouseClick(widget, button, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
     return true;
 }
@@ -103,6 +112,26 @@ inline bool ChooseMenuCommand(ui::CFrameWnd& frame, win::UINT command) {
         menu->hide();
     }
     return false;
+}
+
+// `steps` run on the modal window of type T once it shows (looked for
+// every 10 ms, for at most 10 s); a window they leave open is closed.
+template <typename T>
+void WhenModalShows(std::function<void(T&)> steps) {
+    auto tries = std::make_shared<int>(1000);
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [steps, tries, look] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible()) {
+            if (--*tries > 0) QTimer::singleShot(10, *look);
+            else *look = nullptr;
+            return;
+        }
+        steps(*window);
+        if (window->isVisible()) window->close();
+        *look = nullptr;
+    };
+    QTimer::singleShot(0, *look);
 }
 
 // A click on the tool-bar button of a command; false when it is greyed.
