@@ -170,6 +170,9 @@ void CExtGridList::FitColumn(int column, const QString& text, bool heading) {
     font.setBold(heading);
     const int need = QFontMetrics(font).horizontalAdvance(text) + kMargins;
     if (m_columnNeeds.size() < size_t(t->columnCount())) m_columnNeeds.resize(size_t(t->columnCount()), 0);
+    // A column that only gives room takes its cells as they come.
+    const bool widens = heading || (column < 32 && (m_dwFitMask >> column & 1));
+    if (!widens) return;
     m_columnNeeds[size_t(column)] = std::max(m_columnNeeds[size_t(column)], need);
     const int grow = need - t->columnWidth(column);
     if (grow <= 0) return;

@@ -153,6 +153,18 @@ TEST(GridList, FittingColumnsShowTheirTextsWhole) {
         f.grid.SetCellText("short", 1, 2);
         EXPECT_EQ(f.Table()->columnWidth(1), before) << "a shorter text narrows nothing";
     }
+    // A column left out of the fitting keeps its width for its cells.
+    Fixture f;
+    f.grid.ColumnRemoveAll();
+    f.grid.SetFitColumnsToTexts(TRUE, 0x1);
+    const tagGridColumn columns[] = {{u"No", 30, 0}, {u"Entry", 100, 0}};
+    f.grid.AddColumn(columns, 2);
+    f.grid.SetCellText("an entry far longer than its column is wide", 1, 0);
+    EXPECT_EQ(f.Table()->columnWidth(1), 100);
+    f.grid.SetCellText("2026-12-25 09:05:00", 0, 0);
+    EXPECT_GT(f.Table()->columnWidth(0), 30);
+    EXPECT_LT(f.Table()->columnWidth(1), 100) << "the entry column gave room, down to its heading";
+    EXPECT_GT(f.Table()->columnWidth(1), 30);
 }
 
 TEST(GridList, RowsAndSelection) {

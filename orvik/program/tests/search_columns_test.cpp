@@ -28,8 +28,9 @@ using namespace programtest;
 using namespace orvik;
 
 // The headings and cells of a grid wider than their column (a few pixels
-// of the column are its margins).
-std::vector<std::string> CutColumns(const CExtGridList& list) {
+// of the column are its margins); the cells of `takesWhatIsLeft` may be
+// cut (a column of long texts that takes the room the others leave).
+std::vector<std::string> CutColumns(const CExtGridList& list, int takesWhatIsLeft = -1) {
     std::vector<std::string> cut;
     QTableWidget* table = list.GetTable();
     if (!table) return {"no table"};
@@ -42,7 +43,7 @@ std::vector<std::string> CutColumns(const CExtGridList& list) {
                 cut.push_back("heading " + head->text().toStdString() + " (" + std::to_string(need) + " > " +
                               std::to_string(room) + ")");
         }
-        for (int r = 0; r < table->rowCount(); ++r) {
+        for (int r = 0; r < table->rowCount() && c != takesWhatIsLeft; ++r) {
             const QTableWidgetItem* item = table->item(r, c);
             if (!item) continue;
             const QFontMetrics metrics(item->font());
@@ -81,14 +82,19 @@ std::unique_ptr<CProgramSession> StartIn(const Language& language) {
     return session;
 }
 
-TEST(SearchColumns, TheLogListShowsItsEntriesWhole) {
+TEST(SearchColumns, TheLogListShowsItsTimesWhole) {
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.name);
         auto session = StartIn(language);
         CTabLogDlgEx* page = SearchTodaysLog(*session, kSearchAnswerMs);
         ASSERT_NE(page, nullptr) << "the log page listed nothing";
-        EXPECT_EQ(CutColumns(page->GetList()), std::vector<std::string>{});
+        // The entries' texts take what the number and the time leave.
+        EXPECT_EQ(CutColumns(page->GetList(), 1), std::vector<std::string>{});
         EXPECT_EQ(testutil::CutTexts(page->GetWidget()), std::vector<std::string>{});
+        QTableWidget* table = page->GetList().GetTable();
+        int shown = 0;
+        for (int c = 0; c < table->columnCount(); ++c) shown += table->columnWidth(c);
+        EXPECT_LE(shown, table->viewport()->width()) << "the time is in view";
         Shot(session->Frame(), std::string("orvik-log-columns-") + language.name);
     }
 }
