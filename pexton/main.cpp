@@ -3,7 +3,8 @@
 // ignored). `pexton --headless [--port N] [--folder DIR]` runs the core
 // without windows: it stores event reports received on port N (9002 by
 // default; 0 lets the system choose) in DIR/Messages/box1.txt and writes
-// each notice to standard output. Both end in order on SIGINT or SIGTERM.
+// each notice to standard output, in the language that DIR/Env/config.txt
+// names (its language file in DIR). Both end in order on SIGINT or SIGTERM.
 #include "common/command_line/help_option.h"
 #include "common/command_line/stop_signals.h"
 #include "pexton/core/headless_core.h"
