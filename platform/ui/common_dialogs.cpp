@@ -40,12 +40,13 @@ public:
                            const QStringList& places, const QString& placesLabel)
         : QFileDialog(parent), m_validate(validate), m_places(places) {
         setOption(QFileDialog::DontUseNativeDialog);
-        // OK is enabled whenever the edit line holds a path: a folder that
-        // is still to be made, or a place, is checked when OK is pressed.
+        // OK stays enabled: with the edit line empty it takes the folder
+        // shown (the one the browser opened on, or went to), and a typed
+        // folder that is still to be made, or a place, is checked when OK
+        // is pressed. The file dialog would grey it for a folder it cannot
+        // find; it is enabled again.
         if (QLineEdit* edit = NameEdit())
             connect(edit, &QLineEdit::textChanged, this, [this] { EnableOk(); });
-        // The file dialog greys OK for a folder it cannot find, also after
-        // the text changed: it is enabled again.
         if (QPushButton* ok = OkButton()) ok->installEventFilter(this);
         if (m_places.isEmpty()) return;
         auto* grid = qobject_cast<QGridLayout*>(layout());
@@ -98,9 +99,7 @@ private:
         return box ? box->button(QDialogButtonBox::Open) : nullptr;
     }
     void EnableOk() {
-        QPushButton* ok = OkButton();
-        const bool typed = NameEdit() && !NameEdit()->text().trimmed().isEmpty();
-        if (ok && ok->isEnabled() != typed) ok->setEnabled(typed);
+        if (QPushButton* ok = OkButton(); ok && !ok->isEnabled()) ok->setEnabled(true);
     }
 
     const std::function<bool(const QString&)>& m_validate;

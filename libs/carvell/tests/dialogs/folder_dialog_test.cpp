@@ -153,6 +153,13 @@ TEST(ExportFolderDialog, TheDiscDrivesAreListedAndTakenAsTheyStand) {
         EXPECT_TRUE(f.service.boxes.empty());
     }
 
+    // Choose at once takes the folder the picker opened on.
+    {
+        CExportFolderDialog picker("Export", "Save path", f.Path(""), nullptr);
+        EXPECT_EQ(f.Run(picker, [](QFileDialog& b) { ScreenPicker::ClickChoose(b); }), 1);
+        EXPECT_EQ(picker.GetFolderPath(), f.Path(""));
+    }
+
     // A folder still to be made, its name typed in the shown folder: Choose
     // takes it, after one question.
     {
