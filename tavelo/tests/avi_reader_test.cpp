@@ -242,7 +242,7 @@ TEST_F(AviReaderTest, AStreamStartIsTakenWhereItsSamplesStayAddressable) {
         {"at 100", 100, true},
         {"just below the top", 0x7FFFFFFFu - 3, true},
         {"one sample past the top", 0x7FFFFFFFu - 2, false},
-        {"near 0xFFFFFFFF", 0xFFFFFFF0u, false},
+        {"near 0xFFFFFFFF", 0xFFFFFFFEu, false},
         {"0xFFFFFFFF", 0xFFFFFFFFu, false},
     };
     for (const Case& c : cases) {
