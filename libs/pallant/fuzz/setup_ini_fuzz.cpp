@@ -4,9 +4,8 @@
 // a write of the file); the rest is the file.
 #include "libs/pallant/qd_parser.h"
 #include "libs/pallant/qd_setup_data.h"
-#include "testing/fuzz/fuzz_folder.h"
+#include "testing/fuzz/profile_input.h"
 
-#include "platform/win/profile_ini.h"
 #include "platform/win/text_codec.h"
 
 #include <cstddef>
@@ -62,13 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!win::SetAnsiCodePage(kCodePages[(data[0] >> 1) & 3])) return 0;
     const int kind = (data[0] & 1) ? 11 : 12;
 
-    // One file for every input, by its bare name in the fuzz folder (each
-    // key read resolves the path anew), replaced through the profile layer so
-    // that none of its cached reading of the previous input answers.
-    zr_fuzz::EnterFuzzFolder();
-    static const std::string path = "setup.ini";
-    static const std::u16string wide = win::Utf8ToUtf16(path);
-    if (!win::ReplaceProfileFile(path, std::string(reinterpret_cast<const char*>(data + 1), size - 1))) __builtin_trap();
+    const zr_fuzz::ProfileInput input("setup.ini", data + 1, size - 1);
+    static const std::u16string wide = win::Utf8ToUtf16("setup.ini");
     std::unique_ptr<pallant::CQDParser> parser(dynamic_cast<pallant::CQDParser*>(CParser::CreateParser(kind)));
     auto block = std::make_unique<QD_SETUP_DATA>();
     std::memset(block.get(), 0, sizeof(QD_SETUP_DATA));
