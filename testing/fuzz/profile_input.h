@@ -20,7 +20,8 @@ class ProfileInput {
 public:
     ProfileInput(std::string name, const uint8_t* data, size_t size) : m_name(std::move(name)) {
         EnterFuzzFolder();
-        if (!win::ReplaceProfileFile(m_name, std::string(reinterpret_cast<const char*>(data), size))) std::abort();
+        const std::string bytes = size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+        if (!win::ReplaceProfileFile(m_name, bytes)) std::abort();
     }
     ~ProfileInput() { (void)win::ReplaceProfileFile(m_name, std::string()); }
     ProfileInput(const ProfileInput&) = delete;
