@@ -353,8 +353,10 @@ int CMainFrame::SaveLayoutForPlayback() {
     return m_nSavedTile;
 }
 
+// The search panel's name for the same save: the split and the selected
+// tile, so that the date/time page can select that tile again.
 int CMainFrame::SaveSplitCommand() {
-    if (m_nSavedSplitCommand <= 0) m_nSavedSplitCommand = SplitCountToCommand(m_pStore->GetSplit());
+    SaveLayoutForPlayback();
     return m_nSavedSplitCommand;
 }
 
