@@ -164,9 +164,10 @@ int CMainFrame::SwitchMode(int mode) {
         break;
     default: break;
     }
-    // 5.
+    // 5. The multi-window shows live video of fewer than 64 tiles only.
     SetDisplayEnabled(0);
     m_flags.m_nScreenMode.store(mode);
+    if (m_pView && (mode != SCREEN_LIVE || m_pStore->GetTileMap().GetSplitCount() == 64)) m_pView->HideJaskin();
     // 6, 7.
     const int result = EnterMode(oldMode, mode);
     if (result == 0) m_flags.m_nScreenMode.store(oldMode);

@@ -5,8 +5,12 @@
 
 #include <QImage>
 
+#include "libs/jaskin/jaskin.h"
 #include "orvik/core/site_info.h"
+#include "orvik/program/tests/mouse_steps.h"
 #include "orvik/program/tests/program_session.h"
+#include "orvik/ui/child_view.h"
+#include "orvik/ui/main_menu_bar.h"
 #include "orvik/ui/display_geometry.h"
 #include "orvik/ui/display_wnd.h"
 #include "orvik/ui/main_frame.h"
@@ -69,6 +73,33 @@ TEST(LiveView, ATileOfAPtzCameraDrawsThePtzIcon) {
     EXPECT_EQ(Part(shown, middleA), Part(shown, middleB)) << "the two tiles do not show the same picture";
     EXPECT_NE(Part(shown, PtzIconRect(a)), Part(shown, PtzIconRect(b))) << "no PTZ icon on the PTZ camera's tile";
     testutil::SaveScreenshot(frame.GetSafeHwnd(), "orvik-live-ptz-icon");
+}
+
+// The multi-window shows live video only: the Search button hides it.
+TEST(LiveView, TheMultiWindowHidesWhenLiveViewIsLeft) {
+    programtest::CProgramSession session;
+    std::string error;
+    ASSERT_TRUE(session.Start(&error)) << error;
+    ASSERT_TRUE(session.WaitLoggedOn(0, kWaitMs));
+    orvik::CMainFrame& frame = session.Frame();
+    ASSERT_TRUE(programtest::ChooseMenuCommand(frame, orvik::ID_TOOLS_MULTI_WINDOW)) << "Tools offers no Multiple Window";
+    orvik::CChildView* view = frame.GetView();
+    ASSERT_TRUE(win::PumpWaitFor([&] { return view->GetJaskin() != nullptr; }, kWaitMs));
+    ui::CWnd* window = ui::CWnd::FromHandle(view->GetJaskin()->GetSafeHwnd());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(win::PumpWaitFor([&] { return window->IsWindowVisible() != 0; }, kWaitMs));
+    // Its panes show the tiles after the main window's page (the window has
+    // told the program its layout).
+    orvik::CTileMap& tiles = frame.GetSiteStore().GetTileMap();
+    tagMWindowInfo map{};
+    tiles.GetOutputMap(&map);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return tiles.TileToOutputIndex(map.firstTile) == 0; }, kWaitMs));
+
+    ASSERT_TRUE(win::PumpWaitFor([&] { return !frame.IsModeSwitchLocked(); }, kWaitMs));
+    ASSERT_TRUE(programtest::ClickToolButton(frame, orvik::ID_MODE_SEARCH));
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame.GetScreenMode() == orvik::SCREEN_PLAYBACK; }, kWaitMs));
+    EXPECT_FALSE(window->IsWindowVisible()) << "the multi-window stays open in search mode";
+    testutil::SaveScreenshot(frame.GetSafeHwnd(), "orvik-search-without-multi-window");
 }
 
 }  // namespace

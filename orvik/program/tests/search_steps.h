@@ -4,14 +4,12 @@
 // run its search, click a result row, and take screenshots.
 #include <gtest/gtest.h>
 
-#include <QTabBar>
-#include <QTest>
-
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "libs/playback/control_pane_wnd.h"
+#include "orvik/program/tests/mouse_steps.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"
@@ -72,50 +70,6 @@ inline std::string PaneTime(ui::CWnd& pane) {
     return (pane.GetDlgItemText(P::IDC_HOUR) + ":" + pane.GetDlgItemText(P::IDC_MINUTE) + ":" +
             pane.GetDlgItemText(P::IDC_SECOND))
         .toStdString();
-}
-
-// A control clicked with the left mouse button at its centre.
-inline void MouseClick(ui::CWnd& control) {
-    QWidget* w = control.GetWidget();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isEnabled()) << "the control is greyed";
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-}
-inline void MouseClick(ui::CWnd& parent, int id) {
-    ui::CWnd* control = parent.GetDlgItem(id);
-    ASSERT_NE(control, nullptr) << "no control " << id;
-    MouseClick(*control);
-}
-
-// A press at `from`, a move to `to` with the button held, and the release there.
-inline void MouseDrag(ui::CWnd& window, QPoint from, QPoint to) {
-    QWidget* w = window.GetWidget();
-    ASSERT_NE(w, nullptr);
-    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(w, (from + to) / 2);
-    QTest::mouseMove(w, to);
-    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
-}
-
-// A page's tab of the left panel clicked with the mouse (the container is
-// the tab bar).
-inline void ClickPageTab(ui::CWnd& container, int index) {
-    auto* bar = qobject_cast<QTabBar*>(container.GetWidget());
-    ASSERT_NE(bar, nullptr);
-    ASSERT_LT(index, bar->count());
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
-}
-
-// The pane's time table, showing the whole day, clicked at a minute of the
-// day: the pane gives that time to the view as the play position.
-inline void ClickTimeTable(ui::CWnd& pane, int minute) {
-    constexpr int kTableWidth = 480, kDayMinutes = 1440, kDataRowY = 30;
-    ui::CWnd* table = nullptr;
-    for (ui::CWnd* child : pane.GetChildren())
-        if (child->GetWindowText() == "Time Table Control") table = child;
-    ASSERT_NE(table, nullptr);
-    QTest::mouseClick(table->GetWidget(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint((minute * kTableWidth + kDayMinutes - 1) / kDayMinutes, kDataRowY));
 }
 
 // A button of the pane or of a page clicked.

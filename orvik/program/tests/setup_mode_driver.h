@@ -6,7 +6,6 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
-#include <QToolBar>
 
 #include <cstring>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/main_frame.h"
 #include "orvik/ui/main_menu_bar.h"
+#include "orvik/program/tests/mouse_steps.h"
 #include "orvik/ui/setup_remote_dlg_base.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
@@ -91,14 +91,7 @@ public:
     // A tool-bar button clicked with the mouse (once the mode lock lets go).
     bool ClickToolButton(win::UINT id) const {
         win::PumpWaitFor([&] { return !frame->IsModeSwitchLocked(); }, 5000);
-        frame->UpdateFrame();
-        auto* bar = qobject_cast<QToolBar*>(frame->GetToolBar().GetWidget());
-        const int index = frame->GetToolBar().CommandToIndex(id);
-        if (!bar || index < 0 || index >= bar->actions().size()) return false;
-        QWidget* button = bar->widgetForAction(bar->actions()[index]);
-        if (!button || !button->isEnabled()) return false;
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-        return true;
+        return programtest::ClickToolButton(*frame, id);
     }
     // The Setup button clicked; true when the pages opened.
     bool ClickSetup() const {
