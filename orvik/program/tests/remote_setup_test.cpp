@@ -160,10 +160,19 @@ TEST_P(RemoteSetup, SavedChangesReachTheRecorderAndDiscardedOnesDoNot) {
         EXPECT_EQ(namesAfter, namesBefore);
         EXPECT_TRUE(win::PumpWaitFor([&] { return driver.CameraName(0) == kNewName; }, 10000)) << driver.CameraName(0);
 
-        // Reopened: the pages show the change; a discarded edit sends nothing.
+        // Reopened: the pages show the change; a discarded edit changes
+        // nothing on the recorder. The series sends nothing then; the first
+        // design's setup.cfg goes back after every session, unchanged.
         EXPECT_EQ(driver.ReopenAndDiscard([this] { return NameEdit(); }), kNewName);
         EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
-        EXPECT_EQ(recorder->SetupUploads().size(), 1u) << recorder->SetupUploads().back();
+        if (family.kind == orvik::CChildView::SETUP_KIND_FIRST) {
+            ASSERT_TRUE(win::PumpWaitFor([&] { return recorder->SetupUploads().size() == 2; }, 10000))
+                << "the first design's setup.cfg did not go back";
+            EXPECT_NE(recorder->SetupUploads()[1].find("setup.cfg: unchanged"), std::string::npos)
+                << recorder->SetupUploads()[1];
+        } else {
+            EXPECT_EQ(recorder->SetupUploads().size(), 1u) << recorder->SetupUploads().back();
+        }
         EXPECT_EQ(ServedName0(), kNewName);
     }
     EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
