@@ -154,6 +154,8 @@ int CMainFrame::SwitchMode(int mode) {
             m_pBackupDB->CloseDB();
             m_pStore->AttachBackupSite(1);
             site = GetCurrentSite();
+            // The backup's day belongs to the backup.
+            if (m_pView) m_pView->ReturnToDateBeforeBackup();
         }
         break;
     case SCREEN_REMOTE_SETUP:
@@ -164,6 +166,7 @@ int CMainFrame::SwitchMode(int mode) {
         break;
     default: break;
     }
+    if (mode == SCREEN_BACKUP && oldMode != SCREEN_BACKUP && m_pView) m_pView->KeepDateBeforeBackup();
     // 5. The multi-window shows live video of fewer than 64 tiles only.
     SetDisplayEnabled(0);
     m_flags.m_nScreenMode.store(mode);

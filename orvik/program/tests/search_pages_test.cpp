@@ -100,11 +100,44 @@ TEST_F(SearchMode, TheDateTimePageGivesTheChosenCameraBackToThePane) {
         << pane->GetDlgItemText(P::IDC_CAMERA_LABEL).toStdString();
     EXPECT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "the day table did not come back";
 
+    // The label's box shows all of it, or its start with "..." and all of it
+    // as the tooltip.
+    QWidget* box = pane->GetDlgItem(P::IDC_CAMERA_LABEL)->GetWidget();
+    const QString shown = pane->GetDlgItemText(P::IDC_CAMERA_LABEL);
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), box->width()) << shown.toStdString();
+    EXPECT_EQ(box->toolTip().isEmpty() ? shown : box->toolTip(), QStringLiteral("Camera 01 : Demo recorder"));
+
     session->Modal().boxes.clear();
     MouseClick(*pane, P::IDC_PLAY);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() > 1; }, kWaitMs)) << frame->GetEngineState();
     for (const auto& box : session->Modal().boxes) ADD_FAILURE() << "message: " << box.text.toStdString();
     Shot("orvik-datetime-again");
+}
+
+// The direction arrows around the picture belong to the smart page of a
+// recorder that takes directions (the demo's): the event and bookmark pages
+// show none, whether the smart page was visited first or not.
+TEST_F(SearchMode, OnlyTheSmartPageShowsTheDirectionArrows) {
+    CChildView& view = *frame->GetView();
+    auto arrowsShown = [&] {
+        int shown = 0;
+        for (int i = 0; i < CChildView::kArrowCount; ++i) shown += view.GetArrowButton(i)->IsWindowVisible() ? 1 : 0;
+        return shown;
+    };
+    struct Step {
+        int page;
+        int arrows;
+    };
+    for (const Step& step : {Step{1, 0}, Step{3, CChildView::kArrowCount}, Step{2, 0}, Step{1, 0}}) {
+        SCOPED_TRACE(step.page);
+        ClickPageTab(Panel().m_wndTabSearch, step.page);
+        ASSERT_TRUE(win::PumpWaitFor([&] { return Panel().m_wndTabSearch.PageSelectionGet() == step.page; }, kWaitMs));
+        EXPECT_EQ(arrowsShown(), step.arrows);
+        if (step.page == 1) {
+            win::PumpWaitFor([] { return false; }, 300);  // what the change posted to the pane
+            Shot("orvik-search-event-page");
+        }
+    }
 }
 
 }  // namespace
