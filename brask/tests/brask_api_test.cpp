@@ -315,7 +315,13 @@ TEST_F(BraskApi, StatusNotifications) {
     d.type = 3;
     d.channel = 10;
     d.payload = text.c_str();
+    // The text is traced on the console's error stream; the host's standard
+    // output gets nothing from the library.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(BRASK_set_text_data(&d), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("TEXT:11>>0adoor open\n"), std::string::npos);
     EXPECT_EQ(b.ReadText(), "status\nlength=11");
     char body[11];
     ASSERT_TRUE(b.Raw().ReadExact(body, sizeof body, 3000));

@@ -62,15 +62,20 @@ int Quan(int value, const int16_t* table, int size) {
     return i;
 }
 
-// Product of a predictor coefficient and a value in the floating format.
+// Product of a predictor coefficient (a 16-bit one shifted right by 2, so
+// |an| <= 8192) and a value in the floating format, worked without branches:
+// the mantissa is normalised to 6 bits by one shift, and the product scaled
+// by one shift through 64 bits whichever way its exponent points
+// (19 - exponent is 10 .. 38).
 int FloatMultiply(int an, int srn) {
-    const int anmag = an > 0 ? an : ((-an) & 0x1FFF);
-    const int anexp = Log2Count(anmag) - 6;
-    const int anmant = anmag == 0 ? 32 : anexp >= 0 ? anmag >> anexp : anmag << -anexp;
-    const int wanexp = anexp + ((srn >> 6) & 0xF) - 13;
+    const int anmag = std::abs(an) & 0x1FFF;
+    const int bits = int(std::bit_width(unsigned(anmag)));  // at most 13
+    const int anmant = anmag == 0 ? 32 : (anmag << 6) >> bits;
     const int wanmant = (anmant * (srn & 077) + 0x30) >> 4;
-    const int product = wanexp >= 0 ? ((wanmant << wanexp) & 0x7FFF) : (wanmant >> -wanexp);
-    return ((an ^ srn) < 0) ? -product : product;
+    const int shift = 38 - bits - ((srn >> 6) & 0xF);
+    const int product = int((uint64_t(unsigned(wanmant)) << 19 >> shift) & 0x7FFF);
+    const int negative = (an ^ srn) >> 31;
+    return (product ^ negative) - negative;
 }
 
 int PredictorZero(const G72X_STATE& s) {
@@ -88,8 +93,8 @@ int StepSize(const G72X_STATE& s) {
     int y = s.yl >> 6;
     const int dif = s.yu - y;
     const int al = s.ap >> 2;
-    if (dif > 0) y += (dif * al) >> 6;
-    else if (dif < 0) y += (dif * al + 0x3F) >> 6;
+    // Rounded towards zero either way (a zero difference adds nothing).
+    y += (dif * al + (dif < 0 ? 0x3F : 0)) >> 6;
     return y;
 }
 
@@ -170,10 +175,12 @@ void Update(G72X_STATE& s, int codeBits, int y, int wi, int fi, int dq, int sr, 
         const int a1ul = 15360 - a2p;
         s.a[0] = int16_t(std::clamp(a1, -a1ul, a1ul));
 
+        // Without branches: the signs of dq and dq[i] are random.
+        const int leak = codeBits == 5 ? 9 : 8;
+        const int step = mag ? 128 : 0;
         for (int i = 0; i < 6; ++i) {
-            int b = s.b[i] - (s.b[i] >> (codeBits == 5 ? 9 : 8));
-            if (mag) b += ((dq ^ s.dq[i]) >= 0) ? 128 : -128;
-            s.b[i] = int16_t(b);
+            const int differ = (dq ^ s.dq[i]) >> 31;  // -1 when the signs differ
+            s.b[i] = int16_t(s.b[i] - (s.b[i] >> leak) + ((step ^ differ) - differ));
         }
     }
 
@@ -182,9 +189,8 @@ void Update(G72X_STATE& s, int codeBits, int y, int wi, int fi, int dq, int sr, 
 
     s.sr[1] = s.sr[0];
     if (sr == 0) s.sr[0] = 0x20;
-    else if (sr > 0) s.sr[0] = ToFloat(sr, false);
-    else if (sr > -32768) s.sr[0] = ToFloat(-sr, true);
-    else s.sr[0] = int16_t(0xFC20 - 0x10000);
+    else if (sr == -32768) s.sr[0] = int16_t(0xFC20 - 0x10000);
+    else s.sr[0] = ToFloat(std::abs(sr), sr < 0);
 
     s.pk[1] = s.pk[0];
     s.pk[0] = int16_t(pk0);
@@ -208,14 +214,15 @@ struct Prediction {
     int16_t y;    // quantizer scale
 };
 
-Prediction Predict(const G72X_STATE& s) {
+// Inlined into each loop: the call and its spills cost as much as the work.
+[[gnu::always_inline]] inline Prediction Predict(const G72X_STATE& s) {
     const int16_t sezi = int16_t(PredictorZero(s));
     const int16_t sei = int16_t(sezi + PredictorPole(s));
     return {int16_t(sezi >> 1), int16_t(sei >> 1), int16_t(StepSize(s))};
 }
 
 // Reconstructs and adapts for `code`; the reconstructed signal (14 bits).
-int16_t Adapt(G72X_STATE& s, const CodeTables& t, const Prediction& p, int code) {
+[[gnu::always_inline]] inline int16_t Adapt(G72X_STATE& s, const CodeTables& t, const Prediction& p, int code) {
     const int16_t dq = int16_t(Reconstruct(code & (1 << (s.codeBits - 1)), t.dqln[code], p.y));
     const int16_t sr = int16_t(dq < 0 ? p.se - (dq & 0x7FFF) : p.se + dq);
     const int16_t dqsez = int16_t(sr - p.se + p.sez);

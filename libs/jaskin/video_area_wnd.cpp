@@ -41,24 +41,25 @@ bool IsBandPicture(int width, int height) {
     return code == 17 || code == 18 || code == 129 || code == 130;
 }
 
-// The picture in BGR, in a buffer of the drawing thread that the next
-// picture reuses (each pane keeps only its composed slot); null when it
-// cannot be converted.
+// The picture in 32-bit BGR (QImage's own RGB32, which QPainter stretches
+// without first converting the whole picture, as it must a 24-bit one), in
+// a buffer of the drawing thread that the next picture reuses (each pane
+// keeps only its composed slot); null when it cannot be converted.
 const QImage* ConvertPicture(const uint8_t* i420, int width, int height) {
     struct Converted {
         std::vector<uint8_t> rgb;
         QImage image;
     };
     thread_local Converted c;
-    const size_t bytes = size_t(width) * height * 3;
+    const size_t bytes = size_t(width) * height * 4;
     if (c.rgb.size() < bytes) {
         c.rgb.resize(bytes);
         c.image = QImage();
     }
     if (c.image.width() != width || c.image.height() != height)
-        c.image = QImage(c.rgb.data(), width, height, width * 3, QImage::Format_BGR888);
+        c.image = QImage(c.rgb.data(), width, height, width * 4, QImage::Format_RGB32);
     const media::PlanarPicture planes = media::I420Planes(const_cast<uint8_t*>(i420), width, height);
-    if (!media::ConvertFromPlanar(planes, c.rgb.data(), width * 3, media::PackedFormat::BGR24, width, height, false))
+    if (!media::ConvertFromPlanar(planes, c.rgb.data(), width * 4, media::PackedFormat::BGR32, width, height, false))
         return nullptr;
     return &c.image;
 }

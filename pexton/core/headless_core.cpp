@@ -1,8 +1,14 @@
 #include "pexton/core/headless_core.h"
 
+#include "common/language/lang_ini_reader.h"
+#include "pexton/core/tray_config.h"
+#include "pexton/core/tray_language.h"
 #include "platform/win/text_codec.h"
 
 #include <sys/socket.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace pexton {
 
@@ -20,6 +26,7 @@ CHeadlessCore::~CHeadlessCore() {
 
 bool CHeadlessCore::Start() {
     if (m_started) return true;
+    LoadTexts();
     if (!m_store.Load(this)) return false;
     m_thread = std::make_unique<CFileThread>();
     if (!m_thread->CreateThread(win::CREATE_SUSPENDED)) {
@@ -51,10 +58,24 @@ void CHeadlessCore::ShowMessageBox(const std::u16string& text) {
     m_err << "pexton: " << win::Utf16ToUtf8(text) << std::endl;
 }
 
+void CHeadlessCore::LoadTexts() {
+    // The language the tray program would show in this folder: the index of
+    // its settings file and the language file beside it.
+    CTrayConfig config;
+    if (LoadTrayConfig(m_folder, &config) == ConfigLoad::CreationFailed) return;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(m_folder.empty() ? "." : m_folder, ec);
+    if (ec) return;
+    zr::CLangIniReader reader;
+    reader.SetPath(LanguageFilePath(win::Utf8ToUtf16(folder.lexically_normal().string()), config.languageIndex));
+    CTrayTexts texts = LoadTrayTexts(reader);
+    std::lock_guard<std::mutex> g(m_outLock);
+    m_texts = std::move(texts);
+}
+
 CTrayTexts CHeadlessCore::Texts() const {
-    // The language texts come with the tray core; without them every
-    // replacement text is empty, as with a missing language file.
-    return CTrayTexts();
+    std::lock_guard<std::mutex> g(m_outLock);
+    return m_texts;
 }
 
 bool CHeadlessCore::IsServerStopping() const { return !m_thread || m_thread->IsStopping(); }

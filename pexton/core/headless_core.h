@@ -23,8 +23,10 @@ public:
     CHeadlessCore(std::string folder, const CServerSettings& settings, std::ostream& out, std::ostream& err);
     ~CHeadlessCore() override;
 
-    // Loads the store and starts the server; false when the store can be
-    // neither read nor created or the server thread cannot start.
+    // Reads the texts of the language that the folder's settings file names
+    // (the tray program's language file in the folder), loads the store and
+    // starts the server; false when the store can be neither read nor
+    // created or the server thread cannot start.
     bool Start();
     // Stops the server (with its quiet time after the last report), saves
     // and empties the store; false when saving failed.
@@ -48,6 +50,8 @@ public:
     void SaveConfig(uint32_t, uint32_t) override {}
 
 private:
+    void LoadTexts();
+
     std::string m_folder;
     CServerSettings m_settings;
     std::ostream& m_out;
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<CFileThread> m_thread;
     std::atomic<uint32_t> m_newMessage{0};
     std::vector<std::string> m_failures;
+    CTrayTexts m_texts;  // under m_outLock
     bool m_started = false;
 };
 

@@ -33,7 +33,7 @@ std::u16string ListBodyText(const CTrayTexts& texts, std::u16string_view body) {
     const std::u16string word = text.substr(0, text.find(u' '));
     // Only right after the first word: a longer name before the sentence
     // would be cut in two.
-    if (sentence < kDetectorReach && sentence == word.size() + 1) {
+    if (!text1.empty() && sentence < kDetectorReach && sentence == word.size() + 1) {
         if (word == u"DVR") {
             table.emplace_back(std::u16string(kDvrSentence), text1);
         } else {

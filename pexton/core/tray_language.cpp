@@ -30,6 +30,7 @@ const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys = {{
     {"NOTIFYDLG", "EVENTTIME"}, {"NOTIFYDLG", "EVENTTYPE"}, {"NOTIFYDLG", "CAMERACHANNEL"},
 
     {"MESSAGE", "CREATION"}, {"MESSAGE", "TEXT1"}, {"MESSAGE", "DELETE"}, {"MESSAGE", "ONLINE"},
+    {"MESSAGE", "YES"}, {"MESSAGE", "NO"},
 
     {"MESSAGEBOXDLG", "EVENTREPORT"}, {"MESSAGEBOXDLG", "MOTION"}, {"MESSAGEBOXDLG", "VIDEO"},
     {"MESSAGEBOXDLG", "TEXT"}, {"MESSAGEBOXDLG", "ALARM"}, {"MESSAGEBOXDLG", "SENSOR"},
@@ -73,13 +74,33 @@ std::u16string LanguageFilePath(const std::u16string& workingFolder, uint32_t la
     return workingFolder + win::Utf8ToUtf16(kTrayLanguages[languageIndex].file);
 }
 
+namespace {
+
+// The texts that are not empty without a language file.
+struct TrayTextDefault {
+    const char* section;
+    const char* key;
+    const char16_t* text;
+};
+constexpr TrayTextDefault kTrayTextDefaults[] = {
+    {"ABOUT", "PEXTON_VERSION", kDefaultVersionLabel},
+    {"MESSAGE", "YES", u"Yes"},
+    {"MESSAGE", "NO", u"No"},
+};
+
+std::u16string_view DefaultText(const TrayTextKey& k) {
+    for (const TrayTextDefault& d : kTrayTextDefaults)
+        if (std::strcmp(k.section, d.section) == 0 && std::strcmp(k.key, d.key) == 0) return d.text;
+    return {};
+}
+
+}  // namespace
+
 CTrayTexts LoadTrayTexts(zr::CLangIniReader& reader) {
     CTrayTexts texts;
     std::u16string text;
     for (const TrayTextKey& k : kTrayTextKeys) {
-        const bool version = std::strcmp(k.section, "ABOUT") == 0 && std::strcmp(k.key, "PEXTON_VERSION") == 0;
-        reader.GetString(text, win::Utf8ToUtf16(k.section), win::Utf8ToUtf16(k.key),
-                         version ? std::u16string_view(kDefaultVersionLabel) : std::u16string_view());
+        reader.GetString(text, win::Utf8ToUtf16(k.section), win::Utf8ToUtf16(k.key), DefaultText(k));
         texts.Set(k.section, k.key, text);
     }
     return texts;

@@ -1,7 +1,8 @@
 #pragma once
 // The tray program's fifteen languages (language index -> file in the
-// working folder and Language menu command) and the 92 texts it reads from
-// the chosen language file.
+// working folder and Language menu command) and the 94 texts it reads from
+// the chosen language file: the 92 of its windows and the Yes and No of its
+// question boxes.
 #include "pexton/core/tray_texts.h"
 
 #include <array>
@@ -34,10 +35,11 @@ struct TrayTextKey {
     const char* section;
     const char* key;
 };
-constexpr size_t kTrayTextCount = 92;
+constexpr size_t kTrayTextCount = 94;
 extern const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys;
 
-// The About label's default, the one text that is not empty without a file.
+// The About label's default; it, "Yes" and "No" are the texts that are not
+// empty without a file.
 inline constexpr const char16_t* kDefaultVersionLabel = u"Pexton Version";
 
 // Every text of the table through the reader (whose path may be empty).

@@ -40,6 +40,20 @@ void CTrayTexts::Set(std::string_view section, std::string_view key, std::u16str
     m_texts[MakeKey(section, key)] = std::move(text);
 }
 
+namespace {
+
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// Whether `phrase` stands at `at` in `text`, capitals or not.
+bool PhraseAt(std::u16string_view text, size_t at, std::u16string_view phrase) {
+    if (text.size() - at < phrase.size()) return false;
+    for (size_t k = 0; k < phrase.size(); ++k)
+        if (FoldAscii(text[at + k]) != FoldAscii(phrase[k])) return false;
+    return true;
+}
+
+}  // namespace
+
 std::u16string ReplacePhrases(std::u16string_view text, const PhraseTable& table) {
     std::u16string out;
     out.reserve(text.size());
@@ -47,8 +61,9 @@ std::u16string ReplacePhrases(std::u16string_view text, const PhraseTable& table
     while (i < text.size()) {
         const std::pair<std::u16string, std::u16string>* best = nullptr;
         for (const auto& e : table) {
-            if (e.first.empty() || (best && e.first.size() <= best->first.size())) continue;
-            if (text.compare(i, e.first.size(), e.first) == 0) best = &e;
+            // A phrase without a text of its own stays as the recorder wrote it.
+            if (e.first.empty() || e.second.empty() || (best && e.first.size() <= best->first.size())) continue;
+            if (PhraseAt(text, i, e.first)) best = &e;
         }
         if (best) {
             out += best->second;
@@ -63,10 +78,9 @@ std::u16string ReplacePhrases(std::u16string_view text, const PhraseTable& table
 namespace {
 
 // The notice and the list translate the same subject words, except that
-// they take "Event Report" from different sections, match "Power On/Off"
-// in different capitals, and only the list translates "Sensor".
-PhraseTable SubjectTable(const CTrayTexts& texts, const char* eventReportSection, const char* powerOn,
-                         const char* powerOff, bool sensorNumber) {
+// they take "Event Report" from different sections and only the list
+// translates "Sensor".
+PhraseTable SubjectTable(const CTrayTexts& texts, const char* eventReportSection, bool sensorNumber) {
     PhraseTable t = Build(texts, {{"Event Report", eventReportSection, "EVENTREPORT"},
                                   {"Motion Detected", kBox, "MOTION"},
                                   {"Video loss", kBox, "VIDEO"},
@@ -74,8 +88,8 @@ PhraseTable SubjectTable(const CTrayTexts& texts, const char* eventReportSection
                                   {"Sensor On", kBox, "SENSOR"},
                                   {"Password", kBox, kAdminPasswordKey},
                                   {"Disk full", kBox, "DISK"},
-                                  {powerOn, kBox, "POWERON"},
-                                  {powerOff, kBox, "POWEROFF"},
+                                  {"Power On", kBox, "POWERON"},
+                                  {"Power Off", kBox, "POWEROFF"},
                                   {"BadHDD", kBox, "BADHDD"}});
     if (sensorNumber) t.emplace_back(u"Sensor", texts.Get(kBox, "SENSORNUM"));
     return t;
@@ -84,7 +98,7 @@ PhraseTable SubjectTable(const CTrayTexts& texts, const char* eventReportSection
 }  // namespace
 
 PhraseTable NoticeSubjectTable(const CTrayTexts& texts) {
-    return SubjectTable(texts, kBox, "Power On", "Power Off", false);
+    return SubjectTable(texts, kBox, false);
 }
 
 PhraseTable NoticeBodyTable(const CTrayTexts& texts, std::u16string_view body) {
@@ -125,7 +139,7 @@ PhraseTable NoticeBodyTable(const CTrayTexts& texts, std::u16string_view body) {
 }
 
 PhraseTable DisplaySubjectTable(const CTrayTexts& texts) {
-    return SubjectTable(texts, kNotify, "Power on", "Power off", true);
+    return SubjectTable(texts, kNotify, true);
 }
 
 std::u16string NoticeText(const CTrayTexts& texts, std::u16string_view subject, std::u16string_view from,

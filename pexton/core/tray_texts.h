@@ -30,7 +30,10 @@ using PhraseTable = std::vector<std::pair<std::u16string, std::u16string>>;
 
 // One pass over the original text: at each position the longest phrase of
 // the table that starts there (the earlier one of equal length) is replaced;
-// inserted texts are never scanned again. Matching is case-sensitive.
+// inserted texts are never scanned again. Phrases match whatever the
+// capitals of their letters (recorders write "Power Off" and "Power off"
+// alike); a phrase whose replacement is empty (no language file, or a key
+// it lacks) is left as it stands rather than erased.
 std::u16string ReplacePhrases(std::u16string_view text, const PhraseTable& table);
 
 // The replacement tables of the notice subject, the notice body and the

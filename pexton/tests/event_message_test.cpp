@@ -98,9 +98,13 @@ TEST(EventMessage, LocalizeSubject) {
         // The inserted "Sensor an" is not translated again as "Sensor".
         {u"Sensor On 2", u"Sensor an 2"},
         {u"Sensor 4", u"Fuehler 4"},
+        // Recorders differ in their capitals; the words are the same.
         {u"Power on", u"Strom an"},
-        {u"Power On", u"Power On"},  // the list matches lower-case "on" only
-        {u"motion detected", u"motion detected"},
+        {u"Power On", u"Strom an"},
+        {u"motion detected", u"Bewegung"},
+        {u"DVR1 POWER ON", u"DVR1 Strom an"},
+        // No text for the words (POWEROFF is not set): they stay.
+        {u"Power Off", u"Power Off"},
     };
     CTrayTexts t = SampleTexts();
     for (const auto& c : cases) {
@@ -121,18 +125,24 @@ TEST(EventMessage, NoticeText) {
         {u"Event Report", u"DVR security system detected that an event has been occurred",
          u"\n Betreff: Box-Bericht\n Von: DVR\n Ereignis erkannt."},
         // Internal/external names replace; the short disk names then stay.
-        {u"BadHDD", u"Internal HDD3 HDD1 External HDD0", u"\n Betreff: \n Von: DVR\n Intern 3 HDD1 Extern 0"},
-        {u"BadHDD", u"HDD1 HDD5", u"\n Betreff: \n Von: DVR\n Platte A HDD5"},
+        // BADHDD has no text: the word is shown as sent, not erased.
+        {u"BadHDD", u"Internal HDD3 HDD1 External HDD0", u"\n Betreff: BadHDD\n Von: DVR\n Intern 3 HDD1 Extern 0"},
+        {u"BadHDD", u"HDD1 HDD5", u"\n Betreff: BadHDD\n Von: DVR\n Platte A HDD5"},
+        {u"power on", u"Power on", u"\n Betreff: Strom an\n Von: DVR\n Strom an"},
         {u"Password", u"Administrator's PW has been changed",
          u"\n Betreff: Kennwort geaendert\n Von: DVR\n Kennwort geaendert"},
         {u"Text", u"Text Detected Sensor On", u"\n Betreff: Text erkannt\n Von: DVR\n Text erkannt Sensor an"},
     };
     for (const auto& c : cases) EXPECT_EQ(NoticeText(t, c.subject, u"DVR", c.body), c.notice);
+    // Without any language text (no file): every word as the recorder sent it.
+    EXPECT_EQ(NoticeText(CTrayTexts(), u"Motion Detected", u"DVR", u"Camera Channel 1"),
+              u"\n Motion Detected\n DVR\n Camera Channel 1");
 }
 
 TEST(ReplacePhrases, OnePassLongestMatch) {
-    PhraseTable table = {{u"ab", u"X"}, {u"abc", u"Y"}, {u"X", u"never"}, {u"", u"ignored"}};
+    PhraseTable table = {{u"ab", u"X"}, {u"abc", u"Y"}, {u"X", u"never"}, {u"", u"ignored"}, {u"q", u""}};
     EXPECT_EQ(ReplacePhrases(u"ab abc abcd X", table), u"X Y Yd never");
+    EXPECT_EQ(ReplacePhrases(u"AB aBc x q", table), u"X Y never q");
     EXPECT_EQ(ReplacePhrases(u"", table), u"");
 }
 

@@ -1,4 +1,4 @@
-// The tray program's language table and its 92 texts, and the language
+// The tray program's language table and its 94 texts, and the language
 // files the working folder gets from data/.
 #include "common/language/lang_ini_reader.h"
 #include "pexton/core/tray_language.h"
@@ -38,15 +38,19 @@ TEST(TrayLanguage, TextKeysAreDistinct) {
         EXPECT_TRUE(seen.insert(std::string(k.section) + "/" + k.key).second) << k.section << "/" << k.key;
 }
 
-TEST(TrayLanguage, MissingFileGivesEmptyTextsButTheVersionLabel) {
+TEST(TrayLanguage, MissingFileGivesEmptyTextsButTheVersionLabelAndTheAnswers) {
     testutil::TempFolder folder("pexton-texts");
     zr::CLangIniReader reader;
     for (const std::u16string& path : {std::u16string(), win::Utf8ToUtf16(folder.path()) + u"\\english.ini"}) {
         reader.SetPath(path);
         const CTrayTexts texts = LoadTrayTexts(reader);
         for (const TrayTextKey& k : kTrayTextKeys) {
-            const bool version = std::string(k.section) == "ABOUT" && std::string(k.key) == "PEXTON_VERSION";
-            EXPECT_EQ(texts.Get(k.section, k.key), version ? u"Pexton Version" : u"") << k.section << "/" << k.key;
+            const std::string name = std::string(k.section) + "/" + k.key;
+            const std::u16string expected = name == "ABOUT/PEXTON_VERSION" ? u"Pexton Version"
+                                            : name == "MESSAGE/YES"         ? u"Yes"
+                                            : name == "MESSAGE/NO"          ? u"No"
+                                                                            : u"";
+            EXPECT_EQ(texts.Get(k.section, k.key), expected) << name;
         }
     }
 }

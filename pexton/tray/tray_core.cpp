@@ -109,6 +109,9 @@ void CTrayCore::ApplyLanguagePath() { m_reader.SetPath(LanguageFilePath(m_workin
 
 void CTrayCore::LoadTexts() {
     CTrayTexts texts = LoadTrayTexts(m_reader);
+    // The program's questions (the delete prompt) answer in its language.
+    ui::SetMessageBoxButtonText(ui::IDYES, QString::fromStdU16String(texts.Get("MESSAGE", "YES")));
+    ui::SetMessageBoxButtonText(ui::IDNO, QString::fromStdU16String(texts.Get("MESSAGE", "NO")));
     std::lock_guard<std::mutex> g(m_textsLock);
     m_texts = std::move(texts);
 }

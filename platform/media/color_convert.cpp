@@ -2,6 +2,10 @@
 
 #include <xvid.h>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -22,8 +26,8 @@ int Csp(PackedFormat format) {
     switch (format) {
         case PackedFormat::YUY2: return XVID_CSP_YUY2;
         case PackedFormat::UYVY: return XVID_CSP_UYVY;
-        case PackedFormat::BGR24: return XVID_CSP_BGR;
-        case PackedFormat::BGR32: return XVID_CSP_BGRA;
+        case PackedFormat::BGR24:
+        case PackedFormat::BGR32: break;  // libswscale's
     }
     return 0;
 }
@@ -72,6 +76,35 @@ bool ConvertWithXvid(const PlanarPicture& src, xvid_image_t out, int width, int 
     return xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) >= 0;
 }
 
+// BGR is libswscale's: the same BT.601 studio-range coefficients as
+// xvidcore, in wider SIMD, reading the planes where they lie (xvidcore wants
+// one contiguous YV12 buffer) and flipping by a negative stride. One context
+// a thread, made again only when the size or format changes.
+bool ConvertToBgrWithSwscale(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format, int width,
+                             int height, bool flip) {
+    struct Context {
+        SwsContext* sws = nullptr;
+        int width = 0, height = 0;
+        PackedFormat format = PackedFormat::BGR24;
+        ~Context() { sws_freeContext(sws); }
+    };
+    thread_local Context context;
+    if (!context.sws || context.width != width || context.height != height || context.format != format) {
+        context.sws = sws_getCachedContext(context.sws, width, height, AV_PIX_FMT_YUV420P, width, height,
+                                           format == PackedFormat::BGR24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA,
+                                           SWS_POINT, nullptr, nullptr, nullptr);
+        if (!context.sws) return false;
+        context.width = width;
+        context.height = height;
+        context.format = format;
+    }
+    const uint8_t* const in[4] = {src.y, src.u, src.v, nullptr};
+    const int inStride[4] = {src.yStride, src.uvStride, src.uvStride, 0};
+    uint8_t* const out[4] = {flip ? dst + size_t(height - 1) * size_t(dstStride) : dst, nullptr, nullptr, nullptr};
+    const int outStride[4] = {flip ? -dstStride : dstStride, 0, 0, 0};
+    return sws_scale(context.sws, in, inStride, 0, height, out, outStride) == height;
+}
+
 uint8_t Clip(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 
 // BT.601 studio range, the coefficients xvidcore uses.
@@ -81,6 +114,44 @@ int VOf(int r, int g, int b) { return ((112 * r - 94 * g - 18 * b + 128) >> 8) +
 
 bool PlanarOk(const PlanarPicture& p, int width) {
     return p.y && p.u && p.v && p.yStride >= width && p.uvStride >= width / 2;
+}
+
+// Packed rows to planar 4:2:0, one instance a format so that the pixel
+// layout is known when the loop is compiled. The shared xvidcore converts
+// only from planar; this way is done here.
+template <PackedFormat F>
+void PackedToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst, int width, int height, bool flip) {
+    constexpr bool packedYuv = F == PackedFormat::YUY2 || F == PackedFormat::UYVY;
+    constexpr int bpp = packedYuv ? 2 : F == PackedFormat::BGR24 ? 3 : 4;
+    constexpr int yo = F == PackedFormat::UYVY ? 1 : 0;
+    for (int r = 0; r < height; r += 2) {
+        const uint8_t* rows[2] = {src + size_t(flip ? height - 1 - r : r) * srcStride,
+                                  src + size_t(flip ? height - 2 - r : r + 1) * srcStride};
+        uint8_t* yRows[2] = {dst.y + size_t(r) * dst.yStride, dst.y + size_t(r + 1) * dst.yStride};
+        uint8_t* u = dst.u + size_t(r / 2) * dst.uvStride;
+        uint8_t* v = dst.v + size_t(r / 2) * dst.uvStride;
+        for (int x = 0; x < width; x += 2) {
+            int su = 0, sv = 0;
+            for (int k = 0; k < 2; ++k) {
+                const uint8_t* p = rows[k] + size_t(x) * bpp;
+                if constexpr (packedYuv) {
+                    yRows[k][x] = p[yo];
+                    yRows[k][x + 1] = p[yo + 2];
+                    su += 2 * p[1 - yo];
+                    sv += 2 * p[3 - yo];
+                } else {
+                    for (int i = 0; i < 2; ++i) {
+                        const uint8_t* q = p + i * bpp;
+                        yRows[k][x + i] = Clip(LumaOf(q[2], q[1], q[0]));
+                        su += UOf(q[2], q[1], q[0]);
+                        sv += VOf(q[2], q[1], q[0]);
+                    }
+                }
+            }
+            u[x / 2] = Clip((su + 2) >> 2);
+            v[x / 2] = Clip((sv + 2) >> 2);
+        }
+    }
 }
 
 }  // namespace
@@ -99,6 +170,8 @@ bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, Pa
                        int height, bool flip) {
     if (!SizesOk(width, height) || !PlanarOk(src, width) || !dst || dstStride < width * BytesPerPixel(format))
         return false;
+    if (format == PackedFormat::BGR24 || format == PackedFormat::BGR32)
+        return ConvertToBgrWithSwscale(src, dst, dstStride, format, width, height, flip);
     xvid_image_t out{};
     out.csp = Csp(format) | (flip ? int(XVID_CSP_VFLIP) : 0);
     out.plane[0] = dst;
@@ -120,36 +193,11 @@ bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, con
                      int height, bool flip) {
     if (!SizesOk(width, height) || !PlanarOk(dst, width) || !src || srcStride < width * BytesPerPixel(format))
         return false;
-    // The shared xvidcore converts only from planar; this way is done here.
-    const int bpp = BytesPerPixel(format);
-    for (int r = 0; r < height; r += 2) {
-        const uint8_t* rows[2] = {src + size_t(flip ? height - 1 - r : r) * srcStride,
-                                  src + size_t(flip ? height - 2 - r : r + 1) * srcStride};
-        uint8_t* yRows[2] = {dst.y + size_t(r) * dst.yStride, dst.y + size_t(r + 1) * dst.yStride};
-        uint8_t* u = dst.u + size_t(r / 2) * dst.uvStride;
-        uint8_t* v = dst.v + size_t(r / 2) * dst.uvStride;
-        for (int x = 0; x < width; x += 2) {
-            int su = 0, sv = 0;
-            for (int k = 0; k < 2; ++k) {
-                const uint8_t* p = rows[k] + size_t(x) * bpp;
-                if (format == PackedFormat::YUY2 || format == PackedFormat::UYVY) {
-                    const int yo = format == PackedFormat::YUY2 ? 0 : 1;
-                    yRows[k][x] = p[yo];
-                    yRows[k][x + 1] = p[yo + 2];
-                    su += 2 * p[1 - yo];
-                    sv += 2 * p[3 - yo];
-                } else {
-                    for (int i = 0; i < 2; ++i) {
-                        const uint8_t* q = p + i * bpp;
-                        yRows[k][x + i] = Clip(LumaOf(q[2], q[1], q[0]));
-                        su += UOf(q[2], q[1], q[0]);
-                        sv += VOf(q[2], q[1], q[0]);
-                    }
-                }
-            }
-            u[x / 2] = Clip((su + 2) >> 2);
-            v[x / 2] = Clip((sv + 2) >> 2);
-        }
+    switch (format) {
+        case PackedFormat::YUY2: PackedToPlanar<PackedFormat::YUY2>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::UYVY: PackedToPlanar<PackedFormat::UYVY>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::BGR24: PackedToPlanar<PackedFormat::BGR24>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::BGR32: PackedToPlanar<PackedFormat::BGR32>(src, srcStride, dst, width, height, flip); break;
     }
     return true;
 }

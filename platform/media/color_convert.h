@@ -1,7 +1,7 @@
 #pragma once
 // Colour conversion between planar 4:2:0 and packed pictures (BT.601).
-// Planar to packed is xvidcore's; packed to planar uses the same
-// coefficients. Optional vertical flip. Sizes must be positive and even.
+// Planar to packed YUV is xvidcore's, BGR libswscale's with the same
+// coefficients; packed to planar uses them too. Optional vertical flip. Sizes must be positive and even.
 #include <cstdint>
 
 #include "platform/win/zr_export.h"
@@ -12,7 +12,7 @@ enum class PackedFormat {
     YUY2,   // Y0 U Y1 V
     UYVY,   // U Y0 V Y1
     BGR24,  // blue, green, red
-    BGR32,  // blue, green, red, alpha
+    BGR32,  // blue, green, red, 255 (a QImage RGB32 pixel)
 };
 
 struct PlanarPicture {

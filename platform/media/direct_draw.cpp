@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace media {
 
@@ -125,40 +126,88 @@ void StretchPacked422(const BYTE* src, int srcPitch, DWORD fourCC, BYTE* dst, in
     const int dw = m.dst.right - m.dst.left;
     const bool sameSize = sw == dw && (m.src.bottom - m.src.top) == (m.dst.bottom - m.dst.top);
     const int firstX = m.SourceX(m.clip.left);
-    // Source column of the first clipped pixel, and the remainder of its
-    // exact position, so that each next column is one step without dividing.
-    const int64_t firstNumerator = static_cast<int64_t>(m.clip.left - m.dst.left) * sw;
-    const int firstRemainder = static_cast<int>(firstNumerator % dw);
-    const int wholeStep = sw / dw;
-    const int partStep = sw % dw;
-    const Packed422Layout lay0 = LayoutOf(fourCC, 0);
-    const Packed422Layout lay1 = LayoutOf(fourCC, 1);
-    for (int y = m.clip.top; y < m.clip.bottom; ++y) {
-        const BYTE* srow = src + static_cast<ptrdiff_t>(m.SourceY(y)) * srcPitch;
-        BYTE* drow = dst + static_cast<ptrdiff_t>(y) * dstPitch;
-        if (sameSize && (firstX % 2 == m.clip.left % 2)) {
-            // Same size, same pair alignment: whole rows.
-            std::memcpy(drow + m.clip.left * 2, srow + firstX * 2, static_cast<size_t>(m.clip.right - m.clip.left) * 2);
-            continue;
-        }
-        // One step per destination pixel: luma from its own source pixel,
-        // chroma of each destination pair from the source pair of its first.
-        int sx = firstX;
-        int remainder = firstRemainder;
-        for (int x = m.clip.left; x < m.clip.right; ++x) {
-            const BYTE* spair = srow + (sx & ~1) * 2;
-            BYTE* dpair = drow + (x & ~1) * 2;
-            dpair[(x & 1) ? lay1.y : lay0.y] = spair[(sx & 1) ? lay1.y : lay0.y];
-            if (!(x & 1) || x == m.clip.left) {
-                dpair[lay0.u] = spair[lay0.u];
-                dpair[lay0.v] = spair[lay0.v];
+    if (sameSize && (firstX % 2 == m.clip.left % 2)) {
+        // Same size, same pair alignment: whole rows.
+        const size_t bytes = static_cast<size_t>(m.clip.right - m.clip.left) * 2;
+        for (int y = m.clip.top; y < m.clip.bottom; ++y)
+            std::memcpy(dst + static_cast<ptrdiff_t>(y) * dstPitch + m.clip.left * 2,
+                        src + static_cast<ptrdiff_t>(m.SourceY(y)) * srcPitch + firstX * 2, bytes);
+        return;
+    }
+    if (sw == 2 * dw && firstX % 2 == 0 && m.clip.left % 2 == 0 && (m.clip.right - m.clip.left) % 2 == 0) {
+        // Half the width, pairs aligned: each destination pair is the first
+        // source pair with its second luma taken from the next source pair.
+        const bool uyvy = fourCC == FOURCC_UYVY;
+        const uint64_t keep = uyvy ? 0x00FFFFFFu : 0xFF00FFFFu;
+        const uint64_t next = uyvy ? 0xFF000000u : 0x00FF0000u;
+        const int pairs = (m.clip.right - m.clip.left) / 2;
+        for (int y = m.clip.top; y < m.clip.bottom; ++y) {
+            const BYTE* srow = src + static_cast<ptrdiff_t>(m.SourceY(y)) * srcPitch + firstX * 2;
+            BYTE* drow = dst + static_cast<ptrdiff_t>(y) * dstPitch + m.clip.left * 2;
+            for (int p = 0; p < pairs; ++p) {
+                uint64_t two;
+                std::memcpy(&two, srow + p * 8, 8);
+                const uint32_t out = static_cast<uint32_t>((two & keep) | ((two >> 16) & next));
+                std::memcpy(drow + p * 4, &out, 4);
             }
+        }
+        return;
+    }
+    // Luma of each destination pixel comes from its own source pixel, the
+    // chroma of each destination pair from the source pair of its first
+    // pixel (or of the first clipped one). The source offsets of the columns
+    // are the same on every row: worked out once, stepping without dividing.
+    const int width = m.clip.right - m.clip.left;
+    thread_local std::vector<int> lumaAt, pairAt;
+    if (lumaAt.size() < static_cast<size_t>(width)) {
+        lumaAt.resize(static_cast<size_t>(width));
+        pairAt.resize(static_cast<size_t>(width));
+    }
+    {
+        const int64_t firstNumerator = static_cast<int64_t>(m.clip.left - m.dst.left) * sw;
+        int remainder = static_cast<int>(firstNumerator % dw);
+        const int wholeStep = sw / dw;
+        const int partStep = sw % dw;
+        int sx = firstX;
+        for (int i = 0; i < width; ++i) {
+            lumaAt[static_cast<size_t>(i)] = LayoutOf(fourCC, sx).y;
+            pairAt[static_cast<size_t>(i)] = (sx & ~1) * 2;
             sx += wholeStep;
             remainder += partStep;
             if (remainder >= dw) {
                 remainder -= dw;
                 ++sx;
             }
+        }
+    }
+    const Packed422Layout lay0 = LayoutOf(fourCC, 0);
+    const int y1 = LayoutOf(fourCC, 1).y;
+    const int* luma = lumaAt.data();
+    const int* pair = pairAt.data();
+    const bool oddStart = (m.clip.left & 1) != 0;
+    const int pairs = (width - (oddStart ? 1 : 0)) / 2;
+    const bool evenEnd = ((width - (oddStart ? 1 : 0)) & 1) != 0;
+    for (int y = m.clip.top; y < m.clip.bottom; ++y) {
+        const BYTE* srow = src + static_cast<ptrdiff_t>(m.SourceY(y)) * srcPitch;
+        BYTE* d = dst + static_cast<ptrdiff_t>(y) * dstPitch + (m.clip.left & ~1) * 2;
+        int i = 0;
+        if (oddStart) {
+            d[y1] = srow[luma[0]];
+            d[lay0.u] = srow[pair[0] + lay0.u];
+            d[lay0.v] = srow[pair[0] + lay0.v];
+            d += 4;
+            i = 1;
+        }
+        for (int p = 0; p < pairs; ++p, i += 2, d += 4) {
+            d[lay0.y] = srow[luma[i]];
+            d[y1] = srow[luma[i + 1]];
+            d[lay0.u] = srow[pair[i] + lay0.u];
+            d[lay0.v] = srow[pair[i] + lay0.v];
+        }
+        if (evenEnd) {
+            d[lay0.y] = srow[luma[i]];
+            d[lay0.u] = srow[pair[i] + lay0.u];
+            d[lay0.v] = srow[pair[i] + lay0.v];
         }
     }
 }

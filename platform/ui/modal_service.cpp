@@ -5,12 +5,19 @@
 #include "platform/ui/gui_thread.h"
 #include "platform/ui/menu.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
+
+#include <map>
+#include <mutex>
 
 namespace ui {
 
 namespace {
+
+std::mutex g_buttonTextsLock;
+std::map<int, QString> g_buttonTexts;
 
 // The service that shows everything on screen.
 class ScreenModalService final : public IModalService {
@@ -44,6 +51,10 @@ public:
         QMessageBox::StandardButtons set;
         for (const Button& b : buttons) set |= b.qt;
         box.setStandardButtons(set);
+        for (const Button& b : buttons) {
+            const QString text = MessageBoxButtonText(b.id);
+            if (!text.isEmpty()) box.button(b.qt)->setText(text);
+        }
         const size_t def = (type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
         box.setDefaultButton(buttons[def].qt);
         if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -87,6 +98,18 @@ int DefaultMessageBoxAnswer(UINT type) {
     case MB_RETRYCANCEL: return IDRETRY;
     default: return IDOK;
     }
+}
+
+void SetMessageBoxButtonText(int answer, const QString& text) {
+    std::lock_guard<std::mutex> g(g_buttonTextsLock);
+    if (text.isEmpty()) g_buttonTexts.erase(answer);
+    else g_buttonTexts[answer] = text;
+}
+
+QString MessageBoxButtonText(int answer) {
+    std::lock_guard<std::mutex> g(g_buttonTextsLock);
+    const auto it = g_buttonTexts.find(answer);
+    return it == g_buttonTexts.end() ? QString() : it->second;
 }
 
 int MessageBox(CWnd* owner, const QString& text, const QString& caption, UINT type) {

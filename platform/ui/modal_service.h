@@ -39,6 +39,12 @@ ZR_EXPORT int MessageBox(CWnd* owner, const QString& text, const QString& captio
 ZR_EXPORT int AfxMessageBox(const QString& text, UINT type = MB_OK);
 // The answer a message box of `type` gives when its first button is chosen.
 ZR_EXPORT int DefaultMessageBoxAnswer(UINT type);
+// The text of the on-screen message boxes' button of an answer (IDYES,
+// IDNO, IDOK...) in place of the platform's own, so that a program in a
+// language of its own asks in that language; an empty text restores the
+// platform's. Process-wide, as the system's button texts are.
+ZR_EXPORT void SetMessageBoxButtonText(int answer, const QString& text);
+ZR_EXPORT QString MessageBoxButtonText(int answer);
 
 // The service tests install: records every text and answers from handlers.
 class ZR_EXPORT CTestModalService : public IModalService {

@@ -1,8 +1,9 @@
 #pragma once
 // The streaming server's host: starts the server through its public
 // interface, accepts the one log-in it was given, grants the streams of its
-// channels, feeds every channel synthetic H.264 pictures and sends a status
-// text per channel now and then. Each decision it takes is printed.
+// channels and feeds every kind the server serves with synthetic content:
+// H.264 pictures, G.711 sound, a text frame a second per channel, and a
+// status text per channel now and then. Each decision it takes is printed.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -15,6 +16,7 @@
 
 namespace tk_recorder {
 struct VideoClip;
+struct AudioClip;
 }
 
 namespace brask_host {
@@ -40,6 +42,7 @@ private:
     HostOptions m_options;
     Printer m_print;
     std::shared_ptr<const tk_recorder::VideoClip> m_clip;
+    std::shared_ptr<const tk_recorder::AudioClip> m_sound;
     std::thread m_feeder;
     std::mutex m_lock;
     std::condition_variable m_wake;

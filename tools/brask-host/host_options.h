@@ -8,8 +8,8 @@ namespace brask_host {
 inline constexpr char kUsage[] =
     "usage: brask-host --user ID:PASSWORD [--port N] [--channels N] [--timeout S] [--fps N]\n"
     "                  [--size WIDTHxHEIGHT] [--status-seconds N]\n"
-    "Serves synthetic H.264 video of every channel and a status text through the\n"
-    "streaming server on port N (9200 by default) of every local address.\n";
+    "Serves synthetic H.264 video, G.711 sound, text frames and a status text of every\n"
+    "channel through the streaming server on port N (9200 by default) of every local address.\n";
 
 struct HostOptions {
     std::string user;      // the one log-in the host accepts

@@ -1,5 +1,5 @@
-// brask-host: hosts the streaming server with synthetic media and a status
-// text, until SIGINT or SIGTERM (tools/brask-host/README.md).
+// brask-host: hosts the streaming server with synthetic pictures, sound, text
+// frames and a status text, until SIGINT or SIGTERM (tools/brask-host/README.md).
 #include <iostream>
 #include <mutex>
 #include <string>

@@ -26,90 +26,14 @@
 #include "platform/ui/gui_thread.h"
 #include "platform/win/clock.h"
 #include "platform/win/win_time.h"
-#include "testing/export_host/recorder_export.h"
+#include "tools/export-demo/demo_host.h"
 #include "tools/tk-recorder/tk_recorder.h"
 #include "testing/support/screenshots_option.h"
 
 namespace {
 
 using namespace ui;
-constexpr win::UINT WM_DEMO_STREAM_END = 3990;
-
-// The host window: answers the dialog's messages as the main program's view
-// does, with the simulated recorder as the site.
-class DemoHost : public CDialog {
-public:
-    explicit DemoHost(int port) : CDialog(1), m_port(port) {}
-    ~DemoHost() override {
-        m_queue.SetStatusQueueAdd(carvell::EXPQU_STOPPED);
-        if (m_stream.joinable()) m_stream.join();
-        m_dialog.reset();
-        m_thread.Destroy();
-    }
-    bool Open(const std::u16string& languageFile) {
-        if (!Create(1, nullptr) || m_thread.Create() != 1) return false;
-        m_dialog = std::make_unique<carvell::CExportDlg>(&m_thread, this, languageFile);
-        if (!m_dialog->Create(carvell::IDD_EXPORT_DIALOG, this)) return false;
-        m_thread.SetParent(m_dialog->GetSafeHwnd());
-        m_dialog->SetExportFormat(11);
-        m_dialog->SetServerName(5, u"Demo recorder", 16, 0, 0, 1);
-        m_dialog->CreateExportDirectory();
-        m_dialog->ShowWindow(SW_SHOW);
-        return true;
-    }
-    carvell::CExportDlg& Dialog() { return *m_dialog; }
-    carvell::CExportThread& Thread() { return m_thread; }
-    bool closed = false;
-
-    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
-        switch (msg) {
-        case carvell::WM_EXPORT_JOB_START:
-            if (lParam == carvell::EXPORT_JOB_START) StartJob(int(wParam));
-            return 0;
-        case WM_DEMO_STREAM_END:
-            // The recorder refused or failed the export: the job fails.
-            if (lParam != 0 && m_thread.IsExport(int(wParam))) {
-                m_thread.OnExportCancel(int(wParam));
-                m_dialog->UpdateExportListStatus(carvell::EXPORT_STATUS_FAILED, int(wParam),
-                                                 carvell::EXPORT_RESULT_NO_DATA);
-            }
-            return 0;
-        case carvell::WM_EXPORT_DIALOG_CLOSED:
-            closed = true;
-            QApplication::quit();
-            return 0;
-        default: return CDialog::WindowProc(msg, wParam, lParam);
-        }
-    }
-
-private:
-    void StartJob(int index) {
-        carvell::tagEXPORT_LISTS* job = m_thread.GetJobItem(index);
-        if (!job) return;
-        if (m_stream.joinable()) m_stream.join();
-        job->dwProgressStart = job->dwStartTime;
-        job->dwProgressEnd = job->dwEndTime;
-        m_thread.SetCurrJobIndex(index);
-        tk_recorder::TkExportRequest request;
-        request.cameraMask = job->dwChannelMask;
-        request.start = job->dwStartTime;
-        request.end = job->dwEndTime;
-        request.flag = static_cast<uint8_t>(job->dwAudio);
-        m_dialog->UpdateExportListStatus(carvell::EXPORT_STATUS_RUNNING, index, 0);
-        const win::HWND self = m_hWnd;
-        m_stream = std::thread([this, request, index, self] {
-            const auto result = export_host::RunRecorderExport(m_port, request, m_queue, false);
-            const bool failed = !result.loggedIn || (result.endCode != 0 && !result.stopped);
-            win::PostMessage(self, WM_DEMO_STREAM_END, win::WPARAM(index), failed ? 1 : 0);
-        });
-    }
-
-    int m_port;
-    carvell::CExportQueue m_queue{16};
-    carvell::CExportThread m_thread{&m_queue};
-    std::unique_ptr<carvell::CExportDlg> m_dialog;
-    std::thread m_stream;
-};
+using export_demo::CDemoHost;
 
 carvell::CExportDlgWnd* Window(carvell::CExportDlg& dialog) {
     return dynamic_cast<carvell::CExportDlgWnd*>(CWnd::FromHandle(dialog.GetSafeHwnd()));
@@ -131,7 +55,7 @@ bool Picture(Dialog& d, const QString& file) {
     return ok;
 }
 
-int Screenshots(DemoHost& host, const QString& shots) {
+int Screenshots(CDemoHost& host, const QString& shots) {
     if (!QDir().mkpath(shots)) return 1;
     carvell::CExportDlgWnd* w = Window(host.Dialog());
     if (!w) return 1;
@@ -199,7 +123,7 @@ int main(int argc, char** argv) {
     }
     int rc = 0;
     {
-        DemoHost host(recorder.Port());
+        CDemoHost host(recorder.Port());
         if (!host.Open(u"Language\\English.ini")) {
             std::fprintf(stderr, "export-demo: the export dialog could not be made\n");
             return 1;

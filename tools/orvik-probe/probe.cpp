@@ -455,7 +455,7 @@ bool CProbe::RunPlay() {
 bool CProbe::RunSearch() {
     Parts& p = *m_parts;
     return probe::RunSearch(m_options.search,
-                            SearchParts{*p.facade, p.viewHost, p.tabs, p.view.dayTables, m_printer,
+                            SearchParts{*p.facade, *p.store, p.viewHost, p.tabs, p.view.dayTables, m_printer,
                                         [this](unsigned ms) { Pump(ms); }},
                             m_options.timeoutSeconds);
 }

@@ -25,12 +25,13 @@ inline constexpr char kProbeUsage[] =
     "       [--live [--seconds N] [--snapshot CH FILE.bmp]]\n"
     "       [--play YYYY-MM-DDTHH:MM:SS [--speed S] [--reverse] [--sync] [--camera N|all] [--seconds N] "
     "[--pictures N]]\n"
-    "       [--search calendar|day-table --date YYYY-MM-DD]\n"
-    "       [--search event --from T [--to T] [--channel N|all] [--type all|motion|sensor]]\n"
+    "       [--search calendar|log-calendar|day-table --date YYYY-MM-DD]\n"
+    "       [--search event --from T [--to T] [--channel N|all] [--type all|motion|sensor] [--pages MOVES]]\n"
     "       [--search log --from T [--to T]]\n"
     "       [--search smart --from T [--to T] --channel N [--sensitivity 1..10]]\n"
-    "       [--search atmpos --from T [--to T] [--channel N|all] [--text ITEM]]\n"
-    "Times T are local times of this PC, YYYY-MM-DDTHH:MM:SS.\n";
+    "       [--search atmpos --from T [--to T] [--channel N|all] [--text ITEM] [--pages MOVES]]\n"
+    "Times T are local times of this PC, YYYY-MM-DDTHH:MM:SS. MOVES: the pages asked after\n"
+    "the first, next or previous, separated by commas (next,next,previous).\n";
 
 struct ProbeSite {
     std::string address;

@@ -9,6 +9,8 @@
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/net/server_control_tk.h"
 #include "orvik/core/search_records.h"
+#include "orvik/core/site_info.h"
+#include "orvik/panels/motion/motion_detector.h"
 #include "platform/win/byte_order.h"
 #include "testing/client_host/client_host_doubles.h"
 
@@ -17,12 +19,19 @@ namespace probe {
 namespace {
 
 constexpr int kSite = 0;
-constexpr uint32_t kAllChannels = 0xFFFFFFFF;
+constexpr uint32_t kAllChannels = 0xFFFFFFFF;  // the event search's "all channels"
 constexpr int kSmartStepSeconds = 60;
 constexpr int64_t kLongestSearch = 31 * 86400;
 constexpr int kLogNextBlock = 753;
-constexpr size_t kLogBlock = 30;  // the smaller of the recorders' log blocks
+constexpr int kEventNextPage = 723, kEventPreviousPage = 724;
 constexpr int kDayMinutes = 1440;
+// Smart-search kinds of the recorder models: "351" steps, the client's own
+// detector on "353"/"354" pictures, "356" steps.
+constexpr int kSmartByPictures = 2, kSmartWithDirections = 3;
+
+// A whole block of "752" asks for the next one: 100 records for log kind 3,
+// 30 for the others.
+size_t LogBlock(int logKind) { return logKind == 3 ? 100 : 30; }
 
 bool Fail(std::string* error, const std::string& why) {
     *error = why;
@@ -62,11 +71,15 @@ bool WaitFor(const SearchParts& p, const std::function<bool()>& done, int second
 
 void NoAnswer(const SearchParts& p, const char* what) { p.printer.Line(std::string(what) + ": no answer"); }
 
-bool Calendar(const SearchOptions& o, const SearchParts& p, int timeout) {
+// The month of the date: its recorded days ("321") or its days with log
+// entries ("742").
+bool Calendar(const SearchOptions& o, const SearchParts& p, int timeout, bool log) {
+    const char* what = log ? "log-calendar" : "calendar";
     const size_t before = p.view.MonthInfos().size();
-    p.facade.RequestRecordTable(kSite, o.from);
+    if (log) p.facade.RequestLogList(kSite, o.from);
+    else p.facade.RequestRecordTable(kSite, o.from);
     if (!WaitFor(p, [&] { return p.view.MonthInfos().size() > before; }, timeout)) {
-        NoAnswer(p, "calendar");
+        NoAnswer(p, what);
         return false;
     }
     const tagMonthInfo month = p.view.MonthInfos().back();
@@ -74,11 +87,12 @@ bool Calendar(const SearchOptions& o, const SearchParts& p, int timeout) {
     for (int d = 1; d <= 31; ++d) {
         if (!month.day[d]) continue;
         char text[64];
-        std::snprintf(text, sizeof text, "calendar %04d-%02d-%02d recorded", o.from.wYear, o.from.wMonth, d);
+        std::snprintf(text, sizeof text, "%s %04d-%02d-%02d %s", what, o.from.wYear, o.from.wMonth, d,
+                      log ? "logged" : "recorded");
         p.printer.Line(text);
         ++days;
     }
-    p.printer.Line("calendar: " + std::to_string(days) + " days recorded");
+    p.printer.Line(std::string(what) + ": " + std::to_string(days) + " days " + (log ? "logged" : "recorded"));
     return true;
 }
 
@@ -115,28 +129,51 @@ bool DayTable(const SearchOptions& o, const SearchParts& p, int timeout) {
     return true;
 }
 
+const char* PageName(PageMove move) { return move == PageMove::Next ? "next" : "previous"; }
+
 bool Event(const SearchOptions& o, const SearchParts& p, int timeout) {
     if (o.hasTo) p.tabs.SetSearchEnd(orvik::SearchTab::Event, ToTime(o.to));
-    const size_t before = p.tabs.EventReplies().size();
+    size_t before = p.tabs.EventReplies().size();
     p.facade.StartEventSearch(kSite, ToTime(o.from), o.channel < 0 ? kAllChannels : uint32_t(o.channel),
                               uint32_t(o.eventType));
-    if (!WaitFor(p, [&] { return p.tabs.EventReplies().size() > before; }, timeout)) {
-        NoAnswer(p, "event");
-        return false;
+    int page = 1;
+    for (size_t move = 0;; ++move) {
+        if (!WaitFor(p, [&] { return p.tabs.EventReplies().size() > before; }, timeout)) {
+            NoAnswer(p, "event");
+            return false;
+        }
+        const auto reply = p.tabs.EventReplies().back();
+        for (const orvik::tagEventLogRecord& r : reply.records)
+            p.printer.Line("event " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " " +
+                           (r.dwType == 2 ? "motion" : r.dwType == 1 ? "sensor" : "type " + std::to_string(r.dwType)));
+        const std::string which = page == 1 && move == 0 ? "the first page" : "page " + std::to_string(page);
+        p.printer.Line("event: " + std::to_string(reply.records.size()) + " records on " + which +
+                       (reply.pastEnd ? ", the search's end reached" : ""));
+        if (move >= o.pages.size()) return true;
+        // As the tab pages: forward only from a shown page that was not the
+        // last, back only from beyond the first.
+        const PageMove m = o.pages[move];
+        if (m == PageMove::Next && (reply.records.empty() || reply.pastEnd)) {
+            p.printer.Line("event: no next page");
+            return true;
+        }
+        if (m == PageMove::Previous && page == 1) {
+            p.printer.Line("event: no previous page");
+            return true;
+        }
+        before = p.tabs.EventReplies().size();
+        p.printer.Line(std::string("event: asking the ") + PageName(m) + " page");
+        p.facade.SendSiteCommand(kSite, m == PageMove::Next ? kEventNextPage : kEventPreviousPage);
+        // An empty page keeps the number, as the tab shows it.
+        page += m == PageMove::Next ? 1 : -1;
     }
-    const auto reply = p.tabs.EventReplies().back();
-    for (const orvik::tagEventLogRecord& r : reply.records)
-        p.printer.Line("event " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " " +
-                       (r.dwType == 2 ? "motion" : r.dwType == 1 ? "sensor" : "type " + std::to_string(r.dwType)));
-    p.printer.Line("event: " + std::to_string(reply.records.size()) + " records on the first page" +
-                   (reply.pastEnd ? ", the search's end reached" : ""));
-    return true;
 }
 
 bool Log(const SearchOptions& o, const SearchParts& p, int timeout) {
     const uint32_t from = ToTime(o.from);
     const uint32_t to = o.hasTo ? ToTime(o.to) : from + 86399;
     p.tabs.SetSearchEnd(orvik::SearchTab::Log, to);
+    const size_t block = LogBlock(p.facade.GetLogKind(kSite));
     size_t found = 0;
     // One request a day, the first from the start's time of day; each
     // whole block of a day asks for the next.
@@ -166,7 +203,7 @@ bool Log(const SearchOptions& o, const SearchParts& p, int timeout) {
             }
             found += reply.records.size();
             const bool pastEnd = reply.records.size() < static_cast<size_t>(reply.count);
-            if (pastEnd || reply.records.size() < kLogBlock) break;
+            if (pastEnd || reply.count < static_cast<int>(block)) break;
             before = p.tabs.LogReplies().size();
             p.facade.SendSiteCommand(kSite, kLogNextBlock);
         }
@@ -176,18 +213,67 @@ bool Log(const SearchOptions& o, const SearchParts& p, int timeout) {
     return true;
 }
 
+// Kind 2: the recorder sends one recorded picture per request ("353" the
+// first, "354" each next) and the client's detector compares each with the
+// one before; a changed picture is a hit.
+bool SmartByPictures(const SearchOptions& o, const SearchParts& p, int timeout, uint32_t from, uint32_t to) {
+    orvik::CServerControlTK& tk = p.facade.GetTkClient();
+    const win::UINT connection = p.facade.TkConnection(kSite);
+    const uint32_t mask = 1u << o.channel;
+    tagMotionContext* detector = MotionCreate(2592, 1952);
+    if (!detector) return false;
+    uint32_t area[kMotionMaskWords] = {};
+    for (int r = 0; r < kMotionAreaRows; ++r) area[r] = (1u << kMotionAreaColumns) - 1;
+    MotionSetup(detector, 0, kMotionDefaultThreshold, area);
+    size_t seen = p.tabs.Frames().size(), hits = 0, pictures = 0;
+    bool answered = true;
+    tk.SendSmartSearch353(connection, from, mask, 1);
+    for (;;) {
+        const auto finished = [&] { return p.tabs.Called("OnSearchFinished"); };
+        if (!WaitFor(p, [&] { return p.tabs.Frames().size() > seen || finished(); }, timeout)) {
+            answered = false;
+            break;
+        }
+        const std::vector<clienthost::RecordedSmartFrame> frames = p.tabs.Frames();
+        if (frames.size() == seen) break;  // the recorder has no further picture
+        // The newest picture stays whole until the one after next arrives.
+        const clienthost::RecordedSmartFrame& f = frames.back();
+        seen = frames.size();
+        ++pictures;
+        if (f.decoded && f.picture && MotionDetect(detector, nullptr, f.picture, f.width, f.width, f.height)) {
+            p.printer.Line("smart hit " + LocalTimeText(f.time));
+            ++hits;
+        }
+        if (f.time >= to || pictures > to - from) break;
+        tk.SendSmartSearch354(connection, std::max(f.time + 1, from), mask, 1);
+    }
+    MotionDestroy(detector);
+    if (!answered) {
+        NoAnswer(p, "smart");
+        return false;
+    }
+    p.printer.Line("smart: " + std::to_string(pictures) + " pictures compared, " + std::to_string(hits) + " hits");
+    return true;
+}
+
 bool Smart(const SearchOptions& o, const SearchParts& p, int timeout) {
     const uint32_t from = ToTime(o.from);
     const uint32_t to = o.hasTo ? ToTime(o.to) : from + kSmartStepSeconds - 1;
+    const int kind = p.facade.GetSmartSearchKind(kSite);
+    if (kind == kSmartByPictures) return SmartByPictures(o, p, timeout, from, to);
     // The whole picture: every cell of the area grid.
     uint8_t area[orvik::TK_SMART_AREA_SIZE];
     std::memset(area, 1, sizeof area);
+    orvik::CServerControlTK& tk = p.facade.GetTkClient();
     const win::UINT connection = p.facade.TkConnection(kSite);
     size_t hits = 0;
     for (uint32_t t = from; t <= to; t += kSmartStepSeconds) {
         const size_t before = p.tabs.SmartReplies().size();
-        p.facade.GetTkClient().SendSmartSearch351(connection, t, t + kSmartStepSeconds - 1, uint32_t(o.channel),
-                                                  uint32_t(o.sensitivity), area);
+        const uint32_t end = t + kSmartStepSeconds - 1;
+        if (kind == kSmartWithDirections)
+            tk.SendSmartSearch356(connection, t, end, 1u << o.channel, uint32_t(o.sensitivity), 0, area);
+        else
+            tk.SendSmartSearch351(connection, t, end, uint32_t(o.channel), uint32_t(o.sensitivity), area);
         if (!WaitFor(p, [&] { return p.tabs.SmartReplies().size() > before; }, timeout)) {
             NoAnswer(p, "smart");
             return false;
@@ -208,21 +294,39 @@ bool AtmPos(const SearchOptions& o, const SearchParts& p, int timeout) {
     win::StoreLE32(condition + kFromAt, from);
     win::StoreLE32(condition + kToAt, o.hasTo ? ToTime(o.to) : from + 86399);
     std::memcpy(item, o.text.data(), std::min(o.text.size(), sizeof item - 1));
-    const size_t before = p.tabs.AtmPosReplies().size();
-    p.facade.SendAtmPos851(kSite, o.text.empty() ? 0 : 1, o.channel < 0 ? kAllChannels : 1u << o.channel, condition,
-                           item);
-    if (!WaitFor(p, [&] { return p.tabs.AtmPosReplies().size() > before; }, timeout)) {
-        NoAnswer(p, "atmpos");
-        return false;
+    // All channels: the cameras of the site the user may see.
+    const uint32_t mask = o.channel < 0 ? p.store.GetViewableCameraMask(kSite, 1) : 1u << o.channel;
+    size_t before = p.tabs.AtmPosReplies().size();
+    p.facade.SendAtmPos851(kSite, o.text.empty() ? 0 : 1, mask, condition, item);
+    int page = 1;
+    for (size_t move = 0;; ++move) {
+        if (!WaitFor(p, [&] { return p.tabs.AtmPosReplies().size() > before; }, timeout)) {
+            NoAnswer(p, "atmpos");
+            return false;
+        }
+        const auto reply = p.tabs.AtmPosReplies().back();
+        for (const orvik::tagAtmPosRecord& r : reply.records) {
+            const std::string text(r.szText, strnlen(r.szText, sizeof r.szText));
+            p.printer.Line("atmpos " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " \"" +
+                           text + "\"");
+        }
+        const std::string which = page == 1 && move == 0 ? "the first page" : "page " + std::to_string(page);
+        p.printer.Line("atmpos: " + std::to_string(reply.records.size()) + " records on " + which);
+        if (move >= o.pages.size()) return true;
+        // As the tab pages: forward only from a page with rows, back only
+        // from beyond the first.
+        const PageMove m = o.pages[move];
+        if ((m == PageMove::Next && reply.records.empty()) || (m == PageMove::Previous && page == 1)) {
+            p.printer.Line(std::string("atmpos: no ") + PageName(m) + " page");
+            return true;
+        }
+        before = p.tabs.AtmPosReplies().size();
+        p.printer.Line(std::string("atmpos: asking the ") + PageName(m) + " page");
+        orvik::CServerControlTK& tk = p.facade.GetTkClient();
+        if (m == PageMove::Next) tk.SendAtmPos852(p.facade.TkConnection(kSite), mask);
+        else tk.SendAtmPos853(p.facade.TkConnection(kSite), mask);
+        page += m == PageMove::Next ? 1 : -1;
     }
-    const auto reply = p.tabs.AtmPosReplies().back();
-    for (const orvik::tagAtmPosRecord& r : reply.records) {
-        const std::string text(r.szText, strnlen(r.szText, sizeof r.szText));
-        p.printer.Line("atmpos " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " \"" + text +
-                       "\"");
-    }
-    p.printer.Line("atmpos: " + std::to_string(reply.records.size()) + " records on the first page");
-    return true;
 }
 
 }  // namespace
@@ -255,14 +359,15 @@ bool ParseSearchOption(const std::string& key, const std::string& value, SearchO
     error->clear();
     if (key == "--search") {
         static const std::pair<const char*, SearchKind> kinds[] = {
-            {"calendar", SearchKind::Calendar}, {"day-table", SearchKind::DayTable}, {"event", SearchKind::Event},
+            {"calendar", SearchKind::Calendar}, {"log-calendar", SearchKind::LogCalendar},
+            {"day-table", SearchKind::DayTable}, {"event", SearchKind::Event},
             {"log", SearchKind::Log},           {"smart", SearchKind::Smart},        {"atmpos", SearchKind::AtmPos}};
         for (const auto& [name, kind] : kinds)
             if (value == name) {
                 out->kind = kind;
                 return true;
             }
-        return Fail(error, "--search: one of calendar, day-table, event, log, smart, atmpos");
+        return Fail(error, "--search: one of calendar, log-calendar, day-table, event, log, smart, atmpos");
     }
     if (key == "--date" || key == "--from" || key == "--to") {
         win::SYSTEMTIME* at = key == "--to" ? &out->to : &out->from;
@@ -291,6 +396,22 @@ bool ParseSearchOption(const std::string& key, const std::string& value, SearchO
         out->text = value;
         return true;
     }
+    if (key == "--pages") {
+        std::vector<PageMove> moves;
+        size_t at = 0;
+        for (;;) {
+            const size_t comma = value.find(',', at);
+            const std::string word = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            if (word == "next") moves.push_back(PageMove::Next);
+            else if (word == "previous") moves.push_back(PageMove::Previous);
+            else return Fail(error, "--pages: next and previous, separated by commas");
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+        if (moves.size() > 100) return Fail(error, "--pages: at most 100 moves");
+        out->pages = moves;
+        return true;
+    }
     if (key == "--sensitivity")
         return ParseNumber(value, 1, 10, &out->sensitivity) ? true : Fail(error, "--sensitivity: 1..10");
     return false;
@@ -302,8 +423,10 @@ bool CheckSearchOptions(const SearchOptions& o, std::string* error) {
         return true;
     }
     if (!o.hasFrom) return Fail(error, "--search needs --date or --from");
-    const bool day = o.kind == SearchKind::Calendar || o.kind == SearchKind::DayTable;
-    if (day && o.hasTo) return Fail(error, "--to does not go with the calendar and the day table");
+    const bool day = o.kind == SearchKind::Calendar || o.kind == SearchKind::LogCalendar || o.kind == SearchKind::DayTable;
+    if (day && o.hasTo) return Fail(error, "--to does not go with the calendars and the day table");
+    if (!o.pages.empty() && o.kind != SearchKind::Event && o.kind != SearchKind::AtmPos)
+        return Fail(error, "--pages goes with --search event and atmpos");
     if (o.kind == SearchKind::Smart && o.channel < 0) return Fail(error, "--search smart needs --channel N");
     if (!o.text.empty() && o.kind != SearchKind::AtmPos) return Fail(error, "--text goes with --search atmpos");
     if (o.hasTo) {
@@ -318,7 +441,8 @@ bool CheckSearchOptions(const SearchOptions& o, std::string* error) {
 
 bool RunSearch(const SearchOptions& options, SearchParts parts, int timeoutSeconds) {
     switch (options.kind) {
-    case SearchKind::Calendar: return Calendar(options, parts, timeoutSeconds);
+    case SearchKind::Calendar: return Calendar(options, parts, timeoutSeconds, false);
+    case SearchKind::LogCalendar: return Calendar(options, parts, timeoutSeconds, true);
     case SearchKind::DayTable: return DayTable(options, parts, timeoutSeconds);
     case SearchKind::Event: return Event(options, parts, timeoutSeconds);
     case SearchKind::Log: return Log(options, parts, timeoutSeconds);

@@ -1,7 +1,11 @@
 #pragma once
-// The searches of the search tabs, run headless against the first site:
-// the month calendar ("321"), a day's recorded minutes ("327"), the event,
-// log, smart and ATM/POS searches. Each record found is printed as one line.
+// The searches of the search tabs, run headless against the first site with
+// the requests the tabs send for the recorder's model: the month calendar
+// ("321"), the month's log days ("742"), a day's recorded minutes ("327"),
+// the event search ("721", pages "723"/"724"), the log search ("751",
+// blocks "753"), the smart search ("351", "356", or "353"/"354" pictures
+// that the client's own detector compares) and the ATM/POS search ("851",
+// pages "852"/"853"). Each record found is printed as one line.
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 
 namespace orvik {
 class CServerControl;
+class CSiteInfo;
 struct tagTimeTable;
 }  // namespace orvik
 
@@ -21,7 +26,10 @@ class CRecordingSearchTabs;
 
 namespace probe {
 
-enum class SearchKind { None, Calendar, DayTable, Event, Log, Smart, AtmPos };
+enum class SearchKind { None, Calendar, LogCalendar, DayTable, Event, Log, Smart, AtmPos };
+
+// A page move after the first page of a paged search.
+enum class PageMove { Next, Previous };
 
 struct SearchOptions {
     SearchKind kind = SearchKind::None;
@@ -33,10 +41,11 @@ struct SearchOptions {
     int eventType = 1;       // "721": 1 all, 2 motion, 3 sensor
     std::string text;        // ATM/POS item text
     int sensitivity = 5;     // smart search, 1..10
+    std::vector<PageMove> pages;  // event and ATM/POS: the pages asked after the first
 };
 
 // One of the search options (--search, --from, --to, --date, --channel,
-// --type, --text, --sensitivity): false when `key` is none of them
+// --type, --text, --sensitivity, --pages): false when `key` is none of them
 // (*error empty) or its value is bad (*error says why).
 bool ParseSearchOption(const std::string& key, const std::string& value, SearchOptions* out, std::string* error);
 // The options that each kind needs, once all are read.
@@ -49,6 +58,7 @@ std::string LocalTimeText(int64_t time);
 
 struct SearchParts {
     orvik::CServerControl& facade;
+    orvik::CSiteInfo& store;
     clienthost::CRecordingViewHost& view;
     clienthost::CRecordingSearchTabs& tabs;
     // The day tables the central view was handed ("328"), in order.

@@ -8,6 +8,7 @@
 #include "tools/tk-recorder/tk_media_source.h"
 #include "tools/tk-recorder/tk_playback.h"
 #include "tools/tk-recorder/tk_ptz.h"
+#include "tools/tk-recorder/tk_loopback.h"
 #include "tools/tk-recorder/tk_records.h"
 #include "tools/tk-recorder/tk_search_replies.h"
 #include "tools/tk-recorder/tk_setup_exchange.h"
@@ -69,20 +70,7 @@ int OpenListener(const std::string& host, int port, bool listening, int* boundPo
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_storage addr{};
-    socklen_t len = 0;
-    if (v6) {
-        auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
-        a->sin6_family = AF_INET6;
-        a->sin6_port = htons(static_cast<uint16_t>(port));
-        a->sin6_addr = in6addr_loopback;
-        len = sizeof *a;
-    } else {
-        auto* a = reinterpret_cast<sockaddr_in*>(&addr);
-        a->sin_family = AF_INET;
-        a->sin_port = htons(static_cast<uint16_t>(port));
-        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        len = sizeof *a;
-    }
+    socklen_t len = LoopbackAddress(v6, port, &addr);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || (listening && ::listen(fd, 16) != 0)) {
         *error = "port " + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
@@ -176,11 +164,26 @@ bool CTkRecorder::Start(std::string* error) {
     m_stop = false;
     m_started = true;
     m_acceptThread = std::thread([this] { AcceptLoop(); });
+    m_eventPush = std::make_unique<CTkEventPush>(
+        m_scenario, [this](const std::string& line) { Log(line); },
+        [this](uint16_t local[6]) {
+            // The local time the recorder shows, as its time record ("424") has it.
+            int64_t seconds = 0;
+            uint32_t us = 0;
+            Now(&seconds, &us);
+            const std::vector<uint8_t> record = BuildTimeRecord(m_scenario, seconds, us);
+            static constexpr size_t kFieldAt[6] = {0, 2, 6, 8, 10, 12};  // year, month, day, hour, minute, second
+            for (size_t i = 0; i < 6; ++i) local[i] = win::LoadLE16(record.data() + kFieldAt[i]);
+        });
+    m_eventPush->Start();
     return true;
 }
 
+int CTkRecorder::EventReportsSent() const { return m_eventPush ? m_eventPush->Sent() : 0; }
+
 void CTkRecorder::Stop() {
     if (!m_started) return;
+    if (m_eventPush) m_eventPush->Stop();
     m_stop = true;
     const char b = 1;
     (void)!::write(m_wakePipe[1], &b, 1);

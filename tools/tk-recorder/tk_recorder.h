@@ -4,6 +4,7 @@
 // notices on command, injects the faults its scenario names and records
 // every message a client sent it.
 #include "common/blowfish/blowfish_cipher.h"
+#include "tools/tk-recorder/tk_event_push.h"
 #include "tools/tk-recorder/tk_message.h"
 #include "tools/tk-recorder/tk_scenario.h"
 #include "tools/tk-recorder/tk_search_content.h"
@@ -106,6 +107,8 @@ public:
 
     // The recorder's clock (UTC seconds and microseconds).
     void Now(int64_t* seconds, uint32_t* microseconds) const;
+    // Event reports pushed to the scenario's tray program so far.
+    int EventReportsSent() const;
 
     struct Connection;
 
@@ -160,6 +163,7 @@ private:
     std::mutex m_searchLock;
     std::shared_ptr<ITkSearchContent> m_search;
     std::shared_ptr<const CTkTimeline> m_timeline;
+    std::unique_ptr<CTkEventPush> m_eventPush;
     std::unique_ptr<class CTkSetupStore> m_setup;
     std::string m_setupError;  // the scenario's setup design could not be made
     mutable std::mutex m_setupLogLock;

@@ -632,6 +632,11 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         }
         return true;
     }
+    if (key.rfind("event-report", 0) == 0) {
+        std::string why;
+        if (ApplyEventReportSetting(s, key, value, &why)) return true;
+        if (!why.empty()) return Fail(error, why);
+    }
     if (key == "quiet") return SetBool(key, value, &s.quiet, error);
     if (key == "export-model") {
         if (value.empty() || value.size() > 8) return Fail(error, "export-model: 1 to 8 characters");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 
+#include "tools/tk-recorder/tk_event_push.h"
 #include "tools/tk-recorder/tk_export.h"
 #include "tools/tk-recorder/tk_search_entries.h"
 #include <string>
@@ -147,6 +148,12 @@ struct TkScenario {
     enum class PositionOrder { OnJump, First, After };
     PositionOrder playPosition = PositionOrder::OnJump;
     int playPositionDelayMs = 0;
+    // Event reports pushed to a tray program (tk_event_push.h): its
+    // loopback HOST:PORT (empty: none), the recorder's name in them, and
+    // each report with its time after the start.
+    std::string eventReportTo;
+    std::string eventReportFrom = "TK recorder";
+    std::vector<TkEventReport> eventReports;
 
     TkScenario();
     // Little-endian record words, as the client derives it from "422".

@@ -1,5 +1,7 @@
 #include "bclib/proto_time.h"
 
+#include "bclib/trace.h"
+
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -132,9 +134,8 @@ void SetClockSetter(ClockSetter* setter) { g_setter.store(setter ? setter : &g_s
 int win32_set_system_time(uint64_t ms) {
     win::SYSTEMTIME st{};
     if (!MsToSystemTime(ms, &st)) return -1;
-    std::printf("win32_set_system_time = %d.%d.%d %d:%d:%d:%d\n", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+    brask_trace("win32_set_system_time = %d.%d.%d %d:%d:%d:%d\n", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
                 st.wSecond, st.wMilliseconds);
-    std::fflush(stdout);
     if (!ValidDate(st)) return -1;
     return g_setter.load()->SetUtc(st) == 0 ? 0 : -1;
 }

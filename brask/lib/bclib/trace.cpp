@@ -11,14 +11,16 @@ namespace {
 
 std::mutex g_consoleLock;
 
+// The process's console for diagnostics is its standard error: standard
+// output belongs to the host, which may print its own data there.
 int WriteConsole(const char* text, size_t n) {
     std::lock_guard<std::mutex> g(g_consoleLock);
-    const bool tty = isatty(STDOUT_FILENO) == 1;
+    const bool tty = isatty(STDERR_FILENO) == 1;
     // Light grey on a terminal, then the terminal's own attribute again.
-    if (tty) std::fputs("\033[37m", stdout);
-    const size_t written = std::fwrite(text, 1, n, stdout);
-    if (tty) std::fputs("\033[0m", stdout);
-    std::fflush(stdout);
+    if (tty) std::fputs("\033[37m", stderr);
+    const size_t written = std::fwrite(text, 1, n, stderr);
+    if (tty) std::fputs("\033[0m", stderr);
+    std::fflush(stderr);
     return static_cast<int>(written);
 }
 

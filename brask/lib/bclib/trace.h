@@ -1,11 +1,12 @@
 #pragma once
-// Trace lines go to the host process's console only; the library writes no
-// trace file.
+// Trace lines, and every other line the library prints, go to the host
+// process's console (its standard error) only; the library writes no trace
+// file and never writes to standard output, which is the host's.
 #include "bclib/brask_api.h"
 
 namespace brask {
 
-// Formats into 8,192 bytes and writes to the standard output. Returns the
+// Formats into 8,192 bytes and writes to the standard error. Returns the
 // characters written (0 when the process has no console).
 BRASK_API int brask_trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

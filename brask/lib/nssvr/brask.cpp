@@ -1,6 +1,7 @@
 // The exports of the library: one server at a time, fed by the host.
 #include "brask.h"
 
+#include "bclib/trace.h"
 #include "nssvr/request_adapter.h"
 #include "nssvr/veltro_protocol.h"
 #include "platform/win/byte_order.h"
@@ -122,8 +123,7 @@ int BRASK_set_text_data(const BRASK_FRAME_DESC* f) {
     std::memcpy(text + prefix, f->payload, n);
     const int length = prefix + static_cast<int>(n);
     text[length] = '\0';
-    std::printf("TEXT:%d>>%s\n", length, text);
-    std::fflush(stdout);
+    brask_trace("TEXT:%d>>%s\n", length, text);
     std::shared_lock<std::shared_mutex> g(g_lock);
     if (g_server) g_server->PushStatus(text, length);
     return 1;

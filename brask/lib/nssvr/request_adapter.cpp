@@ -1,5 +1,7 @@
 #include "nssvr/request_adapter.h"
 
+#include "bclib/trace.h"
+
 #include "nssvr/stream_request.h"
 
 #include <atomic>
@@ -20,8 +22,7 @@ int Host(int code, int handle, void* data) {
 }
 
 int Unhandled(STREAM_REQUEST* r) {
-    std::printf("Warning : unknown command\n");
-    std::fflush(stdout);
+    brask_trace("Warning : unknown command\n");
     // The error code of the block says refused, so that no client is told a
     // request succeeded that nobody carried out.
     if (!r->params) return kRequestUnhandled;

@@ -1,6 +1,6 @@
 // 16 panes of the multi-window fed 704 x 480 pictures (each pane's OSD
 // record, then its picture, as the display worker feeds them), presentation
-// included, against bare xvidcore I420 to BGR24 plus one QPainter stretch of
+// included, against bare libswscale I420 to BGR24 plus one QPainter stretch of
 // the same picture into the band of its slot that the pane draws it into
 // (704 x 480 keeps its aspect), in the same run. "vs_bare" is the ratio.
 #include <benchmark/benchmark.h>
@@ -53,7 +53,7 @@ void FeedSixteenPanes(benchmark::State& state) {
     }
     test_media::CBarePicturePainter bare(kW, kH, areaWidth, areaHeight);
     if (!bare.Paint(pictures[0].data(), bandRects[0])) {
-        state.SkipWithError("xvidcore refused the conversion");
+        state.SkipWithError("libswscale refused the conversion");
         return;
     }
     const tagMWindowInfo map = libhost::MakeOutputMap();

@@ -1,11 +1,17 @@
 // COverlay::Render of 704 x 480 pictures into 352 x 240 and 704 x 480 tiles,
-// against bare xvidcore converting the same pictures from I420 to YUY2 in
-// the same run. Prints the ratios after the table.
+// against libswscale doing the same work (I420 to YUY2 at the tile's size,
+// nearest neighbour) and against bare xvidcore converting the same pictures
+// from I420 to YUY2 at their own size, the least any render does, in the
+// same run. Prints the ratios after the table.
 #include "libs/umbrik/overlay.h"
 #include "platform/win/clock.h"
 
 #include <benchmark/benchmark.h>
 #include <xvid.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +64,29 @@ void BareXvid(benchmark::State& state) {
     }
 }
 
+// What a render does, in one library call: the I420 picture scaled to the
+// tile and converted to YUY2.
+void SwsScale(benchmark::State& state, int tileWidth, int tileHeight) {
+    const std::vector<uint8_t> picture = MovingPicture(0);
+    std::vector<uint8_t> out(size_t(tileWidth) * tileHeight * 2);
+    SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, tileWidth, tileHeight, AV_PIX_FMT_YUYV422, SWS_POINT,
+                                     nullptr, nullptr, nullptr);
+    if (!sws) {
+        state.SkipWithError("no libswscale context");
+        return;
+    }
+    const size_t luma = size_t(kW) * kH;
+    const uint8_t* in[3] = {picture.data(), picture.data() + luma, picture.data() + luma * 5 / 4};
+    const int inStride[3] = {kW, kW / 2, kW / 2};
+    uint8_t* dst[1] = {out.data()};
+    const int dstStride[1] = {tileWidth * 2};
+    for (auto _ : state) {
+        sws_scale(sws, in, inStride, 0, kH, dst, dstStride);
+        benchmark::DoNotOptimize(out.data());
+    }
+    sws_freeContext(sws);
+}
+
 void OverlayRender(benchmark::State& state, int tileWidth, int tileHeight) {
     win::CManualClock clock;
     win::CScopedClock scopedClock{&clock};
@@ -79,6 +108,8 @@ void OverlayRender(benchmark::State& state, int tileWidth, int tileHeight) {
 
 void Render352(benchmark::State& s) { OverlayRender(s, 352, 240); }
 void Render704(benchmark::State& s) { OverlayRender(s, 704, 480); }
+void SwsScale352(benchmark::State& s) { SwsScale(s, 352, 240); }
+void SwsScale704(benchmark::State& s) { SwsScale(s, 704, 480); }
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -95,19 +126,22 @@ public:
 BENCHMARK(BareXvid);
 BENCHMARK(Render352);
 BENCHMARK(Render704);
+BENCHMARK(SwsScale352);
+BENCHMARK(SwsScale704);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.perIteration["BareXvid"];
-    if (bare > 0) {
-        for (const char* name : {"Render352", "Render704"}) {
-            const auto it = reporter.perIteration.find(name);
-            if (it != reporter.perIteration.end())
-                std::printf("%s / BareXvid: %.2fx\n", name, it->second / bare);
-        }
-    }
+    const auto ratio = [&](const char* ours, const char* base) {
+        const auto a = reporter.perIteration.find(ours), b = reporter.perIteration.find(base);
+        if (a != reporter.perIteration.end() && b != reporter.perIteration.end() && b->second > 0)
+            std::printf("%s / %s: %.2fx\n", ours, base, a->second / b->second);
+    };
+    ratio("Render352", "SwsScale352");
+    ratio("Render704", "SwsScale704");
+    ratio("Render352", "BareXvid");
+    ratio("Render704", "BareXvid");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,5 @@
 // 64 D1 pictures through CDisplayWnd::PaintGdi with every OSD item into a
-// 1920 x 1080 window, presentation included, against bare xvidcore I420 to
+// 1920 x 1080 window, presentation included, against bare libswscale I420 to
 // BGR24 plus one QPainter::drawImage per picture into its tile, in the same
 // run; also one changed tile. "vs_bare" is the ratio of the two.
 #include <benchmark/benchmark.h>
@@ -60,7 +60,7 @@ void PaintTiles(benchmark::State& state) {
     for (int ch = 0; ch < 64; ++ch) display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
     QCoreApplication::processEvents();
     if (!bare.Paint(pictures[0].data(), display.Tile(0))) {
-        state.SkipWithError("xvidcore refused the conversion");
+        state.SkipWithError("libswscale refused the conversion");
         return;
     }
     const auto paintOurs = [&] {

@@ -125,6 +125,25 @@ TEST(ColorConvert, RgbFollowsBt601AndFlips) {
     EXPECT_LT(rgb[0], 5);
 }
 
+// The 32-bit pixels are the 24-bit ones with an opaque fourth byte (what a
+// QImage RGB32 picture needs), flipped or not, at a padded stride.
+TEST(ColorConvert, ThirtyTwoBitBgrIsTheTwentyFourBitPixelAndAnOpaqueByte) {
+    const int w = 48, h = 20;
+    I420 src = Gradient(w, h);
+    for (bool flip : {false, true}) {
+        std::vector<uint8_t> bgr(size_t(w) * h * 3), bgra(size_t(w + 3) * 4 * h, 0);
+        ASSERT_TRUE(media::ConvertFromPlanar(src.planes(), bgr.data(), w * 3, PackedFormat::BGR24, w, h, flip));
+        ASSERT_TRUE(media::ConvertFromPlanar(src.planes(), bgra.data(), (w + 3) * 4, PackedFormat::BGR32, w, h, flip));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p3 = &bgr[size_t(y) * w * 3 + size_t(x) * 3];
+                const uint8_t* p4 = &bgra[size_t(y) * (w + 3) * 4 + size_t(x) * 4];
+                ASSERT_EQ((std::vector<int>{p4[0], p4[1], p4[2], p4[3]}), (std::vector<int>{p3[0], p3[1], p3[2], 255}))
+                    << x << "," << y << (flip ? " flipped" : "");
+            }
+    }
+}
+
 TEST(ColorConvert, BadArgumentsAreRefused) {
     I420 src(16, 16);
     std::vector<uint8_t> out(16 * 16 * 4);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,6 +89,64 @@ TEST(DirectDraw, StretchBlitOfHalfTheSourceWidth) {
     const RECT shrinkTo{0, 0, 2, 1};
     ASSERT_EQ(dst->Blt(&shrinkTo, src.get(), nullptr, DDBLT_WAIT), DD_OK);
     EXPECT_EQ(LumaRow(*dst, 0, 3), (std::vector<BYTE>{10, 50, 20})) << "pixel 2 is outside the destination";
+}
+
+// Every stretch (whole rows, whole pairs at half the width, column by column)
+// follows one rule: the luma of a destination pixel is that of its nearest
+// source pixel, the chroma of a destination pair that of the source pair of
+// its first pixel (or of the first pixel written).
+TEST(DirectDraw, StretchBlitsFollowTheNearestPixelRule) {
+    struct Case {
+        RECT src, dst;
+    };
+    const Case cases[] = {
+        {{0, 0, 16, 4}, {0, 0, 8, 4}},    // half width, pairs aligned
+        {{2, 1, 18, 5}, {4, 2, 12, 4}},   // half width and height, from inside
+        {{0, 0, 16, 4}, {1, 0, 9, 2}},    // half width onto an odd column
+        {{1, 0, 17, 4}, {0, 0, 8, 4}},    // half width from an odd column
+        {{0, 0, 15, 3}, {0, 0, 7, 3}},    // an odd destination width
+        {{0, 0, 5, 3}, {2, 1, 13, 7}},    // growing
+        {{1, 0, 9, 2}, {0, 0, 8, 2}},     // same size, pairs not aligned
+        {{2, 0, 10, 2}, {4, 1, 12, 3}},   // same size, whole rows
+        {{0, 0, 20, 6}, {3, 0, 10, 5}},   // shrinking by another ratio
+    };
+    for (const DWORD fourCC : {FOURCC_YUY2, FOURCC_UYVY}) {
+        const int y0 = fourCC == FOURCC_YUY2 ? 0 : 1, y1 = y0 + 2, u = fourCC == FOURCC_YUY2 ? 1 : 0, v = u + 2;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.dst.left) + "," + std::to_string(c.dst.right) + " from " +
+                         std::to_string(c.src.left) + "," + std::to_string(c.src.right) + " fourcc " +
+                         std::to_string(fourCC));
+            Device dev;
+            SurfacePtr src = dev.Make(SurfaceKind::Offscreen, 24, 8, fourCC);
+            SurfacePtr dst = dev.Make(SurfaceKind::Offscreen, 24, 8, fourCC);
+            DDSURFACEDESC2 d{};
+            ASSERT_EQ(src->Lock(nullptr, &d, DDLOCK_WAIT), DD_OK);
+            const int srcPitch = int(d.lPitch);
+            std::vector<BYTE> source(size_t(srcPitch) * 8);
+            for (size_t i = 0; i < source.size(); ++i) source[i] = BYTE(i * 37 + i / 97);
+            std::memcpy(d.lpSurface, source.data(), source.size());
+            src->Unlock(nullptr);
+            ASSERT_EQ(dst->Blt(&c.dst, src.get(), &c.src, DDBLT_WAIT), DD_OK);
+            ASSERT_EQ(dst->Lock(nullptr, &d, DDLOCK_WAIT), DD_OK);
+            const int sw = c.src.right - c.src.left, sh = c.src.bottom - c.src.top;
+            const int dw = c.dst.right - c.dst.left, dh = c.dst.bottom - c.dst.top;
+            for (int y = c.dst.top; y < c.dst.bottom; ++y) {
+                const BYTE* srow = source.data() + size_t(c.src.top + (y - c.dst.top) * sh / dh) * srcPitch;
+                const BYTE* drow = d.lpSurface + size_t(y) * d.lPitch;
+                for (int x = c.dst.left; x < c.dst.right; ++x) {
+                    const int sx = c.src.left + (x - c.dst.left) * sw / dw;
+                    const BYTE* spair = srow + (sx & ~1) * 2;
+                    const BYTE* dpair = drow + (x & ~1) * 2;
+                    ASSERT_EQ(dpair[(x & 1) ? y1 : y0], spair[(sx & 1) ? y1 : y0]) << x << "," << y;
+                    if (!(x & 1) || x == c.dst.left) {
+                        ASSERT_EQ(dpair[u], spair[u]) << x << "," << y;
+                        ASSERT_EQ(dpair[v], spair[v]) << x << "," << y;
+                    }
+                }
+            }
+            dst->Unlock(nullptr);
+        }
+    }
 }
 
 TEST(DirectDraw, RectanglesOutsideASurfaceAreRefused) {

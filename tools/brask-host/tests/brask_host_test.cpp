@@ -4,24 +4,19 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "testing/support/child_program.h"
 #include "testing/support/temp_folder.h"
 #include "testing/veltro_client/veltro_client.h"
 #include "tools/brask-host/host_options.h"
-
-extern char** environ;
 
 namespace {
 
@@ -80,44 +75,14 @@ uint16_t FreePort() {
     return port;
 }
 
-// The program, started beside this test program, its output in a file.
-class RunningHost {
+// The program, started beside this test program, its standard output and
+// error in files of their own.
+class RunningHost : public testutil::CChildProgram {
 public:
-    RunningHost(uint16_t port, const std::string& output) : m_output(output) {
-        const std::string portText = std::to_string(port);
-        std::vector<std::string> args = {"./brask-host", "--user", "admin:s3cret", "--port", portText, "--channels",
-                                         "2", "--size", "176x144", "--status-seconds", "1"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&m_pid, argv[0], &files, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&files);
-    }
-    ~RunningHost() {
-        if (m_pid > 0) Stop();
-    }
-    bool Started() const { return m_pid > 0; }
-    // SIGTERM, then its exit status.
-    int Stop() {
-        kill(m_pid, SIGTERM);
-        int status = -1;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Output() const {
-        std::ifstream in(m_output);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_output;
+    RunningHost(uint16_t port, const std::string& output, const std::string& errors)
+        : CChildProgram({"./brask-host", "--user", "admin:s3cret", "--port", std::to_string(port), "--channels", "2",
+                         "--size", "176x144", "--status-seconds", "1"},
+                        output, errors) {}
 };
 
 // Connects once the program listens (it may still be starting).
@@ -129,36 +94,51 @@ bool ConnectWhenListening(VeltroClient& c, uint16_t port) {
     return false;
 }
 
-TEST(BraskHost, ServesPicturesAndStatusToAVeltroClient) {
+TEST(BraskHost, ServesPicturesSoundTextAndStatusToAVeltroClient) {
     testutil::TempFolder dir{"brask-host"};
     const uint16_t port = FreePort();
     ASSERT_NE(port, 0);
-    RunningHost host(port, dir / "out.txt");
+    RunningHost host(port, dir / "out.txt", dir / "trace.txt");
     ASSERT_TRUE(host.Started());
 
     VeltroClient wrong;
     ASSERT_TRUE(ConnectWhenListening(wrong, port)) << host.Output();
     EXPECT_FALSE(wrong.Login("admin", "guess"));
 
-    VeltroClient login, video, status;
+    VeltroClient login, media, status;
     ASSERT_TRUE(login.Connect(port));
     const auto key = login.Login("admin", "s3cret");
     ASSERT_TRUE(key);
-    ASSERT_TRUE(video.Connect(port) && video.Attach(*key));
-    const auto started = video.Request("streaming_realtime", {{"ch", "V0,V1,V5"}});
+    ASSERT_TRUE(media.Connect(port) && media.Attach(*key));
+    const auto started = media.Request("streaming_realtime", {{"ch", "V0,V1,A0,T0,T1,V5"}});
     ASSERT_TRUE(started);
     EXPECT_EQ(started->at("errcode"), "0");
-    // Video frames of both channels: a 21-byte header and an H.264 picture.
-    int channels = 0;
-    for (int i = 0; i < 40 && channels != 3; ++i) {
-        const auto frame = video.ReadBlock();
-        ASSERT_TRUE(frame && frame->size() > 25);
-        ASSERT_EQ((*frame)[0], 0x10);
-        ASSERT_LE((*frame)[1], 1) << "channel 5 is none of the host's";
-        EXPECT_EQ(std::vector<uint8_t>(frame->begin() + 21, frame->begin() + 25), (std::vector<uint8_t>{0, 0, 0, 1}));
-        channels |= 1 << (*frame)[1];
+    // Every kind and channel asked for: video (a 21-byte header and an H.264
+    // picture), sound (a 17-byte header and G.711 of 100 ms) and text (the
+    // host's 17-byte header and the text).
+    std::set<std::pair<int, int>> seen;
+    std::string text0;
+    for (int i = 0; i < 400 && seen.size() != 5; ++i) {
+        const auto frame = media.ReadBlock();
+        ASSERT_TRUE(frame && frame->size() > 17);
+        const int kind = (*frame)[0], channel = (*frame)[1];
+        ASSERT_LE(channel, 1) << "channel 5 is none of the host's";
+        if (kind == 0x10) {
+            ASSERT_GT(frame->size(), 25u);
+            EXPECT_EQ(std::vector<uint8_t>(frame->begin() + 21, frame->begin() + 25), (std::vector<uint8_t>{0, 0, 0, 1}));
+        } else if (kind == 0x20) {
+            EXPECT_EQ(channel, 0) << "only channel 0's sound was asked for";
+            EXPECT_EQ(frame->size(), 17u + 800u);
+            EXPECT_EQ((*frame)[13], 13);  // the codec word: G.711 mu-law
+        } else {
+            ASSERT_EQ(kind, 0x30);
+            const std::string text(frame->begin() + 17, frame->end());
+            EXPECT_EQ(text.rfind("camera " + std::to_string(channel + 1) + ", second ", 0), 0u) << text;
+            if (channel == 0) text0 = text;
+        }
+        seen.insert({kind, channel});
     }
-    EXPECT_EQ(channels, 3);
+    EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{0x10, 0}, {0x10, 1}, {0x20, 0}, {0x30, 0}, {0x30, 1}}));
 
     ASSERT_TRUE(status.Connect(port) && status.Attach(*key));
     ASSERT_TRUE(status.Send("status_notify_start", {{"length", "3"}}));
@@ -175,8 +155,11 @@ TEST(BraskHost, ServesPicturesAndStatusToAVeltroClient) {
     EXPECT_EQ(host.Stop(), 0);
     const std::string out = host.Output();
     for (const char* line : {"serving 2 channels on port", "log-in of 'admin' refused", "log-in of 'admin' accepted",
-                             "streams video 0x3", "stopped"})
+                             "streams video 0x3 audio 0x1 text 0x3", "stopped"})
         EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    // The library's lines are traces on the error stream, never the host's output.
+    EXPECT_EQ(out.find("TEXT:"), std::string::npos) << out;
+    EXPECT_NE(host.ErrorOutput().find("TEXT:"), std::string::npos) << host.ErrorOutput();
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool loaded = tk_recorder::LoadScenarioText(s, std::string(reinterpret_cast<const char*>(data), size), &error);
     if (loaded != error.empty()) __builtin_trap();
     if (!loaded || s.cameras < 1) return 0;
+    // Every report pushed fits one read of the tray program and is one.
+    const uint16_t at[6] = {2026, 3, 10, 9, 15, 0};
+    for (const tk_recorder::TkEventReport& r : s.eventReports) {
+        const std::string text = tk_recorder::BuildEventReport(r, s.eventReportFrom, at);
+        if (text.size() > 2048 || text.rfind("Subject: ", 0) != 0 || text.find("\nFrom: ") == std::string::npos)
+            __builtin_trap();
+    }
     const auto content = tk_recorder::MakeScenarioSearchContent(s);
     if (!InTimeOrder(content->Events(0)) || !InTimeOrder(content->AtmPos(0, 0xFFFFFFFFll))) __builtin_trap();
     if (!s.events.empty() && content->Events(0).size() != s.events.size()) __builtin_trap();

@@ -109,6 +109,15 @@ TEST(TkScenario, BadSettingsAreRefusedWithAReason) {
         {"smart-hit", "noon", "smart-hit: expected TIME"},
         {"late-ms", "-1", "late-ms"},
         {"late-ms", "120001", "late-ms"},
+        {"event-report-to", "192.168.1.5:9002", "loopback"},
+        {"event-report-to", "127.0.0.1", "HOST:PORT"},
+        {"event-report-to", "127.0.0.1:0", "HOST:PORT"},
+        {"event-report", "soon, motion", "SECONDS, KIND"},
+        {"event-report", "-1, motion", "SECONDS, KIND"},
+        {"event-report", "1, earthquake", "SECONDS, KIND"},
+        {"event-report", "1, power-off, 2", "SECONDS, KIND"},
+        {"event-report", "1, bad-disk, 9", "1..8"},
+        {"event-report-from", "two\nlines", "one line"},
     };
     for (const auto& c : cases) {
         TkScenario s;
@@ -123,6 +132,30 @@ TEST(TkScenario, BadSettingsAreRefusedWithAReason) {
     EXPECT_FALSE(ParseCommandLine(s, {"--model"}, &error));
     EXPECT_FALSE(ParseCommandLine(s, {"model", "3"}, &error));
     EXPECT_FALSE(LoadScenarioFile(s, "/nonexistent/scenario", &error));
+}
+
+TEST(TkScenario, EventReportsAndTheirText) {
+    TkScenario s;
+    std::string error;
+    ASSERT_TRUE(LoadScenarioText(s,
+                                 "event-report-to = localhost:9002\nevent-report-from = Gate 2\n"
+                                 "event-report = 2.5, sensor, 4\nevent-report = 0, bad-disk, 3\nevent-report = 1, power-on\n",
+                                 &error))
+        << error;
+    EXPECT_EQ(s.eventReportTo, "localhost:9002");
+    ASSERT_EQ(s.eventReports.size(), 3u);
+    EXPECT_EQ(s.eventReports[0].delayMs, 2500);
+    EXPECT_EQ(s.eventReports[0].kind, TkReportKind::Sensor);
+    EXPECT_EQ(s.eventReports[0].number, 4u);
+    const uint16_t at[6] = {2026, 3, 10, 9, 5, 7};
+    EXPECT_EQ(BuildEventReport(s.eventReports[0], s.eventReportFrom, at),
+              "Subject: Event Report : Sensor On\nFrom: Gate 2\nMessage : DVR detected that an event has been occurred.\n"
+              "Event Time : 2026/03/10 09:05:07\nEvent Type : Sensor On\nSensor : 4\n");
+    EXPECT_NE(BuildEventReport(s.eventReports[1], s.eventReportFrom, at).find("\nHard Num : Internal HDD2\n"),
+              std::string::npos);
+    EXPECT_EQ(BuildEventReport(s.eventReports[2], s.eventReportFrom, at).find("Camera"), std::string::npos);
+    ASSERT_TRUE(ApplySetting(s, "event-report", "none", &error));
+    EXPECT_TRUE(s.eventReports.empty());
 }
 
 TEST(TkScenario, ScriptedSearchRecordsAndThePageSize) {
