@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "libs/playback/control_pane_wnd.h"
 #include "orvik/ui/main_frame.h"
 #include "platform/ui/tool_bar.h"
 #include "platform/ui/wnd.h"
@@ -54,13 +55,21 @@ inline void ClickPageTab(ui::CWnd& container, int index) {
 // The pane's time table, showing the whole day, clicked at a minute of the
 // day: the pane gives that time to the view as the play position.
 inline void ClickTimeTable(ui::CWnd& pane, int minute) {
+    using P = playback::CControlPaneWnd;
     constexpr int kTableWidth = 480, kDayMinutes = 1440, kDataRowY = 30;
     ui::CWnd* table = nullptr;
     for (ui::CWnd* child : pane.GetChildren())
         if (child->GetWindowText() == "Time Table Control") table = child;
     ASSERT_NE(table, nullptr);
-    QTest::mouseClick(table->GetWidget(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint((minute * kTableWidth + kDayMinutes - 1) / kDayMinutes, kDataRowY));
+    const int x = (minute * kTableWidth + kDayMinutes - 1) / kDayMinutes;
+    QTest::mouseClick(table->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(x, kDataRowY));
+    // The pane shows the minute once it took the click, and has then told the view.
+    const int shown = x * kDayMinutes / kTableWidth;
+    const QString hour = QString::asprintf("%02d", shown / 60), minutes = QString::asprintf("%02d", shown % 60);
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return pane.GetDlgItemText(P::IDC_HOUR) == hour && pane.GetDlgItemText(P::IDC_MINUTE) == minutes; },
+        10000))
+        << "the pane did not take the time table's minute";
 }
 
 // A tool-bar button of the frame clicked; false when it is missing or greyed.

@@ -87,7 +87,7 @@ TEST_F(SearchMode, TheSmartSearchRunsOverTheAreaDrawnOnThePicture) {
 }
 
 // Back on the date/time page after the event page, the pane shows the camera
-// chosen before and plays it.
+// chosen before and plays it from a minute picked on its time table.
 TEST_F(SearchMode, TheDateTimePageGivesTheChosenCameraBackToThePane) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
     const QString label = pane->GetDlgItemText(P::IDC_CAMERA_LABEL);
@@ -108,6 +108,7 @@ TEST_F(SearchMode, TheDateTimePageGivesTheChosenCameraBackToThePane) {
     EXPECT_EQ(box->toolTip().isEmpty() ? shown : box->toolTip(), QStringLiteral("Camera 01 : Demo recorder"));
 
     session->Modal().boxes.clear();
+    ClickTimeTable(*pane, 9 * 60);
     MouseClick(*pane, P::IDC_PLAY);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() > 1; }, kWaitMs)) << frame->GetEngineState();
     for (const auto& box : session->Modal().boxes) ADD_FAILURE() << "message: " << box.text.toStdString();
