@@ -203,6 +203,21 @@ TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
 // decoded from the store and the pane's time runs on from the picked
 // minute; pause holds it, a step moves it on, reverse play runs it back,
 // stop ends the playback.
+// End Backup Search from the File menu: search mode shows the day it
+// showed before the backup, not the backup's day.
+TEST_F(BackupMode, EndingTheBackupGivesThePaneItsDayBack) {
+    const std::string before = pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString();
+    ChooseDay(8 * 3600);
+    ASSERT_NE(pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString(), before);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return !frame->IsModeSwitchLocked(); }, kWaitMs));
+    ASSERT_TRUE(programtest::ChooseMenuCommand(*frame, ID_FILE_BACKUP_SEARCH_END));
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_PLAYBACK; }, kWaitMs));
+    EXPECT_TRUE(win::PumpWaitFor(
+        [&] { return pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString() == before; }, kWaitMs))
+        << pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString() << " instead of " << before;
+    Shot("orvik-backup-ended");
+}
+
 TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
     CBackupTree& tree = Tree();
     const int site = frame->GetSiteStore().GetBackupSiteIndex();
