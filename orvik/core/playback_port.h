@@ -7,7 +7,7 @@
 // drive the engine, so the engine guards what they share.
 #include <cstdint>
 
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "platform/win/win_types.h"
 
 namespace orvik {

@@ -12,7 +12,7 @@
 #include "orvik/core/site_info.h"
 #include "orvik/core/time_utils.h"
 #include "orvik/core/view_messages.h"
-#include "orvik/media/h264_decoder.h"
+#include "common/media/h264_decoder.h"
 #include "orvik/panels/bsw_smart_tab.h"
 #include "orvik/panels/panel_host.h"
 #include "orvik/panels/tab_atmpos_dlg.h"

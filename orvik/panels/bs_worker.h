@@ -18,7 +18,7 @@
 
 #include "orvik/core/bsw_requests.h"
 #include "orvik/core/search_records.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "orvik/media/pipeline/playback_ports.h"
 #include "platform/win/worker_thread.h"
 

@@ -15,7 +15,7 @@
 #include "orvik/core/camera_name.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "common/picture_draw/still_compose.h"
 #include "common/picture_draw/still_labels.h"
 #include "orvik/panels/still_host.h"

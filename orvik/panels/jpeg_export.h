@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "common/jpeg_trailer/jpeg_trailer.h"
-#include "orvik/media/picture_utils.h"
+#include "common/media/picture_utils.h"
 #include "common/controls/preview_wnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"

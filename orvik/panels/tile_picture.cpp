@@ -1,7 +1,7 @@
 #include "orvik/panels/tile_picture.h"
 
-#include "orvik/media/frame_pool.h"
-#include "orvik/media/picture_utils.h"
+#include "common/media/frame_pool.h"
+#include "common/media/picture_utils.h"
 
 namespace orvik {
 

@@ -7,7 +7,7 @@
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/display_wnd.h"
 #include "orvik/ui/jaskin_output.h"

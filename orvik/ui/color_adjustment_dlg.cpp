@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "orvik/media/picture_adjust.h"
+#include "common/media/picture_adjust.h"
 #include "orvik/ui/dialog_text.h"
 #include "orvik/ui/display_wnd.h"
 #include "platform/ui/bitmap_resource.h"

@@ -7,7 +7,7 @@
 
 #include "common/tile_draw/osd_paint.h"
 #include "orvik/core/favorite_store.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/ui/display_geometry.h"
 #include "platform/media/color_convert.h"
 #include "platform/ui/bitmap_resource.h"

@@ -3,7 +3,7 @@
 // video manager and audio player calls the worker makes on its thread.
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
-#include "orvik/media/audio_player.h"
+#include "common/media/audio_player.h"
 #include "orvik/media/pipeline/av_playout.h"
 #include "orvik/media/pipeline/play_engine.h"
 #include "orvik/panels/bs_worker.h"

@@ -13,7 +13,7 @@
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/media/pipeline/play_engine.h"
 #include "orvik/panels/hosted_tree.h"
 #include "orvik/panels/tab_dlg.h"

@@ -6,7 +6,7 @@
 
 #include "common/still_file/still_file.h"
 #include "common/tile_draw/dib_file.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "common/picture_draw/still_compose.h"
 #include "common/picture_draw/still_labels.h"
 #include "platform/ui/modal_service.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/gdi_objects.h"
 #include "platform/ui/modal_service.h"

@@ -8,7 +8,7 @@
 #include "common/controls/busy_window.h"
 #include "common/controls/dib_image.h"
 #include "common/controls/skin_button.h"
-#include "orvik/media/mm_timer.h"
+#include "common/media/mm_timer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/static_ctrl.h"

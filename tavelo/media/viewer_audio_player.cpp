@@ -8,8 +8,8 @@
 #include "common/audio_codecs/g711.h"
 #include "common/audio_codecs/ima_adpcm.h"
 #include "imports/oki_adpcm/oki_adpcm.h"
-#include "orvik/media/audio_player.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/audio_player.h"
+#include "common/media/frame_format.h"
 
 namespace tavelo {
 namespace {

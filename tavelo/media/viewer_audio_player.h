@@ -9,7 +9,7 @@
 
 #include "common/audio_codecs/g72x.h"
 #include "imports/zephran/zephran.h"
-#include "orvik/media/pcm_block_joiner.h"
+#include "common/media/pcm_block_joiner.h"
 
 namespace tavelo {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "platform/media/color_convert.h"
 #include "platform/media/pixel_filters.h"
 #include "platform/win/last_error.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "orvik/media/h264_decoder.h"
+#include "common/media/h264_decoder.h"
 #include "tavelo/core/event_lock.h"
 
 namespace tavelo {

@@ -1,6 +1,6 @@
 #include "tavelo/media/viewer_mjpeg_decoder.h"
 
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "platform/win/last_error.h"
 #include "tavelo/media/viewer_h264_decoder.h"
 

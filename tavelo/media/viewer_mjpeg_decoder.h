@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "orvik/media/mjpeg_decoder.h"
+#include "common/media/mjpeg_decoder.h"
 #include "tavelo/core/event_lock.h"
 
 namespace tavelo {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/frame_metadata/frame_metadata.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/last_error.h"
 #include "tavelo/player/display_thread.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "orvik/core/stopwatch.h"
-#include "orvik/media/mpeg4_decoder.h"
+#include "common/media/mpeg4_decoder.h"
 #include "platform/win/worker_thread.h"
 #include "tavelo/core/avi_reader.h"
 #include "tavelo/core/avi_sample.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "platform/win/byte_order.h"
 #include "tavelo/core/exp_record_check.h"
 #include "tavelo/media/picture_convert.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "orvik/media/decoder_library.h"
+#include "common/media/decoder_library.h"
 
 namespace test_media {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "platform/win/clock.h"
 
 namespace pipeline_doubles {

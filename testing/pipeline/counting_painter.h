@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "orvik/media/display_painter.h"
+#include "common/media/display_painter.h"
 #include "platform/win/win_types.h"
 
 namespace pipeline_doubles {

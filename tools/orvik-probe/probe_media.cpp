@@ -9,9 +9,9 @@
 #include "orvik/core/net/media_intake.h"
 #include "orvik/core/net/tk_protocol.h"
 #include "orvik/core/site_info.h"
-#include "orvik/media/audio_player.h"
-#include "orvik/media/frame_pool.h"
-#include "orvik/media/picture_utils.h"
+#include "common/media/audio_player.h"
+#include "common/media/frame_pool.h"
+#include "common/media/picture_utils.h"
 #include "orvik/media/pipeline/video_manager.h"
 #include "tools/orvik-probe/bmp_file.h"
 

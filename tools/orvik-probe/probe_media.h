@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "orvik/core/net/tk_reply_table.h"
-#include "orvik/media/display_painter.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/display_painter.h"
+#include "common/media/frame_format.h"
 #include "tools/orvik-probe/probe_printer.h"
 
 class CAudioPlayer;

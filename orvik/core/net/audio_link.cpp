@@ -10,7 +10,7 @@
 #include "orvik/core/net/tk_reply_common.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
-#include "orvik/media/audio_player.h"
+#include "common/media/audio_player.h"
 #include "orvik/media/pipeline/av_playout.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/last_error.h"

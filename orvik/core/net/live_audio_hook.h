@@ -2,7 +2,7 @@
 // The two-way audio link's live play-out hook as the receive side sees it:
 // while the link listens in sync, live video of its camera goes through the
 // A/V play-out with the sound instead of being decoded at once.
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 
 namespace orvik {
 

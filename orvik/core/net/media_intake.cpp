@@ -10,7 +10,7 @@
 #include "orvik/core/net/server_control_tk.h"
 #include "orvik/core/playback_port.h"
 #include "orvik/core/site_info.h"
-#include "orvik/media/audio_player.h"
+#include "common/media/audio_player.h"
 #include "orvik/media/pipeline/video_manager.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_target.h"

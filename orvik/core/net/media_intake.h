@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "orvik/core/net/tk_reply_table.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 
 class CAudioPlayer;
 

@@ -2,7 +2,7 @@
 
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 
 namespace orvik {
 

@@ -5,7 +5,7 @@
 // record and the payload into storage of its own, which it keeps for reuse.
 #include <cstdint>
 
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 
 namespace orvik {
 

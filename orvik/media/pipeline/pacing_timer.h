@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-#include "orvik/media/mm_timer.h"
+#include "common/media/mm_timer.h"
 
 namespace orvik {
 

@@ -17,7 +17,7 @@
 #include <mutex>
 
 #include "orvik/core/playback_port.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "orvik/media/pipeline/pacing_timer.h"
 #include "orvik/media/pipeline/playback_ports.h"
 #include "orvik/media/pipeline/playout_ports.h"

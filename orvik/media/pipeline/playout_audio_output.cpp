@@ -1,6 +1,6 @@
 #include "orvik/media/pipeline/playout_audio_output.h"
 
-#include "orvik/media/audio_player.h"
+#include "common/media/audio_player.h"
 
 namespace orvik {
 

@@ -6,7 +6,7 @@
 // in their place (testing/client_host).
 #include <cstdint>
 
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "orvik/media/pipeline/media_frame.h"
 #include "platform/win/win_types.h"
 

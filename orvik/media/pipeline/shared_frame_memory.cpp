@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "orvik/media/picture_utils.h"
+#include "common/media/picture_utils.h"
 #include "platform/win/shared_memory.h"
 
 namespace orvik {

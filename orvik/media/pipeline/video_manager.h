@@ -20,9 +20,9 @@
 #include <mutex>
 
 #include "common/setup_entry/setup_messages.h"
-#include "orvik/media/decoder_library.h"
-#include "orvik/media/display_painter.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/decoder_library.h"
+#include "common/media/display_painter.h"
+#include "common/media/frame_format.h"
 #include "orvik/media/pipeline/display_worker.h"
 #include "orvik/media/pipeline/multi_window_output.h"
 #include "orvik/media/pipeline/shared_frame_memory.h"

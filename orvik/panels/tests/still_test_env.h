@@ -10,7 +10,7 @@
 #include <string>
 
 #include "imports/yarrik/config_file_io.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/panels/still_host.h"
 #include "orvik/panels/tests/panel_test_env.h"
 #include "testing/support/file_bytes.h"

@@ -19,7 +19,7 @@
 #include "libs/playback/control_pane_wnd.h"
 #include "libs/playback/playback.h"
 #include "orvik/core/site_info.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/panels/b_search_info_list.h"
 #include "orvik/panels/backup_tree.h"
 #include "orvik/panels/tab_atmpos_dlg.h"

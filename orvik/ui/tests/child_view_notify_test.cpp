@@ -19,7 +19,7 @@
 #include "orvik/core/net/tests/net_test_env.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/export_chunk_feeder.h"

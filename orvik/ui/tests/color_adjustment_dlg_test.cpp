@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <mutex>
 
-#include "orvik/media/picture_adjust.h"
+#include "common/media/picture_adjust.h"
 #include "orvik/ui/tests/display_rig.h"
 #include "orvik/ui/tests/english_folder.h"
 #include "platform/ui/modal_service.h"

@@ -1,7 +1,7 @@
 #include "orvik/ui/display_wnd.h"
 
 #include "orvik/core/site_records.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/ui/osd_text.h"
 
 #include <QPainter>

@@ -12,7 +12,7 @@
 
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/view_messages.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/panels/jpeg_export.h"
 #include "orvik/panels/protect_dlg.h"
 #include "orvik/panels/tab_dlg.h"

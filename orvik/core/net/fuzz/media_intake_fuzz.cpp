@@ -6,7 +6,7 @@
 #include "orvik/core/net/media_intake.h"
 #include "orvik/core/net/server_control_tk.h"
 #include "orvik/core/site_info.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/media/pipeline/video_manager.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/live_audio_hook_double.h"

@@ -17,7 +17,7 @@
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/net/tests/net_test_env.h"
 #include "orvik/core/view_messages.h"
-#include "orvik/media/audio_player.h"
+#include "common/media/audio_player.h"
 #include "orvik/media/pipeline/av_playout.h"
 #include "orvik/media/pipeline/playout_audio_output.h"
 #include "platform/win/byte_order.h"

@@ -8,7 +8,7 @@
 
 #include "orvik/core/net/tests/qd_test_env.h"
 #include "orvik/core/time_utils.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 
 namespace orvik {
 namespace {

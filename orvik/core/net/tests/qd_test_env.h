@@ -17,7 +17,7 @@
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/net/server_control_qd.h"
 #include "orvik/core/net/tests/net_test_env.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/media/pipeline/video_manager.h"
 #include "platform/win/clock.h"
 #include "platform/win/pump_wait.h"

@@ -16,7 +16,7 @@
 #include "orvik/core/net/server_control_qd.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/tests/store_test_env.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/media/pipeline/video_manager.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/support/scoped_working_folder.h"

@@ -9,7 +9,7 @@
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/net/tests/net_test_env.h"
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "testing/client_host/qd_client_double.h"
 
 using namespace orvik;

@@ -44,7 +44,7 @@
 #include "orvik/core/net/server_control_tk.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/tests/store_test_env.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/media/pipeline/video_manager.h"
 #include "testing/media/bare_decoder.h"
 #include "testing/pipeline/counting_painter.h"

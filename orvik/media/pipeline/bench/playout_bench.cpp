@@ -19,9 +19,9 @@
 
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/tests/net_test_env.h"
-#include "orvik/media/audio_player.h"
-#include "orvik/media/frame_pool.h"
-#include "orvik/media/h264_decoder.h"
+#include "common/media/audio_player.h"
+#include "common/media/frame_pool.h"
+#include "common/media/h264_decoder.h"
 #include "orvik/media/pipeline/av_playout.h"
 #include "orvik/media/pipeline/playout_audio_output.h"
 #include "platform/media/wave_device.h"

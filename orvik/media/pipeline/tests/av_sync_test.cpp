@@ -9,7 +9,7 @@
 
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/tests/net_test_env.h"
-#include "orvik/media/audio_player.h"
+#include "common/media/audio_player.h"
 #include "orvik/media/pipeline/av_playout.h"
 #include "orvik/media/pipeline/playout_audio_output.h"
 #include "orvik/media/pipeline/tests/playout_fixture.h"

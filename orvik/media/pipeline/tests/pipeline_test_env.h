@@ -12,7 +12,7 @@
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/tests/store_test_env.h"
-#include "orvik/media/frame_pool.h"
+#include "common/media/frame_pool.h"
 #include "orvik/media/pipeline/video_manager.h"
 #include "platform/win/shared_memory.h"
 #include "testing/media/test_media.h"

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "orvik/media/h264_decoder.h"
-#include "orvik/media/picture_utils.h"
+#include "common/media/h264_decoder.h"
+#include "common/media/picture_utils.h"
 #include "orvik/media/pipeline/tests/pipeline_test_env.h"
 #include "platform/win/pump_wait.h"
 #include "testing/media/quad_stand_in.h"
