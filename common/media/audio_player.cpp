@@ -10,7 +10,7 @@
 #include "imports/oki_adpcm/oki_adpcm.h"
 #include "platform/win/win_paths.h"
 
-using namespace orvik;
+using namespace media;
 
 namespace {
 

@@ -21,7 +21,7 @@ void CloseAudioOutput(CZephran& player, void (*settle)());
 class CAudioPlayer : public CZephran {
 public:
     static constexpr int kBufferSize = 48000;
-    static constexpr int kPcmChunk = orvik::CPcmBlockJoiner::kBlockSize;
+    static constexpr int kPcmChunk = media::CPcmBlockJoiner::kBlockSize;
 
     // The device the audio setting picks; the linux.dat flag from the
     // working folder.
@@ -34,18 +34,18 @@ public:
     // flag is set and force is 0; the decoder states are reset with it.
     void ResetOutput(int sampleRate, int bits, int force);
 
-    // Decodes one block of `codec` (an orvik::E_CODEC_ID audio number) and
+    // Decodes one block of `codec` (a media::E_CODEC_ID audio number) and
     // writes it, with the stamp when one is given. info: the block's info
     // words (word 1 and 2 carry the format of codecs 9, 12 and 17).
     // 1 = written; 0 = the codec is not played, the block is bad or did not
     // decode, or the output refused it.
-    int PlayAudio(int byteCount, const uint8_t* data, int codec, const orvik::tagFrameStamp* stamp,
-                  const orvik::tagFrameInfo* info);
+    int PlayAudio(int byteCount, const uint8_t* data, int codec, const media::tagFrameStamp* stamp,
+                  const media::tagFrameInfo* info);
 
     // Reopens the output when its format differs from the block's (or it is
     // closed), then queues the header. 1 = queued. A format the device
     // refused is not tried again before the next ResetOutput: 0.
-    int WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, const orvik::tagFrameStamp* stamp);
+    int WriteOutput(win::WAVEHDR* header, int sampleRate, int bits, const media::tagFrameStamp* stamp);
 
     // Copies `length` bytes leaving out the last byte of every 625-byte
     // chunk of the stream (the chunk position is kept between calls).
@@ -65,14 +65,14 @@ private:
     }
     void OpenOutput(int sampleRate, int bits);
     void ResetDecoders();
-    int DecodeBlock(int length, int codec, const orvik::tagFrameInfo* info, int* sampleRate, int* bits);
+    int DecodeBlock(int length, int codec, const media::tagFrameInfo* info, int* sampleRate, int* bits);
 
     std::mutex m_lock;  // for callers that share the player; not taken here
     std::vector<uint8_t> m_output;
     std::vector<uint8_t> m_input;
     int m_nBufferSize = kBufferSize;
     int m_nCount = 50;
-    orvik::CPcmBlockJoiner m_joiner;
+    media::CPcmBlockJoiner m_joiner;
     int m_nG726Rate = 0;
     bool m_bLinuxDat = false;
     // The format of the last open the device refused (see RefusedFormatKey);

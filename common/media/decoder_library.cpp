@@ -7,7 +7,7 @@
 #include "imports/tk9855_mpeg4/tk9855_mpeg4.h"
 #include "platform/win/last_error.h"
 
-namespace orvik {
+namespace media {
 
 const tagVideoLibrary& ElvaneLibrary() {
     // The stuffing entry is optional: it is looked up among the libraries
@@ -63,4 +63,4 @@ void CLibraryDecoder::Destroy() {
     m_handle = nullptr;
 }
 
-}  // namespace orvik
+}  // namespace media

@@ -7,7 +7,7 @@
 #include "imports/avdecode/decoded_picture.h"
 #include "platform/win/win_types.h"
 
-namespace orvik {
+namespace media {
 
 // Detail codes the wrappers leave as the thread's last error.
 enum E_DECODE_RESULT : int32_t {
@@ -65,4 +65,4 @@ private:
     void* m_handle = nullptr;
 };
 
-}  // namespace orvik
+}  // namespace media

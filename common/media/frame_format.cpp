@@ -3,7 +3,7 @@
 #include "common/tile_draw/picture_size.h"
 #include "platform/win/byte_order.h"
 
-namespace orvik {
+namespace media {
 
 const char* CodecName(uint8_t codec) {
     static const char* const names[] = {"H264", "MPEG4", "MJPEG", "PCM",  "ADPCM", "UNKNOWN",
@@ -86,4 +86,4 @@ int64_t StampDiffMs(const tagFrameStamp& a, const tagFrameStamp& b, int stampKin
     return seconds * 1000 + us / 1000;
 }
 
-}  // namespace orvik
+}  // namespace media

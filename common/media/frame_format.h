@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orvik {
+namespace media {
 
 // Codec byte of the head. 6 to 17 carry the names the store and the export
 // files use for the same numbers.
@@ -122,4 +122,4 @@ double FrameIntervalMs(uint32_t resolutionCode);
 // Milliseconds from stamp a to the later stamp b of one stream.
 int64_t StampDiffMs(const tagFrameStamp& a, const tagFrameStamp& b, int stampKind, double frameIntervalMs);
 
-}  // namespace orvik
+}  // namespace media

@@ -7,7 +7,7 @@
 
 #include "platform/win/last_error.h"
 
-namespace orvik {
+namespace media {
 namespace {
 
 constexpr size_t kAlign = 32;
@@ -191,4 +191,4 @@ void CFramePool::Release(const uint8_t* picture) {
     m_holds.erase(m_holds.begin() + (hold - m_holds.data()));
 }
 
-}  // namespace orvik
+}  // namespace media

@@ -10,7 +10,7 @@
 
 #include "platform/win/win_types.h"
 
-namespace orvik {
+namespace media {
 
 // One planar 4:2:0 picture (Y, then U, then V, rows packed) of the largest
 // size shown.
@@ -135,4 +135,4 @@ private:
     uint32_t m_width = 0, m_height = 0, m_kind = 0, m_time = 0, m_arrival = 0;
 };
 
-}  // namespace orvik
+}  // namespace media

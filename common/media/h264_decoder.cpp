@@ -3,7 +3,7 @@
 #include "common/media/h264_parser.h"
 #include "platform/win/byte_order.h"
 
-namespace orvik {
+namespace media {
 
 CH264Decoder::CH264Decoder(const tagVideoLibrary& library) : m_decoder(library, true) {}
 
@@ -152,4 +152,4 @@ int32_t CH264Decoder::DecodeLocked(uint32_t key, uint8_t* out, uint32_t outCapac
     return DECODE_OK;
 }
 
-}  // namespace orvik
+}  // namespace media

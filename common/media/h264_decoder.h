@@ -10,7 +10,7 @@
 #include "common/media/frame_pool.h"
 #include "common/media/picture_writer.h"
 
-namespace orvik {
+namespace media {
 
 class CH264Decoder {
 public:
@@ -65,4 +65,4 @@ private:
     tagDecodedPicture m_picture{};
 };
 
-}  // namespace orvik
+}  // namespace media

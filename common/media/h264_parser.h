@@ -3,7 +3,7 @@
 // namespace.
 #include "common/h264_syntax/h264_syntax.h"
 
-namespace orvik {
+namespace media {
 
 using zr_h264::CBitReader;
 using zr_h264::FindH264Nal;
@@ -15,4 +15,4 @@ using zr_h264::H264SpsPictureSize;
 using zr_h264::ParseH264Sps;
 using zr_h264::ParseSliceFrameNum;
 
-}  // namespace orvik
+}  // namespace media

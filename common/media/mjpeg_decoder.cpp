@@ -1,6 +1,6 @@
 #include "common/media/mjpeg_decoder.h"
 
-namespace orvik {
+namespace media {
 
 CMjpegDecoder::CMjpegDecoder(const tagVideoLibrary& library) : m_decoder(library, true) {}
 
@@ -50,4 +50,4 @@ win::BOOL CMjpegDecoder::Decode(uint8_t* out, uint32_t outCapacity, int32_t* wid
     return DecodeResult(code);
 }
 
-}  // namespace orvik
+}  // namespace media

@@ -7,7 +7,7 @@
 #include "common/media/decoder_library.h"
 #include "common/media/picture_writer.h"
 
-namespace orvik {
+namespace media {
 
 class CMjpegDecoder {
 public:
@@ -35,4 +35,4 @@ private:
     tagDecodedPicture m_picture{};
 };
 
-}  // namespace orvik
+}  // namespace media

@@ -4,7 +4,7 @@
 #include "platform/win/sync.h"
 #include "platform/win/win_time.h"
 
-namespace orvik {
+namespace media {
 
 CMMTimer::CMMTimer(win::UINT interval) : m_uInterval(interval) {
     m_hEvent = win::CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -44,4 +44,4 @@ void CMMTimer::TimerProc(win::UINT timerId, win::UINT, win::DWORD_PTR user, win:
     if (!self->m_bOneShot) self->Kill();
 }
 
-}  // namespace orvik
+}  // namespace media

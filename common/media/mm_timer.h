@@ -6,7 +6,7 @@
 #include "platform/win/mm_timer.h"
 #include "platform/win/win_types.h"
 
-namespace orvik {
+namespace media {
 
 class IMMTimerOwner {
 public:
@@ -39,4 +39,4 @@ private:
     static void TimerProc(win::UINT timerId, win::UINT msg, win::DWORD_PTR user, win::DWORD_PTR, win::DWORD_PTR);
 };
 
-}  // namespace orvik
+}  // namespace media

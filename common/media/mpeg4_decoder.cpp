@@ -4,7 +4,7 @@
 #include "common/media/mpeg4_parser.h"
 #include "platform/media/pixel_filters.h"
 
-namespace orvik {
+namespace media {
 
 CMpeg4Decoder::CMpeg4Decoder(const tagVideoLibrary& library)
     : m_lock(std::make_unique<CDecoderLock>()), m_decoder(library, false) {
@@ -247,4 +247,4 @@ int32_t CMpeg4Decoder::DecodeLocked(uint8_t* out, uint32_t outCapacity, int32_t*
     return DECODE_OK;
 }
 
-}  // namespace orvik
+}  // namespace media

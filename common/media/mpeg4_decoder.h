@@ -13,7 +13,7 @@
 #include "common/media/picture_writer.h"
 #include "common/media/quad_container.h"
 
-namespace orvik {
+namespace media {
 
 // Scratch a quad-CIF frame needs: four sub-pictures and the joined picture.
 constexpr uint32_t kQuadScratchSize = uint32_t(8) * 352 * 288 * 3 / 2;
@@ -79,4 +79,4 @@ private:
     std::vector<uint8_t> m_convert;  // I420 copy for the packed formats
 };
 
-}  // namespace orvik
+}  // namespace media

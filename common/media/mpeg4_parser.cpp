@@ -2,7 +2,7 @@
 
 #include "common/media/h264_parser.h"
 
-namespace orvik {
+namespace media {
 namespace {
 
 template <typename Accept>
@@ -60,4 +60,4 @@ bool ParseMpeg4Vol(const uint8_t* data, int32_t size, int32_t* width, int32_t* h
     return true;
 }
 
-}  // namespace orvik
+}  // namespace media

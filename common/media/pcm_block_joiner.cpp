@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace orvik {
+namespace media {
 
 int CPcmBlockJoiner::Join(uint8_t* out, const uint8_t* in, int length) {
     if (!out || !in || length <= 0) return 0;
@@ -22,4 +22,4 @@ int CPcmBlockJoiner::Join(uint8_t* out, const uint8_t* in, int length) {
     return written;
 }
 
-}  // namespace orvik
+}  // namespace media

@@ -4,7 +4,7 @@
 // in the current block is carried from one call to the next.
 #include <cstdint>
 
-namespace orvik {
+namespace media {
 
 class CPcmBlockJoiner {
 public:
@@ -20,4 +20,4 @@ private:
     int m_nPosition = 0;  // bytes of the current block already taken
 };
 
-}  // namespace orvik
+}  // namespace media

@@ -6,7 +6,7 @@
 
 #include "platform/media/color_convert.h"
 
-namespace orvik {
+namespace media {
 
 void FlipImageVertical(int width, int height, uint8_t* rgb) {
     if (!rgb || width <= 0 || height < 2) return;
@@ -38,4 +38,4 @@ void InitBitmapInfo24(BITMAPINFOHEADER* header, int width, int height) {
     header->biSizeImage = static_cast<win::DWORD>(static_cast<int64_t>(width) * 3 * std::llabs(height));
 }
 
-}  // namespace orvik
+}  // namespace media

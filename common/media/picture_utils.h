@@ -6,7 +6,7 @@
 
 #include "platform/win/win_types.h"
 
-namespace orvik {
+namespace media {
 
 // The 40-byte header of a device-independent bitmap.
 struct BITMAPINFOHEADER {
@@ -37,4 +37,4 @@ bool ConvertRgb24ToYuv420(const uint8_t* rgb, uint8_t* yuv, int width, int heigh
 // no compression, image size width x 3 x |height|, the rest 0.
 void InitBitmapInfo24(BITMAPINFOHEADER* header, int width, int height);
 
-}  // namespace orvik
+}  // namespace media

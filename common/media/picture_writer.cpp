@@ -6,7 +6,7 @@
 #include "platform/media/color_convert.h"
 #include "platform/media/pixel_filters.h"
 
-namespace orvik {
+namespace media {
 namespace {
 
 void CopyPlane(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t width, int32_t rows) {
@@ -84,4 +84,4 @@ void DeblockI420(uint8_t* picture, int32_t width, int32_t height, const uint8_t*
     DeblockPlane(picture + ySize + ySize / 4, width / 2, height / 2, 3, quants, mbColumns, mbRows);
 }
 
-}  // namespace orvik
+}  // namespace media

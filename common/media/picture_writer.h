@@ -5,7 +5,7 @@
 
 #include "imports/avdecode/decoded_picture.h"
 
-namespace orvik {
+namespace media {
 
 enum class PictureFormat {
     I420,   // planes packed back to back
@@ -38,4 +38,4 @@ bool WriteI420Picture(const uint8_t* i420, int32_t width, int32_t height, Pictur
 void DeblockI420(uint8_t* picture, int32_t width, int32_t height, const uint8_t* quants, int32_t mbColumns,
                  int32_t mbRows);
 
-}  // namespace orvik
+}  // namespace media

@@ -6,7 +6,7 @@
 #include "platform/media/pixel_filters.h"
 #include "platform/win/byte_order.h"
 
-namespace orvik {
+namespace media {
 namespace {
 
 uint8_t Clamp(int v) { return uint8_t(std::clamp(v, 0, 255)); }
@@ -89,4 +89,4 @@ void AssembleQuadPicture(const uint8_t* const* subs, int count, int32_t h, uint8
     if (count >= 4) media::MedianDeinterlace(out, 2 * kQuadSubWidth, 2 * kQuadSubWidth, outRows);
 }
 
-}  // namespace orvik
+}  // namespace media

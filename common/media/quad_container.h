@@ -4,7 +4,7 @@
 // high-band halves joined to the low-band halves by an inverse 5/3 lifting.
 #include <cstdint>
 
-namespace orvik {
+namespace media {
 
 struct tagQuadHead {
     uint8_t sizeMode;     // 0: 352 x 240 sub-pictures, 1 or 2: 352 x 288
@@ -41,4 +41,4 @@ void InverseLiftRow(const uint8_t* low, const uint8_t* high, int32_t n, uint8_t*
 // one packed I420 picture of 352 x h, 704 x h or 704 x 2h.
 void AssembleQuadPicture(const uint8_t* const* subs, int count, int32_t subHeight, uint8_t* out);
 
-}  // namespace orvik
+}  // namespace media

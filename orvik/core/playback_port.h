@@ -24,16 +24,16 @@ public:
     // and restarts pacing under synchronisation.
     virtual void ResetTiming(int jump) = 0;
     // A reply or frame without a picture: clears the stamp history and counters.
-    virtual void OnEmptyFrameStamp(const tagFrameStamp& stamp, int fiftyHz, int framePresent, int streamKey,
+    virtual void OnEmptyFrameStamp(const media::tagFrameStamp& stamp, int fiftyHz, int framePresent, int streamKey,
                                    int jump) = 0;
     // A played frame of a channel (0..23).
-    virtual win::BOOL OnFrameStamp(int channel, const tagFrameStamp& stamp, int fiftyHz, int framePresent,
+    virtual win::BOOL OnFrameStamp(int channel, const media::tagFrameStamp& stamp, int fiftyHz, int framePresent,
                                    int streamKey, int jump) = 0;
     // The current channel's stamp, zero when none.
-    virtual tagFrameStamp GetCurrentStamp() const = 0;
+    virtual media::tagFrameStamp GetCurrentStamp() const = 0;
     // Under synchronisation: the play-out holds at least 2 video records and
     // the stamp lies at least 2001 ms after its oldest one.
-    virtual win::BOOL IsPlayoutBacklogged(const tagFrameStamp& stamp) const = 0;
+    virtual win::BOOL IsPlayoutBacklogged(const media::tagFrameStamp& stamp) const = 0;
     // Asks the recorder for more frames ("343" without waiting) at a level.
     virtual void SendPlayRequest(int level) = 0;
     // Stops playback (keepTile: the one-tile playback keeps its tile).
@@ -50,19 +50,20 @@ public:
     // Queues one video frame (the queue copies the payload): the site, the
     // head, the info record {0, width, height, 0}, the stamp, the codec
     // class (0 codecs 2 and 4, else 1) and the stream flag.
-    virtual void PushVideo(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
-                           uint32_t codecClass, uint32_t streamFlag, const uint8_t* payload) = 0;
+    virtual void PushVideo(int site, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                           const media::tagFrameStamp& stamp, uint32_t codecClass, uint32_t streamFlag,
+                           const uint8_t* payload) = 0;
     // Queues one sound block, cut into pieces when split is 1; 1 when queued.
-    virtual int PushAudio(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
-                          uint32_t size, const uint8_t* payload, int split) = 0;
+    virtual int PushAudio(int site, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                          const media::tagFrameStamp& stamp, uint32_t size, const uint8_t* payload, int split) = 0;
     // 0 stopped, 1 paused, 4 playing.
     virtual int GetPlayoutState() const = 0;
     // Starts pacing (CAVPlayout::Play).
     virtual void StartPlayout() = 0;
     // The stamp of the newest queued video frame.
-    virtual tagFrameStamp GetVideoBackStamp() const = 0;
+    virtual media::tagFrameStamp GetVideoBackStamp() const = 0;
     // The tile that shows a recorded frame of the site, -1 for none.
-    virtual int TileForSiteFrame(const tagFrameHeader& head, int site) const = 0;
+    virtual int TileForSiteFrame(const media::tagFrameHeader& head, int site) const = 0;
 
 protected:
     ~IPlaybackPort() = default;

@@ -64,7 +64,7 @@ win::BOOL CBSWorker::InitInstance() {
     m_busySerial.store(0);
     m_waitStart.store(0);
     m_lastFrame = 0;
-    m_pDecoder = std::make_unique<CH264Decoder>();
+    m_pDecoder = std::make_unique<media::CH264Decoder>();
     m_pDecoder->Open();
     m_pDecoder->SetOutputFormat(0);
     for (auto& picture : m_pPictures) picture.reset(new uint8_t[kPictureSize]);
@@ -245,7 +245,7 @@ void CBSWorker::OnGetTimeTable(const win::SYSTEMTIME& date) {
         return;
     }
     if (IPlaybackPort* port = m_ports.host ? m_ports.host->GetPlaybackPort() : nullptr)
-        port->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);
+        port->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);
     PostToView(WM_SHOW_RESULT, static_cast<win::WPARAM>(result), 0);
 }
 
@@ -260,7 +260,7 @@ void CBSWorker::OnGetMonthInfo(int year, int month) {
         return;
     }
     if (IPlaybackPort* port = m_ports.host ? m_ports.host->GetPlaybackPort() : nullptr)
-        port->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);
+        port->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);
     PostToView(WM_SHOW_RESULT, static_cast<win::WPARAM>(result), 0);
 }
 
@@ -355,8 +355,8 @@ void CBSWorker::OnSmartSearch(const tagBswSmartRequest& request, int stepMode) {
     const uint32_t generation = m_generation.load();
     if (generation == BSW_GENERATION_SECOND) {
         if (!m_pSmartFrame) m_pSmartFrame.reset(new uint8_t[kFrameBufferSize]);
-        std::memset(m_pSmartFrame.get(), 0, FRAME_PAYLOAD_OFFSET);
-        uint8_t head[FRAME_HEAD_SIZE] = {};
+        std::memset(m_pSmartFrame.get(), 0, media::FRAME_PAYLOAD_OFFSET);
+        uint8_t head[media::FRAME_HEAD_SIZE] = {};
         const int result = m_pGastrel->GetSmartSearchVideoData(&from, request.nChannel, 1, head, sizeof head,
                                                                m_pSmartFrame.get(), kFrameBufferSize, stepMode,
                                                                &m_lastFrame);
@@ -396,15 +396,16 @@ void CBSWorker::OnSmartSearch(const tagBswSmartRequest& request, int stepMode) {
 }
 
 void CBSWorker::DecodeSmartFrame(const uint8_t* buffer, uint32_t capacity, int last) {
-    tagFrameHeader head;
+    media::tagFrameHeader head;
     std::memcpy(&head, buffer, sizeof head);
     // The head counts the 24-byte prefix; the payload follows the 36-byte block.
-    if (head.length <= FRAME_MIN_LENGTH || head.length > kMaxFrameLength || head.kind == 0 ||
+    if (head.length <= media::FRAME_MIN_LENGTH || head.length > kMaxFrameLength || head.kind == 0 ||
         (head.codec != 5 && head.codec != 6))
         return;
     IBswSmartTab* tab = SmartTab();
-    const uint8_t* payload = buffer + FRAME_PAYLOAD_OFFSET;
-    const uint32_t length = std::min(head.length - FRAME_MIN_LENGTH, capacity - static_cast<uint32_t>(FRAME_PAYLOAD_OFFSET));
+    const uint8_t* payload = buffer + media::FRAME_PAYLOAD_OFFSET;
+    const uint32_t length =
+        std::min(head.length - media::FRAME_MIN_LENGTH, capacity - static_cast<uint32_t>(media::FRAME_PAYLOAD_OFFSET));
     uint8_t* picture = m_pPictures[m_nPicture].get();
     int32_t width = 0, height = 0;
     const int decoded = m_pDecoder->Decode(head.camera + 1u, picture, kPictureSize, &width, &height, payload,
@@ -472,10 +473,10 @@ void CBSWorker::OnGetData(uint32_t mode, const tagBswDataRequest& request) {
     uint8_t* frame = m_pFrame.get();
     for (int i = 0; i < r.nFrameCount; ++i) {
         int32_t position = static_cast<int32_t>(ToReaderTime(r.dwPosition));
-        std::memset(frame, 0, FRAME_MIN_LENGTH);
+        std::memset(frame, 0, media::FRAME_MIN_LENGTH);
         if (host->GetEngineState() == 0) return;
         host->AddPendingFrame();
-        tagFrameHeader head{};
+        media::tagFrameHeader head{};
         const int result = WithReader([&](auto& reader) {
             return reader.GetData(mode, &position, static_cast<int>(r.dwChannelMask), r.nAllChannels,
                                   r.nRequestMode, r.nAudioChannel, reinterpret_cast<uint8_t*>(&head), sizeof head,
@@ -494,36 +495,36 @@ void CBSWorker::OnGetData(uint32_t mode, const tagBswDataRequest& request) {
             } else if (r.dwWaitSerial == 0 || m_busySerial.load() != r.dwWaitSerial) {
                 return;  // a posted read: its errors are dropped
             }
-            port->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 0);
+            port->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 0);
             ClearBusy(r.dwWaitSerial);
             PostToView(WM_SHOW_RESULT, static_cast<win::WPARAM>(result), 0);
             if (sync) port->Stop(0);
             return;
         }
         if (head.kind == 0) continue;
-        tagFrameStamp stamp{win::LoadLE32(frame), win::LoadLE32(frame + 4)};
+        media::tagFrameStamp stamp{win::LoadLE32(frame), win::LoadLE32(frame + 4)};
         const uint32_t width = win::LoadLE32(frame + 12);
         const uint32_t height = win::LoadLE32(frame + 16);
-        const uint32_t resolution = GetResolutionCode(static_cast<int>(width), static_cast<int>(height));
+        const uint32_t resolution = media::GetResolutionCode(static_cast<int>(width), static_cast<int>(height));
         int key;
         if (head.codec == 2 || head.codec == 4)
             key = 0;
         else if (head.codec >= 5 && head.codec <= 8)
             key = 1;
         else {
-            port->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);
+            port->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);
             return;
         }
         if ((resolution & 3) == 0) {
-            port->OnFrameStamp(head.camera, tagFrameStamp{}, 0, 0, key, 1);
+            port->OnFrameStamp(head.camera, media::tagFrameStamp{}, 0, 0, key, 1);
             return;
         }
         port->OnFrameStamp(head.camera, stamp, (resolution & 2) ? 1 : 0, 1, key, 1);
         ClearBusy(r.dwWaitSerial);
         const int tile = host->TileForFrame(head);
         if (tile < 0) return;
-        const tagFrameInfo info{{0, width, height, 0}};
-        uint8_t* payload = frame + FRAME_MIN_LENGTH;
+        const media::tagFrameInfo info{{0, width, height, 0}};
+        uint8_t* payload = frame + media::FRAME_MIN_LENGTH;
         if (head.length > kMaxFrameLength) return;
         if (sync && port->GetPendingRequests() >= 0) {
             port->PushVideo(site, head, info, stamp, head.codec == 2 || head.codec == 4 ? 0 : 1, 0, payload);
@@ -536,7 +537,7 @@ void CBSWorker::OnGetData(uint32_t mode, const tagBswDataRequest& request) {
     }
 }
 
-void CBSWorker::OnFrameQueued(const tagFrameStamp& stamp, int flag) {
+void CBSWorker::OnFrameQueued(const media::tagFrameStamp& stamp, int flag) {
     IPlaybackPort* port = m_ports.host ? m_ports.host->GetPlaybackPort() : nullptr;
     if (flag != 0 || !port || port->GetPlayoutState() != 0) return;
     if (port->IsPlayoutBacklogged(stamp))
@@ -552,17 +553,18 @@ void CBSWorker::OnGetAudio(int channel) {
     uint8_t* audio = m_pAudio.get();
     CSiteInfo& store = m_owner.GetSiteStore();
     for (int i = 0; i < queued; ++i) {
-        tagFrameHeader head{};
-        std::memset(audio, 0, FRAME_MIN_LENGTH);
+        media::tagFrameHeader head{};
+        std::memset(audio, 0, media::FRAME_MIN_LENGTH);
         const int got = WithReader([&](auto& reader) {
             return reader.GetAudioData(channel, reinterpret_cast<uint8_t*>(&head), sizeof head, audio,
                                        kAudioBufferSize);
         });
-        if (got == 0 || head.length == 0 || head.length > kMaxAudioLength || head.length < FRAME_MIN_LENGTH) return;
-        const tagFrameStamp stamp{win::LoadLE32(audio), win::LoadLE32(audio + 4)};
-        const tagFrameInfo format{{0, win::LoadLE32(audio + 12), win::LoadLE32(audio + 16), 0}};
-        const uint8_t* samples = audio + FRAME_MIN_LENGTH;
-        const uint32_t size = head.length - FRAME_MIN_LENGTH;
+        if (got == 0 || head.length == 0 || head.length > kMaxAudioLength || head.length < media::FRAME_MIN_LENGTH)
+            return;
+        const media::tagFrameStamp stamp{win::LoadLE32(audio), win::LoadLE32(audio + 4)};
+        const media::tagFrameInfo format{{0, win::LoadLE32(audio + 12), win::LoadLE32(audio + 16), 0}};
+        const uint8_t* samples = audio + media::FRAME_MIN_LENGTH;
+        const uint32_t size = head.length - media::FRAME_MIN_LENGTH;
         int32_t play[4] = {};
         store.GetPlaybackAudio(play);
         if (!host || play[0] == 0) continue;

@@ -26,9 +26,12 @@ class CDornik;
 class CFennick;
 class CGastrel;
 
+namespace media {
+class CH264Decoder;
+}  // namespace media
+
 namespace orvik {
 
-class CH264Decoder;
 class CServerControlTK;
 class CTabAtmposDlgEx;
 class CTabDlg;
@@ -117,7 +120,7 @@ public:
     void OnGetAudio(int channel);
     // buffer: the 36-byte smart frame block and its payload, capacity bytes.
     void DecodeSmartFrame(const uint8_t* buffer, uint32_t capacity, int last);
-    void OnFrameQueued(const tagFrameStamp& stamp, int flag);
+    void OnFrameQueued(const media::tagFrameStamp& stamp, int flag);
 
     // Runs task on this thread while the caller waits (at once when called
     // here or before the thread runs).
@@ -156,7 +159,7 @@ private:
     std::unique_ptr<CFennick> m_pFennick;
     std::unique_ptr<CGastrel> m_pGastrel;
     std::unique_ptr<CDornik> m_pDornik;
-    std::unique_ptr<CH264Decoder> m_pDecoder;
+    std::unique_ptr<media::CH264Decoder> m_pDecoder;
     std::atomic<uint32_t> m_generation{BSW_GENERATION_FIRST};
 
     // The synchronous request outstanding: its serial (0 none) and the

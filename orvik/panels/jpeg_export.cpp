@@ -66,7 +66,7 @@ BOOL CJpegExport::OnInitDialog() {
     m_nWidth = m_nHeight = 0;
     m_bPicture = false;
     std::memset(m_timeZone, 0, sizeof m_timeZone);
-    m_header = BITMAPINFOHEADER{};
+    m_header = media::BITMAPINFOHEADER{};
 
     SetWindowText(Text(u"JPEGPREVIEW", u"TITLE", u"Export"));
     m_preview.Create(QString(), WS_CHILD | WS_VISIBLE, kPreviewRect, this, IDC_PREVIEW);
@@ -171,7 +171,7 @@ BOOL CJpegExport::OnInitDialog() {
 }
 
 void CJpegExport::SetPicture(int w, int h) {
-    InitBitmapInfo24(&m_header, w, h);
+    media::InitBitmapInfo24(&m_header, w, h);
     m_nPictureWidth = w;
     m_nPictureHeight = h;
     m_nWidth = w;
@@ -183,12 +183,12 @@ void CJpegExport::SetPicture(int w, int h) {
 void CJpegExport::Compose(int w, int h) {
     // Field sizes are shown at double height; the picture with the texts
     // goes into the encoder's planar picture.
-    const int H = IsHalfHeightSize(w, h) ? 2 * h : h;
+    const int H = media::IsHalfHeightSize(w, h) ? 2 * h : h;
     m_nHeight = H;
     if (!ComposeStillPicture(m_picture.data(), m_nPictureWidth, m_nPictureHeight, w, H,
                              [&](CDC& dc) { DrawTexts(dc, w, H); }, m_composed.data()))
         return;
-    ConvertRgb24ToYuv420(m_composed.data(), m_encodeYuv.data(), w, H);
+    media::ConvertRgb24ToYuv420(m_composed.data(), m_encodeYuv.data(), w, H);
 }
 
 void CJpegExport::DrawTexts(CDC& dc, int w, int h) { DrawPictureLabels(dc, w, h, &m_strCameraTitle, nullptr, &m_strTimeText); }

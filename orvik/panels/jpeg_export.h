@@ -96,7 +96,7 @@ private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     bool m_bPicture = false;
-    BITMAPINFOHEADER m_header{};
+    media::BITMAPINFOHEADER m_header{};
     int m_nPictureWidth = 0;
     int m_nPictureHeight = 0;
     int m_nTile = -1;

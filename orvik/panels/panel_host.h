@@ -14,6 +14,12 @@ namespace ui {
 class CWnd;
 }
 
+namespace media {
+struct tagFrameHeader;
+struct tagFrameInfo;
+struct tagFrameStamp;
+}  // namespace media
+
 namespace orvik {
 
 class CSiteInfo;
@@ -22,9 +28,6 @@ class ISiteTree;
 class IFavoriteTree;
 class IPlaybackPort;
 class CBSWorker;
-struct tagFrameHeader;
-struct tagFrameInfo;
-struct tagFrameStamp;
 
 // Main modes of the frame.
 enum : int {
@@ -121,14 +124,14 @@ public:
     // The engine asks the backup worker for `level` more frames.
     virtual void SendBackupPlayRequest(int level) = 0;
     // The play-out's tile of a frame without a site, -1 for none.
-    virtual int TileForFrame(const tagFrameHeader& head) = 0;
+    virtual int TileForFrame(const media::tagFrameHeader& head) = 0;
     // The video manager decodes a frame into the tile (its shared decoder,
     // work buffer 0); FALSE when no picture came of it.
-    virtual win::BOOL DecodeFrame(const tagFrameHeader& head, const tagFrameInfo& info, uint8_t* payload,
+    virtual win::BOOL DecodeFrame(const media::tagFrameHeader& head, const media::tagFrameInfo& info, uint8_t* payload,
                                   int tile) = 0;
     // The audio player plays a block; -1 without a player.
-    virtual int PlayAudio(int byteCount, const uint8_t* data, int codec, const tagFrameStamp& stamp,
-                          const tagFrameInfo& info) = 0;
+    virtual int PlayAudio(int byteCount, const uint8_t* data, int codec, const media::tagFrameStamp& stamp,
+                          const media::tagFrameInfo& info) = 0;
 
     // ---- the display window ----
     virtual void ResetAllTiles() = 0;

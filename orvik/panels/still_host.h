@@ -14,11 +14,14 @@ namespace ui {
 class CWnd;
 }
 
+namespace media {
+class CFramePool;
+}  // namespace media
+
 namespace orvik {
 
 class CSiteInfo;
 class CServerControl;
-class CFramePool;
 
 class IStillHost {
 public:
@@ -27,7 +30,7 @@ public:
     // The reader of the current language file.
     virtual CConfigFileIO& GetConfigFileIO() = 0;
     // The pool of the tiles' newest pictures; null when there is none yet.
-    virtual CFramePool* GetFramePool() = 0;
+    virtual media::CFramePool* GetFramePool() = 0;
     // The playback engine's video standard of the last stamped frame: 1 PAL, 0 NTSC.
     virtual int GetPlayPalFlag() const = 0;
     // The playback engine's current play time (seconds since 1970).

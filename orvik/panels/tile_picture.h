@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orvik {
-
+namespace media {
 class CFramePool;
+}  // namespace media
+
+namespace orvik {
 
 // 2592 x 1952 x 3 + 1: the largest picture of the system.
 constexpr size_t kTilePictureBufferSize = 15178753;
@@ -22,6 +24,6 @@ struct TilePicture {
 // Converts the tile's picture into `rgb` (`capacity` bytes). No picture is
 // taken when there is no pool, the tile never had one, or its size is 0,
 // odd or larger than 2592 x 1952; the buffer is then left as it was.
-TilePicture FetchTilePicture(CFramePool* pool, int tile, uint8_t* rgb, size_t capacity);
+TilePicture FetchTilePicture(media::CFramePool* pool, int tile, uint8_t* rgb, size_t capacity);
 
 }  // namespace orvik

@@ -111,11 +111,11 @@ void CChildView::OnJaskinLayout(const uint32_t* words) {
     for (int pane = 0; pane < OUTPUT_PANE_COUNT; ++pane) tiles.SetOutputPaneVisible(pane, visible[pane] != 0);
     const PlaybackTileRecord play = tiles.GetPlaybackTile();
     CDisplayWnd* display = m_main.GetDisplayWnd();
-    CFramePool* pool = m_pViewFrame->GetFramePool();
+    media::CFramePool* pool = m_pViewFrame->GetFramePool();
     const int index = play.active ? tiles.TileToOutputIndex(play.tile) : -1;
     if (m_pJaskin && pool && display && m_main.GetEngineState() != 0 && index >= 0 &&
         display->GetPlaybackPictureFlag(play.tile) == 1) {
-        CFrameHold hold(*pool, play.tile);
+        media::CFrameHold hold(*pool, play.tile);
         if (hold.picture() && hold.width() && hold.height()) {
             tagOSDInfo osd{};
             tiles.GetTileOsdInfo(play.tile, &osd);

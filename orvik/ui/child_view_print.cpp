@@ -76,14 +76,15 @@ void CChildView::PrintImage() {
 
     // The selected tile's newest picture.
     uint32_t width = 0, height = 0, frameTime = 0;
-    if (CFramePool* pool = m_pViewFrame ? m_pViewFrame->GetFramePool() : nullptr; pool && tile >= 0) {
-        CFrameHold hold(*pool, tile);
+    if (media::CFramePool* pool = m_pViewFrame ? m_pViewFrame->GetFramePool() : nullptr; pool && tile >= 0) {
+        media::CFrameHold hold(*pool, tile);
         width = hold.width();
         height = hold.height();
         frameTime = hold.frameTime();
         std::vector<uint8_t> rgb(kPictureBufferSize, 0);
-        if (hold.picture() && WriteI420Picture(hold.picture(), static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                               PictureFormat::RGB24, rgb.data(), static_cast<uint32_t>(rgb.size()))) {
+        if (hold.picture() &&
+            media::WriteI420Picture(hold.picture(), static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                    media::PictureFormat::RGB24, rgb.data(), static_cast<uint32_t>(rgb.size()))) {
             const size_t row = static_cast<size_t>(width) * 3;
             for (uint32_t y = 0; y < height; ++y)
                 std::memcpy(picture.data() + (height - 1 - y) * row, rgb.data() + y * row, row);

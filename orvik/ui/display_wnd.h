@@ -29,9 +29,11 @@
 class QPainter;
 class QRegion;
 
-namespace orvik {
-
+namespace media {
 class CFramePool;
+}  // namespace media
+
+namespace orvik {
 
 // The overlay as the window uses it (the main frame binds COverlay).
 class IOverlaySink {
@@ -59,7 +61,7 @@ public:
 
     void SetOverlay(IOverlaySink* overlay) { m_pOverlay = overlay; }
     // The pool whose newest pictures repaint recorded tiles; emptied by ResetAllTiles.
-    void SetFramePool(CFramePool* pool) { m_pPool = pool; }
+    void SetFramePool(media::CFramePool* pool) { m_pPool = pool; }
     // Placeholder bitmaps (packed DIBs; empty = not painted).
     void SetPlaceholders(std::vector<uint8_t> displayBack, std::vector<uint8_t> logo, std::vector<uint8_t> loss);
     // The OSD icons from the working folder's bitmaps 188, 192 (speaker,
@@ -182,7 +184,7 @@ private:
     IMainWindow& m_main;
     OsdSwitches& m_osd;
     IOverlaySink* m_pOverlay = nullptr;
-    CFramePool* m_pPool = nullptr;
+    media::CFramePool* m_pPool = nullptr;
     QImage m_view;  // the composition of the whole view (GUI thread)
     ui::CBackBuffer m_back;
     std::mutex m_renderLock;

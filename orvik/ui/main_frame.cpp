@@ -57,9 +57,13 @@ private:
 int CClientLog::Write(const std::u16string&) { return -1; }
 
 CMainFrame::CMainFrame(IClientApp& app, MainFrameOptions options)
-    : m_app(app), m_options(std::move(options)), m_pStore(std::make_unique<CSiteInfo>()),
-      m_pOverlay(std::make_unique<COverlay>()), m_pHosts(std::make_unique<CMainFrameHosts>(*this)),
-      m_pPlaybackHost(std::make_unique<CFramePlaybackHost>(*this)), m_pFramePool(std::make_unique<CFramePool>()) {
+    : m_app(app),
+      m_options(std::move(options)),
+      m_pStore(std::make_unique<CSiteInfo>()),
+      m_pOverlay(std::make_unique<COverlay>()),
+      m_pHosts(std::make_unique<CMainFrameHosts>(*this)),
+      m_pPlaybackHost(std::make_unique<CFramePlaybackHost>(*this)),
+      m_pFramePool(std::make_unique<media::CFramePool>()) {
     m_pGroupListStore = std::make_unique<CGroupListStore>(*m_pStore);
     m_pFavoriteStore = std::make_unique<CFavoriteStore>(*m_pStore, *m_pGroupListStore, *this);
     m_pOverlaySink = std::make_unique<COverlayAdapter>(*m_pOverlay);

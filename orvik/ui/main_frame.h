@@ -40,13 +40,16 @@ class CWorkerThread;
 class COverlay;
 class CAudioPlayer;
 
+namespace media {
+class CFramePool;
+}  // namespace media
+
 namespace orvik {
 
 class CSiteInfo;
 class CSetupRemotePanel;
 class CServerControl;
 class CConnectionQueue;
-class CFramePool;
 class CVideoManager;
 class CBSWorker;
 class CBackupDB;
@@ -157,7 +160,7 @@ public:
     CConnectionQueue* GetConnectionQueue() { return m_pConnectionQueue.get(); }
     CVideoManager* GetVideoManager() { return m_pVideoManager.get(); }
     ::CAudioPlayer* GetAudioPlayer() { return m_pAudioPlayer.get(); }
-    CFramePool& GetFramePool();
+    media::CFramePool& GetFramePool();
     CFavoriteStore& GetFavoriteStore();
     CGroupListStore& GetGroupListStore();
     CChildView* GetView() { return m_pView; }
@@ -334,10 +337,11 @@ public:
     IPlaybackPort* GetPlaybackPort() override;
     void AddPendingFrame() override;
     void SendBackupPlayRequest(int level) override;
-    int TileForFrame(const tagFrameHeader& head) override;
-    win::BOOL DecodeFrame(const tagFrameHeader& head, const tagFrameInfo& info, uint8_t* payload, int tile) override;
-    int PlayAudio(int byteCount, const uint8_t* data, int codec, const tagFrameStamp& stamp,
-                  const tagFrameInfo& info) override;
+    int TileForFrame(const media::tagFrameHeader& head) override;
+    win::BOOL DecodeFrame(const media::tagFrameHeader& head, const media::tagFrameInfo& info, uint8_t* payload,
+                          int tile) override;
+    int PlayAudio(int byteCount, const uint8_t* data, int codec, const media::tagFrameStamp& stamp,
+                  const media::tagFrameInfo& info) override;
     // The backup search worker while the network runs, else null.
     CBSWorker* GetBackupWorker() const override;
     CBackupDB& GetBackupDB() { return *m_pBackupDB; }
@@ -441,7 +445,7 @@ private:
     std::unique_ptr<::CAudioPlayer> m_pAudioPlayer;
     std::unique_ptr<CMediaIntake> m_pMediaIntake;
     std::unique_ptr<CConnectionQueue> m_pConnectionQueue;
-    std::unique_ptr<CFramePool> m_pFramePool;
+    std::unique_ptr<media::CFramePool> m_pFramePool;
     std::unique_ptr<CUpdateDlg> m_pUpdateDlg;
     std::unique_ptr<CChildView> m_view;
 

@@ -47,17 +47,18 @@ void CMainFrame::SendBackupPlayRequest(int level) {
     if (CPlayEngine* engine = m_pPlayback ? m_pPlayback->GetEngine() : nullptr) engine->SendBackupPlayRequest(level);
 }
 
-int CMainFrame::TileForFrame(const tagFrameHeader& head) {
+int CMainFrame::TileForFrame(const media::tagFrameHeader& head) {
     return m_pPlayback ? m_pPlayback->GetPlayout().TileForFrame(head) : -1;
 }
 
-win::BOOL CMainFrame::DecodeFrame(const tagFrameHeader& head, const tagFrameInfo& info, uint8_t* payload, int tile) {
+win::BOOL CMainFrame::DecodeFrame(const media::tagFrameHeader& head, const media::tagFrameInfo& info, uint8_t* payload,
+                                  int tile) {
     if (!m_pVideoManager) return FALSE;
     return m_pVideoManager->DecodeFrame(0, head, info, &payload, tile, 0);
 }
 
-int CMainFrame::PlayAudio(int byteCount, const uint8_t* data, int codec, const tagFrameStamp& stamp,
-                          const tagFrameInfo& info) {
+int CMainFrame::PlayAudio(int byteCount, const uint8_t* data, int codec, const media::tagFrameStamp& stamp,
+                          const media::tagFrameInfo& info) {
     if (!m_pAudioPlayer) return -1;
     return m_pAudioPlayer->PlayAudio(byteCount, data, codec, &stamp, &info);
 }

@@ -16,7 +16,7 @@ public:
     CSiteInfo& GetSiteStore() override { return m_frame.GetSiteStore(); }
     CServerControl& GetServerControl() override { return m_frame.GetServerControl(); }
     CConfigFileIO& GetConfigFileIO() override { return m_frame.GetConfigFileIO(); }
-    CFramePool* GetFramePool() override { return m_frame.m_pFramePool.get(); }
+    media::CFramePool* GetFramePool() override { return m_frame.m_pFramePool.get(); }
     int GetPlayPalFlag() const override {
         const CPlayEngine* engine = Engine();
         return engine ? engine->GetPalFlag() : 0;

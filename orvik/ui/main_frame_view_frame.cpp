@@ -118,7 +118,7 @@ public:
     void PostTreeOutputsChanged(int mode, int site) override { PostToTree(mode, WM_TREE_OUTPUTS_CHANGED, site); }
 
     // ---- others ----
-    CFramePool* GetFramePool() override { return m_frame.m_pFramePool.get(); }
+    media::CFramePool* GetFramePool() override { return m_frame.m_pFramePool.get(); }
     void MarkUpdateFailed() override {
         if (m_frame.m_pUpdateDlg && m_frame.m_pUpdateDlg->IsWindow()) m_frame.m_pUpdateDlg->MarkCurrentFailed();
     }

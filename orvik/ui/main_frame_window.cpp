@@ -66,7 +66,7 @@ void CMainFrame::PreparePanel(CTabDlg& panel) {
 
 CServerControl& CMainFrame::GetServerControl() { return *m_pServerControl; }
 CSiteInfo& CMainFrame::GetSiteStore() { return *m_pStore; }
-CFramePool& CMainFrame::GetFramePool() { return *m_pFramePool; }
+media::CFramePool& CMainFrame::GetFramePool() { return *m_pFramePool; }
 CFavoriteStore& CMainFrame::GetFavoriteStore() { return *m_pFavoriteStore; }
 CGroupListStore& CMainFrame::GetGroupListStore() { return *m_pGroupListStore; }
 CConfigFileIO& CMainFrame::GetConfigFileIO() { return m_text.GetReader(); }

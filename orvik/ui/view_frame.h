@@ -10,9 +10,11 @@
 
 #include "platform/win/win_types.h"
 
-namespace orvik {
-
+namespace media {
 class CFramePool;
+}  // namespace media
+
+namespace orvik {
 
 // One group of the frame's group list as the e-map is given it.
 struct ViewSiteGroup {
@@ -82,7 +84,7 @@ public:
 
     // ---- others ----
     // The pool of the tiles' newest pictures (null: none yet).
-    virtual CFramePool* GetFramePool() = 0;
+    virtual media::CFramePool* GetFramePool() = 0;
     // The recorder software update marks its current row failed.
     virtual void MarkUpdateFailed() = 0;
     // The caption printed at the foot of a still-picture page (a setting).

@@ -103,7 +103,7 @@ void CJpegExport::PreparePicture() {
     int w = 0, h = 0;
     if (!m_host.CopyShownPicture(m_work, &w, &h, false)) return;
     // Half-height pictures with every line twice.
-    const bool doubled = orvik::IsHalfHeightSize(w, h);
+    const bool doubled = media::IsHalfHeightSize(w, h);
     const size_t row = size_t(w) * 3;
     m_picture.assign(row * size_t(doubled ? 2 * h : h), 0);
     CopyRows24(m_work.data(), w, h, m_picture.data(), row, doubled, false);
@@ -113,7 +113,7 @@ void CJpegExport::PreparePicture() {
     m_nPreviewWidth = w;
     m_nPreviewHeight = h;
     m_preview = m_picture;
-    if (orvik::IsWideSize(w, h)) {
+    if (media::IsWideSize(w, h)) {
         m_preview.resize(row * size_t(4 * h / 3));
         m_work.resize(m_preview.size());
         LetterboxBgr24To4x3(&m_nPreviewWidth, &m_nPreviewHeight, m_preview.data(), m_work.data());

@@ -33,7 +33,7 @@ bool PrintedPicture(IViewerStillHost& host, std::vector<uint8_t>& rows, int* wid
     std::vector<uint8_t> picture;
     int w = 0, h = 0;
     if (!host.CopyShownPicture(picture, &w, &h, true)) return false;
-    const bool doubled = orvik::IsHalfHeightSize(w, h);
+    const bool doubled = media::IsHalfHeightSize(w, h);
     const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
     *width = w;
     *height = doubled ? 2 * h : h;

@@ -48,7 +48,7 @@ class CViewerDlg : public CResizeDlg,
                    public IViewerWindow,
                    public IViewerStillHost,
                    public IBusyWindow,
-                   public orvik::IMMTimerOwner {
+                   public media::IMMTimerOwner {
 public:
     // `services` makes what the display thread is given (null: the real
     // audio device and clocks).
@@ -192,7 +192,7 @@ private:
     std::unique_ptr<CDisplayThread> m_thread;
     bool m_bQuitPosted = false;
     CViewerSharedFields m_shared;
-    orvik::CMMTimer m_timer{10};
+    media::CMMTimer m_timer{10};
 
     mutable std::mutex m_pathLock;  // the open path
     std::string m_openPath;

@@ -17,15 +17,15 @@ namespace {
 void SettleDevice() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
 // The audio numbers of E_CODEC_ID.
-constexpr int kCodecOki = orvik::CODEC_2;
-constexpr int kCodecIma16 = orvik::CODEC_4;
-constexpr int kCodecG721 = orvik::CODEC_5;
-constexpr int kCodecPcm = orvik::CODEC_PCM;
-constexpr int kCodecAdpcm = orvik::CODEC_ADPCM;
-constexpr int kCodecG726 = orvik::CODEC_G726;
-constexpr int kCodecPcmu = orvik::CODEC_PCMU;
-constexpr int kCodecPcma = orvik::CODEC_PCMA;
-constexpr int kCodecIma204 = orvik::CODEC_I_ADPCM;
+constexpr int kCodecOki = media::CODEC_2;
+constexpr int kCodecIma16 = media::CODEC_4;
+constexpr int kCodecG721 = media::CODEC_5;
+constexpr int kCodecPcm = media::CODEC_PCM;
+constexpr int kCodecAdpcm = media::CODEC_ADPCM;
+constexpr int kCodecG726 = media::CODEC_G726;
+constexpr int kCodecPcmu = media::CODEC_PCMU;
+constexpr int kCodecPcma = media::CODEC_PCMA;
+constexpr int kCodecIma204 = media::CODEC_I_ADPCM;
 
 constexpr int kImaSmallBlock = 16;
 constexpr int kImaLargeBlock = 204;
@@ -41,7 +41,7 @@ int BlockSlice(int blockSize, int room) { return room / ImaAdpcmBlockBytes(block
 }  // namespace
 
 int CodecIdFromName(const char* name) {
-    using namespace orvik;
+    using namespace media;
     static const struct {
         const char* name;
         int id;

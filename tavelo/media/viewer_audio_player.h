@@ -67,7 +67,7 @@ private:
     std::vector<uint8_t> m_input;
     int m_nDeviceState = 0;
     int m_nBufferSize = kBufferSize;
-    orvik::CPcmBlockJoiner m_joiner;
+    media::CPcmBlockJoiner m_joiner;
     int m_nG726Rate = 0;
     G72X_STATE m_g721{};
     G72X_STATE m_g726{};

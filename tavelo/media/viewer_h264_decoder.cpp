@@ -13,7 +13,7 @@ namespace tavelo {
 bool WriteViewerPicture(const tagDecodedPicture& p, int format, bool deinterlace, uint8_t* out, uint32_t capacity,
                         std::vector<uint8_t>& scratch) {
     const int32_t width = p.width, height = p.height;
-    const uint32_t planar = orvik::I420PictureSize(width, height);
+    const uint32_t planar = media::I420PictureSize(width, height);
     if (!out || planar == 0 || !p.y || !p.u || !p.v || p.yStride < width || p.uStride < width / 2 ||
         p.vStride < width / 2)
         return false;
@@ -86,7 +86,7 @@ bool CViewerH264Decoder::Unwrap(const uint8_t*& data, int32_t& length) const {
     if (!data || length <= 0) return false;
     if (!m_bStuffing) return true;
     int32_t payload = 0;
-    if (!orvik::CH264Decoder::ReadWrapper(data, length, &payload, nullptr)) return false;
+    if (!media::CH264Decoder::ReadWrapper(data, length, &payload, nullptr)) return false;
     data += 8;
     length = payload;
     return true;
@@ -95,13 +95,13 @@ bool CViewerH264Decoder::Unwrap(const uint8_t*& data, int32_t& length) const {
 win::BOOL CViewerH264Decoder::IsKeyFrame(const uint8_t* data, int32_t length) {
     CEventLockGuard guard(*this);
     if (!Unwrap(data, length)) return FALSE;
-    return orvik::CH264Decoder::IsKeyFrame(data, length);
+    return media::CH264Decoder::IsKeyFrame(data, length);
 }
 
 win::BOOL CViewerH264Decoder::HasPicture(const uint8_t* data, int32_t length) {
     CEventLockGuard guard(*this);
     if (!Unwrap(data, length)) return FALSE;
-    return orvik::CH264Decoder::HasPicture(data, length);
+    return media::CH264Decoder::HasPicture(data, length);
 }
 
 win::BOOL CViewerH264Decoder::Decode(int streamKey, uint8_t* out, uint32_t capacity, int32_t* width,

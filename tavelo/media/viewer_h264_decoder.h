@@ -59,7 +59,7 @@ private:
     // Where the NAL data of a frame begin and how long they are.
     bool Unwrap(const uint8_t*& data, int32_t& length) const;
 
-    orvik::CH264Decoder m_decoder;
+    media::CH264Decoder m_decoder;
     win::BOOL m_bStuffing = FALSE;
     int m_nFormat = VIEWER_PICTURE_YUY2;
     int32_t m_nLastError = 0;

@@ -27,7 +27,7 @@ public:
     int32_t GetLastDecodeError() const { return m_nLastError; }
 
 private:
-    orvik::CMjpegDecoder m_decoder;
+    media::CMjpegDecoder m_decoder;
     bool m_bOpen = false;
     int m_nFormat = 0;
     int32_t m_nWidth = 0;

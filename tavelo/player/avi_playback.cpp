@@ -263,7 +263,7 @@ void CDisplayThread::PlayAviAccumulation() {
     tagViewerAudioInfo info{};
     int codec;
     if (m_avi.AudioIsPcm()) {
-        codec = orvik::CODEC_PCM;
+        codec = media::CODEC_PCM;
         const bool eightBit = m_avi.IsVariant() && m_avi.CodecLevel() >= 3;
         info.dwWords[1] = eightBit ? 8 : 16;
         info.dwWords[2] = eightBit ? 16000 : 8000;

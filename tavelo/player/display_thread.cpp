@@ -34,7 +34,7 @@ win::BOOL CDisplayThread::Attach(IViewerWindow* owner) {
     m_queue.SetOwner(owner);
     m_keyFrames.SetOwner(owner);
     for (auto& d : m_mpeg4) {
-        d = std::make_unique<orvik::CMpeg4Decoder>();
+        d = std::make_unique<media::CMpeg4Decoder>();
         d->Open();
     }
     m_mpeg4[0]->LinkSubDecoders(m_mpeg4[1].get(), m_mpeg4[2].get(), m_mpeg4[3].get());
@@ -53,7 +53,7 @@ win::BOOL CDisplayThread::InitInstance() {
     m_kept.assign(kViewerPictureBytes, 0);
     m_scratch.assign(kViewerPictureBytes, 0);
     m_work.assign(kViewerPictureBytes + 4, 0);  // a payload padded to whole words
-    m_mpeg4Work.assign(std::max<uint32_t>(kMpeg4WorkBytes, orvik::kQuadScratchSize), 0);
+    m_mpeg4Work.assign(std::max<uint32_t>(kMpeg4WorkBytes, media::kQuadScratchSize), 0);
     m_audioWork.assign(CViewerAudioRecord::kPayloadRoom, 0);
     m_dwRecordIndex = 0;
     m_nFileType = -1;

@@ -209,7 +209,7 @@ private:
     uint8_t m_accum[kExpMaxAudioPayload] = {};  // .exp audio accumulation
     uint32_t m_dwAccumLength = 0;
 
-    std::unique_ptr<orvik::CMpeg4Decoder> m_mpeg4[4];
+    std::unique_ptr<media::CMpeg4Decoder> m_mpeg4[4];
     std::unique_ptr<CViewerH264Decoder> m_h264;
     std::unique_ptr<CViewerMjpegDecoder> m_mjpeg;
     CStillImage m_still;  // the still last opened

@@ -234,7 +234,7 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
             data = m_work.data() + prefix;
             length -= prefix;
             // The type is the container's, behind the recorder's block.
-            key = orvik::CMpeg4Decoder::GetPrefixFrameType(data) == 0;
+            key = media::CMpeg4Decoder::GetPrefixFrameType(data) == 0;
             break;
         }
         case 4:
@@ -244,7 +244,7 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
             key = m_h264->IsKeyFrame(data, int32_t(length)) != FALSE;
             break;
         case 8: key = true; break;
-        case 7: key = orvik::CMpeg4Decoder::IsIntraVop(data, int32_t(length)) != FALSE; break;
+        case 7: key = media::CMpeg4Decoder::IsIntraVop(data, int32_t(length)) != FALSE; break;
         default: break;
     }
     if (!m_bFirstPicture && !key) return SHOW_SKIPPED;
@@ -265,7 +265,7 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
 // last repaints the area first. The picture becomes the kept one.
 int CDisplayThread::DrawDecoded(int width, int height) {
     int w = width, h = height;
-    if (orvik::IsWideSize(w, h)) LetterboxBgr24To4x3(&w, &h, m_picture.data(), m_scratch.data());
+    if (media::IsWideSize(w, h)) LetterboxBgr24To4x3(&w, &h, m_picture.data(), m_scratch.data());
     if (w < m_nShownWidth || h < m_nShownHeight) m_pOwner->RepaintVideoSurface();
     m_nShownWidth = w;
     m_nShownHeight = h;
@@ -280,7 +280,7 @@ int CDisplayThread::DecodeVideo(int codec, const uint8_t* data, uint32_t length,
     const uint32_t capacity = uint32_t(m_picture.size());
     switch (codec) {
         case 2: {
-            orvik::CMpeg4Decoder& d = *m_mpeg4[0];
+            media::CMpeg4Decoder& d = *m_mpeg4[0];
             d.SetOption(1);
             if (!d.DecodePrefixed(out, capacity, data, int32_t(length), m_mpeg4Work.data(),
                                   uint32_t(m_mpeg4Work.size()), TRUE))
@@ -302,10 +302,10 @@ int CDisplayThread::DecodeVideo(int codec, const uint8_t* data, uint32_t length,
             return 1;
         }
         case 7: {
-            if (!orvik::CMpeg4Decoder::HasVop(data, int32_t(length))) return 2;
+            if (!media::CMpeg4Decoder::HasVop(data, int32_t(length))) return 2;
             const int32_t w = int32_t(ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwWidth)));
             const int32_t h = int32_t(ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwHeight)));
-            orvik::CMpeg4Decoder& d = *m_mpeg4[0];
+            media::CMpeg4Decoder& d = *m_mpeg4[0];
             d.SetOption(1);
             if (!d.Decode(out, capacity, width, height, data, int32_t(length), w, h)) return 0;
             *width = w;

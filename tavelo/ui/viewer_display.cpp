@@ -231,7 +231,7 @@ void CViewerDisplay::DrawBackground() {
 void CViewerDisplay::CalcPictureRect(int pw, int ph, int* x, int* y, int* w, int* h) const {
     int aw, ah;
     AreaSize(&aw, &ah);
-    const int sh = orvik::IsHalfHeightSize(pw, ph) ? 2 * ph : ph;
+    const int sh = media::IsHalfHeightSize(pw, ph) ? 2 * ph : ph;
     if (m_nVideoSizeMode == VIDEO_SIZE_FULL) {
         *x = 0, *y = 0, *w = aw - 2, *h = ah - 2;
         return;
@@ -249,7 +249,7 @@ ui::BITMAPINFOHEADER CViewerDisplay::PictureHeader() const {
 void CViewerDisplay::PaintPicture(const uint8_t* pixels, int pw, int ph) {
     CStaticView* area = m_pArea.load();
     const int rows = std::abs(ph);
-    if (!area || !pixels || orvik::GetResolutionCode(pw, rows) == orvik::RES_CODE_NONE) return;
+    if (!area || !pixels || media::GetResolutionCode(pw, rows) == media::RES_CODE_NONE) return;
     int x, y, w, h;
     CalcPictureRect(pw, rows, &x, &y, &w, &h);
     if (w <= 0 || h <= 0) return;

@@ -11,7 +11,7 @@ public:
     std::atomic<bool> listening{false};
     std::atomic<bool> backlogged{false};
     bool IsListeningInSync() override { return listening.load(); }
-    bool IsLiveAudioBacklogged(const orvik::tagFrameStamp&) override { return backlogged.load(); }
+    bool IsLiveAudioBacklogged(const media::tagFrameStamp&) override { return backlogged.load(); }
 };
 
 }  // namespace clienthost

@@ -6,7 +6,7 @@ namespace clienthost {
 
 namespace {
 
-std::string StampText(const orvik::tagFrameStamp& s) { return std::to_string(s.word0) + " " + std::to_string(s.word1); }
+std::string StampText(const media::tagFrameStamp& s) { return std::to_string(s.word0) + " " + std::to_string(s.word1); }
 
 }  // namespace
 
@@ -17,28 +17,26 @@ void CRecordingPlaybackPort::SetAudioSync(int on) {
 
 void CRecordingPlaybackPort::ResetTiming(int jump) { Record("ResetTiming", std::to_string(jump)); }
 
-void CRecordingPlaybackPort::OnEmptyFrameStamp(const orvik::tagFrameStamp& stamp, int fiftyHz, int framePresent,
+void CRecordingPlaybackPort::OnEmptyFrameStamp(const media::tagFrameStamp& stamp, int fiftyHz, int framePresent,
                                                int streamKey, int jump) {
     Record("OnEmptyFrameStamp", StampText(stamp) + " " + std::to_string(fiftyHz) + " " +
                                     std::to_string(framePresent) + " " + std::to_string(streamKey) + " " +
                                     std::to_string(jump));
 }
 
-win::BOOL CRecordingPlaybackPort::OnFrameStamp(int channel, const orvik::tagFrameStamp& stamp, int fiftyHz,
+win::BOOL CRecordingPlaybackPort::OnFrameStamp(int channel, const media::tagFrameStamp& stamp, int fiftyHz,
                                                int framePresent, int streamKey, int jump) {
     return Record("OnFrameStamp", std::to_string(channel) + " " + StampText(stamp) + " " + std::to_string(fiftyHz) +
                                       " " + std::to_string(framePresent) + " " + std::to_string(streamKey) + " " +
                                       std::to_string(jump));
 }
 
-orvik::tagFrameStamp CRecordingPlaybackPort::GetCurrentStamp() const {
+media::tagFrameStamp CRecordingPlaybackPort::GetCurrentStamp() const {
     std::lock_guard<std::mutex> g(m_stampLock);
     return m_stamp;
 }
 
-win::BOOL CRecordingPlaybackPort::IsPlayoutBacklogged(const orvik::tagFrameStamp&) const {
-    return m_backlogged.load();
-}
+win::BOOL CRecordingPlaybackPort::IsPlayoutBacklogged(const media::tagFrameStamp&) const { return m_backlogged.load(); }
 
 void CRecordingPlaybackPort::SendPlayRequest(int level) { Record("SendPlayRequest", std::to_string(level)); }
 
@@ -56,21 +54,21 @@ void CRecordingPlaybackPort::ClearPendingRequests() {
     Record("ClearPendingRequests");
 }
 
-void CRecordingPlaybackPort::SetCurrentStamp(const orvik::tagFrameStamp& stamp) {
+void CRecordingPlaybackPort::SetCurrentStamp(const media::tagFrameStamp& stamp) {
     std::lock_guard<std::mutex> g(m_stampLock);
     m_stamp = stamp;
 }
 
-void CRecordingPlaybackPort::PushVideo(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
-                                       const orvik::tagFrameStamp&, uint32_t codecClass, uint32_t streamFlag,
+void CRecordingPlaybackPort::PushVideo(int site, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                                       const media::tagFrameStamp&, uint32_t codecClass, uint32_t streamFlag,
                                        const uint8_t*) {
     Record("PushVideo", std::to_string(site) + " " + std::to_string(head.codec) + " " + std::to_string(head.kind) +
                             " " + std::to_string(info.words[1]) + " " + std::to_string(info.words[2]) + " " +
                             std::to_string(codecClass) + " " + std::to_string(streamFlag));
 }
 
-int CRecordingPlaybackPort::PushAudio(int site, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo&,
-                                      const orvik::tagFrameStamp& stamp, uint32_t size, const uint8_t*, int split) {
+int CRecordingPlaybackPort::PushAudio(int site, const media::tagFrameHeader& head, const media::tagFrameInfo&,
+                                      const media::tagFrameStamp& stamp, uint32_t size, const uint8_t*, int split) {
     {
         std::lock_guard<std::mutex> g(m_stampLock);
         m_lastAudio = stamp;
@@ -81,19 +79,19 @@ int CRecordingPlaybackPort::PushAudio(int site, const orvik::tagFrameHeader& hea
 
 void CRecordingPlaybackPort::StartPlayout() { Record("StartPlayout"); }
 
-orvik::tagFrameStamp CRecordingPlaybackPort::GetVideoBackStamp() const {
+media::tagFrameStamp CRecordingPlaybackPort::GetVideoBackStamp() const {
     std::lock_guard<std::mutex> g(m_stampLock);
     return m_videoBack;
 }
 
-int CRecordingPlaybackPort::TileForSiteFrame(const orvik::tagFrameHeader&, int) const { return m_tile.load(); }
+int CRecordingPlaybackPort::TileForSiteFrame(const media::tagFrameHeader&, int) const { return m_tile.load(); }
 
-void CRecordingPlaybackPort::SetVideoBackStamp(const orvik::tagFrameStamp& stamp) {
+void CRecordingPlaybackPort::SetVideoBackStamp(const media::tagFrameStamp& stamp) {
     std::lock_guard<std::mutex> g(m_stampLock);
     m_videoBack = stamp;
 }
 
-orvik::tagFrameStamp CRecordingPlaybackPort::LastAudioStamp() const {
+media::tagFrameStamp CRecordingPlaybackPort::LastAudioStamp() const {
     std::lock_guard<std::mutex> g(m_stampLock);
     return m_lastAudio;
 }

@@ -7,7 +7,7 @@
 
 namespace clienthost {
 
-bool CScriptedPlayoutAudio::GetAudioClock(orvik::tagFrameStamp* stamp) {
+bool CScriptedPlayoutAudio::GetAudioClock(media::tagFrameStamp* stamp) {
     std::lock_guard<std::mutex> g(m_mutex);
     *stamp = m_clock;
     return m_clock.word0 != 0 || m_clock.word1 != 0;
@@ -22,12 +22,12 @@ int CScriptedPlayoutAudio::PlayAudio(const orvik::tagAudioFrame& piece) {
     return Record("PlayAudio", std::to_string(piece.dwPieceSize));
 }
 
-void CScriptedPlayoutAudio::SetClock(orvik::tagFrameStamp stamp) {
+void CScriptedPlayoutAudio::SetClock(media::tagFrameStamp stamp) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_clock = stamp;
 }
 
-std::vector<orvik::tagFrameStamp> CScriptedPlayoutAudio::PlayedStamps() {
+std::vector<media::tagFrameStamp> CScriptedPlayoutAudio::PlayedStamps() {
     std::lock_guard<std::mutex> g(m_mutex);
     return m_stamps;
 }
@@ -37,9 +37,9 @@ std::vector<uint32_t> CScriptedPlayoutAudio::PlayedSizes() {
     return m_sizes;
 }
 
-win::BOOL CRecordingPlayoutVideo::DecodeFrame(int, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo&,
-                                        const uint8_t** payload, int channel, uint32_t) {
-    const uint32_t size = head.length >= orvik::FRAME_MIN_LENGTH ? head.length - orvik::FRAME_MIN_LENGTH : 0;
+win::BOOL CRecordingPlayoutVideo::DecodeFrame(int, const media::tagFrameHeader& head, const media::tagFrameInfo&,
+                                              const uint8_t** payload, int channel, uint32_t) {
+    const uint32_t size = head.length >= media::FRAME_MIN_LENGTH ? head.length - media::FRAME_MIN_LENGTH : 0;
     uint32_t tag = 0;
     if (payload && *payload && size >= sizeof tag) std::memcpy(&tag, *payload, sizeof tag);
     {

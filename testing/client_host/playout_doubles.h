@@ -18,7 +18,7 @@ namespace clienthost {
 class CScriptedPlayoutAudio : public orvik::IPlayoutAudio, public CCallRecorder {
 public:
     bool IsOutputActive() override { return m_bActive.load(); }
-    bool GetAudioClock(orvik::tagFrameStamp* stamp) override;
+    bool GetAudioClock(media::tagFrameStamp* stamp) override;
     int PlayAudio(const orvik::tagAudioFrame& piece) override;
     void PauseOutput() override { Record("PauseOutput"); }
     void RestartOutput() override { Record("RestartOutput"); }
@@ -26,16 +26,16 @@ public:
 
     void SetActive(bool active) { m_bActive.store(active); }
     // The stamp the clock reports; a zero stamp reports none.
-    void SetClock(orvik::tagFrameStamp stamp);
+    void SetClock(media::tagFrameStamp stamp);
     // Stamps and sizes of the pieces played.
-    std::vector<orvik::tagFrameStamp> PlayedStamps();
+    std::vector<media::tagFrameStamp> PlayedStamps();
     std::vector<uint32_t> PlayedSizes();
 
 private:
     std::atomic<bool> m_bActive{false};
     std::mutex m_mutex;
-    orvik::tagFrameStamp m_clock{};
-    std::vector<orvik::tagFrameStamp> m_stamps;
+    media::tagFrameStamp m_clock{};
+    std::vector<media::tagFrameStamp> m_stamps;
     std::vector<uint32_t> m_sizes;
 };
 
@@ -50,7 +50,7 @@ struct PaintedFrame {
 // The video decode hand-off of the play-out: records each frame it is given.
 class CRecordingPlayoutVideo : public orvik::IPlayoutVideo {
 public:
-    win::BOOL DecodeFrame(int work, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
+    win::BOOL DecodeFrame(int work, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
                           const uint8_t** payload, int channel, uint32_t streamFlag) override;
     void ClearFirstDecodable(int channel) override;
 

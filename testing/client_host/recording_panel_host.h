@@ -167,19 +167,19 @@ public:
     orvik::IPlaybackPort* GetPlaybackPort() override { return playback; }
     void AddPendingFrame() override { Record("AddPendingFrame"); }
     void SendBackupPlayRequest(int level) override { Record("SendBackupPlayRequest", std::to_string(level)); }
-    int TileForFrame(const orvik::tagFrameHeader& head) override {
+    int TileForFrame(const media::tagFrameHeader& head) override {
         Record("TileForFrame", std::to_string(head.camera));
         return frameTile;
     }
     // "DecodeFrame camera codec width height tile".
-    win::BOOL DecodeFrame(const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info, uint8_t*,
+    win::BOOL DecodeFrame(const media::tagFrameHeader& head, const media::tagFrameInfo& info, uint8_t*,
                           int tile) override {
         Record("DecodeFrame", Args(head.camera, head.codec, info.words[1], info.words[2], tile));
         return decodeResult;
     }
     // "PlayAudio bytes codec stamp-seconds".
-    int PlayAudio(int byteCount, const uint8_t*, int codec, const orvik::tagFrameStamp& stamp,
-                  const orvik::tagFrameInfo&) override {
+    int PlayAudio(int byteCount, const uint8_t*, int codec, const media::tagFrameStamp& stamp,
+                  const media::tagFrameInfo&) override {
         Record("PlayAudio", Args(byteCount, codec, stamp.word1));
         return 1;
     }

@@ -34,11 +34,11 @@ int FakeDecode(void* h, tagDecodedPicture* p, const uint8_t* data, int32_t size)
                            0, 352, 176, 176, 0};
     return 1;
 }
-const orvik::tagVideoLibrary kFakeMpeg4{&FakeCreate, &FakeDelete, &FakeDecode, nullptr, nullptr, nullptr, nullptr};
+const media::tagVideoLibrary kFakeMpeg4{&FakeCreate, &FakeDelete, &FakeDecode, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 
-const orvik::tagVideoLibrary& QuadStandInLibrary() { return kFakeMpeg4; }
+const media::tagVideoLibrary& QuadStandInLibrary() { return kFakeMpeg4; }
 int QuadStandInCreated() { return g_created.load(); }
 
 std::vector<uint8_t> QuadContainer(uint8_t mode, uint8_t log2, uint8_t type, uint8_t typed,

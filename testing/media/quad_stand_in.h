@@ -10,7 +10,7 @@
 
 namespace test_media {
 
-const orvik::tagVideoLibrary& QuadStandInLibrary();
+const media::tagVideoLibrary& QuadStandInLibrary();
 // Library decoders the stand-in has made so far.
 int QuadStandInCreated();
 

@@ -53,9 +53,9 @@ void CCountingPainter::Paint(bool overlay, int channel, const uint8_t* picture, 
         r.frameTime = frameTime;
         r.recorded = recorded;
         r.checksum = sum;
-        if (m_keepPictures && bytes <= orvik::kFrameBufferSize) {
+        if (m_keepPictures && bytes <= media::kFrameBufferSize) {
             auto& kept = m_pictures[size_t(channel)];
-            if (kept.empty()) kept.resize(orvik::kFrameBufferSize);
+            if (kept.empty()) kept.resize(media::kFrameBufferSize);
             std::memcpy(kept.data(), picture, bytes);
             m_pictureSizes[size_t(channel)] = bytes;
         }

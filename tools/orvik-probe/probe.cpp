@@ -72,10 +72,11 @@ public:
     CStampedPlayoutVideo(CProbeMedia& media, orvik::CSiteInfo& store)
         : orvik::CPlayoutVideoOutput(media.Video(), store), m_media(media) {}
     void SetPlayout(orvik::CAVPlayout* playout) { m_playout = playout; }
-    win::BOOL DecodeFrame(int work, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo& info,
+    win::BOOL DecodeFrame(int work, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
                           const uint8_t** payload, int channel, uint32_t streamFlag) override {
         // The frame being decoded is the front of the queue until the play-out pops it.
-        const orvik::tagFrameStamp stamp = m_playout ? m_playout->GetQueue().GetVideoFrontStamp() : orvik::tagFrameStamp{};
+        const media::tagFrameStamp stamp =
+            m_playout ? m_playout->GetQueue().GetVideoFrontStamp() : media::tagFrameStamp{};
         const uint32_t before = m_media.BeginDecode(channel, stamp);
         const win::BOOL shown = orvik::CPlayoutVideoOutput::DecodeFrame(work, head, info, payload, channel, streamFlag);
         m_media.EndDecode(channel, stamp, before);
@@ -440,7 +441,7 @@ bool CProbe::RunPlay() {
         }
     }
     const bool ended = engine.GetState() == orvik::PLAY_STOPPED;
-    orvik::tagFrameStamp clock{};
+    media::tagFrameStamp clock{};
     if (synchronised && p.play->audio.GetAudioClock(&clock)) {
         std::snprintf(text, sizeof text, "audio clock %u.%06u", clock.word1, clock.word0);
         m_printer.Line(text);

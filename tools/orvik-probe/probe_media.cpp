@@ -38,7 +38,7 @@ CProbeMedia::CProbeMedia(orvik::CSiteInfo& store, orvik::CFrameFlags& flags, CPr
       m_printer(printer),
       m_setupName("ZRSetupMemMap-probe-" + std::to_string(getpid())),
       m_hollinName("HollinMemMap-probe-" + std::to_string(getpid())),
-      m_pool(std::make_unique<orvik::CFramePool>()),
+      m_pool(std::make_unique<media::CFramePool>()),
       m_audio(std::make_unique<::CAudioPlayer>()) {
     m_pool->Allocate();
     orvik::VideoManagerOptions options;
@@ -85,8 +85,8 @@ void CProbeMedia::OnVideo(const orvik::TK_REPLY& r, const orvik::TkReplyHandler&
     counts.sent.fetch_add(1);
     const orvik::SITE_INFO* info = m_store.GetSiteInfo(r.site);
     const bool little = info && info->byStatus[0] == 1;
-    orvik::MediaFrameView frame{};
-    if (orvik::ParseMediaFrame(r.body, size_t(r.bodyLength), false, little, &frame) != orvik::FrameParseResult::Ok) {
+    media::MediaFrameView frame{};
+    if (media::ParseMediaFrame(r.body, size_t(r.bodyLength), false, little, &frame) != media::FrameParseResult::Ok) {
         intake(r);
         return;
     }
@@ -96,7 +96,7 @@ void CProbeMedia::OnVideo(const orvik::TK_REPLY& r, const orvik::TkReplyHandler&
     EndDecode(tile, frame.stamp, before);
 }
 
-uint32_t CProbeMedia::BeginDecode(int channel, const orvik::tagFrameStamp& stamp) {
+uint32_t CProbeMedia::BeginDecode(int channel, const media::tagFrameStamp& stamp) {
     if (channel < 0 || channel >= kProbeChannels) return 0;
     const uint32_t before = m_video->GetDecodedCount(channel);
     std::lock_guard<std::mutex> g(m_stampLock);
@@ -105,7 +105,7 @@ uint32_t CProbeMedia::BeginDecode(int channel, const orvik::tagFrameStamp& stamp
     return before;
 }
 
-void CProbeMedia::EndDecode(int channel, const orvik::tagFrameStamp& stamp, uint32_t before) {
+void CProbeMedia::EndDecode(int channel, const media::tagFrameStamp& stamp, uint32_t before) {
     if (channel < 0 || channel >= kProbeChannels || m_video->GetDecodedCount(channel) == before) return;
     std::lock_guard<std::mutex> g(m_stampLock);
     m_counts[size_t(channel)].done = stamp;
@@ -127,7 +127,7 @@ void CProbeMedia::Paint(int channel, const uint8_t* picture, int width, int heig
     ChannelCounts& counts = m_counts[size_t(channel)];
     counts.painted.fetch_add(1);
     if (recorded) counts.paintedRecorded.fetch_add(1);
-    const uint32_t bytes = orvik::I420PictureSize(width, height);
+    const uint32_t bytes = media::I420PictureSize(width, height);
     if (channel == m_keepChannel.load() && bytes) {
         std::lock_guard<std::mutex> g(m_pictureLock);
         m_picture.assign(picture, picture + bytes);
@@ -137,7 +137,7 @@ void CProbeMedia::Paint(int channel, const uint8_t* picture, int width, int heig
     if (!m_printPaints.load()) return;
     // The manager counts a picture before it asks for its paint.
     const uint32_t decoded = m_video->GetDecodedCount(channel);
-    orvik::tagFrameStamp stamp;
+    media::tagFrameStamp stamp;
     {
         std::lock_guard<std::mutex> g(m_stampLock);
         stamp = decoded == counts.pendingCount ? counts.pending : counts.done;
@@ -195,7 +195,7 @@ bool CProbeMedia::WriteSnapshot(const std::string& path, std::string* error) {
         return false;
     }
     std::vector<uint8_t> bgr(size_t(width) * size_t(height) * 3);
-    if (!orvik::ConvertYuv420ToRgb24(yuv.data(), bgr.data(), width, height)) {
+    if (!media::ConvertYuv420ToRgb24(yuv.data(), bgr.data(), width, height)) {
         *error = "the picture cannot be converted";
         return false;
     }

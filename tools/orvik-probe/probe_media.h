@@ -20,10 +20,13 @@
 
 class CAudioPlayer;
 
+namespace media {
+class CFramePool;
+}  // namespace media
+
 namespace orvik {
 class CSiteInfo;
 class CFrameFlags;
-class CFramePool;
 class CVideoManager;
 class CMediaIntake;
 class IPlaybackPort;
@@ -54,8 +57,8 @@ public:
 
     // A decode of a frame of the channel outside the receive side (the
     // play-out's), so that its paint is printed with the frame's stamp.
-    uint32_t BeginDecode(int channel, const orvik::tagFrameStamp& stamp);
-    void EndDecode(int channel, const orvik::tagFrameStamp& stamp, uint32_t before);
+    uint32_t BeginDecode(int channel, const media::tagFrameStamp& stamp);
+    void EndDecode(int channel, const media::tagFrameStamp& stamp, uint32_t before);
 
     // One line per channel that saw a frame.
     void PrintCounts();
@@ -76,7 +79,7 @@ private:
         // The stamps of the frame being decoded and of the last one decoded,
         // told apart by the manager's count of the channel's pictures.
         uint32_t pendingCount = 0;
-        orvik::tagFrameStamp pending{}, done{};
+        media::tagFrameStamp pending{}, done{};
     };
 
     void OnVideo(const orvik::TK_REPLY& r, const orvik::TkReplyHandler& intake);
@@ -89,7 +92,7 @@ private:
     orvik::CSiteInfo& m_store;
     CProbePrinter& m_printer;
     std::string m_setupName, m_hollinName;
-    std::unique_ptr<orvik::CFramePool> m_pool;
+    std::unique_ptr<media::CFramePool> m_pool;
     std::unique_ptr<::CAudioPlayer> m_audio;
     std::unique_ptr<orvik::CVideoManager> m_video;
     std::unique_ptr<orvik::CMediaIntake> m_intake;

@@ -20,9 +20,9 @@ using Clock = std::chrono::steady_clock;
 // wrapper-and-pool path, "vs_bare" its ratio to bare libavcodec.
 void DecodeAndStore(benchmark::State& state) {
     const auto& video = test_media::CachedH264Stream(int(state.range(0)), int(state.range(1)));
-    orvik::CFramePool pool;
+    media::CFramePool pool;
     pool.Allocate();
-    orvik::CH264Decoder decoder;
+    media::CH264Decoder decoder;
     decoder.Open();
     test_media::CBareH264Decoder bare;
     double wrapperSeconds = 0, bareSeconds = 0;
@@ -31,7 +31,7 @@ void DecodeAndStore(benchmark::State& state) {
         const auto& unit = video.units[i++ % video.units.size()];
         const auto t0 = Clock::now();
         int32_t w = 0, h = 0;
-        if (decoder.Decode(1, pool.GetWorkBuffer(1), orvik::kFrameBufferSize, &w, &h, unit.data(),
+        if (decoder.Decode(1, pool.GetWorkBuffer(1), media::kFrameBufferSize, &w, &h, unit.data(),
                            int32_t(unit.size()), TRUE))
             pool.Store(1, 0, uint32_t(w), uint32_t(h), 0, 0);
         const auto t1 = Clock::now();
@@ -45,8 +45,8 @@ void DecodeAndStore(benchmark::State& state) {
     state.counters["vs_bare"] = bareSeconds > 0 ? wrapperSeconds / bareSeconds : 0;
 }
 
-orvik::CFramePool& SharedPool() {
-    static orvik::CFramePool pool;
+media::CFramePool& SharedPool() {
+    static media::CFramePool pool;
     static std::once_flag once;
     std::call_once(once, [] { pool.Allocate(); });
     return pool;

@@ -15,21 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool siteLittleEndian = data[0] & 2;
     // An exact-size copy so that any read past the body shows.
     std::vector<uint8_t> body(data + 1, data + size);
-    orvik::MediaFrameView view;
+    media::MediaFrameView view;
     std::memset(&view, 0xA5, sizeof view);
-    const auto r = orvik::ParseMediaFrame(body.data(), body.size(), audio, siteLittleEndian, &view);
-    if (r != orvik::FrameParseResult::Ok) return 0;
-    if (view.payloadSize + orvik::FRAME_PAYLOAD_OFFSET > body.size()) __builtin_trap();
-    if (view.payload != body.data() + orvik::FRAME_PAYLOAD_OFFSET) __builtin_trap();
-    if (view.head.length < orvik::FRAME_MIN_LENGTH || view.head.length > orvik::FRAME_MAX_LENGTH ||
-        view.payloadSize != view.head.length - orvik::FRAME_MIN_LENGTH)
+    const auto r = media::ParseMediaFrame(body.data(), body.size(), audio, siteLittleEndian, &view);
+    if (r != media::FrameParseResult::Ok) return 0;
+    if (view.payloadSize + media::FRAME_PAYLOAD_OFFSET > body.size()) __builtin_trap();
+    if (view.payload != body.data() + media::FRAME_PAYLOAD_OFFSET) __builtin_trap();
+    if (view.head.length < media::FRAME_MIN_LENGTH || view.head.length > media::FRAME_MAX_LENGTH ||
+        view.payloadSize != view.head.length - media::FRAME_MIN_LENGTH)
         __builtin_trap();
     uint8_t sum = 0;
     for (uint32_t i = 0; i < view.payloadSize; ++i) sum ^= view.payload[i];
     g_sink = sum;
-    (void)orvik::CodecName(view.head.codec);
-    const uint32_t code = orvik::GetResolutionCode(int(view.info.words[1]), int(view.info.words[2]));
-    const double interval = orvik::FrameIntervalMs(code);
-    (void)orvik::StampDiffMs(view.stamp, view.stamp, view.head.kind ? 1 : 0, interval);
+    (void)media::CodecName(view.head.codec);
+    const uint32_t code = media::GetResolutionCode(int(view.info.words[1]), int(view.info.words[2]));
+    const double interval = media::FrameIntervalMs(code);
+    (void)media::StampDiffMs(view.stamp, view.stamp, view.head.kind ? 1 : 0, interval);
     return 0;
 }

@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     const uint8_t* p = bytes.data();
     const int32_t n = int32_t(bytes.size());
-    const int32_t vol = orvik::FindVolStart(p, n);
-    const int32_t vop = orvik::FindVopStart(p, n);
+    const int32_t vol = media::FindVolStart(p, n);
+    const int32_t vop = media::FindVopStart(p, n);
     if (vol < -1 || vol >= n || vop < -1 || vop >= n) __builtin_trap();
     int32_t w = 0, h = 0;
-    if (vol >= 0) (void)orvik::ParseMpeg4Vol(p + vol, n - vol, &w, &h);
-    (void)orvik::ParseMpeg4Vol(p, n, &w, &h);
+    if (vol >= 0) (void)media::ParseMpeg4Vol(p + vol, n - vol, &w, &h);
+    (void)media::ParseMpeg4Vol(p, n, &w, &h);
     return 0;
 }

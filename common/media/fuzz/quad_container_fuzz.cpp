@@ -13,14 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     const uint8_t* p = bytes.data();
     const int32_t n = int32_t(bytes.size());
-    orvik::tagQuadHead head{};
-    if (!orvik::ReadQuadHead(p, n, &head)) return 0;
+    media::tagQuadHead head{};
+    if (!media::ReadQuadHead(p, n, &head)) return 0;
     int32_t offset = 4;
     uint8_t sum = 0;
     for (int i = 0; i < 64; ++i) {
-        orvik::tagQuadSubPicture sub{};
+        media::tagQuadSubPicture sub{};
         const int32_t before = offset;
-        if (!orvik::ReadQuadSubPicture(p, n, &offset, &sub)) break;
+        if (!media::ReadQuadSubPicture(p, n, &offset, &sub)) break;
         if (offset <= before || offset > n) __builtin_trap();
         if (sub.data < p || sub.size <= 0 || sub.data + sub.size > p + n) __builtin_trap();
         for (int32_t k = 0; k < sub.size; ++k) sum ^= sub.data[k];

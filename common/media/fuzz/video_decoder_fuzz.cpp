@@ -59,11 +59,11 @@ struct Bases {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 1 << 20) return 0;
     static const Bases bases;
-    static std::vector<uint8_t> out(orvik::kFrameBufferSize);
-    static std::vector<uint8_t> scratch(orvik::kQuadScratchSize);
-    static orvik::CH264Decoder h264[2];
-    static orvik::CMpeg4Decoder mpeg4, quad[4];
-    static orvik::CMjpegDecoder mjpeg;
+    static std::vector<uint8_t> out(media::kFrameBufferSize);
+    static std::vector<uint8_t> scratch(media::kQuadScratchSize);
+    static media::CH264Decoder h264[2];
+    static media::CMpeg4Decoder mpeg4, quad[4];
+    static media::CMjpegDecoder mjpeg;
     static const bool opened = [] {
         for (auto& d : h264) d.Open();
         h264[1].SetStuffing(1);
@@ -92,19 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0:
     case 1:
         h264[which].SetOutputFormat(format);
-        (void)orvik::CH264Decoder::IsKeyFrame(frame.data(), n);
-        (void)orvik::CH264Decoder::HasPicture(frame.data(), n);
+        (void)media::CH264Decoder::IsKeyFrame(frame.data(), n);
+        (void)media::CH264Decoder::HasPicture(frame.data(), n);
         (void)h264[which].Decode(1, out.data(), room, &w, &h, frame.data(), n, data[0] & 0x40);
         break;
     case 2:
         mpeg4.SetOption(format);
-        (void)orvik::CMpeg4Decoder::HasVop(frame.data(), n);
-        (void)orvik::CMpeg4Decoder::IsIntraVop(frame.data(), n);
+        (void)media::CMpeg4Decoder::HasVop(frame.data(), n);
+        (void)media::CMpeg4Decoder::IsIntraVop(frame.data(), n);
         (void)mpeg4.Decode(out.data(), room, &w, &h, frame.data(), n, 64, 48);
         break;
     case 3:
         quad[0].SetOption(format);
-        if (n >= 4) (void)orvik::CMpeg4Decoder::GetPrefixFrameType(frame.data());
+        if (n >= 4) (void)media::CMpeg4Decoder::GetPrefixFrameType(frame.data());
         (void)quad[0].DecodePrefixed(out.data(), room, frame.data(), n, scratch.data(), uint32_t(scratch.size()),
                                      data[0] & 0x40);
         break;

@@ -12,7 +12,7 @@
 #include "testing/media/test_media.h"
 #include "testing/support/temp_folder.h"
 
-using namespace orvik;
+using namespace media;
 
 namespace {
 

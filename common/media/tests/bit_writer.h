@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvik_test {
+namespace media_test {
 
 class BitWriter {
 public:
@@ -86,4 +86,4 @@ inline std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> p
     return out;
 }
 
-}  // namespace orvik_test
+}  // namespace media_test

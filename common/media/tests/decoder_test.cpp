@@ -16,7 +16,7 @@
 #include "platform/win/last_error.h"
 #include "testing/media/test_media.h"
 
-namespace orvik {
+namespace media {
 namespace {
 
 using test_media::VideoCodec;
@@ -270,7 +270,7 @@ int FakeDecode(void* h, tagDecodedPicture* p, const uint8_t* data, int32_t size)
 const tagVideoLibrary kFakeH264{&FakeCreate, &FakeDelete, &FakeDecode, nullptr, nullptr, nullptr, nullptr};
 
 TEST_F(Decoders, H264FrameNumWrapsAtItsLength) {
-    using namespace orvik_test;
+    using namespace media_test;
     const Bytes idr = Concat({Nal(7, SpsBody(SpsFields{})), Nal(5, SliceBody(7, 0, 4))});
     CH264Decoder decoder(kFakeH264);
     ASSERT_TRUE(decoder.Open());
@@ -299,7 +299,7 @@ TEST_F(Decoders, PicturesThatDoNotFitAreRefusedBeforeAnyWrite) {
     EXPECT_EQ(w, 0);
     EXPECT_EQ(std::count(out.begin(), out.end(), 0xA5), ptrdiff_t(out.size()));
     // An SPS announcing more than the largest picture is refused outright.
-    using namespace orvik_test;
+    using namespace media_test;
     const Bytes huge = Concat({Nal(7, SpsBody(SpsFields{66, 0, 2, 1, 170, 15})), Nal(5, SliceBody(7, 0, 4))});
     EXPECT_FALSE(decoder.Decode(1, out.data(), uint32_t(out.size()), &w, &h, huge.data(), int32_t(huge.size()), TRUE));
     EXPECT_EQ(LastCode(), -2);
@@ -424,4 +424,4 @@ TEST_F(Decoders, MjpegSamplesDecodeIntoThePoolAndIntoPackedFormats) {
 }
 
 }  // namespace
-}  // namespace orvik
+}  // namespace media

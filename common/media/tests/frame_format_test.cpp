@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-using namespace orvik;
+using namespace media;
 
 namespace {
 

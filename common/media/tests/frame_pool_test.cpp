@@ -10,7 +10,7 @@
 
 #include "platform/win/last_error.h"
 
-namespace orvik {
+namespace media {
 namespace {
 
 // A small picture whose every byte is derived from one seed, so that a torn
@@ -250,4 +250,4 @@ TEST_F(FramePool, ConcurrentStoresAndFetchesNeverShowATornPicture) {
 }
 
 }  // namespace
-}  // namespace orvik
+}  // namespace media

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct RecordingOwner : orvik::IMMTimerOwner {
+struct RecordingOwner : media::IMMTimerOwner {
     void OnTimer(win::UINT id) override {
         std::lock_guard<std::mutex> guard(lock);
         ids.push_back(id);
@@ -25,7 +25,7 @@ struct RecordingOwner : orvik::IMMTimerOwner {
 
 TEST(MMTimer, OneShotCallsTheOwnerWithItsId) {
     RecordingOwner owner;
-    orvik::CMMTimer timer;
+    media::CMMTimer timer;
     EXPECT_EQ(timer.m_uInterval, 10u);
     EXPECT_EQ(timer.m_uTimerId, 0u);
     EXPECT_TRUE(timer.m_bOneShot);
@@ -44,7 +44,7 @@ TEST(MMTimer, OneShotCallsTheOwnerWithItsId) {
 
 TEST(MMTimer, KillClearsTheIdAndTheRunningMark) {
     RecordingOwner owner;
-    orvik::CMMTimer timer;
+    media::CMMTimer timer;
     timer.m_pOwner = &owner;
     timer.Start(60000);
     ASSERT_NE(timer.m_uTimerId, 0u);

@@ -6,10 +6,10 @@
 #include "common/media/quad_container.h"
 #include "testing/media/test_media.h"
 
-namespace orvik {
+namespace media {
 namespace {
 
-using namespace orvik_test;
+using namespace media_test;
 using Bytes = std::vector<uint8_t>;
 
 TEST(H264Scan, FindsTheFirstNalOfTheAskedTypes) {
@@ -183,4 +183,4 @@ TEST(Mpeg4Vol, BuiltInHeadersAndEncoderHeadersGiveTheirSize) {
 }
 
 }  // namespace
-}  // namespace orvik
+}  // namespace media

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-using namespace orvik;
+using namespace media;
 
 TEST(PictureUtils, FlipSwapsRows) {
     struct Case {

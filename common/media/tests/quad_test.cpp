@@ -9,7 +9,7 @@
 #include "platform/win/last_error.h"
 #include "testing/media/quad_stand_in.h"
 
-namespace orvik {
+namespace media {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -178,4 +178,4 @@ TEST_F(Quad, SizeModeTwoAndOrdinaryStreamsNeverShareADecoder) {
 }
 
 }  // namespace
-}  // namespace orvik
+}  // namespace media

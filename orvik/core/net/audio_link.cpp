@@ -47,7 +47,7 @@ bool CameraIsPal(CSiteInfo* store, int site, int camera) {
     std::lock_guard<std::recursive_mutex> g(store->GetTableLock());
     const SITE_INFO* info = store->GetSiteInfo(site);
     if (!info || camera < 0 || camera >= MAX_CAMERAS) return false;
-    return (GetResolutionCode(info->Camera[camera].wWidth, info->Camera[camera].wHeight) & 2) != 0;
+    return (media::GetResolutionCode(info->Camera[camera].wWidth, info->Camera[camera].wHeight) & 2) != 0;
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ bool CAudioLink::SendMask(const char code[4], uint32_t mask) {
 
 bool CAudioLink::IsListeningInSync() { return m_bPlayoutActive.load() && m_bAudioFlowing.load(); }
 
-bool CAudioLink::IsLiveAudioBacklogged(const tagFrameStamp& stamp) {
+bool CAudioLink::IsLiveAudioBacklogged(const media::tagFrameStamp& stamp) {
     if (!m_bPlayoutActive.load() || !m_ports.playout) return false;
     CFrameQueue& queue = m_ports.playout->GetQueue();
     if (queue.GetVideoCount() < 2) return false;
@@ -292,9 +292,9 @@ void CAudioLink::OnWorkerEnded() {
 }
 
 void CAudioLink::OnAudioBlock(const uint8_t* body, uint32_t size, bool littleEndian) {
-    MediaFrameView frame{};
-    if (ParseMediaFrame(body, size, true, littleEndian, &frame) != FrameParseResult::Ok) return;
-    if (frame.head.length < FRAME_MIN_LENGTH || frame.head.length > kMaxAudioBytes) return;
+    media::MediaFrameView frame{};
+    if (media::ParseMediaFrame(body, size, true, littleEndian, &frame) != media::FrameParseResult::Ok) return;
+    if (frame.head.length < media::FRAME_MIN_LENGTH || frame.head.length > kMaxAudioBytes) return;
     if (!m_ports.store || !m_ports.playout) return;
     int32_t audio[5];
     m_ports.store->GetAudioState(audio);

@@ -75,7 +75,7 @@ public:
 
     // ---- the receive side's questions ----
     bool IsListeningInSync() override;
-    bool IsLiveAudioBacklogged(const tagFrameStamp& stamp) override;
+    bool IsLiveAudioBacklogged(const media::tagFrameStamp& stamp) override;
 
     // ---- the connection ----
     int Connect(int site);

@@ -13,7 +13,7 @@ public:
     virtual bool IsListeningInSync() = 0;
     // The play-out holds at least 2 frames and the stamp is at least
     // 1,001 ms after the oldest.
-    virtual bool IsLiveAudioBacklogged(const tagFrameStamp& stamp) = 0;
+    virtual bool IsLiveAudioBacklogged(const media::tagFrameStamp& stamp) = 0;
 
 protected:
     ~ILiveAudioHook() = default;

@@ -24,22 +24,26 @@ constexpr int kHeadOnlyBody = 12;
 // Byte of the head that holds the kind.
 constexpr int kHeadKindOffset = 7;
 
-bool IsLiveVideoCodec(uint8_t codec) { return codec == CODEC_2 || codec == CODEC_4 || (codec >= 5 && codec <= 8); }
+bool IsLiveVideoCodec(uint8_t codec) {
+    return codec == media::CODEC_2 || codec == media::CODEC_4 || (codec >= 5 && codec <= 8);
+}
 bool IsPlainCodec(uint8_t codec) { return codec >= 5 && codec <= 8; }  // codec class 1
 uint32_t CodecClass(uint8_t codec) { return IsPlainCodec(codec) ? 1 : 0; }
 
 // What the decoder and the play-out are given of the info block.
-tagFrameInfo DecoderInfo(const tagFrameInfo& info) { return tagFrameInfo{{0, info.words[1], info.words[2], 0}}; }
+media::tagFrameInfo DecoderInfo(const media::tagFrameInfo& info) {
+    return media::tagFrameInfo{{0, info.words[1], info.words[2], 0}};
+}
 
 // 0 for a 60-Hz size, 1 for a 50-Hz one, -1 for a size that is not shown.
-int Pal(const tagFrameInfo& info) {
-    const uint32_t code = GetResolutionCode(int(info.words[1]), int(info.words[2]));
+int Pal(const media::tagFrameInfo& info) {
+    const uint32_t code = media::GetResolutionCode(int(info.words[1]), int(info.words[2]));
     if (code & 1) return 0;
     if (code & 2) return 1;
     return -1;
 }
 
-uint8_t* MutablePayload(const TK_REPLY& reply, const MediaFrameView& frame) {
+uint8_t* MutablePayload(const TK_REPLY& reply, const media::MediaFrameView& frame) {
     return reply.body + (frame.payload - reply.body);
 }
 
@@ -79,14 +83,14 @@ void CMediaIntake::OnVideoFrame(const TK_REPLY& reply) {
         if (m_parts.facade) m_parts.facade->SetStreamActivity();
         return;
     }
-    MediaFrameView frame{};
-    const FrameParseResult parsed =
-        ParseMediaFrame(reply.body, size_t(reply.bodyLength > 0 ? reply.bodyLength : 0), false,
-                        SiteLittleEndian(tk.GetSiteStore(), reply.site), &frame);
-    if (parsed != FrameParseResult::Ok) {
+    media::MediaFrameView frame{};
+    const media::FrameParseResult parsed =
+        media::ParseMediaFrame(reply.body, size_t(reply.bodyLength > 0 ? reply.bodyLength : 0), false,
+                               SiteLittleEndian(tk.GetSiteStore(), reply.site), &frame);
+    if (parsed != media::FrameParseResult::Ok) {
         // A recorded frame still tells the engine, so that a waiting playback goes on.
         if (reply.bodyLength > kHeadKindOffset && reply.body[kHeadKindOffset] != 0) {
-            if (m_parts.playback) m_parts.playback->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);
+            if (m_parts.playback) m_parts.playback->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);
             tk.ClearPlaybackWait();
         }
         return;
@@ -99,7 +103,7 @@ void CMediaIntake::OnVideoFrame(const TK_REPLY& reply) {
     else OnRecordedFrame(reply, frame, arrival);
 }
 
-void CMediaIntake::OnLiveFrame(const TK_REPLY& reply, const MediaFrameView& frame, uint32_t arrival) {
+void CMediaIntake::OnLiveFrame(const TK_REPLY& reply, const media::MediaFrameView& frame, uint32_t arrival) {
     CServerControlTK& tk = *reply.owner;
     CSiteInfo& store = tk.GetSiteStore();
     CTileMap& tiles = store.GetTileMap();
@@ -111,7 +115,7 @@ void CMediaIntake::OnLiveFrame(const TK_REPLY& reply, const MediaFrameView& fram
     int outputIndex = -1;
     if (IsPlainCodec(codec)) {
         const int model = store.GetModelIndex(reply.site);
-        if ((model == 3 || model == 4) && frame.info.words[3] == FRAME_STREAM_NO_FRAME_NUM_CHECK) streamFlag = 1;
+        if ((model == 3 || model == 4) && frame.info.words[3] == media::FRAME_STREAM_NO_FRAME_NUM_CHECK) streamFlag = 1;
         outputIndex = tiles.FindOutputIndex(reply.site, camera);
     }
     if (Pal(frame.info) < 0) return;
@@ -125,7 +129,7 @@ void CMediaIntake::OnLiveFrame(const TK_REPLY& reply, const MediaFrameView& fram
     }
     if (flags && m_parts.video && flags->m_bHollinPreview.load() && flags->m_nHollinSite.load() == reply.site &&
         flags->m_nHollinCamera.load() == camera) {
-        const tagFrameInfo info = DecoderInfo(frame.info);
+        const media::tagFrameInfo info = DecoderInfo(frame.info);
         m_parts.video->DecodeHollinFrame(codec, frame.head.length, info, frame.payload, streamFlag);
     }
 
@@ -161,20 +165,20 @@ void CMediaIntake::OnLiveFrame(const TK_REPLY& reply, const MediaFrameView& fram
     DecodeIntoTile(reply, frame, tile, streamFlag, arrival);
 }
 
-void CMediaIntake::OnRecordedFrame(const TK_REPLY& reply, const MediaFrameView& frame, uint32_t arrival) {
+void CMediaIntake::OnRecordedFrame(const TK_REPLY& reply, const media::MediaFrameView& frame, uint32_t arrival) {
     CServerControlTK& tk = *reply.owner;
     IPlaybackPort* playback = m_parts.playback;
     const uint8_t codec = frame.head.codec;
     const int camera = frame.head.camera;
     if (!IsLiveVideoCodec(codec)) {
-        if (playback) playback->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);
+        if (playback) playback->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);
         tk.ClearPlaybackWait();
         return;
     }
     const int codecClass = int(CodecClass(codec));
     const int pal = Pal(frame.info);
     if (pal < 0) {
-        if (playback) playback->OnFrameStamp(camera, tagFrameStamp{}, 0, 0, codecClass, 1);
+        if (playback) playback->OnFrameStamp(camera, media::tagFrameStamp{}, 0, 0, codecClass, 1);
         tk.ClearPlaybackWait();
         return;
     }
@@ -198,22 +202,22 @@ void CMediaIntake::OnRecordedFrame(const TK_REPLY& reply, const MediaFrameView& 
     DecodeIntoTile(reply, frame, tile, 0, arrival);
 }
 
-void CMediaIntake::DecodeIntoTile(const TK_REPLY& reply, const MediaFrameView& frame, int tile, int streamFlag,
+void CMediaIntake::DecodeIntoTile(const TK_REPLY& reply, const media::MediaFrameView& frame, int tile, int streamFlag,
                                   uint32_t arrival) {
     if (!m_parts.video) return;
-    const tagFrameInfo info = DecoderInfo(frame.info);
+    const media::tagFrameInfo info = DecoderInfo(frame.info);
     uint8_t* payload = MutablePayload(reply, frame);
     if (m_parts.video->DecodeFrame(reply.worker + 1, frame.head, info, &payload, tile, streamFlag, arrival))
         reply.owner->CountReceivedFrame();
 }
 
-void CMediaIntake::QueueVideo(const TK_REPLY& reply, const MediaFrameView& frame, uint32_t streamFlag) {
-    const tagFrameInfo info = DecoderInfo(frame.info);
+void CMediaIntake::QueueVideo(const TK_REPLY& reply, const media::MediaFrameView& frame, uint32_t streamFlag) {
+    const media::tagFrameInfo info = DecoderInfo(frame.info);
     m_parts.playback->PushVideo(reply.site, frame.head, info, frame.stamp, CodecClass(frame.head.codec), streamFlag,
                                 frame.payload);
 }
 
-void CMediaIntake::OnQueuedFrame(const tagFrameStamp& stamp, bool live) {
+void CMediaIntake::OnQueuedFrame(const media::tagFrameStamp& stamp, bool live) {
     IPlaybackPort* playback = m_parts.playback;
     if (!playback) return;
     if (playback->GetPlayoutState() != 0) {
@@ -232,14 +236,14 @@ void CMediaIntake::OnQueuedFrame(const tagFrameStamp& stamp, bool live) {
 void CMediaIntake::OnAudioBlock(const TK_REPLY& reply) {
     if (reply.bodyLength == kHeadOnlyBody || !reply.owner) return;
     CServerControlTK& tk = *reply.owner;
-    MediaFrameView block{};
-    if (ParseMediaFrame(reply.body, size_t(reply.bodyLength > 0 ? reply.bodyLength : 0), true,
-                        SiteLittleEndian(tk.GetSiteStore(), reply.site), &block) != FrameParseResult::Ok)
+    media::MediaFrameView block{};
+    if (media::ParseMediaFrame(reply.body, size_t(reply.bodyLength > 0 ? reply.bodyLength : 0), true,
+                               SiteLittleEndian(tk.GetSiteStore(), reply.site), &block) != media::FrameParseResult::Ok)
         return;
-    const tagFrameInfo info = DecoderInfo(block.info);
+    const media::tagFrameInfo info = DecoderInfo(block.info);
     IPlaybackPort* playback = m_parts.playback;
     const bool sync = playback && playback->IsAudioSync() != 0;
-    tagFrameStamp stamp = block.stamp;
+    media::tagFrameStamp stamp = block.stamp;
     if (stamp.word0 == 0 && stamp.word1 == 0 && playback)
         stamp = sync ? playback->GetVideoBackStamp() : playback->GetCurrentStamp();
     CFrameFlags* flags = tk.GetFrameFlags();

@@ -46,15 +46,15 @@ public:
 
     // After a frame went to the play-out queue: starts the play-out once
     // enough is queued, or asks the recorder for more.
-    void OnQueuedFrame(const tagFrameStamp& stamp, bool live);
+    void OnQueuedFrame(const media::tagFrameStamp& stamp, bool live);
 
 private:
-    void OnLiveFrame(const TK_REPLY& reply, const MediaFrameView& frame, uint32_t arrival);
-    void OnRecordedFrame(const TK_REPLY& reply, const MediaFrameView& frame, uint32_t arrival);
+    void OnLiveFrame(const TK_REPLY& reply, const media::MediaFrameView& frame, uint32_t arrival);
+    void OnRecordedFrame(const TK_REPLY& reply, const media::MediaFrameView& frame, uint32_t arrival);
     // Decodes into the tile and counts a produced picture.
-    void DecodeIntoTile(const TK_REPLY& reply, const MediaFrameView& frame, int tile, int streamFlag,
+    void DecodeIntoTile(const TK_REPLY& reply, const media::MediaFrameView& frame, int tile, int streamFlag,
                         uint32_t arrival);
-    void QueueVideo(const TK_REPLY& reply, const MediaFrameView& frame, uint32_t streamFlag);
+    void QueueVideo(const TK_REPLY& reply, const media::MediaFrameView& frame, uint32_t streamFlag);
 
     MediaIntakeParts m_parts;
 };

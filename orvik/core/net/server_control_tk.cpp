@@ -543,8 +543,9 @@ void CServerControlTK::DecodeSmartSearchPicture(int site, const uint8_t* frame, 
     // Only the head is read here (always little-endian); the site's byte
     // order would matter for stamp and info only.
     (void)site;
-    MediaFrameView view;
-    if (ParseMediaFrame(frame, static_cast<size_t>(length), false, true, &view) != FrameParseResult::Ok) return;
+    media::MediaFrameView view;
+    if (media::ParseMediaFrame(frame, static_cast<size_t>(length), false, true, &view) != media::FrameParseResult::Ok)
+        return;
     if (view.head.kind == 0 || (view.head.codec != 5 && view.head.codec != 6)) return;
     const uint8_t* data = view.payload;
     const auto size = static_cast<int32_t>(view.payloadSize);
@@ -552,10 +553,10 @@ void CServerControlTK::DecodeSmartSearchPicture(int site, const uint8_t* frame, 
 
     std::lock_guard<std::mutex> g(m_smartLock);
     if (!m_pSmartDecoder) {
-        m_pSmartDecoder = std::make_unique<CH264Decoder>();
+        m_pSmartDecoder = std::make_unique<media::CH264Decoder>();
         for (auto& buffer : m_pSmartPicture) buffer.reset(new uint8_t[TK_SMART_PICTURE_SIZE]);
     }
-    if (CH264Decoder::IsKeyFrame(data, size)) {
+    if (media::CH264Decoder::IsKeyFrame(data, size)) {
         m_pSmartDecoder->Close();  // a new run starts at each key picture
         m_bSmartKeySeen = m_pSmartDecoder->Open() != 0;
     }

@@ -32,12 +32,15 @@
 #include "orvik/core/net/tk_reply_table.h"
 #include "platform/win/worker_thread.h"
 
+namespace media {
+class CH264Decoder;
+}  // namespace media
+
 namespace orvik {
 
 class CSiteInfo;
 class CConnectionQueue;
 class IConnectionFacade;
-class CH264Decoder;
 class IViewHost;
 class ISearchTabsHost;
 class CServerControlTK;
@@ -283,7 +286,7 @@ private:
 
     // Smart-search pictures: one decoder, two picture buffers used in turn.
     std::mutex m_smartLock;
-    std::unique_ptr<CH264Decoder> m_pSmartDecoder;
+    std::unique_ptr<media::CH264Decoder> m_pSmartDecoder;
     std::unique_ptr<uint8_t[]> m_pSmartPicture[2];
     int m_nSmartBuffer = 0;
     bool m_bSmartKeySeen = false;

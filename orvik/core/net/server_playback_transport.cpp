@@ -28,7 +28,7 @@ void CServerPlaybackTransport::SetAudioListen(int on) { m_facade.SetAudioListen(
 void CServerPlaybackTransport::SetAudioTalk(int on) { m_facade.SetAudioTalk(on); }
 
 int CServerPlaybackTransport::GetStampKind(int site) {
-    return m_facade.IsModelAboveFirstGroup(site) ? STAMP_KIND_CLOCK : STAMP_KIND_COUNTER;
+    return m_facade.IsModelAboveFirstGroup(site) ? media::STAMP_KIND_CLOCK : media::STAMP_KIND_COUNTER;
 }
 
 bool CServerPlaybackTransport::IsShuttingDown() { return m_facade.IsClosing() != 0 || m_tk.IsStopping(); }

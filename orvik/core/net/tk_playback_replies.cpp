@@ -55,7 +55,7 @@ void OnPlaybackEnded(TkReplyContext& c, const TK_REPLY& r) {
     } else if (!c.tk.IsPlaybackWaiting()) {
         return;
     }
-    if (engine) engine->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);
+    if (engine) engine->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);
     c.tk.ClearPlaybackWait();
     c.facade.PostViewMessage(WM_SHOW_RESULT, code, 0);
     if (synchronised) engine->Stop(0);

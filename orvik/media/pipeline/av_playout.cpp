@@ -27,7 +27,7 @@ bool ClockCounter(int64_t* count) {
     return true;
 }
 
-bool IsZero(const tagFrameStamp& s) { return s.word0 == 0 && s.word1 == 0; }
+bool IsZero(const media::tagFrameStamp& s) { return s.word0 == 0 && s.word1 == 0; }
 
 }  // namespace
 
@@ -55,8 +55,8 @@ void CAVPlayout::OnTimerDue() {
 void CAVPlayout::Begin(int mode, int stampKind, win::BOOL pal, int speed) {
     {
         std::lock_guard<std::mutex> g(m_stampLock);
-        m_lastShown = m_prevShown = tagFrameStamp{};
-        m_info = tagFrameInfo{};
+        m_lastShown = m_prevShown = media::tagFrameStamp{};
+        m_info = media::tagFrameInfo{};
     }
     for (auto& count : m_rateCount) count.store(0);
     m_nMode.store(mode);
@@ -180,7 +180,7 @@ void CAVPlayout::AddPending(int delta) {
 
 // ---- records ----
 
-void CAVPlayout::QueuePiece(const tagAudioFrame& base, const tagFrameStamp& stamp, const uint8_t* data,
+void CAVPlayout::QueuePiece(const tagAudioFrame& base, const media::tagFrameStamp& stamp, const uint8_t* data,
                             uint32_t size) {
     tagAudioFrame piece = base;
     piece.stamp = stamp;
@@ -189,8 +189,9 @@ void CAVPlayout::QueuePiece(const tagAudioFrame& base, const tagFrameStamp& stam
     m_queue.PushAudio(piece);
 }
 
-win::BOOL CAVPlayout::PushAudio(int site, const tagFrameHeader& head, const tagFrameInfo& info,
-                                const tagFrameStamp& stamp, uint32_t size, const uint8_t* payload, win::BOOL split) {
+win::BOOL CAVPlayout::PushAudio(int site, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                                const media::tagFrameStamp& stamp, uint32_t size, const uint8_t* payload,
+                                win::BOOL split) {
     if (site < 0 || size == 0 || !payload) return FALSE;
     if (size > kAudioBufferSize) {
         ++m_nDroppedAudio;
@@ -208,19 +209,19 @@ win::BOOL CAVPlayout::PushAudio(int site, const tagFrameHeader& head, const tagF
 
     uint32_t pieceMax = 0;
     switch (split ? head.codec : 0) {
-    case CODEC_5: pieceMax = 1000; break;
-    case CODEC_4: pieceMax = 1024; break;
-    case CODEC_2: pieceMax = 900; break;
+    case media::CODEC_5: pieceMax = 1000; break;
+    case media::CODEC_4: pieceMax = 1024; break;
+    case media::CODEC_2: pieceMax = 900; break;
     default: QueuePiece(base, stamp, payload, size); return TRUE;
     }
     const uint32_t pieces = (size + pieceMax - 1) / pieceMax;
     const bool pal = m_bPal.load();
-    tagFrameStamp s = stamp;
+    media::tagFrameStamp s = stamp;
     for (uint32_t i = 0; i < pieces; ++i) {
         const uint32_t offset = i * pieceMax;
         QueuePiece(base, s, payload + offset, std::min(pieceMax, size - offset));
         switch (head.codec) {
-        case CODEC_5:
+        case media::CODEC_5:
             // The block spans half a second of clock stamp.
             s.word0 += 500000 / pieces;
             if (s.word0 >= 1000000) {
@@ -228,7 +229,7 @@ win::BOOL CAVPlayout::PushAudio(int site, const tagFrameHeader& head, const tagF
                 ++s.word1;
             }
             break;
-        case CODEC_4: s.word0 += pal ? 5 : 6; break;
+        case media::CODEC_4: s.word0 += pal ? 5 : 6; break;
         default: s.word0 += pal ? (i % 2 == 0 ? 2 : 3) : 3; break;
         }
     }
@@ -239,7 +240,7 @@ win::BOOL CAVPlayout::PushAudio(int site, const tagFrameHeader& head, const tagF
 
 int CAVPlayout::CurrentScreenMode() const { return m_ports.frame ? m_ports.frame->m_nScreenMode.load() : SCREEN_LIVE; }
 
-int CAVPlayout::TileForSiteFrame(const tagFrameHeader& head, int site) const {
+int CAVPlayout::TileForSiteFrame(const media::tagFrameHeader& head, int site) const {
     if (!m_ports.store) return -1;
     CSiteInfo& store = *m_ports.store;
     CTileMap& tiles = store.GetTileMap();
@@ -269,7 +270,7 @@ int CAVPlayout::TileForSiteCamera(int site, int camera) const {
     return info && !info->Camera[camera].byVideoLoss ? tile : -1;
 }
 
-int CAVPlayout::TileForFrame(const tagFrameHeader& head) const {
+int CAVPlayout::TileForFrame(const media::tagFrameHeader& head) const {
     if (m_ports.store) {
         CTileMap& tiles = m_ports.store->GetTileMap();
         for (int tile = 0; tile < TILE_COUNT; ++tile) {
@@ -296,8 +297,8 @@ win::BOOL CAVPlayout::DecodeQueuedFrame(const tagMediaFrame* frame) {
 
 // ---- stamps ----
 
-int64_t CAVPlayout::StampDiffMs(const tagFrameStamp& a, const tagFrameStamp& b) const {
-    return orvik::StampDiffMs(a, b, m_nStampKind.load(), m_dFrameInterval);
+int64_t CAVPlayout::StampDiffMs(const media::tagFrameStamp& a, const media::tagFrameStamp& b) const {
+    return media::StampDiffMs(a, b, m_nStampKind.load(), m_dFrameInterval);
 }
 
 int64_t CAVPlayout::GetVideoSpan() {
@@ -310,7 +311,7 @@ int64_t CAVPlayout::GetAudioSpan() {
     return StampDiffMs(m_queue.GetAudioFrontStamp(), m_queue.GetAudioBackStamp());
 }
 
-tagFrameStamp CAVPlayout::GetLastShownStamp() const {
+media::tagFrameStamp CAVPlayout::GetLastShownStamp() const {
     std::lock_guard<std::mutex> g(m_stampLock);
     return m_lastShown;
 }
@@ -348,13 +349,13 @@ bool CAVPlayout::FeedAudio(int limitMs) {
     if (limitMs < 0 || limitMs > 1000) return false;
     const int count = m_queue.GetAudioCount();
     bool fed = false;
-    tagFrameStamp first{};
+    media::tagFrameStamp first{};
     for (int i = 0; i < count; ++i) {
         const tagAudioFrame* piece = m_queue.PeekAudio();
         if (!piece) break;
         if (i == 0) first = piece->stamp;
         const win::BOOL played = PlayAudioFrame(*piece);
-        const tagFrameStamp stamp = piece->stamp;
+        const media::tagFrameStamp stamp = piece->stamp;
         m_queue.PopAudio();
         if (!played) break;
         fed = true;
@@ -412,7 +413,7 @@ void CAVPlayout::OnTick(int mode) {
                 int64_t ahead = 0;
                 bool feed = true;
                 if (active) {
-                    tagFrameStamp clock{};
+                    media::tagFrameStamp clock{};
                     audio->GetAudioClock(&clock);
                     ahead = StampDiffMs(clock, m_queue.GetAudioFrontStamp());
                     feed = ahead >= 0 && ahead <= 999;
@@ -428,7 +429,7 @@ void CAVPlayout::OnTick(int mode) {
 
         // 5. The picture waits for the sound.
         if (nv > 0 && active) {
-            tagFrameStamp clock{};
+            media::tagFrameStamp clock{};
             audio->GetAudioClock(&clock);
             if (StampDiffMs(clock, m_queue.GetVideoFrontStamp()) > 100) break;
         }
@@ -437,9 +438,9 @@ void CAVPlayout::OnTick(int mode) {
         const tagMediaFrame* front = m_queue.PeekVideo();
         if (!front) break;
         const win::BOOL shown = DecodeQueuedFrame(front);
-        const tagFrameStamp stamp = front->stamp;
+        const media::tagFrameStamp stamp = front->stamp;
         m_queue.PopVideo();
-        tagFrameStamp prev;
+        media::tagFrameStamp prev;
         {
             std::lock_guard<std::mutex> g(m_stampLock);
             prev = m_prevShown;
@@ -450,7 +451,7 @@ void CAVPlayout::OnTick(int mode) {
 
         // 7. The stamp distance.
         delay = StampDiffMs(prev, stamp);
-        tagFrameStamp clock{};
+        media::tagFrameStamp clock{};
         const bool haveClock = audio && audio->GetAudioClock(&clock) && !IsZero(clock);
         nv = m_queue.GetVideoCount();
 

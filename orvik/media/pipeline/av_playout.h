@@ -68,8 +68,8 @@ public:
     // One audio block, split into stamped pieces when asked (codecs 2, 4, 5).
     // 0 for a negative site, an empty block or one above 48,000 bytes (dropped
     // and counted).
-    win::BOOL PushAudio(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
-                        uint32_t size, const uint8_t* payload, win::BOOL split);
+    win::BOOL PushAudio(int site, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                        const media::tagFrameStamp& stamp, uint32_t size, const uint8_t* payload, win::BOOL split);
     CFrameQueue& GetQueue() { return m_queue; }
     uint32_t GetDroppedAudioBlocks() const { return m_nDroppedAudio.load(); }
 
@@ -80,15 +80,15 @@ public:
     // Recorded frame of a site: in live mode the one-tile playback tile; else
     // the tile of the site's camera unless it is covert (for a user below
     // level 3) or has lost its video. -1 for none.
-    int TileForSiteFrame(const tagFrameHeader& head, int site) const;
+    int TileForSiteFrame(const media::tagFrameHeader& head, int site) const;
     // Live frame of a site: the camera's tile while it has a state and video.
     int TileForSiteCamera(int site, int camera) const;
     // A frame without a site: the first tile of its camera, or, while a
     // search page is open, the camera number itself below 24.
-    int TileForFrame(const tagFrameHeader& head) const;
+    int TileForFrame(const media::tagFrameHeader& head) const;
 
     // ---- stamps ----
-    int64_t StampDiffMs(const tagFrameStamp& a, const tagFrameStamp& b) const;
+    int64_t StampDiffMs(const media::tagFrameStamp& a, const media::tagFrameStamp& b) const;
     int64_t GetVideoSpan();
     int64_t GetAudioSpan();
 
@@ -103,7 +103,7 @@ public:
     int GetDelay() const { return m_nDelay.load(); }
     bool IsBusy() const { return m_bBusy.load(); }
     bool IsHolding() const { return m_bHold.load(); }
-    tagFrameStamp GetLastShownStamp() const;
+    media::tagFrameStamp GetLastShownStamp() const;
     // Ticks that chose rate 0.8, 0.9, 1.0, 1.1, 1.2.
     uint32_t GetRateCount(int index) const { return index >= 0 && index < 5 ? m_rateCount[index].load() : 0; }
     int GetPending() const;
@@ -118,7 +118,7 @@ private:
     void PauseOutputLocked();
     // Restarts the audio output when Pause paused it.
     void RestartPausedOutput();
-    void QueuePiece(const tagAudioFrame& base, const tagFrameStamp& stamp, const uint8_t* data, uint32_t size);
+    void QueuePiece(const tagAudioFrame& base, const media::tagFrameStamp& stamp, const uint8_t* data, uint32_t size);
     int CurrentScreenMode() const;
 
     PlayoutPorts m_ports;
@@ -127,16 +127,16 @@ private:
     std::recursive_mutex m_lock;  // play and the audio hand-off
 
     std::atomic<int> m_nMode{PLAYOUT_LIVE};
-    std::atomic<int> m_nStampKind{STAMP_KIND_CLOCK};
+    std::atomic<int> m_nStampKind{media::STAMP_KIND_CLOCK};
     std::atomic<bool> m_bPal{false};
     double m_dFrameInterval = 33.0;
     std::atomic<int> m_nSpeed{1};
     std::atomic<int> m_nState{PLAYOUT_STOPPED};
     std::atomic<int> m_nDelay{1};
-    tagFrameStamp m_lastShown{};
-    tagFrameStamp m_prevShown{};
+    media::tagFrameStamp m_lastShown{};
+    media::tagFrameStamp m_prevShown{};
     mutable std::mutex m_stampLock;
-    tagFrameInfo m_info{};
+    media::tagFrameInfo m_info{};
     std::atomic<bool> m_bHold{false};
     std::atomic<bool> m_bAudioGate{false};
     std::atomic<bool> m_bOutputPaused{false};

@@ -63,7 +63,7 @@ Record* CFrameLane<Record>::Peek() {
 }
 
 template <class Record>
-bool CFrameLane<Record>::Pop(tagFrameStamp* newFront) {
+bool CFrameLane<Record>::Pop(media::tagFrameStamp* newFront) {
     if (!m_pFront) return false;
     Node* front = m_pFront;
     m_pFront = front->next;
@@ -123,7 +123,7 @@ tagAudioFrame* CFrameQueue::PeekAudio() { return m_bClosed.load() ? nullptr : m_
 
 void CFrameQueue::PopVideo() {
     std::lock_guard<std::mutex> lane(m_video.m_lock);
-    tagFrameStamp front{};
+    media::tagFrameStamp front{};
     if (!m_video.Pop(&front)) return;
     std::lock_guard<std::mutex> g(m_stampLock);
     m_videoFront = front;
@@ -131,21 +131,21 @@ void CFrameQueue::PopVideo() {
 
 void CFrameQueue::PopAudio() {
     std::lock_guard<std::mutex> lane(m_audio.m_lock);
-    tagFrameStamp front{};
+    media::tagFrameStamp front{};
     if (!m_audio.Pop(&front)) return;
     std::lock_guard<std::mutex> g(m_stampLock);
     m_audioFront = front;
 }
 
-tagFrameStamp CFrameQueue::ReadStamp(const tagFrameStamp& stamp) {
+media::tagFrameStamp CFrameQueue::ReadStamp(const media::tagFrameStamp& stamp) {
     std::lock_guard<std::mutex> g(m_stampLock);
     return stamp;
 }
 
-tagFrameStamp CFrameQueue::GetVideoFrontStamp() { return ReadStamp(m_videoFront); }
-tagFrameStamp CFrameQueue::GetVideoBackStamp() { return ReadStamp(m_videoBack); }
-tagFrameStamp CFrameQueue::GetAudioFrontStamp() { return ReadStamp(m_audioFront); }
-tagFrameStamp CFrameQueue::GetAudioBackStamp() { return ReadStamp(m_audioBack); }
+media::tagFrameStamp CFrameQueue::GetVideoFrontStamp() { return ReadStamp(m_videoFront); }
+media::tagFrameStamp CFrameQueue::GetVideoBackStamp() { return ReadStamp(m_videoBack); }
+media::tagFrameStamp CFrameQueue::GetAudioFrontStamp() { return ReadStamp(m_audioFront); }
+media::tagFrameStamp CFrameQueue::GetAudioBackStamp() { return ReadStamp(m_audioBack); }
 
 void CFrameQueue::Close() {
     m_bClosed.store(true);
@@ -153,7 +153,7 @@ void CFrameQueue::Close() {
     m_video.Clear();
     m_audio.Clear();
     std::lock_guard<std::mutex> g(m_stampLock);
-    m_audioFront = m_videoFront = m_videoBack = m_audioBack = tagFrameStamp{};
+    m_audioFront = m_videoFront = m_videoBack = m_audioBack = media::tagFrameStamp{};
 }
 
 }  // namespace orvik

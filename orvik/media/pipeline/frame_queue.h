@@ -30,7 +30,7 @@ public:
     Record* Peek();
     // Recycles the front record; *newFront is the stamp of the record now at
     // the front, and false when the lane became (or was) empty.
-    bool Pop(tagFrameStamp* newFront);
+    bool Pop(media::tagFrameStamp* newFront);
     int Count();
     // Every record goes to the free list.
     void Clear();
@@ -69,10 +69,10 @@ public:
     void PopAudio();
     int GetVideoCount() { return m_video.Count(); }
     int GetAudioCount() { return m_audio.Count(); }
-    tagFrameStamp GetVideoFrontStamp();
-    tagFrameStamp GetVideoBackStamp();
-    tagFrameStamp GetAudioFrontStamp();
-    tagFrameStamp GetAudioBackStamp();
+    media::tagFrameStamp GetVideoFrontStamp();
+    media::tagFrameStamp GetVideoBackStamp();
+    media::tagFrameStamp GetAudioFrontStamp();
+    media::tagFrameStamp GetAudioBackStamp();
 
     // Closes for new records, waits 50 ms (pumping) for pushes under way,
     // drops every record and zeroes the stamps.
@@ -83,12 +83,12 @@ public:
     bool IsClosed() const { return m_bClosed.load(); }
 
 private:
-    tagFrameStamp ReadStamp(const tagFrameStamp& stamp);
+    media::tagFrameStamp ReadStamp(const media::tagFrameStamp& stamp);
 
     CFrameLane<tagMediaFrame> m_video;
     CFrameLane<tagAudioFrame> m_audio;
     std::mutex m_stampLock;
-    tagFrameStamp m_audioFront{}, m_videoFront{}, m_videoBack{}, m_audioBack{};
+    media::tagFrameStamp m_audioFront{}, m_videoFront{}, m_videoBack{}, m_audioBack{};
     std::atomic<bool> m_bClosed{false};
 };
 

@@ -10,13 +10,13 @@
 namespace orvik {
 
 // Unchecked flag of a queued frame: 0 for the codecs 2 and 4, else 1.
-inline uint32_t CodecClassFlag(uint8_t codec) { return codec == CODEC_2 || codec == CODEC_4 ? 0u : 1u; }
+inline uint32_t CodecClassFlag(uint8_t codec) { return codec == media::CODEC_2 || codec == media::CODEC_4 ? 0u : 1u; }
 
 struct tagMediaFrame {
     uint32_t dwSite = 0;
-    tagFrameHeader head{};
-    tagFrameInfo info{};  // words 0 and 3 are 0; words 1 and 2 width and height
-    tagFrameStamp stamp{};
+    media::tagFrameHeader head{};
+    media::tagFrameInfo info{};  // words 0 and 3 are 0; words 1 and 2 width and height
+    media::tagFrameStamp stamp{};
     uint32_t dwStreamFlag = 0;  // info word 3 rule of live frames
     uint32_t dwUnchecked = 1;   // passed to the decoder as its stream flag
     uint32_t dwPayloadSize = 0;
@@ -25,9 +25,9 @@ struct tagMediaFrame {
 
 struct tagAudioFrame {
     uint32_t dwChannel = 0;  // the site of the block
-    tagFrameHeader head{};   // codec in the head's codec byte
-    tagFrameInfo info{};
-    tagFrameStamp stamp{};   // the piece's own stamp
+    media::tagFrameHeader head{};  // codec in the head's codec byte
+    media::tagFrameInfo info{};
+    media::tagFrameStamp stamp{};  // the piece's own stamp
     uint32_t dwFlag = 1;     // 0 for the codecs 2 and 4, else 1
     uint32_t dwPieceSize = 0;
     const uint8_t* pPayload = nullptr;

@@ -12,7 +12,7 @@
 
 namespace orvik {
 
-class CPacingTimer : private IMMTimerOwner {
+class CPacingTimer : private media::IMMTimerOwner {
 public:
     explicit CPacingTimer(std::function<void()> onDue, win::UINT interval = 10);
     ~CPacingTimer() override;
@@ -27,7 +27,7 @@ private:
     void OnTimer(win::UINT timerId) override;
 
     std::function<void()> m_onDue;
-    CMMTimer m_timer;
+    media::CMMTimer m_timer;
     std::mutex m_lock;
     std::atomic<int> m_nCallbacks{0};
 };

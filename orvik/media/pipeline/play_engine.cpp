@@ -24,7 +24,7 @@ constexpr int kProtocolTk = 0;
 constexpr int kProtocolQd = 1;
 constexpr int kNoRespond = 51;
 
-bool IsZero(const tagFrameStamp& s) { return s.word0 == 0 && s.word1 == 0; }
+bool IsZero(const media::tagFrameStamp& s) { return s.word0 == 0 && s.word1 == 0; }
 
 bool IsRunningState(int state) { return state >= PLAY_PREVIOUS && state <= PLAY_LAST; }
 
@@ -117,7 +117,7 @@ bool CPlayEngine::CameraIsPal(int site, int camera) const {
     std::lock_guard<std::recursive_mutex> g(m_ports.store->GetTableLock());
     const SITE_INFO* info = m_ports.store->GetSiteInfo(site);
     if (!info) return false;
-    const uint32_t code = GetResolutionCode(info->Camera[camera].wWidth, info->Camera[camera].wHeight);
+    const uint32_t code = media::GetResolutionCode(info->Camera[camera].wWidth, info->Camera[camera].wHeight);
     return (code & 1) == 0 && (code & 2) != 0;
 }
 
@@ -147,12 +147,12 @@ void CPlayEngine::RunTick() { Tick(ScreenMode() == SCREEN_BACKUP); }
 void CPlayEngine::ClearHistory() {
     std::lock_guard<std::mutex> g(m_stampLock);
     for (int c = 0; c < kChannels; ++c) {
-        m_current[c] = m_previous[c] = tagFrameStamp{};
+        m_current[c] = m_previous[c] = media::tagFrameStamp{};
         m_counter[c] = 0;
     }
 }
 
-win::BOOL CPlayEngine::OnFrameStamp(int channel, const tagFrameStamp& stamp, win::BOOL pal, win::BOOL present,
+win::BOOL CPlayEngine::OnFrameStamp(int channel, const media::tagFrameStamp& stamp, win::BOOL pal, win::BOOL present,
                                     int streamKey, int) {
     if (!present) {
         if (m_bSync.load() && m_ports.playout) m_ports.playout->AddPending(-1);
@@ -181,7 +181,7 @@ int CPlayEngine::GetPalFlag() const {
     return m_bPal ? 1 : 0;
 }
 
-void CPlayEngine::OnEmptyFrameStamp(const tagFrameStamp&, int, int, int, int) {
+void CPlayEngine::OnEmptyFrameStamp(const media::tagFrameStamp&, int, int, int, int) {
     ClearHistory();
     m_bEndMark.store(true);
 }
@@ -204,18 +204,18 @@ void CPlayEngine::ResetTiming(win::BOOL jump) {
     if (m_bSync.load() && m_nState.load() != PLAY_STOPPED) StartPacingTimer(1);
 }
 
-tagFrameStamp CPlayEngine::GetCurrentStamp() const {
+media::tagFrameStamp CPlayEngine::GetCurrentStamp() const {
     std::lock_guard<std::mutex> g(m_stampLock);
-    return m_nChannel >= 0 ? m_current[m_nChannel] : tagFrameStamp{};
+    return m_nChannel >= 0 ? m_current[m_nChannel] : media::tagFrameStamp{};
 }
 
 int64_t CPlayEngine::StampDistance(int channel, int direction) const {
-    const int kind = m_ports.transport ? m_ports.transport->GetStampKind(m_nSite.load()) : STAMP_KIND_CLOCK;
+    const int kind = m_ports.transport ? m_ports.transport->GetStampKind(m_nSite.load()) : media::STAMP_KIND_CLOCK;
     std::lock_guard<std::mutex> g(m_stampLock);
     if (channel < 0 || channel >= kChannels || IsZero(m_previous[channel]) || IsZero(m_current[channel])) return 0;
     const double interval = m_bPal ? 40.0 : 33.0;
-    return direction == 2 ? StampDiffMs(m_current[channel], m_previous[channel], kind, interval)
-                          : StampDiffMs(m_previous[channel], m_current[channel], kind, interval);
+    return direction == 2 ? media::StampDiffMs(m_current[channel], m_previous[channel], kind, interval)
+                          : media::StampDiffMs(m_previous[channel], m_current[channel], kind, interval);
 }
 
 // ---- commands ----
@@ -534,8 +534,8 @@ bool CPlayEngine::FindChannelWithData(int* channel, bool selectedTileOnly) {
 
 // ---- A/V sync ----
 
-void CPlayEngine::PushVideo(int site, const tagFrameHeader& head, const tagFrameInfo& info,
-                            const tagFrameStamp& stamp, uint32_t codecClass, uint32_t streamFlag,
+void CPlayEngine::PushVideo(int site, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                            const media::tagFrameStamp& stamp, uint32_t codecClass, uint32_t streamFlag,
                             const uint8_t* payload) {
     if (!m_ports.playout || site < 0 || head.length < kFrameInfoBytes) return;
     tagMediaFrame frame;
@@ -550,8 +550,8 @@ void CPlayEngine::PushVideo(int site, const tagFrameHeader& head, const tagFrame
     m_ports.playout->GetQueue().PushVideo(frame);
 }
 
-int CPlayEngine::PushAudio(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
-                           uint32_t size, const uint8_t* payload, int split) {
+int CPlayEngine::PushAudio(int site, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                           const media::tagFrameStamp& stamp, uint32_t size, const uint8_t* payload, int split) {
     if (!m_ports.playout) return 0;
     return m_ports.playout->PushAudio(site, head, info, stamp, size, payload, split ? TRUE : FALSE) ? 1 : 0;
 }
@@ -562,15 +562,15 @@ void CPlayEngine::StartPlayout() {
     if (m_ports.playout) m_ports.playout->Play();
 }
 
-tagFrameStamp CPlayEngine::GetVideoBackStamp() const {
-    return m_ports.playout ? m_ports.playout->GetQueue().GetVideoBackStamp() : tagFrameStamp{};
+media::tagFrameStamp CPlayEngine::GetVideoBackStamp() const {
+    return m_ports.playout ? m_ports.playout->GetQueue().GetVideoBackStamp() : media::tagFrameStamp{};
 }
 
-int CPlayEngine::TileForSiteFrame(const tagFrameHeader& head, int site) const {
+int CPlayEngine::TileForSiteFrame(const media::tagFrameHeader& head, int site) const {
     return m_ports.playout ? m_ports.playout->TileForSiteFrame(head, site) : -1;
 }
 
-win::BOOL CPlayEngine::IsPlayoutBacklogged(const tagFrameStamp& stamp) const {
+win::BOOL CPlayEngine::IsPlayoutBacklogged(const media::tagFrameStamp& stamp) const {
     if (!m_bSync.load() || !m_ports.playout) return FALSE;
     CFrameQueue& queue = m_ports.playout->GetQueue();
     if (queue.GetVideoCount() < 2) return FALSE;
@@ -602,7 +602,7 @@ void CPlayEngine::SetAudioSync(win::BOOL on) {
         m_nAudioTile.store(tile);
         if (m_ports.video) m_ports.video->ClearFirstDecodable(tile);
         if (!m_bSync.load() && m_ports.store->GetProtocol(entry.site) != kProtocolQd) {
-            const int kind = m_ports.transport ? m_ports.transport->GetStampKind(entry.site) : STAMP_KIND_CLOCK;
+            const int kind = m_ports.transport ? m_ports.transport->GetStampKind(entry.site) : media::STAMP_KIND_CLOCK;
             playout->Begin(ScreenMode() == SCREEN_BACKUP ? PLAYOUT_BACKUP : PLAYOUT_RECORDER, kind,
                            CameraIsPal(entry.site, entry.camera), static_cast<int>(m_dSpeed.load()));
             m_bSync.store(true);

@@ -126,12 +126,12 @@ public:
     void UpdateTimeDisplay(uint32_t time);
 
     // ---- stamps from the receive side and the backup worker ----
-    win::BOOL OnFrameStamp(int channel, const tagFrameStamp& stamp, win::BOOL pal, win::BOOL present, int streamKey,
-                           int jump) override;
-    void OnEmptyFrameStamp(const tagFrameStamp& stamp, int fiftyHz, int framePresent, int streamKey,
+    win::BOOL OnFrameStamp(int channel, const media::tagFrameStamp& stamp, win::BOOL pal, win::BOOL present,
+                           int streamKey, int jump) override;
+    void OnEmptyFrameStamp(const media::tagFrameStamp& stamp, int fiftyHz, int framePresent, int streamKey,
                            int jump) override;
     void ResetTiming(win::BOOL jump) override;
-    tagFrameStamp GetCurrentStamp() const override;
+    media::tagFrameStamp GetCurrentStamp() const override;
     int GetPlayCommand() const { return PlayStateToCommand(m_nState.load()); }
     void SetStopNotify(win::BOOL notify) { m_bStopNotify.store(notify != 0); }
 
@@ -146,7 +146,7 @@ public:
     int GetRequestMode() const;
 
     // ---- A/V sync ----
-    win::BOOL IsPlayoutBacklogged(const tagFrameStamp& stamp) const override;
+    win::BOOL IsPlayoutBacklogged(const media::tagFrameStamp& stamp) const override;
     win::BOOL CanSyncAudio(int site, int command) const;
     int GetAudioSite() const;
     void SetAudioSync(win::BOOL on) override;
@@ -159,14 +159,15 @@ public:
     void ClearPendingRequests() override;
 
     // ---- the receive side's hand-over to the play-out ----
-    void PushVideo(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
-                   uint32_t codecClass, uint32_t streamFlag, const uint8_t* payload) override;
-    int PushAudio(int site, const tagFrameHeader& head, const tagFrameInfo& info, const tagFrameStamp& stamp,
-                  uint32_t size, const uint8_t* payload, int split) override;
+    void PushVideo(int site, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                   const media::tagFrameStamp& stamp, uint32_t codecClass, uint32_t streamFlag,
+                   const uint8_t* payload) override;
+    int PushAudio(int site, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                  const media::tagFrameStamp& stamp, uint32_t size, const uint8_t* payload, int split) override;
     int GetPlayoutState() const override;
     void StartPlayout() override;
-    tagFrameStamp GetVideoBackStamp() const override;
-    int TileForSiteFrame(const tagFrameHeader& head, int site) const override;
+    media::tagFrameStamp GetVideoBackStamp() const override;
+    int TileForSiteFrame(const media::tagFrameHeader& head, int site) const override;
 
     // ---- result codes ----
     void ShowResultMessage(int code, int context);
@@ -240,8 +241,8 @@ private:
     mutable std::mutex m_stampLock;
     int m_nChannel = -1;
     bool m_bPal = false;
-    tagFrameStamp m_current[kChannels] = {};
-    tagFrameStamp m_previous[kChannels] = {};
+    media::tagFrameStamp m_current[kChannels] = {};
+    media::tagFrameStamp m_previous[kChannels] = {};
     int64_t m_counter[kChannels] = {};
 
     std::atomic<bool> m_bSync{false};

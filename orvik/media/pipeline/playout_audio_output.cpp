@@ -6,7 +6,7 @@ namespace orvik {
 
 bool CPlayoutAudioOutput::IsOutputActive() { return m_player.IsOutputOpen() && m_player.GetQueuedBufferCount() > 0; }
 
-bool CPlayoutAudioOutput::GetAudioClock(tagFrameStamp* stamp) {
+bool CPlayoutAudioOutput::GetAudioClock(media::tagFrameStamp* stamp) {
     tagZephranStamp playing{};
     if (!m_player.GetInterval(&playing)) return false;
     *stamp = {playing.dwWord0, playing.dwWord1};

@@ -13,7 +13,7 @@ public:
 
     // Active while queued sound has not all been played.
     bool IsOutputActive() override;
-    bool GetAudioClock(tagFrameStamp* stamp) override;
+    bool GetAudioClock(media::tagFrameStamp* stamp) override;
     int PlayAudio(const tagAudioFrame& piece) override;
     void PauseOutput() override;
     void RestartOutput() override;

@@ -18,7 +18,7 @@ public:
     // The output is playing: queued sound has not all been played yet.
     virtual bool IsOutputActive() = 0;
     // The stamp of the sound playing now (the audio clock); false without one.
-    virtual bool GetAudioClock(tagFrameStamp* stamp) = 0;
+    virtual bool GetAudioClock(media::tagFrameStamp* stamp) = 0;
     // Decodes and queues one piece; 1 when written.
     virtual int PlayAudio(const tagAudioFrame& piece) = 0;
     virtual void PauseOutput() = 0;
@@ -32,7 +32,7 @@ public:
     virtual ~IPlayoutVideo() = default;
     // Decodes one frame into display channel `channel` with work buffer
     // `work`; *payload advances past the payload on success.
-    virtual win::BOOL DecodeFrame(int work, const tagFrameHeader& head, const tagFrameInfo& info,
+    virtual win::BOOL DecodeFrame(int work, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
                                   const uint8_t** payload, int channel, uint32_t streamFlag) = 0;
     // Clears the first-decodable-frame flag of a channel (-1: of all 64), so
     // that decoding waits for the next key frame.

@@ -5,7 +5,7 @@
 
 namespace orvik {
 
-win::BOOL CPlayoutVideoOutput::DecodeFrame(int work, const tagFrameHeader& head, const tagFrameInfo& info,
+win::BOOL CPlayoutVideoOutput::DecodeFrame(int work, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
                                            const uint8_t** payload, int channel, uint32_t streamFlag) {
     // The play-out hands over its own copy of the payload, which the manager
     // may rewrite in place (codec 2).

@@ -13,8 +13,8 @@ class CPlayoutVideoOutput : public IPlayoutVideo {
 public:
     CPlayoutVideoOutput(CVideoManager& video, CSiteInfo& store) : m_video(video), m_store(store) {}
 
-    win::BOOL DecodeFrame(int work, const tagFrameHeader& head, const tagFrameInfo& info, const uint8_t** payload,
-                          int channel, uint32_t streamFlag) override;
+    win::BOOL DecodeFrame(int work, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                          const uint8_t** payload, int channel, uint32_t streamFlag) override;
     void ClearFirstDecodable(int channel) override;
 
 private:

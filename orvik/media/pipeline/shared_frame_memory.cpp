@@ -50,7 +50,7 @@ void CSharedFrameMemory::FinishPicture(int width, int height) {
 
 bool CSharedFrameMemory::WriteI420(const uint8_t* picture, int width, int height) {
     if (!picture || !Fits(width, height)) return false;
-    if (!ConvertYuv420ToRgb24(picture, m_pView + sizeof(tagSharedFrameHeader), width, height)) return false;
+    if (!media::ConvertYuv420ToRgb24(picture, m_pView + sizeof(tagSharedFrameHeader), width, height)) return false;
     FinishPicture(width, height);
     return true;
 }

@@ -24,8 +24,8 @@ namespace orvik {
 
 namespace {
 
-constexpr uint32_t kScratchSize = std::max(CVideoManager::kContainerScratchSize, kQuadScratchSize);
-constexpr size_t kQdPictureMax = size_t(kMaxFrameWidth) * kMaxFrameHeight * 3;
+constexpr uint32_t kScratchSize = std::max(CVideoManager::kContainerScratchSize, media::kQuadScratchSize);
+constexpr size_t kQdPictureMax = size_t(media::kMaxFrameWidth) * media::kMaxFrameHeight * 3;
 
 // Output formats: I420 everywhere.
 constexpr int kMpeg4I420 = 2;
@@ -34,7 +34,9 @@ constexpr int kMjpegI420 = 0;
 
 // The H.264 decoder deinterlaces while it copies the picture out; the
 // other codecs below 7 are deinterlaced after decoding.
-bool DeinterlacedByDecoder(uint8_t codec) { return codec == CODEC_4 || codec == CODEC_5 || codec == CODEC_H264; }
+bool DeinterlacedByDecoder(uint8_t codec) {
+    return codec == media::CODEC_4 || codec == media::CODEC_5 || codec == media::CODEC_H264;
+}
 
 }  // namespace
 
@@ -57,9 +59,9 @@ void MedianDeinterlace(uint8_t* luma, int width, int height) { media::MedianDein
 
 struct CVideoManager::ChannelDecoders {
     std::mutex lock;  // held across the channel's decode
-    std::unique_ptr<CMpeg4Decoder> mpeg4;
-    std::unique_ptr<CH264Decoder> h264;
-    std::unique_ptr<CMjpegDecoder> mjpeg;
+    std::unique_ptr<media::CMpeg4Decoder> mpeg4;
+    std::unique_ptr<media::CH264Decoder> h264;
+    std::unique_ptr<media::CMjpegDecoder> mjpeg;
     std::unique_ptr<uint8_t[]> scratch;  // codec-2 container
     int stuffing = -1;                   // the H.264 decoder's mode, -1 not set yet
 };
@@ -69,13 +71,13 @@ struct CVideoManager::HollinDecoders : CVideoManager::ChannelDecoders {
     std::unique_ptr<uint8_t[]> picture;  // one I420 picture of the largest size
 };
 
-CVideoManager::CVideoManager(CFramePool& pool, CSiteInfo& store, CFrameFlags& flags, VideoManagerOptions options)
+CVideoManager::CVideoManager(media::CFramePool& pool, CSiteInfo& store, CFrameFlags& flags, VideoManagerOptions options)
     : m_pool(pool),
       m_store(store),
       m_flags(flags),
-      m_h264Library(options.h264 ? *options.h264 : ElvaneLibrary()),
-      m_mpeg4Library(options.mpeg4 ? *options.mpeg4 : Tk9855Library()),
-      m_mjpegLibrary(options.mjpeg ? *options.mjpeg : FyrrelLibrary()),
+      m_h264Library(options.h264 ? *options.h264 : media::ElvaneLibrary()),
+      m_mpeg4Library(options.mpeg4 ? *options.mpeg4 : media::Tk9855Library()),
+      m_mjpegLibrary(options.mjpeg ? *options.mjpeg : media::FyrrelLibrary()),
       m_channels(new ChannelDecoders[kChannels]),
       m_pHollin(new HollinDecoders) {
     // A memory that cannot be made leaves its path without a target.
@@ -103,7 +105,7 @@ CVideoManager::~CVideoManager() {
 void CVideoManager::MakeSharedSubDecoders() {
     std::call_once(m_subDecodersMade, [this] {
         for (auto& sub : m_subDecoders) {
-            sub = std::make_unique<CMpeg4Decoder>(m_mpeg4Library);
+            sub = std::make_unique<media::CMpeg4Decoder>(m_mpeg4Library);
             sub->Open();
             sub->SetOption(kMpeg4I420);
         }
@@ -112,23 +114,23 @@ void CVideoManager::MakeSharedSubDecoders() {
 
 bool CVideoManager::EnsureDecoder(ChannelDecoders& d, uint8_t codec, bool deinterlace) {
     switch (codec) {
-    case CODEC_2:
-    case CODEC_MPEG4:
+    case media::CODEC_2:
+    case media::CODEC_MPEG4:
         if (!d.mpeg4) {
-            auto decoder = std::make_unique<CMpeg4Decoder>(m_mpeg4Library);
+            auto decoder = std::make_unique<media::CMpeg4Decoder>(m_mpeg4Library);
             if (!decoder->Open()) return false;
             MakeSharedSubDecoders();
             decoder->LinkSubDecoders(m_subDecoders[0].get(), m_subDecoders[1].get(), m_subDecoders[2].get());
             decoder->SetOption(kMpeg4I420);
             d.mpeg4 = std::move(decoder);
         }
-        if (codec == CODEC_2 && !d.scratch) d.scratch.reset(new uint8_t[kScratchSize]);
+        if (codec == media::CODEC_2 && !d.scratch) d.scratch.reset(new uint8_t[kScratchSize]);
         return true;
-    case CODEC_4:
-    case CODEC_5:
-    case CODEC_H264:
+    case media::CODEC_4:
+    case media::CODEC_5:
+    case media::CODEC_H264:
         if (!d.h264) {
-            auto decoder = std::make_unique<CH264Decoder>(m_h264Library);
+            auto decoder = std::make_unique<media::CH264Decoder>(m_h264Library);
             if (!decoder->Open()) return false;
             decoder->SetOutputFormat(kH264I420);
             decoder->SetMedianDeinterlace(deinterlace);
@@ -136,9 +138,9 @@ bool CVideoManager::EnsureDecoder(ChannelDecoders& d, uint8_t codec, bool deinte
             d.stuffing = -1;
         }
         return true;
-    case CODEC_MJPEG:
+    case media::CODEC_MJPEG:
         if (!d.mjpeg) {
-            auto decoder = std::make_unique<CMjpegDecoder>(m_mjpegLibrary);
+            auto decoder = std::make_unique<media::CMjpegDecoder>(m_mjpegLibrary);
             if (!decoder->Open()) return false;
             decoder->SetOption(kMjpegI420);
             d.mjpeg = std::move(decoder);
@@ -166,41 +168,41 @@ bool CVideoManager::DecodeWhole(int ch) const {
     return selected < 0 || selected == ch;
 }
 
-win::BOOL CVideoManager::DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key, const tagFrameHeader& head,
-                                       const tagFrameInfo& info, const uint8_t* payload, uint32_t size, int flag,
+win::BOOL CVideoManager::DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key, const media::tagFrameHeader& head,
+                                       const media::tagFrameInfo& info, const uint8_t* payload, uint32_t size, int flag,
                                        bool hollin, uint8_t* out, int32_t* width, int32_t* height) {
     if (!EnsureDecoder(d, head.codec, !hollin)) return FALSE;
     const bool seen = IsKeySeen(ch, hollin);
     const auto dataSize = static_cast<int32_t>(size);
     switch (head.codec) {
-    case CODEC_2: {
+    case media::CODEC_2: {
         const uint8_t* container = payload;
         uint32_t containerSize = size;
         if (head.kind != 0 && !hollin) {
-            const uint32_t code = GetResolutionCode(int(info.words[1]), int(info.words[2]));
+            const uint32_t code = media::GetResolutionCode(int(info.words[1]), int(info.words[2]));
             const uint32_t prefix = (code & 1) ? kRecordedPrefix60Hz : kRecordedPrefix50Hz;
             if (containerSize < prefix) return FALSE;
             container += prefix;
             containerSize -= prefix;
         }
         if (containerSize < 4) return FALSE;
-        const int type = CMpeg4Decoder::GetPrefixFrameType(container);
+        const int type = media::CMpeg4Decoder::GetPrefixFrameType(container);
         if ((head.kind == 0 || hollin) && type != 0 && type != 1) return FALSE;
         if (!seen) {
             if (type != 0) return FALSE;
             SetKeySeen(ch, hollin, true);
         }
         const win::BOOL whole = (!hollin && DecodeWhole(ch)) ? TRUE : FALSE;
-        if (!d.mpeg4->DecodePrefixed(out, kFrameBufferSize, container, static_cast<int32_t>(containerSize),
+        if (!d.mpeg4->DecodePrefixed(out, media::kFrameBufferSize, container, static_cast<int32_t>(containerSize),
                                      d.scratch.get(), kScratchSize, whole))
             return FALSE;
         *width = d.mpeg4->GetWidth();
         *height = d.mpeg4->GetHeight();
         return TRUE;
     }
-    case CODEC_4: {
+    case media::CODEC_4: {
         bool keyFrame = false;
-        if (!CH264Decoder::ReadWrapper(payload, dataSize, nullptr, &keyFrame)) return FALSE;
+        if (!media::CH264Decoder::ReadWrapper(payload, dataSize, nullptr, &keyFrame)) return FALSE;
         if (!seen) {
             if (!keyFrame) return FALSE;
             SetKeySeen(ch, hollin, true);
@@ -209,50 +211,50 @@ win::BOOL CVideoManager::DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key,
             d.h264->SetStuffing(1);
             d.stuffing = 1;
         }
-        return d.h264->Decode(key, out, kFrameBufferSize, width, height, payload, dataSize, TRUE);
+        return d.h264->Decode(key, out, media::kFrameBufferSize, width, height, payload, dataSize, TRUE);
     }
-    case CODEC_5:
-    case CODEC_H264:
+    case media::CODEC_5:
+    case media::CODEC_H264:
         if (d.stuffing != 0) {
             d.h264->SetStuffing(0);
             d.stuffing = 0;
         }
-        if (!hollin && !CH264Decoder::HasPicture(payload, dataSize)) return FALSE;
+        if (!hollin && !media::CH264Decoder::HasPicture(payload, dataSize)) return FALSE;
         if (!seen) {
-            if (!CH264Decoder::IsKeyFrame(payload, dataSize)) return FALSE;
+            if (!media::CH264Decoder::IsKeyFrame(payload, dataSize)) return FALSE;
             SetKeySeen(ch, hollin, true);
         }
-        return d.h264->Decode(key, out, kFrameBufferSize, width, height, payload, dataSize, flag ? FALSE : TRUE);
-    case CODEC_MPEG4:
-        if (!CMpeg4Decoder::HasVop(payload, dataSize)) return FALSE;
+        return d.h264->Decode(key, out, media::kFrameBufferSize, width, height, payload, dataSize, flag ? FALSE : TRUE);
+    case media::CODEC_MPEG4:
+        if (!media::CMpeg4Decoder::HasVop(payload, dataSize)) return FALSE;
         if (!seen) {
-            if (!CMpeg4Decoder::IsIntraVop(payload, dataSize)) return FALSE;
+            if (!media::CMpeg4Decoder::IsIntraVop(payload, dataSize)) return FALSE;
             d.mpeg4->ResetSync(FALSE);
             SetKeySeen(ch, hollin, true);
         }
-        return d.mpeg4->Decode(out, kFrameBufferSize, width, height, payload, dataSize,
+        return d.mpeg4->Decode(out, media::kFrameBufferSize, width, height, payload, dataSize,
                                static_cast<int32_t>(info.words[1]), static_cast<int32_t>(info.words[2]));
-    case CODEC_MJPEG:
+    case media::CODEC_MJPEG:
         SetKeySeen(ch, hollin, true);
-        return d.mjpeg->Decode(out, kFrameBufferSize, width, height, payload, dataSize);
+        return d.mjpeg->Decode(out, media::kFrameBufferSize, width, height, payload, dataSize);
     default:
         return FALSE;
     }
 }
 
-win::BOOL CVideoManager::DecodeFrame(int n, const tagFrameHeader& head, const tagFrameInfo& info,
+win::BOOL CVideoManager::DecodeFrame(int n, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
                                      uint8_t** payload, int ch, int flag, uint32_t arrivalTime) {
-    if (ch < 0 || ch >= kChannels || !payload || !*payload || head.length < FRAME_MIN_LENGTH ||
-        head.length > FRAME_MAX_LENGTH)
+    if (ch < 0 || ch >= kChannels || !payload || !*payload || head.length < media::FRAME_MIN_LENGTH ||
+        head.length > media::FRAME_MAX_LENGTH)
         return FALSE;
-    const uint32_t size = head.length - FRAME_MIN_LENGTH;
+    const uint32_t size = head.length - media::FRAME_MIN_LENGTH;
     // Work buffer 0 has several owners; the others belong to one thread each.
     std::unique_lock<std::mutex> shared(m_pool.SharedWorkLock(), std::defer_lock);
     if (n == 0) shared.lock();
     uint8_t* out = m_pool.GetWorkBuffer(n);
     if (!out) return FALSE;
 
-    if (head.codec == CODEC_2) ReverseWordBytes(*payload, size);
+    if (head.codec == media::CODEC_2) ReverseWordBytes(*payload, size);
     int32_t width = 0, height = 0;
     win::BOOL decoded;
     {
@@ -261,7 +263,8 @@ win::BOOL CVideoManager::DecodeFrame(int n, const tagFrameHeader& head, const ta
         decoded = DecodeByCodec(d, ch, static_cast<uint32_t>(ch + 1), head, info, *payload, size, flag, false, out,
                                 &width, &height);
     }
-    if (decoded && IsInterlacedHeight(height) && head.codec < CODEC_MPEG4 && !DeinterlacedByDecoder(head.codec))
+    if (decoded && media::IsInterlacedHeight(height) && head.codec < media::CODEC_MPEG4 &&
+        !DeinterlacedByDecoder(head.codec))
         MedianDeinterlace(out, width, height);
     if (!decoded || !m_pool.Store(n, ch, uint32_t(width), uint32_t(height), head.kind, head.time, arrivalTime)) {
         SetKeySeen(ch, false, false);
@@ -310,7 +313,7 @@ void CVideoManager::PresentFrame(int ch) {
     if (ch < 0 || ch >= kChannels) return;
     m_bReadyQueued[ch].store(false);  // a picture stored from here on wakes the worker again
     if (m_flags.m_bSuspendDisplay.load()) return;
-    CFrameHold hold(m_pool, ch);
+    media::CFrameHold hold(m_pool, ch);
     const uint8_t* picture = hold.picture();
     if (!picture || hold.width() == 0 || hold.height() == 0) return;
     const int width = static_cast<int>(hold.width());
@@ -347,23 +350,23 @@ void CVideoManager::PresentFrame(int ch) {
     output->SetVideoData(outputIndex, picture, width, height, static_cast<long>(hold.frameTime()), 0);
 }
 
-win::BOOL CVideoManager::DecodeHollinFrame(int codec, uint32_t length, const tagFrameInfo& info,
+win::BOOL CVideoManager::DecodeHollinFrame(int codec, uint32_t length, const media::tagFrameInfo& info,
                                            const uint8_t* payload, int flag) {
-    if (!payload || length < FRAME_MIN_LENGTH || length > FRAME_MAX_LENGTH || codec < 0 || codec > 0xFF)
+    if (!payload || length < media::FRAME_MIN_LENGTH || length > media::FRAME_MAX_LENGTH || codec < 0 || codec > 0xFF)
         return FALSE;
-    const uint32_t size = length - FRAME_MIN_LENGTH;
+    const uint32_t size = length - media::FRAME_MIN_LENGTH;
     HollinDecoders& d = *m_pHollin;
     win::BOOL decoded = FALSE;
     int32_t width = 0, height = 0;
     {
         std::lock_guard<std::mutex> guard(d.lock);
-        if (!d.picture) d.picture.reset(new uint8_t[kFrameBufferSize]);
-        tagFrameHeader head{};
+        if (!d.picture) d.picture.reset(new uint8_t[media::kFrameBufferSize]);
+        media::tagFrameHeader head{};
         head.codec = static_cast<uint8_t>(codec);
         head.length = length;
         const uint8_t* data = payload;
-        if (codec == CODEC_2) {  // reversed in a copy: the receive area stays as it came
-            if (!d.copy) d.copy.reset(new uint8_t[FRAME_MAX_LENGTH]);
+        if (codec == media::CODEC_2) {  // reversed in a copy: the receive area stays as it came
+            if (!d.copy) d.copy.reset(new uint8_t[media::FRAME_MAX_LENGTH]);
             std::memcpy(d.copy.get(), payload, size);
             ReverseWordBytes(d.copy.get(), size);
             data = d.copy.get();
@@ -385,7 +388,7 @@ void CVideoManager::PutQDFrame(uint8_t* scratch, int ch, int width, int height, 
                                const win::SYSTEMTIME* time) {
     if (ch < 0 || ch >= kChannels || !scratch || !pixels) return;
     // Anything beyond the largest picture would run past the buffers.
-    if (width <= 0 || height <= 0 || width > kMaxFrameWidth || height > kMaxFrameHeight) return;
+    if (width <= 0 || height <= 0 || width > media::kMaxFrameWidth || height > media::kMaxFrameHeight) return;
     const size_t bytes = std::min(size_t(width) * size_t(height) * 3, kQdPictureMax);
     uint32_t kind = 0, frameTime = 0;
     if (time) {
@@ -397,13 +400,13 @@ void CVideoManager::PutQDFrame(uint8_t* scratch, int ch, int width, int height, 
     {
         std::lock_guard<std::mutex> guard(m_lock);
         std::memcpy(scratch, pixels, bytes);
-        FlipImageVertical(width, height, scratch);
+        media::FlipImageVertical(width, height, scratch);
         if (setupMode) {
             WriteSetupPreviewLocked(scratch, ch, width, height);
         } else {
             std::lock_guard<std::mutex> shared(m_pool.SharedWorkLock());
             uint8_t* work = m_pool.GetWorkBuffer(0);
-            if (!work || !ConvertRgb24ToYuv420(scratch, work, width, height) ||
+            if (!work || !media::ConvertRgb24ToYuv420(scratch, work, width, height) ||
                 !m_pool.Store(0, ch, uint32_t(width), uint32_t(height), kind, frameTime, win::ClockGetTickCount()))
                 return;
         }

@@ -28,22 +28,25 @@
 #include "orvik/media/pipeline/shared_frame_memory.h"
 #include "platform/win/win_types.h"
 
-namespace orvik {
-
+namespace media {
 class CFramePool;
-class CFrameFlags;
-class CSiteInfo;
 class CMpeg4Decoder;
 class CH264Decoder;
 class CMjpegDecoder;
+}  // namespace media
+
+namespace orvik {
+
+class CFrameFlags;
+class CSiteInfo;
 
 struct VideoManagerOptions {
     const char* setupMemoryName = kSetupMemMapName;
     const char* hollinMemoryName = kHollinMemMapName;
     // The decoder libraries (null: the installed ones).
-    const tagVideoLibrary* h264 = nullptr;
-    const tagVideoLibrary* mpeg4 = nullptr;
-    const tagVideoLibrary* mjpeg = nullptr;
+    const media::tagVideoLibrary* h264 = nullptr;
+    const media::tagVideoLibrary* mpeg4 = nullptr;
+    const media::tagVideoLibrary* mjpeg = nullptr;
 };
 
 class CVideoManager : public IFramePresenter {
@@ -57,7 +60,7 @@ public:
     static constexpr uint32_t kRecordedPrefix50Hz = 56;
 
     // Creates both shared memories and starts the display worker.
-    CVideoManager(CFramePool& pool, CSiteInfo& store, CFrameFlags& flags, VideoManagerOptions options = {});
+    CVideoManager(media::CFramePool& pool, CSiteInfo& store, CFrameFlags& flags, VideoManagerOptions options = {});
     // Stops the display worker (pumping this thread's messages while it
     // ends), then releases decoders, buffers and memories.
     ~CVideoManager();
@@ -74,15 +77,15 @@ public:
     // byte-reversed in place); out, past it on success. flag: decode H.264
     // without the frame-number check. arrivalTime: the tick count at which
     // the frame arrived (0 = unknown). 1 when a picture was produced.
-    win::BOOL DecodeFrame(int n, const tagFrameHeader& head, const tagFrameInfo& info, uint8_t** payload, int ch,
-                          int flag, uint32_t arrivalTime = 0);
+    win::BOOL DecodeFrame(int n, const media::tagFrameHeader& head, const media::tagFrameInfo& info, uint8_t** payload,
+                          int ch, int flag, uint32_t arrivalTime = 0);
 
     // Shows the channel's newest picture (display worker thread).
     void PresentFrame(int ch) override;
 
     // The e-map's live camera: decodes into the e-map's own buffer and writes
     // the picture into "HollinMemMap". length: the head's length field.
-    win::BOOL DecodeHollinFrame(int codec, uint32_t length, const tagFrameInfo& info, const uint8_t* payload,
+    win::BOOL DecodeHollinFrame(int codec, uint32_t length, const media::tagFrameInfo& info, const uint8_t* payload,
                                 int flag);
 
     // A decoded QD-family picture: width x height x 3 bytes of bottom-up
@@ -115,9 +118,9 @@ private:
 
     // The decode itself, with the channel's (or the e-map's) lock held.
     // Width and height of the picture written into out on success.
-    win::BOOL DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key, const tagFrameHeader& head,
-                            const tagFrameInfo& info, const uint8_t* payload, uint32_t size, int flag, bool hollin,
-                            uint8_t* out, int32_t* width, int32_t* height);
+    win::BOOL DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key, const media::tagFrameHeader& head,
+                            const media::tagFrameInfo& info, const uint8_t* payload, uint32_t size, int flag,
+                            bool hollin, uint8_t* out, int32_t* width, int32_t* height);
     // deinterlace: a new H.264 decoder writes interlaced pictures deinterlaced.
     bool EnsureDecoder(ChannelDecoders& d, uint8_t codec, bool deinterlace);
     void MakeSharedSubDecoders();
@@ -130,17 +133,17 @@ private:
     void PostReady(int ch);
     void WriteSetupPreviewLocked(const uint8_t* rgb, int ch, int width, int height);
 
-    CFramePool& m_pool;
+    media::CFramePool& m_pool;
     CSiteInfo& m_store;
     CFrameFlags& m_flags;
-    const tagVideoLibrary& m_h264Library;
-    const tagVideoLibrary& m_mpeg4Library;
-    const tagVideoLibrary& m_mjpegLibrary;
+    const media::tagVideoLibrary& m_h264Library;
+    const media::tagVideoLibrary& m_mpeg4Library;
+    const media::tagVideoLibrary& m_mjpegLibrary;
 
     std::unique_ptr<ChannelDecoders[]> m_channels;
     std::unique_ptr<HollinDecoders> m_pHollin;
     std::once_flag m_subDecodersMade;
-    std::unique_ptr<CMpeg4Decoder> m_subDecoders[3];  // shared by every channel's codec-2 container
+    std::unique_ptr<media::CMpeg4Decoder> m_subDecoders[3];  // shared by every channel's codec-2 container
 
     std::mutex m_lock;  // QD hand-off and shared-memory writes
     CSharedFrameMemory m_setupMemory;

@@ -25,7 +25,7 @@ class StillHost : public orvik::IStillHost {
 public:
     explicit StillHost(paneltest::Core& core) : m_core(core) { pool.Allocate(); }
 
-    orvik::CFramePool pool;
+    media::CFramePool pool;
     bool hasPool = true;
     int pal = 1;
     uint32_t playTime = 0;
@@ -38,7 +38,7 @@ public:
     orvik::CSiteInfo& GetSiteStore() override { return *m_core.store; }
     orvik::CServerControl& GetServerControl() override { return m_core.control; }
     CConfigFileIO& GetConfigFileIO() override { return texts; }
-    orvik::CFramePool* GetFramePool() override { return hasPool ? &pool : nullptr; }
+    media::CFramePool* GetFramePool() override { return hasPool ? &pool : nullptr; }
     int GetPlayPalFlag() const override { return pal; }
     uint32_t GetPlayTime() const override { return playTime; }
     uint32_t GetLastRecordedFlag() const override { return lastRecordedFlag; }

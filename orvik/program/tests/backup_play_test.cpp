@@ -231,7 +231,7 @@ TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
     Click(playback::CControlPaneWnd::IDC_PLAY);
     ExpectPlayingFrom(start, 300);
     // Tile 0 shows a picture of the backup's camera 0, decoded from the store.
-    CFramePool& pool = frame->GetFramePool();
+    media::CFramePool& pool = frame->GetFramePool();
     auto backupPicture = [&] {
         uint32_t width = 0, height = 0, kind = 0, time = 0;
         const uint8_t* picture = pool.Fetch(0, &width, &height, &kind, &time);

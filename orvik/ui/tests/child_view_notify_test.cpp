@@ -546,7 +546,7 @@ TEST_F(ViewJaskin, ALayoutChangeFeedsThePlayingTileAgain) {
     tiles.AssignCameraToTile(tile, 0, 0);
     tiles.SetPlaybackTile(tile, 0, 0);
     main.engineState = 1;
-    CFramePool pool;
+    media::CFramePool pool;
     ASSERT_TRUE(pool.Allocate());
     frame.pool = &pool;
     constexpr int w = 352, h = 240;
@@ -555,7 +555,7 @@ TEST_F(ViewJaskin, ALayoutChangeFeedsThePlayingTileAgain) {
     // The tile played back while its page was shown.
     tiles.SetPage(2);
     {
-        CFrameHold hold(pool, tile);
+        media::CFrameHold hold(pool, tile);
         display->PaintGdi(tile, hold.picture(), w, h, 1700000000, 1, 0);
     }
     tiles.SetPage(1);
@@ -655,7 +655,7 @@ protected:
         view->PrintImage();
         return PdfText(pdf);
     }
-    CFramePool pool;
+    media::CFramePool pool;
 };
 
 TEST_F(ViewPrint, ThePageCarriesTitleCameraAndSiteLines) {

@@ -103,7 +103,7 @@ TEST_F(DisplayWndTest, WidePicturesGetBarsOthersFillTheTile) {
 }
 
 TEST_F(DisplayWndTest, RecordedTilesAreRepaintedFromThePool) {
-    CFramePool pool;
+    media::CFramePool pool;
     ASSERT_TRUE(pool.Allocate());
     wnd.SetFramePool(&pool);
     flags.m_nScreenMode = SCREEN_PLAYBACK;

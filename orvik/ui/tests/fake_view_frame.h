@@ -39,7 +39,7 @@ public:
     std::vector<uint32_t> playTimes;
     int hollinResets = 0;
     int setupResets = 0;
-    orvik::CFramePool* pool = nullptr;
+    media::CFramePool* pool = nullptr;
     bool protectAnswer = false;
     uint32_t protectStart = 0, protectEnd = 0;
 
@@ -99,7 +99,7 @@ public:
         *end = protectEnd;
         return protectAnswer;
     }
-    orvik::CFramePool* GetFramePool() override { return pool; }
+    media::CFramePool* GetFramePool() override { return pool; }
 
     // ---- the engine ----
     std::vector<std::pair<win::SYSTEMTIME, int>> positions;

@@ -317,7 +317,7 @@ TEST(MainFrameCommands, JpegSavingWritesTheSelectedTilesPicture) {
     // A recorded picture of the playing engine on the tile and in the pool.
     rig.frame->SetPlaybackEngine(&engine);
     rig.frame->GetFrameFlags().m_nScreenMode = SCREEN_PLAYBACK;
-    CFramePool& pool = rig.frame->GetFramePool();
+    media::CFramePool& pool = rig.frame->GetFramePool();
     std::memset(pool.GetWorkBuffer(1), 100, 352 * 240 * 3 / 2);
     rig.frame->GetDisplayWnd()->PaintGdi(0, pool.GetWorkBuffer(1), 352, 240, 1700000000, 1, 0);
     ASSERT_TRUE(pool.Store(1, 0, 352, 240, 1, 1700000000));

@@ -49,7 +49,7 @@ struct Rig {
     CSiteInfo store;
     orvik::CServerControlTK tk{store};
     orvik::CFrameFlags flags;
-    orvik::CFramePool pool;
+    media::CFramePool pool;
     clienthost::CRecordingViewHost view;
     clienthost::CRecordingWindows windows;
     clienthost::CRecordingPlaybackPort playback;

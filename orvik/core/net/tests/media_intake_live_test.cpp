@@ -78,7 +78,7 @@ struct LiveClient {
     }
     CServerControlTK tk;
     CFrameFlags flags;
-    CFramePool pool;
+    media::CFramePool pool;
     CAudioPlayer audio;
     pipeline_doubles::CCountingPainter painter;
     std::string setupName, hollinName;
@@ -92,7 +92,7 @@ struct ClipChecksums {
     std::set<uint64_t> planes, rgb;
 };
 ClipChecksums Expected(int width, int height, int gop) {
-    const auto clip = tk_recorder::VideoClipFor(CODEC_H264, width, height, gop);
+    const auto clip = tk_recorder::VideoClipFor(media::CODEC_H264, width, height, gop);
     test_media::EncodedVideo video;
     video.width = width;
     video.height = height;
@@ -105,7 +105,7 @@ ClipChecksums Expected(int width, int height, int gop) {
         planes.insert(planes.end(), picture.v.begin(), picture.v.end());
         MedianDeinterlace(planes.data(), width, height);
         sums.planes.insert(pipeline_doubles::Checksum(planes.data(), planes.size()));
-        ConvertYuv420ToRgb24(planes.data(), rgb.data(), width, height);
+        media::ConvertYuv420ToRgb24(planes.data(), rgb.data(), width, height);
         sums.rgb.insert(pipeline_doubles::Checksum(rgb.data(), rgb.size()));
     }
     return sums;

@@ -36,20 +36,20 @@ const test_media::EncodedVideo& Clip() { return test_media::CachedH264Stream(704
 // One "201" or "202" body as a big-endian site sends it.
 std::vector<uint8_t> Body(uint8_t codec, uint8_t kind, const std::vector<uint8_t>& payload, int width = 704,
                           int height = 480, uint8_t camera = kCamera, bool audio = false) {
-    tagFrameHeader head{};
+    media::tagFrameHeader head{};
     head.time = 1700000000;
     head.camera = camera;
     head.codec = codec;
     head.kind = kind;
-    head.length = uint32_t(payload.size()) + FRAME_MIN_LENGTH;
-    const tagFrameStamp stamp{40000, 17};
-    const tagFrameInfo info{{uint32_t(payload.size()), uint32_t(width), uint32_t(height), 0}};
-    std::vector<uint8_t> body(FRAME_PAYLOAD_OFFSET + payload.size());
-    StoreFramePrefix(head, stamp, info, audio, false, body.data());
-    std::copy(payload.begin(), payload.end(), body.begin() + FRAME_PAYLOAD_OFFSET);
+    head.length = uint32_t(payload.size()) + media::FRAME_MIN_LENGTH;
+    const media::tagFrameStamp stamp{40000, 17};
+    const media::tagFrameInfo info{{uint32_t(payload.size()), uint32_t(width), uint32_t(height), 0}};
+    std::vector<uint8_t> body(media::FRAME_PAYLOAD_OFFSET + payload.size());
+    media::StoreFramePrefix(head, stamp, info, audio, false, body.data());
+    std::copy(payload.begin(), payload.end(), body.begin() + media::FRAME_PAYLOAD_OFFSET);
     return body;
 }
-std::vector<uint8_t> KeyBody(uint8_t kind = 0) { return Body(CODEC_H264, kind, Clip().units[0]); }
+std::vector<uint8_t> KeyBody(uint8_t kind = 0) { return Body(media::CODEC_H264, kind, Clip().units[0]); }
 
 struct Intake : public ::testing::Test {
     Intake() {
@@ -82,7 +82,7 @@ struct Intake : public ::testing::Test {
     }
     // Whether the tile's channel holds a decoded picture.
     bool Stored(int ch) {
-        CFrameHold hold(pool, ch);
+        media::CFrameHold hold(pool, ch);
         return hold.picture() != nullptr;
     }
     CAMERA_INFO& Camera() { return store->GetSiteInfo(0)->Camera[kCamera]; }
@@ -91,7 +91,7 @@ struct Intake : public ::testing::Test {
     std::unique_ptr<CSiteInfo> store;
     std::unique_ptr<CServerControlTK> tk;
     CFrameFlags flags;
-    CFramePool pool;
+    media::CFramePool pool;
     std::string setupName, hollinName;
     pipeline_doubles::CCountingPainter painter;
     std::unique_ptr<CVideoManager> video;
@@ -181,12 +181,12 @@ TEST_F(Intake, BadFramesAreDroppedAndRecordedOnesStillStampTheEngine) {
     const Case cases[] = {
         {"head only", cut(KeyBody(1), 12), false},
         {"length 0", withLength(KeyBody(), 0), false},
-        {"length above 2 MB", withLength(KeyBody(), FRAME_MAX_LENGTH + 1), false},
+        {"length above 2 MB", withLength(KeyBody(), media::FRAME_MAX_LENGTH + 1), false},
         {"truncated", cut(KeyBody(), 100), false},
         {"truncated recorded", cut(KeyBody(1), 100), true},
         {"unknown live codec", Body(3, 0, Clip().units[0]), false},
-        {"unshowable size", Body(CODEC_H264, 0, Clip().units[0], 4096, 2160), false},
-        {"camera in no tile", Body(CODEC_H264, 0, Clip().units[0], 704, 480, 200), false},
+        {"unshowable size", Body(media::CODEC_H264, 0, Clip().units[0], 4096, 2160), false},
+        {"camera in no tile", Body(media::CODEC_H264, 0, Clip().units[0], 704, 480, 200), false},
         {"stamp only", cut(KeyBody(), 20), false},
     };
     for (const Case& c : cases) {
@@ -211,8 +211,9 @@ TEST_F(Intake, RecordedFramesTellTheEngineAndClearThePlaybackWait) {
     };
     const std::string active = std::to_string(store->GetTileMap().IsTileActive(kTile, 0, 0));
     const Case cases[] = {
-        {"codec 9", Body(CODEC_PCM, 1, {1, 2, 3, 4}), kTile, "OnEmptyFrameStamp 0 0 0 0 0 1", false},
-        {"unshowable size", Body(CODEC_H264, 1, Clip().units[0], 4096, 2160), kTile, "OnFrameStamp 2 0 0 0 0 1 1", false},
+        {"codec 9", Body(media::CODEC_PCM, 1, {1, 2, 3, 4}), kTile, "OnEmptyFrameStamp 0 0 0 0 0 1", false},
+        {"unshowable size", Body(media::CODEC_H264, 1, Clip().units[0], 4096, 2160), kTile,
+         "OnFrameStamp 2 0 0 0 0 1 1", false},
         {"no tile", KeyBody(1), -1, "OnFrameStamp 2 40000 17 0 1 1 0", false},
         {"into its tile", KeyBody(1), kTile, "OnFrameStamp 2 40000 17 0 1 1 " + active, true},
     };
@@ -270,7 +271,7 @@ TEST_F(Intake, LiveH264GoesToThePlayoutWhileTheAudioLinkListensInSync) {
     win::StoreLE32(wrapped.data(), word);
     std::copy(Clip().units[0].begin(), Clip().units[0].end(), wrapped.begin() + 8);
     const size_t queued = playback.Calls().size();
-    Deliver(Body(CODEC_4, 0, wrapped));
+    Deliver(Body(media::CODEC_4, 0, wrapped));
     EXPECT_EQ(playback.Calls().size(), queued);
     ASSERT_TRUE(painter.WaitForPaints(kTile, 1, kWaitMs));
 }
@@ -300,8 +301,8 @@ TEST_F(Intake, AudioBlocksWithoutStampTakeTheEnginesOrTheQueuesStamp) {
     intake = std::make_unique<CMediaIntake>(MediaIntakeParts{video.get(), &playback, &link, &player, &windows});
     const std::vector<uint8_t> pcmu(800, 0xFF);
     auto zeroStamp = [&] {
-        std::vector<uint8_t> body = Body(CODEC_PCMU, 0, pcmu, 8, 8000, kCamera, true);
-        std::memset(body.data() + FRAME_HEAD_SIZE, 0, FRAME_STAMP_SIZE);
+        std::vector<uint8_t> body = Body(media::CODEC_PCMU, 0, pcmu, 8, 8000, kCamera, true);
+        std::memset(body.data() + media::FRAME_HEAD_SIZE, 0, media::FRAME_STAMP_SIZE);
         return body;
     };
     playback.SetCurrentStamp({11, 22});

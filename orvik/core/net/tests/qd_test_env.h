@@ -145,7 +145,7 @@ struct Rig {
     clienthost::CRecordingViewHost viewHost;
     clienthost::CRecordingWindows windows;
     std::string setupName, hollinName;
-    orvik::CFramePool pool;
+    media::CFramePool pool;
     pipeline_doubles::CCountingPainter painter{true};
     std::unique_ptr<orvik::CVideoManager> video;
     orvik::CServerControlQD* qd = nullptr;

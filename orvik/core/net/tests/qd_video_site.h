@@ -72,7 +72,7 @@ struct QdVideoSite {
     wendle::CQdSimulator sim;
     orvik::CSiteInfo store;
     orvik::CFrameFlags flags;
-    orvik::CFramePool pool;
+    media::CFramePool pool;
     clienthost::CRecordingViewHost view;
     clienthost::CRecordingWindows windows;
     std::unique_ptr<orvik::CVideoManager> video;

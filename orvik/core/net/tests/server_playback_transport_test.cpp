@@ -28,8 +28,8 @@ TEST(ServerPlaybackTransport, RoutesThroughTheFacadeAndTheTkClient) {
     struct Row {
         int model, kind;
     };
-    for (const Row& r : {Row{0, STAMP_KIND_COUNTER}, Row{2, STAMP_KIND_COUNTER}, Row{3, STAMP_KIND_CLOCK},
-                         Row{5, STAMP_KIND_CLOCK}}) {
+    for (const Row& r : {Row{0, media::STAMP_KIND_COUNTER}, Row{2, media::STAMP_KIND_COUNTER},
+                         Row{3, media::STAMP_KIND_CLOCK}, Row{5, media::STAMP_KIND_CLOCK}}) {
         store->GetSiteInfo(0)->Device.dwModelIndex = static_cast<uint32_t>(r.model);
         EXPECT_EQ(transport.GetStampKind(0), r.kind) << r.model;
     }

@@ -208,7 +208,7 @@ struct LiveClient {
     orvik::CSiteInfo store;
     orvik::CServerControlTK tk;
     orvik::CFrameFlags flags;
-    orvik::CFramePool pool;
+    media::CFramePool pool;
     PathPainter painter;
     std::string setupName, hollinName;
     std::unique_ptr<orvik::CVideoManager> video;
@@ -262,7 +262,7 @@ double Percentile(const std::vector<uint32_t>& sorted, double p) {
 // `copyOut`, each picture is also copied out of the decoder into one planar
 // buffer, as every decode into a buffer of the caller's must.
 double BareCpuPerFrame(int frames, bool copyOut) {
-    const auto clip = tk_recorder::VideoClipFor(orvik::CODEC_H264, kWidth, kHeight, kGop);
+    const auto clip = tk_recorder::VideoClipFor(media::CODEC_H264, kWidth, kHeight, kGop);
     test_media::CBareH264Decoder bare;
     std::vector<uint8_t> out(size_t(kWidth) * kHeight * 3 / 2);
     if (copyOut) bare.SetPictureSink(test_media::CopyPictureInto(out));
@@ -282,7 +282,7 @@ double BareCpuPerFrame(int frames, bool copyOut) {
 class BareStreams {
 public:
     BareStreams(int channels, int fps)
-        : m_clip(tk_recorder::VideoClipFor(orvik::CODEC_H264, kWidth, kHeight, kGop)),
+        : m_clip(tk_recorder::VideoClipFor(media::CODEC_H264, kWidth, kHeight, kGop)),
           m_out(size_t(kWidth) * kHeight * 3 / 2),
           m_interval(1000000 / fps) {
         for (int ch = 0; ch < channels; ++ch) {

@@ -38,11 +38,11 @@ double ProcessSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-orvik::tagFrameStamp StampOf(int64_t ms) {
+media::tagFrameStamp StampOf(int64_t ms) {
     return {static_cast<uint32_t>((ms % 1000) * 1000), static_cast<uint32_t>(ms / 1000)};
 }
 
-double Ms(const orvik::tagFrameStamp& s) { return double(s.word1) * 1000 + s.word0 / 1000; }
+double Ms(const media::tagFrameStamp& s) { return double(s.word1) * 1000 + s.word0 / 1000; }
 
 // The program's audio output, counting the play-out's ticks (each tick with
 // something queued asks once whether the output plays).
@@ -53,7 +53,7 @@ public:
         ticks.fetch_add(1, std::memory_order_relaxed);
         return m_output.IsOutputActive();
     }
-    bool GetAudioClock(orvik::tagFrameStamp* stamp) override { return m_output.GetAudioClock(stamp); }
+    bool GetAudioClock(media::tagFrameStamp* stamp) override { return m_output.GetAudioClock(stamp); }
     int PlayAudio(const orvik::tagAudioFrame& piece) override { return m_output.PlayAudio(piece); }
     void PauseOutput() override { m_output.PauseOutput(); }
     void RestartOutput() override { m_output.RestartOutput(); }
@@ -69,19 +69,19 @@ private:
 // clock and tells the feeder when the queue runs low.
 class DecodeAndStore : public orvik::IPlayoutVideo {
 public:
-    DecodeAndStore(orvik::CFramePool& pool, orvik::IPlayoutAudio& audio) : m_pool(pool), m_audio(audio) {
+    DecodeAndStore(media::CFramePool& pool, orvik::IPlayoutAudio& audio) : m_pool(pool), m_audio(audio) {
         m_decoder.Open();
     }
-    win::BOOL DecodeFrame(int work, const orvik::tagFrameHeader& head, const orvik::tagFrameInfo&,
+    win::BOOL DecodeFrame(int work, const media::tagFrameHeader& head, const media::tagFrameInfo&,
                           const uint8_t** payload, int channel, uint32_t) override {
-        const uint32_t size = head.length - orvik::FRAME_MIN_LENGTH;
+        const uint32_t size = head.length - media::FRAME_MIN_LENGTH;
         int32_t w = 0, h = 0;
-        if (m_decoder.Decode(1, m_pool.GetWorkBuffer(work), orvik::kFrameBufferSize, &w, &h, *payload,
-                             int32_t(size), TRUE))
+        if (m_decoder.Decode(1, m_pool.GetWorkBuffer(work), media::kFrameBufferSize, &w, &h, *payload, int32_t(size),
+                             TRUE))
             m_pool.Store(work, channel, uint32_t(w), uint32_t(h), 1, head.time);
         // The frame being decoded is still the queue's front.
-        const orvik::tagFrameStamp painted = queue->GetVideoFrontStamp();
-        orvik::tagFrameStamp clock{};
+        const media::tagFrameStamp painted = queue->GetVideoFrontStamp();
+        media::tagFrameStamp clock{};
         if (m_audio.GetAudioClock(&clock)) lags.push_back(Ms(clock) - Ms(painted));
         *payload += size;
         {
@@ -109,9 +109,9 @@ public:
     std::vector<double> lags;  // written on the timer thread while playing
 
 private:
-    orvik::CFramePool& m_pool;
+    media::CFramePool& m_pool;
     orvik::IPlayoutAudio& m_audio;
-    orvik::CH264Decoder m_decoder;
+    media::CH264Decoder m_decoder;
     std::mutex m_lock;
     std::condition_variable m_changed;
     size_t m_decoded = 0;
@@ -125,7 +125,7 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
     store->SetPlaybackAudio(0, 0, 0);
     orvik::CFrameFlags flags;
     flags.m_nScreenMode = orvik::SCREEN_PLAYBACK;
-    orvik::CFramePool pool;
+    media::CFramePool pool;
     pool.Allocate();
     CAudioPlayer player(false, media::CreateNullWaveOut([] { return int64_t(win::ClockGetTickCount()) * 1000; }));
     orvik::CPlayoutAudioOutput program(player);
@@ -134,7 +134,7 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
     clienthost::CRecordingPlayoutRequests requests;
     orvik::CAVPlayout playout(orvik::PlayoutPorts{store.get(), &flags, &output, &painter, &requests});
     painter.queue = &playout.GetQueue();
-    playout.Begin(orvik::PLAYOUT_RECORDER, orvik::STAMP_KIND_CLOCK, FALSE, 1);
+    playout.Begin(orvik::PLAYOUT_RECORDER, media::STAMP_KIND_CLOCK, FALSE, 1);
     test_media::CBareH264Decoder bare, bareCopy;
     std::vector<uint8_t> copied(size_t(704) * 480 * 3 / 2);
     bareCopy.SetPictureSink(test_media::CopyPictureInto(copied));
@@ -148,12 +148,12 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
         const auto& unit = video.units[n % video.units.size()];
         const int64_t ms = start + int64_t(n) * 33;
         while (nextAudio <= ms + 500) {  // sound stays half a second ahead of the pictures
-            const orvik::tagFrameHeader head{1, 0, 0, orvik::CODEC_PCMU, 1, 24 + sizeof g711};
-            playout.PushAudio(0, head, orvik::tagFrameInfo{}, StampOf(nextAudio), sizeof g711, g711, TRUE);
+            const media::tagFrameHeader head{1, 0, 0, media::CODEC_PCMU, 1, 24 + sizeof g711};
+            playout.PushAudio(0, head, media::tagFrameInfo{}, StampOf(nextAudio), sizeof g711, g711, TRUE);
             nextAudio += 100;
         }
         orvik::tagMediaFrame f;
-        f.head = {uint32_t(1700000000 + ms / 1000), 0, 0, orvik::CODEC_H264, 1, uint32_t(24 + unit.size())};
+        f.head = {uint32_t(1700000000 + ms / 1000), 0, 0, media::CODEC_H264, 1, uint32_t(24 + unit.size())};
         f.info.words[1] = 704;
         f.info.words[2] = 480;
         f.stamp = StampOf(ms);

@@ -169,47 +169,48 @@ TEST_F(Playout, AudioBlocksAreSplitIntoStampedPieces) {
         std::vector<uint32_t> word0;  // stamps of the pieces from word 0 = 900,000
     };
     const Row rows[] = {
-        {CODEC_5, false, 2500, {1000, 1000, 500}, {900000, 66666, 233332}},
-        {CODEC_4, false, 2100, {1024, 1024, 52}, {900000, 900006, 900012}},
-        {CODEC_4, true, 1024, {1024}, {900000}},
-        {CODEC_2, true, 2700, {900, 900, 900}, {900000, 900002, 900005}},
-        {CODEC_2, false, 1000, {900, 100}, {900000, 900003}},
-        {CODEC_PCMU, false, 2500, {2500}, {900000}},
+        {media::CODEC_5, false, 2500, {1000, 1000, 500}, {900000, 66666, 233332}},
+        {media::CODEC_4, false, 2100, {1024, 1024, 52}, {900000, 900006, 900012}},
+        {media::CODEC_4, true, 1024, {1024}, {900000}},
+        {media::CODEC_2, true, 2700, {900, 900, 900}, {900000, 900002, 900005}},
+        {media::CODEC_2, false, 1000, {900, 100}, {900000, 900003}},
+        {media::CODEC_PCMU, false, 2500, {2500}, {900000}},
     };
     static const uint8_t data[3000] = {};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << int(r.codec) << " " << r.size);
-        playout->Begin(PLAYOUT_RECORDER, STAMP_KIND_CLOCK, r.pal, 1);
-        const tagFrameHeader head{1, 0, 0, r.codec, 1, r.size + 24};
-        ASSERT_TRUE(playout->PushAudio(0, head, tagFrameInfo{}, tagFrameStamp{900000, 7}, r.size, data, TRUE));
+        playout->Begin(PLAYOUT_RECORDER, media::STAMP_KIND_CLOCK, r.pal, 1);
+        const media::tagFrameHeader head{1, 0, 0, r.codec, 1, r.size + 24};
+        ASSERT_TRUE(
+            playout->PushAudio(0, head, media::tagFrameInfo{}, media::tagFrameStamp{900000, 7}, r.size, data, TRUE));
         CFrameQueue& q = playout->GetQueue();
         ASSERT_EQ(q.GetAudioCount(), static_cast<int>(r.sizes.size()));
         for (size_t i = 0; i < r.sizes.size(); ++i) {
             const tagAudioFrame* piece = q.PeekAudio();
             EXPECT_EQ(piece->dwPieceSize, r.sizes[i]);
             EXPECT_EQ(piece->stamp.word0, r.word0[i]);
-            EXPECT_EQ(piece->dwFlag, r.codec == CODEC_2 || r.codec == CODEC_4 ? 0u : 1u);
+            EXPECT_EQ(piece->dwFlag, r.codec == media::CODEC_2 || r.codec == media::CODEC_4 ? 0u : 1u);
             q.PopAudio();
         }
         playout->Stop();
     }
     // The G.721 pieces carry into the seconds word.
-    playout->Begin(PLAYOUT_RECORDER, STAMP_KIND_CLOCK, FALSE, 1);
-    const tagFrameHeader head{1, 0, 0, CODEC_5, 1, 2524};
-    playout->PushAudio(0, head, tagFrameInfo{}, tagFrameStamp{900000, 7}, 2500, data, TRUE);
+    playout->Begin(PLAYOUT_RECORDER, media::STAMP_KIND_CLOCK, FALSE, 1);
+    const media::tagFrameHeader head{1, 0, 0, media::CODEC_5, 1, 2524};
+    playout->PushAudio(0, head, media::tagFrameInfo{}, media::tagFrameStamp{900000, 7}, 2500, data, TRUE);
     playout->GetQueue().PopAudio();
     EXPECT_EQ(playout->GetQueue().PeekAudio()->stamp.word1, 8u);
 }
 
 TEST_F(Playout, BadAudioBlocksAreRefused) {
-    playout->Begin(PLAYOUT_RECORDER, STAMP_KIND_CLOCK, FALSE, 1);
+    playout->Begin(PLAYOUT_RECORDER, media::STAMP_KIND_CLOCK, FALSE, 1);
     static const uint8_t big[48001] = {};
-    const tagFrameHeader head{1, 0, 0, CODEC_PCMU, 1, 0};
-    EXPECT_FALSE(playout->PushAudio(-1, head, tagFrameInfo{}, tagFrameStamp{}, 100, big, FALSE));
-    EXPECT_FALSE(playout->PushAudio(0, head, tagFrameInfo{}, tagFrameStamp{}, 0, big, FALSE));
-    EXPECT_FALSE(playout->PushAudio(0, head, tagFrameInfo{}, tagFrameStamp{}, 48001, big, TRUE));
+    const media::tagFrameHeader head{1, 0, 0, media::CODEC_PCMU, 1, 0};
+    EXPECT_FALSE(playout->PushAudio(-1, head, media::tagFrameInfo{}, media::tagFrameStamp{}, 100, big, FALSE));
+    EXPECT_FALSE(playout->PushAudio(0, head, media::tagFrameInfo{}, media::tagFrameStamp{}, 0, big, FALSE));
+    EXPECT_FALSE(playout->PushAudio(0, head, media::tagFrameInfo{}, media::tagFrameStamp{}, 48001, big, TRUE));
     EXPECT_EQ(playout->GetDroppedAudioBlocks(), 1u);
-    EXPECT_TRUE(playout->PushAudio(0, head, tagFrameInfo{}, tagFrameStamp{}, 48000, big, FALSE));
+    EXPECT_TRUE(playout->PushAudio(0, head, media::tagFrameInfo{}, media::tagFrameStamp{}, 48000, big, FALSE));
     EXPECT_EQ(playout->GetQueue().GetAudioCount(), 1);
 }
 
@@ -276,7 +277,7 @@ TEST_F(Playout, APictureThatWaitedForTheSoundKeepsTheNextOnesDistance) {
 
 TEST_F(Playout, TileLookUpsByMode) {
     SITE_INFO* info = store->GetSiteInfo(0);
-    tagFrameHeader head{1, 0, 0, CODEC_H264, 1, 24};
+    media::tagFrameHeader head{1, 0, 0, media::CODEC_H264, 1, 24};
     EXPECT_EQ(playout->TileForSiteFrame(head, 0), 0);
     info->Camera[0].byCovert = 1;
     EXPECT_EQ(playout->TileForSiteFrame(head, 0), 0);  // level 3 sees covert cameras
@@ -321,7 +322,7 @@ TEST_F(Playout, CommandsAndStates) {
                         {0, PLAYOUT_PAUSED, TRUE, PLAYOUT_PAUSED},   {1, PLAYOUT_STOPPED, TRUE, PLAYOUT_STOPPED}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "code " << r.code << " from " << r.stateBefore);
-        playout->Begin(PLAYOUT_RECORDER, STAMP_KIND_CLOCK, FALSE, 1);
+        playout->Begin(PLAYOUT_RECORDER, media::STAMP_KIND_CLOCK, FALSE, 1);
         if (r.stateBefore == PLAYOUT_PAUSED) playout->Pause();
         if (r.stateBefore == PLAYOUT_PLAYING) playout->Play();
         EXPECT_EQ(playout->OnPlayCommand(r.code), r.result);
@@ -342,7 +343,7 @@ TEST_F(Playout, NextWhilePausedShowsOnePicture) {
 }
 
 TEST_F(Playout, PauseAndRestartTheAudioOutput) {
-    playout->Begin(PLAYOUT_RECORDER, STAMP_KIND_CLOCK, FALSE, 1);
+    playout->Begin(PLAYOUT_RECORDER, media::STAMP_KIND_CLOCK, FALSE, 1);
     playout->Play();
     playout->Pause();
     EXPECT_TRUE(audio.Called("PauseOutput"));
@@ -363,7 +364,7 @@ TEST_F(Playout, StopAwaitsPendingAnswersOnlyWhileTheConnectionIsUp) {
                         {PLAYOUT_LIVE, true, 0, 3000}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "mode " << r.mode << " valid " << r.valid);
-        playout->Begin(r.mode, STAMP_KIND_CLOCK, FALSE, 1);
+        playout->Begin(r.mode, media::STAMP_KIND_CLOCK, FALSE, 1);
         playout->Play();
         requests.SetConnectionValid(r.valid);
         playout->SetPending(3);
@@ -385,7 +386,7 @@ TEST_F(Playout, AStoppedPlayoutTakesNoRecordsUntilTheNextBegin) {
     PushAudio(1000);
     EXPECT_EQ(playout->GetQueue().GetVideoCount(), 0);
     EXPECT_EQ(playout->GetQueue().GetAudioCount(), 0);
-    playout->Begin(PLAYOUT_RECORDER, STAMP_KIND_CLOCK, FALSE, 1);
+    playout->Begin(PLAYOUT_RECORDER, media::STAMP_KIND_CLOCK, FALSE, 1);
     PushVideo(1000);
     EXPECT_EQ(playout->GetQueue().GetVideoCount(), 1);
     // Stopped: a queued frame is not decoded.

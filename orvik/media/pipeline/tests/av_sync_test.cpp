@@ -26,9 +26,9 @@ namespace {
 class ClockedPainter : public clienthost::CRecordingPlayoutVideo {
 public:
     explicit ClockedPainter(IPlayoutAudio& audio) : m_audio(audio) {}
-    win::BOOL DecodeFrame(int work, const tagFrameHeader& head, const tagFrameInfo& info, const uint8_t** payload,
-                          int channel, uint32_t flag) override {
-        tagFrameStamp clock{};
+    win::BOOL DecodeFrame(int work, const media::tagFrameHeader& head, const media::tagFrameInfo& info,
+                          const uint8_t** payload, int channel, uint32_t flag) override {
+        media::tagFrameStamp clock{};
         const bool running = m_audio.GetAudioClock(&clock);
         {
             std::lock_guard<std::mutex> g(m_mutex);
@@ -58,15 +58,15 @@ protected:
         store->GetTileMap().AssignCameraToTile(0, 0, 0);
         store->SetPlaybackAudio(0, 0, 0);
         flags.m_nScreenMode = SCREEN_PLAYBACK;
-        playout.Begin(PLAYOUT_RECORDER, STAMP_KIND_CLOCK, FALSE, 1);
+        playout.Begin(PLAYOUT_RECORDER, media::STAMP_KIND_CLOCK, FALSE, 1);
     }
 
     // `count` G.711 blocks of 20 ms from kStart.
     void PushSound(int count) {
         static const uint8_t block[160] = {};
         for (int i = 0; i < count; ++i) {
-            const tagFrameHeader head{1, 0, 0, CODEC_PCMU, 1, 24 + 160};
-            playout.PushAudio(0, head, tagFrameInfo{}, ClockStamp(kStart + i * 20), sizeof block, block, TRUE);
+            const media::tagFrameHeader head{1, 0, 0, media::CODEC_PCMU, 1, 24 + 160};
+            playout.PushAudio(0, head, media::tagFrameInfo{}, ClockStamp(kStart + i * 20), sizeof block, block, TRUE);
         }
     }
     // `count` pictures 33 ms apart from kStart.

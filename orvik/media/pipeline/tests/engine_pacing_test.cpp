@@ -46,7 +46,7 @@ protected:
             if (code == 331) next = reverse ? frames - 1 : 0;
             if (next < 0 || next >= frames) {
                 ended = true;
-                engine->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);  // the receive side's "933"
+                engine->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);  // the receive side's "933"
                 engine->ShowResultMessage(9, RESULT_PLAYBACK);  // the view's answer to it
                 return;
             }

@@ -28,8 +28,8 @@ inline std::string MemoryName(const char* base) {
 }
 
 struct Frame {
-    orvik::tagFrameHeader head{};
-    orvik::tagFrameInfo info{};
+    media::tagFrameHeader head{};
+    media::tagFrameInfo info{};
     std::vector<uint8_t> payload;
 };
 
@@ -39,7 +39,7 @@ inline Frame MakeFrame(uint8_t codec, uint8_t kind, uint32_t time, const std::ve
     f.head.time = time;
     f.head.codec = codec;
     f.head.kind = kind;
-    f.head.length = uint32_t(payload.size()) + orvik::FRAME_MIN_LENGTH;
+    f.head.length = uint32_t(payload.size()) + media::FRAME_MIN_LENGTH;
     f.info.words[0] = uint32_t(payload.size());
     f.info.words[1] = uint32_t(width);
     f.info.words[2] = uint32_t(height);
@@ -75,7 +75,7 @@ struct Pipeline {
 
     std::string setupName, hollinName;
     std::unique_ptr<orvik::CSiteInfo> store;
-    orvik::CFramePool pool;
+    media::CFramePool pool;
     orvik::CFrameFlags flags;
     pipeline_doubles::CCountingPainter painter{true};
     std::unique_ptr<orvik::CVideoManager> manager;

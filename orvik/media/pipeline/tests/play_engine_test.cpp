@@ -45,7 +45,7 @@ protected:
     void Deliver(int64_t step) {
         if (silent) return;
         if (!deliver) {
-            engine->OnEmptyFrameStamp(tagFrameStamp{}, 0, 0, 0, 1);  // the recorder's "933"
+            engine->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);  // the recorder's "933"
             return;
         }
         stampMs += first ? 0 : step;
@@ -432,7 +432,7 @@ TEST_F(Engine, OneCameraForwardHandsPacingToThePlayout) {
     EXPECT_FALSE(engine->IsPlayoutBacklogged(ClockStamp(101000)));
     EXPECT_TRUE(engine->IsPlayoutBacklogged(ClockStamp(102001)));
     // An answer without a frame counts down the pending requests.
-    engine->OnFrameStamp(0, tagFrameStamp{}, FALSE, FALSE, 6, 0);
+    engine->OnFrameStamp(0, media::tagFrameStamp{}, FALSE, FALSE, 6, 0);
     EXPECT_EQ(engine->GetPendingRequests(), 0);
 
     // A speed the play-out cannot follow ends the hand-over.
@@ -455,8 +455,8 @@ TEST_F(Engine, UnknownCommandsAndEmptyStampsChangeNothing) {
 
     // A zero stamp only marks a frame as received: no stream, no history.
     PlayAndOpen();
-    const tagFrameStamp before = engine->GetCurrentStamp();
-    engine->OnFrameStamp(0, tagFrameStamp{}, FALSE, TRUE, 6, 1);
+    const media::tagFrameStamp before = engine->GetCurrentStamp();
+    engine->OnFrameStamp(0, media::tagFrameStamp{}, FALSE, TRUE, 6, 1);
     EXPECT_EQ(engine->GetCurrentStamp().word1, before.word1);
     engine->OnFrameStamp(30, ClockStamp(90000), FALSE, TRUE, 6, 1);  // no such channel
     EXPECT_EQ(engine->GetCurrentStamp().word1, before.word1);
@@ -469,7 +469,7 @@ TEST_F(Engine, ThePalFlagIsThatOfTheLastStampedFrame) {
     EXPECT_EQ(engine->GetPalFlag(), 0);
     engine->OnFrameStamp(0, ClockStamp(100000), TRUE, TRUE, 6, 1);
     EXPECT_EQ(engine->GetPalFlag(), 1);
-    engine->OnFrameStamp(0, tagFrameStamp{}, FALSE, TRUE, 6, 1);  // a zero stamp records nothing
+    engine->OnFrameStamp(0, media::tagFrameStamp{}, FALSE, TRUE, 6, 1);  // a zero stamp records nothing
     EXPECT_EQ(engine->GetPalFlag(), 1);
     engine->OnFrameStamp(0, ClockStamp(100040), FALSE, TRUE, 6, 1);
     EXPECT_EQ(engine->GetPalFlag(), 0);

@@ -15,16 +15,16 @@
 
 namespace pipelinetest {
 
-inline orvik::tagFrameStamp ClockStamp(int64_t ms) {
+inline media::tagFrameStamp ClockStamp(int64_t ms) {
     return {static_cast<uint32_t>((ms % 1000) * 1000), static_cast<uint32_t>(ms / 1000)};
 }
 
 // A recorded video frame of site 0, camera 0, whose payload carries `tag`.
 struct TestFrame {
-    TestFrame(orvik::tagFrameStamp stamp, uint32_t tag, uint8_t camera = 0) {
+    TestFrame(media::tagFrameStamp stamp, uint32_t tag, uint8_t camera = 0) {
         std::memcpy(bytes, &tag, sizeof tag);
         frame.dwSite = 0;
-        frame.head = {1700000000u, 0, camera, orvik::CODEC_H264, 1, orvik::FRAME_MIN_LENGTH + sizeof bytes};
+        frame.head = {1700000000u, 0, camera, media::CODEC_H264, 1, media::FRAME_MIN_LENGTH + sizeof bytes};
         frame.info.words[1] = 704;
         frame.info.words[2] = 480;
         frame.stamp = stamp;
@@ -49,7 +49,7 @@ protected:
 
     // Begins and pauses, so that ticks run only when the test runs them.
     void Start(int mode, int speed = 1, bool pal = false) {
-        playout->Begin(mode, orvik::STAMP_KIND_CLOCK, pal, speed);
+        playout->Begin(mode, media::STAMP_KIND_CLOCK, pal, speed);
         playout->Pause();
     }
     void PushVideo(int64_t ms) {
@@ -58,8 +58,8 @@ protected:
     }
     void PushAudio(int64_t ms, uint32_t size = 160) {
         static const uint8_t silence[48001] = {};
-        orvik::tagFrameHeader head{1700000000u, 0, 0, orvik::CODEC_PCMU, 1, orvik::FRAME_MIN_LENGTH + size};
-        playout->PushAudio(0, head, orvik::tagFrameInfo{}, ClockStamp(ms), size, silence, FALSE);
+        media::tagFrameHeader head{1700000000u, 0, 0, media::CODEC_PCMU, 1, media::FRAME_MIN_LENGTH + size};
+        playout->PushAudio(0, head, media::tagFrameInfo{}, ClockStamp(ms), size, silence, FALSE);
     }
     // One tick as the timer would run it: after the last delay.
     int Tick() {

@@ -32,7 +32,7 @@ const std::vector<test_media::Picture>& ClipPictures() {
     return pictures;
 }
 Frame ClipFrame(size_t i, uint8_t kind = 0) {
-    return MakeFrame(CODEC_H264, kind, uint32_t(1000 + i), Clip().units[i], 704, 480);
+    return MakeFrame(media::CODEC_H264, kind, uint32_t(1000 + i), Clip().units[i], 704, 480);
 }
 // libavcodec's picture i after the manager's median deinterlace.
 std::vector<uint8_t> Expected(size_t i) {
@@ -76,7 +76,7 @@ TEST(VideoManager, SuspendedDisplayStoresPicturesWithoutWakingTheWorker) {
     p.flags.m_bSuspendDisplay = 1;
     ASSERT_TRUE(p.Decode(ClipFrame(0), 0));
     {
-        CFrameHold hold(p.pool, 0);
+        media::CFrameHold hold(p.pool, 0);
         EXPECT_NE(hold.picture(), nullptr);
         EXPECT_EQ(hold.frameTime(), 1000u);
     }
@@ -111,7 +111,7 @@ TEST(VideoManager, ScreenModesDecideWhereLivePicturesGo) {
     EXPECT_EQ(head.nHeight, -480);
     EXPECT_EQ(head.dwReserved, 0u);
     std::vector<uint8_t> rgb(704 * 480 * 3);
-    ASSERT_TRUE(ConvertYuv420ToRgb24(Expected(0).data(), rgb.data(), 704, 480));
+    ASSERT_TRUE(media::ConvertYuv420ToRgb24(Expected(0).data(), rgb.data(), 704, 480));
     EXPECT_TRUE(setup.Pixels() == rgb);
     EXPECT_EQ(p.painter.TotalPaints(), 0) << "nothing is painted in remote setup";
 }
@@ -174,9 +174,9 @@ TEST(VideoManager, Codec2RecordedPrefixFollowsTheLineCount) {
         const auto container = test_media::QuadContainer(0, 0, 0, 1, {{0x00000005, 90, 100, 110}});
         payload.insert(payload.end(), container.begin(), container.end());
         ReverseWordBytes(payload.data(), uint32_t(payload.size()));  // as the recorder sends it
-        EXPECT_EQ(p.Decode(MakeFrame(CODEC_2, c.kind, 5, payload, 704, c.height), 4) != 0, c.decodes);
+        EXPECT_EQ(p.Decode(MakeFrame(media::CODEC_2, c.kind, 5, payload, 704, c.height), 4) != 0, c.decodes);
         if (!c.decodes) continue;
-        CFrameHold hold(p.pool, 4);
+        media::CFrameHold hold(p.pool, 4);
         ASSERT_NE(hold.picture(), nullptr);
         EXPECT_EQ(hold.width(), 352u);
         EXPECT_EQ(hold.height(), 240u);
@@ -191,7 +191,7 @@ TEST(VideoManager, Codec2LiveFramesOfOtherPictureTypesAreRefused) {
     Pipeline p(options);
     auto payload = test_media::QuadContainer(0, 0, 2, 1, {{0x00000005, 90, 100, 110}});
     ReverseWordBytes(payload.data(), uint32_t(payload.size()));
-    EXPECT_FALSE(p.Decode(MakeFrame(CODEC_2, 0, 5, payload, 352, 240), 0));
+    EXPECT_FALSE(p.Decode(MakeFrame(media::CODEC_2, 0, 5, payload, 352, 240), 0));
 }
 
 TEST(VideoManager, BadFramesAreDroppedWithoutAPaint) {
@@ -204,12 +204,12 @@ TEST(VideoManager, BadFramesAreDroppedWithoutAPaint) {
     Frame tooShort = ClipFrame(0);
     tooShort.head.length = 23;
     Frame tooLong = ClipFrame(0);
-    tooLong.head.length = FRAME_MAX_LENGTH + 1;
+    tooLong.head.length = media::FRAME_MAX_LENGTH + 1;
     Frame audioCodec = ClipFrame(0);
-    audioCodec.head.codec = CODEC_PCM;
+    audioCodec.head.codec = media::CODEC_PCM;
     Frame unknown = ClipFrame(0);
     unknown.head.codec = 3;
-    Frame empty = MakeFrame(CODEC_H264, 0, 1, {}, 704, 480);
+    Frame empty = MakeFrame(media::CODEC_H264, 0, 1, {}, 704, 480);
     const Case cases[] = {
         {"length below the stamp and info", tooShort, 0}, {"length above the largest frame", tooLong, 0},
         {"audio codec", audioCodec, 0},                   {"unknown codec", unknown, 0},
@@ -307,17 +307,17 @@ TEST(VideoManager, TheEmapCameraFillsItsMemory) {
     MemoryReader hollin(p.hollinName);
     ASSERT_NE(hollin.view, nullptr);
     const Frame predicted = ClipFrame(1);
-    EXPECT_FALSE(p.manager->DecodeHollinFrame(CODEC_H264, predicted.head.length, predicted.info,
+    EXPECT_FALSE(p.manager->DecodeHollinFrame(media::CODEC_H264, predicted.head.length, predicted.info,
                                               predicted.payload.data(), 0));
     const Frame key = ClipFrame(0);
-    ASSERT_TRUE(p.manager->DecodeHollinFrame(CODEC_H264, key.head.length, key.info, key.payload.data(), 0));
+    ASSERT_TRUE(p.manager->DecodeHollinFrame(media::CODEC_H264, key.head.length, key.info, key.payload.data(), 0));
     const tagSharedFrameHeader head = hollin.Head();
     EXPECT_EQ(head.dwPixelBytes, 704u * 480 * 3);
     EXPECT_EQ(head.nWidth, 704);
     EXPECT_EQ(head.nHeight, -480);
     std::vector<uint8_t> rgb(704 * 480 * 3);
     const auto planes = pipelinetest::Planes(ClipPictures()[0]);  // no deinterlace on the e-map path
-    ASSERT_TRUE(ConvertYuv420ToRgb24(planes.data(), rgb.data(), 704, 480));
+    ASSERT_TRUE(media::ConvertYuv420ToRgb24(planes.data(), rgb.data(), 704, 480));
     EXPECT_TRUE(hollin.Pixels() == rgb);
     EXPECT_EQ(p.painter.TotalPaints(), 0);
 }
@@ -375,10 +375,10 @@ struct BlockingH264 {
                 changed.wait(g, [] { return released; });
             }
         }
-        return ElvaneLibrary().decode(h, picture, data, size);
+        return media::ElvaneLibrary().decode(h, picture, data, size);
     }
-    static tagVideoLibrary Library() {
-        tagVideoLibrary lib = ElvaneLibrary();
+    static media::tagVideoLibrary Library() {
+        media::tagVideoLibrary lib = media::ElvaneLibrary();
         lib.decode = &Decode;
         return lib;
     }
@@ -390,7 +390,7 @@ struct BlockingH264 {
 };
 
 TEST(VideoManager, ABlockedDecodeHoldsUpOnlyItsOwnChannel) {
-    static const tagVideoLibrary library = BlockingH264::Library();
+    static const media::tagVideoLibrary library = BlockingH264::Library();
     VideoManagerOptions options;
     options.h264 = &library;
     Pipeline p(options);
@@ -405,7 +405,7 @@ TEST(VideoManager, ABlockedDecodeHoldsUpOnlyItsOwnChannel) {
     // Other channels decode, store and are painted; the e-map decodes too.
     for (int ch = 1; ch <= 3; ++ch) ASSERT_TRUE(p.Decode(key, ch, 1 + ch));
     for (int ch = 1; ch <= 3; ++ch) EXPECT_TRUE(p.painter.WaitForPaints(ch, 1, kWaitMs)) << ch;
-    EXPECT_TRUE(p.manager->DecodeHollinFrame(CODEC_H264, key.head.length, key.info, key.payload.data(), 0));
+    EXPECT_TRUE(p.manager->DecodeHollinFrame(media::CODEC_H264, key.head.length, key.info, key.payload.data(), 0));
     EXPECT_EQ(p.painter.Record(0).count, 0);
 
     BlockingH264::Release();
