@@ -19,8 +19,8 @@ CDisplayThread::CDisplayThread() : CDisplayThread(DisplayThreadServices{}) {}
 CDisplayThread::CDisplayThread(DisplayThreadServices services)
     : m_services(std::move(services)),
       m_stopwatch(m_services.frequency && m_services.counter
-                      ? orvik::CStopwatch(m_services.frequency, m_services.counter)
-                      : orvik::CStopwatch()) {
+                      ? stopwatch::CStopwatch(m_services.frequency, m_services.counter)
+                      : stopwatch::CStopwatch()) {
     m_audio = m_services.audio ? std::move(m_services.audio) : std::make_unique<CViewerAudioPlayer>();
 }
 

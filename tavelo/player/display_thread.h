@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "orvik/core/stopwatch.h"
+#include "common/stopwatch/stopwatch.h"
 #include "common/media/mpeg4_decoder.h"
 #include "platform/win/worker_thread.h"
 #include "tavelo/core/avi_reader.h"
@@ -57,8 +57,8 @@ constexpr uint32_t kViewerPictureBytes = 15178753;
 // stopwatch's counter and the waits (tests give ones that return at once).
 struct DisplayThreadServices {
     std::unique_ptr<CViewerAudioPlayer> audio;
-    orvik::CStopwatch::FrequencyFn frequency = nullptr;  // both null: the monotonic clock
-    orvik::CStopwatch::CounterFn counter = nullptr;
+    stopwatch::CStopwatch::FrequencyFn frequency = nullptr;  // both null: the monotonic clock
+    stopwatch::CStopwatch::CounterFn counter = nullptr;
     std::function<void(win::DWORD)> sleep;  // null: a real sleep
 };
 
@@ -197,7 +197,7 @@ private:
     win::HWND m_hOwnerWindow = 0;
     DisplayThreadServices m_services;
     std::unique_ptr<CViewerAudioPlayer> m_audio;
-    orvik::CStopwatch m_stopwatch;
+    stopwatch::CStopwatch m_stopwatch;
 
     // Buffers, allocated by InitInstance.
     std::vector<uint8_t> m_picture;   // decoded pictures

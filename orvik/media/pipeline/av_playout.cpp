@@ -31,7 +31,7 @@ bool IsZero(const media::tagFrameStamp& s) { return s.word0 == 0 && s.word1 == 0
 
 }  // namespace
 
-CStopwatch MakeClockStopwatch() { return CStopwatch(&ClockFrequency, &ClockCounter); }
+stopwatch::CStopwatch MakeClockStopwatch() { return stopwatch::CStopwatch(&ClockFrequency, &ClockCounter); }
 
 CAVPlayout::CAVPlayout(PlayoutPorts ports)
     : m_ports(ports),
@@ -391,7 +391,7 @@ void CAVPlayout::OnTick(int mode) {
         int64_t overrun = 0;
         if (m_bStopwatchRunning)
             overrun = static_cast<int64_t>(m_stopwatch.GetElapsedSeconds() * 1000.0) - m_nDelay.load();
-        CStopwatch tick = MakeClockStopwatch();
+        stopwatch::CStopwatch tick = MakeClockStopwatch();
         tick.Start();
         m_bStopwatchRunning = true;
         const bool active = audio && audio->IsOutputActive();

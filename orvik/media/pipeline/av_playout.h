@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-#include "orvik/core/stopwatch.h"
+#include "common/stopwatch/stopwatch.h"
 #include "orvik/media/pipeline/frame_queue.h"
 #include "orvik/media/pipeline/pacing_timer.h"
 #include "orvik/media/pipeline/playout_ports.h"
@@ -31,7 +31,7 @@ enum : int { PLAYOUT_LIVE = 0, PLAYOUT_RECORDER = 1, PLAYOUT_BACKUP = 2 };
 enum : int { PLAYOUT_STOPPED = 0, PLAYOUT_PAUSED = 1, PLAYOUT_PLAYING = 4 };
 
 // A stopwatch on the replaceable clock (millisecond steps).
-CStopwatch MakeClockStopwatch();
+stopwatch::CStopwatch MakeClockStopwatch();
 
 struct PlayoutPorts {
     CSiteInfo* store = nullptr;
@@ -141,7 +141,7 @@ private:
     std::atomic<bool> m_bAudioGate{false};
     std::atomic<bool> m_bOutputPaused{false};
     std::atomic<bool> m_bBusy{false};
-    CStopwatch m_stopwatch;
+    stopwatch::CStopwatch m_stopwatch;
     bool m_bStopwatchRunning = false;
     std::atomic<uint32_t> m_rateCount[5] = {};
     std::atomic<uint32_t> m_nDroppedAudio{0};

@@ -693,7 +693,7 @@ void CPlayEngine::Tick(bool backup) {
         if (playout == PLAYOUT_PLAYING || playout == PLAYOUT_PAUSED) return;
     }
     // 2. This tick's stopwatch and mask.
-    CStopwatch stopwatch = MakeClockStopwatch();
+    stopwatch::CStopwatch stopwatch = MakeClockStopwatch();
     stopwatch.Start();
     const int site = m_nSite.load();
     const bool all = m_bAllChannels.load();

@@ -1,8 +1,8 @@
-#include "orvik/core/stopwatch.h"
+#include "common/stopwatch/stopwatch.h"
 
 #include <ctime>
 
-namespace orvik {
+namespace stopwatch {
 
 namespace {
 
@@ -40,4 +40,4 @@ double CStopwatch::GetElapsedSeconds() const {
     return static_cast<double>(now - m_start) / static_cast<double>(m_frequency);
 }
 
-}  // namespace orvik
+}  // namespace stopwatch

@@ -2,7 +2,7 @@
 // High-resolution elapsed-time counter for pacing.
 #include <cstdint>
 
-namespace orvik {
+namespace stopwatch {
 
 class CStopwatch {
 public:
@@ -29,4 +29,4 @@ private:
     int64_t m_start = 0;
 };
 
-}  // namespace orvik
+}  // namespace stopwatch
