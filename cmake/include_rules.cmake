@@ -71,15 +71,15 @@ check("platform includes nothing above it"
       FOLDERS platform DENY imports/ common/ libs/ brask/ filters/ ${program_headers})
 check("platform/win includes no Qt and no other platform part"
       FOLDERS platform/win DENY <Qt> platform/ui/ platform/media/)
-# The client core and the media pipeline of the main program draw nothing.
-check("orvik/core and orvik/media include no window code"
-      FOLDERS orvik/core orvik/media DENY ${window_headers} <Qt> orvik/ui/ orvik/panels/ orvik/program/)
+# The client core, the media pipeline of the main program and the shared
+# media decoding draw nothing.
+check("orvik/core, orvik/media and common/media include no window code"
+      FOLDERS orvik/core orvik/media common/media DENY ${window_headers} <Qt> orvik/ui/ orvik/panels/ orvik/program/)
 # Code the programs share is below every program.
 check("platform, imports, common and libs include no program"
       FOLDERS platform imports common libs DENY ${program_headers})
-# The viewer takes only the media decoding from the main program.
-check("tavelo includes of orvik/ only the media decoding"
-      FOLDERS tavelo DENY orvik/ ALLOW "^orvik/media/[a-z0-9_]+\\.h$" "^orvik/core/stopwatch\\.h$")
+# The viewer takes what it shares with the main program from common/.
+check("tavelo includes nothing of orvik/" FOLDERS tavelo DENY orvik/)
 # The tray program stands alone.
 check("pexton includes no other program" FOLDERS pexton DENY orvik/ tavelo/ tools/ testing/)
 

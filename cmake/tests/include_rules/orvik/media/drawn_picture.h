@@ -2,5 +2,5 @@
 // A media header that draws: the include rules refuse it.
 #include <cstdint>
 
-#include "orvik/media/frame_format.h"
+#include "common/media/frame_format.h"
 #include "platform/ui/dc.h"
