@@ -9,7 +9,8 @@ function(zr_tests name)
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testing/support/test_process_environment.cpp)
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testing/support/test_process_environment.cpp
+                 ${CMAKE_SOURCE_DIR}/testing/support/font_cache_leak.cpp)
   set(main_lib GTest::gtest_main)
   if(ARG_OWN_MAIN)
     set(main_lib)
@@ -54,13 +55,12 @@ endfunction()
 # In every build the program is also the replay test FuzzReplay.<name>, which
 # feeds each file of its corpus to LLVMFuzzerTestOneInput under the build's
 # sanitizers: in the ordinary build through a small main() of our own
-# (testing/fuzz), with -DZR_FUZZ=ON (clang) through libFuzzer itself:
-#   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DZR_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
-#   ninja -C build/fuzz orvik_frame_format_fuzz
-#   build/fuzz/bin/orvik_frame_format_fuzz -max_total_time=120 new/ orvik/media/fuzz/corpus/orvik_frame_format_fuzz/
+# (testing/fuzz), with -DZR_FUZZ=ON (clang) through libFuzzer itself.
+# scripts/fuzz builds that tree (build/fuzz) and runs the programs named in
+# its fuzzers.txt (name and corpus folder, one program a line).
 function(zr_fuzzer name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testing/support/font_cache_leak.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
@@ -72,6 +72,7 @@ function(zr_fuzzer name)
     add_test(NAME FuzzReplay.${name} COMMAND ${name} ${corpus})
   endif()
   set_tests_properties(FuzzReplay.${name} PROPERTIES TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY ZR_FUZZ_PROGRAMS "${name}\t${corpus}")
 endfunction()
 
 # zr_gst_plugin(<target> FILE <name> SOURCES <files...> LIBS <targets...>)

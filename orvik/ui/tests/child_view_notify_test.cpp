@@ -406,9 +406,13 @@ TEST_F(ViewNotify, EmapGetsOnlyTheBitsThatRose) {
     EXPECT_EQ(hosted_doubles::Hollin().destroyed, 1);
 }
 
+// The e-map's camera takes the extra live request; a camera without a
+// picture (switched off) also gets the e-map's video-loss picture, a
+// recording one does not.
 TEST_F(ViewNotify, EmapChannelMovesTheExtraLiveRequest) {
     Online();
-    store->GetSiteInfo(0)->byRecording[2] = 1;
+    store->GetSiteInfo(0)->Camera[2].byCameraOff = 1;
+    store->GetSiteInfo(0)->byRecording[1] = 1;
     frame.groups = {{u"North", {u"Site A"}}};
     view->OpenHollin();
     Pump();
@@ -419,6 +423,10 @@ TEST_F(ViewNotify, EmapChannelMovesTheExtraLiveRequest) {
     EXPECT_EQ(frame.hollinResets, 1);
     Pump();
     EXPECT_EQ(hosted_doubles::Hollin().messages.size(), 1u);  // the view update of camera 2
+    Send(WM_HOLLIN_SHOW_CHANNEL, 2, 0);
+    Pump();
+    EXPECT_EQ(store->GetTileMap().GetExtraLiveRequest().cameraMask, 0x2u);
+    EXPECT_EQ(hosted_doubles::Hollin().messages.size(), 1u) << "a recording camera is not shown as lost";
     Send(WM_HOLLIN_SHOW_CHANNEL, 0, 0);
     EXPECT_FALSE(store->GetTileMap().GetExtraLiveRequest().active);
 }
