@@ -226,6 +226,15 @@ win::BOOL COverlay::Fail(HRESULT hr) {
     return m_bOverlayAvailable;
 }
 
+// Whether blitting the whole converted picture into `tile` copies its rows
+// unchanged: no zoom, the picture's own size, YUY2 pairs on even columns,
+// and all of it on the overlay surface.
+bool COverlay::CopiesRowsUnchanged(const RECT& tile, const RECT* zoom, int width, int height) const {
+    return !zoom && tile.right - tile.left == width && tile.bottom - tile.top == height && tile.left % 2 == 0 &&
+           tile.left >= 0 && tile.top >= 0 && tile.right <= m_pOverlay->Width() &&
+           tile.bottom <= m_pOverlay->Height();
+}
+
 win::BOOL COverlay::Render(RECT tile, BYTE* picture, int width, int height, int channel, RECT* zoom, int force) {
     if (!picture) return 1;
     if (!m_pOffscreen || !m_pOverlay) return Fail(DDERR_GENERIC);
@@ -252,26 +261,28 @@ win::BOOL COverlay::Render(RECT tile, BYTE* picture, int width, int height, int 
         if ((hr = m_pOverlay->Blt(&tile, m_pOffscreen.get(), &kClearArea, DDBLT_WAIT)) != DD_OK) return Fail(hr);
     }
 
+    bool blit = false;
+    if (draw && m_bOverlayAvailable) {
+        std::lock_guard lock(Shared().mutex);
+        blit = win::ClockGetTickCount() - Shared().lastFullClear >= kNoBlitAfterClear;
+    }
     if (draw) {
+        // When the blit would copy the converted rows as they are, the
+        // picture is converted straight into its tile of the overlay surface
+        // instead. The off-screen surface is only the conversion's staging
+        // area: nothing reads what a render leaves there.
+        const bool direct = blit && CopiesRowsUnchanged(fit.tile, zoom, width, height);
+        media::CDirectDrawSurface* target = direct ? m_pOverlay.get() : m_pOffscreen.get();
         DDSURFACEDESC2 desc{};
-        if ((hr = m_pOffscreen->Lock(nullptr, &desc, DDLOCK_WAIT)) != DD_OK) return Fail(hr);
+        if ((hr = target->Lock(direct ? &fit.tile : nullptr, &desc, DDLOCK_WAIT)) != DD_OK) return Fail(hr);
         ConvertFromPlanar(I420Planes(picture, width, height), desc.lpSurface, desc.lPitch, PackedFormat::YUY2, width,
                           height, false);
-        if ((hr = m_pOffscreen->Unlock(nullptr)) != DD_OK) return Fail(hr);
+        if ((hr = target->Unlock(nullptr)) != DD_OK) return Fail(hr);
+        if (m_bOverlayAvailable && blit && !direct &&
+            (hr = m_pOverlay->Blt(&fit.tile, m_pOffscreen.get(), &source, DDBLT_WAIT)) != DD_OK)
+            return Fail(hr);
     }
-
     if (!m_bOverlayAvailable) return 1;
-
-    if (draw) {
-        DWORD lastFullClear;
-        {
-            std::lock_guard lock(Shared().mutex);
-            lastFullClear = Shared().lastFullClear;
-        }
-        if (win::ClockGetTickCount() - lastFullClear >= kNoBlitAfterClear) {
-            if ((hr = m_pOverlay->Blt(&fit.tile, m_pOffscreen.get(), &source, DDBLT_WAIT)) != DD_OK) return Fail(hr);
-        }
-    }
 
     if (knownChannel) {
         std::lock_guard lock(Shared().mutex);
