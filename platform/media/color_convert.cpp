@@ -116,13 +116,11 @@ bool PlanarOk(const PlanarPicture& p, int width) {
     return p.y && p.u && p.v && p.yStride >= width && p.uvStride >= width / 2;
 }
 
-// Packed rows to planar 4:2:0, one instance a format so that the pixel
-// layout is known when the loop is compiled. The shared xvidcore converts
-// only from planar; this way is done here.
+// Packed 4:2:2 rows to planar 4:2:0: the luma as it is, the chroma of each
+// pair averaged over the two rows. One instance a layout, so that the layout
+// is known when the loop is compiled.
 template <PackedFormat F>
-void PackedToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst, int width, int height, bool flip) {
-    constexpr bool packedYuv = F == PackedFormat::YUY2 || F == PackedFormat::UYVY;
-    constexpr int bpp = packedYuv ? 2 : F == PackedFormat::BGR24 ? 3 : 4;
+void PackedYuvToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst, int width, int height, bool flip) {
     constexpr int yo = F == PackedFormat::UYVY ? 1 : 0;
     for (int r = 0; r < height; r += 2) {
         const uint8_t* rows[2] = {src + size_t(flip ? height - 1 - r : r) * srcStride,
@@ -133,25 +131,68 @@ void PackedToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst,
         for (int x = 0; x < width; x += 2) {
             int su = 0, sv = 0;
             for (int k = 0; k < 2; ++k) {
-                const uint8_t* p = rows[k] + size_t(x) * bpp;
-                if constexpr (packedYuv) {
-                    yRows[k][x] = p[yo];
-                    yRows[k][x + 1] = p[yo + 2];
-                    su += 2 * p[1 - yo];
-                    sv += 2 * p[3 - yo];
-                } else {
-                    for (int i = 0; i < 2; ++i) {
-                        const uint8_t* q = p + i * bpp;
-                        yRows[k][x + i] = Clip(LumaOf(q[2], q[1], q[0]));
-                        su += UOf(q[2], q[1], q[0]);
-                        sv += VOf(q[2], q[1], q[0]);
-                    }
-                }
+                const uint8_t* p = rows[k] + size_t(x) * 2;
+                yRows[k][x] = p[yo];
+                yRows[k][x + 1] = p[yo + 2];
+                su += 2 * p[1 - yo];
+                sv += 2 * p[3 - yo];
             }
             u[x / 2] = Clip((su + 2) >> 2);
             v[x / 2] = Clip((sv + 2) >> 2);
         }
     }
+}
+
+// One BGR row (3 or 4 bytes a pixel) of a row pair: its luma, and the
+// chroma of its pixels (less the 128 offset) written to the pair's column
+// sums for the first row, added to them for the second. Every value fits 16
+// bits, so the compiler turns the loop into wide vector code.
+template <int Bpp, bool Second>
+[[gnu::always_inline]] inline void BgrRowToYuv(const uint8_t* __restrict p, uint8_t* __restrict y,
+                                               int16_t* __restrict us, int16_t* __restrict vs, int width) {
+    for (int x = 0; x < width; ++x) {
+        const int b = p[x * Bpp], g = p[x * Bpp + 1], r = p[x * Bpp + 2];
+        y[x] = uint8_t(LumaOf(r, g, b));  // 16..235: no clipping needed
+        const int16_t u = int16_t(UOf(r, g, b) - 128), v = int16_t(VOf(r, g, b) - 128);
+        us[x] = Second ? int16_t(us[x] + u) : u;
+        vs[x] = Second ? int16_t(vs[x] + v) : v;
+    }
+}
+
+// Planar 4:2:0 from BGR: the luma of every pixel, and the chroma of each
+// 2 x 2 block the rounded average of its four pixels' chroma.
+template <int Bpp>
+[[gnu::always_inline]] inline void BgrToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst, int width,
+                                               int height, bool flip) {
+    thread_local std::vector<int16_t> sums;
+    if (sums.size() < size_t(width) * 2) sums.resize(size_t(width) * 2);
+    int16_t* us = sums.data();
+    int16_t* vs = us + width;
+    for (int r = 0; r < height; r += 2) {
+        BgrRowToYuv<Bpp, false>(src + size_t(flip ? height - 1 - r : r) * srcStride, dst.y + size_t(r) * dst.yStride,
+                                us, vs, width);
+        BgrRowToYuv<Bpp, true>(src + size_t(flip ? height - 2 - r : r + 1) * srcStride,
+                               dst.y + size_t(r + 1) * dst.yStride, us, vs, width);
+        uint8_t* __restrict u = dst.u + size_t(r / 2) * dst.uvStride;
+        uint8_t* __restrict v = dst.v + size_t(r / 2) * dst.uvStride;
+        for (int x = 0; x < width / 2; ++x) {
+            u[x] = uint8_t(((us[2 * x] + us[2 * x + 1] + 2) >> 2) + 128);
+            v[x] = uint8_t(((vs[2 * x] + vs[2 * x + 1] + 2) >> 2) + 128);
+        }
+    }
+}
+
+// Compiled for wider vector units too; the loader picks the one the
+// processor has.
+[[gnu::target_clones("avx2", "ssse3", "default")]] void Bgr24ToPlanar(const uint8_t* src, int srcStride,
+                                                                      const PlanarPicture& dst, int width, int height,
+                                                                      bool flip) {
+    BgrToPlanar<3>(src, srcStride, dst, width, height, flip);
+}
+[[gnu::target_clones("avx2", "ssse3", "default")]] void Bgr32ToPlanar(const uint8_t* src, int srcStride,
+                                                                      const PlanarPicture& dst, int width, int height,
+                                                                      bool flip) {
+    BgrToPlanar<4>(src, srcStride, dst, width, height, flip);
 }
 
 }  // namespace
@@ -194,10 +235,10 @@ bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, con
     if (!SizesOk(width, height) || !PlanarOk(dst, width) || !src || srcStride < width * BytesPerPixel(format))
         return false;
     switch (format) {
-        case PackedFormat::YUY2: PackedToPlanar<PackedFormat::YUY2>(src, srcStride, dst, width, height, flip); break;
-        case PackedFormat::UYVY: PackedToPlanar<PackedFormat::UYVY>(src, srcStride, dst, width, height, flip); break;
-        case PackedFormat::BGR24: PackedToPlanar<PackedFormat::BGR24>(src, srcStride, dst, width, height, flip); break;
-        case PackedFormat::BGR32: PackedToPlanar<PackedFormat::BGR32>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::YUY2: PackedYuvToPlanar<PackedFormat::YUY2>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::UYVY: PackedYuvToPlanar<PackedFormat::UYVY>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::BGR24: Bgr24ToPlanar(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::BGR32: Bgr32ToPlanar(src, srcStride, dst, width, height, flip); break;
     }
     return true;
 }

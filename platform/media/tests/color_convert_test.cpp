@@ -144,6 +144,44 @@ TEST(ColorConvert, ThirtyTwoBitBgrIsTheTwentyFourBitPixelAndAnOpaqueByte) {
     }
 }
 
+// BGR to planar against the rule written out pixel by pixel (BT.601 studio
+// range; each chroma sample the rounded mean of its 2 x 2 block's), for
+// widths inside and past a vector's length, flipped and not, at a padded
+// stride.
+TEST(ColorConvert, BgrToPlanarFollowsThePixelRule) {
+    const auto luma = [](int r, int g, int b) { return ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16; };
+    const auto u = [](int r, int g, int b) { return ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128; };
+    const auto v = [](int r, int g, int b) { return ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128; };
+    uint32_t seed = 7;
+    for (PackedFormat f : {PackedFormat::BGR24, PackedFormat::BGR32})
+        for (const int w : {2, 30, 64, 706})
+            for (bool flip : {false, true}) {
+                const int h = 6, bpp = media::BytesPerPixel(f), stride = w * bpp + 5;
+                std::vector<uint8_t> bgr(size_t(stride) * h);
+                for (uint8_t& c : bgr) c = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+                I420 out(w, h);
+                ASSERT_TRUE(media::ConvertToPlanar(bgr.data(), stride, f, out.planes(), w, h, flip));
+                const auto px = [&](int x, int y) { return &bgr[size_t(flip ? h - 1 - y : y) * stride + size_t(x) * bpp]; };
+                const auto pl = out.planes();
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const uint8_t* p = px(x, y);
+                        ASSERT_EQ(pl.y[y * w + x], luma(p[2], p[1], p[0])) << w << " " << x << "," << y;
+                    }
+                for (int y = 0; y < h / 2; ++y)
+                    for (int x = 0; x < w / 2; ++x) {
+                        int su = 0, sv = 0;
+                        for (const uint8_t* p : {px(2 * x, 2 * y), px(2 * x + 1, 2 * y), px(2 * x, 2 * y + 1),
+                                                 px(2 * x + 1, 2 * y + 1)}) {
+                            su += u(p[2], p[1], p[0]);
+                            sv += v(p[2], p[1], p[0]);
+                        }
+                        ASSERT_EQ(pl.u[y * (w / 2) + x], (su + 2) >> 2) << w << " " << x << "," << y;
+                        ASSERT_EQ(pl.v[y * (w / 2) + x], (sv + 2) >> 2) << w << " " << x << "," << y;
+                    }
+            }
+}
+
 TEST(ColorConvert, BadArgumentsAreRefused) {
     I420 src(16, 16);
     std::vector<uint8_t> out(16 * 16 * 4);
