@@ -1,10 +1,9 @@
 // 16 channels of 704 x 480 live pictures of a simulated QD recorder through
 // the protocol client's callback, the QD client, PutQDFrame (one conversion
 // reading the bottom-up rows, the pool's store) and the display worker to a
-// counting painter, against the bare
-// RGB24-to-I420 conversion of the same bottom-up pictures by libswscale
-// (xvidcore converts from planar pictures only) in the same run. "vs_bare"
-// is the ratio of the two wall times.
+// counting painter, against the bare RGB24-to-I420 conversion of the same
+// bottom-up pictures by libswscale (xvidcore converts from planar pictures
+// only) in the same run. "vs_bare" is the ratio of the two wall times.
 #include <benchmark/benchmark.h>
 
 extern "C" {
