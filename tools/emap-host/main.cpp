@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
                 feed.Switch(static_cast<int>(m.wParam));
             } else if (m.msg == hollin::WM_HOLLIN_CLOSED) {
                 closed = true;
-                QApplication::quit();
+                QCoreApplication::exit(0);
             }
             return 0;
         };
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "emap-host: cannot write %s\n", qPrintable(options.screenshot));
                     rc = 1;
                 }
-                QApplication::quit();
+                QCoreApplication::exit(0);
             });
         }
         app.exec();

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "status-host: cannot write %s\n", qPrintable(options.screenshot));
                     rc = 1;
                 }
-                QApplication::quit();
+                QCoreApplication::exit(0);
             });
         }
         app.exec();
