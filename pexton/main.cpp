@@ -1,8 +1,10 @@
 // Pexton, the event-alarm tray program. `pexton` runs it with its tray
-// icon in the current folder (a second copy ends at once; unknown words are
-// ignored). `pexton --headless [--port N] [--folder DIR]` runs the core
-// without windows: it stores event reports received on port N (9002 by
-// default; 0 lets the system choose) in DIR/Messages/box1.txt and writes
+// icon in its working folder (the current folder in the build tree, the
+// user's own folder when installed: platform/win/suite_folders.h; a second
+// copy ends at once; unknown words are ignored). `pexton --headless
+// [--port N] [--folder DIR]` runs the core without windows: it stores event
+// reports received on port N (9002 by default; 0 lets the system choose) in
+// DIR/Messages/box1.txt (DIR: the working folder unless given) and writes
 // each notice to standard output, in the language that DIR/Env/config.txt
 // names (its language file in DIR). Both end in order on SIGINT or SIGTERM.
 #include "common/command_line/help_option.h"
@@ -10,7 +12,9 @@
 #include "pexton/core/headless_core.h"
 #include "pexton/tray/message_list_dlg.h"
 #include "pexton/tray/pexton_app.h"
+#include "pexton/tray/tray_start.h"
 #include "platform/ui/gui_thread.h"
+#include "platform/win/suite_folders.h"
 
 #include <QApplication>
 
@@ -27,7 +31,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: pexton                 the tray program, in the current folder\n"
+    "usage: pexton                 the tray program, in its working folder\n"
     "       pexton --headless [--port N] [--folder DIR]\n";
 
 int Usage() {
@@ -53,8 +57,9 @@ int RunTray(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("Pexton"));
     app.setQuitOnLastWindowClosed(false);
     ui::InitGuiThread();
-    int rc = 0;
-    {
+    int rc = 1;
+    if (pexton::EnterTrayFolder()) {
+        rc = 0;
         std::string problems;
         pexton::CTrayCoreOptions options;
         options.server = pexton::LoadServerSettings(std::string(), &problems);
@@ -88,6 +93,13 @@ int RunHeadless(int argc, char** argv) {
         }
     }
     if (!headless) return Usage();
+    if (folder.empty()) {
+        const win::WorkingFolderChoice work = win::EnterWorkingFolder("pexton");
+        if (!work.Ok()) {
+            std::cerr << "pexton: " << work.problem << std::endl;
+            return 1;
+        }
+    }
 
     sigset_t set = BlockStopSignals();
 

@@ -43,6 +43,7 @@ size_t DecodedRecordSize(uint16_t type) {
         case kRecordFrameV4: return 88;
         case kRecordKeyFrameOld: return 104;
         case kRecordFrameOld: return 16;
+        case kRecordWrapper: return kWrapperBytes;
         default: return 0;
     }
 }
@@ -153,6 +154,28 @@ int Base64Decode(uint8_t* out, const char* text, int outSize) {
         if (out && written < outSize) out[written++] = uint8_t(accumulator >> shift);
     }
     return written;
+}
+
+size_t WriteWrapperBlock(const uint8_t wrapper[kWrapperBytes], uint8_t* out) {
+    const size_t head = WriteBlockHead(Container::H264, kRecordWrapper, Base64EncodedSize(kWrapperBytes), out);
+    return head + Base64Encode(wrapper, kWrapperBytes, reinterpret_cast<char*>(out + head));
+}
+
+size_t ReadWrapperBlock(const uint8_t* data, size_t size, uint8_t wrapper[kWrapperBytes]) {
+    constexpr size_t kText = kWrapperBlockSize - kH264PrefixSize - kBlockHeadSize;
+    if (!data || size < kWrapperBlockSize) return 0;
+    const uint8_t* head = data + kH264PrefixSize;
+    if (data[0] != 0 || data[1] != 0 || data[2] != 1 || data[3] != 0x16 || data[4] != 0x05 ||
+        data[5] != kBlockHeadSize + kText || std::memcmp(head, kFrameMetadataOriginTag, kOriginTagSize) != 0 ||
+        win::LoadLE16(head + 12) != kRecordWrapper || win::LoadLE16(head + 14) != kText)
+        return 0;
+    // The lenient decoder stops at the padding; the text ends where the
+    // block does.
+    char text[kText + 1];
+    std::memcpy(text, head + kBlockHeadSize, kText);
+    text[kText] = '\0';
+    if (Base64Decode(wrapper, text, int(kWrapperBytes)) != int(kWrapperBytes)) return 0;
+    return kWrapperBlockSize;
 }
 
 bool ParseFrameMetadata(const uint8_t* sample, size_t size, FrameMetadata* out) {

@@ -30,6 +30,11 @@ constexpr uint16_t kRecordFrameOld = 0xEFFE;       // 16 bytes
 constexpr uint16_t kRecordTime = 0xFFFF;           // 4 bytes
 constexpr uint16_t kRecordTimeAlt = 0xDFFE;        // 4 bytes
 constexpr uint16_t kRecordTimeTitle = 0xDFFF;      // 72 bytes
+// The 8-byte frame wrapper of the recorders that wrap their H.264 pictures,
+// in a block of its own right behind the record's block of a standard-code
+// sample, where the record needs it to rebuild the frame as the recorder
+// stored it; Base64, 8 bytes.
+constexpr uint16_t kRecordWrapper = 0xEFFB;
 
 // Decoded size of a Base64 record type; 0 for the raw and unknown types.
 size_t DecodedRecordSize(uint16_t type);
@@ -63,6 +68,16 @@ bool Base64Decode(const char* in, size_t n, std::vector<uint8_t>* out);
 // written, or -1 at the first character outside the alphabet (the bytes
 // already written stay).
 int Base64Decode(uint8_t* out, const char* text, int outSize);
+
+// The wrapper block: H.264 container, block head and the 12 Base64
+// characters of the 8 wrapper bytes.
+constexpr size_t kWrapperBytes = 8;
+constexpr size_t kWrapperBlockSize = kH264PrefixSize + kBlockHeadSize + 12;
+// Writes the block for `wrapper` into `out` (kWrapperBlockSize bytes).
+size_t WriteWrapperBlock(const uint8_t wrapper[kWrapperBytes], uint8_t* out);
+// Reads a wrapper block at the start of `data`: its size, or 0 when the
+// data do not begin with one (nothing is allocated).
+size_t ReadWrapperBlock(const uint8_t* data, size_t size, uint8_t wrapper[kWrapperBytes]);
 
 // A block found at the start of a sample.
 struct FrameMetadata {

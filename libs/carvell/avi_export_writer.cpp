@@ -16,7 +16,9 @@ namespace carvell {
 namespace {
 
 constexpr int32_t kWorkBufferSize = 608256;
-constexpr int32_t kWorkPrefixRoom = 242;  // the largest metadata prefix: 6 + 16 + 220
+// The largest metadata prefix: 6 + 16 + 220, and the wrapper block of the
+// wrapped H.264 recorders behind it.
+constexpr int32_t kWorkPrefixRoom = 242 + int32_t(frame_metadata::kWrapperBlockSize);
 constexpr int32_t kStagingSize = 32000;
 constexpr int32_t kDecodeSize = 32000;
 constexpr int32_t kAudioChunk = 512;
@@ -87,15 +89,24 @@ int32_t WrappedLength(const uint8_t* d, int32_t len) {
     return wrapped < 8 ? -1 : wrapped;
 }
 
+// Where the picture of a kind-2 frame ends (the wrapper included): at the
+// wrapper's length less the up to 3 zero bytes that pad the frame to whole
+// words, which go with the record's tail; -1 when there is no wrapper.
+int32_t WrappedPictureEnd(const uint8_t* d, int32_t len) {
+    const int32_t wrapped = WrappedLength(d, len);
+    if (wrapped < 0) return -1;
+    int32_t end = wrapped;
+    while (end > 8 && wrapped - end < 3 && d[end - 1] == 0) --end;
+    return end;
+}
+
 // Kind-2 recorders leave emulation prevention out: the stream is rebuilt
-// into `work`. Key frames keep the bytes before their first slice as they
-// are. Returns the rebuilt length, or -1.
-int32_t RebuildKindTwoStream(uint8_t* work, int32_t room, const uint8_t* d, int32_t len, bool key) {
-    int32_t slice = 0;
-    if (key) {
-        slice = zr_h264::FindH264Slice(d, len);
-        if (slice < 0) return -1;
-    }
+// into `work` from its first slice on; the bytes before it (the parameter
+// sets of key frames) stay as they are, as the viewer reads them back.
+// Returns the rebuilt length, or -1.
+int32_t RebuildKindTwoStream(uint8_t* work, int32_t room, const uint8_t* d, int32_t len) {
+    const int32_t slice = zr_h264::FindH264Slice(d, len);
+    if (slice < 0) return -1;
     if (int64_t(slice) + EmulationPreventBound(len - slice) > room) return -1;
     std::memcpy(work, d, size_t(slice));
     const int32_t rebuilt = EmulationPrevent(work + slice, room - slice, d + slice, len - slice);
@@ -474,6 +485,46 @@ int CAviExportWriter::BuildTkvPrefix(const tagAviSourceFrame& frame, uint8_t** d
     return n;
 }
 
+int CAviExportWriter::BuildWrappedSample(const tagAviSourceFrame& frame, uint8_t** data, int32_t* length) {
+    const uint8_t flags = FlagsOf(frame.words[1]);
+    const bool key = (flags & kFrameKey) != 0;
+    const bool checkWord = !key && (flags & kFrameCheckWord) != 0;
+    const bool raw = frame.exportVersion >= 4;
+    // A key frame's digest leads its picture as stored, and frames of the
+    // older versions without check word are nothing but their picture.
+    if (!raw && !checkWord) return BuildTkvPrefix(frame, data, length);
+    const uint8_t* d = *data;
+    const int32_t len = *length;
+    const int32_t element = key ? 16 : (checkWord ? 2 : 0);
+    // Stored: check word and picture (versions 2 and 3); picture, trailer
+    // and check element (from version 4).
+    const int32_t picture = raw ? len - 8 - element : len - element;
+    if (picture < 0) return -1;
+    const uint8_t* pictureAt = raw ? d : d + element;
+    const uint8_t* elementAt = raw ? d + picture + 8 : d;
+    const int64_t total = 12 + int64_t(len) + (raw ? 64 : 0);
+    if (total > int64_t(m_work.size())) return -1;
+    uint8_t* out = m_work.data();
+    uint8_t sampleFlags = flags | kFrameMarker;
+    if (raw) sampleFlags |= kFrameNextItem;
+    win::StoreLE32(out, 2);  // the frame-prefix version of the older streams
+    win::StoreLE32(out + 4, frame.words[0]);
+    win::StoreLE32(out + 8, WithFlags(frame.words[1], sampleFlags));
+    uint8_t* at = out + 12;
+    auto put = [&at](const uint8_t* from, int32_t n) {
+        std::memcpy(at, from, size_t(n));
+        at += n;
+    };
+    if (key) put(elementAt, element);
+    put(pictureAt, picture);
+    if (raw) put(d + picture, 8);
+    if (!key) put(elementAt, element);
+    if (raw) put(frame.recordHead, 64);
+    *data = out;
+    *length = int32_t(total);
+    return 12;
+}
+
 int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t** data, int32_t* length) {
     using namespace frame_metadata;
     const Container container =
@@ -486,7 +537,7 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
     int64_t real = frame.realLength;
     if (m_kind == 2 && frame.exportVersion >= 4) {
         // The wrapper gives the picture's length in front of the trailing elements.
-        real = WrappedLength(d, len - (key ? 24 : 10));
+        real = WrappedPictureEnd(d, len - (key ? 24 : 10));
         if (real < 0) return -1;
     }
     uint8_t* work = m_work.data() + kWorkPrefixRoom;
@@ -494,13 +545,15 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
     uint8_t rec[164] = {};
     uint16_t type;
     size_t recSize;
+    // The wrapped H.264 recorders' wrapper, where the record's check needs
+    // it back (it travels in a block of its own).
+    uint8_t wrapper[kWrapperBytes] = {};
+    bool keepsWrapper = false;
     if (frame.exportVersion < 4 && !key) {
         type = kRecordFrameOld;
         recSize = 16;
-        uint32_t w1 = frame.words[1];
-        if (m_kind == 2) w1 = WithFlags(w1, flags & ~kFrameCheckWord);
         win::StoreLE32(rec, frame.words[0]);
-        win::StoreLE32(rec + 4, w1);
+        win::StoreLE32(rec + 4, frame.words[1]);
         win::StoreLE16(rec + 8, kind);
         if (flags & kFrameCheckWord) {
             if (len < 2) return -1;
@@ -510,10 +563,15 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
         }
         int32_t c = 0;
         if (m_kind == 2) {
-            // The 8-byte wrapper gives the stream's length.
-            const int32_t wrapped = WrappedLength(d, len);
-            if (wrapped < 0) return -1;
-            len = RebuildKindTwoStream(work, workRoom, d + 8, wrapped - 8, false);
+            // The 8-byte wrapper gives the stream's length; what the record
+            // holds behind the picture is the tail.
+            const int32_t end = WrappedPictureEnd(d, len);
+            if (end < 0) return -1;
+            c = TrailCount(len - end, len - end);
+            std::memcpy(rec + 13, d + len - c, size_t(c));
+            std::memcpy(wrapper, d, sizeof wrapper);
+            keepsWrapper = true;
+            len = RebuildKindTwoStream(work, workRoom, d + 8, end - 8);
             if (len < 0) return -1;
             d = work;
         } else if (flags & kFrameCheckWord) {
@@ -536,13 +594,20 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
         win::StoreLE16(rec + 10, uint16_t(head));
         if (len < head) return -1;
         std::memcpy(rec + 12, d, size_t(head));
-        d += head;
-        len -= head;
         if (m_kind == 2) {
-            len = RebuildKindTwoStream(work, workRoom, d, len, true);
+            // The wrapper is among the displaced bytes; the tail follows
+            // the picture as with the other kinds.
+            const int32_t end = WrappedPictureEnd(d + 16, len - 16);
+            if (end < 8) return -1;
+            const int32_t c = TrailCount(len - 16 - end, len - 16 - end);
+            rec[36] = uint8_t(c);
+            std::memcpy(rec + 37, d + len - c, size_t(c));
+            len = RebuildKindTwoStream(work, workRoom, d + head, end - 8);
             if (len < 0) return -1;
             d = work;
         } else {
+            d += head;
+            len -= head;
             const int32_t c = TrailCount(len - real, len);
             rec[36] = uint8_t(c);
             std::memcpy(rec + 37, d + len - c, size_t(c));
@@ -572,9 +637,12 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
         std::memcpy(rec + 136, m_timeZone, 28);
     }
     if (m_kind == 2 && frame.exportVersion >= 4) {
-        // As in the older records: the wrapper leaves, the stream is rebuilt.
+        // As in the older records: the wrapper leaves the picture, the
+        // stream is rebuilt.
         if (len < 8) return -1;
-        len = RebuildKindTwoStream(work, workRoom, d + 8, len - 8, key);
+        std::memcpy(wrapper, d, sizeof wrapper);
+        keepsWrapper = true;
+        len = RebuildKindTwoStream(work, workRoom, d + 8, len - 8);
         if (len < 0) return -1;
         d = work;
     }
@@ -590,7 +658,8 @@ int CAviExportWriter::BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t
     const size_t head = WriteBlockHead(container, type, text, block);
     if (head == 0) return -1;
     Base64Encode(rec, recSize, reinterpret_cast<char*>(block + head));
-    const int32_t n = int32_t(head + text);
+    int32_t n = int32_t(head + text);
+    if (keepsWrapper) n += int32_t(WriteWrapperBlock(wrapper, block + n));
     // Room before the data: the work buffer keeps kWorkPrefixRoom bytes, a
     // source frame kSourceFrameRoom bytes before its original start.
     const bool inWork = d >= m_work.data() && d < m_work.data() + m_work.size();
@@ -642,7 +711,10 @@ int CAviExportWriter::WriteTimedVideo(const tagAviSourceFrame& frame) {
     }
     uint8_t* data = frame.data;
     int32_t length = frame.length;
-    const int built = m_codec == -1 ? BuildTkvPrefix(frame, &data, &length) : BuildMetadataBlock(frame, &data, &length);
+    int built;
+    if (m_codec != -1) built = BuildMetadataBlock(frame, &data, &length);
+    else if (m_kind == 2) built = BuildWrappedSample(frame, &data, &length);
+    else built = BuildTkvPrefix(frame, &data, &length);
     if (built < 0 || !WriteVideoChunk(data, length, frame.keyIndicator == 0)) {
         win::SetLastError(kWriterErrorWrite);
         return 0;

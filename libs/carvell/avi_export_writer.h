@@ -118,6 +118,10 @@ private:
 
     // Returns the prefix length placed before `*data`, or -1.
     int BuildTkvPrefix(const tagAviSourceFrame& frame, uint8_t** data, int32_t* length);
+    // TKV2 samples of the wrapped H.264 recorders: the picture where the
+    // plug-ins read it, the record's other elements behind it; built in the
+    // work buffer, to which `*data` then points.
+    int BuildWrappedSample(const tagAviSourceFrame& frame, uint8_t** data, int32_t* length);
     int BuildMetadataBlock(const tagAviSourceFrame& frame, uint8_t** data, int32_t* length);
 
     std::mutex m_lock;

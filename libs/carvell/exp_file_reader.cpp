@@ -351,7 +351,9 @@ void CExpFileReader::MakeSourceFrame(tagAviSourceFrame* frame, uint8_t* buffer) 
     frame->audioTime = e.audioTime;
     frame->audioLength = int32_t(e.audioLength);
     frame->audioFormat = e.audioFormat;
-    std::memcpy(frame->recordHead, stored, 64);
+    // The head as stored, zero-padded to 64 bytes as the checks cover it.
+    std::memcpy(frame->recordHead, stored, m_model->headerSize);
+    std::memset(frame->recordHead + m_model->headerSize, 0, 64 - m_model->headerSize);
     frame->exportVersion = m_version;
     frame->data = payload;
     const uint32_t w7 = Word(h, 28), w8 = Word(h, 32);

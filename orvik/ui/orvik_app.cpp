@@ -14,6 +14,7 @@
 #include "platform/ui/modal_service.h"
 #include "platform/win/last_error.h"
 #include "platform/win/named_mutex.h"
+#include "platform/win/suite_folders.h"
 #include "platform/win/sync.h"
 
 namespace orvik {
@@ -87,7 +88,7 @@ bool CClientApp::InitInstance() {
 
     std::memset(static_cast<void*>(&m_block), 0, sizeof(m_block));
 
-    BindSetupLibraries(m_options.libraryFolder.empty() ? win::GetProgramFolder() : m_options.libraryFolder);
+    BindSetupLibraries(m_options.libraryFolder.empty() ? win::SuiteLibraryFolder() : m_options.libraryFolder);
     return true;
 }
 

@@ -25,8 +25,8 @@ struct ClientAppOptions {
     // config.ini that the start-up prompt checks; the working folder's
     // unless given.
     std::string configFile;
-    // Folder the setup-page libraries are loaded from; the program's own
-    // unless given.
+    // Folder the setup-page libraries are loaded from; the suite's library
+    // folder unless given.
     std::string libraryFolder;
     // Makes the main frame (not yet created) for this application.
     std::function<std::unique_ptr<IAppFrame>(CClientApp&)> makeFrame;

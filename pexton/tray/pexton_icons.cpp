@@ -7,10 +7,8 @@
 
 namespace pexton {
 
-namespace {
-
 // A bell on a round blue badge: the alarm program.
-QImage DrawBell(int size) {
+QImage DrawPextonIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -32,12 +30,10 @@ QImage DrawBell(int size) {
     return image;
 }
 
-}  // namespace
-
 QImage LoadPextonIcon(win::UINT id) {
     switch (id) {
-    case IDR_MAINFRAME: return DrawBell(32);
-    case IDI_ABOUT: return DrawBell(48);
+    case IDR_MAINFRAME: return DrawPextonIcon(32);
+    case IDI_ABOUT: return DrawPextonIcon(48);
     default: return QImage();
     }
 }

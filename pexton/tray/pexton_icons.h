@@ -9,4 +9,7 @@ namespace pexton {
 
 QImage LoadPextonIcon(win::UINT id);
 
+// The program's picture at any size (the desktop icons are drawn from it).
+QImage DrawPextonIcon(int size);
+
 }  // namespace pexton

@@ -1,6 +1,7 @@
 #include "platform/win/dynamic_library.h"
 
 #include "platform/win/last_error.h"
+#include "platform/win/suite_folders.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,7 +64,7 @@ HMODULE LoadLibrary(const char* name) {
     }
     std::string path = name;
     if (path[0] != '/') {
-        const std::string folder = GetProgramFolder();
+        const std::string folder = SuiteLibraryFolder();
         std::string candidate = folder + "/" + path;
         if (!IsFile(candidate) && EndsWithDll(path) && path.find('/') == std::string::npos) {
             std::string stem = path.substr(0, path.size() - 4);

@@ -1,6 +1,7 @@
 #pragma once
 // Libraries loaded by absolute path, never through the search path: a
-// relative name is taken from the program's own folder.
+// relative name is taken from the suite's library folder (the program's own
+// folder in the build tree, lib/zr-suite when installed: suite_folders.h).
 #include "platform/win/win_types.h"
 #include "platform/win/zr_export.h"
 
@@ -15,7 +16,7 @@ using FARPROC = void*;
 ZR_EXPORT std::string GetProgramFolder();
 
 // An absolute path loads as it stands; any other name is looked up in the
-// program's folder, and a "Name.dll" not found there as "libname.so". Null
+// suite's library folder, and a "Name.dll" not found there as "libname.so". Null
 // with ERROR_MOD_NOT_FOUND when nothing loads; GetLibraryErrorText says why.
 ZR_EXPORT HMODULE LoadLibrary(const char* name);
 // Null with ERROR_PROC_NOT_FOUND (or ERROR_INVALID_HANDLE for a module not

@@ -46,6 +46,12 @@ std::string UserConfigDir() {
     return Ensure(EnvOr("XDG_CONFIG_HOME", HomeDir() + "/.config") + "/zr-suite");
 }
 
+std::string UserWorkingFolder(const std::string& program) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string base = (data && *data == '/') ? std::string(data) : HomeDir() + "/.local/share";
+    return base + "/zr-suite/" + program;
+}
+
 std::string UserRuntimeDir() {
     if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && *v) return Ensure(std::string(v) + "/zr-suite");
     return Ensure("/tmp/zr-suite-" + std::to_string(getuid()));

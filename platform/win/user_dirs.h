@@ -15,6 +15,11 @@ ZR_EXPORT std::string UserConfigDir();
 // first use; empty when it cannot be created.
 ZR_EXPORT std::string UserRuntimeDir();
 
+// The working folder of an installed program: $XDG_DATA_HOME/zr-suite/<program>;
+// an unset, empty or relative XDG_DATA_HOME stands for ~/.local/share. Not
+// created here.
+ZR_EXPORT std::string UserWorkingFolder(const std::string& program);
+
 // Creates a folder and its parents; true when it exists afterwards.
 ZR_EXPORT bool CreateFolderWithParents(const std::string& path, unsigned mode = 0755);
 

@@ -1,10 +1,12 @@
 // Tavelo, the export viewer: `tavelo [FILE]` shows its main window and opens
 // FILE (an .exp, .avi or .jpg export) when one is given. The window finds its
-// language files, bitmaps and Tavelo.ini in the current folder's res folder
-// (or in a Tavelo folder below it).
+// language files, bitmaps and Tavelo.ini in its working folder's res folder
+// (or in a Tavelo folder below it); the working folder is the current folder
+// in the build tree and the user's own folder when installed.
 #include "common/command_line/help_option.h"
 #include "platform/ui/gui_thread.h"
 #include "tavelo/app/viewer_dlg.h"
+#include "tavelo/app/viewer_start.h"
 
 #include <QApplication>
 
@@ -26,12 +28,14 @@ int main(int argc, char** argv) {
         const std::filesystem::path absolute = std::filesystem::absolute(argv[i], ec);
         file = ec ? std::string(argv[i]) : absolute.string();
     }
-    {
+    int code = 1;
+    if (tavelo::EnterViewerFolder()) {
+        code = 0;
         tavelo::CViewerDlg dialog;
         dialog.StartDisplayThread();
         if (!file.empty()) dialog.SetOpenPath(file);
         dialog.DoModal();
     }
     ui::ShutdownGuiThread();
-    return 0;
+    return code;
 }

@@ -8,6 +8,7 @@
 #include "platform/win/win_paths.h"
 #include "tavelo/app/jpeg_export.h"
 #include "tavelo/app/still_print.h"
+#include "tavelo/core/open_failure.h"
 #include "tavelo/ui/about_dlg.h"
 #include "tavelo/ui/password_dlg.h"
 #include "tavelo/ui/viewer_ids.h"
@@ -393,7 +394,8 @@ win::BOOL CViewerDlg::OpenCurrentFile() {
     }
     const int kind = ViewerFileKindOf(path);
     if (kind < 0) {
-        ui::MessageBox(this, m_texts.Text("MESSAGE", "INVALIDE"), QString(), ui::MB_OK);
+        const char* why = OpenFailureKey(OpenFailureOf(path));
+        ui::MessageBox(this, m_texts.Text("MESSAGE", why ? why : "INVALIDE"), QString(), ui::MB_OK);
         m_display.SetFileName(QString());
         ClearInfoPanel();
         ShowReleasedState();

@@ -23,6 +23,7 @@ constexpr uint32_t kTrailerSize = 8;
 constexpr uint32_t kDigestSize = 16;
 constexpr uint32_t kMaxTail = 3;
 constexpr uint32_t kMaxRecord = 164;
+constexpr uint32_t kWrapperSize = 8;
 
 constexpr AviRecordLayout kRecordLayouts[] = {
     {fm::kRecordTime, 4, 0, 0, 0, 0, 0, 0},
@@ -74,6 +75,63 @@ bool RawLength(const uint8_t* d, uint32_t rest, uint32_t behind, bool bigEndian,
     const uint32_t little = win::LoadLE32(d + 28);
     if (little > room) return false;
     *length = little;
+    return true;
+}
+
+// The wrapped H.264 recorders' frame: its 8-byte wrapper gives a length
+// (the wrapper included) that the data must hold.
+bool HoldsWrappedFrame(const uint8_t* d, uint32_t length) {
+    if (length < kWrapperSize) return false;
+    const uint32_t total = (win::LoadLE32(d) >> 2) & 0x3FFFFC;
+    return total >= kWrapperSize && total <= length;
+}
+
+// Level-2 private samples: the plug-ins read the wrapped picture at the
+// start of the data (behind the digest of key frames), so whatever else the
+// record carries lies behind the picture: the check word (flag 0x08), and
+// with flag 0x40 the trailer, the check word of other frames and the record
+// head as stored, which give the check the record's own coverage.
+bool ParseWrappedElements(uint8_t flags, bool be, uint8_t** data, uint32_t* length, AviSample* out) {
+    uint8_t* d = *data;
+    const uint32_t rest = *length;
+    const bool key = (flags & kAviFlagDigest) != 0;
+    if (key) {
+        if (rest < kDigestSize) return false;
+        std::memcpy(out->digest, d, kDigestSize);
+        out->key = true;
+        out->check = AviCheckKind::Digest;
+    }
+    const uint32_t lead = key ? kDigestSize : 0;
+    if (flags & kAviFlagRawRecord) {
+        const uint32_t word = key ? 0 : 2;
+        if (!key && !(flags & kAviFlagCheckWord)) return false;
+        if (rest < lead + kTrailerSize + word + kRawHeaderSize) return false;
+        const uint8_t* head = d + rest - kRawHeaderSize;
+        const uint32_t payload = win::Load32(head + 28, be);
+        if (payload != rest - lead - kTrailerSize - word - kRawHeaderSize) return false;
+        uint8_t* picture = d + lead;
+        TakeRaw(out, head, picture + payload);
+        if (!key) {
+            out->checkWord = win::Load16(picture + payload + kTrailerSize, be);
+            out->check = AviCheckKind::CheckWord;
+        }
+        out->covered = picture;
+        out->coveredLength = payload;
+        *data = picture;
+        *length = payload;
+        return true;
+    }
+    if (!key && (flags & kAviFlagCheckWord)) {
+        if (rest < 2) return false;
+        out->checkWord = win::Load16(d + rest - 2, be);
+        out->check = AviCheckKind::CheckWord;
+        *length = rest - 2;
+    } else {
+        *data = d + lead;
+        *length = rest - lead;
+    }
+    out->covered = *data;
+    out->coveredLength = *length;
     return true;
 }
 
@@ -172,7 +230,8 @@ void ParsePrivateSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t 
             break;
         }
         case 2:
-            if ((flags & kAviFlagDigest) && !digestThenRest(kDigestSize)) return Malformed(out);
+            if (!ParseWrappedElements(flags, be, &d, &rest, out)) return Malformed(out);
+            if (!HoldsWrappedFrame(d, rest)) return Malformed(out);
             break;
         case 3:
         case 4: {
@@ -274,7 +333,18 @@ void ParseStandardSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t
     uint32_t len = length - skip;
     const bool be = stream.BigEndian();
 
-    if (stream.level == 2) {
+    // The wrapped H.264 recorders: the frame's own wrapper may follow the
+    // record's block, for the check to cover the frame as stored.
+    const bool wrapped = stream.level == 2;
+    uint8_t wrapper[fm::kWrapperBytes];
+    bool carriedWrapper = false;
+    if (wrapped) {
+        const size_t block = fm::ReadWrapperBlock(d, len, wrapper);
+        if (block) {
+            carriedWrapper = true;
+            d += block;
+            len -= uint32_t(block);
+        }
         const int32_t slice = FindSliceStart(d, int32_t(len));
         if (slice < 0) {
             out->status = AviSampleStatus::NoSlice;
@@ -303,13 +373,25 @@ void ParseStandardSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t
         d[1] = 0xD8;
         len += 2;
     }
-    // Up to three tail bytes, put behind the data for the check only.
+    // A carried wrapper goes back in front of the frame before the check
+    // (key records of the older versions carry it among their displaced
+    // bytes); there is room where the blocks lay.
+    if (carriedWrapper && type != fm::kRecordKeyFrameOld) {
+        d -= kWrapperSize;
+        std::memcpy(d, wrapper, kWrapperSize);
+        len += kWrapperSize;
+    }
+    // Up to three tail bytes, put behind the data for the check only; the
+    // wrapped H.264 recorders' frames keep them, as their wrapper counts
+    // them.
+    uint32_t keptTail = 0;
     auto tailBehind = [&](uint32_t countAt) {
         const uint32_t tail = rec[countAt];
         if (tail > kMaxTail) return false;
         std::memcpy(d + len, rec + countAt + 1, tail);
         out->covered = d;
         out->coveredLength = len + tail;
+        if (wrapped) keptTail = tail;
         return true;
     };
     switch (type) {
@@ -339,6 +421,8 @@ void ParseStandardSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t
                 if (!tailBehind(12)) return Malformed(out);
                 out->checkWord = win::Load16(rec + 10, be);
                 out->check = AviCheckKind::CheckWord;
+            } else if (wrapped && !tailBehind(12)) {
+                return Malformed(out);
             }
             break;
         case fm::kRecordFrameV4:
@@ -347,16 +431,23 @@ void ParseStandardSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t
                 TakeRaw(out, rec, rec + 68);
                 out->checkWord = win::Load16(rec + 76, be);
                 out->check = AviCheckKind::CheckWord;
+            } else if (wrapped && !tailBehind(64)) {
+                return Malformed(out);
             }
             break;
         default: break;
     }
-    if (stream.level == 2 && (type == fm::kRecordFrameOld || type == fm::kRecordFrameV4)) {
-        if (uint32_t(d - sample) < 8) return Malformed(out);
-        d -= 8;
-        win::StoreLE32(d, (len + 8) * 4);
-        len += 8;
+    len += keptTail;
+    const bool frameRecord = type != fm::kRecordTime;
+    if (wrapped && frameRecord && !carriedWrapper && type != fm::kRecordKeyFrameOld) {
+        // No wrapper came with the frame: one is made for the decoder, its
+        // second word left as it lies.
+        if (uint32_t(d - sample) < kWrapperSize) return Malformed(out);
+        d -= kWrapperSize;
+        win::StoreLE32(d, (len + kWrapperSize) * 4);
+        len += kWrapperSize;
     }
+    if (wrapped && frameRecord && !HoldsWrappedFrame(d, len)) return Malformed(out);
     out->hasInfo = true;
     switch (type) {
         case fm::kRecordKeyFrameV4: out->info = InfoFrom(rec + 96); break;

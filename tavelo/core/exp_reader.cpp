@@ -22,9 +22,14 @@ const char* ExpDamageText(ExpDamage d) {
     return "?";
 }
 
+bool IsCutShort(ExpDamage d) {
+    return d == ExpDamage::PayloadCutShort || d == ExpDamage::TrailerCutShort || d == ExpDamage::CheckCutShort;
+}
+
 ExpHeadResult CExpReader::Open() {
     m_dwOrdinal = 0;
     m_bStopped = false;
+    m_bEndedInHeader = false;
     ResetLinks();
     uint8_t preamble[kExpMaxPreamble] = {};
     size_t got = 0;
@@ -38,6 +43,7 @@ ExpHeadResult CExpReader::Open() {
 
 bool CExpReader::Rewind() {
     ResetLinks();
+    m_bEndedInHeader = false;
     m_normaliser.Reset(m_info.model);
     m_dwOrdinal = 0;
     m_bStopped = false;
@@ -46,6 +52,7 @@ bool CExpReader::Rewind() {
 
 bool CExpReader::SeekRecord(uint64_t position) {
     m_bStopped = false;
+    m_bEndedInHeader = false;
     return m_info.model && position >= m_info.qwRecordsOffset && m_source.Seek(position);
 }
 
@@ -60,7 +67,11 @@ ExpReadResult CExpReader::ReadRecord(ExpRecord& rec) {
     const bool be = m_info.BigEndian();
     rec.dwOrdinal = m_dwOrdinal;
     rec.qwPosition = m_source.Tell();
-    if (!ReadExact(rec.stored, headerSize)) return ExpReadResult::End;
+    const size_t got = m_source.Read(rec.stored, headerSize);
+    if (got != headerSize) {
+        m_bEndedInHeader = got > 0;
+        return ExpReadResult::End;
+    }
     ++m_dwOrdinal;
 
     std::memcpy(rec.header, rec.stored, sizeof rec.header);
@@ -141,7 +152,7 @@ ExpReadResult CExpReader::Walk(const std::function<void(const ExpRecord&, ExpChe
             report(rec, ExpCheckResult::NotChecked);
             return r;
         }
-        if (rec.type == EXP_RECORD_AUDIO && repeats.IsRepeat(rec.time)) {
+        if (rec.type == EXP_RECORD_AUDIO && repeats.IsRepeat(m_info.model->timeRule, rec.time)) {
             report(rec, ExpCheckResult::Repeated);
             continue;
         }

@@ -48,15 +48,21 @@ struct ExpRecord {
 };
 
 const char* ExpDamageText(ExpDamage d);
+// Whether the damage is the end of the file inside the record: what comes
+// before it is whole.
+bool IsCutShort(ExpDamage d);
 
-// Audio records that repeat the previous audio record's time pair carry the
-// same sound again; readers play and check only the first of them.
+// Under the frame-counter rule an audio record that repeats the previous
+// audio record's time pair carries the same sound again; readers play and
+// check only the first of them. Under the other rule every audio record is
+// one of its own.
 class CExpAudioRepeats {
 public:
     void Reset() { m_bHavePrevious = false; }
-    // True when `pair` equals the previous audio record's pair; otherwise
-    // it becomes the previous pair.
-    bool IsRepeat(const ExpTimePair& pair) {
+    // True when `pair` equals the previous audio record's pair under the
+    // frame-counter rule; otherwise it becomes the previous pair.
+    bool IsRepeat(E_EXP_TIME_RULE rule, const ExpTimePair& pair) {
+        if (rule != EXP_TIME_FRAME_COUNTER) return false;
         const bool repeat = m_bHavePrevious && pair == m_previous;
         m_previous = pair;
         m_bHavePrevious = true;
@@ -85,6 +91,8 @@ public:
     void ResetLinks() { m_dwVideoLink = m_dwAudioLink = 0; }
     // Moves to the record header at `position` (one noted while reading).
     bool SeekRecord(uint64_t position);
+    // The records ended with part of a header: the file was cut there.
+    bool EndedInsideHeader() const { return m_bEndedInHeader; }
 
     // Reads and checks every record, calling `report` for each one (a
     // damaged record included) as the viewer judges it: repeated audio
@@ -100,6 +108,7 @@ private:
     CExpHeaderNormaliser m_normaliser;
     uint32_t m_dwOrdinal = 0;
     bool m_bStopped = false;  // a damaged record ended the walk
+    bool m_bEndedInHeader = false;
     uint32_t m_dwVideoLink = 0;
     uint32_t m_dwAudioLink = 0;
 };

@@ -1,5 +1,7 @@
 #include "tavelo/player/display_thread.h"
 
+#include "tavelo/core/open_failure.h"
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -103,6 +105,12 @@ void CDisplayThread::Message(const char* key, int action) {
     if (m_pOwner) m_pOwner->ShowMessage("MESSAGE", key, action);
 }
 
+void CDisplayThread::RefuseOpen() {
+    const char* why = OpenFailureKey(OpenFailureOf(m_pOwner->GetFileName()));
+    m_pOwner->ForgetFile();
+    Message(why ? why : "INVALIDE", VIEWER_ACTION_STOP);
+}
+
 void CDisplayThread::ReopenAudioOutput() { m_audio->ResetOutput(8000, 16, TRUE); }
 
 void CDisplayThread::StartPlaying(win::DWORD delayMs) {
@@ -150,6 +158,7 @@ void CDisplayThread::ResetPlayback() {
     m_lastShown = {};
     m_firstAudio = {};
     m_audioRepeats.Reset();
+    m_bCutShort = false;
     m_dwRecordIndex = 0;
     m_bFirstPicture = false;
     m_dwAccumLength = 0;

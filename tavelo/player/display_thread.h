@@ -145,11 +145,10 @@ protected:
 private:
     void Message(const char* key, int action);
     void Invalid() { Message("INVALIDE", VIEWER_ACTION_STOP); }
-    // A file that does not open: no longer named, and the message.
-    void RefuseOpen() {
-        m_pOwner->ForgetFile();
-        Invalid();
-    }
+    // A file that does not open: no longer named, and the message, which
+    // tells a missing file, a folder and an unreadable file from a file that
+    // is no export.
+    void RefuseOpen();
     void Wait(win::DWORD ms);
     void StartPlaying(win::DWORD delayMs);
     void ClearLinks() { m_dwVideoLink = m_dwAudioLink = 0; }
@@ -171,7 +170,8 @@ private:
     // Paces the delay by speed, less the tick's own time, and re-arms the
     // timer while playing.
     bool Rearm(int64_t delay, const ExpTimePair& pair);
-    // No further record: at the end the position goes to the record count.
+    // No further record: at the end the position goes to the record count;
+    // a file cut short inside a record says so there.
     int EndOfRecords();
     int64_t PaceDelay(int64_t delay) const;
     int64_t DriftDelay(int64_t delay);
@@ -248,6 +248,7 @@ private:
 
     bool m_bFirstPicture = false;
     bool m_bPreRead = false;  // the 2-second pre-read of this file is done
+    bool m_bCutShort = false; // reading met the end of the file inside a record
     bool m_bAudioPresent = false;
     bool m_bHasKeptPicture = false;
     int m_nKeptWidth = 0, m_nKeptHeight = 0;

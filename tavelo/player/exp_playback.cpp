@@ -103,9 +103,18 @@ uint32_t CDisplayThread::ReadRecords(uint32_t limit, int what, int mode) {
             std::lock_guard<std::recursive_mutex> guard(m_lock);
             r = m_reader->ReadRecord(m_rec);
         }
-        if (r == ExpReadResult::End) return counted;
+        if (r == ExpReadResult::End) {
+            if (m_reader->EndedInsideHeader()) m_bCutShort = true;
+            return counted;
+        }
         const uint32_t ordinal = m_dwRecordIndex.fetch_add(1);
         if (r == ExpReadResult::Damaged) {
+            // A file cut short inside a record plays the whole records
+            // before the cut; the end of them says it was cut.
+            if (IsCutShort(m_rec.damage)) {
+                m_bCutShort = true;
+                return counted;
+            }
             Invalid();
             return 0;
         }
@@ -119,7 +128,7 @@ uint32_t CDisplayThread::ReadRecords(uint32_t limit, int what, int mode) {
         }
         if (rec.type == EXP_RECORD_AUDIO) {
             m_bAudioPresent = true;
-            const bool duplicate = m_audioRepeats.IsRepeat(rec.time);
+            const bool duplicate = m_audioRepeats.IsRepeat(m_timeRule, rec.time);
             if (m_dwAccumLength == 0) m_firstAudio = rec.time;
             if (!duplicate) {
                 // The accumulation and the queue record have fixed sizes.
@@ -452,7 +461,7 @@ int CDisplayThread::TickExpForward() {
         m_bPreRead = true;
         m_dwAudioTarget = m_dwAudioHighWater = 0;
         std::fill(std::begin(m_dwDriftBands), std::end(m_dwDriftBands), 0u);
-        if (ReadRecords(2, 0, 1) == 0) return 0;
+        if (ReadRecords(2, 0, 1) == 0) return EndOfRecords();
     }
     if (m_dwAudioTarget == 0 && m_queue.AudioCount() > 0) {
         SetAudioTarget();
@@ -526,6 +535,10 @@ int CDisplayThread::TickExpReverse() {
 int CDisplayThread::EndOfRecords() {
     const uint32_t count = m_pOwner->Shared().dwRecordCount.load();
     if (m_dwRecordIndex >= count) m_pOwner->SetPosition(count);
+    if (m_bCutShort) {
+        m_bCutShort = false;
+        Message("CUTSHORT", VIEWER_ACTION_PAUSE);
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "common/frame_metadata/frame_metadata.h"
 #include "platform/media/avi_file.h"
 #include "tavelo/core/exp_record_check.h"
 #include "testing/avi_fixture/avi_fixture.h"
@@ -209,8 +210,7 @@ TEST(AviPrivateSample, DigestAndCheckWordWithoutRawRecord) {
         uint8_t flags;
         Bytes element;
     };
-    for (const Case& c : {Case{2, 0x02, Digest(rest)}, Case{3, 0x02, Digest(rest)},
-                          Case{4, 0x08, Word(avi_fixture::CrcArcOf({rest}), false)},
+    for (const Case& c : {Case{3, 0x02, Digest(rest)}, Case{4, 0x08, Word(avi_fixture::CrcArcOf({rest}), false)},
                           Case{3, 0x08, Word(avi_fixture::CrcArcOf({rest}), true)}}) {
         Buffer b(avi_fixture::PrivateSample(h, FrameRecord{5, 0, 1, 0, c.flags}, Concat({c.element, rest})));
         const AviSample s = b.Private(c.level);
@@ -218,9 +218,80 @@ TEST(AviPrivateSample, DigestAndCheckWordWithoutRawRecord) {
         EXPECT_EQ(Data(s), rest) << c.level;
         EXPECT_EQ(RunCheck(s), ExpCheckResult::Passed) << c.level << " flags " << int(c.flags);
     }
-    // Level 2 has no check word.
-    Buffer b(avi_fixture::PrivateSample(h, FrameRecord{5, 0, 1, 0, 0x08}, rest));
-    EXPECT_EQ(b.Private(2).check, AviCheckKind::None);
+}
+
+// A frame of the wrapped H.264 recorders: its wrapper gives its length.
+Bytes WrappedFrame(size_t n, uint8_t seed) {
+    Bytes frame = Pattern(n, seed);
+    avi_fixture::Put32(frame, 0, uint32_t(n) * 4);
+    return frame;
+}
+
+// Level 2: the wrapped frame comes first (behind the digest of key frames),
+// so the check word, and from version 4 trailer, check word and record head
+// (flag 0x40), lie behind it; every form checks against the frame as the
+// recorder stored it.
+TEST(AviPrivateSample, LevelTwoElementsLieBehindTheWrappedFrame) {
+    const Bytes frame = WrappedFrame(40, 0x51), trailer = Pattern(8, 0x61);
+    const Bytes head = RawHead(uint32_t(frame.size()), false);
+    const Bytes word = Word(avi_fixture::CrcArcOf({frame}), false);
+    const Bytes rawWord = Word(avi_fixture::CrcArcOf({head, frame, trailer}), false);
+    const auto rawDigest = avi_fixture::Md5Of({head, frame, trailer});
+    PrivateHeader h;
+    h.version = 2;
+    struct Case {
+        const char* name;
+        uint8_t flags;
+        Bytes body;
+        bool key, raw;
+        AviCheckKind check;
+    } cases[] = {
+        {"key frame", 0x06, Concat({Digest(frame), frame}), true, false, AviCheckKind::Digest},
+        {"older frame", 0x04, frame, false, false, AviCheckKind::None},
+        {"check word", 0x0C, Concat({frame, word}), false, false, AviCheckKind::CheckWord},
+        {"raw key frame", 0x4E, Concat({Bytes(rawDigest.begin(), rawDigest.end()), frame, trailer, head}), true, true,
+         AviCheckKind::Digest},
+        {"raw check word", 0x4C, Concat({frame, trailer, rawWord, head}), false, true, AviCheckKind::CheckWord},
+    };
+    for (const Case& c : cases) {
+        Buffer b(avi_fixture::PrivateSample(h, FrameRecord{5, 0, 1, 0, c.flags}, c.body));
+        const AviSample s = b.Private(2);
+        ASSERT_EQ(s.status, AviSampleStatus::Ok) << c.name;
+        EXPECT_EQ(Data(s), frame) << c.name;
+        EXPECT_EQ(s.key, c.key) << c.name;
+        EXPECT_EQ(s.raw.dwValid != 0, c.raw) << c.name;
+        EXPECT_EQ(s.check, c.check) << c.name;
+        if (c.check != AviCheckKind::None) {
+            EXPECT_EQ(RunCheck(s), ExpCheckResult::Passed) << c.name;
+        }
+    }
+}
+
+// Level-2 samples too short for their digest, their wrapper or the record
+// head they announce are refused as damaged.
+TEST(AviPrivateSample, LevelTwoSamplesThatDoNotHoldTogetherAreRefused) {
+    const Bytes frame = WrappedFrame(40, 0x51);
+    Bytes longer = frame;
+    avi_fixture::Put32(longer, 0, 44 * 4);  // four bytes more than there are
+    PrivateHeader h;
+    h.version = 2;
+    const struct {
+        const char* name;
+        uint8_t flags;
+        Bytes body;
+    } cases[] = {
+        {"digest cut short", 0x06, Pattern(12, 1)},
+        {"no room for the wrapper", 0x04, Pattern(6, 1)},
+        {"wrapper longer than the frame", 0x04, longer},
+        {"check word without a frame", 0x0C, Bytes{1, 2}},
+        {"record head of another length", 0x4C,
+         Concat({frame, Pattern(8, 2), Bytes{0, 0}, RawHead(uint32_t(frame.size()) + 1, false)})},
+        {"record head cut short", 0x4E, Concat({Pattern(16, 3), Pattern(20, 4)})},
+    };
+    for (const auto& c : cases) {
+        Buffer b(avi_fixture::PrivateSample(h, FrameRecord{5, 0, 1, 0, c.flags}, c.body));
+        EXPECT_EQ(b.Private(2).status, AviSampleStatus::Malformed) << c.name;
+    }
 }
 
 // ---- Standard samples ----------------------------------------------------------------
@@ -372,6 +443,39 @@ TEST(AviStandardSample, LevelTwoSliceAndWrapper) {
 
     Buffer none(avi_fixture::MetadataSample(Container::H264, 0xEFFE, rec, sps));
     EXPECT_EQ(none.Standard("H264", 2).status, AviSampleStatus::NoSlice);
+}
+
+// The wrapped recorders' frames as stored (wrapper, slices without
+// emulation prevention, the zero bytes that pad them to whole words) come
+// back from the carried wrapper, the stream and the tail, and check.
+TEST(AviStandardSample, LevelTwoFramesCheckWithTheWrapperTheyCarry) {
+    const Bytes raw = {0x00, 0x00, 0x01, 0x41, 0x9A, 0x00, 0x00, 0x01, 0x77, 0x55};
+    const Bytes escaped = {0x00, 0x00, 0x01, 0x41, 0x9A, 0x00, 0x00, 0x03, 0x01, 0x77, 0x55};
+    const Bytes tail = {0x00, 0x00};
+    Bytes wrapper(8, 0);
+    avi_fixture::Put32(wrapper, 0, uint32_t(8 + raw.size() + tail.size()) * 4);
+    avi_fixture::Put32(wrapper, 4, 0x000123);
+    const Bytes stored = Concat({wrapper, raw, tail});
+    Bytes block(frame_metadata::kWrapperBlockSize);
+    ASSERT_EQ(frame_metadata::WriteWrapperBlock(wrapper.data(), block.data()), block.size());
+    const Bytes head = RawHead(uint32_t(stored.size()), false), trailer = Pattern(8, 0x31);
+    const Bytes older = Record(16, {{7, {0x0C}}, {8, {2, 0}}, {10, Word(avi_fixture::CrcArcOf({stored}), false)},
+                                    {12, {2, 0, 0}}});
+    const Bytes v4 = Record(88, {{0, head}, {64, {2, 0, 0}}, {68, trailer},
+                                 {76, Word(avi_fixture::CrcArcOf({head, stored, trailer}), false)},
+                                 {78, {2, 0}}, {87, {0x0C}}});
+    for (const auto& [type, rec] : {std::pair<uint16_t, Bytes>{0xEFFE, older}, {0xEFFC, v4}}) {
+        Bytes sample = avi_fixture::MetadataSample(Container::H264, type, rec, Concat({block, escaped}));
+        Buffer b(sample);
+        AviSample s = b.Standard("H264", 2);
+        ASSERT_EQ(s.status, AviSampleStatus::Ok) << std::hex << type;
+        EXPECT_EQ(Data(s), stored) << std::hex << type;
+        EXPECT_EQ(s.check, AviCheckKind::CheckWord) << std::hex << type;
+        EXPECT_EQ(RunCheck(s), ExpCheckResult::Passed) << std::hex << type;
+        sample[sample.size() - 2] ^= 0x01;  // inside the slice
+        Buffer altered(sample);
+        EXPECT_EQ(RunCheck(altered.Standard("H264", 2)), ExpCheckResult::CheckWordMismatch) << std::hex << type;
+    }
 }
 
 TEST(AviStandardSample, CountsOutsideTheirRecordsAreRefused) {

@@ -21,7 +21,14 @@ std::vector<uint8_t> MakeClip(const ClipOptions& options) {
     if (!options.password.empty()) writer.SetPassword(options.password);
     const bool numbered = options.codecNumber != 0;
     writer.SetKeyFrameExtra(16);  // every key frame carries its 16-byte digest
-    const auto codecByte = [](uint8_t n) { return std::string(7, '\0') + char(n); };
+    // The codec field: the name the viewer reads, and in its last byte the
+    // number the export library's converter reads.
+    const auto codecField = [](const char* name, uint8_t n) {
+        std::string field(name);
+        field.resize(7, '\0');
+        return field + char(n);
+    };
+    const char* videoName = options.codecNumber == 7 ? "MPEG4" : options.codecNumber == 8 ? "MJPEG" : "H264";
     const auto video = test_media::EncodeVideo(options.codec, options.width, options.height, options.frames, 15);
     const auto tone = test_media::Tone(440.0, kAudioRate, kSamplesPerRecord * options.frames);
     const auto mulaw = test_media::EncodeAudio("pcm_mulaw", tone, kAudioRate);
@@ -35,12 +42,12 @@ std::vector<uint8_t> MakeClip(const ClipOptions& options) {
         picture.time = options.startTime + uint32_t(ms / 1000);
         picture.micros = uint32_t(ms % 1000) * 1000;
         picture.payload = video.units[i];
-        if (numbered) picture.codec = codecByte(options.codecNumber);
+        if (numbered) picture.codec = codecField(videoName, options.codecNumber);
         writer.Add(picture);
 
         exp_writer::ExpWriterRecord sound;
         sound.type = 2;
-        sound.codec = numbered ? codecByte(13) : "PCMU";
+        sound.codec = numbered ? codecField("PCMU", 13) : "PCMU";
         if (numbered) {
             sound.audioParam2 = kAudioRate;
             sound.audioParam1 = 8;

@@ -21,7 +21,7 @@ struct ClipOptions {
     uint32_t version = 0;      // 0: 4, or 5 with a password
     test_media::VideoCodec codec = test_media::VideoCodec::H264;
     // 0: records name their codecs; 6, 7 or 8: they carry the video codec's
-    // number and G.711's (13) with its rate and bits, as the export
+    // number and G.711's (13) with its rate and bits too, as the export
     // library's converter reads them.
     uint8_t codecNumber = 0;
 };

@@ -19,10 +19,13 @@ std::vector<uint8_t> WrappedH264Picture(const std::vector<uint8_t>& stream, uint
             continue;
         raw.push_back(stream[i]);
     }
+    // The wrapped frame is whole 4-byte words long: zero bytes pad it.
+    const size_t total = (raw.size() + 8 + 3) & ~size_t(3);
     std::vector<uint8_t> out(8);
-    win::StoreLE32(out.data(), uint32_t((raw.size() + 8 + 3) & ~size_t(3)) * 4);
+    win::StoreLE32(out.data(), uint32_t(total) * 4);
     win::StoreLE32(out.data() + 4, counter & 0xFFFFFF);
     out.insert(out.end(), raw.begin(), raw.end());
+    out.resize(total, 0);
     return out;
 }
 

@@ -1,7 +1,9 @@
 // exp-clip OUT.exp [--frames N] [--password TEXT]
 //
 // Writes a playable exported file: H.264 pictures of a moving test pattern
-// with a G.711 tone, 33 ms apart (150 pictures, 5 seconds, by default).
+// with a G.711 tone, 33 ms apart (150 pictures, 5 seconds, by default), whose
+// records name their codecs for the viewer and number them for the export
+// library's conversion to AVI.
 #include "common/command_line/help_option.h"
 #include "testing/exp_clip/exp_clip.h"
 
@@ -24,6 +26,7 @@ int Usage() {
 int main(int argc, char** argv) {
     if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
     exp_clip::ClipOptions options;
+    options.codecNumber = 6;  // the converter to AVI reads the codecs by number
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {

@@ -121,4 +121,8 @@ bool WritePextonBitmaps(const QString& resFolder);
 // the map view tool bar 129 (five 36 x 32 buttons).
 bool WriteHollinBitmaps(const QString& resFolder);
 
+// The desktop icons of Orvik, Tavelo and Pexton in the hicolor theme's
+// sizes: hicolor/<n>x<n>/apps/zr-<program>.png below the output folder.
+bool WriteProgramIcons(const QString& outFolder);
+
 }  // namespace art

@@ -2,7 +2,8 @@
 // the tree: data/Image/...). make-art --varrow RESDIR: the bitmaps built
 // into the status page library (libs/varrow/res); --jaskin, --tavelo,
 // --pexton and --hollin likewise for the multi-window, the viewer, the tray
-// program and the e-map.
+// program and the e-map; --icons ICONDIR the programs' desktop icons
+// (data/icons).
 // The pictures are committed; run it again after changing one.
 #include "common/command_line/help_option.h"
 #include "art.h"
@@ -12,7 +13,7 @@
 #include <cstdio>
 
 static const char kUsage[] =
-    "usage: make-art OUTDIR | make-art --varrow|--tavelo|--jaskin|--pexton|--hollin RESDIR\n";
+    "usage: make-art OUTDIR | make-art --varrow|--tavelo|--jaskin|--pexton|--hollin RESDIR | make-art --icons ICONDIR\n";
 
 int main(int argc, char** argv) {
     if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--tavelo") return art::WriteTaveloBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--jaskin") return art::WriteJaskinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--pexton") return art::WritePextonBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--icons") return art::WriteProgramIcons(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc == 3 && QString::fromLocal8Bit(argv[1]) == "--hollin") return art::WriteHollinBitmaps(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc != 2 || argv[1][0] == '-') {
         std::fputs(kUsage, stderr);

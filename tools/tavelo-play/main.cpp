@@ -1,13 +1,14 @@
-// tavelo-play FILE.exp [--checks] [--speed N] [--reverse] [--password TEXT]
+// tavelo-play FILE.exp|FILE.avi [--checks] [--speed N] [--reverse] [--password TEXT]
 //
-// Plays an exported file through the viewer's display thread without a
-// window, as fast as it decodes, and prints one line per shown frame: its
+// Plays an exported file (.exp, or an exported AVI file) through the
+// viewer's display thread without a window, as fast as it decodes, and prints one line per shown frame: its
 // record index, its time pair and the delay the viewer would wait before the
 // next picture. Decoding time is not taken off the delays, and the sound
 // "plays" on a silent device for as long as each delay, so the output
 // depends on the file alone. Messages the viewer would show are printed too.
 // Exit status: 0 played, 1 a message was shown, 2 bad arguments.
 #include "common/command_line/help_option.h"
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,15 @@ namespace {
 
 int64_t g_audioMicros = 0;
 
-const char kUsage[] = "usage: tavelo-play FILE.exp [--checks] [--speed N] [--reverse] [--password TEXT]\n";
+const char kUsage[] = "usage: tavelo-play FILE.exp|FILE.avi [--checks] [--speed N] [--reverse] [--password TEXT]\n";
+
+// Exported AVI files are told by their extension, as the viewer does.
+bool IsAviName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".avi";
+}
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -70,7 +79,8 @@ int main(int argc, char** argv) {
     thread.Attach(&window);
     thread.InitInstance();
     if (checks) thread.OnCommand(tavelo::VCMD_CHECK_ON, 0);
-    thread.OnOpenExp();
+    if (IsAviName(file)) thread.OnOpenAvi();
+    else thread.OnOpenExp();
     auto advance = [](win::DWORD delay) { g_audioMicros += int64_t(delay) * 1000; };
     tavelo::RunHeadless(thread, window, 1000000, advance);
     if (reverse && window.messages.empty()) {
@@ -79,7 +89,9 @@ int main(int argc, char** argv) {
     }
 
     const tavelo::ExpFileInfo& info = thread.FileInfo();
-    if (info.model)
+    if (thread.FileType() == 1)
+        std::printf("file %s avi samples %u\n", file.c_str(), window.shared.dwRecordCount.load());
+    else if (info.model)
         std::printf("file %s model %s version %u records %u\n", file.c_str(), info.model->name, info.dwVersion,
                     info.dwRecordCount);
     for (const auto& p : window.pictures)

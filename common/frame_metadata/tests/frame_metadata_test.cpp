@@ -160,5 +160,31 @@ TEST(Base64Lenient, DecodesStopsAndRefuses) {
     }
 }
 
+// The frame wrapper's own block reads back, and is not taken for anything
+// but itself: another record type, a wrong size byte, a cut block.
+TEST(WrapperBlock, RoundTripsAndRefusesWhatIsNotOne) {
+    const uint8_t wrapper[kWrapperBytes] = {0x50, 0x09, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
+    Bytes block(kWrapperBlockSize + 4, 0xAB);
+    ASSERT_EQ(WriteWrapperBlock(wrapper, block.data()), kWrapperBlockSize);
+    uint8_t read[kWrapperBytes] = {};
+    ASSERT_EQ(ReadWrapperBlock(block.data(), block.size(), read), kWrapperBlockSize);
+    EXPECT_EQ(Bytes(read, read + kWrapperBytes), Bytes(wrapper, wrapper + kWrapperBytes));
+    // Decoders skip it as they skip the record's block: a NAL unit of a
+    // reserved type.
+    EXPECT_EQ(block[3], 0x16);
+
+    auto altered = [&](size_t at, uint8_t value) {
+        Bytes b = block;
+        b[at] = value;
+        return b;
+    };
+    const Bytes other = altered(kH264PrefixSize + 12, 0xFC);  // type 0xEFFC
+    const Bytes size = altered(5, uint8_t(block[5] + 1));
+    const Bytes text = altered(kWrapperBlockSize - 3, '!');
+    for (const Bytes& b : {other, size, text})
+        EXPECT_EQ(ReadWrapperBlock(b.data(), b.size(), read), 0u);
+    EXPECT_EQ(ReadWrapperBlock(block.data(), kWrapperBlockSize - 1, read), 0u);
+}
+
 }  // namespace
 }  // namespace frame_metadata

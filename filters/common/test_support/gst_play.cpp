@@ -21,8 +21,27 @@ tagPlayed PlayToAppSink(const std::string& description) {
         return played;
     }
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    GstBus* bus = gst_element_get_bus(pipeline);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    while (GstSample* sample = sink ? gst_app_sink_pull_sample(GST_APP_SINK(sink)) : nullptr) {
+    // An error upstream leaves the sink without an end of stream: the bus
+    // is looked at whenever no sample comes, and a pipeline that stays
+    // silent for long is given up.
+    constexpr GstClockTime kPoll = 100 * GST_MSECOND;
+    constexpr int kSilentPolls = 300;
+    GstMessage* failure = nullptr;
+    int silent = 0;
+    while (sink && !failure) {
+        GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), kPoll);
+        if (!sample) {
+            if (gst_app_sink_is_eos(GST_APP_SINK(sink))) break;
+            failure = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+            if (!failure && ++silent >= kSilentPolls) {
+                played.error = "no sample and no end of stream";
+                break;
+            }
+            continue;
+        }
+        silent = 0;
         const GstStructure* s = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
         if (const char* format = gst_structure_get_string(s, "format")) played.format = format;
         gst_structure_get_int(s, "rate", &played.rate);
@@ -42,8 +61,8 @@ tagPlayed PlayToAppSink(const std::string& description) {
         }
         gst_sample_unref(sample);
     }
-    GstBus* bus = gst_element_get_bus(pipeline);
-    if (GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+    if (!failure) failure = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    if (GstMessage* m = failure) {
         GError* e = nullptr;
         gst_message_parse_error(m, &e, nullptr);
         played.error = e ? e->message : "error";

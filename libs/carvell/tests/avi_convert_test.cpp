@@ -133,10 +133,12 @@ tavelo::ExpCheckResult CheckRaw(const uint8_t* record, Bytes payload, const uint
                                        bytes, element, win::Load16(element, bigEndian));
 }
 
-// The video samples of a standard-code file: each one's metadata block and
-// the picture behind it. A sample without a block fails the test.
+// The video samples of a standard-code file: each one's metadata block, the
+// frame wrapper a block of its own may carry behind it, and the picture
+// behind them. A sample without a block fails the test.
 struct VideoSample {
     frame_metadata::FrameMetadata meta;
+    Bytes wrapper;
     Bytes picture;
 };
 void ReadVideoSamples(const std::string& avi, std::vector<VideoSample>* out) {
@@ -146,7 +148,14 @@ void ReadVideoSamples(const std::string& avi, std::vector<VideoSample>* out) {
         if ((c.id != "00dc" && c.id != "00db") || c.payload.empty()) continue;
         VideoSample s;
         ASSERT_TRUE(frame_metadata::ParseFrameMetadata(c.payload.data(), c.payload.size(), &s.meta)) << out->size();
-        s.picture.assign(c.payload.begin() + long(s.meta.blockBytes), c.payload.end());
+        size_t at = s.meta.blockBytes;
+        uint8_t wrapper[frame_metadata::kWrapperBytes];
+        if (const size_t block =
+                frame_metadata::ReadWrapperBlock(c.payload.data() + at, c.payload.size() - at, wrapper)) {
+            s.wrapper.assign(wrapper, wrapper + sizeof wrapper);
+            at += block;
+        }
+        s.picture.assign(c.payload.begin() + long(at), c.payload.end());
         out->push_back(std::move(s));
     }
 }
@@ -470,6 +479,15 @@ TEST_F(AviConvertTest, EverySampleHoldsExactlyThePictureInEveryKindAndVersion) {
                 const Bytes& picture = sample.picture;
                 EXPECT_TRUE(picture == h264.units[video]) << "sample " << video << ": " << picture.size()
                                                           << " bytes for " << h264.units[video].size();
+                // The wrapped recorders' frame wrapper comes along, but for
+                // the older key records, which hold it among their own bytes.
+                const bool displaced = version < 4 && sample.meta.type == frame_metadata::kRecordKeyFrameOld;
+                Bytes wrapper;
+                if (wrapped && !displaced) {
+                    const Bytes frame = exp_writer::WrappedH264Picture(h264.units[video], uint32_t(video + 1));
+                    wrapper.assign(frame.begin(), frame.begin() + 8);
+                }
+                EXPECT_EQ(sample.wrapper, wrapper) << "sample " << video;
                 ++video;
             }
             EXPECT_EQ(video, size_t(frames));

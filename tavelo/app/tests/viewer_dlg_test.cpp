@@ -57,7 +57,8 @@ TEST(ViewerDlg, AFileOnTheCommandLineOpensByItsKind) {
 
 TEST(ViewerDlg, AnUnknownExtensionShowsTheMessageAndPostsNothing) {
     ViewerFixture f;
-    f.viewer->SetOpenPath("/clips/a.txt");
+    testutil::WriteBytes(f.folder / "a.txt", "notes\n");
+    f.viewer->SetOpenPath(f.folder / "a.txt");
     ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
     EXPECT_TRUE(f.viewer->posts.empty());
     ASSERT_EQ(f.service.boxes.size(), 1u);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -333,14 +334,55 @@ TEST_F(ExpPlayback, AudioIsGatheredByVersion) {
     }
 }
 
-TEST_F(ExpPlayback, DuplicateAudioRecordsPlayOnce) {
+// Under the frame-counter rule an audio record with the previous one's time
+// pair repeats it and plays once; under the seconds-and-microseconds rule
+// it is a record of its own.
+TEST_F(ExpPlayback, SameStampAudioRecordsAreRepeatsUnderTheFrameCounterRuleOnly) {
+    struct Case {
+        const char* model;
+        bool counters;
+        uint32_t queued;
+    } cases[] = {{"TK9855F", true, 2}, {"TK7555", false, 3}};
+    for (const auto& c : cases) {
+        CExpTestWriter w(c.model, 4);
+        w.Add(At(Audio(200), w, 0, c.counters));
+        w.Add(At(Audio(200), w, 0, c.counters));
+        w.Add(At(Audio(200), w, 66, c.counters));
+        window.Reset();
+        Open(w);
+        thread->ReadRecords(100, 2, 2);
+        EXPECT_EQ(thread->Queue().AudioCount(), c.queued) << c.model;
+    }
+}
+
+// An altered audio record that carries the previous one's stamp is checked
+// like any other in a seconds-and-microseconds export.
+TEST_F(ExpPlayback, AnAlteredSameStampAudioRecordFailsTheCheck) {
     CExpTestWriter w("TK7555", 4);
-    w.Add(At(Audio(200), w, 0, false));
-    w.Add(At(Audio(200), w, 0, false));
-    w.Add(At(Audio(200), w, 25, false));
-    Open(w);
-    thread->ReadRecords(100, 2, 2);
-    EXPECT_EQ(thread->Queue().AudioCount(), 2u);
+    const auto& v = H264();
+    for (size_t i = 0; i < v.units.size(); ++i) {
+        w.Add(At(Video(v.units[i], v.key[i]), w, int64_t(i) * 33, false));
+        w.Add(At(Audio(264, uint8_t(0x10 + i)), w, int64_t(i) * 33, false));
+        if (i == 4) w.Add(At(Audio(264, 0x77), w, int64_t(i) * 33, false));
+    }
+    std::vector<ExpWriterPlacement> placements;
+    w.Bytes(&placements);
+    const size_t repeat = 10;  // video and audio of pictures 0-4, then the second record of that stamp
+    for (const bool altered : {false, true}) {
+        window.Reset();
+        Open(w, nullptr, altered ? std::vector<std::pair<size_t, uint8_t>>{{placements[repeat].payload + 9, 0x01}}
+                                 : std::vector<std::pair<size_t, uint8_t>>{});
+        thread->OnCommand(VCMD_CHECK_ON, 0);
+        Run();
+        if (!altered) {
+            EXPECT_TRUE(window.messages.empty());
+            EXPECT_EQ(window.pictures.size(), 10u);
+            continue;
+        }
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].key, "MESSAGE/WATERMARK");
+        EXPECT_EQ(window.messages[0].action, VIEWER_ACTION_PAUSE);
+    }
 }
 
 TEST_F(ExpPlayback, AudioAheadOfThePicturesShowsThemAtOnce) {
@@ -499,12 +541,19 @@ TEST_F(ExpPlayback, BadFilesGetTheirMessages) {
             EXPECT_EQ(thread->FileType(), -1) << c.name;
         }
     }
-    window.Reset();
-    window.fileName = m_folder / "missing.exp";
-    thread->OnOpenExp();
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].key, "MESSAGE/INVALIDE");
-    EXPECT_EQ(window.forgotten, 1);
+    // A file that is not there, or no file at all, is said to be so.
+    std::filesystem::create_directory(m_folder / "folder.exp");
+    const std::pair<const char*, const char*> refused[] = {{"missing.exp", "MESSAGE/NOFILE"},
+                                                           {"folder.exp", "MESSAGE/FOLDER"}};
+    for (const auto& [name, key] : refused) {
+        window.Reset();
+        window.fileName = m_folder / name;
+        thread->OnOpenExp();
+        ASSERT_EQ(window.messages.size(), 1u) << name;
+        EXPECT_EQ(window.messages[0].key, key);
+        EXPECT_EQ(window.messages[0].action, VIEWER_ACTION_STOP);
+        EXPECT_EQ(window.forgotten, 1) << name;
+    }
 }
 
 TEST_F(ExpPlayback, AWrongHeadDigestWithChecksOnIsNotPlayed) {
@@ -528,19 +577,47 @@ TEST_F(ExpPlayback, AWrongHeadDigestWithChecksOnIsNotPlayed) {
     EXPECT_EQ(window.pictures.size(), 10u);
 }
 
-TEST_F(ExpPlayback, ADamagedRecordStopsWithTheInvalidMessage) {
+// A file cut short inside a record, anywhere in it, plays the whole records
+// before the cut and then says it was cut; a record whose picture length
+// exceeds its payload is damaged, not cut.
+TEST_F(ExpPlayback, AFileCutShortPlaysItsWholeRecordsThenSaysSo) {
     CExpTestWriter w("TK7555", 4);
     AddVideo(w, 33, false);
     std::vector<ExpWriterPlacement> placements;
-    auto bytes = w.Bytes(&placements);
-    bytes.resize(placements[5].payload + 10);  // record 6 cut inside its payload
-    NewWorker(bytes);
+    const auto whole = w.Bytes(&placements);
+    const struct {
+        const char* name;
+        size_t end;
+    } cuts[] = {{"in a header", placements[5].header + 20},
+                {"in a payload", placements[5].payload + 10},
+                {"in a trailer", placements[5].trailer + 3},
+                {"in a check element", placements[5].check + 1},
+                {"in the first record", placements[0].payload + 10}};
+    for (const auto& c : cuts) {
+        window.Reset();
+        NewWorker(std::vector<uint8_t>(whole.begin(), whole.begin() + long(c.end)));
+        thread->OnOpenExp();
+        Run();
+        ASSERT_EQ(window.messages.size(), 1u) << c.name;
+        EXPECT_EQ(window.messages[0].key, "MESSAGE/CUTSHORT") << c.name;
+        EXPECT_EQ(window.messages[0].action, VIEWER_ACTION_PAUSE) << c.name;
+        EXPECT_EQ(window.pictures.size(), c.end > placements[5].header ? 5u : 0u) << c.name;
+    }
+    window.Reset();
+    NewWorker(whole);
+    thread->OnOpenExp();
+    Run();
+    EXPECT_TRUE(window.messages.empty());
+
+    window.Reset();
+    auto damaged = whole;
+    damaged[placements[5].header + 32] = 0x7F;  // the picture length (big-endian), far beyond the payload
+    NewWorker(damaged);
     thread->OnOpenExp();
     Run();
     ASSERT_FALSE(window.messages.empty());
     EXPECT_EQ(window.messages[0].key, "MESSAGE/INVALIDE");
     EXPECT_EQ(window.messages[0].action, VIEWER_ACTION_STOP);
-    EXPECT_LE(window.pictures.size(), 5u);
 }
 
 TEST_F(ExpPlayback, OversizedAudioRecordsAreRefusedAsDamaged) {

@@ -17,8 +17,8 @@ TEST(PanelDemo, ScreenshotsOfTheContainersAndTheSearchPagesWithResults) {
     QTemporaryDir shots;
     ASSERT_TRUE(work.isValid() && shots.isValid());
     const std::string bin = std::filesystem::current_path().string();
-    const std::string prepare = std::string("'") + ZR_SOURCE_DIR + "/scripts/prepare-work' '" + ZR_SOURCE_DIR +
-                                "/data' '" + work.path().toStdString() + "'";
+    const std::string prepare = std::string("'") + ZR_SOURCE_DIR + "/scripts/prepare-work' '" + bin + "' '" +
+                                ZR_SOURCE_DIR + "/data' '" + work.path().toStdString() + "'";
     ASSERT_EQ(std::system(prepare.c_str()), 0);
     const std::string run = "cd '" + work.path().toStdString() + "' && QT_QPA_PLATFORM=offscreen '" + bin +
                             "/panel-demo' --screenshots '" + shots.path().toStdString() + "'";

@@ -60,40 +60,61 @@ TEST(ExpDump, PrintsHeadAndRecordResults) {
 }
 
 // A recorder that sends an audio record twice stores the same bytes twice,
-// links and check word included: the viewer plays and checks the first.
-TEST(ExpDump, IgnoresRepeatedAudioAsTheViewerDoes) {
-    CExpTestWriter w = Sample();
-    for (uint32_t micros : {0u, 40000u}) {
-        ExpWriterRecord a;
-        a.type = 2;
-        a.time = 1700000000;
-        a.micros = micros;
-        a.payload.assign(200, 0x55);
-        w.Add(a);
+// links and check word included. Under the frame-counter rule the viewer
+// plays and checks the first only; under the seconds-and-microseconds rule
+// the second is a record of its own, and its links do not continue the
+// chain.
+TEST(ExpDump, RepeatedAudioIsIgnoredUnderTheFrameCounterRuleOnly) {
+    struct Case {
+        const char* model;
+        bool counters;
+        const char* second;
+        int status;
+    } cases[] = {{"TK9855F", true, "repeated audio, ignored", 0}, {"TK7555", false, "link broken", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        CExpTestWriter w(c.model, 5);
+        for (uint8_t kind : {0, 1, 1}) {
+            ExpWriterRecord r;
+            r.frameKind = kind;
+            r.time = 1700000000;
+            r.counter = 1;
+            r.payload.assign(100 + kind, 0x42);
+            w.Add(r);
+        }
+        for (uint32_t n : {0u, 1u}) {
+            ExpWriterRecord a;
+            a.type = 2;
+            a.time = 1700000000;
+            a.micros = n * 40000;
+            a.counter = c.counters ? 2 + n * 6 : 0;
+            a.payload.assign(200, 0x55);
+            w.Add(a);
+        }
+        w.SetRecordCount(6);
+        std::vector<ExpWriterPlacement> places;
+        auto bytes = w.Bytes(&places);
+        const std::vector<uint8_t> first(bytes.begin() + long(places[3].header),
+                                         bytes.begin() + long(places[4].header));
+        bytes.insert(bytes.begin() + long(places[4].header), first.begin(), first.end());
+
+        // The text after the time pair of record `n`.
+        auto result = [](const std::string& out, const std::string& n) {
+            const size_t at = out.find("#" + n + " ");
+            if (at == std::string::npos) return std::string("missing");
+            const size_t from = out.find("  ", out.find(" pair ", at)) + 2;
+            return out.substr(from, out.find('\n', from) - from);
+        };
+        const DumpRun run = Dump(bytes, "dump_repeat.exp");
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_EQ(result(run.out, "3"), "ok") << run.out;
+        EXPECT_EQ(result(run.out, "4"), c.second) << run.out;
+
+        bytes[places[3].payload + 7] ^= 1;  // the first of them is checked
+        const DumpRun bad = Dump(bytes, "dump_repeat_bad.exp");
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_EQ(result(bad.out, "3"), "check word mismatch") << bad.out;
     }
-    w.SetRecordCount(6);
-    std::vector<ExpWriterPlacement> places;
-    auto bytes = w.Bytes(&places);
-    const std::vector<uint8_t> first(bytes.begin() + long(places[3].header), bytes.begin() + long(places[4].header));
-    bytes.insert(bytes.begin() + long(places[4].header), first.begin(), first.end());
-
-    // The text after the time pair of record `n`.
-    auto result = [](const std::string& out, const std::string& n) {
-        const size_t at = out.find("#" + n + " ");
-        if (at == std::string::npos) return std::string("missing");
-        const size_t from = out.find("  ", out.find(" pair ", at)) + 2;
-        return out.substr(from, out.find('\n', from) - from);
-    };
-    const DumpRun run = Dump(bytes, "dump_repeat.exp");
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(result(run.out, "3"), "ok") << run.out;
-    EXPECT_EQ(result(run.out, "4"), "repeated audio, ignored") << run.out;
-    EXPECT_EQ(result(run.out, "5"), "ok") << run.out;
-
-    bytes[places[3].payload + 7] ^= 1;  // the first of them is checked
-    const DumpRun bad = Dump(bytes, "dump_repeat_bad.exp");
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(result(bad.out, "3"), "check word mismatch") << bad.out;
 }
 
 TEST(ExpDump, ReportsFailuresAndBadFiles) {

@@ -3,7 +3,6 @@
 #include "testing/exp_writer/exp_test_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,24 +11,11 @@
 
 #include "testing/media/test_media.h"
 #include "testing/support/temp_folder.h"
+#include "tools/tavelo-play/tests/play_run.h"
 
 namespace {
 
-struct PlayRun {
-    int status = -1;
-    std::string out;
-};
-
-PlayRun Play(const std::string& args) {
-    PlayRun run;
-    std::FILE* p = popen(("./tavelo-play " + args + " 2>&1").c_str(), "r");
-    if (!p) return run;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) run.out += buf;
-    const int st = pclose(p);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return run;
-}
+using tavelo_play_test::Play;
 
 std::string Sample(const testutil::TempFolder& folder, const std::string& password = {}) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 4, 2);
@@ -123,7 +109,7 @@ TEST(TaveloPlay, PasswordsAndBadArguments) {
     EXPECT_EQ(Play("--speed 3 x.exp").status, 2);
     const auto missing = Play(std::string("'").append(folder / "missing.exp").append("'"));
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.out.find("message MESSAGE/INVALIDE action 4"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("message MESSAGE/NOFILE action 4"), std::string::npos) << missing.out;
 }
 
 }  // namespace
