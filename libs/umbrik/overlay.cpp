@@ -226,13 +226,12 @@ win::BOOL COverlay::Fail(HRESULT hr) {
     return m_bOverlayAvailable;
 }
 
-// Whether blitting the whole converted picture into `tile` copies its rows
-// unchanged: no zoom, the picture's own size, YUY2 pairs on even columns,
-// and all of it on the overlay surface.
-bool COverlay::CopiesRowsUnchanged(const RECT& tile, const RECT* zoom, int width, int height) const {
-    return !zoom && tile.right - tile.left == width && tile.bottom - tile.top == height && tile.left % 2 == 0 &&
-           tile.left >= 0 && tile.top >= 0 && tile.right <= m_pOverlay->Width() &&
-           tile.bottom <= m_pOverlay->Height();
+// Whether the blit of the whole converted picture into `tile` can be done
+// by converting straight into the tile: no zoom, the tile's pairs on the
+// overlay's pairs (an even left edge), and all of it on the overlay surface.
+bool COverlay::ConvertsIntoTile(const RECT& tile, const RECT* zoom) const {
+    return !zoom && tile.left % 2 == 0 && tile.left >= 0 && tile.top >= 0 && tile.left < tile.right &&
+           tile.top < tile.bottom && tile.right <= m_pOverlay->Width() && tile.bottom <= m_pOverlay->Height();
 }
 
 win::BOOL COverlay::Render(RECT tile, BYTE* picture, int width, int height, int channel, RECT* zoom, int force) {
@@ -267,16 +266,23 @@ win::BOOL COverlay::Render(RECT tile, BYTE* picture, int width, int height, int 
         blit = win::ClockGetTickCount() - Shared().lastFullClear >= kNoBlitAfterClear;
     }
     if (draw) {
-        // When the blit would copy the converted rows as they are, the
-        // picture is converted straight into its tile of the overlay surface
-        // instead. The off-screen surface is only the conversion's staging
-        // area: nothing reads what a render leaves there.
-        const bool direct = blit && CopiesRowsUnchanged(fit.tile, zoom, width, height);
+        // When the whole picture is blitted, it is converted straight into
+        // its tile of the overlay surface instead, stretched in the same
+        // pass when the sizes differ: the bytes the blit would give, without
+        // converting the whole picture first and copying it again. The
+        // off-screen surface is only the conversion's staging area: nothing
+        // reads what a render leaves there.
+        const bool direct = blit && ConvertsIntoTile(fit.tile, zoom);
         media::CDirectDrawSurface* target = direct ? m_pOverlay.get() : m_pOffscreen.get();
         DDSURFACEDESC2 desc{};
         if ((hr = target->Lock(direct ? &fit.tile : nullptr, &desc, DDLOCK_WAIT)) != DD_OK) return Fail(hr);
-        ConvertFromPlanar(I420Planes(picture, width, height), desc.lpSurface, desc.lPitch, PackedFormat::YUY2, width,
-                          height, false);
+        const PlanarPicture planes = I420Planes(picture, width, height);
+        const int tileWidth = fit.tile.right - fit.tile.left, tileHeight = fit.tile.bottom - fit.tile.top;
+        if (direct && (tileWidth != width || tileHeight != height))
+            ConvertFromPlanarStretched(planes, width, height, desc.lpSurface, desc.lPitch, PackedFormat::YUY2,
+                                       tileWidth, tileHeight);
+        else
+            ConvertFromPlanar(planes, desc.lpSurface, desc.lPitch, PackedFormat::YUY2, width, height, false);
         if ((hr = target->Unlock(nullptr)) != DD_OK) return Fail(hr);
         if (m_bOverlayAvailable && blit && !direct &&
             (hr = m_pOverlay->Blt(&fit.tile, m_pOffscreen.get(), &source, DDBLT_WAIT)) != DD_OK)

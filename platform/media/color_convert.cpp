@@ -195,6 +195,75 @@ template <int Bpp>
     BgrToPlanar<4>(src, srcStride, dst, width, height, flip);
 }
 
+// One destination row of a stretched 4:2:2 picture from its source rows.
+// Byte offsets in a pair: YUY2 Y0 U Y1 V, UYVY U Y0 V Y1.
+template <PackedFormat F>
+[[gnu::always_inline]] inline void StretchRow(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                              uint8_t* __restrict out, const int* lumaAt, const int* chromaAt,
+                                              int dstWidth) {
+    constexpr int y0 = F == PackedFormat::UYVY ? 1 : 0, c0 = 1 - y0;
+    const int pairs = dstWidth / 2;
+    for (int p = 0; p < pairs; ++p) {
+        out[4 * p + y0] = y[lumaAt[2 * p]];
+        out[4 * p + y0 + 2] = y[lumaAt[2 * p + 1]];
+        out[4 * p + c0] = u[chromaAt[p]];
+        out[4 * p + c0 + 2] = v[chromaAt[p]];
+    }
+    if (dstWidth & 1) {
+        out[4 * pairs + y0] = y[lumaAt[2 * pairs]];
+        out[4 * pairs + c0] = u[chromaAt[pairs]];
+        out[4 * pairs + c0 + 2] = v[chromaAt[pairs]];
+    }
+}
+
+// Half the width: pair p takes luma 4p and 4p + 2 and chroma 2p, a fixed
+// pattern the compiler turns into vector shuffles.
+template <PackedFormat F>
+[[gnu::always_inline]] inline void HalveRow(const uint8_t* __restrict y, const uint8_t* __restrict u,
+                                            const uint8_t* __restrict v, uint8_t* __restrict out, int pairs) {
+    constexpr int y0 = F == PackedFormat::UYVY ? 1 : 0, c0 = 1 - y0;
+    for (int p = 0; p < pairs; ++p) {
+        out[4 * p + y0] = y[4 * p];
+        out[4 * p + y0 + 2] = y[4 * p + 2];
+        out[4 * p + c0] = u[2 * p];
+        out[4 * p + c0 + 2] = v[2 * p];
+    }
+}
+
+template <PackedFormat F>
+[[gnu::always_inline]] inline void StretchToPacked422(const PlanarPicture& src, int width, int height, uint8_t* dst,
+                                                      int dstStride, int dstWidth, int dstHeight) {
+    thread_local std::vector<int> lumaAt, chromaAt;
+    const size_t pairs = size_t(dstWidth + 1) / 2;
+    if (lumaAt.size() < size_t(dstWidth) + 1) lumaAt.resize(size_t(dstWidth) + 1);
+    if (chromaAt.size() < pairs) chromaAt.resize(pairs);
+    for (int x = 0; x < dstWidth; ++x) lumaAt[size_t(x)] = int(int64_t(x) * width / dstWidth);
+    for (size_t p = 0; p < pairs; ++p) chromaAt[p] = lumaAt[2 * p] / 2;
+    const bool halfWidth = width == 2 * dstWidth && dstWidth % 2 == 0;
+    for (int row = 0; row < dstHeight; ++row) {
+        const int sy = int(int64_t(row) * height / dstHeight);
+        const uint8_t* y = src.y + size_t(sy) * src.yStride;
+        const uint8_t* u = src.u + size_t(sy / 2) * src.uvStride;
+        const uint8_t* v = src.v + size_t(sy / 2) * src.uvStride;
+        uint8_t* out = dst + size_t(row) * dstStride;
+        if (halfWidth)
+            HalveRow<F>(y, u, v, out, dstWidth / 2);
+        else
+            StretchRow<F>(y, u, v, out, lumaAt.data(), chromaAt.data(), dstWidth);
+    }
+}
+
+[[gnu::target_clones("avx2", "ssse3", "default")]] void StretchToYuy2(const PlanarPicture& src, int width, int height,
+                                                                      uint8_t* dst, int dstStride, int dstWidth,
+                                                                      int dstHeight) {
+    StretchToPacked422<PackedFormat::YUY2>(src, width, height, dst, dstStride, dstWidth, dstHeight);
+}
+[[gnu::target_clones("avx2", "ssse3", "default")]] void StretchToUyvy(const PlanarPicture& src, int width, int height,
+                                                                      uint8_t* dst, int dstStride, int dstWidth,
+                                                                      int dstHeight) {
+    StretchToPacked422<PackedFormat::UYVY>(src, width, height, dst, dstStride, dstWidth, dstHeight);
+}
+
 }  // namespace
 
 int BytesPerPixel(PackedFormat format) {
@@ -228,6 +297,20 @@ bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, Pa
         return ConvertWithXvid(swapped, out, width, height);
     }
     return ConvertWithXvid(src, out, width, height);
+}
+
+bool ConvertFromPlanarStretched(const PlanarPicture& src, int width, int height, uint8_t* dst, int dstStride,
+                                PackedFormat format, int dstWidth, int dstHeight) {
+    if (!SizesOk(width, height) || !PlanarOk(src, width) || !dst || dstWidth <= 0 || dstHeight <= 0 ||
+        dstWidth > 16384 || dstHeight > 16384 || dstStride < ((dstWidth + 1) / 2) * 4)
+        return false;
+    if (format == PackedFormat::YUY2)
+        StretchToYuy2(src, width, height, dst, dstStride, dstWidth, dstHeight);
+    else if (format == PackedFormat::UYVY)
+        StretchToUyvy(src, width, height, dst, dstStride, dstWidth, dstHeight);
+    else
+        return false;
+    return true;
 }
 
 bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, const PlanarPicture& dst, int width,

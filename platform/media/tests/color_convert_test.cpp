@@ -182,6 +182,51 @@ TEST(ColorConvert, BgrToPlanarFollowsThePixelRule) {
             }
 }
 
+// Converting while stretching gives the bytes of converting at the
+// picture's size and then stretching by the nearest-pixel rule: each pixel's
+// luma from its source pixel, each pair's chroma from the source pair under
+// its first pixel; an odd last pixel leaves its pair's second luma alone.
+TEST(ColorConvert, StretchedConversionIsConversionThenNearestPixelStretch) {
+    struct Size {
+        int w, h;
+    };
+    const int w = 64, h = 40;
+    I420 src = Gradient(w, h);
+    // Some chroma detail of its own, so that a wrong chroma row or pair shows.
+    for (int i = 0; i < w * h / 4; ++i) src.planes().u[i] = uint8_t(30 + (i * 13) % 190);
+    for (PackedFormat f : {PackedFormat::YUY2, PackedFormat::UYVY}) {
+        std::vector<uint8_t> full(size_t(w) * h * 2);
+        ASSERT_TRUE(media::ConvertFromPlanar(src.planes(), full.data(), w * 2, f, w, h, false));
+        const int yAt = f == PackedFormat::UYVY ? 1 : 0, uAt = 1 - yAt, vAt = uAt + 2;
+        for (const Size d : {Size{32, 20}, Size{16, 10}, Size{64, 40}, Size{50, 30}, Size{33, 17}, Size{100, 70},
+                             Size{31, 20}, Size{2, 2}}) {
+            const int stride = ((d.w + 1) / 2) * 4 + 8;
+            std::vector<uint8_t> out(size_t(stride) * d.h, 0xAB);
+            ASSERT_TRUE(media::ConvertFromPlanarStretched(src.planes(), w, h, out.data(), stride, f, d.w, d.h));
+            for (int y = 0; y < d.h; ++y) {
+                const uint8_t* row = &full[size_t(y * h / d.h) * w * 2];
+                const uint8_t* o = &out[size_t(y) * stride];
+                for (int x = 0; x < d.w; ++x) {
+                    const int sx = x * w / d.w, first = (x & ~1) * w / d.w;
+                    const int at = (x & ~1) * 2;
+                    ASSERT_EQ(o[at + yAt + (x & 1) * 2], row[(sx & ~1) * 2 + yAt + (sx & 1) * 2])
+                        << d.w << "x" << d.h << " luma " << x << "," << y;
+                    ASSERT_EQ(o[at + uAt], row[(first & ~1) * 2 + uAt]) << d.w << "x" << d.h << " U " << x << "," << y;
+                    ASSERT_EQ(o[at + vAt], row[(first & ~1) * 2 + vAt]) << d.w << "x" << d.h << " V " << x << "," << y;
+                }
+                if (d.w & 1) {
+                    EXPECT_EQ(o[(d.w - 1) * 2 + yAt + 2], 0xAB) << "the odd last pixel's pair partner";
+                }
+                EXPECT_EQ(o[stride - 1], 0xAB) << "nothing past the row";
+            }
+        }
+    }
+    std::vector<uint8_t> out(64);
+    EXPECT_FALSE(media::ConvertFromPlanarStretched(src.planes(), w, h, out.data(), 4, PackedFormat::YUY2, 4, 2));
+    EXPECT_FALSE(media::ConvertFromPlanarStretched(src.planes(), w, h, out.data(), 8, PackedFormat::BGR24, 2, 2));
+    EXPECT_FALSE(media::ConvertFromPlanarStretched(src.planes(), w, h, out.data(), 8, PackedFormat::YUY2, 0, 2));
+}
+
 TEST(ColorConvert, BadArgumentsAreRefused) {
     I420 src(16, 16);
     std::vector<uint8_t> out(16 * 16 * 4);
