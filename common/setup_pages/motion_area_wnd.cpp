@@ -3,6 +3,7 @@
 #include "platform/ui/dc.h"
 
 #include <algorithm>
+#include <array>
 
 namespace setup_pages {
 
@@ -145,15 +146,23 @@ void CMotionAreaWnd::DrawMarks() {
     const ptrdiff_t markerStride = m_marker.bytesPerLine() / ptrdiff_t(sizeof(QRgb));
     QRgb* const pixels = PixelRow(m_image, 0);
     const QRgb* const marker = reinterpret_cast<const QRgb*>(m_marker.constBits());
+    std::array<int, kMotionAreaBytes> lefts;  // more than the columns of any layout
     for (int r = 0; r < g.rows; ++r) {
         const int top = r * g.cellHeight;
         const int rows = std::min(partHeight, height - top);
-        for (int k = 0; k < g.columns; ++k) {
+        if (top < 0 || rows <= 0) continue;
+        // The marked cells of the row that show, then the marker's rows
+        // into all of them, an image row at a time.
+        size_t marked = 0;
+        for (int k = 0; k < g.columns && marked < lefts.size(); ++k) {
             const int left = k * g.cellWidth;
-            const int columns = std::min(partWidth, width - left);
-            if (top < 0 || left < 0 || rows <= 0 || columns <= 0 || !m_cells.Marked(k, r, m_nCamera)) continue;
-            for (int y = 0; y < rows; ++y)
-                OrPixels(pixels + (top + y) * stride + left, marker + y * markerStride, columns);
+            if (left >= 0 && left < width && m_cells.Marked(k, r, m_nCamera)) lefts[marked++] = left;
+        }
+        for (int y = 0; y < rows; ++y) {
+            QRgb* line = pixels + (top + y) * stride;
+            const QRgb* from = marker + y * markerStride;
+            for (size_t i = 0; i < marked; ++i)
+                OrPixels(line + lefts[i], from, std::min(partWidth, width - lefts[i]));
         }
     }
 }
