@@ -9,7 +9,8 @@ function(zr_tests name)
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testing/support/test_process_environment.cpp)
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testing/support/test_process_environment.cpp
+                 ${CMAKE_SOURCE_DIR}/testing/support/font_cache_leak.cpp)
   set(main_lib GTest::gtest_main)
   if(ARG_OWN_MAIN)
     set(main_lib)
@@ -54,13 +55,12 @@ endfunction()
 # In every build the program is also the replay test FuzzReplay.<name>, which
 # feeds each file of its corpus to LLVMFuzzerTestOneInput under the build's
 # sanitizers: in the ordinary build through a small main() of our own
-# (testing/fuzz), with -DZR_FUZZ=ON (clang) through libFuzzer itself:
-#   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DZR_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
-#   ninja -C build/fuzz orvik_frame_format_fuzz
-#   build/fuzz/bin/orvik_frame_format_fuzz -max_total_time=120 new/ orvik/media/fuzz/corpus/orvik_frame_format_fuzz/
+# (testing/fuzz), with -DZR_FUZZ=ON (clang) through libFuzzer itself.
+# scripts/fuzz builds that tree (build/fuzz) and runs the programs named in
+# its fuzzers.txt (name and corpus folder, one program a line).
 function(zr_fuzzer name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testing/support/font_cache_leak.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
@@ -72,6 +72,7 @@ function(zr_fuzzer name)
     add_test(NAME FuzzReplay.${name} COMMAND ${name} ${corpus})
   endif()
   set_tests_properties(FuzzReplay.${name} PROPERTIES TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY ZR_FUZZ_PROGRAMS "${name}\t${corpus}")
 endfunction()
 
 # zr_gst_plugin(<target> FILE <name> SOURCES <files...> LIBS <targets...>)
@@ -99,10 +100,10 @@ function(zr_shipped_program)
   set_property(GLOBAL APPEND PROPERTY ZR_SHIPPED_PROGRAMS ${ARGN})
 endfunction()
 
-# The targets a target links, LINK_ONLY ones unwrapped; other generator
-# expressions and names that are no target (system libraries, the
-# directory markers of links made from other folders) are left out.
-function(zr_linked_targets target out)
+# The items a target links (targets, or names of libraries that are none),
+# LINK_ONLY ones unwrapped; other generator expressions and the directory
+# markers of links made from other folders are left out.
+function(zr_link_items target out)
   set(linked)
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
     get_target_property(items ${target} ${property})
@@ -111,11 +112,23 @@ function(zr_linked_targets target out)
     endif()
     foreach(item IN LISTS items)
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.+)>$" "\\1" item "${item}")
-      if(item MATCHES "^\\$<" OR NOT TARGET ${item})
+      if(item MATCHES "^\\$<" OR item MATCHES "^::@")
         continue()
       endif()
       list(APPEND linked ${item})
     endforeach()
+  endforeach()
+  set(${out} ${linked} PARENT_SCOPE)
+endfunction()
+
+# The targets a target links, LINK_ONLY ones unwrapped.
+function(zr_linked_targets target out)
+  zr_link_items(${target} items)
+  set(linked)
+  foreach(item IN LISTS items)
+    if(TARGET ${item})
+      list(APPEND linked ${item})
+    endif()
   endforeach()
   set(${out} ${linked} PARENT_SCOPE)
 endfunction()
@@ -169,6 +182,96 @@ endfunction()
 
 # Checked once every folder has defined its targets.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zr_check_shipped_programs)
+
+# zr_window_free_folder()
+# The calling folder holds no window code: at the end of the configure step
+# the build refuses any library defined in it or below it that links a window
+# library (Qt Widgets, or a target that links it: platform/ui, the shared
+# controls, the playback pane, ...), directly or through other targets. The
+# folder's programs are its tests, fuzzers and benchmarks: they may link the
+# tools that stand in for recorders, which have windows of their own.
+function(zr_window_free_folder)
+  set_property(GLOBAL APPEND PROPERTY ZR_WINDOW_FREE_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# Every target defined in dir and the folders below it.
+function(zr_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    zr_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The first chain of links from target to the window toolkit, as
+# "a -> b -> Qt6::Widgets"; empty when it links none. The toolkit is told by
+# name: Qt's imported targets are seen only in the folders that find Qt.
+function(zr_window_link_chain target out)
+  set(pending ${target})
+  set(seen)
+  string(MAKE_C_IDENTIFIER "${target}" key)
+  set(chain_${key} ${target})
+  # Counted, not tested: a list whose last item ends in -NOTFOUND reads as false.
+  list(LENGTH pending count)
+  while(count GREATER 0)
+    list(POP_FRONT pending item)
+    list(LENGTH pending count)
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    string(MAKE_C_IDENTIFIER "${item}" key)
+    if(item MATCHES "^Qt[0-9]*::([A-Za-z]*Widgets|PrintSupport)$")
+      string(REPLACE ";" " -> " chain "${chain_${key}}")
+      set(${out} "${chain}" PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${item})
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    zr_link_items(${item} linked)
+    foreach(next IN LISTS linked)
+      string(MAKE_C_IDENTIFIER "${next}" next_key)
+      if(NOT DEFINED chain_${next_key})
+        set(chain_${next_key} ${chain_${key}} ${next})
+      endif()
+    endforeach()
+    list(APPEND pending ${linked})
+    list(LENGTH pending count)
+  endwhile()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+function(zr_check_window_free_folders)
+  get_property(dirs GLOBAL PROPERTY ZR_WINDOW_FREE_FOLDERS)
+  foreach(dir IN LISTS dirs)
+    cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE folder)
+    zr_targets_below(${dir} targets)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE" OR type STREQUAL "UTILITY")
+        continue()
+      endif()
+      zr_window_link_chain(${target} chain)
+      if(chain)
+        message(SEND_ERROR "The target ${target} in ${folder} links a window library (${chain}); "
+                            "nothing in ${folder} links window code.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zr_check_window_free_folders)
 
 # zr_ui_pch(<target>)
 # The Qt-heavy targets share one precompiled platform/ui/ui_pch.h, made by a

@@ -10,7 +10,7 @@
 //   m_calendar->SetPosition(x, y, x + 183, y + 185);
 //   m_calendar->SetDate(date);
 //   m_calendar->DoModal();
-#include "common/controls/month_info.h"
+#include "common/play_records/month_info.h"
 #include "imports/yarrik/config_file_io.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"

@@ -4,6 +4,7 @@
 #include "platform/ui/wnd_widget.h"
 #include "platform/win/message_target.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
@@ -152,6 +153,37 @@ void CExtGridList::AddColumn(const tagGridColumn* columns, int count) {
         t->setHorizontalHeaderItem(first + i, new GridListItem(std::move(header)));
         t->setColumnWidth(first + i, std::max(0, columns[i].width));
     }
+    // Once every column has its width, so that the last can give room.
+    for (int i = 0; i < count; ++i)
+        if (columns[i].title) FitColumn(first + i, QString::fromUtf16(columns[i].title), true);
+}
+
+void CExtGridList::FitColumn(int column, const QString& text, bool heading) {
+    QTableWidget* t = GetTable();
+    // A column made without width is kept hidden.
+    if (!m_bFitColumns || !t || column < 0 || column >= t->columnCount() || text.isEmpty() || t->columnWidth(column) == 0)
+        return;
+    // The cell's text margins on both sides, and a pixel of air.
+    constexpr int kMargins = 9;
+    QFont font = t->font();
+    if (m_nCellFontHeight > 0) font.setPixelSize(m_nCellFontHeight);
+    font.setBold(heading);
+    const int need = QFontMetrics(font).horizontalAdvance(text) + kMargins;
+    if (m_columnNeeds.size() < size_t(t->columnCount())) m_columnNeeds.resize(size_t(t->columnCount()), 0);
+    // A column that only gives room takes its cells as they come.
+    const bool widens = heading || (column < 32 && (m_dwFitMask >> column & 1));
+    if (!widens) return;
+    m_columnNeeds[size_t(column)] = std::max(m_columnNeeds[size_t(column)], need);
+    const int grow = need - t->columnWidth(column);
+    if (grow <= 0) return;
+    t->setColumnWidth(column, need);
+    // The room comes from the shown column with the most to spare.
+    int donor = -1, most = 0;
+    for (int c = 0; c < t->columnCount(); ++c) {
+        const int spare = t->columnWidth(c) - m_columnNeeds[size_t(c)];
+        if (c != column && t->columnWidth(c) > 0 && spare > most) donor = c, most = spare;
+    }
+    if (donor >= 0) t->setColumnWidth(donor, t->columnWidth(donor) - std::min(most, grow));
 }
 
 CExtGridCellHeader* CExtGridList::HeaderCellGet(int column) {
@@ -186,6 +218,7 @@ void CExtGridList::SetCellText(const QString& text, int column, int row, BOOL re
     cell->TextSet(text);
     cell->FontHeightSet(m_nCellFontHeight);
     if (mark) cell->ModifyStyleEx(GRID_CELL_EX_MARK);
+    FitColumn(column, text, false);
     OnSwDoRedraw();
 }
 
@@ -252,6 +285,7 @@ void CExtGridList::RowRemoveAll() {
 
 void CExtGridList::ColumnRemoveAll() {
     if (QTableWidget* t = GetTable()) t->setColumnCount(0);
+    m_columnNeeds.clear();
 }
 
 int CExtGridList::SelectionGetFirstRowInColumn(int column) const {

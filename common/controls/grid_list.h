@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTableWidget;
 class QTableWidgetItem;
@@ -71,6 +72,16 @@ public:
     int ClientWidth(int rows = 0) const;
 
     void AddColumn(const tagGridColumn* columns, int count);
+    // From now on a column widens to show a heading or cell text whole
+    // (never narrower than it was made), taking the room from the shown
+    // column with the most room beyond its own texts; the grid scrolls
+    // sideways when its columns outgrow it. Columns made 0 wide stay hidden.
+    // `columns`: bit c for each column c that widens so (the others only give
+    // room, their headings aside).
+    void SetFitColumnsToTexts(win::BOOL fit, uint32_t columns = ~0u) {
+        m_bFitColumns = fit;
+        m_dwFitMask = columns;
+    }
     // Text of a data cell (made a string cell if it has none); `readOnly`
     // adds GRID_CELL_READ_ONLY | GRID_CELL_NO_INPUT, `mark` GRID_CELL_EX_MARK.
     void SetCellText(const QString& text, int column, int row, win::BOOL readOnly = FALSE, win::BOOL mark = FALSE);
@@ -152,7 +163,13 @@ private:
     void CellInputDone(QTableWidgetItem* item);
 
     win::HWND m_hOwner = 0;
+    // Widens the column, when fitting, to the text in the font of its cells.
+    void FitColumn(int column, const QString& text, bool heading);
+
     int m_nRowHeight = 0;
     int m_nCellFontHeight = 0;
+    win::BOOL m_bFitColumns = FALSE;
+    uint32_t m_dwFitMask = ~0u;
+    std::vector<int> m_columnNeeds;  // the widest text of each column, when fitting
     win::BOOL m_bCellSelection = FALSE;
 };

@@ -48,12 +48,18 @@ int32_t UnescapeNal(const uint8_t* nal, int32_t size, uint8_t* out, int32_t max)
 
 namespace {
 
-void SkipScalingList(BitReader& br, int size) {
+// False for a damaged list: each delta_scale is -128..127.
+bool SkipScalingList(BitReader& br, int size) {
     int last = 8, next = 8;
     for (int j = 0; j < size && !br.failed(); ++j) {
-        if (next != 0) next = (last + br.Se() + 256) % 256;
+        if (next != 0) {
+            const int32_t delta = br.Se();
+            if (delta < -128 || delta > 127) return false;
+            next = (last + delta + 256) % 256;
+        }
         last = next == 0 ? last : next;
     }
+    return !br.failed();
 }
 
 }  // namespace
@@ -76,7 +82,7 @@ void SliceHeaderReader::ReadSps(const uint8_t* rbsp, int32_t size) {
         if (br.Bits(1)) {
             const int lists = chroma != 3 ? 8 : 12;
             for (int i = 0; i < lists && !br.failed(); ++i)
-                if (br.Bits(1)) SkipScalingList(br, i < 6 ? 16 : 64);
+                if (br.Bits(1) && !SkipScalingList(br, i < 6 ? 16 : 64)) return;
         }
     }
     // log2_max_frame_num_minus4 is 0..12; a larger value (which could also

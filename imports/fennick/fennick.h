@@ -1,9 +1,9 @@
 #pragma once
 // The first-generation store reader: the shared query set and the smart
 // search list without a motion-flag mask (every flag counts).
-#include "imports/reader_standin/standin_store_reader.h"
+#include "imports/store_query_set/store_query_set.h"
 
-class ZR_EXPORT CFennick : public CStandInStoreReader {
+class ZR_EXPORT CFennick : public CStoreQuerySet {
 public:
     // The times (u32 each) of motion in the chosen cells of area on channel
     // over [*from, *to); at most outSize / 4. 0 without this reader's store.

@@ -1,9 +1,9 @@
 #pragma once
 // The second-generation store reader: the shared query set and the frames of
 // one channel for a smart display.
-#include "imports/reader_standin/standin_store_reader.h"
+#include "imports/store_query_set/store_query_set.h"
 
-class ZR_EXPORT CGastrel : public CStandInStoreReader {
+class ZR_EXPORT CGastrel : public CStoreQuerySet {
 public:
     // mode 0 the first frame at *time, 1 the next, other the previous; out
     // gets 36 bytes ahead of the payload. *noRecording set on entry gives 6;

@@ -19,6 +19,7 @@ int CQueue::AddItem(const void* item) {
         std::lock_guard<std::mutex> g(m_lock);
         if (static_cast<int>(m_items.size()) < m_capacity) {
             m_items.push_back(copy);
+            m_size.store(static_cast<int>(m_items.size()), std::memory_order_relaxed);
             return 0;
         }
     }
@@ -28,12 +29,14 @@ int CQueue::AddItem(const void* item) {
 
 int CQueue::GetItem(void* item) {
     if (!item) return -1;
+    if (isEmpty()) return 1;  // cheap answer for takers that poll
     void* stored = nullptr;
     {
         std::lock_guard<std::mutex> g(m_lock);
         if (m_items.empty()) return 1;
         stored = m_items.front();
         m_items.pop_front();
+        m_size.store(static_cast<int>(m_items.size()), std::memory_order_relaxed);
     }
     CopyItem(stored, item);
     DeleteItem(stored);
@@ -45,21 +48,13 @@ void CQueue::flush() {
     {
         std::lock_guard<std::mutex> g(m_lock);
         items.swap(m_items);
+        m_size.store(0, std::memory_order_relaxed);
     }
     for (void* stored : items) DeleteItem(stored);
 }
 
-int CQueue::isfull() {
-    std::lock_guard<std::mutex> g(m_lock);
-    return static_cast<int>(m_items.size()) >= m_capacity ? 1 : 0;
-}
+int CQueue::isfull() { return m_size.load(std::memory_order_relaxed) >= m_capacity ? 1 : 0; }
 
-int CQueue::isEmpty() {
-    std::lock_guard<std::mutex> g(m_lock);
-    return m_items.empty() ? 1 : 0;
-}
+int CQueue::isEmpty() { return m_size.load(std::memory_order_relaxed) == 0 ? 1 : 0; }
 
-int CQueue::GetSize() {
-    std::lock_guard<std::mutex> g(m_lock);
-    return static_cast<int>(m_items.size());
-}
+int CQueue::GetSize() { return m_size.load(std::memory_order_relaxed); }

@@ -10,6 +10,7 @@
 // the derived hooks once the derived part is gone.
 #include "platform/win/zr_export.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -44,6 +45,9 @@ private:
     const int m_capacity;
     std::mutex m_lock;
     std::deque<void*> m_items;
+    // m_items' size, changed under the lock; the size questions read it
+    // without the lock, as a producer that retries asks before each try.
+    std::atomic<int> m_size{0};
 };
 
 // The queue's item interface, handed to producers; it is the queue itself.

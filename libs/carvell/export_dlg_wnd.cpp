@@ -326,6 +326,8 @@ QString CExportDlgWnd::ResultText(uint32_t result, bool fromUpdate) {
     case EXPORT_RESULT_WRITE_FAILED:
     case EXPORT_RESULT_CREATE_FAILED: return Text(u"MESSAGE", u"ID_MSG_EXPORTFLIECREATE");
     case EXPORT_RESULT_DISCONNECTED: return Text(u"MESSAGE", u"ID_MSG_EXPORTDVRDISCONNECT");
+    case EXPORT_RESULT_NOT_PROTECTED:
+        return Text(u"MESSAGE", u"ID_MSG_EXPORT_NO_PASSWORD", u"The recorder cannot protect this export with a password.");
     case EXPORT_RESULT_IN_USE:
         return fromUpdate ? Text(u"MESSAGE", u"ID_MSG_EXPORT_ALREADYUSE", u"already use")
                           : Text(u"MESSAGE", u"ID_MSG_ANOTHER_USER_ALREADY_USE");

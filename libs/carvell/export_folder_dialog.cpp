@@ -10,6 +10,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/modal_service.h"
 #include "platform/ui/wnd.h"
+#include "platform/win/install_settings.h"
 #include "platform/win/profile_ini.h"
 #include "platform/win/text_codec.h"
 
@@ -65,6 +66,10 @@ int CExportFolderDialog::DoModal() {
         ui::CFolderDialog browser(m_strTitle.isEmpty() ? m_strPrompt : m_strTitle,
                                   m_strInitialFolder.isEmpty() ? QDir::currentPath() : m_strInitialFolder, owner);
         browser.m_validate = [this](const QString& path) { return CheckFolderPath(path) == 0; };
+        // The disc-writer drives are listed beside the folders.
+        for (const std::string& drive : win::DiscDriveAddresses()) browser.m_places << QString::fromStdString(drive);
+        browser.m_strPlacesLabel =
+            QString::fromStdU16String(m_texts.IniFileReadStringEx(u"EXPORT", u"ID_EXPORT_DISC_DRIVES", u"Disc drives"));
         if (browser.DoModal() == IDOK) {
             m_strPath = browser.GetFolderPath();
             confirmed = true;

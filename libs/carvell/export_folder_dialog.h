@@ -1,8 +1,9 @@
 #pragma once
 // The export folder picker: the folder browser with a typed path, which must
-// pass CheckFolderPath (missing folders are made after one question); a
-// disc-writer drive address is taken when its writer is available. Its texts
-// come from the language set in the main program's config.ini.
+// pass CheckFolderPath (missing folders are made after one question), and
+// the disc-writer drives of the installation beside it; a drive address,
+// picked or typed, is taken when its writer is available. Its texts come
+// from the language set in the main program's config.ini.
 #include <QString>
 #include <string>
 

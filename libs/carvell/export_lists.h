@@ -101,6 +101,9 @@ enum : uint32_t {
     EXPORT_RESULT_STOPPED = 10,
     EXPORT_RESULT_NO_DISC_SPACE = 12,
     EXPORT_RESULT_DISC_FAILED = 13,
+    // The job asked for an export password and the recorder's file carries
+    // none (its export version has no password field).
+    EXPORT_RESULT_NOT_PROTECTED = 14,
 };
 
 constexpr win::UINT WM_EXPORT_JOB_START = 3724;

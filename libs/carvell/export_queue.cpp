@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace carvell {
 
@@ -66,8 +67,20 @@ void CExportQueue::Signal() {
 bool CExportQueue::WaitForItem(unsigned milliseconds) {
     std::unique_lock<std::mutex> g(m_waitLock);
     ++m_waiters;
-    const unsigned seen = m_signals;
-    if (isEmpty()) m_wake.wait_for(g, std::chrono::milliseconds(milliseconds), [&] { return m_signals != seen; });
+    const unsigned seen = m_signals.load();
+    if (milliseconds > 0 && isEmpty()) {
+        // A stream's items come a few microseconds apart, less than it takes
+        // to put a thread to sleep and wake it: the first moments are waited
+        // by giving the processor up, so that a consumer that keeps up with
+        // its producer is not put to sleep and woken for every item.
+        g.unlock();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (isEmpty() && m_signals.load() == seen && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        g.lock();
+        if (isEmpty())
+            m_wake.wait_for(g, std::chrono::milliseconds(milliseconds), [&] { return m_signals.load() != seen; });
+    }
     --m_waiters;
     g.unlock();
     return !isEmpty();

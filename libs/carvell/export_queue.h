@@ -47,7 +47,7 @@ private:
     std::atomic<EXPQUSTATE> m_getState{EXPQU_OPEN};
     std::mutex m_waitLock;
     std::condition_variable m_wake;
-    unsigned m_signals = 0;
+    std::atomic<unsigned> m_signals{0};  // changed under m_waitLock
     std::atomic<int> m_waiters{0};
 };
 

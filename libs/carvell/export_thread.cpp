@@ -9,6 +9,7 @@
 
 #include "libs/carvell/disc_destination.h"
 #include "libs/carvell/export_names.h"
+#include "libs/carvell/export_password_head.h"
 #include "platform/win/message_target.h"
 #include "platform/win/sync.h"
 #include "platform/win/text_codec.h"
@@ -346,6 +347,11 @@ int CExportThread::SaveExportData(tagEXPORT_LISTS* job, const tagEXPORTITEM& ite
         if (item.dwChannel == 0) {
             m_writer->DeleteCurrentFile();
             result = EXPORT_RESULT_NO_DATA;
+        } else if ((item.dwChunkType & 0xFF) == EXPORT_CHUNK_FILE_START && job->dwPasswordCapable == 1 &&
+                   job->dwPasswordOn == 1 && !HeadCarriesPassword(item.pData, item.dwLength, job->password)) {
+            // Nothing of it is written: an unprotected copy of what the user
+            // asked to protect is not left behind.
+            result = EXPORT_RESULT_NOT_PROTECTED;
         } else {
             result = m_writer->SaveData(chunk, item.pData, item.dwIpCameraMask);
         }
@@ -394,8 +400,12 @@ int CExportThread::OnMediaWrite(tagEXPORT_LISTS* job) {
     if (m_disc.GetWriterIndex(job->szDestFolder, &index) != 0 || index < 0) return failed(EXPORT_RESULT_DISC_FAILED);
     int type = 0;
     if (m_disc.GetMediaType(index, &type) != 0) return failed(EXPORT_RESULT_DISC_FAILED);
-    unsigned long free = 0;
-    if (m_disc.GetMediaFreeSpace(index, &free) != 0 || !m_writer) return failed(EXPORT_RESULT_DISC_FAILED);
+    // The room is left as it was when the drive cannot be measured (it did
+    // not open): that is a disc that cannot be written, not a full one.
+    constexpr unsigned long kNotMeasured = ~0ul;
+    unsigned long free = kNotMeasured;
+    if (m_disc.GetMediaFreeSpace(index, &free) != 0 || free == kNotMeasured || !m_writer)
+        return failed(EXPORT_RESULT_DISC_FAILED);
     // One unit: bytes (free is sectors x 2).
     const int64_t needed = m_writer->GetFolderSize(m_writer->GetTempPathW());
     const int64_t room = int64_t(free / 2) * 2048;

@@ -268,7 +268,13 @@ void CHollinGenerator::OnPictureChosen(const QString& path) {
     if (m_pLoader) m_pLoader->LoadByType(m_working->strType, full, m_canvas);
     m_nImageKind = ext == "bmp" ? HOLLIN_IMAGE_BITMAP : HOLLIN_IMAGE_JPEG;
     m_canvas.SetImageKind(m_nImageKind);
-    m_name.SetWindowText(info.fileName());
+    // The file's name names the map until the user names it: a name the
+    // user typed stays.
+    const QString typed = m_name.GetWindowText().trimmed();
+    if (typed.isEmpty() || typed == m_strPictureName) {
+        m_name.SetWindowText(info.fileName());
+        m_strPictureName = info.fileName();
+    }
     m_path.SetWindowText(path);
     m_canvas.Invalidate();
 }

@@ -133,6 +133,7 @@ private:
     bool m_bDragging = false;
     std::unique_ptr<ui::CImageList> m_dragImage;
     bool m_bMovingDialog = false;
+    QString m_strPictureName;  // the name the last chosen picture gave the map
     ui::POINT m_moveStart{};
 
     ui::CStatic m_mapGroup;

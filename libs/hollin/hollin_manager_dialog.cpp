@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace hollin {
 
 namespace {
@@ -18,6 +20,8 @@ constexpr int kWidth = 994;
 constexpr int kHeight = 720;
 constexpr int kToolBarHeight = 45;
 constexpr int kStripHeight = 120;
+// The live-picture panel's width in the template (128 dialog units).
+constexpr int kLivePanelWidth = 224;
 
 }  // namespace
 
@@ -163,16 +167,21 @@ void CHollinManagerDialog::Relayout() {
     const int listWidth = m_nGroupBoxWidth >= 0 ? m_nGroupBoxWidth : c.right - 5 - (c.left + 5);
     const ui::RECT list{c.left + 5, top, c.left + 5 + listWidth, top + height};
     m_listGroup.MoveWindow(list);
-    m_mapList.MoveWindow(ui::RECT{list.left + 7, list.top + 15, list.right - 7, list.bottom - 7});
+    // The live picture (4:3, as wide as the template makes it when the
+    // column has the room) closes the map-list column at its foot, under
+    // the map list.
+    const int liveWidth = std::max(0, std::min(kLivePanelWidth, listWidth - 16));
+    const int liveHeight = liveWidth * 3 / 4;
+    const ui::RECT live{list.left + 9, list.bottom - 7 - liveHeight, list.left + 9 + liveWidth, list.bottom - 7};
+    m_live.MoveWindow(live);
+    m_mapList.MoveWindow(ui::RECT{list.left + 7, list.top + 15, list.right - 7, std::max(list.top + 15, live.top - 7)});
     const ui::RECT view{list.right + 10, top, c.right - 10, top + height};
     m_viewGroup.MoveWindow(view);
     const ui::RECT strip{list.right + 20, view.bottom - 10 - kStripHeight, c.right - 20, view.bottom - 10};
     m_strip.MoveWindow(strip);
     m_area.MoveWindow(ui::RECT{strip.left, view.top + 15, strip.right, strip.top - 10});
-    // The live panel (4:3) and the event log share the band of the hidden strip.
-    const int liveWidth = kStripHeight * 4 / 3;
-    m_live.MoveWindow(ui::RECT{strip.left, strip.top, strip.left + liveWidth, strip.top + liveWidth * 3 / 4});
-    m_log.MoveWindow(ui::RECT{strip.left + liveWidth + 8, strip.top, strip.right, strip.bottom});
+    // The event log takes the band of the snapshot strip, which stays hidden.
+    m_log.MoveWindow(strip);
     const int buttonTop = view.bottom + 9;
     int x = c.right - 120;
     m_close.MoveWindow(x, buttonTop, 110, 22);

@@ -53,7 +53,8 @@ int CSetupFileStore::ReadExtSetupInfo() {
     // Read once per run, whatever the file held.
     file.Remove();
     uint8_t first[4] = {};
-    if (read) std::memcpy(first, bytes.data(), std::min<size_t>(bytes.size(), sizeof first));
+    // An empty file is read as nothing: its (null) data is never copied.
+    if (read && !bytes.empty()) std::memcpy(first, bytes.data(), std::min<size_t>(bytes.size(), sizeof first));
     std::memcpy(&m_dwExtSetupWord, first, sizeof first);
     return read && size == static_cast<long long>(kExtSetupInfoSize) && bytes.size() == kExtSetupInfoSize ? 1 : 0;
 }

@@ -138,12 +138,13 @@ unsigned long CIMControl::IsAvaiableWriterIndex(int index, int* available) {
 
 unsigned long CIMControl::GetMediaType(int index, int* type) {
     std::lock_guard<std::mutex> g(DriveLock());
-    if (!sorrel_burn_init()) return IMC_NO_FORMAT;
     HeldDrive drive;
-    if (!drive.Open(index)) return IMC_OPEN_RECORDER;
+    // A drive that does not open, or a medium whose type cannot be read,
+    // leaves the type as it was and is no failure.
+    if (!sorrel_burn_init() || !drive.Open(index)) return IMC_OK;
+    if (!sorrel_drive_writable(drive.Drive())) return IMC_SET_RECORDER;
     int profile = 0;
-    if (!sorrel_drive_profile(drive.Drive(), &profile)) return IMC_MEDIA_TYPES;
-    if (type) *type = profile;
+    if (sorrel_drive_profile(drive.Drive(), &profile) && type) *type = profile;
     return IMC_OK;
 }
 

@@ -74,7 +74,9 @@ public:
     // it at -1 to tell.
     unsigned long GetWriterIndex(const char16_t* drive, int* index);
     unsigned long IsAvaiableWriterIndex(int index, int* available);
-    // The medium's profile number (MMC profile; 0xFFFF for an image file).
+    // The medium's profile number (MMC profile; 0xFFFF for an image file),
+    // stored when it can be read. A drive that does not open gives 0 and
+    // leaves the type; IMC_SET_RECORDER when the drive cannot write.
     unsigned long GetMediaType(int index, int* type);
     // Free 2048-byte sectors x 2; left as it was when the medium cannot be
     // measured. The result is always 0.

@@ -1,13 +1,13 @@
 #pragma once
 // The per-tile day tables that the central view fills and the playback pane
-// reads in place. The record is the pane library's own (one definition for
-// both sides); these helpers read and write a minute of the day's 1,500
+// reads in place. The record is shared with the pane library (one definition
+// for both sides); these helpers read and write a minute of the day's 1,500
 // slots: the 1,440 minutes of the day, then the 60 of an hour that lies
 // past its end on a daylight-saving day.
 #include <cstdint>
 
+#include "common/play_records/play_table.h"
 #include "common/tile_records/tile_records.h"
-#include "libs/playback/playback.h"
 
 namespace orvik {
 

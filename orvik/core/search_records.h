@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/controls/month_info.h"
+#include "common/play_records/month_info.h"
 
 namespace orvik {
 

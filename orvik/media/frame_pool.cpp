@@ -52,7 +52,7 @@ win::BOOL CFramePool::Allocate() {
     }
     m_mainBlock = block;
     uint8_t* base = Aligned(block);
-    for (int i = 0; i < kWorkBuffers; ++i) m_work[i] = base + size_t(i) * kFrameBufferSize;
+    for (int i = 0; i < kWorkBuffers; ++i) m_work[i].buffer = base + size_t(i) * kFrameBufferSize;
     m_spares.reserve(8);
     m_holds.reserve(8);
     for (int i = 0; i < kSpareBuffers; ++i) m_spares.push_back(base + size_t(kWorkBuffers + i) * kFrameBufferSize);
@@ -73,8 +73,8 @@ void CFramePool::ResetLocked() {
     m_extraBlocks.clear();
     Unreserve(m_mainBlock, kMainBlockSize);
     m_mainBlock = nullptr;
-    for (auto& slot : m_slots) slot = tagFrameSlot{};
-    for (auto& work : m_work) work = nullptr;
+    for (auto& slot : m_slots) slot = Slot{};
+    for (auto& work : m_work) work = Work{};
     m_spares.clear();
     m_holds.clear();
     m_nWorkCount = kWorkBuffers;
@@ -83,13 +83,13 @@ void CFramePool::ResetLocked() {
 
 void CFramePool::ClearAll() {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (auto& slot : m_slots) slot.width = slot.height = 0;
+    for (auto& slot : m_slots) slot.frame.width = slot.frame.height = 0;
 }
 
 uint8_t* CFramePool::GetWorkBuffer(int n) const {
     if (n < 0 || n >= kWorkBuffers) return nullptr;
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_work[n];
+    return m_work[n].buffer;
 }
 
 CFramePool::Hold* CFramePool::FindHold(const uint8_t* buffer) {
@@ -120,11 +120,12 @@ win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_mainBlock) {
+    if (!m_work[n].buffer) {  // not allocated
         win::SetLastError(win::ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    tagFrameSlot& slot = m_slots[ch];
+    Slot& entry = m_slots[ch];
+    tagFrameSlot& slot = entry.frame;
     if (!slot.picture) {
         uint8_t* block = Reserve(kSlotBlockSize);
         if (!block) {
@@ -135,7 +136,7 @@ win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint
         slot.picture = Aligned(block);
     }
     uint8_t* back = slot.picture;
-    if (Hold* hold = FindHold(back)) {
+    if (Hold* hold = entry.held ? FindHold(back) : nullptr) {
         // A reader still looks at the slot's picture: the decoder gets a
         // spare, the held buffer joins the spares once it is let go.
         back = TakeSpare();
@@ -144,9 +145,10 @@ win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint
             return FALSE;
         }
         hold->retired = true;
+        entry.held = false;
     }
-    slot.picture = m_work[n];
-    m_work[n] = back;
+    slot.picture = m_work[n].buffer;
+    m_work[n].buffer = back;
     slot.width = width;
     slot.height = height;
     slot.kind = kind;
@@ -160,10 +162,12 @@ const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint
     tagFrameSlot copy;
     if (ch >= 0 && ch < kChannels) {
         std::lock_guard<std::mutex> guard(m_lock);
-        copy = m_slots[ch];
+        Slot& entry = m_slots[ch];
+        copy = entry.frame;
         if (copy.picture) {
-            if (Hold* hold = FindHold(copy.picture)) ++hold->readers;
-            else m_holds.push_back(Hold{copy.picture, 1, false});
+            if (Hold* hold = entry.held ? FindHold(copy.picture) : nullptr) ++hold->readers;
+            else m_holds.push_back(Hold{copy.picture, 1, false, ch});
+            entry.held = true;
         }
     }
     if (!copy.picture) copy.width = copy.height = 0;
@@ -180,7 +184,10 @@ void CFramePool::Release(const uint8_t* picture) {
     std::lock_guard<std::mutex> guard(m_lock);
     Hold* hold = FindHold(picture);
     if (!hold || --hold->readers > 0) return;
-    if (hold->retired) m_spares.push_back(const_cast<uint8_t*>(picture));
+    if (hold->retired)
+        m_spares.push_back(const_cast<uint8_t*>(picture));
+    else
+        m_slots[hold->ch].held = false;
     m_holds.erase(m_holds.begin() + (hold - m_holds.data()));
 }
 

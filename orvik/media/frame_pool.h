@@ -80,21 +80,32 @@ private:
         const uint8_t* buffer;
         uint32_t readers;
         bool retired;  // no longer in a slot: goes to the spares when let go
+        int ch;        // the slot it is in while not retired
+    };
+    // A channel's slot and a work index's buffer each have a cache line of
+    // their own: the threads storing to different channels then share only
+    // the lock's line.
+    struct alignas(64) Slot {
+        tagFrameSlot frame;
+        bool held = false;  // a reader holds frame.picture (a Hold of this channel)
+    };
+    struct alignas(64) Work {
+        uint8_t* buffer = nullptr;  // null while the pool is not allocated
     };
 
     void ResetLocked();
     Hold* FindHold(const uint8_t* buffer);
     uint8_t* TakeSpare();
 
-    mutable std::mutex m_lock;
+    alignas(64) mutable std::mutex m_lock;
+    std::vector<Hold> m_holds;                // buffers readers hold
+    Work m_work[kWorkBuffers];
+    Slot m_slots[kChannels];
     std::mutex m_sharedWork;
     uint8_t* m_mainBlock = nullptr;           // 13 buffers + alignment slack
     uint8_t* m_slotBlocks[kChannels] = {};    // one buffer + slack each, made on first Store
     std::vector<uint8_t*> m_extraBlocks;      // more spares, made only while many readers hold
-    tagFrameSlot m_slots[kChannels];
-    uint8_t* m_work[kWorkBuffers] = {};
     std::vector<uint8_t*> m_spares;           // buffers no one uses
-    std::vector<Hold> m_holds;                // buffers readers hold
     int m_nWorkCount = kWorkBuffers;
     int m_nSlotCount = kChannels;
 };

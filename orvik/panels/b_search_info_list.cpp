@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include <QFont>
+#include <QFontMetrics>
+
+#include <algorithm>
 
 #include "imports/yarrik/config_file_io.h"
 #include "orvik/panels/b_search_info_setup.h"
@@ -51,9 +54,11 @@ BOOL CBSearchInfoList::OnInitDialog() {
     m_btnOk.Create(Text(u"ID_OK", u"Ok"), BS_DEFPUSHBUTTON | visible, ButtonRect(294), this, IDOK);
     m_btnCancel.Create(Text(u"ID_CANCEL", u"Cancel"), BS_PUSHBUTTON | visible, ButtonRect(364), this, IDCANCEL);
     SetDefID(IDOK);
+    FitButtons();
 
     m_grid.SetNotifyOwner(this);
     m_grid.InitListStyle(18, 14, FALSE, 16);
+    m_grid.SetFitColumnsToTexts(TRUE);  // names and folders shown whole
     const std::u16string name = Text(u"ID_BACKUP_NAME", u"Name").toStdU16String();
     const std::u16string list = Text(u"ID_LIST", u"Backup List").toStdU16String();
     // The folder column takes the rest of the grid's width.
@@ -62,6 +67,30 @@ BOOL CBSearchInfoList::OnInitDialog() {
     LoadList();
     FillGrid();
     return TRUE;
+}
+
+// The buttons widen to their texts (a translation may be longer than the
+// English), the four list buttons from the left, OK and Cancel at the
+// right; the dialog and its grid widen when the row needs more room.
+void CBSearchInfoList::FitButtons() {
+    const QFontMetrics metrics(m_btnAdd.GetWidget() ? m_btnAdd.GetWidget()->font() : QFont());
+    auto width = [&](CButton& b) { return std::max(kButtonW, metrics.horizontalAdvance(b.GetWindowText()) + 16); };
+    constexpr int kGap = 4, kGroupGap = 8;
+    int x = kGridRect.left;
+    for (CButton* b : {&m_btnAdd, &m_btnEdit, &m_btnDelete, &m_btnUpdate}) {
+        const int w = width(*b);
+        b->MoveWindow(x, kButtonY, w, kButtonH);
+        x += w + kGap;
+    }
+    const int ok = width(m_btnOk), cancel = width(m_btnCancel);
+    const int right = std::max(int(kGridRect.right), x - kGap + kGroupGap + ok + kGap + cancel);
+    m_btnCancel.MoveWindow(right - cancel, kButtonY, cancel, kButtonH);
+    m_btnOk.MoveWindow(right - cancel - kGap - ok, kButtonY, ok, kButtonH);
+    if (right == kGridRect.right) return;
+    m_grid.MoveWindow(kGridRect.left, kGridRect.top, right - kGridRect.left, kGridRect.bottom - kGridRect.top);
+    RECT client{};
+    GetClientRect(&client);
+    if (QWidget* dialog = GetWidget()) dialog->resize(right + (kDialogWidth - kGridRect.right), client.bottom - client.top);
 }
 
 LRESULT CBSearchInfoList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -92,6 +92,7 @@ private:
     int SelectedEntry() const;
     void RebuildRows();
     void ShowNoData();
+    void FitButtons();
 
     IPanelHost& m_host;
     CExtGridList m_grid;

@@ -12,7 +12,7 @@
 
 #include "common/jpeg_trailer/jpeg_trailer.h"
 #include "orvik/media/picture_utils.h"
-#include "orvik/media/gdi/preview_wnd.h"
+#include "common/controls/preview_wnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"

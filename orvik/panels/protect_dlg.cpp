@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/picture_draw/stretch_picture.h"
 #include "common/tile_draw/dib_file.h"
 #include "imports/yarrik/config_file_io.h"
 #include "orvik/core/site_info.h"

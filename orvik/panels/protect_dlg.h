@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/controls/ex_slider_ctrl.h"
-#include "orvik/media/gdi/preview_wnd.h"
+#include "common/controls/preview_wnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/duration_wnd.h"

@@ -106,6 +106,9 @@ void CSearchTabPage::CreateResultList(ui::CWnd& group, CExtGridList& list, const
     list.Create(ui::WS_VISIBLE, listRect, this, id);
     list.SetNotifyOwner(this);
     list.InitListStyle(28, 12, FALSE, 16);
+    // Times, channels and translated headings are shown whole; the list
+    // scrolls sideways when they need more than its width.
+    list.SetFitColumnsToTexts(TRUE);
     m_result = {&group, &list, listRect.left, listRect.top, listRect.right - listRect.left, nullptr, nullptr, nullptr,
                 18};
 }

@@ -80,6 +80,9 @@ ui::BOOL CTabLogDlgEx::OnInitDialog() {
     const std::u16string time = Text(u"LOG_SEARCH", u"ID_LOG_TIME").toStdU16String();
     const tagGridColumn columns[] = {
         {no.c_str(), 35, 0}, {entry.c_str(), m_list.ClientWidth() - 120, 0}, {time.c_str(), 65, 0}};
+    // The number and the time are shown whole; an entry's text, which may
+    // run to 63 characters, takes the room that is left.
+    m_list.SetFitColumnsToTexts(TRUE, 0x5);
     m_list.AddColumn(columns, 3);
     SetCancelButton(&m_btnCancel);
     LayoutControls(540);

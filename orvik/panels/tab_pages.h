@@ -5,7 +5,7 @@
 // yet is a plain CTabPage: its slot shows the caption over an empty page and
 // the steps the panel or the view would ask of it are skipped (the panel's
 // accessors give null for its role).
-#include "common/controls/month_info.h"
+#include "common/play_records/month_info.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/win_types.h"
 

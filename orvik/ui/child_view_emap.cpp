@@ -11,6 +11,7 @@
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
+#include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/view_frame.h"
 #include "platform/ui/modal_service.h"
@@ -99,9 +100,12 @@ void CChildView::OpenHollin() {
         ui::AfxMessageBox(QString::fromStdU16String(m_main.GetText(u"MESSAGE", u"ID_MSG_EMAP_OPEN", u"The e-map could not be opened.")));
         return;
     }
-    win::RECT client{};
-    m_pHollin->GetClientRect(&client);
-    m_pHollin->SetHollinGroupBoxWidth(client.right - client.left);
+    // The map list keeps the width of the view's left panel, which it
+    // stands over; the map view, the event log and the live picture share
+    // the rest.
+    win::RECT panel{0, 0, CTabDlg::kPanelWidth, 0};
+    if (m_pTabDlg && m_pTabDlg->GetSafeHwnd()) m_pTabDlg->GetClientRect(&panel);
+    m_pHollin->SetHollinGroupBoxWidth(panel.right - panel.left);
     m_bHollinOpen = 1;
 }
 
@@ -126,10 +130,12 @@ void CChildView::OnHollinShowChannel(int camera, int site) {
     m_flags.m_bHollinKeySeen = 0;
     m_flags.m_bHollinPreview = 1;
     if (m_pFacade) m_pFacade->RequestLiveVideo(site);
+    // A camera without a picture (its status, as its tile shows it) gets
+    // the video-loss picture; its recording mode has nothing to do with it.
     uint8_t status = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(m_store.GetTableLock());
-        if (const SITE_INFO* info = m_store.GetSiteInfo(site)) status = info->byRecording[camera - 1];
+        if (const SITE_INFO* info = m_store.GetSiteInfo(site)) status = info->Camera[camera - 1].byCameraOff;
     }
     if (status && m_bHollinOpen.load() && m_hHollinWnd)
         win::PostMessage(m_hHollinWnd, WM_HOLLIN_VIEW_UPDATE, static_cast<win::WPARAM>(camera - 1), 1);

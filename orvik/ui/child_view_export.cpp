@@ -18,6 +18,7 @@
 #include "platform/ui/modal_service.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/clock.h"
+#include "platform/win/secret_store.h"
 
 namespace orvik {
 
@@ -134,12 +135,22 @@ win::LRESULT CChildView::OnExportJobStart(int job, int mode) {
     size_t folder = 0;
     while (folder < std::size(record->szDestFolder) && record->szDestFolder[folder]) ++folder;
     request.strExportFolder.assign(record->szDestFolder, folder);
+    // A password the user set for the job goes with the request's second
+    // layout: the password-on word and the password's 16 bytes.
+    request.dwFlagWords[0] = record->dwPasswordCapable;
+    request.dwFlagWords[1] = record->dwPasswordOn;
+    if (record->dwPasswordCapable == 1 && record->dwPasswordOn == 1) {
+        request.dwExtra[0] = record->dwPasswordOn;
+        for (size_t w = 0; w < 4; ++w) request.dwExtra[w + 1] = win::LoadLE32(record->password + 4 * w);
+    }
     // The job's audio choice travels as the request's flag byte.
     const auto flagByte = static_cast<uint8_t>(record->dwAudio);
     // A recorder still sending an export whose job failed here is stopped
     // first: it would refuse the new request as another user's export.
     if (const int sending = m_nExportingSite.exchange(-1); sending >= 0 && m_pFacade) m_pFacade->CancelExport(sending);
-    if (m_pFacade && m_pFacade->RequestExportData(site, request, flagByte) == 1) {
+    const int sent = m_pFacade ? m_pFacade->RequestExportData(site, request, flagByte) : 0;
+    win::WipeMemory(request.dwExtra, sizeof request.dwExtra);
+    if (sent == 1) {
         m_nExportingSite = site;
         if (m_pExportDlg) m_pExportDlg->UpdateExportListStatus(carvell::EXPORT_STATUS_RUNNING, job, 0);
     }

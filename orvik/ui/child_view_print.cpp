@@ -11,7 +11,7 @@
 #include "orvik/core/camera_name.h"
 #include "orvik/core/site_info.h"
 #include "orvik/media/frame_pool.h"
-#include "orvik/media/gdi/stretch_print_picture.h"
+#include "common/picture_draw/stretch_print_picture.h"
 #include "orvik/media/picture_writer.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/view_frame.h"

@@ -151,6 +151,9 @@ struct AviStream {
     std::atomic<int> refs{1};
     AviFile* file;
     size_t index;
+    // Unit streams: the chunk the last read ended in. Reads mostly go on
+    // where the last one ended, so the next chunk is looked for there first.
+    std::atomic<size_t> lastChunk{0};
     const StreamData& Data() const { return file->streams[index]; }
 };
 
@@ -523,7 +526,14 @@ HRESULT AVIStreamRead(PAVISTREAM stream, win::LONG start, win::LONG samples, voi
         return AVIERR_OK;
     }
     uint64_t at = uint64_t(first) * s.unit;
-    size_t chunk = size_t(std::upper_bound(s.byteStart.begin(), s.byteStart.end(), at) - s.byteStart.begin()) - 1;
+    // The chunk holding byte `at`: the last read's or the one after it, else
+    // found by halving.
+    const auto holds = [&](size_t k) {
+        return k < s.byteStart.size() && s.byteStart[k] <= at && (k + 1 == s.byteStart.size() || at < s.byteStart[k + 1]);
+    };
+    size_t chunk = stream->lastChunk.load(std::memory_order_relaxed);
+    if (!holds(chunk) && !holds(++chunk))
+        chunk = size_t(std::upper_bound(s.byteStart.begin(), s.byteStart.end(), at) - s.byteStart.begin()) - 1;
     auto* out = static_cast<uint8_t*>(buffer);
     uint64_t done = 0;
     while (done < want && chunk < s.chunks.size()) {
@@ -536,6 +546,7 @@ HRESULT AVIStreamRead(PAVISTREAM stream, win::LONG start, win::LONG samples, voi
         ++chunk;
     }
     if (done < want) return AVIERR_FILEREAD;
+    stream->lastChunk.store(chunk - 1, std::memory_order_relaxed);
     if (bytes) *bytes = win::LONG(want);
     if (samplesRead) *samplesRead = win::LONG(count);
     return AVIERR_OK;
@@ -546,7 +557,9 @@ win::LONG AVIStreamSampleToTime(PAVISTREAM stream, win::LONG sample) {
     const AVISTREAMINFO& i = stream->Data().info;
     const int64_t start = AVIStreamStart(stream);
     if (i.dwRate == 0 || sample < start || int64_t(sample) > start + int64_t(i.dwLength)) return -1;
-    const __int128 ms = __int128(sample) * i.dwScale * 1000 / i.dwRate;
+    // sample * scale fits 64 bits; the wide division only when * 1000 does not.
+    const uint64_t scaled = uint64_t(sample) * i.dwScale;
+    const __int128 ms = scaled <= UINT64_MAX / 1000 ? __int128(scaled * 1000 / i.dwRate) : __int128(scaled) * 1000 / i.dwRate;
     return ms > 0x7FFFFFFF ? 0x7FFFFFFF : win::LONG(ms);
 }
 

@@ -4,10 +4,20 @@
 #include "platform/ui/modal_service.h"
 #include "platform/ui/wnd.h"
 
+#include <algorithm>
+
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 
 namespace ui {
 
@@ -17,19 +27,84 @@ QString g_printToPdf;
 
 QWidget* OwnerWidget(CWnd* owner) { return owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr; }
 
-// The folder dialog with the hook that may refuse a folder.
+QString WithoutTrailingSlash(QString s) {
+    while (s.size() > 1 && (s.endsWith('/') || s.endsWith('\\'))) s.chop(1);
+    return s;
+}
+
+// The folder dialog with the hook that may refuse a folder, and a list of
+// destinations that are not folders beside it.
 class ValidatingFolderDialog : public QFileDialog {
 public:
-    ValidatingFolderDialog(QWidget* parent, const std::function<bool(const QString&)>& validate)
-        : QFileDialog(parent), m_validate(validate) {}
+    ValidatingFolderDialog(QWidget* parent, const std::function<bool(const QString&)>& validate,
+                           const QStringList& places, const QString& placesLabel)
+        : QFileDialog(parent), m_validate(validate), m_places(places) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        // OK stays enabled: with the edit line empty it takes the folder
+        // shown (the one the browser opened on, or went to), and a typed
+        // folder that is still to be made, or a place, is checked when OK
+        // is pressed. The file dialog would grey it for a folder it cannot
+        // find; it is enabled again.
+        if (QLineEdit* edit = NameEdit())
+            connect(edit, &QLineEdit::textChanged, this, [this] { EnableOk(); });
+        if (QPushButton* ok = OkButton()) ok->installEventFilter(this);
+        if (m_places.isEmpty()) return;
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid) return;
+        auto* list = new QListWidget(this);
+        list->setObjectName(QStringLiteral("places"));
+        list->addItems(m_places);
+        list->setMaximumHeight(list->sizeHintForRow(0) * int(std::min<qsizetype>(m_places.size(), 4)) + 2 * list->frameWidth() + 4);
+        auto* label = new QLabel(placesLabel, this);
+        label->setBuddy(list);
+        const int row = grid->rowCount();
+        grid->addWidget(label, row, 0);
+        grid->addWidget(list, row, 1, 1, grid->columnCount() - 1);
+        connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            if (QLineEdit* edit = NameEdit()) edit->setText(item->text());
+        });
+        connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+            if (QLineEdit* edit = NameEdit()) edit->setText(item->text());
+            accept();
+        });
+    }
     void accept() override {
+        // A place is taken as typed: resolved as a path it would name a
+        // folder below the current one.
+        const QString typed = NameEdit() ? WithoutTrailingSlash(NameEdit()->text().trimmed()) : QString();
+        for (const QString& place : m_places) {
+            if (typed != WithoutTrailingSlash(place)) continue;
+            if (m_validate && !m_validate(place)) return;
+            m_chosenPlace = place;
+            QDialog::accept();
+            return;
+        }
         const QStringList files = selectedFiles();
         if (m_validate && !files.isEmpty() && !m_validate(files.front())) return;
         QFileDialog::accept();
     }
+    const QString& ChosenPlace() const { return m_chosenPlace; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && watched == OkButton() && !OkButton()->isEnabled())
+            QTimer::singleShot(0, this, [this] { EnableOk(); });
+        return QFileDialog::eventFilter(watched, event);
+    }
 
 private:
+    QLineEdit* NameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+    QPushButton* OkButton() const {
+        auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        return box ? box->button(QDialogButtonBox::Open) : nullptr;
+    }
+    void EnableOk() {
+        if (QPushButton* ok = OkButton(); ok && !ok->isEnabled()) ok->setEnabled(true);
+    }
+
     const std::function<bool(const QString&)>& m_validate;
+    const QStringList m_places;
+    QString m_chosenPlace;
 };
 
 }  // namespace
@@ -86,13 +161,18 @@ CFolderDialog::CFolderDialog(const QString& title, const QString& initialFolder,
     : CCommonDialog(parent), m_strTitle(title), m_strFolder(initialFolder) {}
 
 int CFolderDialog::ShowOnScreen(CWnd* owner) {
-    ValidatingFolderDialog dlg(OwnerWidget(owner), m_validate);
+    ValidatingFolderDialog dlg(OwnerWidget(owner), m_validate, m_places, m_strPlacesLabel);
     dlg.setWindowTitle(m_strTitle);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     dlg.setFileMode(QFileDialog::Directory);
-    if (!m_strFolder.isEmpty()) dlg.setDirectory(m_strFolder);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
+    const bool atPlace = m_places.contains(m_strFolder);
+    if (!m_strFolder.isEmpty() && !atPlace) dlg.setDirectory(m_strFolder);
+    if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
+    if (!dlg.ChosenPlace().isEmpty()) {
+        m_strFolder = dlg.ChosenPlace();
+        return IDOK;
+    }
+    if (dlg.selectedFiles().isEmpty()) return IDCANCEL;
     m_strFolder = dlg.selectedFiles().front();
     return IDOK;
 }

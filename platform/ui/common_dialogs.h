@@ -72,6 +72,11 @@ public:
 
     QString m_strTitle;
     QString m_strFolder;
+    // Destinations that are not folders (disc-writer drive addresses),
+    // listed under `m_strPlacesLabel`: a click puts one into the edit line,
+    // and one typed or picked is taken as it stands, not as a path.
+    QStringList m_places;
+    QString m_strPlacesLabel;
 };
 
 class ZR_EXPORT CPrintDialog : public CCommonDialog {

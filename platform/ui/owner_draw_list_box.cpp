@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -33,6 +34,17 @@ protected:
     void focusInEvent(QFocusEvent* event) override {
         QListWidget::focusInEvent(event);
         m_owner->Notify(LBN_SETFOCUS);
+    }
+    // As a list box: the button let go beside the items (a drag out of the
+    // list) leaves the selection as it was.
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (indexAt(event->position().toPoint()).isValid()) {
+            QListWidget::mouseReleaseEvent(event);
+            return;
+        }
+        stopAutoScroll();
+        setState(NoState);
+        event->accept();
     }
     void focusOutEvent(QFocusEvent* event) override {
         QListWidget::focusOutEvent(event);

@@ -551,11 +551,15 @@ CImageList* CTreeCtrl::CreateDragImage(HTREEITEM h) {
     const int iconW = icon.isNull() ? 0 : icon.width() + 2;
     const int w = std::max(1, iconW + fm.horizontalAdvance(item->text(0)) + 4);
     const int h2 = std::max(fm.height() + 2, icon.isNull() ? 0 : icon.height());
+    // On the tree's own background: a see-through drag window shows black
+    // where no compositor blends it, which left the text unreadable.
     QImage img(w, h2, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
+    img.fill(tree->palette().base().color());
     {
         QPainter p(&img);
-        if (!icon.isNull()) p.drawPixmap(0, (h2 - icon.height()) / 2, icon);
+        p.setPen(tree->palette().mid().color());
+        p.drawRect(0, 0, w - 1, h2 - 1);
+        if (!icon.isNull()) p.drawPixmap(1, (h2 - icon.height()) / 2, icon);
         p.setPen(tree->palette().text().color());
         p.setFont(tree->font());
         p.drawText(QRect(iconW + 2, 0, w - iconW - 2, h2), Qt::AlignVCenter | Qt::AlignLeft, item->text(0));

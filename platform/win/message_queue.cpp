@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <time.h>
 #include <unordered_map>
 
 namespace win {
@@ -25,7 +26,6 @@ struct SentMessage {
 
 namespace {
 
-constexpr DWORD kFreeNodesKept = 1024;
 constexpr HWND kThreadMessagesOnly = static_cast<HWND>(-1);
 
 bool InRange(UINT msg, UINT filterMin, UINT filterMax) {
@@ -70,25 +70,23 @@ struct ThreadState {
 };
 
 thread_local ThreadState t_state;
+// The same queue, reached without the guard of t_state's destructor.
+thread_local CMessageQueue* t_queue = nullptr;
 
 }  // namespace
 
+// The kernel's tick clock: a time stamp taken for every posted message
+// costs a fraction of the exact clock's reading, and message times are
+// coarse anyway. It never runs ahead of GetTickCount.
 DWORD NowTick() {
-    using namespace std::chrono;
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000);
 }
 
 CMessageQueue::CMessageQueue(DWORD threadId) : m_threadId(threadId) {}
 
-CMessageQueue::~CMessageQueue() {
-    for (Node* list : {m_head, m_free}) {
-        while (list) {
-            Node* next = list->next;
-            delete list;
-            list = next;
-        }
-    }
-}
+CMessageQueue::~CMessageQueue() = default;
 
 void CMessageQueue::WakeLocked(bool notify) {
     ++m_sequence;
@@ -99,24 +97,35 @@ void CMessageQueue::WakeLocked(bool notify) {
     }
 }
 
-CMessageQueue::Node* CMessageQueue::NewNodeLocked() {
-    if (m_free) {
-        Node* n = m_free;
-        m_free = n->next;
-        --m_freeCount;
-        return n;
+bool CMessageQueue::TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
+    for (size_t i = std::max(from, m_ownNext); i < m_own.size(); ++i) {
+        const MSG& m = m_own[i];
+        if (!HwndMatches(m.hwnd, hwnd) || !InRange(m.message, filterMin, filterMax)) continue;
+        *out = m;
+        if (remove) {
+            if (i == m_ownNext)
+                ++m_ownNext;
+            else
+                m_own.erase(m_own.begin() + static_cast<std::ptrdiff_t>(i));
+            m_count.fetch_sub(1, std::memory_order_relaxed);
+        }
+        return true;
     }
-    return new (std::nothrow) Node;
+    return false;
 }
 
-void CMessageQueue::FreeNodeLocked(Node* n) {
-    if (m_freeCount >= kFreeNodesKept) {
-        delete n;
-        return;
+void CMessageQueue::TakeOverPostedLocked() {
+    if (m_ownNext == m_own.size()) {
+        // Everything taken: the posted messages become the owner's as they are.
+        m_own.clear();
+        m_ownNext = 0;
+        m_own.swap(m_posted);
+    } else if (!m_posted.empty()) {
+        m_own.erase(m_own.begin(), m_own.begin() + static_cast<std::ptrdiff_t>(m_ownNext));
+        m_ownNext = 0;
+        m_own.insert(m_own.end(), m_posted.begin(), m_posted.end());
+        m_posted.clear();
     }
-    n->next = m_free;
-    m_free = n;
-    ++m_freeCount;
 }
 
 BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -126,41 +135,41 @@ BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    if (m_count >= POSTED_MESSAGE_LIMIT) {
+    if (m_count.load(std::memory_order_relaxed) >= POSTED_MESSAGE_LIMIT) {
         SetLastError(ERROR_NOT_ENOUGH_QUOTA);
         return FALSE;
     }
-    Node* n = NewNodeLocked();
-    if (!n) {
+    try {
+        m_posted.push_back(MSG{hwnd, msg, wParam, lParam, now, POINT{0, 0}});
+    } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    n->msg = MSG{hwnd, msg, wParam, lParam, now, POINT{0, 0}};
-    n->next = nullptr;
-    if (m_tail)
-        m_tail->next = n;
-    else
-        m_head = n;
-    m_tail = n;
-    ++m_count;
+    m_count.fetch_add(1, std::memory_order_relaxed);
     WakeLocked(false);
+    // Only the owner thread waits for posted messages. It is woken once a
+    // wait, outside the lock so that it does not block on the lock straight
+    // away; while it is busy, or woken already, a post costs no wake-up.
+    const bool wake = m_ownerWaits;
+    m_ownerWaits = false;
     lock.unlock();
-    // Only the owner thread ever waits on the queue; waking it outside the
-    // lock saves it from blocking on the lock straight away.
-    m_cv.notify_one();
+    if (wake) m_cv.notify_one();
     return TRUE;
 }
 
 void CMessageQueue::PutBack(const MSG& msg) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed) return;
-    Node* n = NewNodeLocked();
-    if (!n) return;
-    n->msg = msg;
-    n->next = m_head;
-    m_head = n;
-    if (!m_tail) m_tail = n;
-    ++m_count;
+    if (m_ownNext > 0) {
+        m_own[--m_ownNext] = msg;
+    } else {
+        try {
+            m_own.insert(m_own.begin(), msg);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    m_count.fetch_add(1, std::memory_order_relaxed);
     // The owner put it back itself: nothing new to wake anyone for.
 }
 
@@ -188,6 +197,7 @@ bool CMessageQueue::EnqueueSent(SentMessage* sent) {
     else
         m_sentHead = sent;
     m_sentTail = sent;
+    m_sentWaiting.store(true, std::memory_order_release);
     WakeLocked();
     return true;
 }
@@ -209,7 +219,10 @@ bool CMessageQueue::ServeSent() {
             s = m_sentHead;
             if (!s) break;
             m_sentHead = s->next;
-            if (!m_sentHead) m_sentTail = nullptr;
+            if (!m_sentHead) {
+                m_sentTail = nullptr;
+                m_sentWaiting.store(false, std::memory_order_relaxed);
+            }
         }
         const LRESULT r = target::CallTarget(s->hwnd, s->msg, s->wParam, s->lParam);
         CompleteSent(s, r);
@@ -220,27 +233,45 @@ bool CMessageQueue::ServeSent() {
 
 BOOL CMessageQueue::Peek(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     const bool remove = (removeFlags & PM_REMOVE) != 0;
+    // Messages the owner took over earlier are older than any still posted:
+    // a match among them comes first and needs no lock, unless messages
+    // sent from other threads wait, which are served before.
+    const bool sentWaiting = m_sentWaiting.load(std::memory_order_acquire);
+    if (!sentWaiting && TakeOwn(0, out, hwnd, filterMin, filterMax, remove)) return TRUE;
     std::unique_lock<std::mutex> lock(m_mutex);
+    return PeekLocked(lock, sentWaiting, out, hwnd, filterMin, filterMax, remove);
+}
+
+BOOL CMessageQueue::Get(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax) {
+    const bool sentWaiting = m_sentWaiting.load(std::memory_order_acquire);
+    if (!sentWaiting && TakeOwn(0, out, hwnd, filterMin, filterMax, true)) return TRUE;
+    // Looks and waits under one hold of the lock, so that a thread woken for
+    // each message takes the lock once a message.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (bool scanAll = sentWaiting;; scanAll = false) {
+        if (PeekLocked(lock, scanAll, out, hwnd, filterMin, filterMax, true)) return TRUE;
+        WaitLocked(lock, INFINITE);
+    }
+}
+
+BOOL CMessageQueue::PeekLocked(std::unique_lock<std::mutex>& lock, bool scanAll, MSG* out, HWND hwnd, UINT filterMin,
+                               UINT filterMax, bool remove) {
+    // Serving sent messages may run a message loop of its own, which can
+    // change the owner's list: then it is looked through again from its start.
     while (m_sentHead) {
         lock.unlock();
         ServeSent();
+        scanAll = true;
         lock.lock();
     }
     m_seenSequence = m_sequence;
     m_wakePending = false;
 
-    Node* prev = nullptr;
-    for (Node* n = m_head; n; prev = n, n = n->next) {
-        if (!HwndMatches(n->msg.hwnd, hwnd) || !InRange(n->msg.message, filterMin, filterMax)) continue;
-        *out = n->msg;
-        if (remove) {
-            (prev ? prev->next : m_head) = n->next;
-            if (m_tail == n) m_tail = prev;
-            --m_count;
-            FreeNodeLocked(n);
-        }
-        return TRUE;
-    }
+    // Takes over everything posted so far, in one go; what the owner had
+    // was looked through already.
+    const size_t looked = m_own.size() - m_ownNext;
+    TakeOverPostedLocked();
+    if (TakeOwn(scanAll ? 0 : m_ownNext + looked, out, hwnd, filterMin, filterMax, remove)) return TRUE;
 
     if (m_quit && (hwnd == 0 || hwnd == kThreadMessagesOnly) && InRange(WM_QUIT, filterMin, filterMax)) {
         *out = MSG{0, WM_QUIT, static_cast<WPARAM>(m_quitCode), 0, NowTick(), POINT{0, 0}};
@@ -248,9 +279,12 @@ BOOL CMessageQueue::Peek(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UI
         return TRUE;
     }
 
+    // Without timers the time of the look matters to nobody: a timer set
+    // later is due after it anyway.
+    if (m_timers.empty()) return FALSE;
     const auto now = Clock::now();
     m_lastLook = now;
-    if (!m_timers.empty() && InRange(WM_TIMER, filterMin, filterMax)) {
+    if (InRange(WM_TIMER, filterMin, filterMax)) {
         Timer* due = nullptr;
         for (Timer& t : m_timers) {
             if (t.due <= now && HwndMatches(t.hwnd, hwnd) && (!due || t.due < due->due)) due = &t;
@@ -267,6 +301,10 @@ BOOL CMessageQueue::Peek(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UI
 
 void CMessageQueue::WaitForNew(DWORD milliseconds) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    WaitLocked(lock, milliseconds);
+}
+
+void CMessageQueue::WaitLocked(std::unique_lock<std::mutex>& lock, DWORD milliseconds) {
     const auto deadline = milliseconds == INFINITE ? Clock::time_point::max()
                                                    : Clock::now() + std::chrono::milliseconds(milliseconds);
     while (m_sequence == m_seenSequence && !m_closed) {
@@ -276,11 +314,13 @@ void CMessageQueue::WaitForNew(DWORD milliseconds) {
         for (const Timer& t : m_timers) {
             if (t.due > m_lastLook) wake = std::min(wake, t.due);
         }
-        if (Clock::now() >= wake) break;
+        if (wake != Clock::time_point::max() && Clock::now() >= wake) break;
+        m_ownerWaits = true;
         if (wake == Clock::time_point::max())
             m_cv.wait(lock);
         else
             m_cv.wait_until(lock, wake);
+        m_ownerWaits = false;
     }
 }
 
@@ -359,7 +399,7 @@ void CMessageQueue::SetDispatcher(IThreadDispatcher* dispatcher) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dispatcher = dispatcher;
     m_wakePending = false;
-    if (m_dispatcher && (m_head || m_sentHead || m_quit || !m_timers.empty())) WakeLocked();
+    if (m_dispatcher && (!m_posted.empty() || m_ownNext < m_own.size() || m_sentHead || m_quit || !m_timers.empty())) WakeLocked();
 }
 
 IThreadDispatcher* CMessageQueue::Dispatcher() {
@@ -373,17 +413,17 @@ void CMessageQueue::Close() {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_closed) return;
         m_closed = true;
-        while (m_head) {
-            Node* next = m_head->next;
-            FreeNodeLocked(m_head);
-            m_head = next;
-        }
-        m_tail = nullptr;
-        m_count = 0;
+        // Called by the owner, or before it ever ran: its own lists are
+        // free to touch too.
+        std::vector<MSG>().swap(m_posted);
+        std::vector<MSG>().swap(m_own);
+        m_ownNext = 0;
+        m_count.store(0, std::memory_order_relaxed);
         m_timers.clear();
         m_dispatcher = nullptr;
         sent = m_sentHead;
         m_sentHead = m_sentTail = nullptr;
+        m_sentWaiting.store(false, std::memory_order_relaxed);
         ++m_sequence;
         m_cv.notify_all();
     }
@@ -394,11 +434,21 @@ void CMessageQueue::Close() {
     }
 }
 
-std::shared_ptr<CMessageQueue> CurrentQueue() {
-    if (!t_state.queue) {
-        t_state.queue = std::make_shared<CMessageQueue>(GetCurrentThreadId());
-        Register(t_state.queue);
+// The calling thread's queue without a reference of its own: it lives as
+// long as the thread, which is the only one to call this.
+static CMessageQueue& OwnQueue() {
+    if (CMessageQueue* q = t_queue) return *q;
+    ThreadState& state = t_state;
+    if (!state.queue) {
+        state.queue = std::make_shared<CMessageQueue>(GetCurrentThreadId());
+        Register(state.queue);
     }
+    t_queue = state.queue.get();
+    return *state.queue;
+}
+
+std::shared_ptr<CMessageQueue> CurrentQueue() {
+    OwnQueue();
     return t_state.queue;
 }
 
@@ -418,6 +468,7 @@ std::shared_ptr<CMessageQueue> CreateQueueForNewThread() {
 void AdoptQueue(std::shared_ptr<CMessageQueue> queue) {
     t_state.id = queue->ThreadId();
     t_state.queue = std::move(queue);
+    t_queue = t_state.queue.get();
 }
 
 void ReleaseCurrentQueue() {
@@ -430,6 +481,7 @@ void ReleaseCurrentQueue() {
         r.queues.erase(id);
     }
     t_state.queue->Close();
+    t_queue = nullptr;
     t_state.queue.reset();
 }
 
@@ -441,11 +493,27 @@ DWORD GetCurrentThreadId() {
 }
 
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto q = threadId == GetCurrentThreadId() ? queue::CurrentQueue() : queue::QueueOf(threadId);
+    if (threadId == GetCurrentThreadId()) return queue::OwnQueue().Post(0, msg, wParam, lParam);
+    // The queue this thread posted to last is kept: a thread posts to the
+    // same few threads over and over, and looking one up takes the lock of
+    // every thread's registry. Thread ids are not handed out twice, but a
+    // thread whose queue ended may make a new one: then it is looked up anew.
+    struct LastTarget {
+        DWORD id = 0;
+        std::shared_ptr<queue::CMessageQueue> queue;
+    };
+    thread_local LastTarget last;
+    if (last.queue && last.id == threadId) {
+        if (last.queue->Post(0, msg, wParam, lParam)) return TRUE;
+        if (GetLastError() != ERROR_INVALID_THREAD_ID) return FALSE;
+        last.queue.reset();
+    }
+    auto q = queue::QueueOf(threadId);
     if (!q) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
+    last = LastTarget{threadId, q};
     return q->Post(0, msg, wParam, lParam);
 }
 
@@ -454,7 +522,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return queue::CurrentQueue()->Peek(msg, hwnd, filterMin, filterMax, removeFlags);
+    return queue::OwnQueue().Peek(msg, hwnd, filterMin, filterMax, removeFlags);
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
@@ -466,15 +534,12 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
-    auto q = queue::CurrentQueue();
-    for (;;) {
-        if (q->Peek(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message == WM_QUIT ? 0 : 1;
-        q->WaitForNew(INFINITE);
-    }
+    queue::OwnQueue().Get(msg, hwnd, filterMin, filterMax);
+    return msg->message == WM_QUIT ? 0 : 1;
 }
 
 BOOL WaitMessage() {
-    queue::CurrentQueue()->WaitForNew(INFINITE);
+    queue::OwnQueue().WaitForNew(INFINITE);
     return TRUE;
 }
 

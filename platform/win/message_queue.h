@@ -5,6 +5,7 @@
 #include "platform/win/win_types.h"
 #include "platform/win/zr_export.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -82,6 +83,9 @@ public:
 
     // Owner thread.
     BOOL Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+    // Removes the next message the filter takes, waiting for one as long as
+    // it takes (GetMessage).
+    BOOL Get(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
     // Puts a removed message back at the front (a wait that met WM_QUIT).
     void PutBack(const MSG& msg);
     // Counts everything queued so far as looked at (unless sends wait).
@@ -109,10 +113,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Node {
-        MSG msg;
-        Node* next;
-    };
     struct Timer {
         HWND hwnd;
         UINT_PTR id;
@@ -122,20 +122,34 @@ private:
     };
 
     void WakeLocked(bool notify = true);
-    Node* NewNodeLocked();
-    void FreeNodeLocked(Node* n);
+    // Peek's look under the lock; scanAll when the owner's own messages were
+    // not looked through before.
+    BOOL PeekLocked(std::unique_lock<std::mutex>& lock, bool scanAll, MSG* out, HWND hwnd, UINT filterMin,
+                    UINT filterMax, bool remove);
+    void WaitLocked(std::unique_lock<std::mutex>& lock, DWORD milliseconds);
+    // Owner thread: the first of its own messages from index `from` on that
+    // the filter takes.
+    bool TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove);
+    // Owner thread: moves the posted messages behind its own.
+    void TakeOverPostedLocked();
     void CompleteSent(SentMessage* sent, LRESULT result);
 
     const DWORD m_threadId;
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    Node* m_head = nullptr;
-    Node* m_tail = nullptr;
-    Node* m_free = nullptr;
-    DWORD m_count = 0;
-    DWORD m_freeCount = 0;
+    // Posted messages the owner has not looked at yet, oldest first.
+    std::vector<MSG> m_posted;
+    // The owner thread's alone, no lock: the messages it took over at its
+    // last look (older than m_posted's), from m_ownNext on. The two swap
+    // when the owner's are all taken, so that their room is reused: after
+    // the first burst, posting allocates nothing. The room kept is at most
+    // what the queue's limit of messages needs, twice.
+    std::vector<MSG> m_own;
+    size_t m_ownNext = 0;
+    std::atomic<DWORD> m_count{0};  // messages of both
     SentMessage* m_sentHead = nullptr;
     SentMessage* m_sentTail = nullptr;
+    std::atomic<bool> m_sentWaiting{false};  // m_sentHead is set
     bool m_quit = false;
     int m_quitCode = 0;
     bool m_closed = false;
@@ -143,6 +157,7 @@ private:
     uint64_t m_seenSequence = 0;
     Clock::time_point m_lastLook{};
     bool m_wakePending = false;
+    bool m_ownerWaits = false;  // the owner is inside WaitForNew's wait
     std::vector<Timer> m_timers;
     UINT_PTR m_nextThreadTimerId = 1;
     IThreadDispatcher* m_dispatcher = nullptr;

@@ -912,6 +912,7 @@ ProfileSnapshot ProfileSnapshot::Load(const std::string& file, ProfileEncoding p
     const Document& d = win::Load(path, plain);
     snap.m_status = d.unreadable ? Status::Unreadable : (d.exists ? Status::Ok : Status::Missing);
     snap.m_entries = EntriesOf(d);
+    snap.IndexEntries();
     return snap;
 }
 
@@ -920,13 +921,36 @@ ProfileSnapshot ProfileSnapshot::FromBytes(std::string_view bytes, ProfileEncodi
     ProfileSnapshot snap;
     snap.m_status = Status::Ok;
     snap.m_entries = EntriesOf(Parse(bytes, plain));
+    snap.IndexEntries();
     return snap;
 }
 
+namespace {
+
+// Section and key names as one text, folded as SameName compares them; the
+// section's length leads, so that no two pairs give the same text.
+std::u16string FoldedPair(std::u16string_view section, std::u16string_view key) {
+    std::u16string text;
+    text.reserve(2 + section.size() + key.size());
+    text.push_back(static_cast<char16_t>(section.size() >> 16));
+    text.push_back(static_cast<char16_t>(section.size() & 0xFFFF));
+    for (char16_t c : section) text.push_back(Fold(c));
+    for (char16_t c : key) text.push_back(Fold(c));
+    return text;
+}
+
+}  // namespace
+
+void ProfileSnapshot::IndexEntries() {
+    m_first.clear();
+    m_first.reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) m_first.emplace(FoldedPair(m_entries[i].section, m_entries[i].key), i);
+}
+
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section, std::u16string_view key) const {
-    for (const Entry& e : m_entries)
-        if (SameName(e.section, section) && SameName(e.key, key)) return e.value;
-    return std::nullopt;
+    const auto it = m_first.find(FoldedPair(section, key));
+    if (it == m_first.end()) return std::nullopt;
+    return m_entries[it->second].value;
 }
 
 std::optional<std::string> ProfileSnapshot::GetUtf8(std::string_view section, std::string_view key) const {

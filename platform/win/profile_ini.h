@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace win {
@@ -103,8 +104,13 @@ public:
     };
 
 private:
+    void IndexEntries();
+
     Status m_status = Status::Missing;
     std::vector<Entry> m_entries;
+    // The first entry of each section and key, by their names folded to
+    // lower case: readers ask for hundreds of values of large files.
+    std::unordered_map<std::u16string, size_t> m_first;
 };
 
 }  // namespace win

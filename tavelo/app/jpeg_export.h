@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "common/jpeg_trailer/jpeg_trailer.h"
-#include "orvik/media/gdi/preview_wnd.h"
+#include "common/controls/preview_wnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
@@ -85,7 +85,7 @@ private:
     int m_nEncodeWidth = 0, m_nEncodeHeight = 0;
     int m_nPreviewWidth = 0, m_nPreviewHeight = 0;
     bool m_bPicture = false;
-    orvik::CPreviewWnd m_previewWnd;
+    CPreviewWnd m_previewWnd;
     ui::CEdit m_channelEdit, m_dateEdit;
     ui::CStatic m_labels[4];
     ui::CButton m_browse, m_export, m_cancel;

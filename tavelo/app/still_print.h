@@ -4,7 +4,7 @@
 // the time, camera and recording-mode lines, a foot rule with the company
 // line (the installation setting Client/PrintCaption), and, for pictures of
 // .exp and AVI files, their labels and time over the picture.
-#include "orvik/media/gdi/stretch_print_picture.h"
+#include "common/picture_draw/stretch_print_picture.h"
 #include "tavelo/app/still_host.h"
 
 namespace tavelo {

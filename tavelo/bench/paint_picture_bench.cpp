@@ -12,7 +12,7 @@
 #include <chrono>
 #include <vector>
 
-#include "orvik/media/gdi/still_labels.h"
+#include "common/picture_draw/still_labels.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi_objects.h"
 #include "platform/ui/gui_thread.h"

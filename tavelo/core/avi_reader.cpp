@@ -116,6 +116,11 @@ win::BOOL CAviReader::Open(const std::string& fileName) {
         return refuse(kAviErrorRead);
     if (m_pAudio && media::AVIStreamInfoW(m_pAudio, &m_audioInfo, sizeof m_audioInfo) != media::AVIERR_OK)
         return refuse(kAviErrorRead);
+    // Video samples are addressed as start + index in a LONG: a start the
+    // header puts so far on that the stream's samples run past it cannot be
+    // read (an export's stream starts at 0).
+    if (int64_t(media::AVIStreamStart(m_pVideo)) + int64_t(m_videoInfo.dwLength) > INT32_MAX)
+        return refuse(kAviErrorNotExport);
 
     uint8_t format[40] = {};
     win::LONG formatSize = sizeof format;

@@ -230,6 +230,45 @@ TEST_F(AviReaderTest, EmptySamplesDelayTheNextPicture) {
     EXPECT_EQ(reader.LastSampleTime(), 120);
 }
 
+// Samples are numbered from the stream header's start; a start whose
+// samples would run past the largest sample number is refused at opening
+// instead of wrapping while the file plays.
+TEST_F(AviReaderTest, AStreamStartIsTakenWhereItsSamplesStayAddressable) {
+    struct Case {
+        const char* name;
+        uint32_t start;
+        bool opens;
+    } cases[] = {
+        {"at 100", 100, true},
+        {"just below the top", 0x7FFFFFFFu - 3, true},
+        {"one sample past the top", 0x7FFFFFFFu - 2, false},
+        {"near 0xFFFFFFFF", 0xFFFFFFFEu, false},
+        {"0xFFFFFFFF", 0xFFFFFFFFu, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAviFixture f;
+        avi_fixture::StreamSpec video = avi_fixture::VideoStream(FourCC("H264"), 352, 240, 1, 25);
+        video.start = c.start;
+        f.AddStream(video);
+        for (int i = 0; i < 3; ++i) f.AddChunk(0, Bytes(50 + i, uint8_t(i)));
+        ASSERT_EQ(reader.Open(Write(f)), c.opens ? TRUE : FALSE);
+        if (!c.opens) {
+            EXPECT_EQ(win::GetLastError(), kAviErrorNotExport);
+            EXPECT_FALSE(reader.IsOpen());
+            continue;
+        }
+        for (uint32_t i = 0; i < 3; ++i) {
+            const Read r = Next();
+            ASSERT_TRUE(r.ok) << i << " " << r.error;
+            EXPECT_EQ(r.video, 50 + i);
+            EXPECT_EQ(videoBuffer[0], uint8_t(i));
+        }
+        EXPECT_FALSE(Next().ok);
+        EXPECT_EQ(win::GetLastError(), kAviErrorEnd);
+    }
+}
+
 TEST_F(AviReaderTest, ASampleLargerThanTheBufferIsAReadFailure) {
     ASSERT_TRUE(reader.Open(Write(PcmFile())));
     uint8_t small[10];

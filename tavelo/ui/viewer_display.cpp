@@ -3,7 +3,7 @@
 #include "common/tile_draw/dib_file.h"
 #include "imports/pelmet/dib_painter.h"
 #include "orvik/media/frame_format.h"
-#include "orvik/media/gdi/still_labels.h"
+#include "common/picture_draw/still_labels.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/win/text_codec.h"

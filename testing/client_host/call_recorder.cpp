@@ -21,6 +21,11 @@ std::vector<std::string> CCallRecorder::Calls() {
     return m_calls;
 }
 
+void CCallRecorder::ClearCalls() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    std::vector<std::string>().swap(m_calls);
+}
+
 bool CCallRecorder::Called(const std::string& prefix) {
     std::lock_guard<std::mutex> g(m_mutex);
     for (const auto& c : m_calls)

@@ -18,6 +18,8 @@ public:
     void SetResult(const std::string& name, int result);
     std::vector<std::string> Calls();
     bool Called(const std::string& prefix);
+    // Forgets the calls so far (a long-running fuzz program's doubles).
+    void ClearCalls();
 
 protected:
     int Record(const std::string& name, const std::string& args = {});

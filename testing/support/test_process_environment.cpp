@@ -57,9 +57,3 @@ const bool g_prepared = [] {
 }();
 
 }  // namespace
-
-// Fontconfig keeps a cache it never frees: when one program runs many window
-// tests in a row, the leak checker would report it at the end.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}

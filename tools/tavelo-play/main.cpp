@@ -5,16 +5,20 @@
 // record index, its time pair and the delay the viewer would wait before the
 // next picture. Decoding time is not taken off the delays, and the sound
 // "plays" on a silent device for as long as each delay, so the output
-// depends on the file alone. Messages the viewer would show are printed too.
+// depends on the file alone. Messages the viewer would show are printed too,
+// and last how much sound went to the device (its seconds at the rate it
+// was played at).
 // Exit status: 0 played, 1 a message was shown, 2 bad arguments.
 #include "common/command_line/help_option.h"
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/md5/md5.h"
+#include "platform/media/wave_device.h"
 #include "tavelo/player/headless_window.h"
 
 namespace {
@@ -35,6 +39,33 @@ int Usage() {
     std::fputs(kUsage, stderr);
     return 2;
 }
+
+// The silent device, counting the sound written to it in microseconds of
+// play-out at the format it was open at.
+class CountingWaveOut final : public media::WaveOut {
+public:
+    CountingWaveOut(std::unique_ptr<media::WaveOut> device, int64_t* playedMicros)
+        : m_device(std::move(device)), m_played(playedMicros) {}
+    bool Open(const media::AudioFormat& format) override { return m_device->Open(format); }
+    void Close() override { m_device->Close(); }
+    bool IsOpen() const override { return m_device->IsOpen(); }
+    media::AudioFormat Format() const override { return m_device->Format(); }
+    bool Write(const uint8_t* data, uint32_t size) override {
+        if (!m_device->Write(data, size)) return false;
+        const uint32_t perSecond = m_device->Format().BytesPerSecond();
+        if (perSecond) *m_played += int64_t(size) * 1000000 / perSecond;
+        return true;
+    }
+    void Reset() override { m_device->Reset(); }
+    void Pause() override { m_device->Pause(); }
+    void Restart() override { m_device->Restart(); }
+    uint64_t QueuedBytes() const override { return m_device->QueuedBytes(); }
+    uint64_t Position() const override { return m_device->Position(); }
+
+private:
+    std::unique_ptr<media::WaveOut> m_device;
+    int64_t* m_played;
+};
 
 }  // namespace
 
@@ -75,7 +106,12 @@ int main(int argc, char** argv) {
         return std::memcmp(typed, digest, sizeof typed) == 0;
     };
 
-    tavelo::CDisplayThread thread(tavelo::HeadlessServices([] { return g_audioMicros; }));
+    int64_t soundMicros = 0;
+    tavelo::DisplayThreadServices services = tavelo::HeadlessServices([] { return g_audioMicros; });
+    services.audio = std::make_unique<tavelo::CViewerAudioPlayer>(
+        std::make_unique<CountingWaveOut>(media::CreateNullWaveOut([] { return g_audioMicros; }), &soundMicros),
+        nullptr);
+    tavelo::CDisplayThread thread(std::move(services));
     thread.Attach(&window);
     thread.InitInstance();
     if (checks) thread.OnCommand(tavelo::VCMD_CHECK_ON, 0);
@@ -99,5 +135,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(p.delay), p.width, p.height);
     for (const auto& m : window.messages) std::printf("message %s action %d at %u\n", m.key.c_str(), m.action, m.position);
     std::printf("shown %zu\n", window.pictures.size());
+    std::printf("sound %lld.%03lld s\n", static_cast<long long>(soundMicros / 1000000),
+                static_cast<long long>(soundMicros / 1000 % 1000));
     return window.messages.empty() ? 0 : 1;
 }

@@ -63,7 +63,11 @@ bool ParseExportRequest(const std::vector<uint8_t>& body, TkExportRequest* out) 
     r.flag = body[36];
     r.layout = body[37] == 5 ? 2 : 1;
     r.recorderTime = body[38];
-    if (r.layout == 2 && body.size() < kRequestSize + 4 * kExtraWords) return false;
+    if (r.layout == 2) {
+        if (body.size() < kRequestSize + 4 * kExtraWords) return false;
+        r.passwordOn = win::LoadLE32(body.data() + kRequestSize);
+        std::memcpy(r.password.data(), body.data() + kRequestSize + 4, r.password.size());
+    }
     *out = r;
     return true;
 }
@@ -76,7 +80,17 @@ std::vector<uint8_t> BuildExportRequest(const TkExportRequest& request) {
     body[36] = request.flag;
     body[37] = request.layout == 2 ? 5 : 4;
     body[38] = request.recorderTime;
+    if (request.layout == 2) {
+        win::StoreLE32(body.data() + kRequestSize, request.passwordOn);
+        std::memcpy(body.data() + kRequestSize + 4, request.password.data(), request.password.size());
+    }
     return body;
+}
+
+TkExport ExportOfRecorder(const TkExport& cfg, uint32_t capabilities) {
+    TkExport out = cfg;
+    if (out.version < 0) out.version = (capabilities & kCapabilityExportPassword) ? 5 : 4;
+    return out;
 }
 
 namespace {
@@ -129,11 +143,26 @@ ExportSound SoundFor(zr_exp::E_EXP_MODEL_KIND kind, int audioCodec) {
     return sound;
 }
 
-// The 8 codec bytes of a 64-byte record head: the number in the last.
-std::string CodecBytes(uint8_t number) { return std::string(7, '\0') + char(number); }
+// The 8 codec bytes of a 64-byte record head: the codec's name (which the
+// viewer reads), NUL-padded, and its number in the last byte (which the
+// AVI converter reads). The recorders' own codecs 2, 4 and 5 have no name,
+// nor have the pictures of the wrapped models: a reader takes the model's
+// kind for them.
+std::string CodecBytes(uint8_t number, bool named = true) {
+    static const char* const kNames[] = {"H264", "MPEG4", "MJPEG", "PCM", "ADPCM", "UNKNOWN", "G726",
+                                         "PCMU", "PCMA",  "AAC",   "MPA", "I_ADPCM"};
+    std::string bytes(8, '\0');
+    if (named && number >= 6 && number <= 17) bytes.replace(0, std::strlen(kNames[number - 6]), kNames[number - 6]);
+    bytes[7] = char(number);
+    return bytes;
+}
+
+// The export's version, the recorder's default when the scenario names none.
+uint32_t VersionOf(const TkExport& cfg) { return cfg.version < 0 ? 4u : uint32_t(cfg.version); }
 
 exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia& media, int camera, int64_t start,
-                                        int64_t end) {
+                                        int64_t end, const std::string& password) {
+    const uint32_t version = VersionOf(cfg);
     uint8_t name[8] = {};
     std::memcpy(name, cfg.model.data(), std::min<size_t>(cfg.model.size(), 8));
     const zr_exp::ExpModel* model = zr_exp::FindExpModel(name);
@@ -151,11 +180,13 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
     if (prefixed) codec = 2;
     if (!clip) throw std::runtime_error("no pictures for the export");
     const ExportSound sound = SoundFor(model->kind, media.audioCodec);
-    const bool named = model->headerSize == 64 && cfg.version >= 2;
+    const bool named = model->headerSize == 64 && version >= 2;
 
-    exp_writer::CExpTestWriter w(cfg.model, cfg.version);
+    exp_writer::CExpTestWriter w(cfg.model, version);
     w.SetKeyFrameExtra(16);
-    if (cfg.version >= 3) w.SetTimeZone(1, {});
+    if (version >= 3) w.SetTimeZone(1, {});
+    // Only the version with the password field can keep one.
+    if (version == 5 && !password.empty()) w.SetPassword(password);
     const int n = cfg.records > 0 ? cfg.records : 1;
     const int fps = media.fps > 0 ? media.fps : 10;
     // Pictures at the camera's rate from the start; the records stop at the
@@ -207,7 +238,7 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
         lastPicture = v.counter;
         v.width = uint32_t(width);
         v.height = uint32_t(height);
-        if (named) v.codec = CodecBytes(uint8_t(codec));
+        if (named) v.codec = CodecBytes(uint8_t(codec), model->kind != zr_exp::EXP_MODEL_H264_WRAPPED);
         if (prefixed) {
             exp_writer::PrefixedMpeg4 p =
                 exp_writer::PrefixedMpeg4Picture(clip->payloads[at], clip->key[at], uint16_t(pictures), false);
@@ -228,8 +259,8 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
 }  // namespace
 
 std::vector<uint8_t> BuildExportFile(const TkExport& cfg, const TkExportMedia& media, int camera, int64_t start,
-                                     int64_t end) {
-    return ExportWriter(cfg, media, camera, start, end).Bytes();
+                                     int64_t end, const std::string& password) {
+    return ExportWriter(cfg, media, camera, start, end, password).Bytes();
 }
 
 TkExport NthExport(const TkExport& cfg, int number) {
@@ -246,7 +277,11 @@ std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const std::vec
         return {{1, 0xFFFFFFFFu, {}}};
     std::vector<exp_writer::ExpWriterPlacement> at;
     const TkExportMedia media = size_t(camera) < mediaOf.size() ? mediaOf[size_t(camera)] : TkExportMedia{};
-    const exp_writer::CExpTestWriter w = ExportWriter(cfg, media, camera, request.start, request.end);
+    std::string password;
+    if (request.layout == 2 && request.passwordOn == 1)
+        password.assign(reinterpret_cast<const char*>(request.password.data()),
+                        strnlen(reinterpret_cast<const char*>(request.password.data()), request.password.size()));
+    const exp_writer::CExpTestWriter w = ExportWriter(cfg, media, camera, request.start, request.end, password);
     const auto file = w.Bytes(&at);
     const uint32_t value = uint32_t(camera);
     std::vector<TkExportChunk> out;

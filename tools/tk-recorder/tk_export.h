@@ -4,15 +4,21 @@
 // optional head rewrite, finish), made with the test writer of export files
 // from the pictures and sound the camera streams live, laid out by the rules
 // of the export's model.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tk_recorder {
 
+// The "422" capability bit of a recorder that takes an export password.
+constexpr uint32_t kCapabilityExportPassword = 0x8000;
+
 struct TkExport {
     std::string model = "TK2555";
-    uint32_t version = 4;
+    // The export file's version; -1: the recorder's own, 5 (the version
+    // with the password field) when it takes an export password, else 4.
+    int version = -1;
     int records = 20;          // records of the file
     bool headRewrite = false;  // a head rewrite (18) after the close
     enum class Fault { None, NoData, Fail, Stall } fault = Fault::None;
@@ -23,6 +29,9 @@ struct TkExport {
 // The export `cfg` gives as the `number`-th export (counted from 1) the
 // recorder answers: its fault cleared once the faulty exports are past.
 TkExport NthExport(const TkExport& cfg, int number);
+// The export of a recorder with these "422" capability bits: its own
+// version when `cfg` names none.
+TkExport ExportOfRecorder(const TkExport& cfg, uint32_t capabilities);
 
 // What the asked camera records.
 struct TkExportMedia {
@@ -41,6 +50,10 @@ struct TkExportRequest {
     int layout = 1;      // 1: 40 bytes, 2: with the job's five extra words
     uint8_t flag = 0;
     uint8_t recorderTime = 0;
+    // The second layout's words: the password-on word and the password's
+    // 16 bytes (NUL-terminated).
+    uint32_t passwordOn = 0;
+    std::array<uint8_t, 16> password{};
 };
 
 // Reads the plain "816" body; false when it is too short or its times are
@@ -49,18 +62,19 @@ bool ParseExportRequest(const std::vector<uint8_t>& body, TkExportRequest* out);
 // The "816" body for a request (the client's layout).
 std::vector<uint8_t> BuildExportRequest(const TkExportRequest& request);
 
-// The export file of one camera and range.
-// The export file of one camera and range. Throws std::runtime_error when
-// the model is not known or no picture can be made.
+// The export file of one camera and range, protected by `password` when
+// it is not empty and the version has the password field. Throws
+// std::runtime_error when the model is not known or no picture can be made.
 std::vector<uint8_t> BuildExportFile(const TkExport& cfg, const TkExportMedia& media, int camera, int64_t start,
-                                     int64_t end);
+                                     int64_t end, const std::string& password = std::string());
 
 struct TkExportChunk {
     uint32_t type;
     uint32_t value;  // the camera counted from 0; 0xFFFFFFFF = no data
     std::vector<uint8_t> data;
 };
-// What the recorder sends for a request, the faults of the scenario applied;
+// What the recorder sends for a request, the faults of the scenario applied
+// and the request's password honoured where the version has its field;
 // `endCode` receives the "819" code that follows (-1: none is sent).
 // `mediaOf` gives what a camera (counted from 0) records.
 std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const std::vector<TkExportMedia>& mediaOf,

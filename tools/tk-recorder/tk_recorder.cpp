@@ -597,7 +597,9 @@ void CTkRecorder::HandleExport(const std::shared_ptr<Connection>& c, const TkMes
     int endCode = 0;
     std::vector<TkExportChunk> chunks;
     try {
-        chunks = BuildExportStream(NthExport(m_scenario.exportStream, ++m_exportsAnswered), media, request, &endCode);
+        const TkExport answered =
+            ExportOfRecorder(NthExport(m_scenario.exportStream, ++m_exportsAnswered), m_scenario.capabilities);
+        chunks = BuildExportStream(answered, media, request, &endCode);
     } catch (const std::exception& e) {
         // What the recorder cannot make it answers as a failed export.
         Log("connection " + std::to_string(c->id) + ": export failed: " + e.what());

@@ -643,7 +643,13 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         s.exportStream.model = value;
         return true;
     }
-    if (key == "export-version") return SetInt(key, value, 0, 5, &s.exportStream.version, error);
+    if (key == "export-version") {
+        if (Trim(value) == "auto") {
+            s.exportStream.version = -1;
+            return true;
+        }
+        return SetInt(key, value, 0, 5, &s.exportStream.version, error);
+    }
     if (key == "export-records") return SetInt(key, value, 1, 100000, &s.exportStream.records, error);
     if (key == "export-head-rewrite") return SetBool(key, value, &s.exportStream.headRewrite, error);
     if (key == "export-fault") {

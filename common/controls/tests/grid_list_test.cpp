@@ -6,6 +6,7 @@
 #include "testing/support/screenshot.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -117,6 +118,53 @@ TEST(GridList, ClientWidthLeavesRoomForTheScrollBarOnlyWhenTheRowsOverflow) {
     EXPECT_EQ(f.grid.ClientWidth(), inside);
     EXPECT_EQ(f.grid.ClientWidth(9), inside);
     EXPECT_EQ(f.grid.ClientWidth(10), inside - bar);
+}
+
+// Fitting widens a column to a text it cannot show (never narrowing it)
+// and takes the room from the column with the most to spare; a column made
+// 0 wide stays hidden; without fitting nothing moves.
+TEST(GridList, FittingColumnsShowTheirTextsWhole) {
+    for (bool fit : {false, true}) {
+        SCOPED_TRACE(fit);
+        Fixture f;
+        f.grid.ColumnRemoveAll();
+        f.grid.SetFitColumnsToTexts(fit ? TRUE : FALSE);
+        const tagGridColumn columns[] = {{u"Channel", 30, 0}, {u"Time", 250, 0}, {u"Hidden", 0, 0}};
+        f.grid.AddColumn(columns, 3);
+        const QString time = "2026-12-25 09:05:00";
+        f.grid.SetCellText(time, 1, 0);
+        f.grid.SetCellText("a text the hidden column keeps", 2, 0);
+        f.grid.SetCellText("7", 0, 0);
+        QFont font = f.Table()->font();
+        font.setPixelSize(14);
+        const int channelNeeds = [&] {
+            QFont bold = font;
+            bold.setBold(true);
+            return QFontMetrics(bold).horizontalAdvance("Channel");
+        }();
+        EXPECT_EQ(f.Table()->columnWidth(0) > channelNeeds, fit);
+        EXPECT_EQ(f.Table()->columnWidth(0) + f.Table()->columnWidth(1), 280) << "the time column gave the room";
+        EXPECT_EQ(f.Table()->columnWidth(2), 0);
+        // A time wider than all the room: its column grows past it.
+        const QString wide = time + "  " + time + "  " + time;
+        f.grid.SetCellText(wide, 1, 1);
+        EXPECT_EQ(f.Table()->columnWidth(1) > QFontMetrics(font).horizontalAdvance(wide), fit);
+        const int before = f.Table()->columnWidth(1);
+        f.grid.SetCellText("short", 1, 2);
+        EXPECT_EQ(f.Table()->columnWidth(1), before) << "a shorter text narrows nothing";
+    }
+    // A column left out of the fitting keeps its width for its cells.
+    Fixture f;
+    f.grid.ColumnRemoveAll();
+    f.grid.SetFitColumnsToTexts(TRUE, 0x1);
+    const tagGridColumn columns[] = {{u"No", 30, 0}, {u"Entry", 100, 0}};
+    f.grid.AddColumn(columns, 2);
+    f.grid.SetCellText("an entry far longer than its column is wide", 1, 0);
+    EXPECT_EQ(f.Table()->columnWidth(1), 100);
+    f.grid.SetCellText("2026-12-25 09:05:00", 0, 0);
+    EXPECT_GT(f.Table()->columnWidth(0), 30);
+    EXPECT_LT(f.Table()->columnWidth(1), 100) << "the entry column gave room, down to its heading";
+    EXPECT_GT(f.Table()->columnWidth(1), 30);
 }
 
 TEST(GridList, RowsAndSelection) {

@@ -71,9 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c.filter->GetMediaType(position, &outputType) != S_OK) return 0;
     const std::vector<uint8_t> sample(data + 1, data + size);
     zr_filters_test::CTestSample in(sample, preroll);
-    zr_filters_test::CTestSample out = zr_filters_test::CTestSample::Output(size_t(4) * width * height);
-    out.Attach(&outputType);
-    c.filter->Transform(&in, &out);
+    // One output buffer of each picture size for the whole run: making and
+    // clearing megabytes for every input would cost more than the decoding.
+    static std::unique_ptr<zr_filters_test::CTestSample> outputs[4];
+    auto& out = outputs[sizeIndex];
+    if (!out)
+        out = std::make_unique<zr_filters_test::CTestSample>(
+            zr_filters_test::CTestSample::Output(size_t(4) * width * height));
+    out->SetActualDataLength(0);
+    out->Attach(&outputType);
+    c.filter->Transform(&in, out.get());
     // The player's input buffers are read-only.
     if (in.Data() != sample) __builtin_trap();
     return 0;

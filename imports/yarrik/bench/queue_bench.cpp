@@ -1,5 +1,9 @@
 // The copying queue against a bare mutex-guarded deque doing the same deep
-// copies, one producer and one taker thread, export-sized payloads.
+// copies, one producer and one taker thread, export-sized payloads. Like
+// the queue, whose item hooks make every stored copy an object of its own,
+// the bare deque keeps each copy in an item made for it ("vs_bare"); the
+// bare deque that keeps its copies inside itself is reported beside it
+// ("vs_bare_by_value").
 #include "imports/yarrik/queue.h"
 
 #include <benchmark/benchmark.h>
@@ -46,24 +50,36 @@ protected:
     }
 };
 
+// A stored copy: inside the deque, or an item of its own on the heap.
+Item& Stored(Item& i) { return i; }
+Item& Stored(Item* i) { return *i; }
+Item* NewStored(const Item& src, Item*) { return new Item(Copy(src)); }
+Item NewStored(const Item& src, Item) { return Copy(src); }
+void DeleteStored(Item* i) {
+    delete[] i->data;
+    delete i;
+}
+void DeleteStored(Item& i) { delete[] i.data; }
+
+template <typename Stored_>
 class BareQueue {
 public:
     explicit BareQueue(size_t capacity) : capacity_(capacity) {}
     ~BareQueue() {
-        for (Item& i : items_) delete[] i.data;
+        for (Stored_& i : items_) DeleteStored(i);
     }
     bool Add(const Item& item) {
-        Item copy = Copy(item);
+        Stored_ copy = NewStored(item, Stored_{});
         std::lock_guard<std::mutex> g(lock_);
         if (items_.size() >= capacity_) {
-            delete[] copy.data;
+            DeleteStored(copy);
             return false;
         }
         items_.push_back(copy);
         return true;
     }
     bool Get(Item* out) {
-        Item stored;
+        Stored_ stored;
         {
             std::lock_guard<std::mutex> g(lock_);
             if (items_.empty()) return false;
@@ -71,15 +87,15 @@ public:
             items_.pop_front();
         }
         delete[] out->data;
-        *out = Copy(stored);
-        delete[] stored.data;
+        *out = Copy(Stored(stored));
+        DeleteStored(stored);
         return true;
     }
 
 private:
     size_t capacity_;
     std::mutex lock_;
-    std::deque<Item> items_;
+    std::deque<Stored_> items_;
 };
 
 constexpr int kItems = 2000;
@@ -104,41 +120,47 @@ double ExchangeSeconds(const std::vector<uint8_t>& payload, Add add, Get get) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each iteration runs the same exchange through both queues, the order
-// alternating, so both see the same payloads and the same machine state.
-// The reported time is the library queue's, "vs_bare" its ratio.
+// Each iteration runs the same exchange through the three queues, the order
+// turning, so all see the same payloads and the same machine state. The
+// reported time is the library queue's, "vs_bare" its ratio to the bare
+// deque of items made for each copy.
 void QueueVersusBareDeque(benchmark::State& state) {
     const uint32_t length = static_cast<uint32_t>(state.range(0));
     std::vector<uint8_t> payload(length, 0x5A);
     ItemQueue queue(16);
-    BareQueue bare(16);
-    auto ours = [&] {
-        return ExchangeSeconds(
-            payload, [&](const Item& i) { return queue.AddItem(&i) == 0; },
-            [&](Item* out) { return queue.GetItem(out) == 0; });
+    BareQueue<Item*> bare(16);
+    BareQueue<Item> byValue(16);
+    double seconds[3] = {0, 0, 0};  // ours, bare, bare by value
+    auto exchange = [&](int which) {
+        switch (which) {
+        case 0:
+            return ExchangeSeconds(
+                payload, [&](const Item& i) { return queue.AddItem(&i) == 0; },
+                [&](Item* out) { return queue.GetItem(out) == 0; });
+        case 1:
+            return ExchangeSeconds(
+                payload, [&](const Item& i) { return bare.Add(i); }, [&](Item* out) { return bare.Get(out); });
+        default:
+            return ExchangeSeconds(
+                payload, [&](const Item& i) { return byValue.Add(i); }, [&](Item* out) { return byValue.Get(out); });
+        }
     };
-    auto theirs = [&] {
-        return ExchangeSeconds(
-            payload, [&](const Item& i) { return bare.Add(i); }, [&](Item* out) { return bare.Get(out); });
-    };
-    double oursSeconds = 0, bareSeconds = 0;
-    bool oursFirst = true;
+    int first = 0;
     for (auto _ : state) {
         double mine = 0;
-        if (oursFirst) {
-            mine = ours();
-            bareSeconds += theirs();
-        } else {
-            bareSeconds += theirs();
-            mine = ours();
+        for (int k = 0; k < 3; ++k) {
+            const int which = (first + k) % 3;
+            const double s = exchange(which);
+            seconds[which] += s;
+            if (which == 0) mine = s;
         }
-        oursFirst = !oursFirst;
-        oursSeconds += mine;
+        first = (first + 1) % 3;
         state.SetIterationTime(mine);
     }
     state.SetItemsProcessed(state.iterations() * kItems);
     state.SetBytesProcessed(state.iterations() * kItems * static_cast<int64_t>(length));
-    state.counters["vs_bare"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    state.counters["vs_bare"] = seconds[1] > 0 ? seconds[0] / seconds[1] : 0;
+    state.counters["vs_bare_by_value"] = seconds[2] > 0 ? seconds[0] / seconds[2] : 0;
 }
 
 BENCHMARK(QueueVersusBareDeque)->Arg(4096)->Arg(65536)->UseManualTime();

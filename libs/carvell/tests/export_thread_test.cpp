@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -180,6 +181,67 @@ TEST_F(ExportThreadTest, DiscWithoutRoomEndsTheJobFailed) {
     EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DISC_SPACE));
     EXPECT_FALSE(fs::exists(Temp()));
     EXPECT_FALSE(fs::exists(dir / "disc.iso"));
+}
+
+// A job with an export password takes only a file that the recorder
+// protected with that password; any other file start fails the job and
+// nothing of the file is stored.
+TEST_F(ExportThreadTest, AJobWithAPasswordTakesOnlyAFileProtectedByIt) {
+    struct Case {
+        const char* what;
+        uint32_t version;
+        const char* stored;  // the password the recorder protected the file with, or none
+        bool taken;
+    };
+    const Case cases[] = {{"protected by it", 5, "open sesame", true},
+                          {"version without the password field", 4, nullptr, false},
+                          {"not protected", 5, nullptr, false},
+                          {"protected by another", 5, "open sesame!", false}};
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exp_writer::CExpTestWriter w("TK2555", c.version);
+        w.SetKeyFrameExtra(16);
+        w.SetTimeZone(1, {});
+        if (c.stored) w.SetPassword(c.stored);
+        for (uint32_t n = 0; n < 5; ++n) {
+            exp_writer::ExpWriterRecord r;
+            r.frameKind = n ? 1 : 0;
+            r.time = kStart + n;
+            r.payload.assign(100, uint8_t(n));
+            w.Add(r);
+        }
+        const std::string folder = Out() + std::to_string(index);
+        auto job = export_host::Job("Lobby", folder, EXPORT_FORMAT_EXP, kStart);
+        job.dwPasswordCapable = 1;
+        job.dwPasswordOn = 1;
+        std::memcpy(job.password, "open sesame", 12);
+        const auto end = Run(job, export_host::CutExport(w));
+        const tagEXPORT_LISTS* done = thread.GetJobItem(index++);
+        EXPECT_EQ(done->dwStatus, uint32_t(c.taken ? EXPORT_STATUS_COMPLETE : EXPORT_STATUS_FAILED));
+        EXPECT_EQ(done->dwResult, uint32_t(c.taken ? EXPORT_RESULT_FINISHED : EXPORT_RESULT_NOT_PROTECTED));
+        EXPECT_EQ(end.wParam, c.taken ? EXPORT_NEXT_START : EXPORT_NEXT_CANCEL);
+        const std::string file = folder + "/20240131/Lobby_CH01_D_20240131_1200.exp";
+        EXPECT_EQ(fs::exists(file), c.taken);
+        if (c.taken) EXPECT_EQ(testutil::ReadBytes<Bytes>(file), w.Bytes());
+    }
+}
+
+// A disc drive that does not open when the stream is complete: the job
+// ends as a failed disc write, not as a full disc, and the temporary
+// folder is emptied.
+TEST_F(ExportThreadTest, ADiscDriveThatDoesNotOpenEndsTheJobAsAFailedDiscWrite) {
+    const std::string gone = "stdio:" + (dir / "gone/disc.iso");
+    {
+        std::ofstream out(dir / "install.ini");
+        out << "[Folders]\nTempExport=" << Temp() << "\n[Disc]\nDrives=" << gone << "\n";
+    }
+    win::SetInstallSettingsFile(dir / "install.ini");
+    const auto end = Run(export_host::Job("Yard", gone, EXPORT_FORMAT_EXP, kStart), export_host::CutExport(Recording()));
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
+    EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_DISC_FAILED));
+    EXPECT_FALSE(fs::exists(Temp()));
 }
 
 // A file that cannot be made fails the job; the rest of its stream is

@@ -65,6 +65,25 @@ TEST(HollinGenerator, PictureNamesUpToTwentyFourCharactersAreTaken) {
     EXPECT_EQ(e.editor->NameEdit().GetWindowText(), "twenty-four-chars-ab.bmp");
 }
 
+// A picture names the map only until the user names it.
+TEST(HollinGenerator, AChosenPictureKeepsTheNameTheUserTyped) {
+    Editor e;
+    const QString first = QString::fromStdU16String(e.f.Picture("plan.bmp", Qt::white));
+    const QString second = QString::fromStdU16String(e.f.Picture("cellar.jpg", Qt::white));
+    e.editor->OnPictureChosen(first);
+    EXPECT_EQ(e.editor->NameEdit().GetWindowText(), "plan.bmp");
+    e.editor->OnPictureChosen(second);  // still the picture's name: the new one's
+    EXPECT_EQ(e.editor->NameEdit().GetWindowText(), "cellar.jpg");
+    e.editor->NameEdit().SetWindowText("Ground floor");
+    e.editor->OnPictureChosen(first);
+    EXPECT_EQ(e.editor->NameEdit().GetWindowText(), "Ground floor");
+    e.editor->OnOK();
+    ASSERT_EQ(e.editor->GetEndCode(), ui::IDOK);
+    const auto map = e.editor->TakeMap();
+    EXPECT_EQ(map->strName, u"Ground floor");
+    EXPECT_EQ(QString::fromStdU16String(map->strPath), first);
+}
+
 TEST(HollinGenerator, OkRefusesBlankAndDuplicateNames) {
     Editor e;
     e.f.AddMap(u"Ground", {}, -1);

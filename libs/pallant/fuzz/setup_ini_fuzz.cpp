@@ -1,11 +1,10 @@
 // Setup INI files from recorders, read by a parser, written back and read
 // again. Input: byte 0 bit 0 picks the parser kind (11/12), bits 1-2 the
 // ANSI code page, bit 3 whether to save and read again (slow: every key is
-// a write of the file); the rest is the file. Each input gets a file of its own,
-// so that no cached reading of an earlier input answers.
+// a write of the file); the rest is the file.
 #include "libs/pallant/qd_parser.h"
 #include "libs/pallant/qd_setup_data.h"
-#include "testing/fuzz/fuzz_folder.h"
+#include "testing/fuzz/profile_input.h"
 
 #include "platform/win/text_codec.h"
 
@@ -59,12 +58,11 @@ void CheckBlock(const QD_SETUP_DATA& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16) return 0;
-    static uint64_t serial = 0;
     if (!win::SetAnsiCodePage(kCodePages[(data[0] >> 1) & 3])) return 0;
     const int kind = (data[0] & 1) ? 11 : 12;
 
-    const std::string path = zr_fuzz::WriteFuzzFile("setup/" + std::to_string(serial++) + ".ini", data + 1, size - 1);
-    const std::u16string wide = win::Utf8ToUtf16(path);
+    const zr_fuzz::ProfileInput input("setup.ini", data + 1, size - 1);
+    static const std::u16string wide = win::Utf8ToUtf16("setup.ini");
     std::unique_ptr<pallant::CQDParser> parser(dynamic_cast<pallant::CQDParser*>(CParser::CreateParser(kind)));
     auto block = std::make_unique<QD_SETUP_DATA>();
     std::memset(block.get(), 0, sizeof(QD_SETUP_DATA));

@@ -112,6 +112,7 @@ TEST_F(QuorraStoreTest, ReadsTheFirstWordOfExtSetupInfoOnceAndDeletesTheFile) {
         {"whole file", 64, 1, 0x04030201},
         {"four bytes", 4, 0, 0x04030201},
         {"two bytes", 2, 0, 0x00000201},
+        {"empty", 0, 0, 0},
         {"too long", 65, 0, 0x04030201},
         {"missing", -1, 0, 0},
     };

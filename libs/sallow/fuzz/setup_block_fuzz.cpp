@@ -1,13 +1,20 @@
-// A setup block as a host may hand it over: the input patches the built
-// 16-camera block, six bytes a patch (a little-endian 16-bit word index into
-// the block, taken modulo its 5,773 words, and the 32-bit word to put
-// there). The frame is created offscreen on it, every page is entered,
-// every user and camera shown and every audio entry chosen; on the Record
-// page every day and mode is chosen and painted, a special day added, the
-// first edited and deleted, and the three frame-rate dialogs and the copy
-// dialog run with each list cell's first and last entry chosen; the frame
-// is closed with the change confirmed. The network-streaming dialog (the
-// System page's) then runs the same way on the patched block itself.
+// A setup block as a host may hand it over. The first input byte picks what
+// is done with the pages; the rest patches the built 16-camera block, six
+// bytes a patch (a little-endian 16-bit word index into the block, taken
+// modulo its 5,773 words, and the 32-bit word to put there).
+// The frame is made offscreen once and kept, its pages reading and writing
+// one block that each input fills anew. By the first byte: the pages
+// created again on the block (the frame found, as on a host's second
+// create: every page loads it) and each entered; every user shown with each
+// auto-logout entry; every camera shown with each audio entry; on the Record
+// page every day and mode chosen and painted, a special day added, the first
+// edited and deleted; one of the three frame-rate dialogs (one list cell,
+// picked by the byte, set to its last and first entry) or the copy dialog;
+// or the network-streaming dialog (the System page's) run the same way on
+// the block itself. A page driven alone loads the block when it is entered
+// and writes its controls back afterwards, as at close; a block whose call
+// header differs from the one the frame was made with creates the pages
+// again first, so no input depends on those before it.
 #include "libs/sallow/sallow_app.h"
 #include "libs/sallow/sallow_pages.h"
 #include "libs/sallow/setup_dlg_frame_rate.h"
@@ -24,6 +31,8 @@
 #include "testing/setup_host/setup_host_window.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <cstdlib>
 #include <functional>
@@ -76,19 +85,22 @@ void Click(sallow::CTindraPage* page, win::UINT id) {
     if (auto* button = ControlOf<ui::CButton>(page, static_cast<int>(id))) button->Click();
 }
 
+// Which cell of the frame-rate dialogs is driven.
+int g_rateCell = 0;
+
 // The popups of the Record page, driven as a user would.
 int DrivePopup(ui::CDialog& dialog) {
     if (auto* rates = dynamic_cast<sallow::CSetupDlgFrameRate*>(&dialog)) {
         CExtGridList& grid = rates->Page().Grid();
-        for (int row = 0; row < grid.RowCountGet(); ++row)
-            for (int column = 1; column < grid.ColumnCountGet(); ++column) {
-                auto* cell = dynamic_cast<CDvrGridCellComboBox*>(grid.GridCellGet(column, row));
-                if (!cell) continue;
+        const int rows = grid.RowCountGet(), columns = grid.ColumnCountGet();
+        if (rows > 0 && columns > 1) {
+            const int row = g_rateCell % rows, column = 1 + g_rateCell / rows % (columns - 1);
+            if (auto* cell = dynamic_cast<CDvrGridCellComboBox*>(grid.GridCellGet(column, row)))
                 for (int entry : {cell->GetCount() - 1, 0}) {
                     grid.SetComboCurSel(column, row, entry);
                     rates->Page().SendMessage(WM_GRIDLIST_CELL_CHANGED, static_cast<win::WPARAM>(column), row);
                 }
-            }
+        }
         Click(rates, ui::IDOK);
     } else if (auto* copy = dynamic_cast<sallow::CSetupDlgScheduleCopy*>(&dialog)) {
         if (auto* targets = ControlOf<ui::CListBox>(copy, sallow::CSetupDlgScheduleCopy::IDC_TARGET_CHANNELS))
@@ -100,9 +112,7 @@ int DrivePopup(ui::CDialog& dialog) {
     return ui::IDOK;
 }
 
-void DriveRecordPage(sallow::CTindraPage* page) {
-    auto* record = dynamic_cast<sallow::CTindraRecord*>(page);
-    if (!record || !record->ScheduleWindow()) return;
+void PaintSchedule(sallow::CTindraRecord* record) {
     using R = sallow::CTindraRecord;
     for (int d = 0; d < 7; ++d) {
         Click(record, R::IDC_DAY_FIRST + d);
@@ -113,7 +123,6 @@ void DriveRecordPage(sallow::CTindraPage* page) {
         grid.SendMessage(win::WM_MOUSEMOVE, 1, ui::MAKELPARAM(300 + 20 * d, 60 + 20 * d));
         grid.SendMessage(win::WM_LBUTTONUP, 0, ui::MAKELPARAM(300, 60));
     }
-    for (win::UINT id : {R::IDC_RATE_CONTINUOUS, R::IDC_RATE_SENSOR, R::IDC_RATE_MOTION, R::IDC_DAY_COPY}) Click(record, id);
     Click(record, R::IDC_SPECIAL);
     Click(record, R::IDC_ADD);
     record->SpecialList().SelectionSet(0);
@@ -122,11 +131,68 @@ void DriveRecordPage(sallow::CTindraPage* page) {
     record->SendMessage(WM_GRIDLIST_CLICK);
 }
 
+enum Drive { kCreate, kUsers, kCameras, kSchedule, kContinuous, kSensor, kMotion, kDayCopy, kStream, kDrives };
+
+// The page a drive works on.
+int PageOf(Drive drive) {
+    switch (drive) {
+        case kUsers: return sallow::PAGE_USER;
+        case kCameras: return sallow::PAGE_DEVICE;
+        default: return sallow::PAGE_RECORD;
+    }
+}
+
+void DrivePage(sallow::CSallowDlg* frame, Drive drive) {
+    sallow::CTindraPage* user = frame->Page(sallow::PAGE_USER);
+    sallow::CTindraPage* device = frame->Page(sallow::PAGE_DEVICE);
+    auto* record = dynamic_cast<sallow::CTindraRecord*>(frame->Page(sallow::PAGE_RECORD));
+    using R = sallow::CTindraRecord;
+    switch (drive) {
+        case kUsers:
+            ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_USER_LIST), [user] {
+                ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_AUTO_LOGOUT));
+                if (auto* all = ControlOf<ui::CButton>(user, sallow::CTindraUser::IDC_CHANNEL_ALL)) all->Click();
+            });
+            break;
+        case kCameras:
+            ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_CAMERA_LIST), [device] {
+                ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_AUDIO_LIST));
+            });
+            break;
+        case kSchedule:
+            if (record && record->ScheduleWindow()) PaintSchedule(record);
+            break;
+        case kContinuous:
+        case kSensor:
+        case kMotion:
+        case kDayCopy: {
+            const win::UINT buttons[] = {R::IDC_RATE_CONTINUOUS, R::IDC_RATE_SENSOR, R::IDC_RATE_MOTION, R::IDC_DAY_COPY};
+            if (record) Click(record, buttons[drive - kContinuous]);
+            break;
+        }
+        default: break;
+    }
+}
+
+// Points the frame and its pages at the block.
+void UseBlock(sallow::CSallowDlg* frame, QD_SETUP_DATA* block) {
+    frame->SetBlock(block);
+    frame->SetData(reinterpret_cast<uint8_t*>(block) + offsetof(QD_SETUP_DATA, channelCount));
+    frame->SetAux(block);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
     static Gui gui;
-    auto block = setup_host::MakeQdBlock("qd-16", nullptr);
+    static const std::unique_ptr<QD_SETUP_DATA> built = setup_host::MakeQdBlock("qd-16", nullptr);
+    static const auto block = std::make_unique<QD_SETUP_DATA>();  // what the pages read and write
+    const auto drive = static_cast<Drive>(data[0] % kDrives);
+    g_rateCell = data[0] / kDrives;
+    ++data;
+    --size;
+    std::memcpy(block.get(), built.get(), sizeof(QD_SETUP_DATA));
     auto* words = reinterpret_cast<uint8_t*>(block.get());
     constexpr size_t kWords = kQdSetupDataSize / 4;
     for (size_t at = 0; at + 6 <= size; at += 6) {
@@ -138,28 +204,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       block->header.modelCode, block->header.langId, block->header.deviceWord};
 
     sallow::CSallowApp& app = sallow::CSallowApp::Get();
-    if (app.CreateQuorra(block.get()) == 1) {
-        for (int page = 0; page < sallow::PAGE_COUNT; ++page) app.QuorraSwitch(page, 0);
+    if (drive == kStream) {
+        sallow::CSetupDlgFrameRate stream(sallow::FRAMERATE_STREAM, nullptr);
+        stream.SetData(words + offsetof(QD_SETUP_DATA, channelCount));
+        stream.SetAux(words + offsetof(QD_SETUP_DATA, recordFpsBudget));
+        stream.SetBlock(block.get());
+        stream.DoModal();
+    } else {
+        const bool sameHeader = app.FrameCreated() && app.ModelCode() == block->header.modelCode &&
+                                app.LangId() == block->header.langId &&
+                                app.DeviceWord() == (block->header.deviceWord & 0xFF);
+        if (drive == kCreate || !sameHeader) {
+            if (app.CreateQuorra(block.get()) != 1) return 0;
+            UseBlock(app.Frame(), block.get());
+        }
         sallow::CSallowDlg* frame = app.Frame();
-        sallow::CTindraPage* user = frame->Page(sallow::PAGE_USER);
-        sallow::CTindraPage* device = frame->Page(sallow::PAGE_DEVICE);
-        ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_USER_LIST), [user] {
-            ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_AUTO_LOGOUT));
-            if (auto* all = ControlOf<ui::CButton>(user, sallow::CTindraUser::IDC_CHANNEL_ALL)) all->Click();
-        });
-        ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_CAMERA_LIST), [device] {
-            ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_AUDIO_LIST));
-        });
-        DriveRecordPage(frame->Page(sallow::PAGE_RECORD));
-        app.QuorraSwitch(sallow::PAGE_RECORD, 0);
+        if (drive == kCreate) {
+            for (int page = 0; page < sallow::PAGE_COUNT; ++page) app.QuorraSwitch(page, 0);
+            frame->SaveData();
+        } else {
+            app.QuorraSwitch(PageOf(drive), 0);
+            DrivePage(frame, drive);
+            frame->Page(PageOf(drive))->SaveData();
+        }
+        frame->ClosePopup();
     }
-    std::vector<uint8_t> out(kQdSetupDataSize);
-    app.DeleteQuorra(out.data(), 0);
-
-    sallow::CSetupDlgFrameRate stream(sallow::FRAMERATE_STREAM, nullptr);
-    stream.SetData(words + offsetof(QD_SETUP_DATA, channelCount));
-    stream.SetAux(words + offsetof(QD_SETUP_DATA, recordFpsBudget));
-    stream.SetBlock(block.get());
-    stream.DoModal();
+    // What the pages posted (repaints, deferred deletes) is handled before
+    // the next input, as the host's event loop would.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

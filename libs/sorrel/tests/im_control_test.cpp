@@ -98,8 +98,10 @@ TEST_F(DiscWriterTest, DrivesAreFoundByTheirAddress) {
     EXPECT_EQ(disc.GetMediaType(0, &type), IMC_OK);
     EXPECT_EQ(type, 0xFFFF);
     type = 3;
-    EXPECT_EQ(disc.GetMediaType(99, &type), IMC_OPEN_RECORDER);
-    EXPECT_EQ(type, 3);
+    for (int missing : {1, 99}) {  // a drive that does not open: no failure, the type left as it was
+        EXPECT_EQ(disc.GetMediaType(missing, &type), IMC_OK) << missing;
+        EXPECT_EQ(type, 3) << missing;
+    }
     unsigned long room = 12;
     EXPECT_EQ(disc.GetMediaFreeSpace(1, &room), IMC_OK);  // not measured: left as it was
     EXPECT_EQ(room, 12u);

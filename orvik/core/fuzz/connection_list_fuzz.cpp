@@ -11,12 +11,12 @@
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/site_info.h"
 #include "platform/win/profile_ini.h"
-#include "testing/fuzz/fuzz_folder.h"
+#include "testing/fuzz/profile_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
-    static uint64_t serial = 0;
-    const std::string path = zr_fuzz::WriteFuzzFile("lst/" + std::to_string(serial++) + ".lst", data, size);
+    const zr_fuzz::ProfileInput input("sites.lst", data, size);
+    const std::string& path = input.Name();
 
     orvik::CSiteInfo sites;
     orvik::CGroupListStore groups(sites);
@@ -27,15 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!e.szName[0] || !e.szAddress[0] || !e.szPort[0]) __builtin_trap();
         }
         const std::u16string text = orvik::ConnectionListText(sites.GetConnectList(), groups);
-        const std::string again = path + ".again";
+        const zr_fuzz::ProfileInput again("again.lst", nullptr, 0);
         std::error_code ec;
-        std::filesystem::remove(again, ec);
-        if (orvik::WriteConnectionList(again, text) != orvik::ListWriteResult::Written) __builtin_trap();
-        const auto back = orvik::ReadConnectionListSites(win::ProfileSnapshot::Load(again));
+        std::filesystem::remove(again.Name(), ec);  // written anew, not over an old file
+        if (orvik::WriteConnectionList(again.Name(), text) != orvik::ListWriteResult::Written) __builtin_trap();
+        const auto back = orvik::ReadConnectionListSites(win::ProfileSnapshot::Load(again.Name()));
         if (back.size() != sites.GetConnectList().size()) __builtin_trap();
-        std::filesystem::remove(again, ec);
     }
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
     return 0;
 }

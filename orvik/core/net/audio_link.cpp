@@ -19,11 +19,7 @@ namespace orvik {
 
 namespace {
 
-constexpr int kReceiveWaitSeconds = 1;
 constexpr int kAudioSite = 0;  // the events of the link name no site
-
-// The link whose worker runs on this thread, if any.
-thread_local const CAudioLink* t_workerOf = nullptr;
 
 struct LinkSite {
     std::string address;
@@ -61,11 +57,7 @@ CAudioLink::CAudioLink(AudioLinkPorts ports)
     G711BuildTables();
 }
 
-CAudioLink::~CAudioLink() {
-    CloseLink();
-    std::lock_guard<std::mutex> g(m_controlLock);
-    if (m_worker.joinable()) m_worker.join();
-}
+CAudioLink::~CAudioLink() { CloseLink(); }
 
 void CAudioLink::Post(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
     if (m_ports.post) m_ports.post(message, wParam, lParam);
@@ -97,7 +89,7 @@ int CAudioLink::StopListen() {
     }
     StopListening();
     if (!m_bTalking.load()) {
-        StopWorker();
+        m_worker.Stop();
         Close();
     }
     m_bAudioFlowing.store(false);
@@ -127,7 +119,7 @@ int CAudioLink::StopTalk() {
         return -1;
     }
     if (!m_bListening.load()) {
-        StopWorker();
+        m_worker.Stop();
         Close();
     }
     return 1;
@@ -244,7 +236,7 @@ bool CAudioLink::ReceiveExactly(uint8_t* buffer, int size, bool first, int timeo
             continue;
         }
         const bool timedOut = r == 0 && win::GetLastError() == ERR_RECEIVE_TIMEOUT;
-        if (!timedOut || m_bStop.load()) {
+        if (!timedOut || m_worker.IsStopping()) {
             *result = -1;  // an error, the peer closed, or a stop during an empty wait
             return false;
         }
@@ -276,7 +268,7 @@ int CAudioLink::ReceiveMessage(uint8_t* buffer, int size, int timeoutSeconds) {
 }
 
 void CAudioLink::CloseLink() {
-    if (t_workerOf != this) StopWorker();
+    if (!m_worker.IsCurrentThread()) m_worker.Stop();
     StopListening();
     StopCapture();
     Close();
@@ -288,46 +280,15 @@ void CAudioLink::CloseLink() {
 // ---- the worker ----
 
 void CAudioLink::StartWorker(int site) {
-    std::lock_guard<std::mutex> g(m_controlLock);
-    if (m_bWorkerRunning.load()) return;
-    if (m_worker.joinable()) m_worker.join();  // one that ended by itself
+    if (m_worker.IsRunning()) return;
     const LinkSite s = ReadSite(m_ports.store, site);
-    m_bStop.store(false);
-    m_bWorkerRunning.store(true);
-    m_worker = std::thread(&CAudioLink::WorkerLoop, this, site, s.littleEndian, s.talk16k);
+    m_worker.Start(s.littleEndian, s.talk16k);
 }
 
-void CAudioLink::StopWorker() {
-    if (t_workerOf == this) {
-        m_bStop.store(true);
-        return;
-    }
-    std::lock_guard<std::mutex> g(m_controlLock);
-    m_bStop.store(true);
-    if (m_worker.joinable()) m_worker.join();
-}
-
-void CAudioLink::WorkerLoop(int /*site*/, bool littleEndian, int talk16k) {
-    t_workerOf = this;
-    std::vector<uint8_t> buffer(kReceiveBufferSize);
-    while (!m_bStop.load()) {
-        const int length = ReceiveMessage(buffer.data(), kReceiveBufferSize, kReceiveWaitSeconds);
-        if (length < 0) break;
-        if (length < 4) continue;
-        const uint8_t* body = buffer.data() + 4;
-        const uint32_t size = static_cast<uint32_t>(length - 4);
-        if (std::memcmp(buffer.data(), "202", 3) == 0) {
-            if (size != 16) OnAudioBlock(body, size, littleEndian);
-        } else if (std::memcmp(buffer.data(), "206", 3) == 0) {
-            OnTalkAccepted(body, size, littleEndian, talk16k);
-        } else if (std::memcmp(buffer.data(), "912", 3) == 0) {
-            if (OnTalkRefused()) m_bStop.store(true);
-        }
-    }
+void CAudioLink::OnWorkerEnded() {
     CloseLink();
     Post(WM_SERVER_EVENT, SERVER_EVENT_LISTEN_FAILED, kAudioSite);
     if (m_ports.store) m_ports.store->ClearAudioState(0);
-    m_bWorkerRunning.store(false);
 }
 
 void CAudioLink::OnAudioBlock(const uint8_t* body, uint32_t size, bool littleEndian) {

@@ -2,9 +2,10 @@
 // The two-way audio link of a TK-family recorder: a second TCP connection to
 // the audio port the recorder announced, over which the client listens to
 // one camera's sound and talks with the microphone. The link sends the
-// commands and the microphone blocks, its worker thread receives the
-// recorder's sound and answers, and while it listens the listened camera's
-// tile is paced by the central view's A/V play-out with that sound.
+// commands and the microphone blocks, its worker thread (CAudioWorker)
+// receives the recorder's sound and answers, and while it listens the
+// listened camera's tile is paced by the central view's A/V play-out with
+// that sound.
 //
 // Threads: the facade's calls come from the GUI thread, the worker receives,
 // the capture's device thread sends microphone blocks, and the receive
@@ -15,12 +16,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "libs/tamsin/select_socket.h"
 #include "orvik/core/net/audio_capture.h"
 #include "orvik/core/net/audio_link_control.h"
+#include "orvik/core/net/audio_worker.h"
 #include "orvik/core/net/live_audio_hook.h"
 
 class CAudioPlayer;
@@ -49,6 +50,8 @@ public:
     static constexpr int kReceiveBufferSize = 48020;
     static constexpr int kEncodeBufferSize = 16000;
     static constexpr uint32_t kMaxAudioBytes = 48000;
+    // Each wait of a receive for more bytes.
+    static constexpr int kReceiveWaitSeconds = 1;
 
     explicit CAudioLink(AudioLinkPorts ports);
     // Closes the link; the worker is joined.
@@ -64,7 +67,7 @@ public:
     void ResetPlayer() override;
 
     // ---- the microphone ----
-    bool IsWorkerRunning() const override { return m_bWorkerRunning.load(); }
+    bool IsWorkerRunning() const override { return m_worker.IsRunning(); }
     int SendAudio(const AudioBlockInfo& info, const uint8_t* pcm, int length) override;
     void AttachCapture(IAudioCapture* capture) override;
     void SetTalkCapture(int on, int codec, int rateFlag);
@@ -92,15 +95,19 @@ public:
     int GetPlayoutTile() const { return m_nPlayoutTile.load(); }
 
 private:
+    friend class CAudioWorker;
+
     bool SendMessage(const char code[4], const uint8_t* body, uint32_t size);
     bool SendMask(const char code[4], uint32_t mask);
+    // Starts the worker with the site's byte order and talk capability.
     void StartWorker(int site);
-    void StopWorker();
-    void WorkerLoop(int site, bool littleEndian, int talk16k);
+    // ---- what the worker hands over ----
     void OnAudioBlock(const uint8_t* body, uint32_t size, bool littleEndian);
     void OnTalkAccepted(const uint8_t* body, uint32_t size, bool littleEndian, int talk16k);
     // Returns true when the worker is to end.
     bool OnTalkRefused();
+    // The worker's loop ended: the link closes and reports itself down.
+    void OnWorkerEnded();
     void BeginLivePlayout();
     void EndLivePlayout();
     void StopListening();
@@ -118,11 +125,6 @@ private:
     std::atomic<bool> m_bPlayoutActive{false};
     std::atomic<int> m_nPlayoutTile{-1};
 
-    std::thread m_worker;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bWorkerRunning{false};
-    std::mutex m_controlLock;  // starting and stopping the worker
-
     std::mutex m_sendLock;  // one whole message at a time
     std::vector<uint8_t> m_encodeBuffer;
     std::vector<uint8_t> m_sendBuffer;
@@ -131,6 +133,9 @@ private:
 
     std::mutex m_captureLock;
     IAudioCapture* m_pCapture = nullptr;
+
+    // Last, so that it ends before the members it reaches go.
+    CAudioWorker m_worker{*this};
 };
 
 }  // namespace orvik

@@ -15,6 +15,7 @@
 #include "orvik/core/view_messages.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_target.h"
+#include "platform/win/secret_store.h"
 #include "platform/win/tick_math.h"
 
 namespace orvik {
@@ -393,6 +394,7 @@ int CServerControl::RequestExportData(int site, EXPORT_JOB& job, uint8_t flagByt
             m_pTk->SendExport816Ex(TkConnection(site), request, flagByte);
         else
             m_pTk->SendExport816(TkConnection(site), request, flagByte);
+        win::WipeMemory(request.dwExtra, sizeof request.dwExtra);  // the export password
         return 1;
     }
     case kProtocolQd:

@@ -481,7 +481,9 @@ int CServerControlTK::SendExport(win::UINT connection, const TK_EXPORT_JOB& job,
     w.U8(0);
     if (second)
         for (uint32_t word : job.dwExtra) w.U32(word);
-    return Send(connection, TK_EXPORT, body, w.Size(), true);
+    const int sent = Send(connection, TK_EXPORT, body, w.Size(), true);
+    win::WipeMemory(body, sizeof body);  // the second layout holds the export password
+    return sent;
 }
 
 int CServerControlTK::SendExport816(win::UINT connection, const TK_EXPORT_JOB& job, uint8_t flagByte) {

@@ -69,16 +69,34 @@ void PoolExchange(benchmark::State& state) {
     }
 }
 
-// The same pattern on a bare mutex and a pointer swap.
+// The same pattern on a bare mutex and a pointer swap: a store swaps the
+// pointers under the lock, a reader takes the slot's pointer under the lock
+// and lets it go under the lock again.
 void BareLockedSwap(benchmark::State& state) {
     static std::mutex lock;
     static uint8_t* slots[8];
     static uint8_t* work[8];
+    static uint32_t readers[8];
     const int t = state.thread_index();
+    uint32_t n = 0;
     for (auto _ : state) {
-        std::lock_guard<std::mutex> guard(lock);
-        std::swap(slots[t], work[t]);
-        benchmark::ClobberMemory();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            std::swap(slots[t], work[t]);
+            benchmark::ClobberMemory();
+        }
+        if ((++n & 15) == 0) {
+            const uint8_t* p;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                p = slots[t];
+                ++readers[t];
+            }
+            benchmark::DoNotOptimize(p);
+            std::lock_guard<std::mutex> guard(lock);
+            --readers[t];
+            benchmark::ClobberMemory();
+        }
     }
 }
 

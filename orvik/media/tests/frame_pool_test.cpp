@@ -129,6 +129,25 @@ TEST_F(FramePool, HeldPicturesAreNeverGivenToADecoderUntilLetGo) {
     EXPECT_TRUE(Intact(print.picture()));
 }
 
+// Holds are kept per channel: letting go of one channel's picture, while it
+// is still that channel's newest, leaves another channel's hold in force.
+TEST_F(FramePool, LettingGoOfOneChannelLeavesTheHoldOfAnother) {
+    StorePicture(1, 0, 1);
+    StorePicture(2, 1, 2);
+    CFrameHold kept(pool, 1);
+    {
+        CFrameHold dropped(pool, 0);
+    }
+    std::set<const uint8_t*> handedOut;
+    for (uint32_t seed = 3; seed < 20; ++seed) {
+        StorePicture(int(seed % 2) + 1, int(seed % 2), seed);
+        for (int i = 1; i <= 2; ++i) handedOut.insert(pool.GetWorkBuffer(i));
+    }
+    EXPECT_EQ(handedOut.count(kept.picture()), 0u);
+    EXPECT_EQ(SeedOf(kept.picture()), 2u);
+    EXPECT_TRUE(Intact(kept.picture()));
+}
+
 TEST_F(FramePool, ReleasedBuffersComeBackSoTheBufferSetStaysBounded) {
     std::set<const uint8_t*> everyBuffer;
     for (uint32_t round = 0; round < 50; ++round) {

@@ -5,12 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "orvik/panels/b_search_info_list.h"
 #include "orvik/panels/backup_db.h"
-#include "testing/fuzz/fuzz_folder.h"
+#include "testing/fuzz/profile_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
@@ -18,17 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(record, data, std::min<size_t>(size, sizeof record));
     if (orvik::CBackupDB::ChannelOverride(record) > static_cast<uint32_t>(orvik::CBackupDB::kMaxChannels)) __builtin_trap();
 
-    static uint64_t serial = 0;
-    const std::string path = zr_fuzz::WriteFuzzFile("ini/" + std::to_string(serial++) + ".ini", data, size);
+    const zr_fuzz::ProfileInput input("backup.ini", data, size);
+    const std::string& path = input.Name();
     const auto entries = orvik::ReadBackupSetList(path);
     for (const orvik::tagBackupSetEntry& e : entries) {
         if (!e.name[0] || !e.path[0] || e.name[259] || e.path[259]) __builtin_trap();
     }
-    const std::string again = path + ".again";
-    if (!orvik::WriteBackupSetList(again, entries)) __builtin_trap();
-    if (orvik::ReadBackupSetList(again).size() > entries.size()) __builtin_trap();
-    std::error_code ec;
-    std::filesystem::remove(again, ec);
-    std::filesystem::remove(path, ec);
+    const zr_fuzz::ProfileInput again("again.ini", nullptr, 0);
+    if (!orvik::WriteBackupSetList(again.Name(), entries)) __builtin_trap();
+    if (orvik::ReadBackupSetList(again.Name()).size() > entries.size()) __builtin_trap();
     return 0;
 }

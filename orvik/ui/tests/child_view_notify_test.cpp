@@ -33,12 +33,12 @@
 #include "testing/client_host/fake_main_window.h"
 #include "testing/client_host/qd_client_double.h"
 #include "testing/client_host/recording_panel_host.h"
-#include "testing/lib_standins/control_pane_standin.h"
-#include "testing/lib_standins/export_dlg_standin.h"
-#include "testing/lib_standins/hollin_standin.h"
-#include "testing/lib_standins/jaskin_standin.h"
+#include "testing/client_host/control_pane_double.h"
+#include "testing/client_host/export_dlg_double.h"
+#include "testing/client_host/hollin_double.h"
+#include "testing/client_host/jaskin_double.h"
 #include "orvik/ui/display_wnd.h"
-#include "testing/lib_standins/status_page_standin.h"
+#include "testing/client_host/status_page_double.h"
 #include "testing/support/scoped_working_folder.h"
 #include "testing/support/temp_folder.h"
 
@@ -54,8 +54,8 @@ class ViewNotify : public testing::Test {
 protected:
     ViewNotify() : store(nettest::MakeStore({{"127.0.0.1", "1"}, {"10.9.8.1", "9001"}})) {
         store->GetSiteInfo(1)->dwSystemType = 1;
-        lib_standins::ResetExportDlg();
-        lib_standins::ResetHollin();
+        hosted_doubles::ResetExportDlg();
+        hosted_doubles::ResetHollin();
         auto qd = std::make_unique<clienthost::CRecordingQdClient>();
         facade = std::make_unique<CServerControl>(*store, flags, std::move(qd),
                                                   ServerControlHosts{&viewHost, &windows, &windows, &audio});
@@ -73,8 +73,8 @@ protected:
         view->DestroyWindow();
         view.reset();
         facade.reset();
-        lib_standins::ControlPane().Reset();
-        lib_standins::StatusPage().Reset();
+        hosted_doubles::ControlPane().Reset();
+        hosted_doubles::StatusPage().Reset();
     }
     // Site 0 logged in with the level as the current site.
     void Online(int level = 3) {
@@ -142,7 +142,7 @@ TEST_F(ViewNotify, ServerEventTestsRunInOrder) {
 }
 
 TEST_F(ViewNotify, PaneAudioTogglesAndQdRecordTables) {
-    auto& pane = lib_standins::ControlPane();
+    auto& pane = hosted_doubles::ControlPane();
     struct Case {
         uint32_t code;
         size_t toggle1, toggle2;
@@ -280,7 +280,7 @@ TEST_F(ViewNotify, ExportDialogOpensForTheCurrentSite) {
     Online();
     store->GetSiteInfo(0)->Camera[2].byCovert = 1;
     view->OpenExportDialog();
-    const auto& dlg = lib_standins::ExportDlg();
+    const auto& dlg = hosted_doubles::ExportDlg();
     EXPECT_EQ(dlg.created, 1);
     ASSERT_EQ(dlg.servers.size(), 1u);
     EXPECT_EQ(dlg.servers[0].name, u"Site A");
@@ -288,7 +288,7 @@ TEST_F(ViewNotify, ExportDialogOpensForTheCurrentSite) {
     EXPECT_EQ(dlg.formats, std::vector<int>{11});
     EXPECT_EQ(dlg.directories, 1);
     view->OpenExportDialog();
-    EXPECT_EQ(lib_standins::ExportDlg().created, 1);  // made once
+    EXPECT_EQ(hosted_doubles::ExportDlg().created, 1);  // made once
 }
 
 TEST_F(ViewNotify, ExportStartModes) {
@@ -319,9 +319,9 @@ TEST_F(ViewNotify, ExportOfADisconnectedSiteFailsTheJob) {
     view->GetExportThread()->AddJob(NewJob(u"Site B", 0x1));
     Send(WM_EXPORT_JOB_START, 0, 6);
     Pump();
-    const auto& statuses = lib_standins::ExportDlg().statuses;
+    const auto& statuses = hosted_doubles::ExportDlg().statuses;
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back(), (lib_standins::ExportStatusCall{carvell::EXPORT_STATUS_FAILED, 0, 7}));
+    EXPECT_EQ(statuses.back(), (hosted_doubles::ExportStatusCall{carvell::EXPORT_STATUS_FAILED, 0, 7}));
     EXPECT_EQ(boxes.boxes.size(), 1u);  // the only job, job 0
 }
 
@@ -338,14 +338,14 @@ TEST_F(ViewNotify, AFailedExportEndFailsTheStartedJob) {
     EXPECT_FALSE(view->IsExportInProgress());
     view->OnExportJobFailed(1, -1);
     Pump();
-    const auto& statuses = lib_standins::ExportDlg().statuses;
+    const auto& statuses = hosted_doubles::ExportDlg().statuses;
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back(), (lib_standins::ExportStatusCall{carvell::EXPORT_STATUS_FAILED, 1, 8}));
+    EXPECT_EQ(statuses.back(), (hosted_doubles::ExportStatusCall{carvell::EXPORT_STATUS_FAILED, 1, 8}));
     // After a deletion the dialog names the running job's new index.
     Send(WM_EXPORT_CURRENT_JOB, 0, 7);
     view->OnExportJobFailed(1, -1);
     Pump();
-    EXPECT_EQ(statuses.back(), (lib_standins::ExportStatusCall{carvell::EXPORT_STATUS_FAILED, 0, 8}));
+    EXPECT_EQ(statuses.back(), (hosted_doubles::ExportStatusCall{carvell::EXPORT_STATUS_FAILED, 0, 8}));
 }
 
 TEST_F(ViewNotify, AChunkWhileTheQueueStopsFlushesItAndIsDropped) {
@@ -362,7 +362,7 @@ TEST_F(ViewNotify, AChunkWhileTheQueueStopsFlushesItAndIsDropped) {
     // Bad lengths are refused at once.
     view->QueueExportChunk(type, 1, -5, data, 0, 7);
     view->QueueExportChunk(nullptr, 1, 4, data, 0, 7);
-    EXPECT_TRUE(lib_standins::ExportDlg().statuses.empty());
+    EXPECT_TRUE(hosted_doubles::ExportDlg().statuses.empty());
 }
 
 // ---- e-map ----
@@ -371,11 +371,11 @@ TEST_F(ViewNotify, EmapGetsOnlyTheBitsThatRose) {
     Online();
     store->SetReadyFlag(0, 1);
     frame.groups = {{u"North", {u"Site A", u"Nowhere"}}};
-    lib_standins::Hollin().placedSites = {0};
+    hosted_doubles::Hollin().placedSites = {0};
     view->OpenHollin();
     Pump();
     ASSERT_TRUE(view->IsHollinOpen());
-    const auto& tree = *lib_standins::Hollin().tree;
+    const auto& tree = *hosted_doubles::Hollin().tree;
     EXPECT_EQ(tree.dwGroupCount, 1u);
     EXPECT_EQ(tree.Group[0].dwSiteCount, 2u);
     EXPECT_EQ(tree.Group[0].Site[0].nSite, 0);
@@ -388,27 +388,31 @@ TEST_F(ViewNotify, EmapGetsOnlyTheBitsThatRose) {
     const Case cases[] = {{0x1, {0x1}}, {0x3, {0x2}}, {0x1, {}}, {0x1, {}}, {0x7, {0x6}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
-        lib_standins::Hollin().events.clear();
+        hosted_doubles::Hollin().events.clear();
         view->NotifyHollinMotion(0, 1700000000, c.bits);
         Pump();
         std::vector<uint32_t> posted;
-        for (const auto& e : lib_standins::Hollin().events) posted.push_back(e.event.dwValue);
+        for (const auto& e : hosted_doubles::Hollin().events) posted.push_back(e.event.dwValue);
         EXPECT_EQ(posted, c.posted);
     }
     // A site that is not on the e-map gets nothing.
-    lib_standins::Hollin().events.clear();
+    hosted_doubles::Hollin().events.clear();
     view->NotifyHollinVideoLoss(1, 1700000000, 0x1);
     view->NotifyHollinAlarmIn(1, 1700000000, 2);
     Pump();
-    EXPECT_TRUE(lib_standins::Hollin().events.empty());
+    EXPECT_TRUE(hosted_doubles::Hollin().events.empty());
     Send(WM_HOLLIN_CLOSED, 0, 0);
     EXPECT_FALSE(view->IsHollinOpen());
-    EXPECT_EQ(lib_standins::Hollin().destroyed, 1);
+    EXPECT_EQ(hosted_doubles::Hollin().destroyed, 1);
 }
 
+// The e-map's camera takes the extra live request; a camera without a
+// picture (switched off) also gets the e-map's video-loss picture, a
+// recording one does not.
 TEST_F(ViewNotify, EmapChannelMovesTheExtraLiveRequest) {
     Online();
-    store->GetSiteInfo(0)->byRecording[2] = 1;
+    store->GetSiteInfo(0)->Camera[2].byCameraOff = 1;
+    store->GetSiteInfo(0)->byRecording[1] = 1;
     frame.groups = {{u"North", {u"Site A"}}};
     view->OpenHollin();
     Pump();
@@ -418,7 +422,11 @@ TEST_F(ViewNotify, EmapChannelMovesTheExtraLiveRequest) {
     EXPECT_EQ(extra.cameraMask, 0x4u);
     EXPECT_EQ(frame.hollinResets, 1);
     Pump();
-    EXPECT_EQ(lib_standins::Hollin().messages.size(), 1u);  // the view update of camera 2
+    EXPECT_EQ(hosted_doubles::Hollin().messages.size(), 1u);  // the view update of camera 2
+    Send(WM_HOLLIN_SHOW_CHANNEL, 2, 0);
+    Pump();
+    EXPECT_EQ(store->GetTileMap().GetExtraLiveRequest().cameraMask, 0x2u);
+    EXPECT_EQ(hosted_doubles::Hollin().messages.size(), 1u) << "a recording camera is not shown as lost";
     Send(WM_HOLLIN_SHOW_CHANNEL, 0, 0);
     EXPECT_FALSE(store->GetTileMap().GetExtraLiveRequest().active);
 }
@@ -466,12 +474,12 @@ TEST_F(ViewNotify, PaneTimeJumpsOrSeeksLater) {
     EXPECT_FALSE(view->IsSeekPending());
     // Paused: the pane's play button shows it, the seek comes later.
     frame.playCommand = 3;
-    lib_standins::ControlPane().ClearMessages();
+    hosted_doubles::ControlPane().ClearMessages();
     Send(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&time), 0);
     EXPECT_EQ(frame.positions.back().second, FALSE);
     EXPECT_TRUE(view->IsSeekPending());
     Pump();
-    const auto buttons = lib_standins::ControlPane().Of(WM_PANE_SET_PLAY_BUTTON);
+    const auto buttons = hosted_doubles::ControlPane().Of(WM_PANE_SET_PLAY_BUTTON);
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_EQ(buttons[0].wParam, 5u);
     EXPECT_EQ(view->GetViewTime().wHour, 10);
@@ -482,7 +490,7 @@ TEST_F(ViewNotify, PaneTimeJumpsOrSeeksLater) {
 class ViewJaskin : public ViewNotify {
 protected:
     ViewJaskin() {
-        lib_standins::ResetJaskin();
+        hosted_doubles::ResetJaskin();
         main.makeDisplay = [this](ui::CWnd* parent, const win::RECT& rect) -> CDisplayWnd* {
             display = std::make_unique<CDisplayWnd>(store->GetTileMap(), *store, flags, main, osd);
             if (!display->Create("", ui::WS_CHILD | ui::WS_VISIBLE, rect, parent, 0)) display.reset();
@@ -502,31 +510,31 @@ TEST_F(ViewJaskin, OpeningFeedsTheOutputMapAndTheOsdMenu) {
     frame.osd[2] = frame.osd[5] = true;
     frame.multiWindow = true;
     view->OpenJaskin();
-    const auto& record = lib_standins::Jaskin();
+    const auto& record = hosted_doubles::Jaskin();
     EXPECT_EQ(record.created, 1);
     EXPECT_EQ(record.templateId, 142u);
     EXPECT_EQ(record.osdMenus, std::vector<int>{0x2 | 0x10});
     EXPECT_EQ(record.infos.size(), 1u);
     EXPECT_TRUE(frame.multiWindow);
     view->OpenJaskin();
-    EXPECT_EQ(lib_standins::Jaskin().created, 1);
-    EXPECT_EQ(lib_standins::Jaskin().infos.size(), 2u);
+    EXPECT_EQ(hosted_doubles::Jaskin().created, 1);
+    EXPECT_EQ(hosted_doubles::Jaskin().infos.size(), 2u);
     Send(WM_JASKIN_CLOSED, 0, 0);
     EXPECT_FALSE(frame.multiWindow);
-    EXPECT_EQ(lib_standins::Jaskin().shows.back(), ui::SW_HIDE);
+    EXPECT_EQ(hosted_doubles::Jaskin().shows.back(), ui::SW_HIDE);
 }
 
 TEST_F(ViewJaskin, ASplitChangeFeedsTheOutputMapOrHidesTheWindow) {
     frame.multiWindow = true;
     view->OpenJaskin();
-    const size_t infos = lib_standins::Jaskin().infos.size();
+    const size_t infos = hosted_doubles::Jaskin().infos.size();
     store->SetSplit(9);  // live, fewer than 64 windows: kept and fed
     view->ApplySplitLayout();
-    EXPECT_EQ(lib_standins::Jaskin().infos.size(), infos + 1);
+    EXPECT_EQ(hosted_doubles::Jaskin().infos.size(), infos + 1);
     EXPECT_TRUE(frame.multiWindow);
     store->SetSplit(64);  // every window on one page: hidden and off
     view->ApplySplitLayout();
-    EXPECT_EQ(lib_standins::Jaskin().shows.back(), ui::SW_HIDE);
+    EXPECT_EQ(hosted_doubles::Jaskin().shows.back(), ui::SW_HIDE);
     EXPECT_FALSE(frame.multiWindow);
 }
 
@@ -560,7 +568,7 @@ TEST_F(ViewJaskin, ALayoutChangeFeedsThePlayingTileAgain) {
     Send(WM_JASKIN_LAYOUT, reinterpret_cast<win::WPARAM>(words), 0);
     ASSERT_EQ(frame.layouts.size(), 1u);
     EXPECT_EQ(frame.layouts[0][0], 1u);
-    const auto& record = lib_standins::Jaskin();
+    const auto& record = hosted_doubles::Jaskin();
     ASSERT_EQ(record.osds.size(), 1u);
     EXPECT_EQ(record.osds[0].first, 0);
     EXPECT_EQ(record.osds[0].second.zero[1], 1);  // played back
@@ -572,7 +580,7 @@ TEST_F(ViewJaskin, ALayoutChangeFeedsThePlayingTileAgain) {
     // Without a playing engine only the layout is kept.
     main.engineState = 0;
     Send(WM_JASKIN_LAYOUT, reinterpret_cast<win::WPARAM>(words), 0);
-    EXPECT_EQ(lib_standins::Jaskin().videos.size(), 1u);
+    EXPECT_EQ(hosted_doubles::Jaskin().videos.size(), 1u);
 }
 
 TEST_F(ViewJaskin, TheOutputFollowsTheWindowAndTheShownPanes) {
@@ -603,11 +611,11 @@ TEST_F(ViewJaskin, TheOutputFollowsTheWindowAndTheShownPanes) {
 TEST_F(ViewJaskin, TileStatesFromAWorkerReachTheOpenWindow) {
     std::thread([&] { view->OnOutputTileState(3, TILE_STATE_CAMERA_OFF); }).join();
     Pump();
-    EXPECT_TRUE(lib_standins::Jaskin().displayMaps.empty()) << "no window yet";
+    EXPECT_TRUE(hosted_doubles::Jaskin().displayMaps.empty()) << "no window yet";
     view->OpenJaskin();
     std::thread([&] { view->OnOutputTileState(3, TILE_STATE_CAMERA_OFF); }).join();
-    ASSERT_TRUE(ui::GuiWaitFor([] { return !lib_standins::Jaskin().displayMaps.empty(); }, 5000));
-    EXPECT_EQ(lib_standins::Jaskin().displayMaps, (std::vector<std::pair<int, int>>{{3, TILE_STATE_CAMERA_OFF}}));
+    ASSERT_TRUE(ui::GuiWaitFor([] { return !hosted_doubles::Jaskin().displayMaps.empty(); }, 5000));
+    EXPECT_EQ(hosted_doubles::Jaskin().displayMaps, (std::vector<std::pair<int, int>>{{3, TILE_STATE_CAMERA_OFF}}));
 }
 
 // ---- print ----

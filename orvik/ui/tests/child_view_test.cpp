@@ -31,8 +31,8 @@
 #include "testing/client_host/recording_panel_host.h"
 #include "orvik/panels/tab_dlg.h"
 #include "testing/client_host/qd_client_double.h"
-#include "testing/lib_standins/control_pane_standin.h"
-#include "testing/lib_standins/status_page_standin.h"
+#include "testing/client_host/control_pane_double.h"
+#include "testing/client_host/status_page_double.h"
 #include "testing/setup_host/probe/probe_control.h"
 #include "orvik/ui/display_wnd.h"
 #include "orvik/ui/tests/fake_view_frame.h"
@@ -474,7 +474,7 @@ TEST_F(ChildViewSetup, PreviewPicksTheCameraOfASingleBit) {
 
 namespace status_page {
 
-using lib_standins::StatusPage;
+using hosted_doubles::StatusPage;
 
 class ChildViewStatus : public ChildView {
 protected:
@@ -581,8 +581,8 @@ TEST_F(ChildViewStatus, TheModeSwitchEnablesTheTimeCheck) {
 
 namespace pane_and_day_tables {
 
-using lib_standins::ControlPane;
-using lib_standins::StatusPage;
+using hosted_doubles::ControlPane;
+using hosted_doubles::StatusPage;
 
 // Dates of 2026 under TZ=Europe/Berlin.
 constexpr win::SYSTEMTIME kSpringDay{2026, 3, 0, 29, 0, 0, 0, 0};

@@ -21,7 +21,7 @@
 #include "orvik/ui/view_frame.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/win/install_settings.h"
-#include "testing/lib_standins/jaskin_standin.h"
+#include "testing/client_host/jaskin_double.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/scoped_env.h"
 #include "testing/support/scoped_export_root.h"
@@ -288,7 +288,7 @@ TEST(MainFrameCommands, TheMultiWindowGetsTheDisplayFeedAndTileStates) {
     CChildView* view = rig.frame->GetView();
     ASSERT_NE(rig.frame->GetVideoManager()->GetMultiWindowOutput(), nullptr);
     EXPECT_EQ(rig.frame->GetVideoManager()->GetMultiWindowOutput(), view->GetMultiWindowOutput());
-    lib_standins::ResetJaskin();
+    hosted_doubles::ResetJaskin();
     rig.Command(ID_TOOLS_MULTI_WINDOW);
     const uint32_t words[9] = {0x00000100};  // pane 1 shown
     view->SendMessage(WM_JASKIN_LAYOUT, reinterpret_cast<win::WPARAM>(words), 0);
@@ -298,8 +298,8 @@ TEST(MainFrameCommands, TheMultiWindowGetsTheDisplayFeedAndTileStates) {
     const int shown = (map.firstTile + 1) % 64, hidden = map.firstTile;
     tiles.SetTileState(hidden, TILE_STATE_CAMERA_OFF);
     tiles.SetTileState(shown, TILE_STATE_CAMERA_OFF);
-    ASSERT_TRUE(FrameRig::WaitFor([] { return !lib_standins::Jaskin().displayMaps.empty(); }));
-    EXPECT_EQ(lib_standins::Jaskin().displayMaps, (std::vector<std::pair<int, int>>{{1, TILE_STATE_CAMERA_OFF}}));
+    ASSERT_TRUE(FrameRig::WaitFor([] { return !hosted_doubles::Jaskin().displayMaps.empty(); }));
+    EXPECT_EQ(hosted_doubles::Jaskin().displayMaps, (std::vector<std::pair<int, int>>{{1, TILE_STATE_CAMERA_OFF}}));
 }
 
 // JPEG Saving runs the still export over the frame's store and picture pool:

@@ -3,6 +3,7 @@
 // sample times.
 #include "platform/media/avi_file.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,14 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AVIStreamInfoW(s, &si, sizeof si);
         win::LONG formatSize = 0;
         AVIStreamReadFormat(s, 0, nullptr, &formatSize);
-        const win::LONG start = AVIStreamStart(s), length = AVIStreamLength(s);
-        for (win::LONG n = 0; n < length && n < 4096; ++n) {
+        // Sample numbers are LONGs: those the header's start and length put
+        // past the largest one cannot be asked for.
+        const int64_t start = AVIStreamStart(s), length = AVIStreamLength(s);
+        for (int64_t n = 0; n < length && n < 4096 && start + n <= INT32_MAX; ++n) {
+            const auto sample = win::LONG(start + n);
             win::LONG bytes = 0, samples = 0;
-            AVIStreamRead(s, start + n, 300, buffer.data(), win::LONG(buffer.size()), &bytes, &samples);
+            AVIStreamRead(s, sample, 300, buffer.data(), win::LONG(buffer.size()), &bytes, &samples);
             uint8_t probe[4];
-            AVIStreamRead(s, start + n, 1, probe, sizeof probe, &bytes, &samples);
-            AVIStreamSampleToTime(s, start + n);
-            AVIStreamIsKeyFrame(s, start + n);
+            AVIStreamRead(s, sample, 1, probe, sizeof probe, &bytes, &samples);
+            AVIStreamSampleToTime(s, sample);
+            AVIStreamIsKeyFrame(s, sample);
         }
         AVIStreamTimeToSample(s, 1000);
         AVIStreamRelease(s);

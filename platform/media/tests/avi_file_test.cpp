@@ -129,6 +129,13 @@ TEST(AviFile, AudioSamplesSpanChunks) {
         EXPECT_EQ(Bytes(out.begin(), out.begin() + bytes), Bytes(all.begin() + long(c.from), all.begin() + long(c.from + c.bytes)))
             << c.start;
     }
+    // Read on where the last read ended, forward then back, a sample at a time.
+    for (win::LONG start : {0, 1, 2, 3, 4, 5, 6, 7, 7, 5, 3, 0}) {
+        Bytes out(2, 0xEE);
+        win::LONG bytes = -1;
+        ASSERT_EQ(AVIStreamRead(o.audio, start, 1, out.data(), 2, &bytes, nullptr), AVIERR_OK) << start;
+        EXPECT_EQ(out, Bytes(all.begin() + 2 * start, all.begin() + 2 * start + 2)) << start;
+    }
 }
 
 TEST(AviFile, SampleTimesFollowScaleAndRate) {

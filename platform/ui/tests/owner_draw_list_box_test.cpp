@@ -7,7 +7,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/grab.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -107,6 +109,43 @@ TEST(OwnerDrawListBox, ItemsGoInAndOutAtAPositionWithTheirData) {
     EXPECT_EQ(list.GetItemData(0), static_cast<DWORD_PTR>('b'));
     EXPECT_EQ(list.GetItemData(1), static_cast<DWORD_PTR>('c'));
     EXPECT_EQ(list.GetText(2), "d");
+    host.DestroyWindow();
+}
+
+// A drag that starts on the selected item and ends beside the items (a
+// map dragged out of the list onto a canvas) leaves the selection alone; a
+// click on another item selects it.
+TEST(OwnerDrawListBox, ADragOutOfTheListKeepsTheSelection) {
+    ListHost host;
+    ASSERT_TRUE(host.Create(330));
+    PaintedList list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE, RECT{0, 0, 150, 150}, &host, 9));
+    for (int i = 0; i < 3; ++i) list.AddString(QString());
+    host.ShowWindow(SW_SHOW);
+    QWidget* viewport = static_cast<QListWidget*>(list.GetWidget())->viewport();
+    RECT first{}, second{};
+    list.GetItemRect(0, &first);
+    list.GetItemRect(1, &second);
+    struct Case {
+        int selectedBefore;
+        QPoint press, release;
+        int selectedAfter;
+    };
+    const QPoint outside(140, 145);  // below the last item
+    const Case cases[] = {{0, QPoint(10, first.top + 5), outside, 0},
+                          {-1, QPoint(10, second.top + 5), outside, 1},
+                          {0, QPoint(10, second.top + 5), QPoint(10, second.top + 5), 1}};
+    auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    for (const Case& c : cases) {
+        list.SetCurSel(c.selectedBefore);
+        send(QEvent::MouseButtonPress, c.press, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, c.release, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, c.release, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(list.GetCurSel(), c.selectedAfter) << c.press.y() << " to " << c.release.y();
+    }
     host.DestroyWindow();
 }
 

@@ -36,22 +36,30 @@ public:
     }
 };
 
-// The bare hand-off: one mailbox each way.
+// What a thread message carries from the poster to the thread.
+struct Message {
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+};
+
+// The bare hand-off: one mailbox each way, carrying the same three values
+// as a thread message.
 struct Mailbox {
     std::mutex mutex;
     std::condition_variable cv;
-    std::deque<uintptr_t> items;
-    void Put(uintptr_t v) {
+    std::deque<Message> items;
+    void Put(Message v) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             items.push_back(v);
         }
         cv.notify_one();
     }
-    uintptr_t Take() {
+    Message Take() {
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait(lock, [&] { return !items.empty(); });
-        const uintptr_t v = items.front();
+        const Message v = items.front();
         items.pop_front();
         return v;
     }
@@ -69,9 +77,9 @@ void BM_RoundTripLatency(benchmark::State& state) {
     Mailbox toBare, fromBare;
     std::thread bare([&] {
         for (;;) {
-            const uintptr_t v = toBare.Take();
-            if (v == ~uintptr_t{0}) return;
-            fromBare.Put(v);
+            const Message v = toBare.Take();
+            if (v.msg == WM_QUIT) return;
+            if (v.msg == kPing) fromBare.Put(v);
         }
     });
     double ours = 0, base = 0;
@@ -83,7 +91,7 @@ void BM_RoundTripLatency(benchmark::State& state) {
         }
         auto t1 = Clock::now();
         for (int i = 0; i < kTrips; ++i) {
-            toBare.Put(static_cast<uintptr_t>(i));
+            toBare.Put(Message{kPing, static_cast<WPARAM>(i), 0});
             fromBare.Take();
         }
         auto t2 = Clock::now();
@@ -91,7 +99,7 @@ void BM_RoundTripLatency(benchmark::State& state) {
         base += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t0, t1));
     }
-    toBare.Put(~uintptr_t{0});
+    toBare.Put(Message{WM_QUIT, 0, 0});
     bare.join();
     echo.QuitAndJoin(INFINITE);
     state.counters["us_per_trip"] = benchmark::Counter(ours * 1e6 / (double(state.iterations()) * kTrips));
@@ -110,9 +118,9 @@ void BM_Throughput(benchmark::State& state) {
     bool bareDone = false;
     std::thread bare([&] {
         for (;;) {
-            const uintptr_t v = bareBox.Take();
-            if (v == ~uintptr_t{0}) return;
-            if (v == 1) {
+            const Message v = bareBox.Take();
+            if (v.msg == WM_QUIT) return;
+            if (v.msg == kLast) {
                 std::lock_guard<std::mutex> lock(doneMutex);
                 bareDone = true;
                 doneCv.notify_one();
@@ -126,8 +134,8 @@ void BM_Throughput(benchmark::State& state) {
         echo.PostThreadMessage(kLast, 0, 0);
         WaitForSingleObject(echo.batchDone, INFINITE);
         auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) bareBox.Put(0);
-        bareBox.Put(1);
+        for (int i = 0; i < kBatch; ++i) bareBox.Put(Message{kPing, 0, 0});
+        bareBox.Put(Message{kLast, 0, 0});
         {
             std::unique_lock<std::mutex> lock(doneMutex);
             doneCv.wait(lock, [&] { return bareDone; });
@@ -138,7 +146,7 @@ void BM_Throughput(benchmark::State& state) {
         base += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t0, t1));
     }
-    bareBox.Put(~uintptr_t{0});
+    bareBox.Put(Message{WM_QUIT, 0, 0});
     bare.join();
     echo.QuitAndJoin(INFINITE);
     state.SetItemsProcessed(state.iterations() * kBatch);

@@ -1,14 +1,12 @@
 // INI files in every encoding they are read in. The first byte picks the
 // ANSI code page and how a file without a byte-order mark is taken; the rest
-// is the file. Each input gets a file name of its own, so that no cached
-// reading of an earlier input answers.
+// is the file (testing/fuzz/profile_input.h says how it is written).
 #include "platform/win/profile_ini.h"
 #include "platform/win/text_codec.h"
-#include "testing/fuzz/fuzz_folder.h"
+#include "testing/fuzz/profile_input.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,12 +40,11 @@ void BuffersA(const std::string& file, const char* section, const char* key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16) return 0;
-    static uint64_t serial = 0;
     if (!win::SetAnsiCodePage(kCodePages[data[0] % 4])) return 0;
     const win::ProfileEncoding plain = kPlain[(data[0] >> 2) & 1];
 
-    const std::string name = "ini/" + std::to_string(serial++) + ".ini";
-    const std::string path = zr_fuzz::WriteFuzzFile(name, data + 1, size - 1);
+    const zr_fuzz::ProfileInput input("fuzz.ini", data + 1, size - 1);
+    const std::string& path = input.Name();
     const std::u16string wpath = win::Utf8ToUtf16(path);
     const std::string apath = win::Utf16ToAnsi(wpath);
 
@@ -80,8 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)win::DeleteProfileSection(path, section);
     (void)win::ProfileFileEncoding(path);
-
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
     return 0;
 }

@@ -1,12 +1,15 @@
 #include "platform/win/last_error.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/pump_wait.h"
 #include "platform/win/sync.h"
 #include "platform/win/worker_thread.h"
+#include "platform/win/tests/thread_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,6 +31,13 @@ public:
     };
     std::mutex mutex;
     std::vector<Item> got;
+};
+
+// The wake-up hook a GUI loop installs, here setting an event.
+struct EventWaker : IThreadDispatcher {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    ~EventWaker() override { CloseHandle(event); }
+    void WakeUp() override { SetEvent(event); }
 };
 
 TEST(MessageQueue, ThreadMessagesKeepEachPostersOrderAcrossThreads) {
@@ -73,6 +83,94 @@ TEST(MessageQueue, PeekWithRangeLeavesOtherMessagesQueued) {
     std::vector<UINT> rest;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) rest.push_back(msg.message);
     EXPECT_EQ(rest, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3}));
+}
+
+// A thread takes over everything posted to it at once and looks through
+// what it holds before what came later: filters still find the oldest match.
+TEST(MessageQueue, FiltersFindMessagesTakenOverEarlierBeforeLaterOnes) {
+    const DWORD self = GetCurrentThreadId();
+    constexpr UINT kUser = WM_USER + 1, kApp = WM_APP + 1;
+    ASSERT_TRUE(PostThreadMessage(self, kUser, 1, 0));
+    ASSERT_TRUE(PostThreadMessage(self, kApp, 1, 0));
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, kApp, kApp, PM_REMOVE));  // the user message stays held
+    EXPECT_EQ(msg.wParam, 1u);
+    ASSERT_TRUE(PostThreadMessage(self, kApp, 2, 0));
+    ASSERT_TRUE(PostThreadMessage(self, kUser, 2, 0));
+    struct Step {
+        UINT filter;
+        UINT remove;
+        UINT message;
+        WPARAM wParam;
+    };
+    for (const Step step : {Step{kUser, PM_NOREMOVE, kUser, 1}, Step{kApp, PM_REMOVE, kApp, 2},
+                            Step{0, PM_REMOVE, kUser, 1}, Step{0, PM_REMOVE, kUser, 2}}) {
+        ASSERT_TRUE(PeekMessage(&msg, 0, step.filter, step.filter, step.remove));
+        EXPECT_EQ(msg.message, step.message);
+        EXPECT_EQ(msg.wParam, step.wParam);
+    }
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+}
+
+// A message sent from another thread is handled before the posted ones the
+// thread already holds.
+TEST(MessageQueue, SentMessagesComeBeforePostedOnesAlreadyTakenOver) {
+    std::vector<std::string> order;
+    testsupport::FunctionTarget target([&](UINT, WPARAM, LPARAM) -> LRESULT {
+        order.push_back("sent");
+        return 5;
+    });
+    ASSERT_TRUE(target.Create());
+    // The wake-up hook tells when the send has come.
+    EventWaker waker;
+    SetThreadDispatcher(&waker);
+    const DWORD self = GetCurrentThreadId();
+    ASSERT_TRUE(PostThreadMessage(self, WM_APP, 1, 0));
+    ASSERT_TRUE(PostThreadMessage(self, WM_APP, 2, 0));
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+    ResetEvent(waker.event);
+    std::atomic<LRESULT> answer{0};
+    std::thread sender([&] { answer = SendMessage(target.GetSafeHwnd(), WM_APP + 2, 0, 0); });
+    EXPECT_EQ(WaitForSingleObject(waker.event, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    order.push_back("posted " + std::to_string(msg.wParam));
+    PumpWaitFor([&] { return answer.load() != 0; }, 10000);  // serves the send if it is still waiting
+    sender.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"sent", "posted 2"}));
+    EXPECT_EQ(answer, 5);
+    SetThreadDispatcher(nullptr);
+    target.Destroy();
+}
+
+// Posting to a thread whose queue ended and that made a new one reaches the
+// new queue.
+TEST(MessageQueue, PostsReachAQueueMadeAnewOnTheSameThread) {
+    HANDLE ready = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HANDLE posted = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<DWORD> id{0};
+    std::vector<WPARAM> got;
+    std::thread owner([&] {
+        MSG msg;
+        for (int round = 0; round < 2; ++round) {
+            PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);  // makes the queue
+            id = GetCurrentThreadId();
+            SetEvent(ready);
+            if (WaitForSingleObject(posted, 10000) != WAIT_OBJECT_0) break;
+            if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) got.push_back(msg.wParam);
+            queue::ReleaseCurrentQueue();
+        }
+    });
+    for (WPARAM round = 1; round <= 2; ++round) {
+        ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+        EXPECT_TRUE(PostThreadMessage(id, WM_APP, round, 0));
+        SetEvent(posted);
+    }
+    owner.join();
+    EXPECT_EQ(got, (std::vector<WPARAM>{1, 2}));
+    CloseHandle(ready);
+    CloseHandle(posted);
 }
 
 TEST(MessageQueue, QuitEndsTheLoopWithItsExitCode) {
@@ -170,10 +268,7 @@ TEST(MessageQueue, ThreadIdsAreStableAndDistinct) {
 // The wake-up hook a GUI loop installs: called when work arrives, and the
 // loop drains the queue on its own thread.
 TEST(MessageQueue, DispatcherIsWokenForPostsAndTimers) {
-    struct Waker : IThreadDispatcher {
-        HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-        void WakeUp() override { SetEvent(event); }
-    } waker;
+    EventWaker waker;
     SetThreadDispatcher(&waker);
     const DWORD self = GetCurrentThreadId();
     std::thread([&] { PostThreadMessage(self, WM_APP + 9, 42, 0); }).join();
@@ -184,7 +279,6 @@ TEST(MessageQueue, DispatcherIsWokenForPostsAndTimers) {
     EXPECT_EQ(msg.wParam, 42u);
     EXPECT_EQ(GetQueueTimerDelay(), INFINITE);
     SetThreadDispatcher(nullptr);
-    CloseHandle(waker.event);
 }
 
 }  // namespace

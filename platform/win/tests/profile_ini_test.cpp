@@ -415,4 +415,24 @@ TEST_F(ProfileIni, CxxFormsAndSnapshot) {
     EXPECT_EQ(win::ProfileSnapshot::Load(dir / "absent.ini").status(), win::ProfileSnapshot::Status::Missing);
 }
 
+// A snapshot answers as the profile calls do: names without regard to
+// case, the first of repeated keys, only the first section of a name.
+TEST_F(ProfileIni, SnapshotFindsTheFirstEntryOfEachName) {
+    const auto snap = win::ProfileSnapshot::FromBytes(
+        "[ab]\nc=1\nK=first\nk=second\n[a]\nbc=2\n[AB]\nc=later\nnew=3\n", win::ProfileEncoding::Utf8);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;  // null: none
+    } cases[] = {
+        {"ab", "c", "1"},      {"a", "bc", "2"},     {"Ab", "k", "first"}, {"ab", "new", nullptr},
+        {"a", "c", nullptr},   {"abc", "", nullptr}, {"", "abc", nullptr}, {"ab", "missing", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto value = snap.GetUtf8(c.section, c.key);
+        if (c.value) EXPECT_EQ(value, c.value) << c.section << "/" << c.key;
+        else EXPECT_EQ(value, std::nullopt) << c.section << "/" << c.key;
+    }
+}
+
 }  // namespace

@@ -110,6 +110,42 @@ TEST(ViewerPlayback, AnExportedAviPlaysToItsEndWithItsSound) {
     f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
 }
 
+// An exported AVI whose video stream header puts its start so far on that
+// its samples would run past the largest sample number: opened from File >
+// Open, it is refused with the viewer's message instead of failing in play.
+TEST(ViewerPlayback, AnAviWhoseStartRunsPastTheSampleNumbersIsRefused) {
+    ViewerFixture f(CopyProgramResources);
+    export_clip::ClipOptions clip;
+    clip.frames = 30;
+    std::string error;
+    const std::string path = f.folder / "far.avi";
+    ASSERT_TRUE(export_clip::WriteExportClip(path, clip, &error)) << error;
+    std::string bytes = testutil::ReadBytes(path);
+    size_t strh = bytes.find("strh");  // the video stream's header chunk
+    while (strh != std::string::npos && bytes.compare(strh + 8, 4, "vids") != 0) strh = bytes.find("strh", strh + 4);
+    ASSERT_NE(strh, std::string::npos);
+    bytes.replace(strh + 8 + 28, 4, "\xFF\xFF\xFF\xFF");  // the header's start
+    testutil::WriteBytes(path, bytes);
+
+    f.viewer->deliver = true;
+    f.viewer->StartDisplayThread();
+    ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
+    f.service.onCommonDialog = [&](ui::CCommonDialog& d) {
+        dynamic_cast<ui::CFileDialog&>(d).m_paths = QStringList{QString::fromStdString(path)};
+        return ui::IDOK;
+    };
+    f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_TRUE(ui::GuiWaitFor([&] { return !f.service.boxes.empty(); }, kPlayLimitMs));
+    EXPECT_EQ(f.service.boxes[0].text, "This file cannot be opened: it is not a valid export file.");
+    EXPECT_TRUE(ui::GuiWaitFor([&] { return f.viewer->DisplayThread()->FileType() == -1; }, kPlayLimitMs));
+    f.Pump();
+    EXPECT_EQ(f.viewer->GetDlgItemText(IDC_FILE_NAME), " ");
+    EXPECT_EQ(f.viewer->PositionSlider().GetPos(), 0);
+    EXPECT_FALSE(f.viewer->DisplayThread()->IsPlaying());
+    testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-avi-start-refused");
+    f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
+}
+
 TEST(ViewerPlayback, AProtectedClipPlaysOnlyWithItsPassword) {
     const struct {
         const char* typed;

@@ -96,6 +96,53 @@ TEST(TaveloPlay, Kind4FilesWithSoundPlayAtTheirRecordedPace) {
     }
 }
 
+// A kind-5 file with mu-law sound: ten pictures a second and 100 ms of
+// sound between them. Named in its records, the sound plays as long as the
+// pictures and they keep their pace; unnamed, the model's kind (G.721, two
+// samples a byte) makes twice the sound, which the pictures wait for.
+TEST(TaveloPlay, NamedSoundPlaysAsLongAsItsPictures) {
+    testutil::TempFolder folder("tavelo-play");
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 352, 240, 30, 10);
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        exp_writer::CExpTestWriter w("TK2555", 5);
+        for (size_t i = 0; i < video.units.size(); ++i) {
+            exp_writer::ExpWriterRecord r;
+            r.frameKind = video.key[i] ? 0 : 1;
+            r.time = 1700000000 + uint32_t(i / 10);
+            r.micros = uint32_t(i % 10) * 100000;
+            r.codec = std::string("H264\0\0\0\x06", 8);
+            r.payload = video.units[i];
+            w.Add(r);
+            exp_writer::ExpWriterRecord a = r;
+            a.type = 2;
+            a.micros += 50000;
+            a.codec = named ? std::string("PCMU\0\0\0\x0D", 8) : std::string(8, '\0');
+            a.audioParam1 = 8;
+            a.audioParam2 = 8000;
+            a.payload.assign(800, 0xFF);  // 100 ms of silence at 8000 Hz
+            w.Add(a);
+        }
+        const std::string path = folder / (named ? "named.exp" : "unnamed.exp");
+        testutil::WriteBytes(path, w.Bytes());
+        const auto run = Play("'" + path + "'");
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("shown 30"), std::string::npos) << run.out;
+        const size_t at = run.out.find("sound ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const double seconds = std::atof(run.out.c_str() + at + 6);
+        long long waited = 0;
+        for (size_t d = run.out.find(" delay "); d != std::string::npos; d = run.out.find(" delay ", d + 1))
+            waited += std::atoll(run.out.c_str() + d + 7);
+        if (named) {
+            EXPECT_NEAR(seconds, 3.0, 0.15) << run.out;
+            EXPECT_NEAR(double(waited), 3000.0, 300.0) << run.out;
+        } else {
+            EXPECT_NEAR(seconds, 6.0, 0.3) << run.out;
+        }
+    }
+}
+
 TEST(TaveloPlay, PasswordsAndBadArguments) {
     testutil::TempFolder folder("tavelo-play");
     const std::string file = Sample(folder, "2468");

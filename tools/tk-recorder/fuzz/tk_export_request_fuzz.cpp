@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tk_recorder::BuildExportRequest(request).size() > body.size()) __builtin_trap();
     tk_recorder::TkExport cfg;
     cfg.records = 3;
+    cfg.model = "TPS4555";
     int end = 0;
+    // A recorder that keeps export passwords, so the request's password words count.
+    cfg = tk_recorder::ExportOfRecorder(cfg, tk_recorder::kCapabilityExportPassword);
     for (const auto& chunk : tk_recorder::BuildExportStream(cfg, {}, request, &end))
         if (tk_recorder::ExportChunkBody(chunk).size() != chunk.data.size() + 8) __builtin_trap();
     return 0;

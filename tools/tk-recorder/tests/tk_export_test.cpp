@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "common/md5/md5.h"
 #include "platform/win/byte_order.h"
 #include "testing/exp_writer/exp_test_writer.h"
 #include "testing/media/test_media.h"
@@ -21,6 +23,8 @@ TEST(TkExport, RequestReadsBackInBothLayouts) {
         r.layout = layout;
         r.flag = 3;
         r.recorderTime = 1;
+        r.passwordOn = layout == 2 ? 1 : 0;
+        if (layout == 2) std::memcpy(r.password.data(), "sesame", 7);
         const auto body = BuildExportRequest(r);
         EXPECT_EQ(body.size(), layout == 1 ? 40u : 60u);
         TkExportRequest back;
@@ -31,6 +35,8 @@ TEST(TkExport, RequestReadsBackInBothLayouts) {
         EXPECT_EQ(back.layout, layout);
         EXPECT_EQ(back.flag, 3);
         EXPECT_EQ(back.recorderTime, 1);
+        EXPECT_EQ(back.passwordOn, r.passwordOn);  // the second layout's first extra word
+        EXPECT_EQ(back.password, r.password);
         auto cut = body;
         cut.resize(layout == 1 ? 39 : 50);
         EXPECT_FALSE(ParseExportRequest(cut, &back));
@@ -105,6 +111,98 @@ TEST(TkExport, EmptyCamerasAnswerWithNoData) {
     EXPECT_EQ(empty[0].value, 0xFFFFFFFFu);
     r.cameraMask = 1u << 1;
     EXPECT_GT(BuildExportStream(s.exportStream, {}, r, &end).size(), 3u);
+}
+
+// The export's version follows the recorder: with the export-password
+// capability the version with the password field, which then keeps the
+// request's password (its digest); without it the older version, which
+// cannot. A version the scenario names holds either way.
+TEST(TkExport, TheVersionFollowsThePasswordCapabilityAndKeepsThePassword) {
+    TkExportRequest r;
+    r.cameraMask = 0x1;
+    r.start = 1706702400;
+    r.end = r.start + 60;
+    r.layout = 2;
+    r.passwordOn = 1;
+    std::memcpy(r.password.data(), "open sesame", 12);
+    uint8_t digest[16];
+    g_md5.Digest("open sesame", 11, digest);
+    struct Case {
+        uint32_t capabilities;
+        int named;  // the scenario's export-version, -1 none
+        uint32_t version;
+        bool protectedFile;
+    };
+    for (const Case& c : {Case{0x8080, -1, 5, true}, Case{0x80, -1, 4, false}, Case{0x8080, 4, 4, false},
+                          Case{0x80, 5, 5, true}}) {
+        SCOPED_TRACE(std::to_string(c.capabilities) + " version " + std::to_string(c.named));
+        TkExport cfg;
+        cfg.model = "TPS4555";
+        cfg.records = 4;
+        cfg.version = c.named;
+        int end = -1;
+        const auto chunks = BuildExportStream(ExportOfRecorder(cfg, c.capabilities), {}, r, &end);
+        ASSERT_GT(chunks.size(), 1u);
+        const std::vector<uint8_t>& head = chunks[0].data;
+        ASSERT_GE(head.size(), 928u);
+        EXPECT_EQ(win::LoadLE32(head.data() + 16), c.version);
+        EXPECT_EQ(head.size(), c.version == 5 ? 932u : 928u);
+        EXPECT_EQ(c.version == 5 ? win::LoadLE32(head.data() + 860) : 0u, c.protectedFile ? 1u : 0u);
+        EXPECT_EQ(std::equal(digest, digest + 16, head.begin() + 864), c.protectedFile);
+    }
+    // Without the password words (the first layout) the file is open.
+    r.layout = 1;
+    int end = -1;
+    TkExport cfg;
+    cfg.model = "TPS4555";
+    const auto open = BuildExportStream(ExportOfRecorder(cfg, 0x8080), {}, r, &end);
+    EXPECT_EQ(win::LoadLE32(open[0].data.data() + 860), 0u);
+}
+
+// The codec field of the 64-byte record heads names the codec, as the viewer
+// reads it, and keeps its number in the last byte, as the converter reads
+// it; the wrapped models' pictures and the recorders' own sound codecs stay
+// unnamed (the model's kind).
+TEST(TkExport, RecordHeadsNameTheirCodec) {
+    TkExportRequest r;
+    r.cameraMask = 0x1;
+    r.start = 1706702400;
+    r.end = r.start + 60;
+    struct Case {
+        const char* model;
+        int cameraCodec, cameraAudio;
+        std::string picture, sound;  // the 8 codec bytes of each kind of record
+    };
+    const Case cases[] = {
+        {"TK2555", 6, 13, std::string("H264\0\0\0\x06", 8), std::string("PCMU\0\0\0\x0D", 8)},
+        {"TPS4555", 8, 17, std::string("MJPEG\0\0\x08", 8), std::string("I_ADPCM\x11", 8)},
+        {"TPM2555", 7, 14, std::string("MPEG4\0\0\x07", 8), std::string("PCMA\0\0\0\x0E", 8)},
+        {"TK6857F", 6, 17, std::string("\0\0\0\0\0\0\0\x06", 8), std::string("\0\0\0\0\0\0\0\x04", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        TkExport cfg;
+        cfg.model = c.model;
+        cfg.records = 30;
+        TkExportMedia camera;
+        camera.codec = c.cameraCodec;
+        camera.audioCodec = c.cameraAudio;
+        int end = -1;
+        size_t pictures = 0, sounds = 0;
+        for (const TkExportChunk& chunk : BuildExportStream(cfg, {camera}, r, &end)) {
+            if (chunk.type != 0) continue;
+            const std::string bytes(chunk.data.begin() + 48, chunk.data.begin() + 56);
+            if (chunk.data[8] == 1) {
+                ++pictures;
+                EXPECT_EQ(bytes, c.picture);
+            } else {
+                ++sounds;
+                EXPECT_EQ(bytes, c.sound);
+            }
+        }
+        EXPECT_GT(pictures, 0u);
+        EXPECT_GT(sounds, 0u);
+    }
 }
 
 // The records of an export stream: record type, codec byte (64-byte heads)

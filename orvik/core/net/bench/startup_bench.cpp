@@ -2,6 +2,10 @@
 // process), all logged in through the connection queue and walked through
 // the start-up chain by the receive workers, against a bare blocking-socket
 // client doing the same exchanges one site after the other in the same run.
+// The connection worker takes a job, then pauses 100 ms before the next, as
+// the client is meant to; the bare client pauses as long after each site
+// ("ratio" is against it). The bare client that does not pause is printed
+// beside it.
 // Then the sites are kept alive ("801" every second) for a while and the
 // "802" answers are counted against the "801"s the recorders sent.
 //   orvik_net_startup_bench [--sites N] [--seconds S]
@@ -178,17 +182,30 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
     }
     const std::string recorder = (std::filesystem::path(argv[0]).parent_path() / "tk-recorder").string();
-    const int base = 30000 + static_cast<int>(getpid() % 20000);
+    // Below the system's range of ephemeral ports: a port that a closed
+    // connection of another program left waiting would refuse the recorder.
+    const int base = 10000 + static_cast<int>(getpid() % 70) * 300;
     const pid_t child = StartRecorders(recorder, base, sites);
     if (child < 0) {
         std::fprintf(stderr, "startup bench: %s did not start %d recorders\n", recorder.c_str(), sites);
         return 1;
     }
 
-    const auto bareStart = Clock::now();
-    int bareReady = 0;
-    for (int i = 0; i < sites; ++i) bareReady += BareStartUp(base + i) ? 1 : 0;
-    const double bareMs = Ms(Clock::now() - bareStart);
+    // The connection worker's pause after each job.
+    constexpr auto kJobPause = std::chrono::milliseconds(100);
+    auto bareRun = [&](bool paced, int* readyOut) {
+        const auto start = Clock::now();
+        int n = 0;
+        for (int i = 0; i < sites; ++i) {
+            n += BareStartUp(base + i) ? 1 : 0;
+            if (paced && i + 1 < sites) std::this_thread::sleep_for(kJobPause);
+        }
+        *readyOut = n;
+        return Ms(Clock::now() - start);
+    };
+    int unpacedReady = 0, bareReady = 0;
+    const double unpacedMs = bareRun(false, &unpacedReady);
+    const double bareMs = bareRun(true, &bareReady);
 
     int ready = 0;
     double clientMs = 0;
@@ -200,18 +217,23 @@ int main(int argc, char** argv) {
         win::PumpWaitFor([&] { return client.Ready() == sites; }, 600000);
         clientMs = Ms(Clock::now() - start);
         ready = client.Ready();
+        // Counted where no "801" is between its arrival and its answer.
+        auto settled = [&] { win::PumpWaitFor([&] { return client.answered.load() == client.received.load(); }, 1000); };
+        settled();
         const long before = client.received.load();
         const long answeredBefore = client.answered.load();
         win::PumpWaitFor([] { return false; }, static_cast<win::DWORD>(seconds) * 1000);
+        settled();
         received = client.received.load() - before;
         answered = client.answered.load() - answeredBefore;
     }
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
 
-    std::printf("sites ready: ours %d/%d in %.0f ms, bare blocking client %d/%d in %.0f ms, ratio %.2f\n", ready, sites,
-                clientMs, bareReady, sites, bareMs, bareMs > 0 ? clientMs / bareMs : 0.0);
+    std::printf("sites ready: ours %d/%d in %.0f ms, bare blocking client pausing as the worker %d/%d in %.0f ms, ratio %.2f\n",
+                ready, sites, clientMs, bareReady, sites, bareMs, bareMs > 0 ? clientMs / bareMs : 0.0);
+    std::printf("bare blocking client without pauses: %d/%d in %.0f ms\n", unpacedReady, sites, unpacedMs);
     std::printf("keep-alive over %d s: %ld \"801\" received, %ld \"802\" answered (%.1f%%), %d expected\n", seconds,
                 received, answered, received ? 100.0 * answered / received : 0.0, sites * seconds);
-    return ready == sites && answered == received ? 0 : 1;
+    return ready == sites && bareReady == sites && answered == received ? 0 : 1;
 }

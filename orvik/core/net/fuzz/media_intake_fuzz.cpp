@@ -77,5 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const orvik::TK_REPLY reply{&rig.tk, 0, 1, code, body.data(), static_cast<int>(body.size()), 0};
     if (code == orvik::TK_VIDEO_FRAME) rig.intake->OnVideoFrame(reply);
     else rig.intake->OnAudioBlock(reply);
+    // The doubles forget what they were told, so that the rig does not grow
+    // from one input to the next.
+    rig.view.ClearCalls();
+    rig.windows.ClearCalls();
+    rig.playback.ClearCalls();
     return 0;
 }

@@ -70,5 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: break;
     }
     rig.qd->OnClientEvent(rig.client, 0, event, value);
+    // The doubles forget what they were told, so that the rig does not grow
+    // from one input to the next.
+    rig.view.ClearCalls();
+    rig.windows.ClearCalls();
+    rig.sim.ClearCalls();
     return 0;
 }

@@ -217,7 +217,10 @@ public:
         close(m_listen);
     }
     int Port() const { return m_port; }
-    void Accept() { m_peer = accept(m_listen, nullptr, nullptr); }
+    void Accept() {
+        if (m_peer >= 0) close(m_peer);
+        m_peer = accept(m_listen, nullptr, nullptr);
+    }
     void Send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
     static std::vector<uint8_t> Message(uint32_t length, const char* code, std::vector<uint8_t> body) {
         std::vector<uint8_t> m(8);
@@ -231,6 +234,14 @@ private:
     int m_listen = -1, m_peer = -1, m_port = 0;
 };
 
+// The link starts talking to the peer, which takes the connection.
+int StartTalkTo(RawPeer& peer, LinkSide& side) {
+    std::thread accept([&] { peer.Accept(); });
+    const int started = side.link.StartTalk(0, 0);
+    accept.join();
+    return started;
+}
+
 TEST(AudioLink, TalkAnswersOfOtherLengthsAndBrokenLengths) {
     struct Case {
         uint32_t capabilities;
@@ -240,9 +251,7 @@ TEST(AudioLink, TalkAnswersOfOtherLengthsAndBrokenLengths) {
     for (const Case& c : {Case{CAP_TALK_16K, 8, 16000, 16}, Case{0, 8, 8000, 8}}) {
         RawPeer peer;
         LinkSide side(1, peer.Port(), true, c.capabilities);
-        std::thread accept([&] { peer.Accept(); });
-        ASSERT_EQ(side.link.StartTalk(0, 0), 1);
-        accept.join();
+        ASSERT_EQ(StartTalkTo(peer, side), 1);
         peer.Send(RawPeer::Message(4 + c.bodyBytes, "206", std::vector<uint8_t>(c.bodyBytes)));
         ASSERT_TRUE(WaitUntil([&] { return side.capture.IsRecording(); }));
         EXPECT_EQ(side.capture.GetFormat().sampleRate, c.rate);
@@ -262,14 +271,28 @@ TEST(AudioLink, TalkAnswersOfOtherLengthsAndBrokenLengths) {
     }
 }
 
+// A worker that ended by itself is joined at the next start, and the new one
+// receives on the new connection.
+TEST(AudioLink, AWorkerThatEndedIsStartedAgain) {
+    RawPeer peer;
+    LinkSide side(1, peer.Port(), true, 0);
+    ASSERT_EQ(StartTalkTo(peer, side), 1);
+    peer.Send(RawPeer::Message(48020, "202", {}));
+    ASSERT_TRUE(WaitUntil([&] { return !side.link.IsWorkerRunning(); }));
+    EXPECT_FALSE(side.link.IsConnected());
+
+    ASSERT_EQ(StartTalkTo(peer, side), 1);
+    EXPECT_TRUE(side.link.IsWorkerRunning());
+    peer.Send(RawPeer::Message(4 + 8, "206", std::vector<uint8_t>(8)));
+    EXPECT_TRUE(WaitUntil([&] { return side.capture.IsRecording(); }));
+}
+
 // A message too short for a code is passed over with its bytes: the refusal
 // after it is still read as one.
 TEST(AudioLink, AShortMessageKeepsTheStreamInStep) {
     RawPeer peer;
     LinkSide side(1, peer.Port(), true, 0);
-    std::thread accept([&] { peer.Accept(); });
-    ASSERT_EQ(side.link.StartTalk(0, 0), 1);
-    accept.join();
+    ASSERT_EQ(StartTalkTo(peer, side), 1);
     peer.Send(RawPeer::Message(4 + 8, "206", std::vector<uint8_t>(8)));
     ASSERT_TRUE(WaitUntil([&] { return side.capture.IsRecording(); }));
     peer.Send({3, 0, 0, 0, 'x', 'y', 'z'});
