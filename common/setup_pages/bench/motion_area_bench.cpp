@@ -2,8 +2,8 @@
 // stretched into the 336 x 288 area, the grid, and half of the cells marked)
 // against QPainter doing the same work with its own calls (the picture
 // stretched by drawImage, a fillRect a grid line, a raster-op drawImage a
-// marked cell) and against a bare drawImage of the picture alone, the least
-// any redraw does, into an image of the same size, in the same run.
+// marked cell) and against a bare drawImage of the picture alone, into an
+// image of the same size, in the same run.
 // "vs_painter_calls" is the same-work ratio, "ratio" the one against the
 // picture alone.
 #include "common/setup_pages/motion_area_wnd.h"
