@@ -76,16 +76,23 @@ bool ConvertWithXvid(const PlanarPicture& src, xvid_image_t out, int width, int 
     return xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) >= 0;
 }
 
+// libswscale's vector code writes whole blocks of this many pixels a row:
+// a row of another width is written past its end.
+constexpr int kSwsRowBlock = 16;
+
 // BGR is libswscale's: the same BT.601 studio-range coefficients as
 // xvidcore, in wider SIMD, reading the planes where they lie (xvidcore wants
 // one contiguous YV12 buffer) and flipping by a negative stride. One context
-// a thread, made again only when the size or format changes.
+// a thread, made again only when the size or format changes. A width that is
+// not a whole number of blocks is converted into a padded buffer of the
+// thread and its rows copied out, so that nothing past a row is written.
 bool ConvertToBgrWithSwscale(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format, int width,
                              int height, bool flip) {
     struct Context {
         SwsContext* sws = nullptr;
         int width = 0, height = 0;
         PackedFormat format = PackedFormat::BGR24;
+        std::vector<uint8_t> padded;
         ~Context() { sws_freeContext(sws); }
     };
     thread_local Context context;
@@ -100,9 +107,22 @@ bool ConvertToBgrWithSwscale(const PlanarPicture& src, uint8_t* dst, int dstStri
     }
     const uint8_t* const in[4] = {src.y, src.u, src.v, nullptr};
     const int inStride[4] = {src.yStride, src.uvStride, src.uvStride, 0};
-    uint8_t* const out[4] = {flip ? dst + size_t(height - 1) * size_t(dstStride) : dst, nullptr, nullptr, nullptr};
-    const int outStride[4] = {flip ? -dstStride : dstStride, 0, 0, 0};
-    return sws_scale(context.sws, in, inStride, 0, height, out, outStride) == height;
+    const size_t rowBytes = size_t(width) * size_t(BytesPerPixel(format));
+    if (width % kSwsRowBlock == 0) {
+        uint8_t* const out[4] = {flip ? dst + size_t(height - 1) * size_t(dstStride) : dst, nullptr, nullptr, nullptr};
+        const int outStride[4] = {flip ? -dstStride : dstStride, 0, 0, 0};
+        return sws_scale(context.sws, in, inStride, 0, height, out, outStride) == height;
+    }
+    const int blocks = (width + kSwsRowBlock - 1) / kSwsRowBlock;
+    const size_t paddedStride = size_t(blocks) * kSwsRowBlock * size_t(BytesPerPixel(format));
+    if (context.padded.size() < paddedStride * size_t(height)) context.padded.resize(paddedStride * size_t(height));
+    uint8_t* const out[4] = {context.padded.data(), nullptr, nullptr, nullptr};
+    const int outStride[4] = {int(paddedStride), 0, 0, 0};
+    if (sws_scale(context.sws, in, inStride, 0, height, out, outStride) != height) return false;
+    for (int r = 0; r < height; ++r)
+        std::memcpy(dst + size_t(flip ? height - 1 - r : r) * size_t(dstStride),
+                    context.padded.data() + size_t(r) * paddedStride, rowBytes);
+    return true;
 }
 
 uint8_t Clip(int v) { return uint8_t(std::clamp(v, 0, 255)); }

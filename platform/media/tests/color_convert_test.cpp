@@ -144,6 +144,42 @@ TEST(ColorConvert, ThirtyTwoBitBgrIsTheTwentyFourBitPixelAndAnOpaqueByte) {
     }
 }
 
+// libswscale writes rows in blocks of 16 pixels: a picture of another width
+// must still get nothing past its rows (padded rows, the buffer's end, the
+// rows already written when flipped), and the pixels of the same picture
+// inside a wider one.
+TEST(ColorConvert, BgrOfAnyEvenWidthWritesOnlyItsRows) {
+    constexpr uint8_t kGuard = 0xAB;
+    constexpr int h = 6, pad = 40;
+    for (const int w : {2, 30, 706, 48}) {
+        const int wide = (w + 15) / 16 * 16;
+        const I420 big = Gradient(wide, h);
+        I420 src(w, h);
+        const auto pl = src.planes();
+        const auto bp = const_cast<I420&>(big).planes();
+        for (int y = 0; y < h; ++y) std::copy_n(bp.y + y * wide, w, pl.y + y * w);
+        for (int y = 0; y < h / 2; ++y) {
+            std::copy_n(bp.u + y * (wide / 2), w / 2, pl.u + y * (w / 2));
+            std::copy_n(bp.v + y * (wide / 2), w / 2, pl.v + y * (w / 2));
+        }
+        for (PackedFormat f : {PackedFormat::BGR24, PackedFormat::BGR32})
+            for (bool flip : {false, true}) {
+                SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(int(f)) + (flip ? " flipped" : ""));
+                const int bpp = media::BytesPerPixel(f), row = w * bpp, stride = row + pad;
+                std::vector<uint8_t> expected(size_t(wide) * bpp * h);
+                ASSERT_TRUE(media::ConvertFromPlanar(bp, expected.data(), wide * bpp, f, wide, h, flip));
+                std::vector<uint8_t> out(size_t(stride) * h + 64, kGuard);
+                ASSERT_TRUE(media::ConvertFromPlanar(pl, out.data(), stride, f, w, h, flip));
+                for (int y = 0; y < h; ++y) {
+                    const uint8_t* got = out.data() + size_t(y) * stride;
+                    ASSERT_TRUE(std::equal(got, got + row, expected.data() + size_t(y) * wide * bpp)) << "row " << y;
+                    ASSERT_TRUE(std::all_of(got + row, got + stride, [](uint8_t b) { return b == kGuard; })) << "row " << y;
+                }
+                EXPECT_TRUE(std::all_of(out.end() - 64, out.end(), [](uint8_t b) { return b == kGuard; }));
+            }
+    }
+}
+
 // BGR to planar against the rule written out pixel by pixel (BT.601 studio
 // range; each chroma sample the rounded mean of its 2 x 2 block's), for
 // widths inside and past a vector's length, flipped and not, at a padded
