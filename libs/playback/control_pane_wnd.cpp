@@ -5,6 +5,7 @@
 #include "platform/win/win_time.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -233,6 +234,21 @@ void CControlPaneWnd::EnableControls(bool e) {
     Notify(WM_PANE_ENABLE_STATE, e ? 1 : 0, 0);
 }
 
+// The label is as wide as the pane's layout allows: a longer text ends in
+// "..." and the whole of it shows as the label's tooltip.
+void CControlPaneWnd::ShowCameraLabel(const QString& text) {
+    QString shown = text;
+    if (auto* line = qobject_cast<QLineEdit*>(m_cameraLabel.GetWidget())) {
+        constexpr int kLineMargins = 2 * 2;  // the line edit's own margins either side
+        const QMargins margins = line->textMargins();
+        const int room = line->contentsRect().width() - margins.left() - margins.right() -
+                         2 * CExtFlatEdit::kFrameWidth - kLineMargins;
+        shown = line->fontMetrics().elidedText(text, Qt::ElideRight, room);
+    }
+    m_cameraLabel.SetWindowText(shown);
+    m_cameraLabel.SetToolTip(shown == text ? QString() : text);
+}
+
 void CControlPaneWnd::OnCameraInfo(const tagPaneCameraInfo* info) {
     if (!info) return;
     m_camera = *info;
@@ -241,12 +257,12 @@ void CControlPaneWnd::OnCameraInfo(const tagPaneCameraInfo* info) {
 
     const bool present = IsCameraPresent(m_camera);
     if (present) {
-        m_cameraLabel.SetWindowText(CameraLabel(m_camera, m_nSearchKind, m_texts.camera, m_texts.backup));
+        ShowCameraLabel(CameraLabel(m_camera, m_nSearchKind, m_texts.camera, m_texts.backup));
         m_channelLabel.SetWindowText(ChannelLabel(m_camera.channel < 0 ? -1 : m_nChannel, m_texts.noCamera));
         m_nCamera = m_camera.camera;
         m_bCovert = m_camera.covert != 0;
     } else {
-        m_cameraLabel.SetWindowText(m_texts.noCamera);
+        ShowCameraLabel(m_texts.noCamera);
         m_channelLabel.SetWindowText(QStringLiteral("      ") + m_texts.noCamera);
         m_nCamera = -1;
         m_bCovert = true;

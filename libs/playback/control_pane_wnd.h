@@ -106,6 +106,7 @@ private:
     bool OnHostMessage(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
     void OnCommand(win::UINT id, win::WORD code);
     void OnCameraInfo(const tagPaneCameraInfo* info);
+    void ShowCameraLabel(const QString& text);
     void OnSearchKind(int kind);
     void OnMode(int mode);
     void OnResetPlayState();

@@ -790,11 +790,13 @@ bool CSiteInfo::GetCameraFacts(int site, int camera, TileCameraFacts* out) const
     out->cameraOff = c.byCameraOff != 0;
     out->covert = c.byCovert != 0;
     out->secondDisplay = c.bySecondDisplay;
+    out->ptz = CameraHasPtzByte(c);
     out->audioChannel = c.byAudioChannel;
     out->recording = s.byRecording[camera];
     out->capability40 = (s.Device.dwCapability & CAP_STATUS_SEEN) != 0;
+    // The whole field: a name may fill all 32 bytes without a NUL, and its
+    // readers take it to the first NUL or the field's end.
     std::memcpy(out->name, c.szName, sizeof out->name);
-    out->name[sizeof out->name - 1] = 0;
     std::memcpy(out->siteName, s.szName, sizeof out->siteName);
     return true;
 }

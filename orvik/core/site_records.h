@@ -48,6 +48,10 @@ static_assert(offsetof(CAMERA_INFO, wWidth) == 32 && offsetof(CAMERA_INFO, byFra
 static_assert(offsetof(CAMERA_INFO, byCovert) == 41 && offsetof(CAMERA_INFO, byAudioOn) == 44);
 static_assert(offsetof(CAMERA_INFO, dwAlarmOutMask) == 48 && offsetof(CAMERA_INFO, byVideoLoss) == 52);
 
+// Byte 42 of the camera record: non-zero when the camera has PTZ (the record
+// names the byte after its second-display use).
+inline bool CameraHasPtzByte(const CAMERA_INFO& camera) { return camera.bySecondDisplay != 0; }
+
 // The recorder description and the setup-user block are shared with the
 // setup-page libraries and defined there.
 using DEVICE_INFO = ::DEVICE_INFO;

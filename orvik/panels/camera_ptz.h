@@ -7,10 +7,6 @@ namespace orvik {
 class CSiteInfo;
 class IPanelHost;
 
-// Byte 42 of the camera record: non-zero when the camera has PTZ (the site
-// store names the byte after its second-display use).
-inline bool CameraHasPtzByte(const CAMERA_INFO& camera) { return camera.bySecondDisplay != 0; }
-
 // The site exists, the camera is 0..23 and has PTZ.
 bool SiteCameraHasPtz(CSiteInfo& store, int site, int camera);
 

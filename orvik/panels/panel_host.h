@@ -77,7 +77,8 @@ public:
 
     // ---- operations of the main frame ----
     virtual void SetSplitCommand(int command, ui::BOOL toggle, ui::BOOL refresh) = 0;
-    // Remembers the current split unless one is saved; the saved command.
+    // Remembers the current split and the selected tile unless a split is
+    // saved; the saved command.
     virtual int SaveSplitCommand() = 0;
     virtual void UpdateOverlayRect() = 0;
 

@@ -345,6 +345,9 @@ void CTabDlg::EnterSearchPage(long newPage) {
     win::PostMessage(f.GetPaneWindow(), ::WM_PANE_SET_MODE, static_cast<ui::WPARAM>(f.GetSearchKind()), 0);
     if (event) event->ClearResults();
     if (smart) smart->ClearResultGrid();
+    // The mode just posted turns the pane's play controls off; the smart
+    // page's camera, handed over again, turns them on for it.
+    if (newPage == 3) f.SendCameraInfoToPane(store.GetCurrentSite(), 0);
 }
 
 ui::LRESULT CTabDlg::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {

@@ -97,6 +97,9 @@ public:
     // Empties the result grid.
     virtual void ClearResultGrid() = 0;
     virtual void SetPlayTime(const win::SYSTEMTIME& time) = 0;
+    // The area-editing state (UI state 1), asked for by the display window
+    // while it shows recorded video or the user draws the area; any thread.
+    virtual void EnterAreaEditState() = 0;
     virtual void EnableCalendarButtons(ui::BOOL enable) = 0;
     // The start button, switched off while recorded video plays.
     virtual void EnableSearchButton(ui::BOOL enable) = 0;

@@ -159,6 +159,10 @@ void CTabSmartDlgEx::StopSearch() {
     StopPlaybackIfRunning();
     SetUiState(SMART_STATE_INITIAL);
     win::PostMessage(m_host.GetPaneWindow(), WM_PANE_SET_MODE, static_cast<ui::WPARAM>(m_host.GetSearchKind()), 0);
+    // The mode leaves the pane's play controls off; the page's camera, handed
+    // over after it, turns them on again, so that the user can show a picture
+    // to mark the area on.
+    m_host.SendCameraInfoToPane(CurrentSite(), m_nChannel);
     EmptyHits();
     ClearResults();
     m_nShownRows = 0;
@@ -183,7 +187,12 @@ void CTabSmartDlgEx::OnSearchFinished() {
 }
 
 void CTabSmartDlgEx::EnterAreaEditState() {
-    if (m_nUiState != SMART_STATE_READY) SetUiState(SMART_STATE_READY);
+    // Pictures keep coming while the state is already 1: queue one change at a time.
+    if (m_nUiState.load() == SMART_STATE_READY || IsRunning() || m_bAreaEditQueued.exchange(true)) return;
+    OnGui([this] {
+        m_bAreaEditQueued = false;
+        if (m_nUiState.load() != SMART_STATE_READY && !IsRunning()) SetUiState(SMART_STATE_READY);
+    });
 }
 
 void CTabSmartDlgEx::SetSearchDate(const win::SYSTEMTIME& date) {

@@ -130,8 +130,10 @@ public:
     void CloseCalendar() override { m_range.Close(); }
     void CancelSearch() override { OnSearchFinished(); }
     int GetStateWord() const override { return IsRunning() ? 1 : 0; }
-    // The display window while the user draws the area: state 1.
-    void EnterAreaEditState();
+    // The display window while it shows recorded video or the user draws the
+    // area: state 1. Any thread (the painters call it); the controls change
+    // on the GUI thread. A running search keeps its state.
+    void EnterAreaEditState() override;
 
     // ---- GUI thread: what the controls do ----
     void OnSearch();
@@ -143,7 +145,7 @@ public:
     void OnAreaAll();
 
     // ---- state, for the view and tests ----
-    int GetUiState() const { return m_nUiState; }
+    int GetUiState() const { return m_nUiState.load(); }
     int GetKind() const { return m_nKind; }
     int GetChannel() const { return m_nChannel.load(); }
     int GetSensitivity() const { return m_nSensitivity.load(); }
@@ -186,7 +188,9 @@ private:
     CExtGridList m_list;
 
     win::SYSTEMTIME m_played{};
-    int m_nUiState = SMART_STATE_INITIAL;
+    std::atomic<int> m_nUiState{SMART_STATE_INITIAL};
+    // A change to state 1 is queued for the GUI thread.
+    std::atomic<bool> m_bAreaEditQueued{false};
     int m_nShownRows = 0;
     int m_nKind = 0;
     tagBswSmartRequest m_bswRequest{};  // under the frame lock

@@ -77,6 +77,8 @@ win::BOOL CChildView::OnInitDialog() {
     for (int i = 0; i < kArrowCount; ++i) {
         m_btnArrow[static_cast<size_t>(i)].Create(kArrowCaptions[i], WS_CHILD | BS_PUSHBUTTON,
                                                   RECT{0, 0, kArrowSize, kArrowSize}, this, IDC_ARROW_FIRST + i);
+        // Hidden outright: a child made before its form shows would show with it.
+        m_btnArrow[static_cast<size_t>(i)].ShowWindow(SW_HIDE);
     }
     m_bArrowsShown = 0;
     m_flags.m_hView = GetSafeHwnd();

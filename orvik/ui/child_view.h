@@ -135,6 +135,10 @@ public:
     void SendCameraInfoToPane(int site, int camera);
     void ApplySplitLayout();
     void ClearPlayTable();
+    // The day of search mode kept while a backup plays, and given back to
+    // the view and the pane (which asks for its day) when the backup ends.
+    void KeepDateBeforeBackup() { m_DateBeforeBackup = m_ViewTime; }
+    void ReturnToDateBeforeBackup();
     CTabDlg* GetTabDlg() { return m_pTabDlg.get(); }
 
     // ---- remote setup ----
@@ -317,6 +321,7 @@ private:
     int m_nStorageSite = -1;
     int m_nRemotePage = 0;
     win::SYSTEMTIME m_ViewTime{};
+    win::SYSTEMTIME m_DateBeforeBackup{};  // the pane reads it in place
     win::BOOL m_bAllChannels = 0;
     ui::CButton m_grpSmartArea;
     int m_nDisplayWidth = 721, m_nDisplayHeight = 541;

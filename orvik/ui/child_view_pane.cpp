@@ -114,6 +114,12 @@ void CChildView::ApplySplitLayout() {
     RelayJaskinForSplit();
 }
 
+void CChildView::ReturnToDateBeforeBackup() {
+    if (m_DateBeforeBackup.wYear == 0) return;
+    m_ViewTime = m_DateBeforeBackup;
+    PostToPane(WM_PANE_SET_DATE, reinterpret_cast<win::WPARAM>(&m_DateBeforeBackup), 0);
+}
+
 void CChildView::ClearPlayTable() {
     CHANNEL_PLAY_TABLE empty{};
     m_app.SetTileTable(empty);

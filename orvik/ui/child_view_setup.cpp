@@ -163,13 +163,16 @@ void CChildView::OnSetupPreviewChannel(uint32_t cameraMask) {
     m_pFacade->RequestLiveVideoMask(site, cameraMask);
     if (m_pViewFrame) m_pViewFrame->ResetSetupMemory();
     m_main.SetSetupPreviewChannel(camera);
-    uint8_t status = 0;
+    // The page expects the picture of a camera it asks for; only a camera
+    // known to give none is reported at once (its video coming back is
+    // reported by the receive side).
+    bool noVideo = false;
     {
         std::lock_guard<std::recursive_mutex> guard(m_store.GetTableLock());
-        if (const SITE_INFO* info = m_store.GetSiteInfo(site)) status = info->byRecording[camera];
+        if (const SITE_INFO* info = m_store.GetSiteInfo(site)) noVideo = info->Camera[camera].byCameraOff != 0;
     }
-    if (const win::HWND frame = m_hSetupWnd.load(); status && frame)
-        win::PostMessage(frame, WM_SETUP_PREVIEW_READY, static_cast<win::WPARAM>(camera), 1);
+    if (const win::HWND frame = m_hSetupWnd.load(); noVideo && frame)
+        win::PostMessage(frame, WM_SETUP_PREVIEW_READY, static_cast<win::WPARAM>(camera), SETUP_PREVIEW_NO_VIDEO);
 }
 
 }  // namespace orvik

@@ -519,6 +519,8 @@ void CDisplayWnd::OnLButtonDown(int x, int y) {
         ISmartAreaTab* tab = m_main.GetSmartTab();
         const int state = m_main.GetEngineState();
         if ((tab && tab->IsBusy()) || !m_bAreaEditAllowed || (state != 0 && state != 1)) return;
+        // The page's area controls follow the drawing.
+        if (tab) tab->EnterAreaEditing();
         std::lock_guard lock(m_stateLock);
         m_bAreaDrag = 1;
         m_areaMask.fill(0);

@@ -226,7 +226,10 @@ private:
 
     // Menus and commands.
     void OnRButtonDown(ui::POINT pt);
-    void ShowSiteMenu(ui::POINT screen);
+    // The site menu for `site`, the site of the right-clicked item.
+    void ShowSiteMenu(ui::POINT screen, int site);
+    // Selects an item without running the selection routine.
+    void SelectQuietly(ui::HTREEITEM item);
     void ShowOutputsMenu(ui::POINT screen, const TREE_ITEM_DATA& data);
     void ShowGroupMenu(ui::POINT screen, ui::HTREEITEM item);
     void OnLogOn();

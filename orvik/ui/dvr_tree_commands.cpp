@@ -61,24 +61,43 @@ void CDVRTree::OnRButtonDown(POINT pt) {
     }
     if (!m_pFrame) return;
     UINT flags = 0;
-    if (const HTREEITEM hit = HitTest(pt, &flags); hit && (flags & TVHT_ONITEM)) SelectItem(hit);
+    const HTREEITEM hit = HitTest(pt, &flags);
+    const HTREEITEM previous = GetSelectedItem();
+    // While a recording plays, the clicked item is selected for its menu
+    // only: the selection routine does not run, so that what plays (and the
+    // current site) stays whatever the menu does to another site; the
+    // selection goes back afterwards.
+    const bool forMenuOnly = hit && (flags & TVHT_ONITEM) && hit != previous && m_pFrame->GetEngineState() != 0;
+    if (forMenuOnly)
+        SelectQuietly(hit);
+    else if (hit && (flags & TVHT_ONITEM))
+        SelectItem(hit);
     const HTREEITEM item = GetSelectedItem();
     const TREE_ITEM_DATA* data = GetItemRecord(item);
-    if (!data) return;
-    POINT screen = pt;
-    ClientToScreen(&screen);
-    if (data->kind == TREE_KIND_SITE)
-        ShowSiteMenu(screen);
-    else if (data->kind == TREE_KIND_LEAF && data->subKind == TREE_SUB_OUTPUTS)
-        ShowOutputsMenu(screen, *data);
-    else if (data->kind == TREE_KIND_GROUP)
-        ShowGroupMenu(screen, item);
+    if (data) {
+        POINT screen = pt;
+        ClientToScreen(&screen);
+        if (data->kind == TREE_KIND_SITE)
+            ShowSiteMenu(screen, static_cast<int>(data->site));
+        else if (data->kind == TREE_KIND_LEAF && data->subKind == TREE_SUB_OUTPUTS)
+            ShowOutputsMenu(screen, *data);
+        else if (data->kind == TREE_KIND_GROUP)
+            ShowGroupMenu(screen, item);
+    }
+    if (forMenuOnly) SelectQuietly(previous);
 }
 
-void CDVRTree::ShowSiteMenu(POINT screen) {
+void CDVRTree::SelectQuietly(HTREEITEM item) {
     CSiteInfo& store = m_pFrame->GetSiteStore();
-    const int site = store.GetCurrentSite();
-    if (site < 0) return;
+    const int guard = store.GetTreeUpdateGuard();
+    store.SetTreeUpdateGuard(1);
+    SelectItem(item);
+    store.SetTreeUpdateGuard(guard);
+}
+
+void CDVRTree::ShowSiteMenu(POINT screen, int site) {
+    CSiteInfo& store = m_pFrame->GetSiteStore();
+    if (store.GetCurrentSite() < 0 || site < 0) return;
     CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, ID_LOGON, m_texts.logOn);
@@ -103,7 +122,7 @@ void CDVRTree::ShowSiteMenu(POINT screen) {
 
 void CDVRTree::ShowOutputsMenu(POINT screen, const TREE_ITEM_DATA& data) {
     CSiteInfo& store = m_pFrame->GetSiteStore();
-    const int site = store.GetCurrentSite();
+    const int site = static_cast<int>(data.site);
     CServerControl* facade = m_pFrame->GetServerControl();
     if (!store.GetSiteInfo(site) || !store.GetStatusBlock(site) || !facade || !facade->HasUserRight(site, kRelayRight, 0))
         return;
@@ -209,7 +228,8 @@ void CDVRTree::OnLogOff() { LogOffSite(GetSelectedSite()); }
 
 void CDVRTree::AfterSiteDisconnected(int site) {
     CSiteInfo& store = m_pFrame->GetSiteStore();
-    m_pFrame->SetStatusConnected(store.GetUserLevel(site));
+    // The status page shows the current site; another one's end leaves it.
+    if (site == store.GetCurrentSite()) m_pFrame->SetStatusConnected(store.GetUserLevel(site));
     CTileMap& tiles = store.GetTileMap();
     if (tiles.GetSelectedTile() >= 0 && tiles.GetSelectedSite() == site) m_pFrame->RefreshViewSelection(FALSE);
 }
@@ -282,7 +302,7 @@ void CDVRTree::OnGroupDisconnect() {
 void CDVRTree::OnRelayCommand(UINT id) {
     if (!m_pFrame) return;
     if (CServerControl* facade = m_pFrame->GetServerControl())
-        facade->SetRelayOutput(m_pFrame->GetSiteStore().GetCurrentSite(), m_byOutputIndex, id == ID_RELAY_ON ? 1 : 0);
+        facade->SetRelayOutput(GetSelectedSite(), m_byOutputIndex, id == ID_RELAY_ON ? 1 : 0);
 }
 
 int CDVRTree::AutoConnectGroups() {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "orvik/core/net/server_control.h"
+#include "orvik/core/site_info.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/main_frame.h"
 #include "platform/ui/gui_thread.h"
@@ -73,8 +74,13 @@ void CMainFrameHosts::DropExportJobs(int site) {
     });
 }
 
+// The status page shows the current site as it is now: a site that was just
+// disconnected shows as such, not with its last user and disks.
 void CMainFrameHosts::RefreshStatusBar() {
     OnGui([this] {
+        CSiteInfo& store = m_frame.GetSiteStore();
+        const int site = store.GetCurrentSite();
+        m_frame.SetStatusConnected(store.GetConnectState(site) != 0 ? store.GetUserLevel(site) : 0);
         if (CChildView* view = m_frame.GetView()) view->UpdateStatusRecorderType();
     });
 }

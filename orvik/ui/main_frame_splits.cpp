@@ -154,6 +154,8 @@ int CMainFrame::SwitchMode(int mode) {
             m_pBackupDB->CloseDB();
             m_pStore->AttachBackupSite(1);
             site = GetCurrentSite();
+            // The backup's day belongs to the backup.
+            if (m_pView) m_pView->ReturnToDateBeforeBackup();
         }
         break;
     case SCREEN_REMOTE_SETUP:
@@ -164,9 +166,11 @@ int CMainFrame::SwitchMode(int mode) {
         break;
     default: break;
     }
-    // 5.
+    if (mode == SCREEN_BACKUP && oldMode != SCREEN_BACKUP && m_pView) m_pView->KeepDateBeforeBackup();
+    // 5. The multi-window shows live video of fewer than 64 tiles only.
     SetDisplayEnabled(0);
     m_flags.m_nScreenMode.store(mode);
+    if (m_pView && (mode != SCREEN_LIVE || m_pStore->GetTileMap().GetSplitCount() == 64)) m_pView->HideJaskin();
     // 6, 7.
     const int result = EnterMode(oldMode, mode);
     if (result == 0) m_flags.m_nScreenMode.store(oldMode);
@@ -353,8 +357,10 @@ int CMainFrame::SaveLayoutForPlayback() {
     return m_nSavedTile;
 }
 
+// The search panel's name for the same save: the split and the selected
+// tile, so that the date/time page can select that tile again.
 int CMainFrame::SaveSplitCommand() {
-    if (m_nSavedSplitCommand <= 0) m_nSavedSplitCommand = SplitCountToCommand(m_pStore->GetSplit());
+    SaveLayoutForPlayback();
     return m_nSavedSplitCommand;
 }
 

@@ -51,6 +51,7 @@ public:
     bool IsGridShown() const override { return Page() != nullptr; }
     void EnterAreaEditing() override {
         if (CDisplayWnd* display = m_frame.GetDisplayWnd()) display->SetAreaEditingAllowed(1);
+        if (ITabSmartPage* page = Page()) page->EnterAreaEditState();
     }
 
 private:

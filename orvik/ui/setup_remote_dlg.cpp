@@ -18,13 +18,12 @@ win::BOOL CSetupRemoteDlg::UploadSetup() {
     return RunUpload([this](int site) { SendSetupFile(site); });
 }
 
-void CSetupRemoteDlg::OnSetupDataStored() { m_received = ReadSetupFile(kSetupFileName, kSetupFileLimitModel); }
-
 win::BOOL CSetupRemoteDlg::SendSetupFile(int site) {
     const size_t limit = m_parts.flags.m_nSetupModel.load() > 0 ? kSetupFileLimitModel : kSetupFileLimit;
     const auto file = ReadSetupFile(kSetupFileName, limit);
     if (!file || m_parts.store.GetConnectHandle(site) == 0) return FALSE;
-    if (m_received && *file == *m_received) return FALSE;  // unchanged: nothing to send
+    // Sent whether or not the pages changed it: the recorder takes the
+    // first design's setup back after every setup session.
     int total = 0;
     std::vector<uint8_t> message = BuildSetupUpload(*file, &total);
     return SendUpload(site, message, total);

@@ -4,8 +4,6 @@
 // five for a TK-family site, and the upload of "setup.cfg".
 #include "orvik/ui/setup_remote_dlg_base.h"
 
-#include <optional>
-
 namespace orvik {
 
 class CSetupRemoteDlg : public CSetupRemotePanel {
@@ -21,13 +19,9 @@ public:
 protected:
     std::vector<NavItem> NavItems() const override;
     void OnPageSelected(int index) override { m_nPage = index; }
-    void OnSetupDataStored() override;
 
 private:
     int m_nPage = 0;
-    // "setup.cfg" as the recorder sent it: the pages closed without saving
-    // leave it so, and then nothing is sent back.
-    std::optional<std::vector<uint8_t>> m_received;
 };
 
 }  // namespace orvik

@@ -94,7 +94,6 @@ win::BOOL CSetupRemotePanel::WaitForSetupData() {
         waiting = 0;
         return FALSE;
     }
-    OnSetupDataStored();
     m_wndNavBar.SetCurSel(0);
     return TRUE;
 }

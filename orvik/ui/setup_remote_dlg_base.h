@@ -64,8 +64,6 @@ protected:
     CSetupRemotePanel(win::UINT templateId, SetupPanelParts parts, int seriesPanel);
     virtual std::vector<NavItem> NavItems() const = 0;
     virtual void OnPageSelected(int index) { (void)index; }
-    // The wait ended with the recorder's setup data in the working folder.
-    virtual void OnSetupDataStored() {}
     // The upload step both panels share: TRUE when no setup was opened;
     // FALSE without a current site; else `send` runs for a connected site
     // and the setup counts as closed.

@@ -236,6 +236,18 @@ TEST(ControlPane, CameraLabels) {
     f.ShowCamera(c);
     EXPECT_EQ(f.Text(P::IDC_CAMERA_LABEL), "IP 07 : Backup");
 
+    // A site name longer than the label ends in "..."; the tooltip has it all.
+    c.ipCamera = 0;
+    const char16_t longName[] = u"Warehouse north gate recorder";
+    std::memcpy(c.siteName, longName, sizeof longName);
+    f.Host(WM_PANE_SET_SEARCH_KIND, 1);
+    f.ShowCamera(c);
+    const QString whole = QStringLiteral("Camera 03 : Warehouse north gate recorder");
+    const QString shown = f.Text(P::IDC_CAMERA_LABEL);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(f.pane->GetDlgItem(P::IDC_CAMERA_LABEL)->GetWidget()->toolTip(), whole);
+
     // A covert camera: shown, but nothing to play or zoom.
     c.covert = 1;
     f.ShowCamera(c);

@@ -502,6 +502,32 @@ TEST_F(StoreFixture, ViewingRulesAndChannelCounts) {
     EXPECT_EQ(GetChannelOrdinal(24, 0xFFFFFFFF), 0);
 }
 
+// What a tile learns of its camera: the PTZ byte of the camera record, and
+// the whole name field, also a name that fills all 32 bytes.
+TEST_F(StoreFixture, TileCameraFactsCarryThePtzByteAndTheWholeName) {
+    WriteConnect(SiteLines({{"A", "1.1.1.1", "9001", "u", "", 0, 0}}, "1"));
+    CSiteInfo store;
+    store.Load();
+    store.MergeSiteList();
+    SITE_INFO* s = store.GetSiteInfo(0);
+    const std::string full(32, 'N');
+    struct Case {
+        uint8_t ptzByte;
+        std::string name;
+        bool ptz;
+    };
+    for (const Case& c : {Case{0, "Gate", false}, Case{1, "Gate", true}, Case{7, full, true}}) {
+        SCOPED_TRACE(c.name.size());
+        s->Camera[2].bySecondDisplay = c.ptzByte;
+        std::memset(s->Camera[2].szName, 0, sizeof s->Camera[2].szName);
+        std::memcpy(s->Camera[2].szName, c.name.data(), c.name.size());
+        TileCameraFacts facts;
+        ASSERT_TRUE(store.GetCameraFacts(0, 2, &facts));
+        EXPECT_EQ(facts.ptz, c.ptz);
+        EXPECT_EQ(std::string(facts.name, strnlen(facts.name, sizeof facts.name)), c.name);
+    }
+}
+
 TEST_F(StoreFixture, ConnectStateLogsAndResetClearsRuntime) {
     WriteConnect(SiteLines({{"A", "10.9.8.7", "9001", "u", "", 0, 0}}, "1"));
     CSiteInfo store;

@@ -172,8 +172,10 @@ TEST_F(Panel, SearchPagesSaveTheSplitOnceAndDateTimeRestoresIt) {
     EXPECT_EQ(host.savedSplit, 2122);  // the first saved split stays
     EXPECT_EQ(Count("SetDisplayLayout 3 1"), 1);  // the layout was single already
     // The event page showed its channel as it was entered; the change to the
-    // smart slot showed the saved tile's camera.
-    EXPECT_EQ(Count("SendCameraInfoToPane"), 2);
+    // smart slot showed the saved tile's camera, and again after each mode
+    // post (the stopped search's and the change's own), which turns the
+    // pane's play controls off.
+    EXPECT_EQ(Count("SendCameraInfoToPane"), 4);
     panel.m_wndTabSearch.ClickTab(0);
     EXPECT_EQ(host.searchKind, SEARCH_KIND_DATETIME);
     EXPECT_EQ(Count("SetSplitCommand 2122 0 1"), 1);

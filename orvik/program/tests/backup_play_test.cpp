@@ -27,6 +27,7 @@
 #include "orvik/panels/tab_event_dlg.h"
 #include "orvik/panels/tab_smart_dlg.h"
 #include "orvik/panels/tab_tree_dlg.h"
+#include "orvik/program/tests/live_tiles.h"
 #include "orvik/program/tests/program_session.h"
 #include "orvik/program/tests/search_steps.h"
 #include "orvik/ui/child_view.h"
@@ -82,13 +83,12 @@ struct BackupMode : ::testing::Test {
         day = session->BackupDay();
         frame = &session->Frame();
         // The tiles that show a live picture before search mode are those
-        // the backup must draw anew.
-        CSiteInfo& store = frame->GetSiteStore();
-        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
-                                     kWaitMs));
-        for (int tile = 0; tile < 16; ++tile)
-            if (store.GetTileMap().GetKeyFrameSeen(tile)) liveTiles.push_back(tile);
-        liveShown = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
+        // the backup must draw anew: grabbed once each of them shows its
+        // camera's video, not its placeholder.
+        liveTiles = programtest::PictureTiles(frame->GetSiteStore(), session->Scenario());
+        int still = -1;
+        liveShown = programtest::GrabLiveVideo(*frame, liveTiles, kWaitMs, &still);
+        ASSERT_FALSE(liveShown.isNull()) << "tile " << still << " shows no live video";
         ASSERT_NO_FATAL_FAILURE(programtest::SwitchToSearchMode(*frame));
         session->AnswerOtherDialogs([this](ui::CDialog& d) {
             if (d.GetTemplateId() == CBSearchInfoList::IDD) return ChooseListedSet(static_cast<CBSearchInfoList&>(d));
@@ -177,23 +177,8 @@ TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
     EXPECT_NE(tree.FindChannelItem(site, 15), nullptr);
     // The tiles show the copy's cameras, no longer the recorder's last pictures.
     int stale = -1;  // the first tile that still shows what it showed before
-    auto allRedrawn = [&] {
-        const QImage backupShown = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
-        for (const int tile : liveTiles) {
-            const win::RECT r = frame->GetSiteStore().GetTileMap().GetTileRect(tile);
-            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-            bool differs = false;
-            for (int dy = -4; dy <= 4 && !differs; ++dy)
-                for (int dx = -4; dx <= 4 && !differs; ++dx)
-                    differs = backupShown.pixel(cx + dx, cy + dy) != liveShown.pixel(cx + dx, cy + dy);
-            if (!differs) {
-                stale = tile;
-                return false;
-            }
-        }
-        return true;
-    };
-    EXPECT_TRUE(win::PumpWaitFor(allRedrawn, kWaitMs)) << "tile " << stale << " still shows the live picture";
+    EXPECT_FALSE(programtest::GrabOnceTilesChanged(*frame, liveShown, liveTiles, kWaitMs, &stale).isNull())
+        << "tile " << stale << " still shows the live picture";
 
     // The first camera records 08:00-08:10 UTC, not 09:00.
     tree.SelectItem(tree.FindChannelItem(site, 0));
@@ -218,6 +203,21 @@ TEST_F(BackupMode, TheTreeListsTheCamerasAndTheTimeTableTheRecordedMinutes) {
 // decoded from the store and the pane's time runs on from the picked
 // minute; pause holds it, a step moves it on, reverse play runs it back,
 // stop ends the playback.
+// End Backup Search from the File menu: search mode shows the day it
+// showed before the backup, not the backup's day.
+TEST_F(BackupMode, EndingTheBackupGivesThePaneItsDayBack) {
+    const std::string before = pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString();
+    ChooseDay(8 * 3600);
+    ASSERT_NE(pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString(), before);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return !frame->IsModeSwitchLocked(); }, kWaitMs));
+    ASSERT_TRUE(programtest::ChooseMenuCommand(*frame, ID_FILE_BACKUP_SEARCH_END));
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_PLAYBACK; }, kWaitMs));
+    EXPECT_TRUE(win::PumpWaitFor(
+        [&] { return pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString() == before; }, kWaitMs))
+        << pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString() << " instead of " << before;
+    Shot("orvik-backup-ended");
+}
+
 TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
     CBackupTree& tree = Tree();
     const int site = frame->GetSiteStore().GetBackupSiteIndex();

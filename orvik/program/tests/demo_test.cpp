@@ -20,6 +20,7 @@
 #include <string>
 
 #include "orvik/core/site_info.h"
+#include "orvik/program/tests/live_tiles.h"
 #include "orvik/program/tests/program_session.h"
 #include "orvik/ui/dvr_tree.h"
 #include "orvik/ui/main_menu_bar.h"
@@ -68,25 +69,13 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
         orvik::CDisplayWnd* display = frame.GetDisplayWnd();
         ASSERT_NE(display, nullptr);
 
-        // The tiles that show a camera with a picture: every mapped camera
-        // that is neither switched off nor covert.
-        std::vector<int> cameraTiles;
-        for (int tile = 0; tile < 16; ++tile) {
-            TILE_MAP_ENTRY e{};
-            if (!store.GetTileMap().GetTileEntry(tile, &e) || e.site != 0) continue;
-            if (!scenario.camera[e.camera].off && !scenario.camera[e.camera].covert) cameraTiles.push_back(tile);
-        }
+        // The tiles that show a camera with a picture.
+        const std::vector<int> cameraTiles = programtest::PictureTiles(store, scenario);
         ASSERT_EQ(cameraTiles.size(), 14u);
-        const QImage placeholder = ui::GrabImage(display->GetSafeHwnd());
-
-        // Every camera tile got its key picture.
-        auto allPictures = [&] {
-            for (int tile : cameraTiles)
-                if (!store.GetTileMap().GetKeyFrameSeen(tile)) return false;
-            return true;
-        };
-        EXPECT_TRUE(win::PumpWaitFor(allPictures, kPictureWaitMs));
-        win::PumpWaitFor([] { return false; }, 500);  // the last pictures painted
+        // Every camera tile got its key picture and shows live video.
+        int still = -1;
+        EXPECT_FALSE(programtest::GrabLiveVideo(frame, cameraTiles, kPictureWaitMs, &still).isNull())
+            << "tile " << still << " shows no picture";
         // Once the automatic connection ran, the window answers the user again.
         EXPECT_TRUE(win::PumpWaitFor([&] { return !session->App().GetBusyPopup()->IsShown(); }, kPictureWaitMs));
         EXPECT_FALSE(session->App().GetBusyPopup()->GetWidget()->isVisible());
@@ -95,16 +84,6 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(frame.IsWindowEnabled());
 
-        const QImage shown = ui::GrabImage(display->GetSafeHwnd());
-        for (int tile : cameraTiles) {
-            const win::RECT r = store.GetTileMap().GetTileRect(tile);
-            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-            bool differs = false;
-            for (int dy = -4; dy <= 4 && !differs; ++dy)
-                for (int dx = -4; dx <= 4 && !differs; ++dx)
-                    differs = shown.pixel(cx + dx, cy + dy) != placeholder.pixel(cx + dx, cy + dy);
-            EXPECT_TRUE(differs) << "tile " << tile << " shows no picture";
-        }
         if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
             ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-demo.png"));
 
@@ -162,8 +141,8 @@ TEST(Demo, SixteenLiveTilesFromTheSimulatedRecorder) {
             },
             kPictureWaitMs);
         EXPECT_TRUE(asked) << "the live video was not asked for again";
-        EXPECT_TRUE(win::PumpWaitFor(allPictures, kPictureWaitMs));
-        win::PumpWaitFor([] { return false; }, 500);
+        EXPECT_FALSE(programtest::GrabLiveVideo(frame, cameraTiles, kPictureWaitMs, &still).isNull())
+            << "tile " << still << " shows no picture again";
         if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
             ui::Grab(frame.GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("orvik-demo-back.png"));
 

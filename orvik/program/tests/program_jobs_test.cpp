@@ -135,6 +135,28 @@ TEST(ProgramJobs, StatusPageShowsTheRecorderAfterLogOn) {
     testutil::SaveScreenshot(session.Frame().GetSafeHwnd(), "orvik-status-page");
 }
 
+// The chosen site's link is lost: the page shows it disconnected, without
+// its user and disks.
+TEST(ProgramJobs, StatusPageShowsALostSiteAsDisconnected) {
+    programtest::CProgramSession session(ManualStart());
+    std::string error;
+    ASSERT_TRUE(session.Start(&error)) << error;
+    ASSERT_TRUE(ConnectFromLiveTree(session, kSiteName));
+    auto* page = static_cast<varrow::CVarrowDlg*>(ui::CWnd::FromHandle(DLL_GetStatusHwnd()));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return page->IsConnected() && page->BarLength(1) > 0; }, kLogOnWaitMs));
+
+    session.Recorder().Stop();
+    ASSERT_TRUE(win::PumpWaitFor([&] { return session.Frame().GetSiteStore().GetConnectState(kSite) == 0; },
+                                 kLogOnWaitMs));
+    EXPECT_TRUE(win::PumpWaitFor([&] { return !page->IsConnected(); }, kLogOnWaitMs)) << "the page still shows the site";
+    for (int disk : {1, 2}) {
+        EXPECT_EQ(page->RowText(disk), page->DisconnectText()) << "disk " << disk;
+        EXPECT_EQ(page->BarLength(disk), 0) << "disk " << disk;
+    }
+    testutil::SaveScreenshot(session.Frame().GetSafeHwnd(), "orvik-status-lost");
+}
+
 // The e-map's controls (their ids in its window).
 enum EmapControl : int {
     kEmapAdd = 500,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "common/setup_pages/motion_area_wnd.h"
 #include "libs/quorra/quorra_channel.h"
 #include "libs/ulmen/device_channel_group.h"
 #include "orvik/core/frame_flags.h"
@@ -159,10 +160,19 @@ TEST_P(RemoteSetup, SavedChangesReachTheRecorderAndDiscardedOnesDoNot) {
         EXPECT_EQ(namesAfter, namesBefore);
         EXPECT_TRUE(win::PumpWaitFor([&] { return driver.CameraName(0) == kNewName; }, 10000)) << driver.CameraName(0);
 
-        // Reopened: the pages show the change; a discarded edit sends nothing.
+        // Reopened: the pages show the change; a discarded edit changes
+        // nothing on the recorder. The series sends nothing then; the first
+        // design's setup.cfg goes back after every session, unchanged.
         EXPECT_EQ(driver.ReopenAndDiscard([this] { return NameEdit(); }), kNewName);
         EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
-        EXPECT_EQ(recorder->SetupUploads().size(), 1u) << recorder->SetupUploads().back();
+        if (family.kind == orvik::CChildView::SETUP_KIND_FIRST) {
+            ASSERT_TRUE(win::PumpWaitFor([&] { return recorder->SetupUploads().size() == 2; }, 10000))
+                << "the first design's setup.cfg did not go back";
+            EXPECT_NE(recorder->SetupUploads()[1].find("setup.cfg: unchanged"), std::string::npos)
+                << recorder->SetupUploads()[1];
+        } else {
+            EXPECT_EQ(recorder->SetupUploads().size(), 1u) << recorder->SetupUploads().back();
+        }
         EXPECT_EQ(ServedName0(), kNewName);
     }
     EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
@@ -176,6 +186,69 @@ INSTANTIATE_TEST_SUITE_P(Families, RemoteSetup, ::testing::ValuesIn(kFamilies),
                                  if (ch == '-') ch = '_';
                              return name;
                          });
+
+// The page with the camera's picture, for the first design (its Channel
+// page) and the series (its Display page), with the first camera live or
+// switched off.
+struct PreviewCase {
+    const char* name;
+    const char* design;
+    bool seriesPanel;
+    int page;  // navigation-bar item
+    bool cameraOff;
+    setup_pages::PreviewShows shows;
+};
+
+const PreviewCase kPreviewCases[] = {
+    {"quorra_live", "first-design-8", false, 0, false, setup_pages::PreviewShows::Picture},
+    {"ulmen_live", "ex2555-m5", true, 2, false, setup_pages::PreviewShows::Picture},
+    {"ulmen_off", "ex2555-m5", true, 2, true, setup_pages::PreviewShows::Loss},
+};
+
+class RemoteSetupPreview : public RemoteSetupBase, public ::testing::TestWithParam<PreviewCase> {
+protected:
+    void SetUp() override {
+        StartRecorder(GetParam().design, [](tk_recorder::TkScenario& s) { s.camera[0].off = GetParam().cameraOff; });
+    }
+    void TearDown() override { StopRecorder(); }
+
+    // The preview area that shows on the pages.
+    static setup_pages::CMotionAreaWnd* VisibleArea(ui::CWnd* root) {
+        for (ui::CWnd* child : root->GetChildren()) {
+            if (auto* area = dynamic_cast<setup_pages::CMotionAreaWnd*>(child); area && area->IsWindowVisible())
+                return area;
+            if (auto* found = VisibleArea(child)) return found;
+        }
+        return nullptr;
+    }
+};
+
+// A live camera's page shows its picture, not "NO VIDEO"; a camera that is
+// off shows "NO VIDEO".
+TEST_P(RemoteSetupPreview, ThePageShowsWhatTheCameraGives) {
+    const PreviewCase& c = GetParam();
+    programtest::CProgramRun run(std::string("setup preview ") + c.name);
+    ASSERT_TRUE(Connect(run)) << "the site did not connect";
+    if (!c.cameraOff) {
+        ASSERT_TRUE(win::PumpWaitFor([&] { return Frame().GetSiteStore().GetTileMap().GetKeyFrameSeen(0) != 0; },
+                                     kConnectWaitMs))
+            << "no live picture before the setup";
+    }
+    ASSERT_TRUE(driver.ClickSetup()) << driver.BoxTexts();
+    ASSERT_TRUE(driver.ClickPage(c.seriesPanel, c.page));
+    setup_pages::CMotionAreaWnd* area = nullptr;
+    ASSERT_TRUE(win::PumpWaitFor([&] { return (area = VisibleArea(&Frame())) != nullptr; }, 5000)) << "no preview area";
+    // The page redraws ten times a second from the memory the program fills.
+    EXPECT_TRUE(win::PumpWaitFor([&] { return area->LastShown() == c.shows; }, kConnectWaitMs))
+        << "the page shows " << static_cast<int>(area->LastShown()) << ", state " << area->Preview().GetState();
+    testutil::SaveScreenshot(Frame().GetSafeHwnd(), QString("setup-preview-") + c.name);
+    driver.CloseSetup();
+    EXPECT_EQ(Frame().GetScreenMode(), orvik::SCREEN_LIVE);
+    EXPECT_TRUE(driver.CloseProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoteSetupPreview, ::testing::ValuesIn(kPreviewCases),
+                         [](const ::testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
 
 // Recorders that fail the exchange: the user is told, live view stays, the
 // working folder keeps no half of a setup and the program goes on.

@@ -122,11 +122,19 @@ TEST_F(SearchMode, TheSpeedSliderChangesTheSpeedThePlaybackAsksFor) {
         pane->SendMessage(ui::WM_HSCROLL, 0, static_cast<ui::LPARAM>(slider->GetSafeHwnd()));
         EXPECT_EQ(pane->GetDlgItemText(P::IDC_SPEED_BOX), k.shown);
         EXPECT_TRUE(win::PumpWaitFor([&] { return engine->GetSpeed() == k.speed; }, kWaitMs)) << engine->GetSpeed();
-        // The first step seen may have left before the change: the next ones count.
-        for (int round = 0; round < 2; ++round) {
-            session->Recorder().ClearReceived();
-            EXPECT_TRUE(win::PumpWaitFor([&] { return !stepModes().empty(); }, kWaitMs));
-        }
+        // Steps asked for before the change may still reach the recorder
+        // after it, more than one of them (any recorded picture ends the
+        // engine's wait for its step's answer): the steps from the first one
+        // of the new kind on count.
+        auto newKindSeen = [&] {
+            for (const uint32_t mode : stepModes())
+                if ((mode == kClipStarts) == k.clipStarts) return true;
+            return false;
+        };
+        session->Recorder().ClearReceived();
+        EXPECT_TRUE(win::PumpWaitFor(newKindSeen, kWaitMs));
+        session->Recorder().ClearReceived();
+        EXPECT_TRUE(win::PumpWaitFor([&] { return !stepModes().empty(); }, kWaitMs));
         if (k.clipStarts) {
             EXPECT_EQ(stepModes(), std::set<uint32_t>{kClipStarts});
         } else {

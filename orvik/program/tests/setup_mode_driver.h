@@ -3,7 +3,9 @@
 // an item of the navigation bar, typing into a page's edit, the Live button;
 // and reads what the program shows (its camera names, its message boxes).
 // Shared by the end-to-end tests of every recorder family.
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/main_frame.h"
 #include "orvik/ui/main_menu_bar.h"
+#include "orvik/program/tests/mouse_steps.h"
 #include "orvik/ui/setup_remote_dlg_base.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
@@ -82,6 +85,31 @@ public:
         if (!panel) return false;
         panel->GetNavBar().SetCurSel(index);
         panel->SendMessage(orvik::WM_NAVBAR_SELCHANGE, 0, 0);
+        win::PumpWaitFor([] { return false; }, 100);
+        return true;
+    }
+    // A tool-bar button clicked with the mouse (once the mode lock lets go).
+    bool ClickToolButton(win::UINT id) const {
+        win::PumpWaitFor([&] { return !frame->IsModeSwitchLocked(); }, 5000);
+        return programtest::ClickToolButton(*frame, id);
+    }
+    // The Setup button clicked; true when the pages opened.
+    bool ClickSetup() const {
+        if (!ClickToolButton(orvik::ID_MODE_SETUP)) return false;
+        win::PumpWaitFor([] { return false; }, 100);  // what the pages posted
+        return frame->GetScreenMode() == orvik::SCREEN_REMOTE_SETUP;
+    }
+    // Item `index` of the navigation bar of the panel that shows, clicked
+    // with the mouse.
+    bool ClickPage(bool seriesPanel, int index) const {
+        auto* panel = dynamic_cast<orvik::CSetupRemotePanel*>(seriesPanel ? Tabs()->GetSetupRemoteExTab()
+                                                                          : Tabs()->GetSetupRemoteTab());
+        if (!panel) return false;
+        auto* list = qobject_cast<QAbstractItemView*>(panel->GetNavBar().GetWidget());
+        win::RECT r{};
+        if (!list || panel->GetNavBar().GetItemRect(index, &r) == ui::LB_ERR) return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         win::PumpWaitFor([] { return false; }, 100);
         return true;
     }

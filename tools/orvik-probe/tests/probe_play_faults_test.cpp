@@ -74,15 +74,23 @@ TEST(ProbePlayFaults, AnUnansweredStartIsAskedAgainAfterTheWait) {
     win::CManualClock clock;
     win::CScopedClock installed(&clock);
     probetest::CCollectedLines collected;
-    std::atomic<bool> done{false};
-    // The time goes on for the log-in, the client's minute of waiting for
-    // the unanswered start and the pictures' pacing.
-    std::thread mover([&] { clock.AdvanceUntil([&] { return done.load(); }, 3600 * 1000, 500, 300000); });
+    std::atomic<bool> ready{false}, done{false};
+    // Until the client is logged in, the time goes no faster than the real
+    // time (a step of 1 ms takes at least that long): the log-in waits for
+    // the network, and time moved ahead of it would run out the client's
+    // log-in waits on a busy machine. Then it goes on quickly for the
+    // client's minute of waiting for the unanswered start and the pictures'
+    // pacing.
+    std::thread mover([&] {
+        clock.AdvanceUntil([&] { return ready.load() || done.load(); }, 3600 * 1000, 1, 300000);
+        clock.AdvanceUntil([&] { return done.load(); }, 3600 * 1000, 500, 300000);
+    });
     {
         probe::CProbe client(PlayOptions(*recorder, 4), collected.printer);
         client.Start();
         client.ConnectSites();
         EXPECT_TRUE(client.WaitReady());
+        ready = true;
         EXPECT_TRUE(client.RunPlay());
     }
     done = true;
