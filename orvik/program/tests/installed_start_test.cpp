@@ -57,7 +57,7 @@ TEST(InstalledStart, FromAnUnrelatedFolderTheDefaultSiteListShowsTheRecordersCam
     testutil::WriteBytes(user / "connect.ini",
                          std::regex_replace(connect, std::regex("port1=19001"), "port1=" + std::to_string(recorder.Port())));
     {
-        programtest::CProgramRun run("installed start " + std::to_string(getpid()));
+        programtest::CProgramRun run("installed start");
         ASSERT_TRUE(run.Started());
         // No word about missing language files: the texts are the installed ones.
         EXPECT_TRUE(modal.boxes.empty()) << modal.boxes[0].text.toStdString();

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "orvik/core/tests/store_test_env.h"
 #include "orvik/ui/app_main_frame.h"
@@ -47,12 +48,14 @@ inline int AnswerStartPrompt(ui::CDialog& d) {
 }
 
 // The program started by its application object (its instance named after
-// `name`), as `scripts/run` starts it; ended with this object.
+// `name` and the process), as `scripts/run` starts it; ended with this object.
 class CProgramRun {
 public:
     explicit CProgramRun(const std::string& name) {
         orvik::ClientAppOptions options;
-        options.instanceName = "ZR Orvik " + name;
+        // The process id in the name: the program allows one instance per
+        // name and user, and test processes of other runs go on beside this one.
+        options.instanceName = "ZR Orvik " + name + " " + std::to_string(getpid());
         options.makeFrame = [this](orvik::CClientApp& app) {
             auto f = std::make_unique<orvik::CAppMainFrame>(app);
             m_main = f.get();

@@ -193,7 +193,8 @@ TEST(DemoLogExport, TheListedLogIsWrittenAsTheLogFile) {
     // Every entry the recorder sent is on the page list; the list shows its
     // first page.
     const size_t entries = size_t(s.session->Scenario().searchRecords);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return page->GetPageList().size() == entries; }, 8000));
+    ASSERT_TRUE(win::PumpWaitFor([&] { return page->GetPageList().size() == entries; }, 8000))
+        << page->GetPageList().size() << " on the page list, " << page->GetList().RowCountGet() << " rows";
     const int rows = page->GetList().RowCountGet();
 
     // Export, the proposed folder and name, Save.

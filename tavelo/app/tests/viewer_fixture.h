@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace viewertest {
@@ -41,10 +42,13 @@ public:
           }) {}
     std::vector<Posted> posts;
     bool deliver = false;  // also to the display thread
+    // The playback timer's thread posts too (the pause at a step's end).
+    mutable std::mutex postsLock;
 
     // The command codes posted, in order, but for the redraws that painting
     // the window asks for.
     std::vector<int> Commands() const {
+        std::lock_guard<std::mutex> g(postsLock);
         std::vector<int> codes;
         for (const Posted& p : posts)
             if (p.msg == tavelo::WM_VIEWER_COMMAND && p.wParam != tavelo::VCMD_REDRAW) codes.push_back(static_cast<int>(p.wParam));
@@ -56,7 +60,10 @@ public:
 
 protected:
     void PostToDisplay(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
-        posts.push_back({msg, wParam, lParam});
+        {
+            std::lock_guard<std::mutex> g(postsLock);
+            posts.push_back({msg, wParam, lParam});
+        }
         if (deliver) tavelo::CViewerDlg::PostToDisplay(msg, wParam, lParam);
     }
 };

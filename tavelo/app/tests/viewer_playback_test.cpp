@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -63,19 +64,26 @@ TEST(ViewerPlayback, AClipPlaysPausesAndPlaysOnToItsEnd) {
     ASSERT_TRUE(f.WaitFor([&] { return !f.viewer->DisplayThread()->IsPlaying(); }));
     EXPECT_TRUE(f.service.boxes.empty());
 
-    // Back to the start: one picture, paused there.
+    // Back to the start: one picture, paused there. The playback's step
+    // that shows the picture asks for the pause when it ends, so First is
+    // done once that pause came after it and the thread no longer plays.
     f.Click(IDC_FIRST);
     ASSERT_TRUE(f.WaitFor([&] {
-        return f.viewer->DisplayThread()->LastCommand() == VCMD_FIRST && !f.viewer->DisplayThread()->IsPlaying() &&
-               f.viewer->PositionSlider().GetPos() < 10;
+        const std::vector<int> commands = f.viewer->Commands();
+        const size_t n = commands.size();
+        return n >= 2 && commands[n - 2] == VCMD_FIRST && commands[n - 1] == VCMD_PAUSE &&
+               !f.viewer->DisplayThread()->IsPlaying() && f.viewer->PositionSlider().GetPos() < 10;
     }));
     EXPECT_EQ(f.viewer->PlayGroup(), kPaused);
 
-    // Prev there has nothing to step to: the picture stays and Pause alone looks pressed.
-    const auto drawn = f.viewer->DisplayThread()->LastCommand();
+    // Prev at the first picture: the slider stands at that picture's place
+    // (its record number of all), so Prev may ask for a step back, which
+    // finds nothing before it and ends at once, paused. The picture stays
+    // and Pause alone looks pressed once the window is paused again.
     QTest::mouseClick(f.viewer->PlayButton(IDC_PREV)->GetWidget(), Qt::LeftButton);
     f.viewer->Invalidate();
-    ASSERT_TRUE(f.WaitFor([&] { return f.viewer->DisplayThread()->LastCommand() == VCMD_REDRAW; })) << drawn;
+    ASSERT_TRUE(f.WaitFor([&] { return f.viewer->PlayGroup() == kPaused && !f.viewer->DisplayThread()->IsPlaying(); }))
+        << "last command " << f.viewer->DisplayThread()->LastCommand();
     f.Pump();
     EXPECT_EQ(f.viewer->PlayGroup(), kPaused);
     EXPECT_EQ(f.viewer->PlayButton(IDC_PREV)->GetCheck(), ui::BST_UNCHECKED);

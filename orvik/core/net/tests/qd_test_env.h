@@ -4,9 +4,13 @@
 // workers and, when asked, the video manager with a counting painter and
 // the connection queue.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +46,38 @@ constexpr win::DWORD kUnboundedMs = 3600000;
 struct ReleaseClockAtEnd {
     win::CManualClock& clock;
     ~ReleaseClockAtEnd() { clock.Advance(kUnboundedMs); }
+};
+
+// A manual clock that also knows which threads are inside a clock wait, for
+// a test that must move the time only once one particular thread waits (the
+// count of waiters alone also counts the client's poll thread, which enters
+// its first wait whenever it gets to run).
+class CThreadWaitClock : public win::CManualClock {
+public:
+    void EnterWait() override {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            ++m_inside[std::this_thread::get_id()];
+        }
+        m_changed.notify_all();
+        win::CManualClock::EnterWait();
+    }
+    void LeaveWait() override {
+        win::CManualClock::LeaveWait();
+        std::lock_guard<std::mutex> g(m_lock);
+        if (--m_inside[std::this_thread::get_id()] == 0) m_inside.erase(std::this_thread::get_id());
+    }
+    // Waits (real time, at most realTimeoutMs) until `thread` is inside a
+    // clock wait; false on time-out.
+    bool WaitForThread(std::thread::id thread, win::DWORD realTimeoutMs) {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_changed.wait_for(g, std::chrono::milliseconds(realTimeoutMs), [&] { return m_inside.count(thread) != 0; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::map<std::thread::id, int> m_inside;
 };
 
 struct RigOptions {

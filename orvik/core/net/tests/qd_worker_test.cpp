@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 #include "imports/yarrik/common_api.h"
 #include "orvik/core/net/export_job.h"
@@ -284,15 +285,20 @@ TEST(QdWorkerPlay, APlayRequestSoonAfterASeekWaitsForTheRestOfHalfASecond) {
 }
 
 TEST(QdWorkerPlay, AnUnansweredStepWaitsThirtySecondsOfTheClock) {
-    win::CManualClock clock;
+    qdtest::CThreadWaitClock clock;
     win::SetClock(&clock);
     {
         WorkerRig r;
+        std::future<void> done;  // joined after the clock was released
         qdtest::ReleaseClockAtEnd release{clock};
         r.sim.SetStepAnswers(0);
-        const int waiting = clock.Waiters();
-        auto done = std::async(std::launch::async, [&] { r.W().StepMonth(2024, 5, 1); });
-        ASSERT_TRUE(clock.WaitForWaiters(waiting + 1, 10000));
+        std::promise<std::thread::id> stepper;
+        done = std::async(std::launch::async, [&] {
+            stepper.set_value(std::this_thread::get_id());
+            r.W().StepMonth(2024, 5, 1);
+        });
+        // The time moves once the stepping thread waits, and only then.
+        ASSERT_TRUE(clock.WaitForThread(stepper.get_future().get(), 10000));
         clock.Advance(29999);
         EXPECT_EQ(done.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
         clock.Advance(1);
