@@ -10,7 +10,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <new>
 #include <sys/stat.h>
 #include <thread>
@@ -20,18 +19,6 @@ namespace dornik {
 
 namespace {
 constexpr uint32_t kMask24 = 0x00FFFFFFu;
-
-bool FolderHasPos(const std::string& folder) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return false;
-    bool found = false;
-    while (dirent* e = ::readdir(d)) {
-        const size_t n = std::strlen(e->d_name);
-        if (n >= 4 && std::strcmp(e->d_name + n - 4, ".pos") == 0) found = true;
-    }
-    ::closedir(d);
-    return found;
-}
 
 int EndCode(int direction) { return direction == CZRXDB::FORWARD ? DB_WALK_END_FWD : DB_WALK_END_BWD; }
 }  // namespace
@@ -73,7 +60,7 @@ int CDBManager::Open(int mode, int pathMode, const std::string& root) {
     m_Root = NormalizeRoot(root);
     return Guard([&] {
         const std::string base = m_Root == "/" ? std::string() : m_Root;
-        const bool text = FolderHasPos(base + "/sacondb") || FolderHasPos(base + "/saevtdb");
+        const bool text = m_PosFolders.HasPos(base + "/sacondb") || m_PosFolders.HasPos(base + "/saevtdb");
         for (CZRXDB* z : {&m_Con, &m_Evt}) {
             z->ForgetDBInfo();
             z->SetTextFiles(text);

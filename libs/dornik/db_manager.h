@@ -7,6 +7,7 @@
 #include "libs/dornik/db_merged_walk.h"
 #include "libs/dornik/db_records.h"
 #include "libs/dornik/db_result.h"
+#include "libs/dornik/pos_folder_check.h"
 #include "libs/dornik/zrxdb.h"
 
 #include "libs/dornik/db_expt.h"
@@ -168,6 +169,8 @@ private:
     DBInfo m_Info{};
     const CMultiPartTable* m_pParts = nullptr;
     std::string m_LastFault;
+    // Whether the partitions' folders hold text files, as the last open listed them.
+    CPosFolderCheck m_PosFolders;
 };
 
 }  // namespace dornik

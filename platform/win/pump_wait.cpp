@@ -55,6 +55,10 @@ BOOL PumpWaitFor(const std::function<bool()>& done, DWORD milliseconds, DWORD st
         IThreadDispatcher* dispatcher = q->Dispatcher();
         if (dispatcher && dispatcher->PumpFor(step)) continue;
         quitSeen = !PumpOnce(*q, quitSeen);
+        // Looked at once more after the pump: what made `done` true while it
+        // ran may have posted its wake before the pump's last look, and
+        // WaitForNew only wakes for what came after that.
+        if (done()) return TRUE;
         q->WaitForNew(step);
     }
 }

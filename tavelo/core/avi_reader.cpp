@@ -77,6 +77,8 @@ void CAviReader::Reset() {
     m_dwExtLength = 0;
     m_dwCurrent = 0;
     m_nLastTime = 0;
+    m_dwTimedSample = UINT32_MAX;
+    m_nTimedSampleTime = 0;
     m_nWidth = m_nHeight = 0;
     win::SetLastError(0);
 }
@@ -231,7 +233,8 @@ win::BOOL CAviReader::ReadNext(uint8_t* video, uint32_t* videoSize, uint8_t* aud
                              win::LONG(std::min<uint32_t>(videoRoom, 0x7FFFFFFF)), &bytes, nullptr) != media::AVIERR_OK)
         return Fail(kAviErrorRead);
     *videoSize = uint32_t(bytes);
-    const int64_t t0 = media::AVIStreamSampleToTime(m_pVideo, start + win::LONG(current));
+    const int64_t t0 = current == m_dwTimedSample ? m_nTimedSampleTime
+                                                  : media::AVIStreamSampleToTime(m_pVideo, start + win::LONG(current));
 
     // Up to four empty samples are passed over to the next one with data.
     uint32_t next = current + 1;
@@ -261,6 +264,8 @@ win::BOOL CAviReader::ReadNext(uint8_t* video, uint32_t* videoSize, uint8_t* aud
     if (msToNext) *msToNext = ms;
     m_nLastTime = int32_t(t0);
     m_dwCurrent = next;
+    m_dwTimedSample = next;
+    m_nTimedSampleTime = t1;
     win::SetLastError(0);
     return TRUE;
 }

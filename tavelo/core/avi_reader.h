@@ -110,6 +110,10 @@ private:
     uint32_t m_dwExtLength = 0;
     uint32_t m_dwCurrent = 0;
     int32_t m_nLastTime = 0;
+    // The time of sample m_dwTimedSample as the last read found it: that
+    // read's next sample, where a forward read starts.
+    uint32_t m_dwTimedSample = UINT32_MAX;
+    int64_t m_nTimedSampleTime = 0;
     int32_t m_nWidth = 0, m_nHeight = 0;
 };
 

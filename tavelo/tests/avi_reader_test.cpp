@@ -230,6 +230,28 @@ TEST_F(AviReaderTest, EmptySamplesDelayTheNextPicture) {
     EXPECT_EQ(reader.LastSampleTime(), 120);
 }
 
+// A read starts at the time the read before it ended on; a file opened next
+// in the same reader times its samples by its own rate.
+TEST_F(AviReaderTest, AnotherFileOpenedInTheReaderTimesItsOwnSamples) {
+    auto file = [](int rate, const char* name) {
+        CAviFixture f;
+        f.AddStream(avi_fixture::VideoStream(FourCC("H264"), 352, 240, 1, rate));
+        for (int i = 0; i < 3; ++i) f.AddChunk(0, Bytes(50, uint8_t(i)));
+        return std::make_pair(f, name);
+    };
+    const auto [fast, fastName] = file(25, "fast.avi");
+    const auto [slow, slowName] = file(10, "slow.avi");
+    ASSERT_TRUE(reader.Open(Write(fast, fastName)));
+    ASSERT_TRUE(Next().ok);
+    EXPECT_EQ(reader.CurrentSample(), 1u);
+    ASSERT_TRUE(reader.Open(Write(slow, slowName)));
+    reader.SetPosition(1);
+    const Read r = Next();
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(reader.LastSampleTime(), 100);
+    EXPECT_EQ(r.ms, 100u);
+}
+
 // Samples are numbered from the stream header's start; a start whose
 // samples would run past the largest sample number is refused at opening
 // instead of wrapping while the file plays.

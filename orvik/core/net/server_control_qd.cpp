@@ -305,6 +305,7 @@ int CServerControlQD::Login(std::string_view user, std::string_view password, in
     m_store.SetConnectHandle(Handle(client), site);
 
     std::string userText(user), passwordText(password);
+    const CLoginWaker::CWaiting waiting(m_loginWaker);
     client->Login(address, userText.c_str(), passwordText.c_str(), port, 180, 0, 0, 1);
     win::WipeMemory(passwordText.data(), passwordText.size());
 
@@ -673,6 +674,7 @@ int CServerControlQD::OnClientEvent(WendleClient* client, uint32_t, int event, i
             m_store.SetLoginStage(site, LOGIN_DONE);
             entry->loginResult.store(RESULT_ACCEPTED);
         }
+        m_loginWaker.Wake();
         break;
     }
     case QD_EVT_LIVE_FRAME: OnLivePicture(*entry, client, site, reinterpret_cast<const void*>(value)); break;

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvik/core/net/login_waker.h"
 #include "orvik/core/net/qd_family_client.h"
 #include "orvik/core/net/qd_worker_port.h"
 #include "platform/win/win_types.h"
@@ -210,6 +211,7 @@ private:
     win::BOOL LocalTime(uint32_t time, win::SYSTEMTIME* out) const;
 
     CSiteInfo& m_store;
+    CLoginWaker m_loginWaker;  // wakes a log-in when its result is in
     CFrameFlags& m_frameFlags;
     QdClientParts m_parts;
     std::atomic<CServerControl*> m_pOwner{nullptr};

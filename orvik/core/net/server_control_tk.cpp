@@ -184,6 +184,8 @@ int CServerControlTK::Login(std::string_view user, std::string_view password, in
     }
 
     m_store.SetConnectHandle(connection, site);
+    // Counted as waiting before the request goes, so that no answer comes unseen.
+    const CLoginWaker::CWaiting waiting(m_loginWaker);
     const bool posted = m_pTamsin->PostReceive(connection, 4) == 0;
     const int sent = posted ? Send(connection, TK_LOGIN, body, sizeof body, true) : 0;
     win::WipeMemory(body, sizeof body);

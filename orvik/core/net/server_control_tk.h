@@ -27,6 +27,7 @@
 #include "common/blowfish/blowfish_cipher.h"
 #include "libs/tamsin/tamsin.h"
 #include "orvik/core/frame_flags.h"
+#include "orvik/core/net/login_waker.h"
 #include "orvik/core/net/received_frame_counter.h"
 #include "orvik/core/net/tk_protocol.h"
 #include "orvik/core/net/tk_reply_table.h"
@@ -236,6 +237,8 @@ public:
     int GetUpdateReplyStatus() const { return m_nUpdateReplyStatus.load(); }
     void SetUpdateReplyStatus(int status) { m_nUpdateReplyStatus.store(status); }
     CConnectionQueue* GetConnectionQueue() const { return m_pQueue.load(); }
+    // The receive side stored a log-in answer (the stage moved on).
+    void WakeLogin() { m_loginWaker.Wake(); }
     IViewHost* GetViewHost() const { return m_pViewHost.load(); }
     CFrameFlags* GetFrameFlags() const { return m_pFrameFlags.load(); }
     // A received picture for the diagnostic frame rate.
@@ -257,6 +260,7 @@ private:
     void Log(const std::string& line);
 
     CSiteInfo& m_store;
+    CLoginWaker m_loginWaker;
     std::unique_ptr<CTamsin> m_pTamsin;
     common::CBlowfishCipher m_cipher;
     std::mutex m_receiveLock;

@@ -35,6 +35,7 @@ void AcceptLogin(TkReplyContext& c, int site) {
     if (c.store.GetLoginStage(site) == LOGIN_CONNECTING) {
         c.store.SetLoginStage(site, LOGIN_DONE);
         c.store.SetConnectState(site, 3);
+        c.tk.WakeLogin();
     }
     if (c.tree) c.tree->SetSiteItemImage(site, 1);
 }
@@ -104,7 +105,10 @@ void OnLoginRefused(TkReplyContext& c, const TK_REPLY& r) {
     CConnectionQueue* queue = c.tk.GetConnectionQueue();
     if (queue && queue->GetJobKind(r.site) == static_cast<int>(JOB_MANUAL))
         c.facade.PostViewMessage(WM_LOGIN_FAILED, code, 5);
-    if (c.store.GetLoginStage(r.site) == LOGIN_CONNECTING) c.store.SetLoginStage(r.site, LOGIN_FAILED);
+    if (c.store.GetLoginStage(r.site) == LOGIN_CONNECTING) {
+        c.store.SetLoginStage(r.site, LOGIN_FAILED);
+        c.tk.WakeLogin();
+    }
 }
 
 void OnLiveAcknowledged(TkReplyContext& c, const TK_REPLY& r) {
