@@ -3,6 +3,7 @@
 #include "platform/ui/dc.h"
 
 #include <algorithm>
+#include <array>
 
 namespace setup_pages {
 
@@ -14,6 +15,16 @@ QColor Colour(win::COLORREF c) { return QColor(win::GetRValue(c), win::GetGValue
 // `cells` cells of `size` pixels; a pointer before or past the grid counts
 // as on its first or last cell.
 int CellEnd(int offset, int size, int cells) { return (std::clamp(offset, 0, size * cells - 1) / size + 1) * size; }
+
+// A row of the area's 32-bit image, written in place: the buffer the area's
+// painter draws into (which a non-const access would detach from a copy
+// someone holds). The grid and the marks are written this way rather than
+// through a painter call a line or a cell.
+QRgb* PixelRow(QImage& image, int y) { return reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y))); }
+
+void OrPixels(QRgb* __restrict to, const QRgb* __restrict from, int count) {
+    for (int x = 0; x < count; ++x) to[x] |= from[x];
+}
 
 }  // namespace
 
@@ -99,21 +110,61 @@ void CMotionAreaWnd::Render() {
     if (!m_bFrameUnderMarks) DrawFrame();
 }
 
+// One-pixel grey lines above each row of cells and left of each column,
+// as opaque fills.
 void CMotionAreaWnd::DrawGrid() {
     const MotionLayout& g = m_cells.Layout();
-    const QColor grey = Colour(kGridColour);
-    for (int r = 0; r < g.rows; ++r) m_painter.fillRect(0, r * g.cellHeight, g.areaWidth, 1, grey);
-    for (int k = 0; k < g.columns; ++k) m_painter.fillRect(k * g.cellWidth, 0, 1, g.areaHeight, grey);
+    const QRgb grey = Colour(kGridColour).rgb();
+    const int imageWidth = m_image.width(), imageHeight = m_image.height();
+    const int width = std::min(g.areaWidth, imageWidth), height = std::min(g.areaHeight, imageHeight);
+    const ptrdiff_t stride = m_image.bytesPerLine() / ptrdiff_t(sizeof(QRgb));
+    QRgb* const pixels = PixelRow(m_image, 0);
+    for (int r = 0; r < g.rows; ++r) {
+        const int y = r * g.cellHeight;
+        if (y >= 0 && y < imageHeight) std::fill(pixels + y * stride, pixels + y * stride + std::max(width, 0), grey);
+    }
+    if (g.cellWidth <= 0) {  // every column line on the first
+        if (g.columns > 0 && imageWidth > 0)
+            for (int y = 0; y < height; ++y) pixels[y * stride] = grey;
+        return;
+    }
+    const int columns = std::min(g.columns, (imageWidth + g.cellWidth - 1) / g.cellWidth);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = pixels + y * stride;
+        for (int k = 0, x = 0; k < columns; ++k, x += g.cellWidth) line[x] = grey;
+    }
 }
 
+// The marker's top-left part ORed into every marked cell (the raster
+// operation source OR destination; both images are opaque 32-bit).
 void CMotionAreaWnd::DrawMarks() {
     const MotionLayout& g = m_cells.Layout();
-    const QRect part(0, 0, std::min(g.cellWidth, m_marker.width()), std::min(g.cellHeight, m_marker.height()));
-    m_painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-    for (int r = 0; r < g.rows; ++r)
-        for (int k = 0; k < g.columns; ++k)
-            if (m_cells.Marked(k, r, m_nCamera)) m_painter.drawImage(QPoint(k * g.cellWidth, r * g.cellHeight), m_marker, part);
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const int partWidth = std::min(g.cellWidth, m_marker.width());
+    const int partHeight = std::min(g.cellHeight, m_marker.height());
+    const int width = m_image.width(), height = m_image.height();
+    const ptrdiff_t stride = m_image.bytesPerLine() / ptrdiff_t(sizeof(QRgb));
+    const ptrdiff_t markerStride = m_marker.bytesPerLine() / ptrdiff_t(sizeof(QRgb));
+    QRgb* const pixels = PixelRow(m_image, 0);
+    const QRgb* const marker = reinterpret_cast<const QRgb*>(m_marker.constBits());
+    std::array<int, kMotionAreaBytes> lefts;  // more than the columns of any layout
+    for (int r = 0; r < g.rows; ++r) {
+        const int top = r * g.cellHeight;
+        const int rows = std::min(partHeight, height - top);
+        if (top < 0 || rows <= 0) continue;
+        // The marked cells of the row that show, then the marker's rows
+        // into all of them, an image row at a time.
+        size_t marked = 0;
+        for (int k = 0; k < g.columns && marked < lefts.size(); ++k) {
+            const int left = k * g.cellWidth;
+            if (left >= 0 && left < width && m_cells.Marked(k, r, m_nCamera)) lefts[marked++] = left;
+        }
+        for (int y = 0; y < rows; ++y) {
+            QRgb* line = pixels + (top + y) * stride;
+            const QRgb* from = marker + y * markerStride;
+            for (size_t i = 0; i < marked; ++i)
+                OrPixels(line + lefts[i], from, std::min(partWidth, width - lefts[i]));
+        }
+    }
 }
 
 void CMotionAreaWnd::DrawFrame() {

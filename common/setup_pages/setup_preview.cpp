@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace setup_pages {
@@ -20,6 +22,19 @@ QImage LoadWorkingFolderImage(const char* windowsPath) {
     QImage image;
     if (path && image.load(QString::fromStdString(*path))) return image;
     return QImage();
+}
+
+// The source index of every target index of a nearest-pixel stretch of
+// `source` pixels over `target`, picked as QPainter's scaled drawing picks
+// them: from the first target pixel's centre in 16.16 fixed-point steps,
+// rounded down (an exact half falls to the lower pixel).
+template <typename T>
+void NearestIndices(int source, int target, int scale, std::vector<T>& out) {
+    out.resize(static_cast<size_t>(target));
+    const auto step = static_cast<uint32_t>(65536.0 * source / target);
+    const int64_t first = static_cast<int64_t>(std::ceil(0.5 * step)) - 1;
+    for (int i = 0; i < target; ++i)
+        out[static_cast<size_t>(i)] = static_cast<T>(std::min<int64_t>((first + int64_t{i} * step) >> 16, source - 1) * scale);
 }
 
 }  // namespace
@@ -99,6 +114,7 @@ void CSetupPreview::DrawPicture(QPainter& painter, const QRect& target, const Fr
         m_frame = QImage(m_pView + sizeof(tagSharedFrameHeader), g.width, g.rows, g.width * 3, QImage::Format_BGR888);
         m_frameGeometry = g;
     }
+    if (StretchIntoImage(painter, target, g)) return;
     if (g.topDown) {
         painter.drawImage(target, m_frame);
         return;
@@ -131,6 +147,55 @@ PreviewShows CSetupPreview::Draw(QPainter& painter, const QRect& target) {
 void CSetupPreview::Draw(ui::CDC& dc, const win::RECT& target) {
     if (QPainter* painter = dc.GetPainter(); painter && dc.IsValid())
         Draw(*painter, QRect(target.left, target.top, target.right - target.left, target.bottom - target.top));
+}
+
+// QPainter would convert the whole 24-bit picture to 32 bits before picking
+// the pixels the area shows; this reads only those, once each.
+bool CSetupPreview::StretchIntoImage(QPainter& painter, const QRect& target, const FrameGeometry& g) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    if (image->format() != QImage::Format_RGB32 || !image->rect().contains(target) ||
+        painter.combinedTransform().type() != QTransform::TxNone || painter.hasClipping() || painter.opacity() != 1.0 ||
+        painter.testRenderHint(QPainter::SmoothPixmapTransform) ||
+        (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source))
+        return false;
+    if (m_stretchSize != target.size() || m_stretchGeometry.width != g.width || m_stretchGeometry.rows != g.rows) {
+        NearestIndices(g.width, target.width(), 3, m_stretchColumns);
+        NearestIndices(g.rows, target.height(), 1, m_stretchRows);
+        m_stretchSize = target.size();
+        m_stretchGeometry = g;
+    }
+    const uint8_t* const pixels = m_pView + sizeof(tagSharedFrameHeader);
+    const size_t rowBytes = static_cast<size_t>(g.width) * 3;
+    const int width = target.width(), height = target.height();
+    // Columns whose pixel is not the last of its row take four bytes at once
+    // (the fourth is the next pixel's); the last pixel of the picture may end
+    // the memory.
+    const int wide = static_cast<int>(std::lower_bound(m_stretchColumns.begin(), m_stretchColumns.end(), rowBytes - 3) -
+                                      m_stretchColumns.begin());
+    const uint32_t* const columns = m_stretchColumns.data();
+    // Written in place: the buffer the painter draws into (never shared while
+    // it paints, so bits() copies nothing).
+    uint8_t* const lines = image->bits() + static_cast<ptrdiff_t>(target.top()) * image->bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        // Bottom-up rows: the picture's first row is the last in memory, and
+        // the rows are picked from the memory's end as a flipped stretch does.
+        const int row = m_stretchRows[static_cast<size_t>(g.topDown ? y : height - 1 - y)];
+        const uint8_t* const from = pixels + static_cast<size_t>(row) * rowBytes;
+        auto* const to = reinterpret_cast<QRgb*>(lines + static_cast<ptrdiff_t>(y) * image->bytesPerLine()) + target.left();
+        for (int x = 0; x < wide; ++x) {
+            uint32_t bgr;
+            std::memcpy(&bgr, from + columns[x], sizeof bgr);
+            to[x] = 0xFF000000u | bgr;
+        }
+        for (int x = wide; x < width; ++x) {
+            const uint8_t* p = from + columns[x];
+            to[x] = qRgb(p[2], p[1], p[0]);
+        }
+    }
+    return true;
 }
 
 }  // namespace setup_pages

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -79,6 +80,10 @@ private:
     tagSharedFrameHeader ReadHead() const;
     const QImage& Fallback(PreviewShows shows);
     void DrawPicture(QPainter& painter, const QRect& target, const FrameGeometry& g);
+    // Stretches the picture straight into the 32-bit image the painter draws
+    // into, when the painter would only copy its pixels there (no transform,
+    // clip, opacity or smoothing). False when it would do more.
+    bool StretchIntoImage(QPainter& painter, const QRect& target, const FrameGeometry& g);
 
     win::HANDLE m_hMapping = nullptr;
     const uint8_t* m_pView = nullptr;
@@ -88,6 +93,13 @@ private:
     // The picture as an image over the view, remade when its size changes.
     QImage m_frame;
     FrameGeometry m_frameGeometry;
+    // The nearest-pixel stretch of the picture to m_stretchSize: the byte
+    // offset in a picture row of each target column's pixel, and the picture
+    // row of each target row; remade when either size changes.
+    std::vector<uint32_t> m_stretchColumns;
+    std::vector<int32_t> m_stretchRows;
+    QSize m_stretchSize;
+    FrameGeometry m_stretchGeometry;
     // The fallback pictures, loaded at their first use (null when missing).
     QImage m_waiting, m_logo, m_loss;
     bool m_waitingLoaded = false, m_logoLoaded = false, m_lossLoaded = false;

@@ -1,6 +1,8 @@
 #include "common/tile_draw/osd_paint.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 
@@ -12,6 +14,43 @@ namespace tile_draw {
 namespace {
 
 QRect ToQRect(const win::RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// drawText of `text` in `rect`. A single left-to-right line aligned left
+// and top is drawn from a layout kept for its text and font (the same
+// pixels, without shaping the text again: the on-screen display draws the
+// same few texts with every picture); anything else goes to drawText.
+void DrawTextIn(QPainter& painter, const QRect& rect, int flags, const QString& text) {
+    const bool kept = (flags & ~int(Qt::TextDontClip)) == int(Qt::AlignLeft | Qt::AlignTop) &&
+                      painter.layoutDirection() != Qt::RightToLeft && !text.isRightToLeft() &&
+                      !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+                      !text.contains(QLatin1Char('\t'));
+    if (!kept) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    struct Layout {
+        QFont font;
+        QStaticText text;
+    };
+    // One store a drawing thread; the texts of 64 tiles fit many times over.
+    thread_local QHash<QString, Layout> layouts;
+    if (layouts.size() > 1024) layouts.clear();
+    Layout& l = layouts[text];
+    if (l.text.text() != text || l.font != painter.font()) {
+        l.font = painter.font();
+        l.text = QStaticText(text);
+        l.text.setTextFormat(Qt::PlainText);
+        l.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    }
+    if (flags & Qt::TextDontClip) {
+        painter.drawStaticText(rect.topLeft(), l.text);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawStaticText(rect.topLeft(), l.text);
+    painter.restore();
+}
 
 }  // namespace
 
@@ -27,9 +66,9 @@ QFont OsdFont(int pixelHeight, int weight) {
 void DrawShadowText(QPainter& painter, const QRect& rect, const QString& text, const QColor& colour, int flags) {
     if (rect.isEmpty() || text.isEmpty()) return;
     painter.setPen(Qt::black);
-    painter.drawText(rect.translated(1, 1), flags, text);
+    DrawTextIn(painter, rect.translated(1, 1), flags, text);
     painter.setPen(colour);
-    painter.drawText(rect, flags, text);
+    DrawTextIn(painter, rect, flags, text);
 }
 
 void DrawChannelNumber(QPainter& painter, const win::RECT& tile, int channel) {
@@ -38,9 +77,9 @@ void DrawChannelNumber(QPainter& painter, const win::RECT& tile, int channel) {
     const QString text = QStringLiteral("%1").arg(channel + 1, 2, 10, QLatin1Char('0'));
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
     painter.setPen(Qt::black);
-    painter.drawText(ToQRect(box), flags, text);
+    DrawTextIn(painter, ToQRect(box), flags, text);
     painter.setPen(QColor(255, 0, 0));
-    painter.drawText(ToQRect(box), flags, text);
+    DrawTextIn(painter, ToQRect(box), flags, text);
 }
 
 void DrawRectFrame(QPainter& painter, const win::RECT& rect, bool selected) {

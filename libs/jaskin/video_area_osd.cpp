@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/controls/utf8_to_wide.h"
@@ -49,6 +50,29 @@ QString CutToWidth(const QFontMetrics& fm, const QString& text, int width) {
     qsizetype keep = text.size();
     while (keep > 0 && fm.horizontalAdvance(text.left(keep) + dots) > width) --keep;
     return text.left(keep) + dots;
+}
+
+// CutToWidth of a pane's camera name, worked out again only when the name,
+// the font or the width changed: measuring lays the text out each time,
+// and a pane draws the same name with every picture. One memory a pane and
+// drawing thread.
+QString CutCameraName(int pane, const QFont& font, const QFontMetrics& fm, const QString& name, int width) {
+    struct Cut {
+        QString name;
+        QFont font;
+        int width = -1;
+        QString shown;
+    };
+    thread_local std::array<Cut, kPanes> cuts;
+    if (pane < 0 || pane >= int(cuts.size())) return CutToWidth(fm, name, width);
+    Cut& c = cuts[size_t(pane)];
+    if (c.width != width || c.name != name || c.font != font) {
+        c.shown = CutToWidth(fm, name, width);
+        c.name = name;
+        c.font = font;
+        c.width = width;
+    }
+    return c.shown;
 }
 
 struct StatusLook {
@@ -111,8 +135,8 @@ void CVideoAreaWnd::DrawOsd(QPainter& p, const win::RECT& rect, const PaneView& 
         if (!playback)
             right = R - (b + 4) - ((items & OSD_ITEM_SPEAKER) ? b + 2 : 0) - ((items & OSD_ITEM_DOME) ? b + 2 : 0);
         const win::RECT box = tile_draw::ClipToTile(win::RECT{left, T + 2, right, T + 2 + a}, rect);
-        tile_draw::DrawShadowText(p, ToQRect(box), CutToWidth(fm, CameraName(osd), box.right - box.left), kCyan,
-                                  Qt::AlignLeft | Qt::AlignTop);
+        tile_draw::DrawShadowText(p, ToQRect(box), CutCameraName(v.pane, font, fm, CameraName(osd), box.right - box.left),
+                                  kCyan, Qt::AlignLeft | Qt::AlignTop);
     }
     int dateWidth = -1;
     if (playback) {

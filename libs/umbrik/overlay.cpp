@@ -226,6 +226,14 @@ win::BOOL COverlay::Fail(HRESULT hr) {
     return m_bOverlayAvailable;
 }
 
+// Whether the blit of the whole converted picture into `tile` can be done
+// by converting straight into the tile: no zoom, the tile's pairs on the
+// overlay's pairs (an even left edge), and all of it on the overlay surface.
+bool COverlay::ConvertsIntoTile(const RECT& tile, const RECT* zoom) const {
+    return !zoom && tile.left % 2 == 0 && tile.left >= 0 && tile.top >= 0 && tile.left < tile.right &&
+           tile.top < tile.bottom && tile.right <= m_pOverlay->Width() && tile.bottom <= m_pOverlay->Height();
+}
+
 win::BOOL COverlay::Render(RECT tile, BYTE* picture, int width, int height, int channel, RECT* zoom, int force) {
     if (!picture) return 1;
     if (!m_pOffscreen || !m_pOverlay) return Fail(DDERR_GENERIC);
@@ -252,26 +260,35 @@ win::BOOL COverlay::Render(RECT tile, BYTE* picture, int width, int height, int 
         if ((hr = m_pOverlay->Blt(&tile, m_pOffscreen.get(), &kClearArea, DDBLT_WAIT)) != DD_OK) return Fail(hr);
     }
 
+    bool blit = false;
+    if (draw && m_bOverlayAvailable) {
+        std::lock_guard lock(Shared().mutex);
+        blit = win::ClockGetTickCount() - Shared().lastFullClear >= kNoBlitAfterClear;
+    }
     if (draw) {
+        // When the whole picture is blitted, it is converted straight into
+        // its tile of the overlay surface instead, stretched in the same
+        // pass when the sizes differ: the bytes the blit would give, without
+        // converting the whole picture first and copying it again. The
+        // off-screen surface is only the conversion's staging area: nothing
+        // reads what a render leaves there.
+        const bool direct = blit && ConvertsIntoTile(fit.tile, zoom);
+        media::CDirectDrawSurface* target = direct ? m_pOverlay.get() : m_pOffscreen.get();
         DDSURFACEDESC2 desc{};
-        if ((hr = m_pOffscreen->Lock(nullptr, &desc, DDLOCK_WAIT)) != DD_OK) return Fail(hr);
-        ConvertFromPlanar(I420Planes(picture, width, height), desc.lpSurface, desc.lPitch, PackedFormat::YUY2, width,
-                          height, false);
-        if ((hr = m_pOffscreen->Unlock(nullptr)) != DD_OK) return Fail(hr);
+        if ((hr = target->Lock(direct ? &fit.tile : nullptr, &desc, DDLOCK_WAIT)) != DD_OK) return Fail(hr);
+        const PlanarPicture planes = I420Planes(picture, width, height);
+        const int tileWidth = fit.tile.right - fit.tile.left, tileHeight = fit.tile.bottom - fit.tile.top;
+        if (direct && (tileWidth != width || tileHeight != height))
+            ConvertFromPlanarStretched(planes, width, height, desc.lpSurface, desc.lPitch, PackedFormat::YUY2,
+                                       tileWidth, tileHeight);
+        else
+            ConvertFromPlanar(planes, desc.lpSurface, desc.lPitch, PackedFormat::YUY2, width, height, false);
+        if ((hr = target->Unlock(nullptr)) != DD_OK) return Fail(hr);
+        if (m_bOverlayAvailable && blit && !direct &&
+            (hr = m_pOverlay->Blt(&fit.tile, m_pOffscreen.get(), &source, DDBLT_WAIT)) != DD_OK)
+            return Fail(hr);
     }
-
     if (!m_bOverlayAvailable) return 1;
-
-    if (draw) {
-        DWORD lastFullClear;
-        {
-            std::lock_guard lock(Shared().mutex);
-            lastFullClear = Shared().lastFullClear;
-        }
-        if (win::ClockGetTickCount() - lastFullClear >= kNoBlitAfterClear) {
-            if ((hr = m_pOverlay->Blt(&fit.tile, m_pOffscreen.get(), &source, DDBLT_WAIT)) != DD_OK) return Fail(hr);
-        }
-    }
 
     if (knownChannel) {
         std::lock_guard lock(Shared().mutex);

@@ -67,6 +67,7 @@ private:
     bool CreateObjects();
     bool CapabilitiesFit() const;
     media::HRESULT FillTileClear(bool wait);
+    bool ConvertsIntoTile(const win::RECT& tile, const win::RECT* zoom) const;
     win::BOOL Fail(media::HRESULT hr);
 
     std::shared_ptr<media::CDirectDraw> m_pDD;

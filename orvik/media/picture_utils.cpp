@@ -21,10 +21,20 @@ bool ConvertYuv420ToRgb24(const uint8_t* yuv, uint8_t* rgb, int width, int heigh
     return media::ConvertFromPlanar(src, rgb, width * 3, media::PackedFormat::BGR24, width, height, false);
 }
 
-bool ConvertRgb24ToYuv420(const uint8_t* rgb, uint8_t* yuv, int width, int height) {
+namespace {
+bool Rgb24ToYuv420(const uint8_t* rgb, uint8_t* yuv, int width, int height, bool flip) {
     if (!yuv || !rgb) return false;
     const media::PlanarPicture dst = media::I420Planes(yuv, width, height);
-    return media::ConvertToPlanar(rgb, width * 3, media::PackedFormat::BGR24, dst, width, height, false);
+    return media::ConvertToPlanar(rgb, width * 3, media::PackedFormat::BGR24, dst, width, height, flip);
+}
+}  // namespace
+
+bool ConvertRgb24ToYuv420(const uint8_t* rgb, uint8_t* yuv, int width, int height) {
+    return Rgb24ToYuv420(rgb, yuv, width, height, false);
+}
+
+bool ConvertBottomUpRgb24ToYuv420(const uint8_t* rgb, uint8_t* yuv, int width, int height) {
+    return Rgb24ToYuv420(rgb, yuv, width, height, true);
 }
 
 void InitBitmapInfo24(BITMAPINFOHEADER* header, int width, int height) {

@@ -32,6 +32,9 @@ void FlipImageVertical(int width, int height, uint8_t* rgb);
 // for a null buffer or a size that is not positive and even.
 bool ConvertYuv420ToRgb24(const uint8_t* yuv, uint8_t* rgb, int width, int height);
 bool ConvertRgb24ToYuv420(const uint8_t* rgb, uint8_t* yuv, int width, int height);
+// The same conversion of a bottom-up picture into an upright one: what
+// flipping a copy and converting that gives, in one pass without the copy.
+bool ConvertBottomUpRgb24ToYuv420(const uint8_t* rgb, uint8_t* yuv, int width, int height);
 
 // A top-down 24-bit header: size 40, the width, the height negated, 1 plane,
 // no compression, image size width x 3 x |height|, the rest 0.

@@ -133,14 +133,23 @@ void CDisplayWnd::PaintGdi(int channel, const uint8_t* picture, int width, int h
     m_picWidth[channel] = width;
     m_picHeight[channel] = height;
     Composer& c = ComposerOfThisThread();
+    // 32-bit pixels (QImage's RGB32), which QPainter stretches without first
+    // converting the whole picture as it must 24-bit ones; the colour
+    // adjustment works on 24-bit pixels, so an adjusted picture stays 24-bit.
+    const bool adjust = m_flags.m_bAdjustPicture && MainModeIsRecorded();
+    const media::PackedFormat format = adjust ? media::PackedFormat::BGR24 : media::PackedFormat::BGR32;
+    const QImage::Format imageFormat = adjust ? QImage::Format_BGR888 : QImage::Format_RGB32;
+    const int stride = width * media::BytesPerPixel(format);
+    if (c.rgb.size() < size_t(stride) * height) c.rgb.resize(size_t(stride) * height);
     const media::PlanarPicture planes = media::I420Planes(const_cast<uint8_t*>(picture), width, height);
-    if (!media::ConvertFromPlanar(planes, c.rgb.data(), width * 3, media::PackedFormat::BGR24, width, height, false)) {
+    if (!media::ConvertFromPlanar(planes, c.rgb.data(), stride, format, width, height, false)) {
         m_lastGdiPlayback = -1;
         return;
     }
-    if (m_flags.m_bAdjustPicture && MainModeIsRecorded()) m_adjust.AdjustRgbPicture(channel, width, height, c.rgb.data());
-    if (c.picture.width() != width || c.picture.height() != height)
-        c.picture = QImage(c.rgb.data(), width, height, width * 3, QImage::Format_BGR888);
+    if (adjust) m_adjust.AdjustRgbPicture(channel, width, height, c.rgb.data());
+    if (c.picture.width() != width || c.picture.height() != height || c.picture.format() != imageFormat ||
+        c.picture.constBits() != c.rgb.data())
+        c.picture = QImage(c.rgb.data(), width, height, stride, imageFormat);
 
     const bool single = m_tiles.GetSplitCount() == 1;
     const win::RECT dest = single ? SingleViewRect() : TileRectOf(channel);

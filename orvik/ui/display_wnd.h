@@ -147,7 +147,7 @@ private:
     };
     struct Composer {
         std::vector<uint8_t> rgb;
-        QImage picture;  // BGR888 over rgb
+        QImage picture;  // RGB32 (BGR888 when adjusted) over rgb
         QImage tile;
         OsdScene scene;
         std::array<OsdLayer, kChannels> osd;

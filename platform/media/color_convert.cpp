@@ -76,16 +76,23 @@ bool ConvertWithXvid(const PlanarPicture& src, xvid_image_t out, int width, int 
     return xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) >= 0;
 }
 
+// libswscale's vector code writes whole blocks of this many pixels a row:
+// a row of another width is written past its end.
+constexpr int kSwsRowBlock = 16;
+
 // BGR is libswscale's: the same BT.601 studio-range coefficients as
 // xvidcore, in wider SIMD, reading the planes where they lie (xvidcore wants
 // one contiguous YV12 buffer) and flipping by a negative stride. One context
-// a thread, made again only when the size or format changes.
+// a thread, made again only when the size or format changes. A width that is
+// not a whole number of blocks is converted into a padded buffer of the
+// thread and its rows copied out, so that nothing past a row is written.
 bool ConvertToBgrWithSwscale(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format, int width,
                              int height, bool flip) {
     struct Context {
         SwsContext* sws = nullptr;
         int width = 0, height = 0;
         PackedFormat format = PackedFormat::BGR24;
+        std::vector<uint8_t> padded;
         ~Context() { sws_freeContext(sws); }
     };
     thread_local Context context;
@@ -100,9 +107,22 @@ bool ConvertToBgrWithSwscale(const PlanarPicture& src, uint8_t* dst, int dstStri
     }
     const uint8_t* const in[4] = {src.y, src.u, src.v, nullptr};
     const int inStride[4] = {src.yStride, src.uvStride, src.uvStride, 0};
-    uint8_t* const out[4] = {flip ? dst + size_t(height - 1) * size_t(dstStride) : dst, nullptr, nullptr, nullptr};
-    const int outStride[4] = {flip ? -dstStride : dstStride, 0, 0, 0};
-    return sws_scale(context.sws, in, inStride, 0, height, out, outStride) == height;
+    const size_t rowBytes = size_t(width) * size_t(BytesPerPixel(format));
+    if (width % kSwsRowBlock == 0) {
+        uint8_t* const out[4] = {flip ? dst + size_t(height - 1) * size_t(dstStride) : dst, nullptr, nullptr, nullptr};
+        const int outStride[4] = {flip ? -dstStride : dstStride, 0, 0, 0};
+        return sws_scale(context.sws, in, inStride, 0, height, out, outStride) == height;
+    }
+    const int blocks = (width + kSwsRowBlock - 1) / kSwsRowBlock;
+    const size_t paddedStride = size_t(blocks) * kSwsRowBlock * size_t(BytesPerPixel(format));
+    if (context.padded.size() < paddedStride * size_t(height)) context.padded.resize(paddedStride * size_t(height));
+    uint8_t* const out[4] = {context.padded.data(), nullptr, nullptr, nullptr};
+    const int outStride[4] = {int(paddedStride), 0, 0, 0};
+    if (sws_scale(context.sws, in, inStride, 0, height, out, outStride) != height) return false;
+    for (int r = 0; r < height; ++r)
+        std::memcpy(dst + size_t(flip ? height - 1 - r : r) * size_t(dstStride),
+                    context.padded.data() + size_t(r) * paddedStride, rowBytes);
+    return true;
 }
 
 uint8_t Clip(int v) { return uint8_t(std::clamp(v, 0, 255)); }
@@ -116,13 +136,11 @@ bool PlanarOk(const PlanarPicture& p, int width) {
     return p.y && p.u && p.v && p.yStride >= width && p.uvStride >= width / 2;
 }
 
-// Packed rows to planar 4:2:0, one instance a format so that the pixel
-// layout is known when the loop is compiled. The shared xvidcore converts
-// only from planar; this way is done here.
+// Packed 4:2:2 rows to planar 4:2:0: the luma as it is, the chroma of each
+// pair averaged over the two rows. One instance a layout, so that the layout
+// is known when the loop is compiled.
 template <PackedFormat F>
-void PackedToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst, int width, int height, bool flip) {
-    constexpr bool packedYuv = F == PackedFormat::YUY2 || F == PackedFormat::UYVY;
-    constexpr int bpp = packedYuv ? 2 : F == PackedFormat::BGR24 ? 3 : 4;
+void PackedYuvToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst, int width, int height, bool flip) {
     constexpr int yo = F == PackedFormat::UYVY ? 1 : 0;
     for (int r = 0; r < height; r += 2) {
         const uint8_t* rows[2] = {src + size_t(flip ? height - 1 - r : r) * srcStride,
@@ -133,25 +151,137 @@ void PackedToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst,
         for (int x = 0; x < width; x += 2) {
             int su = 0, sv = 0;
             for (int k = 0; k < 2; ++k) {
-                const uint8_t* p = rows[k] + size_t(x) * bpp;
-                if constexpr (packedYuv) {
-                    yRows[k][x] = p[yo];
-                    yRows[k][x + 1] = p[yo + 2];
-                    su += 2 * p[1 - yo];
-                    sv += 2 * p[3 - yo];
-                } else {
-                    for (int i = 0; i < 2; ++i) {
-                        const uint8_t* q = p + i * bpp;
-                        yRows[k][x + i] = Clip(LumaOf(q[2], q[1], q[0]));
-                        su += UOf(q[2], q[1], q[0]);
-                        sv += VOf(q[2], q[1], q[0]);
-                    }
-                }
+                const uint8_t* p = rows[k] + size_t(x) * 2;
+                yRows[k][x] = p[yo];
+                yRows[k][x + 1] = p[yo + 2];
+                su += 2 * p[1 - yo];
+                sv += 2 * p[3 - yo];
             }
             u[x / 2] = Clip((su + 2) >> 2);
             v[x / 2] = Clip((sv + 2) >> 2);
         }
     }
+}
+
+// One BGR row (3 or 4 bytes a pixel) of a row pair: its luma, and the
+// chroma of its pixels (less the 128 offset) written to the pair's column
+// sums for the first row, added to them for the second. Every value fits 16
+// bits, so the compiler turns the loop into wide vector code.
+template <int Bpp, bool Second>
+[[gnu::always_inline]] inline void BgrRowToYuv(const uint8_t* __restrict p, uint8_t* __restrict y,
+                                               int16_t* __restrict us, int16_t* __restrict vs, int width) {
+    for (int x = 0; x < width; ++x) {
+        const int b = p[x * Bpp], g = p[x * Bpp + 1], r = p[x * Bpp + 2];
+        y[x] = uint8_t(LumaOf(r, g, b));  // 16..235: no clipping needed
+        const int16_t u = int16_t(UOf(r, g, b) - 128), v = int16_t(VOf(r, g, b) - 128);
+        us[x] = Second ? int16_t(us[x] + u) : u;
+        vs[x] = Second ? int16_t(vs[x] + v) : v;
+    }
+}
+
+// Planar 4:2:0 from BGR: the luma of every pixel, and the chroma of each
+// 2 x 2 block the rounded average of its four pixels' chroma.
+template <int Bpp>
+[[gnu::always_inline]] inline void BgrToPlanar(const uint8_t* src, int srcStride, const PlanarPicture& dst, int width,
+                                               int height, bool flip) {
+    thread_local std::vector<int16_t> sums;
+    if (sums.size() < size_t(width) * 2) sums.resize(size_t(width) * 2);
+    int16_t* us = sums.data();
+    int16_t* vs = us + width;
+    for (int r = 0; r < height; r += 2) {
+        BgrRowToYuv<Bpp, false>(src + size_t(flip ? height - 1 - r : r) * srcStride, dst.y + size_t(r) * dst.yStride,
+                                us, vs, width);
+        BgrRowToYuv<Bpp, true>(src + size_t(flip ? height - 2 - r : r + 1) * srcStride,
+                               dst.y + size_t(r + 1) * dst.yStride, us, vs, width);
+        uint8_t* __restrict u = dst.u + size_t(r / 2) * dst.uvStride;
+        uint8_t* __restrict v = dst.v + size_t(r / 2) * dst.uvStride;
+        for (int x = 0; x < width / 2; ++x) {
+            u[x] = uint8_t(((us[2 * x] + us[2 * x + 1] + 2) >> 2) + 128);
+            v[x] = uint8_t(((vs[2 * x] + vs[2 * x + 1] + 2) >> 2) + 128);
+        }
+    }
+}
+
+// Compiled for wider vector units too; the loader picks the one the
+// processor has.
+[[gnu::target_clones("avx2", "ssse3", "default")]] void Bgr24ToPlanar(const uint8_t* src, int srcStride,
+                                                                      const PlanarPicture& dst, int width, int height,
+                                                                      bool flip) {
+    BgrToPlanar<3>(src, srcStride, dst, width, height, flip);
+}
+[[gnu::target_clones("avx2", "ssse3", "default")]] void Bgr32ToPlanar(const uint8_t* src, int srcStride,
+                                                                      const PlanarPicture& dst, int width, int height,
+                                                                      bool flip) {
+    BgrToPlanar<4>(src, srcStride, dst, width, height, flip);
+}
+
+// One destination row of a stretched 4:2:2 picture from its source rows.
+// Byte offsets in a pair: YUY2 Y0 U Y1 V, UYVY U Y0 V Y1.
+template <PackedFormat F>
+[[gnu::always_inline]] inline void StretchRow(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                              uint8_t* __restrict out, const int* lumaAt, const int* chromaAt,
+                                              int dstWidth) {
+    constexpr int y0 = F == PackedFormat::UYVY ? 1 : 0, c0 = 1 - y0;
+    const int pairs = dstWidth / 2;
+    for (int p = 0; p < pairs; ++p) {
+        out[4 * p + y0] = y[lumaAt[2 * p]];
+        out[4 * p + y0 + 2] = y[lumaAt[2 * p + 1]];
+        out[4 * p + c0] = u[chromaAt[p]];
+        out[4 * p + c0 + 2] = v[chromaAt[p]];
+    }
+    if (dstWidth & 1) {
+        out[4 * pairs + y0] = y[lumaAt[2 * pairs]];
+        out[4 * pairs + c0] = u[chromaAt[pairs]];
+        out[4 * pairs + c0 + 2] = v[chromaAt[pairs]];
+    }
+}
+
+// Half the width: pair p takes luma 4p and 4p + 2 and chroma 2p, a fixed
+// pattern the compiler turns into vector shuffles.
+template <PackedFormat F>
+[[gnu::always_inline]] inline void HalveRow(const uint8_t* __restrict y, const uint8_t* __restrict u,
+                                            const uint8_t* __restrict v, uint8_t* __restrict out, int pairs) {
+    constexpr int y0 = F == PackedFormat::UYVY ? 1 : 0, c0 = 1 - y0;
+    for (int p = 0; p < pairs; ++p) {
+        out[4 * p + y0] = y[4 * p];
+        out[4 * p + y0 + 2] = y[4 * p + 2];
+        out[4 * p + c0] = u[2 * p];
+        out[4 * p + c0 + 2] = v[2 * p];
+    }
+}
+
+template <PackedFormat F>
+[[gnu::always_inline]] inline void StretchToPacked422(const PlanarPicture& src, int width, int height, uint8_t* dst,
+                                                      int dstStride, int dstWidth, int dstHeight) {
+    thread_local std::vector<int> lumaAt, chromaAt;
+    const size_t pairs = size_t(dstWidth + 1) / 2;
+    if (lumaAt.size() < size_t(dstWidth) + 1) lumaAt.resize(size_t(dstWidth) + 1);
+    if (chromaAt.size() < pairs) chromaAt.resize(pairs);
+    for (int x = 0; x < dstWidth; ++x) lumaAt[size_t(x)] = int(int64_t(x) * width / dstWidth);
+    for (size_t p = 0; p < pairs; ++p) chromaAt[p] = lumaAt[2 * p] / 2;
+    const bool halfWidth = width == 2 * dstWidth && dstWidth % 2 == 0;
+    for (int row = 0; row < dstHeight; ++row) {
+        const int sy = int(int64_t(row) * height / dstHeight);
+        const uint8_t* y = src.y + size_t(sy) * src.yStride;
+        const uint8_t* u = src.u + size_t(sy / 2) * src.uvStride;
+        const uint8_t* v = src.v + size_t(sy / 2) * src.uvStride;
+        uint8_t* out = dst + size_t(row) * dstStride;
+        if (halfWidth)
+            HalveRow<F>(y, u, v, out, dstWidth / 2);
+        else
+            StretchRow<F>(y, u, v, out, lumaAt.data(), chromaAt.data(), dstWidth);
+    }
+}
+
+[[gnu::target_clones("avx2", "ssse3", "default")]] void StretchToYuy2(const PlanarPicture& src, int width, int height,
+                                                                      uint8_t* dst, int dstStride, int dstWidth,
+                                                                      int dstHeight) {
+    StretchToPacked422<PackedFormat::YUY2>(src, width, height, dst, dstStride, dstWidth, dstHeight);
+}
+[[gnu::target_clones("avx2", "ssse3", "default")]] void StretchToUyvy(const PlanarPicture& src, int width, int height,
+                                                                      uint8_t* dst, int dstStride, int dstWidth,
+                                                                      int dstHeight) {
+    StretchToPacked422<PackedFormat::UYVY>(src, width, height, dst, dstStride, dstWidth, dstHeight);
 }
 
 }  // namespace
@@ -189,15 +319,29 @@ bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, Pa
     return ConvertWithXvid(src, out, width, height);
 }
 
+bool ConvertFromPlanarStretched(const PlanarPicture& src, int width, int height, uint8_t* dst, int dstStride,
+                                PackedFormat format, int dstWidth, int dstHeight) {
+    if (!SizesOk(width, height) || !PlanarOk(src, width) || !dst || dstWidth <= 0 || dstHeight <= 0 ||
+        dstWidth > 16384 || dstHeight > 16384 || dstStride < ((dstWidth + 1) / 2) * 4)
+        return false;
+    if (format == PackedFormat::YUY2)
+        StretchToYuy2(src, width, height, dst, dstStride, dstWidth, dstHeight);
+    else if (format == PackedFormat::UYVY)
+        StretchToUyvy(src, width, height, dst, dstStride, dstWidth, dstHeight);
+    else
+        return false;
+    return true;
+}
+
 bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, const PlanarPicture& dst, int width,
                      int height, bool flip) {
     if (!SizesOk(width, height) || !PlanarOk(dst, width) || !src || srcStride < width * BytesPerPixel(format))
         return false;
     switch (format) {
-        case PackedFormat::YUY2: PackedToPlanar<PackedFormat::YUY2>(src, srcStride, dst, width, height, flip); break;
-        case PackedFormat::UYVY: PackedToPlanar<PackedFormat::UYVY>(src, srcStride, dst, width, height, flip); break;
-        case PackedFormat::BGR24: PackedToPlanar<PackedFormat::BGR24>(src, srcStride, dst, width, height, flip); break;
-        case PackedFormat::BGR32: PackedToPlanar<PackedFormat::BGR32>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::YUY2: PackedYuvToPlanar<PackedFormat::YUY2>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::UYVY: PackedYuvToPlanar<PackedFormat::UYVY>(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::BGR24: Bgr24ToPlanar(src, srcStride, dst, width, height, flip); break;
+        case PackedFormat::BGR32: Bgr32ToPlanar(src, srcStride, dst, width, height, flip); break;
     }
     return true;
 }

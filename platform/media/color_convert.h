@@ -30,6 +30,16 @@ ZR_EXPORT int BytesPerPixel(PackedFormat format);
 ZR_EXPORT bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format,
                                  int width, int height, bool flip);
 
+// Planar 4:2:0 of width x height -> packed 4:2:2 (YUY2 or UYVY) rows of
+// dstWidth x dstHeight, stretched nearest-pixel in the same pass: the bytes
+// that converting at the picture's own size and stretch-blitting that give.
+// Destination pixel (x, y) takes its luma from source pixel (x * width /
+// dstWidth, y * height / dstHeight), each pair its chroma from the source
+// pair under its first pixel; an odd last pixel writes only its luma and its
+// pair's chroma. False for bad arguments or another format.
+ZR_EXPORT bool ConvertFromPlanarStretched(const PlanarPicture& src, int width, int height, uint8_t* dst,
+                                          int dstStride, PackedFormat format, int dstWidth, int dstHeight);
+
 // Packed rows of srcStride bytes -> planar 4:2:0.
 ZR_EXPORT bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, const PlanarPicture& dst,
                                int width, int height, bool flip);

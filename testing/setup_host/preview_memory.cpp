@@ -12,6 +12,8 @@ uint32_t BarsColourAt(int x, int y, int width, int height) {
     return kBarColours[(x * 8) / width];
 }
 
+uint32_t NumberedColourAt(int x, int y, int, int) { return (uint32_t(x) & 0xFFF) | (uint32_t(y) & 0xFFF) << 12; }
+
 CPreviewMemory::~CPreviewMemory() { Close(); }
 
 bool CPreviewMemory::Create(const char* name, size_t size) {
@@ -53,7 +55,14 @@ tagSharedFrameHeader CPreviewMemory::Head() const {
     return head;
 }
 
-bool CPreviewMemory::WriteBars(int width, int height, bool topDown) {
+bool CPreviewMemory::WriteBars(int width, int height, bool topDown) { return WritePicture(width, height, topDown, BarsColourAt); }
+
+bool CPreviewMemory::WriteNumbered(int width, int height, bool topDown) {
+    return WritePicture(width, height, topDown, NumberedColourAt);
+}
+
+bool CPreviewMemory::WritePicture(int width, int height, bool topDown,
+                                  uint32_t (*colourAt)(int x, int y, int width, int height)) {
     if (!m_pView || width <= 0 || height <= 0 || width > kSharedFrameMaxWidth || height > kSharedFrameMaxHeight) return false;
     const size_t bytes = size_t(width) * height * 3;
     if (bytes > m_nSize - sizeof(tagSharedFrameHeader)) return false;
@@ -63,7 +72,7 @@ bool CPreviewMemory::WriteBars(int width, int height, bool topDown) {
         const int y = topDown ? row : height - 1 - row;
         uint8_t* p = pixels + size_t(row) * width * 3;
         for (int x = 0; x < width; ++x, p += 3) {
-            const uint32_t rgb = BarsColourAt(x, y, width, height);
+            const uint32_t rgb = colourAt(x, y, width, height);
             p[0] = static_cast<uint8_t>(rgb);        // blue
             p[1] = static_cast<uint8_t>(rgb >> 8);   // green
             p[2] = static_cast<uint8_t>(rgb >> 16);  // red

@@ -16,6 +16,9 @@ constexpr uint32_t kBarColours[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xF
 constexpr uint32_t kStripColour = 0x808080;
 // The colour (0xRRGGBB) of the test picture at (x, y), y counted from the top.
 uint32_t BarsColourAt(int x, int y, int width, int height);
+// A colour of its own for every pixel (x and y up to 4095), so that a
+// stretch that picks another pixel shows.
+uint32_t NumberedColourAt(int x, int y, int width, int height);
 
 // Heads the pages must refuse to draw from.
 enum class HostileHead {
@@ -42,6 +45,8 @@ public:
 
     // The test picture, rows top-down (negative height) or bottom-up.
     bool WriteBars(int width, int height, bool topDown);
+    // The picture of NumberedColourAt, likewise.
+    bool WriteNumbered(int width, int height, bool topDown);
     // The pixel byte count 0: no picture at the moment.
     void ClearPicture();
     void WriteHostile(HostileHead kind);
@@ -49,6 +54,7 @@ public:
 
 private:
     void WriteHead(const tagSharedFrameHeader& head);
+    bool WritePicture(int width, int height, bool topDown, uint32_t (*colourAt)(int x, int y, int width, int height));
 
     win::HANDLE m_hMapping = nullptr;
     uint8_t* m_pView = nullptr;

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
+
 namespace {
 
 using setup_host::CPreviewMemory;
@@ -199,6 +203,52 @@ TEST_F(MotionAreaTest, DrawsGridMarksAndTheDragRectangleOverThePicture) {
     area.Redraw();
     EXPECT_EQ(Pixel(276, 100), 0x0000FFu);
     EXPECT_EQ(Pixel(280, 31), 0x0000FFu);
+}
+
+// The grid and the marks as painter calls would draw them: opaque one-pixel
+// lines, and the marker's top-left part ORed into each marked cell, with
+// markers larger and smaller than a cell and a grid smaller than the area.
+TEST_F(MotionAreaTest, GridAndMarksAreWhatPainterCallsWouldDraw) {
+    ASSERT_TRUE(memory.Create());
+    ASSERT_TRUE(memory.WriteBars(704, 480, true));
+    struct Case {
+        const char* what;
+        MotionLayout layout;
+        int markerSize;
+    };
+    const Case cases[] = {
+        {"marker larger than a cell", kThirtyCellRows, 100},
+        {"marker inside a cell", kByteCells, 4},
+        {"grid smaller than the area", MotionLayout{20, 16, 12, 12, 336, 288, 20, 0, 2, true, true}, 100},
+    };
+    for (const Case& c : cases) {
+        const QImage marker = setup_pages::MakeStripedMarker(c.markerSize, c.markerSize, 3, {kDark, kGreen});
+        CMotionAreaWnd drawn;
+        ASSERT_TRUE(drawn.Create(&parent, 0, 0, 101, c.layout, marker)) << c.what;
+        drawn.SetShowGrid(false);
+        drawn.Redraw();
+        ASSERT_EQ(drawn.LastShown(), PreviewShows::Picture) << c.what;
+        QImage expected = drawn.Image().copy();
+        const MotionLayout& g = c.layout;
+        for (int r = 0; r < g.rows; ++r)
+            for (int k = 0; k < g.columns; ++k)
+                if ((k + 2 * r) % 3 == 0) drawn.Cells().Mark(setup_pages::MotionCellRange{k, k + 1, r, r + 1}, 0, true);
+        drawn.SetShowGrid(true);
+        drawn.Redraw();
+        {
+            QPainter painter(&expected);
+            const QColor grey(100, 100, 100);
+            for (int r = 0; r < g.rows; ++r) painter.fillRect(0, r * g.cellHeight, g.areaWidth, 1, grey);
+            for (int k = 0; k < g.columns; ++k) painter.fillRect(k * g.cellWidth, 0, 1, g.areaHeight, grey);
+            painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+            const QRect part(0, 0, std::min(g.cellWidth, marker.width()), std::min(g.cellHeight, marker.height()));
+            for (int r = 0; r < g.rows; ++r)
+                for (int k = 0; k < g.columns; ++k)
+                    if (drawn.Cells().Marked(k, r, 0))
+                        painter.drawImage(QPoint(k * g.cellWidth, r * g.cellHeight), marker, part);
+        }
+        EXPECT_TRUE(drawn.Image() == expected) << c.what;
+    }
 }
 
 TEST_F(MotionAreaTest, TheFrameCanLieUnderTheMarks) {

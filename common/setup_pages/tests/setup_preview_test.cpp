@@ -137,6 +137,46 @@ TEST_F(PreviewTest, DrawsThePictureInBothRowOrdersAndTheFallbackPerState) {
     EXPECT_EQ(Paint(preview).pixel(165, 135), kWaitingColour);
 }
 
+// The picture is stretched straight into a 32-bit image when the painter
+// would only copy pixels there; it shows the pixels QPainter's own stretch
+// picks (the same painter with a clip takes that path), for the sizes cameras
+// send, the areas of the pages, a picture as large as its area, a growing
+// one, both row orders and an area away from the image's corner.
+TEST_F(PreviewTest, StretchesThePictureAsQPainterDoes) {
+    CPreviewMemory memory;
+    ASSERT_TRUE(memory.Create(kSetupMemMapName));
+    CSetupPreview preview;
+    ASSERT_TRUE(preview.Open());
+    const QSize pictures[] = {{704, 480}, {704, 576}, {352, 240}, {352, 288}, {176, 144}, {720, 576},
+                              {1280, 720}, {1920, 1080}, {2592, 1952}, {330, 270}, {33, 17}};
+    const QRect areas[] = {QRect(0, 0, 330, 270), QRect(0, 0, 348, 288), QRect(0, 0, 336, 288), QRect(7, 3, 301, 255)};
+    const auto paint = [&](const QRect& area, bool clipped) {
+        QImage surface(360, 300, QImage::Format_RGB32);
+        surface.fill(kBackground);
+        QPainter painter(&surface);
+        if (clipped) painter.setClipRect(surface.rect());
+        preview.Draw(painter, area);
+        return surface;
+    };
+    for (const QSize& picture : pictures)
+        for (const bool topDown : {true, false}) {
+            ASSERT_TRUE(memory.WriteNumbered(picture.width(), picture.height(), topDown));
+            for (const QRect& area : areas) {
+                const QImage direct = paint(area, false);
+                const QImage painted = paint(area, true);
+                const bool same = direct == painted;
+                EXPECT_TRUE(same) << picture.width() << " x " << picture.height() << (topDown ? " top-down" : " bottom-up")
+                                  << " into " << area.width() << " x " << area.height() << " at " << area.x() << ", "
+                                  << area.y();
+                if (!same) return;
+                // Upright, and nothing outside the area drawn.
+                EXPECT_LT(direct.pixel(area.topLeft()) & 0xFFFFFF, direct.pixel(area.bottomLeft()) & 0xFFFFFF);
+                EXPECT_EQ(direct.pixel(area.right() + 1, area.bottom()), kBackground);
+                EXPECT_EQ(direct.pixel(area.right(), area.bottom() + 1), kBackground);
+            }
+        }
+}
+
 TEST_F(PreviewTest, HostileHeadsDrawNothing) {
     CPreviewMemory memory;
     ASSERT_TRUE(memory.Create(kSetupMemMapName, kSmallMemory));

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace umbrik_test;
@@ -257,6 +260,36 @@ TEST_F(OverlayTest, AZoomStretchesPartOfThePicture) {
     const Shown shown(RECT{0, 0, 704, 480}, kKeyed);
     EXPECT_EQ(shown.Level(10, 10), 0) << "the black half over the whole tile";
     EXPECT_EQ(shown.Level(690, 470), 0);
+}
+
+TEST_F(OverlayTest, APictureConvertedIntoItsTileShowsAsWhenBlittedFromTheOffScreenSurface) {
+    COverlay overlay;
+    Ready(overlay);
+    constexpr int w = 704, h = 480;
+    std::vector<uint8_t> picture(size_t(w) * h * 3 / 2);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(16 + (i * 7 + i / w * 3) % 220);
+    // A zoom of the whole picture takes the blit from the off-screen surface;
+    // without one, the picture is converted (and stretched) in place.
+    RECT whole{0, 0, w, h};
+    const RECT tiles[] = {{0, 0, w, h},           {10, 7, 10 + w, 7 + h}, {700, 600, 700 + w, 600 + h},
+                          {33, 2, 33 + w, 2 + h}, {0, 0, 352, 240},       {352, 240, 704, 480},
+                          {2, 3, 178, 123},       {100, 50, 601, 351},    {0, 0, 1000, 700},
+                          {51, 9, 403, 249}};
+    for (const RECT& tile : tiles) {
+        const RECT around{std::max(0, int(tile.left) - 4), std::max(0, int(tile.top) - 4), tile.right + 4,
+                          tile.bottom + 4};
+        overlay.ClearOverlay();
+        clock.Advance(500);
+        ASSERT_EQ(overlay.Render(tile, picture.data(), w, h, 1, &whole, 1), 1);
+        const Shown blitted(around, kKeyed);
+        overlay.ClearOverlay();
+        clock.Advance(500);
+        ASSERT_EQ(overlay.Render(tile, picture.data(), w, h, 1, nullptr, 1), 1);
+        const Shown converted(around, kKeyed);
+        EXPECT_TRUE(blitted.pixels == converted.pixels)
+            << "tile " << tile.left << ", " << tile.top << ", " << tile.right << ", " << tile.bottom;
+        EXPECT_EQ(converted.Level(around.right - 1, around.bottom - 1), kFullClear) << "nothing outside the tile";
+    }
 }
 
 TEST_F(OverlayTest, HidingAndReleasing) {

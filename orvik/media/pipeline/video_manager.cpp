@@ -396,14 +396,16 @@ void CVideoManager::PutQDFrame(uint8_t* scratch, int ch, int width, int height, 
     const bool setupMode = m_flags.m_nScreenMode.load() == SCREEN_REMOTE_SETUP;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        std::memcpy(scratch, pixels, bytes);
-        FlipImageVertical(width, height, scratch);
         if (setupMode) {
+            std::memcpy(scratch, pixels, bytes);
+            FlipImageVertical(width, height, scratch);
             WriteSetupPreviewLocked(scratch, ch, width, height);
         } else {
+            // The rows come bottom-up: converted from the last row up, which
+            // gives what converting an upright copy would, without the copy.
             std::lock_guard<std::mutex> shared(m_pool.SharedWorkLock());
             uint8_t* work = m_pool.GetWorkBuffer(0);
-            if (!work || !ConvertRgb24ToYuv420(scratch, work, width, height) ||
+            if (!work || !ConvertBottomUpRgb24ToYuv420(pixels, work, width, height) ||
                 !m_pool.Store(0, ch, uint32_t(width), uint32_t(height), kind, frameTime, win::ClockGetTickCount()))
                 return;
         }

@@ -81,6 +81,18 @@ TEST(PictureUtils, ColourConversionKeepsColoursAndByteOrder) {
     EXPECT_GT(yr[0], yb[0] + 30);
 }
 
+TEST(PictureUtils, ABottomUpPictureConvertsAsItsUprightCopy) {
+    const int w = 40, h = 10;
+    std::vector<uint8_t> rgb(w * h * 3), upright, yuv(w * h * 3 / 2), expected(yuv.size());
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 37 + i / 120 * 11);
+    upright = rgb;
+    FlipImageVertical(w, h, upright.data());
+    ASSERT_TRUE(ConvertRgb24ToYuv420(upright.data(), expected.data(), w, h));
+    ASSERT_TRUE(ConvertBottomUpRgb24ToYuv420(rgb.data(), yuv.data(), w, h));
+    EXPECT_EQ(yuv, expected);
+    EXPECT_FALSE(ConvertBottomUpRgb24ToYuv420(rgb.data(), nullptr, w, h));
+}
+
 TEST(PictureUtils, ConversionRefusesBadArguments) {
     std::vector<uint8_t> a(64 * 3), b(64 * 3);
     EXPECT_FALSE(ConvertYuv420ToRgb24(a.data(), b.data(), 3, 4));

@@ -127,6 +127,31 @@ TEST_F(DisplayWndTest, RecordedTilesAreRepaintedFromThePool) {
     wnd.SetFramePool(nullptr);
 }
 
+// A recorded picture with the neutral colour adjustment takes the 24-bit
+// pixels the adjustment works on; without it the picture is drawn from
+// 32-bit pixels. Both show the same, in a tile and in the one-tile view.
+TEST_F(DisplayWndTest, PicturesShowTheSameWithAndWithoutTheColourAdjustment) {
+    flags.m_nScreenMode = SCREEN_PLAYBACK;
+    main.engineState = 2;
+    std::vector<uint8_t> picture(size_t(704) * 480 * 3 / 2);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(16 + (i * 7 + i / 704 * 5) % 220);
+    for (int split : {16, 1}) {
+        Layout(800, 600, split);
+        const int channel = split == 1 ? 0 : 2;
+        const win::RECT r = split == 1 ? win::RECT{0, 0, 800, 600} : tiles.GetTileRect(tiles.TileToScreenIndex(channel));
+        const QRect tile(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        flags.m_bAdjustPicture = 0;
+        wnd.PaintGdi(channel, picture.data(), 704, 480, 1700000000, 1, 0);
+        const QImage plain = Shown().copy(tile);
+        flags.m_bAdjustPicture = 1;
+        wnd.PaintGdi(channel, picture.data(), 704, 480, 1700000000, 1, 0);
+        const QImage adjusted = Shown().copy(tile);
+        EXPECT_TRUE(plain == adjusted) << split << " tiles";
+        EXPECT_NE(plain.pixel(tile.width() / 4, tile.height() / 2), plain.pixel(tile.width() / 2, tile.height() / 2))
+            << "a picture is shown";
+    }
+}
+
 TEST_F(DisplayWndTest, BadPicturesDrawNothing) {
     const auto pic = SolidPicture(64, 48, 200, 128, 128);
     const int before = wnd.ComposedTiles();

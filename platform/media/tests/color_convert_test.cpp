@@ -144,6 +144,125 @@ TEST(ColorConvert, ThirtyTwoBitBgrIsTheTwentyFourBitPixelAndAnOpaqueByte) {
     }
 }
 
+// libswscale writes rows in blocks of 16 pixels: a picture of another width
+// must still get nothing past its rows (padded rows, the buffer's end, the
+// rows already written when flipped), and the pixels of the same picture
+// inside a wider one.
+TEST(ColorConvert, BgrOfAnyEvenWidthWritesOnlyItsRows) {
+    constexpr uint8_t kGuard = 0xAB;
+    constexpr int h = 6, pad = 40;
+    for (const int w : {2, 30, 706, 48}) {
+        const int wide = (w + 15) / 16 * 16;
+        const I420 big = Gradient(wide, h);
+        I420 src(w, h);
+        const auto pl = src.planes();
+        const auto bp = const_cast<I420&>(big).planes();
+        for (int y = 0; y < h; ++y) std::copy_n(bp.y + y * wide, w, pl.y + y * w);
+        for (int y = 0; y < h / 2; ++y) {
+            std::copy_n(bp.u + y * (wide / 2), w / 2, pl.u + y * (w / 2));
+            std::copy_n(bp.v + y * (wide / 2), w / 2, pl.v + y * (w / 2));
+        }
+        for (PackedFormat f : {PackedFormat::BGR24, PackedFormat::BGR32})
+            for (bool flip : {false, true}) {
+                SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(int(f)) + (flip ? " flipped" : ""));
+                const int bpp = media::BytesPerPixel(f), row = w * bpp, stride = row + pad;
+                std::vector<uint8_t> expected(size_t(wide) * bpp * h);
+                ASSERT_TRUE(media::ConvertFromPlanar(bp, expected.data(), wide * bpp, f, wide, h, flip));
+                std::vector<uint8_t> out(size_t(stride) * h + 64, kGuard);
+                ASSERT_TRUE(media::ConvertFromPlanar(pl, out.data(), stride, f, w, h, flip));
+                for (int y = 0; y < h; ++y) {
+                    const uint8_t* got = out.data() + size_t(y) * stride;
+                    ASSERT_TRUE(std::equal(got, got + row, expected.data() + size_t(y) * wide * bpp)) << "row " << y;
+                    ASSERT_TRUE(std::all_of(got + row, got + stride, [](uint8_t b) { return b == kGuard; })) << "row " << y;
+                }
+                EXPECT_TRUE(std::all_of(out.end() - 64, out.end(), [](uint8_t b) { return b == kGuard; }));
+            }
+    }
+}
+
+// BGR to planar against the rule written out pixel by pixel (BT.601 studio
+// range; each chroma sample the rounded mean of its 2 x 2 block's), for
+// widths inside and past a vector's length, flipped and not, at a padded
+// stride.
+TEST(ColorConvert, BgrToPlanarFollowsThePixelRule) {
+    const auto luma = [](int r, int g, int b) { return ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16; };
+    const auto u = [](int r, int g, int b) { return ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128; };
+    const auto v = [](int r, int g, int b) { return ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128; };
+    uint32_t seed = 7;
+    for (PackedFormat f : {PackedFormat::BGR24, PackedFormat::BGR32})
+        for (const int w : {2, 30, 64, 706})
+            for (bool flip : {false, true}) {
+                const int h = 6, bpp = media::BytesPerPixel(f), stride = w * bpp + 5;
+                std::vector<uint8_t> bgr(size_t(stride) * h);
+                for (uint8_t& c : bgr) c = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+                I420 out(w, h);
+                ASSERT_TRUE(media::ConvertToPlanar(bgr.data(), stride, f, out.planes(), w, h, flip));
+                const auto px = [&](int x, int y) { return &bgr[size_t(flip ? h - 1 - y : y) * stride + size_t(x) * bpp]; };
+                const auto pl = out.planes();
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const uint8_t* p = px(x, y);
+                        ASSERT_EQ(pl.y[y * w + x], luma(p[2], p[1], p[0])) << w << " " << x << "," << y;
+                    }
+                for (int y = 0; y < h / 2; ++y)
+                    for (int x = 0; x < w / 2; ++x) {
+                        int su = 0, sv = 0;
+                        for (const uint8_t* p : {px(2 * x, 2 * y), px(2 * x + 1, 2 * y), px(2 * x, 2 * y + 1),
+                                                 px(2 * x + 1, 2 * y + 1)}) {
+                            su += u(p[2], p[1], p[0]);
+                            sv += v(p[2], p[1], p[0]);
+                        }
+                        ASSERT_EQ(pl.u[y * (w / 2) + x], (su + 2) >> 2) << w << " " << x << "," << y;
+                        ASSERT_EQ(pl.v[y * (w / 2) + x], (sv + 2) >> 2) << w << " " << x << "," << y;
+                    }
+            }
+}
+
+// Converting while stretching gives the bytes of converting at the
+// picture's size and then stretching by the nearest-pixel rule: each pixel's
+// luma from its source pixel, each pair's chroma from the source pair under
+// its first pixel; an odd last pixel leaves its pair's second luma alone.
+TEST(ColorConvert, StretchedConversionIsConversionThenNearestPixelStretch) {
+    struct Size {
+        int w, h;
+    };
+    const int w = 64, h = 40;
+    I420 src = Gradient(w, h);
+    // Some chroma detail of its own, so that a wrong chroma row or pair shows.
+    for (int i = 0; i < w * h / 4; ++i) src.planes().u[i] = uint8_t(30 + (i * 13) % 190);
+    for (PackedFormat f : {PackedFormat::YUY2, PackedFormat::UYVY}) {
+        std::vector<uint8_t> full(size_t(w) * h * 2);
+        ASSERT_TRUE(media::ConvertFromPlanar(src.planes(), full.data(), w * 2, f, w, h, false));
+        const int yAt = f == PackedFormat::UYVY ? 1 : 0, uAt = 1 - yAt, vAt = uAt + 2;
+        for (const Size d : {Size{32, 20}, Size{16, 10}, Size{64, 40}, Size{50, 30}, Size{33, 17}, Size{100, 70},
+                             Size{31, 20}, Size{2, 2}}) {
+            const int stride = ((d.w + 1) / 2) * 4 + 8;
+            std::vector<uint8_t> out(size_t(stride) * d.h, 0xAB);
+            ASSERT_TRUE(media::ConvertFromPlanarStretched(src.planes(), w, h, out.data(), stride, f, d.w, d.h));
+            for (int y = 0; y < d.h; ++y) {
+                const uint8_t* row = &full[size_t(y * h / d.h) * w * 2];
+                const uint8_t* o = &out[size_t(y) * stride];
+                for (int x = 0; x < d.w; ++x) {
+                    const int sx = x * w / d.w, first = (x & ~1) * w / d.w;
+                    const int at = (x & ~1) * 2;
+                    ASSERT_EQ(o[at + yAt + (x & 1) * 2], row[(sx & ~1) * 2 + yAt + (sx & 1) * 2])
+                        << d.w << "x" << d.h << " luma " << x << "," << y;
+                    ASSERT_EQ(o[at + uAt], row[(first & ~1) * 2 + uAt]) << d.w << "x" << d.h << " U " << x << "," << y;
+                    ASSERT_EQ(o[at + vAt], row[(first & ~1) * 2 + vAt]) << d.w << "x" << d.h << " V " << x << "," << y;
+                }
+                if (d.w & 1) {
+                    EXPECT_EQ(o[(d.w - 1) * 2 + yAt + 2], 0xAB) << "the odd last pixel's pair partner";
+                }
+                EXPECT_EQ(o[stride - 1], 0xAB) << "nothing past the row";
+            }
+        }
+    }
+    std::vector<uint8_t> out(64);
+    EXPECT_FALSE(media::ConvertFromPlanarStretched(src.planes(), w, h, out.data(), 4, PackedFormat::YUY2, 4, 2));
+    EXPECT_FALSE(media::ConvertFromPlanarStretched(src.planes(), w, h, out.data(), 8, PackedFormat::BGR24, 2, 2));
+    EXPECT_FALSE(media::ConvertFromPlanarStretched(src.planes(), w, h, out.data(), 8, PackedFormat::YUY2, 0, 2));
+}
+
 TEST(ColorConvert, BadArgumentsAreRefused) {
     I420 src(16, 16);
     std::vector<uint8_t> out(16 * 16 * 4);
