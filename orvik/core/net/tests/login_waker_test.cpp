@@ -38,7 +38,9 @@ TEST(LoginWaker, AWaitEndsWhenTheAnswerIsStoredNotAtItsNextLook) {
     const bool endedInBound = ended.wait_for(kEndBound) == std::future_status::ready;
     EXPECT_TRUE(endedInBound);
     waiter.join();
-    if (endedInBound) EXPECT_EQ(ended.get(), TRUE);
+    if (endedInBound) {
+        EXPECT_EQ(ended.get(), TRUE);
+    }
 }
 
 }  // namespace
