@@ -260,7 +260,15 @@ int CDBManager::GetDayTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours
             HourListInfo scratch;
             if (check[p] == DB_OK) Partition(p).GetDayTimeTable(dayStart, tables[p].data(), &scratch);
         }
-        for (uint32_t i = 0; i < kDayTableSize; ++i) out[i] = tables[0][i] | tables[1][i];
+        // Joined eight bytes at a time: the tables are 36,000 bytes.
+        static_assert(kDayTableSize % sizeof(uint64_t) == 0);
+        for (uint32_t i = 0; i < kDayTableSize; i += sizeof(uint64_t)) {
+            uint64_t a, b;
+            std::memcpy(&a, tables[0].data() + i, sizeof a);
+            std::memcpy(&b, tables[1].data() + i, sizeof b);
+            a |= b;
+            std::memcpy(out + i, &a, sizeof a);
+        }
         // Minutes after the day's last hour belong to the next day: they stay 0.
         HourListInfo day;
         HourList(dayStart, day);

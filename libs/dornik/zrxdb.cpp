@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -410,9 +411,8 @@ int CZRXDB::LoadTimeTable(uint32_t dayStart, TlmMinute* out, HourListInfo* hours
 
 int CZRXDB::GetDayTimeTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours) {
     if (!m_pIdx) return DB_NOT_FOUND;
-    std::vector<TlmMinute> day(kDayMinutes);
-    for (auto& m : day) m.Clear();
-    if (int r = LoadTimeTable(dayStart, day.data(), hours)) return r;
+    const std::unique_ptr<TlmMinute[]> day(new TlmMinute[kDayMinutes]());  // cleared
+    if (int r = LoadTimeTable(dayStart, day.get(), hours)) return r;
     for (uint32_t k = 0; k < kDayMinutes; ++k)
         for (uint32_t c = 0; c < kDayChannels; ++c) out[c * kDayMinutes + k] = day[k].Recording(static_cast<int>(c));
     return DB_OK;
@@ -423,18 +423,16 @@ int CZRXDB::GetMonthDayInfo(uint32_t monthStart, uint8_t* out, uint32_t size) {
     std::memset(out, 0, size);
     if (!m_pIdx) return DB_NOT_FOUND;
     const CDBByteOrder order(m_Info);
-    std::vector<TlmMinute> day(kDayMinutes);
+    const std::unique_ptr<TlmMinute[]> day(new TlmMinute[kDayMinutes]);
     uint32_t t = monthStart;
     for (uint32_t d = 0; d < kMonthFlags; ++d) {
-        for (auto& m : day) m.Clear();
+        std::memset(day.get(), 0, kDayMinutes * sizeof(TlmMinute));
         HourListInfo hours;
-        LoadTimeTable(t, day.data(), &hours);
+        LoadTimeTable(t, day.get(), &hours);
         const uint32_t h = std::min<uint32_t>(hours.count, HourListInfo::kMaxHours);
         t += h * 3600u;
         for (uint32_t k = 0; k < h * 60; ++k) {
-            TlmMinute m = day[k];
-            order.Convert(m);
-            if (m.ChannelMask() & 0x00FFFFFFu) {
+            if (order.MinuteChannels(day[k].raw) & 0x00FFFFFFu) {
                 out[d] = 1;
                 break;
             }

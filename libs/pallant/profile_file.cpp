@@ -1,6 +1,5 @@
 #include "libs/pallant/profile_file.h"
 
-#include "platform/win/profile_ini.h"
 #include "platform/win/text_codec.h"
 
 #include <cstring>
@@ -22,15 +21,14 @@ void CopyAnsiText(char* field, size_t capacity, const std::string& text) {
     field[cut.size()] = '\0';
 }
 
-ProfileFile::ProfileFile(std::u16string path) : m_path(std::move(path)), m_utf8Path(win::Utf16ToUtf8(m_path)) {}
+ProfileFile::ProfileFile(std::u16string path) : m_file(win::Utf16ToUtf8(path)) {}
 
 int32_t ProfileFile::ReadInt(const std::string& section, const std::string& key, int32_t current) const {
-    return static_cast<int32_t>(
-        win::GetPrivateProfileIntW(Name(section).c_str(), Name(key).c_str(), current, m_path.c_str()));
+    return static_cast<int32_t>(m_file.GetInt(Name(section), Name(key), current));
 }
 
 bool ProfileFile::ReadRaw(const std::string& section, const std::string& key, std::string& value) const {
-    const auto v = win::ReadProfileValue(m_utf8Path, Name(section), Name(key));
+    const auto v = m_file.Get(Name(section), Name(key));
     if (!v) return false;
     value = win::Utf16ToAnsi(*v);
     return true;
@@ -42,14 +40,13 @@ void ProfileFile::ReadText(const std::string& section, const std::string& key, c
 }
 
 bool ProfileFile::ReadStruct(const std::string& section, const std::string& key, void* data, size_t size) const {
-    return win::GetPrivateProfileStructW(Name(section).c_str(), Name(key).c_str(), data, static_cast<win::UINT>(size),
-                                         m_path.c_str()) != FALSE;
+    return m_file.GetStruct(Name(section), Name(key), data, static_cast<win::UINT>(size));
 }
 
 std::vector<std::string> ProfileFile::KeyNames(const std::string& section, size_t maxBytes) const {
     std::vector<std::string> names;
     size_t used = 0;
-    for (const std::u16string& n : win::ProfileKeyNames(m_utf8Path, Name(section))) {
+    for (const std::u16string& n : m_file.KeyNames(Name(section))) {
         std::string name = win::Utf16ToAnsi(n);
         // The list ends with one more NUL of its own.
         if (used + name.size() + 1 + 1 > maxBytes) break;
@@ -65,17 +62,20 @@ void ProfileFile::WriteInt(const std::string& section, const std::string& key, i
 
 void ProfileFile::WriteText(const std::string& section, const std::string& key, const char* text) {
     const std::u16string v = win::AnsiToUtf16(text);
-    if (!win::WriteProfileText(m_utf8Path, Name(section), Name(key), std::u16string_view(v))) m_failed = true;
+    if (!m_file.Set(Name(section), Name(key), std::u16string_view(v))) m_failed = true;
 }
 
 void ProfileFile::WriteStruct(const std::string& section, const std::string& key, const void* data, size_t size) {
-    if (!win::WritePrivateProfileStructW(Name(section).c_str(), Name(key).c_str(), data,
-                                         static_cast<win::UINT>(size), m_path.c_str()))
-        m_failed = true;
+    if (!m_file.SetStruct(Name(section), Name(key), data, static_cast<win::UINT>(size))) m_failed = true;
 }
 
 void ProfileFile::RemoveKey(const std::string& section, const std::string& key) {
-    if (!win::WriteProfileText(m_utf8Path, Name(section), Name(key), std::nullopt)) m_failed = true;
+    if (!m_file.Set(Name(section), Name(key), std::nullopt)) m_failed = true;
+}
+
+bool ProfileFile::Save() {
+    if (!m_file.Save()) m_failed = true;
+    return !m_failed;
 }
 
 }  // namespace pallant

@@ -1,10 +1,15 @@
 #pragma once
 // The recorder's setup INI file as the setup document reads and writes it:
-// private-profile calls on one native path. Reads are "sticky": a key that
-// is missing, or a structure that is missing, damaged or of another size,
-// leaves the caller's value as it was. Texts are held in the ANSI code page
-// and cut on character boundaries to their fields. Every write is checked;
-// Failed() tells whether any write since the object was made went wrong.
+// the private-profile reading and writing of one native path, the file read
+// once when the object is made. Reads are "sticky": a key that is missing,
+// or a structure that is missing, damaged or of another size, leaves the
+// caller's value as it was. Texts are held in the ANSI code page and cut on
+// character boundaries to their fields. Writes change the file as read and
+// are stored together by Save (a save writes hundreds of keys); reads see
+// them at once. Every write is checked; Failed() tells whether any write
+// since the object was made went wrong.
+#include "platform/win/profile_ini.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,12 +37,14 @@ public:
     void WriteText(const std::string& section, const std::string& key, const char* text);
     void WriteStruct(const std::string& section, const std::string& key, const void* data, size_t size);
     void RemoveKey(const std::string& section, const std::string& key);
+    // Stores the writes in the file; false when it cannot be stored or any
+    // write went wrong.
+    bool Save();
 
     bool Failed() const { return m_failed; }
 
 private:
-    std::u16string m_path;
-    std::string m_utf8Path;
+    win::ProfileDocument m_file;
     bool m_failed = false;
 };
 

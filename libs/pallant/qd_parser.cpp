@@ -57,7 +57,7 @@ int CQDParser::Save(const char16_t* path, QD_SETUP_DATA* data) {
     ConvertBlockToDocument(*this, *data, *document);
     ProfileFile file(path);
     document->Write(file);
-    return file.Failed() ? 0 : 1;
+    return file.Save() ? 1 : 0;
 }
 
 int CQDParser::GetType() {

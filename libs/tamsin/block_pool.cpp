@@ -19,12 +19,8 @@ CBlockPool::CBlockPool(uint32_t blockCount, uint32_t blockSize)
     if (m_count == 0) return;
     m_region = static_cast<std::byte*>(::operator new(static_cast<size_t>(m_count) * m_size, std::align_val_t{kAlign}));
     m_taken = std::make_unique<bool[]>(m_count);
-    // Thread the free list so that the first block is the head.
-    for (uint32_t i = m_count; i-- > 0;) {
-        auto* link = reinterpret_cast<Link*>(m_region + static_cast<size_t>(i) * m_size);
-        link->next = m_head;
-        m_head = link;
-    }
+    // Blocks never taken are handed out in order after the given-back ones,
+    // so the region is touched only as far as it is used.
 }
 
 CBlockPool::~CBlockPool() {
@@ -34,8 +30,13 @@ CBlockPool::~CBlockPool() {
 void* CBlockPool::Take() {
     std::lock_guard guard(m_lock);
     Link* link = m_head;
-    if (!link) return nullptr;
-    m_head = link->next;
+    if (link) {
+        m_head = link->next;
+    } else if (m_fresh < m_count) {
+        link = reinterpret_cast<Link*>(m_region + static_cast<size_t>(m_fresh++) * m_size);
+    } else {
+        return nullptr;
+    }
     ++m_used;
     const size_t index = static_cast<size_t>(reinterpret_cast<std::byte*>(link) - m_region) / m_size;
     m_taken[index] = true;

@@ -1,7 +1,7 @@
 #pragma once
 // A fixed number of equal blocks in one region, handed out and taken back
 // through a free list that is threaded through a link word at the front of
-// every block.
+// every block; blocks never taken yet follow the list in region order.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,7 +46,8 @@ private:
     uint32_t m_size;
     std::byte* m_region = nullptr;
     std::unique_ptr<bool[]> m_taken;
-    Link* m_head = nullptr;
+    Link* m_head = nullptr;  // the blocks given back, the last one first
+    uint32_t m_fresh = 0;    // blocks from here on were never taken
     uint32_t m_used = 0;
     mutable std::mutex m_lock;
 };

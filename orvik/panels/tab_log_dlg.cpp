@@ -64,7 +64,8 @@ ui::BOOL CTabLogDlgEx::OnInitDialog() {
     m_table = std::make_unique<CLogTextTable>(m_host.GetConfigFileIO());
     m_tableEx = std::make_unique<CLogTextTableEx>(m_host.GetConfigFileIO());
     const ui::DWORD visible = ui::WS_VISIBLE;
-    m_group.Create("Log Search", ui::BS_GROUPBOX | visible, ui::RECT{0, 0, 263, 540}, this, IDC_LOG_GROUP);
+    m_group.Create(Text(u"LOG_SEARCH", u"ID_SEARCH_LOG", u"Log Search"), ui::BS_GROUPBOX | visible,
+                   ui::RECT{0, 0, 263, 540}, this, IDC_LOG_GROUP);
     m_range.Create();
     m_typeLabel.Create("", visible, ui::RECT{12, 95, 92, 120}, this, IDC_LOG_TYPE_LABEL);
     m_types.Create(ui::CBS_DROPDOWNLIST | visible, ui::RECT{110, 95, 250, 115}, this, IDC_LOG_TYPE);

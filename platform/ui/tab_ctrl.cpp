@@ -2,11 +2,13 @@
 
 #include <QTabBar>
 
+#include "platform/ui/fitting_tab_bar.h"
+
 namespace ui {
 
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!parent || !parent->GetWidget()) return FALSE;
-    auto* bar = new QTabBar(parent->GetWidget());
+    auto* bar = new CFittingTabBar(parent->GetWidget());
     bar->setExpanding(false);
     bar->setDrawBase(true);
     if (!CreateOn(bar, QString(), style | WS_CHILD, rect, parent, id)) return FALSE;
@@ -87,6 +89,7 @@ BOOL CTabCtrl::SetItemText(int index, const QString& text) {
     QTabBar* bar = Bar();
     if (!bar || index < 0 || index >= bar->count()) return FALSE;
     bar->setTabText(index, text);
+    if (auto* fitting = dynamic_cast<CFittingTabBar*>(bar)) fitting->Refit();
     return TRUE;
 }
 
@@ -108,11 +111,18 @@ void CTabCtrl::ClickTab(int index) {
 namespace ui {
 
 void CTabCtrl::SetTabsOnLeft(BOOL left) {
-    if (QTabBar* bar = Bar()) bar->setShape(left ? QTabBar::RoundedWest : QTabBar::RoundedNorth);
+    QTabBar* bar = Bar();
+    if (!bar) return;
+    bar->setShape(left ? QTabBar::RoundedWest : QTabBar::RoundedNorth);
+    if (auto* fitting = dynamic_cast<CFittingTabBar*>(bar)) fitting->Refit();
 }
 
 void CTabCtrl::SetExpandingTabs(BOOL expanding) {
-    if (QTabBar* bar = Bar()) bar->setExpanding(expanding != FALSE);
+    QTabBar* bar = Bar();
+    if (!bar) return;
+    bar->setExpanding(expanding != FALSE);
+    // Tabs that share the bar all show: none scrolls out of it.
+    if (auto* fitting = dynamic_cast<CFittingTabBar*>(bar)) fitting->SetFitCaptions(expanding != FALSE);
 }
 
 }  // namespace ui

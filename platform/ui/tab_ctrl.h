@@ -29,7 +29,9 @@ public:
     void ClickTab(int index);
     // Tabs along the left edge (text read bottom to top) instead of the top.
     void SetTabsOnLeft(BOOL left);
-    // Tabs share the bar's length equally instead of fitting their texts.
+    // Tabs share the bar's length instead of fitting their texts; when the
+    // bar is too short for them, their captions are drawn smaller until
+    // every tab shows whole.
     void SetExpandingTabs(BOOL expanding);
 
 protected:

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace win {
 
@@ -31,6 +32,13 @@ std::u16string Trim(std::u16string_view s) {
 }
 
 char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+// A name as SameName compares it: two names are the same when these are equal.
+std::u16string Folded(std::u16string_view name) {
+    std::u16string f(name);
+    for (char16_t& c : f) c = Fold(c);
+    return f;
+}
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
@@ -232,9 +240,10 @@ std::vector<std::u16string> SectionNames(const Document& d) {
     return names;
 }
 
-std::vector<std::u16string> KeyNames(const Document& d, std::u16string_view section) {
+// The ...In listings and edits take the section's header line as FindSection
+// gives it (npos: no such section), for callers that know it already.
+std::vector<std::u16string> KeyNamesIn(const Document& d, size_t s) {
     std::vector<std::u16string> names;
-    const size_t s = FindSection(d, section);
     if (s == npos) return names;
     const size_t end = SectionEnd(d, s);
     for (size_t i = s + 1; i < end; ++i) {
@@ -245,6 +254,10 @@ std::vector<std::u16string> KeyNames(const Document& d, std::u16string_view sect
         if (!seen) names.push_back(l.name);
     }
     return names;
+}
+
+std::vector<std::u16string> KeyNames(const Document& d, std::u16string_view section) {
+    return KeyNamesIn(d, FindSection(d, section));
 }
 
 Line MakeLine(std::u16string text, const std::u16string& eol) {
@@ -265,8 +278,8 @@ void EndLineBefore(Document& d, size_t pos) {
     if (!prev.dirty) prev.raw += Encode(d.encoding, d.eol);
 }
 
-bool SetValue(Document& d, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-    size_t s = FindSection(d, section);
+bool SetValueIn(Document& d, size_t s, std::u16string_view section, std::u16string_view key,
+                std::u16string_view value) {
     if (s == npos) {
         EndLineBefore(d, d.lines.size());
         d.lines.push_back(MakeLine(u"[" + std::u16string(section) + u"]", d.eol));
@@ -291,13 +304,20 @@ bool SetValue(Document& d, std::u16string_view section, std::u16string_view key,
     return true;
 }
 
-bool DeleteKey(Document& d, std::u16string_view section, std::u16string_view key) {
-    const size_t s = FindSection(d, section);
+bool SetValue(Document& d, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+    return SetValueIn(d, FindSection(d, section), section, key, value);
+}
+
+bool DeleteKeyIn(Document& d, size_t s, std::u16string_view key) {
     if (s == npos) return false;
     const size_t k = FindKey(d, s, key);
     if (k == npos) return false;
     d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(k));
     return true;
+}
+
+bool DeleteKey(Document& d, std::u16string_view section, std::u16string_view key) {
+    return DeleteKeyIn(d, FindSection(d, section), key);
 }
 
 bool DeleteSection(Document& d, std::u16string_view section) {
@@ -324,6 +344,10 @@ bool ValidKey(std::u16string_view k) {
     const std::u16string t = Trim(k);
     return !t.empty() && !HasLineBreak(k) && k.find(u'=') == std::u16string_view::npos && t[0] != u'[' &&
            t[0] != u';';
+}
+// A key's new value that the file cannot hold as its own line.
+bool RefusedWrite(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+    return !ValidSection(section) || !ValidKey(key) || HasLineBreak(value);
 }
 
 // ---- files -------------------------------------------------------------------------
@@ -640,6 +664,26 @@ std::u16string EncodeStruct(const void* data, UINT size) {
     return out;
 }
 
+// A key's value as the integer and structure calls give it.
+// (v: the value, null when the key is missing)
+UINT IntValue(const std::u16string* v, INT defaultValue) {
+    if (!v || v->empty()) return static_cast<UINT>(defaultValue);
+    return ParseInt(*v);
+}
+
+BOOL StructValue(const std::u16string* v, void* data, UINT size) {
+    if (!v) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (!DecodeStruct(*v, data, size)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
 // Shared core of the string calls: the value, or the list of names.
 struct StringResult {
     bool isList = false;
@@ -683,7 +727,7 @@ bool WriteString(const std::string& file, const char16_t* section, const char16_
     const std::u16string k = key;
     if (!value) return Modify(file, [&](Document& d) { return DeleteKey(d, s, k); });
     const std::u16string v = value;
-    if (!ValidSection(s) || !ValidKey(k) || HasLineBreak(v)) {
+    if (RefusedWrite(s, k, v)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -704,9 +748,8 @@ DWORD GetPrivateProfileStringW(const char16_t* section, const char16_t* key, con
 
 UINT GetPrivateProfileIntW(const char16_t* section, const char16_t* key, INT defaultValue, const char16_t* file) {
     if (!section || !key) return static_cast<UINT>(defaultValue);
-    const StringResult r = QueryString(PathFromW(file), section, key);
-    if (!r.found || r.value.empty()) return static_cast<UINT>(defaultValue);
-    return ParseInt(r.value);
+    const auto v = ReadProfileValue(PathFromW(file), section, key);
+    return IntValue(v ? &*v : nullptr, defaultValue);
 }
 
 BOOL GetPrivateProfileStructW(const char16_t* section, const char16_t* key, void* data, UINT size,
@@ -715,17 +758,8 @@ BOOL GetPrivateProfileStructW(const char16_t* section, const char16_t* key, void
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const StringResult r = QueryString(PathFromW(file), section, key);
-    if (!r.found) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    if (!DecodeStruct(r.value, data, size)) {
-        SetLastError(ERROR_INVALID_DATA);
-        return FALSE;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    const auto v = ReadProfileValue(PathFromW(file), section, key);
+    return StructValue(v ? &*v : nullptr, data, size);
 }
 
 BOOL WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
@@ -880,20 +914,161 @@ bool ReplaceProfileFile(const std::string& file, const std::string& bytes) {
     return true;
 }
 
+// ---- documents --------------------------------------------------------------------------
+
+struct ProfileDocument::State {
+    std::string path;      // resolved; empty when the name cannot be a file
+    std::string codePage;  // the ANSI text was decoded in this code page
+    Document doc;
+    bool changed = false;  // since read or last stored
+    // The header line of the first section of each name (folded), built on
+    // first use and kept as lines are added or removed: callers ask for
+    // hundreds of keys of large files.
+    std::unordered_map<std::u16string, size_t> sections;
+    bool indexed = false;
+    // The last section asked for, as asked: callers take a section's keys in a row.
+    std::u16string lastName;
+    size_t lastHeader = npos;
+    bool lastKnown = false;
+
+    // After an edit of the section whose header was at `header` (npos: the
+    // section was missing and is added at the end) that left `before` lines.
+    void KeepIndex(size_t header, size_t before) {
+        const size_t after = doc.lines.size();
+        if (after == before) return;
+        lastKnown = false;  // a section just added, or one after the edit, moved
+        if (!indexed) return;
+        if (header == npos && after > before && doc.lines[before].kind == Kind::Section) {
+            sections.emplace(Folded(doc.lines[before].name), before);
+        } else if (header != npos && (after == before + 1 || after + 1 == before)) {
+            // A key line added or removed inside the section: the sections after it move.
+            for (auto& [name, line] : sections)
+                if (line > header) line = after > before ? line + 1 : line - 1;
+        } else {
+            indexed = false;
+        }
+    }
+
+    size_t Section(std::u16string_view name) {
+        if (lastKnown && name == lastName) return lastHeader;
+        if (!indexed) {
+            sections.clear();
+            for (size_t i = 0; i < doc.lines.size(); ++i)
+                if (doc.lines[i].kind == Kind::Section) sections.emplace(Folded(doc.lines[i].name), i);
+            indexed = true;
+        }
+        const auto it = sections.find(Folded(name));
+        lastName = name;
+        lastHeader = it == sections.end() ? npos : it->second;
+        lastKnown = true;
+        return lastHeader;
+    }
+
+    // The value of a key in the document, or null.
+    const std::u16string* Find(std::u16string_view section, std::u16string_view key) {
+        const size_t header = Section(section);
+        if (header == npos) return nullptr;
+        const size_t k = FindKey(doc, header, key);
+        return k == npos ? nullptr : &doc.lines[k].value;
+    }
+};
+
+ProfileDocument::ProfileDocument(const std::string& file) : m_state(std::make_unique<State>()) {
+    State& m = *m_state;
+    m.path = ResolvePath(file);
+    if (m.path.empty()) return;
+    SettleCodePage();
+    std::lock_guard<std::mutex> g(FilesLock());
+    m.doc = win::Load(m.path);
+    m.codePage = AnsiCodePage();
+}
+
+ProfileDocument::~ProfileDocument() = default;
+ProfileDocument::ProfileDocument(ProfileDocument&&) noexcept = default;
+ProfileDocument& ProfileDocument::operator=(ProfileDocument&&) noexcept = default;
+
+std::optional<std::u16string> ProfileDocument::Get(std::u16string_view section, std::u16string_view key) const {
+    const std::u16string* v = m_state->Find(section, key);
+    if (!v) return std::nullopt;
+    return *v;
+}
+
+UINT ProfileDocument::GetInt(std::u16string_view section, std::u16string_view key, INT defaultValue) const {
+    return IntValue(m_state->Find(section, key), defaultValue);
+}
+
+bool ProfileDocument::GetStruct(std::u16string_view section, std::u16string_view key, void* data, UINT size) const {
+    if (!data && size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return StructValue(m_state->Find(section, key), data, size) != FALSE;
+}
+
+std::vector<std::u16string> ProfileDocument::KeyNames(std::u16string_view section) const {
+    return KeyNamesIn(m_state->doc, m_state->Section(section));
+}
+
+bool ProfileDocument::Set(std::u16string_view section, std::u16string_view key,
+                          std::optional<std::u16string_view> value) {
+    State& m = *m_state;
+    if (value && RefusedWrite(section, key, *value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const size_t lines = m.doc.lines.size();
+    const size_t header = m.Section(section);
+    const bool changed = value ? SetValueIn(m.doc, header, section, Trim(key), *value)
+                               : DeleteKeyIn(m.doc, header, key);
+    m.KeepIndex(header, lines);
+    m.changed = m.changed || changed;
+    return true;
+}
+
+bool ProfileDocument::SetStruct(std::u16string_view section, std::u16string_view key, const void* data, UINT size) {
+    if (!data) return Set(section, key, std::nullopt);
+    const std::u16string hex = EncodeStruct(data, size);
+    return Set(section, key, std::u16string_view(hex));
+}
+
+bool ProfileDocument::Save() {
+    State& m = *m_state;
+    if (!m.changed) return true;
+    if (m.path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (m.doc.unreadable) {  // a file that exists but cannot be read is never overwritten
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    std::lock_guard<std::mutex> g(FilesLock());
+    // The stored document becomes the file's reading, as a single write's does.
+    auto& cache = Cache();
+    if (cache.size() >= kMaxCached && cache.find(m.path) == cache.end()) cache.erase(cache.begin());
+    Cached& c = cache[m.path];
+    c = Cached{};
+    c.plain = ProfileEncoding::Ansi;
+    c.codePage = m.codePage;
+    c.doc = m.doc;
+    if (!Store(m.path, c.doc)) return false;
+    m.doc.exists = true;
+    m.changed = false;
+    return true;
+}
+
 namespace {
 
 // Only the first section of a name counts, as for the profile calls.
 std::vector<ProfileSnapshot::Entry> EntriesOf(const Document& d) {
     std::vector<ProfileSnapshot::Entry> entries;
-    std::vector<std::u16string> seen;
+    std::unordered_set<std::u16string> seen;
     std::u16string section;
     bool inSection = false;
     for (const Line& l : d.lines) {
         if (l.kind == Kind::Section) {
             section = l.name;
-            inSection = true;
-            for (const auto& n : seen) inSection = inSection && !SameName(n, l.name);
-            seen.push_back(l.name);
+            inSection = seen.insert(Folded(l.name)).second;
         } else if (l.kind == Kind::Entry && inSection) {
             entries.push_back({section, l.name, l.value});
         }

@@ -17,6 +17,7 @@
 #include "platform/win/win_types.h"
 #include "platform/win/zr_export.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,39 @@ ZR_EXPORT bool SetProfileFileEncoding(const std::string& file, ProfileEncoding e
 // Replaces a whole profile file atomically with the given bytes, for writers
 // that produce every line themselves. Later profile reads see the new file.
 ZR_EXPORT bool ReplaceProfileFile(const std::string& file, const std::string& bytes);
+
+// A file read once, for callers that read and write many keys of it in a
+// row. Reads answer from the file as read and the changes made since;
+// changes stay in memory until Save, which stores the whole file once, as
+// the same writes through the calls above would have left it (names
+// compared and values checked as they are). Changes others make to the
+// file after it was read are not seen, and Save replaces them.
+class ZR_EXPORT ProfileDocument {
+public:
+    explicit ProfileDocument(const std::string& file);
+    ~ProfileDocument();
+    ProfileDocument(ProfileDocument&&) noexcept;
+    ProfileDocument& operator=(ProfileDocument&&) noexcept;
+
+    std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
+    // As GetPrivateProfileIntW and GetPrivateProfileStructW read the key.
+    UINT GetInt(std::u16string_view section, std::u16string_view key, INT defaultValue) const;
+    bool GetStruct(std::u16string_view section, std::u16string_view key, void* data, UINT size) const;
+    std::vector<std::u16string> KeyNames(std::u16string_view section) const;
+
+    // Sets a value (nothing: deletes the key); false, and nothing changed,
+    // when a name or the value would break the line structure.
+    bool Set(std::u16string_view section, std::u16string_view key, std::optional<std::u16string_view> value);
+    // As WritePrivateProfileStructW stores it (no data: deletes the key).
+    bool SetStruct(std::u16string_view section, std::u16string_view key, const void* data, UINT size);
+    // Stores the changes, when there are any. False when the file cannot be
+    // written, or exists but could not be read (it is never overwritten).
+    bool Save();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Every section and key of a file read once, for readers that take many
 // values. A file without a BOM is taken as `plain` (ANSI or UTF-8).

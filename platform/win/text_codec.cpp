@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <mutex>
+#include <type_traits>
 
 namespace win {
 
@@ -93,7 +94,20 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 }
 
 // Returns false on the first invalid sequence when strict; else replaces.
+// ASCII text has the same units in UTF-8 and UTF-16 (and in the code pages
+// that keep it): copied unit for unit, the common case of names and keys.
+// False, and `out` untouched, when the text is not ASCII.
+template <typename To, typename From>
+bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
+    for (From c : text)
+        if (static_cast<std::make_unsigned_t<From>>(c) >= 0x80) return false;
+    out.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<To>(text[i]);
+    return true;
+}
+
 bool Utf8To16(std::string_view text, std::u16string& out, bool strict) {
+    if (CopyAscii(text, out)) return true;
     out.clear();
     out.reserve(text.size());
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -115,6 +129,7 @@ bool Utf8To16(std::string_view text, std::u16string& out, bool strict) {
 }
 
 bool Utf16To8(std::u16string_view text, std::string& out, bool strict, bool* replaced = nullptr) {
+    if (CopyAscii(text, out)) return true;
     out.clear();
     out.reserve(text.size() * 2);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -196,6 +211,8 @@ std::string CurrentAcp(uint64_t* gen = nullptr) {
     return s.name;
 }
 
+bool KeepsAscii(iconv_t toWide, iconv_t fromWide);
+
 // iconv descriptors are not shareable between threads; each thread keeps its
 // own pair for the current code page.
 struct ThreadConverters {
@@ -204,6 +221,9 @@ struct ThreadConverters {
     bool utf8 = true;
     iconv_t toWide = reinterpret_cast<iconv_t>(-1);
     iconv_t fromWide = reinterpret_cast<iconv_t>(-1);
+    // The code page holds the ASCII characters as their own bytes both ways
+    // (see KeepsAscii): ASCII text is then copied, not converted.
+    bool asciiSame = false;
 
     void Close() {
         if (toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(toWide);
@@ -228,11 +248,14 @@ ThreadConverters& Converters() {
             if (t.toWide == reinterpret_cast<iconv_t>(-1) || t.fromWide == reinterpret_cast<iconv_t>(-1)) {
                 t.Close();
                 t.utf8 = true;  // cannot happen for a name that passed CanOpen
+            } else {
+                t.asciiSame = KeepsAscii(t.toWide, t.fromWide);
             }
         }
     }
     return t;
 }
+
 
 // Runs iconv over the input. At a sequence it cannot convert, `bad` gets the
 // output so far, the rest of the input and whether that rest is merely
@@ -267,9 +290,26 @@ bool RunIconv(iconv_t cd, std::string_view input, std::string& out, Bad bad) {
     return true;
 }
 
+// Whether the code page of the two converters writes each of the 128 ASCII
+// characters as its own byte, both ways. Every Windows ANSI code page does;
+// some others do not (Shift_JIS has a yen sign at the backslash).
+bool KeepsAscii(iconv_t toWide, iconv_t fromWide) {
+    std::string ascii(128, '\0');
+    std::u16string wide(128, u'\0');
+    for (size_t c = 0; c < 128; ++c) {
+        ascii[c] = static_cast<char>(c);
+        wide[c] = static_cast<char16_t>(c);
+    }
+    const auto refuse = [](std::string&, std::string_view, bool) -> size_t { return 0; };
+    std::string le, back;
+    return RunIconv(toWide, ascii, le, refuse) && le == Utf16ToLeBytes(wide) &&
+           RunIconv(fromWide, Utf16ToLeBytes(wide), back, refuse) && back == ascii;
+}
+
 bool AnsiTo16(std::string_view text, std::u16string& out, bool strict) {
     ThreadConverters& c = Converters();
     if (c.utf8) return Utf8To16(text, out, strict);
+    if (c.asciiSame && CopyAscii(text, out)) return true;
     std::string le;
     const bool ok = RunIconv(c.toWide, text, le, [&](std::string& o, std::string_view, bool) -> size_t {
         if (strict) return 0;
@@ -284,6 +324,7 @@ bool From16ToAnsi(std::u16string_view text, std::string& out, bool strict, char 
                   bool* usedDefault) {
     ThreadConverters& c = Converters();
     if (c.utf8) return Utf16To8(text, out, strict, usedDefault);
+    if (c.asciiSame && CopyAscii(text, out)) return true;
     return RunIconv(c.fromWide, Utf16ToLeBytes(text), out, [&](std::string& o, std::string_view rest, bool) -> size_t {
         if (strict) return 0;
         o.push_back(defaultChar);
@@ -356,21 +397,19 @@ std::string Utf16ToAnsi(std::u16string_view text) {
 }
 
 std::string Utf16ToLeBytes(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char16_t u : text) {
-        out.push_back(static_cast<char>(u & 0xFF));
-        out.push_back(static_cast<char>(u >> 8));
+    std::string out(text.size() * 2, '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        out[2 * i] = static_cast<char>(text[i] & 0xFF);
+        out[2 * i + 1] = static_cast<char>(text[i] >> 8);
     }
     return out;
 }
 
 std::u16string LeBytesToUtf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    std::u16string out(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
     return out;
 }
 

@@ -177,7 +177,7 @@ TEST(AudioLinks, G17IsReadInEitherFormAndWrittenInTheOneRead) {
         d.Read(f);
         EXPECT_EQ(d.audio.link[0], wide ? 0 : -1) << "no G17: the prepared -1 of the cameras";
         d.Write(f);
-        ASSERT_FALSE(f.Failed());
+        ASSERT_TRUE(f.Save());
         EXPECT_EQ(pallant_test::DecodeStruct(pallant_test::ValueOf(file.Text(), "GLOBAL", "G17")).size(),
                   wide ? 64u : 32u);
     }

@@ -59,6 +59,28 @@ TEST(BlockPool, ForeignAndRepeatedGiveBacksAreIgnored) {
     EXPECT_EQ(pool.IndexOf(x) + pool.IndexOf(y), 1);
 }
 
+TEST(BlockPool, GivenBackBlocksComeFirstLastOneFirstThenTheUntakenInOrder) {
+    CBlockPool pool(4, CBlockPool::SizeFor<IO_BLOCK>());
+    void* b[3];
+    for (int i = 0; i < 3; ++i) {
+        b[i] = pool.Take();
+        EXPECT_EQ(pool.IndexOf(b[i]), i);
+    }
+    pool.GiveBack(b[0]);
+    pool.GiveBack(b[2]);
+    std::memset(b[2], 0x5A, sizeof(IO_BLOCK));
+    auto* again = static_cast<const unsigned char*>(pool.Take());
+    EXPECT_EQ(again, b[2]);
+    EXPECT_EQ(again[0], 0) << "a block is handed out cleared";
+    EXPECT_EQ(pool.Take(), b[0]);
+    EXPECT_EQ(pool.IndexOf(pool.Take()), 3);
+    EXPECT_EQ(pool.Take(), nullptr);
+    EXPECT_EQ(pool.UsedCount(), 4u);
+
+    CBlockPool empty(0, CBlockPool::SizeFor<IO_BLOCK>());
+    EXPECT_EQ(empty.Take(), nullptr);
+}
+
 TEST(CompletionPort, PostedRoomSendMergingAndPurge) {
     tamsin::CCompletionPort port(2, 2);
     tamsin::Completion posted;

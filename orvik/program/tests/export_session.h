@@ -138,10 +138,8 @@ struct ExportDialog {
              item = tree->GetChildItem(item))
             tree->SelectItem(item);
         ASSERT_EQ(store.GetCurrentSite(), 0);
-        // The tool bar's Export button, once the frame has brought its
-        // buttons up to date.
-        frame.UpdateFrame();
-        ASSERT_TRUE(programtest::ClickToolBarButton(frame.GetToolBar(), orvik::ID_EXPORT)) << "Export is greyed";
+        // The tool bar's Export button.
+        ASSERT_TRUE(programtest::ClickToolBarButton(frame, orvik::ID_EXPORT)) << "Export is greyed";
         orvik::CChildView* view = frame.GetView();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(view->GetExportDialog(), nullptr);

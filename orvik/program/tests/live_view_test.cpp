@@ -7,7 +7,7 @@
 
 #include "libs/jaskin/jaskin.h"
 #include "orvik/core/site_info.h"
-#include "orvik/program/tests/mouse_steps.h"
+#include "orvik/program/tests/user_input.h"
 #include "orvik/program/tests/program_session.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/main_menu_bar.h"
@@ -96,7 +96,7 @@ TEST(LiveView, TheMultiWindowHidesWhenLiveViewIsLeft) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return tiles.TileToOutputIndex(map.firstTile) == 0; }, kWaitMs));
 
     ASSERT_TRUE(win::PumpWaitFor([&] { return !frame.IsModeSwitchLocked(); }, kWaitMs));
-    ASSERT_TRUE(programtest::ClickToolButton(frame, orvik::ID_MODE_SEARCH));
+    ASSERT_TRUE(programtest::ClickToolBarButton(frame, orvik::ID_MODE_SEARCH));
     ASSERT_TRUE(win::PumpWaitFor([&] { return frame.GetScreenMode() == orvik::SCREEN_PLAYBACK; }, kWaitMs));
     EXPECT_FALSE(window->IsWindowVisible()) << "the multi-window stays open in search mode";
     testutil::SaveScreenshot(frame.GetSafeHwnd(), "orvik-search-without-multi-window");

@@ -20,11 +20,11 @@ using P = playback::CControlPaneWnd;
 
 namespace {
 
+using programtest::ClickControl;
 using programtest::ClickPageTab;
 using programtest::ClickTimeTable;
+using programtest::DragWithMouse;
 using programtest::kWaitMs;
-using programtest::MouseClick;
-using programtest::MouseDrag;
 using programtest::SearchMode;
 
 constexpr int kSmartPage = 3;
@@ -56,7 +56,7 @@ TEST_F(SearchMode, TheSmartSearchRunsOverTheAreaDrawnOnThePicture) {
     // The area: from the top-left cell to the middle of the picture.
     ui::RECT view{};
     display->GetClientRect(&view);
-    MouseDrag(*display, QPoint(4, 4), QPoint(view.right / 2, view.bottom / 2));
+    DragWithMouse(display->GetWidget(), QPoint(4, 4), display->GetWidget(), QPoint(view.right / 2, view.bottom / 2));
     const ui::RECT drag = frame->GetSmartDragRect();
     EXPECT_GT(drag.right - drag.left, 0);
     EXPECT_GT(drag.bottom - drag.top, 0);
@@ -72,7 +72,7 @@ TEST_F(SearchMode, TheSmartSearchRunsOverTheAreaDrawnOnThePicture) {
     Shot("orvik-smart-area");
 
     session->Recorder().ClearReceived();
-    MouseClick(page->GetSearchButton());
+    ASSERT_TRUE(ClickControl(page->GetSearchButton())) << "Search is greyed";
     ASSERT_TRUE(win::PumpWaitFor([&] { return !page->IsRunning() && !page->GetHits().empty(); }, kWaitMs));
     // The demo's motion at 08:10 and 08:11:30 UTC lies in the hour from 09:00 here.
     EXPECT_EQ(page->GetHits().size(), 2u);
@@ -109,7 +109,7 @@ TEST_F(SearchMode, TheDateTimePageGivesTheChosenCameraBackToThePane) {
 
     session->Modal().boxes.clear();
     ClickTimeTable(*pane, 9 * 60);
-    MouseClick(*pane, P::IDC_PLAY);
+    ASSERT_TRUE(ClickControl(*pane, P::IDC_PLAY)) << "Play is greyed";
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() > 1; }, kWaitMs)) << frame->GetEngineState();
     for (const auto& box : session->Modal().boxes) ADD_FAILURE() << "message: " << box.text.toStdString();
     Shot("orvik-datetime-again");

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "libs/playback/control_pane_wnd.h"
-#include "orvik/program/tests/mouse_steps.h"
+#include "orvik/program/tests/user_input.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/panels/tab_event_dlg.h"

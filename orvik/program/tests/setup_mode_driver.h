@@ -19,7 +19,7 @@
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/main_frame.h"
 #include "orvik/ui/main_menu_bar.h"
-#include "orvik/program/tests/mouse_steps.h"
+#include "orvik/program/tests/user_input.h"
 #include "orvik/ui/setup_remote_dlg_base.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/pump_wait.h"
@@ -91,7 +91,7 @@ public:
     // A tool-bar button clicked with the mouse (once the mode lock lets go).
     bool ClickToolButton(win::UINT id) const {
         win::PumpWaitFor([&] { return !frame->IsModeSwitchLocked(); }, 5000);
-        return programtest::ClickToolButton(*frame, id);
+        return programtest::ClickToolBarButton(*frame, id);
     }
     // The Setup button clicked; true when the pages opened.
     bool ClickSetup() const {

@@ -15,7 +15,7 @@
 
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/core/site_info.h"
-#include "orvik/program/tests/mouse_steps.h"
+#include "orvik/program/tests/user_input.h"
 #include "orvik/program/tests/program_test_env.h"
 #include "orvik/program/tests/search_mode.h"
 #include "orvik/ui/dvr_tree.h"
@@ -83,7 +83,7 @@ struct TwoSites : ::testing::Test {
         ASSERT_TRUE(session->WaitLoggedOn(kFirst, kWaitMs));
         ASSERT_TRUE(session->WaitLoggedOn(kSecond, kWaitMs));
         ASSERT_TRUE(win::PumpWaitFor([&] { return !frame->IsModeSwitchLocked(); }, kWaitMs));
-        ASSERT_TRUE(programtest::ClickToolButton(*frame, ID_MODE_SEARCH));
+        ASSERT_TRUE(programtest::ClickToolBarButton(*frame, ID_MODE_SEARCH));
         ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_PLAYBACK; }, kWaitMs));
         pane = programtest::PaneOf(*frame);
         ASSERT_NE(pane, nullptr);
@@ -146,7 +146,7 @@ struct TwoSites : ::testing::Test {
         ASSERT_TRUE(win::PumpWaitFor([&] { return session->App().GetTileTable()->channel[tile].hasData != 0; }, kWaitMs))
             << "no day table";
         programtest::ClickTimeTable(*pane, 9 * 60);
-        programtest::MouseClick(*pane, P::IDC_PLAY);
+        ASSERT_TRUE(programtest::ClickControl(*pane, P::IDC_PLAY)) << "Play is greyed";
         ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() > 1 && PaneTime() > "09:00:02"; }, kWaitMs))
             << frame->GetEngineState() << " " << PaneTime();
     }

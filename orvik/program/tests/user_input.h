@@ -1,8 +1,11 @@
 #pragma once
 // What the user's hands do in the program's windows, as mouse and key
-// events on the widgets: a command chosen from the menu bar, a click on a
-// control or a list row, a text typed into an edit, and a drag with the
-// left button.
+// events on the widgets: a click on a control, a list row, a page's tab, a
+// minute of the playback pane's time table or a tool-bar button, a command
+// chosen from the menu bar, a text typed into an edit, a drag with the left
+// button, and steps run on a modal window once it shows.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -20,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+#include "libs/playback/control_pane_wnd.h"
+#include "orvik/ui/main_frame.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/tool_bar.h"
@@ -35,7 +41,8 @@ inline QWidget* ControlWidget(ui::CWnd& window, int id) {
 }
 
 // A click on a widget: at `at`, else on a check box's or radio button's
-// mark (its click area ends with its text), else in its middle.
+// mark (its click area ends with its text), else in its middle. False when
+// the widget is not shown or greyed.
 inline bool ClickWidget(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint()) {
     if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
     if (at.isNull() && (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)))
@@ -44,7 +51,9 @@ inline bool ClickWidget(QWidget* widget, Qt::MouseButton button = Qt::LeftButton
     return true;
 }
 
-// A click on a control of a window; false when it is not shown or greyed.
+// A click on a control, given itself or by its number in a window; false
+// when it is not shown or greyed.
+inline bool ClickControl(ui::CWnd& control) { return ClickWidget(control.GetWidget()); }
 inline bool ClickControl(ui::CWnd& window, int id) { return ClickWidget(ControlWidget(window, id)); }
 
 // A text typed into an edit, over what it held.
@@ -66,13 +75,43 @@ inline bool ClickListRow(ui::CListCtrl& list, int row) {
     return ClickWidget(view->viewport(), Qt::LeftButton, at);
 }
 
+// A page's tab of the left panel clicked (the container is the tab bar).
+inline void ClickPageTab(ui::CWnd& container, int index) {
+    auto* bar = qobject_cast<QTabBar*>(container.GetWidget());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_LT(index, bar->count());
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
+
+// The pane's time table, showing the whole day, clicked at a minute of the
+// day: the pane gives that time to the view as the play position.
+inline void ClickTimeTable(ui::CWnd& pane, int minute) {
+    using P = playback::CControlPaneWnd;
+    constexpr int kTableWidth = 480, kDayMinutes = 1440, kDataRowY = 30;
+    ui::CWnd* table = nullptr;
+    for (ui::CWnd* child : pane.GetChildren())
+        if (child->GetWindowText() == "Time Table Control") table = child;
+    ASSERT_NE(table, nullptr);
+    const int x = (minute * kTableWidth + kDayMinutes - 1) / kDayMinutes;
+    QTest::mouseClick(table->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(x, kDataRowY));
+    // The pane shows the minute once it took the click, and has then told the view.
+    const int shown = x * kDayMinutes / kTableWidth;
+    const QString hour = QString::asprintf("%02d", shown / 60), minutes = QString::asprintf("%02d", shown % 60);
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return pane.GetDlgItemText(P::IDC_HOUR) == hour && pane.GetDlgItemText(P::IDC_MINUTE) == minutes; },
+        10000))
+        << "the pane did not take the time table's minute";
+}
+
 // A drag with the left button from a point of one widget to a point of
-// another: pressed there, moved in steps as a hand moves the pointer (the
-// pointer itself goes along), released at the end. As on the screen, the
-// events go to the widget that holds the mouse (a window's capture), else
-// to the one it was pressed on.
+// another (or the same): pressed there, moved in steps as a hand moves the
+// pointer (the pointer itself goes along), released at the end. As on the
+// screen, the events go to the widget that holds the mouse (a window's
+// capture), else to the one it was pressed on.
 inline void DragWithMouse(QWidget* from, QPoint start, QWidget* to, QPoint end,
                           const std::function<void()>& beforeRelease = {}) {
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
     const QPoint startGlobal = from->mapToGlobal(start), endGlobal = to->mapToGlobal(end);
     auto holder = [from] {
         QWidget* grabber = QWidget::mouseGrabber();
@@ -102,7 +141,7 @@ inline bool ChooseMenuCommand(ui::CFrameWnd& frame, win::UINT command) {
         QMenu* menu = title->menu();
         if (!menu || !title->isEnabled()) continue;
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(title).center());
-        win::PumpWaitFor([&] { return menu->isVisible(); }, 2000);
+        if (!win::PumpWaitFor([&] { return menu->isVisible(); }, 2000)) continue;
         for (QAction* entry : menu->actions()) {
             if (entry->menu() || entry->data().toUInt() != command || !entry->isEnabled()) continue;
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
@@ -112,6 +151,17 @@ inline bool ChooseMenuCommand(ui::CFrameWnd& frame, win::UINT command) {
         menu->hide();
     }
     return false;
+}
+
+// The tool-bar button of a command clicked, once the frame has brought its
+// buttons up to date; false when it is missing or greyed.
+inline bool ClickToolBarButton(orvik::CMainFrame& frame, win::UINT command) {
+    frame.UpdateFrame();
+    ui::CToolBar& toolBar = frame.GetToolBar();
+    auto* bar = qobject_cast<QToolBar*>(toolBar.GetWidget());
+    const int index = toolBar.CommandToIndex(command);
+    if (!bar || index < 0 || index >= int(bar->actions().size())) return false;
+    return ClickWidget(bar->widgetForAction(bar->actions()[index]));
 }
 
 // `steps` run on the modal window of type T once it shows (looked for
@@ -132,14 +182,6 @@ void WhenModalShows(std::function<void(T&)> steps) {
         *look = nullptr;
     };
     QTimer::singleShot(0, *look);
-}
-
-// A click on the tool-bar button of a command; false when it is greyed.
-inline bool ClickToolBarButton(ui::CToolBar& toolBar, win::UINT command) {
-    auto* bar = qobject_cast<QToolBar*>(toolBar.GetWidget());
-    const int index = toolBar.CommandToIndex(command);
-    if (!bar || index < 0 || index >= int(bar->actions().size())) return false;
-    return ClickWidget(bar->widgetForAction(bar->actions()[index]));
 }
 
 }  // namespace programtest

@@ -42,7 +42,7 @@ void Press(QWidget* widget, Qt::Key key) {
 // Typed key by key into a line edit, as a user types.
 void Type(QWidget* edit, const QString& text) {
     for (QChar c : text) {
-        const int key = c == u' ' ? Qt::Key_Space : c.toUpper().unicode();
+        const int key = c == u' ' ? static_cast<int>(Qt::Key_Space) : c.toUpper().unicode();
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(edit, &down);

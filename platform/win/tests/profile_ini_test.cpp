@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -433,6 +434,131 @@ TEST_F(ProfileIni, SnapshotFindsTheFirstEntryOfEachName) {
         if (c.value) EXPECT_EQ(value, c.value) << c.section << "/" << c.key;
         else EXPECT_EQ(value, std::nullopt) << c.section << "/" << c.key;
     }
+}
+
+// A document's writes, stored once, leave the bytes the same writes through
+// the single calls leave; reads see them before they are stored.
+TEST_F(ProfileIni, DocumentStoresWhatTheSingleCallsWouldInEveryEncoding) {
+    const std::u16string before =
+        u"; caf\u00E9\r\n"
+        u"[single]\r\n"
+        u"number=2\r\n"
+        u"Name1=Old\r\n"
+        u"gone=1\r\n"
+        u"\r\n"
+        u"[group]\r\n"
+        u"groupnumber=10\r\n"
+        u"[tail]\r\n"
+        u"z=1";  // no line end at the end of the file
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;  // null: delete the key
+        bool refused;
+    } writes[] = {
+        {u"SINGLE", u"number", u"3", false},        // in place, the stored spelling kept
+        {u"single", u"number", u"3", false},        // the same value: no change
+        {u"single", u"name1", u"caf\u00E9", false},
+        {u"single", u"  added ", u"new", false},    // a new key after the section's last line
+        {u"single", u"gone", nullptr, false},
+        {u"nowhere", u"k", nullptr, false},         // deleting what is missing
+        {u"New Section", u"k", u"v", false},        // appended at the end
+        {u"new section", u"k2", u"v2", false},      // into the section just made
+        {u"new section", u"k3", u"v3", false},
+        {u"Appended", u"a", u"1", false},           // the same spelling twice in a row: one section
+        {u"Appended", u"b", u"2", false},
+        {u"group", u"g2", u"x", false},             // lines move: the sections after it too
+        {u"tail", u"z", u"2", false},
+        {u"s", u"k", u"a\r\nb", true},
+        {u"s", u"k=x", u"1", true},
+        {u"s", u";k", u"1", true},
+        {u"s\n[t]", u"k", u"1", true},
+    };
+    for (ProfileEncoding enc : kEncodings) {
+        SCOPED_TRACE(Name(enc));
+        const std::string single = dir / "single.ini", batched = dir / "batched.ini";
+        testutil::WriteBytes(single, EncodeAs(enc, before));
+        testutil::WriteBytes(batched, EncodeAs(enc, before));
+        win::ProfileDocument doc(batched);
+        for (const auto& w : writes) {
+            SCOPED_TRACE(win::Utf16ToUtf8(std::u16string(w.section) + u"/" + w.key));
+            EXPECT_EQ(Put(single, w.section, w.key, w.value), !w.refused);
+            std::optional<std::u16string_view> value;
+            if (w.value) value = w.value;
+            EXPECT_EQ(doc.Set(w.section, w.key, value), !w.refused);
+            if (w.refused) {
+                EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
+            }
+        }
+        const uint8_t bytes[] = {1, 2, 0xFF};
+        EXPECT_TRUE(win::WritePrivateProfileStructW(u"group", u"raw", bytes, 3, win::Utf8ToUtf16(single).c_str()));
+        EXPECT_TRUE(doc.SetStruct(u"group", u"raw", bytes, 3));
+
+        EXPECT_EQ(doc.Get(u"single", u"ADDED"), u"new") << "a read sees the change before it is stored";
+        EXPECT_EQ(doc.Get(u"single", u"gone"), std::nullopt);
+        EXPECT_EQ(testutil::ReadBytes(batched), EncodeAs(enc, before)) << "nothing stored before Save";
+        ASSERT_TRUE(doc.Save());
+        EXPECT_EQ(testutil::ReadBytes(batched), testutil::ReadBytes(single));
+        EXPECT_EQ(Get(batched, u"new section", u"k2"), "v2") << "the single calls read what was stored";
+    }
+}
+
+// A document reads keys as the single calls do.
+TEST_F(ProfileIni, DocumentReadsAsTheSingleCalls) {
+    const std::string file = dir / "sample.ini";
+    testutil::WriteBytes(file, win::Utf16ToAnsi(kSample) + "[num]\r\nneg=-12\r\nhex=0x10\r\nblank=\r\nst=0102FF02\r\n");
+    const win::ProfileDocument doc(file);
+    const std::u16string wide = win::Utf8ToUtf16(file);
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+    } keys[] = {
+        {u"Display", u"split"},    {u"display", u"RESOLUTION"}, {u"Display", u"quoted"}, {u"Display", u"half"},
+        {u"Display", u"empty"},    {u"Display", u"afterBroken"}, {u"Display", u"late"},  {u"Password", u"ClientPW"},
+        {u"Display", u"orphan"},   {u"num", u"neg"},             {u"num", u"hex"},       {u"num", u"blank"},
+        {u"num", u"st"},           {u"missing", u"k"},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(win::Utf16ToUtf8(std::u16string(k.section) + u"/" + k.key));
+        EXPECT_EQ(doc.Get(k.section, k.key), win::ReadProfileValue(file, k.section, k.key));
+        EXPECT_EQ(doc.GetInt(k.section, k.key, -7), win::GetPrivateProfileIntW(k.section, k.key, -7, wide.c_str()));
+        uint8_t a[2] = {}, b[2] = {};
+        const bool read = doc.GetStruct(k.section, k.key, a, 2);
+        EXPECT_EQ(read, win::GetPrivateProfileStructW(k.section, k.key, b, 2, wide.c_str()) != FALSE);
+        EXPECT_EQ(std::memcmp(a, b, 2), 0);
+    }
+    for (const char16_t* section : {u"display", u"Password", u"num", u"missing"})
+        EXPECT_EQ(doc.KeyNames(section), win::ProfileKeyNames(file, section)) << win::Utf16ToUtf8(section);
+}
+
+TEST_F(ProfileIni, DocumentSaveWritesOnlyWhatChangedAndNeverAnUnreadableFile) {
+    const std::string file = dir / "kept.ini";
+    testutil::WriteBytes(file, "[s]\r\nk=1\r\n");
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    win::ProfileDocument same(file);
+    EXPECT_TRUE(same.Set(u"S", u"K", u"1"));
+    EXPECT_TRUE(same.Set(u"s", u"missing", std::nullopt));
+    EXPECT_TRUE(same.Save());
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "no change, no new file";
+
+    const std::string created = dir / "new.ini";
+    win::ProfileDocument fresh(created);
+    EXPECT_EQ(fresh.Get(u"a", u"b"), std::nullopt);
+    EXPECT_TRUE(fresh.Set(u"a", u"b", u"c"));
+    EXPECT_TRUE(fresh.Save());
+    EXPECT_EQ(testutil::ReadBytes(created), "[a]\r\nb=c\r\n");
+
+    const std::string folder = dir / "folder.ini";
+    std::filesystem::create_directory(folder);
+    win::ProfileDocument unreadable(folder);
+    EXPECT_TRUE(unreadable.Set(u"s", u"k", u"1"));
+    EXPECT_FALSE(unreadable.Save());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    win::ProfileDocument nowhere(dir / "no/such/folder.ini");
+    EXPECT_TRUE(nowhere.Set(u"s", u"k", u"1"));
+    EXPECT_FALSE(nowhere.Save());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 namespace {
 
 using win::CP_ACP;
@@ -207,6 +209,36 @@ TEST_F(TextCodec, CutsOnlyAtCharacterBoundaries) {
         ASSERT_TRUE(win::SetAnsiCodePage(c.codePage));
         EXPECT_EQ(win::CharBoundaryPrefix(c.text, c.max, c.cp), c.expected);
         EXPECT_EQ(win::CutAtCharBoundary(c.text, c.max, c.cp), c.text.substr(0, c.expected));
+    }
+}
+
+// ASCII text converts as the code page has it, also where a code page puts
+// other characters at ASCII bytes (Shift_JIS's yen sign and overline at '\'
+// and '~'): compared with iconv itself.
+TEST_F(TextCodec, AsciiTextConvertsAsTheCodePageHasIt) {
+    const auto viaIconv = [](const char* to, const char* from, const std::string& in) {
+        iconv_t cd = iconv_open(to, from);
+        EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << from << " -> " << to;
+        std::string out(in.size() * 8 + 16, '\0');
+        char* src = const_cast<char*>(in.data());
+        char* dst = out.data();
+        size_t inLeft = in.size(), outLeft = out.size();
+        EXPECT_NE(iconv(cd, &src, &inLeft, &dst, &outLeft), static_cast<size_t>(-1)) << from << " -> " << to;
+        iconv_close(cd);
+        out.resize(out.size() - outLeft);
+        return out;
+    };
+    std::string ascii;
+    for (int c = 1; c < 128; ++c) ascii.push_back(static_cast<char>(c));
+    const std::string texts[] = {"", "Language\\English.ini", "a~b+c", ascii};
+    for (const char* codePage : {"CP1252", "CP949", "CP932", "SHIFT_JIS"}) {
+        ASSERT_TRUE(win::SetAnsiCodePage(codePage));
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(codePage) + ": " + text);
+            EXPECT_EQ(win::AnsiToUtf16(text), win::LeBytesToUtf16(viaIconv("UTF-16LE", codePage, text)));
+            const std::u16string wide(text.begin(), text.end());
+            EXPECT_EQ(win::Utf16ToAnsi(wide), viaIconv(codePage, "UTF-16LE", win::Utf16ToLeBytes(wide)));
+        }
     }
 }
 

@@ -26,7 +26,9 @@ struct Bench : clienthost::ReplyHosts {
         store.GetConnectList().push_back(e);
         store.MergeSiteList();
         store.SetCurrentSite(0);
-        for (int c = 0; c < 4; ++c) store.GetTileMap().AssignCameraToTile(c, c, 0);
+        // Cameras 0-3 on tiles 0-3, placed by one call: each placing stores the site list.
+        store.GetSiteInfo(0)->Device.wChannelCount = 4;
+        store.GetTileMap().AssignCameraToTile(0, -1, 0);
         orvik::RegisterTkReplyHandlers(table, context);
     }
     orvik::CSiteInfo store;
