@@ -29,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 // The viewer's de-interlace of 480- and 576-line pictures written out
 // plainly: every odd line that has a line below becomes, pixel by pixel, the
 // median of itself and the lines above and below; the other lines are
-// copied. Byte-wide, so that the compiler vectorises it.
+// copied. Byte-wide values held in locals, so that the compiler vectorises
+// it.
 void MedianDeinterlacePlainly(const uint8_t* src, int stride, int width, int height, uint8_t* dst) {
     for (int y = 0; y < height; ++y) {
         const uint8_t* line = src + std::ptrdiff_t(y) * stride;
@@ -40,8 +41,10 @@ void MedianDeinterlacePlainly(const uint8_t* src, int stride, int width, int hei
         }
         const uint8_t* above = line - stride;
         const uint8_t* below = line + stride;
-        for (int x = 0; x < width; ++x)
-            out[x] = std::max(std::min(above[x], line[x]), std::min(std::max(above[x], line[x]), below[x]));
+        for (int x = 0; x < width; ++x) {
+            const uint8_t a = above[x], b = line[x], c = below[x];
+            out[x] = std::max<uint8_t>(std::min(a, b), std::min<uint8_t>(std::max(a, b), c));
+        }
     }
 }
 
