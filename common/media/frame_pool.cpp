@@ -107,7 +107,8 @@ uint8_t* CFramePool::GetWorkBuffer(int n) const {
 }
 
 size_t CFramePool::HintIndex(const uint8_t* buffer) {
-    // Buffers never overlap, so no two of them share a quotient.
+    // Buffers never overlap, so their quotients differ; two of them share an
+    // entry only through the table's size.
     return (reinterpret_cast<uintptr_t>(buffer) / kFrameBufferSize) % kHintCount;
 }
 
