@@ -41,6 +41,8 @@ bool WriteViewerPicture(const tagDecodedPicture& p, int format, bool deinterlace
     // cache; the decoder's planes stay as they are.
     media::PlanarPicture planes{p.y, p.u, p.v, p.yStride, p.uStride};
     const bool gatherChroma = p.uStride != p.vStride;
+    // The 480- and 576-line pictures that are de-interlaced are whole numbers
+    // of such strips, so one conversion context serves every strip.
     constexpr int kStripRows = 16;
     const size_t stripBytes = deinterlace ? size_t(width) * kStripRows : 0;
     if (scratch.size() < stripBytes + (gatherChroma ? 2 * cSize : 0))
