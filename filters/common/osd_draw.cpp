@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "filters/common/osd_blend.h"
 #include "platform/media/color_convert.h"
 #include "platform/win/text_codec.h"
 
@@ -12,65 +13,26 @@ namespace {
 
 constexpr uint8_t kShadow = 5;
 constexpr uint8_t kWhite = 255;
-constexpr uint8_t kBlackLuma = 16;
 
-// Copies a picture as tight planar 4:2:0 into `y`, `u`, `v`.
-void CopyTight(const tagDecodedPicture& picture, uint8_t* y, uint8_t* u, uint8_t* v) {
-    const int w = picture.width, h = picture.height;
-    for (int r = 0; r < h; ++r) std::memcpy(y + size_t(r) * w, picture.y + size_t(r) * picture.yStride, size_t(w));
-    for (int r = 0; r < h / 2; ++r) {
-        std::memcpy(u + size_t(r) * (w / 2), picture.u + size_t(r) * picture.uStride, size_t(w / 2));
-        std::memcpy(v + size_t(r) * (w / 2), picture.v + size_t(r) * picture.vStride, size_t(w / 2));
+// Copies rows [top, top + rows) of a picture as tight planar 4:2:0 into
+// `copy`; `top` and `rows` are even.
+void CopyTightRows(const tagDecodedPicture& picture, const OsdPlanes& copy, int top, int rows) {
+    const int w = picture.width;
+    for (int r = top; r < top + rows; ++r)
+        std::memcpy(copy.y + size_t(r) * w, picture.y + size_t(r) * picture.yStride, size_t(w));
+    for (int r = top / 2; r < (top + rows) / 2; ++r) {
+        std::memcpy(copy.u + size_t(r) * (w / 2), picture.u + size_t(r) * picture.uStride, size_t(w / 2));
+        std::memcpy(copy.v + size_t(r) * (w / 2), picture.v + size_t(r) * picture.vStride, size_t(w / 2));
     }
 }
 
-// Tight planar 4:2:0 planes of `width` pixels, starting at `y`, `u`, `v`.
-struct Planes {
-    uint8_t* y;
-    uint8_t* u;
-    uint8_t* v;
-};
-
-Planes PlanesOf(uint8_t* base, int width, int rows) {
+OsdPlanes PlanesOf(uint8_t* base, int width, int rows) {
     uint8_t* u = base + size_t(width) * rows;
     return {base, u, u + size_t(width / 2) * (rows / 2)};
 }
 
-// Rows [top, top + rows) of the tight copy take the converted text layer
-// (rows from `layerTop` of `layer`), and the original picture wherever the
-// layer was black.
-void BlendRows(const tagDecodedPicture& original, const Planes& copy, const Planes& layer, int width, int top,
-               int layerTop, int rows) {
-    for (int r = 0; r < rows; r += 2) {
-        const int pr = top + r, lr = layerTop + r;
-        const uint8_t* l0 = layer.y + size_t(lr) * width;
-        const uint8_t* l1 = l0 + width;
-        uint8_t* y0 = copy.y + size_t(pr) * width;
-        uint8_t* y1 = y0 + width;
-        const uint8_t* o0 = original.y + size_t(pr) * original.yStride;
-        const uint8_t* o1 = o0 + original.yStride;
-        const uint8_t* lu = layer.u + size_t(lr / 2) * (width / 2);
-        const uint8_t* lv = layer.v + size_t(lr / 2) * (width / 2);
-        uint8_t* cu = copy.u + size_t(pr / 2) * (width / 2);
-        uint8_t* cv = copy.v + size_t(pr / 2) * (width / 2);
-        const uint8_t* ou = original.u + size_t(pr / 2) * original.uStride;
-        const uint8_t* ov = original.v + size_t(pr / 2) * original.vStride;
-        for (int c = 0; c < width; c += 2) {
-            const bool b00 = l0[c] == kBlackLuma, b01 = l0[c + 1] == kBlackLuma;
-            const bool b10 = l1[c] == kBlackLuma, b11 = l1[c + 1] == kBlackLuma;
-            y0[c] = b00 ? o0[c] : l0[c];
-            y0[c + 1] = b01 ? o0[c + 1] : l0[c + 1];
-            y1[c] = b10 ? o1[c] : l1[c];
-            y1[c + 1] = b11 ? o1[c + 1] : l1[c + 1];
-            const bool allBlack = b00 && b01 && b10 && b11;
-            cu[c / 2] = allBlack ? ou[c / 2] : lu[c / 2];
-            cv[c / 2] = allBlack ? ov[c / 2] : lv[c / 2];
-        }
-    }
-}
-
 // Converts the 24-bit layer of `rows` rows into tight planes.
-bool ConvertLayer(const uint8_t* bgr, int width, int rows, const Planes& out) {
+bool ConvertLayer(const uint8_t* bgr, int width, int rows, const OsdPlanes& out) {
     return media::ConvertToPlanar(bgr, width * 3, media::PackedFormat::BGR24,
                                   media::PlanarPicture{out.y, out.u, out.v, width, width / 2}, width, rows, false);
 }
@@ -145,12 +107,15 @@ bool COsdDrawer::DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState
         std::strcpy(m_time, timeText);
     }
 
-    const Planes copy = PlanesOf(work + kOsdStripBytes, w, h);
-    const Planes layer = PlanesOf(m_converted.data(), w, stripRows);
-    CopyTight(*picture, copy.y, copy.u, copy.v);
-    // The title strip onto the top rows, the time strip onto the bottom ones.
-    BlendRows(*picture, copy, layer, w, 0, 0, c + 4);
-    BlendRows(*picture, copy, layer, w, h - c - 2, c + 4, c + 2);
+    const OsdPlanes copy = PlanesOf(work + kOsdStripBytes, w, h);
+    const OsdPlanes layer = PlanesOf(m_converted.data(), w, stripRows);
+    // The title strip onto the top rows, the time strip onto the bottom
+    // ones; the blend writes those rows of the copy whole, the rows between
+    // them are copied as they are.
+    const int titleRows = c + 4, timeRows = c + 2;
+    BlendOsdRows(*picture, copy, layer, 0, 0, titleRows);
+    CopyTightRows(*picture, copy, titleRows, h - titleRows - timeRows);
+    BlendOsdRows(*picture, copy, layer, h - timeRows, titleRows, timeRows);
     PointAtCopy(picture, copy.y, copy.u, copy.v);
     return true;
 }
@@ -170,11 +135,11 @@ bool COsdDrawer::DrawFullPicture(tagDecodedPicture* picture, const char* timeTex
                      OsdAlign::Centre);
     // The layer's converted planes go where its 24-bit rows were read from:
     // the copy follows them.
-    const Planes converted = PlanesOf(work + layerBytes, w, h);
+    const OsdPlanes converted = PlanesOf(work + layerBytes, w, h);
     if (!ConvertLayer(layer, w, h, converted)) return false;
-    const Planes copy = PlanesOf(layer, w, h);
-    CopyTight(*picture, copy.y, copy.u, copy.v);
-    BlendRows(*picture, copy, converted, w, 0, 0, h);
+    // The blend writes every sample of the copy.
+    const OsdPlanes copy = PlanesOf(layer, w, h);
+    BlendOsdRows(*picture, copy, converted, 0, 0, h);
     PointAtCopy(picture, copy.y, copy.u, copy.v);
     return true;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "filters/common/osd_blend.h"
 #include "filters/common/osd_draw.h"
 #include "testing/support/scoped_env.h"
 
@@ -80,6 +82,59 @@ TEST(OsdDraw, TwoStripsOverThePicture) {
     tagDecodedPicture t = tiny.Record();
     EXPECT_FALSE(drawer.DrawTwoStrips(&t, state, work.data(), work.size()));
     EXPECT_EQ(t.y, tiny.y.data());
+}
+
+// The blend against its rule, sample by sample, on layers where black and
+// non-black samples mix in every kind of 2 x 2 block, for widths that leave
+// every kind of tail behind the vector loops and for rows off the top.
+TEST(OsdDraw, BlendFollowsTheRuleAtEveryWidth) {
+    std::mt19937 random(7);
+    const struct {
+        int width, height, top, layerTop, rows;
+    } cases[] = {{2, 4, 0, 0, 4}, {34, 6, 2, 0, 4}, {66, 8, 4, 2, 2}, {704, 10, 0, 2, 8}, {130, 12, 6, 0, 6}};
+    for (const auto& c : cases) {
+        GreyPicture original(c.width, c.height);
+        for (auto* plane : {&original.y, &original.u, &original.v})
+            for (uint8_t& b : *plane) b = uint8_t(random());
+        const int layerRows = c.layerTop + c.rows;
+        std::vector<uint8_t> layer(size_t(c.width) * layerRows * 3 / 2);
+        // Mostly black luma, so that whole black blocks are common.
+        for (size_t i = 0; i < size_t(c.width) * layerRows; ++i) layer[i] = random() % 3 ? 16 : uint8_t(random());
+        for (size_t i = size_t(c.width) * layerRows; i < layer.size(); ++i) layer[i] = uint8_t(random());
+        const size_t half = size_t(c.width / 2);
+        const OsdPlanes layerPlanes{layer.data(), layer.data() + size_t(c.width) * layerRows,
+                                    layer.data() + size_t(c.width) * layerRows + half * (layerRows / 2)};
+        std::vector<uint8_t> copy(size_t(c.width) * c.height * 3 / 2, 0xEE);
+        const OsdPlanes copyPlanes{copy.data(), copy.data() + size_t(c.width) * c.height,
+                                   copy.data() + size_t(c.width) * c.height + half * (c.height / 2)};
+        const tagDecodedPicture p = original.Record();
+        BlendOsdRows(p, copyPlanes, layerPlanes, c.top, c.layerTop, c.rows);
+
+        for (int r = 0; r < c.height; ++r) {
+            for (int x = 0; x < c.width; ++x) {
+                const uint8_t got = copyPlanes.y[size_t(r) * c.width + x];
+                if (r < c.top || r >= c.top + c.rows) {
+                    ASSERT_EQ(got, 0xEE) << c.width << " row " << r;  // rows outside stay untouched
+                    continue;
+                }
+                const uint8_t l = layerPlanes.y[size_t(r - c.top + c.layerTop) * c.width + x];
+                ASSERT_EQ(got, l == 16 ? p.y[size_t(r) * p.yStride + x] : l) << c.width << " row " << r << " x " << x;
+            }
+        }
+        for (int r = c.top / 2; r < (c.top + c.rows) / 2; ++r) {
+            const int lr = r - c.top / 2 + c.layerTop / 2;
+            for (size_t x = 0; x < half; ++x) {
+                bool black = true;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        black = black && layerPlanes.y[size_t(2 * lr + dy) * c.width + 2 * x + dx] == 16;
+                const size_t at = size_t(r) * half + x;
+                const size_t l = size_t(lr) * half + x;
+                ASSERT_EQ(copyPlanes.u[at], black ? p.u[size_t(r) * p.uStride + x] : layerPlanes.u[l]) << c.width;
+                ASSERT_EQ(copyPlanes.v[at], black ? p.v[size_t(r) * p.vStride + x] : layerPlanes.v[l]) << c.width;
+            }
+        }
+    }
 }
 
 TEST(OsdDraw, UnconvertibleTitleIsEmpty) {
