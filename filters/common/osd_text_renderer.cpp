@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace zr_filters {
 namespace {
@@ -37,10 +39,53 @@ bool MatchFace(const char* family, int weight, std::string* file, int* index) {
 
 }  // namespace
 
+// A character of one face at the face's current size, as FreeType loaded
+// and rendered it: its advance for centring the line, and its coverage
+// bitmap with its place and advance for drawing.
+struct CachedGlyph {
+    bool measured = false;
+    int measuredAdvance = 0;
+    bool rendered = false;
+    int left = 0, top = 0, width = 0, rows = 0, advance = 0;
+    std::vector<uint8_t> coverage;  // rows of `width` bytes
+};
+
+// Glyphs kept per face; a title of many different characters starts the
+// store anew rather than growing it without bound.
+constexpr size_t kMaxCachedGlyphs = 512;
+
 struct COsdTextRenderer::Impl {
     FT_Library library = nullptr;
     FT_Face faces[2] = {nullptr, nullptr};
     int sizes[2] = {0, 0};
+    std::unordered_map<char32_t, CachedGlyph> glyphs[2];
+
+    // The glyph of `ch` in face `f`, loaded and rendered on first use.
+    const CachedGlyph& Glyph(int f, char32_t ch) {
+        auto& store = glyphs[f];
+        if (auto found = store.find(ch); found != store.end()) return found->second;
+        if (store.size() >= kMaxCachedGlyphs) store.clear();
+        CachedGlyph& g = store[ch];
+        FT_Face face = faces[f];
+        if (FT_Load_Char(face, FT_ULong(ch), FT_LOAD_DEFAULT) == 0) {
+            g.measured = true;
+            g.measuredAdvance = int(face->glyph->advance.x >> 6);
+        }
+        if (FT_Load_Char(face, FT_ULong(ch), FT_LOAD_RENDER) == 0) {
+            const FT_GlyphSlot glyph = face->glyph;
+            const FT_Bitmap& bitmap = glyph->bitmap;
+            g.rendered = true;
+            g.left = glyph->bitmap_left;
+            g.top = glyph->bitmap_top;
+            g.width = int(bitmap.width);
+            g.rows = int(bitmap.rows);
+            g.advance = int(glyph->advance.x >> 6);
+            g.coverage.resize(size_t(g.width) * g.rows);
+            for (int row = 0; row < g.rows; ++row)
+                std::copy_n(bitmap.buffer + row * bitmap.pitch, g.width, g.coverage.data() + size_t(row) * g.width);
+        }
+        return g;
+    }
 };
 
 COsdTextRenderer::COsdTextRenderer() : m_impl(new Impl) {
@@ -81,13 +126,14 @@ bool COsdTextRenderer::DrawLine(const OsdImage& image, const OsdRect& rect, cons
         FT_Size_RequestRec request{FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, FT_Long(height) << 6, 0, 0};
         if (FT_Request_Size(face, &request) != 0) return false;
         m_impl->sizes[f] = height;
+        m_impl->glyphs[f].clear();
     }
     const int ascender = int(face->size->metrics.ascender >> 6);
     const int cell = int((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
     // The advance of the whole line, for centring.
     int advance = 0;
     for (int i = 0; i < count; ++i)
-        if (FT_Load_Char(face, FT_ULong(text[i]), FT_LOAD_DEFAULT) == 0) advance += int(face->glyph->advance.x >> 6);
+        if (const CachedGlyph& glyph = m_impl->Glyph(f, text[i]); glyph.measured) advance += glyph.measuredAdvance;
     const int left = align == OsdAlign::Centre ? rect.left + (rect.right - rect.left - advance) / 2 : rect.left;
     const int baseline = rect.top + (rect.bottom - rect.top - cell) / 2 + ascender;
     const int clipLeft = std::max(rect.left, 0), clipTop = std::max(rect.top, 0);
@@ -95,16 +141,15 @@ bool COsdTextRenderer::DrawLine(const OsdImage& image, const OsdRect& rect, cons
     const uint8_t colour[3] = {b, g, r};
     int pen = left;
     for (int i = 0; i < count; ++i) {
-        if (FT_Load_Char(face, FT_ULong(text[i]), FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot glyph = face->glyph;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        const int x0 = pen + glyph->bitmap_left, y0 = baseline - glyph->bitmap_top;
-        for (int row = 0; row < int(bitmap.rows); ++row) {
+        const CachedGlyph& glyph = m_impl->Glyph(f, text[i]);
+        if (!glyph.rendered) continue;
+        const int x0 = pen + glyph.left, y0 = baseline - glyph.top;
+        for (int row = 0; row < glyph.rows; ++row) {
             const int y = y0 + row;
             if (y < clipTop || y >= clipBottom) continue;
-            const uint8_t* coverage = bitmap.buffer + row * bitmap.pitch;
+            const uint8_t* coverage = glyph.coverage.data() + size_t(row) * glyph.width;
             uint8_t* dst = image.bgr + size_t(y) * image.stride;
-            for (int col = 0; col < int(bitmap.width); ++col) {
+            for (int col = 0; col < glyph.width; ++col) {
                 const int x = x0 + col;
                 const int a = coverage[col];
                 if (x < clipLeft || x >= clipRight || a == 0) continue;
@@ -112,7 +157,7 @@ bool COsdTextRenderer::DrawLine(const OsdImage& image, const OsdRect& rect, cons
                 for (int k = 0; k < 3; ++k) p[k] = uint8_t(p[k] + (int(colour[k]) - p[k]) * a / 255);
             }
         }
-        pen += int(glyph->advance.x >> 6);
+        pen += glyph.advance;
     }
     return true;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "filters/common/osd_blend.h"
@@ -132,6 +134,40 @@ TEST(OsdDraw, BlendFollowsTheRuleAtEveryWidth) {
                 const size_t l = size_t(lr) * half + x;
                 ASSERT_EQ(copyPlanes.u[at], black ? p.u[size_t(r) * p.uStride + x] : layerPlanes.u[l]) << c.width;
                 ASSERT_EQ(copyPlanes.v[at], black ? p.v[size_t(r) * p.vStride + x] : layerPlanes.v[l]) << c.width;
+            }
+        }
+    }
+}
+
+// A renderer keeps the glyphs it rendered: drawing a line again, after other
+// sizes and the other face were drawn, gives the bytes a new renderer gives.
+// The lines hold no character twice, so the new renderer's drawing is the
+// first rendering of every glyph.
+TEST(OsdDraw, GlyphsDrawnAgainMatchAFreshRendering) {
+    const struct {
+        OsdFace face;
+        const char32_t* text;
+        OsdAlign align;
+    } lines[] = {{OsdFace::TimeRegular, U"2014.35 6:789", OsdAlign::Centre},
+                 {OsdFace::TitleBold, U"Gate 4Nord", OsdAlign::LeftMiddle}};
+    constexpr int kWidth = 400, kHeight = 40;
+    const auto draw = [&](COsdTextRenderer& renderer, const auto& line, int height) {
+        std::vector<uint8_t> bgr(size_t(kWidth) * 3 * kHeight, 0);
+        const int count = int(std::char_traits<char32_t>::length(line.text));
+        EXPECT_TRUE(renderer.DrawLine({bgr.data(), kWidth * 3, kWidth, kHeight}, {3, 2, kWidth - 3, kHeight - 2},
+                                      line.text, count, line.face, height, line.align, 255, 255, 255));
+        return bgr;
+    };
+    COsdTextRenderer kept;
+    ASSERT_TRUE(kept.IsReady());
+    for (const auto& line : lines) draw(kept, line, 26);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& line : lines) {
+            for (const int height : {20, 26}) {
+                COsdTextRenderer fresh;
+                const std::vector<uint8_t> expected = draw(fresh, line, height);
+                EXPECT_NE(std::count(expected.begin(), expected.end(), 0), std::ptrdiff_t(expected.size()));
+                EXPECT_EQ(draw(kept, line, height), expected) << int(line.face) << " " << height << " " << round;
             }
         }
     }
