@@ -381,8 +381,9 @@ void CSiteInfo::MergeSiteList() {
     }
 
     // The table stays where it is (callers hold pointers into it): the kept
-    // records are set aside, every old record is wiped (the passwords), and
-    // the records no entry took go with their string tables.
+    // records are set aside, the records no entry took go with their string
+    // tables, and every old record is cleared. The listed sites' records are
+    // wiped, for they hold the passwords; the others never hold one.
     std::vector<SITE_INFO> keptSites;
     std::vector<SITE_STATUS_BLOCK> keptStatus;
     for (int k = 0; k < count; ++k) {
@@ -390,11 +391,12 @@ void CSiteInfo::MergeSiteList() {
         keptSites.push_back(m_sites[keptFrom[k]]);
         keptStatus.push_back(m_status[keptFrom[k]]);
     }
-    for (int s = 0; s < SITE_SLOTS; ++s) {
+    for (int s = 0; s < SITE_SLOTS; ++s)
         if (!taken[s]) delete m_sites[s].pStringTable;
-        win::WipeMemory(&m_sites[s], sizeof(SITE_INFO));
-    }
-    std::memset(m_status.get(), 0, sizeof(SITE_STATUS_BLOCK) * SITE_SLOTS);
+    const int listed = std::clamp(m_nSiteCount, 0, SITE_SLOTS);
+    win::WipeMemory(m_sites.get(), sizeof(SITE_INFO) * listed);
+    std::memset(static_cast<void*>(m_sites.get() + listed), 0, sizeof(SITE_INFO) * (SITE_SLOTS - listed));
+    std::memset(static_cast<void*>(m_status.get()), 0, sizeof(SITE_STATUS_BLOCK) * SITE_SLOTS);
 
     size_t next = 0;
     for (int k = 0; k < count; ++k) {
