@@ -81,8 +81,8 @@ bool COsdDrawer::DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState
     if (state.timeKind == kOsdTimeFromUtcUtf16Title) {
         titleLength = DecodeUtf16Title(state.titleUtf16, title, 32);
     } else {
-        std::u16string wide;
-        if (win::Utf8ToUtf16Strict(state.titleUtf8, wide)) titleLength = DecodeUtf16Title(wide.c_str(), title, 32);
+        if (win::Utf8ToUtf16Strict(state.titleUtf8, m_wideTitle))
+            titleLength = DecodeUtf16Title(m_wideTitle.c_str(), title, 32);
     }
 
     uint8_t* strip = work;

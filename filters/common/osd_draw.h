@@ -8,6 +8,7 @@
 // of the picture, or only the time at the bottom of a picture-sized layer.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "filters/common/frame_metadata_reader.h"
@@ -49,6 +50,9 @@ private:
                           int height, OsdAlign align);
 
     COsdTextRenderer m_renderer;
+    // The UTF-8 title converted, kept so that its room is reused picture
+    // after picture.
+    std::u16string m_wideTitle;
     // The strips drawn last, as 24-bit rows and converted to planar 4:2:0
     // (tight, strip rows), kept while neither text nor size changes.
     std::vector<uint8_t> m_converted;
