@@ -17,11 +17,20 @@ void CopyAnsiText(char* field, size_t capacity, const std::string& text) {
 ProfileFile::ProfileFile(std::u16string path) : m_file(win::Utf16ToUtf8(path)) {}
 
 // Section and key names are ASCII, or user IDs in the ANSI code page.
-std::u16string_view ProfileFile::Name(std::u16string& buffer, std::string_view ansi) const {
+std::u16string_view ProfileFile::Name(std::u16string& buffer, std::string_view ansi) {
     // The strict conversion reuses the buffer; only damaged text needs the
     // replacing one, which gives the same for sound text.
     if (!win::AnsiToUtf16Strict(ansi, buffer)) buffer = win::AnsiToUtf16(ansi);
     return buffer;
+}
+
+std::u16string_view ProfileFile::SectionName(std::string_view ansi) const {
+    if (!m_sectionKnown || ansi != m_sectionAnsi) {
+        Name(m_section, ansi);
+        m_sectionAnsi = ansi;
+        m_sectionKnown = true;
+    }
+    return m_section;
 }
 
 int32_t ProfileFile::ReadInt(std::string_view section, std::string_view key, int32_t current) const {

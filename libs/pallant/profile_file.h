@@ -48,13 +48,16 @@ public:
     bool Exists() const { return m_file.Exists(); }
 
 private:
-    // A section or key name in UTF-16, converted into a buffer kept for the
-    // next name: a setup is read and written key by key.
-    std::u16string_view Name(std::u16string& buffer, std::string_view ansi) const;
-    std::u16string_view SectionName(std::string_view ansi) const { return Name(m_section, ansi); }
+    // Section and key names in UTF-16, converted into buffers kept for the
+    // next names: a setup is read and written key by key, a section's keys
+    // in a row.
+    static std::u16string_view Name(std::u16string& buffer, std::string_view ansi);
+    std::u16string_view SectionName(std::string_view ansi) const;
     std::u16string_view KeyName(std::string_view ansi) const { return Name(m_key, ansi); }
 
     win::ProfileDocument m_file;
+    mutable std::string m_sectionAnsi;  // the section name m_section holds
+    mutable bool m_sectionKnown = false;
     mutable std::u16string m_section;
     mutable std::u16string m_key;
     bool m_failed = false;

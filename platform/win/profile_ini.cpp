@@ -46,8 +46,10 @@ std::u16string Folded(std::u16string_view name) {
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
+    const char16_t* p = a.data();
+    const char16_t* q = b.data();
+    for (const char16_t* end = p + a.size(); p != end; ++p, ++q)
+        if (*p != *q && Fold(*p) != Fold(*q)) return false;
     return true;
 }
 
@@ -61,6 +63,69 @@ std::u16string_view CleanValue(std::u16string_view raw) {
 }
 
 enum class Kind { Blank, Comment, Section, Entry, Other };
+
+// A hash of a name as SameName compares it (FNV-1a over the folded units),
+// never 0; `seed` keeps the names of different sections apart.
+uint64_t FoldedHash(std::u16string_view name, uint64_t seed = 0) {
+    uint64_t h = 14695981039346656037ull ^ (seed * 0x9E3779B97F4A7C15ull);
+    for (const char16_t *p = name.data(), *end = p + name.size(); p != end; ++p) {
+        h ^= Fold(*p);
+        h *= 1099511628211ull;
+    }
+    return h ? h : 1;
+}
+
+// An open-addressing table of name hashes, for looking names up without
+// making a folded copy of them. A hit is only a candidate: the caller checks
+// the name itself.
+class NameTable {
+public:
+    struct Slot {
+        uint64_t hash = 0;  // 0: free
+        size_t section = 0;
+        size_t offset = 0;
+    };
+
+    void Clear() {
+        m_slots.clear();
+        m_used = 0;
+    }
+
+    template <typename Match>
+    const Slot* Find(uint64_t hash, Match match) const {
+        if (m_slots.empty()) return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.hash == 0) return nullptr;
+            if (slot.hash == hash && match(slot)) return &slot;
+        }
+    }
+
+    void Add(const Slot& slot) {
+        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        Place(m_slots, slot);
+        ++m_used;
+    }
+
+private:
+    static void Place(std::vector<Slot>& slots, const Slot& slot) {
+        const size_t mask = slots.size() - 1;
+        size_t i = slot.hash & mask;
+        while (slots[i].hash != 0) i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+
+    void Grow() {
+        std::vector<Slot> bigger(m_slots.empty() ? 64 : m_slots.size() * 2);
+        for (const Slot& slot : m_slots)
+            if (slot.hash != 0) Place(bigger, slot);
+        m_slots.swap(bigger);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
 
 // A line as read keeps its bytes and its decoded text in its document's
 // buffers (a large file is read without an allocation per line); a changed
@@ -87,6 +152,14 @@ struct Document {
     bool unreadable = false;
     std::string bytes;     // the file as read, without its BOM
     std::u16string texts;  // the texts of the lines as read, one after another
+    // Names of the lines, for documents that answer many keys (see
+    // ProfileDocument); whoever changes the lines otherwise drops it.
+    struct Index {
+        std::vector<size_t> headers;  // header line of each indexed section
+        NameTable sections;           // section: index into headers
+        NameTable keys;               // section and offset from its header
+        bool built = false;
+    } index;
 };
 
 std::u16string_view TextOf(const Document& d, const Line& l) {
@@ -209,7 +282,13 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
         return i;
     };
     doc.bytes = std::string(bytes);
-    doc.texts.reserve(bytes.size());
+    // ASCII text reads as its own units in UTF-8 and in the code pages that
+    // keep ASCII: the whole file is then decoded at once, each line's text
+    // where its bytes are.
+    const bool asciiUnits = unit == 1 && IsAsciiText(bytes) &&
+                            (doc.encoding != ProfileEncoding::Ansi || AnsiCodePageKeepsAscii());
+    if (asciiUnits) Utf8ToUtf16Strict(bytes, doc.texts);
+    else doc.texts.reserve(bytes.size());
     std::u16string text;
     bool eolSeen = false;
     size_t start = 0;
@@ -232,11 +311,16 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
         }
         l.rawAt = start;
         l.rawSize = i - start;
-        DecodeInto(doc.encoding, bytes.substr(start, contentEnd - start), text);
-        l.textAt = doc.texts.size();
-        l.textSize = text.size();
-        doc.texts += text;
-        Classify(l, text);
+        if (asciiUnits) {
+            l.textAt = start;
+            l.textSize = contentEnd - start;
+        } else {
+            DecodeInto(doc.encoding, bytes.substr(start, contentEnd - start), text);
+            l.textAt = doc.texts.size();
+            l.textSize = text.size();
+            doc.texts += text;
+        }
+        Classify(l, TextOf(doc, l));
         doc.lines.push_back(std::move(l));
         start = i;
     }
@@ -409,8 +493,8 @@ bool DeleteSection(Document& d, std::u16string_view section) {
 }
 
 bool HasLineBreak(std::u16string_view s) {
-    for (char16_t c : s)
-        if (c == u'\r' || c == u'\n' || c == 0) return true;
+    for (const char16_t *p = s.data(), *end = p + s.size(); p != end; ++p)
+        if (*p == u'\r' || *p == u'\n' || *p == 0) return true;
     return false;
 }
 
@@ -608,6 +692,7 @@ bool Modify(const std::string& file, Edit edit) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    doc.index = {};
     if (!edit(doc)) return true;  // nothing to change
     return Store(path, doc);
 }
@@ -997,114 +1082,66 @@ bool ReplaceProfileFile(const std::string& file, const std::string& bytes) {
 
 // ---- documents --------------------------------------------------------------------------
 
-namespace {
-
-// A hash of a name as SameName compares it (FNV-1a over the folded units),
-// never 0; `seed` keeps the names of different sections apart.
-uint64_t FoldedHash(std::u16string_view name, uint64_t seed = 0) {
-    uint64_t h = 14695981039346656037ull ^ (seed * 0x9E3779B97F4A7C15ull);
-    for (char16_t c : name) {
-        h ^= Fold(c);
-        h *= 1099511628211ull;
-    }
-    return h ? h : 1;
-}
-
-// An open-addressing table of name hashes, for looking names up without
-// making a folded copy of them. A hit is only a candidate: the caller checks
-// the name itself.
-class NameTable {
-public:
-    struct Slot {
-        uint64_t hash = 0;  // 0: free
-        size_t section = 0;
-        size_t offset = 0;
-    };
-
-    void Clear() {
-        m_slots.clear();
-        m_used = 0;
-    }
-
-    template <typename Match>
-    const Slot* Find(uint64_t hash, Match match) const {
-        if (m_slots.empty()) return nullptr;
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = m_slots[i];
-            if (slot.hash == 0) return nullptr;
-            if (slot.hash == hash && match(slot)) return &slot;
-        }
-    }
-
-    void Add(const Slot& slot) {
-        if ((m_used + 1) * 2 > m_slots.size()) Grow();
-        Place(m_slots, slot);
-        ++m_used;
-    }
-
-private:
-    static void Place(std::vector<Slot>& slots, const Slot& slot) {
-        const size_t mask = slots.size() - 1;
-        size_t i = slot.hash & mask;
-        while (slots[i].hash != 0) i = (i + 1) & mask;
-        slots[i] = slot;
-    }
-
-    void Grow() {
-        std::vector<Slot> bigger(m_slots.empty() ? 64 : m_slots.size() * 2);
-        for (const Slot& slot : m_slots)
-            if (slot.hash != 0) Place(bigger, slot);
-        m_slots.swap(bigger);
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_used = 0;
-};
-
-}  // namespace
-
 struct ProfileDocument::State {
     std::string path;      // resolved; empty when the name cannot be a file
     std::string codePage;  // the ANSI text was decoded in this code page
     Document doc;
     bool changed = false;  // since read or last stored
+    Cached read;           // the file's reading as taken from the cache, without its document
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    // An unchanged reading goes back to the cache for the next reader, unless
+    // the file was read again meanwhile (the cache checks the file each time).
+    ~State() {
+        if (changed || path.empty() || !doc.exists) return;
+        std::lock_guard<std::mutex> g(FilesLock());
+        auto& cache = Cache();
+        if (cache.count(path)) return;
+        if (cache.size() >= kMaxCached) cache.erase(cache.begin());
+        read.doc = std::move(doc);
+        cache.emplace(path, std::move(read));
+    }
 
     // Callers ask for hundreds of keys of large files: the first section of
-    // each name and the first key of each name in it are indexed, built on
+    // each name and the first key of each name in it are indexed (in the
+    // document, so that the index goes with it through the cache), built on
     // first use. A key is held by its section and its distance from the
     // section's header, so that a key added inside a section moves only the
     // headers after it. Other edits (a key removed) drop the index.
-    std::vector<size_t> headers;  // header line of each indexed section
-    NameTable sections;           // section: index into headers
-    NameTable keys;               // section and offset from its header
-    bool indexed = false;
+    Document::Index& index() { return doc.index; }
+    const Document::Index& index() const { return doc.index; }
 
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
     size_t SectionSlot(std::u16string_view name) const {
-        const NameTable::Slot* s = sections.Find(FoldedHash(name), [&](const NameTable::Slot& slot) {
-            return SameName(NameOf(doc, doc.lines[headers[slot.section]]), name);
+        const NameTable::Slot* s = index().sections.Find(FoldedHash(name), [&](const NameTable::Slot& slot) {
+            return SameName(NameOf(doc, doc.lines[index().headers[slot.section]]), name);
         });
         return s ? s->section : kNone;
     }
 
+    const NameTable::Slot* KeySlot(size_t slot, std::u16string_view key, uint64_t hash) const {
+        const size_t header = index().headers[slot];
+        return index().keys.Find(hash, [&](const NameTable::Slot& candidate) {
+            return candidate.section == slot && SameName(NameOf(doc, doc.lines[header + candidate.offset]), key);
+        });
+    }
+
     // The line of a key of an indexed section, or npos.
     size_t KeyLine(size_t slot, std::u16string_view key) const {
-        const size_t header = headers[slot];
-        const NameTable::Slot* k =
-            keys.Find(FoldedHash(key, slot + 1), [&](const NameTable::Slot& candidate) {
-                return candidate.section == slot && SameName(NameOf(doc, doc.lines[header + candidate.offset]), key);
-            });
-        return k ? header + k->offset : npos;
+        const NameTable::Slot* k = KeySlot(slot, key, FoldedHash(key, slot + 1));
+        return k ? index().headers[slot] + k->offset : npos;
     }
 
     // Indexes the line at `line` as a key of the section in `slot` when it
     // is the first of its name there.
     void IndexKey(size_t slot, size_t line) {
         const std::u16string_view name = NameOf(doc, doc.lines[line]);
-        if (KeyLine(slot, name) != npos) return;
-        keys.Add({FoldedHash(name, slot + 1), slot, line - headers[slot]});
+        const uint64_t hash = FoldedHash(name, slot + 1);
+        if (KeySlot(slot, name, hash)) return;
+        index().keys.Add({hash, slot, line - index().headers[slot]});
     }
 
     // Indexes the header at `line` when it is the first of its name;
@@ -1112,31 +1149,31 @@ struct ProfileDocument::State {
     size_t IndexSection(size_t line) {
         const std::u16string_view name = NameOf(doc, doc.lines[line]);
         if (SectionSlot(name) != kNone) return kNone;
-        headers.push_back(line);
-        sections.Add({FoldedHash(name), headers.size() - 1, 0});
-        return headers.size() - 1;
+        index().headers.push_back(line);
+        index().sections.Add({FoldedHash(name), index().headers.size() - 1, 0});
+        return index().headers.size() - 1;
     }
 
     void BuildIndex() {
-        headers.clear();
-        sections.Clear();
-        keys.Clear();
+        index().headers.clear();
+        index().sections.Clear();
+        index().keys.Clear();
         size_t slot = kNone;
         for (size_t i = 0; i < doc.lines.size(); ++i) {
             const Kind kind = doc.lines[i].kind;
             if (kind == Kind::Section) slot = IndexSection(i);
             else if (kind == Kind::Entry && slot != kNone) IndexKey(slot, i);
         }
-        indexed = true;
+        index().built = true;
     }
 
     // The slot of the first section of a name, or kNone.
     size_t Section(std::u16string_view name) {
-        if (!indexed) BuildIndex();
+        if (!index().built) BuildIndex();
         return SectionSlot(name);
     }
 
-    size_t HeaderOf(size_t slot) const { return slot == kNone ? npos : headers[slot]; }
+    size_t HeaderOf(size_t slot) const { return slot == kNone ? npos : index().headers[slot]; }
 
     // The value of a key in the document, or nothing.
     std::optional<std::u16string_view> Find(std::u16string_view section, std::u16string_view key) {
@@ -1160,12 +1197,12 @@ struct ProfileDocument::State {
         }
         const size_t k = KeyLine(slot, key);
         if (k != npos) return ReplaceValue(doc, doc.lines[k], value);
-        const size_t header = headers[slot];
+        const size_t header = index().headers[slot];
         const size_t pos = NewKeyLine(doc, header);
         InsertKey(doc, pos, key, value);
         // Only blank lines of the section follow the new key: the keys before
         // it keep their offsets, the sections after it move down a line.
-        for (size_t& h : headers)
+        for (size_t& h : index().headers)
             if (h > header) ++h;
         if (doc.lines[pos].kind == Kind::Entry) IndexKey(slot, pos);
         return true;
@@ -1178,7 +1215,7 @@ struct ProfileDocument::State {
         const size_t k = KeyLine(slot, key);
         if (k == npos) return false;
         doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(k));
-        indexed = false;
+        index().built = false;
         return true;
     }
 };
@@ -1189,10 +1226,14 @@ ProfileDocument::ProfileDocument(const std::string& file) : m_state(std::make_un
     if (m.path.empty()) return;
     SettleCodePage();
     std::lock_guard<std::mutex> g(FilesLock());
-    // The document takes the file's reading over rather than copying it; Save
-    // hands the stored one back.
-    m.doc = std::move(win::Load(m.path));
-    Cache().erase(m.path);
+    // The document takes the file's reading over rather than copying it, and
+    // gives it back unchanged when done (see ~State); Save hands the stored
+    // one back.
+    win::Load(m.path);
+    auto it = Cache().find(m.path);
+    m.doc = std::move(it->second.doc);
+    m.read = std::move(it->second);
+    Cache().erase(it);
     m.codePage = AnsiCodePage();
 }
 

@@ -61,6 +61,9 @@ ZR_EXPORT bool Utf16ToAnsiStrict(std::u16string_view text, std::string& out);
 
 // Whether every byte of the text is below 0x80.
 ZR_EXPORT bool IsAsciiText(std::string_view text);
+// Whether the ANSI code page reads and writes each ASCII character as its own
+// byte (every Windows code page does; Shift_JIS, for one, does not).
+ZR_EXPORT bool AnsiCodePageKeepsAscii();
 
 // UTF-16 text as little-endian bytes (no BOM) and back; a torn last unit of
 // an odd byte count is dropped.
