@@ -16,8 +16,9 @@ void CopyAnsiText(char* field, size_t capacity, const std::string& text) {
 
 ProfileFile::ProfileFile(std::u16string path) : m_file(win::Utf16ToUtf8(path)) {}
 
-// Section and key names are ASCII, or user IDs in the ANSI code page.
-std::u16string_view ProfileFile::Name(std::u16string& buffer, std::string_view ansi) {
+// Section and key names are ASCII, or user IDs in the ANSI code page; values
+// are texts in it.
+std::u16string_view ProfileFile::ToUtf16(std::u16string& buffer, std::string_view ansi) {
     // The strict conversion reuses the buffer; only damaged text needs the
     // replacing one, which gives the same for sound text.
     if (!win::AnsiToUtf16Strict(ansi, buffer)) buffer = win::AnsiToUtf16(ansi);
@@ -26,7 +27,7 @@ std::u16string_view ProfileFile::Name(std::u16string& buffer, std::string_view a
 
 std::u16string_view ProfileFile::SectionName(std::string_view ansi) const {
     if (!m_sectionKnown || ansi != m_sectionAnsi) {
-        Name(m_section, ansi);
+        ToUtf16(m_section, ansi);
         m_sectionAnsi = ansi;
         m_sectionKnown = true;
     }
@@ -71,8 +72,7 @@ void ProfileFile::WriteInt(std::string_view section, std::string_view key, int32
 }
 
 void ProfileFile::WriteText(std::string_view section, std::string_view key, const char* text) {
-    const std::u16string v = win::AnsiToUtf16(text);
-    if (!m_file.Set(SectionName(section), KeyName(key), std::u16string_view(v))) m_failed = true;
+    if (!m_file.Set(SectionName(section), KeyName(key), ToUtf16(m_value, text))) m_failed = true;
 }
 
 void ProfileFile::WriteStruct(std::string_view section, std::string_view key, const void* data, size_t size) {

@@ -48,18 +48,19 @@ public:
     bool Exists() const { return m_file.Exists(); }
 
 private:
-    // Section and key names in UTF-16, converted into buffers kept for the
-    // next names: a setup is read and written key by key, a section's keys
-    // in a row.
-    static std::u16string_view Name(std::u16string& buffer, std::string_view ansi);
+    // Section and key names (and values written) in UTF-16, converted into
+    // buffers kept for the next ones: a setup is read and written key by
+    // key, a section's keys in a row.
+    static std::u16string_view ToUtf16(std::u16string& buffer, std::string_view ansi);
     std::u16string_view SectionName(std::string_view ansi) const;
-    std::u16string_view KeyName(std::string_view ansi) const { return Name(m_key, ansi); }
+    std::u16string_view KeyName(std::string_view ansi) const { return ToUtf16(m_key, ansi); }
 
     win::ProfileDocument m_file;
     mutable std::string m_sectionAnsi;  // the section name m_section holds
     mutable bool m_sectionKnown = false;
     mutable std::u16string m_section;
     mutable std::u16string m_key;
+    std::u16string m_value;  // the text being written
     bool m_failed = false;
 };
 

@@ -794,18 +794,24 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
+// The hex text is checked (digits and checksum) before anything is written,
+// so that a damaged value leaves the data as it was.
 bool DecodeStruct(std::u16string_view v, void* data, UINT size) {
     if (v.size() != (static_cast<size_t>(size) + 1) * 2) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const int h = HexDigit(v[2 * i]), l = HexDigit(v[2 * i + 1]);
-        if (h < 0 || l < 0) return false;
-        bytes[i] = static_cast<uint8_t>(h * 16 + l);
-    }
+    const char16_t* hex = v.data();
+    const auto byteAt = [hex](size_t i) {
+        const int h = HexDigit(hex[2 * i]), l = HexDigit(hex[2 * i + 1]);
+        return h < 0 || l < 0 ? -1 : h * 16 + l;
+    };
     uint8_t sum = 0;
-    for (UINT i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
-    if (sum != bytes[size]) return false;
-    if (size) std::memcpy(data, bytes.data(), size);
+    for (size_t i = 0; i < size; ++i) {
+        const int b = byteAt(i);
+        if (b < 0) return false;
+        sum = static_cast<uint8_t>(sum + b);
+    }
+    if (byteAt(size) != sum) return false;
+    auto* out = static_cast<uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(byteAt(i));
     return true;
 }
 
