@@ -22,9 +22,21 @@ void FreeExportItem(tagEXPORTITEM* item) {
     delete item;
 }
 
-CExportQueue::CExportQueue(int capacity) : CQueue(capacity) {}
+// A stored item, and how many bytes its payload buffer holds (the buffer
+// can be larger than the payload it carries now).
+struct CExportQueue::StoredItem : tagEXPORTITEM {
+    uint32_t capacity;
+};
 
-CExportQueue::~CExportQueue() { flush(); }
+CExportQueue::CExportQueue(int capacity) : CQueue(capacity), m_spareLimit(size_t(capacity > 0 ? capacity : 0) + 2) {}
+
+CExportQueue::~CExportQueue() {
+    flush();
+    for (StoredItem* stored : m_spare) {
+        delete[] stored->pData;
+        delete stored;
+    }
+}
 
 int CExportQueue::AddItem(const void* item) {
     const int r = CQueue::AddItem(item);
@@ -86,9 +98,33 @@ bool CExportQueue::WaitForItem(unsigned milliseconds) {
     return !isEmpty();
 }
 
-void CExportQueue::CreateItem(void** item) { *item = NewExportItem(); }
+void CExportQueue::CreateItem(void** item) {
+    {
+        std::lock_guard<std::mutex> g(m_spareLock);
+        if (!m_spare.empty()) {
+            *item = m_spare.back();
+            m_spare.pop_back();
+            return;
+        }
+    }
+    auto* stored = new (std::nothrow) StoredItem;
+    if (stored) std::memset(stored, 0, sizeof *stored);
+    *item = stored;
+}
 
-void CExportQueue::DeleteItem(void* item) { FreeExportItem(static_cast<tagEXPORTITEM*>(item)); }
+void CExportQueue::DeleteItem(void* item) {
+    auto* stored = static_cast<StoredItem*>(item);
+    if (!stored) return;
+    {
+        std::lock_guard<std::mutex> g(m_spareLock);
+        if (m_spare.size() < m_spareLimit) {
+            m_spare.push_back(stored);
+            return;
+        }
+    }
+    delete[] stored->pData;
+    delete stored;
+}
 
 void CExportQueue::CopyItem(const void* from, void* to) {
     const auto* src = static_cast<const tagEXPORTITEM*>(from);
@@ -98,22 +134,38 @@ void CExportQueue::CopyItem(const void* from, void* to) {
     dst->dwIpCameraMask = src->dwIpCameraMask;
     dst->dwChunkType = src->dwChunkType;
     dst->dwTimeStamp = src->dwTimeStamp;
-    if (src->pData && src->dwLength && t_taking) {
-        // Taking: the stored item gives its payload away.
-        auto* from = const_cast<tagEXPORTITEM*>(src);
-        delete[] dst->pData;
-        dst->pData = from->pData;
-        dst->dwLength = from->dwLength;
-        from->pData = nullptr;
-        from->dwLength = 0;
-    } else if (src->pData && src->dwLength) {
-        auto* copy = new (std::nothrow) uint8_t[src->dwLength];
-        if (!copy) return;
-        std::memcpy(copy, src->pData, src->dwLength);
-        delete[] dst->pData;
-        dst->pData = copy;
-        dst->dwLength = src->dwLength;
+    if (t_taking) {
+        // Taking: the stored payload goes to the taker, and the taker's
+        // earlier buffer stays with the stored item for a later payload.
+        // An item without a payload leaves the taker's buffer with it, as
+        // an empty payload.
+        auto* stored = static_cast<StoredItem*>(const_cast<tagEXPORTITEM*>(src));
+        if (!stored->pData || !stored->dwLength) {
+            dst->dwLength = 0;
+            return;
+        }
+        uint8_t* earlier = dst->pData;
+        const uint32_t earlierLength = earlier ? dst->dwLength : 0;
+        dst->pData = stored->pData;
+        dst->dwLength = stored->dwLength;
+        stored->pData = earlier;
+        stored->capacity = earlierLength;
+        stored->dwLength = 0;
+        return;
     }
+    // Storing: the payload is copied into the stored item's buffer, made
+    // larger first when it does not fit.
+    auto* stored = static_cast<StoredItem*>(dst);
+    stored->dwLength = 0;
+    if (!src->pData || !src->dwLength) return;
+    if (!stored->pData || stored->capacity < src->dwLength) {
+        delete[] stored->pData;
+        stored->pData = new (std::nothrow) uint8_t[src->dwLength];
+        stored->capacity = stored->pData ? src->dwLength : 0;
+        if (!stored->pData) return;
+    }
+    std::memcpy(stored->pData, src->pData, src->dwLength);
+    stored->dwLength = src->dwLength;
 }
 
 }  // namespace carvell

@@ -3,9 +3,17 @@
 // export thread: deep copies of tagEXPORTITEM, and the two words that tell
 // the producer to stop offering (add state) and that the thread is gone
 // (get state). A stored item wakes a consumer waiting in WaitForItem.
+//
+// The producer and the export thread are different threads: a payload made
+// by one and freed by the other makes both wait on the allocator's lock for
+// every item. So stored items and their payload buffers are kept and used
+// again, and a taker gets the stored payload in exchange for its own, which
+// the queue keeps for a later item. A taker that keeps one item for a whole
+// stream therefore allocates nothing once the buffers have grown.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "imports/yarrik/queue.h"
 #include "libs/carvell/export_lists.h"
@@ -19,8 +27,10 @@ public:
     ~CExportQueue() override;
 
     int AddItem(const void* item) override;
-    // Hands the stored payload over to the taker instead of copying it: the
-    // stored item is discarded right after.
+    // Hands the stored payload over to the taker instead of copying it, and
+    // keeps the taker's earlier payload buffer for a later item. An item
+    // without a payload leaves the taker's buffer in place, with a length
+    // of 0.
     int GetItem(void* item) override;
 
     QueueInptr* GetQueuePtr() { return this; }
@@ -41,7 +51,14 @@ protected:
     void CopyItem(const void* from, void* to) override;
 
 private:
+    struct StoredItem;
     void Signal();
+
+    // Stored items no longer in the queue, with their buffers: at most as
+    // many as a full queue holds, and the one being stored or taken.
+    const size_t m_spareLimit;
+    std::mutex m_spareLock;
+    std::vector<StoredItem*> m_spare;
 
     std::atomic<EXPQUSTATE> m_addState{EXPQU_OPEN};
     std::atomic<EXPQUSTATE> m_getState{EXPQU_OPEN};

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -308,14 +309,16 @@ int CExportThread::OnStreamWrite(tagEXPORT_LISTS* job) {
     // the rest of an earlier job's stream, which the recorder sent before it
     // was stopped: it is dropped, and does not count as data for the job.
     bool started = false;
+    // One item for the whole stream: each take hands its payload buffer back
+    // to the queue for a later item.
+    std::unique_ptr<tagEXPORTITEM, void (*)(tagEXPORTITEM*)> item(NewExportItem(), FreeExportItem);
+    if (!item) return EXPORT_RESULT_OUT_OF_MEMORY;
     while (result == 0) {
         if (m_running.load() == 0) {
             result = EXPORT_RESULT_STOPPED;
             break;
         }
-        tagEXPORTITEM* item = NewExportItem();
-        if (!item) return EXPORT_RESULT_OUT_OF_MEMORY;
-        if (m_queue && m_queue->GetItem(item) == 0) {
+        if (m_queue && m_queue->GetItem(item.get()) == 0) {
             started = started || (item->dwChunkType & 0xFF) == EXPORT_CHUNK_FILE_START;
             if (started) {
                 result = SaveExportData(job, *item);
@@ -325,13 +328,11 @@ int CExportThread::OnStreamWrite(tagEXPORT_LISTS* job) {
             const auto waited = Clock::now() - lastItem;
             if (waited >= timeout) {
                 timedOut = true;
-                FreeExportItem(item);
                 break;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout - waited).count() + 1;
             if (m_queue) m_queue->WaitForItem(unsigned(left));
         }
-        FreeExportItem(item);
     }
     if (timedOut) {
         UpdateExportListStatus(EXPORT_STATUS_FAILED, m_current.load(), EXPORT_RESULT_NO_DATA, 0);

@@ -97,6 +97,11 @@ void CMessageQueue::WakeLocked(bool notify) {
     }
 }
 
+namespace {
+// How many taken messages the owner takes off the count in one go.
+constexpr DWORD kTakenCountBatch = 64;
+}  // namespace
+
 bool CMessageQueue::TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
     for (size_t i = std::max(from, m_ownNext); i < m_own.size(); ++i) {
         const MSG& m = m_own[i];
@@ -107,7 +112,15 @@ bool CMessageQueue::TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UI
                 ++m_ownNext;
             else
                 m_own.erase(m_own.begin() + static_cast<std::ptrdiff_t>(i));
-            m_count.fetch_sub(1, std::memory_order_relaxed);
+            const DWORD uncounted = m_takenUncounted.load(std::memory_order_relaxed) + 1;
+            if (uncounted >= kTakenCountBatch || m_ownNext == m_own.size()) {
+                // Cleared first: a poster looking in between sees too many
+                // messages, never too few.
+                m_takenUncounted.store(0, std::memory_order_relaxed);
+                m_count.fetch_sub(uncounted, std::memory_order_relaxed);
+            } else {
+                m_takenUncounted.store(uncounted, std::memory_order_relaxed);
+            }
         }
         return true;
     }
@@ -135,7 +148,9 @@ BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    if (m_count.load(std::memory_order_relaxed) >= POSTED_MESSAGE_LIMIT) {
+    DWORD count = m_count.load(std::memory_order_relaxed);
+    if (count >= POSTED_MESSAGE_LIMIT) count -= std::min(count, m_takenUncounted.load(std::memory_order_relaxed));
+    if (count >= POSTED_MESSAGE_LIMIT) {
         SetLastError(ERROR_NOT_ENOUGH_QUOTA);
         return FALSE;
     }
@@ -419,6 +434,7 @@ void CMessageQueue::Close() {
         std::vector<MSG>().swap(m_own);
         m_ownNext = 0;
         m_count.store(0, std::memory_order_relaxed);
+        m_takenUncounted.store(0, std::memory_order_relaxed);
         m_timers.clear();
         m_dispatcher = nullptr;
         sent = m_sentHead;

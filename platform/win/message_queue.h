@@ -144,9 +144,15 @@ private:
     // when the owner's are all taken, so that their room is reused: after
     // the first burst, posting allocates nothing. The room kept is at most
     // what the queue's limit of messages needs, twice.
-    std::vector<MSG> m_own;
+    // On a cache line of their own, away from what posters write.
+    alignas(64) std::vector<MSG> m_own;
     size_t m_ownNext = 0;
-    std::atomic<DWORD> m_count{0};  // messages of both
+    // Messages the owner took but has not yet taken off m_count: it takes
+    // them off many at a time, so that the owner and the posters do not pass
+    // m_count's cache line back and forth for every message. Written by the
+    // owner only; a poster reads it only when m_count says the queue is full.
+    std::atomic<DWORD> m_takenUncounted{0};
+    alignas(64) std::atomic<DWORD> m_count{0};  // messages of both
     SentMessage* m_sentHead = nullptr;
     SentMessage* m_sentTail = nullptr;
     std::atomic<bool> m_sentWaiting{false};  // m_sentHead is set

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "export_stream.h"
 #include "libs/carvell/export_queue.h"
@@ -9,7 +10,7 @@
 namespace carvell {
 namespace {
 
-TEST(ExportQueue, ItemsAreDeepCopiesAndAnEmptyItemKeepsTheTakersPayload) {
+TEST(ExportQueue, ItemsAreDeepCopiesAndAnEmptyItemKeepsTheTakersBuffer) {
     CExportQueue queue(16);
     EXPECT_EQ(queue.GetQueuePtr(), &queue);
     EXPECT_EQ(queue.GetStatusQueueAdd(), EXPQU_OPEN);
@@ -32,8 +33,39 @@ TEST(ExportQueue, ItemsAreDeepCopiesAndAnEmptyItemKeepsTheTakersPayload) {
     uint8_t* kept = taken->pData;
     ASSERT_EQ(queue.GetItem(taken), 0);
     EXPECT_EQ(taken->dwChunkType, uint32_t(EXPORT_CHUNK_FILE_CLOSE));
-    EXPECT_EQ(taken->pData, kept);  // no payload came: the taker's stays
+    EXPECT_EQ(taken->pData, kept);  // no payload came: the taker's buffer stays
+    EXPECT_EQ(taken->dwLength, 0u);
     EXPECT_EQ(queue.GetItem(taken), 1);
+    FreeExportItem(taken);
+}
+
+// Buffers go back and forth between the queue and a taker that keeps one
+// item: payloads that grow, shrink and are missing still arrive whole, in
+// order, while a producer thread stores them.
+TEST(ExportQueue, ATakerKeepingOneItemGetsEveryPayloadWhole) {
+    const std::vector<uint32_t> sizes = {5, 4000, 3, 0, 70000, 1, 0, 0, 2048, 2049, 2047, 65536, 7, 300000, 12};
+    CExportQueue queue(3);
+    std::thread producer([&] {
+        for (int round = 0; round < 20; ++round)
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                std::vector<uint8_t> payload(sizes[i]);
+                for (size_t b = 0; b < payload.size(); ++b) payload[b] = uint8_t(i * 31 + b * 7 + round);
+                tagEXPORTITEM item{uint32_t(i + 1), 0, EXPORT_CHUNK_DATA, payload.empty() ? nullptr : payload.data(),
+                                   sizes[i], uint32_t(round)};
+                while (queue.AddItem(&item) != 0) std::this_thread::yield();
+            }
+    });
+    tagEXPORTITEM* taken = NewExportItem();
+    for (int round = 0; round < 20; ++round)
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            while (queue.GetItem(taken) != 0) queue.WaitForItem(60000);
+            ASSERT_EQ(taken->dwChannel, i + 1);
+            ASSERT_EQ(taken->dwTimeStamp, uint32_t(round));
+            ASSERT_EQ(taken->dwLength, sizes[i]);
+            for (size_t b = 0; b < sizes[i]; ++b)
+                ASSERT_EQ(taken->pData[b], uint8_t(i * 31 + b * 7 + round)) << "round " << round << " item " << i;
+        }
+    producer.join();
     FreeExportItem(taken);
 }
 

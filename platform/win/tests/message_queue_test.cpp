@@ -222,6 +222,27 @@ TEST(MessageQueue, AFullQueueRefusesFurtherPostsAndRecovers) {
     EXPECT_EQ(worker.got.size(), POSTED_MESSAGE_LIMIT);
 }
 
+// The owner takes messages off the queue's count many at a time; the limit
+// still counts exactly what is left.
+TEST(MessageQueue, TheLimitCountsWhatIsLeftAfterTheOwnerTookSome) {
+    const DWORD self = GetCurrentThreadId();
+    for (DWORD i = 0; i < POSTED_MESSAGE_LIMIT; ++i) ASSERT_TRUE(PostThreadMessage(self, WM_APP, i, 0));
+    MSG msg;
+    for (DWORD i = 0; i < 10; ++i) {
+        ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, i);
+    }
+    for (DWORD i = 0; i < 10; ++i) EXPECT_TRUE(PostThreadMessage(self, WM_APP + 1, i, 0)) << i;
+    SetLastError(0);
+    EXPECT_FALSE(PostThreadMessage(self, WM_APP + 1, 10, 0));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+    DWORD left = 0;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) ++left;
+    EXPECT_EQ(left, POSTED_MESSAGE_LIMIT);
+    EXPECT_TRUE(PostThreadMessage(self, WM_APP, 0, 0));
+    EXPECT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+}
+
 TEST(MessageQueue, BadTargetsFailCleanly) {
     SetLastError(0);
     EXPECT_FALSE(PostThreadMessage(0xFFFFFF00u, WM_APP, 0, 0));
