@@ -152,8 +152,8 @@ struct Document {
     bool unreadable = false;
     std::string bytes;     // the file as read, without its BOM
     std::u16string texts;  // the texts of the lines as read, one after another
-    // Names of the lines, for documents that answer many keys (see
-    // ProfileDocument); whoever changes the lines otherwise drops it.
+    // An index of the section and key names, kept by a ProfileDocument (see
+    // its State); any other change of the lines drops it.
     struct Index {
         std::vector<size_t> headers;  // header line of each indexed section
         NameTable sections;           // section: index into headers
@@ -248,7 +248,6 @@ std::string Bom(ProfileEncoding enc) {
     if (enc == ProfileEncoding::Utf8Bom) return "\xEF\xBB\xBF";
     return {};
 }
-
 
 Document Parse(std::string_view bytes, ProfileEncoding plain) {
     Document doc;
