@@ -41,8 +41,18 @@ CFramePool::CFramePool() = default;
 
 CFramePool::~CFramePool() { Free(); }
 
+CFramePool::CWholePoolLock::CWholePoolLock(CFramePool& pool) : m_pool(pool) {
+    for (auto& slot : m_pool.m_slots) slot.lock.lock();
+    m_pool.m_lock.lock();
+}
+
+CFramePool::CWholePoolLock::~CWholePoolLock() {
+    m_pool.m_lock.unlock();
+    for (auto& slot : m_pool.m_slots) slot.lock.unlock();
+}
+
 win::BOOL CFramePool::Allocate() {
-    std::lock_guard<std::mutex> guard(m_lock);
+    CWholePoolLock whole(*this);
     if (m_mainBlock) return TRUE;
     uint8_t* block = Reserve(kMainBlockSize);
     if (!block) {
@@ -54,13 +64,13 @@ win::BOOL CFramePool::Allocate() {
     uint8_t* base = Aligned(block);
     for (int i = 0; i < kWorkBuffers; ++i) m_work[i].buffer = base + size_t(i) * kFrameBufferSize;
     m_spares.reserve(8);
-    m_holds.reserve(8);
+    m_retired.reserve(8);
     for (int i = 0; i < kSpareBuffers; ++i) m_spares.push_back(base + size_t(kWorkBuffers + i) * kFrameBufferSize);
     return TRUE;
 }
 
 void CFramePool::Free() {
-    std::lock_guard<std::mutex> guard(m_lock);
+    CWholePoolLock whole(*this);
     ResetLocked();
 }
 
@@ -73,29 +83,33 @@ void CFramePool::ResetLocked() {
     m_extraBlocks.clear();
     Unreserve(m_mainBlock, kMainBlockSize);
     m_mainBlock = nullptr;
-    for (auto& slot : m_slots) slot = Slot{};
-    for (auto& work : m_work) work = Work{};
+    for (auto& slot : m_slots) {
+        slot.frame = tagFrameSlot{};
+        slot.readers = 0;
+    }
+    for (auto& work : m_work) work.buffer = nullptr;
     m_spares.clear();
-    m_holds.clear();
+    m_retired.clear();
     m_nWorkCount = kWorkBuffers;
     m_nSlotCount = kChannels;
 }
 
 void CFramePool::ClearAll() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    for (auto& slot : m_slots) slot.frame.width = slot.frame.height = 0;
+    for (auto& slot : m_slots) {
+        std::lock_guard<std::mutex> guard(slot.lock);
+        slot.frame.width = slot.frame.height = 0;
+    }
 }
 
 uint8_t* CFramePool::GetWorkBuffer(int n) const {
     if (n < 0 || n >= kWorkBuffers) return nullptr;
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_work[n].buffer;
+    return m_work[n].buffer.load(std::memory_order_acquire);
 }
 
-CFramePool::Hold* CFramePool::FindHold(const uint8_t* buffer) {
-    for (auto& hold : m_holds)
-        if (hold.buffer == buffer) return &hold;
-    return nullptr;
+size_t CFramePool::HintIndex(const uint8_t* buffer) {
+    // Buffers never overlap, so their quotients differ; two of them share an
+    // entry only through the table's size.
+    return (reinterpret_cast<uintptr_t>(buffer) / kFrameBufferSize) % kHintCount;
 }
 
 uint8_t* CFramePool::TakeSpare() {
@@ -119,12 +133,13 @@ win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint
         win::SetLastError(win::ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_work[n].buffer) {  // not allocated
+    Slot& entry = m_slots[ch];
+    std::lock_guard<std::mutex> guard(entry.lock);
+    uint8_t* const picture = m_work[n].buffer.load(std::memory_order_relaxed);
+    if (!picture) {  // not allocated
         win::SetLastError(win::ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    Slot& entry = m_slots[ch];
     tagFrameSlot& slot = entry.frame;
     if (!slot.picture) {
         uint8_t* block = Reserve(kSlotBlockSize);
@@ -136,19 +151,20 @@ win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint
         slot.picture = Aligned(block);
     }
     uint8_t* back = slot.picture;
-    if (Hold* hold = entry.held ? FindHold(back) : nullptr) {
-        // A reader still looks at the slot's picture: the decoder gets a
-        // spare, the held buffer joins the spares once it is let go.
+    if (entry.readers > 0) {
+        // Readers still look at the slot's picture: the decoder gets a
+        // spare, the held buffer joins the spares once they let go.
+        std::lock_guard<std::mutex> pool(m_lock);
         back = TakeSpare();
         if (!back) {
             win::SetLastError(win::ERROR_NOT_ENOUGH_MEMORY);
             return FALSE;
         }
-        hold->retired = true;
-        entry.held = false;
+        m_retired.push_back(Retired{slot.picture, entry.readers});
+        entry.readers = 0;
     }
-    slot.picture = m_work[n].buffer;
-    m_work[n].buffer = back;
+    slot.picture = picture;
+    m_work[n].buffer.store(back, std::memory_order_release);
     slot.width = width;
     slot.height = height;
     slot.kind = kind;
@@ -161,13 +177,13 @@ const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint
                                  uint32_t* arrivalTime) {
     tagFrameSlot copy;
     if (ch >= 0 && ch < kChannels) {
-        std::lock_guard<std::mutex> guard(m_lock);
         Slot& entry = m_slots[ch];
+        std::lock_guard<std::mutex> guard(entry.lock);
         copy = entry.frame;
         if (copy.picture) {
-            if (Hold* hold = entry.held ? FindHold(copy.picture) : nullptr) ++hold->readers;
-            else m_holds.push_back(Hold{copy.picture, 1, false, ch});
-            entry.held = true;
+            ++entry.readers;
+            std::atomic<uint8_t>& hint = m_releaseHint[HintIndex(copy.picture)];
+            if (hint.load(std::memory_order_relaxed) != ch) hint.store(uint8_t(ch), std::memory_order_relaxed);
         }
     }
     if (!copy.picture) copy.width = copy.height = 0;
@@ -179,16 +195,37 @@ const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint
     return copy.picture;
 }
 
+bool CFramePool::ReleaseFromSlot(int ch, const uint8_t* picture) {
+    Slot& entry = m_slots[ch];
+    std::lock_guard<std::mutex> guard(entry.lock);
+    if (entry.frame.picture != picture || entry.readers == 0) return false;
+    --entry.readers;
+    return true;
+}
+
+bool CFramePool::ReleaseRetired(const uint8_t* picture) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto it = m_retired.begin(); it != m_retired.end(); ++it) {
+        if (it->buffer != picture) continue;
+        if (--it->readers == 0) {
+            m_spares.push_back(const_cast<uint8_t*>(picture));
+            m_retired.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
+
 void CFramePool::Release(const uint8_t* picture) {
     if (!picture) return;
-    std::lock_guard<std::mutex> guard(m_lock);
-    Hold* hold = FindHold(picture);
-    if (!hold || --hold->readers > 0) return;
-    if (hold->retired)
-        m_spares.push_back(const_cast<uint8_t*>(picture));
-    else
-        m_slots[hold->ch].held = false;
-    m_holds.erase(m_holds.begin() + (hold - m_holds.data()));
+    // Mostly the picture is still the newest of the channel that fetched it.
+    if (ReleaseFromSlot(m_releaseHint[HintIndex(picture)].load(std::memory_order_relaxed), picture)) return;
+    if (ReleaseRetired(picture)) return;
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (ReleaseFromSlot(ch, picture)) return;
+    // A store may have retired it while the slots were looked through; a
+    // retired picture stays retired while this hold lasts.
+    ReleaseRetired(picture);
 }
 
 }  // namespace media

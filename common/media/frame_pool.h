@@ -1,9 +1,18 @@
 #pragma once
 // Newest decoded picture of every display channel, and the work buffers the
 // decoders write into. A finished picture changes hands by exchanging
-// pointers under the pool's lock; nothing is copied. A reader keeps the
+// pointers under its channel's lock; nothing is copied. A reader keeps the
 // picture it fetched until it releases it: while any reader holds a buffer,
 // that buffer is never handed back to a decoder.
+//
+// Locks: each channel has its own, so decoders storing to different channels
+// never wait for each other, and a reader of one channel waits only for that
+// channel. The readers of a channel's newest picture are counted in its slot;
+// a held picture that a store replaces is retired to the pool's list, under
+// the pool's lock taken inside the channel's lock (never the other way
+// round). A work buffer belongs to its one decoder (work buffer 0 to whoever
+// holds SharedWorkLock), so it needs no lock of its own.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -76,34 +85,56 @@ public:
     int GetSlotCount() const { return m_nSlotCount; }
 
 private:
-    struct Hold {
+    // A picture that readers still hold after its slot took a newer one.
+    struct Retired {
         const uint8_t* buffer;
         uint32_t readers;
-        bool retired;  // no longer in a slot: goes to the spares when let go
-        int ch;        // the slot it is in while not retired
     };
-    // A channel's slot and a work index's buffer each have a cache line of
-    // their own: the threads storing to different channels then share only
-    // the lock's line.
+    // A channel's slot (with its lock) and a work index's buffer each have
+    // cache lines of their own: threads storing to different channels share
+    // nothing.
     struct alignas(64) Slot {
-        tagFrameSlot frame;
-        bool held = false;  // a reader holds frame.picture (a Hold of this channel)
+        std::mutex lock;
+        tagFrameSlot frame;    // under lock
+        uint32_t readers = 0;  // holds of frame.picture, under lock
     };
     struct alignas(64) Work {
-        uint8_t* buffer = nullptr;  // null while the pool is not allocated
+        // Null while the pool is not allocated. Written by its decoder's
+        // stores and by Allocate and Free, which hold every lock.
+        std::atomic<uint8_t*> buffer{nullptr};
     };
 
+    // Takes every channel's lock and then the pool's, in that order, for
+    // the operations that change the whole pool.
+    class CWholePoolLock {
+    public:
+        explicit CWholePoolLock(CFramePool& pool);
+        ~CWholePoolLock();
+        CWholePoolLock(const CWholePoolLock&) = delete;
+        CWholePoolLock& operator=(const CWholePoolLock&) = delete;
+
+    private:
+        CFramePool& m_pool;
+    };
+
+    // Where Release looks first for a picture's channel: the channel that
+    // last fetched a buffer with the same key. Only a hint; the slot decides.
+    static constexpr size_t kHintCount = 256;
+    static size_t HintIndex(const uint8_t* buffer);
+
     void ResetLocked();
-    Hold* FindHold(const uint8_t* buffer);
+    bool ReleaseFromSlot(int ch, const uint8_t* picture);
+    bool ReleaseRetired(const uint8_t* picture);
     uint8_t* TakeSpare();
 
-    alignas(64) mutable std::mutex m_lock;
-    std::vector<Hold> m_holds;                // buffers readers hold
+    alignas(64) std::mutex m_lock;           // the retired holds, the spares and the extra blocks
+    std::vector<Retired> m_retired;
     Work m_work[kWorkBuffers];
     Slot m_slots[kChannels];
+    std::atomic<uint8_t> m_releaseHint[kHintCount] = {};
     std::mutex m_sharedWork;
     uint8_t* m_mainBlock = nullptr;           // 13 buffers + alignment slack
-    uint8_t* m_slotBlocks[kChannels] = {};    // one buffer + slack each, made on first Store
+    uint8_t* m_slotBlocks[kChannels] = {};    // one buffer + slack each, made on first Store (channel's lock)
     std::vector<uint8_t*> m_extraBlocks;      // more spares, made only while many readers hold
     std::vector<uint8_t*> m_spares;           // buffers no one uses
     int m_nWorkCount = kWorkBuffers;

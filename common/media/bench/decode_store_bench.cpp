@@ -1,6 +1,7 @@
 // Decode-and-store of H.264 through the wrapper and the frame pool against
 // bare libavcodec decoding of the same stream in the same run, and the cost
-// of the pool's exchange when eight threads store at once.
+// of the pool's exchange when eight threads store at once, against one bare
+// lock and against bare locks laid out as the pool's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -69,12 +70,29 @@ void PoolExchange(benchmark::State& state) {
     }
 }
 
-// The same pattern on a bare mutex and a pointer swap: a store swaps the
-// pointers under the lock, a reader takes the slot's pointer under the lock
-// and lets it go under the lock again.
+// What a bare store moves: the picture's pointer exchanged with the
+// decoder's, and the picture's size, kind and times written beside it.
+struct BareSlot {
+    uint8_t* picture = nullptr;
+    uint32_t width = 0, height = 0, kind = 0, frameTime = 0, arrivalTime = 0;
+};
+
+void BareStore(BareSlot& slot, uint8_t*& work, uint32_t frameTime) {
+    std::swap(slot.picture, work);
+    slot.width = 704;
+    slot.height = 480;
+    slot.kind = 0;
+    slot.frameTime = frameTime;
+    slot.arrivalTime = 0;
+    benchmark::ClobberMemory();
+}
+
+// The same pattern on a bare mutex: a store swaps the pointers and writes
+// the picture's values under the lock, a reader takes the slot's pointer
+// under the lock and lets it go under the lock again.
 void BareLockedSwap(benchmark::State& state) {
     static std::mutex lock;
-    static uint8_t* slots[8];
+    static BareSlot slots[8];
     static uint8_t* work[8];
     static uint32_t readers[8];
     const int t = state.thread_index();
@@ -82,14 +100,13 @@ void BareLockedSwap(benchmark::State& state) {
     for (auto _ : state) {
         {
             std::lock_guard<std::mutex> guard(lock);
-            std::swap(slots[t], work[t]);
-            benchmark::ClobberMemory();
+            BareStore(slots[t], work[t], n);
         }
         if ((++n & 15) == 0) {
             const uint8_t* p;
             {
                 std::lock_guard<std::mutex> guard(lock);
-                p = slots[t];
+                p = slots[t].picture;
                 ++readers[t];
             }
             benchmark::DoNotOptimize(p);
@@ -100,9 +117,44 @@ void BareLockedSwap(benchmark::State& state) {
     }
 }
 
+// The same pattern on a bare mutex per channel, as the pool locks: a store
+// swaps the pointers and writes the values under its channel's lock, a
+// reader takes the slot's pointer and counts itself under that lock and lets
+// go under it again.
+void BareChannelLockedSwap(benchmark::State& state) {
+    struct alignas(64) Channel {
+        std::mutex lock;
+        BareSlot slot;
+        uint8_t* work = nullptr;
+        uint32_t readers = 0;
+    };
+    static Channel channels[8];
+    Channel& channel = channels[state.thread_index()];
+    uint32_t n = 0;
+    for (auto _ : state) {
+        {
+            std::lock_guard<std::mutex> guard(channel.lock);
+            BareStore(channel.slot, channel.work, n);
+        }
+        if ((++n & 15) == 0) {
+            const uint8_t* p;
+            {
+                std::lock_guard<std::mutex> guard(channel.lock);
+                p = channel.slot.picture;
+                ++channel.readers;
+            }
+            benchmark::DoNotOptimize(p);
+            std::lock_guard<std::mutex> guard(channel.lock);
+            --channel.readers;
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
 }  // namespace
 
 BENCHMARK(DecodeAndStore)->Args({704, 480})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PoolExchange)->Threads(8)->UseRealTime();
 BENCHMARK(BareLockedSwap)->Threads(8)->UseRealTime();
+BENCHMARK(BareChannelLockedSwap)->Threads(8)->UseRealTime();
 BENCHMARK_MAIN();

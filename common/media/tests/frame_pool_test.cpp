@@ -163,6 +163,54 @@ TEST_F(FramePool, ReleasedBuffersComeBackSoTheBufferSetStaysBounded) {
     EXPECT_LE(everyBuffer.size(), 4u);
 }
 
+// Holds taken and let go in a shuffled order on every channel, while the
+// stores pass hundreds of buffers around (more holds are taken than let go,
+// so stores over held pictures keep bringing new buffers): every hold must
+// come off the buffer it was taken on, wherever that buffer went since, and
+// in the end no channel is left held.
+TEST_F(FramePool, EveryHoldComesOffWhicheverChannelsItsBufferCrossed) {
+    uint32_t rng = 12345;
+    auto next = [&rng](uint32_t n) {
+        rng = rng * 1103515245u + 12345u;
+        return (rng >> 8) % n;
+    };
+    struct Taken {
+        const uint8_t* picture;
+        uint32_t seed;
+    };
+    std::vector<Taken> taken;
+    for (uint32_t step = 0; step < 4000; ++step) {
+        const int ch = int(next(CFramePool::kChannels));
+        const uint32_t what = next(5);
+        if (what < 2) {
+            StorePicture(int(next(10)) + 1, ch, step);
+        } else if (what < 4) {
+            if (const uint8_t* p = pool.Fetch(ch, nullptr, nullptr, nullptr, nullptr)) taken.push_back({p, SeedOf(p)});
+        } else if (!taken.empty()) {
+            const size_t i = next(uint32_t(taken.size()));
+            ASSERT_EQ(SeedOf(taken[i].picture), taken[i].seed) << "a held picture was written over";
+            pool.Release(taken[i].picture);
+            taken.erase(taken.begin() + std::ptrdiff_t(i));
+        }
+    }
+    std::set<const uint8_t*> buffers;
+    for (const Taken& t : taken) buffers.insert(t.picture);
+    EXPECT_GT(buffers.size(), 300u);  // the stores did bring many buffers
+    for (const Taken& t : taken) {
+        ASSERT_EQ(SeedOf(t.picture), t.seed) << "a held picture was written over";
+        pool.Release(t.picture);
+    }
+
+    // Unheld, two stores swap the same two buffers on every channel.
+    for (int ch = 0; ch < CFramePool::kChannels; ++ch) {
+        SCOPED_TRACE(ch);
+        uint8_t* mine = pool.GetWorkBuffer(1);
+        StorePicture(1, ch, 1);
+        StorePicture(1, ch, 2);
+        EXPECT_EQ(pool.GetWorkBuffer(1), mine);
+    }
+}
+
 TEST_F(FramePool, ClearAllKeepsBuffersButShowsNothing) {
     StorePicture(5, 9, 77);
     pool.ClearAll();
