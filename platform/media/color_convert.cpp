@@ -1,10 +1,12 @@
 #include "platform/media/color_convert.h"
 
-#include <xvid.h>
-
 extern "C" {
 #include <libswscale/swscale.h>
 }
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -13,67 +15,48 @@ extern "C" {
 namespace media {
 namespace {
 
-bool InitXvid() {
-    static const bool ok = [] {
-        xvid_gbl_init_t init{};
-        init.version = XVID_VERSION;
-        return xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr) >= 0;
-    }();
-    return ok;
-}
-
-int Csp(PackedFormat format) {
-    switch (format) {
-        case PackedFormat::YUY2: return XVID_CSP_YUY2;
-        case PackedFormat::UYVY: return XVID_CSP_UYVY;
-        case PackedFormat::BGR24:
-        case PackedFormat::BGR32: break;  // libswscale's
-    }
-    return 0;
-}
-
 bool SizesOk(int width, int height) {
     return width > 0 && height > 0 && (width & 1) == 0 && (height & 1) == 0 && width <= 16384 && height <= 16384;
 }
 
-// xvidcore converts from one contiguous YV12 buffer (Y, V, U; chroma stride
-// half the luma stride), so other layouts are gathered into one first.
-const uint8_t* GatherYv12(const PlanarPicture& p, int width, int height, int* stride) {
-    const size_t luma = size_t(p.yStride) * height;
-    const size_t chroma = size_t(p.yStride / 2) * (height / 2);
-    if ((p.yStride & 1) == 0 && p.uvStride == p.yStride / 2 && p.v == p.y + luma && p.u == p.v + chroma) {
-        *stride = p.yStride;
-        return p.y;
+// One row of packed 4:2:2 from a luma row and its chroma rows: pair p is
+// luma 2p and 2p + 1 with chroma p. Sixteen pixels a step in SSE2 unpacks,
+// with ordinary stores: the destination is usually read again at once (a
+// surface blitted or shown), and into one that is not the unpacks still
+// keep up with memory. Byte offsets in a pair: YUY2 Y0 U Y1 V, UYVY U Y0 V Y1.
+template <PackedFormat F>
+[[gnu::always_inline]] inline void InterleaveRow(const uint8_t* __restrict y, const uint8_t* __restrict u,
+                                                 const uint8_t* __restrict v, uint8_t* __restrict out, int pairs) {
+    constexpr int y0 = F == PackedFormat::UYVY ? 1 : 0, c0 = 1 - y0;
+    int p = 0;
+#if defined(__SSE2__)
+    for (; p + 8 <= pairs; p += 8) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 2 * p));
+        const __m128i chroma = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + p)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + p)));
+        const __m128i first = y0 == 0 ? _mm_unpacklo_epi8(luma, chroma) : _mm_unpacklo_epi8(chroma, luma);
+        const __m128i second = y0 == 0 ? _mm_unpackhi_epi8(luma, chroma) : _mm_unpackhi_epi8(chroma, luma);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * p), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * p + 16), second);
     }
-    thread_local std::vector<uint8_t> scratch;
-    const size_t w = size_t(width), cw = w / 2, ch = size_t(height / 2);
-    scratch.resize(w * height + 2 * cw * ch);
-    uint8_t* y = scratch.data();
-    uint8_t* v = y + w * height;
-    uint8_t* u = v + cw * ch;
-    for (int r = 0; r < height; ++r) std::memcpy(y + r * w, p.y + size_t(r) * p.yStride, w);
-    for (size_t r = 0; r < ch; ++r) {
-        std::memcpy(v + r * cw, p.v + r * p.uvStride, cw);
-        std::memcpy(u + r * cw, p.u + r * p.uvStride, cw);
+#endif
+    for (; p < pairs; ++p) {
+        out[4 * p + y0] = y[2 * p];
+        out[4 * p + y0 + 2] = y[2 * p + 1];
+        out[4 * p + c0] = u[p];
+        out[4 * p + c0 + 2] = v[p];
     }
-    *stride = width;
-    return scratch.data();
 }
 
-bool ConvertWithXvid(const PlanarPicture& src, xvid_image_t out, int width, int height) {
-    if (!InitXvid()) return false;
-    int stride = 0;
-    const uint8_t* yv12 = GatherYv12(src, width, height, &stride);
-    xvid_gbl_convert_t conv{};
-    conv.version = XVID_VERSION;
-    conv.input.csp = XVID_CSP_YV12;
-    conv.input.plane[0] = const_cast<uint8_t*>(yv12);
-    conv.input.stride[0] = stride;
-    conv.output = out;
-    conv.width = width;
-    conv.height = height;
-    conv.interlacing = 0;
-    return xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr) >= 0;
+// Planar 4:2:0 to packed 4:2:2: each chroma row serves the two luma rows
+// it covers; flipped, the last row is written first.
+template <PackedFormat F>
+void PlanarToPacked422(const PlanarPicture& src, uint8_t* dst, int dstStride, int width, int height, bool flip) {
+    for (int r = 0; r < height; ++r) {
+        uint8_t* out = dst + size_t(flip ? height - 1 - r : r) * size_t(dstStride);
+        InterleaveRow<F>(src.y + size_t(r) * src.yStride, src.u + size_t(r / 2) * src.uvStride,
+                         src.v + size_t(r / 2) * src.uvStride, out, width / 2);
+    }
 }
 
 // libswscale's vector code writes whole blocks of this many pixels a row:
@@ -81,8 +64,8 @@ bool ConvertWithXvid(const PlanarPicture& src, xvid_image_t out, int width, int 
 constexpr int kSwsRowBlock = 16;
 
 // BGR is libswscale's: the same BT.601 studio-range coefficients as
-// xvidcore, in wider SIMD, reading the planes where they lie (xvidcore wants
-// one contiguous YV12 buffer) and flipping by a negative stride. One context
+// xvidcore, in wider SIMD, reading the planes where they lie and flipping by
+// a negative stride. One context
 // a thread, made again only when the size or format changes. A width that is
 // not a whole number of blocks is converted into a padded buffer of the
 // thread and its rows copied out, so that nothing past a row is written.
@@ -302,21 +285,11 @@ bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, Pa
         return false;
     if (format == PackedFormat::BGR24 || format == PackedFormat::BGR32)
         return ConvertToBgrWithSwscale(src, dst, dstStride, format, width, height, flip);
-    xvid_image_t out{};
-    out.csp = Csp(format) | (flip ? int(XVID_CSP_VFLIP) : 0);
-    out.plane[0] = dst;
-    out.stride[0] = dstStride;
-    // A packed I420 buffer read as YV12 has its chroma planes swapped; YVYU
-    // output swaps them back into YUY2, so the buffer needs no gathering.
-    const size_t luma = size_t(src.yStride) * height;
-    const size_t chroma = size_t(src.yStride / 2) * (height / 2);
-    if (format == PackedFormat::YUY2 && (src.yStride & 1) == 0 && src.uvStride == src.yStride / 2 &&
-        src.u == src.y + luma && src.v == src.u + chroma) {
-        out.csp = XVID_CSP_YVYU | (flip ? int(XVID_CSP_VFLIP) : 0);
-        const PlanarPicture swapped{src.y, src.v, src.u, src.yStride, src.uvStride};
-        return ConvertWithXvid(swapped, out, width, height);
-    }
-    return ConvertWithXvid(src, out, width, height);
+    if (format == PackedFormat::YUY2)
+        PlanarToPacked422<PackedFormat::YUY2>(src, dst, dstStride, width, height, flip);
+    else
+        PlanarToPacked422<PackedFormat::UYVY>(src, dst, dstStride, width, height, flip);
+    return true;
 }
 
 bool ConvertFromPlanarStretched(const PlanarPicture& src, int width, int height, uint8_t* dst, int dstStride,

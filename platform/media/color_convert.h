@@ -1,7 +1,8 @@
 #pragma once
 // Colour conversion between planar 4:2:0 and packed pictures (BT.601).
-// Planar to packed YUV is xvidcore's, BGR libswscale's with the same
-// coefficients; packed to planar uses them too. Optional vertical flip. Sizes must be positive and even.
+// Planar to packed YUV is our own interleave (the bytes of xvidcore's
+// conversion), BGR libswscale's with xvidcore's coefficients; packed to
+// planar uses them too. Optional vertical flip. Sizes must be positive and even.
 #include <cstdint>
 
 #include "platform/win/zr_export.h"
@@ -25,8 +26,9 @@ struct PlanarPicture {
 
 ZR_EXPORT int BytesPerPixel(PackedFormat format);
 
-// Planar 4:2:0 -> packed rows of dstStride bytes. Returns false for bad
-// arguments or when xvidcore refuses.
+// Planar 4:2:0 -> packed rows of dstStride bytes; nothing past a row's
+// pixels is written. Returns false for bad arguments or when libswscale
+// refuses.
 ZR_EXPORT bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format,
                                  int width, int height, bool flip);
 

@@ -52,8 +52,9 @@ void DeblockEdgeVertical(uint8_t* p, int stride, int quantiser) {
 
 namespace {
 
-// out = median(above, line, below), byte by byte; out may be line.
-void MedianLine(uint8_t* out, const uint8_t* above, const uint8_t* line, const uint8_t* below, int width) {
+// out = median(above, line, below), byte by byte; out may be line. Compiled
+// for wider vector units too; the loader picks the one the processor has.
+[[gnu::target_clones("avx2", "default")]] void MedianLine(uint8_t* out, const uint8_t* above, const uint8_t* line, const uint8_t* below, int width) {
     // Byte-wide min and max, so that the loop vectorises.
     for (int x = 0; x < width; ++x) {
         const uint8_t a = above[x], b = line[x], c = below[x];
@@ -74,10 +75,15 @@ void MedianDeinterlace(uint8_t* plane, int stride, int width, int height) {
 }
 
 void CopyPlaneMedianDeinterlaced(uint8_t* dst, const uint8_t* src, int srcStride, int width, int height) {
-    if (!dst || !src || width <= 0 || srcStride < width) return;
-    for (int y = 0; y < height; ++y) {
+    CopyPlaneRowsMedianDeinterlaced(dst, src, srcStride, width, height, 0, height);
+}
+
+void CopyPlaneRowsMedianDeinterlaced(uint8_t* dst, const uint8_t* src, int srcStride, int width, int height,
+                                     int first, int count) {
+    if (!dst || !src || width <= 0 || srcStride < width || first < 0 || count <= 0 || first + count > height) return;
+    for (int y = first; y < first + count; ++y) {
         const uint8_t* line = src + std::ptrdiff_t(y) * srcStride;
-        uint8_t* out = dst + std::ptrdiff_t(y) * width;
+        uint8_t* out = dst + std::ptrdiff_t(y - first) * width;
         // Odd lines read only even ones, which the copy leaves as they are:
         // the result equals copying first and de-interlacing after.
         if ((y & 1) && y + 1 < height) MedianLine(out, line - srcStride, line, line + srcStride, width);

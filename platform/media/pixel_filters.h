@@ -25,4 +25,10 @@ ZR_EXPORT void MedianDeinterlace(uint8_t* plane, int stride, int width, int heig
 // copy and a second pass. The source is left as it is.
 ZR_EXPORT void CopyPlaneMedianDeinterlaced(uint8_t* dst, const uint8_t* src, int srcStride, int width, int height);
 
+// Rows first .. first + count - 1 of that de-interlaced copy of a plane of
+// `height` rows, written to dst back to back: a strip at a time, so that a
+// consumer can read each strip while it is still in the cache.
+ZR_EXPORT void CopyPlaneRowsMedianDeinterlaced(uint8_t* dst, const uint8_t* src, int srcStride, int width, int height,
+                                               int first, int count);
+
 }  // namespace media

@@ -1,13 +1,21 @@
 // Forward playback ticks over a 704 x 480 H.264 export with checks on (read,
-// check, decode, convert, draw into the kept picture) against bare
-// libavcodec decoding plus libswscale BGR conversion of the same frames in
-// the same run. "vs_bare" is the ratio of the two.
+// check, decode, de-interlace, convert, draw into the kept picture) against
+// two baselines run on the same frames in the same run: bare libavcodec
+// decoding plus libswscale BGR conversion ("vs_bare", less work: no
+// de-interlace), and the same with the viewer's median de-interlace written
+// plainly here in between ("vs_bare_deinterlaced", the same work).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 #include "tavelo/player/headless_window.h"
 #include "testing/exp_writer/exp_test_writer.h"
@@ -17,6 +25,62 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The viewer's de-interlace of 480- and 576-line pictures written out
+// plainly: every odd line that has a line below becomes, pixel by pixel, the
+// median of itself and the lines above and below; the other lines are
+// copied. Byte-wide values held in locals, so that the compiler vectorises
+// it.
+void MedianDeinterlacePlainly(const uint8_t* src, int stride, int width, int height, uint8_t* dst) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* line = src + std::ptrdiff_t(y) * stride;
+        uint8_t* out = dst + size_t(y) * size_t(width);
+        if (!(y & 1) || y + 1 == height) {
+            std::memcpy(out, line, size_t(width));
+            continue;
+        }
+        const uint8_t* above = line - stride;
+        const uint8_t* below = line + stride;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t a = above[x], b = line[x], c = below[x];
+            out[x] = std::max<uint8_t>(std::min(a, b), std::min<uint8_t>(std::max(a, b), c));
+        }
+    }
+}
+
+// Bare libavcodec decoding, the plain de-interlace into a luma buffer and
+// libswscale's BGR conversion of it with the decoded chroma.
+class CBareDeinterlacingDecoder {
+public:
+    CBareDeinterlacingDecoder() {
+        m_decoder.SetPictureSink([this](uint8_t* const planes[3], const int strides[3], int width, int height) {
+            const uint8_t* in[3] = {planes[0], planes[1], planes[2]};
+            int inStride[3] = {strides[0], strides[1], strides[2]};
+            if (height == 480 || height == 576) {
+                m_luma.resize(size_t(width) * size_t(height));
+                MedianDeinterlacePlainly(planes[0], strides[0], width, height, m_luma.data());
+                in[0] = m_luma.data();
+                inStride[0] = width;
+            }
+            m_sws = sws_getCachedContext(m_sws, width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGR24,
+                                         SWS_POINT, nullptr, nullptr, nullptr);
+            m_bgr.resize(size_t(width) * size_t(height) * 3);
+            uint8_t* out[1] = {m_bgr.data()};
+            const int outStride[1] = {width * 3};
+            sws_scale(m_sws, in, inStride, 0, height, out, outStride);
+        });
+    }
+    ~CBareDeinterlacingDecoder() { sws_freeContext(m_sws); }
+    CBareDeinterlacingDecoder(const CBareDeinterlacingDecoder&) = delete;
+    CBareDeinterlacingDecoder& operator=(const CBareDeinterlacingDecoder&) = delete;
+
+    void Decode(const std::vector<uint8_t>& unit) { m_decoder.Decode(unit); }
+
+private:
+    test_media::CBareH264Decoder m_decoder{false};
+    SwsContext* m_sws = nullptr;
+    std::vector<uint8_t> m_luma, m_bgr;
+};
 
 void ForwardTicks(benchmark::State& state) {
     const auto& video = test_media::CachedH264Stream(704, 480);
@@ -48,7 +112,8 @@ void ForwardTicks(benchmark::State& state) {
     thread.OnOpenExp();
 
     test_media::CBareH264Decoder bare(true);
-    double tickSeconds = 0, bareSeconds = 0;
+    CBareDeinterlacingDecoder deinterlacing;
+    double tickSeconds = 0, bareSeconds = 0, deinterlacingSeconds = 0;
     size_t frame = 0;
     for (auto _ : state) {
         if (!thread.IsPlaying()) {
@@ -62,14 +127,19 @@ void ForwardTicks(benchmark::State& state) {
         const auto t0 = Clock::now();
         if (thread.TickExpForward() == 0) thread.OnCommand(tavelo::VCMD_PAUSE, 0);
         const auto t1 = Clock::now();
-        bare.Decode(video.units[frame++ % video.units.size()]);
+        const auto& unit = video.units[frame++ % video.units.size()];
+        bare.Decode(unit);
         const auto t2 = Clock::now();
+        deinterlacing.Decode(unit);
+        const auto t3 = Clock::now();
         const double tick = std::chrono::duration<double>(t1 - t0).count();
         tickSeconds += tick;
         bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        deinterlacingSeconds += std::chrono::duration<double>(t3 - t2).count();
         state.SetIterationTime(tick);
     }
     state.counters["vs_bare"] = bareSeconds > 0 ? tickSeconds / bareSeconds : 0;
+    state.counters["vs_bare_deinterlaced"] = deinterlacingSeconds > 0 ? tickSeconds / deinterlacingSeconds : 0;
     std::remove(path.c_str());
 }
 

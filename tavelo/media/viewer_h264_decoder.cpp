@@ -1,5 +1,6 @@
 #include "tavelo/media/viewer_h264_decoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -33,17 +34,40 @@ bool WriteViewerPicture(const tagDecodedPicture& p, int format, bool deinterlace
                                                                      : media::PackedFormat::BGR24;
     const int bpp = media::BytesPerPixel(packed);
     if (ySize * size_t(bpp) > capacity) return false;
-    // Y, V, U back to back: the layout the colour conversion reads in place.
-    if (scratch.size() < planar) scratch.resize(planar);
-    uint8_t* y = scratch.data();
-    uint8_t* v = y + ySize;
-    uint8_t* u = v + cSize;
-    copyPlane(y, p.y, p.yStride, width, height);
-    copyPlane(v, p.v, p.vStride, width / 2, height / 2);
-    copyPlane(u, p.u, p.uStride, width / 2, height / 2);
-    if (deinterlace) media::MedianDeinterlace(y, width, width, height);
-    const media::PlanarPicture planes{y, u, v, width, width / 2};
-    return media::ConvertFromPlanar(planes, out, width * bpp, packed, width, height, false);
+    // The conversion reads the decoder's planes where they lie; chroma planes
+    // of unequal strides are gathered into `scratch` first. A de-interlaced
+    // Y plane is filtered into `scratch` and converted a strip of rows at a
+    // time, so that the conversion reads each strip while it is still in the
+    // cache; the decoder's planes stay as they are.
+    media::PlanarPicture planes{p.y, p.u, p.v, p.yStride, p.uStride};
+    const bool gatherChroma = p.uStride != p.vStride;
+    // The 480- and 576-line pictures that are de-interlaced are whole numbers
+    // of such strips, so one conversion context serves every strip.
+    constexpr int kStripRows = 16;
+    const size_t stripBytes = deinterlace ? size_t(width) * kStripRows : 0;
+    if (scratch.size() < stripBytes + (gatherChroma ? 2 * cSize : 0))
+        scratch.resize(stripBytes + (gatherChroma ? 2 * cSize : 0));
+    if (gatherChroma) {
+        uint8_t* chroma = scratch.data() + stripBytes;
+        copyPlane(chroma, p.u, p.uStride, width / 2, height / 2);
+        copyPlane(chroma + cSize, p.v, p.vStride, width / 2, height / 2);
+        planes.u = chroma;
+        planes.v = chroma + cSize;
+        planes.uvStride = width / 2;
+    }
+    const int outStride = width * bpp;
+    if (!deinterlace) return media::ConvertFromPlanar(planes, out, outStride, packed, width, height, false);
+    for (int row = 0; row < height; row += kStripRows) {
+        const int rows = std::min(kStripRows, height - row);
+        media::CopyPlaneRowsMedianDeinterlaced(scratch.data(), p.y, p.yStride, width, height, row, rows);
+        const size_t chromaRow = size_t(row / 2) * size_t(planes.uvStride);
+        const media::PlanarPicture strip{scratch.data(), planes.u + chromaRow, planes.v + chromaRow, width,
+                                         planes.uvStride};
+        if (!media::ConvertFromPlanar(strip, out + size_t(row) * size_t(outStride), outStride, packed, width, rows,
+                                      false))
+            return false;
+    }
+    return true;
 }
 
 CViewerH264Decoder::CViewerH264Decoder() { m_decoder.SetPlanesOnly(true); }

@@ -1,8 +1,8 @@
 // The decoder element on an exported 704 x 480 H.264 clip with its text on,
-// against bare libavcodec decoding plus xvidcore's planar-to-YUY2
-// conversion of the same samples, in the same run: each iteration feeds the
-// same sample both ways. The reported time is the element's, "vs_bare" its
-// ratio.
+// against bare libavcodec decoding plus the planar-to-YUY2 conversion the
+// element makes (media::ConvertFromPlanar, xvidcore's bytes) of the same
+// samples, in the same run: each iteration feeds the same sample both ways.
+// The reported time is the element's, "vs_bare" its ratio.
 #include <benchmark/benchmark.h>
 #include <gst/app/gstappsink.h>
 #include <gst/check/gstharness.h>

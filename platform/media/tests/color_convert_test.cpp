@@ -1,6 +1,7 @@
 #include "platform/media/color_convert.h"
 
 #include <gtest/gtest.h>
+#include <xvid.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,6 +49,84 @@ TEST(ColorConvert, PackedYuvCarriesTheSamplesAndRoundTrips) {
             I420 back(w, h);
             ASSERT_TRUE(media::ConvertToPlanar(packed.data(), w * 2, f, back.planes(), w, h, flip));
             EXPECT_EQ(back.data, src.data);
+        }
+    }
+}
+
+// Packed YUV from xvidcore's planar-to-packed conversion, which the
+// conversion's bytes must stay: the picture as one YV12 buffer, written into
+// rows with room to spare (xvidcore writes whole blocks of 16 pixels).
+std::vector<uint8_t> XvidcorePacked(const I420& src, PackedFormat f, bool flip, int stride) {
+    static const bool ready = [] {
+        xvid_gbl_init_t init{};
+        init.version = XVID_VERSION;
+        return xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr) >= 0;
+    }();
+    EXPECT_TRUE(ready);
+    // It reads whole blocks too, so the buffer has room to spare after it.
+    const int w = src.width, h = src.height;
+    const size_t luma = size_t(w) * h, chroma = luma / 4;
+    std::vector<uint8_t> yv12(src.data.size() + 256);
+    std::copy_n(src.data.begin(), luma, yv12.begin());
+    std::copy_n(src.data.begin() + luma + chroma, chroma, yv12.begin() + luma);
+    std::copy_n(src.data.begin() + luma, chroma, yv12.begin() + luma + chroma);
+    std::vector<uint8_t> out(size_t(stride) * h + 256);
+    xvid_gbl_convert_t conv{};
+    conv.version = XVID_VERSION;
+    conv.input.csp = XVID_CSP_YV12;
+    conv.input.plane[0] = yv12.data();
+    conv.input.stride[0] = w;
+    conv.output.csp = (f == PackedFormat::YUY2 ? XVID_CSP_YUY2 : XVID_CSP_UYVY) | (flip ? XVID_CSP_VFLIP : 0);
+    conv.output.plane[0] = out.data();
+    conv.output.stride[0] = stride;
+    conv.width = w;
+    conv.height = h;
+    EXPECT_GE(xvid_global(nullptr, XVID_GBL_CONVERT, &conv, nullptr), 0);
+    return out;
+}
+
+// Sizes whose rows are and are not whole vector steps, in both layouts and
+// both row orders: every row holds the pixel rule's bytes, and nothing between
+// rows or after the last one is written. The rows are also xvidcore's where
+// it can be asked: it breaks down on widths of no whole 16-pixel blocks with
+// more than two rows.
+TEST(ColorConvert, PackedYuvOfAnyEvenSizeIsThePixelRuleAndWritesOnlyItsRows) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{2, 2}, Size{6, 4}, Size{14, 6}, Size{16, 2}, Size{18, 8}, Size{30, 10}, Size{34, 6},
+                         Size{176, 144}, Size{704, 480}, Size{706, 12}}) {
+        I420 src(s.w, s.h);
+        for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = uint8_t((i * 2654435761u) >> 13);
+        const media::PlanarPicture pl = src.planes();
+        for (PackedFormat f : {PackedFormat::YUY2, PackedFormat::UYVY}) {
+            const int yAt = f == PackedFormat::YUY2 ? 0 : 1, uAt = 1 - yAt, vAt = uAt + 2;
+            for (bool flip : {false, true}) {
+                SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " " + std::to_string(int(f)) +
+                             (flip ? " flipped" : ""));
+                const int rowBytes = s.w * 2, stride = rowBytes + 36;
+                std::vector<uint8_t> out(size_t(stride) * s.h + 64, 0xAB);
+                ASSERT_TRUE(media::ConvertFromPlanar(pl, out.data(), stride, f, s.w, s.h, flip));
+                const bool xvidcoreCan = s.w % 16 == 0 || s.h == 2;
+                const int xvidStride = ((s.w + 15) / 16) * 32 + 64;
+                const std::vector<uint8_t> xvid = xvidcoreCan ? XvidcorePacked(src, f, flip, xvidStride)
+                                                              : std::vector<uint8_t>();
+                for (int r = 0; r < s.h; ++r) {
+                    const uint8_t* o = &out[size_t(flip ? s.h - 1 - r : r) * stride];
+                    for (int x = 0; x < s.w; ++x) {
+                        ASSERT_EQ(o[x * 2 + yAt], pl.y[r * s.w + x]) << "luma " << x << "," << r;
+                        ASSERT_EQ(o[(x & ~1) * 2 + uAt], pl.u[(r / 2) * (s.w / 2) + x / 2]) << "U " << x << "," << r;
+                        ASSERT_EQ(o[(x & ~1) * 2 + vAt], pl.v[(r / 2) * (s.w / 2) + x / 2]) << "V " << x << "," << r;
+                    }
+                    if (xvidcoreCan) {
+                        ASSERT_TRUE(std::equal(o, o + rowBytes, &xvid[size_t(flip ? s.h - 1 - r : r) * xvidStride]))
+                            << "row " << r << " differs from xvidcore's";
+                    }
+                    ASSERT_TRUE(std::all_of(o + rowBytes, o + stride, [](uint8_t b) { return b == 0xAB; }))
+                        << "written past row " << r;
+                }
+                EXPECT_TRUE(std::all_of(out.end() - 64, out.end(), [](uint8_t b) { return b == 0xAB; }));
+            }
         }
     }
 }

@@ -61,7 +61,9 @@ TEST(PixelFilters, MedianDeinterlaceReplacesOddLines) {
 
 // The de-interlacing copy gives what a copy followed by the in-place filter
 // gives, from a source with a stride wider than its rows, which it leaves
-// alone; odd and even heights, and pictures too short for any median.
+// alone; odd and even heights, and pictures too short for any median. Copied
+// a strip at a time (strips of one to four rows, starting on odd rows too),
+// the strips put together are the same.
 TEST(PixelFilters, DeinterlacingCopyEqualsCopyThenDeinterlace) {
     const int width = 37, stride = 48;
     for (int height : {1, 2, 3, 6, 7}) {
@@ -76,6 +78,13 @@ TEST(PixelFilters, DeinterlacingCopyEqualsCopyThenDeinterlace) {
         std::vector<uint8_t> out(expected.size(), 0xEE);
         media::CopyPlaneMedianDeinterlaced(out.data(), src.data(), stride, width, height);
         EXPECT_EQ(out, expected);
+        for (int strip = 1; strip <= 4; ++strip) {
+            std::vector<uint8_t> strips(expected.size(), 0xEE);
+            for (int first = 0; first < height; first += strip)
+                media::CopyPlaneRowsMedianDeinterlaced(strips.data() + ptrdiff_t(first) * width, src.data(), stride,
+                                                       width, height, first, std::min(strip, height - first));
+            EXPECT_EQ(strips, expected) << "strips of " << strip;
+        }
         EXPECT_EQ(src, before);
     }
 }

@@ -90,6 +90,54 @@ TEST(ViewerH264Decoder, PackedOutputIsDeinterlacedAt480And576LinesOnly) {
     }
 }
 
+// A decoder's picture in padded planes, the chroma planes at strides of
+// their own: each packed format, filtered or not, is the tight picture's
+// (median-filtered first when asked), and the decoder's planes are left as
+// they were.
+TEST(ViewerH264Decoder, PackedOutputReadsPaddedPlanesWhereTheyLie) {
+    const int w = 64, h = 24, yStride = w + 16, uStride = w / 2 + 8, vStride = w / 2 + 24;
+    std::vector<uint8_t> y(size_t(yStride) * h), u(size_t(uStride) * h / 2), v(size_t(vStride) * h / 2);
+    for (size_t i = 0; i < y.size(); ++i) y[i] = uint8_t((i * 37) ^ (i >> 3));
+    for (size_t i = 0; i < u.size(); ++i) u[i] = uint8_t(i * 11 + 3);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = uint8_t(i * 5 + 90);
+    std::vector<uint8_t> ty(size_t(w) * h), tu(size_t(w / 2) * (h / 2)), tv(tu.size());
+    for (int r = 0; r < h; ++r) std::memcpy(&ty[size_t(r) * w], &y[size_t(r) * yStride], size_t(w));
+    for (int r = 0; r < h / 2; ++r) {
+        std::memcpy(&tu[size_t(r) * (w / 2)], &u[size_t(r) * uStride], size_t(w / 2));
+        std::memcpy(&tv[size_t(r) * (w / 2)], &v[size_t(r) * vStride], size_t(w / 2));
+    }
+    std::vector<uint8_t> vAtUStride(u.size());
+    for (int r = 0; r < h / 2; ++r) std::memcpy(&vAtUStride[size_t(r) * uStride], &tv[size_t(r) * (w / 2)], size_t(w / 2));
+    const auto keptY = y, keptU = u, keptV = v;
+    for (const int format : {int(tavelo::VIEWER_PICTURE_YUY2), int(tavelo::VIEWER_PICTURE_BGR24)}) {
+        const media::PackedFormat packed =
+            format == tavelo::VIEWER_PICTURE_YUY2 ? media::PackedFormat::YUY2 : media::PackedFormat::BGR24;
+        const int bpp = media::BytesPerPixel(packed);
+        for (const bool deinterlace : {false, true}) {
+            // V at U's stride (read in place) and at a stride of its own (gathered).
+            for (const int vAt : {uStride, vStride}) {
+                SCOPED_TRACE(std::to_string(format) + (deinterlace ? " filtered" : "") + " V stride " +
+                             std::to_string(vAt));
+                uint8_t* vPlane = vAt == vStride ? v.data() : vAtUStride.data();
+                const tagDecodedPicture picture{w, h, y.data(), u.data(), vPlane, 0, yStride, uStride, vAt, 0};
+                std::vector<uint8_t> expectedY = ty;
+                if (deinterlace) media::MedianDeinterlace(expectedY.data(), w, w, h);
+                std::vector<uint8_t> expected(size_t(w) * h * bpp), out(expected.size() + 1, 0xAB);
+                ASSERT_TRUE(media::ConvertFromPlanar({expectedY.data(), tu.data(), tv.data(), w, w / 2},
+                                                     expected.data(), w * bpp, packed, w, h, false));
+                std::vector<uint8_t> scratch;
+                ASSERT_TRUE(tavelo::WriteViewerPicture(picture, format, deinterlace, out.data(),
+                                                       uint32_t(out.size()), scratch));
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
+                EXPECT_EQ(out.back(), 0xAB);
+            }
+        }
+    }
+    EXPECT_EQ(y, keptY);
+    EXPECT_EQ(u, keptU);
+    EXPECT_EQ(v, keptV);
+}
+
 TEST(ViewerH264Decoder, PlanarOutputIsThePictureAsDecoded) {
     const auto video = test_media::EncodeVideo(VideoCodec::H264, 704, 480, 1, 1);
     const auto reference = test_media::ReferenceDecode(VideoCodec::H264, video);
