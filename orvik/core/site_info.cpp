@@ -357,14 +357,13 @@ void CSiteInfo::SaveAll() {
 void CSiteInfo::MergeSiteList() {
     Guard g(m_tableLock);
     m_tileMap.ClearPlaybackTile(1);
-    std::unique_ptr<SITE_INFO[]> sites(new SITE_INFO[SITE_SLOTS]());
-    std::unique_ptr<SITE_STATUS_BLOCK[]> status(new SITE_STATUS_BLOCK[SITE_SLOTS]());
-    std::vector<bool> taken(SITE_SLOTS, false);
     const int count = static_cast<int>(std::min<size_t>(m_connectList.size(), MAX_SITES));
 
+    // The old record each entry keeps (-1: a fresh record).
+    std::vector<int> keptFrom(count, -1);
+    std::vector<bool> taken(SITE_SLOTS, false);
     for (int k = 0; k < count; ++k) {
         const CONNECT_ENTRY& e = m_connectList[k];
-        int found = -1;
         for (int s = 0; s < SITE_SLOTS; ++s) {
             const SITE_INFO& old = m_sites[s];
             if (std::memcmp(old.szName, e.szName, sizeof e.szName) != 0) continue;
@@ -372,22 +371,45 @@ void CSiteInfo::MergeSiteList() {
             if (std::strncmp(old.szPort, e.szPort, sizeof e.szPort) == 0) {
                 // A record serves one entry only: two entries never share its
                 // connection or string table.
-                if (!taken[s]) found = s;
+                if (!taken[s]) {
+                    taken[s] = true;
+                    keptFrom[k] = s;
+                }
                 break;
             }
         }
-        SITE_INFO& site = sites[k];
-        if (found >= 0) {
-            taken[found] = true;
-            site = m_sites[found];
-            status[k] = m_status[found];
+    }
+
+    // The table stays where it is (callers hold pointers into it): the kept
+    // records are set aside, the records no entry took go with their string
+    // tables, and every old record is cleared. The listed sites' records are
+    // wiped, for they hold the passwords; the others never hold one.
+    std::vector<SITE_INFO> keptSites;
+    std::vector<SITE_STATUS_BLOCK> keptStatus;
+    for (int k = 0; k < count; ++k) {
+        if (keptFrom[k] < 0) continue;
+        keptSites.push_back(m_sites[keptFrom[k]]);
+        keptStatus.push_back(m_status[keptFrom[k]]);
+    }
+    for (int s = 0; s < SITE_SLOTS; ++s)
+        if (!taken[s]) delete m_sites[s].pStringTable;
+    const int listed = std::clamp(m_nSiteCount, 0, SITE_SLOTS);
+    win::WipeMemory(m_sites.get(), sizeof(SITE_INFO) * listed);
+    std::memset(static_cast<void*>(m_sites.get() + listed), 0, sizeof(SITE_INFO) * (SITE_SLOTS - listed));
+    std::memset(static_cast<void*>(m_status.get()), 0, sizeof(SITE_STATUS_BLOCK) * SITE_SLOTS);
+
+    size_t next = 0;
+    for (int k = 0; k < count; ++k) {
+        const CONNECT_ENTRY& e = m_connectList[k];
+        SITE_INFO& site = m_sites[k];
+        if (keptFrom[k] >= 0) {
+            site = keptSites[next];
+            m_status[k] = keptStatus[next];
+            ++next;
             site.dwIndex = static_cast<uint32_t>(k);
-            if (std::memcmp(site.szUserID, e.szUserID, sizeof e.szUserID) != 0 ||
-                std::memcmp(site.szPassword, e.szPassword, sizeof e.szPassword) != 0) {
-                std::memcpy(site.szUserID, e.szUserID, sizeof e.szUserID);
-                std::memcpy(site.szPassword, e.szPassword, sizeof e.szPassword);
-            }
-            if (site.dwSystemType != e.dwSystemType) site.dwSystemType = e.dwSystemType;
+            std::memcpy(site.szUserID, e.szUserID, sizeof e.szUserID);
+            std::memcpy(site.szPassword, e.szPassword, sizeof e.szPassword);
+            site.dwSystemType = e.dwSystemType;
             continue;
         }
         std::memcpy(site.szName, e.szName, sizeof e.szName);
@@ -398,13 +420,7 @@ void CSiteInfo::MergeSiteList() {
         site.dwSystemType = e.dwSystemType;
         site.dwIndex = static_cast<uint32_t>(k);
     }
-    // Records that no entry took go with their string tables.
-    for (int s = 0; s < SITE_SLOTS; ++s) {
-        if (!taken[s]) delete m_sites[s].pStringTable;
-        win::WipeMemory(&m_sites[s], sizeof(SITE_INFO));
-    }
-    m_sites = std::move(sites);
-    m_status = std::move(status);
+    if (!keptSites.empty()) win::WipeMemory(keptSites.data(), keptSites.size() * sizeof(SITE_INFO));
     m_nSiteCount = count;
 }
 

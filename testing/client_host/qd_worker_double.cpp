@@ -47,7 +47,7 @@ void CRecordingQdWorker::OnRequest(win::UINT msg, orvik::QD_REQUEST& request) {
     std::unique_lock<std::mutex> lock(m_lock);
     m_changed.wait(lock, [&] { return !m_bHeld; });
     m_requests.push_back({msg, std::vector<uint8_t>(request.pData, request.pData + request.dwSize)});
-    request.dwDone.store(orvik::QD_REQUEST_TAKEN);
+    request.Finish(orvik::QD_REQUEST_TAKEN);
     m_changed.notify_all();
 }
 

@@ -125,7 +125,7 @@ struct CQDWorker::SiteInfoRequest {
 void CQDWorker::OnRequest(win::UINT msg, QD_REQUEST& request) {
     // The data is copied before the poster hears that it was taken.
     if (Site() < 0) {
-        request.dwDone.store(QD_REQUEST_NO_SITE);
+        request.Finish(QD_REQUEST_NO_SITE);
         return;
     }
     auto copy = [&](auto& out) {
@@ -137,7 +137,7 @@ void CQDWorker::OnRequest(win::UINT msg, QD_REQUEST& request) {
     case QD_MSG_SITE_INFO: {
         QD_SITE_INFO_REQUEST data;
         const bool ok = copy(data);
-        request.dwDone.store(QD_REQUEST_TAKEN);
+        request.Finish(QD_REQUEST_TAKEN);
         if (ok) OnSiteInfo(data.dwParts, int(data.dwNotify & 0xFF));
         break;
     }
@@ -147,32 +147,32 @@ void CQDWorker::OnRequest(win::UINT msg, QD_REQUEST& request) {
         const bool ok = copy(data);
         const bool haveJob = ok && data.pJob;
         if (haveJob) job = *data.pJob;  // the request's copy: the worker keeps its own
-        request.dwDone.store(QD_REQUEST_TAKEN);
+        request.Finish(QD_REQUEST_TAKEN);
         if (ok) OnExport(data.dwMode, haveJob ? &job : nullptr);
         break;
     }
     case QD_MSG_PTZ: {
         QD_PTZ_REQUEST data;
         const bool ok = copy(data);
-        request.dwDone.store(QD_REQUEST_TAKEN);
+        request.Finish(QD_REQUEST_TAKEN);
         if (ok) OnPtz(data);
         break;
     }
     case QD_MSG_SETUP: {
         QD_SETUP_REQUEST data;
         const bool ok = copy(data);
-        request.dwDone.store(QD_REQUEST_TAKEN);
+        request.Finish(QD_REQUEST_TAKEN);
         if (ok) OnSetup(data.dwMode);
         break;
     }
     case QD_MSG_EVENTLOG: {
         QD_EVENTLOG_REQUEST data;
         const bool ok = copy(data);
-        request.dwDone.store(QD_REQUEST_TAKEN);
+        request.Finish(QD_REQUEST_TAKEN);
         if (ok) OnEventLog(data.dwMode, data.date);
         break;
     }
-    default: request.dwDone.store(QD_REQUEST_TAKEN); break;
+    default: request.Finish(QD_REQUEST_TAKEN); break;
     }
 }
 

@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/message_queue.h"
+#include "platform/win/win_messages.h"
+
 namespace orvik {
+
+void QD_REQUEST::Finish(uint32_t done) {
+    dwDone.store(done);
+    if (dwWaiter) win::PostThreadMessage(dwWaiter, win::WM_NULL, 0, 0);
+}
 
 CQDWorkerBase::~CQDWorkerBase() = default;
 

@@ -53,7 +53,12 @@ struct QD_REQUEST {
     uint32_t dwSize = 0;
     const uint8_t* pData = nullptr;  // the request's own copy, dwSize bytes
     std::atomic<uint32_t> dwDone{QD_REQUEST_PENDING};
+    // The thread that waits for the done flag (0: nobody waits). Its wait
+    // pumps messages, so an empty thread message ends its sleep at once.
+    win::DWORD dwWaiter = 0;
     std::vector<uint8_t> copy;
+    // Sets the done flag and wakes the waiting thread.
+    void Finish(uint32_t done);
     // An export request's own copy of the job, which its QD_EXPORT_REQUEST
     // points at: the poster's job lives only while the poster waits.
     std::shared_ptr<const EXPORT_JOB> job;
@@ -123,7 +128,7 @@ public:
     // Sets the done flag: 1 with the data used, 2 when the site is gone.
     virtual void OnRequest(win::UINT msg, QD_REQUEST& request) {
         (void)msg;
-        request.dwDone.store(QD_REQUEST_TAKEN);
+        request.Finish(QD_REQUEST_TAKEN);
     }
     virtual void OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) { (void)msg, (void)wParam, (void)lParam; }
 

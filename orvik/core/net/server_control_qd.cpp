@@ -18,6 +18,7 @@
 #include "orvik/core/view_messages.h"
 #include "orvik/media/pipeline/video_manager.h"
 #include "platform/win/clock.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/pump_wait.h"
 #include "platform/win/secret_store.h"
 #include "platform/win/text_codec.h"
@@ -261,6 +262,10 @@ int CServerControlQD::PostWorkerRequest(uintptr_t client, win::UINT message, con
     request->dwSize = uint32_t(request->copy.size());
     request->pData = request->copy.data();
     request->job = std::move(job);
+    if (wait) {
+        win::queue::CurrentQueue();  // a wake posted to a thread without a queue would be lost
+        request->dwWaiter = win::GetCurrentThreadId();
+    }
     const win::LPARAM key = reinterpret_cast<win::LPARAM>(request.get());
     entry->worker->SubmitRequest(request);
     if (!entry->worker->PostThreadMessage(message, 0, key)) {

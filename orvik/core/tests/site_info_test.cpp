@@ -275,6 +275,47 @@ TEST_F(StoreFixture, MergeKeepsStateOnlyForUnchangedSites) {
     EXPECT_EQ(store.IsSameSiteEntry(u"C", "3.3.3.3", "9001", 0), 0);
 }
 
+// The table is never moved: a record's pointer taken before a merge shows the
+// merged record, and what no entry took is cleared, not left behind.
+TEST_F(StoreFixture, MergeRebuildsTheTableInPlace) {
+    CSiteInfo store;
+    auto& list = store.GetConnectList();
+    for (const char* name : {"A", "B", "C"}) {
+        CONNECT_ENTRY e{};
+        const std::u16string text = U(name);
+        std::copy(text.begin(), text.end(), e.szName);
+        std::strcpy(e.szAddress, "1.1.1.1");
+        std::strcpy(e.szPort, "9001");
+        std::strcpy(e.szPassword, "secret");
+        list.push_back(e);
+    }
+    store.MergeSiteList();
+    SITE_INFO* first = store.GetSiteInfo(0);
+    SITE_STATUS_BLOCK* firstStatus = store.GetStatusBlock(0);
+    SITE_INFO* last = store.GetSiteInfo(2);
+    store.SetUserLevel(2, 3);
+    store.SetInputState(2, 5, 1);
+    store.SetUserLevel(1, 2);
+    store.SetInputState(1, 4, 1);
+
+    list.erase(list.begin());  // B and C move up a slot, A goes
+    store.MergeSiteList();
+    ASSERT_EQ(store.GetSiteCount(), 2);
+    EXPECT_EQ(store.GetSiteInfo(0), first);
+    EXPECT_EQ(store.GetStatusBlock(0), firstStatus);
+    EXPECT_EQ(Name(*first), "B");
+    EXPECT_EQ(first->nUserLevel, 2);
+    EXPECT_EQ(firstStatus->byInputState[4], 1);
+    EXPECT_EQ(store.GetUserLevel(1), 3);
+    EXPECT_EQ(store.GetInputState(1, 5), 1);
+    // The slot C left is empty, its password gone.
+    EXPECT_EQ(store.GetSiteInfo(2), nullptr);
+    EXPECT_EQ(Name(*last), "");
+    EXPECT_STREQ(last->szPassword, "");
+    EXPECT_EQ(store.GetUserLevel(2), 0);
+    EXPECT_EQ(store.GetInputState(2, 5), 0);
+}
+
 TEST_F(StoreFixture, ConfigIniValues) {
     struct Case {
         const char* text;

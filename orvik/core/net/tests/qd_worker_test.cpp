@@ -16,6 +16,8 @@
 #include "orvik/core/net/tests/qd_worker_env.h"
 #include "orvik/core/time_utils.h"
 #include "platform/win/clock.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/pump_wait.h"
 #include "platform/win/text_codec.h"
 
 namespace orvik {
@@ -203,6 +205,32 @@ TEST(QdWorker, RequestsOfASiteThatIsGoneAreMarkedSo) {
     request->pData = request->copy.data();
     r.W().OnRequest(QD_MSG_SETUP, *request);
     EXPECT_EQ(request->dwDone.load(), QD_REQUEST_NO_SITE);
+}
+
+// The poster waits with looks far apart: a wait that ends within the bound
+// was woken by the worker taking the request, not ended by its next look (a
+// wait that was not woken ends at that look, so the test fails, not hangs).
+TEST(QdWorker, TakingARequestWakesItsPosterAtOnce) {
+    constexpr win::DWORD kLookApartMs = 120000;
+    auto request = std::make_shared<QD_REQUEST>();
+    std::promise<void> waiting;
+    std::promise<win::BOOL> result;
+    std::thread poster([&] {
+        win::queue::CurrentQueue();
+        request->dwWaiter = win::GetCurrentThreadId();
+        waiting.set_value();
+        result.set_value(win::PumpWaitFor([&] { return request->dwDone.load() != QD_REQUEST_PENDING; },
+                                          win::INFINITE, kLookApartMs));
+    });
+    waiting.get_future().wait();
+    auto ended = result.get_future();
+    request->Finish(QD_REQUEST_TAKEN);
+    const bool endedInBound = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(endedInBound);
+    poster.join();
+    if (endedInBound) {
+        EXPECT_EQ(ended.get(), TRUE);
+    }
 }
 
 // ---- PTZ ----
@@ -393,7 +421,9 @@ TEST(QdWorkerSetup, LoadAndUploadRoundTripThroughTheParser) {
     info.Camera[0].wWidth = 1;
     info.Camera[1].wWidth = 1;
     r.qd->RequestSiteInfo(r.client, QD_PART_PROFILE, 0);  // makes the parser
-    ASSERT_EQ(r.qd->GetParserType(r.client), 12);
+    // The worker makes it after the request's wait has ended (it ends when
+    // the worker takes the request).
+    ASSERT_TRUE(win::PumpWaitFor([&] { return r.qd->GetParserType(r.client) == 12; }, 10000));
     info.Device.dwModelIndex = 11;
     info.Device.wChannelCount = 4, info.Device.wAudioCount = 2, info.Device.byInputCount = 4;
     info.Device.byOutputCount = 2;
