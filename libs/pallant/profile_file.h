@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pallant {
@@ -22,29 +23,44 @@ public:
     // The path is the native (UTF-16) path of the file.
     explicit ProfileFile(std::u16string path);
 
-    int32_t ReadInt(const std::string& section, const std::string& key, int32_t current) const;
+    int32_t ReadInt(std::string_view section, std::string_view key, int32_t current) const;
     // The value as it stands, or false when the key is missing.
-    bool ReadRaw(const std::string& section, const std::string& key, std::string& value) const;
+    bool ReadRaw(std::string_view section, std::string_view key, std::string& value) const;
     // Into a NUL-terminated field of `capacity` bytes.
-    void ReadText(const std::string& section, const std::string& key, char* field, size_t capacity) const;
+    void ReadText(std::string_view section, std::string_view key, char* field, size_t capacity) const;
     // True when a structure of exactly `size` bytes was read into data.
-    bool ReadStruct(const std::string& section, const std::string& key, void* data, size_t size) const;
+    bool ReadStruct(std::string_view section, std::string_view key, void* data, size_t size) const;
     // The key names of a section in the ANSI code page, as many whole names
     // as fit a list of `maxBytes` bytes (each name and its NUL).
-    std::vector<std::string> KeyNames(const std::string& section, size_t maxBytes) const;
+    std::vector<std::string> KeyNames(std::string_view section, size_t maxBytes) const;
 
-    void WriteInt(const std::string& section, const std::string& key, int32_t value);
-    void WriteText(const std::string& section, const std::string& key, const char* text);
-    void WriteStruct(const std::string& section, const std::string& key, const void* data, size_t size);
-    void RemoveKey(const std::string& section, const std::string& key);
+    void WriteInt(std::string_view section, std::string_view key, int32_t value);
+    void WriteText(std::string_view section, std::string_view key, const char* text);
+    void WriteStruct(std::string_view section, std::string_view key, const void* data, size_t size);
+    void RemoveKey(std::string_view section, std::string_view key);
     // Stores the writes in the file; false when it cannot be stored or any
     // write went wrong.
     bool Save();
 
     bool Failed() const { return m_failed; }
 
+    // Whether the file was there and could be read.
+    bool Exists() const { return m_file.Exists(); }
+
 private:
+    // Section and key names (and values written) in UTF-16, converted into
+    // buffers kept for the next ones: a setup is read and written key by
+    // key, a section's keys in a row.
+    static std::u16string_view ToUtf16(std::u16string& buffer, std::string_view ansi);
+    std::u16string_view SectionName(std::string_view ansi) const;
+    std::u16string_view KeyName(std::string_view ansi) const { return ToUtf16(m_key, ansi); }
+
     win::ProfileDocument m_file;
+    mutable std::string m_sectionAnsi;  // the section name m_section holds
+    mutable bool m_sectionKnown = false;
+    mutable std::u16string m_section;
+    mutable std::u16string m_key;
+    std::u16string m_value;  // the text being written
     bool m_failed = false;
 };
 

@@ -43,8 +43,9 @@ CQDParser::~CQDParser() = default;
 int CQDParser::Load(const char16_t* path, QD_SETUP_DATA* data) {
     const std::string native = NativeSetupPath(path);
     if (native.empty() || !data) return 0;
-    if (CCommonAPI::GetFileSize(path) <= 0 || !win::ProfileFileEncoding(native)) return 0;
+    if (CCommonAPI::GetFileSize(path) <= 0) return 0;
     const ProfileFile file(path);
+    if (!file.Exists()) return 0;
     document->Read(file);
     ConvertDocumentToBlock(*this, *document, *data);
     return 1;

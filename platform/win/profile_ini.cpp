@@ -5,7 +5,9 @@
 #include "platform/win/win_paths.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -24,12 +26,14 @@ constexpr size_t kMaxFileSize = 64u * 1024 * 1024;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; }
 
-std::u16string Trim(std::u16string_view s) {
+std::u16string_view TrimView(std::u16string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
-    return std::u16string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
+
+std::u16string Trim(std::u16string_view s) { return std::u16string(TrimView(s)); }
 
 char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
@@ -42,15 +46,17 @@ std::u16string Folded(std::u16string_view name) {
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
+    const char16_t* p = a.data();
+    const char16_t* q = b.data();
+    for (const char16_t* end = p + a.size(); p != end; ++p, ++q)
+        if (*p != *q && Fold(*p) != Fold(*q)) return false;
     return true;
 }
 
 // Value text as the profile calls give it: blanks around it dropped, then one
 // pair of matching enclosing quotes.
-std::u16string CleanValue(std::u16string_view raw) {
-    std::u16string v = Trim(raw);
+std::u16string_view CleanValue(std::u16string_view raw) {
+    std::u16string_view v = TrimView(raw);
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return v;
@@ -58,20 +64,122 @@ std::u16string CleanValue(std::u16string_view raw) {
 
 enum class Kind { Blank, Comment, Section, Entry, Other };
 
-struct Line {
-    std::string raw;      // bytes as read, line end included (used while not dirty)
-    std::u16string text;  // decoded, without line end
-    std::u16string eol;   // u"\r\n", u"\n" or empty for a last line without one
-    Kind kind = Kind::Blank;
-    std::u16string name;   // section or key name
-    std::u16string value;  // entry value
-    bool dirty = false;
+// A hash of a name as SameName compares it (FNV-1a over the folded units),
+// never 0; `seed` keeps the names of different sections apart.
+uint64_t FoldedHash(std::u16string_view name, uint64_t seed = 0) {
+    uint64_t h = 14695981039346656037ull ^ (seed * 0x9E3779B97F4A7C15ull);
+    for (const char16_t *p = name.data(), *end = p + name.size(); p != end; ++p) {
+        h ^= Fold(*p);
+        h *= 1099511628211ull;
+    }
+    return h ? h : 1;
+}
+
+// An open-addressing table of name hashes, for looking names up without
+// making a folded copy of them. A hit is only a candidate: the caller checks
+// the name itself.
+class NameTable {
+public:
+    struct Slot {
+        uint64_t hash = 0;  // 0: free
+        size_t section = 0;
+        size_t offset = 0;
+    };
+
+    void Clear() {
+        m_slots.clear();
+        m_used = 0;
+    }
+
+    template <typename Match>
+    const Slot* Find(uint64_t hash, Match match) const {
+        if (m_slots.empty()) return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.hash == 0) return nullptr;
+            if (slot.hash == hash && match(slot)) return &slot;
+        }
+    }
+
+    void Add(const Slot& slot) {
+        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        Place(m_slots, slot);
+        ++m_used;
+    }
+
+private:
+    static void Place(std::vector<Slot>& slots, const Slot& slot) {
+        const size_t mask = slots.size() - 1;
+        size_t i = slot.hash & mask;
+        while (slots[i].hash != 0) i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+
+    void Grow() {
+        std::vector<Slot> bigger(m_slots.empty() ? 64 : m_slots.size() * 2);
+        for (const Slot& slot : m_slots)
+            if (slot.hash != 0) Place(bigger, slot);
+        m_slots.swap(bigger);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
 };
 
-void Classify(Line& l) {
-    const std::u16string t = Trim(l.text);
-    l.name.clear();
-    l.value.clear();
+// A line as read keeps its bytes and its decoded text in its document's
+// buffers (a large file is read without an allocation per line); a changed
+// line holds its own text, and once stored its own bytes.
+struct Line {
+    size_t rawAt = 0, rawSize = 0;  // in Document::bytes, line end included
+    std::string ownRaw;              // the bytes instead, when ownsRaw
+    bool ownsRaw = false;
+    size_t textAt = 0, textSize = 0;  // in Document::texts, without line end
+    std::u16string ownText;           // the text instead, when ownsText
+    bool ownsText = false;
+    std::u16string eol;  // u"\r\n", u"\n" or empty for a last line without one
+    Kind kind = Kind::Blank;
+    size_t nameAt = 0, nameSize = 0;    // section or key name, in the text
+    size_t valueAt = 0, valueSize = 0;  // entry value, in the text
+    bool dirty = false;                 // the bytes are to be made from the text
+};
+
+struct Document {
+    ProfileEncoding encoding = ProfileEncoding::Ansi;
+    std::u16string eol = u"\r\n";
+    std::vector<Line> lines;
+    bool exists = false;
+    bool unreadable = false;
+    std::string bytes;     // the file as read, without its BOM
+    std::u16string texts;  // the texts of the lines as read, one after another
+    // An index of the section and key names, kept by a ProfileDocument (see
+    // its State); any other change of the lines drops it.
+    struct Index {
+        std::vector<size_t> headers;  // header line of each indexed section
+        NameTable sections;           // section: index into headers
+        NameTable keys;               // section and offset from its header
+        bool built = false;
+    } index;
+};
+
+std::u16string_view TextOf(const Document& d, const Line& l) {
+    if (l.ownsText) return l.ownText;
+    return std::u16string_view(d.texts).substr(l.textAt, l.textSize);
+}
+std::u16string_view NameOf(const Document& d, const Line& l) { return TextOf(d, l).substr(l.nameAt, l.nameSize); }
+std::u16string_view ValueOf(const Document& d, const Line& l) {
+    return TextOf(d, l).substr(l.valueAt, l.valueSize);
+}
+std::string_view RawOf(const Document& d, const Line& l) {
+    if (l.ownsRaw) return l.ownRaw;
+    return std::string_view(d.bytes).substr(l.rawAt, l.rawSize);
+}
+
+// Finds the kind, name and value of a line whose text is `text`.
+void Classify(Line& l, std::u16string_view text) {
+    const auto at = [&](std::u16string_view part) { return static_cast<size_t>(part.data() - text.data()); };
+    const std::u16string_view t = TrimView(text);
+    l.nameAt = l.nameSize = l.valueAt = l.valueSize = 0;
     if (t.empty()) {
         l.kind = Kind::Blank;
     } else if (t[0] == u';') {
@@ -82,7 +190,9 @@ void Classify(Line& l) {
             l.kind = Kind::Other;  // broken header: skipped
         } else {
             l.kind = Kind::Section;
-            l.name = Trim(std::u16string_view(t).substr(1, close - 1));
+            const std::u16string_view name = TrimView(t.substr(1, close - 1));
+            l.nameAt = at(name);
+            l.nameSize = name.size();
         }
     } else {
         const size_t eq = t.find(u'=');
@@ -90,23 +200,27 @@ void Classify(Line& l) {
             l.kind = Kind::Other;
             return;
         }
-        l.name = Trim(std::u16string_view(t).substr(0, eq));
-        if (l.name.empty()) {
+        const std::u16string_view name = TrimView(t.substr(0, eq));
+        if (name.empty()) {
             l.kind = Kind::Other;
             return;
         }
         l.kind = Kind::Entry;
-        l.value = CleanValue(std::u16string_view(t).substr(eq + 1));
+        l.nameAt = at(name);
+        l.nameSize = name.size();
+        const std::u16string_view value = CleanValue(t.substr(eq + 1));
+        l.valueAt = at(value);
+        l.valueSize = value.size();
     }
 }
 
-struct Document {
-    ProfileEncoding encoding = ProfileEncoding::Ansi;
-    std::u16string eol = u"\r\n";
-    std::vector<Line> lines;
-    bool exists = false;
-    bool unreadable = false;
-};
+// Gives a line a text of its own, to be stored.
+void SetOwnText(Line& l, std::u16string text) {
+    l.ownText = std::move(text);
+    l.ownsText = true;
+    l.dirty = true;
+    Classify(l, l.ownText);
+}
 
 std::string Encode(ProfileEncoding enc, std::u16string_view text) {
     if (enc == ProfileEncoding::Utf16LE) return Utf16ToLeBytes(text);
@@ -120,16 +234,19 @@ std::u16string Decode(ProfileEncoding enc, std::string_view bytes) {
     return AnsiToUtf16(bytes);
 }
 
+// Decodes into a buffer kept from line to line. Sound text converts strictly
+// as it does replacing, so only damaged text takes the replacing path.
+void DecodeInto(ProfileEncoding enc, std::string_view bytes, std::u16string& out) {
+    bool sound = false;
+    if (enc == ProfileEncoding::Utf8 || enc == ProfileEncoding::Utf8Bom) sound = Utf8ToUtf16Strict(bytes, out);
+    else if (enc == ProfileEncoding::Ansi) sound = AnsiToUtf16Strict(bytes, out);
+    if (!sound) out = Decode(enc, bytes);
+}
+
 std::string Bom(ProfileEncoding enc) {
     if (enc == ProfileEncoding::Utf16LE) return "\xFF\xFE";
     if (enc == ProfileEncoding::Utf8Bom) return "\xEF\xBB\xBF";
     return {};
-}
-
-bool HasNonAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
-    return false;
 }
 
 Document Parse(std::string_view bytes, ProfileEncoding plain) {
@@ -151,17 +268,31 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
         // Without a BOM: non-ASCII text that is valid UTF-8 is UTF-8, anything
         // else is in the ANSI code page.
         std::u16string probe;
-        doc.encoding = (!AnsiCodePageIsUtf8() && HasNonAscii(bytes) && Utf8ToUtf16Strict(bytes, probe))
+        doc.encoding = (!AnsiCodePageIsUtf8() && !IsAsciiText(bytes) && Utf8ToUtf16Strict(bytes, probe))
                            ? ProfileEncoding::Utf8
                            : ProfileEncoding::Ansi;
     }
     auto isLf = [&](size_t i) { return unit == 1 ? bytes[i] == '\n' : (bytes[i] == '\n' && bytes[i + 1] == 0); };
     auto isCr = [&](size_t i) { return unit == 1 ? bytes[i] == '\r' : (bytes[i] == '\r' && bytes[i + 1] == 0); };
+    // The next line feed at or after i, or the end.
+    auto nextLf = [&](size_t i) {
+        if (unit == 1) return std::min(bytes.find('\n', i), bytes.size());
+        while (i < bytes.size() && !isLf(i)) i += unit;
+        return i;
+    };
+    doc.bytes = std::string(bytes);
+    // ASCII text reads as its own units in UTF-8 and in the code pages that
+    // keep ASCII: the whole file is then decoded at once, each line's text
+    // where its bytes are.
+    const bool asciiUnits = unit == 1 && IsAsciiText(bytes) &&
+                            (doc.encoding != ProfileEncoding::Ansi || AnsiCodePageKeepsAscii());
+    if (asciiUnits) Utf8ToUtf16Strict(bytes, doc.texts);
+    else doc.texts.reserve(bytes.size());
+    std::u16string text;
     bool eolSeen = false;
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t i = start;
-        while (i < bytes.size() && !isLf(i)) i += unit;
+        size_t i = nextLf(start);
         Line l;
         size_t contentEnd = i;
         if (i < bytes.size()) {
@@ -177,9 +308,18 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
             }
             i += unit;
         }
-        l.raw = std::string(bytes.substr(start, i - start));
-        l.text = Decode(doc.encoding, bytes.substr(start, contentEnd - start));
-        Classify(l);
+        l.rawAt = start;
+        l.rawSize = i - start;
+        if (asciiUnits) {
+            l.textAt = start;
+            l.textSize = contentEnd - start;
+        } else {
+            DecodeInto(doc.encoding, bytes.substr(start, contentEnd - start), text);
+            l.textAt = doc.texts.size();
+            l.textSize = text.size();
+            doc.texts += text;
+        }
+        Classify(l, TextOf(doc, l));
         doc.lines.push_back(std::move(l));
         start = i;
     }
@@ -190,10 +330,11 @@ std::string Serialize(Document& doc) {
     std::string out = Bom(doc.encoding);
     for (Line& l : doc.lines) {
         if (l.dirty) {
-            l.raw = Encode(doc.encoding, l.text) + Encode(doc.encoding, l.eol);
+            l.ownRaw = Encode(doc.encoding, TextOf(doc, l)) + Encode(doc.encoding, l.eol);
+            l.ownsRaw = true;
             l.dirty = false;
         }
-        out += l.raw;
+        out += RawOf(doc, l);
     }
     return out;
 }
@@ -204,7 +345,7 @@ constexpr size_t npos = static_cast<size_t>(-1);
 
 size_t FindSection(const Document& d, std::u16string_view name) {
     for (size_t i = 0; i < d.lines.size(); ++i)
-        if (d.lines[i].kind == Kind::Section && SameName(d.lines[i].name, name)) return i;
+        if (d.lines[i].kind == Kind::Section && SameName(NameOf(d, d.lines[i]), name)) return i;
     return npos;
 }
 
@@ -217,7 +358,7 @@ size_t SectionEnd(const Document& d, size_t header) {
 size_t FindKey(const Document& d, size_t header, std::u16string_view key) {
     const size_t end = SectionEnd(d, header);
     for (size_t i = header + 1; i < end; ++i)
-        if (d.lines[i].kind == Kind::Entry && SameName(d.lines[i].name, key)) return i;
+        if (d.lines[i].kind == Kind::Entry && SameName(NameOf(d, d.lines[i]), key)) return i;
     return npos;
 }
 
@@ -226,7 +367,7 @@ std::optional<std::u16string> Lookup(const Document& d, std::u16string_view sect
     if (s == npos) return std::nullopt;
     const size_t k = FindKey(d, s, key);
     if (k == npos) return std::nullopt;
-    return d.lines[k].value;
+    return std::u16string(ValueOf(d, d.lines[k]));
 }
 
 std::vector<std::u16string> SectionNames(const Document& d) {
@@ -234,8 +375,9 @@ std::vector<std::u16string> SectionNames(const Document& d) {
     for (const Line& l : d.lines) {
         if (l.kind != Kind::Section) continue;
         bool seen = false;
-        for (const auto& n : names) seen = seen || SameName(n, l.name);
-        if (!seen) names.push_back(l.name);
+        const std::u16string_view name = NameOf(d, l);
+        for (const auto& n : names) seen = seen || SameName(n, name);
+        if (!seen) names.emplace_back(name);
     }
     return names;
 }
@@ -250,8 +392,9 @@ std::vector<std::u16string> KeyNamesIn(const Document& d, size_t s) {
         const Line& l = d.lines[i];
         if (l.kind != Kind::Entry) continue;
         bool seen = false;
-        for (const auto& n : names) seen = seen || SameName(n, l.name);
-        if (!seen) names.push_back(l.name);
+        const std::u16string_view name = NameOf(d, l);
+        for (const auto& n : names) seen = seen || SameName(n, name);
+        if (!seen) names.emplace_back(name);
     }
     return names;
 }
@@ -262,10 +405,8 @@ std::vector<std::u16string> KeyNames(const Document& d, std::u16string_view sect
 
 Line MakeLine(std::u16string text, const std::u16string& eol) {
     Line l;
-    l.text = std::move(text);
     l.eol = eol;
-    l.dirty = true;
-    Classify(l);
+    SetOwnText(l, std::move(text));
     return l;
 }
 
@@ -275,32 +416,50 @@ void EndLineBefore(Document& d, size_t pos) {
     Line& prev = d.lines[pos - 1];
     if (!prev.eol.empty()) return;
     prev.eol = d.eol;
-    if (!prev.dirty) prev.raw += Encode(d.encoding, d.eol);
+    if (prev.dirty) return;
+    if (!prev.ownsRaw) {
+        prev.ownRaw = std::string(RawOf(d, prev));
+        prev.ownsRaw = true;
+    }
+    prev.ownRaw += Encode(d.encoding, d.eol);
+}
+
+// A section of its own at the end, holding the one key.
+void AppendSection(Document& d, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+    EndLineBefore(d, d.lines.size());
+    d.lines.push_back(MakeLine(u"[" + std::u16string(section) + u"]", d.eol));
+    d.lines.push_back(MakeLine(std::u16string(key) + u"=" + std::u16string(value), d.eol));
+}
+
+// A key's line given a new value; false when it has that value already.
+bool ReplaceValue(const Document& d, Line& l, std::u16string_view value) {
+    if (ValueOf(d, l) == value) return false;  // keeps the line as written
+    SetOwnText(l, std::u16string(NameOf(d, l)) + u"=" + std::u16string(value));
+    return true;
+}
+
+// Where a new key of the section at `header` goes: after its last non-blank line.
+size_t NewKeyLine(const Document& d, size_t header) {
+    size_t pos = SectionEnd(d, header);
+    while (pos > header + 1 && d.lines[pos - 1].kind == Kind::Blank) --pos;
+    return pos;
+}
+
+void InsertKey(Document& d, size_t pos, std::u16string_view key, std::u16string_view value) {
+    EndLineBefore(d, pos);
+    d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(pos),
+                   MakeLine(std::u16string(key) + u"=" + std::u16string(value), d.eol));
 }
 
 bool SetValueIn(Document& d, size_t s, std::u16string_view section, std::u16string_view key,
                 std::u16string_view value) {
     if (s == npos) {
-        EndLineBefore(d, d.lines.size());
-        d.lines.push_back(MakeLine(u"[" + std::u16string(section) + u"]", d.eol));
-        d.lines.push_back(MakeLine(std::u16string(key) + u"=" + std::u16string(value), d.eol));
+        AppendSection(d, section, key, value);
         return true;
     }
     const size_t k = FindKey(d, s, key);
-    if (k != npos) {
-        Line& l = d.lines[k];
-        if (l.value == value) return false;  // keeps the line as written
-        l.text = l.name + u"=" + std::u16string(value);
-        l.dirty = true;
-        Classify(l);
-        return true;
-    }
-    // After the last non-blank line of the section.
-    size_t pos = SectionEnd(d, s);
-    while (pos > s + 1 && d.lines[pos - 1].kind == Kind::Blank) --pos;
-    EndLineBefore(d, pos);
-    d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(pos),
-                   MakeLine(std::u16string(key) + u"=" + std::u16string(value), d.eol));
+    if (k != npos) return ReplaceValue(d, d.lines[k], value);
+    InsertKey(d, NewKeyLine(d, s), key, value);
     return true;
 }
 
@@ -333,15 +492,15 @@ bool DeleteSection(Document& d, std::u16string_view section) {
 }
 
 bool HasLineBreak(std::u16string_view s) {
-    for (char16_t c : s)
-        if (c == u'\r' || c == u'\n' || c == 0) return true;
+    for (const char16_t *p = s.data(), *end = p + s.size(); p != end; ++p)
+        if (*p == u'\r' || *p == u'\n' || *p == 0) return true;
     return false;
 }
 
 // Names and values that would change the structure of the file are refused.
 bool ValidSection(std::u16string_view s) { return !HasLineBreak(s); }
 bool ValidKey(std::u16string_view k) {
-    const std::u16string t = Trim(k);
+    const std::u16string_view t = TrimView(k);
     return !t.empty() && !HasLineBreak(k) && k.find(u'=') == std::u16string_view::npos && t[0] != u'[' &&
            t[0] != u';';
 }
@@ -532,6 +691,7 @@ bool Modify(const std::string& file, Edit edit) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    doc.index = {};
     if (!edit(doc)) return true;  // nothing to change
     return Store(path, doc);
 }
@@ -617,7 +777,7 @@ std::u16string DefaultOf(const std::u16string& def) {
     return def.substr(0, e);
 }
 
-UINT ParseInt(const std::u16string& v) {
+UINT ParseInt(std::u16string_view v) {
     size_t i = 0;
     bool neg = false;
     if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) neg = v[i++] == u'-';
@@ -633,18 +793,24 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
-bool DecodeStruct(const std::u16string& v, void* data, UINT size) {
+// The hex text is checked (digits and checksum) before anything is written,
+// so that a damaged value leaves the data as it was.
+bool DecodeStruct(std::u16string_view v, void* data, UINT size) {
     if (v.size() != (static_cast<size_t>(size) + 1) * 2) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const int h = HexDigit(v[2 * i]), l = HexDigit(v[2 * i + 1]);
-        if (h < 0 || l < 0) return false;
-        bytes[i] = static_cast<uint8_t>(h * 16 + l);
-    }
+    const char16_t* hex = v.data();
+    const auto byteAt = [hex](size_t i) {
+        const int h = HexDigit(hex[2 * i]), l = HexDigit(hex[2 * i + 1]);
+        return h < 0 || l < 0 ? -1 : h * 16 + l;
+    };
     uint8_t sum = 0;
-    for (UINT i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
-    if (sum != bytes[size]) return false;
-    if (size) std::memcpy(data, bytes.data(), size);
+    for (size_t i = 0; i < size; ++i) {
+        const int b = byteAt(i);
+        if (b < 0) return false;
+        sum = static_cast<uint8_t>(sum + b);
+    }
+    if (byteAt(size) != sum) return false;
+    auto* out = static_cast<uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(byteAt(i));
     return true;
 }
 
@@ -664,14 +830,19 @@ std::u16string EncodeStruct(const void* data, UINT size) {
     return out;
 }
 
+std::optional<std::u16string_view> ViewOf(const std::optional<std::u16string>& v) {
+    if (!v) return std::nullopt;
+    return std::u16string_view(*v);
+}
+
 // A key's value as the integer and structure calls give it.
-// (v: the value, null when the key is missing)
-UINT IntValue(const std::u16string* v, INT defaultValue) {
+// (v: the value, nothing when the key is missing)
+UINT IntValue(std::optional<std::u16string_view> v, INT defaultValue) {
     if (!v || v->empty()) return static_cast<UINT>(defaultValue);
     return ParseInt(*v);
 }
 
-BOOL StructValue(const std::u16string* v, void* data, UINT size) {
+BOOL StructValue(std::optional<std::u16string_view> v, void* data, UINT size) {
     if (!v) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
@@ -749,7 +920,7 @@ DWORD GetPrivateProfileStringW(const char16_t* section, const char16_t* key, con
 UINT GetPrivateProfileIntW(const char16_t* section, const char16_t* key, INT defaultValue, const char16_t* file) {
     if (!section || !key) return static_cast<UINT>(defaultValue);
     const auto v = ReadProfileValue(PathFromW(file), section, key);
-    return IntValue(v ? &*v : nullptr, defaultValue);
+    return IntValue(ViewOf(v), defaultValue);
 }
 
 BOOL GetPrivateProfileStructW(const char16_t* section, const char16_t* key, void* data, UINT size,
@@ -759,7 +930,7 @@ BOOL GetPrivateProfileStructW(const char16_t* section, const char16_t* key, void
         return FALSE;
     }
     const auto v = ReadProfileValue(PathFromW(file), section, key);
-    return StructValue(v ? &*v : nullptr, data, size);
+    return StructValue(ViewOf(v), data, size);
 }
 
 BOOL WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
@@ -921,55 +1092,136 @@ struct ProfileDocument::State {
     std::string codePage;  // the ANSI text was decoded in this code page
     Document doc;
     bool changed = false;  // since read or last stored
-    // The header line of the first section of each name (folded), built on
-    // first use and kept as lines are added or removed: callers ask for
-    // hundreds of keys of large files.
-    std::unordered_map<std::u16string, size_t> sections;
-    bool indexed = false;
-    // The last section asked for, as asked: callers take a section's keys in a row.
-    std::u16string lastName;
-    size_t lastHeader = npos;
-    bool lastKnown = false;
+    Cached read;           // the file's reading as taken from the cache, without its document
 
-    // After an edit of the section whose header was at `header` (npos: the
-    // section was missing and is added at the end) that left `before` lines.
-    void KeepIndex(size_t header, size_t before) {
-        const size_t after = doc.lines.size();
-        if (after == before) return;
-        lastKnown = false;  // a section just added, or one after the edit, moved
-        if (!indexed) return;
-        if (header == npos && after > before && doc.lines[before].kind == Kind::Section) {
-            sections.emplace(Folded(doc.lines[before].name), before);
-        } else if (header != npos && (after == before + 1 || after + 1 == before)) {
-            // A key line added or removed inside the section: the sections after it move.
-            for (auto& [name, line] : sections)
-                if (line > header) line = after > before ? line + 1 : line - 1;
-        } else {
-            indexed = false;
-        }
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    // An unchanged reading goes back to the cache for the next reader, unless
+    // the file was read again meanwhile (the cache checks the file each time).
+    ~State() {
+        if (changed || path.empty() || !doc.exists) return;
+        std::lock_guard<std::mutex> g(FilesLock());
+        auto& cache = Cache();
+        if (cache.count(path)) return;
+        if (cache.size() >= kMaxCached) cache.erase(cache.begin());
+        read.doc = std::move(doc);
+        cache.emplace(path, std::move(read));
     }
 
+    // Callers ask for hundreds of keys of large files: the first section of
+    // each name and the first key of each name in it are indexed (in the
+    // document, so that the index goes with it through the cache), built on
+    // first use. A key is held by its section and its distance from the
+    // section's header, so that a key added inside a section moves only the
+    // headers after it. Other edits (a key removed) drop the index.
+    Document::Index& index() { return doc.index; }
+    const Document::Index& index() const { return doc.index; }
+
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    size_t SectionSlot(std::u16string_view name) const {
+        const NameTable::Slot* s = index().sections.Find(FoldedHash(name), [&](const NameTable::Slot& slot) {
+            return SameName(NameOf(doc, doc.lines[index().headers[slot.section]]), name);
+        });
+        return s ? s->section : kNone;
+    }
+
+    const NameTable::Slot* KeySlot(size_t slot, std::u16string_view key, uint64_t hash) const {
+        const size_t header = index().headers[slot];
+        return index().keys.Find(hash, [&](const NameTable::Slot& candidate) {
+            return candidate.section == slot && SameName(NameOf(doc, doc.lines[header + candidate.offset]), key);
+        });
+    }
+
+    // The line of a key of an indexed section, or npos.
+    size_t KeyLine(size_t slot, std::u16string_view key) const {
+        const NameTable::Slot* k = KeySlot(slot, key, FoldedHash(key, slot + 1));
+        return k ? index().headers[slot] + k->offset : npos;
+    }
+
+    // Indexes the line at `line` as a key of the section in `slot` when it
+    // is the first of its name there.
+    void IndexKey(size_t slot, size_t line) {
+        const std::u16string_view name = NameOf(doc, doc.lines[line]);
+        const uint64_t hash = FoldedHash(name, slot + 1);
+        if (KeySlot(slot, name, hash)) return;
+        index().keys.Add({hash, slot, line - index().headers[slot]});
+    }
+
+    // Indexes the header at `line` when it is the first of its name;
+    // returns its slot, or kNone.
+    size_t IndexSection(size_t line) {
+        const std::u16string_view name = NameOf(doc, doc.lines[line]);
+        if (SectionSlot(name) != kNone) return kNone;
+        index().headers.push_back(line);
+        index().sections.Add({FoldedHash(name), index().headers.size() - 1, 0});
+        return index().headers.size() - 1;
+    }
+
+    void BuildIndex() {
+        index().headers.clear();
+        index().sections.Clear();
+        index().keys.Clear();
+        size_t slot = kNone;
+        for (size_t i = 0; i < doc.lines.size(); ++i) {
+            const Kind kind = doc.lines[i].kind;
+            if (kind == Kind::Section) slot = IndexSection(i);
+            else if (kind == Kind::Entry && slot != kNone) IndexKey(slot, i);
+        }
+        index().built = true;
+    }
+
+    // The slot of the first section of a name, or kNone.
     size_t Section(std::u16string_view name) {
-        if (lastKnown && name == lastName) return lastHeader;
-        if (!indexed) {
-            sections.clear();
-            for (size_t i = 0; i < doc.lines.size(); ++i)
-                if (doc.lines[i].kind == Kind::Section) sections.emplace(Folded(doc.lines[i].name), i);
-            indexed = true;
-        }
-        const auto it = sections.find(Folded(name));
-        lastName = name;
-        lastHeader = it == sections.end() ? npos : it->second;
-        lastKnown = true;
-        return lastHeader;
+        if (!index().built) BuildIndex();
+        return SectionSlot(name);
     }
 
-    // The value of a key in the document, or null.
-    const std::u16string* Find(std::u16string_view section, std::u16string_view key) {
-        const size_t header = Section(section);
-        if (header == npos) return nullptr;
-        const size_t k = FindKey(doc, header, key);
-        return k == npos ? nullptr : &doc.lines[k].value;
+    size_t HeaderOf(size_t slot) const { return slot == kNone ? npos : index().headers[slot]; }
+
+    // The value of a key in the document, or nothing.
+    std::optional<std::u16string_view> Find(std::u16string_view section, std::u16string_view key) {
+        const size_t slot = Section(section);
+        if (slot == kNone) return std::nullopt;
+        const size_t k = KeyLine(slot, key);
+        if (k == npos) return std::nullopt;
+        return ValueOf(doc, doc.lines[k]);
+    }
+
+    // Sets a key (its name trimmed); true when the lines changed.
+    bool SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+        const size_t slot = Section(section);
+        if (slot == kNone) {
+            const size_t at = doc.lines.size();
+            AppendSection(doc, section, key, value);
+            // The header's name is the section name as the line reads it.
+            const size_t added = doc.lines[at].kind == Kind::Section ? IndexSection(at) : kNone;
+            if (added != kNone && doc.lines[at + 1].kind == Kind::Entry) IndexKey(added, at + 1);
+            return true;
+        }
+        const size_t k = KeyLine(slot, key);
+        if (k != npos) return ReplaceValue(doc, doc.lines[k], value);
+        const size_t header = index().headers[slot];
+        const size_t pos = NewKeyLine(doc, header);
+        InsertKey(doc, pos, key, value);
+        // Only blank lines of the section follow the new key: the keys before
+        // it keep their offsets, the sections after it move down a line.
+        for (size_t& h : index().headers)
+            if (h > header) ++h;
+        if (doc.lines[pos].kind == Kind::Entry) IndexKey(slot, pos);
+        return true;
+    }
+
+    // Deletes a key (its name as given); true when the lines changed.
+    bool DeleteValue(std::u16string_view section, std::u16string_view key) {
+        const size_t slot = Section(section);
+        if (slot == kNone) return false;
+        const size_t k = KeyLine(slot, key);
+        if (k == npos) return false;
+        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(k));
+        index().built = false;
+        return true;
     }
 };
 
@@ -979,7 +1231,14 @@ ProfileDocument::ProfileDocument(const std::string& file) : m_state(std::make_un
     if (m.path.empty()) return;
     SettleCodePage();
     std::lock_guard<std::mutex> g(FilesLock());
-    m.doc = win::Load(m.path);
+    // The document takes the file's reading over rather than copying it, and
+    // gives it back unchanged when done (see ~State); Save hands the stored
+    // one back.
+    win::Load(m.path);
+    auto it = Cache().find(m.path);
+    m.doc = std::move(it->second.doc);
+    m.read = std::move(it->second);
+    Cache().erase(it);
     m.codePage = AnsiCodePage();
 }
 
@@ -987,10 +1246,12 @@ ProfileDocument::~ProfileDocument() = default;
 ProfileDocument::ProfileDocument(ProfileDocument&&) noexcept = default;
 ProfileDocument& ProfileDocument::operator=(ProfileDocument&&) noexcept = default;
 
+bool ProfileDocument::Exists() const { return m_state->doc.exists; }
+
 std::optional<std::u16string> ProfileDocument::Get(std::u16string_view section, std::u16string_view key) const {
-    const std::u16string* v = m_state->Find(section, key);
+    const auto v = m_state->Find(section, key);
     if (!v) return std::nullopt;
-    return *v;
+    return std::u16string(*v);
 }
 
 UINT ProfileDocument::GetInt(std::u16string_view section, std::u16string_view key, INT defaultValue) const {
@@ -1006,7 +1267,8 @@ bool ProfileDocument::GetStruct(std::u16string_view section, std::u16string_view
 }
 
 std::vector<std::u16string> ProfileDocument::KeyNames(std::u16string_view section) const {
-    return KeyNamesIn(m_state->doc, m_state->Section(section));
+    State& m = *m_state;
+    return KeyNamesIn(m.doc, m.HeaderOf(m.Section(section)));
 }
 
 bool ProfileDocument::Set(std::u16string_view section, std::u16string_view key,
@@ -1016,11 +1278,7 @@ bool ProfileDocument::Set(std::u16string_view section, std::u16string_view key,
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const size_t lines = m.doc.lines.size();
-    const size_t header = m.Section(section);
-    const bool changed = value ? SetValueIn(m.doc, header, section, Trim(key), *value)
-                               : DeleteKeyIn(m.doc, header, key);
-    m.KeepIndex(header, lines);
+    const bool changed = value ? m.SetValue(section, TrimView(key), *value) : m.DeleteValue(section, key);
     m.changed = m.changed || changed;
     return true;
 }
@@ -1067,10 +1325,10 @@ std::vector<ProfileSnapshot::Entry> EntriesOf(const Document& d) {
     bool inSection = false;
     for (const Line& l : d.lines) {
         if (l.kind == Kind::Section) {
-            section = l.name;
-            inSection = seen.insert(Folded(l.name)).second;
+            section = NameOf(d, l);
+            inSection = seen.insert(Folded(section)).second;
         } else if (l.kind == Kind::Entry && inSection) {
-            entries.push_back({section, l.name, l.value});
+            entries.push_back({section, std::u16string(NameOf(d, l)), std::u16string(ValueOf(d, l))});
         }
     }
     return entries;

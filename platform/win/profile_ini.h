@@ -97,6 +97,8 @@ public:
     ProfileDocument(ProfileDocument&&) noexcept;
     ProfileDocument& operator=(ProfileDocument&&) noexcept;
 
+    // Whether the file was there and could be read.
+    bool Exists() const;
     std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
     // As GetPrivateProfileIntW and GetPrivateProfileStructW read the key.
     UINT GetInt(std::u16string_view section, std::u16string_view key, INT defaultValue) const;

@@ -4,8 +4,10 @@
 #include "platform/win/last_error.h"
 
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
@@ -97,12 +99,62 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 // ASCII text has the same units in UTF-8 and UTF-16 (and in the code pages
 // that keep it): copied unit for unit, the common case of names and keys.
 // False, and `out` untouched, when the text is not ASCII.
+template <typename From>
+bool IsAscii(std::basic_string_view<From> text) {
+    const From* s = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    if constexpr (sizeof(From) == 1) {  // eight bytes at a time: whole files pass here
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if (word & 0x8080808080808080ull) return false;
+        }
+    }
+    for (; i < n; ++i)
+        if (static_cast<std::make_unsigned_t<From>>(s[i]) >= 0x80) return false;
+    return true;
+}
+
+// ASCII bytes appended as UTF-16 units, four at a time through a small
+// buffer (whole files are widened here).
+void AppendAsciiUnits(std::string_view ascii, std::u16string& out) {
+    constexpr size_t kChunk = 256;
+    char16_t chunk[kChunk];
+    const char* s = ascii.data();
+    size_t left = ascii.size();
+    while (left > 0) {
+        const size_t n = left < kChunk ? left : kChunk;
+        size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 4 <= n; i += 4) {
+                uint32_t four;
+                std::memcpy(&four, s + i, 4);
+                const uint64_t units = (four & 0xFFull) | (uint64_t{four & 0xFF00u} << 8) |
+                                       (uint64_t{four & 0xFF0000u} << 16) | (uint64_t{four & 0xFF000000u} << 24);
+                std::memcpy(chunk + i, &units, 8);
+            }
+        }
+        for (; i < n; ++i) chunk[i] = static_cast<char16_t>(s[i]);
+        out.append(chunk, n);
+        s += n;
+        left -= n;
+    }
+}
+
 template <typename To, typename From>
 bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
-    for (From c : text)
-        if (static_cast<std::make_unsigned_t<From>>(c) >= 0x80) return false;
-    out.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<To>(text[i]);
+    if (!IsAscii(text)) return false;
+    if constexpr (sizeof(From) == 1 && sizeof(To) == 2) {
+        out.clear();
+        out.reserve(text.size());
+        AppendAsciiUnits(text, out);
+    } else {
+        out.resize(text.size());
+        const From* s = text.data();
+        To* d = out.data();
+        for (size_t i = 0, n = text.size(); i < n; ++i) d[i] = static_cast<To>(s[i]);
+    }
     return true;
 }
 
@@ -422,6 +474,13 @@ std::string Utf8ToAnsi(std::string_view text) { return Utf16ToAnsi(Utf8ToUtf16(t
 
 bool Utf8ToUtf16Strict(std::string_view text, std::u16string& out) { return Utf8To16(text, out, true); }
 bool Utf16ToUtf8Strict(std::u16string_view text, std::string& out) { return Utf16To8(text, out, true); }
+bool IsAsciiText(std::string_view text) { return IsAscii(text); }
+
+bool AnsiCodePageKeepsAscii() {
+    const ThreadConverters& c = Converters();
+    return c.utf8 || c.asciiSame;
+}
+
 bool AnsiToUtf16Strict(std::string_view text, std::u16string& out) { return AnsiTo16(text, out, true); }
 bool Utf16ToAnsiStrict(std::u16string_view text, std::string& out) {
     return From16ToAnsi(text, out, true, '?', nullptr);

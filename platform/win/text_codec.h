@@ -59,6 +59,12 @@ ZR_EXPORT bool Utf16ToUtf8Strict(std::u16string_view text, std::string& out);
 ZR_EXPORT bool AnsiToUtf16Strict(std::string_view text, std::u16string& out);
 ZR_EXPORT bool Utf16ToAnsiStrict(std::u16string_view text, std::string& out);
 
+// Whether every byte of the text is below 0x80.
+ZR_EXPORT bool IsAsciiText(std::string_view text);
+// Whether the ANSI code page reads and writes each ASCII character as its own
+// byte (every Windows code page does; Shift_JIS, for one, does not).
+ZR_EXPORT bool AnsiCodePageKeepsAscii();
+
 // UTF-16 text as little-endian bytes (no BOM) and back; a torn last unit of
 // an odd byte count is dropped.
 ZR_EXPORT std::string Utf16ToLeBytes(std::u16string_view text);

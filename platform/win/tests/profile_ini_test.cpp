@@ -531,6 +531,84 @@ TEST_F(ProfileIni, DocumentReadsAsTheSingleCalls) {
         EXPECT_EQ(doc.KeyNames(section), win::ProfileKeyNames(file, section)) << win::Utf16ToUtf8(section);
 }
 
+// A document answers through an index that it keeps as keys are added and
+// drops when one is removed: after every write, every key reads as the single
+// calls read it from a file given the same writes.
+TEST_F(ProfileIni, DocumentReadsEveryKeyAsTheSingleCallsAfterEachWrite) {
+    const std::string single = dir / "single.ini", batched = dir / "batched.ini";
+    testutil::WriteBytes(single, win::Utf16ToAnsi(kSample));
+    testutil::WriteBytes(batched, win::Utf16ToAnsi(kSample));
+    win::ProfileDocument doc(batched);
+    ASSERT_TRUE(doc.Exists());
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;  // null: delete the key
+    } writes[] = {
+        {u"DISPLAY", u"added", u"1"},        // a new key: the sections after it move
+        {u"display", u"Split", u"17"},       // the first of two keys of the name
+        {u"display", u"split", nullptr},     // removed: the second one answers now
+        {u"Display", u"late", u"x"},         // only in the later section of the name: added to the first
+        {u"Password", u"ClientPW", u"2"},    // a section after the ones that moved
+        {u" Password ", u"k", u"1"},         // not the same name: a section of its own at the end
+        {u"password", u"k2", u"2"},
+        {u"Fresh", u"a", u"1"},              // a new section at the end
+        {u"FRESH", u"b", u"2"},
+        {u"fresh", u"A", nullptr},
+        {u"Fresh", u"a", u"3"},
+    };
+    const char16_t* const sections[] = {u"Display", u"Password", u" Password ", u"fresh", u"broken"};
+    const char16_t* const keys[] = {u"split",   u"resolution", u"added", u"late", u"afterBroken", u"ClientPW",
+                                    u"k",       u"k2",         u"a",     u"b",    u"orphan"};
+    for (const auto& w : writes) {
+        SCOPED_TRACE(win::Utf16ToUtf8(std::u16string(w.section) + u"/" + w.key));
+        ASSERT_TRUE(Put(single, w.section, w.key, w.value));
+        std::optional<std::u16string_view> value;
+        if (w.value) value = w.value;
+        ASSERT_TRUE(doc.Set(w.section, w.key, value));
+        for (const char16_t* section : sections) {
+            for (const char16_t* key : keys)
+                EXPECT_EQ(doc.Get(section, key), win::ReadProfileValue(single, section, key))
+                    << win::Utf16ToUtf8(std::u16string(section) + u"/" + key);
+            EXPECT_EQ(doc.KeyNames(section), win::ProfileKeyNames(single, section)) << win::Utf16ToUtf8(section);
+        }
+    }
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(testutil::ReadBytes(batched), testutil::ReadBytes(single));
+}
+
+// A document hands its unchanged reading back to the other readers of the
+// file; a file changed meanwhile is read again all the same.
+TEST_F(ProfileIni, AReadingGivenBackDoesNotHideAChangedFile) {
+    const std::string file = dir / "shared.ini";
+    testutil::WriteBytes(file, "[s]\r\nk=1\r\n");
+    EXPECT_EQ(Get(file, u"s", u"k"), "1");
+    {
+        const win::ProfileDocument doc(file);
+        EXPECT_EQ(doc.Get(u"s", u"k"), u"1");
+        EXPECT_EQ(Get(file, u"s", u"k"), "1") << "read while the document holds the reading";
+        testutil::WriteBytes(file, "[s]\r\nk=22\r\n");
+    }
+    EXPECT_EQ(Get(file, u"s", u"k"), "22");
+    EXPECT_EQ(win::ProfileDocument(file).Get(u"s", u"k"), u"22");
+    EXPECT_FALSE(win::ProfileDocument(dir / "missing.ini").Exists());
+}
+
+// A file of ASCII bytes only reads as its code page has those bytes, also
+// where it gives some of them other characters (Shift_JIS: the yen sign at
+// the backslash, the overline at the tilde).
+TEST_F(ProfileIni, AnAsciiFileReadsAsItsCodePageHasIt) {
+    const std::string file = dir / "ascii.ini";
+    const std::string value = "C:\\dir~1";
+    for (const char* codePage : {"CP1252", "SHIFT_JIS", "UTF-8"}) {
+        SCOPED_TRACE(codePage);
+        ASSERT_TRUE(win::SetAnsiCodePage(codePage));
+        testutil::WriteBytes(file, "[p]\r\npath=" + value + "\r\n");
+        EXPECT_EQ(win::ProfileDocument(file).Get(u"p", u"path"), win::AnsiToUtf16(value));
+        EXPECT_EQ(win::ReadProfileValue(file, u"p", u"path"), win::AnsiToUtf16(value));
+    }
+}
+
 TEST_F(ProfileIni, DocumentSaveWritesOnlyWhatChangedAndNeverAnUnreadableFile) {
     const std::string file = dir / "kept.ini";
     testutil::WriteBytes(file, "[s]\r\nk=1\r\n");
