@@ -424,7 +424,7 @@ void CStoreContext::QueueAudio(const FrameInfo& info, const uint8_t* payload, ui
     if (length > kAudioStaging) return;  // larger than any block the player takes: dropped
     const uint32_t len = static_cast<uint32_t>(length);
     const uint32_t copy = std::min(len, got);
-    std::memcpy(m_Staging.data(), payload, copy);
+    if (copy) std::memcpy(m_Staging.data(), payload, copy);
     std::memset(m_Staging.data() + copy, 0, len - copy);
     m_StagedInfo = info;
     m_StagedInfo.SetU32(28, len);
@@ -452,7 +452,7 @@ int CStoreContext::GetAudioData(uint8_t* head, uint32_t headSize, uint8_t* out, 
     const uint32_t len = static_cast<uint32_t>(f.payload.size());
     // A buffer that cannot take the frame leaves it queued.
     if (!head || headSize < kHeadSize || !out || outSize < kPrefixSize || outSize - kPrefixSize < len) return 0;
-    std::memcpy(out + kPrefixSize, f.payload.data(), len);
+    if (len) std::memcpy(out + kPrefixSize, f.payload.data(), len);  // an empty frame has no payload buffer
     bool known = false;
     const uint8_t codec = AudioCodec(m_Family, f.info, &known);
     win::StoreLE32(head, f.info.Sec());

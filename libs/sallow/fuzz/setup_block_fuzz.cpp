@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 
 #include <cstdlib>
 #include <functional>
@@ -51,6 +52,11 @@ struct Gui {
         app = new QApplication(argc, argv);
         ui::InitGuiThread();
         host.Build();
+        // Qt makes its font database on the first look at a font and ends it
+        // among the exit handlers, in the reverse order of their making. Made
+        // here, before the library object, it outlives that object, whose end
+        // still lays out and hides the pages' widgets.
+        (void)QFontMetrics(QApplication::font()).height();
         modal.onDialog = DrivePopup;
     }
     // At exit, as a GUI program ends (the library object, made after this
