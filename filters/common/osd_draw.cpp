@@ -85,19 +85,34 @@ bool COsdDrawer::DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState
             titleLength = DecodeUtf16Title(m_wideTitle.c_str(), title, 32);
     }
 
+    // Each line stays inside its own strip's rows (the renderer clips to the
+    // line's rectangle, shadow included) and the conversion works on row
+    // pairs, so a strip whose text is unchanged keeps its converted rows.
     uint8_t* strip = work;
-    const bool same = m_stripsValid && m_stripsBuffer == strip && m_stripsWidth == w && m_stripsHeight == h && titleLength == m_titleLength &&
-                      std::equal(title, title + titleLength, m_title) && std::strcmp(timeText, m_time) == 0;
-    if (!same) {
-        const OsdImage image{strip, w * 3, w, stripRows};
-        std::memset(strip, 0, size_t(w) * 3 * stripRows);
+    const bool sameSize = m_stripsValid && m_stripsBuffer == strip && m_stripsWidth == w && m_stripsHeight == h;
+    const bool sameTitle = sameSize && titleLength == m_titleLength && std::equal(title, title + titleLength, m_title);
+    const bool sameTime = sameSize && std::strcmp(timeText, m_time) == 0;
+    const int titleRows = c + 4, timeRows = c + 2;
+    const OsdPlanes converted = PlanesOf(m_converted.data(), w, stripRows);
+    const OsdImage image{strip, w * 3, w, stripRows};
+    if (!sameTitle || !sameTime) m_stripsValid = false;
+    if (!sameTitle) {
+        std::memset(strip, 0, size_t(w) * 3 * titleRows);
         DrawShadowedLine(image, {3, 2, w - 3, c + 2}, title, titleLength, OsdFace::TitleBold, c, OsdAlign::LeftMiddle);
+        if (!ConvertLayer(strip, w, titleRows, converted)) return false;
+    }
+    if (!sameTime) {
+        std::memset(strip + size_t(w) * 3 * titleRows, 0, size_t(w) * 3 * timeRows);
         char32_t time[64];
         int timeLength = 0;
         for (; timeText[timeLength]; ++timeLength) time[timeLength] = char32_t(uint8_t(timeText[timeLength]));
         DrawShadowedLine(image, {3, c + 4, w - 3, 2 * c + 4}, time, timeLength, OsdFace::TimeRegular, c,
                          OsdAlign::Centre);
-        if (!ConvertLayer(strip, w, stripRows, PlanesOf(m_converted.data(), w, stripRows))) return false;
+        const OsdPlanes timePlanes{converted.y + size_t(titleRows) * w, converted.u + size_t(titleRows / 2) * (w / 2),
+                                   converted.v + size_t(titleRows / 2) * (w / 2)};
+        if (!ConvertLayer(strip + size_t(w) * 3 * titleRows, w, timeRows, timePlanes)) return false;
+    }
+    if (!m_stripsValid) {
         m_stripsValid = true;
         m_stripsBuffer = strip;
         m_stripsWidth = w;
@@ -108,14 +123,12 @@ bool COsdDrawer::DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState
     }
 
     const OsdPlanes copy = PlanesOf(work + kOsdStripBytes, w, h);
-    const OsdPlanes layer = PlanesOf(m_converted.data(), w, stripRows);
     // The title strip onto the top rows, the time strip onto the bottom
     // ones; the blend writes those rows of the copy whole, the rows between
     // them are copied as they are.
-    const int titleRows = c + 4, timeRows = c + 2;
-    BlendOsdRows(*picture, copy, layer, 0, 0, titleRows);
+    BlendOsdRows(*picture, copy, converted, 0, 0, titleRows);
     CopyTightRows(*picture, copy, titleRows, h - titleRows - timeRows);
-    BlendOsdRows(*picture, copy, layer, h - timeRows, titleRows, timeRows);
+    BlendOsdRows(*picture, copy, converted, h - timeRows, titleRows, timeRows);
     PointAtCopy(picture, copy.y, copy.u, copy.v);
     return true;
 }

@@ -54,7 +54,7 @@ private:
     // after picture.
     std::u16string m_wideTitle;
     // The strips drawn last, as 24-bit rows and converted to planar 4:2:0
-    // (tight, strip rows), kept while neither text nor size changes.
+    // (tight, strip rows); each strip is kept while its text and the size stay.
     std::vector<uint8_t> m_converted;
     bool m_stripsValid = false;
     const uint8_t* m_stripsBuffer = nullptr;

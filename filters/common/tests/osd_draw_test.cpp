@@ -173,6 +173,39 @@ TEST(OsdDraw, GlyphsDrawnAgainMatchAFreshRendering) {
     }
 }
 
+// A drawer that keeps what it drew must give, picture after picture, the
+// bytes a new drawer gives for the same text: whichever of the title, the
+// time and the size changed from the picture before.
+TEST(OsdDraw, KeptStripsMatchAFreshDrawing) {
+    testutil::ScopedTz tz("UTC");
+    const struct {
+        int height;
+        const char* title;
+        uint32_t time;
+    } steps[] = {{480, "Gate 4", 1700000000},   {480, "Gate 4", 1700000001}, {480, "Nord 17", 1700000001},
+                 {480, "Gate 4", 1700003599},   {480, "Gate 4", 1700003599}, {288, "Gate 4", 1700003599},
+                 {288, "", 1700003600},         {480, "", 1700003600},       {480, "Gate 4", 1700000000}};
+    COsdDrawer kept;
+    ASSERT_TRUE(kept.IsReady());
+    std::vector<uint8_t> keptWork(kOsdWorkBytes), freshWork(kOsdWorkBytes);
+    tagOsdTextState state;
+    state.osdOn = true;
+    int step = 0;
+    for (const auto& s : steps) {
+        state.time = s.time;
+        std::strcpy(state.titleUtf8, s.title);
+        GreyPicture grey(704, s.height);
+        tagDecodedPicture drawn = grey.Record();
+        ASSERT_TRUE(kept.DrawTwoStrips(&drawn, state, keptWork.data(), keptWork.size())) << step;
+        COsdDrawer fresh;
+        tagDecodedPicture expected = grey.Record();
+        ASSERT_TRUE(fresh.DrawTwoStrips(&expected, state, freshWork.data(), freshWork.size())) << step;
+        const size_t bytes = size_t(704) * s.height * 3 / 2;
+        EXPECT_TRUE(std::equal(drawn.y, drawn.y + bytes, expected.y)) << "step " << step;
+        ++step;
+    }
+}
+
 TEST(OsdDraw, UnconvertibleTitleIsEmpty) {
     COsdDrawer drawer;
     ASSERT_TRUE(drawer.IsReady());
