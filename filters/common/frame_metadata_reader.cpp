@@ -1,6 +1,6 @@
 #include "filters/common/frame_metadata_reader.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "common/frame_metadata/frame_metadata.h"
@@ -16,6 +16,20 @@ using namespace frame_metadata;
 constexpr uint8_t kFlagOsd = 0x04;
 constexpr uint8_t kFlagCheckWord = 0x08;
 constexpr uint8_t kFlagZone = 0x10;
+
+// `value` in decimal, with leading zeros up to `width` digits; returns the
+// end of what was written.
+char* AppendDecimal(char* at, unsigned value, int width) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    for (int i = n; i < width; ++i) *at++ = '0';
+    while (n > 0) *at++ = digits[--n];
+    return at;
+}
 
 struct RecordRule {
     uint16_t type;
@@ -190,10 +204,24 @@ int FormatOsdTime(const tagOsdTextState& state, char* out, size_t size) {
         if (win::SystemTimeToTzSpecificLocalTime(state.zonePresent ? &state.zone : nullptr, &shown, &local))
             shown = local;
     }
-    const int n = std::snprintf(out, size, "%04u.%02u.%02u %02u:%02u:%02u", unsigned(shown.wYear),
-                                unsigned(shown.wMonth), unsigned(shown.wDay), unsigned(shown.wHour),
-                                unsigned(shown.wMinute), unsigned(shown.wSecond));
-    return n < 0 ? 0 : (size_t(n) < size ? n : int(size - 1));
+    // "%04u.%02u.%02u %02u:%02u:%02u", written directly: this runs for every
+    // picture with text on.
+    char text[40];
+    char* at = AppendDecimal(text, shown.wYear, 4);
+    *at++ = '.';
+    at = AppendDecimal(at, shown.wMonth, 2);
+    *at++ = '.';
+    at = AppendDecimal(at, shown.wDay, 2);
+    *at++ = ' ';
+    at = AppendDecimal(at, shown.wHour, 2);
+    *at++ = ':';
+    at = AppendDecimal(at, shown.wMinute, 2);
+    *at++ = ':';
+    at = AppendDecimal(at, shown.wSecond, 2);
+    const size_t n = std::min(size_t(at - text), size - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
+    return int(n);
 }
 
 int FormatLocalOsdTime(uint32_t time, char* out, size_t size) {

@@ -238,8 +238,12 @@ TEST(FrameMetadataReader, TimeText) {
         state.zonePresent = c.zone != nullptr;
         if (c.zone) TimeZoneFromRecord(&state.zone, c.zone->data());
         char text[64];
-        FormatOsdTime(state, text, sizeof text);
+        EXPECT_EQ(FormatOsdTime(state, text, sizeof text), 19) << c.time;
         EXPECT_STREQ(text, c.text) << c.time << " kind " << c.kind;
+        // A buffer too small for the text takes its start, terminated.
+        char shortText[11];
+        EXPECT_EQ(FormatOsdTime(state, shortText, sizeof shortText), 10) << c.time;
+        EXPECT_EQ(std::string(shortText), std::string(c.text, 10)) << c.time;
     }
 }
 
