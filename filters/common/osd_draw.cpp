@@ -81,8 +81,13 @@ bool COsdDrawer::DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState
     if (state.timeKind == kOsdTimeFromUtcUtf16Title) {
         titleLength = DecodeUtf16Title(state.titleUtf16, title, 32);
     } else {
-        if (win::Utf8ToUtf16Strict(state.titleUtf8, m_wideTitle))
-            titleLength = DecodeUtf16Title(m_wideTitle.c_str(), title, 32);
+        // The title rarely changes: it is converted again only when its bytes do.
+        if (!m_wideTitleValid || std::memcmp(m_wideTitleFrom, state.titleUtf8, sizeof m_wideTitleFrom) != 0) {
+            std::memcpy(m_wideTitleFrom, state.titleUtf8, sizeof m_wideTitleFrom);
+            m_wideTitleConverted = win::Utf8ToUtf16Strict(state.titleUtf8, m_wideTitle);
+            m_wideTitleValid = true;
+        }
+        if (m_wideTitleConverted) titleLength = DecodeUtf16Title(m_wideTitle.c_str(), title, 32);
     }
 
     // Each line stays inside its own strip's rows (the renderer clips to the

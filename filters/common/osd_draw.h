@@ -50,9 +50,12 @@ private:
                           int height, OsdAlign align);
 
     COsdTextRenderer m_renderer;
-    // The UTF-8 title converted, kept so that its room is reused picture
-    // after picture.
+    // The UTF-8 title converted, with the bytes it was converted from and
+    // whether they converted; its room is reused picture after picture.
     std::u16string m_wideTitle;
+    char m_wideTitleFrom[sizeof(tagOsdTextState::titleUtf8)] = {};
+    bool m_wideTitleConverted = false;
+    bool m_wideTitleValid = false;
     // The strips drawn last, as 24-bit rows and converted to planar 4:2:0
     // (tight, strip rows); each strip is kept while its text and the size stay.
     std::vector<uint8_t> m_converted;

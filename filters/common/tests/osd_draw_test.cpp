@@ -175,7 +175,8 @@ TEST(OsdDraw, GlyphsDrawnAgainMatchAFreshRendering) {
 
 // A drawer that keeps what it drew must give, picture after picture, the
 // bytes a new drawer gives for the same text: whichever of the title, the
-// time and the size changed from the picture before.
+// time and the size changed from the picture before, and after a title that
+// does not convert.
 TEST(OsdDraw, KeptStripsMatchAFreshDrawing) {
     testutil::ScopedTz tz("UTC");
     const struct {
@@ -184,7 +185,8 @@ TEST(OsdDraw, KeptStripsMatchAFreshDrawing) {
         uint32_t time;
     } steps[] = {{480, "Gate 4", 1700000000},   {480, "Gate 4", 1700000001}, {480, "Nord 17", 1700000001},
                  {480, "Gate 4", 1700003599},   {480, "Gate 4", 1700003599}, {288, "Gate 4", 1700003599},
-                 {288, "", 1700003600},         {480, "", 1700003600},       {480, "Gate 4", 1700000000}};
+                 {288, "", 1700003600},         {480, "", 1700003600},       {480, "Gate 4", 1700000000},
+                 {480, "\xC3\x28 x", 1700000000}, {480, "Gate 4", 1700000000}};
     COsdDrawer kept;
     ASSERT_TRUE(kept.IsReady());
     std::vector<uint8_t> keptWork(kOsdWorkBytes), freshWork(kOsdWorkBytes);
