@@ -31,6 +31,10 @@ uint8_t* Aligned(uint8_t* p) {
 
 }  // namespace
 
+uint32_t I420PictureSize(int32_t width, int32_t height) {
+    return IsPictureSize(width, height) ? uint32_t(width) * uint32_t(height) * 3 / 2 : 0;
+}
+
 CFramePool::CFramePool() = default;
 
 CFramePool::~CFramePool() { Free(); }

@@ -32,13 +32,17 @@ constexpr int32_t kMaxFrameWidth = 2592;
 constexpr int32_t kMaxFrameHeight = 1952;
 constexpr uint32_t kFrameBufferSize = uint32_t(kMaxFrameWidth) * kMaxFrameHeight * 3 / 2;  // 7,589,376
 
-// Bytes an I420 picture of width x height takes; 0 for a size that is not
-// positive and even or that exceeds the largest picture.
-inline uint32_t I420PictureSize(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0 || width > kMaxFrameWidth || height > kMaxFrameHeight) return 0;
-    if ((width | height) & 1) return 0;
-    return uint32_t(width) * uint32_t(height) * 3 / 2;
+// Whether width x height is positive, even and at most the largest picture.
+constexpr bool IsPictureSize(int32_t width, int32_t height) {
+    return width > 0 && height > 0 && width <= kMaxFrameWidth && height <= kMaxFrameHeight &&
+           ((width | height) & 1) == 0;
 }
+
+// Bytes an I420 picture of width x height takes; 0 for a size that is not
+// positive and even or that exceeds the largest picture. Out of line: its
+// callers copy planes, which GCC would otherwise copy with an inline string
+// move once it knows the row's bound.
+uint32_t I420PictureSize(int32_t width, int32_t height);
 
 struct tagFrameSlot {
     uint32_t frameTime = 0;
@@ -138,7 +142,7 @@ private:
     static bool StoreArgumentsFit(int n, int ch, uint32_t width, uint32_t height) {
         return uint32_t(n) < uint32_t(kWorkBuffers) && uint32_t(ch) < uint32_t(kChannels) &&
                width <= uint32_t(kMaxFrameWidth) && height <= uint32_t(kMaxFrameHeight) &&
-               (width == 0 || I420PictureSize(int32_t(width), int32_t(height)) != 0);
+               (width == 0 || IsPictureSize(int32_t(width), int32_t(height)));
     }
     static win::BOOL RefuseStoreArguments();
     // The rest of a store whose channel has no buffer yet, whose work buffer
