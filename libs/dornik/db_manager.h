@@ -80,6 +80,11 @@ public:
     // minute has recording are handed out. end 0: to the end of the start's day.
     int EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end);
     int EventStep(EvtInfo& record, uint32_t mask, int direction);
+    // Forward steps of the walk into out, up to max, each as EventStep gives
+    // it, for as long as they come from one partition's buffered records
+    // whose seconds are before `before`; the number given. A step it leaves
+    // over (a load, a new box, the other partition, the end) is EventStep's.
+    uint32_t EventRun(EvtInfo* out, uint32_t max, uint32_t mask, uint32_t before);
     int TurnEventCursor(int direction);
 
     // Text walk. block is the 240-byte search block (range at 192/196,
@@ -125,6 +130,7 @@ private:
         }
     }
     int StepEventPartition(int p, EvtInfo& rec, int direction);
+    uint32_t StepEventPartitionRun(int p, EvtInfo* out, uint32_t max, uint32_t before);
     int StepTextPartition(int p, PosInfo& rec, int direction);
     int StepSmartPartition(int p, SmtKey& key, int direction);
     bool TextFound(const PosInfo& rec, int p);

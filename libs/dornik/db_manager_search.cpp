@@ -29,6 +29,22 @@ int CDBManager::StepEventPartition(int p, EvtInfo& rec, int direction) {
     return r;
 }
 
+// StepEventPartition forward over the records the partition's reader holds:
+// those whose minute has no recording are stepped over as there.
+uint32_t CDBManager::StepEventPartitionRun(int p, EvtInfo* out, uint32_t max, uint32_t before) {
+    CZRXDB& z = Partition(p);
+    const int kind = TableKind(p);
+    uint32_t n = 0;
+    while (n < max) {
+        const uint32_t got = z.StepEvtInfoRun(out + n, max - n, m_EvtMask, m_Newest + 1, before);
+        if (got == 0) break;
+        const uint32_t end = n + got;
+        for (uint32_t i = n; i < end; ++i)
+            if (HasRecording(out[i].Sec(), Bit(out[i].Channel()), kind)) out[n++] = out[i];
+    }
+    return n;
+}
+
 int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end) {
     ForgetDayTables();  // a new walk reads the time tables anew
     m_EvtWalk.Reset();
@@ -66,6 +82,20 @@ int CDBManager::EventStep(EvtInfo& record, uint32_t mask, int direction) {
         return m_EvtWalk.Next(direction, record,
                               [this](int p, EvtInfo& r, int d) { return StepEventPartition(p, r, d); });
     });
+}
+
+uint32_t CDBManager::EventRun(EvtInfo* out, uint32_t max, uint32_t mask, uint32_t before) {
+    if (mask == 0) return 0;
+    m_EvtMask = mask;
+    const int p = m_EvtWalk.SoleSide(CZRXDB::FORWARD);
+    if (p < 0) return 0;
+    uint32_t n = 0;
+    Guard([&] {
+        n = StepEventPartitionRun(p, out, max, before);
+        return static_cast<int>(DB_OK);
+    });
+    if (n > 0) m_EvtWalk.HandedOut(p, out[n - 1]);
+    return n;
 }
 
 int CDBManager::TurnEventCursor(int direction) {

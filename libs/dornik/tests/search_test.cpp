@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -201,6 +202,44 @@ TEST(EventLog, KindsChannelsAndMinutesWithoutRecording) {
         EXPECT_EQ(Times(out, n, 16), c.times);
     }
     EXPECT_EQ(d.GetEventLogInfo(999, &from, -1, 1, out, sizeof out, &to), 0);
+}
+
+// Events of the last minutes, every 10 s on channel 0, whose video is stored
+// up to 100 s ago: those older than two minutes are listed, those of the
+// last minute are not, and those between only when their video is stored.
+// A refused event ends a first page; a next page passes over it. Every event
+// lies 5 s from a border, so that the clock moving on during the test does
+// not move one across.
+TEST(EventLog, RecentEventsWaitForTheirVideo) {
+    const uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+    Store s;
+    s.Con().frames = store_writer::Run(now - 600, 501, 1000000, {0});
+    for (uint32_t age = 405; age >= 55; age -= 10) s.Con().events.push_back({now - age, 0, 0, 2});
+    s.MarkAll(now - 700, now + 60);
+    CDornik d;
+    ASSERT_EQ(d.OpenDB(s.Write().c_str()), 1);
+    auto ages = [now](std::vector<uint32_t> a) {
+        for (uint32_t& t : a) t = now - t;
+        return a;
+    };
+    struct Case {
+        uint32_t fromAge;
+        std::vector<std::vector<uint32_t>> pages;  // the first page, then every next page
+    };
+    const Case cases[] = {
+        {405, {ages(Range(405, 30, static_cast<uint32_t>(-10))), ages({105}), {}}},
+        {200, {ages(Range(195, 10, static_cast<uint32_t>(-10))), {}}},
+    };
+    uint8_t out[6000];
+    const int32_t to = static_cast<int32_t>(now + 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fromAge);
+        const int32_t from = static_cast<int32_t>(now - c.fromAge);
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            const int n = d.GetEventLogInfo(i == 0 ? 721 : 723, &from, -1, 1, out, sizeof out, &to);
+            EXPECT_EQ(Times(out, n, 16), c.pages[i]) << "page " << i;
+        }
+    }
 }
 
 // The caller's condition: bytes 128-175 of a 176-byte block.
