@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dornik {
@@ -19,7 +20,7 @@ namespace dornik {
 class CMultiPartTable;
 
 // The root as a prefix of paths below it ("/" gives "").
-std::string JoinRootPath(const std::string& root);
+std::string_view RootPathPrefix(const std::string& root);
 
 struct TimeRange {
     uint32_t start;
@@ -183,6 +184,8 @@ public:
     bool IsFixPath(const std::string& path) const;
     static const char* KindFolder(uint32_t kind) { return kind ? "saevtdb" : "sacondb"; }
     static std::string FormatBoxPath(uint32_t kind, uint32_t fileNumber);
+    // The same into out, in the room it already has.
+    static void FormatBoxPath(uint32_t kind, uint32_t fileNumber, std::string& out);
 
 private:
     int CheckLoadedHeader() const;
@@ -277,6 +280,10 @@ private:
     // Event cursor.
     int32_t m_CurEvtBox = -1;
     BoxInfo m_EvtBoxInfo{};
+    // The event box's path and its event file's, kept for their room: a
+    // search names a file at every box it passes.
+    std::string m_EvtBoxPath;
+    std::string m_EvtFilePath;
     TimeRange m_EvtRange{0, 0};
     uint32_t m_EvtKinds = 0;
     bool m_EvtEnd = false;
