@@ -50,6 +50,10 @@ int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint3
     m_EvtWalk.Reset();
     if (mask == 0) return DB_BAD_ARGUMENT;
     m_EvtMask = mask;
+    // Both partitions' searches start here and deliver only events before their day limit.
+    uint32_t from = request.Sec();
+    if (from < m_Oldest && (end != 0 || m_Oldest < CDBTime::EndOfLocalDay(from))) from = m_Oldest;
+    m_TableWindow = {from, end ? end : CDBTime::EndOfLocalDay(from)};
     return Guard([&] {
         for (int p : {1, 0}) {
             if (!IsOpen(p)) {
@@ -61,9 +65,7 @@ int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint3
                 continue;
             }
             EvtInfo rec = request;
-            const uint32_t start = rec.Sec();
-            if (start < m_Oldest && (end != 0 || m_Oldest < CDBTime::EndOfLocalDay(start)))
-                rec.SetU32(0, m_Oldest);
+            rec.SetU32(0, from);
             CZRXDB& z = Partition(p);
             int r = z.FindFirstEvtInfo(rec, mask, direction, end);
             if (r == DB_OK && !HasRecording(rec.Sec(), Bit(rec.Channel()), TableKind(p)))

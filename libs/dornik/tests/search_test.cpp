@@ -204,6 +204,39 @@ TEST(EventLog, KindsChannelsAndMinutesWithoutRecording) {
     EXPECT_EQ(d.GetEventLogInfo(999, &from, -1, 1, out, sizeof out, &to), 0);
 }
 
+// A day's time tables are read over the range asked for only: the minutes
+// at both ends of a range that crosses a UTC midnight still decide, each
+// from its own day file and place in it.
+TEST(EventLog, MinutesAtTheEndsOfARangeAcrossMidnight) {
+    constexpr uint32_t D = 1690070400;  // a UTC midnight
+    Store s;
+    for (uint32_t t : {D - 91, D - 90, D - 61, D - 60, D - 1, D, D + 59, D + 60, D + 149, D + 150})
+        s.Con().events.push_back({t, 0, 0, 2});
+    // Minutes with recording: 23:58 and 00:00, 00:02 and on; not 23:59 nor 00:01.
+    for (uint32_t from : {D - 120, D, D + 120}) s.tables.Mark(0, from, from + 60, 0);
+    s.tables.Mark(0, D + 180, D + 600, 0);
+    CDornik d;
+    ASSERT_EQ(d.OpenDB(s.Write().c_str()), 1);
+    struct Case {
+        int64_t from, to;
+        std::vector<uint32_t> times;
+    };
+    const Case cases[] = {
+        {D - 90, D + 150, {D - 90, D - 61, D, D + 59, D + 149}},
+        {D - 61, D + 60, {D - 61, D, D + 59}},
+        {D, D + 150, {D, D + 59, D + 149}},
+        {D - 60, D, {}},
+        {D + 59, D + 151, {D + 59, D + 149, D + 150}},
+    };
+    uint8_t out[6000];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from - D << ".." << c.to - D);
+        const int32_t from = static_cast<int32_t>(c.from), to = static_cast<int32_t>(c.to);
+        const int n = d.GetEventLogInfo(721, &from, -1, 1, out, sizeof out, &to);
+        EXPECT_EQ(Times(out, n, 16), c.times);
+    }
+}
+
 // Events of the last minutes, every 10 s on channel 0, whose video is stored
 // up to 100 s ago: those older than two minutes are listed, those of the
 // last minute are not, and those between only when their video is stored.
