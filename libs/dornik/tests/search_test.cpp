@@ -213,8 +213,9 @@ TEST(EventLog, MinutesAtTheEndsOfARangeAcrossMidnight) {
     for (uint32_t t : {D - 91, D - 90, D - 61, D - 60, D - 1, D, D + 59, D + 60, D + 149, D + 150})
         s.Con().events.push_back({t, 0, 0, 2});
     // Minutes with recording: 23:58 and 00:00, 00:02 and on; not 23:59 nor 00:01.
-    for (uint32_t from : {D - 120, D, D + 120}) s.tables.Mark(0, from, from + 60, 0);
-    s.tables.Mark(0, D + 180, D + 600, 0);
+    s.tables.Mark(0, D - 120, D - 60, 0);
+    s.tables.Mark(0, D, D + 60, 0);
+    s.tables.Mark(0, D + 120, D + 600, 0);
     CDornik d;
     ASSERT_EQ(d.OpenDB(s.Write().c_str()), 1);
     struct Case {
