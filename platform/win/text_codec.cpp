@@ -98,7 +98,7 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 // Returns false on the first invalid sequence when strict; else replaces.
 // ASCII text has the same units in UTF-8 and UTF-16 (and in the code pages
 // that keep it): copied unit for unit, the common case of names and keys.
-// False, and `out` untouched, when the text is not ASCII.
+// False when the text is not ASCII; `out` is then to be replaced.
 template <typename From>
 bool IsAscii(std::basic_string_view<From> text) {
     const From* s = text.data();
@@ -109,6 +109,12 @@ bool IsAscii(std::basic_string_view<From> text) {
             uint64_t word;
             std::memcpy(&word, s + i, 8);
             if (word & 0x8080808080808080ull) return false;
+        }
+    } else if constexpr (sizeof(From) == 2) {  // four units at a time: whole lines stored
+        for (; i + 4 <= n; i += 4) {
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if (word & 0xFF80FF80FF80FF80ull) return false;
         }
     }
     for (; i < n; ++i)
@@ -144,6 +150,23 @@ void AppendAsciiUnits(std::string_view ascii, std::u16string& out) {
 
 template <typename To, typename From>
 bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
+    // Short texts (names, keys, values by the hundred) are copied and checked
+    // in one pass; the caller replaces `out` when the text is not ASCII.
+    constexpr size_t kShortText = 64;
+    if (text.size() <= kShortText) {
+        To units[kShortText];
+        const From* s = text.data();
+        const size_t n = text.size();
+        uint32_t seen = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const auto unit = static_cast<std::make_unsigned_t<From>>(s[i]);
+            seen |= unit;
+            units[i] = static_cast<To>(unit);
+        }
+        if (seen >= 0x80) return false;
+        out.assign(units, n);
+        return true;
+    }
     if (!IsAscii(text)) return false;
     if constexpr (sizeof(From) == 1 && sizeof(To) == 2) {
         out.clear();
@@ -153,7 +176,18 @@ bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
         out.resize(text.size());
         const From* s = text.data();
         To* d = out.data();
-        for (size_t i = 0, n = text.size(); i < n; ++i) d[i] = static_cast<To>(s[i]);
+        size_t i = 0;
+        const size_t n = text.size();
+        if constexpr (sizeof(From) == 2 && sizeof(To) == 1 && std::endian::native == std::endian::little) {
+            for (; i + 4 <= n; i += 4) {  // four ASCII units narrowed at a time
+                uint64_t units;
+                std::memcpy(&units, s + i, 8);
+                const uint32_t four = static_cast<uint32_t>((units & 0xFF) | ((units >> 8) & 0xFF00) |
+                                                            ((units >> 16) & 0xFF0000) | ((units >> 24) & 0xFF000000));
+                std::memcpy(d + i, &four, 4);
+            }
+        }
+        for (; i < n; ++i) d[i] = static_cast<To>(s[i]);
     }
     return true;
 }

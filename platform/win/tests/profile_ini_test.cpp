@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -280,6 +282,42 @@ TEST_F(ProfileIni, IntegersAsTheWin32CallReadsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(win::GetPrivateProfileIntA("s", c.key, 77, file.c_str()), c.expected);
+    }
+}
+
+// Structures of every size round trip; a text is refused when any of its
+// units is not a hex digit, also a unit beyond ASCII that ends in a digit's
+// bits (U+0130 ends like '0', U+0141 like 'A').
+TEST_F(ProfileIni, StructuresOfAnySizeRoundTripAndOtherUnitsAreRefused) {
+    const std::string file = dir / "structs.ini";
+    for (const UINT size : {0u, 1u, 1023u, 1024u, 1025u, 4000u}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> data(size + 1);  // never empty: no data would delete the key
+        for (UINT i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+        {
+            win::ProfileDocument doc(file);
+            ASSERT_TRUE(doc.SetStruct(u"s", u"blob", data.data(), size));
+            std::vector<uint8_t> back(size + 1, 0xAA);
+            ASSERT_TRUE(doc.GetStruct(u"s", u"blob", back.data(), size));
+            EXPECT_TRUE(std::equal(data.begin(), data.begin() + size, back.begin()));
+            EXPECT_EQ(back[size], 0xAA);
+            ASSERT_TRUE(doc.Save());
+        }
+        std::vector<uint8_t> read(size + 1, 0);
+        EXPECT_TRUE(win::GetPrivateProfileStructA("s", "blob", read.data(), size, file.c_str()));
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + size, read.begin()));
+    }
+    const std::u16string good = u"010203FF05";
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (const char16_t unit : {u'G', u':', u'/', u'@', u'`', u'\u0130', u'\u0141', u'\uFF10'}) {
+            std::u16string damaged = good;
+            damaged[at] = unit;
+            win::ProfileDocument doc(file);
+            ASSERT_TRUE(doc.Set(u"s", u"blob", damaged));
+            uint8_t out[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+            EXPECT_FALSE(doc.GetStruct(u"s", u"blob", out, 4)) << at << " " << int(unit);
+            EXPECT_EQ(out[0], 0xAA);
+        }
     }
 }
 
@@ -556,6 +594,8 @@ TEST_F(ProfileIni, DocumentReadsEveryKeyAsTheSingleCallsAfterEachWrite) {
         {u"FRESH", u"b", u"2"},
         {u"fresh", u"A", nullptr},
         {u"Fresh", u"a", u"3"},
+        {u"broken", u"k", u"1"},             // the section read last, now made: found from then on
+        {u"broken", u"k", u"2"},
     };
     const char16_t* const sections[] = {u"Display", u"Password", u" Password ", u"fresh", u"broken"};
     const char16_t* const keys[] = {u"split",   u"resolution", u"added", u"late", u"afterBroken", u"ClientPW",
