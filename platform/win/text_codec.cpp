@@ -447,8 +447,13 @@ size_t AnsiCharLength(const char* s, size_t n) {
 
 bool SetAnsiCodePage(const std::string& iconvName) {
     const bool utf8 = IsUtf8Name(iconvName);
-    if (!utf8 && !CanOpen(iconvName)) return false;
     AcpState& s = Acp();
+    {
+        // The code page in use already: every thread keeps its converters.
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.chosen && s.name == (utf8 ? "UTF-8" : iconvName)) return true;
+    }
+    if (!utf8 && !CanOpen(iconvName)) return false;
     std::lock_guard<std::mutex> g(s.lock);
     s.name = utf8 ? "UTF-8" : iconvName;
     s.chosen = true;
