@@ -111,6 +111,14 @@ public:
         }
     }
 
+    // Room for n names in an empty table, so that filling it never rehashes.
+    void Reserve(size_t n) {
+        if (m_used != 0) return;
+        size_t size = 64;
+        while (size < n * 2) size *= 2;
+        if (size > m_slots.size()) m_slots.assign(size, Slot{});
+    }
+
     void Add(const Slot& slot) {
         if ((m_used + 1) * 2 > m_slots.size()) Grow();
         Place(m_slots, slot);
@@ -1275,6 +1283,7 @@ struct ProfileDocument::State {
         index().headers.clear();
         index().sections.Clear();
         index().keys.Clear();
+        index().keys.Reserve(doc.lines.size());  // at most one key a line
         index().lastKnown = false;
         size_t slot = kNone;
         for (size_t i = 0; i < doc.lines.size(); ++i) {

@@ -122,6 +122,12 @@ bool IsAscii(std::basic_string_view<From> text) {
     return true;
 }
 
+// Four ASCII bytes as four little-endian UTF-16 units.
+constexpr uint64_t WidenFour(uint32_t four) {
+    return (four & 0xFFull) | (uint64_t{four & 0xFF00u} << 8) | (uint64_t{four & 0xFF0000u} << 16) |
+           (uint64_t{four & 0xFF000000u} << 24);
+}
+
 // ASCII bytes appended as UTF-16 units, four at a time through a small
 // buffer (whole files are widened here).
 void AppendAsciiUnits(std::string_view ascii, std::u16string& out) {
@@ -136,8 +142,7 @@ void AppendAsciiUnits(std::string_view ascii, std::u16string& out) {
             for (; i + 4 <= n; i += 4) {
                 uint32_t four;
                 std::memcpy(&four, s + i, 4);
-                const uint64_t units = (four & 0xFFull) | (uint64_t{four & 0xFF00u} << 8) |
-                                       (uint64_t{four & 0xFF0000u} << 16) | (uint64_t{four & 0xFF000000u} << 24);
+                const uint64_t units = WidenFour(four);
                 std::memcpy(chunk + i, &units, 8);
             }
         }
@@ -158,7 +163,21 @@ bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
         const From* s = text.data();
         const size_t n = text.size();
         uint32_t seen = 0;
-        for (size_t i = 0; i < n; ++i) {
+        size_t i = 0;
+        if constexpr (sizeof(From) == 1 && sizeof(To) == 2 && std::endian::native == std::endian::little) {
+            uint64_t seenWords = 0;
+            for (; i + 8 <= n; i += 8) {  // eight bytes widened at a time
+                uint64_t word;
+                std::memcpy(&word, s + i, 8);
+                seenWords |= word;
+                const uint64_t low = WidenFour(static_cast<uint32_t>(word));
+                const uint64_t high = WidenFour(static_cast<uint32_t>(word >> 32));
+                std::memcpy(units + i, &low, 8);
+                std::memcpy(units + i + 4, &high, 8);
+            }
+            if (seenWords & 0x8080808080808080ull) return false;
+        }
+        for (; i < n; ++i) {
             const auto unit = static_cast<std::make_unsigned_t<From>>(s[i]);
             seen |= unit;
             units[i] = static_cast<To>(unit);
