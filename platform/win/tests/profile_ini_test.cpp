@@ -497,6 +497,8 @@ TEST_F(ProfileIni, DocumentStoresWhatTheSingleCallsWouldInEveryEncoding) {
         {u"SINGLE", u"number", u"3", false},        // in place, the stored spelling kept
         {u"single", u"number", u"3", false},        // the same value: no change
         {u"single", u"name1", u"caf\u00E9", false},
+        {u"single", u"unheld", u"\uD55C\uAE00 not in every code page", false},
+        {u"single", u"lone", u"a\xD800" u"b", false},  // a lone surrogate
         {u"single", u"  added ", u"new", false},    // a new key after the section's last line
         {u"single", u"gone", nullptr, false},
         {u"nowhere", u"k", nullptr, false},         // deleting what is missing
