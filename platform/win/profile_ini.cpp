@@ -189,11 +189,13 @@ public:
         m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<uint32_t>(m_pool.size()));
         m_pool.push_back(std::move(l));
     }
-    // Removes lines [first, last) from the order; their storage stays until
-    // the document goes.
+    // Removes lines [first, last). Their storage is given back once most of
+    // it holds removed lines (a cached file may be edited for as long as a
+    // program runs).
     void erase(size_t first, size_t last) {
         m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(first),
                       m_order.begin() + static_cast<std::ptrdiff_t>(last));
+        if (m_pool.size() > 2 * m_order.size() + 64) Compact();
     }
 
     template <bool Const>
@@ -218,6 +220,16 @@ public:
     Iterator<true> end() const { return {*this, size()}; }
 
 private:
+    void Compact() {
+        std::vector<Line> live;
+        live.reserve(m_order.size());
+        for (uint32_t& at : m_order) {
+            live.push_back(std::move(m_pool[at]));
+            at = static_cast<uint32_t>(live.size() - 1);
+        }
+        m_pool.swap(live);
+    }
+
     std::vector<Line> m_pool;
     std::vector<uint32_t> m_order;  // numbers into m_pool
 };

@@ -321,6 +321,37 @@ TEST_F(ProfileIni, StructuresOfAnySizeRoundTripAndOtherUnitsAreRefused) {
     }
 }
 
+// Keys added and removed again and again, through the single calls and a
+// document, leave the file as the edits say (removed lines are given back
+// along the way).
+TEST_F(ProfileIni, KeysAddedAndRemovedManyTimesLeaveTheFileAsEdited) {
+    const std::string file = dir / "toggled.ini";
+    testutil::WriteBytes(file, "[a]\r\nfirst=1\r\n[b]\r\nlast=2\r\n");
+    for (int round = 0; round < 150; ++round) {
+        const std::string key = "k" + std::to_string(round % 7);
+        ASSERT_TRUE(win::WritePrivateProfileStringA("a", key.c_str(), std::to_string(round).c_str(), file.c_str()));
+        ASSERT_TRUE(win::WritePrivateProfileStringA("a", "toggle", "on", file.c_str()));
+        ASSERT_TRUE(win::WritePrivateProfileStringA("a", "toggle", nullptr, file.c_str()));
+        if (round % 7 == 6)
+            for (int k = 0; k < 7; ++k)
+                ASSERT_TRUE(win::WritePrivateProfileStringA("a", ("k" + std::to_string(k)).c_str(), nullptr,
+                                                            file.c_str()));
+    }
+    // Rounds 147-149 left k0..k2.
+    EXPECT_EQ(testutil::ReadBytes(file), "[a]\r\nfirst=1\r\nk0=147\r\nk1=148\r\nk2=149\r\n[b]\r\nlast=2\r\n");
+    win::ProfileDocument doc(file);
+    for (int round = 0; round < 150; ++round) {
+        ASSERT_TRUE(doc.Set(u"b", u"toggle", std::u16string_view(u"on")));
+        ASSERT_TRUE(doc.Set(u"b", u"toggle", std::nullopt));
+    }
+    ASSERT_TRUE(doc.Set(u"a", u"k1", std::nullopt));
+    EXPECT_EQ(doc.Get(u"a", u"k2"), u"149");
+    EXPECT_EQ(doc.Get(u"b", u"last"), u"2");
+    EXPECT_EQ(doc.Get(u"b", u"toggle"), std::nullopt);
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(testutil::ReadBytes(file), "[a]\r\nfirst=1\r\nk0=147\r\nk2=149\r\n[b]\r\nlast=2\r\n");
+}
+
 TEST_F(ProfileIni, StructuresCarryAChecksum) {
     const std::string file = dir / "remotesetup.ini";
     const uint8_t data[4] = {0x01, 0x02, 0x03, 0xFF};
