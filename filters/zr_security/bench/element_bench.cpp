@@ -163,23 +163,38 @@ void ElementVersusBare(benchmark::State& state) {
         conversionSeconds += std::chrono::duration<double>(s2 - s1).count();
     });
 
+    // The side that decodes a sample second decodes it faster (by about 2 %
+    // on a 704 x 480 clip, whichever side it is): the order alternates from
+    // sample to sample, so that each side goes first as often as the other.
+    const auto runElement = [&](GstBuffer* sample) {
+        const auto t0 = Clock::now();
+        gst_harness_push(h, gst_buffer_ref(sample));
+        if (GstBuffer* out = gst_harness_try_pull(h)) gst_buffer_unref(out);
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    const auto runBare = [&](const std::vector<uint8_t>& unit) {
+        const auto t0 = Clock::now();
+        bare.Decode(unit);
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
     double elementSeconds = 0, decodeCallSeconds = 0;
     size_t i = 0;
     for (auto _ : state) {
+        const bool elementFirst = i % 2 == 0;
         GstBuffer* sample = demuxed.samples[i++ % demuxed.samples.size()];
         GstMapInfo map;
         gst_buffer_map(sample, &map, GST_MAP_READ);
         const std::vector<uint8_t> unit(map.data, map.data + map.size);
         gst_buffer_unmap(sample, &map);
-        const auto t0 = Clock::now();
-        gst_harness_push(h, gst_buffer_ref(sample));
-        if (GstBuffer* out = gst_harness_try_pull(h)) gst_buffer_unref(out);
-        const auto t1 = Clock::now();
-        bare.Decode(unit);
-        const auto t2 = Clock::now();
-        const double element = std::chrono::duration<double>(t1 - t0).count();
+        double element;
+        if (elementFirst) {
+            element = runElement(sample);
+            decodeCallSeconds += runBare(unit);
+        } else {
+            decodeCallSeconds += runBare(unit);
+            element = runElement(sample);
+        }
         elementSeconds += element;
-        decodeCallSeconds += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(element);
     }
     const double decodingSeconds = decodeCallSeconds - sameWorkSeconds - conversionSeconds;
