@@ -17,6 +17,7 @@
 
 #include "imports/yarrik/queue.h"
 #include "libs/carvell/export_lists.h"
+#include "platform/win/adaptive_mutex.h"
 #include "platform/win/zr_export.h"
 
 namespace carvell {
@@ -57,7 +58,7 @@ private:
     // Stored items no longer in the queue, with their buffers: at most as
     // many as a full queue holds, and the one being stored or taken.
     const size_t m_spareLimit;
-    std::mutex m_spareLock;
+    win::CAdaptiveMutex m_spareLock;
     std::vector<StoredItem*> m_spare;
 
     std::atomic<EXPQUSTATE> m_addState{EXPQU_OPEN};
