@@ -32,9 +32,7 @@ uint8_t* Aligned(uint8_t* p) {
 }  // namespace
 
 uint32_t I420PictureSize(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0 || width > kMaxFrameWidth || height > kMaxFrameHeight) return 0;
-    if ((width | height) & 1) return 0;
-    return uint32_t(width) * uint32_t(height) * 3 / 2;
+    return IsPictureSize(width, height) ? uint32_t(width) * uint32_t(height) * 3 / 2 : 0;
 }
 
 CFramePool::CFramePool() = default;
@@ -106,12 +104,6 @@ uint8_t* CFramePool::GetWorkBuffer(int n) const {
     return m_work[n].buffer.load(std::memory_order_acquire);
 }
 
-size_t CFramePool::HintIndex(const uint8_t* buffer) {
-    // Buffers never overlap, so their quotients differ; two of them share an
-    // entry only through the table's size.
-    return (reinterpret_cast<uintptr_t>(buffer) / kFrameBufferSize) % kHintCount;
-}
-
 uint8_t* CFramePool::TakeSpare() {
     if (m_spares.empty()) {
         // Every spare is held by a reader: one more buffer, kept from now on.
@@ -125,16 +117,15 @@ uint8_t* CFramePool::TakeSpare() {
     return spare;
 }
 
-win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint32_t kind, uint32_t frameTime,
-                            uint32_t arrivalTime) {
-    if (n < 0 || n >= kWorkBuffers || ch < 0 || ch >= kChannels ||
-        width > uint32_t(kMaxFrameWidth) || height > uint32_t(kMaxFrameHeight) ||
-        (width != 0 && I420PictureSize(int32_t(width), int32_t(height)) == 0)) {
-        win::SetLastError(win::ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+win::BOOL CFramePool::RefuseStoreArguments() {
+    win::SetLastError(win::ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+win::BOOL CFramePool::StoreLocked(int n, int ch, uint32_t width, uint32_t height, uint32_t kind,
+                                  uint32_t frameTime, uint32_t arrivalTime) {
     Slot& entry = m_slots[ch];
-    std::lock_guard<std::mutex> guard(entry.lock);
+    std::lock_guard<std::mutex> guard(entry.lock, std::adopt_lock);
     uint8_t* const picture = m_work[n].buffer.load(std::memory_order_relaxed);
     if (!picture) {  // not allocated
         win::SetLastError(win::ERROR_INVALID_HANDLE);
@@ -173,36 +164,6 @@ win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint
     return TRUE;
 }
 
-const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint32_t* kind, uint32_t* frameTime,
-                                 uint32_t* arrivalTime) {
-    tagFrameSlot copy;
-    if (ch >= 0 && ch < kChannels) {
-        Slot& entry = m_slots[ch];
-        std::lock_guard<std::mutex> guard(entry.lock);
-        copy = entry.frame;
-        if (copy.picture) {
-            ++entry.readers;
-            std::atomic<uint8_t>& hint = m_releaseHint[HintIndex(copy.picture)];
-            if (hint.load(std::memory_order_relaxed) != ch) hint.store(uint8_t(ch), std::memory_order_relaxed);
-        }
-    }
-    if (!copy.picture) copy.width = copy.height = 0;
-    if (width) *width = copy.width;
-    if (height) *height = copy.height;
-    if (kind) *kind = copy.kind;
-    if (frameTime) *frameTime = copy.frameTime;
-    if (arrivalTime) *arrivalTime = copy.arrivalTime;
-    return copy.picture;
-}
-
-bool CFramePool::ReleaseFromSlot(int ch, const uint8_t* picture) {
-    Slot& entry = m_slots[ch];
-    std::lock_guard<std::mutex> guard(entry.lock);
-    if (entry.frame.picture != picture || entry.readers == 0) return false;
-    --entry.readers;
-    return true;
-}
-
 bool CFramePool::ReleaseRetired(const uint8_t* picture) {
     std::lock_guard<std::mutex> guard(m_lock);
     for (auto it = m_retired.begin(); it != m_retired.end(); ++it) {
@@ -216,10 +177,7 @@ bool CFramePool::ReleaseRetired(const uint8_t* picture) {
     return false;
 }
 
-void CFramePool::Release(const uint8_t* picture) {
-    if (!picture) return;
-    // Mostly the picture is still the newest of the channel that fetched it.
-    if (ReleaseFromSlot(m_releaseHint[HintIndex(picture)].load(std::memory_order_relaxed), picture)) return;
+void CFramePool::ReleaseElsewhere(const uint8_t* picture) {
     if (ReleaseRetired(picture)) return;
     for (int ch = 0; ch < kChannels; ++ch)
         if (ReleaseFromSlot(ch, picture)) return;

@@ -12,6 +12,11 @@
 // the pool's lock taken inside the channel's lock (never the other way
 // round). A work buffer belongs to its one decoder (work buffer 0 to whoever
 // holds SharedWorkLock), so it needs no lock of its own.
+//
+// The common exchange (a store over a picture no one holds, a fetch, the
+// release of a channel's newest picture) is inline below the class; what is
+// rare (refused arguments, the first store of a channel, a store over a held
+// picture, the release of a retired one) is out of line.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -27,8 +32,16 @@ constexpr int32_t kMaxFrameWidth = 2592;
 constexpr int32_t kMaxFrameHeight = 1952;
 constexpr uint32_t kFrameBufferSize = uint32_t(kMaxFrameWidth) * kMaxFrameHeight * 3 / 2;  // 7,589,376
 
+// Whether width x height is positive, even and at most the largest picture.
+constexpr bool IsPictureSize(int32_t width, int32_t height) {
+    return width > 0 && height > 0 && width <= kMaxFrameWidth && height <= kMaxFrameHeight &&
+           ((width | height) & 1) == 0;
+}
+
 // Bytes an I420 picture of width x height takes; 0 for a size that is not
-// positive and even or that exceeds the largest picture.
+// positive and even or that exceeds the largest picture. Out of line: its
+// callers copy planes, which GCC would otherwise copy with an inline string
+// move once it knows the row's bound.
 uint32_t I420PictureSize(int32_t width, int32_t height);
 
 struct tagFrameSlot {
@@ -120,10 +133,28 @@ private:
     // Where Release looks first for a picture's channel: the channel that
     // last fetched a buffer with the same key. Only a hint; the slot decides.
     static constexpr size_t kHintCount = 256;
-    static size_t HintIndex(const uint8_t* buffer);
+    static size_t HintIndex(const uint8_t* buffer) {
+        // Buffers never overlap, so their quotients differ; two of them share
+        // an entry only through the table's size.
+        return (reinterpret_cast<uintptr_t>(buffer) / kFrameBufferSize) % kHintCount;
+    }
+
+    static bool StoreArgumentsFit(int n, int ch, uint32_t width, uint32_t height) {
+        return uint32_t(n) < uint32_t(kWorkBuffers) && uint32_t(ch) < uint32_t(kChannels) &&
+               width <= uint32_t(kMaxFrameWidth) && height <= uint32_t(kMaxFrameHeight) &&
+               (width == 0 || IsPictureSize(int32_t(width), int32_t(height)));
+    }
+    static win::BOOL RefuseStoreArguments();
+    // The rest of a store whose channel has no buffer yet, whose work buffer
+    // is not allocated or whose picture readers hold; called with the
+    // channel's lock held and lets it go.
+    win::BOOL StoreLocked(int n, int ch, uint32_t width, uint32_t height, uint32_t kind, uint32_t frameTime,
+                          uint32_t arrivalTime);
 
     void ResetLocked();
     bool ReleaseFromSlot(int ch, const uint8_t* picture);
+    // A picture that is not the newest of the channel its hint names.
+    void ReleaseElsewhere(const uint8_t* picture);
     bool ReleaseRetired(const uint8_t* picture);
     uint8_t* TakeSpare();
 
@@ -140,6 +171,58 @@ private:
     int m_nWorkCount = kWorkBuffers;
     int m_nSlotCount = kChannels;
 };
+
+inline win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint32_t kind,
+                                   uint32_t frameTime, uint32_t arrivalTime) {
+    if (!StoreArgumentsFit(n, ch, width, height)) return RefuseStoreArguments();
+    Slot& entry = m_slots[ch];
+    entry.lock.lock();
+    uint8_t* const picture = m_work[n].buffer.load(std::memory_order_relaxed);
+    uint8_t* const back = entry.frame.picture;
+    if (!picture || !back || entry.readers != 0)
+        return StoreLocked(n, ch, width, height, kind, frameTime, arrivalTime);
+    entry.frame = tagFrameSlot{frameTime, arrivalTime, kind, picture, width, height};
+    m_work[n].buffer.store(back, std::memory_order_release);
+    entry.lock.unlock();
+    return TRUE;
+}
+
+inline const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint32_t* kind,
+                                        uint32_t* frameTime, uint32_t* arrivalTime) {
+    tagFrameSlot copy;
+    if (ch >= 0 && ch < kChannels) {
+        Slot& entry = m_slots[ch];
+        std::lock_guard<std::mutex> guard(entry.lock);
+        copy = entry.frame;
+        if (copy.picture) {
+            ++entry.readers;
+            std::atomic<uint8_t>& hint = m_releaseHint[HintIndex(copy.picture)];
+            if (hint.load(std::memory_order_relaxed) != ch) hint.store(uint8_t(ch), std::memory_order_relaxed);
+        }
+    }
+    if (!copy.picture) copy.width = copy.height = 0;
+    if (width) *width = copy.width;
+    if (height) *height = copy.height;
+    if (kind) *kind = copy.kind;
+    if (frameTime) *frameTime = copy.frameTime;
+    if (arrivalTime) *arrivalTime = copy.arrivalTime;
+    return copy.picture;
+}
+
+inline bool CFramePool::ReleaseFromSlot(int ch, const uint8_t* picture) {
+    Slot& entry = m_slots[ch];
+    std::lock_guard<std::mutex> guard(entry.lock);
+    if (entry.frame.picture != picture || entry.readers == 0) return false;
+    --entry.readers;
+    return true;
+}
+
+inline void CFramePool::Release(const uint8_t* picture) {
+    if (!picture) return;
+    // Mostly the picture is still the newest of the channel that fetched it.
+    if (!ReleaseFromSlot(m_releaseHint[HintIndex(picture)].load(std::memory_order_relaxed), picture))
+        ReleaseElsewhere(picture);
+}
 
 // Holds a fetched picture for the life of the object.
 class CFrameHold {

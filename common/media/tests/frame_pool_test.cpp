@@ -110,6 +110,49 @@ TEST_F(FramePool, StoreHandsThePictureOverByExchangeAndFetchReportsIt) {
     EXPECT_EQ(pool.GetWorkBuffer(3), back);
 }
 
+// A store takes one of three ways (the channel's first picture, a picture
+// no one holds, a picture a reader holds); each must report every value it
+// was given, and hand back to the decoder a buffer no one shows.
+TEST_F(FramePool, EveryWayOfStoringReportsAllItsValues) {
+    struct Case {
+        const char* way;
+        bool holdBefore;
+        uint32_t w, h, kind, frameTime, arrival;
+    };
+    const Case cases[] = {
+        {"first picture of the channel", false, 352, 240, 3, 1001, 5001},
+        {"over a picture no one holds", false, 704, 480, 4, 1002, 5002},
+        {"over a picture a reader holds", true, 2592, 1952, 5, 1003, 5003},
+        {"again over a picture no one holds", false, 0, 0, 6, 1004, 0},
+        {"with the largest times", false, 352, 240, 7, 0xFFFFFFFFu, 0xFFFFFFFEu},
+    };
+    uint32_t seed = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        const uint8_t* held = nullptr;
+        if (c.holdBefore) held = pool.Fetch(20, nullptr, nullptr, nullptr, nullptr);
+        uint8_t* decoded = pool.GetWorkBuffer(4);
+        Paint(decoded, ++seed);
+        ASSERT_TRUE(pool.Store(4, 20, c.w, c.h, c.kind, c.frameTime, c.arrival));
+        EXPECT_NE(pool.GetWorkBuffer(4), decoded);
+        if (held) {
+            EXPECT_NE(pool.GetWorkBuffer(4), held);
+        }
+
+        uint32_t w = 1, h = 1, kind = 0, frameTime = 0, arrival = 1;
+        const uint8_t* p = pool.Fetch(20, &w, &h, &kind, &frameTime, &arrival);
+        EXPECT_EQ(p, decoded);
+        EXPECT_EQ(SeedOf(p), seed);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(frameTime, c.frameTime);
+        EXPECT_EQ(arrival, c.arrival);
+        pool.Release(p);
+        if (held) pool.Release(held);
+    }
+}
+
 TEST_F(FramePool, HeldPicturesAreNeverGivenToADecoderUntilLetGo) {
     StorePicture(1, 0, 1);
     CFrameHold display(pool, 0);
