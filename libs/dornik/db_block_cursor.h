@@ -126,6 +126,15 @@ public:
         }
         return true;
     }
+    // The records forward steps would hand out from the buffer without a
+    // load, in order, left in place (as StepInBlock hands them out: none
+    // right after an open); TakeAhead(n) then takes the first n of them.
+    uint32_t AheadInBlock(const Rec** first) const {
+        if (m_Opened != 0 || !Ready() || m_b >= m_c) return 0;
+        *first = m_Buf.get() + m_b;
+        return m_c - m_b;
+    }
+    void TakeAhead(uint32_t n) { m_b += n; }
     bool FirstOrLast(int direction, Rec& out) { return direction == 0 ? first(out) : last(out); }
 
     // Valid records: the header's count, bounded by what the file holds.

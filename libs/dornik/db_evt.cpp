@@ -42,7 +42,8 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info, bool re
     }
     // The header, and when asked the first block right behind it, in one read.
     for (uint32_t i = 0; i < kBlock; ++i) m_Buf[i].Clear();
-    uint8_t head[kEvtHdrSize + kBlock * kEvtInfoSize] = {};
+    // Only the bytes the read brought in are used.
+    uint8_t head[kEvtHdrSize + kBlock * kEvtInfoSize];
     const uint32_t want = readFirstBlock ? static_cast<uint32_t>(sizeof head) : kEvtHdrSize;
     uint32_t got = 0;
     EvtHdr h;

@@ -34,7 +34,7 @@ bool CDBFile::Open(const std::string& path, int mode) {
             m_fd = fd;
             m_Pos = 0;
             m_OpenedSize = static_cast<uint64_t>(st.st_size);
-            m_Path = path.substr(0, 255);
+            m_Path.assign(path, 0, 255);
             return true;
         }
         if (!IsBusy(errno) || attempt >= kOpenRetries) return false;

@@ -304,21 +304,35 @@ int CDBManager::GetMonthDays(uint32_t monthStart, uint8_t* out, uint32_t size) {
 
 void CDBManager::ForgetDayTables() {
     for (DayTableCache& c : m_DayTables) c.read = false;
+    m_TableWindow = {0, UINT32_MAX};
 }
 
 void CDBManager::ReadDayTable(DayTableCache& cache, uint32_t time, int kind) {
+    constexpr uint32_t kMinuteBytes = sizeof(TlmMinute::raw);
     cache.read = true;
     cache.dayStart = time - time % 86400;
-    cache.minutes = 0;
+    // The minutes of the day inside the walk's window, or all when time lies outside it.
+    const uint64_t dayEnd = uint64_t(cache.dayStart) + 86400;
+    const uint64_t from = std::max<uint64_t>(m_TableWindow.start, cache.dayStart);
+    const uint64_t to = std::min<uint64_t>(m_TableWindow.end, dayEnd);
+    cache.first = 0;
+    cache.limit = kTlmMinutes;
+    if (time >= from && time < to) {
+        cache.first = static_cast<uint32_t>((from - cache.dayStart) / 60);
+        cache.limit = static_cast<uint32_t>((to - cache.dayStart + 59) / 60);
+    }
+    cache.end = cache.first;
     const std::string path = CZRXDB::TimeTablePath(m_Root, kind == 1 ? "sacondb" : "saevtdb", time);
     CDBFile f;
     uint32_t got = 0;
     // A missing file does not open: asking whether it exists first adds nothing.
     if (f.Open(path)) {
         // Read over the last day's bytes: only the whole records read count.
-        cache.bytes.resize(kTlmMinutes * sizeof(TlmMinute::raw));
-        if (!f.ReadAt(0, cache.bytes.data(), static_cast<uint32_t>(cache.bytes.size()), &got)) got = 0;
-        cache.minutes = got / static_cast<uint32_t>(sizeof(TlmMinute::raw));
+        cache.bytes.resize(kTlmMinutes * kMinuteBytes);
+        if (!f.ReadAt(uint64_t(cache.first) * kMinuteBytes, cache.bytes.data(), (cache.limit - cache.first) * kMinuteBytes,
+                      &got))
+            got = 0;
+        cache.end = cache.first + got / kMinuteBytes;
     }
 }
 

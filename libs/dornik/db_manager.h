@@ -59,19 +59,19 @@ public:
     int HasRecording(uint32_t time, uint32_t mask, int kind) {
         DayTableCache& cache = m_DayTables[kind == 1 ? 0 : 1];
         uint32_t intoDay = time - cache.dayStart;
-        if (!cache.read || intoDay >= 86400) {
+        if (!cache.read || intoDay >= 86400 || intoDay / 60 < cache.first || intoDay / 60 >= cache.limit) {
             ReadDayTable(cache, time, kind);
             intoDay = time - cache.dayStart;
         }
         const uint32_t minute = intoDay / 60;
-        if (minute >= cache.minutes) return 0;
-        return (CDBByteOrder(m_Info).MinuteChannels(cache.bytes.data() + minute * sizeof(TlmMinute::raw)) & mask)
-                   ? 1
-                   : 0;
+        if (minute >= cache.end) return 0;
+        const uint8_t* record = cache.bytes.data() + size_t(minute - cache.first) * sizeof(TlmMinute::raw);
+        return (CDBByteOrder(m_Info).MinuteChannels(record) & mask) ? 1 : 0;
     }
     // HasRecording keeps the day file it read until this is called: every
     // first step of a walk (and opening and closing) calls it, so a walk and
     // its later pages read each day's file once and a new walk reads it anew.
+    // It also forgets the walk's time range.
     void ForgetDayTables();
     // 0 when the formatted path exists, else 1.
     static int FileExists(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -80,6 +80,11 @@ public:
     // minute has recording are handed out. end 0: to the end of the start's day.
     int EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end);
     int EventStep(EvtInfo& record, uint32_t mask, int direction);
+    // Forward steps of the walk into out, up to max, each as EventStep gives
+    // it, for as long as they come from one partition's buffered records
+    // whose seconds are before `before`; the number given. A step it leaves
+    // over (a load, a new box, the other partition, the end) is EventStep's.
+    uint32_t EventRun(EvtInfo* out, uint32_t max, uint32_t mask, uint32_t before);
     int TurnEventCursor(int direction);
 
     // Text walk. block is the 240-byte search block (range at 192/196,
@@ -125,19 +130,26 @@ private:
         }
     }
     int StepEventPartition(int p, EvtInfo& rec, int direction);
+    uint32_t StepEventPartitionRun(int p, EvtInfo* out, uint32_t max, uint32_t before);
     int StepTextPartition(int p, PosInfo& rec, int direction);
     int StepSmartPartition(int p, SmtKey& key, int direction);
     bool TextFound(const PosInfo& rec, int p);
     bool NumberMatches(const PosInfo& rec, int p);
 
-    // The last time-table day read of each kind (continuous, event).
+    // The last time-table day read of each kind (continuous, event): the
+    // minutes [first, limit) of the file were asked for, [first, end) came.
     struct DayTableCache {
         bool read = false;           // false: none read since the walk began
         uint32_t dayStart = 0;       // the UTC day's first second
-        std::vector<uint8_t> bytes;  // the file's bytes, of which the first `minutes` records count
-        uint32_t minutes = 0;        // whole minute records read; 0 when the file is missing
+        std::vector<uint8_t> bytes;  // the minute records from `first` on
+        uint32_t first = 0;
+        uint32_t limit = 0;
+        uint32_t end = 0;            // first when the file is missing
     };
     DayTableCache m_DayTables[2];
+    // The seconds whose minutes a walk can ask about: a day file is read only
+    // over them (and whole for a time outside them).
+    TimeRange m_TableWindow{0, UINT32_MAX};
     // Reads the UTC day file of time into cache (the walk's day changed).
     void ReadDayTable(DayTableCache& cache, uint32_t time, int kind);
 

@@ -29,11 +29,31 @@ int CDBManager::StepEventPartition(int p, EvtInfo& rec, int direction) {
     return r;
 }
 
+// StepEventPartition forward over the records the partition's reader holds:
+// those whose minute has no recording are stepped over as there.
+uint32_t CDBManager::StepEventPartitionRun(int p, EvtInfo* out, uint32_t max, uint32_t before) {
+    CZRXDB& z = Partition(p);
+    const int kind = TableKind(p);
+    uint32_t n = 0;
+    while (n < max) {
+        const uint32_t got = z.StepEvtInfoRun(out + n, max - n, m_EvtMask, m_Newest + 1, before);
+        if (got == 0) break;
+        const uint32_t end = n + got;
+        for (uint32_t i = n; i < end; ++i)
+            if (HasRecording(out[i].Sec(), Bit(out[i].Channel()), kind)) out[n++] = out[i];
+    }
+    return n;
+}
+
 int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end) {
     ForgetDayTables();  // a new walk reads the time tables anew
     m_EvtWalk.Reset();
     if (mask == 0) return DB_BAD_ARGUMENT;
     m_EvtMask = mask;
+    // Both partitions' searches start here and deliver only events before their day limit.
+    uint32_t from = request.Sec();
+    if (from < m_Oldest && (end != 0 || m_Oldest < CDBTime::EndOfLocalDay(from))) from = m_Oldest;
+    m_TableWindow = {from, end ? end : CDBTime::EndOfLocalDay(from)};
     return Guard([&] {
         for (int p : {1, 0}) {
             if (!IsOpen(p)) {
@@ -45,9 +65,7 @@ int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint3
                 continue;
             }
             EvtInfo rec = request;
-            const uint32_t start = rec.Sec();
-            if (start < m_Oldest && (end != 0 || m_Oldest < CDBTime::EndOfLocalDay(start)))
-                rec.SetU32(0, m_Oldest);
+            rec.SetU32(0, from);
             CZRXDB& z = Partition(p);
             int r = z.FindFirstEvtInfo(rec, mask, direction, end);
             if (r == DB_OK && !HasRecording(rec.Sec(), Bit(rec.Channel()), TableKind(p)))
@@ -66,6 +84,20 @@ int CDBManager::EventStep(EvtInfo& record, uint32_t mask, int direction) {
         return m_EvtWalk.Next(direction, record,
                               [this](int p, EvtInfo& r, int d) { return StepEventPartition(p, r, d); });
     });
+}
+
+uint32_t CDBManager::EventRun(EvtInfo* out, uint32_t max, uint32_t mask, uint32_t before) {
+    if (mask == 0) return 0;
+    m_EvtMask = mask;
+    const int p = m_EvtWalk.SoleSide(CZRXDB::FORWARD);
+    if (p < 0) return 0;
+    uint32_t n = 0;
+    Guard([&] {
+        n = StepEventPartitionRun(p, out, max, before);
+        return static_cast<int>(DB_OK);
+    });
+    if (n > 0) m_EvtWalk.HandedOut(p, out[n - 1]);
+    return n;
 }
 
 int CDBManager::TurnEventCursor(int direction) {

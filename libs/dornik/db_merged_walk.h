@@ -83,6 +83,21 @@ public:
         m_Fresh = true;
     }
 
+    // The side whose steps alone the next Next calls in direction hand out:
+    // the side handed out last while the other holds no record; -1 otherwise.
+    int SoleSide(int direction) const {
+        if (direction != m_Dir || m_Fresh || m_Last < 0) return -1;
+        const int other = 1 - m_Last;
+        return m_In[other] && m_Status[other] == DB_OK ? -1 : m_Last;
+    }
+    // The caller stepped the sole side itself and handed out its records,
+    // `last` the latest: as after as many calls of Next.
+    void HandedOut(int p, const Rec& last) {
+        m_Cur[p] = last;
+        m_Status[p] = DB_OK;
+        m_Last = p;
+    }
+
     int Status(int p) const { return m_Status[p]; }
     int LastSide() const { return m_Last; }
 

@@ -4,6 +4,7 @@
 #include "platform/win/byte_order.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -23,6 +24,10 @@ uint32_t KindMask(int kind) {
 }
 
 uint32_t Now() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+// The events that pass the recency check at now without asking the store:
+// those whose seconds are before this.
+uint32_t SettledBefore(int64_t now) { return now > 120 ? static_cast<uint32_t>(std::min<int64_t>(now - 120, UINT32_MAX)) : 0; }
 }  // namespace
 
 // ---- event log ----------------------------------------------------------------
@@ -49,9 +54,15 @@ int CStoreContext::EventFirstPage(uint32_t from, int channel, int kind, const ui
     rec.Set(from, 0, m_EvtMask, KindMask(kind));
     if (m_Manager.EventFirst(rec, m_EvtMask, CZRXDB::FORWARD, to ? *to : 0) != DB_OK) return 0;
     if (!RecentEventCheck(rec.Sec(), rec.Channel(), pageNow)) return 0;
+    const uint32_t settled = SettledBefore(pageNow);
     uint32_t n = 0;
     page[n++] = rec;
     while (n < kPageRecords) {
+        // Events that pass the recency check unasked come in runs.
+        if (const uint32_t run = m_Manager.EventRun(page + n, kPageRecords - n, m_EvtMask, settled)) {
+            n += run;
+            continue;
+        }
         if (m_Manager.EventStep(rec, m_EvtMask, CZRXDB::FORWARD) != DB_OK) break;
         if (!RecentEventCheck(rec.Sec(), rec.Channel(), pageNow)) break;
         page[n++] = rec;
@@ -76,8 +87,15 @@ int CStoreContext::EventNextPage(EvtInfo* page) {
             }
         }
     }
+    const uint32_t settled = SettledBefore(pageNow);
     uint32_t n = 0, steps = 0;
     while (steps < kPageRecords) {
+        // Events that pass the recency check unasked come in runs.
+        if (const uint32_t run = m_Manager.EventRun(page + n, kPageRecords - steps, m_EvtMask, settled)) {
+            n += run;
+            steps += run;
+            continue;
+        }
         if (m_Manager.EventStep(rec, m_EvtMask, CZRXDB::FORWARD) != DB_OK) break;
         ++steps;
         if (RecentEventCheck(rec.Sec(), rec.Channel(), pageNow)) page[n++] = rec;
@@ -123,7 +141,8 @@ int CStoreContext::GetEventLogInfo(uint32_t command, uint32_t from, int channel,
     }
     // Only whole records that fit the caller's buffer are written.
     const uint32_t fit = std::min<uint32_t>(static_cast<uint32_t>(n), outSize / kEvtInfoSize);
-    for (uint32_t i = 0; i < fit; ++i) std::memcpy(out + i * kEvtInfoSize, page[i].raw, kEvtInfoSize);
+    static_assert(sizeof(EvtInfo) == kEvtInfoSize);
+    std::memcpy(out, page, size_t(fit) * kEvtInfoSize);
     return static_cast<int>(fit);
 }
 

@@ -23,7 +23,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 }
 }  // namespace
 
-std::string JoinRootPath(const std::string& root) { return JoinRoot(root); }
+std::string_view RootPathPrefix(const std::string& root) { return RootPrefix(root); }
 
 CZRXDB::CZRXDB() = default;
 CZRXDB::~CZRXDB() { Close(); }
@@ -33,6 +33,12 @@ std::string CZRXDB::FixPath() const { return JoinRoot(m_Root) + "/" + KindFolder
 // "/<folder>/sa" and the file number in at least nine digits, written out
 // by hand: a search names a box at every box it passes.
 std::string CZRXDB::FormatBoxPath(uint32_t kind, uint32_t fileNumber) {
+    std::string path;
+    FormatBoxPath(kind, fileNumber, path);
+    return path;
+}
+
+void CZRXDB::FormatBoxPath(uint32_t kind, uint32_t fileNumber, std::string& out) {
     char digits[10];
     size_t n = 0;
     do {
@@ -40,11 +46,10 @@ std::string CZRXDB::FormatBoxPath(uint32_t kind, uint32_t fileNumber) {
         fileNumber /= 10;
     } while (fileNumber != 0);
     while (n < 9) digits[n++] = '0';
-    std::string path = "/";
-    path += KindFolder(kind);
-    path += "/sa";
-    while (n > 0) path += digits[--n];
-    return path;
+    out.assign(1, '/');
+    out += KindFolder(kind);
+    out += "/sa";
+    while (n > 0) out += digits[--n];
 }
 
 bool CZRXDB::IsFixPath(const std::string& path) const {
@@ -226,11 +231,7 @@ bool CZRXDB::LookUpBox(uint32_t n, BoxInfo& out, std::string* boxPath, bool from
     // The record stays as stored; its path is named from the file number in host order.
     BoxInfo conv = out;
     CDBByteOrder(m_Info).Convert(conv);
-    std::string path = FormatBoxPath(static_cast<uint32_t>(m_Kind), conv.FileNumber());
-    if (boxPath)
-        *boxPath = path;
-    else
-        m_BoxPath = path;
+    FormatBoxPath(static_cast<uint32_t>(m_Kind), conv.FileNumber(), boxPath ? *boxPath : m_BoxPath);
     return true;
 }
 

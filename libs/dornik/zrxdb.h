@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dornik {
@@ -19,7 +20,7 @@ namespace dornik {
 class CMultiPartTable;
 
 // The root as a prefix of paths below it ("/" gives "").
-std::string JoinRootPath(const std::string& root);
+std::string_view RootPathPrefix(const std::string& root);
 
 struct TimeRange {
     uint32_t start;
@@ -112,6 +113,31 @@ public:
         }
         return StepEvtInfoOn(rec, mask, limit, direction);
     }
+    // Forward steps that the event reader's buffer serves, for a caller that
+    // wants many: up to max records into out, each as StepEvtInfo(FORWARD)
+    // delivers it, and the number delivered. Stops without taking it at the
+    // first record whose seconds are not before `before` or that would end
+    // the search, and where the buffer runs out; a step that these leave
+    // over is StepEvtInfo's.
+    uint32_t StepEvtInfoRun(EvtInfo* out, uint32_t max, uint32_t mask, uint32_t limit, uint32_t before) {
+        if (m_Busy || !m_pEvt || m_EvtEnd) return 0;
+        const EvtInfo* ahead = nullptr;
+        const uint32_t held = m_pEvt->AheadInBlock(&ahead);
+        const CDBByteOrder order(m_Info);
+        uint32_t n = 0, taken = 0;
+        for (; taken < held && n < max; ++taken) {
+            EvtInfo r = ahead[taken];
+            order.Convert(r);
+            if (r.Sec() >= before) break;
+            const int c = CheckEvtInfo(r, mask, limit, FORWARD, true);
+            if (c == DB_OK)
+                out[n++] = r;
+            else if (c != -1)
+                break;
+        }
+        m_pEvt->TakeAhead(taken);
+        return n;
+    }
     int GetNextEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit) { return StepEvtInfo(rec, mask, limit, FORWARD); }
     int GetPrevEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit) { return StepEvtInfo(rec, mask, limit, BACKWARD); }
     // -1 skip, 0 deliver, 9 end of the search.
@@ -158,6 +184,8 @@ public:
     bool IsFixPath(const std::string& path) const;
     static const char* KindFolder(uint32_t kind) { return kind ? "saevtdb" : "sacondb"; }
     static std::string FormatBoxPath(uint32_t kind, uint32_t fileNumber);
+    // The same into out, in the room it already has.
+    static void FormatBoxPath(uint32_t kind, uint32_t fileNumber, std::string& out);
 
 private:
     int CheckLoadedHeader() const;
@@ -252,6 +280,10 @@ private:
     // Event cursor.
     int32_t m_CurEvtBox = -1;
     BoxInfo m_EvtBoxInfo{};
+    // The event box's path and its event file's, kept for their room: a
+    // search names a file at every box it passes.
+    std::string m_EvtBoxPath;
+    std::string m_EvtFilePath;
     TimeRange m_EvtRange{0, 0};
     uint32_t m_EvtKinds = 0;
     bool m_EvtEnd = false;

@@ -189,12 +189,12 @@ bool CZRXDB::Outside(const BoxInfo& b, const TimeRange& r) const {
 }
 
 bool CZRXDB::OpenEvtBox(uint32_t box) {
-    std::string path;
-    if (!ReadBox(box, m_EvtBoxInfo, &path)) return false;
+    if (!ReadBox(box, m_EvtBoxInfo, &m_EvtBoxPath)) return false;
     m_CurEvtBox = static_cast<int32_t>(box);
     m_pEvt->CloseEvt();
+    m_EvtFilePath.assign(RootPathPrefix(m_Root)).append(m_EvtBoxPath).append(".evt");
     // Every caller reads on from the file at once: its first block comes with the header.
-    return m_pEvt->Open(JoinRootPath(m_Root) + path + ".evt", CDBFile::MODE_READ, m_Info, true);
+    return m_pEvt->Open(m_EvtFilePath, CDBFile::MODE_READ, m_Info, true);
 }
 
 bool CZRXDB::OpenPosBox(uint32_t box) {
@@ -202,7 +202,7 @@ bool CZRXDB::OpenPosBox(uint32_t box) {
     if (!ReadBox(box, m_PosBoxInfo, &path)) return false;
     m_CurPosBox = static_cast<int32_t>(box);
     m_pPos->ClosePos();
-    return m_pPos->Open(JoinRootPath(m_Root) + path + ".pos", CDBFile::MODE_READ, m_Info);
+    return m_pPos->Open(std::string(RootPathPrefix(m_Root)) + path + ".pos", CDBFile::MODE_READ, m_Info);
 }
 
 void CZRXDB::ClearEvtTable() { std::memset(m_LastEvt, 0, sizeof m_LastEvt); }

@@ -34,6 +34,7 @@ struct BenchStore {
     std::vector<std::string> eventFiles;
     uint64_t bytes = 0;
     uint32_t lastSec = 0;
+    std::vector<uint32_t> eventSecs;  // every event's seconds, in recording order
     ~BenchStore() {
         std::error_code ec;
         if (!root.empty()) std::filesystem::remove_all(root, ec);
@@ -58,8 +59,10 @@ inline bool MakeBenchStore(BenchStore& s, const BenchStoreShape& shape) {
         for (uint32_t i = 0; i < n; ++i) b.frames[i].frameKind = (i / 4) % 10 == 0 ? 0 : 1;
         const uint32_t last = b.frames.back().sec;
         if (shape.eventEverySec)
-            for (uint32_t t = sec; t <= last; t += shape.eventEverySec)
+            for (uint32_t t = sec; t <= last; t += shape.eventEverySec) {
                 b.events.push_back({t, 0, (t / shape.eventEverySec) % 4, 2});
+                s.eventSecs.push_back(t);
+            }
         for (int ch = 0; ch < 4; ++ch) tables.Mark(0, sec - sec % 60, last + 60, ch);
         sec = last + 1;
         scene.continuous.ring.push_back(std::move(b));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -201,6 +202,78 @@ TEST(EventLog, KindsChannelsAndMinutesWithoutRecording) {
         EXPECT_EQ(Times(out, n, 16), c.times);
     }
     EXPECT_EQ(d.GetEventLogInfo(999, &from, -1, 1, out, sizeof out, &to), 0);
+}
+
+// A day's time tables are read over the range asked for only: the minutes
+// at both ends of a range that crosses a UTC midnight still decide, each
+// from its own day file and place in it.
+TEST(EventLog, MinutesAtTheEndsOfARangeAcrossMidnight) {
+    constexpr uint32_t D = 1690070400;  // a UTC midnight
+    Store s;
+    for (uint32_t t : {D - 91, D - 90, D - 61, D - 60, D - 1, D, D + 59, D + 60, D + 149, D + 150})
+        s.Con().events.push_back({t, 0, 0, 2});
+    // Minutes with recording: 23:58 and 00:00, 00:02 and on; not 23:59 nor 00:01.
+    s.tables.Mark(0, D - 120, D - 60, 0);
+    s.tables.Mark(0, D, D + 60, 0);
+    s.tables.Mark(0, D + 120, D + 600, 0);
+    CDornik d;
+    ASSERT_EQ(d.OpenDB(s.Write().c_str()), 1);
+    struct Case {
+        int64_t from, to;
+        std::vector<uint32_t> times;
+    };
+    const Case cases[] = {
+        {D - 90, D + 150, {D - 90, D - 61, D, D + 59, D + 149}},
+        {D - 61, D + 60, {D - 61, D, D + 59}},
+        {D, D + 150, {D, D + 59, D + 149}},
+        {D - 60, D, {}},
+        {D + 59, D + 151, {D + 59, D + 149, D + 150}},
+    };
+    uint8_t out[6000];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from - D << ".." << c.to - D);
+        const int32_t from = static_cast<int32_t>(c.from), to = static_cast<int32_t>(c.to);
+        const int n = d.GetEventLogInfo(721, &from, -1, 1, out, sizeof out, &to);
+        EXPECT_EQ(Times(out, n, 16), c.times);
+    }
+}
+
+// Events of the last minutes, every 10 s on channel 0, whose video is stored
+// up to 100 s ago: those older than two minutes are listed, those of the
+// last minute are not, and those between only when their video is stored.
+// A refused event ends a first page; a next page passes over it. Every event
+// lies 5 s from a border, so that the clock moving on during the test does
+// not move one across.
+TEST(EventLog, RecentEventsWaitForTheirVideo) {
+    const uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+    Store s;
+    s.Con().frames = store_writer::Run(now - 600, 501, 1000000, {0});
+    for (uint32_t age = 405; age >= 55; age -= 10) s.Con().events.push_back({now - age, 0, 0, 2});
+    s.MarkAll(now - 700, now + 60);
+    CDornik d;
+    ASSERT_EQ(d.OpenDB(s.Write().c_str()), 1);
+    auto ages = [now](std::vector<uint32_t> a) {
+        for (uint32_t& t : a) t = now - t;
+        return a;
+    };
+    struct Case {
+        uint32_t fromAge;
+        std::vector<std::vector<uint32_t>> pages;  // the first page, then every next page
+    };
+    const Case cases[] = {
+        {405, {ages(Range(405, 30, static_cast<uint32_t>(-10))), ages({105}), {}}},
+        {200, {ages(Range(195, 10, static_cast<uint32_t>(-10))), {}}},
+    };
+    uint8_t out[6000];
+    const int32_t to = static_cast<int32_t>(now + 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fromAge);
+        const int32_t from = static_cast<int32_t>(now - c.fromAge);
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            const int n = d.GetEventLogInfo(i == 0 ? 721 : 723, &from, -1, 1, out, sizeof out, &to);
+            EXPECT_EQ(Times(out, n, 16), c.pages[i]) << "page " << i;
+        }
+    }
 }
 
 // The caller's condition: bytes 128-175 of a 176-byte block.
