@@ -1,7 +1,5 @@
 #include "libs/pallant/digit_string.h"
 
-#include <cstdio>
-
 namespace pallant {
 
 void ReadDigits(const std::string& text, int32_t* entries, size_t count) {
@@ -10,14 +8,10 @@ void ReadDigits(const std::string& text, int32_t* entries, size_t count) {
 }
 
 std::string WriteDigits(const int32_t* entries, size_t count) {
-    std::string out;
-    char digit[16];
-    for (size_t i = 0; i < count; ++i) {
-        // One character per entry whatever the value: a set flag beyond 9 is 1.
-        const int32_t v = entries[i] >= 0 && entries[i] <= 9 ? entries[i] : 1;
-        std::snprintf(digit, sizeof digit, "%1d", v);
-        out += digit;
-    }
+    std::string out(count, '1');
+    // One character per entry whatever the value: a set flag beyond 9 is 1.
+    for (size_t i = 0; i < count; ++i)
+        if (entries[i] >= 0 && entries[i] <= 9) out[i] = static_cast<char>('0' + entries[i]);
     return out;
 }
 

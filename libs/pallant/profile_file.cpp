@@ -39,7 +39,7 @@ int32_t ProfileFile::ReadInt(std::string_view section, std::string_view key, int
 }
 
 bool ProfileFile::ReadRaw(std::string_view section, std::string_view key, std::string& value) const {
-    const auto v = m_file.Get(SectionName(section), KeyName(key));
+    const auto v = m_file.GetView(SectionName(section), KeyName(key));
     if (!v) return false;
     value = win::Utf16ToAnsi(*v);
     return true;

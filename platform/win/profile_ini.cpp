@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -35,7 +37,13 @@ std::u16string_view TrimView(std::u16string_view s) {
 
 std::u16string Trim(std::u16string_view s) { return std::u16string(TrimView(s)); }
 
-char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t Fold(char16_t c) { return static_cast<char16_t>(c - u'A') < 26 ? static_cast<char16_t>(c + 32) : c; }
+
+// Whether two texts hold the same units (one memcmp rather than a loop over
+// units: names and values are compared by the hundred).
+bool SameUnits(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 // A name as SameName compares it: two names are the same when these are equal.
 std::u16string Folded(std::u16string_view name) {
@@ -46,6 +54,7 @@ std::u16string Folded(std::u16string_view name) {
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
+    if (SameUnits(a, b)) return true;  // names are mostly written alike
     const char16_t* p = a.data();
     const char16_t* q = b.data();
     for (const char16_t* end = p + a.size(); p != end; ++p, ++q)
@@ -102,6 +111,14 @@ public:
         }
     }
 
+    // Room for n names in an empty table, so that filling it never rehashes.
+    void Reserve(size_t n) {
+        if (m_used != 0) return;
+        size_t size = 64;
+        while (size < n * 2) size *= 2;
+        if (size > m_slots.size()) m_slots.assign(size, Slot{});
+    }
+
     void Add(const Slot& slot) {
         if ((m_used + 1) * 2 > m_slots.size()) Grow();
         Place(m_slots, slot);
@@ -127,6 +144,10 @@ private:
     size_t m_used = 0;
 };
 
+// The two line ends (lines refer to these texts).
+constexpr std::u16string_view kCrLf = u"\r\n";
+constexpr std::u16string_view kLf = u"\n";
+
 // A line as read keeps its bytes and its decoded text in its document's
 // buffers (a large file is read without an allocation per line); a changed
 // line holds its own text, and once stored its own bytes.
@@ -137,17 +158,86 @@ struct Line {
     size_t textAt = 0, textSize = 0;  // in Document::texts, without line end
     std::u16string ownText;           // the text instead, when ownsText
     bool ownsText = false;
-    std::u16string eol;  // u"\r\n", u"\n" or empty for a last line without one
+    std::u16string_view eol;  // kCrLf, kLf or empty for a last line without one
     Kind kind = Kind::Blank;
     size_t nameAt = 0, nameSize = 0;    // section or key name, in the text
     size_t valueAt = 0, valueSize = 0;  // entry value, in the text
     bool dirty = false;                 // the bytes are to be made from the text
 };
 
+// The lines of a document in file order. A line stays where it was stored
+// and the order is a list of their numbers, so that a line inserted or
+// removed moves only the numbers after it (a save inserts hundreds of keys
+// into the middle of a file).
+class LineStore {
+public:
+    size_t size() const { return m_order.size(); }
+    bool empty() const { return m_order.empty(); }
+    Line& operator[](size_t i) { return m_pool[m_order[i]]; }
+    const Line& operator[](size_t i) const { return m_pool[m_order[i]]; }
+
+    void reserve(size_t n) {
+        m_pool.reserve(n);
+        m_order.reserve(n);
+    }
+    void push_back(Line l) { insert(m_order.size(), std::move(l)); }
+    Line& emplace_back() {
+        m_order.push_back(static_cast<uint32_t>(m_pool.size()));
+        return m_pool.emplace_back();
+    }
+    void insert(size_t pos, Line l) {
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<uint32_t>(m_pool.size()));
+        m_pool.push_back(std::move(l));
+    }
+    // Removes lines [first, last). Their storage is given back once most of
+    // it holds removed lines (a cached file may be edited for as long as a
+    // program runs).
+    void erase(size_t first, size_t last) {
+        m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(first),
+                      m_order.begin() + static_cast<std::ptrdiff_t>(last));
+        if (m_pool.size() > 2 * m_order.size() + 64) Compact();
+    }
+
+    template <bool Const>
+    class Iterator {
+    public:
+        using Store = std::conditional_t<Const, const LineStore, LineStore>;
+        Iterator(Store& s, size_t i) : m_s(&s), m_i(i) {}
+        auto& operator*() const { return (*m_s)[m_i]; }
+        Iterator& operator++() {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        Store* m_s;
+        size_t m_i;
+    };
+    Iterator<false> begin() { return {*this, 0}; }
+    Iterator<false> end() { return {*this, size()}; }
+    Iterator<true> begin() const { return {*this, 0}; }
+    Iterator<true> end() const { return {*this, size()}; }
+
+private:
+    void Compact() {
+        std::vector<Line> live;
+        live.reserve(m_order.size());
+        for (uint32_t& at : m_order) {
+            live.push_back(std::move(m_pool[at]));
+            at = static_cast<uint32_t>(live.size() - 1);
+        }
+        m_pool.swap(live);
+    }
+
+    std::vector<Line> m_pool;
+    std::vector<uint32_t> m_order;  // numbers into m_pool
+};
+
 struct Document {
     ProfileEncoding encoding = ProfileEncoding::Ansi;
-    std::u16string eol = u"\r\n";
-    std::vector<Line> lines;
+    std::u16string_view eol = kCrLf;
+    LineStore lines;
     bool exists = false;
     bool unreadable = false;
     std::string bytes;     // the file as read, without its BOM
@@ -159,16 +249,24 @@ struct Document {
         NameTable sections;           // section: index into headers
         NameTable keys;               // section and offset from its header
         bool built = false;
+        // The section asked for last and its slot: keys are read and written
+        // a section at a time. Valid while no section is indexed.
+        std::u16string lastSection;
+        size_t lastSlot = 0;
+        bool lastKnown = false;
     } index;
 };
 
+// A line's parts lie within its text by construction (Parse, Classify).
 std::u16string_view TextOf(const Document& d, const Line& l) {
     if (l.ownsText) return l.ownText;
-    return std::u16string_view(d.texts).substr(l.textAt, l.textSize);
+    return std::u16string_view(d.texts.data() + l.textAt, l.textSize);
 }
-std::u16string_view NameOf(const Document& d, const Line& l) { return TextOf(d, l).substr(l.nameAt, l.nameSize); }
+std::u16string_view NameOf(const Document& d, const Line& l) {
+    return std::u16string_view(TextOf(d, l).data() + l.nameAt, l.nameSize);
+}
 std::u16string_view ValueOf(const Document& d, const Line& l) {
-    return TextOf(d, l).substr(l.valueAt, l.valueSize);
+    return std::u16string_view(TextOf(d, l).data() + l.valueAt, l.valueSize);
 }
 std::string_view RawOf(const Document& d, const Line& l) {
     if (l.ownsRaw) return l.ownRaw;
@@ -253,6 +351,7 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
     Document doc;
     doc.exists = true;
     size_t unit = 1;
+    std::optional<bool> ascii;  // whether the bytes are ASCII, once known
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         doc.encoding = ProfileEncoding::Utf16LE;
@@ -267,8 +366,9 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
     } else {
         // Without a BOM: non-ASCII text that is valid UTF-8 is UTF-8, anything
         // else is in the ANSI code page.
+        ascii = IsAsciiText(bytes);
         std::u16string probe;
-        doc.encoding = (!AnsiCodePageIsUtf8() && !IsAsciiText(bytes) && Utf8ToUtf16Strict(bytes, probe))
+        doc.encoding = (!AnsiCodePageIsUtf8() && !*ascii && Utf8ToUtf16Strict(bytes, probe))
                            ? ProfileEncoding::Utf8
                            : ProfileEncoding::Ansi;
     }
@@ -281,10 +381,18 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
         return i;
     };
     doc.bytes = std::string(bytes);
+    if (unit == 1 && !bytes.empty()) {  // the lines counted first: a Line is large to move
+        size_t count = 1;
+        for (const char* p = bytes.data(), *end = p + bytes.size();
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
+            ++count;
+        doc.lines.reserve(count);
+    }
     // ASCII text reads as its own units in UTF-8 and in the code pages that
     // keep ASCII: the whole file is then decoded at once, each line's text
     // where its bytes are.
-    const bool asciiUnits = unit == 1 && IsAsciiText(bytes) &&
+    if (unit == 1 && !ascii) ascii = IsAsciiText(bytes);
+    const bool asciiUnits = unit == 1 && *ascii &&
                             (doc.encoding != ProfileEncoding::Ansi || AnsiCodePageKeepsAscii());
     if (asciiUnits) Utf8ToUtf16Strict(bytes, doc.texts);
     else doc.texts.reserve(bytes.size());
@@ -293,14 +401,14 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
     size_t start = 0;
     while (start < bytes.size()) {
         size_t i = nextLf(start);
-        Line l;
+        Line& l = doc.lines.emplace_back();
         size_t contentEnd = i;
         if (i < bytes.size()) {
             if (contentEnd >= start + unit && isCr(contentEnd - unit)) {
                 contentEnd -= unit;
-                l.eol = u"\r\n";
+                l.eol = kCrLf;
             } else {
-                l.eol = u"\n";
+                l.eol = kLf;
             }
             if (!eolSeen) {
                 doc.eol = l.eol;
@@ -320,7 +428,6 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
             doc.texts += text;
         }
         Classify(l, TextOf(doc, l));
-        doc.lines.push_back(std::move(l));
         start = i;
     }
     return doc;
@@ -328,14 +435,20 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
 
 std::string Serialize(Document& doc) {
     std::string out = Bom(doc.encoding);
+    // Each of the two line ends encoded once.
+    const std::string crlf = Encode(doc.encoding, kCrLf), lf = Encode(doc.encoding, kLf);
+    size_t total = out.size();
     for (Line& l : doc.lines) {
         if (l.dirty) {
-            l.ownRaw = Encode(doc.encoding, TextOf(doc, l)) + Encode(doc.encoding, l.eol);
+            l.ownRaw = Encode(doc.encoding, TextOf(doc, l));
+            if (!l.eol.empty()) l.ownRaw += l.eol == kCrLf ? crlf : lf;
             l.ownsRaw = true;
             l.dirty = false;
         }
-        out += RawOf(doc, l);
+        total += RawOf(doc, l).size();
     }
+    out.reserve(total);
+    for (const Line& l : doc.lines) out += RawOf(doc, l);
     return out;
 }
 
@@ -403,7 +516,7 @@ std::vector<std::u16string> KeyNames(const Document& d, std::u16string_view sect
     return KeyNamesIn(d, FindSection(d, section));
 }
 
-Line MakeLine(std::u16string text, const std::u16string& eol) {
+Line MakeLine(std::u16string text, std::u16string_view eol) {
     Line l;
     l.eol = eol;
     SetOwnText(l, std::move(text));
@@ -424,17 +537,27 @@ void EndLineBefore(Document& d, size_t pos) {
     prev.ownRaw += Encode(d.encoding, d.eol);
 }
 
+// The text of a key's line: one allocation, no temporaries.
+std::u16string EntryText(std::u16string_view key, std::u16string_view value) {
+    std::u16string text;
+    text.reserve(key.size() + 1 + value.size());
+    text.append(key);
+    text.push_back(u'=');
+    text.append(value);
+    return text;
+}
+
 // A section of its own at the end, holding the one key.
 void AppendSection(Document& d, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
     EndLineBefore(d, d.lines.size());
     d.lines.push_back(MakeLine(u"[" + std::u16string(section) + u"]", d.eol));
-    d.lines.push_back(MakeLine(std::u16string(key) + u"=" + std::u16string(value), d.eol));
+    d.lines.push_back(MakeLine(EntryText(key, value), d.eol));
 }
 
 // A key's line given a new value; false when it has that value already.
 bool ReplaceValue(const Document& d, Line& l, std::u16string_view value) {
-    if (ValueOf(d, l) == value) return false;  // keeps the line as written
-    SetOwnText(l, std::u16string(NameOf(d, l)) + u"=" + std::u16string(value));
+    if (SameUnits(ValueOf(d, l), value)) return false;  // keeps the line as written
+    SetOwnText(l, EntryText(NameOf(d, l), value));
     return true;
 }
 
@@ -447,8 +570,7 @@ size_t NewKeyLine(const Document& d, size_t header) {
 
 void InsertKey(Document& d, size_t pos, std::u16string_view key, std::u16string_view value) {
     EndLineBefore(d, pos);
-    d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(pos),
-                   MakeLine(std::u16string(key) + u"=" + std::u16string(value), d.eol));
+    d.lines.insert(pos, MakeLine(EntryText(key, value), d.eol));
 }
 
 bool SetValueIn(Document& d, size_t s, std::u16string_view section, std::u16string_view key,
@@ -471,7 +593,7 @@ bool DeleteKeyIn(Document& d, size_t s, std::u16string_view key) {
     if (s == npos) return false;
     const size_t k = FindKey(d, s, key);
     if (k == npos) return false;
-    d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(k));
+    d.lines.erase(k, k + 1);
     return true;
 }
 
@@ -486,14 +608,13 @@ bool DeleteSection(Document& d, std::u16string_view section) {
         if (s == npos) return changed;
         changed = true;
         const size_t end = SectionEnd(d, s);
-        d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(s),
-                      d.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        d.lines.erase(s, end);
     }
 }
 
 bool HasLineBreak(std::u16string_view s) {
     for (const char16_t *p = s.data(), *end = p + s.size(); p != end; ++p)
-        if (*p == u'\r' || *p == u'\n' || *p == 0) return true;
+        if (*p <= u'\r' && (*p == u'\r' || *p == u'\n' || *p == 0)) return true;
     return false;
 }
 
@@ -786,47 +907,57 @@ UINT ParseInt(std::u16string_view v) {
     return neg ? static_cast<UINT>(0u - n) : n;
 }
 
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return -1;
-}
+// The value of each hex digit by its character, kNotHex for any other.
+constexpr uint8_t kNotHex = 0x10;
+constexpr std::array<uint8_t, 128> kHexValue = [] {
+    std::array<uint8_t, 128> t{};
+    for (size_t c = 0; c < t.size(); ++c) t[c] = kNotHex;
+    for (uint8_t d = 0; d < 10; ++d) t['0' + d] = d;
+    for (uint8_t d = 0; d < 6; ++d) t['A' + d] = t['a' + d] = static_cast<uint8_t>(10 + d);
+    return t;
+}();
 
 // The hex text is checked (digits and checksum) before anything is written,
-// so that a damaged value leaves the data as it was.
+// so that a damaged value leaves the data as it was. Structures are decoded
+// in one pass into a buffer (setup files hold many of them, some large).
 bool DecodeStruct(std::u16string_view v, void* data, UINT size) {
     if (v.size() != (static_cast<size_t>(size) + 1) * 2) return false;
-    const char16_t* hex = v.data();
-    const auto byteAt = [hex](size_t i) {
-        const int h = HexDigit(hex[2 * i]), l = HexDigit(hex[2 * i + 1]);
-        return h < 0 || l < 0 ? -1 : h * 16 + l;
-    };
-    uint8_t sum = 0;
-    for (size_t i = 0; i < size; ++i) {
-        const int b = byteAt(i);
-        if (b < 0) return false;
-        sum = static_cast<uint8_t>(sum + b);
+    uint8_t small[1024];
+    std::vector<uint8_t> large;
+    uint8_t* bytes = small;
+    if (static_cast<size_t>(size) + 1 > sizeof small) {
+        large.resize(static_cast<size_t>(size) + 1);
+        bytes = large.data();
     }
-    if (byteAt(size) != sum) return false;
-    auto* out = static_cast<uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(byteAt(i));
+    const char16_t* hex = v.data();
+    unsigned bad = 0;  // collects bits that only a non-digit sets
+    uint8_t sum = 0;
+    for (size_t i = 0; i <= size; ++i) {
+        const char16_t h = hex[2 * i], l = hex[2 * i + 1];
+        const uint8_t hv = kHexValue[h & 0x7F], lv = kHexValue[l & 0x7F];
+        bad |= ((h | l) & 0xFF80u) | ((hv | lv) & kNotHex);
+        bytes[i] = static_cast<uint8_t>(hv << 4 | lv);
+        sum = static_cast<uint8_t>(sum + bytes[i]);
+    }
+    // The last byte is the sum of the others.
+    if (bad != 0 || static_cast<uint8_t>(sum - bytes[size]) != bytes[size]) return false;
+    if (size > 0) std::memcpy(data, bytes, size);
     return true;
 }
 
 std::u16string EncodeStruct(const void* data, UINT size) {
     static const char16_t digits[] = u"0123456789ABCDEF";
-    std::u16string out;
-    out.reserve((static_cast<size_t>(size) + 1) * 2);
+    std::u16string out((static_cast<size_t>(size) + 1) * 2, u'0');
+    char16_t* hex = out.data();
     const auto* p = static_cast<const uint8_t*>(data);
     uint8_t sum = 0;
     for (UINT i = 0; i < size; ++i) {
         sum = static_cast<uint8_t>(sum + p[i]);
-        out.push_back(digits[p[i] >> 4]);
-        out.push_back(digits[p[i] & 15]);
+        hex[2 * i] = digits[p[i] >> 4];
+        hex[2 * i + 1] = digits[p[i] & 15];
     }
-    out.push_back(digits[sum >> 4]);
-    out.push_back(digits[sum & 15]);
+    hex[2 * static_cast<size_t>(size)] = digits[sum >> 4];
+    hex[2 * static_cast<size_t>(size) + 1] = digits[sum & 15];
     return out;
 }
 
@@ -1156,6 +1287,7 @@ struct ProfileDocument::State {
         if (SectionSlot(name) != kNone) return kNone;
         index().headers.push_back(line);
         index().sections.Add({FoldedHash(name), index().headers.size() - 1, 0});
+        index().lastKnown = false;
         return index().headers.size() - 1;
     }
 
@@ -1163,6 +1295,8 @@ struct ProfileDocument::State {
         index().headers.clear();
         index().sections.Clear();
         index().keys.Clear();
+        index().keys.Reserve(doc.lines.size());  // at most one key a line
+        index().lastKnown = false;
         size_t slot = kNone;
         for (size_t i = 0; i < doc.lines.size(); ++i) {
             const Kind kind = doc.lines[i].kind;
@@ -1174,8 +1308,13 @@ struct ProfileDocument::State {
 
     // The slot of the first section of a name, or kNone.
     size_t Section(std::u16string_view name) {
-        if (!index().built) BuildIndex();
-        return SectionSlot(name);
+        Document::Index& ix = index();
+        if (!ix.built) BuildIndex();
+        if (ix.lastKnown && SameUnits(ix.lastSection, name)) return ix.lastSlot;
+        ix.lastSlot = SectionSlot(name);
+        ix.lastSection.assign(name);
+        ix.lastKnown = true;
+        return ix.lastSlot;
     }
 
     size_t HeaderOf(size_t slot) const { return slot == kNone ? npos : index().headers[slot]; }
@@ -1219,7 +1358,7 @@ struct ProfileDocument::State {
         if (slot == kNone) return false;
         const size_t k = KeyLine(slot, key);
         if (k == npos) return false;
-        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(k));
+        doc.lines.erase(k, k + 1);
         index().built = false;
         return true;
     }
@@ -1252,6 +1391,11 @@ std::optional<std::u16string> ProfileDocument::Get(std::u16string_view section, 
     const auto v = m_state->Find(section, key);
     if (!v) return std::nullopt;
     return std::u16string(*v);
+}
+
+std::optional<std::u16string_view> ProfileDocument::GetView(std::u16string_view section,
+                                                           std::u16string_view key) const {
+    return m_state->Find(section, key);
 }
 
 UINT ProfileDocument::GetInt(std::u16string_view section, std::u16string_view key, INT defaultValue) const {

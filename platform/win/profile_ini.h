@@ -100,6 +100,8 @@ public:
     // Whether the file was there and could be read.
     bool Exists() const;
     std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
+    // The same without a copy: the view holds until the document changes.
+    std::optional<std::u16string_view> GetView(std::u16string_view section, std::u16string_view key) const;
     // As GetPrivateProfileIntW and GetPrivateProfileStructW read the key.
     UINT GetInt(std::u16string_view section, std::u16string_view key, INT defaultValue) const;
     bool GetStruct(std::u16string_view section, std::u16string_view key, void* data, UINT size) const;

@@ -98,7 +98,7 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 // Returns false on the first invalid sequence when strict; else replaces.
 // ASCII text has the same units in UTF-8 and UTF-16 (and in the code pages
 // that keep it): copied unit for unit, the common case of names and keys.
-// False, and `out` untouched, when the text is not ASCII.
+// False when the text is not ASCII; `out` is then to be replaced.
 template <typename From>
 bool IsAscii(std::basic_string_view<From> text) {
     const From* s = text.data();
@@ -110,10 +110,22 @@ bool IsAscii(std::basic_string_view<From> text) {
             std::memcpy(&word, s + i, 8);
             if (word & 0x8080808080808080ull) return false;
         }
+    } else if constexpr (sizeof(From) == 2) {  // four units at a time: whole lines stored
+        for (; i + 4 <= n; i += 4) {
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if (word & 0xFF80FF80FF80FF80ull) return false;
+        }
     }
     for (; i < n; ++i)
         if (static_cast<std::make_unsigned_t<From>>(s[i]) >= 0x80) return false;
     return true;
+}
+
+// Four ASCII bytes as four little-endian UTF-16 units.
+constexpr uint64_t WidenFour(uint32_t four) {
+    return (four & 0xFFull) | (uint64_t{four & 0xFF00u} << 8) | (uint64_t{four & 0xFF0000u} << 16) |
+           (uint64_t{four & 0xFF000000u} << 24);
 }
 
 // ASCII bytes appended as UTF-16 units, four at a time through a small
@@ -130,8 +142,7 @@ void AppendAsciiUnits(std::string_view ascii, std::u16string& out) {
             for (; i + 4 <= n; i += 4) {
                 uint32_t four;
                 std::memcpy(&four, s + i, 4);
-                const uint64_t units = (four & 0xFFull) | (uint64_t{four & 0xFF00u} << 8) |
-                                       (uint64_t{four & 0xFF0000u} << 16) | (uint64_t{four & 0xFF000000u} << 24);
+                const uint64_t units = WidenFour(four);
                 std::memcpy(chunk + i, &units, 8);
             }
         }
@@ -144,6 +155,37 @@ void AppendAsciiUnits(std::string_view ascii, std::u16string& out) {
 
 template <typename To, typename From>
 bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
+    // Short texts (names, keys, values by the hundred) are copied and checked
+    // in one pass; the caller replaces `out` when the text is not ASCII.
+    constexpr size_t kShortText = 64;
+    if (text.size() <= kShortText) {
+        To units[kShortText];
+        const From* s = text.data();
+        const size_t n = text.size();
+        uint32_t seen = 0;
+        size_t i = 0;
+        if constexpr (sizeof(From) == 1 && sizeof(To) == 2 && std::endian::native == std::endian::little) {
+            uint64_t seenWords = 0;
+            for (; i + 8 <= n; i += 8) {  // eight bytes widened at a time
+                uint64_t word;
+                std::memcpy(&word, s + i, 8);
+                seenWords |= word;
+                const uint64_t low = WidenFour(static_cast<uint32_t>(word));
+                const uint64_t high = WidenFour(static_cast<uint32_t>(word >> 32));
+                std::memcpy(units + i, &low, 8);
+                std::memcpy(units + i + 4, &high, 8);
+            }
+            if (seenWords & 0x8080808080808080ull) return false;
+        }
+        for (; i < n; ++i) {
+            const auto unit = static_cast<std::make_unsigned_t<From>>(s[i]);
+            seen |= unit;
+            units[i] = static_cast<To>(unit);
+        }
+        if (seen >= 0x80) return false;
+        out.assign(units, n);
+        return true;
+    }
     if (!IsAscii(text)) return false;
     if constexpr (sizeof(From) == 1 && sizeof(To) == 2) {
         out.clear();
@@ -153,7 +195,18 @@ bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
         out.resize(text.size());
         const From* s = text.data();
         To* d = out.data();
-        for (size_t i = 0, n = text.size(); i < n; ++i) d[i] = static_cast<To>(s[i]);
+        size_t i = 0;
+        const size_t n = text.size();
+        if constexpr (sizeof(From) == 2 && sizeof(To) == 1 && std::endian::native == std::endian::little) {
+            for (; i + 4 <= n; i += 4) {  // four ASCII units narrowed at a time
+                uint64_t units;
+                std::memcpy(&units, s + i, 8);
+                const uint32_t four = static_cast<uint32_t>((units & 0xFF) | ((units >> 8) & 0xFF00) |
+                                                            ((units >> 16) & 0xFF0000) | ((units >> 24) & 0xFF000000));
+                std::memcpy(d + i, &four, 4);
+            }
+        }
+        for (; i < n; ++i) d[i] = static_cast<To>(s[i]);
     }
     return true;
 }
@@ -413,8 +466,13 @@ size_t AnsiCharLength(const char* s, size_t n) {
 
 bool SetAnsiCodePage(const std::string& iconvName) {
     const bool utf8 = IsUtf8Name(iconvName);
-    if (!utf8 && !CanOpen(iconvName)) return false;
     AcpState& s = Acp();
+    {
+        // The code page in use already: every thread keeps its converters.
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.chosen && s.name == (utf8 ? "UTF-8" : iconvName)) return true;
+    }
+    if (!utf8 && !CanOpen(iconvName)) return false;
     std::lock_guard<std::mutex> g(s.lock);
     s.name = utf8 ? "UTF-8" : iconvName;
     s.chosen = true;

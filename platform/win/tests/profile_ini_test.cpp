@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -283,6 +285,73 @@ TEST_F(ProfileIni, IntegersAsTheWin32CallReadsThem) {
     }
 }
 
+// Structures of every size round trip; a text is refused when any of its
+// units is not a hex digit, also a unit beyond ASCII that ends in a digit's
+// bits (U+0130 ends like '0', U+0141 like 'A').
+TEST_F(ProfileIni, StructuresOfAnySizeRoundTripAndOtherUnitsAreRefused) {
+    const std::string file = dir / "structs.ini";
+    for (const UINT size : {0u, 1u, 1023u, 1024u, 1025u, 4000u}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> data(size + 1);  // never empty: no data would delete the key
+        for (UINT i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+        {
+            win::ProfileDocument doc(file);
+            ASSERT_TRUE(doc.SetStruct(u"s", u"blob", data.data(), size));
+            std::vector<uint8_t> back(size + 1, 0xAA);
+            ASSERT_TRUE(doc.GetStruct(u"s", u"blob", back.data(), size));
+            EXPECT_TRUE(std::equal(data.begin(), data.begin() + size, back.begin()));
+            EXPECT_EQ(back[size], 0xAA);
+            ASSERT_TRUE(doc.Save());
+        }
+        std::vector<uint8_t> read(size + 1, 0);
+        EXPECT_TRUE(win::GetPrivateProfileStructA("s", "blob", read.data(), size, file.c_str()));
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + size, read.begin()));
+    }
+    const std::u16string good = u"010203FF05";
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (const char16_t unit : {u'G', u':', u'/', u'@', u'`', u'\u0130', u'\u0141', u'\uFF10'}) {
+            std::u16string damaged = good;
+            damaged[at] = unit;
+            win::ProfileDocument doc(file);
+            ASSERT_TRUE(doc.Set(u"s", u"blob", damaged));
+            uint8_t out[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+            EXPECT_FALSE(doc.GetStruct(u"s", u"blob", out, 4)) << at << " " << int(unit);
+            EXPECT_EQ(out[0], 0xAA);
+        }
+    }
+}
+
+// Keys added and removed again and again, through the single calls and a
+// document, leave the file as the edits say (removed lines are given back
+// along the way).
+TEST_F(ProfileIni, KeysAddedAndRemovedManyTimesLeaveTheFileAsEdited) {
+    const std::string file = dir / "toggled.ini";
+    testutil::WriteBytes(file, "[a]\r\nfirst=1\r\n[b]\r\nlast=2\r\n");
+    for (int round = 0; round < 150; ++round) {
+        const std::string key = "k" + std::to_string(round % 7);
+        ASSERT_TRUE(win::WritePrivateProfileStringA("a", key.c_str(), std::to_string(round).c_str(), file.c_str()));
+        ASSERT_TRUE(win::WritePrivateProfileStringA("a", "toggle", "on", file.c_str()));
+        ASSERT_TRUE(win::WritePrivateProfileStringA("a", "toggle", nullptr, file.c_str()));
+        if (round % 7 == 6)
+            for (int k = 0; k < 7; ++k)
+                ASSERT_TRUE(win::WritePrivateProfileStringA("a", ("k" + std::to_string(k)).c_str(), nullptr,
+                                                            file.c_str()));
+    }
+    // Rounds 147-149 left k0..k2.
+    EXPECT_EQ(testutil::ReadBytes(file), "[a]\r\nfirst=1\r\nk0=147\r\nk1=148\r\nk2=149\r\n[b]\r\nlast=2\r\n");
+    win::ProfileDocument doc(file);
+    for (int round = 0; round < 150; ++round) {
+        ASSERT_TRUE(doc.Set(u"b", u"toggle", std::u16string_view(u"on")));
+        ASSERT_TRUE(doc.Set(u"b", u"toggle", std::nullopt));
+    }
+    ASSERT_TRUE(doc.Set(u"a", u"k1", std::nullopt));
+    EXPECT_EQ(doc.Get(u"a", u"k2"), u"149");
+    EXPECT_EQ(doc.Get(u"b", u"last"), u"2");
+    EXPECT_EQ(doc.Get(u"b", u"toggle"), std::nullopt);
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(testutil::ReadBytes(file), "[a]\r\nfirst=1\r\nk0=147\r\nk2=149\r\n[b]\r\nlast=2\r\n");
+}
+
 TEST_F(ProfileIni, StructuresCarryAChecksum) {
     const std::string file = dir / "remotesetup.ini";
     const uint8_t data[4] = {0x01, 0x02, 0x03, 0xFF};
@@ -459,6 +528,8 @@ TEST_F(ProfileIni, DocumentStoresWhatTheSingleCallsWouldInEveryEncoding) {
         {u"SINGLE", u"number", u"3", false},        // in place, the stored spelling kept
         {u"single", u"number", u"3", false},        // the same value: no change
         {u"single", u"name1", u"caf\u00E9", false},
+        {u"single", u"unheld", u"\uD55C\uAE00 not in every code page", false},
+        {u"single", u"lone", u"a\xD800" u"b", false},  // a lone surrogate
         {u"single", u"  added ", u"new", false},    // a new key after the section's last line
         {u"single", u"gone", nullptr, false},
         {u"nowhere", u"k", nullptr, false},         // deleting what is missing
@@ -556,6 +627,8 @@ TEST_F(ProfileIni, DocumentReadsEveryKeyAsTheSingleCallsAfterEachWrite) {
         {u"FRESH", u"b", u"2"},
         {u"fresh", u"A", nullptr},
         {u"Fresh", u"a", u"3"},
+        {u"broken", u"k", u"1"},             // the section read last, now made: found from then on
+        {u"broken", u"k", u"2"},
     };
     const char16_t* const sections[] = {u"Display", u"Password", u" Password ", u"fresh", u"broken"};
     const char16_t* const keys[] = {u"split",   u"resolution", u"added", u"late", u"afterBroken", u"ClientPW",

@@ -212,6 +212,41 @@ TEST_F(TextCodec, CutsOnlyAtCharacterBoundaries) {
     }
 }
 
+// Texts of every length up to past the short-text and word-at-a-time limits,
+// ASCII or with one other character anywhere, convert as they would one
+// character at a time.
+TEST_F(TextCodec, TextsOfEveryLengthConvertWhereverTheirOtherCharacterIs) {
+    const struct {
+        const char* codePage;
+        std::string other;  // e-acute in the code page
+    } pages[] = {{"UTF-8", "\xC3\xA9"}, {"CP1252", "\xE9"}};
+    for (const auto& page : pages) {
+        ASSERT_TRUE(win::SetAnsiCodePage(page.codePage));
+        for (size_t length = 0; length <= 100; ++length) {
+            for (size_t at = 0; at <= length; ++at) {  // at == length: ASCII only
+                SCOPED_TRACE(std::string(page.codePage) + " length " + std::to_string(length) + " at " +
+                             std::to_string(at));
+                std::string ansi, utf8;
+                std::u16string wide;
+                for (size_t i = 0; i < length; ++i) {
+                    const char c = static_cast<char>('!' + (i * 7) % 90);
+                    ansi += i == at ? page.other : std::string(1, c);
+                    utf8 += i == at ? std::string("\xC3\xA9") : std::string(1, c);
+                    wide += i == at ? u'\u00E9' : static_cast<char16_t>(c);
+                }
+                EXPECT_EQ(win::AnsiToUtf16(ansi), wide);
+                EXPECT_EQ(win::Utf16ToAnsi(wide), ansi);
+                EXPECT_EQ(win::Utf8ToUtf16(utf8), wide);
+                EXPECT_EQ(win::Utf16ToUtf8(wide), utf8);
+                std::u16string strict = u"left over";
+                EXPECT_TRUE(win::AnsiToUtf16Strict(ansi, strict));
+                EXPECT_EQ(strict, wide);
+                EXPECT_EQ(win::IsAsciiText(ansi), at == length);
+            }
+        }
+    }
+}
+
 // ASCII text converts as the code page has it, also where a code page puts
 // other characters at ASCII bytes (Shift_JIS's yen sign and overline at '\'
 // and '~'): compared with iconv itself.
