@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace zr {
 
@@ -33,7 +34,10 @@ public:
     static std::u16string EnglishFileBeside(std::u16string_view file);
 
 private:
-    // One file as last read, read again when it changes on disk.
+    // One file as last read, read again when it changes on disk. The path
+    // found for a name is kept: while the file is there one look at it
+    // tells whether it changed; while it is not, one look at the nearest
+    // folder on its path tells whether anything there was added or renamed.
     class CachedFile {
     public:
         std::optional<std::u16string> Get(std::u16string_view file, win::ProfileEncoding plain,
@@ -45,7 +49,21 @@ private:
             int64_t modifiedNs = 0;
             bool operator==(const Identity&) const = default;
         };
+        static Identity IdentityOf(const struct stat& st);
+        // Whether the file named `file` is there (its state in `st`); the
+        // name's path is looked up again when it is new or the kept one
+        // may no longer lead to it.
+        bool Locate(std::u16string_view file, struct stat& st);
+        void WatchAbsence();
+
         std::u16string m_file;
+        bool m_named = false;
+        std::string m_path;  // as found on disk for m_file
+        // While the file is absent: the nearest folder of its path that is
+        // there, and how it was (only once its last change has settled).
+        bool m_absenceKnown = false;
+        std::string m_absentIn;
+        Identity m_absentInIdentity;
         win::ProfileEncoding m_plain = win::ProfileEncoding::Utf8;
         bool m_loaded = false;
         Identity m_identity;

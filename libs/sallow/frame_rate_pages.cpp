@@ -2,6 +2,9 @@
 
 #include "libs/sallow/block_tables.h"
 
+#include <algorithm>
+#include <array>
+#include <deque>
 #include <cstring>
 
 namespace sallow {
@@ -21,6 +24,43 @@ constexpr const char16_t* kQualityKeys[5] = {u"ID_CONTENTS_QUALITY_LOWEST", u"ID
                                              u"ID_CONTENTS_QUALITY_BEST"};
 constexpr uint32_t kQualityValues[5] = {0, 1, 2, 3, 4};
 constexpr uint32_t kResolutionCodes[kResolutionCount] = {1, 2, 3};
+
+// A rate table's entries as the grid's combo cells take them, made once per
+// table (there are four) instead of for every row each time it is loaded.
+struct RateItems {
+    std::vector<QString> texts;
+    std::vector<uint32_t> values;
+};
+
+const RateItems& ItemsOf(std::span<const RateEntry> table) {
+    struct Made {
+        const RateEntry* entries;
+        size_t size;
+        RateItems items;
+    };
+    static std::deque<Made> made;  // the GUI thread's alone, as the pages; kept in place
+    for (const Made& m : made)
+        if (m.entries == table.data() && m.size == table.size()) return m.items;
+    RateItems items;
+    for (const RateEntry& entry : table) {
+        items.texts.push_back(QString::fromLatin1(entry.text));
+        items.values.push_back(entry.value);
+    }
+    made.push_back({table.data(), table.size(), std::move(items)});
+    return made.back().items;
+}
+
+// The resolution texts of a video standard (the 25-frame one when `pal`).
+const QString* ResolutionTexts(bool pal) {
+    static const auto texts = [] {
+        std::array<std::array<QString, kResolutionCount>, 2> t;
+        for (int standard = 0; standard < 2; ++standard)
+            for (int i = 0; i < kResolutionCount; ++i)
+                t[standard][i] = QString::fromLatin1(ResolutionText(kResolutionCodes[i], standard == 1));
+        return t;
+    }();
+    return texts[pal ? 1 : 0].data();
+}
 
 }  // namespace
 
@@ -68,13 +108,9 @@ void CSetupFrameRatePage::ShowQuality(int column, int row, uint8_t quality) {
 }
 
 void CSetupFrameRatePage::ShowRates(int column, int row, std::span<const RateEntry> table, const RateOffer& offer) {
-    std::vector<QString> texts;
-    std::vector<uint32_t> values;
-    for (int i = 0; i < offer.count && i < static_cast<int>(table.size()); ++i) {
-        texts.push_back(QString::fromLatin1(table[static_cast<size_t>(i)].text));
-        values.push_back(table[static_cast<size_t>(i)].value);
-    }
-    m_grid.ResetComboCellWithData(texts.data(), values.data(), column, row, static_cast<int>(texts.size()), offer.selected);
+    const RateItems& items = ItemsOf(table);
+    const int count = std::clamp(offer.count, 0, static_cast<int>(table.size()));
+    m_grid.ResetComboCellWithData(items.texts.data(), items.values.data(), column, row, count, offer.selected);
 }
 
 void CSetupFrameRatePage::ShowChoice(int column, int row, int entry) {
@@ -143,10 +179,8 @@ void CSetupFrameRatePageRecord::LoadRow(int row, uint32_t budget) {
     Prepare(budget);
     const CAMERA_SETUP& camera = m_rules.Cameras()[static_cast<size_t>(row)];
     const bool pal = IsPalStandard(camera.videoStandard);
-    QString texts[kResolutionCount];
-    for (int i = 0; i < kResolutionCount; ++i) texts[i] = QString::fromLatin1(ResolutionText(kResolutionCodes[i], pal));
     const int resolution = camera.resolution >= 1 && camera.resolution <= kResolutionCount ? static_cast<int>(camera.resolution) - 1 : -1;
-    Grid().ResetComboCellWithData(texts, kResolutionCodes, COLUMN_RESOLUTION, row, kResolutionCount, resolution);
+    Grid().ResetComboCellWithData(ResolutionTexts(pal), kResolutionCodes, COLUMN_RESOLUTION, row, kResolutionCount, resolution);
     ShowQuality(COLUMN_QUALITY, row, camera.quality);
     ShowRow(row, m_rules.Allowed(row, true));
 }

@@ -96,10 +96,12 @@ RateOffer CRecordRateRules::Allowed(int row, bool lower) {
     if (row < 0 || row >= 16) return {};
     CAMERA_SETUP& camera = m_cameras[static_cast<size_t>(row)];
     const std::span<const RateEntry> table = TableOf(row);
+    // What the other cameras take, once for the walk (Remaining without the sum per entry).
+    const int64_t left = 2 * int64_t{m_nBudget} - (Total() - Cost(camera.resolution, camera.eventFps));
     int count = 0;
     while (count < static_cast<int>(table.size())) {
         const uint32_t value = table[static_cast<size_t>(count)].value;
-        if (Remaining(row, value) < 0 || (!m_bEvent && value > camera.eventFps)) break;
+        if (left - Cost(camera.resolution, value) < 0 || (!m_bEvent && value > camera.eventFps)) break;
         ++count;
     }
     if (count == 0) {

@@ -264,11 +264,17 @@ void CWnd::Detach() {
     if (QWidget* w = m_widget.data()) {
         m_widget = nullptr;
         if (auto* own = dynamic_cast<WndWidget*>(w)) own->Orphan();
-        w->hide();
-        if (m_nEventDepth > 0)
-            w->deleteLater();  // the widget is inside one of its own events
-        else
+        if (m_nEventDepth > 0) {
+            // The widget is inside one of its own events: out of view now,
+            // deleted once that event has returned.
+            w->hide();
+            w->deleteLater();
+        } else {
+            // Deleting takes it out of view without hiding it first, so none
+            // of its controls lays itself out again on the way: at the end of
+            // a process Qt's font state may already be gone.
             delete w;
+        }
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <utility>
 #include <string>
@@ -113,6 +115,51 @@ TEST(LanguageFile, FollowsChangesOfTheFile) {
     EXPECT_EQ(reader.Read(U(file), u"S", u"K", u"none"), u"second, longer");
     fs::remove(file);
     EXPECT_EQ(reader.Read(U(file), u"S", u"K", u"none"), u"none");
+}
+
+// The reader keeps the path it found for a name and, while the file is
+// absent, the look of the nearest folder on its path: what is added,
+// renamed (in another case too) or removed there is still seen. Before each
+// step the folders' times are set back to one time long past, as for
+// folders nobody changed for a while, and the text is read once.
+TEST(LanguageFile, FollowsAFileThatComesGoesAndChangesCase) {
+    TempFolder dir;
+    const fs::file_time_type longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto settle = [&] {
+        for (const std::string& folder : {dir.path(), dir / "sub"})
+            if (fs::exists(folder)) fs::last_write_time(folder, longAgo);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string asked;
+        std::u16string expected;
+    } steps[] = {
+        {"absent", [] {}, "lang.ini", u"none"},
+        {"absent again", [] {}, "lang.ini", u"none"},
+        {"written", [&] { WriteBytes(dir / "lang.ini", "[S]\nK=first\n"); }, "lang.ini", u"first"},
+        {"renamed in another case", [&] { fs::rename(dir / "lang.ini", dir / "LANG.INI"); }, "lang.ini", u"first"},
+        {"removed", [&] { fs::remove(dir / "LANG.INI"); }, "lang.ini", u"none"},
+        {"written again", [&] { WriteBytes(dir / "Lang.ini", "[S]\nK=second\n"); }, "lang.ini", u"second"},
+        {"in a folder not there yet", [] {}, "Sub\\lang.ini", u"none"},
+        {"the folder made in another case",
+         [&] {
+             fs::create_directory(dir / "sub");
+             WriteBytes(dir / "sub/LANG.ini", "[S]\nK=third\n");
+         },
+         "Sub\\lang.ini", u"third"},
+        {"its file removed", [&] { fs::remove(dir / "sub/LANG.ini"); }, "Sub\\lang.ini", u"none"},
+        {"its file back", [&] { WriteBytes(dir / "sub/lang.ini", "[S]\nK=fourth\n"); }, "Sub\\lang.ini",
+         u"fourth"},
+    };
+    zr::LanguageFile reader;
+    for (const Step& step : steps) {
+        settle();
+        reader.Read(U(dir / step.asked), u"S", u"K", u"none");
+        step.change();
+        EXPECT_EQ(reader.Read(U(dir / step.asked), u"S", u"K", u"none"), step.expected) << step.what;
+        EXPECT_EQ(reader.Read(U(dir / step.asked), u"S", u"K", u"none"), step.expected) << step.what << ", read again";
+    }
 }
 
 }  // namespace
