@@ -8,6 +8,7 @@
 //
 // A derived class calls flush in its own destructor: the queue cannot reach
 // the derived hooks once the derived part is gone.
+#include "platform/win/adaptive_mutex.h"
 #include "platform/win/zr_export.h"
 
 #include <atomic>
@@ -43,7 +44,9 @@ public:
 
 private:
     const int m_capacity;
-    std::mutex m_lock;
+    // Producers and takers hold it for a few instructions each, one after
+    // the other: it spins a little before it sleeps.
+    win::CAdaptiveMutex m_lock;
     std::deque<void*> m_items;
     // m_items' size, changed under the lock; the size questions read it
     // without the lock, as a producer that retries asks before each try.

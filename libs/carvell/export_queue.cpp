@@ -28,11 +28,17 @@ struct CExportQueue::StoredItem : tagEXPORTITEM {
     uint32_t capacity;
 };
 
-CExportQueue::CExportQueue(int capacity) : CQueue(capacity), m_spareLimit(size_t(capacity > 0 ? capacity : 0) + 2) {}
+CExportQueue::CExportQueue(int capacity)
+    : CQueue(capacity), m_spareLimit(size_t(capacity > 0 ? capacity : 0) + 2),
+      m_spare(new std::atomic<StoredItem*>[m_spareLimit]) {
+    for (size_t i = 0; i < m_spareLimit; ++i) m_spare[i].store(nullptr, std::memory_order_relaxed);
+}
 
 CExportQueue::~CExportQueue() {
     flush();
-    for (StoredItem* stored : m_spare) {
+    for (size_t i = 0; i < m_spareLimit; ++i) {
+        StoredItem* stored = m_spare[i].load(std::memory_order_acquire);
+        if (!stored) continue;
         delete[] stored->pData;
         delete stored;
     }
@@ -99,11 +105,10 @@ bool CExportQueue::WaitForItem(unsigned milliseconds) {
 }
 
 void CExportQueue::CreateItem(void** item) {
-    {
-        std::lock_guard<std::mutex> g(m_spareLock);
-        if (!m_spare.empty()) {
-            *item = m_spare.back();
-            m_spare.pop_back();
+    for (size_t i = 0; i < m_spareLimit; ++i) {
+        if (!m_spare[i].load(std::memory_order_relaxed)) continue;
+        if (StoredItem* kept = m_spare[i].exchange(nullptr, std::memory_order_acquire)) {
+            *item = kept;
             return;
         }
     }
@@ -115,12 +120,11 @@ void CExportQueue::CreateItem(void** item) {
 void CExportQueue::DeleteItem(void* item) {
     auto* stored = static_cast<StoredItem*>(item);
     if (!stored) return;
-    {
-        std::lock_guard<std::mutex> g(m_spareLock);
-        if (m_spare.size() < m_spareLimit) {
-            m_spare.push_back(stored);
+    for (size_t i = 0; i < m_spareLimit; ++i) {
+        StoredItem* empty = nullptr;
+        if (!m_spare[i].load(std::memory_order_relaxed) &&
+            m_spare[i].compare_exchange_strong(empty, stored, std::memory_order_release, std::memory_order_relaxed))
             return;
-        }
     }
     delete[] stored->pData;
     delete stored;

@@ -12,8 +12,8 @@
 // stream therefore allocates nothing once the buffers have grown.
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "imports/yarrik/queue.h"
 #include "libs/carvell/export_lists.h"
@@ -55,10 +55,11 @@ private:
     void Signal();
 
     // Stored items no longer in the queue, with their buffers: at most as
-    // many as a full queue holds, and the one being stored or taken.
+    // many as a full queue holds, and the one being stored or taken. Each
+    // slot holds one or none; the producer and the taker each take or give
+    // back an item with one atomic exchange, without a lock to hand over.
     const size_t m_spareLimit;
-    std::mutex m_spareLock;
-    std::vector<StoredItem*> m_spare;
+    std::unique_ptr<std::atomic<StoredItem*>[]> m_spare;
 
     std::atomic<EXPQUSTATE> m_addState{EXPQU_OPEN};
     std::atomic<EXPQUSTATE> m_getState{EXPQU_OPEN};

@@ -97,11 +97,6 @@ void CMessageQueue::WakeLocked(bool notify) {
     }
 }
 
-namespace {
-// How many taken messages the owner takes off the count in one go.
-constexpr DWORD kTakenCountBatch = 64;
-}  // namespace
-
 bool CMessageQueue::TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
     for (size_t i = std::max(from, m_ownNext); i < m_own.size(); ++i) {
         const MSG& m = m_own[i];
@@ -112,15 +107,8 @@ bool CMessageQueue::TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UI
                 ++m_ownNext;
             else
                 m_own.erase(m_own.begin() + static_cast<std::ptrdiff_t>(i));
-            const DWORD uncounted = m_takenUncounted.load(std::memory_order_relaxed) + 1;
-            if (uncounted >= kTakenCountBatch || m_ownNext == m_own.size()) {
-                // Cleared first: a poster looking in between sees too many
-                // messages, never too few.
-                m_takenUncounted.store(0, std::memory_order_relaxed);
-                m_count.fetch_sub(uncounted, std::memory_order_relaxed);
-            } else {
-                m_takenUncounted.store(uncounted, std::memory_order_relaxed);
-            }
+            // The owner is its only writer: no read-modify-write needed.
+            m_takenTotal.store(m_takenTotal.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         }
         return true;
     }
@@ -148,11 +136,13 @@ BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    DWORD count = m_count.load(std::memory_order_relaxed);
-    if (count >= POSTED_MESSAGE_LIMIT) count -= std::min(count, m_takenUncounted.load(std::memory_order_relaxed));
-    if (count >= POSTED_MESSAGE_LIMIT) {
-        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-        return FALSE;
+    if (m_postedTotal - m_takenSeen >= POSTED_MESSAGE_LIMIT) {
+        // Looks full by what was seen last: the owner may have taken some since.
+        m_takenSeen = m_takenTotal.load(std::memory_order_acquire);
+        if (m_postedTotal - m_takenSeen >= POSTED_MESSAGE_LIMIT) {
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return FALSE;
+        }
     }
     try {
         m_posted.push_back(MSG{hwnd, msg, wParam, lParam, now, POINT{0, 0}});
@@ -160,13 +150,13 @@ BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    m_count.fetch_add(1, std::memory_order_relaxed);
+    ++m_postedTotal;
     WakeLocked(false);
     // Only the owner thread waits for posted messages. It is woken once a
     // wait, outside the lock so that it does not block on the lock straight
     // away; while it is busy, or woken already, a post costs no wake-up.
     const bool wake = m_ownerWaits;
-    m_ownerWaits = false;
+    if (wake) m_ownerWaits = false;
     lock.unlock();
     if (wake) m_cv.notify_one();
     return TRUE;
@@ -184,7 +174,11 @@ void CMessageQueue::PutBack(const MSG& msg) {
             return;
         }
     }
-    m_count.fetch_add(1, std::memory_order_relaxed);
+    // Queued again: the taken count goes down, and what posters last saw of
+    // it may now be above it, so they are given the exact count.
+    const DWORD taken = m_takenTotal.load(std::memory_order_relaxed) - 1;
+    m_takenTotal.store(taken, std::memory_order_relaxed);
+    m_takenSeen = taken;
     // The owner put it back itself: nothing new to wake anyone for.
 }
 
@@ -433,8 +427,9 @@ void CMessageQueue::Close() {
         std::vector<MSG>().swap(m_posted);
         std::vector<MSG>().swap(m_own);
         m_ownNext = 0;
-        m_count.store(0, std::memory_order_relaxed);
-        m_takenUncounted.store(0, std::memory_order_relaxed);
+        m_postedTotal = 0;
+        m_takenSeen = 0;
+        m_takenTotal.store(0, std::memory_order_relaxed);
         m_timers.clear();
         m_dispatcher = nullptr;
         sent = m_sentHead;

@@ -1,6 +1,7 @@
 #pragma once
 // Per-thread message queues: posted messages in order, messages sent from
 // other threads, the quit request and the thread's window timers.
+#include "platform/win/adaptive_mutex.h"
 #include "platform/win/win_messages.h"
 #include "platform/win/win_types.h"
 #include "platform/win/zr_export.h"
@@ -135,10 +136,26 @@ private:
     void CompleteSent(SentMessage* sent, LRESULT result);
 
     const DWORD m_threadId;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
+    // Posters and the owner hold it briefly and often, each right after the
+    // other: spinning a little spares both the kernel's sleep and wake-up.
+    CAdaptiveMutex m_mutex;
+    // What a post reads and writes under the lock, on one cache line, so
+    // that a post touches as few lines as it can.
     // Posted messages the owner has not looked at yet, oldest first.
-    std::vector<MSG> m_posted;
+    alignas(64) std::vector<MSG> m_posted;
+    // Messages posted (or put back) in all; with m_takenTotal the number
+    // queued, counted in wrapping arithmetic.
+    DWORD m_postedTotal = 0;
+    // m_takenTotal as posters last read it: never more than it is, so
+    // m_postedTotal - m_takenSeen is never fewer messages than are queued.
+    // Posters read the owner's count only when this says the queue is full.
+    DWORD m_takenSeen = 0;
+    uint64_t m_sequence = 0;  // bumped by everything that can satisfy a wait
+    IThreadDispatcher* m_dispatcher = nullptr;
+    bool m_closed = false;
+    bool m_wakePending = false;
+    bool m_ownerWaits = false;  // the owner is inside WaitForNew's wait
+    alignas(64) std::condition_variable m_cv;
     // The owner thread's alone, no lock: the messages it took over at its
     // last look (older than m_posted's), from m_ownNext on. The two swap
     // when the owner's are all taken, so that their room is reused: after
@@ -147,26 +164,18 @@ private:
     // On a cache line of their own, away from what posters write.
     alignas(64) std::vector<MSG> m_own;
     size_t m_ownNext = 0;
-    // Messages the owner took but has not yet taken off m_count: it takes
-    // them off many at a time, so that the owner and the posters do not pass
-    // m_count's cache line back and forth for every message. Written by the
-    // owner only; a poster reads it only when m_count says the queue is full.
-    std::atomic<DWORD> m_takenUncounted{0};
-    alignas(64) std::atomic<DWORD> m_count{0};  // messages of both
-    SentMessage* m_sentHead = nullptr;
-    SentMessage* m_sentTail = nullptr;
+    // Messages the owner took in all. Written by the owner only, so a plain
+    // store; posters read it only when the queue looks full.
+    std::atomic<DWORD> m_takenTotal{0};
     std::atomic<bool> m_sentWaiting{false};  // m_sentHead is set
+    alignas(64) SentMessage* m_sentHead = nullptr;
+    SentMessage* m_sentTail = nullptr;
     bool m_quit = false;
     int m_quitCode = 0;
-    bool m_closed = false;
-    uint64_t m_sequence = 0;  // bumped by everything that can satisfy a wait
     uint64_t m_seenSequence = 0;
     Clock::time_point m_lastLook{};
-    bool m_wakePending = false;
-    bool m_ownerWaits = false;  // the owner is inside WaitForNew's wait
     std::vector<Timer> m_timers;
     UINT_PTR m_nextThreadTimerId = 1;
-    IThreadDispatcher* m_dispatcher = nullptr;
 };
 
 // The calling thread's queue, made on first use.

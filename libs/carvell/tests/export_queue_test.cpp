@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -67,6 +69,54 @@ TEST(ExportQueue, ATakerKeepingOneItemGetsEveryPayloadWhole) {
         }
     producer.join();
     FreeExportItem(taken);
+}
+
+// Kept items go back and forth between several producers and takers at
+// once: none may be handed to two of them, or a payload would be torn.
+TEST(ExportQueue, SeveralProducersAndTakersGetEveryPayloadOnceAndWhole) {
+    constexpr uint32_t kProducers = 2, kTakers = 2, kItems = 400;
+    CExportQueue queue(4);
+    auto byteOf = [](uint32_t producer, uint32_t n, size_t b) { return uint8_t(producer * 101 + n * 13 + b * 7); };
+    auto sizeOf = [](uint32_t n) { return uint32_t(n % 7 == 0 ? 0 : 1 + (n * 977) % 9000); };
+    std::vector<std::thread> threads;
+    for (uint32_t p = 1; p <= kProducers; ++p)
+        threads.emplace_back([&, p] {
+            for (uint32_t n = 0; n < kItems; ++n) {
+                std::vector<uint8_t> payload(sizeOf(n));
+                for (size_t b = 0; b < payload.size(); ++b) payload[b] = byteOf(p, n, b);
+                tagEXPORTITEM item{p, 0, EXPORT_CHUNK_DATA, payload.empty() ? nullptr : payload.data(),
+                                   uint32_t(payload.size()), n};
+                while (queue.AddItem(&item) != 0) std::this_thread::yield();
+            }
+        });
+    std::mutex seenLock;
+    std::vector<int> seen(kProducers * kItems, 0);
+    std::atomic<uint32_t> left{kProducers * kItems};
+    std::atomic<int> torn{0};
+    for (uint32_t t = 0; t < kTakers; ++t)
+        threads.emplace_back([&] {
+            tagEXPORTITEM* taken = NewExportItem();
+            while (left.load() > 0) {
+                if (queue.GetItem(taken) != 0) {
+                    queue.WaitForItem(10);
+                    continue;
+                }
+                const uint32_t p = taken->dwChannel, n = taken->dwTimeStamp;
+                bool whole = p >= 1 && p <= kProducers && n < kItems && taken->dwLength == sizeOf(n);
+                for (size_t b = 0; whole && b < taken->dwLength; ++b) whole = taken->pData[b] == byteOf(p, n, b);
+                if (!whole) {
+                    ++torn;
+                } else {
+                    std::lock_guard<std::mutex> g(seenLock);
+                    ++seen[(p - 1) * kItems + n];
+                }
+                --left;
+            }
+            FreeExportItem(taken);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(torn.load(), 0);
+    for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], 1) << "producer " << i / kItems + 1 << " item " << i % kItems;
 }
 
 TEST(ExportQueue, AFullQueueRefusesAndAStoredItemWakesTheWaiter) {
