@@ -253,21 +253,29 @@ int CDBManager::GetDayTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours
     if (!out) return DB_NO_MEMORY;
     if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
     return Guard([&] {
-        std::vector<uint8_t> tables[2] = {std::vector<uint8_t>(kDayTableSize), std::vector<uint8_t>(kDayTableSize)};
+        if (!m_DayTableWork) m_DayTableWork.reset(new uint8_t[2 * kDayTableSize]);
+        uint8_t* const tables[2] = {m_DayTableWork.get(), m_DayTableWork.get() + kDayTableSize};
         int check[2];
+        bool filled[2] = {false, false};  // a partition's reader wrote its whole table
         for (int p = 0; p < 2; ++p) {
             check[p] = CheckFixHeader(p);
-            HourListInfo scratch;
-            if (check[p] == DB_OK) Partition(p).GetDayTimeTable(dayStart, tables[p].data(), &scratch);
+            // The reader's hour list is not used: the day's own is made below.
+            if (check[p] == DB_OK) filled[p] = Partition(p).GetDayTimeTable(dayStart, tables[p], nullptr) == DB_OK;
         }
-        // Joined eight bytes at a time: the tables are 36,000 bytes.
-        static_assert(kDayTableSize % sizeof(uint64_t) == 0);
-        for (uint32_t i = 0; i < kDayTableSize; i += sizeof(uint64_t)) {
-            uint64_t a, b;
-            std::memcpy(&a, tables[0].data() + i, sizeof a);
-            std::memcpy(&b, tables[1].data() + i, sizeof b);
-            a |= b;
-            std::memcpy(out + i, &a, sizeof a);
+        if (filled[0] && filled[1]) {
+            // Joined eight bytes at a time: the tables are 36,000 bytes.
+            static_assert(kDayTableSize % sizeof(uint64_t) == 0);
+            for (uint32_t i = 0; i < kDayTableSize; i += sizeof(uint64_t)) {
+                uint64_t a, b;
+                std::memcpy(&a, tables[0] + i, sizeof a);
+                std::memcpy(&b, tables[1] + i, sizeof b);
+                a |= b;
+                std::memcpy(out + i, &a, sizeof a);
+            }
+        } else if (filled[0] || filled[1]) {
+            std::memcpy(out, tables[filled[0] ? 0 : 1], kDayTableSize);
+        } else {
+            std::memset(out, 0, kDayTableSize);
         }
         // Minutes after the day's last hour belong to the next day: they stay 0.
         HourListInfo day;

@@ -12,6 +12,7 @@
 
 #include "libs/dornik/db_expt.h"
 
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -129,6 +130,10 @@ private:
             return DB_NO_MEMORY;
         }
     }
+    // The two partitions' day tables GetDayTable joins, made at its first
+    // call and kept.
+    std::unique_ptr<uint8_t[]> m_DayTableWork;
+
     int StepEventPartition(int p, EvtInfo& rec, int direction);
     uint32_t StepEventPartitionRun(int p, EvtInfo* out, uint32_t max, uint32_t before);
     int StepTextPartition(int p, PosInfo& rec, int direction);

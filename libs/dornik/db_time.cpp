@@ -37,14 +37,13 @@ void CDBTime::HourList(uint32_t time, HourListInfo& list) {
     const int most = dayStart ? HourListInfo::kMaxHours : 24;
     for (int h = 0; h < most; ++h) {
         const time_t t = start + static_cast<time_t>(h) * 3600;
-        struct tm local {}, utc {};
+        struct tm local {};
         localtime_r(&t, &local);
-        gmtime_r(&t, &utc);
         // From the third hour on, the next local day ends the list.
         if (dayStart && h >= 2 && local.tm_mday != at.tm_mday) break;
         list.dst[h] = local.tm_isdst > 0 ? 1 : 0;
         list.localHour[h] = local.tm_hour;
-        list.utcHour[h] = utc.tm_hour;
+        list.utcHour[h] = static_cast<int>(t % 86400 / 3600);  // t is never negative: a 32-bit count from 1970
         list.count = static_cast<uint32_t>(h + 1);
     }
 }

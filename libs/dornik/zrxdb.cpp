@@ -376,46 +376,77 @@ std::string CZRXDB::TimeTablePath(const std::string& root, const char* folder, u
     const time_t t = static_cast<time_t>(utcSec);
     struct tm utc {};
     gmtime_r(&t, &utc);
-    char name[40];
-    std::snprintf(name, sizeof name, "/%04d%02d%02d.tlm", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
-    return JoinRoot(root) + "/timetable/" + folder + name;
+    // "/YYYYMMDD.tlm": a 32-bit time is always a four-digit year.
+    const unsigned year = unsigned(utc.tm_year + 1900), month = unsigned(utc.tm_mon + 1), day = unsigned(utc.tm_mday);
+    const char name[] = {'/',
+                         char('0' + year / 1000 % 10),
+                         char('0' + year / 100 % 10),
+                         char('0' + year / 10 % 10),
+                         char('0' + year % 10),
+                         char('0' + month / 10),
+                         char('0' + month % 10),
+                         char('0' + day / 10),
+                         char('0' + day % 10),
+                         '.',
+                         't',
+                         'l',
+                         'm'};
+    const std::string_view prefix = RootPrefix(root);
+    std::string path;
+    path.reserve(prefix.size() + 11 + std::strlen(folder) + sizeof name);
+    path.append(prefix).append("/timetable/").append(folder).append(name, sizeof name);
+    return path;
 }
 
-// Reads the file of the UTC date of utcSec; a short file leaves the rest as it was.
-bool CZRXDB::ReadTimeTableFile(uint32_t utcSec, TlmMinute* out) {
+// Reads records [first, first + count) of the file of the UTC date of utcSec
+// into out; minutes past a short file's end read as empty.
+bool CZRXDB::ReadTimeTableFile(uint32_t utcSec, uint32_t first, uint32_t count, TlmMinute* out) {
     CDBFile f;
     if (!f.Open(TimeTablePath(m_Root, KindFolder(m_Kind), utcSec))) return false;
+    const uint32_t bytes = count * uint32_t(sizeof(TlmMinute));
     uint32_t got = 0;
-    if (!f.ReadAt(0, out, kTlmFileSize, &got)) DB_THROW("CZRXDB::LoadTimeTable", f.Path());
-    // A short file reads as empty minutes after its end.
-    std::memset(reinterpret_cast<uint8_t*>(out) + got, 0, kTlmFileSize - got);
+    if (!f.ReadAt(uint64_t(first) * sizeof(TlmMinute), out, bytes, &got)) DB_THROW("CZRXDB::LoadTimeTable", f.Path());
+    std::memset(reinterpret_cast<uint8_t*>(out) + got, 0, bytes - got);
     return true;
 }
 
 int CZRXDB::LoadTimeTable(uint32_t dayStart, TlmMinute* out, HourListInfo* hours) {
+    return LoadTimeTable(dayStart, out, hours, false);
+}
+
+// Each file is read only over the records the local day takes from it.
+int CZRXDB::LoadTimeTable(uint32_t dayStart, TlmMinute* out, HourListInfo* hours, bool clearUnread) {
     if (hours) CDBTime::HourList(dayStart, *hours);
-    m_TableFiles.resize(2 * kTlmMinutes);
-    TlmMinute* first = m_TableFiles.data();
-    TlmMinute* second = first + kTlmMinutes;
-    const bool got1 = ReadTimeTableFile(dayStart, first);
-    const bool got2 = ReadTimeTableFile(dayStart + 86400u, second);
-    if (!got1 && !got2) return DB_NOT_FOUND;
     const time_t t = static_cast<time_t>(dayStart);
     struct tm utc {};
     gmtime_r(&t, &utc);
     const uint32_t m0 = static_cast<uint32_t>(utc.tm_hour * 60 + utc.tm_min);
     const uint32_t head = kTlmMinutes - m0;
-    if (got1) std::memcpy(out, first + m0, head * sizeof(TlmMinute));
-    if (got2) std::memcpy(out + head, second, std::min(m0 + 60, kTlmMinutes) * sizeof(TlmMinute));
+    const uint32_t tail = std::min(m0 + 60, kTlmMinutes);
+    const bool got1 = ReadTimeTableFile(dayStart, m0, head, out);
+    const bool got2 = ReadTimeTableFile(dayStart + 86400u, 0, tail, out + head);
+    if (!got1 && !got2) return DB_NOT_FOUND;
+    if (clearUnread) {
+        if (!got1) std::memset(out, 0, head * sizeof(TlmMinute));
+        if (!got2) std::memset(out + head, 0, tail * sizeof(TlmMinute));
+        std::memset(out + head + tail, 0, (kDayMinutes - head - tail) * sizeof(TlmMinute));
+    }
     return DB_OK;
+}
+
+TlmMinute* CZRXDB::DayWork() {
+    if (!m_DayWork) m_DayWork.reset(new TlmMinute[kDayMinutes]);
+    return m_DayWork.get();
 }
 
 int CZRXDB::GetDayTimeTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours) {
     if (!m_pIdx) return DB_NOT_FOUND;
-    const std::unique_ptr<TlmMinute[]> day(new TlmMinute[kDayMinutes]());  // cleared
-    if (int r = LoadTimeTable(dayStart, day.get(), hours)) return r;
-    for (uint32_t k = 0; k < kDayMinutes; ++k)
-        for (uint32_t c = 0; c < kDayChannels; ++c) out[c * kDayMinutes + k] = day[k].Recording(static_cast<int>(c));
+    TlmMinute* day = DayWork();
+    if (int r = LoadTimeTable(dayStart, day, hours, true)) return r;
+    for (uint32_t k = 0; k < kDayMinutes; ++k) {
+        const uint8_t* bytes = day[k].raw + 4;
+        for (uint32_t c = 0; c < kDayChannels; ++c) out[c * kDayMinutes + k] = bytes[c];
+    }
     return DB_OK;
 }
 
@@ -424,15 +455,15 @@ int CZRXDB::GetMonthDayInfo(uint32_t monthStart, uint8_t* out, uint32_t size) {
     std::memset(out, 0, size);
     if (!m_pIdx) return DB_NOT_FOUND;
     const CDBByteOrder order(m_Info);
-    const std::unique_ptr<TlmMinute[]> day(new TlmMinute[kDayMinutes]);
+    TlmMinute* day = DayWork();
     uint32_t t = monthStart;
     for (uint32_t d = 0; d < kMonthFlags; ++d) {
-        std::memset(day.get(), 0, kDayMinutes * sizeof(TlmMinute));
         HourListInfo hours;
-        LoadTimeTable(t, day.get(), &hours);
+        // A day with neither file is a cleared table: no minute recorded.
+        const bool loaded = LoadTimeTable(t, day, &hours, true) == DB_OK;
         const uint32_t h = std::min<uint32_t>(hours.count, HourListInfo::kMaxHours);
         t += h * 3600u;
-        for (uint32_t k = 0; k < h * 60; ++k) {
+        for (uint32_t k = 0; loaded && k < h * 60; ++k) {
             if (order.MinuteChannels(day[k].raw) & 0x00FFFFFFu) {
                 out[d] = 1;
                 break;

@@ -193,7 +193,12 @@ private:
     void ResetHeader();
     bool OpenBoxIndex(uint32_t box);
     uint32_t Ring(uint32_t box, int direction) const;
-    bool ReadTimeTableFile(uint32_t utcSec, TlmMinute* out);
+    bool ReadTimeTableFile(uint32_t utcSec, uint32_t first, uint32_t count, TlmMinute* out);
+    // LoadTimeTable; with clearUnread, into a table the caller has not
+    // cleared: on 0 every minute no file supplies is cleared here.
+    int LoadTimeTable(uint32_t dayStart, TlmMinute* out, HourListInfo* hours, bool clearUnread);
+    // The local-day work table of kDayMinutes records (made at the first use and kept).
+    TlmMinute* DayWork();
     bool OpenBoxSmart(uint32_t box);
     bool TakeDataRoot(const std::string& opened, const std::string& ext);
     template <typename Reader, typename Key, typename Rec>
@@ -266,9 +271,9 @@ private:
     };
     // GetBoxInfo; with fromHeaderRead, from the header page when it holds the record.
     bool LookUpBox(uint32_t n, BoxInfo& out, std::string* boxPath, bool fromHeaderRead);
-    // The two UTC-day files a local day spans, read whole; made at the first
-    // time-table read and kept, so a month walk allocates nothing per day.
-    std::vector<TlmMinute> m_TableFiles;
+    // The local-day table of GetDayTimeTable and GetMonthDayInfo, made at the
+    // first use and kept, so a month walk allocates nothing per day.
+    std::unique_ptr<TlmMinute[]> m_DayWork;
 
     int32_t m_CurBox = -1;
     BoxInfo m_CurBoxInfo{};

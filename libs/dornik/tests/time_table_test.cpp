@@ -244,6 +244,57 @@ TEST(TimeTable, MonthFlagsAcrossClockChangesAndMonthEnds) {
     EXPECT_EQ(small, std::vector<uint8_t>(30, 0xEE));
 }
 
+// The readers keep their work tables from call to call and day to day: a
+// day read after a fuller one shows nothing of it, whichever file or
+// partition is missing.
+TEST(TimeTable, ADayReadAfterAnotherShowsOnlyItsOwnMinutes) {
+    ScopedTz tz("Europe/Berlin");  // local midnight in May is 22:00 UTC the day before
+    TableStore s;
+    // Continuous, channel 0: UTC May 9 and 10 whole, and only the last minute of UTC May 12.
+    s.tables.Mark(0, Utc(2023, 5, 9), Utc(2023, 5, 11), 0);
+    s.tables.Mark(0, Utc(2023, 5, 12, 23, 59), Utc(2023, 5, 13), 0);
+    // Event, channel 1: UTC May 10 whole.
+    s.tables.Mark(1, Utc(2023, 5, 10), Utc(2023, 5, 11), 1);
+    // One minute at 00:00 UTC (local minute 120) of a day with only its second file:
+    // July 1 in the continuous partition (channel 2), August 1 in the event one (channel 3).
+    s.tables.Mark(0, Utc(2023, 7, 1), Utc(2023, 7, 1, 0, 1), 2);
+    s.tables.Mark(1, Utc(2023, 8, 1), Utc(2023, 8, 1, 0, 1), 3);
+    s.Write();
+    CDornik d;
+    ASSERT_EQ(d.OpenDB(s.t.path().c_str()), 1);
+    std::vector<uint32_t> all, fromUtcMidnight;  // the local day's minutes, and those from 00:00 UTC on
+    for (uint32_t k = 0; k < 1440; ++k) {
+        all.push_back(k);
+        if (k >= 120) fromUtcMidnight.push_back(k);
+    }
+    struct Case {
+        uint32_t day;
+        std::vector<uint32_t> channels[4];
+    };
+    const Case cases[] = {
+        {LocalMidnight(2023, 5, 10), {all, fromUtcMidnight}},
+        {LocalMidnight(2023, 7, 1), {{}, {}, {120}}},
+        {LocalMidnight(2023, 5, 10), {all, fromUtcMidnight}},
+        {LocalMidnight(2023, 8, 1), {{}, {}, {}, {120}}},
+        {LocalMidnight(2023, 7, 2), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        int r = -1;
+        const std::vector<uint8_t> table = DayTable(d, c.day, &r);
+        ASSERT_EQ(r, 0);
+        for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(Recorded(table, ch), c.channels[ch]) << "channel " << ch;
+    }
+    // Local May 12 takes its first two hours from the missing UTC May 11 and the rest
+    // from May 12 up to 23:00 UTC: no recording, although the day before it had some there.
+    int r = -1;
+    const std::vector<uint8_t> flags = MonthFlags(d, LocalMidnight(2023, 5, 1), &r);
+    ASSERT_EQ(r, 0);
+    std::vector<uint8_t> want(31, 0);
+    want[8] = want[9] = want[10] = want[12] = 1;
+    EXPECT_EQ(flags, want);
+}
+
 TEST(TimeTable, RecordingOfOneMinute) {
     for (bool be : {false, true}) {
         SCOPED_TRACE(be ? "big-endian" : "little-endian");
