@@ -9,6 +9,7 @@
 #include "testing/fuzz/fuzz_folder.h"
 #include "testing/store/store_writer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -78,6 +79,9 @@ Base MakeBase(bool bigEndian) {
     for (const auto& e : fs::recursive_directory_iterator(b.root))
         if (e.is_regular_file()) b.files.push_back({e.path().string(), ReadBytes(e.path().string())});
     if (b.files.empty()) std::abort();
+    // In name order: a folder lists its files in an order of the file system's own, and an
+    // input must pick the same file wherever the store is written.
+    std::sort(b.files.begin(), b.files.end(), [](const StoreFile& x, const StoreFile& y) { return x.path < y.path; });
     return b;
 }
 
