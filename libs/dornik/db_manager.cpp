@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -99,9 +100,15 @@ int CDBManager::Open(int mode, int pathMode, const std::string& root) {
 }
 
 int CDBManager::CheckFixHeader(int partition) {
-    const std::string base = m_Root == "/" ? std::string() : m_Root;
-    const std::string path = base + "/" + CZRXDB::KindFolder(partition ? 1 : 0) + ".fix";
-    CDBFile f;
+    std::string& path = m_FixCheckPath;
+    path.assign(m_Root == "/" ? std::string_view() : std::string_view(m_Root));
+    path.append("/").append(CZRXDB::KindFolder(partition ? 1 : 0)).append(".fix");
+    // Opened and closed at every check; the object is kept for its path's room.
+    CDBFile& f = m_FixCheckFile;
+    struct CloseAtReturn {
+        CDBFile& file;
+        ~CloseAtReturn() { file.Close(); }
+    } closeAtReturn{f};
     if (!f.Open(path)) return DB_BAD_HEADER;
     FSInfoHdr h;
     for (int attempt = 0; attempt < kFixTries; ++attempt) {

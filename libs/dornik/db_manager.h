@@ -133,6 +133,10 @@ private:
     // The two partitions' day tables GetDayTable joins, made at its first
     // call and kept.
     std::unique_ptr<uint8_t[]> m_DayTableWork;
+    // CheckFixHeader's path and file, kept for their room: a walk checks the
+    // header file at every start.
+    std::string m_FixCheckPath;
+    CDBFile m_FixCheckFile;
 
     int StepEventPartition(int p, EvtInfo& rec, int direction);
     uint32_t StepEventPartitionRun(int p, EvtInfo* out, uint32_t max, uint32_t before);

@@ -373,6 +373,12 @@ bool CZRXDB::TakeDataRoot(const std::string& opened, const std::string& ext) {
 }
 
 std::string CZRXDB::TimeTablePath(const std::string& root, const char* folder, uint32_t utcSec) {
+    std::string path;
+    TimeTablePath(root, folder, utcSec, path);
+    return path;
+}
+
+void CZRXDB::TimeTablePath(const std::string& root, const char* folder, uint32_t utcSec, std::string& out) {
     const time_t t = static_cast<time_t>(utcSec);
     struct tm utc {};
     gmtime_r(&t, &utc);
@@ -391,18 +397,15 @@ std::string CZRXDB::TimeTablePath(const std::string& root, const char* folder, u
                          't',
                          'l',
                          'm'};
-    const std::string_view prefix = RootPrefix(root);
-    std::string path;
-    path.reserve(prefix.size() + 11 + std::strlen(folder) + sizeof name);
-    path.append(prefix).append("/timetable/").append(folder).append(name, sizeof name);
-    return path;
+    out.assign(RootPrefix(root)).append("/timetable/").append(folder).append(name, sizeof name);
 }
 
 // Reads records [first, first + count) of the file of the UTC date of utcSec
 // into out; minutes past a short file's end read as empty.
 bool CZRXDB::ReadTimeTableFile(uint32_t utcSec, uint32_t first, uint32_t count, TlmMinute* out) {
     CDBFile f;
-    if (!f.Open(TimeTablePath(m_Root, KindFolder(m_Kind), utcSec))) return false;
+    TimeTablePath(m_Root, KindFolder(m_Kind), utcSec, m_TablePath);
+    if (!f.Open(m_TablePath)) return false;
     const uint32_t bytes = count * uint32_t(sizeof(TlmMinute));
     uint32_t got = 0;
     if (!f.ReadAt(uint64_t(first) * sizeof(TlmMinute), out, bytes, &got)) DB_THROW("CZRXDB::LoadTimeTable", f.Path());

@@ -173,6 +173,8 @@ public:
     int GetMonthDayInfo(uint32_t monthStart, uint8_t* out, uint32_t size);
     // root/timetable/<folder>/YYYYMMDD.tlm of the UTC date of utcSec.
     static std::string TimeTablePath(const std::string& root, const char* folder, uint32_t utcSec);
+    // The same into out, in the room it already has.
+    static void TimeTablePath(const std::string& root, const char* folder, uint32_t utcSec, std::string& out);
 
     int Kind() const { return m_Kind; }
     int32_t CurrentBox() const { return m_CurBox; }
@@ -274,6 +276,8 @@ private:
     // The local-day table of GetDayTimeTable and GetMonthDayInfo, made at the
     // first use and kept, so a month walk allocates nothing per day.
     std::unique_ptr<TlmMinute[]> m_DayWork;
+    // The time-table file's path, kept for its room: a month names 62 files.
+    std::string m_TablePath;
 
     int32_t m_CurBox = -1;
     BoxInfo m_CurBoxInfo{};
