@@ -34,7 +34,9 @@ public:
 
     int Open(int mode, int pathMode, const std::string& root);
     void Close();
-    int CheckFixHeader(int partition);
+    // heldFile: read through the header file the partition holds open, for
+    // a check in the same call as the store's open (which opened it just now).
+    int CheckFixHeader(int partition, bool heldFile = false);
 
     int FirstInfo(DBKey& key, uint32_t mask, int direction);
     int NextInfo(DBKey& key, uint32_t mask, int audioChannel);
@@ -78,7 +80,9 @@ public:
 
     // Event walk over both partitions in time order; only events whose
     // minute has recording are handed out. end 0: to the end of the start's day.
-    int EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end);
+    // storeOpenedNow: the caller opened the store just before in the same
+    // call, so the header check reads the header files that open left open.
+    int EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end, bool storeOpenedNow = false);
     int EventStep(EvtInfo& record, uint32_t mask, int direction);
     // Forward steps of the walk into out, up to max, each as EventStep gives
     // it, for as long as they come from one partition's buffered records

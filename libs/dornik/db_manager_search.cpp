@@ -45,7 +45,7 @@ uint32_t CDBManager::StepEventPartitionRun(int p, EvtInfo* out, uint32_t max, ui
     return n;
 }
 
-int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end) {
+int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end, bool storeOpenedNow) {
     ForgetDayTables();  // a new walk reads the time tables anew
     m_EvtWalk.Reset();
     if (mask == 0) return DB_BAD_ARGUMENT;
@@ -60,7 +60,7 @@ int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint3
                 m_EvtWalk.Leave(p, DB_ROOT_MISSING);
                 continue;
             }
-            if (int c = CheckFixHeader(p)) {
+            if (int c = CheckFixHeader(p, storeOpenedNow)) {
                 m_EvtWalk.Leave(p, c);
                 continue;
             }

@@ -59,6 +59,12 @@ public:
     // Box record n as stored (unconverted); sets boxPath, or the current box path when none is given.
     bool GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath = nullptr);
     bool GetBoxInfoBuffer(uint32_t first, uint32_t count, BoxInfo* out);
+    // Box records a and b as stored, in one read when they lie close together.
+    bool GetBoxInfoPair(uint32_t a, BoxInfo& outA, uint32_t b, BoxInfo& outB);
+    // The header's 64 bytes as stored, read through the header file the
+    // store holds open (opened by the read when it is not).
+    CDBFile::FirstRead ReadStoredHeader(FSInfoHdr& out, uint32_t* got) { return ReadFixFile(out.raw, kFsHdrSize, got); }
+    void CloseHeaderFile() { m_FixFile.Close(); }
     void GetDBInfo(DBInfo& out) const { out = m_Info; }
     bool ModelInfoLoaded() const { return m_ModelLoaded; }
     const FSInfoHdr& GetFSInfoHdr() const { return m_Hdr; }
@@ -189,7 +195,15 @@ public:
 
 private:
     int CheckLoadedHeader() const;
-    int ReadHeader(const char* operation, bool resetOnFailure);
+    // pageHeld: bytes of the header page just read into m_RingPage by the
+    // model information's read, taken instead of reading again (0: read).
+    int ReadHeader(const char* operation, bool resetOnFailure, uint32_t pageHeld);
+    int LoadFSInfoFrom(int kind, uint32_t pageHeld);
+    CDBFile::FirstRead ReadFixPage(uint32_t* got) { return ReadFixFile(m_RingPage, sizeof m_RingPage, got); }
+    // Up to n bytes of the header file from its start (at least its header
+    // unless it ends sooner), through the held file or by opening it.
+    CDBFile::FirstRead ReadFixFile(void* buf, uint32_t n, uint32_t* got);
+    uint32_t m_ModelPageBytes = 0;
     void ResetHeader();
     bool OpenBoxIndex(uint32_t box);
     uint32_t Ring(uint32_t box, int direction) const;
