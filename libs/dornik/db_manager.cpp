@@ -317,6 +317,18 @@ void CDBManager::ForgetDayTables() {
     m_TableWindow = {0, UINT32_MAX};
 }
 
+// The seconds of the minutes [first, limit) of the cached day, as far as the
+// day goes: the times HasRecording answers without reading.
+void CDBManager::RecordingView::Take() {
+    const DayTableCache& c = m_Manager.m_DayTables[m_Kind == 1 ? 0 : 1];
+    const uint32_t limit = std::min(c.limit, kTlmMinutes);
+    m_Span = c.read && c.first < limit ? (limit - c.first) * 60 : 0;
+    m_From = c.dayStart + c.first * 60;
+    m_Held = c.end - c.first;
+    m_Bytes = c.bytes.data();
+    m_Swap = CDBByteOrder(m_Manager.m_Info).Swaps();
+}
+
 void CDBManager::ReadDayTable(DayTableCache& cache, uint32_t time, int kind) {
     constexpr uint32_t kMinuteBytes = sizeof(TlmMinute::raw);
     cache.read = true;

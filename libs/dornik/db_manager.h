@@ -151,6 +151,31 @@ private:
         uint32_t end = 0;            // first when the file is missing
     };
     DayTableCache m_DayTables[2];
+    // HasRecording for a loop over many events: the minutes one cache
+    // holds, kept in locals that the loop's writes cannot reach; a time
+    // outside them goes to HasRecording, and the view follows what it read.
+    class RecordingView {
+    public:
+        RecordingView(CDBManager& m, int kind) : m_Manager(m), m_Kind(kind) { Take(); }
+        bool Has(uint32_t time, uint32_t mask) {
+            const uint32_t into = time - m_From;
+            if (into >= m_Span) {
+                const int r = m_Manager.HasRecording(time, mask, m_Kind);
+                Take();
+                return r != 0;
+            }
+            const uint32_t minute = into / 60;  // from the cache's first minute
+            return minute < m_Held && (win::Load32(m_Bytes + size_t(minute) * sizeof(TlmMinute::raw), m_Swap) & mask);
+        }
+
+    private:
+        void Take();
+        CDBManager& m_Manager;
+        const int m_Kind;
+        uint32_t m_From = 0, m_Span = 0, m_Held = 0;
+        const uint8_t* m_Bytes = nullptr;
+        bool m_Swap = false;
+    };
     // The seconds whose minutes a walk can ask about: a day file is read only
     // over them (and whole for a time outside them).
     TimeRange m_TableWindow{0, UINT32_MAX};

@@ -551,29 +551,38 @@ TEST(SearchFiles, ImpossibleCountsAndOldTextFilesYieldOnlyWhatIsThere) {
 }
 
 // An event file longer than the first read of its open: a header count
-// beyond the records the file holds yields only those it holds.
+// beyond the records the file holds yields only those it holds. Minutes
+// without recording in the middle drop their events from the pages.
 TEST(SearchFiles, LongEventFilesYieldTheRecordsTheirCountAndSizeAllow) {
     struct Case {
         uint32_t count;  // the header's record count
-        uint32_t listed;
+        uint32_t held;   // the records that count and the file's size allow
     } cases[] = {{300, 300}, {1000000000, 300}, {280, 280}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
-        Store s;
-        for (uint32_t i = 0; i < 300; ++i) s.Con().events.push_back({T0 + 10 * i, 0, 0, 2});
-        s.Con().eventCount = c.count;
-        s.MarkAll(T0 - 60, T0 + 3060);
-        CDornik d;
-        ASSERT_EQ(d.OpenDB(s.Write().c_str()), 1);
-        uint8_t out[6000];
-        const int32_t from = T0, to = T0 + 3600;
-        std::vector<uint32_t> listed;
-        for (int n = d.GetEventLogInfo(721, &from, -1, 1, out, sizeof out, &to); n > 0;
-             n = d.GetEventLogInfo(723, &from, -1, 1, out, sizeof out, &to)) {
-            const std::vector<uint32_t> page = Times(out, n, 16);
-            listed.insert(listed.end(), page.begin(), page.end());
+    const auto recorded = [](uint32_t t) { return t < T0 + 1500 || (t >= T0 + 2400 && t < T0 + 3060); };
+    for (bool big : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.count << (big ? " big-endian" : ""));
+            Store s;
+            s.scene.bigEndian = big;
+            for (uint32_t i = 0; i < 300; ++i) s.Con().events.push_back({T0 + 10 * i, 0, 0, 2});
+            s.Con().eventCount = c.count;
+            s.MarkAll(T0 - 60, T0 + 1500);
+            s.MarkAll(T0 + 2400, T0 + 3060);
+            CDornik d;
+            ASSERT_EQ(d.OpenDB(s.Write().c_str()), 1);
+            uint8_t out[6000];
+            const int32_t from = T0, to = T0 + 3600;
+            std::vector<uint32_t> listed;
+            for (int n = d.GetEventLogInfo(721, &from, -1, 1, out, sizeof out, &to); n > 0;
+                 n = d.GetEventLogInfo(723, &from, -1, 1, out, sizeof out, &to)) {
+                const std::vector<uint32_t> page = Times(out, n, 16);
+                listed.insert(listed.end(), page.begin(), page.end());
+            }
+            std::vector<uint32_t> want;
+            for (uint32_t t : Range(T0, c.held, 10))
+                if (recorded(t)) want.push_back(t);
+            EXPECT_EQ(listed, want);
         }
-        EXPECT_EQ(listed, Range(T0, c.listed, 10));
     }
 }
 
