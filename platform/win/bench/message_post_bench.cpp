@@ -67,6 +67,21 @@ struct Mailbox {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// Runs one sample of each side, ours first in every other sample and the
+// bare first in the rest: the side that runs first meets a thread that
+// slept through the other side's sample, so each side goes first as often
+// as the other. Adds the bare side's time to `base`; returns ours.
+template <class Ours, class Bare>
+double RunBothInTurn(size_t sample, Ours& runOurs, Bare& runBare, double& base) {
+    if (sample % 2 == 0) {
+        const double ours = runOurs();
+        base += runBare();
+        return ours;
+    }
+    base += runBare();
+    return runOurs();
+}
+
 void BM_RoundTripLatency(benchmark::State& state) {
     constexpr int kTrips = 200;
     MSG msg;
@@ -82,22 +97,28 @@ void BM_RoundTripLatency(benchmark::State& state) {
             if (v.msg == kPing) fromBare.Put(v);
         }
     });
-    double ours = 0, base = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
+    const auto runOurs = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < kTrips; ++i) {
             echo.PostThreadMessage(kPing, static_cast<WPARAM>(i), 0);
             GetMessage(&msg, 0, kPing, kPing);
         }
-        auto t1 = Clock::now();
+        return Seconds(t0, Clock::now());
+    };
+    const auto runBare = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < kTrips; ++i) {
             toBare.Put(Message{kPing, static_cast<WPARAM>(i), 0});
             fromBare.Take();
         }
-        auto t2 = Clock::now();
-        ours += Seconds(t0, t1);
-        base += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t0, t1));
+        return Seconds(t0, Clock::now());
+    };
+    double ours = 0, base = 0;
+    size_t sample = 0;
+    for (auto _ : state) {
+        const double trips = RunBothInTurn(sample++, runOurs, runBare, base);
+        ours += trips;
+        state.SetIterationTime(trips);
     }
     toBare.Put(Message{WM_QUIT, 0, 0});
     bare.join();
@@ -127,13 +148,15 @@ void BM_Throughput(benchmark::State& state) {
             }
         }
     });
-    double ours = 0, base = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
+    const auto runOurs = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i) echo.PostThreadMessage(kPing, 0, 0);
         echo.PostThreadMessage(kLast, 0, 0);
         WaitForSingleObject(echo.batchDone, INFINITE);
-        auto t1 = Clock::now();
+        return Seconds(t0, Clock::now());
+    };
+    const auto runBare = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i) bareBox.Put(Message{kPing, 0, 0});
         bareBox.Put(Message{kLast, 0, 0});
         {
@@ -141,10 +164,14 @@ void BM_Throughput(benchmark::State& state) {
             doneCv.wait(lock, [&] { return bareDone; });
             bareDone = false;
         }
-        auto t2 = Clock::now();
-        ours += Seconds(t0, t1);
-        base += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t0, t1));
+        return Seconds(t0, Clock::now());
+    };
+    double ours = 0, base = 0;
+    size_t sample = 0;
+    for (auto _ : state) {
+        const double batch = RunBothInTurn(sample++, runOurs, runBare, base);
+        ours += batch;
+        state.SetIterationTime(batch);
     }
     bareBox.Put(Message{WM_QUIT, 0, 0});
     bare.join();
