@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 
 using namespace win;
@@ -21,12 +22,47 @@ namespace {
 constexpr UINT kPing = WM_APP + 1;
 constexpr UINT kLast = WM_APP + 2;
 
+// The CPU on which both answering threads of the round trip run: the first
+// one the process may use other than the caller's, or the caller's when it
+// has no other. Where the scheduler puts an answering thread decides most
+// of a trip's time (on the caller's core, or on one nearer or farther from
+// it: about 3, 8 or 13 us a trip here), and it leaves a thread where it put
+// it for long stretches. Left to it, our side's and the bare side's
+// answering threads sit apart in some runs, and the ratio measures where
+// they sit instead of the hand-off; on one CPU they sit alike.
+int PartnerCpu() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+    const int caller = sched_getcpu();
+    int first = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        if (cpu != caller) return cpu;
+        first = cpu;
+    }
+    return first;
+}
+
+void PinCallingThreadTo(int cpu) {
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
 // Answers every ping to the thread that sent it; signals after a batch.
 class Echo : public CWorkerThread {
 public:
     HANDLE batchDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     DWORD replyTo = 0;
+    int cpu = -1;  // where it runs, when set
     ~Echo() override { CloseHandle(batchDone); }
+    BOOL InitInstance() override {
+        PinCallingThreadTo(cpu);
+        return TRUE;
+    }
     void OnThreadMessage(UINT msg, WPARAM w, LPARAM) override {
         if (msg == kPing) {
             if (replyTo) win::PostThreadMessage(replyTo, kPing, w, 0);
@@ -86,11 +122,14 @@ void BM_RoundTripLatency(benchmark::State& state) {
     constexpr int kTrips = 200;
     MSG msg;
     PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);  // gives this thread its queue before replies come
+    const int partnerCpu = PartnerCpu();
     Echo echo;
     echo.replyTo = GetCurrentThreadId();
+    echo.cpu = partnerCpu;
     echo.CreateThread();
     Mailbox toBare, fromBare;
     std::thread bare([&] {
+        PinCallingThreadTo(partnerCpu);
         for (;;) {
             const Message v = toBare.Take();
             if (v.msg == WM_QUIT) return;
