@@ -22,28 +22,13 @@ namespace {
 constexpr UINT kPing = WM_APP + 1;
 constexpr UINT kLast = WM_APP + 2;
 
-// The CPU on which both answering threads of the round trip run: the first
-// one the process may use other than the caller's, or the caller's when it
-// has no other. Where the scheduler puts an answering thread decides most
-// of a trip's time (on the caller's core, or on one nearer or farther from
-// it: about 3, 8 or 13 us a trip here), and it leaves a thread where it put
-// it for long stretches. Left to it, our side's and the bare side's
-// answering threads sit apart in some runs, and the ratio measures where
-// they sit instead of the hand-off; on one CPU they sit alike.
-int PartnerCpu() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
-    const int caller = sched_getcpu();
-    int first = -1;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &allowed)) continue;
-        if (cpu != caller) return cpu;
-        first = cpu;
-    }
-    return first;
-}
-
+// Where the scheduler puts a thread that answers decides most of a round
+// trip's time (on the caller's core, or on one nearer or farther from it:
+// about 3, 8 or 13 us a trip here), and it leaves a thread where it put it
+// for long stretches. Left to it, our side's and the bare side's answering
+// threads sit apart in some runs, and the ratio measures where they sit
+// instead of the hand-off. So both run on the CPU the scheduler gave our
+// side's answering thread first.
 void PinCallingThreadTo(int cpu) {
     if (cpu < 0) return;
     cpu_set_t one;
@@ -57,10 +42,19 @@ class Echo : public CWorkerThread {
 public:
     HANDLE batchDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     DWORD replyTo = 0;
-    int cpu = -1;  // where it runs, when set
-    ~Echo() override { CloseHandle(batchDone); }
+    HANDLE started = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    bool stays = false;  // runs where it started, on `cpu`
+    int cpu = -1;
+    ~Echo() override {
+        CloseHandle(batchDone);
+        CloseHandle(started);
+    }
     BOOL InitInstance() override {
-        PinCallingThreadTo(cpu);
+        if (stays) {
+            cpu = sched_getcpu();
+            PinCallingThreadTo(cpu);
+        }
+        SetEvent(started);
         return TRUE;
     }
     void OnThreadMessage(UINT msg, WPARAM w, LPARAM) override {
@@ -103,33 +97,40 @@ struct Mailbox {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Runs one sample of each side, ours first in every other sample and the
-// bare first in the rest: the side that runs first meets a thread that
-// slept through the other side's sample, so each side goes first as often
-// as the other. Adds the bare side's time to `base`; returns ours.
+// Runs the samples: in each, one run of each side, ours first in every
+// other sample and the bare first in the rest, since the side that runs
+// first meets threads that slept through the other side's run; each side
+// goes first as often as the other. Adds each side's seconds to `ours` and
+// `base`; a sample's time is ours.
 template <class Ours, class Bare>
-double RunBothInTurn(size_t sample, Ours& runOurs, Bare& runBare, double& base) {
-    if (sample % 2 == 0) {
-        const double ours = runOurs();
-        base += runBare();
-        return ours;
+void RunSidesInTurn(benchmark::State& state, Ours& runOurs, Bare& runBare, double& ours, double& base) {
+    size_t sample = 0;
+    for (auto _ : state) {
+        double mine;
+        if (sample++ % 2 == 0) {
+            mine = runOurs();
+            base += runBare();
+        } else {
+            base += runBare();
+            mine = runOurs();
+        }
+        ours += mine;
+        state.SetIterationTime(mine);
     }
-    base += runBare();
-    return runOurs();
 }
 
 void BM_RoundTripLatency(benchmark::State& state) {
     constexpr int kTrips = 200;
     MSG msg;
     PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);  // gives this thread its queue before replies come
-    const int partnerCpu = PartnerCpu();
     Echo echo;
     echo.replyTo = GetCurrentThreadId();
-    echo.cpu = partnerCpu;
+    echo.stays = true;
     echo.CreateThread();
+    WaitForSingleObject(echo.started, INFINITE);
     Mailbox toBare, fromBare;
     std::thread bare([&] {
-        PinCallingThreadTo(partnerCpu);
+        PinCallingThreadTo(echo.cpu);
         for (;;) {
             const Message v = toBare.Take();
             if (v.msg == WM_QUIT) return;
@@ -153,12 +154,7 @@ void BM_RoundTripLatency(benchmark::State& state) {
         return Seconds(t0, Clock::now());
     };
     double ours = 0, base = 0;
-    size_t sample = 0;
-    for (auto _ : state) {
-        const double trips = RunBothInTurn(sample++, runOurs, runBare, base);
-        ours += trips;
-        state.SetIterationTime(trips);
-    }
+    RunSidesInTurn(state, runOurs, runBare, ours, base);
     toBare.Put(Message{WM_QUIT, 0, 0});
     bare.join();
     echo.QuitAndJoin(INFINITE);
@@ -206,12 +202,7 @@ void BM_Throughput(benchmark::State& state) {
         return Seconds(t0, Clock::now());
     };
     double ours = 0, base = 0;
-    size_t sample = 0;
-    for (auto _ : state) {
-        const double batch = RunBothInTurn(sample++, runOurs, runBare, base);
-        ours += batch;
-        state.SetIterationTime(batch);
-    }
+    RunSidesInTurn(state, runOurs, runBare, ours, base);
     bareBox.Put(Message{WM_QUIT, 0, 0});
     bare.join();
     echo.QuitAndJoin(INFINITE);
