@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -26,23 +27,96 @@ namespace {
 // Larger files are refused rather than read into memory.
 constexpr size_t kMaxFileSize = 64u * 1024 * 1024;
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; }
+// Space, tab, CR, VT and FF, as bits by their codes: most units are above the
+// space and take one comparison.
+constexpr uint64_t kBlankBits = 1ull << u' ' | 1ull << u'\t' | 1ull << u'\r' | 1ull << u'\v' | 1ull << u'\f';
+bool IsBlank(char16_t c) { return c <= u' ' && ((kBlankBits >> c) & 1) != 0; }
 
 std::u16string_view TrimView(std::u16string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
+    const char16_t* b = s.data();
+    const char16_t* e = b + s.size();
+    while (b != e && IsBlank(*b)) ++b;
+    while (e != b && IsBlank(e[-1])) --e;
+    return std::u16string_view(b, static_cast<size_t>(e - b));
 }
 
 std::u16string Trim(std::u16string_view s) { return std::u16string(TrimView(s)); }
 
 char16_t Fold(char16_t c) { return static_cast<char16_t>(c - u'A') < 26 ? static_cast<char16_t>(c + 32) : c; }
 
-// Whether two texts hold the same units (one memcmp rather than a loop over
-// units: names and values are compared by the hundred).
+// Value text as the profile calls give it: blanks around it dropped, then one
+// pair of matching enclosing quotes.
+std::u16string_view CleanValue(std::u16string_view raw) {
+    std::u16string_view v = TrimView(raw);
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+enum class Kind { Blank, Comment, Section, Entry, Other };
+
+// Texts are scanned four units at a time (one 64-bit word), the last few
+// units in a word of their own filled up with `pad` units: names and values
+// are checked by the hundred and each step of a loop costs.
+constexpr uint64_t kLowUnits = 0x0001000100010001ull;
+constexpr uint64_t kHighBits = 0x8000800080008000ull;
+
+uint64_t FourUnits(const char16_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+uint64_t LastUnits(const char16_t* p, size_t n, char16_t pad) {
+    uint64_t w = kLowUnits * pad;
+    std::memcpy(&w, p, n * sizeof(char16_t));
+    return w;
+}
+
+// Whether one of the four units of a word is below `limit` (at most 0x8000).
+bool AnyUnitBelow(uint64_t w, uint16_t limit) { return ((w - kLowUnits * limit) & ~w & kHighBits) != 0; }
+
+// Whether two texts hold the same units.
 bool SameUnits(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 8) return std::memcmp(a.data(), b.data(), n * sizeof(char16_t)) == 0;
+    // Short texts (most names and values) word by word.
+    const char16_t *p = a.data(), *q = b.data();
+    if (n > 4) return FourUnits(p) == FourUnits(q) && LastUnits(p + 4, n - 4, 0) == LastUnits(q + 4, n - 4, 0);
+    return n == 0 || LastUnits(p, n, 0) == LastUnits(q, n, 0);
+}
+
+// The first unit `c` (not 0) in s, or npos.
+size_t FindUnit(std::u16string_view s, char16_t c) {
+    const char16_t* p = s.data();
+    const size_t n = s.size();
+    const uint64_t pattern = kLowUnits * c;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        if (AnyUnitBelow(FourUnits(p + i) ^ pattern, 1)) break;
+    if (i + 4 > n && (i == n || !AnyUnitBelow(LastUnits(p + i, n - i, 0) ^ pattern, 1)))
+        return std::u16string_view::npos;
+    for (; i < n; ++i)
+        if (p[i] == c) return i;
+    return std::u16string_view::npos;
+}
+
+// A hash of a name as SameName compares it, never 0; `seed` keeps the names
+// of different sections apart. Units are hashed with their 0x20 bit set,
+// which makes the two cases of a letter alike (more names share a hash, but a
+// hit is checked anyway), four units at a time.
+uint64_t FoldedHash(std::u16string_view name, uint64_t seed = 0) {
+    constexpr uint64_t kCaseBits = 0x0020002000200020ull;
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = 14695981039346656037ull ^ (seed * kMul) ^ name.size();
+    const char16_t* p = name.data();
+    const size_t n = name.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) h = (h ^ (FourUnits(p + i) | kCaseBits)) * kMul;
+    if (i < n) h = (h ^ (LastUnits(p + i, n - i, 0) | kCaseBits)) * kMul;
+    h ^= h >> 29;
+    return h ? h : 1;
 }
 
 // A name as SameName compares it: two names are the same when these are equal.
@@ -60,28 +134,6 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
     for (const char16_t* end = p + a.size(); p != end; ++p, ++q)
         if (*p != *q && Fold(*p) != Fold(*q)) return false;
     return true;
-}
-
-// Value text as the profile calls give it: blanks around it dropped, then one
-// pair of matching enclosing quotes.
-std::u16string_view CleanValue(std::u16string_view raw) {
-    std::u16string_view v = TrimView(raw);
-    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-        v = v.substr(1, v.size() - 2);
-    return v;
-}
-
-enum class Kind { Blank, Comment, Section, Entry, Other };
-
-// A hash of a name as SameName compares it (FNV-1a over the folded units),
-// never 0; `seed` keeps the names of different sections apart.
-uint64_t FoldedHash(std::u16string_view name, uint64_t seed = 0) {
-    uint64_t h = 14695981039346656037ull ^ (seed * 0x9E3779B97F4A7C15ull);
-    for (const char16_t *p = name.data(), *end = p + name.size(); p != end; ++p) {
-        h ^= Fold(*p);
-        h *= 1099511628211ull;
-    }
-    return h ? h : 1;
 }
 
 // An open-addressing table of name hashes, for looking names up without
@@ -293,7 +345,7 @@ void Classify(Line& l, std::u16string_view text) {
             l.nameSize = name.size();
         }
     } else {
-        const size_t eq = t.find(u'=');
+        const size_t eq = FindUnit(t, u'=');
         if (eq == std::u16string::npos) {
             l.kind = Kind::Other;
             return;
@@ -613,8 +665,14 @@ bool DeleteSection(Document& d, std::u16string_view section) {
 }
 
 bool HasLineBreak(std::u16string_view s) {
-    for (const char16_t *p = s.data(), *end = p + s.size(); p != end; ++p)
-        if (*p <= u'\r' && (*p == u'\r' || *p == u'\n' || *p == 0)) return true;
+    const char16_t* p = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)  // words without a control unit skipped whole
+        if (AnyUnitBelow(FourUnits(p + i), u'\r' + 1)) break;
+    if (i + 4 > n && (i == n || !AnyUnitBelow(LastUnits(p + i, n - i, u' '), u'\r' + 1))) return false;
+    for (; i < n; ++i)
+        if (p[i] <= u'\r' && (p[i] == u'\r' || p[i] == u'\n' || p[i] == 0)) return true;
     return false;
 }
 
@@ -622,7 +680,7 @@ bool HasLineBreak(std::u16string_view s) {
 bool ValidSection(std::u16string_view s) { return !HasLineBreak(s); }
 bool ValidKey(std::u16string_view k) {
     const std::u16string_view t = TrimView(k);
-    return !t.empty() && !HasLineBreak(k) && k.find(u'=') == std::u16string_view::npos && t[0] != u'[' &&
+    return !t.empty() && !HasLineBreak(k) && FindUnit(k, u'=') == std::u16string_view::npos && t[0] != u'[' &&
            t[0] != u';';
 }
 // A key's new value that the file cannot hold as its own line.
@@ -930,11 +988,28 @@ bool DecodeStruct(std::u16string_view v, void* data, UINT size) {
         bytes = large.data();
     }
     const char16_t* hex = v.data();
+    const uint8_t* value = kHexValue.data();
     unsigned bad = 0;  // collects bits that only a non-digit sets
     uint8_t sum = 0;
-    for (size_t i = 0; i <= size; ++i) {
+    const size_t count = static_cast<size_t>(size) + 1;  // the checksum byte included
+    size_t i = 0;
+    uint64_t wide = 0;  // collects the bits of units beyond ASCII
+    // Two bytes (four digits, one word) at a time; the units of a word are
+    // taken in little-endian order.
+    for (; std::endian::native == std::endian::little && i + 2 <= count; i += 2) {
+        const uint64_t w = FourUnits(hex + 2 * i);
+        wide |= w;
+        const uint8_t d0 = value[w & 0x7F], d1 = value[(w >> 16) & 0x7F], d2 = value[(w >> 32) & 0x7F],
+                      d3 = value[(w >> 48) & 0x7F];
+        bad |= (d0 | d1 | d2 | d3) & kNotHex;
+        bytes[i] = static_cast<uint8_t>(d0 << 4 | d1);
+        bytes[i + 1] = static_cast<uint8_t>(d2 << 4 | d3);
+        sum = static_cast<uint8_t>(sum + bytes[i] + bytes[i + 1]);
+    }
+    if ((wide & 0xFF80FF80FF80FF80ull) != 0) bad = 1;
+    for (; i < count; ++i) {
         const char16_t h = hex[2 * i], l = hex[2 * i + 1];
-        const uint8_t hv = kHexValue[h & 0x7F], lv = kHexValue[l & 0x7F];
+        const uint8_t hv = value[h & 0x7F], lv = value[l & 0x7F];
         bad |= ((h | l) & 0xFF80u) | ((hv | lv) & kNotHex);
         bytes[i] = static_cast<uint8_t>(hv << 4 | lv);
         sum = static_cast<uint8_t>(sum + bytes[i]);
@@ -945,19 +1020,30 @@ bool DecodeStruct(std::u16string_view v, void* data, UINT size) {
     return true;
 }
 
+// The two hex digits of each byte value, as the two UTF-16 units of a word
+// in memory order.
+constexpr std::array<uint32_t, 256> kHexPairs = [] {
+    std::array<uint32_t, 256> t{};
+    constexpr char16_t digits[] = u"0123456789ABCDEF";
+    for (size_t b = 0; b < t.size(); ++b) {
+        const char16_t pair[2] = {digits[b >> 4], digits[b & 15]};
+        t[b] = std::endian::native == std::endian::little ? (uint32_t{pair[1]} << 16 | pair[0])
+                                                          : (uint32_t{pair[0]} << 16 | pair[1]);
+    }
+    return t;
+}();
+
 std::u16string EncodeStruct(const void* data, UINT size) {
-    static const char16_t digits[] = u"0123456789ABCDEF";
     std::u16string out((static_cast<size_t>(size) + 1) * 2, u'0');
     char16_t* hex = out.data();
+    const uint32_t* pairs = kHexPairs.data();
     const auto* p = static_cast<const uint8_t*>(data);
     uint8_t sum = 0;
     for (UINT i = 0; i < size; ++i) {
         sum = static_cast<uint8_t>(sum + p[i]);
-        hex[2 * i] = digits[p[i] >> 4];
-        hex[2 * i + 1] = digits[p[i] & 15];
+        std::memcpy(hex + 2 * i, pairs + p[i], sizeof(uint32_t));
     }
-    hex[2 * static_cast<size_t>(size)] = digits[sum >> 4];
-    hex[2 * static_cast<size_t>(size) + 1] = digits[sum & 15];
+    std::memcpy(hex + 2 * static_cast<size_t>(size), pairs + sum, sizeof(uint32_t));
     return out;
 }
 

@@ -153,6 +153,45 @@ void AppendAsciiUnits(std::string_view ascii, std::u16string& out) {
     }
 }
 
+// Copies `n` units into `units` as units of the other width, checking in the
+// same pass that they are ASCII (false when not: `units` is then garbage).
+template <typename To, typename From>
+bool CopyAsciiUnits(const From* s, size_t n, To* units) {
+    uint32_t seen = 0;
+    size_t i = 0;
+    if constexpr (sizeof(From) == 1 && sizeof(To) == 2 && std::endian::native == std::endian::little) {
+        uint64_t seenWords = 0;
+        // Eight bytes widened at a time; the last few through a word of their own.
+        for (; i < n; i += 8) {
+            uint64_t word = 0;
+            const size_t take = n - i < 8 ? n - i : 8;
+            std::memcpy(&word, s + i, take);
+            seenWords |= word;
+            uint64_t wide[2] = {WidenFour(static_cast<uint32_t>(word)), WidenFour(static_cast<uint32_t>(word >> 32))};
+            std::memcpy(units + i, wide, take * sizeof(To));
+        }
+        return (seenWords & 0x8080808080808080ull) == 0;
+    } else if constexpr (sizeof(From) == 2 && sizeof(To) == 1 && std::endian::native == std::endian::little) {
+        uint64_t seenWords = 0;
+        for (; i < n; i += 4) {  // four units narrowed at a time, the last few through a word of their own
+            uint64_t word = 0;
+            const size_t take = n - i < 4 ? n - i : 4;
+            std::memcpy(&word, s + i, take * sizeof(From));
+            seenWords |= word;
+            const uint32_t four = static_cast<uint32_t>((word & 0xFF) | ((word >> 8) & 0xFF00) |
+                                                        ((word >> 16) & 0xFF0000) | ((word >> 24) & 0xFF000000));
+            std::memcpy(units + i, &four, take);
+        }
+        return (seenWords & 0xFF80FF80FF80FF80ull) == 0;
+    }
+    for (; i < n; ++i) {
+        const auto unit = static_cast<std::make_unsigned_t<From>>(s[i]);
+        seen |= unit;
+        units[i] = static_cast<To>(unit);
+    }
+    return seen < 0x80;
+}
+
 template <typename To, typename From>
 bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
     // Short texts (names, keys, values by the hundred) are copied and checked
@@ -160,30 +199,8 @@ bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
     constexpr size_t kShortText = 64;
     if (text.size() <= kShortText) {
         To units[kShortText];
-        const From* s = text.data();
-        const size_t n = text.size();
-        uint32_t seen = 0;
-        size_t i = 0;
-        if constexpr (sizeof(From) == 1 && sizeof(To) == 2 && std::endian::native == std::endian::little) {
-            uint64_t seenWords = 0;
-            for (; i + 8 <= n; i += 8) {  // eight bytes widened at a time
-                uint64_t word;
-                std::memcpy(&word, s + i, 8);
-                seenWords |= word;
-                const uint64_t low = WidenFour(static_cast<uint32_t>(word));
-                const uint64_t high = WidenFour(static_cast<uint32_t>(word >> 32));
-                std::memcpy(units + i, &low, 8);
-                std::memcpy(units + i + 4, &high, 8);
-            }
-            if (seenWords & 0x8080808080808080ull) return false;
-        }
-        for (; i < n; ++i) {
-            const auto unit = static_cast<std::make_unsigned_t<From>>(s[i]);
-            seen |= unit;
-            units[i] = static_cast<To>(unit);
-        }
-        if (seen >= 0x80) return false;
-        out.assign(units, n);
+        if (!CopyAsciiUnits(text.data(), text.size(), units)) return false;
+        out.assign(units, text.size());
         return true;
     }
     if (!IsAscii(text)) return false;
@@ -533,6 +550,7 @@ std::string Utf8ToAnsi(std::string_view text) { return Utf16ToAnsi(Utf8ToUtf16(t
 bool Utf8ToUtf16Strict(std::string_view text, std::u16string& out) { return Utf8To16(text, out, true); }
 bool Utf16ToUtf8Strict(std::u16string_view text, std::string& out) { return Utf16To8(text, out, true); }
 bool IsAsciiText(std::string_view text) { return IsAscii(text); }
+bool WidenAscii(std::string_view text, char16_t* out) { return CopyAsciiUnits(text.data(), text.size(), out); }
 
 bool AnsiCodePageKeepsAscii() {
     const ThreadConverters& c = Converters();
