@@ -93,7 +93,7 @@ void ProfileFile::RemoveKey(std::string_view section, std::string_view key) {
 }
 
 bool ProfileFile::Save() {
-    if (!m_file.Save()) m_failed = true;
+    if (!m_file.SaveAndRelease()) m_failed = true;
     return !m_failed;
 }
 

@@ -41,7 +41,8 @@ public:
     void WriteStruct(std::string_view section, std::string_view key, const void* data, size_t size);
     void RemoveKey(std::string_view section, std::string_view key);
     // Stores the writes in the file; false when it cannot be stored or any
-    // write went wrong.
+    // write went wrong. The object is done with the file then: it reads
+    // nothing more of it.
     bool Save();
 
     bool Failed() const { return m_failed; }

@@ -67,10 +67,17 @@ uint64_t FourUnits(const char16_t* p) {
     return w;
 }
 
-uint64_t LastUnits(const char16_t* p, size_t n, char16_t pad) {
-    uint64_t w = kLowUnits * pad;
-    std::memcpy(&w, p, n * sizeof(char16_t));
-    return w;
+// The last four units of a text (overlapping words already looked at), or
+// for a shorter text its units and `pad` units.
+uint64_t TailUnits(const char16_t* text, size_t size, char16_t pad) {
+    const uint64_t padded = kLowUnits * pad;
+    switch (size) {  // one branch, whatever the length
+    case 0: return padded;
+    case 1: return (padded & ~0xFFFFull) | text[0];
+    case 2: return (padded & ~0xFFFFFFFFull) | text[0] | uint64_t{text[1]} << 16;
+    case 3: return (padded & ~0xFFFFFFFFFFFFull) | text[0] | uint64_t{text[1]} << 16 | uint64_t{text[2]} << 32;
+    default: return FourUnits(text + size - 4);
+    }
 }
 
 // Whether one of the four units of a word is below `limit` (at most 0x8000).
@@ -83,8 +90,8 @@ bool SameUnits(std::u16string_view a, std::u16string_view b) {
     if (n > 8) return std::memcmp(a.data(), b.data(), n * sizeof(char16_t)) == 0;
     // Short texts (most names and values) word by word.
     const char16_t *p = a.data(), *q = b.data();
-    if (n > 4) return FourUnits(p) == FourUnits(q) && LastUnits(p + 4, n - 4, 0) == LastUnits(q + 4, n - 4, 0);
-    return n == 0 || LastUnits(p, n, 0) == LastUnits(q, n, 0);
+    if (n > 4 && FourUnits(p) != FourUnits(q)) return false;
+    return TailUnits(p, n, 0) == TailUnits(q, n, 0);
 }
 
 // The first unit `c` (not 0) in s, or npos.
@@ -95,8 +102,7 @@ size_t FindUnit(std::u16string_view s, char16_t c) {
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
         if (AnyUnitBelow(FourUnits(p + i) ^ pattern, 1)) break;
-    if (i + 4 > n && (i == n || !AnyUnitBelow(LastUnits(p + i, n - i, 0) ^ pattern, 1)))
-        return std::u16string_view::npos;
+    if (i + 4 > n && (i == n || !AnyUnitBelow(TailUnits(p, n, 0) ^ pattern, 1))) return std::u16string_view::npos;
     for (; i < n; ++i)
         if (p[i] == c) return i;
     return std::u16string_view::npos;
@@ -114,7 +120,7 @@ uint64_t FoldedHash(std::u16string_view name, uint64_t seed = 0) {
     const size_t n = name.size();
     size_t i = 0;
     for (; i + 4 <= n; i += 4) h = (h ^ (FourUnits(p + i) | kCaseBits)) * kMul;
-    if (i < n) h = (h ^ (LastUnits(p + i, n - i, 0) | kCaseBits)) * kMul;
+    if (i < n) h = (h ^ (TailUnits(p, n, 0) | kCaseBits)) * kMul;
     h ^= h >> 29;
     return h ? h : 1;
 }
@@ -670,7 +676,7 @@ bool HasLineBreak(std::u16string_view s) {
     size_t i = 0;
     for (; i + 4 <= n; i += 4)  // words without a control unit skipped whole
         if (AnyUnitBelow(FourUnits(p + i), u'\r' + 1)) break;
-    if (i + 4 > n && (i == n || !AnyUnitBelow(LastUnits(p + i, n - i, u' '), u'\r' + 1))) return false;
+    if (i + 4 > n && (i == n || !AnyUnitBelow(TailUnits(p, n, u' '), u'\r' + 1))) return false;
     for (; i < n; ++i)
         if (p[i] <= u'\r' && (p[i] == u'\r' || p[i] == u'\n' || p[i] == 0)) return true;
     return false;
@@ -994,17 +1000,19 @@ bool DecodeStruct(std::u16string_view v, void* data, UINT size) {
     const size_t count = static_cast<size_t>(size) + 1;  // the checksum byte included
     size_t i = 0;
     uint64_t wide = 0;  // collects the bits of units beyond ASCII
-    // Two bytes (four digits, one word) at a time; the units of a word are
-    // taken in little-endian order.
-    for (; std::endian::native == std::endian::little && i + 2 <= count; i += 2) {
-        const uint64_t w = FourUnits(hex + 2 * i);
-        wide |= w;
-        const uint8_t d0 = value[w & 0x7F], d1 = value[(w >> 16) & 0x7F], d2 = value[(w >> 32) & 0x7F],
-                      d3 = value[(w >> 48) & 0x7F];
-        bad |= (d0 | d1 | d2 | d3) & kNotHex;
-        bytes[i] = static_cast<uint8_t>(d0 << 4 | d1);
-        bytes[i + 1] = static_cast<uint8_t>(d2 << 4 | d3);
-        sum = static_cast<uint8_t>(sum + bytes[i] + bytes[i + 1]);
+    // Four bytes (eight digits, two words) at a time; the units of a word
+    // are taken in little-endian order.
+    for (; std::endian::native == std::endian::little && i + 4 <= count; i += 4) {
+        const uint64_t w0 = FourUnits(hex + 2 * i), w1 = FourUnits(hex + 2 * i + 4);
+        wide |= w0 | w1;
+        const uint8_t d[8] = {value[w0 & 0x7F],         value[(w0 >> 16) & 0x7F], value[(w0 >> 32) & 0x7F],
+                              value[(w0 >> 48) & 0x7F], value[w1 & 0x7F],         value[(w1 >> 16) & 0x7F],
+                              value[(w1 >> 32) & 0x7F], value[(w1 >> 48) & 0x7F]};
+        bad |= (d[0] | d[1] | d[2] | d[3] | d[4] | d[5] | d[6] | d[7]) & kNotHex;
+        const uint8_t four[4] = {static_cast<uint8_t>(d[0] << 4 | d[1]), static_cast<uint8_t>(d[2] << 4 | d[3]),
+                                 static_cast<uint8_t>(d[4] << 4 | d[5]), static_cast<uint8_t>(d[6] << 4 | d[7])};
+        std::memcpy(bytes + i, four, sizeof four);
+        sum = static_cast<uint8_t>(sum + four[0] + four[1] + four[2] + four[3]);
     }
     if ((wide & 0xFF80FF80FF80FF80ull) != 0) bad = 1;
     for (; i < count; ++i) {
@@ -1033,17 +1041,33 @@ constexpr std::array<uint32_t, 256> kHexPairs = [] {
     return t;
 }();
 
+// Made a block at a time and appended (a string made at its full length
+// would first be filled unit by unit).
 std::u16string EncodeStruct(const void* data, UINT size) {
-    std::u16string out((static_cast<size_t>(size) + 1) * 2, u'0');
-    char16_t* hex = out.data();
+    std::u16string out;
+    out.reserve((static_cast<size_t>(size) + 1) * 2);
     const uint32_t* pairs = kHexPairs.data();
     const auto* p = static_cast<const uint8_t*>(data);
     uint8_t sum = 0;
-    for (UINT i = 0; i < size; ++i) {
-        sum = static_cast<uint8_t>(sum + p[i]);
-        std::memcpy(hex + 2 * i, pairs + p[i], sizeof(uint32_t));
+    constexpr size_t kBlock = 128;  // bytes
+    char16_t hex[2 * kBlock];
+    for (size_t at = 0; at < size; at += kBlock) {
+        const size_t n = std::min<size_t>(kBlock, size - at);
+        const uint8_t* b = p + at;
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {  // four bytes a step
+            const uint32_t four[4] = {pairs[b[i]], pairs[b[i + 1]], pairs[b[i + 2]], pairs[b[i + 3]]};
+            sum = static_cast<uint8_t>(sum + b[i] + b[i + 1] + b[i + 2] + b[i + 3]);
+            std::memcpy(hex + 2 * i, four, sizeof four);
+        }
+        for (; i < n; ++i) {
+            sum = static_cast<uint8_t>(sum + b[i]);
+            std::memcpy(hex + 2 * i, pairs + b[i], sizeof(uint32_t));
+        }
+        out.append(hex, 2 * n);
     }
-    std::memcpy(hex + 2 * static_cast<size_t>(size), pairs + sum, sizeof(uint32_t));
+    std::memcpy(hex, pairs + sum, sizeof(uint32_t));
+    out.append(hex, 2);
     return out;
 }
 
@@ -1438,6 +1462,9 @@ struct ProfileDocument::State {
         return true;
     }
 
+    // Stores the changes (see ProfileDocument::Save and SaveAndRelease).
+    bool Save(bool release);
+
     // Deletes a key (its name as given); true when the lines changed.
     bool DeleteValue(std::u16string_view section, std::u16string_view key) {
         const size_t slot = Section(section);
@@ -1519,8 +1546,12 @@ bool ProfileDocument::SetStruct(std::u16string_view section, std::u16string_view
     return Set(section, key, std::u16string_view(hex));
 }
 
-bool ProfileDocument::Save() {
-    State& m = *m_state;
+bool ProfileDocument::Save() { return m_state->Save(false); }
+
+bool ProfileDocument::SaveAndRelease() { return m_state->Save(true); }
+
+bool ProfileDocument::State::Save(bool release) {
+    State& m = *this;
     if (!m.changed) return true;
     if (m.path.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -1538,6 +1569,14 @@ bool ProfileDocument::Save() {
     c = Cached{};
     c.plain = ProfileEncoding::Ansi;
     c.codePage = m.codePage;
+    if (release) {  // the document itself becomes the reading, no copy of it
+        if (!Store(m.path, m.doc)) return false;
+        const auto stored = cache.find(m.path);  // gone when the file could not be looked at again
+        if (stored != cache.end()) stored->second.doc = std::move(m.doc);
+        m.doc = Document{};
+        m.changed = false;
+        return true;
+    }
     c.doc = m.doc;
     if (!Store(m.path, c.doc)) return false;
     m.doc.exists = true;

@@ -159,30 +159,46 @@ template <typename To, typename From>
 bool CopyAsciiUnits(const From* s, size_t n, To* units) {
     uint32_t seen = 0;
     size_t i = 0;
+    // A word at a time, the last word overlapping the one before it (no
+    // copies of a variable length: short texts come by the hundred).
     if constexpr (sizeof(From) == 1 && sizeof(To) == 2 && std::endian::native == std::endian::little) {
-        uint64_t seenWords = 0;
-        // Eight bytes widened at a time; the last few through a word of their own.
-        for (; i < n; i += 8) {
-            uint64_t word = 0;
-            const size_t take = n - i < 8 ? n - i : 8;
-            std::memcpy(&word, s + i, take);
+        const auto widen = [&](size_t at, uint64_t& seenWords) {
+            uint64_t word;
+            std::memcpy(&word, s + at, 8);
             seenWords |= word;
-            uint64_t wide[2] = {WidenFour(static_cast<uint32_t>(word)), WidenFour(static_cast<uint32_t>(word >> 32))};
-            std::memcpy(units + i, wide, take * sizeof(To));
+            const uint64_t wide[2] = {WidenFour(static_cast<uint32_t>(word)), WidenFour(static_cast<uint32_t>(word >> 32))};
+            std::memcpy(units + at, wide, sizeof wide);
+        };
+        if (n >= 8) {
+            uint64_t seenWords = 0;
+            for (; i + 8 <= n; i += 8) widen(i, seenWords);
+            if (i < n) widen(n - 8, seenWords);
+            return (seenWords & 0x8080808080808080ull) == 0;
         }
-        return (seenWords & 0x8080808080808080ull) == 0;
+        if (n >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, s, 4);
+            std::memcpy(&tail, s + n - 4, 4);
+            const uint64_t wideHead = WidenFour(head), wideTail = WidenFour(tail);
+            std::memcpy(units, &wideHead, 8);
+            std::memcpy(units + n - 4, &wideTail, 8);
+            return ((head | tail) & 0x80808080u) == 0;
+        }
     } else if constexpr (sizeof(From) == 2 && sizeof(To) == 1 && std::endian::native == std::endian::little) {
-        uint64_t seenWords = 0;
-        for (; i < n; i += 4) {  // four units narrowed at a time, the last few through a word of their own
-            uint64_t word = 0;
-            const size_t take = n - i < 4 ? n - i : 4;
-            std::memcpy(&word, s + i, take * sizeof(From));
+        const auto narrow = [&](size_t at, uint64_t& seenWords) {
+            uint64_t word;
+            std::memcpy(&word, s + at, 8);
             seenWords |= word;
             const uint32_t four = static_cast<uint32_t>((word & 0xFF) | ((word >> 8) & 0xFF00) |
                                                         ((word >> 16) & 0xFF0000) | ((word >> 24) & 0xFF000000));
-            std::memcpy(units + i, &four, take);
+            std::memcpy(units + at, &four, 4);
+        };
+        if (n >= 4) {
+            uint64_t seenWords = 0;
+            for (; i + 4 <= n; i += 4) narrow(i, seenWords);
+            if (i < n) narrow(n - 4, seenWords);
+            return (seenWords & 0xFF80FF80FF80FF80ull) == 0;
         }
-        return (seenWords & 0xFF80FF80FF80FF80ull) == 0;
     }
     for (; i < n; ++i) {
         const auto unit = static_cast<std::make_unsigned_t<From>>(s[i]);

@@ -242,6 +242,12 @@ TEST_F(TextCodec, TextsOfEveryLengthConvertWhereverTheirOtherCharacterIs) {
                 EXPECT_TRUE(win::AnsiToUtf16Strict(ansi, strict));
                 EXPECT_EQ(strict, wide);
                 EXPECT_EQ(win::IsAsciiText(ansi), at == length);
+                std::u16string widened(utf8.size() + 4, u'#');  // four more units that stay as they are
+                EXPECT_EQ(win::WidenAscii(utf8, widened.data()), at == length);
+                if (at == length) {
+                    EXPECT_EQ(widened.substr(0, length), wide);
+                }
+                EXPECT_EQ(widened.substr(utf8.size()), u"####");
             }
         }
     }
