@@ -495,11 +495,24 @@ std::string Serialize(Document& doc) {
     std::string out = Bom(doc.encoding);
     // Each of the two line ends encoded once.
     const std::string crlf = Encode(doc.encoding, kCrLf), lf = Encode(doc.encoding, kLf);
+    // ASCII text has its own units as bytes in UTF-8 and in code pages that
+    // keep ASCII: such a changed line is narrowed straight into its bytes.
+    const bool asciiKept = doc.encoding == ProfileEncoding::Utf8 || doc.encoding == ProfileEncoding::Utf8Bom ||
+                           (doc.encoding == ProfileEncoding::Ansi && AnsiCodePageKeepsAscii());
     size_t total = out.size();
     for (Line& l : doc.lines) {
         if (l.dirty) {
-            l.ownRaw = Encode(doc.encoding, TextOf(doc, l));
-            if (!l.eol.empty()) l.ownRaw += l.eol == kCrLf ? crlf : lf;
+            const std::u16string_view text = TextOf(doc, l);
+            // The line ends are the two constant texts (or none): told apart by length.
+            const std::string& end = l.eol.size() == kCrLf.size() ? crlf : lf;
+            const size_t endSize = l.eol.empty() ? 0 : end.size();
+            l.ownRaw.resize(text.size() + endSize);
+            if (asciiKept && NarrowAscii(text, l.ownRaw.data())) {
+                if (endSize) std::memcpy(l.ownRaw.data() + text.size(), end.data(), endSize);
+            } else {
+                l.ownRaw = Encode(doc.encoding, text);
+                if (endSize) l.ownRaw += end;
+            }
             l.ownsRaw = true;
             l.dirty = false;
         }

@@ -567,6 +567,7 @@ bool Utf8ToUtf16Strict(std::string_view text, std::u16string& out) { return Utf8
 bool Utf16ToUtf8Strict(std::u16string_view text, std::string& out) { return Utf16To8(text, out, true); }
 bool IsAsciiText(std::string_view text) { return IsAscii(text); }
 bool WidenAscii(std::string_view text, char16_t* out) { return CopyAsciiUnits(text.data(), text.size(), out); }
+bool NarrowAscii(std::u16string_view text, char* out) { return CopyAsciiUnits(text.data(), text.size(), out); }
 
 bool AnsiCodePageKeepsAscii() {
     const ThreadConverters& c = Converters();

@@ -248,6 +248,12 @@ TEST_F(TextCodec, TextsOfEveryLengthConvertWhereverTheirOtherCharacterIs) {
                     EXPECT_EQ(widened.substr(0, length), wide);
                 }
                 EXPECT_EQ(widened.substr(utf8.size()), u"####");
+                std::string narrowed(wide.size() + 4, '#');
+                EXPECT_EQ(win::NarrowAscii(wide, narrowed.data()), at == length);
+                if (at == length) {
+                    EXPECT_EQ(narrowed.substr(0, length), utf8);
+                }
+                EXPECT_EQ(narrowed.substr(wide.size()), "####");
             }
         }
     }
