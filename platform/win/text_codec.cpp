@@ -3,6 +3,7 @@
 #include "platform/win/install_settings.h"
 #include "platform/win/last_error.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include <iconv.h>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace win {
 
@@ -352,8 +354,18 @@ std::string CurrentAcp(uint64_t* gen = nullptr) {
 bool KeepsAscii(iconv_t toWide, iconv_t fromWide);
 
 // iconv descriptors are not shareable between threads; each thread keeps its
-// own pair for the current code page.
+// own pair for the current code page, and the pairs of the last few code
+// pages it used: a program that goes back to a code page (a test, a tool
+// reading files of several recorders) neither opens nor loads it again.
 struct ThreadConverters {
+    struct Pair {
+        std::string name;
+        iconv_t toWide;
+        iconv_t fromWide;
+        bool asciiSame;
+    };
+    static constexpr size_t kKept = 4;
+
     uint64_t generation = 0;
     std::string name;
     bool utf8 = true;
@@ -362,13 +374,46 @@ struct ThreadConverters {
     // The code page holds the ASCII characters as their own bytes both ways
     // (see KeepsAscii): ASCII text is then copied, not converted.
     bool asciiSame = false;
+    std::vector<Pair> kept;  // the most recently used last
 
-    void Close() {
-        if (toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(toWide);
-        if (fromWide != reinterpret_cast<iconv_t>(-1)) iconv_close(fromWide);
-        toWide = fromWide = reinterpret_cast<iconv_t>(-1);
+    // Makes the pair of a code page (not UTF-8) the current one; false when
+    // iconv cannot open it.
+    bool Use(const std::string& codePage) {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (kept[i].name != codePage) continue;
+            std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        kept.end());
+            return Current(kept.back());
+        }
+        Pair p{codePage, iconv_open("UTF-16LE", codePage.c_str()), iconv_open(codePage.c_str(), "UTF-16LE"), false};
+        if (p.toWide == reinterpret_cast<iconv_t>(-1) || p.fromWide == reinterpret_cast<iconv_t>(-1)) {
+            Close(p);
+            return false;
+        }
+        p.asciiSame = KeepsAscii(p.toWide, p.fromWide);
+        if (kept.size() >= kKept) {
+            Close(kept.front());
+            kept.erase(kept.begin());
+        }
+        kept.push_back(std::move(p));
+        return Current(kept.back());
     }
-    ~ThreadConverters() { Close(); }
+
+    bool Current(const Pair& p) {
+        toWide = p.toWide;
+        fromWide = p.fromWide;
+        asciiSame = p.asciiSame;
+        return true;
+    }
+
+    static void Close(Pair& p) {
+        if (p.toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(p.toWide);
+        if (p.fromWide != reinterpret_cast<iconv_t>(-1)) iconv_close(p.fromWide);
+        p.toWide = p.fromWide = reinterpret_cast<iconv_t>(-1);
+    }
+    ~ThreadConverters() {
+        for (Pair& p : kept) Close(p);
+    }
 };
 
 ThreadConverters& Converters() {
@@ -376,24 +421,16 @@ ThreadConverters& Converters() {
     uint64_t gen = 0;
     if (t.generation != Acp().generation.load() || t.generation == 0) {
         std::string name = CurrentAcp(&gen);
-        t.Close();
         t.name = name;
         t.generation = gen;
         t.utf8 = IsUtf8Name(name);
-        if (!t.utf8) {
-            t.toWide = iconv_open("UTF-16LE", name.c_str());
-            t.fromWide = iconv_open(name.c_str(), "UTF-16LE");
-            if (t.toWide == reinterpret_cast<iconv_t>(-1) || t.fromWide == reinterpret_cast<iconv_t>(-1)) {
-                t.Close();
-                t.utf8 = true;  // cannot happen for a name that passed CanOpen
-            } else {
-                t.asciiSame = KeepsAscii(t.toWide, t.fromWide);
-            }
-        }
+        t.toWide = t.fromWide = reinterpret_cast<iconv_t>(-1);
+        t.asciiSame = false;
+        // A name that cannot be opened cannot happen: it passed CanOpen.
+        if (!t.utf8 && !t.Use(name)) t.utf8 = true;
     }
     return t;
 }
-
 
 // Runs iconv over the input. At a sequence it cannot convert, `bad` gets the
 // output so far, the rest of the input and whether that rest is merely

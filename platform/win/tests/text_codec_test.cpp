@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iconv.h>
+#include <thread>
 
 namespace {
 
@@ -148,6 +149,41 @@ TEST_F(TextCodec, CodePageRoundTrips) {
         const int n = win::MultiByteToWideChar(CP_ACP, 0, c.bytes.data(), static_cast<int>(c.bytes.size()), wide, 32);
         EXPECT_EQ(std::u16string(wide, static_cast<size_t>(n)), c.text);
     }
+}
+
+// Code pages taken up again and again, more of them than a thread keeps
+// converters for, convert as when first taken (on this thread and a new one).
+TEST_F(TextCodec, CodePagesTakenAgainConvertAsBefore) {
+    const struct {
+        const char* codePage;
+        std::string bytes;
+        std::u16string text;
+        bool keepsAscii;
+    } pages[] = {
+        {"CP1252", "\x80\xE9\\", u"\u20AC\u00E9\\", true},   {"CP949", "\xC7\xD1~", u"\uD55C~", true},
+        {"UTF-8", "\xC3\xA9\\", u"\u00E9\\", true},           {"SHIFT_JIS", "\x5C\x7E", u"\u00A5\u203E", false},
+        {"ISO-8859-2", "\xA3\xB9", u"\u0141\u0161", true},     {"KOI8-R", "\xC1\xE1", u"\u0430\u0410", true},
+        {"CP1251", "\xC0\xFF", u"\u0410\u044F", true},
+    };
+    const auto checkAll = [&] {
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& p : pages) {
+                SCOPED_TRACE(testing::Message() << p.codePage << " round " << round);
+                ASSERT_TRUE(win::SetAnsiCodePage(p.codePage));
+                EXPECT_EQ(win::AnsiToUtf16(p.bytes), p.text);
+                EXPECT_EQ(win::Utf16ToAnsi(p.text), p.bytes);
+                EXPECT_EQ(win::AnsiCodePageKeepsAscii(), p.keepsAscii);
+                // A character the code page lacks is replaced, and the next text converts whole.
+                if (std::string(p.codePage) != "UTF-8") {
+                    EXPECT_EQ(win::Utf16ToAnsi(u"\U0001F600a"), "?a");
+                }
+                EXPECT_EQ(win::AnsiToUtf16(p.bytes), p.text);
+            }
+        }
+    };
+    checkAll();
+    std::thread other(checkAll);
+    other.join();
 }
 
 TEST_F(TextCodec, UnconvertibleAnsiText) {
