@@ -238,14 +238,14 @@ public:
         m_pool.reserve(n);
         m_order.reserve(n);
     }
-    void push_back(Line l) { insert(m_order.size(), std::move(l)); }
+    // A new line at `pos`, made in its place.
+    Line& insert(size_t pos) {
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<uint32_t>(m_pool.size()));
+        return m_pool.emplace_back();
+    }
     Line& emplace_back() {
         m_order.push_back(static_cast<uint32_t>(m_pool.size()));
         return m_pool.emplace_back();
-    }
-    void insert(size_t pos, Line l) {
-        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<uint32_t>(m_pool.size()));
-        m_pool.push_back(std::move(l));
     }
     // Removes lines [first, last). Their storage is given back once most of
     // it holds removed lines (a cached file may be edited for as long as a
@@ -587,11 +587,11 @@ std::vector<std::u16string> KeyNames(const Document& d, std::u16string_view sect
     return KeyNamesIn(d, FindSection(d, section));
 }
 
-Line MakeLine(std::u16string text, std::u16string_view eol) {
-    Line l;
-    l.eol = eol;
+// A new line of its own text at `pos`.
+void InsertLine(Document& d, size_t pos, std::u16string text) {
+    Line& l = d.lines.insert(pos);
+    l.eol = d.eol;
     SetOwnText(l, std::move(text));
-    return l;
 }
 
 // Gives the line before an insertion point a line end when it lacks one.
@@ -621,8 +621,8 @@ std::u16string EntryText(std::u16string_view key, std::u16string_view value) {
 // A section of its own at the end, holding the one key.
 void AppendSection(Document& d, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
     EndLineBefore(d, d.lines.size());
-    d.lines.push_back(MakeLine(u"[" + std::u16string(section) + u"]", d.eol));
-    d.lines.push_back(MakeLine(EntryText(key, value), d.eol));
+    InsertLine(d, d.lines.size(), u"[" + std::u16string(section) + u"]");
+    InsertLine(d, d.lines.size(), EntryText(key, value));
 }
 
 // A key's line given a new value; false when it has that value already.
@@ -641,7 +641,7 @@ size_t NewKeyLine(const Document& d, size_t header) {
 
 void InsertKey(Document& d, size_t pos, std::u16string_view key, std::u16string_view value) {
     EndLineBefore(d, pos);
-    d.lines.insert(pos, MakeLine(EntryText(key, value), d.eol));
+    InsertLine(d, pos, EntryText(key, value));
 }
 
 bool SetValueIn(Document& d, size_t s, std::u16string_view section, std::u16string_view key,
@@ -1468,9 +1468,10 @@ struct ProfileDocument::State {
         const size_t pos = NewKeyLine(doc, header);
         InsertKey(doc, pos, key, value);
         // Only blank lines of the section follow the new key: the keys before
-        // it keep their offsets, the sections after it move down a line.
-        for (size_t& h : index().headers)
-            if (h > header) ++h;
+        // it keep their offsets, the sections after it move down a line (the
+        // headers are held in file order).
+        std::vector<size_t>& headers = index().headers;
+        for (size_t* h = headers.data() + slot + 1, *end = headers.data() + headers.size(); h != end; ++h) ++*h;
         if (doc.lines[pos].kind == Kind::Entry) IndexKey(slot, pos);
         return true;
     }
