@@ -1,5 +1,6 @@
 #include "libs/pallant/profile_file.h"
 
+#include "platform/win/ascii_units.h"
 #include "platform/win/text_codec.h"
 
 #include <charconv>

@@ -1,5 +1,6 @@
 #include "platform/win/profile_ini.h"
 
+#include "platform/win/ascii_units.h"
 #include "platform/win/last_error.h"
 #include "platform/win/text_codec.h"
 #include "platform/win/win_paths.h"

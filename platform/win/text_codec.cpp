@@ -1,5 +1,6 @@
 #include "platform/win/text_codec.h"
 
+#include "platform/win/ascii_units.h"
 #include "platform/win/install_settings.h"
 #include "platform/win/last_error.h"
 

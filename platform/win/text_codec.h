@@ -61,11 +61,6 @@ ZR_EXPORT bool Utf16ToAnsiStrict(std::u16string_view text, std::string& out);
 
 // Whether every byte of the text is below 0x80.
 ZR_EXPORT bool IsAsciiText(std::string_view text);
-// Copies ASCII text as UTF-16 units into `out` (room for text.size() units);
-// false when a byte is not ASCII (what `out` then holds is undefined).
-ZR_EXPORT bool WidenAscii(std::string_view text, char16_t* out);
-// The same the other way: ASCII UTF-16 units as bytes into `out`.
-ZR_EXPORT bool NarrowAscii(std::u16string_view text, char* out);
 // Whether the ANSI code page reads and writes each ASCII character as its own
 // byte (every Windows code page does; Shift_JIS, for one, does not).
 ZR_EXPORT bool AnsiCodePageKeepsAscii();
