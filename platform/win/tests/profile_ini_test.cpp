@@ -487,6 +487,7 @@ TEST_F(ProfileIni, NamesOfEveryLengthAreFoundInEitherCaseOnly) {
 
 // A document saved and released stores what Save stores, and its reading
 // goes to the next reader; the released object then reads as a missing file.
+// (An unreadable file: see DocumentSaveWritesOnlyWhatChangedAndNeverAnUnreadableFile.)
 TEST_F(ProfileIni, DocumentSavedAndReleasedStoresAsSaveAndHandsTheReadingOn) {
     const std::string saved = dir / "saved.ini", released = dir / "released.ini";
     for (const std::string& file : {saved, released}) testutil::WriteBytes(file, win::Utf16ToAnsi(kSample));
@@ -516,13 +517,6 @@ TEST_F(ProfileIni, DocumentSavedAndReleasedStoresAsSaveAndHandsTheReadingOn) {
     win::ProfileDocument unchanged(released);
     EXPECT_TRUE(unchanged.SaveAndRelease());
     EXPECT_EQ(unchanged.Get(u"fresh", u"key"), u"again");
-
-    const std::string folder = dir / "folder.ini";
-    std::filesystem::create_directory(folder);
-    win::ProfileDocument unreadable(folder);
-    EXPECT_TRUE(unreadable.Set(u"s", u"k", u"1"));
-    EXPECT_FALSE(unreadable.SaveAndRelease());
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(ProfileIni, UnreadableFileIsNeverOverwritten) {
@@ -816,10 +810,12 @@ TEST_F(ProfileIni, DocumentSaveWritesOnlyWhatChangedAndNeverAnUnreadableFile) {
 
     const std::string folder = dir / "folder.ini";
     std::filesystem::create_directory(folder);
-    win::ProfileDocument unreadable(folder);
-    EXPECT_TRUE(unreadable.Set(u"s", u"k", u"1"));
-    EXPECT_FALSE(unreadable.Save());
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    for (const bool release : {false, true}) {
+        win::ProfileDocument unreadable(folder);
+        EXPECT_TRUE(unreadable.Set(u"s", u"k", u"1"));
+        EXPECT_FALSE(release ? unreadable.SaveAndRelease() : unreadable.Save());
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
     win::ProfileDocument nowhere(dir / "no/such/folder.ini");
     EXPECT_TRUE(nowhere.Set(u"s", u"k", u"1"));
     EXPECT_FALSE(nowhere.Save());
