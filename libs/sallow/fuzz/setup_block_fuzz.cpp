@@ -192,6 +192,16 @@ void UseBlock(sallow::CSallowDlg* frame, QD_SETUP_DATA* block) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static Gui gui;
+    // The popups an input met are forgotten when it ends, however it ends:
+    // kept, they would grow with every input and each would be taken for a
+    // leak (and run again to look for one).
+    struct ForgetPopups {
+        ui::CTestModalService& modal;
+        ~ForgetPopups() {
+            modal.boxes.clear();
+            modal.dialogs.clear();
+        }
+    } forget{gui.modal};
     static const std::unique_ptr<QD_SETUP_DATA> built = setup_host::MakeQdBlock("qd-16", nullptr);
     static const auto block = std::make_unique<QD_SETUP_DATA>();  // what the pages read and write
     const auto drive = static_cast<Drive>(data[0] % kDrives);
