@@ -244,6 +244,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             frame->Page(PageOf(drive))->SaveData();
         }
         frame->ClosePopup();
+        // The special-day list is left empty, as each load of the page
+        // fills it anew: rows and a selection kept from one input are freed
+        // by the next one's load, so that an input would seem to keep (and
+        // be run again to look for a leak) what the one before it made.
+        if (auto* record = dynamic_cast<sallow::CTindraRecord*>(frame->Page(sallow::PAGE_RECORD))) {
+            record->SpecialList().SelectionSet(-1);
+            record->SpecialList().RowRemoveAll();
+        }
     }
     // What the pages posted (repaints, deferred deletes) is handled before
     // the next input, as the host's event loop would.
