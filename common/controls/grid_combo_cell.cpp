@@ -6,10 +6,40 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 
+#include <algorithm>
+
 void CDvrGridCellComboBox::ResetContent() {
     m_entries.clear();
     m_data.clear();
     m_nCurSel = GRID_COMBO_NONE;
+}
+
+bool CDvrGridCellComboBox::Refill(const QString* items, const uint32_t* data, int count, int sel) {
+    const int n = items ? std::max(count, 0) : 0;
+    const int chosen = sel >= 0 && sel < n ? sel : GRID_COMBO_NONE;
+    bool same = GetCount() == n;
+    for (int i = 0; same && i < n; ++i) {
+        const QString& held = m_entries[i];
+        // Texts of one table are usually the same shared strings.
+        same = m_data[static_cast<size_t>(i)] == (data ? data[i] : 0u) &&
+               ((held.constData() == items[i].constData() && held.size() == items[i].size()) || held == items[i]);
+    }
+    if (same) {
+        const bool changed = m_nCurSel != chosen || !m_bEnumMode;
+        m_nCurSel = chosen;
+        m_bEnumMode = true;
+        return changed;
+    }
+    ResetContent();
+    m_entries.reserve(n);
+    m_data.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        m_entries.append(items[i]);
+        m_data.push_back(data ? data[i] : 0u);
+    }
+    m_nCurSel = chosen;
+    m_bEnumMode = true;
+    return true;
 }
 
 int CDvrGridCellComboBox::AddString(const QString& text) {
@@ -141,10 +171,10 @@ void CExtGridList::SetComboCellWithData(const QString* items, const uint32_t* da
 
 void CExtGridList::ResetComboCellWithData(const QString* items, const uint32_t* data, int column, int row, int count, int sel) {
     if (CDvrGridCellComboBox* cell = ComboCellGet(column, row, true)) {
-        cell->ResetContent();
+        const bool newFont = cell->FontHeightGet() != m_nCellFontHeight;
         cell->FontHeightSet(m_nCellFontHeight);
-        Fill(*cell, items, data, count, sel);
-        OnSwDoRedraw();
+        // A cell shown again as it is needs no repaint.
+        if (cell->Refill(items, data, count, sel) || newFont) OnSwDoRedraw();
     }
 }
 

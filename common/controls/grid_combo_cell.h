@@ -27,6 +27,12 @@ public:
     CDvrGridCellComboBox() = default;
 
     void ResetContent();
+    // The entries become `count` texts of `items` (none when `items` is null)
+    // with data words from `data` (0 when null), entry `sel` chosen when it
+    // is one of them, none otherwise; from the list only. False when the
+    // cell already held exactly that (its entries are then left as they
+    // are, so that a row shown again costs no copies).
+    bool Refill(const QString* items, const uint32_t* data, int count, int sel);
     // Appends an entry with data word 0; its index.
     int AddString(const QString& text);
     int GetCount() const { return static_cast<int>(m_entries.size()); }

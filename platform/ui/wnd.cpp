@@ -84,20 +84,31 @@ public:
     }
 };
 
-// Events of stock-control widgets go to their window first.
+// Events of a stock-control widget go to its window first. The filter is a
+// child of the widget it watches and holds the window's handle, so that an
+// event costs one handle look-up (no property found by name).
 class ControlEvents : public QObject {
 public:
+    ControlEvents(QWidget* widget, HWND window) : QObject(widget), m_widget(widget), m_window(window) {}
+    // The widget's window from now on (the last to watch it).
+    void WatchFor(HWND window) { m_window = window; }
+    // The filter of a widget, null before it is watched.
+    static ControlEvents* Of(const QWidget* widget) {
+        for (QObject* child : widget->children())
+            if (auto* filter = dynamic_cast<ControlEvents*>(child)) return filter;
+        return nullptr;
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget) return false;
-        const QVariant v = watched->property("zrWatchedBy");
-        CWnd* wnd = v.isValid() ? CWnd::FromHandle(v.toUInt()) : nullptr;
-        return wnd ? CallOnWidgetEvent(wnd, widget, event) : false;
+        if (watched != m_widget) return false;
+        CWnd* wnd = CWnd::FromHandle(m_window);
+        return wnd ? CallOnWidgetEvent(wnd, m_widget, event) : false;
     }
     static bool CallOnWidgetEvent(CWnd* wnd, QWidget* widget, QEvent* event);
-};
 
-ControlEvents* g_controlEvents = nullptr;
+private:
+    QWidget* m_widget;
+    HWND m_window;
+};
 
 void InstallKeyRouter() {
     static KeyRouter* router = nullptr;
@@ -423,12 +434,8 @@ bool ControlEvents::CallOnWidgetEvent(CWnd* wnd, QWidget* widget, QEvent* event)
 
 void CWnd::WatchWidgetEvents(QWidget* widget) {
     if (!widget || !m_hWnd) return;
-    if (!g_controlEvents) {
-        g_controlEvents = new ControlEvents;
-        g_controlEvents->setParent(qApp);
-    }
-    widget->setProperty("zrWatchedBy", QVariant::fromValue<uint>(m_hWnd));
-    widget->installEventFilter(g_controlEvents);
+    if (ControlEvents* filter = ControlEvents::Of(widget)) filter->WatchFor(m_hWnd);
+    else widget->installEventFilter(new ControlEvents(widget, m_hWnd));
 }
 
 bool CWnd::OnWidgetEvent(QWidget* widget, QEvent* e) {

@@ -100,6 +100,62 @@ TEST(GridComboCell, StylesDataWordsAndClones) {
     testutil::SaveScreenshot(f.host.GetSafeHwnd(), "grid_combo_cells");
 }
 
+// A cell refilled step after step holds what the last step gave, whether its
+// entries were kept (the same texts and data words) or made anew.
+TEST(GridComboCell, RefillHoldsTheLastEntriesWhetherKeptOrMadeAnew) {
+    const QString copies[] = {QString::number(30), QString::number(15), QStringLiteral("7.5"), QString::number(1)};
+    const QString changed[] = {"30", "15", "7", "1"};
+    const uint32_t otherCodes[] = {30, 15, 7, 1};
+    struct Step {
+        const char* what;
+        const QString* items;
+        const uint32_t* data;
+        int count, sel;
+        bool changes;  // what Refill answers
+        int held;      // entries afterwards
+        int chosen;
+        const char* text;
+        uint32_t dataOf2;
+    } steps[] = {
+        {"first fill", kRates, kRateCodes, 4, 1, true, 4, 1, "15", 8},
+        {"the same again", kRates, kRateCodes, 4, 1, false, 4, 1, "15", 8},
+        {"another choice", kRates, kRateCodes, 4, 2, true, 4, 2, "7.5", 8},
+        {"a choice outside", kRates, kRateCodes, 4, 9, true, 4, GRID_COMBO_NONE, "", 8},
+        {"equal texts made apart", copies, kRateCodes, 4, 0, true, 4, 0, "30", 8},
+        {"equal texts, same choice", copies, kRateCodes, 4, 0, false, 4, 0, "30", 8},
+        {"another data word", kRates, otherCodes, 4, 0, true, 4, 0, "30", 7},
+        {"no data words", kRates, nullptr, 4, 2, true, 4, 2, "7.5", 0},
+        {"another text", changed, nullptr, 4, 2, true, 4, 2, "7", 0},
+        {"fewer entries", kRates, kRateCodes, 2, 3, true, 2, GRID_COMBO_NONE, "", 0},
+        {"no texts", nullptr, kRateCodes, 4, 0, true, 0, GRID_COMBO_NONE, "", 0},
+        {"no texts again", nullptr, nullptr, 4, 0, false, 0, GRID_COMBO_NONE, "", 0},
+        {"a negative count", kRates, kRateCodes, -3, 0, false, 0, GRID_COMBO_NONE, "", 0},
+    };
+    CDvrGridCellComboBox cell;
+    for (const Step& s : steps) {
+        EXPECT_EQ(cell.Refill(s.items, s.data, s.count, s.sel), s.changes) << s.what;
+        EXPECT_EQ(cell.GetCount(), s.held) << s.what;
+        EXPECT_EQ(cell.GetCurSel(), s.chosen) << s.what;
+        EXPECT_EQ(cell.TextGet(), s.text) << s.what;
+        EXPECT_EQ(cell.GetItemData(2), s.dataOf2) << s.what;
+        EXPECT_TRUE(cell.IsEnumMode()) << s.what;
+    }
+    // Entries added one by one, typed input allowed: the same entries refilled
+    // still make the cell a list-only one.
+    CDvrGridCellComboBox typed;
+    for (const QString& rate : kRates) typed.AddString(rate);
+    EXPECT_TRUE(typed.Refill(kRates, nullptr, 4, GRID_COMBO_NONE));
+    EXPECT_TRUE(typed.IsEnumMode());
+
+    // Through the grid: a row loaded again shows its new choice and data.
+    Fixture f;
+    f.grid.ResetComboCellWithData(kRates, kRateCodes, 2, 1, 4, 0);
+    f.grid.ResetComboCellWithData(kRates, kRateCodes, 2, 1, 4, 3);
+    EXPECT_EQ(f.grid.GetCellText(2, 1), "1");
+    f.grid.ResetComboCellWithData(kRates, otherCodes, 2, 1, 4, 3);
+    EXPECT_EQ(f.grid.GetComboItemData(2, 1, 2), 7u);
+}
+
 TEST(GridComboCell, AChoiceIsStoredBeforeTheOwnerHears) {
     Fixture f;
     f.grid.SetComboCellWithData(kRates, kRateCodes, 1, 1, 4, 0);

@@ -192,6 +192,16 @@ void UseBlock(sallow::CSallowDlg* frame, QD_SETUP_DATA* block) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static Gui gui;
+    // The popups an input met are forgotten when it ends, however it ends:
+    // kept, they would grow with every input and each would be taken for a
+    // leak (and run again to look for one).
+    struct ForgetPopups {
+        ui::CTestModalService& modal;
+        ~ForgetPopups() {
+            modal.boxes.clear();
+            modal.dialogs.clear();
+        }
+    } forget{gui.modal};
     static const std::unique_ptr<QD_SETUP_DATA> built = setup_host::MakeQdBlock("qd-16", nullptr);
     static const auto block = std::make_unique<QD_SETUP_DATA>();  // what the pages read and write
     const auto drive = static_cast<Drive>(data[0] % kDrives);
@@ -234,6 +244,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             frame->Page(PageOf(drive))->SaveData();
         }
         frame->ClosePopup();
+        // The special-day list is left empty, as each load of the page
+        // fills it anew: rows and a selection kept from one input are freed
+        // by the next one's load, so that an input would seem to keep (and
+        // be run again to look for a leak) what the one before it made.
+        if (auto* record = dynamic_cast<sallow::CTindraRecord*>(frame->Page(sallow::PAGE_RECORD))) {
+            record->SpecialList().SelectionSet(-1);
+            record->SpecialList().RowRemoveAll();
+        }
     }
     // What the pages posted (repaints, deferred deletes) is handled before
     // the next input, as the host's event loop would.
