@@ -60,6 +60,23 @@ int os_send_all(int s, const void* bytes, size_t n, int timeoutMs, size_t piece)
     return static_cast<int>(n);
 }
 
+int os_send_all_blocking(int s, const void* bytes, size_t n, int timeoutMs, size_t piece) {
+    if (n > INT_MAX || (n && !bytes) || piece == 0) return -1;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    const int64_t deadline = os_now_ms() + timeoutMs;
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = send(s, p + done, std::min(piece, n - done), MSG_NOSIGNAL);
+        if (r > 0) {
+            done += static_cast<size_t>(r);
+        } else if (r == 0 || errno != EINTR) {
+            return -1;  // failed, or the socket's send time-out ran out
+        }
+        if (done < n && os_now_ms() >= deadline) return -1;
+    }
+    return static_cast<int>(n);
+}
+
 int os_recv_all(int s, void* buffer, size_t n, int timeoutMs) {
     if (n > INT_MAX || (n && !buffer)) return -1;
     auto* p = static_cast<uint8_t*>(buffer);
