@@ -66,10 +66,16 @@ void COsdDrawer::DrawShadowedLine(const OsdImage& image, OsdRect rect, const cha
     m_renderer.DrawLine(image, rect, text, count, face, height, align, kWhite, kWhite, kWhite);
 }
 
-bool COsdDrawer::DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState& state, uint8_t* work,
-                               size_t workSize) {
-    if (!m_renderer.IsReady() || !UsablePicture(picture) || !work || workSize < kOsdWorkBytes) return false;
-    const int w = picture->width, h = picture->height;
+tagDecodedPicture tagOsdDrawnPicture::CompleteCopy() const {
+    CopyTightRows(decoded, {copy.y, copy.u, copy.v}, betweenTop, betweenRows);
+    return copy;
+}
+
+bool COsdDrawer::DrawTwoStrips(const tagDecodedPicture& picture, const tagOsdTextState& state, uint8_t* work,
+                               size_t workSize, tagOsdDrawnPicture* drawn) {
+    if (!m_renderer.IsReady() || !UsablePicture(&picture) || !work || workSize < kOsdWorkBytes || !drawn)
+        return false;
+    const int w = picture.width, h = picture.height;
     const int c = OsdTextHeight(h);
     const int stripRows = 2 * c + 6;
     if (h < stripRows) return false;
@@ -129,12 +135,15 @@ bool COsdDrawer::DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState
 
     const OsdPlanes copy = PlanesOf(work + kOsdStripBytes, w, h);
     // The title strip onto the top rows, the time strip onto the bottom
-    // ones; the blend writes those rows of the copy whole, the rows between
-    // them are copied as they are.
-    BlendOsdRows(*picture, copy, converted, 0, 0, titleRows);
-    CopyTightRows(*picture, copy, titleRows, h - titleRows - timeRows);
-    BlendOsdRows(*picture, copy, converted, h - timeRows, titleRows, timeRows);
-    PointAtCopy(picture, copy.y, copy.u, copy.v);
+    // ones; the blend writes those rows of the copy whole. The rows between
+    // them are the picture's own: they are copied only when asked.
+    BlendOsdRows(picture, copy, converted, 0, 0, titleRows);
+    BlendOsdRows(picture, copy, converted, h - timeRows, titleRows, timeRows);
+    drawn->copy = picture;
+    PointAtCopy(&drawn->copy, copy.y, copy.u, copy.v);
+    drawn->decoded = picture;
+    drawn->betweenTop = titleRows;
+    drawn->betweenRows = h - titleRows - timeRows;
     return true;
 }
 

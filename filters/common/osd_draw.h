@@ -27,6 +27,21 @@ int OsdTextHeight(int height);
 // The full-picture form's: height / 16 within 13 .. 24.
 int OsdTimeHeight(int height);
 
+// A picture with the two strips drawn over it. The strips' rows are blended
+// into the copy's place in the work buffer (tight planar 4:2:0); the rows
+// between them are left where the decoder put them, since whoever writes the
+// picture out can read them from there as well as from a copy.
+struct tagOsdDrawnPicture {
+    tagDecodedPicture copy;     // the copy's place (strides width, width / 2)
+    tagDecodedPicture decoded;  // the picture as it was decoded
+    int32_t betweenTop;         // rows [betweenTop, betweenTop + betweenRows) are
+    int32_t betweenRows;        // not in the copy yet; both even
+
+    // Copies the rows between the strips into the copy, which then holds
+    // the whole drawn picture, and returns its record.
+    tagDecodedPicture CompleteCopy() const;
+};
+
 class COsdDrawer {
 public:
     COsdDrawer();
@@ -35,10 +50,11 @@ public:
 
     bool IsReady() const { return m_renderer.IsReady(); }
 
-    // Title and time in two strips. `work` holds kOsdWorkBytes. On success
-    // `picture` describes the drawn copy in the work buffer (strides width
-    // and width / 2); on failure it is unchanged.
-    bool DrawTwoStrips(tagDecodedPicture* picture, const tagOsdTextState& state, uint8_t* work, size_t workSize);
+    // Title and time in two strips over `picture`. `work` holds
+    // kOsdWorkBytes. On success `drawn` describes the drawn picture, its
+    // copy in the work buffer; on failure it is unchanged.
+    bool DrawTwoStrips(const tagDecodedPicture& picture, const tagOsdTextState& state, uint8_t* work,
+                       size_t workSize, tagOsdDrawnPicture* drawn);
 
     // Only the time, at the bottom of the whole picture. `work` holds width
     // x height x 9 / 2 bytes (a 24-bit layer and the copy).

@@ -99,8 +99,10 @@ HRESULT CTkv3StreamFilter::Transform(IMediaSample* in, IMediaSample* out) {
         tagDecodedPicture picture{};
         if (!DecodePicture(info, &picture)) return S_FALSE;
         if (picture.height == 480 || picture.height == 576) DeinterlaceLuma(&picture, m_picture.Data(), m_picture.Size());
-        if (m_text.osdOn) m_osd.DrawTwoStrips(&picture, m_text, m_osdWork.Data(), m_osdWork.Size());
-        if (!PictureIntoOutput(output, picture)) return S_FALSE;
+        tagOsdDrawnPicture drawn;
+        const bool textDrawn =
+            m_text.osdOn && m_osd.DrawTwoStrips(picture, m_text, m_osdWork.Data(), m_osdWork.Size(), &drawn);
+        if (!(textDrawn ? PictureIntoOutput(output, drawn) : PictureIntoOutput(output, picture))) return S_FALSE;
     } else if (!DecodePreroll(info)) {
         return S_FALSE;
     }

@@ -174,29 +174,55 @@ void CVideoFilterBase::ClearToBlack(uint8_t* buffer) const {
     }
 }
 
-bool CVideoFilterBase::PictureIntoOutput(uint8_t* buffer, const tagDecodedPicture& picture) const {
-    if (!buffer || m_outputFormat == OutputFormat::None) return true;
-    const int w = picture.width, h = picture.height;
+bool CVideoFilterBase::FitsOutput(const tagDecodedPicture& picture) const {
     // A picture larger than the frame the type describes is not written.
-    if (w <= 0 || h <= 0 || w > m_width || h > m_height || !picture.y || !picture.u || !picture.v) return false;
+    const int w = picture.width, h = picture.height;
+    return w > 0 && h > 0 && w <= m_width && h <= m_height && picture.y && picture.u && picture.v;
+}
+
+bool CVideoFilterBase::RowsIntoOutput(uint8_t* buffer, const tagDecodedPicture& picture, int first, int rows) const {
+    if (rows <= 0) return true;
+    const int w = picture.width;
     const int stride = m_outputStride;
     if (m_outputFormat == OutputFormat::IYUV) {
         const size_t n = size_t(stride) * size_t(m_height);
         uint8_t* u = buffer + n;
         uint8_t* v = u + n / 4;
-        for (int r = 0; r < h; ++r)
+        for (int r = first; r < first + rows; ++r)
             std::memcpy(buffer + size_t(r) * stride, picture.y + size_t(r) * picture.yStride, size_t(w));
-        for (int r = 0; r < h / 2; ++r) {
+        for (int r = first / 2; r < (first + rows) / 2; ++r) {
             std::memcpy(u + size_t(r) * (stride / 2), picture.u + size_t(r) * picture.uStride, size_t(w / 2));
             std::memcpy(v + size_t(r) * (stride / 2), picture.v + size_t(r) * picture.vStride, size_t(w / 2));
         }
         return true;
     }
-    const media::PlanarPicture src{picture.y, picture.u, picture.v, picture.yStride, picture.uStride};
-    return media::ConvertFromPlanar(src, buffer, stride,
-                                    m_outputFormat == OutputFormat::YUY2 ? media::PackedFormat::YUY2
-                                                                         : media::PackedFormat::BGR24,
-                                    w, h, false);
+    const media::PlanarPicture src{picture.y + size_t(first) * picture.yStride,
+                                   picture.u + size_t(first / 2) * picture.uStride,
+                                   picture.v + size_t(first / 2) * picture.uStride, picture.yStride, picture.uStride};
+    return media::ConvertFromPlanar(src, buffer + size_t(first) * stride, stride, media::PackedFormat::YUY2, w, rows,
+                                    false);
+}
+
+bool CVideoFilterBase::PictureIntoOutput(uint8_t* buffer, const tagDecodedPicture& picture) const {
+    if (!buffer || m_outputFormat == OutputFormat::None) return true;
+    if (!FitsOutput(picture)) return false;
+    if (m_outputFormat == OutputFormat::RGB24) {
+        const media::PlanarPicture src{picture.y, picture.u, picture.v, picture.yStride, picture.uStride};
+        return media::ConvertFromPlanar(src, buffer, m_outputStride, media::PackedFormat::BGR24, picture.width,
+                                        picture.height, false);
+    }
+    return RowsIntoOutput(buffer, picture, 0, picture.height);
+}
+
+bool CVideoFilterBase::PictureIntoOutput(uint8_t* buffer, const tagOsdDrawnPicture& drawn) const {
+    if (!buffer || m_outputFormat == OutputFormat::None) return true;
+    // The 24-bit conversion takes the picture whole.
+    if (m_outputFormat == OutputFormat::RGB24) return PictureIntoOutput(buffer, drawn.CompleteCopy());
+    if (!FitsOutput(drawn.copy)) return false;
+    const int between = drawn.betweenTop, below = drawn.betweenTop + drawn.betweenRows;
+    return RowsIntoOutput(buffer, drawn.copy, 0, between) &&
+           RowsIntoOutput(buffer, drawn.decoded, between, drawn.betweenRows) &&
+           RowsIntoOutput(buffer, drawn.copy, below, drawn.copy.height - below);
 }
 
 }  // namespace zr_filters

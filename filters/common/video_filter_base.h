@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "filters/common/osd_draw.h"
 #include "imports/avdecode/decoded_picture.h"
 #include "platform/media/gst_bridge/transform_filter.h"
 
@@ -61,8 +62,19 @@ protected:
     // Writes the picture into the frame; false (nothing written) for a
     // picture larger than the frame or a conversion that fails.
     bool PictureIntoOutput(uint8_t* buffer, const tagDecodedPicture& picture) const;
+    // The same for a picture with its text strips drawn: the bytes its
+    // completed copy gives, the rows between the strips read where they
+    // were decoded whenever the output format allows.
+    bool PictureIntoOutput(uint8_t* buffer, const tagOsdDrawnPicture& drawn) const;
 
 private:
+    // Whether the picture fits the frame the output type describes.
+    bool FitsOutput(const tagDecodedPicture& picture) const;
+    // Rows [first, first + rows) of the picture into the same rows of the
+    // frame, for IYUV and YUY2 (which take a picture row pair by row pair);
+    // `first` and `rows` even.
+    bool RowsIntoOutput(uint8_t* buffer, const tagDecodedPicture& picture, int first, int rows) const;
+
     std::vector<uint32_t> m_codes;
     tagVideoFilterForm m_form;
     uint32_t m_inputCode = 0;

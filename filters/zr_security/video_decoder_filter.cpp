@@ -66,8 +66,10 @@ HRESULT CVideoDecoderFilter::Transform(IMediaSample* in, IMediaSample* out) {
         if (!DecodeSample(&picture, data, length)) return S_FALSE;
         // The buffers hold 2048 x 1536 at most.
         if (picture.width > kFilterMaxWidth || picture.height > kFilterMaxHeight) return S_FALSE;
-        if (m_text.osdOn) m_osd.DrawTwoStrips(&picture, m_text, m_osdWork.Data(), m_osdWork.Size());
-        if (!PictureIntoOutput(output, picture)) return S_FALSE;
+        tagOsdDrawnPicture drawn;
+        const bool textDrawn =
+            m_text.osdOn && m_osd.DrawTwoStrips(picture, m_text, m_osdWork.Data(), m_osdWork.Size(), &drawn);
+        if (!(textDrawn ? PictureIntoOutput(output, drawn) : PictureIntoOutput(output, picture))) return S_FALSE;
     } else if (InputCode() != kCodeMjpg) {
         // Decoded only to keep the decoder's references.
         if (!DecodeSample(&picture, data, length)) return S_FALSE;

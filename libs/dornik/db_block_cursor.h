@@ -17,13 +17,20 @@ namespace dornik {
 class CMultiPartTable;
 
 // Opens the first candidate of path (on every drive of its backup set) that
-// exists and is not empty; false when none does.
-bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path);
+// exists and is not empty; false when none does. Its header (hdrSize bytes)
+// comes in the open's read: *read tells whether that read succeeded.
+bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path, uint8_t* hdr,
+                 uint32_t hdrSize, bool* read);
 
 // Records of a file of size bytes whose header counts count: those it holds whole.
 inline uint32_t RecordsHeld(uint64_t size, uint32_t count, uint64_t hdrSize, uint64_t recSize) {
     const uint64_t held = size > hdrSize ? (size - hdrSize) / recSize : 0;
     return static_cast<uint32_t>(std::min<uint64_t>(count, held));
+}
+// The same for the size an open file had when it was opened.
+inline uint32_t RecordsHeldAtOpen(const CDBFile& f, uint32_t count, uint64_t hdrSize, uint64_t recSize) {
+    if (f.HeldAtOpen(hdrSize + uint64_t(count) * recSize)) return count;
+    return RecordsHeld(f.OpenedSize(), count, hdrSize, recSize);
 }
 
 template <typename Rec, uint32_t Block>

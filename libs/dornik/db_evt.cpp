@@ -11,13 +11,6 @@ uint32_t LocalDate(uint32_t sec) {
     return static_cast<uint32_t>(t.Year() * 10000 + t.Month() * 100 + t.Day());
 }
 
-namespace {
-// A header count bounded by the records the file held when it was opened.
-uint32_t HeldRecords(const CDBFile& f, uint32_t count, uint64_t hdrSize, uint64_t recSize) {
-    return RecordsHeld(f.OpenedSize(), count, hdrSize, recSize);
-}
-}  // namespace
-
 CDBEvt::CDBEvt() = default;
 CDBEvt::~CDBEvt() = default;
 
@@ -36,24 +29,17 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info, bool re
     m_OpenCount = 0;
     if (mode != MODE_READ) return false;
     EnsureBuffer();
-    if (!CDBFile::Open(path, mode) || OpenedSize() < kEvtHdrSize) {
-        CloseEvt();
-        return false;
-    }
-    // The header, and when asked the first block right behind it, in one read.
-    for (uint32_t i = 0; i < kBlock; ++i) m_Buf[i].Clear();
-    // Only the bytes the read brought in are used.
-    uint8_t head[kEvtHdrSize + kBlock * kEvtInfoSize];
-    const uint32_t want = readFirstBlock ? static_cast<uint32_t>(sizeof head) : kEvtHdrSize;
+    // The header and the rest of the file's first page in the open's read:
+    // it holds the first block when asked, and for most event files it
+    // reaches the file's end, which then needs no asking for the size.
     uint32_t got = 0;
-    EvtHdr h;
-    h.Clear();
-    const uint32_t held = static_cast<uint32_t>(std::min<uint64_t>(want, OpenedSize()));
-    if (!ReadAtLeast(0, head, want, held, &got) || got < kEvtHdrSize) {
+    if (OpenAndRead(path, 0, m_Page, sizeof m_Page, kEvtHdrSize, &got) != FirstRead::Read || got < kEvtHdrSize) {
         CloseEvt();
         return false;
     }
-    std::memcpy(h.raw, head, kEvtHdrSize);
+    for (uint32_t i = 0; i < kBlock; ++i) m_Buf[i].Clear();
+    EvtHdr h;
+    std::memcpy(h.raw, m_Page, kEvtHdrSize);
     if (!h.MagicOk()) {
         CloseEvt();
         return false;
@@ -61,10 +47,10 @@ bool CDBEvt::Open(const std::string& path, int mode, const DBInfo& info, bool re
     CDBByteOrder(m_Info).Convert(h);
     m_Hdr = h;
     m_OpenCount = h.RecordCount();
-    m_Count = HeldRecords(*this, m_OpenCount, kEvtHdrSize, kEvtInfoSize);
+    m_Count = RecordsHeldAtOpen(*this, m_OpenCount, kEvtHdrSize, kEvtInfoSize);
     if (readFirstBlock) {
         const uint32_t came = std::min({m_Count, kBlock, (got - kEvtHdrSize) / kEvtInfoSize});
-        std::memcpy(static_cast<void*>(m_Buf.get()), head + kEvtHdrSize, size_t(came) * kEvtInfoSize);
+        std::memcpy(static_cast<void*>(m_Buf.get()), m_Page + kEvtHdrSize, size_t(came) * kEvtInfoSize);
         SetOpenedBlock(came);
     }
     return true;
@@ -209,7 +195,7 @@ bool CDBPos::Open(const std::string& path, int mode, const DBInfo& info) {
         return false;
     }
     m_Hdr = h;
-    m_Count = HeldRecords(*this, h.RecordCount(), kPosHdrSize, kPosInfoSize);
+    m_Count = RecordsHeldAtOpen(*this, h.RecordCount(), kPosHdrSize, kPosInfoSize);
     return true;
 }
 

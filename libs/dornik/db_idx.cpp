@@ -8,10 +8,17 @@
 
 namespace dornik {
 
-bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path) {
+bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path, uint8_t* hdr,
+                 uint32_t hdrSize, bool* read) {
     const std::vector<std::string> candidates = parts ? parts->Candidates(path) : std::vector<std::string>{path};
-    for (const auto& c : candidates)
-        if (file.Open(c, CDBFile::MODE_READ) && file.OpenedSize() > 0) return true;
+    for (const auto& c : candidates) {
+        uint32_t got = 0;
+        const CDBFile::FirstRead r = file.OpenAndRead(c, 0, hdr, hdrSize, hdrSize, &got);
+        if (r == CDBFile::FirstRead::NotOpened) continue;
+        *read = r == CDBFile::FirstRead::Read;
+        // A read that brought nothing, or a failed one of a file with no bytes: empty.
+        if (*read ? got > 0 : file.OpenedSize() > 0) return true;
+    }
     return false;
 }
 
@@ -32,12 +39,18 @@ bool CDBIdx::Open(const std::string& path, int mode, const DBInfo& info) {
     ResetCursor();
     if (mode != MODE_READ) return false;
     EnsureBuffer();
-    if (!OpenOnParts(*this, m_pParts, path)) {
+    IdxHdr h;
+    h.Clear();
+    bool read = false;
+    if (!OpenOnParts(*this, m_pParts, path, h.raw, kIdxHdrSize, &read)) {
         CloseIdx();
         return false;
     }
-    if (OpenedSize() < kIdxHdrSize) DB_THROW("CDBIdx::Open", Path());
-    read_IdxHdr(m_Hdr);
+    if (!HeldAtOpen(kIdxHdrSize)) DB_THROW("CDBIdx::Open", Path());
+    // The header came in the open's read.
+    if (!read) DB_THROW("CDBIdx::read_IdxHdr", Path());
+    CDBByteOrder(m_Info).Convert(h);
+    m_Hdr = h;
     if (!m_Hdr.MagicOk()) {
         CloseIdx();
         return false;
@@ -45,7 +58,7 @@ bool CDBIdx::Open(const std::string& path, int mode, const DBInfo& info) {
     const uint16_t v = m_Hdr.Version();
     m_RecSize = (m_Info.byteOrder == 1 && (v == 1 || v == 2)) ? kIdxInfoSizeOld : kIdxInfoSize;
     // The header just read, bounded by the size the file opened with.
-    m_Count = RecordsHeld(OpenedSize(), m_Hdr.RecordCount(), kIdxHdrSize, m_RecSize);
+    m_Count = RecordsHeldAtOpen(*this, m_Hdr.RecordCount(), kIdxHdrSize, m_RecSize);
     return true;
 }
 

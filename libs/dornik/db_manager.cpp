@@ -83,9 +83,7 @@ int CDBManager::Open(int mode, int pathMode, const std::string& root) {
             CZRXDB& z = Partition(p);
             m_Hdr[p] = z.GetFSInfoHdr();
             BoxInfo oldest, newest;
-            std::string unused;
-            z.GetBoxInfo(m_Hdr[p].OldestBox(), oldest, &unused);
-            z.GetBoxInfo(m_Hdr[p].NewestBox(), newest, &unused);
+            z.GetBoxInfoPair(m_Hdr[p].OldestBox(), oldest, m_Hdr[p].NewestBox(), newest);
             DBInfo info;
             z.GetDBInfo(info);
             CDBByteOrder(info).Convert(oldest);
@@ -98,22 +96,34 @@ int CDBManager::Open(int mode, int pathMode, const std::string& root) {
     });
 }
 
-int CDBManager::CheckFixHeader(int partition) {
+int CDBManager::CheckFixHeader(int partition, bool heldFile) {
     const std::string base = m_Root == "/" ? std::string() : m_Root;
     const std::string path = base + "/" + CZRXDB::KindFolder(partition ? 1 : 0) + ".fix";
-    CDBFile f;
-    if (!f.Open(path)) return DB_BAD_HEADER;
+    CZRXDB& z = Partition(partition);
+    CDBFile own;
+    // The header through the file the partition holds open, or a file of its own opened by the read.
+    auto read = [&](FSInfoHdr& h, uint32_t* got) {
+        if (heldFile) return z.ReadStoredHeader(h, got);
+        if (own.IsOpen()) return own.ReadAt(0, h.raw, kFsHdrSize, got) ? CDBFile::FirstRead::Read : CDBFile::FirstRead::ReadFailed;
+        return own.OpenAndRead(path, 0, h.raw, kFsHdrSize, kFsHdrSize, got);
+    };
     FSInfoHdr h;
     for (int attempt = 0; attempt < kFixTries; ++attempt) {
         if (attempt > 0) {
-            f.Close();
+            if (heldFile)
+                z.CloseHeaderFile();
+            else
+                own.Close();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (!f.Open(path)) continue;
         }
         h.Clear();
         uint32_t got = 0;
-        if (f.ReadAt(0, h.raw, kFsHdrSize, &got) && got == kFsHdrSize)
-            return h.DataFlag() == 1 ? DB_OK : DB_NOT_FOUND;
+        const CDBFile::FirstRead r = read(h, &got);
+        if (r == CDBFile::FirstRead::NotOpened) {
+            if (attempt == 0) return DB_BAD_HEADER;
+            continue;
+        }
+        if (r == CDBFile::FirstRead::Read && got == kFsHdrSize) return h.DataFlag() == 1 ? DB_OK : DB_NOT_FOUND;
     }
     // Five failed reads of the header: the partition cannot be used.
     return DB_BAD_HEADER;
@@ -307,6 +317,18 @@ void CDBManager::ForgetDayTables() {
     m_TableWindow = {0, UINT32_MAX};
 }
 
+// The seconds of the minutes [first, limit) of the cached day, as far as the
+// day goes: the times HasRecording answers without reading.
+void CDBManager::RecordingView::Take() {
+    const DayTableCache& c = m_Manager.m_DayTables[m_Kind == 1 ? 0 : 1];
+    const uint32_t limit = std::min(c.limit, kTlmMinutes);
+    m_Span = c.read && c.first < limit ? (limit - c.first) * 60 : 0;
+    m_From = c.dayStart + c.first * 60;
+    m_Held = c.end - c.first;
+    m_Bytes = c.bytes.data();
+    m_Swap = CDBByteOrder(m_Manager.m_Info).Swaps();
+}
+
 void CDBManager::ReadDayTable(DayTableCache& cache, uint32_t time, int kind) {
     constexpr uint32_t kMinuteBytes = sizeof(TlmMinute::raw);
     cache.read = true;
@@ -325,15 +347,13 @@ void CDBManager::ReadDayTable(DayTableCache& cache, uint32_t time, int kind) {
     const std::string path = CZRXDB::TimeTablePath(m_Root, kind == 1 ? "sacondb" : "saevtdb", time);
     CDBFile f;
     uint32_t got = 0;
-    // A missing file does not open: asking whether it exists first adds nothing.
-    if (f.Open(path)) {
-        // Read over the last day's bytes: only the whole records read count.
-        cache.bytes.resize(kTlmMinutes * kMinuteBytes);
-        if (!f.ReadAt(uint64_t(cache.first) * kMinuteBytes, cache.bytes.data(), (cache.limit - cache.first) * kMinuteBytes,
-                      &got))
-            got = 0;
+    // A missing file does not open: asking whether it exists first adds
+    // nothing. Read over the last day's bytes: only the whole records read count.
+    cache.bytes.resize(kTlmMinutes * kMinuteBytes);
+    const uint32_t n = (cache.limit - cache.first) * kMinuteBytes;
+    if (f.OpenAndRead(path, uint64_t(cache.first) * kMinuteBytes, cache.bytes.data(), n, n, &got) ==
+        CDBFile::FirstRead::Read)
         cache.end = cache.first + got / kMinuteBytes;
-    }
 }
 
 int CDBManager::FileExists(const char* format, ...) {

@@ -34,7 +34,9 @@ public:
 
     int Open(int mode, int pathMode, const std::string& root);
     void Close();
-    int CheckFixHeader(int partition);
+    // heldFile: read through the header file the partition holds open, for
+    // a check in the same call as the store's open (which opened it just now).
+    int CheckFixHeader(int partition, bool heldFile = false);
 
     int FirstInfo(DBKey& key, uint32_t mask, int direction);
     int NextInfo(DBKey& key, uint32_t mask, int audioChannel);
@@ -78,7 +80,9 @@ public:
 
     // Event walk over both partitions in time order; only events whose
     // minute has recording are handed out. end 0: to the end of the start's day.
-    int EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end);
+    // storeOpenedNow: the caller opened the store just before in the same
+    // call, so the header check reads the header files that open left open.
+    int EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end, bool storeOpenedNow = false);
     int EventStep(EvtInfo& record, uint32_t mask, int direction);
     // Forward steps of the walk into out, up to max, each as EventStep gives
     // it, for as long as they come from one partition's buffered records
@@ -147,6 +151,31 @@ private:
         uint32_t end = 0;            // first when the file is missing
     };
     DayTableCache m_DayTables[2];
+    // HasRecording for a loop over many events: the minutes one cache
+    // holds, kept in locals that the loop's writes cannot reach; a time
+    // outside them goes to HasRecording, and the view follows what it read.
+    class RecordingView {
+    public:
+        RecordingView(CDBManager& m, int kind) : m_Manager(m), m_Kind(kind) { Take(); }
+        bool Has(uint32_t time, uint32_t mask) {
+            const uint32_t into = time - m_From;
+            if (into >= m_Span) {
+                const int r = m_Manager.HasRecording(time, mask, m_Kind);
+                Take();
+                return r != 0;
+            }
+            const uint32_t minute = into / 60;  // from the cache's first minute
+            return minute < m_Held && (win::Load32(m_Bytes + size_t(minute) * sizeof(TlmMinute::raw), m_Swap) & mask);
+        }
+
+    private:
+        void Take();
+        CDBManager& m_Manager;
+        const int m_Kind;
+        uint32_t m_From = 0, m_Span = 0, m_Held = 0;
+        const uint8_t* m_Bytes = nullptr;
+        bool m_Swap = false;
+    };
     // The seconds whose minutes a walk can ask about: a day file is read only
     // over them (and whole for a time outside them).
     TimeRange m_TableWindow{0, UINT32_MAX};

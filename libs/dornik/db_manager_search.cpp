@@ -33,19 +33,12 @@ int CDBManager::StepEventPartition(int p, EvtInfo& rec, int direction) {
 // those whose minute has no recording are stepped over as there.
 uint32_t CDBManager::StepEventPartitionRun(int p, EvtInfo* out, uint32_t max, uint32_t before) {
     CZRXDB& z = Partition(p);
-    const int kind = TableKind(p);
-    uint32_t n = 0;
-    while (n < max) {
-        const uint32_t got = z.StepEvtInfoRun(out + n, max - n, m_EvtMask, m_Newest + 1, before);
-        if (got == 0) break;
-        const uint32_t end = n + got;
-        for (uint32_t i = n; i < end; ++i)
-            if (HasRecording(out[i].Sec(), Bit(out[i].Channel()), kind)) out[n++] = out[i];
-    }
-    return n;
+    RecordingView recording(*this, TableKind(p));
+    return z.StepEvtInfoRun(out, max, m_EvtMask, m_Newest + 1, before,
+                            [&](const EvtInfo& r) { return recording.Has(r.Sec(), 1u << r.Channel()); });
 }
 
-int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end) {
+int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint32_t end, bool storeOpenedNow) {
     ForgetDayTables();  // a new walk reads the time tables anew
     m_EvtWalk.Reset();
     if (mask == 0) return DB_BAD_ARGUMENT;
@@ -60,7 +53,7 @@ int CDBManager::EventFirst(EvtInfo& request, uint32_t mask, int direction, uint3
                 m_EvtWalk.Leave(p, DB_ROOT_MISSING);
                 continue;
             }
-            if (int c = CheckFixHeader(p)) {
+            if (int c = CheckFixHeader(p, storeOpenedNow)) {
                 m_EvtWalk.Leave(p, c);
                 continue;
             }

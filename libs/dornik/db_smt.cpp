@@ -27,17 +27,23 @@ bool CDBSmt::Open(const std::string& path, int mode, const DBInfo& info) {
     ResetCursor();
     if (mode != MODE_READ) return false;
     EnsureBuffer();
-    if (!OpenOnParts(*this, m_pParts, path) || OpenedSize() < kSmtHdrSize) {
+    SmtHdr h;
+    h.Clear();
+    bool read = false;
+    if (!OpenOnParts(*this, m_pParts, path, h.raw, kSmtHdrSize, &read) || !HeldAtOpen(kSmtHdrSize)) {
         CloseSmt();
         return false;
     }
-    read_SmtHdr(m_Hdr);
+    // The header came in the open's read.
+    if (!read) DB_THROW("CDBSmt::read_SmtHdr", Path());
+    CDBByteOrder(m_Info).Convert(h);
+    m_Hdr = h;
     if (!m_Hdr.MagicOk()) {
         CloseSmt();
         return false;
     }
     // The header just read, bounded by the size the file opened with.
-    m_Count = RecordsHeld(OpenedSize(), m_Hdr.RecordCount(), kSmtHdrSize, kSmtInfoSize);
+    m_Count = RecordsHeldAtOpen(*this, m_Hdr.RecordCount(), kSmtHdrSize, kSmtInfoSize);
     return true;
 }
 

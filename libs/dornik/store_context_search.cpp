@@ -52,7 +52,7 @@ int CStoreContext::EventFirstPage(uint32_t from, int channel, int kind, const ui
     m_EvtMask = channel == -1 ? kAllChannels : (channel >= 0 && channel < 24 ? 1u << channel : 0);
     EvtInfo rec;
     rec.Set(from, 0, m_EvtMask, KindMask(kind));
-    if (m_Manager.EventFirst(rec, m_EvtMask, CZRXDB::FORWARD, to ? *to : 0) != DB_OK) return 0;
+    if (m_Manager.EventFirst(rec, m_EvtMask, CZRXDB::FORWARD, to ? *to : 0, true) != DB_OK) return 0;
     if (!RecentEventCheck(rec.Sec(), rec.Channel(), pageNow)) return 0;
     const uint32_t settled = SettledBefore(pageNow);
     uint32_t n = 0;

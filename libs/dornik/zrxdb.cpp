@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dornik {
@@ -96,8 +97,11 @@ int CZRXDB::Open(int kind, const std::string& root) {
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
     m_Root = NormalizeRoot(root);
     m_DataRoot = m_Root;
+    // The model information and the header come from one read of the header page.
+    m_ModelPageBytes = 0;
     if (!m_ModelLoaded) LoadDBModelInfo(m_Kind);
-    if (int r = LoadFSInfo(m_Kind)) return r;
+    const uint32_t page = std::exchange(m_ModelPageBytes, 0);
+    if (int r = LoadFSInfoFrom(m_Kind, page)) return r;
     if (int r = CheckLoadedHeader()) return r;
     m_pData = std::make_unique<CDBFile>();
     m_pIdx = std::make_unique<CDBIdx>();
@@ -126,11 +130,17 @@ int CZRXDB::Open(int kind, const std::string& root) {
 
 int CZRXDB::LoadDBModelInfo(int kind) {
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
-    CDBFile& f = m_FixFile;
-    if (!OpenFixFile()) return DB_BAD_HEADER;
+    uint32_t got = 0;
+    switch (ReadFixPage(&got)) {
+    case CDBFile::FirstRead::NotOpened: return DB_BAD_HEADER;
+    case CDBFile::FirstRead::ReadFailed: DB_THROW("CZRXDB::LoadDBModelInfo", m_FixFile.Path());
+    case CDBFile::FirstRead::Read: break;
+    }
+    m_RingPageBytes = 0;  // the page now holds this read's bytes
+    m_ModelPageBytes = got;
     FSInfoHdr h;
     h.Clear();
-    if (!f.ReadAt(0, h.raw, kFsHdrSize)) DB_THROW("CZRXDB::LoadDBModelInfo", f.Path());
+    std::memcpy(h.raw, m_RingPage, std::min<uint32_t>(got, kFsHdrSize));
     if (h.U32(8) == 0) return DB_BAD_HEADER;
     const std::string name = h.ModelName();
     auto take = [&](uint32_t family, uint32_t order, uint32_t version) {
@@ -168,41 +178,52 @@ int CZRXDB::CheckLoadedHeader() const {
 // the box records in it come along at no cost, for the box look-ups of the
 // same search (ReadBox), and when the whole ring lies in it the read shows
 // whether the file holds the ring without asking for its size.
-int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure) {
+int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure, uint32_t pageHeld) {
     m_RingPageBytes = 0;
-    CDBFile& f = m_FixFile;
-    const bool wasOpen = f.IsOpen() && IsFixPath(f.Path());
-    if (!OpenFixFile()) {
-        if (resetOnFailure) ResetHeader();
-        return DB_BAD_HEADER;
+    uint32_t got = pageHeld;
+    if (pageHeld == 0) {
+        switch (ReadFixPage(&got)) {
+        case CDBFile::FirstRead::NotOpened:
+            if (resetOnFailure) ResetHeader();
+            return DB_BAD_HEADER;
+        case CDBFile::FirstRead::ReadFailed:
+            if (resetOnFailure) ResetHeader();
+            DB_THROW(operation, m_FixFile.Path());
+        case CDBFile::FirstRead::Read: break;
+        }
     }
     FSInfoHdr h;
     h.Clear();
-    uint32_t got = 0;
-    if (!f.ReadAtLeast(0, m_RingPage, sizeof m_RingPage, kFsHdrSize, &got)) {
-        if (resetOnFailure) ResetHeader();
-        DB_THROW(operation, f.Path());
-    }
     std::memcpy(h.raw, m_RingPage, std::min<uint32_t>(got, kFsHdrSize));
     CDBByteOrder(m_Info).Convert(h);
     m_Hdr = h;
     if (int r = CheckLoadedHeader()) return r;
     const uint64_t ringEnd = kFsHdrSize + uint64_t(kBoxInfoSize) * m_Hdr.BoxCount();
-    // A read that holds the ring shows the file holds it; otherwise ask for the
-    // size (a file opened just now is as large as at its open).
-    if (got < ringEnd && (wasOpen ? f.Size() : f.OpenedSize()) < ringEnd) return DB_BAD_HEADER;
+    // A read that holds the ring shows the file holds it, and one that came
+    // back short found the file's end before it; only a full page leaves the
+    // size to ask for.
+    if (got < ringEnd && (got < sizeof m_RingPage || m_FixFile.Size() < ringEnd)) return DB_BAD_HEADER;
     m_RingPageBytes = got;
     return DB_OK;
 }
 
-int CZRXDB::LoadFSInfoHdr(int kind) {
-    m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
-    return ReadHeader("CZRXDB::LoadFSInfoHdr", false);
+CDBFile::FirstRead CZRXDB::ReadFixFile(void* buf, uint32_t n, uint32_t* got) {
+    *got = 0;
+    if (m_FixFile.IsOpen() && IsFixPath(m_FixFile.Path()))
+        return m_FixFile.ReadAtLeast(0, buf, n, kFsHdrSize, got) ? CDBFile::FirstRead::Read : CDBFile::FirstRead::ReadFailed;
+    return m_FixFile.OpenAndRead(FixPath(), 0, buf, n, kFsHdrSize, got);
 }
 
-int CZRXDB::LoadFSInfo(int kind) {
+int CZRXDB::LoadFSInfoHdr(int kind) {
     m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
-    if (int r = ReadHeader("CZRXDB::LoadFSInfo", true)) return r;
+    return ReadHeader("CZRXDB::LoadFSInfoHdr", false, 0);
+}
+
+int CZRXDB::LoadFSInfo(int kind) { return LoadFSInfoFrom(kind, 0); }
+
+int CZRXDB::LoadFSInfoFrom(int kind, uint32_t pageHeld) {
+    m_Kind = kind ? KIND_EVENT : KIND_CONTINUOUS;
+    if (int r = ReadHeader("CZRXDB::LoadFSInfo", true, pageHeld)) return r;
     BoxInfo b;
     if (!LookUpBox(m_Hdr.NewestBox(), b, nullptr, true)) return DB_BAD_HEADER;
     CDBByteOrder(m_Info).Convert(b);
@@ -241,6 +262,30 @@ bool CZRXDB::GetBoxInfoBuffer(uint32_t first, uint32_t count, BoxInfo* out) {
     if (!OpenFixFile()) return false;
     if (!m_FixFile.ReadAt(kFsHdrSize + uint64_t(kBoxInfoSize) * first, out, kBoxInfoSize * count))
         DB_THROW("CZRXDB::GetBoxInfoBuffer", m_FixFile.Path());
+    return true;
+}
+
+bool CZRXDB::GetBoxInfoPair(uint32_t a, BoxInfo& outA, uint32_t b, BoxInfo& outB) {
+    constexpr uint32_t kSpan = 4096;
+    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    const uint64_t span = uint64_t(hi - lo + 1) * kBoxInfoSize;
+    if (hi >= m_Hdr.BoxCount() || span > kSpan) {
+        std::string unused;
+        const bool gotA = GetBoxInfo(a, outA, &unused);
+        const bool gotB = GetBoxInfo(b, outB, &unused);
+        return gotA && gotB;
+    }
+    outA.Clear();
+    outB.Clear();
+    if (!OpenFixFile()) return false;
+    uint8_t buf[kSpan];
+    uint32_t got = 0;
+    if (!m_FixFile.ReadAt(kFsHdrSize + uint64_t(lo) * kBoxInfoSize, buf, static_cast<uint32_t>(span), &got))
+        DB_THROW("CZRXDB::GetBoxInfo", m_FixFile.Path());
+    // Past the end of the file a record reads as zeros, as a cleared record does.
+    std::memset(buf + got, 0, span - got);
+    std::memcpy(outA.raw, buf + uint64_t(a - lo) * kBoxInfoSize, kBoxInfoSize);
+    std::memcpy(outB.raw, buf + uint64_t(b - lo) * kBoxInfoSize, kBoxInfoSize);
     return true;
 }
 
@@ -384,9 +429,12 @@ std::string CZRXDB::TimeTablePath(const std::string& root, const char* folder, u
 // Reads the file of the UTC date of utcSec; a short file leaves the rest as it was.
 bool CZRXDB::ReadTimeTableFile(uint32_t utcSec, TlmMinute* out) {
     CDBFile f;
-    if (!f.Open(TimeTablePath(m_Root, KindFolder(m_Kind), utcSec))) return false;
     uint32_t got = 0;
-    if (!f.ReadAt(0, out, kTlmFileSize, &got)) DB_THROW("CZRXDB::LoadTimeTable", f.Path());
+    switch (f.OpenAndRead(TimeTablePath(m_Root, KindFolder(m_Kind), utcSec), 0, out, kTlmFileSize, kTlmFileSize, &got)) {
+    case CDBFile::FirstRead::NotOpened: return false;
+    case CDBFile::FirstRead::ReadFailed: DB_THROW("CZRXDB::LoadTimeTable", f.Path());
+    case CDBFile::FirstRead::Read: break;
+    }
     // A short file reads as empty minutes after its end.
     std::memset(reinterpret_cast<uint8_t*>(out) + got, 0, kTlmFileSize - got);
     return true;

@@ -59,6 +59,12 @@ public:
     // Box record n as stored (unconverted); sets boxPath, or the current box path when none is given.
     bool GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath = nullptr);
     bool GetBoxInfoBuffer(uint32_t first, uint32_t count, BoxInfo* out);
+    // Box records a and b as stored, in one read when they lie close together.
+    bool GetBoxInfoPair(uint32_t a, BoxInfo& outA, uint32_t b, BoxInfo& outB);
+    // The header's 64 bytes as stored, read through the header file the
+    // store holds open (opened by the read when it is not).
+    CDBFile::FirstRead ReadStoredHeader(FSInfoHdr& out, uint32_t* got) { return ReadFixFile(out.raw, kFsHdrSize, got); }
+    void CloseHeaderFile() { m_FixFile.Close(); }
     void GetDBInfo(DBInfo& out) const { out = m_Info; }
     bool ModelInfoLoaded() const { return m_ModelLoaded; }
     const FSInfoHdr& GetFSInfoHdr() const { return m_Hdr; }
@@ -114,40 +120,28 @@ public:
         return StepEvtInfoOn(rec, mask, limit, direction);
     }
     // Forward steps that the event reader's buffer serves, for a caller that
-    // wants many: up to max records into out, each as StepEvtInfo(FORWARD)
-    // delivers it, and the number delivered. Stops without taking it at the
+    // wants many: records as StepEvtInfo(FORWARD) delivers them, each then
+    // offered to keep(record), which tells whether it goes into out; up to
+    // max records kept, and the number kept. Stops without taking it at the
     // first record whose seconds are not before `before` or that would end
     // the search, and where the buffer runs out; a step that these leave
     // over is StepEvtInfo's.
-    uint32_t StepEvtInfoRun(EvtInfo* out, uint32_t max, uint32_t mask, uint32_t limit, uint32_t before) {
+    template <typename Keep>
+    uint32_t StepEvtInfoRun(EvtInfo* out, uint32_t max, uint32_t mask, uint32_t limit, uint32_t before, Keep&& keep) {
         if (m_Busy || !m_pEvt || m_EvtEnd) return 0;
         const EvtInfo* ahead = nullptr;
         const uint32_t held = m_pEvt->AheadInBlock(&ahead);
-        const CDBByteOrder order(m_Info);
-        uint32_t n = 0, taken = 0;
-        for (; taken < held && n < max; ++taken) {
-            EvtInfo r = ahead[taken];
-            order.Convert(r);
-            if (r.Sec() >= before) break;
-            const int c = CheckEvtInfo(r, mask, limit, FORWARD, true);
-            if (c == DB_OK)
-                out[n++] = r;
-            else if (c != -1)
-                break;
-        }
-        m_pEvt->TakeAhead(taken);
-        return n;
+        // Records of a store in this machine's byte order are read where they lie.
+        const RunEnd e = CDBByteOrder(m_Info).Swaps() ? RunOver<true>(ahead, held, out, max, mask, limit, before, keep)
+                                                      : RunOver<false>(ahead, held, out, max, mask, limit, before, keep);
+        m_pEvt->TakeAhead(e.taken);
+        return e.kept;
     }
     int GetNextEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit) { return StepEvtInfo(rec, mask, limit, FORWARD); }
     int GetPrevEvtInfo(EvtInfo& rec, uint32_t mask, uint32_t limit) { return StepEvtInfo(rec, mask, limit, BACKWARD); }
     // -1 skip, 0 deliver, 9 end of the search.
     int CheckEvtInfo(const EvtInfo& rec, uint32_t mask, uint32_t limit, int direction, bool ordered = true) {
-        const uint32_t ch = rec.Channel();
-        if (ch > static_cast<uint32_t>(kMaxChannel)) return -1;
-        if (((1u << ch) & mask) == 0 || (rec.KindBits() & m_EvtKinds) == 0) return -1;
-        if (rec.Sec() < m_EvtRange.start || rec.Sec() >= m_EvtRange.end) return -1;
-        if (direction == FORWARD && limit != 0 && rec.Sec() >= limit) return FS_EOF_DATA;
-        return TakeInOrder(m_LastEvt[ch], rec.Sec(), rec.Usec(), direction, ordered) ? DB_OK : -1;
+        return CheckEvent(rec, mask, limit, direction, ordered, EvtSearch{m_EvtKinds, m_EvtRange}, m_LastEvt);
     }
     int TurnEvtCursor(int direction);
 
@@ -189,7 +183,15 @@ public:
 
 private:
     int CheckLoadedHeader() const;
-    int ReadHeader(const char* operation, bool resetOnFailure);
+    // pageHeld: bytes of the header page just read into m_RingPage by the
+    // model information's read, taken instead of reading again (0: read).
+    int ReadHeader(const char* operation, bool resetOnFailure, uint32_t pageHeld);
+    int LoadFSInfoFrom(int kind, uint32_t pageHeld);
+    CDBFile::FirstRead ReadFixPage(uint32_t* got) { return ReadFixFile(m_RingPage, sizeof m_RingPage, got); }
+    // Up to n bytes of the header file from its start (at least its header
+    // unless it ends sooner), through the held file or by opening it.
+    CDBFile::FirstRead ReadFixFile(void* buf, uint32_t n, uint32_t* got);
+    uint32_t m_ModelPageBytes = 0;
     void ResetHeader();
     bool OpenBoxIndex(uint32_t box);
     uint32_t Ring(uint32_t box, int direction) const;
@@ -222,6 +224,48 @@ private:
         last[0] = sec;
         last[1] = usec;
         return true;
+    }
+    // What the event search accepts, apart from the channel mask and limit.
+    struct EvtSearch {
+        uint32_t kinds;
+        TimeRange range;
+    };
+    static int CheckEvent(const EvtInfo& rec, uint32_t mask, uint32_t limit, int direction, bool ordered,
+                          const EvtSearch& search, uint32_t (&last)[kMaxChannel + 1][2]) {
+        const uint32_t ch = rec.Channel();
+        if (ch > static_cast<uint32_t>(kMaxChannel)) return -1;
+        if (((1u << ch) & mask) == 0 || (rec.KindBits() & search.kinds) == 0) return -1;
+        if (rec.Sec() < search.range.start || rec.Sec() >= search.range.end) return -1;
+        if (direction == FORWARD && limit != 0 && rec.Sec() >= limit) return FS_EOF_DATA;
+        return TakeInOrder(last[ch], rec.Sec(), rec.Usec(), direction, ordered) ? DB_OK : -1;
+    }
+    struct RunEnd {
+        uint32_t taken, kept;
+    };
+    template <bool Swap, typename Keep>
+    RunEnd RunOver(const EvtInfo* ahead, uint32_t held, EvtInfo* out, uint32_t max, uint32_t mask, uint32_t limit,
+                   uint32_t before, Keep& keep) {
+        const CDBByteOrder order(m_Info);
+        // A copy the loop can keep in registers: the writes to the last times
+        // and to out cannot reach it.
+        const EvtSearch search{m_EvtKinds, m_EvtRange};
+        uint32_t taken = 0, kept = 0;
+        for (; taken < held && kept < max; ++taken) {
+            EvtInfo swapped;
+            if constexpr (Swap) {
+                swapped = ahead[taken];
+                order.Convert(swapped);
+            }
+            const EvtInfo& r = Swap ? swapped : ahead[taken];
+            if (r.Sec() >= before) break;
+            const int c = CheckEvent(r, mask, limit, FORWARD, true, search, m_LastEvt);
+            if (c == DB_OK) {
+                if (keep(r)) out[kept++] = r;
+            } else if (c != -1) {
+                break;
+            }
+        }
+        return {taken, kept};
     }
     int CheckPosInfo(const PosInfo& rec, uint32_t mask, int direction, bool ordered);
     void ClearEvtTable();

@@ -1,7 +1,9 @@
 #include "libs/pallant/profile_file.h"
 
+#include "platform/win/ascii_units.h"
 #include "platform/win/text_codec.h"
 
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -14,24 +16,26 @@ void CopyAnsiText(char* field, size_t capacity, const std::string& text) {
     field[cut.size()] = '\0';
 }
 
-ProfileFile::ProfileFile(std::u16string path) : m_file(win::Utf16ToUtf8(path)) {}
+ProfileFile::ProfileFile(std::u16string path)
+    : m_file(win::Utf16ToUtf8(path)), m_asciiKept(win::AnsiCodePageKeepsAscii()) {}
 
 // Section and key names are ASCII, or user IDs in the ANSI code page; values
 // are texts in it.
-std::u16string_view ProfileFile::ToUtf16(std::u16string& buffer, std::string_view ansi) {
+std::u16string_view ProfileFile::WideText::Set(std::string_view ansi, bool asciiKept) {
+    if (asciiKept && ansi.size() <= kShort && win::WidenAscii(ansi, m_short)) return {m_short, ansi.size()};
     // The strict conversion reuses the buffer; only damaged text needs the
     // replacing one, which gives the same for sound text.
-    if (!win::AnsiToUtf16Strict(ansi, buffer)) buffer = win::AnsiToUtf16(ansi);
-    return buffer;
+    if (!win::AnsiToUtf16Strict(ansi, m_long)) m_long = win::AnsiToUtf16(ansi);
+    return m_long;
 }
 
 std::u16string_view ProfileFile::SectionName(std::string_view ansi) const {
     if (!m_sectionKnown || ansi != m_sectionAnsi) {
-        ToUtf16(m_section, ansi);
+        m_sectionWide = m_section.Set(ansi, m_asciiKept);
         m_sectionAnsi = ansi;
         m_sectionKnown = true;
     }
-    return m_section;
+    return m_sectionWide;
 }
 
 int32_t ProfileFile::ReadInt(std::string_view section, std::string_view key, int32_t current) const {
@@ -68,11 +72,17 @@ std::vector<std::string> ProfileFile::KeyNames(std::string_view section, size_t 
 }
 
 void ProfileFile::WriteInt(std::string_view section, std::string_view key, int32_t value) {
-    WriteText(section, key, std::to_string(value).c_str());
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    WriteValue(section, key, std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
 void ProfileFile::WriteText(std::string_view section, std::string_view key, const char* text) {
-    if (!m_file.Set(SectionName(section), KeyName(key), ToUtf16(m_value, text))) m_failed = true;
+    WriteValue(section, key, text);
+}
+
+void ProfileFile::WriteValue(std::string_view section, std::string_view key, std::string_view text) {
+    if (!m_file.Set(SectionName(section), KeyName(key), m_value.Set(text, m_asciiKept))) m_failed = true;
 }
 
 void ProfileFile::WriteStruct(std::string_view section, std::string_view key, const void* data, size_t size) {
@@ -84,7 +94,7 @@ void ProfileFile::RemoveKey(std::string_view section, std::string_view key) {
 }
 
 bool ProfileFile::Save() {
-    if (!m_file.Save()) m_failed = true;
+    if (!m_file.SaveAndRelease()) m_failed = true;
     return !m_failed;
 }
 

@@ -22,6 +22,8 @@ class ProfileFile {
 public:
     // The path is the native (UTF-16) path of the file.
     explicit ProfileFile(std::u16string path);
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
 
     int32_t ReadInt(std::string_view section, std::string_view key, int32_t current) const;
     // The value as it stands, or false when the key is missing.
@@ -39,7 +41,8 @@ public:
     void WriteStruct(std::string_view section, std::string_view key, const void* data, size_t size);
     void RemoveKey(std::string_view section, std::string_view key);
     // Stores the writes in the file; false when it cannot be stored or any
-    // write went wrong.
+    // write went wrong. The object is done with the file then: it reads
+    // nothing more of it.
     bool Save();
 
     bool Failed() const { return m_failed; }
@@ -48,19 +51,33 @@ public:
     bool Exists() const { return m_file.Exists(); }
 
 private:
-    // Section and key names (and values written) in UTF-16, converted into
-    // buffers kept for the next ones: a setup is read and written key by
-    // key, a section's keys in a row.
-    static std::u16string_view ToUtf16(std::u16string& buffer, std::string_view ansi);
+    // A text in UTF-16, converted from the ANSI code page into a buffer kept
+    // for the next one: a setup is read and written key by key (names and
+    // numbers are short ASCII texts, copied unit for unit where the code page
+    // keeps ASCII).
+    class WideText {
+    public:
+        std::u16string_view Set(std::string_view ansi, bool asciiKept);
+
+    private:
+        static constexpr size_t kShort = 64;
+        char16_t m_short[kShort];
+        std::u16string m_long;
+    };
+
     std::u16string_view SectionName(std::string_view ansi) const;
-    std::u16string_view KeyName(std::string_view ansi) const { return ToUtf16(m_key, ansi); }
+    std::u16string_view KeyName(std::string_view ansi) const { return m_key.Set(ansi, m_asciiKept); }
+    void WriteValue(std::string_view section, std::string_view key, std::string_view text);
 
     win::ProfileDocument m_file;
+    // Whether the code page the file was read in keeps ASCII as its own bytes.
+    bool m_asciiKept = false;
     mutable std::string m_sectionAnsi;  // the section name m_section holds
     mutable bool m_sectionKnown = false;
-    mutable std::u16string m_section;
-    mutable std::u16string m_key;
-    std::u16string m_value;  // the text being written
+    mutable WideText m_section;
+    mutable std::u16string_view m_sectionWide;
+    mutable WideText m_key;
+    WideText m_value;  // the text being written
     bool m_failed = false;
 };
 

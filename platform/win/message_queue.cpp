@@ -64,14 +64,15 @@ void Register(const std::shared_ptr<CMessageQueue>& q) {
 }
 
 struct ThreadState {
-    DWORD id = 0;
     std::shared_ptr<CMessageQueue> queue;
     ~ThreadState() { ReleaseCurrentQueue(); }
 };
 
 thread_local ThreadState t_state;
-// The same queue, reached without the guard of t_state's destructor.
+// The same queue and the thread's id, reached without the guard of
+// t_state's destructor (a second look-up of thread-local storage).
 thread_local CMessageQueue* t_queue = nullptr;
+thread_local DWORD t_threadId = 0;
 
 }  // namespace
 
@@ -88,17 +89,21 @@ CMessageQueue::CMessageQueue(DWORD threadId) : m_threadId(threadId) {}
 
 CMessageQueue::~CMessageQueue() = default;
 
-void CMessageQueue::WakeLocked(bool notify) {
+void CMessageQueue::WakeOwnerLocked() {
+    if (m_sleep.TakeWaiter()) m_sleep.Wake();
+}
+
+void CMessageQueue::WakeLocked(bool wakeOwner) {
     ++m_sequence;
-    if (notify) m_cv.notify_all();
+    if (wakeOwner) WakeOwnerLocked();
     if (m_dispatcher && !m_wakePending) {
         m_wakePending = true;
         m_dispatcher->WakeUp();
     }
 }
 
-bool CMessageQueue::TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
-    for (size_t i = std::max(from, m_ownNext); i < m_own.size(); ++i) {
+bool CMessageQueue::ScanOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
+    for (size_t i = from; i < m_own.size(); ++i) {
         const MSG& m = m_own[i];
         if (!HwndMatches(m.hwnd, hwnd) || !InRange(m.message, filterMin, filterMax)) continue;
         *out = m;
@@ -116,12 +121,13 @@ bool CMessageQueue::TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UI
 }
 
 void CMessageQueue::TakeOverPostedLocked() {
+    if (m_posted.empty()) return;
     if (m_ownNext == m_own.size()) {
         // Everything taken: the posted messages become the owner's as they are.
         m_own.clear();
         m_ownNext = 0;
         m_own.swap(m_posted);
-    } else if (!m_posted.empty()) {
+    } else {
         m_own.erase(m_own.begin(), m_own.begin() + static_cast<std::ptrdiff_t>(m_ownNext));
         m_ownNext = 0;
         m_own.insert(m_own.end(), m_posted.begin(), m_posted.end());
@@ -131,7 +137,7 @@ void CMessageQueue::TakeOverPostedLocked() {
 
 BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const DWORD now = NowTick();
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<CFutexMutex> lock(m_mutex);
     if (m_closed) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
@@ -155,15 +161,14 @@ BOOL CMessageQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // Only the owner thread waits for posted messages. It is woken once a
     // wait, outside the lock so that it does not block on the lock straight
     // away; while it is busy, or woken already, a post costs no wake-up.
-    const bool wake = m_ownerWaits;
-    if (wake) m_ownerWaits = false;
+    const bool wake = m_ownerWaits && m_sleep.TakeWaiter();
     lock.unlock();
-    if (wake) m_cv.notify_one();
+    if (wake) m_sleep.Wake();
     return TRUE;
 }
 
 void CMessageQueue::PutBack(const MSG& msg) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     if (m_closed) return;
     if (m_ownNext > 0) {
         m_own[--m_ownNext] = msg;
@@ -183,14 +188,14 @@ void CMessageQueue::PutBack(const MSG& msg) {
 }
 
 void CMessageQueue::MarkSeen() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     if (m_sentHead) return;
     m_seenSequence = m_sequence;
     m_lastLook = Clock::now();
 }
 
 void CMessageQueue::PostQuit(int exitCode) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     if (m_closed) return;
     m_quit = true;
     m_quitCode = exitCode;
@@ -198,7 +203,7 @@ void CMessageQueue::PostQuit(int exitCode) {
 }
 
 bool CMessageQueue::EnqueueSent(SentMessage* sent) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     if (m_closed) return false;
     sent->next = nullptr;
     if (m_sentTail)
@@ -213,10 +218,12 @@ bool CMessageQueue::EnqueueSent(SentMessage* sent) {
 
 void CMessageQueue::CompleteSent(SentMessage* sent, LRESULT result) {
     CMessageQueue* sender = sent->sender;
-    std::lock_guard<std::mutex> lock(sender->m_mutex);
+    std::lock_guard<CFutexMutex> lock(sender->m_mutex);
     sent->result = result;
     sent->done = true;  // the sender may return (and drop `sent`) from here on
-    sender->m_cv.notify_all();
+    // Under the lock: the sender cannot see `done`, return and end its
+    // queue before the wake is made.
+    sender->WakeOwnerLocked();
 }
 
 bool CMessageQueue::ServeSent() {
@@ -224,7 +231,7 @@ bool CMessageQueue::ServeSent() {
     for (;;) {
         SentMessage* s;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<CFutexMutex> lock(m_mutex);
             s = m_sentHead;
             if (!s) break;
             m_sentHead = s->next;
@@ -247,7 +254,7 @@ BOOL CMessageQueue::Peek(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UI
     // sent from other threads wait, which are served before.
     const bool sentWaiting = m_sentWaiting.load(std::memory_order_acquire);
     if (!sentWaiting && TakeOwn(0, out, hwnd, filterMin, filterMax, remove)) return TRUE;
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<CFutexMutex> lock(m_mutex);
     return PeekLocked(lock, sentWaiting, out, hwnd, filterMin, filterMax, remove);
 }
 
@@ -256,14 +263,14 @@ BOOL CMessageQueue::Get(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (!sentWaiting && TakeOwn(0, out, hwnd, filterMin, filterMax, true)) return TRUE;
     // Looks and waits under one hold of the lock, so that a thread woken for
     // each message takes the lock once a message.
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<CFutexMutex> lock(m_mutex);
     for (bool scanAll = sentWaiting;; scanAll = false) {
         if (PeekLocked(lock, scanAll, out, hwnd, filterMin, filterMax, true)) return TRUE;
         WaitLocked(lock, INFINITE);
     }
 }
 
-BOOL CMessageQueue::PeekLocked(std::unique_lock<std::mutex>& lock, bool scanAll, MSG* out, HWND hwnd, UINT filterMin,
+BOOL CMessageQueue::PeekLocked(std::unique_lock<CFutexMutex>& lock, bool scanAll, MSG* out, HWND hwnd, UINT filterMin,
                                UINT filterMax, bool remove) {
     // Serving sent messages may run a message loop of its own, which can
     // change the owner's list: then it is looked through again from its start.
@@ -309,11 +316,11 @@ BOOL CMessageQueue::PeekLocked(std::unique_lock<std::mutex>& lock, bool scanAll,
 }
 
 void CMessageQueue::WaitForNew(DWORD milliseconds) {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<CFutexMutex> lock(m_mutex);
     WaitLocked(lock, milliseconds);
 }
 
-void CMessageQueue::WaitLocked(std::unique_lock<std::mutex>& lock, DWORD milliseconds) {
+void CMessageQueue::WaitLocked(std::unique_lock<CFutexMutex>& lock, DWORD milliseconds) {
     const auto deadline = milliseconds == INFINITE ? Clock::time_point::max()
                                                    : Clock::now() + std::chrono::milliseconds(milliseconds);
     while (m_sequence == m_seenSequence && !m_closed) {
@@ -325,10 +332,7 @@ void CMessageQueue::WaitLocked(std::unique_lock<std::mutex>& lock, DWORD millise
         }
         if (wake != Clock::time_point::max() && Clock::now() >= wake) break;
         m_ownerWaits = true;
-        if (wake == Clock::time_point::max())
-            m_cv.wait(lock);
-        else
-            m_cv.wait_until(lock, wake);
+        m_sleep.Wait(lock, wake);
         m_ownerWaits = false;
     }
 }
@@ -341,15 +345,15 @@ LRESULT CMessageQueue::SendTo(CMessageQueue& receiver, HWND hwnd, UINT msg, WPAR
     }
     for (;;) {
         ServeSent();  // whoever we wait for may be sending to us
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [&] { return sent.done || m_sentHead != nullptr; });
+        std::unique_lock<CFutexMutex> lock(m_mutex);
+        while (!sent.done && m_sentHead == nullptr) m_sleep.Wait(lock, Clock::time_point::max());
         if (sent.done) return sent.result;
     }
 }
 
 UINT_PTR CMessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     elapse = std::clamp(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     if (m_closed) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -374,7 +378,7 @@ UINT_PTR CMessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC 
 }
 
 BOOL CMessageQueue::KillTimer(HWND hwnd, UINT_PTR id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     const auto removed = std::erase_if(m_timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (removed == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -385,18 +389,18 @@ BOOL CMessageQueue::KillTimer(HWND hwnd, UINT_PTR id) {
 }
 
 void CMessageQueue::KillTimersOf(HWND hwnd) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     std::erase_if(m_timers, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
 bool CMessageQueue::HasTimer(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     return std::any_of(m_timers.begin(), m_timers.end(),
                        [&](const Timer& t) { return t.hwnd == hwnd && t.id == id && t.proc == proc; });
 }
 
 DWORD CMessageQueue::TimerDelay() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     if (m_timers.empty()) return INFINITE;
     auto next = m_timers.front().due;
     for (const Timer& t : m_timers) next = std::min(next, t.due);
@@ -405,21 +409,21 @@ DWORD CMessageQueue::TimerDelay() {
 }
 
 void CMessageQueue::SetDispatcher(IThreadDispatcher* dispatcher) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     m_dispatcher = dispatcher;
     m_wakePending = false;
     if (m_dispatcher && (!m_posted.empty() || m_ownNext < m_own.size() || m_sentHead || m_quit || !m_timers.empty())) WakeLocked();
 }
 
 IThreadDispatcher* CMessageQueue::Dispatcher() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CFutexMutex> lock(m_mutex);
     return m_dispatcher;
 }
 
 void CMessageQueue::Close() {
     SentMessage* sent;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<CFutexMutex> lock(m_mutex);
         if (m_closed) return;
         m_closed = true;
         // Called by the owner, or before it ever ran: its own lists are
@@ -436,7 +440,7 @@ void CMessageQueue::Close() {
         m_sentHead = m_sentTail = nullptr;
         m_sentWaiting.store(false, std::memory_order_relaxed);
         ++m_sequence;
-        m_cv.notify_all();
+        WakeOwnerLocked();
     }
     while (sent) {
         SentMessage* next = sent->next;
@@ -477,7 +481,7 @@ std::shared_ptr<CMessageQueue> CreateQueueForNewThread() {
 }
 
 void AdoptQueue(std::shared_ptr<CMessageQueue> queue) {
-    t_state.id = queue->ThreadId();
+    t_threadId = queue->ThreadId();
     t_state.queue = std::move(queue);
     t_queue = t_state.queue.get();
 }
@@ -499,8 +503,9 @@ void ReleaseCurrentQueue() {
 }  // namespace queue
 
 DWORD GetCurrentThreadId() {
-    if (queue::t_state.id == 0) queue::t_state.id = queue::NextThreadId();
-    return queue::t_state.id;
+    DWORD& id = queue::t_threadId;
+    if (id == 0) id = queue::NextThreadId();
+    return id;
 }
 
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {

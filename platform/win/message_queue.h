@@ -2,13 +2,14 @@
 // Per-thread message queues: posted messages in order, messages sent from
 // other threads, the quit request and the thread's window timers.
 #include "platform/win/adaptive_mutex.h"
+#include "platform/win/single_waiter.h"
 #include "platform/win/win_messages.h"
 #include "platform/win/win_types.h"
 #include "platform/win/zr_export.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -122,40 +123,48 @@ private:
         Clock::time_point due;
     };
 
-    void WakeLocked(bool notify = true);
+    void WakeLocked(bool wakeOwner = true);
+    // With the lock held: wakes the owner if it sleeps (for anything).
+    void WakeOwnerLocked();
     // Peek's look under the lock; scanAll when the owner's own messages were
     // not looked through before.
-    BOOL PeekLocked(std::unique_lock<std::mutex>& lock, bool scanAll, MSG* out, HWND hwnd, UINT filterMin,
+    BOOL PeekLocked(std::unique_lock<CFutexMutex>& lock, bool scanAll, MSG* out, HWND hwnd, UINT filterMin,
                     UINT filterMax, bool remove);
-    void WaitLocked(std::unique_lock<std::mutex>& lock, DWORD milliseconds);
+    void WaitLocked(std::unique_lock<CFutexMutex>& lock, DWORD milliseconds);
     // Owner thread: the first of its own messages from index `from` on that
-    // the filter takes.
-    bool TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove);
+    // the filter takes. Inline, since most looks find nothing left to look at.
+    bool TakeOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
+        from = std::max(from, m_ownNext);
+        return from < m_own.size() && ScanOwn(from, out, hwnd, filterMin, filterMax, remove);
+    }
+    bool ScanOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove);
     // Owner thread: moves the posted messages behind its own.
     void TakeOverPostedLocked();
     void CompleteSent(SentMessage* sent, LRESULT result);
 
     const DWORD m_threadId;
+    // The lock and what a post reads and writes under it, on one cache
+    // line, so that a post touches as few lines as it can.
     // Posters and the owner hold it briefly and often, each right after the
     // other: spinning a little spares both the kernel's sleep and wake-up.
-    CAdaptiveMutex m_mutex;
-    // What a post reads and writes under the lock, on one cache line, so
-    // that a post touches as few lines as it can.
-    // Posted messages the owner has not looked at yet, oldest first.
-    alignas(64) std::vector<MSG> m_posted;
+    alignas(64) CFutexMutex m_mutex;
     // Messages posted (or put back) in all; with m_takenTotal the number
     // queued, counted in wrapping arithmetic.
     DWORD m_postedTotal = 0;
+    // Posted messages the owner has not looked at yet, oldest first.
+    std::vector<MSG> m_posted;
     // m_takenTotal as posters last read it: never more than it is, so
     // m_postedTotal - m_takenSeen is never fewer messages than are queued.
     // Posters read the owner's count only when this says the queue is full.
     DWORD m_takenSeen = 0;
+    // Where the owner sleeps (in WaitForNew's wait or for the answer to a
+    // message it sent). Posters wake it, so it sits with what they write.
+    CSingleWaiter m_sleep;
     uint64_t m_sequence = 0;  // bumped by everything that can satisfy a wait
     IThreadDispatcher* m_dispatcher = nullptr;
     bool m_closed = false;
     bool m_wakePending = false;
     bool m_ownerWaits = false;  // the owner is inside WaitForNew's wait
-    alignas(64) std::condition_variable m_cv;
     // The owner thread's alone, no lock: the messages it took over at its
     // last look (older than m_posted's), from m_ownNext on. The two swap
     // when the owner's are all taken, so that their room is reused: after

@@ -1,5 +1,6 @@
 #include "platform/win/profile_ini.h"
 
+#include "platform/win/ascii_units.h"
 #include "platform/win/last_error.h"
 #include "platform/win/text_codec.h"
 #include "platform/win/win_paths.h"
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -26,23 +28,102 @@ namespace {
 // Larger files are refused rather than read into memory.
 constexpr size_t kMaxFileSize = 64u * 1024 * 1024;
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; }
+// Space, tab, CR, VT and FF, as bits by their codes: most units are above the
+// space and take one comparison.
+constexpr uint64_t kBlankBits = 1ull << u' ' | 1ull << u'\t' | 1ull << u'\r' | 1ull << u'\v' | 1ull << u'\f';
+bool IsBlank(char16_t c) { return c <= u' ' && ((kBlankBits >> c) & 1) != 0; }
 
 std::u16string_view TrimView(std::u16string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
+    const char16_t* b = s.data();
+    const char16_t* e = b + s.size();
+    while (b != e && IsBlank(*b)) ++b;
+    while (e != b && IsBlank(e[-1])) --e;
+    return std::u16string_view(b, static_cast<size_t>(e - b));
 }
 
 std::u16string Trim(std::u16string_view s) { return std::u16string(TrimView(s)); }
 
 char16_t Fold(char16_t c) { return static_cast<char16_t>(c - u'A') < 26 ? static_cast<char16_t>(c + 32) : c; }
 
-// Whether two texts hold the same units (one memcmp rather than a loop over
-// units: names and values are compared by the hundred).
+// Value text as the profile calls give it: blanks around it dropped, then one
+// pair of matching enclosing quotes.
+std::u16string_view CleanValue(std::u16string_view raw) {
+    std::u16string_view v = TrimView(raw);
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+enum class Kind { Blank, Comment, Section, Entry, Other };
+
+// Texts are scanned four units at a time (one 64-bit word), the last few
+// units in a word of their own filled up with `pad` units: names and values
+// are checked by the hundred and each step of a loop costs.
+constexpr uint64_t kLowUnits = 0x0001000100010001ull;
+constexpr uint64_t kHighBits = 0x8000800080008000ull;
+
+uint64_t FourUnits(const char16_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The last four units of a text (overlapping words already looked at), or
+// for a shorter text its units and `pad` units.
+uint64_t TailUnits(const char16_t* text, size_t size, char16_t pad) {
+    const uint64_t padded = kLowUnits * pad;
+    switch (size) {  // one branch, whatever the length
+    case 0: return padded;
+    case 1: return (padded & ~0xFFFFull) | text[0];
+    case 2: return (padded & ~0xFFFFFFFFull) | text[0] | uint64_t{text[1]} << 16;
+    case 3: return (padded & ~0xFFFFFFFFFFFFull) | text[0] | uint64_t{text[1]} << 16 | uint64_t{text[2]} << 32;
+    default: return FourUnits(text + size - 4);
+    }
+}
+
+// Whether one of the four units of a word is below `limit` (at most 0x8000).
+bool AnyUnitBelow(uint64_t w, uint16_t limit) { return ((w - kLowUnits * limit) & ~w & kHighBits) != 0; }
+
+// Whether two texts hold the same units.
 bool SameUnits(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 8) return std::memcmp(a.data(), b.data(), n * sizeof(char16_t)) == 0;
+    // Short texts (most names and values) word by word.
+    const char16_t *p = a.data(), *q = b.data();
+    if (n > 4 && FourUnits(p) != FourUnits(q)) return false;
+    return TailUnits(p, n, 0) == TailUnits(q, n, 0);
+}
+
+// The first unit `c` (not 0) in s, or npos.
+size_t FindUnit(std::u16string_view s, char16_t c) {
+    const char16_t* p = s.data();
+    const size_t n = s.size();
+    const uint64_t pattern = kLowUnits * c;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        if (AnyUnitBelow(FourUnits(p + i) ^ pattern, 1)) break;
+    if (i + 4 > n && (i == n || !AnyUnitBelow(TailUnits(p, n, 0) ^ pattern, 1))) return std::u16string_view::npos;
+    for (; i < n; ++i)
+        if (p[i] == c) return i;
+    return std::u16string_view::npos;
+}
+
+// A hash of a name as SameName compares it, never 0; `seed` keeps the names
+// of different sections apart. Units are hashed with their 0x20 bit set,
+// which makes the two cases of a letter alike (more names share a hash, but a
+// hit is checked anyway), four units at a time.
+uint64_t FoldedHash(std::u16string_view name, uint64_t seed = 0) {
+    constexpr uint64_t kCaseBits = 0x0020002000200020ull;
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = 14695981039346656037ull ^ (seed * kMul) ^ name.size();
+    const char16_t* p = name.data();
+    const size_t n = name.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) h = (h ^ (FourUnits(p + i) | kCaseBits)) * kMul;
+    if (i < n) h = (h ^ (TailUnits(p, n, 0) | kCaseBits)) * kMul;
+    h ^= h >> 29;
+    return h ? h : 1;
 }
 
 // A name as SameName compares it: two names are the same when these are equal.
@@ -60,28 +141,6 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
     for (const char16_t* end = p + a.size(); p != end; ++p, ++q)
         if (*p != *q && Fold(*p) != Fold(*q)) return false;
     return true;
-}
-
-// Value text as the profile calls give it: blanks around it dropped, then one
-// pair of matching enclosing quotes.
-std::u16string_view CleanValue(std::u16string_view raw) {
-    std::u16string_view v = TrimView(raw);
-    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-        v = v.substr(1, v.size() - 2);
-    return v;
-}
-
-enum class Kind { Blank, Comment, Section, Entry, Other };
-
-// A hash of a name as SameName compares it (FNV-1a over the folded units),
-// never 0; `seed` keeps the names of different sections apart.
-uint64_t FoldedHash(std::u16string_view name, uint64_t seed = 0) {
-    uint64_t h = 14695981039346656037ull ^ (seed * 0x9E3779B97F4A7C15ull);
-    for (const char16_t *p = name.data(), *end = p + name.size(); p != end; ++p) {
-        h ^= Fold(*p);
-        h *= 1099511628211ull;
-    }
-    return h ? h : 1;
 }
 
 // An open-addressing table of name hashes, for looking names up without
@@ -180,14 +239,14 @@ public:
         m_pool.reserve(n);
         m_order.reserve(n);
     }
-    void push_back(Line l) { insert(m_order.size(), std::move(l)); }
+    // A new line at `pos`, made in its place.
+    Line& insert(size_t pos) {
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<uint32_t>(m_pool.size()));
+        return m_pool.emplace_back();
+    }
     Line& emplace_back() {
         m_order.push_back(static_cast<uint32_t>(m_pool.size()));
         return m_pool.emplace_back();
-    }
-    void insert(size_t pos, Line l) {
-        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<uint32_t>(m_pool.size()));
-        m_pool.push_back(std::move(l));
     }
     // Removes lines [first, last). Their storage is given back once most of
     // it holds removed lines (a cached file may be edited for as long as a
@@ -293,7 +352,7 @@ void Classify(Line& l, std::u16string_view text) {
             l.nameSize = name.size();
         }
     } else {
-        const size_t eq = t.find(u'=');
+        const size_t eq = FindUnit(t, u'=');
         if (eq == std::u16string::npos) {
             l.kind = Kind::Other;
             return;
@@ -437,11 +496,24 @@ std::string Serialize(Document& doc) {
     std::string out = Bom(doc.encoding);
     // Each of the two line ends encoded once.
     const std::string crlf = Encode(doc.encoding, kCrLf), lf = Encode(doc.encoding, kLf);
+    // ASCII text has its own units as bytes in UTF-8 and in code pages that
+    // keep ASCII: such a changed line is narrowed straight into its bytes.
+    const bool asciiKept = doc.encoding == ProfileEncoding::Utf8 || doc.encoding == ProfileEncoding::Utf8Bom ||
+                           (doc.encoding == ProfileEncoding::Ansi && AnsiCodePageKeepsAscii());
     size_t total = out.size();
     for (Line& l : doc.lines) {
         if (l.dirty) {
-            l.ownRaw = Encode(doc.encoding, TextOf(doc, l));
-            if (!l.eol.empty()) l.ownRaw += l.eol == kCrLf ? crlf : lf;
+            const std::u16string_view text = TextOf(doc, l);
+            // The line ends are the two constant texts (or none): told apart by length.
+            const std::string& end = l.eol.size() == kCrLf.size() ? crlf : lf;
+            const size_t endSize = l.eol.empty() ? 0 : end.size();
+            l.ownRaw.resize(text.size() + endSize);
+            if (asciiKept && NarrowAscii(text, l.ownRaw.data())) {
+                if (endSize) std::memcpy(l.ownRaw.data() + text.size(), end.data(), endSize);
+            } else {
+                l.ownRaw = Encode(doc.encoding, text);
+                if (endSize) l.ownRaw += end;
+            }
             l.ownsRaw = true;
             l.dirty = false;
         }
@@ -516,11 +588,11 @@ std::vector<std::u16string> KeyNames(const Document& d, std::u16string_view sect
     return KeyNamesIn(d, FindSection(d, section));
 }
 
-Line MakeLine(std::u16string text, std::u16string_view eol) {
-    Line l;
-    l.eol = eol;
+// A new line of its own text at `pos`.
+void InsertLine(Document& d, size_t pos, std::u16string text) {
+    Line& l = d.lines.insert(pos);
+    l.eol = d.eol;
     SetOwnText(l, std::move(text));
-    return l;
 }
 
 // Gives the line before an insertion point a line end when it lacks one.
@@ -550,8 +622,8 @@ std::u16string EntryText(std::u16string_view key, std::u16string_view value) {
 // A section of its own at the end, holding the one key.
 void AppendSection(Document& d, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
     EndLineBefore(d, d.lines.size());
-    d.lines.push_back(MakeLine(u"[" + std::u16string(section) + u"]", d.eol));
-    d.lines.push_back(MakeLine(EntryText(key, value), d.eol));
+    InsertLine(d, d.lines.size(), u"[" + std::u16string(section) + u"]");
+    InsertLine(d, d.lines.size(), EntryText(key, value));
 }
 
 // A key's line given a new value; false when it has that value already.
@@ -570,7 +642,7 @@ size_t NewKeyLine(const Document& d, size_t header) {
 
 void InsertKey(Document& d, size_t pos, std::u16string_view key, std::u16string_view value) {
     EndLineBefore(d, pos);
-    d.lines.insert(pos, MakeLine(EntryText(key, value), d.eol));
+    InsertLine(d, pos, EntryText(key, value));
 }
 
 bool SetValueIn(Document& d, size_t s, std::u16string_view section, std::u16string_view key,
@@ -613,8 +685,14 @@ bool DeleteSection(Document& d, std::u16string_view section) {
 }
 
 bool HasLineBreak(std::u16string_view s) {
-    for (const char16_t *p = s.data(), *end = p + s.size(); p != end; ++p)
-        if (*p <= u'\r' && (*p == u'\r' || *p == u'\n' || *p == 0)) return true;
+    const char16_t* p = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)  // words without a control unit skipped whole
+        if (AnyUnitBelow(FourUnits(p + i), u'\r' + 1)) break;
+    if (i + 4 > n && (i == n || !AnyUnitBelow(TailUnits(p, n, u' '), u'\r' + 1))) return false;
+    for (; i < n; ++i)
+        if (p[i] <= u'\r' && (p[i] == u'\r' || p[i] == u'\n' || p[i] == 0)) return true;
     return false;
 }
 
@@ -622,7 +700,7 @@ bool HasLineBreak(std::u16string_view s) {
 bool ValidSection(std::u16string_view s) { return !HasLineBreak(s); }
 bool ValidKey(std::u16string_view k) {
     const std::u16string_view t = TrimView(k);
-    return !t.empty() && !HasLineBreak(k) && k.find(u'=') == std::u16string_view::npos && t[0] != u'[' &&
+    return !t.empty() && !HasLineBreak(k) && FindUnit(k, u'=') == std::u16string_view::npos && t[0] != u'[' &&
            t[0] != u';';
 }
 // A key's new value that the file cannot hold as its own line.
@@ -930,11 +1008,30 @@ bool DecodeStruct(std::u16string_view v, void* data, UINT size) {
         bytes = large.data();
     }
     const char16_t* hex = v.data();
+    const uint8_t* value = kHexValue.data();
     unsigned bad = 0;  // collects bits that only a non-digit sets
     uint8_t sum = 0;
-    for (size_t i = 0; i <= size; ++i) {
+    const size_t count = static_cast<size_t>(size) + 1;  // the checksum byte included
+    size_t i = 0;
+    uint64_t wide = 0;  // collects the bits of units beyond ASCII
+    // Four bytes (eight digits, two words) at a time; the units of a word
+    // are taken in little-endian order.
+    for (; std::endian::native == std::endian::little && i + 4 <= count; i += 4) {
+        const uint64_t w0 = FourUnits(hex + 2 * i), w1 = FourUnits(hex + 2 * i + 4);
+        wide |= w0 | w1;
+        const uint8_t d[8] = {value[w0 & 0x7F],         value[(w0 >> 16) & 0x7F], value[(w0 >> 32) & 0x7F],
+                              value[(w0 >> 48) & 0x7F], value[w1 & 0x7F],         value[(w1 >> 16) & 0x7F],
+                              value[(w1 >> 32) & 0x7F], value[(w1 >> 48) & 0x7F]};
+        bad |= (d[0] | d[1] | d[2] | d[3] | d[4] | d[5] | d[6] | d[7]) & kNotHex;
+        const uint8_t four[4] = {static_cast<uint8_t>(d[0] << 4 | d[1]), static_cast<uint8_t>(d[2] << 4 | d[3]),
+                                 static_cast<uint8_t>(d[4] << 4 | d[5]), static_cast<uint8_t>(d[6] << 4 | d[7])};
+        std::memcpy(bytes + i, four, sizeof four);
+        sum = static_cast<uint8_t>(sum + four[0] + four[1] + four[2] + four[3]);
+    }
+    if ((wide & 0xFF80FF80FF80FF80ull) != 0) bad = 1;
+    for (; i < count; ++i) {
         const char16_t h = hex[2 * i], l = hex[2 * i + 1];
-        const uint8_t hv = kHexValue[h & 0x7F], lv = kHexValue[l & 0x7F];
+        const uint8_t hv = value[h & 0x7F], lv = value[l & 0x7F];
         bad |= ((h | l) & 0xFF80u) | ((hv | lv) & kNotHex);
         bytes[i] = static_cast<uint8_t>(hv << 4 | lv);
         sum = static_cast<uint8_t>(sum + bytes[i]);
@@ -945,19 +1042,46 @@ bool DecodeStruct(std::u16string_view v, void* data, UINT size) {
     return true;
 }
 
+// The two hex digits of each byte value, as the two UTF-16 units of a word
+// in memory order.
+constexpr std::array<uint32_t, 256> kHexPairs = [] {
+    std::array<uint32_t, 256> t{};
+    constexpr char16_t digits[] = u"0123456789ABCDEF";
+    for (size_t b = 0; b < t.size(); ++b) {
+        const char16_t pair[2] = {digits[b >> 4], digits[b & 15]};
+        t[b] = std::endian::native == std::endian::little ? (uint32_t{pair[1]} << 16 | pair[0])
+                                                          : (uint32_t{pair[0]} << 16 | pair[1]);
+    }
+    return t;
+}();
+
+// Made a block at a time and appended (a string made at its full length
+// would first be filled unit by unit).
 std::u16string EncodeStruct(const void* data, UINT size) {
-    static const char16_t digits[] = u"0123456789ABCDEF";
-    std::u16string out((static_cast<size_t>(size) + 1) * 2, u'0');
-    char16_t* hex = out.data();
+    std::u16string out;
+    out.reserve((static_cast<size_t>(size) + 1) * 2);
+    const uint32_t* pairs = kHexPairs.data();
     const auto* p = static_cast<const uint8_t*>(data);
     uint8_t sum = 0;
-    for (UINT i = 0; i < size; ++i) {
-        sum = static_cast<uint8_t>(sum + p[i]);
-        hex[2 * i] = digits[p[i] >> 4];
-        hex[2 * i + 1] = digits[p[i] & 15];
+    constexpr size_t kBlock = 128;  // bytes
+    char16_t hex[2 * kBlock];
+    for (size_t at = 0; at < size; at += kBlock) {
+        const size_t n = std::min<size_t>(kBlock, size - at);
+        const uint8_t* b = p + at;
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {  // four bytes a step
+            const uint32_t four[4] = {pairs[b[i]], pairs[b[i + 1]], pairs[b[i + 2]], pairs[b[i + 3]]};
+            sum = static_cast<uint8_t>(sum + b[i] + b[i + 1] + b[i + 2] + b[i + 3]);
+            std::memcpy(hex + 2 * i, four, sizeof four);
+        }
+        for (; i < n; ++i) {
+            sum = static_cast<uint8_t>(sum + b[i]);
+            std::memcpy(hex + 2 * i, pairs + b[i], sizeof(uint32_t));
+        }
+        out.append(hex, 2 * n);
     }
-    hex[2 * static_cast<size_t>(size)] = digits[sum >> 4];
-    hex[2 * static_cast<size_t>(size) + 1] = digits[sum & 15];
+    std::memcpy(hex, pairs + sum, sizeof(uint32_t));
+    out.append(hex, 2);
     return out;
 }
 
@@ -1345,12 +1469,16 @@ struct ProfileDocument::State {
         const size_t pos = NewKeyLine(doc, header);
         InsertKey(doc, pos, key, value);
         // Only blank lines of the section follow the new key: the keys before
-        // it keep their offsets, the sections after it move down a line.
-        for (size_t& h : index().headers)
-            if (h > header) ++h;
+        // it keep their offsets, the sections after it move down a line (the
+        // headers are held in file order).
+        std::vector<size_t>& headers = index().headers;
+        for (size_t* h = headers.data() + slot + 1, *end = headers.data() + headers.size(); h != end; ++h) ++*h;
         if (doc.lines[pos].kind == Kind::Entry) IndexKey(slot, pos);
         return true;
     }
+
+    // Stores the changes (see ProfileDocument::Save and SaveAndRelease).
+    bool Save(bool release);
 
     // Deletes a key (its name as given); true when the lines changed.
     bool DeleteValue(std::u16string_view section, std::u16string_view key) {
@@ -1433,8 +1561,12 @@ bool ProfileDocument::SetStruct(std::u16string_view section, std::u16string_view
     return Set(section, key, std::u16string_view(hex));
 }
 
-bool ProfileDocument::Save() {
-    State& m = *m_state;
+bool ProfileDocument::Save() { return m_state->Save(false); }
+
+bool ProfileDocument::SaveAndRelease() { return m_state->Save(true); }
+
+bool ProfileDocument::State::Save(bool release) {
+    State& m = *this;
     if (!m.changed) return true;
     if (m.path.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -1452,6 +1584,14 @@ bool ProfileDocument::Save() {
     c = Cached{};
     c.plain = ProfileEncoding::Ansi;
     c.codePage = m.codePage;
+    if (release) {  // the document itself becomes the reading, no copy of it
+        if (!Store(m.path, m.doc)) return false;
+        const auto stored = cache.find(m.path);  // gone when the file could not be looked at again
+        if (stored != cache.end()) stored->second.doc = std::move(m.doc);
+        m.doc = Document{};
+        m.changed = false;
+        return true;
+    }
     c.doc = m.doc;
     if (!Store(m.path, c.doc)) return false;
     m.doc.exists = true;

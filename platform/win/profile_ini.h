@@ -115,6 +115,10 @@ public:
     // Stores the changes, when there are any. False when the file cannot be
     // written, or exists but could not be read (it is never overwritten).
     bool Save();
+    // The same for a writer that is done with the file: the stored document
+    // becomes the file's reading for the next reader without a copy. Once
+    // it has stored changes, this object reads as a missing file.
+    bool SaveAndRelease();
 
 private:
     struct State;

@@ -1,8 +1,10 @@
 #include "platform/win/text_codec.h"
 
+#include "platform/win/ascii_units.h"
 #include "platform/win/install_settings.h"
 #include "platform/win/last_error.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cctype>
@@ -13,6 +15,7 @@
 #include <iconv.h>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace win {
 
@@ -153,6 +156,61 @@ void AppendAsciiUnits(std::string_view ascii, std::u16string& out) {
     }
 }
 
+// Copies `n` units into `units` as units of the other width, checking in the
+// same pass that they are ASCII (false when not: `units` is then garbage).
+template <typename To, typename From>
+bool CopyAsciiUnits(const From* s, size_t n, To* units) {
+    uint32_t seen = 0;
+    size_t i = 0;
+    // A word at a time, the last word overlapping the one before it (no
+    // copies of a variable length: short texts come by the hundred).
+    if constexpr (sizeof(From) == 1 && sizeof(To) == 2 && std::endian::native == std::endian::little) {
+        const auto widen = [&](size_t at, uint64_t& seenWords) {
+            uint64_t word;
+            std::memcpy(&word, s + at, 8);
+            seenWords |= word;
+            const uint64_t wide[2] = {WidenFour(static_cast<uint32_t>(word)), WidenFour(static_cast<uint32_t>(word >> 32))};
+            std::memcpy(units + at, wide, sizeof wide);
+        };
+        if (n >= 8) {
+            uint64_t seenWords = 0;
+            for (; i + 8 <= n; i += 8) widen(i, seenWords);
+            if (i < n) widen(n - 8, seenWords);
+            return (seenWords & 0x8080808080808080ull) == 0;
+        }
+        if (n >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, s, 4);
+            std::memcpy(&tail, s + n - 4, 4);
+            const uint64_t wideHead = WidenFour(head), wideTail = WidenFour(tail);
+            std::memcpy(units, &wideHead, 8);
+            std::memcpy(units + n - 4, &wideTail, 8);
+            return ((head | tail) & 0x80808080u) == 0;
+        }
+    } else if constexpr (sizeof(From) == 2 && sizeof(To) == 1 && std::endian::native == std::endian::little) {
+        const auto narrow = [&](size_t at, uint64_t& seenWords) {
+            uint64_t word;
+            std::memcpy(&word, s + at, 8);
+            seenWords |= word;
+            const uint32_t four = static_cast<uint32_t>((word & 0xFF) | ((word >> 8) & 0xFF00) |
+                                                        ((word >> 16) & 0xFF0000) | ((word >> 24) & 0xFF000000));
+            std::memcpy(units + at, &four, 4);
+        };
+        if (n >= 4) {
+            uint64_t seenWords = 0;
+            for (; i + 4 <= n; i += 4) narrow(i, seenWords);
+            if (i < n) narrow(n - 4, seenWords);
+            return (seenWords & 0xFF80FF80FF80FF80ull) == 0;
+        }
+    }
+    for (; i < n; ++i) {
+        const auto unit = static_cast<std::make_unsigned_t<From>>(s[i]);
+        seen |= unit;
+        units[i] = static_cast<To>(unit);
+    }
+    return seen < 0x80;
+}
+
 template <typename To, typename From>
 bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
     // Short texts (names, keys, values by the hundred) are copied and checked
@@ -160,30 +218,8 @@ bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
     constexpr size_t kShortText = 64;
     if (text.size() <= kShortText) {
         To units[kShortText];
-        const From* s = text.data();
-        const size_t n = text.size();
-        uint32_t seen = 0;
-        size_t i = 0;
-        if constexpr (sizeof(From) == 1 && sizeof(To) == 2 && std::endian::native == std::endian::little) {
-            uint64_t seenWords = 0;
-            for (; i + 8 <= n; i += 8) {  // eight bytes widened at a time
-                uint64_t word;
-                std::memcpy(&word, s + i, 8);
-                seenWords |= word;
-                const uint64_t low = WidenFour(static_cast<uint32_t>(word));
-                const uint64_t high = WidenFour(static_cast<uint32_t>(word >> 32));
-                std::memcpy(units + i, &low, 8);
-                std::memcpy(units + i + 4, &high, 8);
-            }
-            if (seenWords & 0x8080808080808080ull) return false;
-        }
-        for (; i < n; ++i) {
-            const auto unit = static_cast<std::make_unsigned_t<From>>(s[i]);
-            seen |= unit;
-            units[i] = static_cast<To>(unit);
-        }
-        if (seen >= 0x80) return false;
-        out.assign(units, n);
+        if (!CopyAsciiUnits(text.data(), text.size(), units)) return false;
+        out.assign(units, text.size());
         return true;
     }
     if (!IsAscii(text)) return false;
@@ -319,8 +355,18 @@ std::string CurrentAcp(uint64_t* gen = nullptr) {
 bool KeepsAscii(iconv_t toWide, iconv_t fromWide);
 
 // iconv descriptors are not shareable between threads; each thread keeps its
-// own pair for the current code page.
+// own pair for the current code page, and the pairs of the last few code
+// pages it used: a program that goes back to a code page (a test, a tool
+// reading files of several recorders) neither opens nor loads it again.
 struct ThreadConverters {
+    struct Pair {
+        std::string name;
+        iconv_t toWide;
+        iconv_t fromWide;
+        bool asciiSame;
+    };
+    static constexpr size_t kKept = 4;
+
     uint64_t generation = 0;
     std::string name;
     bool utf8 = true;
@@ -329,13 +375,46 @@ struct ThreadConverters {
     // The code page holds the ASCII characters as their own bytes both ways
     // (see KeepsAscii): ASCII text is then copied, not converted.
     bool asciiSame = false;
+    std::vector<Pair> kept;  // the most recently used last
 
-    void Close() {
-        if (toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(toWide);
-        if (fromWide != reinterpret_cast<iconv_t>(-1)) iconv_close(fromWide);
-        toWide = fromWide = reinterpret_cast<iconv_t>(-1);
+    // Makes the pair of a code page (not UTF-8) the current one; false when
+    // iconv cannot open it.
+    bool Use(const std::string& codePage) {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (kept[i].name != codePage) continue;
+            std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        kept.end());
+            return Current(kept.back());
+        }
+        Pair p{codePage, iconv_open("UTF-16LE", codePage.c_str()), iconv_open(codePage.c_str(), "UTF-16LE"), false};
+        if (p.toWide == reinterpret_cast<iconv_t>(-1) || p.fromWide == reinterpret_cast<iconv_t>(-1)) {
+            Close(p);
+            return false;
+        }
+        p.asciiSame = KeepsAscii(p.toWide, p.fromWide);
+        if (kept.size() >= kKept) {
+            Close(kept.front());
+            kept.erase(kept.begin());
+        }
+        kept.push_back(std::move(p));
+        return Current(kept.back());
     }
-    ~ThreadConverters() { Close(); }
+
+    bool Current(const Pair& p) {
+        toWide = p.toWide;
+        fromWide = p.fromWide;
+        asciiSame = p.asciiSame;
+        return true;
+    }
+
+    static void Close(Pair& p) {
+        if (p.toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(p.toWide);
+        if (p.fromWide != reinterpret_cast<iconv_t>(-1)) iconv_close(p.fromWide);
+        p.toWide = p.fromWide = reinterpret_cast<iconv_t>(-1);
+    }
+    ~ThreadConverters() {
+        for (Pair& p : kept) Close(p);
+    }
 };
 
 ThreadConverters& Converters() {
@@ -343,24 +422,16 @@ ThreadConverters& Converters() {
     uint64_t gen = 0;
     if (t.generation != Acp().generation.load() || t.generation == 0) {
         std::string name = CurrentAcp(&gen);
-        t.Close();
         t.name = name;
         t.generation = gen;
         t.utf8 = IsUtf8Name(name);
-        if (!t.utf8) {
-            t.toWide = iconv_open("UTF-16LE", name.c_str());
-            t.fromWide = iconv_open(name.c_str(), "UTF-16LE");
-            if (t.toWide == reinterpret_cast<iconv_t>(-1) || t.fromWide == reinterpret_cast<iconv_t>(-1)) {
-                t.Close();
-                t.utf8 = true;  // cannot happen for a name that passed CanOpen
-            } else {
-                t.asciiSame = KeepsAscii(t.toWide, t.fromWide);
-            }
-        }
+        t.toWide = t.fromWide = reinterpret_cast<iconv_t>(-1);
+        t.asciiSame = false;
+        // A name that cannot be opened cannot happen: it passed CanOpen.
+        if (!t.utf8 && !t.Use(name)) t.utf8 = true;
     }
     return t;
 }
-
 
 // Runs iconv over the input. At a sequence it cannot convert, `bad` gets the
 // output so far, the rest of the input and whether that rest is merely
@@ -533,6 +604,8 @@ std::string Utf8ToAnsi(std::string_view text) { return Utf16ToAnsi(Utf8ToUtf16(t
 bool Utf8ToUtf16Strict(std::string_view text, std::u16string& out) { return Utf8To16(text, out, true); }
 bool Utf16ToUtf8Strict(std::u16string_view text, std::string& out) { return Utf16To8(text, out, true); }
 bool IsAsciiText(std::string_view text) { return IsAscii(text); }
+bool WidenAscii(std::string_view text, char16_t* out) { return CopyAsciiUnits(text.data(), text.size(), out); }
+bool NarrowAscii(std::u16string_view text, char* out) { return CopyAsciiUnits(text.data(), text.size(), out); }
 
 bool AnsiCodePageKeepsAscii() {
     const ThreadConverters& c = Converters();

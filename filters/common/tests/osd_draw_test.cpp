@@ -43,6 +43,15 @@ struct GreyPicture {
     }
 };
 
+// Draws the two strips over `*p` and completes the copy: `*p` then
+// describes the whole drawn picture, as the filters write it out.
+bool DrawWhole(COsdDrawer& drawer, tagDecodedPicture* p, const tagOsdTextState& state, std::vector<uint8_t>& work) {
+    tagOsdDrawnPicture drawn;
+    if (!drawer.DrawTwoStrips(*p, state, work.data(), work.size(), &drawn)) return false;
+    *p = drawn.CompleteCopy();
+    return true;
+}
+
 int BrightRows(const tagDecodedPicture& p, int from, int to) {
     int rows = 0;
     for (int r = from; r < to; ++r) {
@@ -64,12 +73,19 @@ TEST(OsdDraw, TwoStripsOverThePicture) {
     std::strcpy(state.titleUtf8, "Gate 4");
     for (const int height : {288, 576}) {
         GreyPicture grey(704, height);
+        const int c = OsdTextHeight(height);
+        // Drawn, the rows between the strips are still only the decoder's.
+        tagOsdDrawnPicture drawn;
+        ASSERT_TRUE(drawer.DrawTwoStrips(grey.Record(), state, work.data(), work.size(), &drawn)) << height;
+        EXPECT_EQ(drawn.decoded.y, grey.y.data());
+        EXPECT_EQ(drawn.copy.y, work.data() + kOsdStripBytes);
+        EXPECT_EQ(drawn.betweenTop, c + 4);
+        EXPECT_EQ(drawn.betweenRows, height - 2 * c - 6);
         tagDecodedPicture p = grey.Record();
-        ASSERT_TRUE(drawer.DrawTwoStrips(&p, state, work.data(), work.size())) << height;
+        ASSERT_TRUE(DrawWhole(drawer, &p, state, work)) << height;
         EXPECT_EQ(p.y, work.data() + kOsdStripBytes);
         EXPECT_EQ(p.yStride, 704);
         EXPECT_EQ(p.uStride, 352);
-        const int c = OsdTextHeight(height);
         EXPECT_GT(BrightRows(p, 0, c + 4), c / 2) << height;
         EXPECT_GT(BrightRows(p, height - c - 2, height), c / 2) << height;
         // Between the strips, and on the background of the strips, the picture stays.
@@ -82,7 +98,7 @@ TEST(OsdDraw, TwoStripsOverThePicture) {
     // Too few rows for two strips: nothing drawn, the record unchanged.
     GreyPicture tiny(64, 32);
     tagDecodedPicture t = tiny.Record();
-    EXPECT_FALSE(drawer.DrawTwoStrips(&t, state, work.data(), work.size()));
+    EXPECT_FALSE(DrawWhole(drawer, &t, state, work));
     EXPECT_EQ(t.y, tiny.y.data());
 }
 
@@ -198,10 +214,10 @@ TEST(OsdDraw, KeptStripsMatchAFreshDrawing) {
         std::strcpy(state.titleUtf8, s.title);
         GreyPicture grey(704, s.height);
         tagDecodedPicture drawn = grey.Record();
-        ASSERT_TRUE(kept.DrawTwoStrips(&drawn, state, keptWork.data(), keptWork.size())) << step;
+        ASSERT_TRUE(DrawWhole(kept, &drawn, state, keptWork)) << step;
         COsdDrawer fresh;
         tagDecodedPicture expected = grey.Record();
-        ASSERT_TRUE(fresh.DrawTwoStrips(&expected, state, freshWork.data(), freshWork.size())) << step;
+        ASSERT_TRUE(DrawWhole(fresh, &expected, state, freshWork)) << step;
         const size_t bytes = size_t(704) * s.height * 3 / 2;
         EXPECT_TRUE(std::equal(drawn.y, drawn.y + bytes, expected.y)) << "step " << step;
         ++step;
@@ -217,7 +233,7 @@ TEST(OsdDraw, UnconvertibleTitleIsEmpty) {
     std::strcpy(state.titleUtf8, "\xC3\x28 broken");
     GreyPicture grey(352, 240);
     tagDecodedPicture p = grey.Record();
-    ASSERT_TRUE(drawer.DrawTwoStrips(&p, state, work.data(), work.size()));
+    ASSERT_TRUE(DrawWhole(drawer, &p, state, work));
     EXPECT_EQ(BrightRows(p, 0, OsdTextHeight(240) + 4), 0);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "common/frame_metadata/frame_metadata.h"
@@ -9,6 +10,7 @@
 #include "filters/zr_security/video_decoder_filter.h"
 #include "platform/media/color_convert.h"
 #include "testing/media/test_media.h"
+#include "testing/support/scoped_env.h"
 
 namespace zr_security {
 namespace {
@@ -247,6 +249,66 @@ TEST(VideoDecoderFilter, TextDrawnWhenTheRecordSwitchesItOn) {
     EXPECT_EQ(changedMiddle, 0);
     // Far right of the title line is background: the picture shows through.
     EXPECT_EQ(LumaAt(b, 1408, 700, 1), LumaAt(a, 1408, 700, 1));
+}
+
+// With the text on, every output format carries the bytes of the whole drawn
+// picture (the reference decoding with the strips drawn over it), also when
+// the picture is narrower than the frame, and on a later picture whose
+// strips were kept.
+TEST(VideoDecoderFilter, TextOnInEveryOutputFormat) {
+    testutil::ScopedTz tz("UTC");
+    const struct {
+        int typeWidth, position;
+        int stride;  // of the output rows
+        media::PackedFormat packed;
+        bool planar;
+    } cases[] = {{704, 0, 1408, media::PackedFormat::YUY2, false}, {720, 0, 1440, media::PackedFormat::YUY2, false},
+                 {704, 1, 704, media::PackedFormat::YUY2, true},   {720, 1, 720, media::PackedFormat::YUY2, true},
+                 {704, 2, 2112, media::PackedFormat::BGR24, false}, {720, 2, 2160, media::PackedFormat::BGR24, false}};
+    const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 2, 12);
+    const auto reference = test_media::ReferenceDecode(test_media::VideoCodec::H264, video);
+    const auto samples = WithMetadata(video, kCodeH264);
+    for (const auto& c : cases) {
+        auto f = Connected(VideoType(kCodeH264, c.typeWidth, 480), c.position);
+        COsdDrawer drawer;
+        std::vector<uint8_t> work(kOsdWorkBytes);
+        for (size_t n = 0; n < 2; ++n) {
+            CTestSample out = CTestSample::Output(size_t(4) * c.stride * 480);
+            ASSERT_EQ(Feed(*f, samples[n], out), S_OK);
+            ASSERT_TRUE(f->TextState().osdOn);
+            test_media::Picture picture = reference[n];
+            tagDecodedPicture record{704, 480, picture.y.data(), picture.u.data(), picture.v.data(), 0, 704, 352, 352, 0};
+            tagOsdDrawnPicture drawn;
+            ASSERT_TRUE(drawer.DrawTwoStrips(record, f->TextState(), work.data(), work.size(), &drawn));
+            const tagDecodedPicture whole = drawn.CompleteCopy();
+            // The expected frame, and how many bytes of each of its rows the picture covers.
+            std::vector<uint8_t> expected(size_t(c.stride) * 480 * (c.planar ? 3 : 2) / 2);
+            std::vector<std::pair<size_t, size_t>> rows;  // offset, bytes
+            if (c.planar) {
+                const size_t n0 = size_t(c.stride) * 480, half = size_t(c.stride) / 2;
+                for (int r = 0; r < 480; ++r) {
+                    std::memcpy(&expected[size_t(r) * c.stride], whole.y + size_t(r) * 704, 704);
+                    rows.emplace_back(size_t(r) * c.stride, 704);
+                }
+                for (int r = 0; r < 240; ++r)
+                    for (int p = 0; p < 2; ++p) {
+                        const size_t at = n0 + size_t(p) * n0 / 4 + size_t(r) * half;
+                        std::memcpy(&expected[at], (p ? whole.v : whole.u) + size_t(r) * 352, 352);
+                        rows.emplace_back(at, 352);
+                    }
+            } else {
+                ASSERT_TRUE(media::ConvertFromPlanar(media::PlanarPicture{whole.y, whole.u, whole.v, 704, 352},
+                                                     expected.data(), c.stride, c.packed, 704, 480, false));
+                for (int r = 0; r < 480; ++r)
+                    rows.emplace_back(size_t(r) * c.stride, size_t(704) * media::BytesPerPixel(c.packed));
+            }
+            size_t wrong = 0;
+            for (const auto& [at, bytes] : rows)
+                wrong += !std::equal(expected.begin() + long(at), expected.begin() + long(at + bytes),
+                                     out.Data().begin() + long(at));
+            EXPECT_EQ(wrong, 0u) << "type width " << c.typeWidth << ", output " << c.position << ", picture " << n;
+        }
+    }
 }
 
 TEST(VideoDecoderFilter, PrerollSamplesAreDecodedNotDelivered) {

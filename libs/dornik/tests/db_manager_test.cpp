@@ -187,17 +187,20 @@ TEST(DBManager, HeaderChecksAndDamagedPartitions) {
     ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
     CDBManager m;
     ASSERT_EQ(m.Open(1, 2, t.path()), DB_OK);
-    EXPECT_EQ(m.CheckFixHeader(0), DB_OK);
-    EXPECT_EQ(m.CheckFixHeader(1), DB_NOT_FOUND);
+    // Read by opening the header file, or through the one the open left open.
+    for (bool held : {false, true}) {
+        EXPECT_EQ(m.CheckFixHeader(0, held), DB_OK);
+        EXPECT_EQ(m.CheckFixHeader(1, held), DB_NOT_FOUND);
+    }
     // The event partition is skipped; the continuous one still answers.
     const auto recs = Walk(m, T0, 0);
     ASSERT_FALSE(recs.empty());
     for (const Rec& r : recs) EXPECT_EQ(std::get<0>(r), 0u);
 
     std::filesystem::resize_file(t / "saevtdb.fix", 20);
-    EXPECT_EQ(m.CheckFixHeader(1), DB_BAD_HEADER);  // five short reads
+    for (bool held : {false, true}) EXPECT_EQ(m.CheckFixHeader(1, held), DB_BAD_HEADER);  // five short reads
     std::filesystem::remove(t / "saevtdb.fix");
-    EXPECT_EQ(m.CheckFixHeader(1), DB_BAD_HEADER);
+    for (bool held : {false, true}) EXPECT_EQ(m.CheckFixHeader(1, held), DB_BAD_HEADER);
 
     // A damaged index met during a walk is a storage fault, reported as 41.
     std::filesystem::resize_file(t / "sacondb/sa000000002.idx", 10);

@@ -486,18 +486,22 @@ TEST(SmartSearch, GivenChannelFindCrossesBoxesBothWays) {
 }
 
 TEST(SearchFiles, DamagedFilesGiveResultCodes) {
+    constexpr int64_t kRemoved = -1, kFolder = -2;
     struct Case {
         const char* name;
-        const char* file;   // cut to 10 bytes, or removed when cut is -1
+        const char* file;   // cut to that many bytes, removed, or a folder in its place
         int64_t cut;
         int result;
     };
     const Case cases[] = {
         {"short event file", ".evt", 10, DB_NO_EVENT_FILE},
-        {"no event file", ".evt", -1, DB_NO_EVENT_FILE},
+        {"no event file", ".evt", kRemoved, DB_NO_EVENT_FILE},
+        {"a folder for the event file", ".evt", kFolder, DB_NO_EVENT_FILE},
         {"short smart file", ".smt", 10, DB_NO_INDEX},
-        {"no smart file", ".smt", -1, DB_NO_INDEX},
-        {"no text file beside others", ".pos", -1, DB_NO_TEXT_FILE},
+        {"no smart file", ".smt", kRemoved, DB_NO_INDEX},
+        {"a folder for the smart file", ".smt", kFolder, DB_NO_INDEX},
+        {"a folder for the index file", ".idx", kFolder, DB_NO_INDEX},
+        {"no text file beside others", ".pos", kRemoved, DB_NO_TEXT_FILE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,9 +514,10 @@ TEST(SearchFiles, DamagedFilesGiveResultCodes) {
         s.scene.continuous.ring.push_back(old);
         const std::string root = s.Write();
         const std::string file = root + "/sacondb/sa000000001" + c.file;
-        if (c.cut < 0)
-            std::filesystem::remove(file);
-        else
+        if (c.cut < 0) std::filesystem::remove(file);
+        if (c.cut == kFolder)
+            std::filesystem::create_directory(file);
+        else if (c.cut >= 0)
             std::filesystem::resize_file(file, static_cast<uint64_t>(c.cut));
         CDBManager m;
         EXPECT_EQ(m.Open(1, 2, root), DB_NO_PARTITION);
@@ -543,6 +548,42 @@ TEST(SearchFiles, ImpossibleCountsAndOldTextFilesYieldOnlyWhatIsThere) {
     area[5] = 1;
     n = d.GetSmartSearchListEx(&from, &to, 0, 5, 1, area, 99, out, sizeof out, 0);
     EXPECT_EQ(Times(out, n, 4), std::vector<uint32_t>{T0});
+}
+
+// An event file longer than the first read of its open: a header count
+// beyond the records the file holds yields only those it holds. Minutes
+// without recording in the middle drop their events from the pages.
+TEST(SearchFiles, LongEventFilesYieldTheRecordsTheirCountAndSizeAllow) {
+    struct Case {
+        uint32_t count;  // the header's record count
+        uint32_t held;   // the records that count and the file's size allow
+    } cases[] = {{300, 300}, {1000000000, 300}, {280, 280}};
+    const auto recorded = [](uint32_t t) { return t < T0 + 1500 || (t >= T0 + 2400 && t < T0 + 3060); };
+    for (bool big : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.count << (big ? " big-endian" : ""));
+            Store s;
+            s.scene.bigEndian = big;
+            for (uint32_t i = 0; i < 300; ++i) s.Con().events.push_back({T0 + 10 * i, 0, 0, 2});
+            s.Con().eventCount = c.count;
+            s.MarkAll(T0 - 60, T0 + 1500);
+            s.MarkAll(T0 + 2400, T0 + 3060);
+            CDornik d;
+            ASSERT_EQ(d.OpenDB(s.Write().c_str()), 1);
+            uint8_t out[6000];
+            const int32_t from = T0, to = T0 + 3600;
+            std::vector<uint32_t> listed;
+            for (int n = d.GetEventLogInfo(721, &from, -1, 1, out, sizeof out, &to); n > 0;
+                 n = d.GetEventLogInfo(723, &from, -1, 1, out, sizeof out, &to)) {
+                const std::vector<uint32_t> page = Times(out, n, 16);
+                listed.insert(listed.end(), page.begin(), page.end());
+            }
+            std::vector<uint32_t> want;
+            for (uint32_t t : Range(T0, c.held, 10))
+                if (recorded(t)) want.push_back(t);
+            EXPECT_EQ(listed, want);
+        }
+    }
 }
 
 TEST(SmartSearch, FindMotionAndTheResultList) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -137,6 +138,7 @@ TEST(StoreLayout, BadHeadersGiveOne) {
         const char* name;
         void (*damage)(store_writer::Scene&);
         uint64_t truncateTo;  // 0: keep
+        bool folder = false;  // a folder stands in the header file's place
     } cases[] = {
         {"version 1", [](store_writer::Scene& s) { s.version = 1; }, 0},
         {"no boxes", [](store_writer::Scene& s) { s.continuous.boxCount = 0; }, 0},
@@ -145,6 +147,7 @@ TEST(StoreLayout, BadHeadersGiveOne) {
         {"ring that never reaches its oldest box", [](store_writer::Scene& s) { s.continuous.oldest = 0xFFFFFFFF; }, 0},
         {"truncated header", [](store_writer::Scene&) {}, 40},
         {"truncated ring", [](store_writer::Scene&) {}, 64 + 96 + 10},
+        {"a folder by the header file's name", [](store_writer::Scene&) {}, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +158,10 @@ TEST(StoreLayout, BadHeadersGiveOne) {
         c.damage(s);
         ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
         if (c.truncateTo) std::filesystem::resize_file(t / "sacondb.fix", c.truncateTo);
+        if (c.folder) {
+            std::filesystem::remove(t / "sacondb.fix");
+            std::filesystem::create_directory(t / "sacondb.fix");
+        }
         CZRXDB db;
         EXPECT_EQ(db.Open(0, t.path()), DB_BAD_HEADER);
         EXPECT_FALSE(db.IsOpen());
@@ -162,6 +169,37 @@ TEST(StoreLayout, BadHeadersGiveOne) {
     TempFolder empty;
     CZRXDB db;
     EXPECT_EQ(db.Open(1, empty.path()), DB_BAD_HEADER);
+}
+
+// Two box records read together give what two single reads give, wherever
+// they lie in the ring and however far apart.
+TEST(StoreLayout, BoxRecordPairsReadAsSingleRecords) {
+    TempFolder t;
+    store_writer::Scene s;
+    for (uint32_t i = 0; i < 60; ++i) s.continuous.ring.push_back(BoxAt(100 + i, 1600000000 + 10 * i, 2));
+    s.continuous.newest = 59;
+    ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));
+    CZRXDB db;
+    ASSERT_EQ(db.Open(0, t.path()), DB_OK);
+    struct Case {
+        uint32_t a, b;
+        bool found;
+    } cases[] = {
+        {0, 59, true},   // farther apart than one read takes: two reads
+        {3, 4, true},    {4, 3, true}, {7, 7, true}, {0, 41, true}, {0, 42, true},
+        {58, 60, false}, {61, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << ", " << c.b);
+        BoxInfo a, b, wantA, wantB;
+        std::string path;
+        const bool gotA = db.GetBoxInfo(c.a, wantA, &path), gotB = db.GetBoxInfo(c.b, wantB, &path);
+        EXPECT_EQ(db.GetBoxInfoPair(c.a, a, c.b, b), c.found);
+        EXPECT_EQ(gotA && gotB, c.found);
+        EXPECT_EQ(std::memcmp(a.raw, wantA.raw, sizeof a.raw), 0);
+        EXPECT_EQ(std::memcmp(b.raw, wantB.raw, sizeof b.raw), 0);
+        if (c.a < 60) EXPECT_EQ(a.FileNumber(), 100 + c.a);
+    }
 }
 
 TEST(StoreLayout, TimeComparisonAndLocalDayEnd) {

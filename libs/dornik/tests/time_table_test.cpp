@@ -169,8 +169,14 @@ TEST(TimeTable, MissingFilesHeadersAndArguments) {
     std::vector<uint8_t> table = DayTable(d, day, &r);
     ASSERT_EQ(r, 0);
     EXPECT_EQ(Recorded(table, 1), std::vector<uint32_t>{120});
-    // A day without files gives an all-zero table and success.
+    // A day without files gives an all-zero table and success, and so does
+    // one whose files are folders.
     table = DayTable(d, LocalMidnight(2023, 7, 1), &r);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(table, std::vector<uint8_t>(kDayTableSize, 0));
+    for (const char* name : {"20230801.tlm", "20230802.tlm"})
+        std::filesystem::create_directories(std::filesystem::path(s.t.path()) / "timetable" / "sacondb" / name);
+    table = DayTable(d, LocalMidnight(2023, 8, 2), &r);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(table, std::vector<uint8_t>(kDayTableSize, 0));
     // A buffer smaller than the table is refused and left alone.

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 
 using namespace win;
@@ -21,12 +22,41 @@ namespace {
 constexpr UINT kPing = WM_APP + 1;
 constexpr UINT kLast = WM_APP + 2;
 
+// Where the scheduler puts a thread that answers decides most of a round
+// trip's time (on the caller's core, or on one nearer or farther from it:
+// about 3, 8 or 13 us a trip here), and it leaves a thread where it put it
+// for long stretches. Left to it, our side's and the bare side's answering
+// threads sit apart in some runs, and the ratio measures where they sit
+// instead of the hand-off. So both run on the CPU the scheduler gave our
+// side's answering thread first.
+void PinCallingThreadTo(int cpu) {
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
 // Answers every ping to the thread that sent it; signals after a batch.
 class Echo : public CWorkerThread {
 public:
     HANDLE batchDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     DWORD replyTo = 0;
-    ~Echo() override { CloseHandle(batchDone); }
+    HANDLE started = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    bool stays = false;  // runs where it started, on `cpu`
+    int cpu = -1;
+    ~Echo() override {
+        CloseHandle(batchDone);
+        CloseHandle(started);
+    }
+    BOOL InitInstance() override {
+        if (stays) {
+            cpu = sched_getcpu();
+            PinCallingThreadTo(cpu);
+        }
+        SetEvent(started);
+        return TRUE;
+    }
     void OnThreadMessage(UINT msg, WPARAM w, LPARAM) override {
         if (msg == kPing) {
             if (replyTo) win::PostThreadMessage(replyTo, kPing, w, 0);
@@ -67,38 +97,64 @@ struct Mailbox {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// Runs the samples: in each, one run of each side, ours first in every
+// other sample and the bare first in the rest, since the side that runs
+// first meets threads that slept through the other side's run; each side
+// goes first as often as the other. Adds each side's seconds to `ours` and
+// `base`; a sample's time is ours.
+template <class Ours, class Bare>
+void RunSidesInTurn(benchmark::State& state, Ours& runOurs, Bare& runBare, double& ours, double& base) {
+    size_t sample = 0;
+    for (auto _ : state) {
+        double mine;
+        if (sample++ % 2 == 0) {
+            mine = runOurs();
+            base += runBare();
+        } else {
+            base += runBare();
+            mine = runOurs();
+        }
+        ours += mine;
+        state.SetIterationTime(mine);
+    }
+}
+
 void BM_RoundTripLatency(benchmark::State& state) {
     constexpr int kTrips = 200;
     MSG msg;
     PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);  // gives this thread its queue before replies come
     Echo echo;
     echo.replyTo = GetCurrentThreadId();
+    echo.stays = true;
     echo.CreateThread();
+    WaitForSingleObject(echo.started, INFINITE);
     Mailbox toBare, fromBare;
     std::thread bare([&] {
+        PinCallingThreadTo(echo.cpu);
         for (;;) {
             const Message v = toBare.Take();
             if (v.msg == WM_QUIT) return;
             if (v.msg == kPing) fromBare.Put(v);
         }
     });
-    double ours = 0, base = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
+    const auto runOurs = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < kTrips; ++i) {
             echo.PostThreadMessage(kPing, static_cast<WPARAM>(i), 0);
             GetMessage(&msg, 0, kPing, kPing);
         }
-        auto t1 = Clock::now();
+        return Seconds(t0, Clock::now());
+    };
+    const auto runBare = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < kTrips; ++i) {
             toBare.Put(Message{kPing, static_cast<WPARAM>(i), 0});
             fromBare.Take();
         }
-        auto t2 = Clock::now();
-        ours += Seconds(t0, t1);
-        base += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t0, t1));
-    }
+        return Seconds(t0, Clock::now());
+    };
+    double ours = 0, base = 0;
+    RunSidesInTurn(state, runOurs, runBare, ours, base);
     toBare.Put(Message{WM_QUIT, 0, 0});
     bare.join();
     echo.QuitAndJoin(INFINITE);
@@ -127,13 +183,15 @@ void BM_Throughput(benchmark::State& state) {
             }
         }
     });
-    double ours = 0, base = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
+    const auto runOurs = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i) echo.PostThreadMessage(kPing, 0, 0);
         echo.PostThreadMessage(kLast, 0, 0);
         WaitForSingleObject(echo.batchDone, INFINITE);
-        auto t1 = Clock::now();
+        return Seconds(t0, Clock::now());
+    };
+    const auto runBare = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i) bareBox.Put(Message{kPing, 0, 0});
         bareBox.Put(Message{kLast, 0, 0});
         {
@@ -141,11 +199,10 @@ void BM_Throughput(benchmark::State& state) {
             doneCv.wait(lock, [&] { return bareDone; });
             bareDone = false;
         }
-        auto t2 = Clock::now();
-        ours += Seconds(t0, t1);
-        base += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t0, t1));
-    }
+        return Seconds(t0, Clock::now());
+    };
+    double ours = 0, base = 0;
+    RunSidesInTurn(state, runOurs, runBare, ours, base);
     bareBox.Put(Message{WM_QUIT, 0, 0});
     bare.join();
     echo.QuitAndJoin(INFINITE);

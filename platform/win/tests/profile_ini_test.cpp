@@ -290,7 +290,7 @@ TEST_F(ProfileIni, IntegersAsTheWin32CallReadsThem) {
 // bits (U+0130 ends like '0', U+0141 like 'A').
 TEST_F(ProfileIni, StructuresOfAnySizeRoundTripAndOtherUnitsAreRefused) {
     const std::string file = dir / "structs.ini";
-    for (const UINT size : {0u, 1u, 1023u, 1024u, 1025u, 4000u}) {
+    for (const UINT size : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 127u, 128u, 129u, 257u, 1023u, 1024u, 1025u, 4000u}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> data(size + 1);  // never empty: no data would delete the key
         for (UINT i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
@@ -307,16 +307,22 @@ TEST_F(ProfileIni, StructuresOfAnySizeRoundTripAndOtherUnitsAreRefused) {
         EXPECT_TRUE(win::GetPrivateProfileStructA("s", "blob", read.data(), size, file.c_str()));
         EXPECT_TRUE(std::equal(data.begin(), data.begin() + size, read.begin()));
     }
-    const std::u16string good = u"010203FF05";
-    for (size_t at = 0; at < good.size(); ++at) {
-        for (const char16_t unit : {u'G', u':', u'/', u'@', u'`', u'\u0130', u'\u0141', u'\uFF10'}) {
-            std::u16string damaged = good;
-            damaged[at] = unit;
-            win::ProfileDocument doc(file);
-            ASSERT_TRUE(doc.Set(u"s", u"blob", damaged));
-            uint8_t out[4] = {0xAA, 0xAA, 0xAA, 0xAA};
-            EXPECT_FALSE(doc.GetStruct(u"s", u"blob", out, 4)) << at << " " << int(unit);
-            EXPECT_EQ(out[0], 0xAA);
+    // Four bytes and the sum, and nine bytes and the sum (the digits are read
+    // in steps of four bytes and then one by one).
+    for (const std::u16string good : {u"010203FF05", u"00112233445566778864"}) {
+        const UINT size = static_cast<UINT>(good.size() / 2 - 1);
+        for (size_t at = 0; at < good.size(); ++at) {
+            for (const char16_t unit : {u'G', u':', u'/', u'@', u'`', u'\u0130', u'\u0141', u'\uFF10'}) {
+                std::u16string damaged = good;
+                damaged[at] = unit;
+                win::ProfileDocument doc(file);
+                ASSERT_TRUE(doc.Set(u"s", u"sound", good));
+                ASSERT_TRUE(doc.Set(u"s", u"blob", damaged));
+                std::vector<uint8_t> sound(size), out(size, 0xAA);
+                ASSERT_TRUE(doc.GetStruct(u"s", u"sound", sound.data(), size));
+                EXPECT_FALSE(doc.GetStruct(u"s", u"blob", out.data(), size)) << at << " " << int(unit);
+                EXPECT_EQ(out, std::vector<uint8_t>(size, 0xAA));
+            }
         }
     }
 }
@@ -410,6 +416,107 @@ TEST_F(ProfileIni, RefusesTextThatWouldBreakTheFile) {
         EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
     }
     EXPECT_EQ(testutil::ReadBytes(file), "[s]\r\nk=1\r\n");
+}
+
+// Names and values of every length with a line break, a NUL or (in a key)
+// an '=' at any place are refused; the units next to them are not.
+TEST_F(ProfileIni, EveryPlaceOfANameOrValueIsCheckedForWhatWouldBreakTheFile) {
+    const std::string file = dir / "places.ini";
+    testutil::WriteBytes(file, "[s]\r\nk=1\r\n");
+    win::ProfileDocument doc(file);
+    const struct {
+        char16_t unit;
+        bool inSection, inKey, inValue;  // refused there
+    } units[] = {
+        {u'\r', true, true, true},      {u'\n', true, true, true},      {u'\0', true, true, true},
+        {u'=', false, true, false},      {u'\t', false, false, false},   {u'\v', false, false, false},
+        {u'\f', false, false, false},   {u'\x0E', false, false, false}, {u'<', false, false, false},
+        {u'>', false, false, false},     {u'\u0D0A', false, false, false}, {u'\u3D00', false, false, false},
+    };
+    for (const auto& u : units) {
+        for (size_t length = 1; length <= 13; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                SCOPED_TRACE(testing::Message() << "unit " << int(u.unit) << " length " << length << " at " << at);
+                std::u16string text(length, u'x');
+                text[at] = u.unit;
+                EXPECT_EQ(doc.Set(text, u"k", u"1"), !u.inSection);
+                EXPECT_EQ(doc.Set(u"s", u"k", text), !u.inValue);
+                // Blanks around a key or value are not part of it.
+                if (at == 0 || at + 1 == length) continue;
+                if (!u.inValue) {
+                    EXPECT_EQ(doc.Get(u"s", u"k"), text);
+                }
+                EXPECT_EQ(doc.Set(u"s", text, u"1"), !u.inKey);
+                if (!u.inKey) {
+                    EXPECT_EQ(doc.Get(u"s", text), u"1");
+                }
+            }
+        }
+    }
+}
+
+// Names are found whatever the case of their letters, at every place of
+// names of every length, and only then: units that differ in the bit that
+// makes a letter lower case are other names unless they are letters.
+TEST_F(ProfileIni, NamesOfEveryLengthAreFoundInEitherCaseOnly) {
+    const std::string file = dir / "cases.ini";
+    testutil::WriteBytes(file, "");
+    win::ProfileDocument doc(file);
+    for (size_t length = 1; length <= 13; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            SCOPED_TRACE(testing::Message() << "length " << length << " at " << at);
+            std::u16string lower(length, u'q'), upper, near, other;
+            lower[at] = u'a';
+            upper = near = other = lower;
+            upper[at] = u'A';
+            near[at] = u'@';   // 'A' less 1, and '`' with its 0x20 bit
+            other[at] = u'`';
+            const std::u16string value = u"v" + std::u16string(length, u'0' + static_cast<char16_t>(at % 10));
+            ASSERT_TRUE(doc.Set(u"sec" + lower, lower, value));
+            EXPECT_EQ(doc.Get(u"SEC" + upper, upper), value);
+            EXPECT_EQ(doc.Get(u"sec" + lower, upper), value);
+            EXPECT_EQ(doc.Get(u"sec" + lower, near), std::nullopt);
+            EXPECT_EQ(doc.Get(u"sec" + lower, other), std::nullopt);
+            EXPECT_EQ(doc.Get(u"sec" + other, lower), std::nullopt);
+            ASSERT_TRUE(doc.Set(u"sec" + lower, other, u"of its own"));
+            EXPECT_EQ(doc.Get(u"sec" + lower, lower), value);
+            EXPECT_EQ(doc.Get(u"sec" + lower, other), u"of its own");
+        }
+    }
+}
+
+// A document saved and released stores what Save stores, and its reading
+// goes to the next reader; the released object then reads as a missing file.
+// (An unreadable file: see DocumentSaveWritesOnlyWhatChangedAndNeverAnUnreadableFile.)
+TEST_F(ProfileIni, DocumentSavedAndReleasedStoresAsSaveAndHandsTheReadingOn) {
+    const std::string saved = dir / "saved.ini", released = dir / "released.ini";
+    for (const std::string& file : {saved, released}) testutil::WriteBytes(file, win::Utf16ToAnsi(kSample));
+    win::ProfileDocument a(saved), b(released);
+    for (win::ProfileDocument* doc : {&a, &b}) {
+        ASSERT_TRUE(doc->Set(u"display", u"split", u"7"));
+        ASSERT_TRUE(doc->Set(u"Display", u"added", u"new"));
+        ASSERT_TRUE(doc->Set(u"fresh", u"key", u"value"));
+    }
+    ASSERT_TRUE(a.Save());
+    ASSERT_TRUE(b.SaveAndRelease());
+    EXPECT_EQ(testutil::ReadBytes(released), testutil::ReadBytes(saved));
+    EXPECT_FALSE(b.Exists());
+    EXPECT_EQ(b.Get(u"Display", u"split"), std::nullopt);
+    EXPECT_EQ(a.Get(u"Display", u"split"), u"7");
+
+    win::ProfileDocument next(released);
+    EXPECT_EQ(next.Get(u"Display", u"split"), u"7");
+    EXPECT_EQ(next.Get(u"display", u"added"), u"new");
+    EXPECT_EQ(next.Get(u"Password", u"ClientPW"), u"0A 1B");
+    EXPECT_EQ(Get(released, u"fresh", u"key"), "value");
+    ASSERT_TRUE(next.Set(u"fresh", u"key", u"again"));
+    ASSERT_TRUE(next.SaveAndRelease());
+    EXPECT_EQ(Get(released, u"fresh", u"key"), "again");
+
+    // Nothing changed: nothing stored, and the object reads on.
+    win::ProfileDocument unchanged(released);
+    EXPECT_TRUE(unchanged.SaveAndRelease());
+    EXPECT_EQ(unchanged.Get(u"fresh", u"key"), u"again");
 }
 
 TEST_F(ProfileIni, UnreadableFileIsNeverOverwritten) {
@@ -703,10 +810,12 @@ TEST_F(ProfileIni, DocumentSaveWritesOnlyWhatChangedAndNeverAnUnreadableFile) {
 
     const std::string folder = dir / "folder.ini";
     std::filesystem::create_directory(folder);
-    win::ProfileDocument unreadable(folder);
-    EXPECT_TRUE(unreadable.Set(u"s", u"k", u"1"));
-    EXPECT_FALSE(unreadable.Save());
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    for (const bool release : {false, true}) {
+        win::ProfileDocument unreadable(folder);
+        EXPECT_TRUE(unreadable.Set(u"s", u"k", u"1"));
+        EXPECT_FALSE(release ? unreadable.SaveAndRelease() : unreadable.Save());
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
     win::ProfileDocument nowhere(dir / "no/such/folder.ini");
     EXPECT_TRUE(nowhere.Set(u"s", u"k", u"1"));
     EXPECT_FALSE(nowhere.Save());

@@ -1,11 +1,13 @@
 #include "platform/win/text_codec.h"
 
+#include "platform/win/ascii_units.h"
 #include "platform/win/install_settings.h"
 #include "platform/win/last_error.h"
 
 #include <gtest/gtest.h>
 
 #include <iconv.h>
+#include <thread>
 
 namespace {
 
@@ -150,6 +152,41 @@ TEST_F(TextCodec, CodePageRoundTrips) {
     }
 }
 
+// Code pages taken up again and again, more of them than a thread keeps
+// converters for, convert as when first taken (on this thread and a new one).
+TEST_F(TextCodec, CodePagesTakenAgainConvertAsBefore) {
+    const struct {
+        const char* codePage;
+        std::string bytes;
+        std::u16string text;
+        bool keepsAscii;
+    } pages[] = {
+        {"CP1252", "\x80\xE9\\", u"\u20AC\u00E9\\", true},   {"CP949", "\xC7\xD1~", u"\uD55C~", true},
+        {"UTF-8", "\xC3\xA9\\", u"\u00E9\\", true},           {"SHIFT_JIS", "\x5C\x7E", u"\u00A5\u203E", false},
+        {"ISO-8859-2", "\xA3\xB9", u"\u0141\u0161", true},     {"KOI8-R", "\xC1\xE1", u"\u0430\u0410", true},
+        {"CP1251", "\xC0\xFF", u"\u0410\u044F", true},
+    };
+    const auto checkAll = [&] {
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& p : pages) {
+                SCOPED_TRACE(testing::Message() << p.codePage << " round " << round);
+                ASSERT_TRUE(win::SetAnsiCodePage(p.codePage));
+                EXPECT_EQ(win::AnsiToUtf16(p.bytes), p.text);
+                EXPECT_EQ(win::Utf16ToAnsi(p.text), p.bytes);
+                EXPECT_EQ(win::AnsiCodePageKeepsAscii(), p.keepsAscii);
+                // A character the code page lacks is replaced, and the next text converts whole.
+                if (std::string(p.codePage) != "UTF-8") {
+                    EXPECT_EQ(win::Utf16ToAnsi(u"\U0001F600a"), "?a");
+                }
+                EXPECT_EQ(win::AnsiToUtf16(p.bytes), p.text);
+            }
+        }
+    };
+    checkAll();
+    std::thread other(checkAll);
+    other.join();
+}
+
 TEST_F(TextCodec, UnconvertibleAnsiText) {
     ASSERT_TRUE(win::SetAnsiCodePage("CP1252"));
     BOOL used = FALSE;
@@ -242,6 +279,18 @@ TEST_F(TextCodec, TextsOfEveryLengthConvertWhereverTheirOtherCharacterIs) {
                 EXPECT_TRUE(win::AnsiToUtf16Strict(ansi, strict));
                 EXPECT_EQ(strict, wide);
                 EXPECT_EQ(win::IsAsciiText(ansi), at == length);
+                std::u16string widened(utf8.size() + 4, u'#');  // four more units that stay as they are
+                EXPECT_EQ(win::WidenAscii(utf8, widened.data()), at == length);
+                if (at == length) {
+                    EXPECT_EQ(widened.substr(0, length), wide);
+                }
+                EXPECT_EQ(widened.substr(utf8.size()), u"####");
+                std::string narrowed(wide.size() + 4, '#');
+                EXPECT_EQ(win::NarrowAscii(wide, narrowed.data()), at == length);
+                if (at == length) {
+                    EXPECT_EQ(narrowed.substr(0, length), utf8);
+                }
+                EXPECT_EQ(narrowed.substr(wide.size()), "####");
             }
         }
     }
