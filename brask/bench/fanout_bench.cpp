@@ -2,6 +2,10 @@
 // 25 a second (the offered rate of a camera), and as fast as the sessions
 // take them (the server's own throughput); against the bare loopback
 // bandwidth of sockets with the same options in the same run.
+//
+// For profiling one side alone, BRASK_FANOUT_ONLY=server or =bare makes the
+// saturated runs measure only the sessions' or only the bare windows (no
+// share is reported then).
 #include "testing/brask_host/test_client.h"
 #include "testing/brask_host/test_host.h"
 
@@ -11,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -444,24 +449,32 @@ void BM_FanOutSaturated(benchmark::State& state) {
     constexpr auto kWarmUp = std::chrono::milliseconds(200);
     constexpr auto kWindow = std::chrono::seconds(2);
     double seconds = 0, bareBytesPerSecond = 0, acks = 0, bareAcks = 0;
-    uint64_t delivered = 0, bytes = 0;
+    uint64_t delivered = 0, bytes = 0, made = 0, taken = 0;
     int16_t id = kKeyId;
     int windows = 0;
-    auto feedUntil = [&](std::chrono::steady_clock::time_point end) {
+    // Frames that some session took (each one a copy of the payload) and the
+    // sessions that took them, counted in the measured windows.
+    auto feedUntil = [&](std::chrono::steady_clock::time_point end, bool count) {
         while (std::chrono::steady_clock::now() < end) {
             id = static_cast<int16_t>(id % 30000 + 1);
             if (id == kKeyId) continue;
-            if (run.Host().FeedVideo(0, 2, id, kKeyId, payload) <= 0) std::this_thread::yield();
+            const int sessionsTaking = run.Host().FeedVideo(0, 2, id, kKeyId, payload);
+            if (sessionsTaking <= 0) {
+                std::this_thread::yield();
+            } else if (count) {
+                ++made;
+                taken += uint64_t(sessionsTaking);
+            }
         }
     };
     auto serverWindow = [&] {
         run.SetSteadyAcks();
         run.Host().FeedVideo(0, 0, kKeyId, kKeyId, payload);
-        feedUntil(std::chrono::steady_clock::now() + kWarmUp);
+        feedUntil(std::chrono::steady_clock::now() + kWarmUp, false);
         const uint64_t before = run.Total(), bytesBefore = run.Bytes();
         const ClientSegments segsBefore = run.Segments();
         const auto t0 = std::chrono::steady_clock::now();
-        feedUntil(t0 + kWindow);
+        feedUntil(t0 + kWindow, true);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         delivered += run.Total() - before;
         bytes += run.Bytes() - bytesBefore;
@@ -472,18 +485,23 @@ void BM_FanOutSaturated(benchmark::State& state) {
         bareBytesPerSecond += bare.Window(kWarmUp, kWindow, nullptr, &a);
         bareAcks += a;
     };
+    const char* only = std::getenv("BRASK_FANOUT_ONLY");
+    const bool withServer = !only || std::strcmp(only, "bare") != 0;
+    const bool withBare = !only || std::strcmp(only, "server") != 0;
     for (auto _ : state) {
-        if (windows % 2 == 0) serverWindow();
-        bareWindow();
-        if (windows % 2 == 1) serverWindow();
+        if (withServer && windows % 2 == 0) serverWindow();
+        if (withBare) bareWindow();
+        if (withServer && windows % 2 == 1) serverWindow();
         ++windows;
     }
-    const double mib = double(bytes) / seconds / (1 << 20);
-    const double bareMib = bareBytesPerSecond / windows / (1 << 20);
-    state.counters["frames_per_s"] = delivered / seconds;
+    const double mib = seconds > 0 ? double(bytes) / seconds / (1 << 20) : 0;
+    const double bareMib = withBare ? bareBytesPerSecond / windows / (1 << 20) : 0;
+    state.counters["frames_per_s"] = seconds > 0 ? delivered / seconds : 0;
+    state.counters["frames_made_per_s"] = seconds > 0 ? made / seconds : 0;
+    state.counters["sessions_per_frame"] = made ? double(taken) / double(made) : 0;
     state.counters["MiB_per_s"] = mib;
     state.counters["bare_MiB_per_s"] = bareMib;
-    state.counters["share_of_bare"] = bareMib > 0 ? mib / bareMib : 0;
+    if (withServer && withBare) state.counters["share_of_bare"] = bareMib > 0 ? mib / bareMib : 0;
     state.counters["acks_per_seg"] = acks / windows;
     state.counters["bare_acks_per_seg"] = bareAcks / windows;
 }

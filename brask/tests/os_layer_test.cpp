@@ -5,7 +5,10 @@
 
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,56 @@ TEST_F(SocketPair, SendAllGivesUpAfterItsTotalTime) {
     EXPECT_EQ(os_send_all(fd[0], in.data(), in.size()), 16);
     EXPECT_EQ(os_recv_all(fd[1], in.data(), in.size(), 1000), 16);
     EXPECT_EQ(os_recv_all(fd[1], in.data(), in.size(), 50), -1);
+}
+
+// Blocking sends wait for room inside the send, each wait bounded by the
+// socket's send time-out: the bytes arrive whole and in order across pieces
+// and buffer fills, and a peer that never reads or has gone fails the send.
+TEST_F(SocketPair, BlockingSendAll) {
+    enum class Peer { Reads, NeverReads, Closed };
+    struct Case {
+        const char* what;
+        Peer peer;
+        size_t bytes, piece;
+        int expected;
+    };
+    const Case cases[] = {
+        {"pieces larger than the buffer's room", Peer::Reads, 3 << 20, 32 * 1024, 3 << 20},
+        {"a last piece shorter than the others", Peer::Reads, 100 * 1000 + 7, 4096, 100 * 1000 + 7},
+        {"one piece for everything", Peer::Reads, 1 << 20, 1 << 20, 1 << 20},
+        {"nobody reads", Peer::NeverReads, 8 << 20, 32 * 1024, -1},
+        {"the peer has gone", Peer::Closed, 1 << 20, 32 * 1024, -1},
+        {"no piece size", Peer::Reads, 16, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        const timeval sendTimeOut{0, 200 * 1000};
+        ASSERT_EQ(setsockopt(pair[1], SOL_SOCKET, SO_SNDTIMEO, &sendTimeOut, sizeof sendTimeOut), 0);
+        std::vector<uint8_t> out(c.bytes);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i * 31 + i / 4096);
+        std::vector<uint8_t> in;
+        std::thread reader;
+        if (c.peer == Peer::Reads) {
+            reader = std::thread([&] {
+                in.resize(c.expected > 0 ? out.size() : 0);
+                if (!in.empty() && os_recv_all(pair[0], in.data(), in.size(), 5000) < 0) in.clear();
+            });
+        }
+        if (c.peer == Peer::Closed) {
+            close(pair[0]);
+            pair[0] = -1;
+        }
+        EXPECT_EQ(os_send_all_blocking(pair[1], out.data(), out.size(), 5000, c.piece), c.expected);
+        if (reader.joinable()) reader.join();
+        if (c.expected > 0) {
+            EXPECT_TRUE(in == out);
+        }
+        for (int f : pair)
+            if (f >= 0) close(f);
+    }
+    EXPECT_EQ(os_send_all_blocking(fd[1], nullptr, 16, 1000, 4096), -1);
 }
 
 }  // namespace

@@ -39,14 +39,30 @@ int64_t os_now_ms() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int os_send_all(int s, const void* bytes, size_t n, int timeoutMs, size_t piece) {
+namespace {
+
+// Sends all n bytes, at most `piece` bytes a send: n, or -1. A non-blocking
+// send that finds the buffer full waits for room with a poll, within the
+// total time; a blocking send waits inside the send, each wait bounded by
+// the socket's send time-out, and the total time is checked after a piece.
+int SendPieces(int s, const void* bytes, size_t n, int timeoutMs, size_t piece, bool blocking) {
     if (n > INT_MAX || (n && !bytes) || piece == 0) return -1;
     const auto* p = static_cast<const uint8_t*>(bytes);
     const int64_t deadline = os_now_ms() + timeoutMs;
+    const int flags = blocking ? MSG_NOSIGNAL : MSG_NOSIGNAL | MSG_DONTWAIT;
     size_t done = 0;
     while (done < n) {
         const size_t chunk = std::min(piece, n - done);
-        const ssize_t r = send(s, p + done, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t r = send(s, p + done, chunk, flags);
+        if (blocking) {
+            if (r > 0) {
+                done += static_cast<size_t>(r);
+            } else if (r == 0 || errno != EINTR) {
+                return -1;  // failed, or the socket's send time-out ran out
+            }
+            if (done < n && os_now_ms() >= deadline) return -1;
+            continue;
+        }
         if (r > 0) {
             done += static_cast<size_t>(r);
             // A short send filled the buffer: wait for room before the next
@@ -58,6 +74,16 @@ int os_send_all(int s, const void* bytes, size_t n, int timeoutMs, size_t piece)
         if (WaitFor(s, POLLOUT, deadline) != 1) return -1;
     }
     return static_cast<int>(n);
+}
+
+}  // namespace
+
+int os_send_all(int s, const void* bytes, size_t n, int timeoutMs, size_t piece) {
+    return SendPieces(s, bytes, n, timeoutMs, piece, false);
+}
+
+int os_send_all_blocking(int s, const void* bytes, size_t n, int timeoutMs, size_t piece) {
+    return SendPieces(s, bytes, n, timeoutMs, piece, true);
 }
 
 int os_recv_all(int s, void* buffer, size_t n, int timeoutMs) {

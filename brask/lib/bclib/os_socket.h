@@ -1,6 +1,7 @@
 #pragma once
 // Socket input and output under every command. Every wait is bounded by a
-// total time, never per chunk or per byte.
+// total time, never per chunk or per byte, except that a blocking send's wait
+// is bounded by the socket's own send time-out.
 #include "bclib/brask_api.h"
 
 #include <atomic>
@@ -25,6 +26,12 @@ enum : int {
 // when the time runs out.
 BRASK_API int os_send_all(int s, const void* bytes, size_t n, int timeoutMs = kSendTimeoutMs,
                           size_t piece = kSocketChunk);
+// Sends all n bytes with blocking sends of at most `piece` bytes, so that a
+// full send buffer is waited for inside the send itself. Each such wait is
+// bounded by the socket's own send time-out, which must be set; the send
+// fails when a wait times out or when timeoutMs has passed after a piece.
+// n, or -1.
+BRASK_API int os_send_all_blocking(int s, const void* bytes, size_t n, int timeoutMs, size_t piece);
 // Receives exactly n bytes: n, or -1.
 BRASK_API int os_recv_all(int s, void* buffer, size_t n, int timeoutMs);
 // Receives and drops n bytes: n, or -1.

@@ -20,26 +20,29 @@ constexpr int kListenBacklog = 5;
 constexpr int kListenerWakeMs = 100;
 constexpr int kStopPollMs = 10;
 // How long stop lets sessions end on their own (a frame in flight has the
-// send time-out) before it shuts their sockets down.
+// send time-out) before it shuts their sockets down, which also ends a
+// blocking send to a client that takes nothing.
 constexpr int kStopGraceMs = kSendTimeoutMs + 500;
 
-void SetSessionOptions(int s, int timeout) {
+// True when the send time-out is in place, which bounds every wait of a
+// blocking send (a time-out of 0 would mean none).
+bool SetSessionOptions(int s, int timeout) {
     // A failing option is ignored and the rest are skipped.
     const linger lg{1, 0};
     const int on = 1;
     timeval tv{timeout, 0};
     const int sndbuf = 26624, rcvbuf = 8192;
-    if (setsockopt(s, SOL_SOCKET, SO_LINGER, &lg, sizeof lg) != 0) return;
-    if (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return;
-    if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) return;
-    if (setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return;
-    if (setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf) != 0) return;
-    if (setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf) != 0) return;
-    // Frames and replies go out as they are written. The sends never block
-    // (every wait is bounded by its total time), and the kernel does not
-    // push what a non-blocking send leaves queued: with Nagle's rule the
-    // tail of each piece would wait for the client's delayed acknowledgement.
+    const bool sendWaitBounded = timeout > 0;
+    if (setsockopt(s, SOL_SOCKET, SO_LINGER, &lg, sizeof lg) != 0) return false;
+    if (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return false;
+    if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) return false;
+    if (setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return sendWaitBounded;
+    if (setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf) != 0) return sendWaitBounded;
+    if (setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf) != 0) return sendWaitBounded;
+    // Frames and replies go out as they are written: with Nagle's rule the
+    // tail of a piece would wait for the client's delayed acknowledgement.
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return sendWaitBounded;
 }
 
 // Intrusive list helpers over one pair of links.
@@ -170,7 +173,7 @@ void STREAM_SERVER::Accept() {
         brask_trace("\taccept() failed - INVALID_SOCKET\n");
         return;
     }
-    SetSessionOptions(c, m_timeout);
+    const bool sendWaitBounded = SetSessionOptions(c, m_timeout);
 
     std::lock_guard<std::mutex> g(m_tableLock);
     if (static_cast<int>(m_table.size()) >= m_options.maxSessions) {
@@ -202,6 +205,7 @@ void STREAM_SERVER::Accept() {
     s->peerAddr = ntohl(peer.sin_addr.s_addr);
     s->peerPort = ntohs(peer.sin_port);
     s->sock = c;
+    s->sendWaitBounded = sendWaitBounded;
     s->server = this;
     s->callback = m_callback;
     s->request.user = m_user;

@@ -256,6 +256,14 @@ int STREAM_SERVER::WaitForFrames(STREAM_SESSION& s) {
     return r;
 }
 
+// A frame goes out in blocking sends, so that the kernel waits for room in
+// the send buffer within the send (the socket's send time-out bounds each
+// wait) instead of a short send, a poll and another send each time it fills.
+int STREAM_SERVER::SendFrame(STREAM_SESSION& s, const StreamFrame& f) {
+    const auto sendAll = s.sendWaitBounded ? os_send_all_blocking : os_send_all;
+    return sendAll(s.sock, f.Block(), f.BlockLength(), kSendTimeoutMs, kFrameSendPiece);
+}
+
 int STREAM_SERVER::FrameSender(STREAM_SESSION& s) {
     int result = 0;
     while (m_running.load()) {
@@ -272,7 +280,7 @@ int STREAM_SERVER::FrameSender(STREAM_SESSION& s) {
             if (result != 0) break;
             StreamFrame* f = TakeFrame(slot);
             if (!f) continue;
-            const int r = os_send_all(s.sock, f->Block(), f->BlockLength(), kSendTimeoutMs, kFrameSendPiece);
+            const int r = SendFrame(s, *f);
             f->Unref();
             if (r < 0) return -1;
             sent = true;

@@ -126,6 +126,7 @@ struct STREAM_SESSION {
     uint32_t peerAddr = 0;  // IPv4, host order
     uint16_t peerPort = 0;
     int sock = -1;
+    bool sendWaitBounded = false;  // the socket's send time-out is set
     int64_t key = 0;
     STREAM_SERVER* server = nullptr;
     STREAM_REQUEST request{};
@@ -256,6 +257,7 @@ private:
     int WaitForFrames(STREAM_SESSION& s);
     static bool HasFrame(STREAM_SLOT& slot);
     int FrameSender(STREAM_SESSION& s);
+    static int SendFrame(STREAM_SESSION& s, const StreamFrame& f);
     int StatusSender(STREAM_SESSION& s);
     StreamFrame* TakeFrame(STREAM_SLOT& slot);
     bool Offer(STREAM_SLOT& slot, int videoKind, int32_t id, int32_t ref, StreamFrame*& frame, const uint8_t* h,
