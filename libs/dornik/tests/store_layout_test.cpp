@@ -198,7 +198,9 @@ TEST(StoreLayout, BoxRecordPairsReadAsSingleRecords) {
         EXPECT_EQ(gotA && gotB, c.found);
         EXPECT_EQ(std::memcmp(a.raw, wantA.raw, sizeof a.raw), 0);
         EXPECT_EQ(std::memcmp(b.raw, wantB.raw, sizeof b.raw), 0);
-        if (c.a < 60) EXPECT_EQ(a.FileNumber(), 100 + c.a);
+        if (c.a < 60) {
+            EXPECT_EQ(a.FileNumber(), 100 + c.a);
+        }
     }
 }
 
