@@ -4,6 +4,7 @@
 #include "libs/dornik/db_expt.h"
 #include "libs/dornik/db_time.h"
 #include "libs/dornik/multi_part_table.h"
+#include "platform/win/byte_order.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,32 @@ std::string_view RootPrefix(const std::string& root) { return root == "/" ? std:
 std::string JoinRoot(const std::string& root) { return std::string(RootPrefix(root)); }
 bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Swaps the bits of a under mask << shift with the bits of b under mask.
+inline void SwapBits(uint64_t& a, uint64_t& b, unsigned shift, uint64_t mask) {
+    const uint64_t t = ((a >> shift) ^ b) & mask;
+    a ^= t << shift;
+    b ^= t;
+}
+
+// Turns an 8 x 8 byte matrix over its diagonal: byte i of word j (bits 8i)
+// becomes byte j of word i. Swaps the 4 x 4 blocks, then the 2 x 2 blocks
+// inside them, then single bytes.
+void TransposeBytes8x8(uint64_t (&w)[8]) {
+    constexpr uint64_t k4 = 0x00000000FFFFFFFFull, k2 = 0x0000FFFF0000FFFFull, k1 = 0x00FF00FF00FF00FFull;
+    SwapBits(w[0], w[4], 32, k4);
+    SwapBits(w[1], w[5], 32, k4);
+    SwapBits(w[2], w[6], 32, k4);
+    SwapBits(w[3], w[7], 32, k4);
+    SwapBits(w[0], w[2], 16, k2);
+    SwapBits(w[1], w[3], 16, k2);
+    SwapBits(w[4], w[6], 16, k2);
+    SwapBits(w[5], w[7], 16, k2);
+    SwapBits(w[0], w[1], 8, k1);
+    SwapBits(w[2], w[3], 8, k1);
+    SwapBits(w[4], w[5], 8, k1);
+    SwapBits(w[6], w[7], 8, k1);
 }
 }  // namespace
 
@@ -494,7 +521,20 @@ int CZRXDB::GetDayTimeTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours
     if (!m_pIdx) return DB_NOT_FOUND;
     TlmMinute* day = DayWork();
     if (int r = LoadTimeTable(dayStart, day, hours, true)) return r;
-    for (uint32_t k = 0; k < kDayMinutes; ++k) {
+    // Minute-major records to channel-major rows, eight minutes of eight
+    // channels at a time (a byte at a time costs several times as much in
+    // instrumented builds), the minutes left over byte by byte.
+    static_assert(kDayChannels % 8 == 0);
+    uint32_t k = 0;
+    for (; k + 8 <= kDayMinutes; k += 8) {
+        for (uint32_t c = 0; c < kDayChannels; c += 8) {
+            uint64_t w[8];
+            for (uint32_t j = 0; j < 8; ++j) w[j] = win::LoadLE64(day[k + j].raw + 4 + c);
+            TransposeBytes8x8(w);
+            for (uint32_t i = 0; i < 8; ++i) win::StoreLE64(out + (c + i) * kDayMinutes + k, w[i]);
+        }
+    }
+    for (; k < kDayMinutes; ++k) {
         const uint8_t* bytes = day[k].raw + 4;
         for (uint32_t c = 0; c < kDayChannels; ++c) out[c * kDayMinutes + k] = bytes[c];
     }

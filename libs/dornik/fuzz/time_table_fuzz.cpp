@@ -88,7 +88,8 @@ Base MakeBase(bool bigEndian) {
     tables.Mark(0, kDayEnd - 3600, kDayEnd, 1);
     tables.Mark(1, kDayStart, kDayStart + 60, 1, 0x10);
     tables.Mark(1, kUtcMidnight - 3600, kUtcMidnight, 3);
-    tables.Mark(1, kDayEnd - 120, kDayEnd, 0, 2);
+    tables.Mark(0, kDayEnd - 120, kDayEnd, 0);
+    tables.Mark(1, kDayEnd - 3600, kDayEnd, 3, 2);
     tables.Mark(1, kDayEnd - 60, kDayEnd, 23, 1, false);
     if (!tables.Write(b.root, bigEndian)) std::abort();
     const char* folders[] = {"sacondb", "saevtdb"};

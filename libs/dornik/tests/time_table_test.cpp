@@ -156,6 +156,39 @@ TEST(TimeTable, LocalDaysFromTwoUtcFilesWithClockChanges) {
     }
 }
 
+// Every recording byte of the day lands in its channel's row at its minute,
+// through the whole of a 25-hour and a 23-hour day and in both byte orders.
+TEST(TimeTable, EveryChannelAndMinuteKeepsItsOwnByte) {
+    ScopedTz tz("Europe/Berlin");
+    struct Case {
+        int m, d;
+        uint32_t hours;
+    };
+    const Case cases[] = {{10, 29, 25}, {3, 26, 23}};
+    auto value = [](uint32_t channel, uint32_t minute) { return uint8_t(1 + (minute * 24 + channel) % 255); };
+    for (bool be : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.m) + "/" + std::to_string(c.d) + (be ? " big-endian" : ""));
+            const uint32_t day = LocalMidnight(2023, c.m, c.d);
+            TableStore s;
+            s.bigEndian = be;
+            for (uint32_t k = 0; k < c.hours * 60; ++k)
+                for (uint32_t ch = 0; ch < kDayChannels; ++ch)
+                    s.tables.Mark(0, day + k * 60, day + k * 60 + 60, int(ch), value(ch, k));
+            s.Write(false);
+            CDornik d;
+            ASSERT_EQ(d.OpenDB(s.t.path().c_str()), 1);
+            int r = -1;
+            const std::vector<uint8_t> table = DayTable(d, day, &r);
+            ASSERT_EQ(r, 0);
+            std::vector<uint8_t> want(kDayTableSize, 0);
+            for (uint32_t ch = 0; ch < kDayChannels; ++ch)
+                for (uint32_t k = 0; k < c.hours * 60; ++k) want[ch * kDayMinutes + k] = value(ch, k);
+            EXPECT_EQ(table, want);
+        }
+    }
+}
+
 TEST(TimeTable, MissingFilesHeadersAndArguments) {
     ScopedTz tz("Europe/Berlin");
     const uint32_t day = LocalMidnight(2023, 5, 10);
