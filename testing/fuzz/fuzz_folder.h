@@ -29,6 +29,13 @@ inline const std::string& FuzzFolder() {
     return *folder;
 }
 
+// A folder under the fuzz folder (made if missing), e.g. one store of several.
+inline std::string FuzzSubfolder(const std::string& name) {
+    const std::string path = FuzzFolder() + "/" + name;
+    std::filesystem::create_directories(path);
+    return path;
+}
+
 // Makes the fuzz folder the working folder (once), for parsers that open
 // their files by bare name.
 inline void EnterFuzzFolder() {

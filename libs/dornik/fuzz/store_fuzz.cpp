@@ -45,8 +45,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 Base MakeBase(bool bigEndian) {
     Base b;
-    b.root = zr_fuzz::FuzzFolder() + (bigEndian ? "/be" : "/le");
-    fs::create_directories(b.root);
+    b.root = zr_fuzz::FuzzSubfolder(bigEndian ? "be" : "le");
     store_writer::Scene s;
     s.bigEndian = bigEndian;
     s.hasEvent = true;

@@ -20,15 +20,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Central Europe without the zone database, so that every machine has the same local days.
 constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
@@ -59,12 +56,6 @@ void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 Base MakeBase(bool bigEndian) {
-    Base b;
-    b.root = zr_fuzz::FuzzFolder() + (bigEndian ? "/be" : "/le");
-    fs::create_directories(b.root);
-    store_writer::Scene s;
-    s.bigEndian = bigEndian;
-    s.hasEvent = true;
     store_writer::Box con;
     con.fileNumber = 1;
     store_writer::Box evt;
@@ -78,8 +69,13 @@ Base MakeBase(bool bigEndian) {
         (i % 2 ? evt : con).events.push_back({times[i], 0, i % 4, i % 3 ? 2u : 1u});
         (i % 2 ? con : evt).events.push_back({times[i] + 7, 0, (i + 1) % 4, 4});
     }
+    store_writer::Scene s;
+    s.bigEndian = bigEndian;
+    s.hasEvent = true;
     s.continuous.ring = {con};
     s.event.ring = {evt};
+    Base b;
+    b.root = zr_fuzz::FuzzSubfolder(bigEndian ? "be" : "le");
     if (!store_writer::WriteStore({b.root}, s)) std::abort();
 
     store_writer::TimeTables tables;
