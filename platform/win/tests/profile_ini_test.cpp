@@ -338,10 +338,11 @@ TEST_F(ProfileIni, KeysAddedAndRemovedManyTimesLeaveTheFileAsEdited) {
         ASSERT_TRUE(win::WritePrivateProfileStringA("a", key.c_str(), std::to_string(round).c_str(), file.c_str()));
         ASSERT_TRUE(win::WritePrivateProfileStringA("a", "toggle", "on", file.c_str()));
         ASSERT_TRUE(win::WritePrivateProfileStringA("a", "toggle", nullptr, file.c_str()));
-        if (round % 7 == 6)
+        if (round % 7 == 6) {
             for (int k = 0; k < 7; ++k)
                 ASSERT_TRUE(win::WritePrivateProfileStringA("a", ("k" + std::to_string(k)).c_str(), nullptr,
                                                             file.c_str()));
+        }
     }
     // Rounds 147-149 left k0..k2.
     EXPECT_EQ(testutil::ReadBytes(file), "[a]\r\nfirst=1\r\nk0=147\r\nk1=148\r\nk2=149\r\n[b]\r\nlast=2\r\n");
