@@ -10,8 +10,7 @@
 //             but the file keeps its length; 3 as 1
 //   bit 4     a big-endian store
 //   bits 5-6  both: also read the month's day flags
-// The month's 31 day tables cost more than the rest together, so one input
-// in four reads them.
+// The month's 31 days open 124 files, so only one input in four reads them.
 #include "libs/dornik/dornik.h"
 #include "testing/fuzz/fuzz_folder.h"
 #include "testing/store/store_writer.h"
