@@ -33,7 +33,9 @@ inline void SwapBits(uint64_t& a, uint64_t& b, unsigned shift, uint64_t mask) {
 
 // Turns an 8 x 8 byte matrix over its diagonal: byte i of word j (bits 8i)
 // becomes byte j of word i. Swaps the 4 x 4 blocks, then the 2 x 2 blocks
-// inside them, then single bytes.
+// inside them, then single bytes. Written out: as a loop over the three
+// rounds it is markedly slower in builds that do not unroll it (the fuzz
+// build), where the day table is the bulk of a time-table input.
 void TransposeBytes8x8(uint64_t (&w)[8]) {
     constexpr uint64_t k4 = 0x00000000FFFFFFFFull, k2 = 0x0000FFFF0000FFFFull, k1 = 0x00FF00FF00FF00FFull;
     SwapBits(w[0], w[4], 32, k4);
