@@ -34,10 +34,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QWidget>
 
 #include <cstdlib>
-#include <functional>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,11 +60,22 @@ struct Gui {
         // still lays out and hides the pages' widgets.
         (void)QFontMetrics(QApplication::font()).height();
         modal.onDialog = DrivePopup;
+        gestures = std::make_unique<QWidget>();
+        gestures->grabGesture(Qt::PanGesture);
+    }
+    // Qt keeps the gestures of a destroyed scroll area (the popups' lists)
+    // until the next event it looks at for gestures; such an event at the end
+    // of each input ends them there, so that no input seems to keep (and is
+    // run again to look for a leak) what the one before it made.
+    void EndDeadGestures() {
+        QEvent none(QEvent::None);
+        QCoreApplication::sendEvent(gestures.get(), &none);
     }
     // At exit, as a GUI program ends (the library object, made after this
     // one, has gone first): windows, the GUI thread's queue, the application.
     ~Gui() {
         host.DestroyWindow();
+        gestures.reset();
         ui::ShutdownGuiThread();
         delete app;
     }
@@ -72,6 +85,7 @@ struct Gui {
     QApplication* app;
     setup_host::CSetupHostWindow host;
     ui::CTestModalService modal;  // every question answered with its first button
+    std::unique_ptr<QWidget> gestures;  // never shown: only takes part in Qt's gesture handling
 };
 
 template <class T>
@@ -248,7 +262,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // fills it anew: rows and a selection kept from one input are freed
         // by the next one's load, so that an input would seem to keep (and
         // be run again to look for a leak) what the one before it made.
+        // The special-day mode is left off as well, as the page starts: kept
+        // on, it would disable the day buttons the next schedule drive clicks.
         if (auto* record = dynamic_cast<sallow::CTindraRecord*>(frame->Page(sallow::PAGE_RECORD))) {
+            if (auto* special = ControlOf<ui::CButton>(record, sallow::CTindraRecord::IDC_SPECIAL);
+                special && special->GetCheck() == ui::BST_CHECKED)
+                special->Click();
             record->SpecialList().SelectionSet(-1);
             record->SpecialList().RowRemoveAll();
         }
@@ -257,5 +276,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the next input, as the host's event loop would.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    gui.EndDeadGestures();
     return 0;
 }
