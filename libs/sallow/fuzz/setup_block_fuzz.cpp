@@ -8,7 +8,9 @@
 // create: every page loads it) and each entered; every user shown with each
 // auto-logout entry; every camera shown with each audio entry; on the Record
 // page every day and mode chosen and painted, a special day added, the first
-// edited and deleted; one of the three frame-rate dialogs (one list cell,
+// edited and deleted (or, by the byte, the same clicks begun in the
+// special-day mode, where the day buttons and the list's buttons are off and
+// the painting goes to the special day); one of the three frame-rate dialogs (one list cell,
 // picked by the byte, set to its last and first entry) or the copy dialog;
 // or the network-streaming dialog (the System page's) run the same way on
 // the block itself. A page driven alone loads the block when it is entered
@@ -105,8 +107,10 @@ void Click(sallow::CTindraPage* page, win::UINT id) {
     if (auto* button = ControlOf<ui::CButton>(page, static_cast<int>(id))) button->Click();
 }
 
-// Which cell of the frame-rate dialogs is driven.
-int g_rateCell = 0;
+// What the first byte picks beside the drive: the cell of the frame-rate
+// dialogs that is driven; for the schedule drive, by its lowest bit, whether
+// it begins in the special-day mode.
+int g_variant = 0;
 
 // The popups of the Record page, driven as a user would.
 int DrivePopup(ui::CDialog& dialog) {
@@ -114,7 +118,7 @@ int DrivePopup(ui::CDialog& dialog) {
         CExtGridList& grid = rates->Page().Grid();
         const int rows = grid.RowCountGet(), columns = grid.ColumnCountGet();
         if (rows > 0 && columns > 1) {
-            const int row = g_rateCell % rows, column = 1 + g_rateCell / rows % (columns - 1);
+            const int row = g_variant % rows, column = 1 + g_variant / rows % (columns - 1);
             if (auto* cell = dynamic_cast<CDvrGridCellComboBox*>(grid.GridCellGet(column, row)))
                 for (int entry : {cell->GetCount() - 1, 0}) {
                     grid.SetComboCurSel(column, row, entry);
@@ -180,7 +184,10 @@ void DrivePage(sallow::CSallowDlg* frame, Drive drive) {
             });
             break;
         case kSchedule:
-            if (record && record->ScheduleWindow()) PaintSchedule(record);
+            if (record && record->ScheduleWindow()) {
+                if (g_variant & 1) Click(record, R::IDC_SPECIAL);
+                PaintSchedule(record);
+            }
             break;
         case kContinuous:
         case kSensor:
@@ -219,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<QD_SETUP_DATA> built = setup_host::MakeQdBlock("qd-16", nullptr);
     static const auto block = std::make_unique<QD_SETUP_DATA>();  // what the pages read and write
     const auto drive = static_cast<Drive>(data[0] % kDrives);
-    g_rateCell = data[0] / kDrives;
+    g_variant = data[0] / kDrives;
     ++data;
     --size;
     std::memcpy(block.get(), built.get(), sizeof(QD_SETUP_DATA));
