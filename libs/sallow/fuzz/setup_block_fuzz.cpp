@@ -1,22 +1,22 @@
-// A setup block as a host may hand it over. The first input byte picks what
-// is done with the pages; the rest patches the built 16-camera block, six
-// bytes a patch (a little-endian 16-bit word index into the block, taken
-// modulo its 5,773 words, and the 32-bit word to put there).
-// The frame is made offscreen once and kept, its pages reading and writing
-// one block that each input fills anew. By the first byte: the pages
-// created again on the block (the frame found, as on a host's second
-// create: every page loads it) and each entered; every user shown with each
-// auto-logout entry; every camera shown with each audio entry; on the Record
-// page every day and mode chosen and painted, a special day added, the first
-// edited and deleted (or, by the byte, the same clicks begun in the
-// special-day mode, where the day buttons and the list's buttons are off and
-// the painting goes to the special day); one of the three frame-rate dialogs (one list cell,
-// picked by the byte, set to its last and first entry) or the copy dialog;
-// or the network-streaming dialog (the System page's) run the same way on
-// the block itself. A page driven alone loads the block when it is entered
-// and writes its controls back afterwards, as at close; a block whose call
-// header differs from the one the frame was made with creates the pages
-// again first, so no input depends on those before it.
+// A setup block as a host may hand it over. The first input byte picks what is
+// done with the pages; the rest patches the built 16-camera block, six bytes a
+// patch (a little-endian 16-bit word index into the block, taken modulo its
+// 5,773 words, and the 32-bit word to put there).
+// The frame is made offscreen once and kept, its pages reading and writing one
+// block that each input fills anew. By the first byte: the pages created again
+// on the block (the frame found, as on a host's second create: every page
+// loads it) and each entered; every user shown with each auto-logout entry;
+// every camera shown with each audio entry; on the Record page every day and
+// mode chosen and painted, a special day added, the first edited and deleted
+// (or, by the byte, the same clicks begun in the special-day mode, where the
+// day buttons and the list's buttons are off and the painting goes to the
+// special day); one of the three frame-rate dialogs (one list cell, picked by
+// the byte, set to its last and first entry) or the copy dialog; or the
+// network-streaming dialog (the System page's) run the same way on the block
+// itself. A page driven alone loads the block when it is entered and writes
+// its controls back afterwards, as at close; a block whose call header differs
+// from the one the frame was made with creates the pages again first, so no
+// input depends on those before it.
 #include "libs/sallow/sallow_app.h"
 #include "libs/sallow/sallow_pages.h"
 #include "libs/sallow/setup_dlg_frame_rate.h"
