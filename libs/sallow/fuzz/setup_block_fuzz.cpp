@@ -215,14 +215,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Gui gui;
     // The popups an input met are forgotten when it ends, however it ends:
     // kept, they would grow with every input and each would be taken for a
-    // leak (and run again to look for one).
+    // leak (and run again to look for one). Their dead gestures end there too.
     struct ForgetPopups {
-        ui::CTestModalService& modal;
+        Gui& gui;
         ~ForgetPopups() {
-            modal.boxes.clear();
-            modal.dialogs.clear();
+            gui.modal.boxes.clear();
+            gui.modal.dialogs.clear();
+            gui.EndDeadGestures();
         }
-    } forget{gui.modal};
+    } forget{gui};
     static const std::unique_ptr<QD_SETUP_DATA> built = setup_host::MakeQdBlock("qd-16", nullptr);
     static const auto block = std::make_unique<QD_SETUP_DATA>();  // what the pages read and write
     const auto drive = static_cast<Drive>(data[0] % kDrives);
@@ -283,6 +284,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the next input, as the host's event loop would.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    gui.EndDeadGestures();
     return 0;
 }
