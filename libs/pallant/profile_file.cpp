@@ -4,10 +4,45 @@
 #include "platform/win/text_codec.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace pallant {
+
+namespace {
+
+uint64_t EightBytes(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+uint32_t FourBytes(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether two texts hold the same bytes, a word at a time (the last word
+// overlapping the one before): every read and write asks whether its
+// section is the one before.
+bool SameBytes(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (EightBytes(p + i) != EightBytes(q + i)) return false;
+        return EightBytes(p + n - 8) == EightBytes(q + n - 8);
+    }
+    if (n >= 4) return FourBytes(p) == FourBytes(q) && FourBytes(p + n - 4) == FourBytes(q + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+}  // namespace
 
 void CopyAnsiText(char* field, size_t capacity, const std::string& text) {
     if (capacity == 0) return;
@@ -30,7 +65,7 @@ std::u16string_view ProfileFile::WideText::Set(std::string_view ansi, bool ascii
 }
 
 std::u16string_view ProfileFile::SectionName(std::string_view ansi) const {
-    if (!m_sectionKnown || ansi != m_sectionAnsi) {
+    if (!m_sectionKnown || !SameBytes(ansi, m_sectionAnsi)) {
         m_sectionWide = m_section.Set(ansi, m_asciiKept);
         m_sectionAnsi = ansi;
         m_sectionKnown = true;

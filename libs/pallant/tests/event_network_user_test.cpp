@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -154,6 +155,40 @@ TEST(KeyNames, ListIsCutAtAWholeName) {
     EXPECT_EQ(names.back(), "user_name_number_" + std::to_string(names.size() - 1));
     EXPECT_LT(names.size(), 150u);
     EXPECT_GT(bytes + 20, 2048u) << "as many names as fit";
+}
+
+// Reads and writes go to the section named, also when it differs from the
+// one before in a single byte, wherever that byte is (names of every length
+// around the word steps of the comparison).
+TEST(ProfileFileSections, ASectionDifferingInOneByteIsANewSection) {
+    std::string text;
+    for (size_t n = 1; n <= 20; ++n) {
+        const std::string same(n, 'a');
+        text += "[" + same + "]\r\nk=1\r\n";
+        for (size_t at = 0; at < n; ++at) {
+            std::string other = same;
+            other[at] = 'b';
+            text += "[" + other + "]\r\nk=2\r\n";
+        }
+    }
+    SetupFile file(text);
+    pallant::ProfileFile f(file.wide());
+    char name[32];  // one buffer for every name, as callers format them
+    for (size_t n = 1; n <= 20; ++n) {
+        for (size_t at = 0; at < n; ++at) {
+            SCOPED_TRACE("length " + std::to_string(n) + ", byte " + std::to_string(at));
+            std::memset(name, 'a', n);
+            const std::string_view section(name, n);
+            EXPECT_EQ(f.ReadInt(section, "k", 0), 1);
+            name[at] = 'b';
+            EXPECT_EQ(f.ReadInt(section, "k", 0), 2);
+            f.WriteInt(section, "w", static_cast<int32_t>(100 * n + at));
+            name[at] = 'a';
+            EXPECT_EQ(f.ReadInt(section, "w", -1), -1);
+        }
+    }
+    ASSERT_TRUE(f.Save());
+    EXPECT_EQ(pallant_test::ValueOf(file.Text(), std::string(20, 'a').replace(19, 1, "b"), "w"), "2019");
 }
 
 TEST(AudioLinks, G17IsReadInEitherFormAndWrittenInTheOneRead) {
