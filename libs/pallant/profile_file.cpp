@@ -37,9 +37,13 @@ bool SameBytes(std::string_view a, std::string_view b) {
         return EightBytes(p + n - 8) == EightBytes(q + n - 8);
     }
     if (n >= 4) return FourBytes(p) == FourBytes(q) && FourBytes(p + n - 4) == FourBytes(q + n - 4);
-    for (size_t i = 0; i < n; ++i)
-        if (p[i] != q[i]) return false;
-    return true;
+    if (n == 0) return true;
+    // One to three bytes: the first, middle and last cover them all.
+    const auto three = [n](const char* t) {
+        return uint32_t{static_cast<unsigned char>(t[0])} | uint32_t{static_cast<unsigned char>(t[n / 2])} << 8 |
+               uint32_t{static_cast<unsigned char>(t[n - 1])} << 16;
+    };
+    return three(p) == three(q);
 }
 
 }  // namespace

@@ -1536,8 +1536,9 @@ struct ProfileDocument::State {
             if (added != kNone && doc.lines[at + 1].kind == Kind::Entry) IndexKey(added, at + 1);
             return true;
         }
-        const size_t k = KeyLine(slot, key);
-        if (k != npos) return ReplaceValue(doc, doc.lines[k], value);
+        const uint64_t hash = FoldedHash(key, slot + 1);
+        if (const NameTable::Slot* k = KeySlot(slot, key, hash))
+            return ReplaceValue(doc, doc.lines[index().headers[slot] + k->offset], value);
         const size_t header = index().headers[slot];
         const size_t pos = NewKeyLine(doc, header);
         InsertKey(doc, pos, key, value);
@@ -1546,7 +1547,8 @@ struct ProfileDocument::State {
         // headers are held in file order).
         std::vector<size_t>& headers = index().headers;
         for (size_t* h = headers.data() + slot + 1, *end = headers.data() + headers.size(); h != end; ++h) ++*h;
-        if (doc.lines[pos].kind == Kind::Entry) IndexKey(slot, pos);
+        // The key is new to the section, and its line reads the name as given.
+        if (doc.lines[pos].kind == Kind::Entry) index().keys.Add({hash, slot, pos - header});
         return true;
     }
 
