@@ -1552,6 +1552,12 @@ struct ProfileDocument::State {
         return true;
     }
 
+    // Sets a key whose names and value have been checked (see
+    // ProfileDocument::Set).
+    void SetChecked(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+        changed = SetValue(section, TrimView(key), value) || changed;
+    }
+
     // Stores the changes (see ProfileDocument::Save and SaveAndRelease).
     bool Save(bool release);
 
@@ -1625,15 +1631,20 @@ bool ProfileDocument::Set(std::u16string_view section, std::u16string_view key,
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const bool changed = value ? m.SetValue(section, TrimView(key), *value) : m.DeleteValue(section, key);
-    m.changed = m.changed || changed;
+    if (value) m.SetChecked(section, key, *value);
+    else m.changed = m.DeleteValue(section, key) || m.changed;
     return true;
 }
 
 bool ProfileDocument::SetStruct(std::u16string_view section, std::u16string_view key, const void* data, UINT size) {
     if (!data) return Set(section, key, std::nullopt);
-    const std::u16string hex = EncodeStruct(data, size);
-    return Set(section, key, std::u16string_view(hex));
+    // Hex digits never break a line: only the names are checked.
+    if (!ValidSection(section) || !ValidKey(key)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    m_state->SetChecked(section, key, EncodeStruct(data, size));
+    return true;
 }
 
 bool ProfileDocument::Save() { return m_state->Save(false); }

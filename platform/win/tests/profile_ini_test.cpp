@@ -536,13 +536,16 @@ TEST_F(ProfileIni, EveryPlaceOfANameOrValueIsCheckedForWhatWouldBreakTheFile) {
                 SCOPED_TRACE(testing::Message() << "unit " << int(u.unit) << " length " << length << " at " << at);
                 std::u16string text(length, u'x');
                 text[at] = u.unit;
+                const uint8_t data = 0x5A;  // structures are checked by their names alone
                 EXPECT_EQ(doc.Set(text, u"k", u"1"), !u.inSection);
+                EXPECT_EQ(doc.SetStruct(text, u"k", &data, 1), !u.inSection);
                 EXPECT_EQ(doc.Set(u"s", u"k", text), !u.inValue);
                 // Blanks around a key or value are not part of it.
                 if (at == 0 || at + 1 == length) continue;
                 if (!u.inValue) {
                     EXPECT_EQ(doc.Get(u"s", u"k"), text);
                 }
+                EXPECT_EQ(doc.SetStruct(u"s", text, &data, 1), !u.inKey);
                 EXPECT_EQ(doc.Set(u"s", text, u"1"), !u.inKey);
                 if (!u.inKey) {
                     EXPECT_EQ(doc.Get(u"s", text), u"1");
