@@ -62,6 +62,16 @@ protected:
     BOOL Put(const std::string& file, const char16_t* section, const char16_t* key, const char16_t* value) {
         return win::WritePrivateProfileStringW(section, key, value, win::Utf8ToUtf16(file).c_str());
     }
+    // One text as two files in an encoding: for the single calls and for a document.
+    struct Twins {
+        std::string single, batched;
+    };
+    Twins WriteTwins(ProfileEncoding enc, const std::u16string& text) {
+        Twins t{dir / "single.ini", dir / "batched.ini"};
+        testutil::WriteBytes(t.single, EncodeAs(enc, text));
+        testutil::WriteBytes(t.batched, EncodeAs(enc, text));
+        return t;
+    }
 
     testutil::TempFolder dir;
 };
@@ -428,9 +438,8 @@ TEST_F(ProfileIni, ValuesRewrittenManyTimesReadAndStoreAsTheSingleCallsLeaveThem
     const std::u16string before = u"[a]\r\nk0=0\r\nk1=1\r\nk2=2\r\n[b]\r\nlast=caf\u00E9";  // no last line end
     for (ProfileEncoding enc : kEncodings) {
         SCOPED_TRACE(Name(enc));
-        const std::string single = dir / "single.ini", batched = dir / "batched.ini";
-        testutil::WriteBytes(single, EncodeAs(enc, before));
-        testutil::WriteBytes(batched, EncodeAs(enc, before));
+        const Twins files = WriteTwins(enc, before);
+        const std::string &single = files.single, &batched = files.batched;
         win::ProfileDocument doc(batched);
         const auto write = [&](const char16_t* section, const std::u16string& key, std::u16string_view value) {
             const std::u16string copy(value);  // the value may lie in the document
@@ -754,9 +763,8 @@ TEST_F(ProfileIni, DocumentStoresWhatTheSingleCallsWouldInEveryEncoding) {
     };
     for (ProfileEncoding enc : kEncodings) {
         SCOPED_TRACE(Name(enc));
-        const std::string single = dir / "single.ini", batched = dir / "batched.ini";
-        testutil::WriteBytes(single, EncodeAs(enc, before));
-        testutil::WriteBytes(batched, EncodeAs(enc, before));
+        const Twins files = WriteTwins(enc, before);
+        const std::string &single = files.single, &batched = files.batched;
         win::ProfileDocument doc(batched);
         for (const auto& w : writes) {
             SCOPED_TRACE(win::Utf16ToUtf8(std::u16string(w.section) + u"/" + w.key));
