@@ -317,6 +317,11 @@ struct Document {
         std::u16string lastSection;
         size_t lastSlot = 0;
         bool lastKnown = false;
+        // Where the next new key of a section goes once a key was inserted
+        // there (a save inserts the missing keys of a section one after
+        // another). Valid while no other section gets a line or is indexed.
+        size_t nextKeySlot = static_cast<size_t>(-1);
+        size_t nextKeyLine = 0;
     } index;
 };
 
@@ -1485,6 +1490,7 @@ struct ProfileDocument::State {
         index().headers.push_back(line);
         index().sections.Add({FoldedHash(name), index().headers.size() - 1, 0});
         index().lastKnown = false;
+        index().nextKeySlot = kNone;
         return index().headers.size() - 1;
     }
 
@@ -1494,6 +1500,7 @@ struct ProfileDocument::State {
         index().keys.Clear();
         index().keys.Reserve(doc.lines.size());  // at most one key a line
         index().lastKnown = false;
+        index().nextKeySlot = kNone;
         size_t slot = kNone;
         for (size_t i = 0; i < doc.lines.size(); ++i) {
             const Kind kind = doc.lines[i].kind;
@@ -1530,6 +1537,7 @@ struct ProfileDocument::State {
         const size_t slot = Section(section);
         if (slot == kNone) {
             const size_t at = doc.lines.size();
+            index().nextKeySlot = kNone;
             AppendSection(doc, section, key, value);
             // The header's name is the section name as the line reads it.
             const size_t added = doc.lines[at].kind == Kind::Section ? IndexSection(at) : kNone;
@@ -1539,9 +1547,13 @@ struct ProfileDocument::State {
         const uint64_t hash = FoldedHash(key, slot + 1);
         if (const NameTable::Slot* k = KeySlot(slot, key, hash))
             return ReplaceValue(doc, doc.lines[index().headers[slot] + k->offset], value);
-        const size_t header = index().headers[slot];
-        const size_t pos = NewKeyLine(doc, header);
+        Document::Index& ix = index();
+        const size_t header = ix.headers[slot];
+        // After a key inserted into the section, the next goes right after it.
+        const size_t pos = ix.nextKeySlot == slot ? ix.nextKeyLine : NewKeyLine(doc, header);
         InsertKey(doc, pos, key, value);
+        ix.nextKeySlot = slot;
+        ix.nextKeyLine = pos + 1;
         // Only blank lines of the section follow the new key: the keys before
         // it keep their offsets, the sections after it move down a line (the
         // headers are held in file order).

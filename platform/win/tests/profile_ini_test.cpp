@@ -433,9 +433,11 @@ TEST_F(ProfileIni, KeysAddedAndRemovedManyTimesLeaveTheFileAsEdited) {
 
 // Changed lines keep their texts together, made afresh when full: values
 // rewritten many times (growing, and copied from the document's own views)
-// read and store as the same writes through the single calls leave them.
+// and keys inserted into two sections in turn read and store as the same
+// writes through the single calls leave them.
 TEST_F(ProfileIni, ValuesRewrittenManyTimesReadAndStoreAsTheSingleCallsLeaveThem) {
-    const std::u16string before = u"[a]\r\nk0=0\r\nk1=1\r\nk2=2\r\n[b]\r\nlast=caf\u00E9";  // no last line end
+    const std::u16string before =
+        u"[a]\r\nk0=0\r\nk1=1\r\nk2=2\r\n\r\n[b]\r\nlast=caf\u00E9";  // no last line end
     for (ProfileEncoding enc : kEncodings) {
         SCOPED_TRACE(Name(enc));
         const Twins files = WriteTwins(enc, before);
@@ -454,6 +456,14 @@ TEST_F(ProfileIni, ValuesRewrittenManyTimesReadAndStoreAsTheSingleCallsLeaveThem
             write(u"a", key, std::u16string(length, static_cast<char16_t>(u'a' + round % 26)));
             if (round % 4 == 0) write(u"b", u"copy", *doc.GetView(u"a", u"k1"));
             if (round % 9 == 0) write(u"b", u"new" + win::Utf8ToUtf16(std::to_string(round)), *doc.GetView(u"b", u"last"));
+            // New keys go after a section's last key, before its blank lines,
+            // also while the other section gets keys between them.
+            if (round % 4 != 1) write(u"a", u"ins" + win::Utf8ToUtf16(std::to_string(round)), u"x");
+            if (round % 30 == 29) {  // the key inserted last round removed: the lines after it move up
+                const std::u16string gone = u"ins" + win::Utf8ToUtf16(std::to_string(round - 1));
+                ASSERT_TRUE(doc.Set(u"a", gone, std::nullopt));
+                ASSERT_TRUE(Put(single, u"a", gone.c_str(), nullptr));
+            }
             if (round % 60 == 59) {
                 ASSERT_TRUE(doc.Save());
                 ASSERT_EQ(testutil::ReadBytes(batched), testutil::ReadBytes(single));
