@@ -3,6 +3,7 @@
 #include "platform/win/ascii_units.h"
 #include "platform/win/text_codec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -89,8 +90,17 @@ bool ProfileFile::ReadRaw(std::string_view section, std::string_view key, std::s
 }
 
 void ProfileFile::ReadText(std::string_view section, std::string_view key, char* field, size_t capacity) const {
-    std::string value;
-    if (ReadRaw(section, key, value)) CopyAnsiText(field, capacity, value);
+    if (capacity == 0) return;
+    const auto v = m_file.GetView(SectionName(section), KeyName(key));
+    if (!v) return;
+    // What fits of an ASCII text is its units as bytes, cut anywhere, where
+    // the code page keeps ASCII: narrowed straight into the field.
+    const size_t fits = std::min(v->size(), capacity - 1);
+    if (m_asciiKept && win::NarrowAscii(v->substr(0, fits), field)) {
+        field[fits] = '\0';
+        return;
+    }
+    CopyAnsiText(field, capacity, win::Utf16ToAnsi(*v));
 }
 
 bool ProfileFile::ReadStruct(std::string_view section, std::string_view key, void* data, size_t size) const {

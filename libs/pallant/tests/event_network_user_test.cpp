@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -189,6 +190,40 @@ TEST(ProfileFileSections, ASectionDifferingInOneByteIsANewSection) {
     }
     ASSERT_TRUE(f.Save());
     EXPECT_EQ(pallant_test::ValueOf(file.Text(), std::string(20, 'a').replace(19, 1, "b"), "w"), "2019");
+}
+
+// A text is read into a field of its size cut on a character boundary, and
+// a missing key leaves the field as it was.
+TEST(ProfileFileTexts, ATextFillsItsFieldCutOnACharacterBoundary) {
+    const struct {
+        const char* value;  // as the file holds it (UTF-8, the code page here)
+        size_t capacity;
+        const char* expected;
+    } cases[] = {
+        {"abc", 16, "abc"},
+        {"abc", 4, "abc"},
+        {"abc", 3, "ab"},
+        {"abc", 1, ""},
+        {"  spaced  ", 16, "spaced"},
+        {"caf\xC3\xA9", 6, "caf\xC3\xA9"},
+        {"caf\xC3\xA9", 5, "caf"},  // the two-byte character does not fit
+        {"caf\xC3\xA9", 4, "caf"},
+        {"\xC3\xA9xyz", 4, "\xC3\xA9x"},
+        {"\xC3\xA9xyz", 2, ""},
+        {"qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq", 33, "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"},
+    };
+    std::string text = "[T]\r\n";
+    for (size_t i = 0; i < std::size(cases); ++i) text += "k" + std::to_string(i) + "=" + cases[i].value + "\r\n";
+    SetupFile file(text);
+    const pallant::ProfileFile f(file.wide());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<char> field(cases[i].capacity, '#');  // on the heap: a write past it is caught
+        f.ReadText("T", "k" + std::to_string(i), field.data(), field.size());
+        EXPECT_EQ(std::string(field.data()), cases[i].expected);
+        f.ReadText("T", "missing", field.data(), field.size());
+        EXPECT_EQ(std::string(field.data()), cases[i].expected);
+    }
 }
 
 TEST(AudioLinks, G17IsReadInEitherFormAndWrittenInTheOneRead) {
