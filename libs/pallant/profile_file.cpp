@@ -3,11 +3,51 @@
 #include "platform/win/ascii_units.h"
 #include "platform/win/text_codec.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace pallant {
+
+namespace {
+
+uint64_t EightBytes(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+uint32_t FourBytes(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether two texts hold the same bytes, a word at a time (the last word
+// overlapping the one before): every read and write asks whether its
+// section is the one before.
+bool SameBytes(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (EightBytes(p + i) != EightBytes(q + i)) return false;
+        return EightBytes(p + n - 8) == EightBytes(q + n - 8);
+    }
+    if (n >= 4) return FourBytes(p) == FourBytes(q) && FourBytes(p + n - 4) == FourBytes(q + n - 4);
+    if (n == 0) return true;
+    // One to three bytes: the first, middle and last cover them all.
+    const auto three = [n](const char* t) {
+        return uint32_t{static_cast<unsigned char>(t[0])} | uint32_t{static_cast<unsigned char>(t[n / 2])} << 8 |
+               uint32_t{static_cast<unsigned char>(t[n - 1])} << 16;
+    };
+    return three(p) == three(q);
+}
+
+}  // namespace
 
 void CopyAnsiText(char* field, size_t capacity, const std::string& text) {
     if (capacity == 0) return;
@@ -30,7 +70,7 @@ std::u16string_view ProfileFile::WideText::Set(std::string_view ansi, bool ascii
 }
 
 std::u16string_view ProfileFile::SectionName(std::string_view ansi) const {
-    if (!m_sectionKnown || ansi != m_sectionAnsi) {
+    if (!m_sectionKnown || !SameBytes(ansi, m_sectionAnsi)) {
         m_sectionWide = m_section.Set(ansi, m_asciiKept);
         m_sectionAnsi = ansi;
         m_sectionKnown = true;
@@ -50,8 +90,17 @@ bool ProfileFile::ReadRaw(std::string_view section, std::string_view key, std::s
 }
 
 void ProfileFile::ReadText(std::string_view section, std::string_view key, char* field, size_t capacity) const {
-    std::string value;
-    if (ReadRaw(section, key, value)) CopyAnsiText(field, capacity, value);
+    if (capacity == 0) return;
+    const auto v = m_file.GetView(SectionName(section), KeyName(key));
+    if (!v) return;
+    // What fits of an ASCII text is its units as bytes, cut anywhere, where
+    // the code page keeps ASCII: narrowed straight into the field.
+    const size_t fits = std::min(v->size(), capacity - 1);
+    if (m_asciiKept && win::NarrowAscii(v->substr(0, fits), field)) {
+        field[fits] = '\0';
+        return;
+    }
+    CopyAnsiText(field, capacity, win::Utf16ToAnsi(*v));
 }
 
 bool ProfileFile::ReadStruct(std::string_view section, std::string_view key, void* data, size_t size) const {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -54,7 +55,7 @@ std::u16string_view CleanValue(std::u16string_view raw) {
     return v;
 }
 
-enum class Kind { Blank, Comment, Section, Entry, Other };
+enum class Kind : uint8_t { Blank, Comment, Section, Entry, Other };
 
 // Texts are scanned four units at a time (one 64-bit word), the last few
 // units in a word of their own filled up with `pad` units: names and values
@@ -203,26 +204,27 @@ private:
     size_t m_used = 0;
 };
 
-// The two line ends (lines refer to these texts).
+// The two line ends.
 constexpr std::u16string_view kCrLf = u"\r\n";
 constexpr std::u16string_view kLf = u"\n";
+enum class LineEnd : uint8_t { None, Lf, CrLf };  // None: a last line without one
 
-// A line as read keeps its bytes and its decoded text in its document's
-// buffers (a large file is read without an allocation per line); a changed
-// line holds its own text, and once stored its own bytes.
+// A line keeps its bytes and its decoded text in its document's buffers (a
+// large file is read without an allocation per line, and lines move as plain
+// memory when the store grows); a changed line's text is in the document's
+// edits. All zero is a blank line without a line end.
 struct Line {
-    size_t rawAt = 0, rawSize = 0;  // in Document::bytes, line end included
-    std::string ownRaw;              // the bytes instead, when ownsRaw
-    bool ownsRaw = false;
-    size_t textAt = 0, textSize = 0;  // in Document::texts, without line end
-    std::u16string ownText;           // the text instead, when ownsText
-    bool ownsText = false;
-    std::u16string_view eol;  // kCrLf, kLf or empty for a last line without one
-    Kind kind = Kind::Blank;
-    size_t nameAt = 0, nameSize = 0;    // section or key name, in the text
-    size_t valueAt = 0, valueSize = 0;  // entry value, in the text
-    bool dirty = false;                 // the bytes are to be made from the text
+    size_t rawAt, rawSize;    // in Document::bytes, line end included
+    size_t textAt, textSize;  // in Document::texts (Document::edits when ownsText), without line end
+    size_t nameAt, nameSize;    // section or key name, in the text
+    size_t valueAt, valueSize;  // entry value, in the text
+    LineEnd eol;
+    Kind kind;
+    bool ownsText;
+    bool dirty;     // the bytes are to be made from the text
+    bool endAdded;  // the bytes lack the line end, which is to be added
 };
+static_assert(std::is_trivial_v<Line>, "the line store grows by copying memory");
 
 // The lines of a document in file order. A line stays where it was stored
 // and the order is a list of their numbers, so that a line inserted or
@@ -295,12 +297,14 @@ private:
 
 struct Document {
     ProfileEncoding encoding = ProfileEncoding::Ansi;
-    std::u16string_view eol = kCrLf;
+    LineEnd eol = LineEnd::CrLf;
     LineStore lines;
     bool exists = false;
     bool unreadable = false;
-    std::string bytes;     // the file as read, without its BOM
+    std::string bytes;     // the file as read or last stored, without its BOM
     std::u16string texts;  // the texts of the lines as read, one after another
+    std::u16string edits;  // the texts of changed lines, and texts no line holds any more
+    size_t editsUnused = 0;  // units of edits that no line holds
     // An index of the section and key names, kept by a ProfileDocument (see
     // its State); any other change of the lines drops it.
     struct Index {
@@ -313,13 +317,17 @@ struct Document {
         std::u16string lastSection;
         size_t lastSlot = 0;
         bool lastKnown = false;
+        // Where the next new key of a section goes once a key was inserted
+        // there (a save inserts the missing keys of a section one after
+        // another). Valid while no other section gets a line or is indexed.
+        size_t nextKeySlot = static_cast<size_t>(-1);
+        size_t nextKeyLine = 0;
     } index;
 };
 
 // A line's parts lie within its text by construction (Parse, Classify).
 std::u16string_view TextOf(const Document& d, const Line& l) {
-    if (l.ownsText) return l.ownText;
-    return std::u16string_view(d.texts.data() + l.textAt, l.textSize);
+    return std::u16string_view((l.ownsText ? d.edits.data() : d.texts.data()) + l.textAt, l.textSize);
 }
 std::u16string_view NameOf(const Document& d, const Line& l) {
     return std::u16string_view(TextOf(d, l).data() + l.nameAt, l.nameSize);
@@ -327,10 +335,7 @@ std::u16string_view NameOf(const Document& d, const Line& l) {
 std::u16string_view ValueOf(const Document& d, const Line& l) {
     return std::u16string_view(TextOf(d, l).data() + l.valueAt, l.valueSize);
 }
-std::string_view RawOf(const Document& d, const Line& l) {
-    if (l.ownsRaw) return l.ownRaw;
-    return std::string_view(d.bytes).substr(l.rawAt, l.rawSize);
-}
+std::string_view RawOf(const Document& d, const Line& l) { return std::string_view(d.bytes.data() + l.rawAt, l.rawSize); }
 
 // Finds the kind, name and value of a line whose text is `text`.
 void Classify(Line& l, std::u16string_view text) {
@@ -371,12 +376,66 @@ void Classify(Line& l, std::u16string_view text) {
     }
 }
 
-// Gives a line a text of its own, to be stored.
-void SetOwnText(Line& l, std::u16string text) {
-    l.ownText = std::move(text);
+// Finds the kind, name and value of a line made of a key (trimmed, as
+// ValidKey lets it be) and '=' and a value, as Classify would.
+void ClassifyEntry(Line& l, std::u16string_view text, size_t keySize) {
+    l.kind = Kind::Entry;
+    l.nameAt = 0;
+    l.nameSize = keySize;
+    const std::u16string_view value = CleanValue(text.substr(keySize + 1));
+    l.valueAt = static_cast<size_t>(value.data() - text.data());
+    l.valueSize = value.size();
+}
+
+// Gives a line a new text, the parts joined, to be stored: an entry when
+// `keySize` is given (the key, '=' and the value), else as Classify finds it.
+// The parts may lie in the document's texts (the line's own name among
+// them). When the edits are full and mostly unused, they are made afresh
+// with only the texts lines hold, so that a document edited for as long as
+// a program runs does not grow.
+void SetOwnText(Document& d, Line& l, std::initializer_list<std::u16string_view> parts,
+                std::optional<size_t> keySize = std::nullopt) {
+    size_t size = 0;
+    for (std::u16string_view part : parts) size += part.size();
+    std::u16string& edits = d.edits;
+    if (l.ownsText) d.editsUnused += l.textSize;
+    if (edits.capacity() - edits.size() < size) {
+        std::u16string fresh;
+        if (2 * d.editsUnused > edits.size()) {
+            size_t live = size;
+            for (const Line& other : d.lines)
+                if (other.ownsText && &other != &l) live += other.textSize;
+            fresh.reserve(2 * live + 64);
+            for (Line& other : d.lines) {
+                if (!other.ownsText || &other == &l) continue;
+                const size_t at = fresh.size();
+                fresh.append(TextOf(d, other));
+                other.textAt = at;
+            }
+            d.editsUnused = 0;
+        } else {
+            fresh.reserve(2 * (edits.size() + size) + 64);
+            fresh.append(edits);
+        }
+        l.textAt = fresh.size();
+        for (std::u16string_view part : parts) fresh.append(part);  // the parts still lie in the old texts
+        edits.swap(fresh);
+    } else {
+        l.textAt = edits.size();
+        for (std::u16string_view part : parts) edits.append(part);  // within the room: nothing moves
+    }
+    l.textSize = size;
     l.ownsText = true;
     l.dirty = true;
-    Classify(l, l.ownText);
+    if (keySize) ClassifyEntry(l, TextOf(d, l), *keySize);
+    else Classify(l, TextOf(d, l));
+}
+
+// Removes lines [first, last) of the document.
+void EraseLines(Document& d, size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i)
+        if (d.lines[i].ownsText) d.editsUnused += d.lines[i].textSize;
+    d.lines.erase(first, last);
 }
 
 std::string Encode(ProfileEncoding enc, std::u16string_view text) {
@@ -411,6 +470,7 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
     doc.exists = true;
     size_t unit = 1;
     std::optional<bool> ascii;  // whether the bytes are ASCII, once known
+    bool decoded = false;       // doc.texts holds the whole file's text
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         doc.encoding = ProfileEncoding::Utf16LE;
@@ -426,10 +486,10 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
         // Without a BOM: non-ASCII text that is valid UTF-8 is UTF-8, anything
         // else is in the ANSI code page.
         ascii = IsAsciiText(bytes);
-        std::u16string probe;
-        doc.encoding = (!AnsiCodePageIsUtf8() && !*ascii && Utf8ToUtf16Strict(bytes, probe))
+        doc.encoding = (!AnsiCodePageIsUtf8() && !*ascii && Utf8ToUtf16Strict(bytes, doc.texts))
                            ? ProfileEncoding::Utf8
                            : ProfileEncoding::Ansi;
+        decoded = doc.encoding == ProfileEncoding::Utf8;  // the probe's text is the file's
     }
     auto isLf = [&](size_t i) { return unit == 1 ? bytes[i] == '\n' : (bytes[i] == '\n' && bytes[i + 1] == 0); };
     auto isCr = [&](size_t i) { return unit == 1 ? bytes[i] == '\r' : (bytes[i] == '\r' && bytes[i + 1] == 0); };
@@ -447,14 +507,29 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
             ++count;
         doc.lines.reserve(count);
     }
-    // ASCII text reads as its own units in UTF-8 and in the code pages that
-    // keep ASCII: the whole file is then decoded at once, each line's text
-    // where its bytes are.
+    // The whole file is decoded at once where its text is that of its lines
+    // decoded one by one: ASCII text in UTF-8 and in the code pages that keep
+    // ASCII (each line's text where its bytes are), UTF-16LE (at half its
+    // bytes' place), and other UTF-8, damaged or not (a damaged sequence
+    // never takes a line feed or carriage return, so that each line's text
+    // ends at the next line feed of the text). Other text is decoded a line
+    // at a time.
     if (unit == 1 && !ascii) ascii = IsAsciiText(bytes);
-    const bool asciiUnits = unit == 1 && *ascii &&
-                            (doc.encoding != ProfileEncoding::Ansi || AnsiCodePageKeepsAscii());
-    if (asciiUnits) Utf8ToUtf16Strict(bytes, doc.texts);
-    else doc.texts.reserve(bytes.size());
+    enum class Whole { No, AtBytes, ByLineFeeds } whole = Whole::No;
+    if (unit == 2) {
+        doc.texts = LeBytesToUtf16(bytes);
+        whole = Whole::AtBytes;
+    } else if (*ascii && (doc.encoding != ProfileEncoding::Ansi || AnsiCodePageKeepsAscii())) {
+        Utf8ToUtf16Strict(bytes, doc.texts);
+        whole = Whole::AtBytes;
+    } else if (doc.encoding != ProfileEncoding::Ansi || AnsiCodePageIsUtf8()) {
+        if (!decoded) doc.texts = Utf8ToUtf16(bytes);
+        whole = Whole::ByLineFeeds;
+    } else {
+        doc.texts.reserve(bytes.size());
+    }
+    const std::u16string_view texts = doc.texts;  // while whole != Whole::No
+    size_t textStart = 0;
     std::u16string text;
     bool eolSeen = false;
     size_t start = 0;
@@ -465,9 +540,9 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
         if (i < bytes.size()) {
             if (contentEnd >= start + unit && isCr(contentEnd - unit)) {
                 contentEnd -= unit;
-                l.eol = kCrLf;
+                l.eol = LineEnd::CrLf;
             } else {
-                l.eol = kLf;
+                l.eol = LineEnd::Lf;
             }
             if (!eolSeen) {
                 doc.eol = l.eol;
@@ -477,9 +552,15 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
         }
         l.rawAt = start;
         l.rawSize = i - start;
-        if (asciiUnits) {
-            l.textAt = start;
-            l.textSize = contentEnd - start;
+        if (whole == Whole::AtBytes) {
+            l.textAt = start / unit;
+            l.textSize = (contentEnd - start) / unit;
+        } else if (whole == Whole::ByLineFeeds) {
+            const size_t found = FindUnit(texts.substr(textStart), u'\n');
+            const size_t lf = found == std::u16string_view::npos ? texts.size() : textStart + found;
+            l.textAt = textStart;
+            l.textSize = lf - textStart - (l.eol == LineEnd::CrLf ? 1 : 0);
+            textStart = lf + 1;
         } else {
             DecodeInto(doc.encoding, bytes.substr(start, contentEnd - start), text);
             l.textAt = doc.texts.size();
@@ -492,36 +573,44 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
     return doc;
 }
 
-std::string Serialize(Document& doc) {
-    std::string out = Bom(doc.encoding);
+// Makes the document's bytes (without the BOM) from its lines: each line as
+// it was stored, a changed one from its text. Every line's bytes are then in
+// the new bytes.
+void Serialize(Document& doc) {
     // Each of the two line ends encoded once.
     const std::string crlf = Encode(doc.encoding, kCrLf), lf = Encode(doc.encoding, kLf);
+    const auto endBytes = [&](LineEnd e) {
+        return e == LineEnd::CrLf ? std::string_view(crlf) : e == LineEnd::Lf ? std::string_view(lf) : std::string_view();
+    };
     // ASCII text has its own units as bytes in UTF-8 and in code pages that
     // keep ASCII: such a changed line is narrowed straight into its bytes.
     const bool asciiKept = doc.encoding == ProfileEncoding::Utf8 || doc.encoding == ProfileEncoding::Utf8Bom ||
                            (doc.encoding == ProfileEncoding::Ansi && AnsiCodePageKeepsAscii());
-    size_t total = out.size();
+    const size_t unitBytes = doc.encoding == ProfileEncoding::Utf16LE ? 2 : 1;
+    size_t total = 0;  // as it comes out for ASCII text
+    for (const Line& l : doc.lines)
+        total += l.dirty ? (l.textSize + 2) * unitBytes : l.rawSize + (l.endAdded ? 2 * unitBytes : 0);
+    std::string out;
+    out.reserve(total);
     for (Line& l : doc.lines) {
+        const size_t at = out.size();
         if (l.dirty) {
             const std::u16string_view text = TextOf(doc, l);
-            // The line ends are the two constant texts (or none): told apart by length.
-            const std::string& end = l.eol.size() == kCrLf.size() ? crlf : lf;
-            const size_t endSize = l.eol.empty() ? 0 : end.size();
-            l.ownRaw.resize(text.size() + endSize);
-            if (asciiKept && NarrowAscii(text, l.ownRaw.data())) {
-                if (endSize) std::memcpy(l.ownRaw.data() + text.size(), end.data(), endSize);
-            } else {
-                l.ownRaw = Encode(doc.encoding, text);
-                if (endSize) l.ownRaw += end;
+            out.resize(at + text.size());
+            if (!asciiKept || !NarrowAscii(text, out.data() + at)) {
+                out.resize(at);
+                out += Encode(doc.encoding, text);
             }
-            l.ownsRaw = true;
-            l.dirty = false;
+            out += endBytes(l.eol);
+        } else {
+            out += RawOf(doc, l);
+            if (l.endAdded) out += endBytes(l.eol);
         }
-        total += RawOf(doc, l).size();
+        l.rawAt = at;
+        l.rawSize = out.size() - at;
+        l.dirty = l.endAdded = false;
     }
-    out.reserve(total);
-    for (const Line& l : doc.lines) out += RawOf(doc, l);
-    return out;
+    doc.bytes.swap(out);
 }
 
 // ---- lookups and edits ----------------------------------------------------------
@@ -588,48 +677,34 @@ std::vector<std::u16string> KeyNames(const Document& d, std::u16string_view sect
     return KeyNamesIn(d, FindSection(d, section));
 }
 
-// A new line of its own text at `pos`.
-void InsertLine(Document& d, size_t pos, std::u16string text) {
+// A new line at `pos`, its text the parts joined (see SetOwnText).
+void InsertLine(Document& d, size_t pos, std::initializer_list<std::u16string_view> parts,
+                std::optional<size_t> keySize = std::nullopt) {
     Line& l = d.lines.insert(pos);
     l.eol = d.eol;
-    SetOwnText(l, std::move(text));
+    SetOwnText(d, l, parts, keySize);
 }
 
 // Gives the line before an insertion point a line end when it lacks one.
 void EndLineBefore(Document& d, size_t pos) {
     if (pos == 0 || pos > d.lines.size()) return;
     Line& prev = d.lines[pos - 1];
-    if (!prev.eol.empty()) return;
+    if (prev.eol != LineEnd::None) return;
     prev.eol = d.eol;
-    if (prev.dirty) return;
-    if (!prev.ownsRaw) {
-        prev.ownRaw = std::string(RawOf(d, prev));
-        prev.ownsRaw = true;
-    }
-    prev.ownRaw += Encode(d.encoding, d.eol);
-}
-
-// The text of a key's line: one allocation, no temporaries.
-std::u16string EntryText(std::u16string_view key, std::u16string_view value) {
-    std::u16string text;
-    text.reserve(key.size() + 1 + value.size());
-    text.append(key);
-    text.push_back(u'=');
-    text.append(value);
-    return text;
+    if (!prev.dirty) prev.endAdded = true;  // its bytes as read, then the line end
 }
 
 // A section of its own at the end, holding the one key.
 void AppendSection(Document& d, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
     EndLineBefore(d, d.lines.size());
-    InsertLine(d, d.lines.size(), u"[" + std::u16string(section) + u"]");
-    InsertLine(d, d.lines.size(), EntryText(key, value));
+    InsertLine(d, d.lines.size(), {u"[", section, u"]"});
+    InsertLine(d, d.lines.size(), {key, u"=", value}, key.size());
 }
 
 // A key's line given a new value; false when it has that value already.
-bool ReplaceValue(const Document& d, Line& l, std::u16string_view value) {
+bool ReplaceValue(Document& d, Line& l, std::u16string_view value) {
     if (SameUnits(ValueOf(d, l), value)) return false;  // keeps the line as written
-    SetOwnText(l, EntryText(NameOf(d, l), value));
+    SetOwnText(d, l, {NameOf(d, l), u"=", value}, l.nameSize);
     return true;
 }
 
@@ -642,7 +717,7 @@ size_t NewKeyLine(const Document& d, size_t header) {
 
 void InsertKey(Document& d, size_t pos, std::u16string_view key, std::u16string_view value) {
     EndLineBefore(d, pos);
-    InsertLine(d, pos, EntryText(key, value));
+    InsertLine(d, pos, {key, u"=", value}, key.size());
 }
 
 bool SetValueIn(Document& d, size_t s, std::u16string_view section, std::u16string_view key,
@@ -665,7 +740,7 @@ bool DeleteKeyIn(Document& d, size_t s, std::u16string_view key) {
     if (s == npos) return false;
     const size_t k = FindKey(d, s, key);
     if (k == npos) return false;
-    d.lines.erase(k, k + 1);
+    EraseLines(d, k, k + 1);
     return true;
 }
 
@@ -680,7 +755,7 @@ bool DeleteSection(Document& d, std::u16string_view section) {
         if (s == npos) return changed;
         changed = true;
         const size_t end = SectionEnd(d, s);
-        d.lines.erase(s, end);
+        EraseLines(d, s, end);
     }
 }
 
@@ -816,7 +891,8 @@ Document& Load(const std::string& path, ProfileEncoding plain = ProfileEncoding:
     return c.doc;
 }
 
-bool WriteAtomically(const std::string& path, const std::string& bytes, DWORD& error) {
+// The file's bytes are `head` (a BOM, or nothing) and then `body`.
+bool WriteAtomically(const std::string& path, std::string_view head, std::string_view body, DWORD& error) {
     std::string target = path;
     if (char* real = ::realpath(path.c_str(), nullptr)) {  // write through a link to its file
         target = real;
@@ -834,15 +910,17 @@ bool WriteAtomically(const std::string& path, const std::string& bytes, DWORD& e
     struct stat st {};
     const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
+    for (std::string_view bytes : {head, body}) {
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            done += static_cast<size_t>(n);
         }
-        done += static_cast<size_t>(n);
     }
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
@@ -855,9 +933,9 @@ bool WriteAtomically(const std::string& path, const std::string& bytes, DWORD& e
 
 // Stores a changed document and records the new file in the cache.
 bool Store(const std::string& path, Document& doc) {
-    const std::string bytes = Serialize(doc);
+    Serialize(doc);
     DWORD error = ERROR_SUCCESS;
-    if (!WriteAtomically(path, bytes, error)) {
+    if (!WriteAtomically(path, Bom(doc.encoding), doc.bytes, error)) {
         Cache().erase(path);
         SetLastError(error);
         return false;
@@ -1333,7 +1411,7 @@ bool ReplaceProfileFile(const std::string& file, const std::string& bytes) {
     std::lock_guard<std::mutex> g(FilesLock());
     Cache().erase(path);
     DWORD error = ERROR_SUCCESS;
-    if (!WriteAtomically(path, bytes, error)) {
+    if (!WriteAtomically(path, {}, bytes, error)) {
         SetLastError(error);
         return false;
     }
@@ -1412,6 +1490,7 @@ struct ProfileDocument::State {
         index().headers.push_back(line);
         index().sections.Add({FoldedHash(name), index().headers.size() - 1, 0});
         index().lastKnown = false;
+        index().nextKeySlot = kNone;
         return index().headers.size() - 1;
     }
 
@@ -1421,6 +1500,7 @@ struct ProfileDocument::State {
         index().keys.Clear();
         index().keys.Reserve(doc.lines.size());  // at most one key a line
         index().lastKnown = false;
+        index().nextKeySlot = kNone;
         size_t slot = kNone;
         for (size_t i = 0; i < doc.lines.size(); ++i) {
             const Kind kind = doc.lines[i].kind;
@@ -1457,24 +1537,37 @@ struct ProfileDocument::State {
         const size_t slot = Section(section);
         if (slot == kNone) {
             const size_t at = doc.lines.size();
+            index().nextKeySlot = kNone;
             AppendSection(doc, section, key, value);
             // The header's name is the section name as the line reads it.
             const size_t added = doc.lines[at].kind == Kind::Section ? IndexSection(at) : kNone;
             if (added != kNone && doc.lines[at + 1].kind == Kind::Entry) IndexKey(added, at + 1);
             return true;
         }
-        const size_t k = KeyLine(slot, key);
-        if (k != npos) return ReplaceValue(doc, doc.lines[k], value);
-        const size_t header = index().headers[slot];
-        const size_t pos = NewKeyLine(doc, header);
+        const uint64_t hash = FoldedHash(key, slot + 1);
+        if (const NameTable::Slot* k = KeySlot(slot, key, hash))
+            return ReplaceValue(doc, doc.lines[index().headers[slot] + k->offset], value);
+        Document::Index& ix = index();
+        const size_t header = ix.headers[slot];
+        // After a key inserted into the section, the next goes right after it.
+        const size_t pos = ix.nextKeySlot == slot ? ix.nextKeyLine : NewKeyLine(doc, header);
         InsertKey(doc, pos, key, value);
+        ix.nextKeySlot = slot;
+        ix.nextKeyLine = pos + 1;
         // Only blank lines of the section follow the new key: the keys before
         // it keep their offsets, the sections after it move down a line (the
         // headers are held in file order).
         std::vector<size_t>& headers = index().headers;
         for (size_t* h = headers.data() + slot + 1, *end = headers.data() + headers.size(); h != end; ++h) ++*h;
-        if (doc.lines[pos].kind == Kind::Entry) IndexKey(slot, pos);
+        // The key is new to the section, and its line reads the name as given.
+        if (doc.lines[pos].kind == Kind::Entry) index().keys.Add({hash, slot, pos - header});
         return true;
+    }
+
+    // Sets a key whose names and value have been checked (see
+    // ProfileDocument::Set).
+    void SetChecked(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+        changed = SetValue(section, TrimView(key), value) || changed;
     }
 
     // Stores the changes (see ProfileDocument::Save and SaveAndRelease).
@@ -1486,7 +1579,7 @@ struct ProfileDocument::State {
         if (slot == kNone) return false;
         const size_t k = KeyLine(slot, key);
         if (k == npos) return false;
-        doc.lines.erase(k, k + 1);
+        EraseLines(doc, k, k + 1);
         index().built = false;
         return true;
     }
@@ -1550,15 +1643,20 @@ bool ProfileDocument::Set(std::u16string_view section, std::u16string_view key,
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const bool changed = value ? m.SetValue(section, TrimView(key), *value) : m.DeleteValue(section, key);
-    m.changed = m.changed || changed;
+    if (value) m.SetChecked(section, key, *value);
+    else m.changed = m.DeleteValue(section, key) || m.changed;
     return true;
 }
 
 bool ProfileDocument::SetStruct(std::u16string_view section, std::u16string_view key, const void* data, UINT size) {
     if (!data) return Set(section, key, std::nullopt);
-    const std::u16string hex = EncodeStruct(data, size);
-    return Set(section, key, std::u16string_view(hex));
+    // Hex digits never break a line: only the names are checked.
+    if (!ValidSection(section) || !ValidKey(key)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    m_state->SetChecked(section, key, EncodeStruct(data, size));
+    return true;
 }
 
 bool ProfileDocument::Save() { return m_state->Save(false); }

@@ -70,16 +70,6 @@ size_t DecodeUtf8(const unsigned char* s, size_t n, int32_t& cp) {
     return len;
 }
 
-void AppendUtf16(std::u16string& out, int32_t cp) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
-}
-
 void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -249,23 +239,41 @@ bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
 
 bool Utf8To16(std::string_view text, std::u16string& out, bool strict) {
     if (CopyAscii(text, out)) return true;
-    out.clear();
-    out.reserve(text.size());
+    // Never more units than bytes: decoded in place, runs of ASCII (most of
+    // a file that is not all ASCII) eight bytes at a time.
+    out.resize(text.size());
+    char16_t* d = out.data();
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    size_t i = 0;
-    while (i < text.size()) {
+    const size_t n = text.size();
+    size_t i = 0, o = 0;  // o <= i throughout
+    while (i < n) {
+        if constexpr (std::endian::native == std::endian::little) {
+            uint64_t word;
+            if (i + 8 <= n && (std::memcpy(&word, s + i, 8), (word & 0x8080808080808080ull) == 0)) {
+                const uint64_t wide[2] = {WidenFour(static_cast<uint32_t>(word)), WidenFour(static_cast<uint32_t>(word >> 32))};
+                std::memcpy(d + o, wide, sizeof wide);
+                i += 8;
+                o += 8;
+                continue;
+            }
+        }
         int32_t cp;
-        i += DecodeUtf8(s + i, text.size() - i, cp);
+        i += DecodeUtf8(s + i, n - i, cp);
         if (cp < 0) {
             if (strict) {
                 out.clear();
                 return false;
             }
-            out.push_back(kReplacementChar);
+            d[o++] = kReplacementChar;
+        } else if (cp >= 0x10000) {
+            cp -= 0x10000;
+            d[o++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            d[o++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            AppendUtf16(out, cp);
+            d[o++] = static_cast<char16_t>(cp);
         }
     }
+    out.resize(o);
     return true;
 }
 

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +156,74 @@ TEST(KeyNames, ListIsCutAtAWholeName) {
     EXPECT_EQ(names.back(), "user_name_number_" + std::to_string(names.size() - 1));
     EXPECT_LT(names.size(), 150u);
     EXPECT_GT(bytes + 20, 2048u) << "as many names as fit";
+}
+
+// Reads and writes go to the section named, also when it differs from the
+// one before in a single byte, wherever that byte is (names of every length
+// around the word steps of the comparison).
+TEST(ProfileFileSections, ASectionDifferingInOneByteIsANewSection) {
+    std::string text;
+    for (size_t n = 1; n <= 20; ++n) {
+        const std::string same(n, 'a');
+        text += "[" + same + "]\r\nk=1\r\n";
+        for (size_t at = 0; at < n; ++at) {
+            std::string other = same;
+            other[at] = 'b';
+            text += "[" + other + "]\r\nk=2\r\n";
+        }
+    }
+    SetupFile file(text);
+    pallant::ProfileFile f(file.wide());
+    char name[32];  // one buffer for every name, as callers format them
+    for (size_t n = 1; n <= 20; ++n) {
+        for (size_t at = 0; at < n; ++at) {
+            SCOPED_TRACE("length " + std::to_string(n) + ", byte " + std::to_string(at));
+            std::memset(name, 'a', n);
+            const std::string_view section(name, n);
+            EXPECT_EQ(f.ReadInt(section, "k", 0), 1);
+            name[at] = 'b';
+            EXPECT_EQ(f.ReadInt(section, "k", 0), 2);
+            f.WriteInt(section, "w", static_cast<int32_t>(100 * n + at));
+            name[at] = 'a';
+            EXPECT_EQ(f.ReadInt(section, "w", -1), -1);
+        }
+    }
+    ASSERT_TRUE(f.Save());
+    EXPECT_EQ(pallant_test::ValueOf(file.Text(), std::string(20, 'a').replace(19, 1, "b"), "w"), "2019");
+}
+
+// A text is read into a field of its size cut on a character boundary, and
+// a missing key leaves the field as it was.
+TEST(ProfileFileTexts, ATextFillsItsFieldCutOnACharacterBoundary) {
+    const struct {
+        const char* value;  // as the file holds it (UTF-8, the code page here)
+        size_t capacity;
+        const char* expected;
+    } cases[] = {
+        {"abc", 16, "abc"},
+        {"abc", 4, "abc"},
+        {"abc", 3, "ab"},
+        {"abc", 1, ""},
+        {"  spaced  ", 16, "spaced"},
+        {"caf\xC3\xA9", 6, "caf\xC3\xA9"},
+        {"caf\xC3\xA9", 5, "caf"},  // the two-byte character does not fit
+        {"caf\xC3\xA9", 4, "caf"},
+        {"\xC3\xA9xyz", 4, "\xC3\xA9x"},
+        {"\xC3\xA9xyz", 2, ""},
+        {"qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq", 33, "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"},
+    };
+    std::string text = "[T]\r\n";
+    for (size_t i = 0; i < std::size(cases); ++i) text += "k" + std::to_string(i) + "=" + cases[i].value + "\r\n";
+    SetupFile file(text);
+    const pallant::ProfileFile f(file.wide());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<char> field(cases[i].capacity, '#');  // on the heap: a write past it is caught
+        f.ReadText("T", "k" + std::to_string(i), field.data(), field.size());
+        EXPECT_EQ(std::string(field.data()), cases[i].expected);
+        f.ReadText("T", "missing", field.data(), field.size());
+        EXPECT_EQ(std::string(field.data()), cases[i].expected);
+    }
 }
 
 TEST(AudioLinks, G17IsReadInEitherFormAndWrittenInTheOneRead) {

@@ -62,6 +62,16 @@ protected:
     BOOL Put(const std::string& file, const char16_t* section, const char16_t* key, const char16_t* value) {
         return win::WritePrivateProfileStringW(section, key, value, win::Utf8ToUtf16(file).c_str());
     }
+    // One text as two files in an encoding: for the single calls and for a document.
+    struct Twins {
+        std::string single, batched;
+    };
+    Twins WriteTwins(ProfileEncoding enc, const std::u16string& text) {
+        Twins t{dir / "single.ini", dir / "batched.ini"};
+        testutil::WriteBytes(t.single, EncodeAs(enc, text));
+        testutil::WriteBytes(t.batched, EncodeAs(enc, text));
+        return t;
+    }
 
     testutil::TempFolder dir;
 };
@@ -212,6 +222,68 @@ TEST_F(ProfileIni, TornUtf16FileReadsWhatIsWhole) {
     EXPECT_EQ(Get(file, u"s", u"b"), "");  // "b=" survives without its digit
 }
 
+// UTF-8 text, damaged or not, reads line by line as each line alone would:
+// a bad sequence ends at a line end and gives one replacement for each bad
+// part, and the lines after it are found. The damaged lines are stored again
+// as they were read.
+TEST_F(ProfileIni, Utf8LinesReadAsEachLineAloneWhereverTheyAreDamaged) {
+    const struct {
+        const char* bytes;
+        const char16_t* text;
+        bool sound;
+    } sequences[] = {
+        {"caf\xC3\xA9", u"caf\u00E9", true},
+        {"\xE3\x81\x82", u"\u3042", true},
+        {"\xF0\x9F\x98\x80", u"\U0001F600", true},
+        {"\xE3\x81", u"\uFFFD", false},          // cut short: one replacement
+        {"\xF0\x9F\x98", u"\uFFFD", false},
+        {"\x80", u"\uFFFD", false},              // a lone continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD", false},    // an overlong form
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},  // a surrogate
+        {"\xFF", u"\uFFFD", false},
+    };
+    const struct {
+        const char* name;
+        const char* codePage;
+        std::string bom;
+        bool soundOnly;  // damaged text would be read in the code page
+    } files[] = {
+        {"code page UTF-8", "UTF-8", "", false},
+        {"BOM", "CP1252", "\xEF\xBB\xBF", false},
+        {"found to be UTF-8", "CP1252", "", true},
+    };
+    const char* const ends[] = {"\r\n", "\n"};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(win::SetAnsiCodePage(f.codePage));
+        std::string bytes = f.bom + "[s]\r\n";
+        std::vector<std::pair<std::u16string, std::u16string>> expected;  // key, value
+        size_t line = 0;
+        for (const auto& q : sequences) {
+            if (f.soundOnly && !q.sound) continue;
+            const std::string id = std::to_string(expected.size() / 2);
+            // In the middle of a value and at the end of its line.
+            bytes += "m" + id + "=a" + q.bytes + "b" + ends[line++ % 2];
+            expected.emplace_back(u"m" + win::Utf8ToUtf16(id), u"a" + std::u16string(q.text) + u"b");
+            bytes += "e" + id + "=a" + std::string(q.bytes) + ends[line++ % 2];
+            expected.emplace_back(u"e" + win::Utf8ToUtf16(id), u"a" + std::u16string(q.text));
+        }
+        bytes += "last=z\xC3";  // damaged at the end of the file, without a line end
+        expected.emplace_back(u"last", f.soundOnly ? u"" : u"z\uFFFD");
+        if (f.soundOnly) bytes.resize(bytes.size() - 2);  // "last=": no value
+        const std::string file = dir / "damaged.ini";
+        testutil::WriteBytes(file, bytes);
+        win::ProfileDocument doc(file);
+        for (const auto& [key, value] : expected) {
+            SCOPED_TRACE(win::Utf16ToUtf8(key));
+            EXPECT_EQ(doc.Get(u"s", key), value);
+        }
+        ASSERT_TRUE(doc.Set(u"s", u"added", u"1"));
+        ASSERT_TRUE(doc.Save());
+        EXPECT_EQ(testutil::ReadBytes(file), bytes + "\r\nadded=1\r\n");
+    }
+}
+
 TEST_F(ProfileIni, EnumeratesNamesWithWin32Truncation) {
     const std::string file = dir / "names.ini";
     testutil::WriteBytes(file, "[a]\r\nk1=1\r\nK1=dup\r\nbc=2\r\n[bc]\r\n[A]\r\n");
@@ -359,6 +431,49 @@ TEST_F(ProfileIni, KeysAddedAndRemovedManyTimesLeaveTheFileAsEdited) {
     EXPECT_EQ(testutil::ReadBytes(file), "[a]\r\nfirst=1\r\nk0=147\r\nk2=149\r\n[b]\r\nlast=2\r\n");
 }
 
+// Changed lines keep their texts together, made afresh when full: values
+// rewritten many times (growing, and copied from the document's own views)
+// and keys inserted into two sections in turn read and store as the same
+// writes through the single calls leave them.
+TEST_F(ProfileIni, ValuesRewrittenManyTimesReadAndStoreAsTheSingleCallsLeaveThem) {
+    const std::u16string before =
+        u"[a]\r\nk0=0\r\nk1=1\r\nk2=2\r\n\r\n[b]\r\nlast=caf\u00E9";  // no last line end
+    for (ProfileEncoding enc : kEncodings) {
+        SCOPED_TRACE(Name(enc));
+        const Twins files = WriteTwins(enc, before);
+        const std::string &single = files.single, &batched = files.batched;
+        win::ProfileDocument doc(batched);
+        const auto write = [&](const char16_t* section, const std::u16string& key, std::u16string_view value) {
+            const std::u16string copy(value);  // the value may lie in the document
+            ASSERT_TRUE(doc.Set(section, key, value));
+            ASSERT_TRUE(Put(single, section, key.c_str(), copy.c_str()));
+            ASSERT_EQ(doc.Get(section, key), copy);
+        };
+        for (int round = 0; round < 240; ++round) {
+            SCOPED_TRACE(round);
+            const std::u16string key = u"K" + win::Utf8ToUtf16(std::to_string(round % 3));  // as stored: k0..k2
+            const size_t length = round % 3 == 1 ? 90 + round : 1 + round % 17;
+            write(u"a", key, std::u16string(length, static_cast<char16_t>(u'a' + round % 26)));
+            if (round % 4 == 0) write(u"b", u"copy", *doc.GetView(u"a", u"k1"));
+            if (round % 9 == 0) write(u"b", u"new" + win::Utf8ToUtf16(std::to_string(round)), *doc.GetView(u"b", u"last"));
+            // New keys go after a section's last key, before its blank lines,
+            // also while the other section gets keys between them.
+            if (round % 4 != 1) write(u"a", u"ins" + win::Utf8ToUtf16(std::to_string(round)), u"x");
+            if (round % 30 == 29) {  // the key inserted last round removed: the lines after it move up
+                const std::u16string gone = u"ins" + win::Utf8ToUtf16(std::to_string(round - 1));
+                ASSERT_TRUE(doc.Set(u"a", gone, std::nullopt));
+                ASSERT_TRUE(Put(single, u"a", gone.c_str(), nullptr));
+            }
+            if (round % 60 == 59) {
+                ASSERT_TRUE(doc.Save());
+                ASSERT_EQ(testutil::ReadBytes(batched), testutil::ReadBytes(single));
+            }
+        }
+        EXPECT_EQ(doc.Get(u"a", u"k0"), std::u16string(1 + 237 % 17, u'a' + 237 % 26));
+        EXPECT_EQ(doc.Get(u"b", u"last"), u"caf\u00E9");
+    }
+}
+
 TEST_F(ProfileIni, StructuresCarryAChecksum) {
     const std::string file = dir / "remotesetup.ini";
     const uint8_t data[4] = {0x01, 0x02, 0x03, 0xFF};
@@ -440,13 +555,16 @@ TEST_F(ProfileIni, EveryPlaceOfANameOrValueIsCheckedForWhatWouldBreakTheFile) {
                 SCOPED_TRACE(testing::Message() << "unit " << int(u.unit) << " length " << length << " at " << at);
                 std::u16string text(length, u'x');
                 text[at] = u.unit;
+                const uint8_t data = 0x5A;  // structures are checked by their names alone
                 EXPECT_EQ(doc.Set(text, u"k", u"1"), !u.inSection);
+                EXPECT_EQ(doc.SetStruct(text, u"k", &data, 1), !u.inSection);
                 EXPECT_EQ(doc.Set(u"s", u"k", text), !u.inValue);
                 // Blanks around a key or value are not part of it.
                 if (at == 0 || at + 1 == length) continue;
                 if (!u.inValue) {
                     EXPECT_EQ(doc.Get(u"s", u"k"), text);
                 }
+                EXPECT_EQ(doc.SetStruct(u"s", text, &data, 1), !u.inKey);
                 EXPECT_EQ(doc.Set(u"s", text, u"1"), !u.inKey);
                 if (!u.inKey) {
                     EXPECT_EQ(doc.Get(u"s", text), u"1");
@@ -655,9 +773,8 @@ TEST_F(ProfileIni, DocumentStoresWhatTheSingleCallsWouldInEveryEncoding) {
     };
     for (ProfileEncoding enc : kEncodings) {
         SCOPED_TRACE(Name(enc));
-        const std::string single = dir / "single.ini", batched = dir / "batched.ini";
-        testutil::WriteBytes(single, EncodeAs(enc, before));
-        testutil::WriteBytes(batched, EncodeAs(enc, before));
+        const Twins files = WriteTwins(enc, before);
+        const std::string &single = files.single, &batched = files.batched;
         win::ProfileDocument doc(batched);
         for (const auto& w : writes) {
             SCOPED_TRACE(win::Utf16ToUtf8(std::u16string(w.section) + u"/" + w.key));
