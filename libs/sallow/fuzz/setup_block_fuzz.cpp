@@ -1,20 +1,22 @@
-// A setup block as a host may hand it over. The first input byte picks what
-// is done with the pages; the rest patches the built 16-camera block, six
-// bytes a patch (a little-endian 16-bit word index into the block, taken
-// modulo its 5,773 words, and the 32-bit word to put there).
-// The frame is made offscreen once and kept, its pages reading and writing
-// one block that each input fills anew. By the first byte: the pages
-// created again on the block (the frame found, as on a host's second
-// create: every page loads it) and each entered; every user shown with each
-// auto-logout entry; every camera shown with each audio entry; on the Record
-// page every day and mode chosen and painted, a special day added, the first
-// edited and deleted; one of the three frame-rate dialogs (one list cell,
-// picked by the byte, set to its last and first entry) or the copy dialog;
-// or the network-streaming dialog (the System page's) run the same way on
-// the block itself. A page driven alone loads the block when it is entered
-// and writes its controls back afterwards, as at close; a block whose call
-// header differs from the one the frame was made with creates the pages
-// again first, so no input depends on those before it.
+// A setup block as a host may hand it over. The first input byte picks what is
+// done with the pages; the rest patches the built 16-camera block, six bytes a
+// patch (a little-endian 16-bit word index into the block, taken modulo its
+// 5,773 words, and the 32-bit word to put there).
+// The frame is made offscreen once and kept, its pages reading and writing one
+// block that each input fills anew. By the first byte: the pages created again
+// on the block (the frame found, as on a host's second create: every page
+// loads it) and each entered; every user shown with each auto-logout entry;
+// every camera shown with each audio entry; on the Record page every day and
+// mode chosen and painted, a special day added, the first edited and deleted
+// (or, by the byte, the same clicks begun in the special-day mode, where the
+// day buttons and the list's buttons are off and the painting goes to the
+// special day); one of the three frame-rate dialogs (one list cell, picked by
+// the byte, set to its last and first entry) or the copy dialog; or the
+// network-streaming dialog (the System page's) run the same way on the block
+// itself. A page driven alone loads the block when it is entered and writes
+// its controls back afterwards, as at close; a block whose call header differs
+// from the one the frame was made with creates the pages again first, so no
+// input depends on those before it.
 #include "libs/sallow/sallow_app.h"
 #include "libs/sallow/sallow_pages.h"
 #include "libs/sallow/setup_dlg_frame_rate.h"
@@ -34,10 +36,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QWidget>
 
 #include <cstdlib>
-#include <functional>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,11 +62,22 @@ struct Gui {
         // still lays out and hides the pages' widgets.
         (void)QFontMetrics(QApplication::font()).height();
         modal.onDialog = DrivePopup;
+        gestures = std::make_unique<QWidget>();
+        gestures->grabGesture(Qt::PanGesture);
+    }
+    // Qt keeps the gestures of a destroyed scroll area (the popups' lists)
+    // until the next event it looks at for gestures; such an event at the end
+    // of each input ends them there, so that no input seems to keep (and is
+    // run again to look for a leak) what the one before it made.
+    void EndDeadGestures() {
+        QEvent none(QEvent::None);
+        QCoreApplication::sendEvent(gestures.get(), &none);
     }
     // At exit, as a GUI program ends (the library object, made after this
     // one, has gone first): windows, the GUI thread's queue, the application.
     ~Gui() {
         host.DestroyWindow();
+        gestures.reset();
         ui::ShutdownGuiThread();
         delete app;
     }
@@ -72,6 +87,7 @@ struct Gui {
     QApplication* app;
     setup_host::CSetupHostWindow host;
     ui::CTestModalService modal;  // every question answered with its first button
+    std::unique_ptr<QWidget> gestures;  // never shown: only takes part in Qt's gesture handling
 };
 
 template <class T>
@@ -91,8 +107,10 @@ void Click(sallow::CTindraPage* page, win::UINT id) {
     if (auto* button = ControlOf<ui::CButton>(page, static_cast<int>(id))) button->Click();
 }
 
-// Which cell of the frame-rate dialogs is driven.
-int g_rateCell = 0;
+// What the first byte picks beside the drive: the cell of the frame-rate
+// dialogs that is driven; for the schedule drive, by its lowest bit, whether
+// it begins in the special-day mode.
+int g_variant = 0;
 
 // The popups of the Record page, driven as a user would.
 int DrivePopup(ui::CDialog& dialog) {
@@ -100,7 +118,7 @@ int DrivePopup(ui::CDialog& dialog) {
         CExtGridList& grid = rates->Page().Grid();
         const int rows = grid.RowCountGet(), columns = grid.ColumnCountGet();
         if (rows > 0 && columns > 1) {
-            const int row = g_rateCell % rows, column = 1 + g_rateCell / rows % (columns - 1);
+            const int row = g_variant % rows, column = 1 + g_variant / rows % (columns - 1);
             if (auto* cell = dynamic_cast<CDvrGridCellComboBox*>(grid.GridCellGet(column, row)))
                 for (int entry : {cell->GetCount() - 1, 0}) {
                     grid.SetComboCurSel(column, row, entry);
@@ -166,7 +184,10 @@ void DrivePage(sallow::CSallowDlg* frame, Drive drive) {
             });
             break;
         case kSchedule:
-            if (record && record->ScheduleWindow()) PaintSchedule(record);
+            if (record && record->ScheduleWindow()) {
+                if (g_variant & 1) Click(record, R::IDC_SPECIAL);
+                PaintSchedule(record);
+            }
             break;
         case kContinuous:
         case kSensor:
@@ -194,18 +215,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Gui gui;
     // The popups an input met are forgotten when it ends, however it ends:
     // kept, they would grow with every input and each would be taken for a
-    // leak (and run again to look for one).
+    // leak (and run again to look for one). Their dead gestures end there too.
     struct ForgetPopups {
-        ui::CTestModalService& modal;
+        Gui& gui;
         ~ForgetPopups() {
-            modal.boxes.clear();
-            modal.dialogs.clear();
+            gui.modal.boxes.clear();
+            gui.modal.dialogs.clear();
+            gui.EndDeadGestures();
         }
-    } forget{gui.modal};
+    } forget{gui};
     static const std::unique_ptr<QD_SETUP_DATA> built = setup_host::MakeQdBlock("qd-16", nullptr);
     static const auto block = std::make_unique<QD_SETUP_DATA>();  // what the pages read and write
     const auto drive = static_cast<Drive>(data[0] % kDrives);
-    g_rateCell = data[0] / kDrives;
+    g_variant = data[0] / kDrives;
     ++data;
     --size;
     std::memcpy(block.get(), built.get(), sizeof(QD_SETUP_DATA));
@@ -248,7 +270,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // fills it anew: rows and a selection kept from one input are freed
         // by the next one's load, so that an input would seem to keep (and
         // be run again to look for a leak) what the one before it made.
+        // The special-day mode is left off as well, as the page starts: kept
+        // on, it would disable the day buttons the next schedule drive clicks.
         if (auto* record = dynamic_cast<sallow::CTindraRecord*>(frame->Page(sallow::PAGE_RECORD))) {
+            if (auto* special = ControlOf<ui::CButton>(record, sallow::CTindraRecord::IDC_SPECIAL);
+                special && special->GetCheck() == ui::BST_CHECKED)
+                special->Click();
             record->SpecialList().SelectionSet(-1);
             record->SpecialList().RowRemoveAll();
         }
