@@ -425,7 +425,7 @@ private:
     IClientApp& m_app;
     MainFrameOptions m_options;
 
-    // Declaration order is the order of the Part's members; destruction runs
+    // Declaration order follows the frame's own member list; destruction runs
     // backwards (the store saves its files when it goes).
     CMainMenuBar m_wndMenuBar;
     ui::CToolBar m_wndToolBar;

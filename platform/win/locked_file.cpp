@@ -1,5 +1,6 @@
 #include "platform/win/locked_file.h"
 
+#include "platform/win/user_file.h"
 #include "platform/win/win_paths.h"
 
 #include <algorithm>
@@ -10,21 +11,6 @@
 #include <unistd.h>
 
 namespace win {
-
-namespace {
-
-bool WriteFully(int fd, const uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 CLockedFile::OpenResult CLockedFile::Open(const std::string& name, Access access) {
     Close();
@@ -102,21 +88,7 @@ bool CLockedFile::ReadFirst(size_t max, std::vector<uint8_t>* out) {
 
 bool CLockedFile::Replace(const uint8_t* bytes, size_t size) {
     if (m_fd < 0) return false;
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) return false;
-    const size_t slash = m_path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
-    std::string temp = folder + "." + base + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteFully(fd, bytes, size) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed || ::rename(temp.c_str(), m_path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return WriteUserFile(m_path, std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 
 void CLockedFile::Close() {

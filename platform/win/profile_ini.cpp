@@ -3,6 +3,7 @@
 #include "platform/win/ascii_units.h"
 #include "platform/win/last_error.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/user_file.h"
 #include "platform/win/win_paths.h"
 
 #include <cerrno>
@@ -893,42 +894,16 @@ Document& Load(const std::string& path, ProfileEncoding plain = ProfileEncoding:
 
 // The file's bytes are `head` (a BOM, or nothing) and then `body`.
 bool WriteAtomically(const std::string& path, std::string_view head, std::string_view body, DWORD& error) {
-    std::string target = path;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {  // write through a link to its file
-        target = real;
-        std::free(real);
+    UserFileError failure;
+    if (WriteUserFile(path, {head, body}, &failure)) return true;
+    switch (failure.code) {
+        case ENOENT:
+        case ENOTDIR: error = ERROR_PATH_NOT_FOUND; break;
+        case ENOSPC:
+        case EDQUOT: error = ERROR_DISK_FULL; break;
+        default: error = ERROR_ACCESS_DENIED; break;
     }
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmpl = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        error = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
-        return false;
-    }
-    struct stat st {};
-    const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = fchmod(fd, mode) == 0;
-    for (std::string_view bytes : {head, body}) {
-        size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        error = ERROR_ACCESS_DENIED;
-    }
-    return ok;
+    return false;
 }
 
 // Stores a changed document and records the new file in the cache.

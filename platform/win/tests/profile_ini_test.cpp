@@ -2,6 +2,7 @@
 
 #include "platform/win/last_error.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/user_file.h"
 #include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -937,6 +938,27 @@ TEST_F(ProfileIni, DocumentSaveWritesOnlyWhatChangedAndNeverAnUnreadableFile) {
     win::ProfileDocument nowhere(dir / "no/such/folder.ini");
     EXPECT_TRUE(nowhere.Set(u"s", u"k", u"1"));
     EXPECT_FALSE(nowhere.Save());
+}
+
+}  // namespace
+
+namespace {
+
+// A write that cannot reach the disc says so and leaves the file as it was,
+// and the value read back is still the stored one.
+TEST_F(ProfileIni, AFailedWriteReportsDiskFullAndKeepsTheFile) {
+    const std::string file = dir / "config.ini";
+    const std::string before = "[Password]\r\nValue=old\r\n";
+    testutil::WriteBytes(file, before);
+    win::SetUserFileFault([](const std::string&) { return ENOSPC; });
+    win::SetLastError(0);
+    const BOOL written = Put(file, u"Password", u"Value", u"new");
+    const DWORD error = win::GetLastError();
+    win::SetUserFileFault({});
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, win::ERROR_DISK_FULL);
+    EXPECT_EQ(testutil::ReadBytes(file), before);
+    EXPECT_EQ(Get(file, u"Password", u"Value"), "old");
 }
 
 }  // namespace
