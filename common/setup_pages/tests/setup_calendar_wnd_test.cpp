@@ -47,7 +47,9 @@ TEST(CalendarHeadings, EveryHeadingFitsItsColumn) {
         font.CreatePixelFont("Tahoma", height, ui::FW_BOLD);
         EXPECT_LE(QFontMetrics(font.GetQFont()).horizontalAdvance(heading), 22) << c.heading;
         EXPECT_GE(height, 8) << c.heading;
-        if (c.full) EXPECT_EQ(height, 12) << c.heading;
+        if (c.full) {
+            EXPECT_EQ(height, 12) << c.heading;
+        }
     }
 }
 

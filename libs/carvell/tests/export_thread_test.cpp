@@ -223,7 +223,9 @@ TEST_F(ExportThreadTest, AJobWithAPasswordTakesOnlyAFileProtectedByIt) {
         EXPECT_EQ(end.wParam, c.taken ? EXPORT_NEXT_START : EXPORT_NEXT_CANCEL);
         const std::string file = folder + "/20240131/Lobby_CH01_D_20240131_1200.exp";
         EXPECT_EQ(fs::exists(file), c.taken);
-        if (c.taken) EXPECT_EQ(testutil::ReadBytes<Bytes>(file), w.Bytes());
+        if (c.taken) {
+            EXPECT_EQ(testutil::ReadBytes<Bytes>(file), w.Bytes());
+        }
     }
 }
 

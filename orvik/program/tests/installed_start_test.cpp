@@ -8,7 +8,6 @@
 #include <QApplication>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "orvik/core/site_info.h"
@@ -54,8 +53,7 @@ TEST(InstalledStart, FromAnUnrelatedFolderTheDefaultSiteListShowsTheRecordersCam
     // system's choosing rather than the demo's).
     const std::string connect = programtest::ReadText(user / "connect.ini");
     ASSERT_NE(connect.find("port1=19001"), std::string::npos);
-    testutil::WriteBytes(user / "connect.ini",
-                         std::regex_replace(connect, std::regex("port1=19001"), "port1=" + std::to_string(recorder.Port())));
+    testutil::WriteBytes(user / "connect.ini", programtest::WithDemoPort(connect, recorder.Port()));
     {
         programtest::CProgramRun run("installed start");
         ASSERT_TRUE(run.Started());

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -26,14 +25,21 @@ inline std::string ReadText(const std::filesystem::path& p) {
     return s.str();
 }
 
+// The demo's site list with its recorder on `port` instead of the demo's own.
+inline std::string WithDemoPort(std::string connect, int port) {
+    const std::string demo = "port1=19001";
+    const size_t at = connect.find(demo);
+    if (at != std::string::npos) connect.replace(at, demo.size(), "port1=" + std::to_string(port));
+    return connect;
+}
+
 inline void PrepareWorkingFolder(const std::filesystem::path& work, int port) {
     namespace fs = std::filesystem;
     const fs::path data = fs::path(ZR_SOURCE_DIR) / "data";
     for (const char* dir : {"Language", "Image", "res"})
         fs::copy(data / dir, work / dir, fs::copy_options::recursive);
     for (const auto& entry : fs::directory_iterator(data / "demo")) fs::copy(entry.path(), work / entry.path().filename());
-    std::string connect = ReadText(work / "connect.ini");
-    connect = std::regex_replace(connect, std::regex("port1=19001"), "port1=" + std::to_string(port));
+    const std::string connect = WithDemoPort(ReadText(work / "connect.ini"), port);
     std::ofstream(work / "connect.ini", std::ios::binary) << connect;
 }
 

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,8 +144,10 @@ protected:
         programtest::PrepareWorkingFolder(dir.path(), kPort);
         // The demo site becomes a QD-family recorder.
         const std::filesystem::path connect = std::filesystem::path(dir.path()) / "connect.ini";
-        const std::string list = std::regex_replace(programtest::ReadText(connect), std::regex("SystemType1=0"),
-                                                    "SystemType1=1");
+        std::string list = programtest::ReadText(connect);
+        const size_t type = list.find("SystemType1=0");
+        ASSERT_NE(type, std::string::npos);
+        list.replace(type, 13, "SystemType1=1");
         std::ofstream(connect, std::ios::binary) << list;
         here = std::make_unique<testutil::ScopedWorkingFolder>(dir.path());
         service.onDialog = programtest::AnswerStartPrompt;
