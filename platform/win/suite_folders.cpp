@@ -114,8 +114,9 @@ WorkingFolderChoice EnterWorkingFolder(const std::string& program, const SuiteLa
                          Quoted(layout.dataFolder) + ": " + why;
         return choice;
     }
-    // The start that brought the list of backup sets brings the demo's set.
-    if (!listedBefore && fs::exists(fs::path(choice.folder) / "backup.ini", ec)) {
+    // The start that brought the list of backup sets brings the demo's set,
+    // for the one program that opens backups.
+    if (program == "orvik" && !listedBefore && fs::exists(fs::path(choice.folder) / "backup.ini", ec)) {
         if (std::string why; !LayOutDemoBackup(choice.folder, DemoBackupProgram(), &why))
             std::fprintf(stderr, "zr: the demo's backup copy could not be written (%s); the backup list leaves it out\n",
                          why.c_str());

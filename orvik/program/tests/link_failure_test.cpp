@@ -228,7 +228,9 @@ TEST_P(LoginFailure, EndsInTheFailureBoxNamingTheSiteAndTheSiteStaysOff) {
     programtest::CProgramSession session(options);
     std::string error;
     ASSERT_TRUE(session.Start(&error)) << error;
-    if (peer) ASSERT_NE(peer->Port(), 0);
+    if (peer) {
+        ASSERT_NE(peer->Port(), 0);
+    }
     orvik::CMainFrame& frame = session.Frame();
     orvik::CSiteInfo& store = frame.GetSiteStore();
 
@@ -331,8 +333,11 @@ TEST_P(EmptyPassword, TheUserLogsOn) {
     programtest::CProgramSession session(options);
     std::string error;
     ASSERT_TRUE(session.Start(&error)) << error;
-    if (way == LogOnWay::Connect) ASSERT_TRUE(ChooseFromSiteMenu(session, orvik::CDVRTree::ID_CONNECT));
-    if (way == LogOnWay::UserLogIn) ASSERT_TRUE(ChooseFromSiteMenu(session, orvik::CDVRTree::ID_LOGON));
+    if (way == LogOnWay::Connect) {
+        ASSERT_TRUE(ChooseFromSiteMenu(session, orvik::CDVRTree::ID_CONNECT));
+    } else if (way == LogOnWay::UserLogIn) {
+        ASSERT_TRUE(ChooseFromSiteMenu(session, orvik::CDVRTree::ID_LOGON));
+    }
     EXPECT_TRUE(session.WaitLoggedOn(kSite, kLogOnWaitMs));
     EXPECT_TRUE(session.Modal().boxes.empty()) << session.Modal().boxes[0].text.toStdString();
     const bool asked = std::count(session.Modal().dialogs.begin(), session.Modal().dialogs.end(),
