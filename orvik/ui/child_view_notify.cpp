@@ -10,6 +10,7 @@
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
+#include "orvik/core/site_notice.h"
 #include "orvik/core/view_messages.h"
 #include "orvik/panels/tab_dlg.h"
 #include "orvik/ui/child_view.h"
@@ -340,10 +341,7 @@ void CChildView::OnHddNotice(win::UINT msg, int site, uint32_t disks) {
         if (!info) return;
         name.assign(info->szName, std::char_traits<char16_t>::length(info->szName));
     }
-    std::u16string text = m_main.GetText(u"MENU", u"ID_MENU_VIEW_OSD_SITE", u"Site Name");
-    text += u" : ";
-    text += name;
-    text += u"\n\n";
+    std::u16string text = SiteNoticeText(m_main.GetText(u"MENU", u"ID_MENU_VIEW_OSD_SITE", u"Site Name"), name, u"");
     if (msg == WM_HDD_CONFIG_CHANGED) {
         text += m_main.GetText(u"MESSAGE", u"ID_MSG_HDD_RECOMPOSE", u"HDD configuration has been changed.");
     } else {

@@ -210,8 +210,8 @@ void CDVRTree::OnConnect() {
         std::lock_guard<std::recursive_mutex> lock(store.GetTableLock());
         SITE_INFO* info = store.GetSiteInfo(site);
         if (!info || store.GetConnectState(site) == 3) return;
-        const bool qd = store.GetProtocol(site) == 1;
-        stored = Filled(info->szUserID) && (qd || Filled(info->szPassword));
+        // An empty password is a password: recorders have users without one.
+        stored = Filled(info->szUserID);
         if (stored) {
             std::memcpy(info->LoginUserID, info->szUserID, sizeof info->LoginUserID);
             std::memcpy(info->LoginPassword, info->szPassword, sizeof info->LoginPassword);
@@ -247,7 +247,7 @@ bool CDVRTree::QueueAutomaticJob(int site) {
         std::lock_guard<std::recursive_mutex> lock(store.GetTableLock());
         SITE_INFO* info = store.GetSiteInfo(site);
         if (!info || store.GetConnectState(site) == 3) return false;
-        if (!Filled(info->szUserID) || !Filled(info->szPassword)) {
+        if (!Filled(info->szUserID)) {
             store.SetConnectState(site, 0);
             return false;
         }

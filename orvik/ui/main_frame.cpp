@@ -220,6 +220,8 @@ bool CMainFrame::CreateComponents() {
     ServerControlTexts texts;
     texts.exportWarningCaption = m_text.Text(u"EXPORT", u"ID_EXPORT_WARNING", u"");
     texts.exportInProgress = m_text.Text(u"MESSAGE", u"ID_MSG_EXPORTINPROGRESS", u"");
+    texts.loginFail = m_text.Text(u"MESSAGE", u"ID_MSG_LOGINFAIL", u"");
+    texts.siteNameLabel = m_text.Text(u"MENU", u"ID_MENU_VIEW_OSD_SITE", u"Site Name");
     m_pServerControl = std::make_unique<CServerControl>(*m_pStore, m_flags, std::move(qd), hosts, texts);
     if (qdClient) qdClient->SetOwner(m_pServerControl.get());
     // The engine on the facade's transport; the receive side hands it

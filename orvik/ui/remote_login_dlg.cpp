@@ -11,8 +11,6 @@ using namespace ui;
 
 namespace {
 
-constexpr int kProtocolTK = 0;
-
 void CopyText(const QString& text, char16_t (&out)[32]) {
     std::fill(std::begin(out), std::end(out), u'\0');
     const std::u16string s = text.left(31).toStdU16String();
@@ -67,10 +65,8 @@ void CRemoteLoginDlg::OnOK() {
         MessageBox(this, DialogText(m_text, u"MESSAGE", u"ID_MSG_INPUTUSER"), GetWindowText(), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (m_nProtocol == kProtocolTK && password.isEmpty()) {
-        MessageBox(this, DialogText(m_text, u"MESSAGE", u"ID_MSG_INPUTPASS"), GetWindowText(), MB_OK | MB_ICONWARNING);
-        return;
-    }
+    // An empty password is taken for every family: recorders have users
+    // without one, and the recorder is the one to refuse it.
     CopyText(user, m_szUserID);
     CopyText(password, m_szPassword);
     CDialog::OnOK();

@@ -148,6 +148,12 @@ InstallSettings Read(const std::string& path) {
         const unsigned long long n = std::strtoull(t->c_str(), &end, 10);
         if (!t->empty() && end && *end == 0) v.pseudoDiscBytes = n; else note("PseudoDiscSize");
     }
+    if (auto t = text("Link", "SilenceLimit")) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(t->c_str(), &end, 10);
+        if (!t->empty() && end && *end == 0 && n <= 0xFFFFFFFFull) v.linkSilenceLimitMs = static_cast<uint32_t>(n);
+        else note("SilenceLimit");
+    }
     if (auto t = text("Diagnostics", "FrameRateShow")) {
         if (IsKeyCode(*t)) v.diagnosticShowCode = *t; else note("FrameRateShow");
     }

@@ -35,6 +35,10 @@ struct InstallSettings {
     std::string qdDefaultDns2;
     std::string qdDdnsServer;
     std::string qdDdnsDomain;
+    // Milliseconds a logged-on TK site may stay without a keep-alive
+    // ("801"/"804") before it counts as lost; only a site that has sent one
+    // is watched. 0: never.
+    uint32_t linkSilenceLimitMs = 30000;
 };
 
 // The documented defaults (the folder defaults depend on $HOME and the

@@ -1,9 +1,11 @@
 #include "platform/win/suite_folders.h"
 
+#include "platform/win/demo_backup_layout.h"
 #include "platform/win/user_dirs.h"
 #include "platform/win/work_folder_copy.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -105,10 +107,19 @@ WorkingFolderChoice EnterWorkingFolder(const std::string& program, const SuiteLa
         choice.problem = "cannot write in the working folder " + Quoted(choice.folder) + ": " + std::strerror(error);
         return choice;
     }
+    std::error_code ec;
+    const bool listedBefore = fs::exists(fs::path(choice.folder) / "backup.ini", ec);
     if (std::string why; !PrepareWorkFolder(layout.dataFolder, choice.folder, &why)) {
         choice.problem = "cannot lay out the working folder " + Quoted(choice.folder) + " from " +
                          Quoted(layout.dataFolder) + ": " + why;
         return choice;
+    }
+    // The start that brought the list of backup sets brings the demo's set,
+    // for the one program that opens backups.
+    if (program == "orvik" && !listedBefore && fs::exists(fs::path(choice.folder) / "backup.ini", ec)) {
+        if (std::string why; !LayOutDemoBackup(choice.folder, DemoBackupProgram(), &why))
+            std::fprintf(stderr, "zr: the demo's backup copy could not be written (%s); the backup list leaves it out\n",
+                         why.c_str());
     }
     if (::chdir(choice.folder.c_str()) != 0) {
         choice.problem = "cannot enter the working folder " + Quoted(choice.folder) + ": " + std::strerror(errno);

@@ -40,7 +40,9 @@ struct WorkingFolderChoice {
 // The program's working folder, made the current folder. In the build tree
 // it is the current folder as it is. Installed it is UserWorkingFolder()
 // (user_dirs.h), created when missing and brought up to date from the
-// installed data (work_folder_copy.h); a folder that cannot be created,
+// installed data (work_folder_copy.h), and Orvik's first start writes the
+// demo's backup copy that the installed list names (demo_backup_layout.h);
+// a folder that cannot be created,
 // written or laid out gives the problem, and the current folder stays.
 ZR_EXPORT WorkingFolderChoice EnterWorkingFolder(const std::string& program,
                                                  const SuiteLayout& layout = CurrentSuiteLayout());

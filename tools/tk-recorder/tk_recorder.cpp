@@ -365,7 +365,10 @@ void CTkRecorder::Close(const std::shared_ptr<Connection>& c, const std::string&
     c->stateCv.notify_all();
 }
 
+void CTkRecorder::Freeze(bool frozen) { m_frozen = frozen; }
+
 bool CTkRecorder::Write(const std::shared_ptr<Connection>& c, const uint8_t* data, size_t n, size_t piece) {
+    while (m_frozen && !m_stop && !c->closed) SleepMs(20);
     size_t done = 0;
     const auto end = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
     while (done < n) {
@@ -451,6 +454,10 @@ void CTkRecorder::ReadLoop(const std::shared_ptr<Connection>& c) {
     CMessageReader reader(m_cipher);
     std::vector<uint8_t> buf(64 * 1024);
     while (!m_stop && !c->closed) {
+        if (m_frozen) {
+            SleepMs(20);
+            continue;
+        }
         pollfd p{c->fd, POLLIN, 0};
         const int n = ::poll(&p, 1, 100);
         if (n <= 0) continue;
@@ -927,6 +934,10 @@ bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
     }
     else if (verb == "query") reached = SendQuery();
     else if (verb == "keep-alive-quiet") reached = SendQuietKeepAlive();
+    else if (verb == "freeze" || verb == "thaw") {
+        Freeze(verb == "freeze");
+        reached = 1;
+    }
     else if (verb == "event-states") {
         std::vector<uint8_t> states;
         for (size_t i = 0; i < args.size() && number(i, &v); ++i) states.push_back(static_cast<uint8_t>(v));

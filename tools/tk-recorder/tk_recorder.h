@@ -100,6 +100,9 @@ public:
     int SendEventStates(const std::vector<uint8_t>& states);  // "442", 24 bytes
     int SendRecordSettings();                // "820" from the scenario's cameras
     int SendCallUp(uint8_t state, uint8_t region, uint8_t area, uint8_t address);  // "845"
+    // Stands still as a stopped process does: nothing is read or sent on
+    // any connection until it is let go again; the connections stay open.
+    void Freeze(bool frozen);
 
     // One command line of the program ("motion 0x3", "send 241", ...); false
     // with a reason for a line it does not know.
@@ -147,6 +150,7 @@ private:
     int m_audioFd = -1;
     int m_wakePipe[2] = {-1, -1};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_frozen{false};
     std::atomic<int> m_exportsAnswered{0};  // "816" requests answered so far
     bool m_started = false;
     std::thread m_acceptThread;

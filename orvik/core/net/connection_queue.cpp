@@ -38,6 +38,7 @@ CONNECT_JOB::~CONNECT_JOB() { win::WipeMemory(this, sizeof *this); }
 int CConnectionWorker::Run() {
     while (!m_pOwner->IsStopping()) {
         m_pOwner->ProcessNextJob();
+        if (!m_pOwner->IsStopping()) m_pOwner->SuperviseLinks();
         win::ClockPumpWaitFor([this] { return m_pOwner->IsStopping(); }, kStepPauseMs);
     }
     return 0;

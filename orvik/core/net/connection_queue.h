@@ -33,6 +33,9 @@ public:
     // Reason 0: no reconnection follows; 1 or 3 (a lost link) queue one.
     // 1, or 0 when the user chose to keep the site.
     virtual int DisconnectSite(int site, int reason) = 0;
+    // Treats the links that have gone silent as lost; the worker calls it
+    // once a step.
+    virtual void SuperviseLinks() {}
 
 protected:
     ~IConnectionFacade() = default;
@@ -56,8 +59,8 @@ struct CONNECT_JOB {
     ~CONNECT_JOB();
 };
 
-// The worker thread: one step of the queue every 100 ms of the clock until
-// the queue's stop flag is set.
+// The worker thread: one step of the queue and one look at the links every
+// 100 ms of the clock until the queue's stop flag is set.
 class CConnectionWorker : public win::CWorkerThread {
 public:
     explicit CConnectionWorker(CConnectionQueue* owner) : m_pOwner(owner) {}
@@ -102,6 +105,8 @@ public:
 
     // One step of the worker.
     void ProcessNextJob();
+    // The facade's look at the links, between steps.
+    void SuperviseLinks() { m_facade.SuperviseLinks(); }
 
     bool IsStopping() const { return m_nStop.load() == 1; }
 

@@ -14,6 +14,7 @@
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
 #include "platform/win/clock.h"
+#include "platform/win/install_settings.h"
 #include "platform/win/message_target.h"
 #include "platform/win/secret_store.h"
 #include "platform/win/tick_math.h"
@@ -58,8 +59,9 @@ CServerControl::CServerControl(CSiteInfo& store, CFrameFlags& frameFlags, std::u
       m_frameFlags(frameFlags),
       m_hosts(hosts),
       m_texts(std::move(texts)),
-      m_pTk(std::make_unique<CServerControlTK>(store)),
-      m_pQd(std::move(qd)) {
+      m_pTk(std::make_unique<CServerControlTK>(store, m_texts.loginFail, m_texts.siteNameLabel)),
+      m_pQd(std::move(qd)),
+      m_nSilenceLimitMs(win::CurrentInstallSettings().linkSilenceLimitMs) {
     m_pTk->SetFacade(this);
     m_pTk->SetFrameFlags(&frameFlags);
     m_pTk->SetViewHost(hosts.view);
@@ -711,6 +713,24 @@ int CServerControl::DisconnectSite(int site, int reason) {
     CConnectionQueue* queue = m_pQueue.load();
     if ((reason == 1 || reason == 3) && queue) queue->AddJob(site, JOB_RECONNECT);
     return 1;
+}
+
+void CServerControl::SuperviseLinks() {
+    if (m_nSilenceLimitMs == 0 || m_bClosing.load()) return;
+    const int sites = std::min(m_store.GetSiteCount(), MAX_SITES);
+    for (int site = 0; site < sites; ++site) {
+        if (m_store.GetProtocol(site) != kProtocolTk || m_store.GetConnectState(site) != 3) continue;
+        win::DWORD lastSeen = 0;
+        {
+            std::lock_guard<std::recursive_mutex> g(m_store.GetTableLock());
+            if (const SITE_INFO* info = m_store.GetSiteInfo(site)) lastSeen = info->dwLastSeen;
+        }
+        // Read after the last-seen tick, so a keep-alive stored meanwhile
+        // never looks like one from the future.
+        const win::DWORD now = win::ClockGetTickCount();
+        if (lastSeen == 0 || win::TickElapsed(now, lastSeen) <= m_nSilenceLimitMs) continue;
+        DisconnectSite(site, 3);
+    }
 }
 
 int CServerControl::DisconnectAll() {

@@ -48,6 +48,8 @@ enum : uint32_t {
 struct ServerControlTexts {
     std::u16string exportWarningCaption;  // "EXPORT" / "ID_EXPORT_WARNING"
     std::u16string exportInProgress;      // "MESSAGE" / "ID_MSG_EXPORTINPROGRESS"
+    std::u16string loginFail;             // "MESSAGE" / "ID_MSG_LOGINFAIL"
+    std::u16string siteNameLabel = u"Site Name";  // "MENU" / "ID_MENU_VIEW_OSD_SITE"
 };
 
 // The windows the facade reaches; any may be null.
@@ -168,6 +170,11 @@ public:
     int DisconnectSite(int site, int reason) override;
     // Stops all live video; 0 when a site had to be disconnected after 30 s.
     int DisconnectAll();
+    // A logged-on TK site whose last keep-alive ("801"/"804") lies longer
+    // ago than the installation's silence limit is disconnected as a lost
+    // link (reason 3): its tiles, tree item and status page show it gone and
+    // a reconnection is queued. A site that never sent one is not watched.
+    void SuperviseLinks() override;
 
     // The site's TK connection id (0 for none or another family).
     win::UINT TkConnection(int site) const;
@@ -195,6 +202,7 @@ private:
     std::atomic<uint32_t> m_bExportRunning{0};
     std::atomic<uint32_t> m_bStreamActivity{0};
     std::atomic<uint32_t> m_bClosing{0};
+    const uint32_t m_nSilenceLimitMs;
 };
 
 }  // namespace orvik

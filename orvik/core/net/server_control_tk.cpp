@@ -9,6 +9,7 @@
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/site_info.h"
+#include "orvik/core/site_notice.h"
 #include "common/media/frame_format.h"
 #include "common/media/h264_decoder.h"
 #include "platform/win/byte_order.h"
@@ -84,8 +85,11 @@ void PutTextField(char* field, int size, std::string_view text) {
 
 }  // namespace
 
-CServerControlTK::CServerControlTK(CSiteInfo& store, std::u16string loginFailText)
-    : m_store(store), m_pTamsin(std::make_unique<CTamsin>()), m_strLoginFail(std::move(loginFailText)) {
+CServerControlTK::CServerControlTK(CSiteInfo& store, std::u16string loginFailText, std::u16string siteNameLabel)
+    : m_store(store),
+      m_pTamsin(std::make_unique<CTamsin>()),
+      m_strLoginFail(std::move(loginFailText)),
+      m_strSiteNameLabel(std::move(siteNameLabel)) {
     m_cipher.SetProtocolKey();
 }
 
@@ -94,9 +98,10 @@ CServerControlTK::~CServerControlTK() {
     m_pTamsin->CloseAllConnection();
 }
 
-void CServerControlTK::SetLoginFailText(std::u16string text) {
+void CServerControlTK::SetLoginFailText(std::u16string text, std::u16string siteNameLabel) {
     std::lock_guard<std::mutex> g(m_textLock);
     m_strLoginFail = std::move(text);
+    m_strSiteNameLabel = std::move(siteNameLabel);
 }
 
 void CServerControlTK::SetLog(std::function<void(const std::string&)> log) {
@@ -170,16 +175,7 @@ int CServerControlTK::Login(std::string_view user, std::string_view password, in
         connection = m_pTamsin->ConnectEx(address, static_cast<int>(portNumber), connectTimeoutSeconds);
     if (connection == 0) {
         win::WipeMemory(body, sizeof body);
-        CConnectionQueue* queue = m_pQueue.load();
-        IViewHost* view = m_pViewHost.load();
-        if (queue && view && queue->GetJobKind(site) == JOB_MANUAL && !IsStopping()) {
-            std::u16string text;
-            {
-                std::lock_guard<std::mutex> g(m_textLock);
-                text = m_strLoginFail;
-            }
-            view->ShowMessageBox(text, box::OK);  // the worker does not wait for it
-        }
+        ShowLoginFailure(site);
         return 0;
     }
 
@@ -189,7 +185,11 @@ int CServerControlTK::Login(std::string_view user, std::string_view password, in
     const bool posted = m_pTamsin->PostReceive(connection, 4) == 0;
     const int sent = posted ? Send(connection, TK_LOGIN, body, sizeof body, true) : 0;
     win::WipeMemory(body, sizeof body);
-    if (!sent) return 0;
+    if (!sent) {
+        m_store.SetLoginStage(site, LOGIN_FAILED);
+        ShowLoginFailure(site);
+        return 0;
+    }
 
     // The receive side moves the stage on: 3 accepted, 2 refused.
     win::ClockPumpWaitFor(
@@ -197,8 +197,34 @@ int CServerControlTK::Login(std::string_view user, std::string_view password, in
             return m_store.GetLoginStage(site) != LOGIN_CONNECTING || m_pTamsin->IsValidConnection(connection) != 0;
         },
         kLoginWaitMs);
-    if (m_store.GetLoginStage(site) == LOGIN_CONNECTING) m_store.SetLoginStage(site, LOGIN_FAILED);
+    // No valid answer in time (silence, a broken or closed stream, bytes
+    // that are no message): a refusal was told by its own box, this is not.
+    if (m_store.GetLoginStage(site) == LOGIN_CONNECTING) {
+        m_store.SetLoginStage(site, LOGIN_FAILED);
+        ShowLoginFailure(site);
+    }
     return m_store.GetLoginStage(site) == LOGIN_DONE ? 1 : 0;
+}
+
+// Only a connection the user asked for tells the user; the worker does not
+// wait for the box.
+void CServerControlTK::ShowLoginFailure(int site) {
+    CConnectionQueue* queue = m_pQueue.load();
+    IViewHost* view = m_pViewHost.load();
+    if (!queue || !view || queue->GetJobKind(site) != JOB_MANUAL || IsStopping()) return;
+    std::u16string name;
+    {
+        std::lock_guard<std::recursive_mutex> g(m_store.GetTableLock());
+        const SITE_INFO* info = m_store.GetSiteInfo(site);
+        if (!info) return;
+        name.assign(info->szName, std::char_traits<char16_t>::length(info->szName));
+    }
+    std::u16string text;
+    {
+        std::lock_guard<std::mutex> g(m_textLock);
+        text = SiteNoticeText(m_strSiteNameLabel, name, m_strLoginFail);
+    }
+    view->ShowMessageBox(text, box::OK);
 }
 
 // ---- plain senders ----

@@ -95,8 +95,10 @@ public:
     static constexpr win::DWORD kStopJoinMs = 10000;
     static constexpr char kDefaultPort[] = "9001";
 
-    // loginFailText: the language text "ID_MSG_LOGINFAIL" of section MESSAGE.
-    CServerControlTK(CSiteInfo& store, std::u16string loginFailText = {});
+    // loginFailText: the language text "ID_MSG_LOGINFAIL" of section MESSAGE;
+    // siteNameLabel: "ID_MENU_VIEW_OSD_SITE" of section MENU, which names
+    // the site in the log-in failure box.
+    CServerControlTK(CSiteInfo& store, std::u16string loginFailText = {}, std::u16string siteNameLabel = u"Site Name");
     // Stops the network when it still runs.
     ~CServerControlTK();
     CServerControlTK(const CServerControlTK&) = delete;
@@ -109,7 +111,7 @@ public:
     void SetFrameFlags(CFrameFlags* flags) { m_pFrameFlags.store(flags); }
     // The facade the receive side disconnects lost sites through.
     void SetFacade(IConnectionFacade* facade) { m_pFacade.store(facade); }
-    void SetLoginFailText(std::u16string text);
+    void SetLoginFailText(std::u16string text, std::u16string siteNameLabel = u"Site Name");
     // Log lines of the network layer (default: standard error).
     void SetLog(std::function<void(const std::string&)> log);
 
@@ -117,6 +119,8 @@ public:
     // Connects the site (an empty port text means 9001) within
     // connectTimeoutSeconds, sends "112" and waits up to 10 s of the clock
     // for the receive side to leave login stage 1. 1 when logged in (stage 3).
+    // A manual job that fails without the recorder's refusal (no connection,
+    // no valid answer in time) shows the log-in failure box naming the site.
     // User and password longer than 32 bytes are cut at a character boundary.
     int Login(std::string_view user, std::string_view password, int site, int connectTimeoutSeconds);
 
@@ -260,6 +264,7 @@ private:
     // Sends and waits for the first answer of a playback request.
     int SendPlayAndWait(win::UINT connection, int code, const void* body, int bodyLength);
     TK_TIME UtcTkTime(uint32_t time) const;
+    void ShowLoginFailure(int site);
     void Log(const std::string& line);
 
     CSiteInfo& m_store;
@@ -277,6 +282,7 @@ private:
     CTkReplyTable m_replies;
     std::mutex m_textLock;
     std::u16string m_strLoginFail;
+    std::u16string m_strSiteNameLabel;
     std::function<void(const std::string&)> m_log;
 
     TkNetworkParts m_parts;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "orvik/core/site_info.h"
+#include "orvik/panels/b_search_info_list.h"
 #include "orvik/program/tests/program_test_env.h"
 #include "orvik/core/tests/store_test_env.h"
 #include "platform/ui/modal_service.h"
@@ -49,6 +50,10 @@ TEST(InstalledStart, FromAnUnrelatedFolderTheDefaultSiteListShowsTheRecordersCam
     ASSERT_TRUE(ui::EnterWorkingFolderOrSay("orvik", win::SuiteLayout{bin, ZR_SOURCE_DIR "/data"}));
     const fs::path user = home / "data/zr-suite/orvik";
     ASSERT_EQ(fs::current_path(), user);
+    // The list of backup sets names the demo's set, and the first start wrote it.
+    EXPECT_NE(programtest::ReadText(user / "backup.ini").find('D'), std::string::npos);
+    EXPECT_TRUE(orvik::CBSearchInfoList::CheckBackupFolder(QString::fromStdString((user / "DemoBackup").string()), nullptr))
+        << "the listed demo backup has no store";
     // The installed demo site points at the recorder (here on a port of the
     // system's choosing rather than the demo's).
     const std::string connect = programtest::ReadText(user / "connect.ini");

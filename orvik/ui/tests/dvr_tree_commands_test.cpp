@@ -157,16 +157,20 @@ TEST(DVRTreeCommands, ConnectUsesTheStoredCredentialsElseTheDialog) {
     EXPECT_TRUE(service.dialogs.empty());
     EXPECT_STREQ(r.store.GetSiteInfo(SOUTH)->LoginPassword, "2222");
     EXPECT_EQ(QueuedKind(r, SOUTH), static_cast<int>(orvik::JOB_MANUAL));
-    // Yard has no stored password: a TK site asks for one.
+    // Yard has a stored user without a password: that is a user of its own
+    // and connects as it is, whatever the family.
     r.tree.SelectItem(r.At({"Yard"}));
     r.tree.SendMessage(ui::WM_COMMAND, CDVRTree::ID_CONNECT, 0);
-    EXPECT_EQ(service.dialogs, (std::vector<ui::UINT>{orvik::CRemoteLoginDlg::IDD}));
-    EXPECT_EQ(QueuedKind(r, YARD), -1);
-    // A QD site logs in with an empty password.
-    r.store.GetSiteInfo(YARD)->dwSystemType = 1;
-    r.tree.SendMessage(ui::WM_COMMAND, CDVRTree::ID_CONNECT, 0);
-    EXPECT_EQ(service.dialogs.size(), 1u);
+    EXPECT_TRUE(service.dialogs.empty());
+    EXPECT_STREQ(r.store.GetSiteInfo(YARD)->LoginUserID, "guest");
+    EXPECT_STREQ(r.store.GetSiteInfo(YARD)->LoginPassword, "");
     EXPECT_EQ(QueuedKind(r, YARD), static_cast<int>(orvik::JOB_MANUAL));
+    // Gate has no stored user: the dialog asks.
+    r.tree.SelectItem(r.At({"Gate"}));
+    r.store.SetConnectState(GATE, 0);
+    r.tree.SendMessage(ui::WM_COMMAND, CDVRTree::ID_CONNECT, 0);
+    EXPECT_EQ(service.dialogs, (std::vector<ui::UINT>{orvik::CRemoteLoginDlg::IDD}));
+    EXPECT_EQ(QueuedKind(r, GATE), -1);
 }
 
 TEST(DVRTreeCommands, GroupConnectQueuesSitesWithBothCredentials) {
@@ -202,9 +206,9 @@ TEST(DVRTreeCommands, AutoConnectionOfEveryGroupWhileTheChoiceHolds) {
     r.frame.autoConnectOn = 0;
     EXPECT_EQ(r.tree.AutoConnectGroups(), 0);
     r.frame.autoConnectOn = 1;
-    EXPECT_EQ(r.tree.AutoConnectGroups(), 2);  // North and South; Gate and Yard lack credentials
+    EXPECT_EQ(r.tree.AutoConnectGroups(), 3);  // North, South and Yard; Gate has no user
     EXPECT_EQ(QueuedKind(r, GATE), -1);
-    EXPECT_EQ(QueuedKind(r, YARD), -1);
+    EXPECT_EQ(QueuedKind(r, YARD), static_cast<int>(orvik::JOB_AUTOMATIC));
     EXPECT_EQ(r.store.GetConnectState(GATE), 0);
     ui::GuiWaitFor([&] { return r.frameWindow.messages.size() == 1; }, 5000);
     EXPECT_EQ(r.frameWindow.messages.size(), 1u);  // from the first call, which queued nothing

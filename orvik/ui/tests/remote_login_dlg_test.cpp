@@ -45,7 +45,7 @@ TEST(RemoteLoginDlg, ChecksUserAndPasswordByProtocol) {
     const Case cases[] = {
         {"Gate", 0, "", "pw", IDCANCEL, "Enter a user ID."},
         {"", 0, "admin", "pw", IDCANCEL, "Enter a user ID."},
-        {"Gate", 0, "admin", "", IDCANCEL, "Enter a password."},
+        {"Gate", 0, "admin", "", IDOK, ""},  // a user without a password
         {"Gate", 1, "admin", "", IDOK, ""},
         {"Gate", 0, "admin", "1234", IDOK, ""},
     };

@@ -75,6 +75,8 @@ TEST_F(InstallSettingsTest, FileOverridesEveryValue) {
                          "[Disc]\r\n"
                          "Drives= stdio:/srv/disc.iso ;/dev/sr0;;\r\n"
                          "PseudoDiscSize=4700000000\r\n"
+                         "[Link]\r\n"
+                         "SilenceLimit=4500\r\n"
                          "[Diagnostics]\r\n"
                          "FrameRateShow=ABCD\r\n");
     win::InstallSettings s;
@@ -92,6 +94,7 @@ TEST_F(InstallSettingsTest, FileOverridesEveryValue) {
     EXPECT_EQ(s.tempExportFolder, "/srv/tmp-export");
     EXPECT_EQ(s.discDrives, (std::vector<std::string>{"stdio:/srv/disc.iso", "/dev/sr0"}));
     EXPECT_EQ(s.pseudoDiscBytes, 4700000000u);
+    EXPECT_EQ(s.linkSilenceLimitMs, 4500u);
     EXPECT_EQ(s.diagnosticShowCode, "ABCD");
     EXPECT_EQ(s.diagnosticEndCode, "TWEND");
     EXPECT_EQ(win::ExportRootFolder(), "/srv/exports");
@@ -111,18 +114,21 @@ TEST_F(InstallSettingsTest, MalformedValuesFallBackWithOneMessage) {
                          "[Text]\n"
                          "AnsiCodePage=NOT-A-CODE-PAGE\n"
                          "[Folders]\n"
-                         "ExportRoot=relative/path\n");
+                         "ExportRoot=relative/path\n"
+                         "[Link]\n"
+                         "SilenceLimit=-1\n");
     win::InstallSettings s;
     const std::string err = Use(file, s);
     const win::InstallSettings d = win::DefaultInstallSettings();
     EXPECT_EQ(s.protocolKey, d.protocolKey);
     EXPECT_EQ(s.setupVector, d.setupVector);
     EXPECT_EQ(s.defaultClientPassword, d.defaultClientPassword);
+    EXPECT_EQ(s.linkSilenceLimitMs, 30000u);
     EXPECT_EQ(s.ansiCodePage, "UTF-8");
     EXPECT_EQ(s.exportRoot, d.exportRoot);
     EXPECT_EQ(s.printCaption, "Kept");
     EXPECT_NE(err.find(file), std::string::npos);
-    for (const char* key : {"ProtocolKey", "SetupVector", "DefaultPassword", "AnsiCodePage", "ExportRoot"})
+    for (const char* key : {"ProtocolKey", "SetupVector", "DefaultPassword", "AnsiCodePage", "ExportRoot", "SilenceLimit"})
         EXPECT_NE(err.find(key), std::string::npos) << key;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }

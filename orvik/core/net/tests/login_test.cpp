@@ -1,6 +1,7 @@
 // Log-in against the simulated recorder: accepted, refused, a silent peer,
 // the default port, over-long credentials and the failure box.
 #include <future>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -113,34 +114,67 @@ TEST(TkLogin, SitesWithoutRecordOrAddressFailWithoutConnecting) {
     EXPECT_EQ(store->GetConnectHandle(0), 0u);
 }
 
+// A manual job's log-in that ends without the recorder's refusal (no
+// connection, no valid answer in time) shows one box naming the site;
+// automatic jobs stay silent, and a refusal is told by the view alone.
 TEST(TkLogin, FailureBoxOnlyForManualJobs) {
-    auto scenario = nettest::Scenario();
-    scenario.faults.push_back({tk_recorder::FaultKind::Refuse, ""});
-    nettest::Recorder rec(scenario);
-    ASSERT_TRUE(rec.started);
-    auto store = nettest::MakeStore({{"127.0.0.1", rec.Port()}});
-    nettest::Client client(*store);
-    clienthost::CRecordingViewHost view;
-    testutil::RecordingTarget frame;
-    CFrameFlags flags;
-    flags.m_hMainFrame = frame.GetSafeHwnd();
-    clienthost::CTkFacade facade(client.tk);
-    CConnectionQueue queue(*store, flags, facade);
-    client.tk.SetConnectionQueue(&queue);
-    client.tk.SetViewHost(&view);
+    struct Case {
+        const char* name;
+        std::optional<tk_recorder::FaultKind> fault;  // none: the recorder refuses the password
+        size_t manualBoxes;
+    };
+    const Case cases[] = {
+        {"refused connection", tk_recorder::FaultKind::Refuse, 1},
+        {"silent recorder", tk_recorder::FaultKind::Silent, 1},
+        {"stream cut", tk_recorder::FaultKind::CloseMidMessage, 1},
+        {"refused password", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scenario = nettest::Scenario();
+        if (c.fault) scenario.faults.push_back({*c.fault, ""});
+        else scenario.accounts.push_back({"admin", "secret", 1, 0, {}, {}});
+        nettest::Recorder rec(scenario);
+        ASSERT_TRUE(rec.started);
+        auto store = nettest::MakeStore({{"127.0.0.1", rec.Port()}});
+        nettest::Client client(*store);
+        clienthost::CRecordingViewHost view;
+        testutil::RecordingTarget frame;
+        CFrameFlags flags;
+        flags.m_hMainFrame = frame.GetSafeHwnd();
+        clienthost::CTkFacade facade(client.tk);
+        win::CManualClock clock;  // the log-in wait ends by the clock, not by real time
+        win::CScopedClock scoped(&clock);
+        CConnectionQueue queue(*store, flags, facade);
+        client.tk.SetConnectionQueue(&queue);
+        client.tk.SetViewHost(&view);
 
-    queue.AddJob(0, JOB_MANUAL);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return queue.CountJobs(JOB_MANUAL) == 0; }, 10000));
-    ASSERT_EQ(view.Boxes().size(), 1u);
-    EXPECT_EQ(view.Boxes()[0].text, u"Login failed");
-    EXPECT_FALSE(view.Boxes()[0].waited);  // the worker goes on at once
-    EXPECT_EQ(queue.HasManualJob(), 0);
+        queue.AddJob(0, JOB_MANUAL);
+        ASSERT_TRUE(win::PumpWaitFor(
+            [&] {
+                clock.Advance(100);
+                return queue.CountJobs(JOB_MANUAL) == 0;
+            },
+            20000));
+        ASSERT_EQ(view.Boxes().size(), c.manualBoxes);
+        if (c.manualBoxes) {
+            EXPECT_EQ(view.Boxes()[0].text, u"Site Name : Site A\n\nLogin failed");
+            EXPECT_FALSE(view.Boxes()[0].waited);  // the worker goes on at once
+        }
+        EXPECT_EQ(queue.HasManualJob(), 0);
+        EXPECT_EQ(store->GetConnectState(0), 0);
 
-    queue.AddJob(0, JOB_AUTOMATIC);
-    ASSERT_TRUE(frame.WaitFor(WM_AUTO_CONNECT_DONE, 1, 10000));
-    EXPECT_EQ(view.Boxes().size(), 1u);
-    EXPECT_EQ(store->GetConnectState(0), 0);
-    client.tk.SetConnectionQueue(nullptr);
+        queue.AddJob(0, JOB_AUTOMATIC);
+        ASSERT_TRUE(win::PumpWaitFor(
+            [&] {
+                clock.Advance(100);
+                return frame.Count(WM_AUTO_CONNECT_DONE) > 0;
+            },
+            20000));
+        EXPECT_EQ(view.Boxes().size(), c.manualBoxes);
+        EXPECT_EQ(store->GetConnectState(0), 0);
+        client.tk.SetConnectionQueue(nullptr);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "orvik/core/net/tests/net_test_env.h"
 #include "orvik/core/view_messages.h"
 #include "platform/win/clock.h"
+#include "platform/win/pump_wait.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/qd_client_double.h"
 #include "testing/support/recording_target.h"
@@ -280,6 +281,30 @@ TEST_F(FacadeOnline, LostLinkDisconnectsWithTheWindowStepsAndQueuesAReconnection
     EXPECT_EQ(queue->GetJobKind(0), static_cast<int>(JOB_RECONNECT));
     EXPECT_EQ(viewHost.Calls(), (std::vector<std::string>{"DropExportJobs 0", "RefreshStatusBar", "StopPanePlayback 0"}));
     EXPECT_EQ(windows.Calls(), (std::vector<std::string>{"UpdateSiteItems 0", "ClearTile 0", "InvalidateChannel 0 1"}));
+}
+
+// A site is watched once it sent a keep-alive; silent past the limit (30 s
+// by default) it is lost as a broken link is, and a keep-alive in time
+// keeps it.
+TEST_F(FacadeOnline, ASiteSilentPastTheLimitIsLostLikeABrokenLink) {
+    win::CManualClock clock(5000);
+    win::CScopedClock scoped(&clock);
+    clock.Advance(60000);
+    facade->SuperviseLinks();  // no keep-alive yet: not watched
+    EXPECT_EQ(store->GetConnectState(0), 3);
+
+    ASSERT_EQ(rec->recorder.SendQuietKeepAlive(), 1);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return store->GetSiteInfo(0)->dwLastSeen == clock.GetTickCount(); }, 10000));
+    clock.Advance(30000);
+    facade->SuperviseLinks();
+    EXPECT_EQ(store->GetConnectState(0), 3) << "at the limit the site stays";
+    clock.Advance(1);
+    facade->SuperviseLinks();
+    EXPECT_EQ(store->GetConnectState(0), 0);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(store->GetTileMap().GetTileState(0), 0);
+    EXPECT_EQ(queue->GetJobKind(0), static_cast<int>(JOB_RECONNECT));
+    EXPECT_EQ(store->GetSiteInfo(0)->dwLastSeen, 0u);
 }
 
 TEST_F(FacadeOnline, UsersDisconnectQueuesNothingAndRepeatedDisconnectsDoLittle) {
