@@ -87,10 +87,13 @@ win::BOOL CTrayCore::Stop() {
 win::BOOL CTrayCore::LoadConfig() {
     m_nLanguage = kNoLanguageIndex;
     CTrayConfig config;
-    if (LoadTrayConfig(std::string(), &config) == ConfigLoad::CreationFailed) {
-        ShowMessageBox(u"File creation error");
+    std::string problem;
+    const ConfigLoad how = LoadTrayConfig(std::string(), &config, &problem);
+    if (how == ConfigLoad::CreationFailed) {
+        ShowMessageBox(u"File creation error\n" + win::Utf8ToUtf16(problem));
         return FALSE;
     }
+    if (!problem.empty()) ShowMessageBox(win::Utf8ToUtf16(problem));
     m_nLanguage = config.languageIndex;
     SetPort(m_options.listenPort.value_or(config.port));
     return TRUE;
@@ -102,7 +105,11 @@ void CTrayCore::SaveConfig(uint32_t port, uint32_t languageIndex) {
         CTrayConfig stored;
         if (LoadTrayConfig(std::string(), &stored) != ConfigLoad::CreationFailed) port = stored.port;
     }
-    if (!SaveTrayConfig(std::string(), port, languageIndex)) ShowMessageBox(Texts().Get("MESSAGE", "CREATION"));
+    std::string problem;
+    if (!SaveTrayConfig(std::string(), port, languageIndex, &problem)) {
+        std::u16string text = Texts().Get("MESSAGE", "CREATION");
+        ShowMessageBox((text.empty() ? std::u16string(u"File creation error") : text) + u"\n" + win::Utf8ToUtf16(problem));
+    }
 }
 
 void CTrayCore::ApplyLanguagePath() { m_reader.SetPath(LanguageFilePath(m_workingFolder, m_nLanguage)); }
