@@ -53,16 +53,20 @@ std::u16string CEventMessage::FormatReceivedTime(int64_t seconds) {
     return std::u16string(buf, buf + std::char_traits<char>::length(buf));
 }
 
+void CEventMessage::Store(CArchive& ar) const {
+    ar.WriteU32(m_status);
+    ar.WriteU32(m_kind);
+    ar.WriteString(m_path);
+    ar.WriteString(m_subject);
+    ar.WriteString(m_from);
+    ar.WriteString(m_body);
+    ar.WriteString(m_timeText);
+    ar.WriteI64(m_time);
+}
+
 bool CEventMessage::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar.WriteU32(m_status);
-        ar.WriteU32(m_kind);
-        ar.WriteString(m_path);
-        ar.WriteString(m_subject);
-        ar.WriteString(m_from);
-        ar.WriteString(m_body);
-        ar.WriteString(m_timeText);
-        ar.WriteI64(m_time);
+        Store(ar);
     } else {
         // Read into a scratch record so that a damaged one changes nothing.
         CEventMessage r;

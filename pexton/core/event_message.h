@@ -29,6 +29,8 @@ public:
     // time; afterwards the display subject is the subject. Loading reports
     // false when the archive runs out or is damaged.
     virtual bool Serialize(CArchive& ar);
+    // The storing half alone: the record as it is written, unchanged.
+    void Store(CArchive& ar) const;
     // Display subject := subject with the list's event words translated.
     void LocalizeSubject(const CTrayTexts& texts);
 

@@ -6,6 +6,7 @@
 #include "platform/win/user_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,16 +87,26 @@ void CMessageStore::TrimLocked() {
 }
 
 void CMessageStore::CloseFileLocked() {
+    if (m_count) ::munmap(m_count, 4);
+    m_count = nullptr;
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
 
 bool CMessageStore::OpenForAppendLocked(uint64_t end, uint32_t records) {
     CloseFileLocked();
-    m_fd = ::open(FilePath().c_str(), O_WRONLY | O_CLOEXEC);
+    m_fd = ::open(FilePath().c_str(), O_RDWR | O_CLOEXEC);
     m_fileEnd = end;
     m_fileRecords = records;
-    return m_fd >= 0;
+    if (m_fd < 0) return false;
+    // The count is updated through a shared mapping: a store into the page
+    // cache, as lasting as a write when the process is killed, and one
+    // system call a record fewer. Without the mapping it is written.
+    if (end >= 4) {
+        void* map = ::mmap(nullptr, 4, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+        if (map != MAP_FAILED) m_count = static_cast<uint8_t*>(map);
+    }
+    return true;
 }
 
 int CMessageStore::Load(IStoreHost* host) {
@@ -182,7 +193,7 @@ std::u16string CMessageStore::FailureLocked(bool ok, const std::string& why, boo
 std::u16string CMessageStore::WriteFileLocked(bool always) {
     CArchive ar;
     ar.WriteI32(static_cast<int32_t>(m_list.size()));
-    for (CEventMessage& m : m_list) m.Serialize(ar);
+    for (const CEventMessage& m : m_list) m.Store(ar);
     const std::string path = FilePath();
     win::UserFileError error;
     bool ok = win::WriteUserFile(path, View(ar.Bytes()), &error);
@@ -194,17 +205,18 @@ std::u16string CMessageStore::WriteFileLocked(bool always) {
     return FailureLocked(ok, error.text, always);
 }
 
-bool CMessageStore::AppendLocked(CEventMessage& record, std::u16string* tell) {
-    CArchive ar;
-    record.Serialize(ar);
+bool CMessageStore::AppendLocked(const CEventMessage& record, std::u16string* tell) {
+    m_record.Restart();
+    record.Store(m_record);
+    const std::vector<uint8_t>& bytes = m_record.Bytes();
     std::string why;
     uint8_t count[4];
     win::StoreLE32(count, m_fileRecords + 1);
     // The record first, then the count that takes it in: a record cut by the
     // process's end is never counted.
-    if (m_fd >= 0 && m_fileRecords < INT32_MAX &&
-        WriteAt(m_fd, ar.Bytes().data(), ar.Bytes().size(), m_fileEnd, &why) && WriteAt(m_fd, count, 4, 0, &why)) {
-        m_fileEnd += ar.Bytes().size();
+    if (m_fd >= 0 && m_fileRecords < INT32_MAX && WriteAt(m_fd, bytes.data(), bytes.size(), m_fileEnd, &why) &&
+        (m_count ? (std::memcpy(m_count, count, 4), true) : WriteAt(m_fd, count, 4, 0, &why))) {
+        m_fileEnd += bytes.size();
         ++m_fileRecords;
         *tell = m_fileRecords > m_list.size() + TrimmedSlack(m_maxRecords) ? WriteFileLocked(false)
                                                                            : FailureLocked(true, {}, false);

@@ -100,7 +100,7 @@ private:
     // user's own saves).
     std::u16string WriteFileLocked(bool always);
     // True when the record is in the file.
-    bool AppendLocked(CEventMessage& record, std::u16string* tell);
+    bool AppendLocked(const CEventMessage& record, std::u16string* tell);
     std::u16string FailureLocked(bool ok, const std::string& why, bool always);
     bool OpenForAppendLocked(uint64_t end, uint32_t records);
     void CloseFileLocked();
@@ -119,6 +119,8 @@ private:
     // holds (more than the list when trimmed ones wait for the next whole
     // write), and whether a failed write has been told.
     int m_fd = -1;
+    uint8_t* m_count = nullptr;  // the file's first 4 bytes, mapped shared
+    CArchive m_record;           // the bytes of the record being appended
     uint64_t m_fileEnd = 0;
     uint32_t m_fileRecords = 0;
     bool m_failureShown = false;
