@@ -120,8 +120,11 @@ std::string MissingLanguageFileWarning(const std::string& workingFolder, uint32_
     if (const auto found = win::FindPathNoCase(win::MapWindowsPath(file)); found && std::filesystem::is_regular_file(*found, ec))
         return std::string();
     const size_t slash = file.find_last_of('\\');
-    return "The tray program's language file " + file.substr(slash == std::string::npos ? 0 : slash + 1) +
-           " is missing from \"" + workingFolder + "\": its menu and notices stay without their texts until it is put back.";
+    const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string what = languageIndex == 0 ? "language files (" + name + " and the others) are"
+                                                : "language file " + name + " is";
+    return "The tray program's " + what + " missing from \"" + workingFolder +
+           "\": its menu and notices stay without their texts until they are put back.";
 }
 
 }  // namespace pexton

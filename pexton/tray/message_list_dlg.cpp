@@ -26,6 +26,38 @@ const QColor kDetailColour(240, 240, 240);
 
 }  // namespace
 
+struct CMessageListDlg::ButtonSpec {
+    ui::CButton& button;
+    ui::CBitmap& bitmap;
+    win::UINT id;
+    ListButton kind;
+};
+
+void CMessageListDlg::LoadButtonBitmaps() {
+    const ButtonSpec buttons[] = {
+        {m_btnPort, m_bmpPort, IDC_LIST_PORT, ListButton::Port},
+        {m_btnSearch, m_bmpSearch, IDC_LIST_SEARCH, ListButton::Search},
+        {m_btnRefresh, m_bmpRefresh, IDC_LIST_REFRESH, ListButton::Refresh},
+        {m_btnDelete, m_bmpDelete, IDC_LIST_DELETE, ListButton::Delete},
+        {m_btnClose, m_bmpClose, IDC_LIST_CLOSE, ListButton::Close},
+    };
+    for (const ButtonSpec& b : buttons) {
+        b.bitmap.FromImage(LoadPextonBitmap(ListButtonBitmapId(m_core.GetLanguageIndex(), b.kind)));
+        b.button.SetBitmap(&b.bitmap);
+    }
+}
+
+void CMessageListDlg::ApplyLanguage() {
+    if (!IsWindow()) return;
+    SetWindowText(m_core.Text("MESSAGEBOXDLG", "TITLE"));
+    LoadButtonBitmaps();
+    m_listCtrl.ApplyTexts();
+    std::vector<CEventMessage> shown;
+    for (const CEventMessage& r : m_listCtrl.GetShownRecords())
+        if (m_detailId && r.m_id == m_detailId) shown.push_back(r);
+    if (m_detailId) ShowDetailOf(shown);
+}
+
 CMessageListDlg::CMessageListDlg(CTrayCore& core) : ui::CDialog(IDD_MESSAGE_LIST), m_core(core) {
     SetInitialSize(kWidth, kHeight);
     SetResizable(TRUE);
@@ -68,12 +100,6 @@ win::BOOL CMessageListDlg::OnInitDialog() {
         label->setPalette(p);
         label->setAutoFillBackground(true);
     }
-    struct ButtonSpec {
-        ui::CButton& button;
-        ui::CBitmap& bitmap;
-        win::UINT id;
-        ListButton kind;
-    };
     const ButtonSpec buttons[] = {
         {m_btnPort, m_bmpPort, IDC_LIST_PORT, ListButton::Port},
         {m_btnSearch, m_bmpSearch, IDC_LIST_SEARCH, ListButton::Search},
@@ -86,10 +112,9 @@ win::BOOL CMessageListDlg::OnInitDialog() {
     buttonPalette.setColor(QPalette::ButtonText, Qt::black);
     for (const ButtonSpec& b : buttons) {
         b.button.Create(QString(), ui::BS_PUSHBUTTON | ui::BS_BITMAP | ui::WS_VISIBLE | ui::WS_TABSTOP, none, this, b.id);
-        b.bitmap.FromImage(LoadPextonBitmap(ListButtonBitmapId(m_core.GetLanguageIndex(), b.kind)));
-        b.button.SetBitmap(&b.bitmap);
         if (QWidget* bw = b.button.GetWidget()) bw->setPalette(buttonPalette);
     }
+    LoadButtonBitmaps();
 
     m_listCtrl.Init(m_list, this);
     m_core.SetNewMessageFlag(0);
@@ -267,6 +292,7 @@ void CMessageListDlg::OnListKey(win::UINT key) {
 }
 
 void CMessageListDlg::ShowDetailOf(const std::vector<CEventMessage>& records) {
+    m_detailId = records.size() == 1 ? records.front().m_id : 0;
     if (records.size() != 1) {
         SetDetail(QString());
         return;
@@ -275,6 +301,7 @@ void CMessageListDlg::ShowDetailOf(const std::vector<CEventMessage>& records) {
 }
 
 void CMessageListDlg::SetDetail(const QString& text) {
+    if (text.isEmpty()) m_detailId = 0;
     m_strDetail = text;
     // The label breaks lines at LF; CR LF is one line end.
     QString shown = text;

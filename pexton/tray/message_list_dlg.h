@@ -41,6 +41,8 @@ public:
     // store's again. Close: the cancel operation, at once.
     void Refresh() override;
     void Activate() override;
+    // Caption, headings, subjects, the buttons' pictures and the detail.
+    void ApplyLanguage() override;
     void Close() override;
 
     // From the search dialog: the window's list filtered by `criteria`.
@@ -78,6 +80,8 @@ private:
     // The status rule on the window's list, with the marks given to the store.
     void MarkReadable();
     void Layout(int width, int height);
+    struct ButtonSpec;
+    void LoadButtonBitmaps();
 
     CTrayCore& m_core;
     std::list<CEventMessage> m_list;
@@ -94,6 +98,8 @@ private:
     ui::CBitmap m_bmpDelete;
     CMessageListCtrl m_listCtrl;
     ui::CStatic m_detail;
+    // The record the detail shows (0: none), for a language change.
+    uint64_t m_detailId = 0;
     int m_nRunning = 0;           // operations on the stack
     bool m_bDeleteLater = false;  // destroyed while one ran
 };

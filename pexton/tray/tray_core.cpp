@@ -133,16 +133,11 @@ CTrayTexts CTrayCore::Texts() const {
 }
 
 void CTrayCore::ChangeLanguage(uint32_t index) {
-    if (m_pMessageList) {
-        // The window closes for the new texts; that is not the program's end.
-        const bool end = m_bEndWithList;
-        m_bEndWithList = false;
-        m_pMessageList->Close();
-        m_bEndWithList = end;
-    }
     m_nLanguage = index;
     ApplyLanguagePath();
     LoadTexts();
+    // An open list stays open, in the new language.
+    if (m_pMessageList) m_pMessageList->ApplyLanguage();
     UpdateTrayTip('A');
 }
 
