@@ -90,5 +90,37 @@ TEST(RecorderReports, TheHeadlessProgramStoresAndPrintsWhatTkRecorderPushes) {
     EXPECT_EQ(subjects, expected);
 }
 
+// Without any language file the headless program says so on its error
+// output and its notices keep their "Subject" and "From" labels.
+TEST(RecorderReports, WithoutLanguageFilesTheHeadlessProgramWarnsAndKeepsItsLabels) {
+    testutil::TempFolder folder("pexton-nolanguage");
+    testutil::CChildProgram tray({"./pexton", "--headless", "--port", "0", "--folder", folder.path()},
+                                 folder / "pexton.out", folder / "pexton.err");
+    ASSERT_TRUE(tray.Started());
+    const std::string listening = "listening on port ";
+    ASSERT_TRUE(tray.WaitForOutput([&](const std::string& out) {
+        const size_t at = out.find(listening);
+        return at != std::string::npos && out.find('\n', at) != std::string::npos;
+    })) << tray.Output();
+    const std::string out = tray.Output();
+    const size_t at = out.find(listening) + listening.size();
+    const std::string port = out.substr(at, out.find('\n', at) - at);
+
+    testutil::CChildProgram recorder({"./tk-recorder", "--port", "0", "--cameras", "4", "--event-report-to",
+                                      "127.0.0.1:" + port, "--event-report-from", "Lager", "--event-report", "0, motion, 3"},
+                                     folder / "tk-recorder.out");
+    ASSERT_TRUE(recorder.Started());
+    ASSERT_TRUE(tray.WaitForOutput([&](const std::string& o) { return o.find("notice:") != std::string::npos && o.find("Camera Channel") != std::string::npos; }))
+        << tray.Output();
+    recorder.Stop();
+    EXPECT_EQ(tray.Stop(), 0) << tray.Output();
+    EXPECT_NE(tray.Output().find("notice:\n Subject : Event Report : Motion Detected\n From : Lager\n"), std::string::npos)
+        << tray.Output();
+    EXPECT_NE(tray.ErrorOutput().find("pexton: The tray program's language files (english.ini and the others) are missing from \"" +
+                                      folder.path()),
+              std::string::npos)
+        << tray.ErrorOutput();
+}
+
 }  // namespace
 }  // namespace pexton

@@ -81,7 +81,7 @@ TEST(MessageListWords, ALanguageChangeKeepsTheWindowItsRowsAndItsDetail) {
     EXPECT_NE(w->GetDetailText().indexOf(QStringLiteral("Bericht : De recorder heeft een gebeurtenis gedetecteerd.\r\n")), -1)
         << w->GetDetailText().toStdString();
     EXPECT_NE(w->GetDetailText().indexOf(QStringLiteral("Camerakanaal : 3")), -1);
-    testutil::SaveScreenshot(w->m_hWnd, QStringLiteral("pexton_message_list_dutch"));
+    testutil::SaveScreenshot(w->m_hWnd, QStringLiteral("pexton_message_list_kept_dutch"));
 }
 
 }  // namespace
