@@ -41,6 +41,7 @@ void CMessageListCtrl::Init(const std::list<CEventMessage>& records, CMessageLis
 }
 
 void CMessageListCtrl::ApplyTexts() {
+    const int selected = SelectedRow();
     int widths[kColumns];
     for (int c = 0; c < kColumns; ++c) widths[c] = GetColumnWidth(c);
     while (GetColumnCount() > 0) DeleteColumn(0);
@@ -50,6 +51,7 @@ void CMessageListCtrl::ApplyTexts() {
     const CTrayTexts& texts = m_pOwner->GetCore().GetTexts();
     for (CEventMessage& r : m_shown) r.LocalizeSubject(texts);
     if (!m_shown.empty()) RedrawItems(0, static_cast<int>(m_shown.size()) - 1);
+    if (selected >= 0) SetItemState(selected, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
 }
 
 void CMessageListCtrl::Assign(const std::list<CEventMessage>& records) { m_all.assign(records.begin(), records.end()); }

@@ -76,6 +76,7 @@ TEST(MessageListWords, ALanguageChangeKeepsTheWindowItsRowsAndItsDetail) {
     EXPECT_EQ(f.Cell(1, 1), QStringLiteral("Hall"));
     EXPECT_EQ(f.Cell(2, 1), QStringLiteral("Gate"));
     EXPECT_TRUE(f.List().IsSortedDescending(1));
+    EXPECT_EQ(f.List().GetNextItem(-1, ui::LVNI_SELECTED), 0);
     EXPECT_TRUE(w->GetDetailText().startsWith(QStringLiteral("Onderwerp : Lobby Ingeschakeld\r\n\r\nVan : Lobby\r\n")))
         << w->GetDetailText().toStdString();
     EXPECT_NE(w->GetDetailText().indexOf(QStringLiteral("Bericht : De recorder heeft een gebeurtenis gedetecteerd.\r\n")), -1)
