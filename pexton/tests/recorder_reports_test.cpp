@@ -122,5 +122,36 @@ TEST(RecorderReports, WithoutLanguageFilesTheHeadlessProgramWarnsAndKeepsItsLabe
         << tray.ErrorOutput();
 }
 
+// A damaged box at start: the program starts, says which file and where its
+// bytes are kept, keeps the whole records before the damage and stores on.
+TEST(RecorderReports, ADamagedBoxIsKeptAsideAndTheProgramStarts) {
+    testutil::TempFolder folder("pexton-damaged");
+    CEventMessage whole;
+    ASSERT_EQ(whole.Parse(u"Subject: Motion Detected\nFrom: Gate\nbody"), 1);
+    CArchive ar;
+    ar.WriteI32(3);  // three counted, one there, then a cut one
+    whole.Serialize(ar);
+    std::string bytes(ar.Bytes().begin(), ar.Bytes().end());
+    bytes += bytes.substr(4, 9);
+    testutil::WriteBytes(folder / "Messages/box1.txt", bytes);
+
+    testutil::CChildProgram tray({"./pexton", "--headless", "--port", "0", "--folder", folder.path()},
+                                 folder / "pexton.out", folder / "pexton.err");
+    ASSERT_TRUE(tray.Started());
+    ASSERT_TRUE(tray.WaitForOutput([](const std::string& out) { return out.find("listening on port ") != std::string::npos; }))
+        << tray.Output() << tray.ErrorOutput();
+    EXPECT_EQ(tray.Stop(), 0);
+    const std::string box = folder / "Messages/box1.txt";
+    EXPECT_NE(tray.ErrorOutput().find("pexton: \"" + box + "\" is damaged (record 2 of 3 is cut or damaged). Its bytes are kept in \"" +
+                                      box + ".damaged\""),
+              std::string::npos)
+        << tray.ErrorOutput();
+    EXPECT_EQ(testutil::ReadBytes(box + ".damaged"), bytes);
+    CMessageStore stored(folder.path());
+    ASSERT_EQ(stored.Load(nullptr), 1);
+    ASSERT_EQ(stored.GetCopy().size(), 1u);
+    EXPECT_EQ(stored.GetCopy().front().m_subject, u"Motion Detected");
+}
+
 }  // namespace
 }  // namespace pexton

@@ -10,7 +10,11 @@
 #include "platform/win/clock.h"
 #include "testing/support/screenshot.h"
 
+#include "platform/win/user_file.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <filesystem>
 
@@ -87,6 +91,24 @@ TEST(PextonDlg, SettingsFileThatCannotBeMadeIsToldAndStartGoesOn) {
         << f.modal.boxes[1].text.toStdString();
     EXPECT_NE(f.modal.boxes[1].text.indexOf(QStringLiteral("Env\" could not be made")), -1) << f.modal.boxes[1].text.toStdString();
     EXPECT_TRUE(std::filesystem::exists(f.Path("Messages/box1.txt")));
+}
+
+// The settings written at the end fail (an injected write fault): the
+// user is told which file and why, and the file keeps its old bytes.
+TEST(PextonDlg, AFailedSettingsWriteIsShownAndKeepsTheOldFile) {
+    TrayFixture f;
+    f.WriteConfig(9002, 0);
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
+    dialog.SendMessage(win::WM_COMMAND, 32852, 0);  // Dutch, stored at exit
+    win::SetUserFileFault([](const std::string& path) { return path.ends_with("/config.txt") ? ENOSPC : 0; });
+    ASSERT_TRUE(TrayFixture::Exit(dialog));
+    win::SetUserFileFault({});
+    ASSERT_EQ(f.modal.boxes.size(), 1u);
+    const QString text = f.modal.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Bestand kan niet worden aangemaakt\n"))) << text.toStdString();
+    EXPECT_NE(text.indexOf(QStringLiteral("config.txt\" could not be written: No space left on device")), -1) << text.toStdString();
+    EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 0));
 }
 
 TEST(PextonDlg, LanguageChangeKeepsTheListOpenReadsTheTextsAndIsStoredAtExit) {
