@@ -1,5 +1,6 @@
 #include "pexton/core/message_store.h"
 
+#include "pexton/core/read_file.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/text_codec.h"
 #include "platform/win/user_dirs.h"
@@ -19,25 +20,6 @@
 namespace pexton {
 
 namespace {
-
-// 0 when read; otherwise the errno (ENOENT: there is none).
-int ReadWholeFile(const std::string& path, std::string* bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st {};
-    int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
-    bytes->clear();
-    char buf[65536];
-    while (!error) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        bytes->append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return error;
-}
 
 bool WriteAt(int fd, const uint8_t* bytes, size_t size, uint64_t offset, std::string* why) {
     size_t done = 0;

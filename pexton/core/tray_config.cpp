@@ -1,5 +1,6 @@
 #include "pexton/core/tray_config.h"
 
+#include "pexton/core/read_file.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/user_dirs.h"
 #include "platform/win/user_file.h"
@@ -22,25 +23,6 @@ std::string ExistingOrNew(const std::string& folder) {
     return win::ResolvePath(TrayConfigPath(folder));
 }
 
-// 0 and the bytes, or the errno.
-int ReadAll(const std::string& path, std::string* bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st {};
-    int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
-    bytes->clear();
-    char block[4096];
-    while (!error) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        bytes->append(block, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return error;
-}
-
 // The two words over the file's first 8 bytes, the rest as it was (nothing
 // when `fresh`); the whole file is written anew beside it and renamed over.
 bool WriteWords(const std::string& folder, bool fresh, uint32_t port, uint32_t languageIndex, std::string* problem) {
@@ -51,7 +33,7 @@ bool WriteWords(const std::string& folder, bool fresh, uint32_t port, uint32_t l
         return false;
     }
     std::string old;
-    if (!fresh && ReadAll(path, &old) != 0) old.clear();
+    if (!fresh && ReadWholeFile(path, &old) != 0) old.clear();
     uint8_t words[8];
     win::StoreLE32(words, port);
     win::StoreLE32(words + 4, languageIndex);
@@ -72,7 +54,7 @@ ConfigLoad LoadTrayConfig(const std::string& folder, CTrayConfig* config, std::s
     if (problem) problem->clear();
     const std::string path = ExistingOrNew(folder);
     std::string bytes;
-    const int error = ReadAll(path, &bytes);
+    const int error = ReadWholeFile(path, &bytes);
     if (error == ENOENT) {
         if (!WriteWords(folder, true, kDefaultTrayPort, kDefaultLanguageIndex, problem)) return ConfigLoad::CreationFailed;
         config->languageIndex = kDefaultLanguageIndex;

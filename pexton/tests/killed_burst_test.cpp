@@ -2,6 +2,7 @@
 // reports: every report whose connection it had closed before the kill (the
 // only answer a sender gets) is in its box file, in the file's own format.
 #include "pexton/core/message_store.h"
+#include "pexton/tests/test_support.h"
 #include "testing/support/child_program.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/temp_folder.h"
@@ -52,13 +53,9 @@ TEST(KilledBurst, EveryAnsweredReportIsInTheBoxFile) {
     testutil::CChildProgram tray({"./pexton", "--headless", "--port", "0", "--folder", folder.path()},
                                  folder / "pexton.out");
     ASSERT_TRUE(tray.Started());
-    const std::string listening = "listening on port ";
-    ASSERT_TRUE(tray.WaitForOutput([&](const std::string& out) {
-        const size_t at = out.find(listening);
-        return at != std::string::npos && out.find('\n', at) != std::string::npos;
-    })) << tray.Output();
-    const std::string out = tray.Output();
-    const uint16_t port = static_cast<uint16_t>(std::stoi(out.substr(out.find(listening) + listening.size())));
+    const std::string printed = test::ListeningPort(tray);
+    ASSERT_FALSE(printed.empty()) << tray.Output();
+    const uint16_t port = static_cast<uint16_t>(std::stoi(printed));
 
     constexpr size_t kAnsweredBeforeKill = 400;
     std::mutex lock;

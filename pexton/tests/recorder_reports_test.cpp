@@ -31,14 +31,8 @@ TEST(RecorderReports, TheHeadlessProgramStoresAndPrintsWhatTkRecorderPushes) {
     testutil::CChildProgram tray({"./pexton", "--headless", "--port", "0", "--folder", folder.path()},
                                  folder / "pexton.out");
     ASSERT_TRUE(tray.Started());
-    const std::string listening = "listening on port ";
-    ASSERT_TRUE(tray.WaitForOutput([&](const std::string& out) {
-        const size_t at = out.find(listening);
-        return at != std::string::npos && out.find('\n', at) != std::string::npos;
-    })) << tray.Output();
-    const std::string out = tray.Output();
-    const size_t at = out.find(listening) + listening.size();
-    const std::string port = out.substr(at, out.find('\n', at) - at);
+    const std::string port = test::ListeningPort(tray);
+    ASSERT_FALSE(port.empty()) << tray.Output();
 
     const struct {
         const char* report;
@@ -97,14 +91,8 @@ TEST(RecorderReports, WithoutLanguageFilesTheHeadlessProgramWarnsAndKeepsItsLabe
     testutil::CChildProgram tray({"./pexton", "--headless", "--port", "0", "--folder", folder.path()},
                                  folder / "pexton.out", folder / "pexton.err");
     ASSERT_TRUE(tray.Started());
-    const std::string listening = "listening on port ";
-    ASSERT_TRUE(tray.WaitForOutput([&](const std::string& out) {
-        const size_t at = out.find(listening);
-        return at != std::string::npos && out.find('\n', at) != std::string::npos;
-    })) << tray.Output();
-    const std::string out = tray.Output();
-    const size_t at = out.find(listening) + listening.size();
-    const std::string port = out.substr(at, out.find('\n', at) - at);
+    const std::string port = test::ListeningPort(tray);
+    ASSERT_FALSE(port.empty()) << tray.Output();
 
     testutil::CChildProgram recorder({"./tk-recorder", "--port", "0", "--cameras", "4", "--event-report-to",
                                       "127.0.0.1:" + port, "--event-report-from", "Lager", "--event-report", "0, motion, 3"},

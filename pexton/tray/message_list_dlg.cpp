@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPalette>
 
+#include <array>
 #include <optional>
 
 namespace pexton {
@@ -26,22 +27,18 @@ const QColor kDetailColour(240, 240, 240);
 
 }  // namespace
 
-struct CMessageListDlg::ButtonSpec {
-    ui::CButton& button;
-    ui::CBitmap& bitmap;
-    win::UINT id;
-    ListButton kind;
-};
-
-void CMessageListDlg::LoadButtonBitmaps() {
-    const ButtonSpec buttons[] = {
+std::array<CMessageListDlg::ButtonSpec, 5> CMessageListDlg::Buttons() {
+    return {{
         {m_btnPort, m_bmpPort, IDC_LIST_PORT, ListButton::Port},
         {m_btnSearch, m_bmpSearch, IDC_LIST_SEARCH, ListButton::Search},
         {m_btnRefresh, m_bmpRefresh, IDC_LIST_REFRESH, ListButton::Refresh},
         {m_btnDelete, m_bmpDelete, IDC_LIST_DELETE, ListButton::Delete},
         {m_btnClose, m_bmpClose, IDC_LIST_CLOSE, ListButton::Close},
-    };
-    for (const ButtonSpec& b : buttons) {
+    }};
+}
+
+void CMessageListDlg::LoadButtonBitmaps() {
+    for (const ButtonSpec& b : Buttons()) {
         b.bitmap.FromImage(LoadPextonBitmap(ListButtonBitmapId(m_core.GetLanguageIndex(), b.kind)));
         b.button.SetBitmap(&b.bitmap);
     }
@@ -100,17 +97,10 @@ win::BOOL CMessageListDlg::OnInitDialog() {
         label->setPalette(p);
         label->setAutoFillBackground(true);
     }
-    const ButtonSpec buttons[] = {
-        {m_btnPort, m_bmpPort, IDC_LIST_PORT, ListButton::Port},
-        {m_btnSearch, m_bmpSearch, IDC_LIST_SEARCH, ListButton::Search},
-        {m_btnRefresh, m_bmpRefresh, IDC_LIST_REFRESH, ListButton::Refresh},
-        {m_btnDelete, m_bmpDelete, IDC_LIST_DELETE, ListButton::Delete},
-        {m_btnClose, m_bmpClose, IDC_LIST_CLOSE, ListButton::Close},
-    };
     QPalette buttonPalette = palette;
     buttonPalette.setColor(QPalette::Button, kButtonColour);
     buttonPalette.setColor(QPalette::ButtonText, Qt::black);
-    for (const ButtonSpec& b : buttons) {
+    for (const ButtonSpec& b : Buttons()) {
         b.button.Create(QString(), ui::BS_PUSHBUTTON | ui::BS_BITMAP | ui::WS_VISIBLE | ui::WS_TABSTOP, none, this, b.id);
         if (QWidget* bw = b.button.GetWidget()) bw->setPalette(buttonPalette);
     }

@@ -9,6 +9,7 @@
 #include "pexton/core/message_search.h"
 #include "pexton/tray/message_list_ctrl.h"
 #include "pexton/tray/message_list_window.h"
+#include "pexton/tray/pexton_bitmaps.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi_objects.h"
@@ -16,6 +17,7 @@
 
 #include <QString>
 
+#include <array>
 #include <list>
 #include <vector>
 
@@ -80,7 +82,13 @@ private:
     // The status rule on the window's list, with the marks given to the store.
     void MarkReadable();
     void Layout(int width, int height);
-    struct ButtonSpec;
+    struct ButtonSpec {
+        ui::CButton& button;
+        ui::CBitmap& bitmap;
+        win::UINT id;
+        ListButton kind;
+    };
+    std::array<ButtonSpec, 5> Buttons();
     void LoadButtonBitmaps();
 
     CTrayCore& m_core;

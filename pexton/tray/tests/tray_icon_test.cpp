@@ -189,6 +189,14 @@ TEST(TrayIconCreate, NeedsALiveWindowAndATray) {
     owner.DestroyWindow();
 }
 
+// A socket stands in for the program's signal descriptor: one record of its
+// size written to fds[1] is one SIGTERM.
+bool SendStopSignal(int fd) {
+    signalfd_siginfo info{};
+    info.ssi_signo = SIGTERM;
+    return ::write(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+}
+
 // The single-instance mutex of this test alone: a copy of the program that
 // runs on the machine, or a test beside this one, holds its own.
 class PextonApp : public ::testing::Test {
@@ -263,16 +271,10 @@ TEST_F(PextonApp, ASecondInstanceBringsTheRunningOnesListForward) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (f.list->created == 0 || told.isEmpty()) return;
         poll.stop();
-        signalfd_siginfo info{};
-        info.ssi_signo = SIGTERM;
-        EXPECT_EQ(::write(fds[1], &info, sizeof info), static_cast<ssize_t>(sizeof info));
+        EXPECT_TRUE(SendStopSignal(fds[1]));
     });
     poll.start(20);
-    QTimer::singleShot(20000, [&] {  // never hangs
-        signalfd_siginfo info{};
-        info.ssi_signo = SIGTERM;
-        [[maybe_unused]] ssize_t n = ::write(fds[1], &info, sizeof info);
-    });
+    QTimer::singleShot(20000, [&] { SendStopSignal(fds[1]); });  // never hangs
     EXPECT_EQ(app.Run(fds[0]), 0);
     second.join();
     ::close(fds[0]);
@@ -286,13 +288,9 @@ TEST_F(PextonApp, RunEndsInOrderOnASignal) {
     TrayFixture f;
     CPextonApp app(f.options);
     ASSERT_EQ(app.InitInstance({}), CPextonApp::StartVerdict::Run);
-    // A socket stands in for the signal descriptor: one record of its size
-    // is one signal.
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    signalfd_siginfo info{};
-    info.ssi_signo = SIGTERM;
-    ASSERT_EQ(::write(fds[1], &info, sizeof info), static_cast<ssize_t>(sizeof info));
+    ASSERT_TRUE(SendStopSignal(fds[1]));
     EXPECT_EQ(app.Run(fds[0]), 0);
     ::close(fds[0]);
     ::close(fds[1]);
