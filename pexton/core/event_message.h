@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pexton {
 
@@ -18,8 +19,11 @@ class CEventMessage {
 public:
     CEventMessage() = default;
     CEventMessage(const CEventMessage& other) { *this = other; }
-    // Copies every field, but only from a record whose status is 0 or 1.
+    CEventMessage(CEventMessage&& other) noexcept { *this = std::move(other); }
+    // Copies (moves) every field, but only from a record whose status is 0
+    // or 1.
     CEventMessage& operator=(const CEventMessage& other);
+    CEventMessage& operator=(CEventMessage&& other) noexcept;
     virtual ~CEventMessage() = default;
 
     // 1 when the text is a report; fills the fields and stamps the received

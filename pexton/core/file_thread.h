@@ -26,7 +26,9 @@
 
 namespace pexton {
 
-// wParam: a new CEventMessage, owned by the receiver from then on.
+// wParam: a new CEventMessage, owned by the receiver from then on: a stored
+// record named by its m_id alone, or (without an id) a record to announce
+// as it is.
 constexpr win::UINT WM_NEW_EVENT_REPORT = win::WM_USER + 88;  // 1112
 constexpr size_t kReportBufferSize = 2048;
 

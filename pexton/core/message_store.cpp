@@ -226,13 +226,14 @@ int CMessageStore::SaveAndClear() {
     return 1;
 }
 
-int CMessageStore::Append(const CEventMessage& record) {
+int CMessageStore::Append(CEventMessage&& record, uint64_t* id) {
     std::u16string tell;
     bool stored;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        m_list.push_back(record);
+        m_list.push_back(std::move(record));
         m_list.back().m_id = NextIdLocked();
+        if (id) *id = m_list.back().m_id;
         stored = AppendLocked(m_list.back(), &tell);
         TrimLocked();
     }
@@ -244,6 +245,20 @@ void CMessageStore::AnnounceAdded(const CEventMessage& record) {
     if (!m_pHost || m_pHost->IsServerStopping()) return;
     m_pHost->RequestListRefresh(m_dwRefreshTick);
     m_pHost->ShowNotice(NoticeText(m_pHost->Texts(), record.m_subject, record.m_from, record.m_body));
+}
+
+void CMessageStore::AnnounceAdded(uint64_t id) {
+    CEventMessage texts;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        // The newest records are at the end.
+        const auto it = std::find_if(m_list.rbegin(), m_list.rend(), [id](const CEventMessage& m) { return m.m_id == id; });
+        if (id == 0 || it == m_list.rend()) return;
+        texts.m_subject = it->m_subject;
+        texts.m_from = it->m_from;
+        texts.m_body = it->m_body;
+    }
+    AnnounceAdded(texts);
 }
 
 int CMessageStore::Add(const CEventMessage& record) {

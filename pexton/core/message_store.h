@@ -67,11 +67,15 @@ public:
     int Add(const CEventMessage& record);
     // Puts the record at the end of the list and of the file; 1 once it is
     // in the file, 0 when it could not be written (the user is told, once
-    // until a write succeeds again; the record stays in the list).
-    int Append(const CEventMessage& record);
+    // until a write succeeds again; the record stays in the list). *id: the
+    // id it has in the list.
+    int Append(CEventMessage&& record, uint64_t* id = nullptr);
+    int Append(const CEventMessage& record) { return Append(CEventMessage(record)); }
     // The refresh and the notice of a stored record, unless the server is
     // stopping.
     void AnnounceAdded(const CEventMessage& record);
+    // The same for the record of an id, while it is in the list.
+    void AnnounceAdded(uint64_t id);
     int Save();
     int SaveAndClear();
 
