@@ -196,7 +196,10 @@ bool CMessageStore::AppendLocked(const CEventMessage& record, std::u16string* te
     win::StoreLE32(count, m_fileRecords + 1);
     // The record first, then the count that takes it in: a record cut by the
     // process's end is never counted.
-    if (m_fd >= 0 && m_fileRecords < INT32_MAX && WriteAt(m_fd, bytes.data(), bytes.size(), m_fileEnd, &why) &&
+    // After a failed write the list holds records the file lacks: the whole
+    // list goes, as soon as it can.
+    if (!m_failureShown && m_fd >= 0 && m_fileRecords < INT32_MAX &&
+        WriteAt(m_fd, bytes.data(), bytes.size(), m_fileEnd, &why) &&
         (m_count ? (std::memcpy(m_count, count, 4), true) : WriteAt(m_fd, count, 4, 0, &why))) {
         m_fileEnd += bytes.size();
         ++m_fileRecords;

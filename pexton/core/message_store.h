@@ -121,7 +121,8 @@ private:
     size_t m_maxRecords;
     // Under m_lock: the open file, where its records end and how many it
     // holds (more than the list when trimmed ones wait for the next whole
-    // write), and whether a failed write has been told.
+    // write), and whether the last write failed (it has been told; the file
+    // lacks what the list has until a whole write succeeds).
     int m_fd = -1;
     uint8_t* m_count = nullptr;  // the file's first 4 bytes, mapped shared
     CArchive m_record;           // the bytes of the record being appended

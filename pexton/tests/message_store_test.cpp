@@ -1,5 +1,6 @@
 #include "pexton/core/message_store.h"
 #include "pexton/tests/test_support.h"
+#include "testing/support/file_size_limit.h"
 #include "platform/win/text_codec.h"
 #include "platform/win/user_file.h"
 
@@ -189,6 +190,39 @@ TEST_F(StoreTest, TrimmedRecordsLeaveTheFileInBatches) {
     }
     EXPECT_GT(wholeWrites, 0u);
     EXPECT_LT(wholeWrites, 10u);
+}
+
+// A disc that refuses the box's growth: each record that does not fit is
+// reported (the user told once until a write succeeds again), the file keeps
+// every record written before, whole and counted.
+TEST_F(StoreTest, AppendsThatTheDiscRefusesAreToldOnceAndLoseNothingStored) {
+    host_.texts.Set("MESSAGE", "CREATION", u"cannot create");
+    CMessageStore store(dir_);
+    ASSERT_EQ(store.Load(&host_), 1);
+    ASSERT_EQ(store.Append(Record(u"fits")), 1);
+    const std::string before = ReadBox();
+    {
+        testutil::FileSizeLimit limit(before.size() + 8);
+        EXPECT_EQ(store.Append(Record(u"too much")), 0);
+        EXPECT_EQ(store.Append(Record(u"too much again")), 0);
+    }
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].rfind(u"cannot create\n", 0), 0u) << win::Utf16ToUtf8(host_.boxes[0]);
+    // Read as a reader of the format reads it (a second store would mend
+    // the file under the first one).
+    const std::string after = ReadBox();
+    CArchive ar(after);
+    int32_t count = 0;
+    ASSERT_TRUE(ar.ReadI32(&count));
+    ASSERT_EQ(count, 1);
+    CEventMessage first;
+    ASSERT_TRUE(first.Serialize(ar));
+    EXPECT_EQ(first.m_subject, u"fits");
+    // Room again: the next record brings the whole list to the file.
+    ASSERT_EQ(store.Append(Record(u"later")), 1);
+    CMessageStore again(dir_);
+    ASSERT_EQ(again.Load(nullptr), 1);
+    EXPECT_EQ(again.GetCopy().size(), 4u);
 }
 
 TEST_F(StoreTest, NoNoticeWhileStopping) {

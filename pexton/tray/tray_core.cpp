@@ -173,7 +173,16 @@ win::BOOL CTrayCore::SetPort(uint32_t port) { return m_pThread ? m_pThread->SetP
 
 uint32_t CTrayCore::GetPort() const { return m_pThread ? m_pThread->GetPort() : 0; }
 
-void CTrayCore::ShowMessageBox(const std::u16string& text) { ui::AfxMessageBox(QString::fromStdU16String(text)); }
+void CTrayCore::ShowMessageBox(const std::u16string& text) {
+    const QString box = QString::fromStdU16String(text);
+    if (ui::IsGuiThread()) {
+        ui::AfxMessageBox(box);
+        return;
+    }
+    // A server thread never waits for the box: the GUI thread may be waiting
+    // for that thread to end (Stop).
+    ui::RunOnGuiThread([box] { ui::AfxMessageBox(box); });
+}
 
 bool CTrayCore::IsServerStopping() const { return !m_pThread || m_pThread->IsStopping(); }
 
