@@ -2,8 +2,10 @@
 
 #include "common/language/lang_ini_reader.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/win_paths.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace pexton {
 
@@ -84,6 +86,9 @@ struct TrayTextDefault {
 };
 constexpr TrayTextDefault kTrayTextDefaults[] = {
     {"ABOUT", "PEXTON_VERSION", kDefaultVersionLabel},
+    // A notice without its labels cannot be read.
+    {"NOTIFYDLG", "SUBJECT", u"Subject : "},
+    {"NOTIFYDLG", "FROM", u"From : "},
     {"MESSAGE", "YES", u"Yes"},
     {"MESSAGE", "NO", u"No"},
 };
@@ -104,6 +109,22 @@ CTrayTexts LoadTrayTexts(zr::CLangIniReader& reader) {
         texts.Set(k.section, k.key, text);
     }
     return texts;
+}
+
+std::string MissingLanguageFileWarning(const std::string& workingFolder, uint32_t languageIndex) {
+    const std::string file = win::Utf16ToUtf8(LanguageFilePath(win::Utf8ToUtf16(workingFolder), languageIndex));
+    std::error_code ec;
+    if (file.empty())
+        return "The settings file names language " + std::to_string(languageIndex) +
+               ", which the tray program does not have: its menu and notices show no texts of a language.";
+    if (const auto found = win::FindPathNoCase(win::MapWindowsPath(file)); found && std::filesystem::is_regular_file(*found, ec))
+        return std::string();
+    const size_t slash = file.find_last_of('\\');
+    const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string what = languageIndex == 0 ? "language files (" + name + " and the others) are"
+                                                : "language file " + name + " is";
+    return "The tray program's " + what + " missing from \"" + workingFolder +
+           "\": its menu and notices stay without their texts until they are put back.";
 }
 
 }  // namespace pexton

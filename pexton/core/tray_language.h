@@ -38,11 +38,15 @@ struct TrayTextKey {
 constexpr size_t kTrayTextCount = 94;
 extern const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys;
 
-// The About label's default; it, "Yes" and "No" are the texts that are not
-// empty without a file.
+// The About label's default; it, "Yes", "No" and the notice's "Subject : "
+// and "From : " labels are the texts that are not empty without a file.
 inline constexpr const char16_t* kDefaultVersionLabel = u"Pexton Version";
 
 // Every text of the table through the reader (whose path may be empty).
 CTrayTexts LoadTrayTexts(zr::CLangIniReader& reader);
+
+// The warning for a working folder (absolute) without the language file of
+// the index, or for an index without a file; empty when the file is there.
+std::string MissingLanguageFileWarning(const std::string& workingFolder, uint32_t languageIndex);
 
 }  // namespace pexton

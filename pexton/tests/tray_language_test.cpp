@@ -38,7 +38,7 @@ TEST(TrayLanguage, TextKeysAreDistinct) {
         EXPECT_TRUE(seen.insert(std::string(k.section) + "/" + k.key).second) << k.section << "/" << k.key;
 }
 
-TEST(TrayLanguage, MissingFileGivesEmptyTextsButTheVersionLabelAndTheAnswers) {
+TEST(TrayLanguage, MissingFileGivesEmptyTextsButTheVersionLabelTheAnswersAndTheNoticeLabels) {
     testutil::TempFolder folder("pexton-texts");
     zr::CLangIniReader reader;
     for (const std::u16string& path : {std::u16string(), win::Utf8ToUtf16(folder.path()) + u"\\english.ini"}) {
@@ -49,6 +49,8 @@ TEST(TrayLanguage, MissingFileGivesEmptyTextsButTheVersionLabelAndTheAnswers) {
             const std::u16string expected = name == "ABOUT/PEXTON_VERSION" ? u"Pexton Version"
                                             : name == "MESSAGE/YES"         ? u"Yes"
                                             : name == "MESSAGE/NO"          ? u"No"
+                                            : name == "NOTIFYDLG/SUBJECT"   ? u"Subject : "
+                                            : name == "NOTIFYDLG/FROM"      ? u"From : "
                                                                             : u"";
             EXPECT_EQ(texts.Get(k.section, k.key), expected) << name;
         }
