@@ -1,7 +1,10 @@
 #pragma once
 // What the probe's tests share: the test settings and the null sound device,
 // a simulated recorder on a free port, and the probe's lines as printed.
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -33,6 +36,17 @@ inline tk_recorder::TkScenario RecorderScenario(int cameras) {
 inline std::vector<std::string> SiteArgs(const tk_recorder::CTkRecorder& recorder, std::vector<std::string> rest) {
     rest.insert(rest.begin(), {"--site", "127.0.0.1:" + std::to_string(recorder.Port())});
     return rest;
+}
+
+// The program itself, beside this test program: what it prints and its exit status.
+inline int RunProbe(const std::string& arguments, std::string* output) {
+    FILE* pipe = popen(("./orvik-probe " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class CCollectedLines {
