@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -117,6 +120,34 @@ TEST(PallantDump, RefusesWhatItCannotRead) {
     EXPECT_NE(status, 0);
     RunDump(Quoted(Fixture("standard.ini")) + " --kind 13", status);
     EXPECT_NE(status, 0);
+    // Files that are no setup file: refused, and no document printed.
+    const struct {
+        const char* what;
+        std::string bytes;
+    } others[] = {
+        {"random bytes", [] {
+             std::string b(4096, '\0');
+             uint32_t x = 2463534242u;
+             for (char& c : b) c = static_cast<char>((x ^= x << 13, x ^= x >> 17, x ^= x << 5) & 0xFF);
+             return b;
+         }()},
+        {"plain text", "hello\nworld\n"},
+        {"an INI file of something else", "[Fonts]\r\nface=Sans\r\n"},
+    };
+    for (const auto& o : others) {
+        const std::string path = folder / "other.ini";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(o.bytes.data(), 1, o.bytes.size(), f);
+        std::fclose(f);
+        for (const char* mode : {"", " --json"}) {
+            const std::string out = RunDump(Quoted(path) + mode, status);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << o.what << mode << ": " << status;
+            EXPECT_NE(out.find("not a setup file"), std::string::npos) << o.what << mode << ": " << out;
+            EXPECT_EQ(out.find("[GLOBAL]"), std::string::npos) << o.what << mode;
+            EXPECT_EQ(out.find("{"), std::string::npos) << o.what << mode;
+        }
+    }
 }
 
 }  // namespace
