@@ -1,10 +1,7 @@
 #pragma once
 // What the probe's tests share: the test settings and the null sound device,
 // a simulated recorder on a free port, and the probe's lines as printed.
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -13,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "orvik/core/tests/store_test_env.h"
+#include "testing/support/command_run.h"
 #include "tools/orvik-probe/probe.h"
 #include "tools/tk-recorder/tk_recorder.h"
 
@@ -40,13 +38,9 @@ inline std::vector<std::string> SiteArgs(const tk_recorder::CTkRecorder& recorde
 
 // The program itself, beside this test program: what it prints and its exit status.
 inline int RunProbe(const std::string& arguments, std::string* output) {
-    FILE* pipe = popen(("./orvik-probe " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const testutil::CommandRun run = testutil::RunCommand("./orvik-probe " + arguments);
+    *output += run.out;
+    return run.status;
 }
 
 class CCollectedLines {

@@ -1,9 +1,8 @@
 // pallant-dump prints both fixture files.
+#include "testing/support/command_run.h"
 #include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,14 +12,9 @@ namespace {
 
 // The tool's standard output and exit status; tests run in the build's bin folder.
 std::string RunDump(const std::string& args, int& status) {
-    std::string out;
-    FILE* p = popen(("./pallant-dump " + args + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = pclose(p);
-    return out;
+    const testutil::CommandRun run = testutil::RunCommand("./pallant-dump " + args);
+    status = run.status;
+    return run.out;
 }
 
 std::string Fixture(const std::string& name) { return std::string(ZR_SOURCE_DIR) + "/testing/data/pallant/" + name; }
@@ -142,7 +136,7 @@ TEST(PallantDump, RefusesWhatItCannotRead) {
         std::fclose(f);
         for (const char* mode : {"", " --json"}) {
             const std::string out = RunDump(Quoted(path) + mode, status);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << o.what << mode << ": " << status;
+            EXPECT_EQ(status, 1) << o.what << mode;
             EXPECT_NE(out.find("not a setup file"), std::string::npos) << o.what << mode << ": " << out;
             EXPECT_EQ(out.find("[GLOBAL]"), std::string::npos) << o.what << mode;
             EXPECT_EQ(out.find("{"), std::string::npos) << o.what << mode;
