@@ -149,4 +149,40 @@ TEST(ViewerOpenErrors, AFileCutShortPlaysItsWholeRecordsThenSaysItIsCut) {
     f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
 }
 
+
+// Moved past the cut, by the slider or the last-picture button, the window
+// goes to the last whole record and says the file was cut; playing on from
+// there says it again.
+TEST(ViewerOpenErrors, ASeekPastTheCutSaysItIsCut) {
+    exp_clip::ClipOptions clip;
+    clip.frames = 60;
+    auto bytes = exp_clip::MakeClip(clip);
+    bytes.resize(bytes.size() * 6 / 10);
+    for (const bool slider : {true, false}) {
+        SCOPED_TRACE(slider ? "the slider" : "the last-picture button");
+        ViewerFixture f(CopyProgramResources);
+        testutil::WriteBytes(f.folder / "cut.exp", bytes);
+        f.viewer->deliver = true;
+        f.viewer->StartDisplayThread();
+        f.viewer->SetOpenPath(f.folder / "cut.exp");
+        ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
+        ASSERT_TRUE(WaitFor([&] { return !f.service.boxes.empty(); }));
+        f.service.boxes.clear();
+        f.Click(IDC_STOP);
+        if (slider) f.Drag(IDC_POSITION_SLIDER, 90);
+        else f.Click(IDC_END);
+        ASSERT_TRUE(WaitFor([&] { return !f.service.boxes.empty(); }));
+        EXPECT_EQ(f.service.boxes.front().text.toStdString(), kCut);
+        f.Pump();
+        EXPECT_GT(f.viewer->PositionSlider().GetPos(), 40);
+        EXPECT_LT(f.viewer->PositionSlider().GetPos(), 90);
+        if (slider) testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-seek-past-cut");
+        f.service.boxes.clear();
+        f.Click(IDC_PLAY);
+        ASSERT_TRUE(WaitFor([&] { return !f.service.boxes.empty(); }));
+        EXPECT_EQ(f.service.boxes.front().text.toStdString(), kCut);
+        f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
+    }
+}
+
 }  // namespace
