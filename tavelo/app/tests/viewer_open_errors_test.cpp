@@ -117,18 +117,23 @@ TEST(ViewerOpenErrors, EachReasonIsSaidOnTheCommandLineAndThroughTheFileMenu) {
     }
 }
 
-TEST(ViewerOpenErrors, AFileCutShortPlaysItsWholeRecordsThenSaysItIsCut) {
-    ViewerFixture f(CopyProgramResources);
+// A clip of 60 pictures cut inside a record, about 36 pictures on, named on
+// the command line; true once the window said it was cut.
+bool OpenCutClip(ViewerFixture& f) {
     exp_clip::ClipOptions clip;
     clip.frames = 60;
     auto bytes = exp_clip::MakeClip(clip);
-    bytes.resize(bytes.size() * 6 / 10);  // inside a record, about 36 pictures on
+    bytes.resize(bytes.size() * 6 / 10);
     testutil::WriteBytes(f.folder / "cut.exp", bytes);
     f.viewer->deliver = true;
     f.viewer->StartDisplayThread();
     f.viewer->SetOpenPath(f.folder / "cut.exp");
-    ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
-    ASSERT_TRUE(WaitFor([&] { return !f.service.boxes.empty(); }));
+    return f.viewer->Create(IDD_VIEWER_DIALOG) && WaitFor([&] { return !f.service.boxes.empty(); });
+}
+
+TEST(ViewerOpenErrors, AFileCutShortPlaysItsWholeRecordsThenSaysItIsCut) {
+    ViewerFixture f(CopyProgramResources);
+    ASSERT_TRUE(OpenCutClip(f));
     EXPECT_EQ(f.service.boxes.front().text.toStdString(), kCut);
     ASSERT_TRUE(WaitFor([&] { return !f.viewer->DisplayThread()->IsPlaying(); }));
     f.Pump();
@@ -154,19 +159,10 @@ TEST(ViewerOpenErrors, AFileCutShortPlaysItsWholeRecordsThenSaysItIsCut) {
 // goes to the last whole record and says the file was cut; playing on from
 // there says it again.
 TEST(ViewerOpenErrors, ASeekPastTheCutSaysItIsCut) {
-    exp_clip::ClipOptions clip;
-    clip.frames = 60;
-    auto bytes = exp_clip::MakeClip(clip);
-    bytes.resize(bytes.size() * 6 / 10);
     for (const bool slider : {true, false}) {
         SCOPED_TRACE(slider ? "the slider" : "the last-picture button");
         ViewerFixture f(CopyProgramResources);
-        testutil::WriteBytes(f.folder / "cut.exp", bytes);
-        f.viewer->deliver = true;
-        f.viewer->StartDisplayThread();
-        f.viewer->SetOpenPath(f.folder / "cut.exp");
-        ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
-        ASSERT_TRUE(WaitFor([&] { return !f.service.boxes.empty(); }));
+        ASSERT_TRUE(OpenCutClip(f));
         f.service.boxes.clear();
         f.Click(IDC_STOP);
         if (slider) f.Drag(IDC_POSITION_SLIDER, 90);
