@@ -5,9 +5,11 @@
 #include <cstring>
 #include <functional>
 
+#include "common/language/language_file.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/server_control.h"
+#include "orvik/core/net/server_control_tk.h"
 #include "orvik/core/net/server_playback_transport.h"
 #include "orvik/core/net/tk_protocol.h"
 #include "orvik/core/search_records.h"
@@ -29,6 +31,27 @@ namespace probe {
 
 namespace {
 
+// The English text of a message the program shows (the built-in English
+// language texts; the probe has no language of its own).
+std::string MessageText(const char16_t* key, const char16_t* fallback) {
+    zr::LanguageFile texts;
+    const std::u16string text = texts.Read(u"Language\\English.ini", u"MESSAGE", key, fallback);
+    return win::Utf16ToUtf8(text.empty() ? std::u16string(fallback) : text);
+}
+
+// The box the view shows for a refused log-in (its failure code).
+std::string LoginFailureText(int code) {
+    static constexpr struct {
+        int code;
+        const char16_t* key;
+    } kTexts[] = {{1, u"ID_MSG_NOUSER"},        {2, u"ID_MSG_INCORRECTPASS"},  {3, u"ID_MSG_USEID"},
+                  {4, u"ID_MSG_USEADMIN"},      {24, u"ID_MSG_LIMITUSER"},     {25, u"ID_MSG_MAXUSER"},
+                  {31, u"ID_MSG_SCHEDULE_ERROR"}, {41, u"ID_MSG_MULTI_ACCESS"}};
+    for (const auto& t : kTexts)
+        if (t.code == code) return MessageText(t.key, u"Login failed.");
+    return MessageText(u"ID_MSG_LOGINFAIL", u"Login failed.");
+}
+
 // The central view's window: prints every posted message; while a
 // playback runs, hands the play position and the results to the engine as
 // the view does.
@@ -43,6 +66,11 @@ public:
             auto* table = reinterpret_cast<orvik::tagTimeTable*>(wParam);
             if (table) dayTables.push_back(*table);
             delete table;
+        }
+        if (msg == orvik::WM_LOGIN_FAILED) {
+            // The box the view shows for the failure.
+            if (lParam == 6) m_printer.Line("box \"" + MessageText(u"ID_MSG_ANOTHER_USER_ALREADY_USE", u"Another user is already using") + "\"");
+            else if (lParam == 5) m_printer.Line("box \"" + LoginFailureText(static_cast<int>(wParam)) + "\"");
         }
         if (msg == orvik::WM_SHOW_RESULT && !m_engine) {
             // The box the view would show for the result.
@@ -315,6 +343,8 @@ void CProbe::Start() {
     p.facade = std::make_unique<CProbeFacade>(m_printer, *p.store, p.flags,
                                               orvik::ServerControlHosts{&p.viewHost, &p.windows, &p.windows, nullptr,
                                                                         &p.tabs});
+    // The box of a connection that cannot be made.
+    p.facade->GetTkClient().SetLoginFailText(win::Utf8ToUtf16(MessageText(u"ID_MSG_LOGINFAIL", u"Login failed.")));
     orvik::CTkReplyTable& table = p.facade->GetTkClient().GetReplyTable();
     if (m_options.play) {
         p.play = std::make_unique<PlayParts>(*p.store, p.flags, *p.facade, *p.media);
@@ -359,15 +389,29 @@ void CProbe::Pump(unsigned ms) {
 }
 
 bool CProbe::WaitReady() {
+    Parts& p = *m_parts;
     const unsigned steps = static_cast<unsigned>(m_options.timeoutSeconds) * 20;
+    std::vector<bool> failed(p.ready.size(), false);
     for (unsigned i = 0; i < steps; ++i) {
         Pump(50);
-        bool all = true;
-        for (bool r : m_parts->ready) all = all && r;
+        bool all = true, settled = true;
+        for (size_t site = 0; site < p.ready.size(); ++site) {
+            all = all && p.ready[site];
+            // A site whose connection job is done and that is disconnected
+            // again failed (refused, unreachable, or dropped in start-up).
+            if (!p.ready[site] && !failed[site] && p.queue->GetJobKind(static_cast<int>(site)) < 0 &&
+                p.store->GetConnectState(static_cast<int>(site)) == 0) {
+                failed[site] = true;
+                Pump(0);  // the boxes and posts of the failure first
+                m_printer.Line("site " + std::to_string(site) + " failed to connect");
+            }
+            settled = settled && (p.ready[site] || failed[site]);
+        }
         if (all) {
-            m_printer.Line("all " + std::to_string(m_parts->ready.size()) + " sites ready");
+            m_printer.Line("all " + std::to_string(p.ready.size()) + " sites ready");
             return true;
         }
+        if (settled) break;
     }
     m_printer.Line("not every site became ready");
     return false;
