@@ -32,7 +32,7 @@ void ShowDamagedFileNotices(ui::CWnd* parent, CLanguageText& text) {
     for (const win::DamagedFileNotice& n : notices) {
         ZR_LOG(win::kLogFile, "told the user: %s is damaged (%s)", n.path.c_str(), n.why.c_str());
         body += "\n\n" + QString::fromStdString(n.path) + "\n" +
-                (n.keptAs.empty() ? notKept : keptAs + " " + QString::fromStdString(n.keptAs));
+                (n.keptAs.empty() ? notKept : keptAs + "\n" + QString::fromStdString(n.keptAs));
     }
     ui::MessageBox(parent, body, Caption(parent), ui::MB_OK | ui::MB_ICONWARNING);
 }
