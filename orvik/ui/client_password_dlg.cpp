@@ -2,7 +2,7 @@
 
 #include "orvik/core/site_info.h"
 #include "orvik/ui/password_dlg.h"
-#include "orvik/ui/user_file_notice.h"
+#include "orvik/panels/user_file_notice.h"
 #include "platform/ui/modal_service.h"
 
 namespace orvik {

@@ -15,7 +15,7 @@
 #include "orvik/ui/favorite_tree.h"
 #include "orvik/ui/group_name_dlg.h"
 #include "orvik/ui/site_setup_dlg.h"
-#include "orvik/ui/user_file_notice.h"
+#include "orvik/panels/user_file_notice.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/text_codec.h"

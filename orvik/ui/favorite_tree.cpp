@@ -1,6 +1,6 @@
 #include "orvik/ui/favorite_tree.h"
 
-#include "orvik/ui/user_file_notice.h"
+#include "orvik/panels/user_file_notice.h"
 
 #include "orvik/core/group_list_store.h"
 #include "orvik/panels/dvr_tree_images.h"

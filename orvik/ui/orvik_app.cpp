@@ -1,6 +1,6 @@
 #include "orvik/ui/orvik_app.h"
 
-#include "orvik/ui/user_file_notice.h"
+#include "orvik/panels/user_file_notice.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 // The boxes that tell the user about damaged files and failed saves.
-#include "orvik/ui/user_file_notice.h"
+#include "orvik/panels/user_file_notice.h"
 
 #include <gtest/gtest.h>
 

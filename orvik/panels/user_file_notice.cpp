@@ -1,4 +1,4 @@
-#include "orvik/ui/user_file_notice.h"
+#include "orvik/panels/user_file_notice.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,9 +10,8 @@ namespace orvik {
 
 namespace {
 
-QString Text(CLanguageText& text, const char16_t* key, const char16_t* english) {
-    const std::u16string s = text.Text(u"MESSAGE", key, english);
-    return QString::fromStdU16String(s);
+QString Text(const MessageText& text, const char16_t* key, const char16_t* english) {
+    return QString::fromStdU16String(text ? text(key, english) : std::u16string(english));
 }
 
 QString Caption(ui::CWnd* parent) {
@@ -22,7 +21,11 @@ QString Caption(ui::CWnd* parent) {
 
 }  // namespace
 
-void ShowDamagedFileNotices(ui::CWnd* parent, CLanguageText& text) {
+MessageText MessagesOf(CLanguageText& text) {
+    return [&text](std::u16string_view key, std::u16string_view english) { return text.Text(u"MESSAGE", key, english); };
+}
+
+void ShowDamagedFileNotices(ui::CWnd* parent, const MessageText& text) {
     const std::vector<win::DamagedFileNotice> notices = win::TakeDamagedFileNotices();
     if (notices.empty()) return;
     QString body = Text(text, u"ID_MSG_FILE_DAMAGED",
@@ -37,7 +40,7 @@ void ShowDamagedFileNotices(ui::CWnd* parent, CLanguageText& text) {
     ui::MessageBox(parent, body, Caption(parent), ui::MB_OK | ui::MB_ICONWARNING);
 }
 
-void ShowSaveFailure(ui::CWnd* parent, CLanguageText& text, const win::UserFileError& error) {
+void ShowSaveFailure(ui::CWnd* parent, const MessageText& text, const win::UserFileError& error) {
     // The writers' sentences start with the file's path in quotes.
     QString file = QString::fromStdString(error.text);
     if (file.startsWith('"') && file.indexOf('"', 1) > 0) file = file.mid(1, file.indexOf('"', 1) - 1);
