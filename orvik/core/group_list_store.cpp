@@ -172,7 +172,7 @@ void CGroupListStore::BuildDefault() {
 bool CGroupListStore::Save(win::UserFileError* error) {
     const std::string path = FullPath(kFile);
     if (m_bDamagedNotKept) {
-        if (error) *error = {EACCES, "\"" + path + "\" is damaged and no copy of it could be kept"};
+        if (error) *error = NotKeptError(kFile);
         return false;
     }
     const std::string bytes = "\xFF\xFE" + win::Utf16ToLeBytes(ListText());

@@ -187,6 +187,21 @@ void CSiteInfo::Load() {
 
 namespace {
 
+// The settings document stored; false with the reason when not.
+bool SaveConfig(win::ProfileDocument& doc, win::UserFileError* error) {
+    if (doc.Save()) return true;
+    const win::UserFileError failure = ProfileWriteFailure(CSiteInfo::kConfigFile);
+    ZR_LOG(win::kLogFile, "not saved: %s", failure.text.c_str());
+    if (error) *error = failure;
+    return false;
+}
+
+// A damaged file whose bytes could not be kept is not written over.
+bool RefuseNotKept(const char* file, win::UserFileError* error) {
+    if (error) *error = NotKeptError(file);
+    return false;
+}
+
 // A damaged file is kept aside once; whether its bytes could be kept.
 bool KeepDamaged(const std::string& file, const std::string& why) { return win::KeepDamagedFile(FullPath(file), why); }
 
@@ -219,10 +234,7 @@ bool CSiteInfo::WriteConfigIni(win::UserFileError* error) {
     if (m_configDamage != FileDamage::None) {
         // Nothing of the user's changed: the damaged file stays as it is.
         if (now == m_configRead) return true;
-        if (m_configDamage == FileDamage::NotKept) {
-            if (error) *error = {EACCES, "\"" + FullPath(kConfigFile) + "\" is damaged and no copy of it could be kept"};
-            return false;
-        }
+        if (m_configDamage == FileDamage::NotKept) return RefuseNotKept(kConfigFile, error);
     }
     win::ProfileDocument doc(kConfigFile);
     doc.Set(u"display", u"split", Decimal(now.split));
@@ -230,12 +242,7 @@ bool CSiteInfo::WriteConfigIni(win::UserFileError* error) {
     doc.Set(u"auto switch", u"time", Decimal(now.autoSwitch));
     doc.Set(u"Language", u"Language", Decimal(now.language));
     m_clientPassword.SetInConfig(doc);
-    if (!doc.Save()) {
-        const win::UserFileError failure = ProfileWriteFailure(kConfigFile);
-        ZR_LOG(win::kLogFile, "not saved: %s", failure.text.c_str());
-        if (error) *error = failure;
-        return false;
-    }
+    if (!SaveConfig(doc, error)) return false;
     m_configDamage = FileDamage::None;
     m_configRead = now;
     return true;
@@ -244,18 +251,10 @@ bool CSiteInfo::WriteConfigIni(win::UserFileError* error) {
 bool CSiteInfo::ChangeClientPassword(std::u16string_view password, win::UserFileError* error) {
     ClientPasswordRecord record = ClientPasswordRecord::FromPassword(password);
     Guard g(m_tableLock);
-    if (m_configDamage == FileDamage::NotKept) {
-        if (error) *error = {EACCES, "\"" + FullPath(kConfigFile) + "\" is damaged and no copy of it could be kept"};
-        return false;
-    }
+    if (m_configDamage == FileDamage::NotKept) return RefuseNotKept(kConfigFile, error);
     win::ProfileDocument doc(kConfigFile);
     record.SetInConfig(doc);
-    if (!doc.Save()) {
-        const win::UserFileError failure = ProfileWriteFailure(kConfigFile);
-        ZR_LOG(win::kLogFile, "client password not saved: %s", failure.text.c_str());
-        if (error) *error = failure;
-        return false;
-    }
+    if (!SaveConfig(doc, error)) return false;
     m_clientPassword = std::move(record);
     return true;
 }
@@ -344,10 +343,7 @@ void CSiteInfo::MarkConnectDamaged(const std::string& why) {
 
 bool CSiteInfo::SaveSiteListChanges(win::UserFileError* error) {
     Guard g(m_tableLock);
-    if (m_connectDamage == FileDamage::NotKept) {
-        if (error) *error = {EACCES, "\"" + FullPath(kConnectFile) + "\" is damaged and no copy of it could be kept"};
-        return false;
-    }
+    if (m_connectDamage == FileDamage::NotKept) return RefuseNotKept(kConnectFile, error);
     const FileDamage before = m_connectDamage;
     m_connectDamage = FileDamage::None;
     if (WriteConnectIni(error)) return true;

@@ -56,6 +56,10 @@ std::optional<std::string> ProfileFileDamage(const std::string& file, const win:
     return std::string("it holds none of the sections it must have");
 }
 
+win::UserFileError NotKeptError(const std::string& file) {
+    return {EACCES, "\"" + FullPath(file) + "\" is damaged and no copy of it could be kept"};
+}
+
 win::UserFileError ProfileWriteFailure(const std::string& file) {
     int code = EIO;
     switch (win::GetLastError()) {

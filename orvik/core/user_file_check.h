@@ -25,6 +25,9 @@ bool ProfileFileIsEmpty(const std::string& file);
 // The file's full path, as messages name it.
 std::string FullPath(const std::string& file);
 
+// The refusal to write over a damaged file whose bytes could not be kept.
+win::UserFileError NotKeptError(const std::string& file);
+
 // The reason a profile write that returned false failed, from the last
 // error it left, as a sentence naming the file.
 win::UserFileError ProfileWriteFailure(const std::string& file);

@@ -74,22 +74,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool CopyBytes(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     std::string bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(in);
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(block, static_cast<size_t>(n));
-    }
-    ::close(in);
-    return WriteUserFile(to, bytes);
+    return ReadWholeFile(from, bytes) && WriteUserFile(to, bytes);
 }
 
 }  // namespace
@@ -134,6 +120,25 @@ bool WriteUserFile(const std::string& path, std::initializer_list<std::string_vi
     }
     SyncFolder(folder);
     return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, int* error) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0;
+    char block[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(block, static_cast<size_t>(n));
+    }
+    if (!ok && error) *error = errno;
+    if (fd >= 0) ::close(fd);
+    return ok;
 }
 
 void SetUserFileFault(UserFileFault fault) {

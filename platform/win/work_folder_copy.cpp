@@ -32,28 +32,7 @@ std::string Why(const std::string& what, const std::string& path, int error) {
     return what + " \"" + path + "\": " + std::strerror(error);
 }
 
-bool ReadFile(const std::string& path, std::string& bytes, int* error) {
-    bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *error = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(block, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
+bool ReadFile(const std::string& path, std::string& bytes, int* error) { return ReadWholeFile(path, bytes, error); }
 
 std::string Sha256Hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
