@@ -15,6 +15,7 @@
 #include "orvik/ui/favorite_tree.h"
 #include "orvik/ui/group_name_dlg.h"
 #include "orvik/ui/site_setup_dlg.h"
+#include "orvik/panels/user_file_notice.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/text_codec.h"
@@ -237,8 +238,13 @@ void CConnectGrList::OnImport() {
 }
 
 void CConnectGrList::OnOK() {
-    m_sites.WriteConnectIni();
-    m_groups.Save();
+    // A failed save keeps the dialog open with the edits, so that nothing
+    // is shown as stored that is not.
+    win::UserFileError error;
+    if (!m_sites.SaveSiteListChanges(&error) || !m_groups.Save(&error)) {
+        ShowSaveFailure(this, m_text, error);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     CDialog::OnOK();
 }

@@ -1,5 +1,7 @@
 #include "orvik/ui/orvik_app.h"
 
+#include "orvik/panels/user_file_notice.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -89,6 +91,8 @@ bool CClientApp::InitInstance() {
     std::memset(static_cast<void*>(&m_block), 0, sizeof(m_block));
 
     BindSetupLibraries(m_options.libraryFolder.empty() ? win::SuiteLibraryFolder() : m_options.libraryFolder);
+    // The files found damaged while the frame loaded, once the window is up.
+    ShowDamagedFileNotices(frameWnd, m_pFrame->GetLanguageText());
     return true;
 }
 
