@@ -323,7 +323,9 @@ TEST_F(StoreTest, DamagedFilesKeepWhatIsWhole) {
         CArchive whole;
         whole.WriteI32(static_cast<int32_t>(list.size()));
         for (CEventMessage& m : list) m.Serialize(whole);
-        if (c.damaged) EXPECT_EQ(ReadBox(), std::string(whole.Bytes().begin(), whole.Bytes().end()));
+        if (c.damaged) {
+            EXPECT_EQ(ReadBox(), std::string(whole.Bytes().begin(), whole.Bytes().end()));
+        }
         // What loads is what the box holds from now on, and new records follow it.
         store.Append(Record(u"next"));
         CMessageStore again(dir_);

@@ -45,8 +45,9 @@ TEST(TrayConfig, LoadMakesOrMendsTheFile) {
         EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt"), c.after) << c.name;
         // A file of another length is kept as it was before it is mended.
         EXPECT_EQ(std::filesystem::exists(folder / "Env/config.txt.damaged"), c.expected == ConfigLoad::Rewritten) << c.name;
-        if (c.expected == ConfigLoad::Rewritten)
+        if (c.expected == ConfigLoad::Rewritten) {
             EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt.damaged"), c.bytes) << c.name;
+        }
     }
 }
 

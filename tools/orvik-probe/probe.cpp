@@ -374,12 +374,27 @@ void CProbe::ConnectSites() {
     for (size_t i = 0; i < m_options.sites.size(); ++i) m_parts->queue->AddJob(static_cast<int>(i), orvik::JOB_MANUAL);
 }
 
+namespace {
+
+// A box's text on the one line the probe prints it on: its line breaks as "\n".
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') line += "\\n";
+        else line += c;
+    }
+    return line;
+}
+
+}  // namespace
+
 void CProbe::Pump(unsigned ms) {
     win::PumpWaitFor([] { return false; }, ms);
     for (CallCursor& cursor : m_parts->cursors) cursor.Print(m_printer);
     const std::vector<clienthost::RecordedBox> boxes = m_parts->viewHost.Boxes();
     for (size_t& seen = m_parts->boxesSeen; seen < boxes.size(); ++seen)
-        m_printer.Line("box \"" + win::Utf16ToUtf8(boxes[seen].text) + "\"" +
+        m_printer.Line("box \"" + OneLine(win::Utf16ToUtf8(boxes[seen].text)) + "\"" +
                        (boxes[seen].caption.empty() ? "" : " (" + win::Utf16ToUtf8(boxes[seen].caption) + ")"));
     for (size_t i = 0; i < m_parts->ready.size(); ++i) {
         if (m_parts->ready[i] || !m_parts->store->GetReadyFlag(static_cast<int>(i))) continue;

@@ -55,7 +55,7 @@ TEST(OrvikProbe, AFailedLogInEndsWithItsReason) {
         const char* box;
     } cases[] = {
         {"wrong password", site + std::to_string(recorder.Port()) + " --password wrong", "box \"The password is not correct.\""},
-        {"no recorder there", site + closedPort, "box \"Login failed.\""},
+        {"no recorder there", site + closedPort, "box \"Site Name : Site 0\\n\\nLogin failed.\""},
     };
     for (const auto& c : cases) {
         std::string out;

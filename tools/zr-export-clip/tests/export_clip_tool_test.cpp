@@ -52,14 +52,14 @@ TEST(ZrExportClip, PrivateFormsTakeTheirSizesOrRefuseThem) {
         std::string args;
         int status;
         const char* said;  // in the output when refused
-        int width, height;
-        uint32_t milliFps;  // pictures a second x 1000
+        int width = 0, height = 0;
+        uint32_t milliFps = 0;  // pictures a second x 1000
     } cases[] = {
-        {"--private tkv2 --classic --size 704x480", 2, "--size: the classic form is 352x240 or 352x288"},
-        {"--private tkv2 --size 1280x720", 2, "--size: TKV2 is 352x240, 352x288, 704x480 or 704x576"},
-        {"--private tkv1 --size 704x576", 2, "--size: TKV1 is 352x240 or 352x288"},
-        {"--private tkv4 --classic", 2, "--classic goes with --private tkv1, tkv2 or tkv3"},
-        {"--classic", 2, "--classic goes with --private tkv1, tkv2 or tkv3"},
+        {"--private tkv2 --classic --size 704x480", 2, "--size: the classic form is 352x240 or 352x288", 0, 0, 0},
+        {"--private tkv2 --size 1280x720", 2, "--size: TKV2 is 352x240, 352x288, 704x480 or 704x576", 0, 0, 0},
+        {"--private tkv1 --size 704x576", 2, "--size: TKV1 is 352x240 or 352x288", 0, 0, 0},
+        {"--private tkv4 --classic", 2, "--classic goes with --private tkv1, tkv2 or tkv3", 0, 0, 0},
+        {"--classic", 2, "--classic goes with --private tkv1, tkv2 or tkv3", 0, 0, 0},
         {"--private tkv2 --classic --size 352x288", 0, nullptr, 352, 288, 25000},
         {"--private tkv2 --classic", 0, nullptr, 352, 240, 29970},
         {"--private tkv2 --size 704x576", 0, nullptr, 352, 288, 29970},
