@@ -40,7 +40,9 @@ TEST(UserFiles, AClientPasswordChangedOnAFullDiscIsRefusedAndTheOldOneStillOpens
     FaultGuard guard;
     std::string configAfter;
     {
-        programtest::CProgramSession session({.autoConnect = false});
+        programtest::SessionOptions options;
+        options.autoConnect = false;
+        programtest::CProgramSession session(options);
         std::string error;
         ASSERT_TRUE(session.Start(&error)) << error;
         const std::string config = Here("config.ini");
