@@ -33,6 +33,7 @@ TEST_F(SearchMode, AllSixteenTilesPlayTogetherAndThePaneTimeRunsOn) {
     PickOnTimeTable(LocalToday(9, 0));
     session->Recorder().ClearReceived();
     const QImage before = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
+    const std::string timeOfDay = PaneTime();
     ASSERT_TRUE(programtest::ClickControl(*pane, P::IDC_PLAY));
     ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 4; }, kWaitMs));
 
@@ -51,14 +52,15 @@ TEST_F(SearchMode, AllSixteenTilesPlayTogetherAndThePaneTimeRunsOn) {
     EXPECT_FALSE(programtest::GrabOnceTilesChanged(*frame, playing, tiles, kWaitMs, &unchanged).isNull())
         << "tile " << unchanged << " stopped changing";
 
+    // The pane's time follows what plays (before, it showed the time of day).
+    auto played = [&](const char* from) {
+        return PaneTime() != timeOfDay && PaneTime() >= from && PaneTime() < "09:10:00";
+    };
+    EXPECT_TRUE(win::PumpWaitFor([&] { return played("09:00:02"); }, kWaitMs)) << PaneTime();
     const std::string first = PaneTime();
-    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:00:03" && PaneTime() > first; }, kWaitMs))
-        << first << " then " << PaneTime();
-    EXPECT_LT(PaneTime(), "09:10:00");
     Shot("orvik-search-play-all");
-    const std::string shown = PaneTime();
-    EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:00:08" && PaneTime() > shown; }, kWaitMs))
-        << shown << " then " << PaneTime();
+    EXPECT_TRUE(win::PumpWaitFor([&] { return played("09:00:08") && PaneTime() > first; }, kWaitMs))
+        << first << " then " << PaneTime();
     Shot("orvik-search-play-all-later");
     ASSERT_TRUE(programtest::ClickControl(*pane, P::IDC_STOP));
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 0; }, kWaitMs));

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "platform/win/clock.h"
+#include "tools/orvik-probe/play_scenario.h"
 #include "tools/orvik-probe/tests/probe_test_env.h"
 
 namespace {
 
-constexpr int64_t kNine = 1773100800 + 9 * 3600;  // 2026-03-10 09:00 UTC
 
 struct ChannelPlayed {
     unsigned pictures = 0;
@@ -46,25 +46,16 @@ TEST(ProbePlayRate, EveryCameraCountPlaysAtTheAskedSpeed) {
     probetest::UseTestSettings();
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.cameras << " cameras at speed " << r.speed);
-        tk_recorder::TkScenario s = probetest::RecorderScenario(r.cameras);
-        s.fps = 10;
-        s.gop = 5;
-        for (tk_recorder::TkCamera& c : s.camera) {
-            c.width = 176;
-            c.height = 144;
-            c.recordedHours = 1u << 9;
-        }
+        tk_recorder::CTkRecorder recorder(probe::PlayScenario(r.cameras, 176, 144, 5));
         std::string error;
-        ASSERT_TRUE(tk_recorder::ApplySetting(s, "record-date", "2026-03-10", &error)) << error;
-        tk_recorder::CTkRecorder recorder(s);
         ASSERT_TRUE(recorder.Start(&error)) << error;
 
         probe::ProbeOptions options;
         char speed[16];
         std::snprintf(speed, sizeof speed, "%g", r.speed);
-        ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--play", probe::LocalTimeText(kNine + 60),
-                                                                        "--camera", "all", "--speed", speed,
-                                                                        "--seconds", std::to_string(kSeconds)}),
+        const std::string from = probe::LocalTimeText(probe::kPlayScenarioNine + 60);
+        ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--play", from, "--camera", "all", "--speed",
+                                                                        speed, "--seconds", std::to_string(kSeconds)}),
                                           &options, &error))
             << error;
         win::CManualClock clock;

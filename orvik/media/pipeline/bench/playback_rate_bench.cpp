@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "orvik/core/tests/store_test_env.h"
+#include "tools/orvik-probe/play_scenario.h"
 #include "tools/orvik-probe/probe.h"
 #include "tools/orvik-probe/probe_search.h"
 #include "tools/tk-recorder/tk_recorder.h"
@@ -30,7 +31,6 @@ namespace {
 
 using Real = std::chrono::steady_clock;
 
-constexpr int64_t kNine = 1773100800 + 9 * 3600;  // 2026-03-10 09:00 UTC
 constexpr int kPlaySeconds = 6;
 
 struct Paint {
@@ -84,23 +84,8 @@ void BM_PlaybackRate(benchmark::State& state) {
     storetest::UseTestSettings();
     setenv("ZR_AUDIO_DEVICE", "null", 1);
 
-    tk_recorder::TkScenario s;
-    s.port = 0;
-    s.quiet = true;
-    s.cameras = cameras;
-    s.fps = 10;
-    s.gop = 10;
-    for (tk_recorder::TkCamera& c : s.camera) {
-        c.width = 352;
-        c.height = 240;
-        c.recordedHours = 1u << 9;
-    }
+    tk_recorder::CTkRecorder recorder(probe::PlayScenario(cameras, 352, 240, 10));
     std::string error;
-    if (!tk_recorder::ApplySetting(s, "record-date", "2026-03-10", &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    tk_recorder::CTkRecorder recorder(s);
     if (!recorder.Start(&error)) {
         state.SkipWithError(error.c_str());
         return;
@@ -108,9 +93,9 @@ void BM_PlaybackRate(benchmark::State& state) {
     char speedText[16];
     std::snprintf(speedText, sizeof speedText, "%g", speed);
     probe::ProbeOptions options;
-    if (!probe::ParseProbeArgs({"--site", "127.0.0.1:" + std::to_string(recorder.Port()), "--play",
-                                probe::LocalTimeText(kNine + 60), "--camera", "all", "--speed", speedText,
-                                "--seconds", std::to_string(kPlaySeconds)},
+    const std::string from = probe::LocalTimeText(probe::kPlayScenarioNine + 60);
+    if (!probe::ParseProbeArgs({"--site", "127.0.0.1:" + std::to_string(recorder.Port()), "--play", from, "--camera",
+                                "all", "--speed", speedText, "--seconds", std::to_string(kPlaySeconds)},
                                &options, &error)) {
         state.SkipWithError(error.c_str());
         return;
