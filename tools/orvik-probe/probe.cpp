@@ -19,9 +19,11 @@
 #include "orvik/media/pipeline/play_engine.h"
 #include "orvik/media/pipeline/playout_audio_output.h"
 #include "orvik/media/pipeline/playout_video_output.h"
+#include "platform/win/clock.h"
 #include "platform/win/message_target.h"
 #include "platform/win/pump_wait.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/tick_math.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/playback_doubles.h"
 #include "testing/client_host/qd_client_double.h"
@@ -489,11 +491,15 @@ bool CProbe::RunPlay() {
     std::snprintf(text, sizeof text, "playing %s at speed %g%s", m_options.reverse ? "backward" : "forward",
                   m_options.speed, m_options.sync ? " with A/V sync" : "");
     m_printer.Line(text);
+    p.media->ResetPlayed();
     engine.DoCommand(m_options.reverse ? orvik::PLAY_CMD_REVERSE : orvik::PLAY_CMD_PLAY, 0, FALSE);
     bool synchronised = false;
-    for (int i = 0; i < m_options.seconds * 20 && engine.GetState() != orvik::PLAY_STOPPED; ++i) {
+    // The seconds are those of the program's clock, which a test may drive.
+    const win::DWORD start = win::ClockGetTickCount();
+    const win::DWORD span = static_cast<win::DWORD>(m_options.seconds) * 1000;
+    while (win::TickElapsed(win::ClockGetTickCount(), start) < span && engine.GetState() != orvik::PLAY_STOPPED) {
         if (m_options.pictures > 0 && played() >= m_options.pictures) break;
-        Pump(50);
+        Pump(10);
         if (!synchronised && engine.IsAudioSync()) {
             synchronised = true;
             m_printer.Line("A/V sync on");
@@ -508,8 +514,24 @@ bool CProbe::RunPlay() {
     engine.DoCommand(orvik::PLAY_CMD_STOP, 0, FALSE);
     p.media->PrintPaints(false);
     Pump(100);
+    PrintPlayed();
     m_printer.Line(ended ? "playback ended" : "playback stopped");
     return played() > 0;
+}
+
+void CProbe::PrintPlayed() {
+    // Between a channel's first and last painted recorded picture: how much
+    // recording it showed, in how much of the clock's time.
+    for (int ch = 0; ch < kProbeChannels; ++ch) {
+        const CProbeMedia::PlayedSpan s = m_parts->media->PlayedRecorded(ch);
+        if (s.pictures == 0) continue;
+        const double recorded =
+            (double(s.last.word1) - double(s.first.word1)) + (double(s.last.word0) - double(s.first.word0)) / 1e6;
+        char text[128];
+        std::snprintf(text, sizeof text, "played channel %d: %u pictures, %.3f s of recording in %.3f s", ch,
+                      s.pictures, std::fabs(recorded), double(win::TickElapsed(s.lastTick, s.firstTick)) / 1000.0);
+        m_printer.Line(text);
+    }
 }
 
 bool CProbe::RunSearch() {
