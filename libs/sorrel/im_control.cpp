@@ -213,6 +213,12 @@ public:
             m_size = st.st_size;
         }
     }
+    // A write that says it ended well on an image must have reached the
+    // session's end in the file.
+    bool Reached(long long end) const {
+        struct stat st {};
+        return m_path.empty() || end < 0 || (::stat(m_path.c_str(), &st) == 0 && st.st_size >= end);
+    }
     void Restore(unsigned long result) const {
         if (m_path.empty()) return;
         struct stat st {};
@@ -255,7 +261,8 @@ unsigned long CIMControl::DataWriter(_PROGRAM_OPTIONS options) {
                 const std::string volume = options.volumeName ? win::Utf16ToUtf8(options.volumeName) : std::string();
                 sorrel_write_request q{int(options.closeDisc), int(options.multisession), int(options.iso9660),
                                        int(options.joliet),    int(options.udf),          int(options.directory),
-                                       path.c_str(),           options.volumeName ? volume.c_str() : nullptr};
+                                       path.c_str(),           options.volumeName ? volume.c_str() : nullptr,
+                                       -1};
                 m_pIMcontroler.store(this);
                 result = sorrel_write(
                     drive.Drive(), &q,
@@ -266,6 +273,11 @@ unsigned long CIMControl::DataWriter(_PROGRAM_OPTIONS options) {
                             self->m_update(state, percent);
                     },
                     [](void*) { return GetCancelStatus(); }, this);
+                if (result == IMC_OK && image && !image->Reached(q.session_end)) {
+                    ZR_LOG(win::kLogExport, "disc write to %s said it ended well, but the image stops short",
+                           drive.Address().c_str());
+                    result = IMC_WRITE_FAILED;
+                }
             }
         }
     }
