@@ -95,8 +95,9 @@ TkExport ExportOfRecorder(const TkExport& cfg, uint32_t capabilities) {
 
 namespace {
 
-// Sound blocks of 100 ms (200 ms for the wrapped models) in the model's audio codec, with the
-// codec byte, rate and bits its records carry (codec 0: no sound).
+// Sound blocks of 100 ms (200 ms for the wrapped models) in the model's
+// audio codec, with the codec byte, rate and bits its records carry (codec
+// 0: no sound).
 struct ExportSound {
     uint8_t codec = 0;
     uint16_t bits = 0;

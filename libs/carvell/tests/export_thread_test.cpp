@@ -65,7 +65,9 @@ public:
     std::vector<Posted> posted;
 };
 
-exp_writer::CExpTestWriter Recording(uint32_t firstWord = 0, uint32_t records = 10, const char* model = "TK2555") {
+// `bytes`: the size of each record's payload (0: 200 and one more each record).
+exp_writer::CExpTestWriter Recording(uint32_t firstWord = 0, uint32_t records = 10, const char* model = "TK2555",
+                                     size_t bytes = 0) {
     exp_writer::CExpTestWriter w(model, 4);
     w.SetKeyFrameExtra(16);
     w.SetTimeZone(1, {});
@@ -74,7 +76,7 @@ exp_writer::CExpTestWriter Recording(uint32_t firstWord = 0, uint32_t records = 
         r.type = 1;
         r.frameKind = n % 5 ? 1 : 0;
         r.time = firstWord ? firstWord + n : kStart + n;
-        r.payload.assign(200 + n, uint8_t(n));
+        r.payload.assign(bytes ? bytes : 200 + n, uint8_t(n));
         w.Add(r);
     }
     return w;
@@ -551,16 +553,7 @@ TEST_F(ExportThreadTest, AFullDiscFailsTheJobAndKeepsNoPartOfIt) {
         fs::path at;
         ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
     } unmount{small};
-    exp_writer::CExpTestWriter large("TPS4555", 4);  // 800 KB of records
-    large.SetKeyFrameExtra(16);
-    large.SetTimeZone(1, {});
-    for (uint32_t n = 0; n < 40; ++n) {
-        exp_writer::ExpWriterRecord r;
-        r.frameKind = n % 5 ? 1 : 0;
-        r.time = kStart + n;
-        r.payload.assign(20000, uint8_t(n));
-        large.Add(r);
-    }
+    const auto large = Recording(0, 40, "TPS4555", 20000);  // 800 KB of records
     int index = 0;
     for (const uint32_t format : {uint32_t(EXPORT_FORMAT_EXP), uint32_t(EXPORT_FORMAT_AVI_ZR)}) {
         SCOPED_TRACE(format);
@@ -580,16 +573,7 @@ TEST_F(ExportThreadTest, AFullDiscFailsTheJobAndKeepsNoPartOfIt) {
         out << "[Folders]\nTempExport=" << Temp() << "\n[Disc]\nDrives=stdio:" << image << "\n";
     }
     win::SetInstallSettingsFile(dir / "small.ini");
-    exp_writer::CExpTestWriter nearly("TPS4555", 4);
-    nearly.SetKeyFrameExtra(16);
-    nearly.SetTimeZone(1, {});
-    for (uint32_t n = 0; n < 22; ++n) {
-        exp_writer::ExpWriterRecord r;
-        r.frameKind = n % 5 ? 1 : 0;
-        r.time = kStart + n;
-        r.payload.assign(20000, uint8_t(n));
-        nearly.Add(r);
-    }
+    const auto nearly = Recording(0, 22, "TPS4555", 20000);
     const auto end = Run(export_host::Job("Yard", "stdio:" + image, EXPORT_FORMAT_EXP, kStart),
                          export_host::CutExport(nearly));
     EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);

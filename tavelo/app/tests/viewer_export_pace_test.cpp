@@ -5,7 +5,7 @@
 // so the minute plays in a moment and depends on the file alone.
 #include "platform/ui/gui_thread.h"
 #include "tavelo/app/tests/viewer_fixture.h"
-#include "tools/tk-recorder/tk_export.h"
+#include "tools/tk-recorder/tests/minute_export.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,7 @@ namespace {
 using namespace tavelo;
 using namespace viewertest;
 
-constexpr int64_t kStart = 1706702400;
-constexpr int kSeconds = 60;
+using tk_recorder_test::kMinuteSeconds;
 
 class PacedViewer : public RecordingViewer {
 public:
@@ -52,12 +51,7 @@ class ViewerExportPace : public ::testing::TestWithParam<const char*> {};
 TEST_P(ViewerExportPace, AMinutePlaysForAMinute) {
     ViewerFixture f;
     const std::string file = f.folder / "minute.exp";
-    tk_recorder::TkExport cfg;
-    cfg.model = GetParam();
-    cfg.records = 100000;  // the range ends first
-    tk_recorder::TkExportMedia camera;
-    camera.audioCodec = 13;
-    testutil::WriteBytes(file, tk_recorder::BuildExportFile(cfg, camera, 0, kStart, kStart + kSeconds));
+    testutil::WriteBytes(file, tk_recorder_test::MinuteExport(GetParam()));
 
     auto clock = std::make_shared<std::atomic<int64_t>>(0);
     auto viewer = std::make_unique<PacedViewer>(clock);
@@ -79,17 +73,11 @@ TEST_P(ViewerExportPace, AMinutePlaysForAMinute) {
         waited += d;
         hurried += d <= 1;
     }
-    EXPECT_NEAR(double(waited) / 1000, kSeconds, 1.5) << "the pictures keep the recorded pace";
+    EXPECT_NEAR(double(waited) / 1000, kMinuteSeconds, 1.5) << "the pictures keep the recorded pace";
     EXPECT_LT(hurried, delays.size() / 20) << "pictures shown at once to catch up with the sound";
 }
 
-std::vector<const char*> ModelNames() {
-    std::vector<const char*> names;
-    for (const zr_exp::ExpModel& m : zr_exp::ExpModels()) names.push_back(m.name);
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryModel, ViewerExportPace, ::testing::ValuesIn(ModelNames()),
+INSTANTIATE_TEST_SUITE_P(EveryModel, ViewerExportPace, ::testing::ValuesIn(tk_recorder_test::ExportModelNames()),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

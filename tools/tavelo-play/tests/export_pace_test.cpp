@@ -6,28 +6,21 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/exp_model/exp_model.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/temp_folder.h"
 #include "tools/tavelo-play/tests/play_run.h"
-#include "tools/tk-recorder/tk_export.h"
+#include "tools/tk-recorder/tests/minute_export.h"
 
 namespace {
 
-constexpr int64_t kStart = 1706702400;
-constexpr int kSeconds = 60;
+using tk_recorder_test::kMinuteSeconds;
 
 class ExportPace : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ExportPace, AMinutePlaysForAMinute) {
     testutil::TempFolder folder{"export-pace"};
     const std::string file = folder / "minute.exp";
-    tk_recorder::TkExport cfg;
-    cfg.model = GetParam();
-    cfg.records = 100000;  // the range ends first
-    tk_recorder::TkExportMedia camera;
-    camera.audioCodec = 13;
-    testutil::WriteBytes(file, tk_recorder::BuildExportFile(cfg, camera, 0, kStart, kStart + kSeconds));
+    testutil::WriteBytes(file, tk_recorder_test::MinuteExport(GetParam()));
 
     const tavelo_play_test::PlayRun run = tavelo_play_test::Play("'" + file + "'");
     ASSERT_EQ(run.status, 0) << run.out.substr(0, 2000);
@@ -39,21 +32,15 @@ TEST_P(ExportPace, AMinutePlaysForAMinute) {
         ++pictures;
         hurried += delay <= 1;
     }
-    EXPECT_EQ(pictures, size_t(kSeconds * 10)) << "ten pictures a second";
-    EXPECT_NEAR(double(waited) / 1000, kSeconds, 1.5) << "the pictures keep the recorded pace";
+    EXPECT_EQ(pictures, size_t(kMinuteSeconds * 10)) << "ten pictures a second";
+    EXPECT_NEAR(double(waited) / 1000, kMinuteSeconds, 1.5) << "the pictures keep the recorded pace";
     EXPECT_LT(hurried, pictures / 20) << "pictures shown at once to catch up with the sound";
     const size_t sound = run.out.find("\nsound ");
     ASSERT_NE(sound, std::string::npos) << run.out.substr(0, 400);
-    EXPECT_NEAR(std::atof(run.out.c_str() + sound + 7), kSeconds, 1.5) << "the sound lasts as long";
+    EXPECT_NEAR(std::atof(run.out.c_str() + sound + 7), kMinuteSeconds, 1.5) << "the sound lasts as long";
 }
 
-std::vector<const char*> ModelNames() {
-    std::vector<const char*> names;
-    for (const zr_exp::ExpModel& m : zr_exp::ExpModels()) names.push_back(m.name);
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryModel, ExportPace, ::testing::ValuesIn(ModelNames()),
+INSTANTIATE_TEST_SUITE_P(EveryModel, ExportPace, ::testing::ValuesIn(tk_recorder_test::ExportModelNames()),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
