@@ -54,18 +54,20 @@ TEST(ViewerLanguage, FilesByIndexAndMenuItem) {
     ASSERT_EQ(ViewerLanguages().size(), 15u);
     struct Case {
         win::UINT item;
-        int index;
+        uint32_t index;
         const char* file;
     };
     const Case cases[] = {{32785, 0, "english.ini"}, {32786, 1, "japanese.ini"}, {32794, 9, "german.ini"},
                           {32799, 14, "czech.ini"},  {32800, 0, "english.ini"},  {100, 0, "english.ini"}};
     for (const Case& c : cases) {
         EXPECT_EQ(ViewerLanguageOfItem(c.item).index, c.index) << c.item;
-        EXPECT_STREQ(ViewerLanguageOfItem(c.item).file, c.file) << c.item;
+        EXPECT_STREQ(ViewerLanguageOfItem(c.item).ownFile, c.file) << c.item;
     }
     // Every file the table names is in the program's data.
-    for (const ViewerLanguage& l : ViewerLanguages())
-        EXPECT_TRUE(std::filesystem::exists(std::string(ZR_SOURCE_DIR "/data/res/") + l.file)) << l.file;
+    for (const zr::LanguageRow& l : ViewerLanguages()) {
+        EXPECT_TRUE(std::filesystem::exists(std::string(ZR_SOURCE_DIR "/data/res/") + l.ownFile)) << l.ownFile;
+        EXPECT_EQ(ViewerLanguageOfItem(ViewerMenuItem(l)).langId, l.langId) << l.ownFile;
+    }
 }
 
 TEST(ViewerLanguage, FindsFilesInTheStartFolderOrBelowTavelo) {
