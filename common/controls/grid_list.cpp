@@ -204,8 +204,8 @@ void CExtGridList::FitRowHeight(int row) {
         if (!WrapsColumn(c) || !item || item->text().isEmpty()) continue;
         const QRect lines = metrics.boundingRect(QRect(0, 0, std::max(1, t->columnWidth(c) - kCellMargins), 1 << 20),
                                                  Qt::TextWordWrap, item->text());
-        // The grid line and a pixel of air below the lines.
-        need = std::max(need, lines.height() + 2);
+        // One line shows in any row; more lines leave room for the grid line and a pixel of air.
+        if (2 * lines.height() > 3 * metrics.lineSpacing()) need = std::max(need, lines.height() + 2);
     }
     const int height = std::max(m_nRowHeight > 0 ? m_nRowHeight : t->verticalHeader()->defaultSectionSize(), need);
     if (t->rowHeight(row) != height) t->setRowHeight(row, height);

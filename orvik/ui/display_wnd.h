@@ -68,6 +68,9 @@ public:
     // program's language; a caption equal to the picture's English one
     // leaves the picture as it is.
     void SetPlaceholderCaptions(const QString& waiting, const QString& loss);
+    // The pictures of a tile waiting for video and of a tile without video.
+    const QImage& GetWaitingPicture() const { return m_displayBack; }
+    const QImage& GetLossPicture() const { return m_loss; }
     // The OSD icons from the working folder's bitmaps 188, 192 (speaker,
     // grey), 190, 191 (PTZ, grey); done by the constructor. A missing bitmap
     // leaves its icon out.

@@ -67,7 +67,8 @@ bool CClientApp::InitInstance() {
         ui::AfxMessageBox(QString::fromStdU16String(warning), ui::MB_OK | ui::MB_ICONWARNING);
 
     // Qt's own dialogs follow the language chosen for the program's texts.
-    const zr::LanguageRow& language = zr::LanguageRowFor(EffectiveLangId(ReadConfiguredLangId(m_options.configFile)));
+    const std::string config = m_options.configFile.empty() ? std::string("config.ini") : m_options.configFile;
+    const zr::LanguageRow& language = zr::LanguageRowFor(EffectiveLangId(ReadConfiguredLangId(config)));
     ui::LoadQtTranslations(QString::fromLatin1(language.qtLocale), QString::fromLatin1(language.font));
 
     CPasswordDlg prompt(m_options.configFile);
