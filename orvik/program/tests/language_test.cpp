@@ -217,8 +217,9 @@ TEST(Language, GermanChosenFromTheMenuShowsAtTheNextStart) {
 }
 
 // Every language: the prompt's labels and the pane's speed label fit their
-// texts, the tree's folders have the language's own words, and Qt's own
-// texts come in the language where Qt has a translation of it.
+// texts, the tree's folders and the tiles' captions have the language's own
+// words, and Qt's own texts come in the language where Qt has a translation
+// of it.
 TEST(Language, EveryLanguageFitsThePromptAndThePane) {
     const std::string english[] = {"Cameras", "Sensor In", "Relay Output"};
     for (const zr::LanguageRow& row : zr::LanguageTable()) {
@@ -235,6 +236,11 @@ TEST(Language, EveryLanguageFitsThePromptAndThePane) {
         for (size_t f = 0; f < 3; ++f) {
             EXPECT_FALSE(folders[f].empty());
             if (row.langId != 1033) EXPECT_NE(folders[f], english[f]);
+        }
+        // The tiles' pictures carry the language's captions.
+        if (orvik::CDisplayWnd* display = frame.GetDisplayWnd(); display && row.langId != 1033) {
+            EXPECT_NE(display->GetLossPicture(), WorkingFolderPicture("loss.bmp"));
+            EXPECT_NE(display->GetWaitingPicture(), WorkingFolderPicture("displayback.bmp"));
         }
         const QString qtLocale = QString::fromLatin1(row.qtLocale);
         const bool qtHasIt = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_" + qtLocale + ".qm");

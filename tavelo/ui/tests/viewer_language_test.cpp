@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/qt_translations.h"
+
 #include <filesystem>
 
 namespace {
@@ -109,12 +111,16 @@ TEST(ViewerLanguage, SwitchRelabelsMenuAndControls) {
     EXPECT_TRUE(f.menu.GetMenuState(ID_LANGUAGE_FIRST + 9, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
     EXPECT_FALSE(f.menu.GetMenuState(ID_LANGUAGE_FIRST, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
     EXPECT_TRUE(f.menu.GetMenuState(ID_VIDEO_FULL, ui::MF_BYCOMMAND) & ui::MF_CHECKED) << "a new text keeps the check";
+    EXPECT_EQ(ui::LoadedQtTranslation(), "de") << "Qt's file picker in German too";
 
     // A language without its file keeps the texts of the previous one.
     language.OnLanguage(ID_LANGUAGE_FIRST + 14, f.dlg, f.menu, nullptr);
     EXPECT_EQ(language.Index(), 14);
     EXPECT_EQ(f.dlg.GetDlgItemText(IDC_CONTROL_GROUP), "Steuerung");
     EXPECT_TRUE(f.menu.GetMenuState(ID_LANGUAGE_FIRST + 14, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
+    EXPECT_EQ(ui::LoadedQtTranslation(), "de");
+    language.SelectStartLanguage();
+    EXPECT_EQ(ui::LoadedQtTranslation(), "");
 }
 
 TEST(ViewerLanguage, NoLanguageFileGivesEmptyTextsButTheAboutDefaults) {
