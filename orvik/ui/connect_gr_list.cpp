@@ -228,8 +228,8 @@ void CConnectGrList::OnExport() {
 }
 
 void CConnectGrList::OnImport() {
-    CFileDialog dlg(TRUE, QString(), QDir::currentPath() + "/", OFN_HIDEREADONLY,
-                    "Connection List File (*.lst)|*.lst||", this);
+    const QString kind = Text(u"CONNECTION", u"ID_CONN_LIST_FILE", u"Connection List File");
+    CFileDialog dlg(TRUE, QString(), QDir::currentPath() + "/", OFN_HIDEREADONLY, kind + " (*.lst)|*.lst||", this);
     if (GetModalService().RunCommonDialog(dlg, this) != IDOK || dlg.GetPathName().isEmpty()) return;
     if (ImportConnectionList(dlg.GetPathName().toStdString(), m_sites, m_groups) == ListImportResult::InvalidFormat)
         MessageBox(this, Text(u"MESSAGE", u"ID_MSG_INVALID_FILE_FORMAT", u"Invalid File Format!"), GetWindowText(),

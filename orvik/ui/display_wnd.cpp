@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/tile_draw/osd_paint.h"
+#include "common/tile_draw/placeholder_caption.h"
 #include "orvik/core/favorite_store.h"
 #include "common/media/frame_pool.h"
 #include "orvik/ui/display_geometry.h"
@@ -59,6 +60,16 @@ void CDisplayWnd::SetPlaceholders(std::vector<uint8_t> displayBack, std::vector<
     m_displayBack = DibToImage(displayBack);
     m_logo = DibToImage(logo);
     m_loss = DibToImage(loss);
+}
+
+void CDisplayWnd::SetPlaceholderCaptions(const QString& waiting, const QString& loss) {
+    using tile_draw::PlaceholderKind;
+    const auto relabel = [](QImage& picture, const QString& text, PlaceholderKind kind) {
+        if (!picture.isNull() && text != QString::fromUtf16(tile_draw::CaptionOf(kind).defaultText))
+            picture = tile_draw::RelabelPlaceholder(picture, text, kind);
+    };
+    relabel(m_displayBack, waiting, PlaceholderKind::Waiting);
+    relabel(m_loss, loss, PlaceholderKind::Loss);
 }
 
 void CDisplayWnd::SetRepeatedHour(int channel, int hour) {

@@ -64,6 +64,13 @@ public:
     void SetFramePool(media::CFramePool* pool) { m_pPool = pool; }
     // Placeholder bitmaps (packed DIBs; empty = not painted).
     void SetPlaceholders(std::vector<uint8_t> displayBack, std::vector<uint8_t> logo, std::vector<uint8_t> loss);
+    // The captions of the waiting and the lost-video placeholders in the
+    // program's language; a caption equal to the picture's English one
+    // leaves the picture as it is.
+    void SetPlaceholderCaptions(const QString& waiting, const QString& loss);
+    // The pictures of a tile waiting for video and of a tile without video.
+    const QImage& GetWaitingPicture() const { return m_displayBack; }
+    const QImage& GetLossPicture() const { return m_loss; }
     // The OSD icons from the working folder's bitmaps 188, 192 (speaker,
     // grey), 190, 191 (PTZ, grey); done by the constructor. A missing bitmap
     // leaves its icon out.

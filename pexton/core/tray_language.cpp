@@ -9,25 +9,9 @@
 
 namespace pexton {
 
-const std::array<TrayLanguage, kTrayLanguageCount> kTrayLanguages = {{
-    {"\\english.ini", 32829, "ENGLISH"},
-    {"\\japanese.ini", 32830, "JAPANESE"},
-    {"\\korean.ini", 32831, "KOREAN"},
-    {"\\chinese.ini", 32834, "CHINESE"},
-    {"\\portuguese.ini", 32836, "PORTUGUESE"},
-    {"\\spanish.ini", 32838, "SPANISH"},
-    {"\\turkish.ini", 32842, "TURKISH"},
-    {"\\russian.ini", 32841, "RUSSIAN"},
-    {"\\italian.ini", 32844, "ITALIAN"},
-    {"\\german.ini", 32846, "GERMAN"},
-    {"\\polish.ini", 32848, "POLISH"},
-    {"\\french.ini", 32850, "FRENCH"},
-    {"\\dutch.ini", 32852, "DUTCH"},
-    {"\\swedish.ini", 32854, "SWEDISH"},
-    {"\\czech.ini", 32856, "CZECH"},
-}};
+namespace {
 
-const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys = {{
+constexpr TrayTextKey kFixedTextKeys[] = {
     {"NOTIFYDLG", "SUBJECT"}, {"NOTIFYDLG", "EVENTREPORT"}, {"NOTIFYDLG", "FROM"}, {"NOTIFYDLG", "MESSAGE"},
     {"NOTIFYDLG", "EVENTTIME"}, {"NOTIFYDLG", "EVENTTYPE"}, {"NOTIFYDLG", "CAMERACHANNEL"},
 
@@ -59,21 +43,29 @@ const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys = {{
     {"ABOUT", "TITLE"}, {"ABOUT", "PEXTON_VERSION"},
 
     {"MENU", "CHECK"}, {"MENU", "ABOUT"}, {"MENU", "EXIT"}, {"MENU", "LANGUAGE"},
-    {"MENU", "ENGLISH"}, {"MENU", "JAPANESE"}, {"MENU", "KOREAN"}, {"MENU", "CHINESE"},
-    {"MENU", "PORTUGUESE"}, {"MENU", "SPANISH"}, {"MENU", "TURKISH"}, {"MENU", "RUSSIAN"},
-    {"MENU", "ITALIAN"}, {"MENU", "GERMAN"}, {"MENU", "POLISH"}, {"MENU", "FRENCH"},
-    {"MENU", "DUTCH"}, {"MENU", "SWEDISH"}, {"MENU", "CZECH"},
-}};
+};
+static_assert(std::size(kFixedTextKeys) == kTrayFixedTextCount);
+
+constexpr std::array<TrayTextKey, kTrayTextCount> AllTextKeys() {
+    std::array<TrayTextKey, kTrayTextCount> keys{};
+    size_t n = 0;
+    for (const TrayTextKey& k : kFixedTextKeys) keys[n++] = k;
+    for (const zr::LanguageRow& row : kTrayLanguages) keys[n++] = {"MENU", row.ownKey};
+    return keys;
+}
+
+}  // namespace
+
+const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys = AllTextKeys();
 
 int LanguageIndexOfCommand(uint32_t command) {
-    for (size_t i = 0; i < kTrayLanguages.size(); ++i)
-        if (kTrayLanguages[i].command == command) return static_cast<int>(i);
-    return -1;
+    const zr::LanguageRow* row = zr::LanguageRowOfTrayCommand(command);
+    return row ? static_cast<int>(row->index) : -1;
 }
 
 std::u16string LanguageFilePath(const std::u16string& workingFolder, uint32_t languageIndex) {
     if (languageIndex >= kTrayLanguages.size()) return std::u16string();
-    return workingFolder + win::Utf8ToUtf16(kTrayLanguages[languageIndex].file);
+    return workingFolder + u"\\" + win::Utf8ToUtf16(kTrayLanguages[languageIndex].ownFile);
 }
 
 namespace {

@@ -72,8 +72,8 @@ TEST(TrayLanguage, TextsComeFromTheChosenFile) {
 
 TEST(TrayLanguage, EveryDataFileHasEveryKey) {
     const std::filesystem::path data = std::filesystem::path(ZR_SOURCE_DIR) / "data";
-    for (const TrayLanguage& language : kTrayLanguages) {
-        const std::string file = (data / (language.file + 1)).string();
+    for (const zr::LanguageRow& language : kTrayLanguages) {
+        const std::string file = (data / language.ownFile).string();
         ASSERT_TRUE(std::filesystem::exists(file)) << file;
         for (const TrayTextKey& k : kTrayTextKeys) {
             const std::string value = win::GetProfileTextUtf8(file, k.section, k.key, "\x01missing");

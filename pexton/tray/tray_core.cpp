@@ -6,6 +6,7 @@
 #include "pexton/tray/pexton_ids.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/ui/modal_service.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/win/text_codec.h"
 
 #include <sys/socket.h>
@@ -116,6 +117,9 @@ void CTrayCore::ApplyLanguagePath() { m_reader.SetPath(LanguageFilePath(m_workin
 
 void CTrayCore::LoadTexts() {
     CTrayTexts texts = LoadTrayTexts(m_reader);
+    // Qt's own texts follow the language the program shows.
+    const zr::LanguageRow& language = zr::LanguageRowOfIndex(m_nLanguage);
+    ui::LoadQtTranslations(QString::fromLatin1(language.qtLocale), QString::fromLatin1(language.font));
     // The program's questions (the delete prompt) answer in its language.
     ui::SetMessageBoxButtonText(ui::IDYES, QString::fromStdU16String(texts.Get("MESSAGE", "YES")));
     ui::SetMessageBoxButtonText(ui::IDNO, QString::fromStdU16String(texts.Get("MESSAGE", "NO")));

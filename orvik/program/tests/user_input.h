@@ -131,9 +131,34 @@ inline void DragWithMouse(QWidget* from, QPoint start, QWidget* to, QPoint end,
     QTest::mouseRelease(receiver, Qt::LeftButton, Qt::NoModifier, receiver->mapFromGlobal(endGlobal));
 }
 
+// The entry of `command` in a shown menu clicked, opening the submenu that
+// holds it first (as the pointer goes to a submenu's entry); false when the
+// menu does not offer it enabled.
+inline bool ClickMenuEntry(QMenu* menu, win::UINT command) {
+    for (QAction* entry : menu->actions()) {
+        if (!entry->isEnabled()) continue;
+        if (QMenu* sub = entry->menu()) {
+            // Its entries are brought up to date when it drops down.
+            const QList<QAction*> entries = sub->actions();
+            const bool holds = std::any_of(entries.begin(), entries.end(),
+                                           [&](QAction* a) { return !a->menu() && a->data().toUInt() == command; });
+            if (!holds) continue;
+            menu->setActiveAction(entry);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+            if (!win::PumpWaitFor([&] { return sub->isVisible(); }, 2000)) return false;
+            return ClickMenuEntry(sub, command);
+        }
+        if (entry->data().toUInt() != command) continue;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        win::PumpWaitFor([&] { return !menu->isVisible(); }, 2000);
+        return true;
+    }
+    return false;
+}
+
 // The menu entry of a command chosen from the frame's menu bar: each
-// drop-down is opened with a click until one shows the command, which is
-// then clicked. False when no drop-down offers it enabled.
+// drop-down is opened with a click until one shows the command (itself or in
+// a submenu), which is then clicked. False when no drop-down offers it enabled.
 inline bool ChooseMenuCommand(ui::CFrameWnd& frame, win::UINT command) {
     QMenuBar* bar = frame.GetMenuBarWidget();
     if (!bar) return false;
@@ -142,12 +167,7 @@ inline bool ChooseMenuCommand(ui::CFrameWnd& frame, win::UINT command) {
         if (!menu || !title->isEnabled()) continue;
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(title).center());
         if (!win::PumpWaitFor([&] { return menu->isVisible(); }, 2000)) continue;
-        for (QAction* entry : menu->actions()) {
-            if (entry->menu() || entry->data().toUInt() != command || !entry->isEnabled()) continue;
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
-            win::PumpWaitFor([&] { return !menu->isVisible(); }, 2000);
-            return true;
-        }
+        if (ClickMenuEntry(menu, command)) return true;
         menu->hide();
     }
     return false;

@@ -6,6 +6,7 @@
 #include "pexton/tray/pexton_ids.h"
 #include "pexton/tray/tests/tray_test_support.h"
 #include "platform/ui/modal_service.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/win/window_timer.h"
 #include "platform/win/clock.h"
 #include "testing/support/screenshot.h"
@@ -130,6 +131,7 @@ TEST(PextonDlg, LanguageChangeKeepsTheListOpenReadsTheTextsAndIsStoredAtExit) {
     EXPECT_EQ(core.GetLanguageIndex(), 12u);
     EXPECT_EQ(core.GetLanguagePath(), core.GetWorkingFolder() + u"\\dutch.ini");
     EXPECT_EQ(core.Text("MENU", "EXIT"), QStringLiteral("Afsluiten"));
+    EXPECT_EQ(ui::LoadedQtTranslation(), "nl") << "Qt's own texts in Dutch too";
     EXPECT_EQ(f.tray->tip, core.Text("MESSAGE", "ONLINE"));
     EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 0));
     test::Drain();
