@@ -292,6 +292,10 @@ void CDisplayWnd::Redraw() {
         Compose();
         return;
     }
+    ComposeLater();
+}
+
+void CDisplayWnd::ComposeLater() {
     const win::HWND self = m_hWnd;
     ui::RunOnGuiThread([self] {
         if (auto* wnd = dynamic_cast<CDisplayWnd*>(ui::CWnd::FromHandle(self))) wnd->Compose();
@@ -687,6 +691,13 @@ win::LRESULT CDisplayWnd::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPA
         if (QPainter* painter = CurrentPainter()) m_back.PaintTo(*painter);
         return 0;
     case win::WM_ERASEBKGND: return 0;
+    case win::WM_SIZE:
+        // A window of another size gets a new back image, in which the
+        // painters only draw the tiles whose pictures come in: the whole view
+        // (placeholders and their OSD too) is composed again once the layout
+        // change that moved the window is through.
+        ComposeLater();
+        break;
     case win::WM_LBUTTONDOWN: OnLButtonDown(x, y); break;
     case win::WM_LBUTTONUP: OnLButtonUp(x, y); break;
     case win::WM_MOUSEMOVE: OnMouseMove(int(wParam), x, y); break;

@@ -164,6 +164,8 @@ private:
     bool ZoomSourceFor(int channel, int width, int height, win::RECT* source);
     void BlitToBack(const QImage& image, const win::RECT& at);
     void Compose();
+    // Composes on the GUI thread after what runs there now.
+    void ComposeLater();
     // A recorded tile shows its channel's newest picture from the pool again.
     void RepaintFromPool(int channel);
     // The screen rectangle of a channel's tile (empty when not on the page).
