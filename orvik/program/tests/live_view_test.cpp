@@ -4,10 +4,14 @@
 // as the mode changes.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+
+#include <algorithm>
 
 #include "libs/jaskin/jaskin.h"
 #include "orvik/core/site_info.h"
+#include "orvik/program/tests/live_tiles.h"
 #include "orvik/program/tests/user_input.h"
 #include "orvik/program/tests/program_session.h"
 #include "orvik/ui/child_view.h"
@@ -76,21 +80,26 @@ TEST(LiveView, ATileOfAPtzCameraDrawsThePtzIcon) {
     testutil::SaveScreenshot(frame.GetSafeHwnd(), "orvik-live-ptz-icon");
 }
 
-// Whether the tile shows something more than black: its middle holds the
-// placeholder's picture and its top row the camera title's cyan letters.
-bool TileShowsPictureAndTitle(const QImage& shown, const win::RECT& tile) {
+// Whether the tile shows the switched-off camera's placeholder with its
+// name: its middle is the grey picture (not black, not live colours) and its
+// top row holds the camera title's cyan letters.
+bool TileShowsPlaceholderAndName(const QImage& shown, const win::RECT& tile) {
     if (shown.isNull() || tile.right > shown.width() || tile.bottom > shown.height()) return false;
     const int w = tile.right - tile.left, h = tile.bottom - tile.top;
-    bool picture = false, title = false;
-    for (int y = tile.top + h / 4; y < tile.bottom - h / 4 && !picture; ++y)
-        for (int x = tile.left + w / 4; x < tile.right - w / 4 && !picture; ++x) picture = qGray(shown.pixel(x, y)) > 24;
-    const int titleRows = orvik::OsdTextHeight(h) + 2;
-    for (int y = tile.top + 2; y < tile.top + titleRows && !title; ++y)
-        for (int x = tile.left + 2; x < tile.right - 2 && !title; ++x) {
+    int pixels = 0, grey = 0, lit = 0;
+    for (int y = tile.top + h / 4; y < tile.bottom - h / 4; ++y)
+        for (int x = tile.left + w / 4; x < tile.right - w / 4; ++x) {
             const QColor c(shown.pixel(x, y));
-            title = c.blue() > 180 && c.green() > 180 && c.red() < 120;
+            ++pixels;
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 40) ++grey;
+            if (qGray(c.rgb()) > 24) ++lit;
         }
-    return picture && title;
+    const QRgb cyan = QColor(51, 225, 230).rgb();
+    int title = 0;
+    const int titleRows = orvik::OsdTextHeight(h) + 2;
+    for (int y = tile.top + 2; y < tile.top + titleRows; ++y)
+        for (int x = tile.left + 2; x < tile.right - 2; ++x) title += (shown.pixel(x, y) & 0xFFFFFF) == (cyan & 0xFFFFFF);
+    return pixels > 0 && grey * 10 > pixels * 8 && lit * 4 > pixels && title >= 5;
 }
 
 // The switched-off camera's tile shows its "NO VIDEO" picture and its name
@@ -112,7 +121,7 @@ TEST(LiveView, TheSwitchedOffTileKeepsItsPictureAndNameAtEveryResolution) {
     ASSERT_NE(display, nullptr);
     auto offTileShown = [&] {
         const QImage shown = ui::GrabImage(display->GetSafeHwnd());
-        return TileShowsPictureAndTitle(shown, tiles.GetTileRect(tiles.TileToScreenIndex(offTile)));
+        return TileShowsPlaceholderAndName(shown, tiles.GetTileRect(tiles.TileToScreenIndex(offTile)));
     };
     ASSERT_TRUE(win::PumpWaitFor([&] { return tiles.GetTileState(offTile) == 1 && offTileShown(); }, kWaitMs))
         << "the switched-off tile shows no picture or name at the start";
@@ -137,7 +146,13 @@ TEST(LiveView, TheSwitchedOffTileKeepsItsPictureAndNameAtEveryResolution) {
             << "the display kept its size";
         // Live tiles go on changing; the switched-off one must show again
         // without any news from the recorder.
-        EXPECT_TRUE(win::PumpWaitFor(offTileShown, 5000)) << "the switched-off tile is black";
+        EXPECT_TRUE(win::PumpWaitFor(offTileShown, 5000)) << "the switched-off tile shows no placeholder or name";
+        // The cameras with pictures go on showing them at the new size.
+        const QImage composed = ui::GrabImage(display->GetSafeHwnd());
+        const std::vector<int> live = programtest::PictureTiles(frame.GetSiteStore(), session.Scenario());
+        EXPECT_FALSE(programtest::GrabOnceTilesChanged(frame, composed, live, kWaitMs).isNull())
+            << "live video stopped after the resize";
+        EXPECT_TRUE(offTileShown());
         testutil::SaveScreenshot(frame.GetSafeHwnd(), step.shot);
     }
 }
