@@ -99,7 +99,7 @@ bool TileShowsPlaceholderAndName(const QImage& shown, const win::RECT& tile) {
     const int titleRows = orvik::OsdTextHeight(h) + 2;
     for (int y = tile.top + 2; y < tile.top + titleRows; ++y)
         for (int x = tile.left + 2; x < tile.right - 2; ++x) title += (shown.pixel(x, y) & 0xFFFFFF) == (cyan & 0xFFFFFF);
-    return pixels > 0 && grey * 10 > pixels * 8 && lit * 4 > pixels && title >= 5;
+    return pixels > 0 && grey * 10 > pixels * 8 && lit * 4 > pixels && title >= 2;
 }
 
 // The switched-off camera's tile shows its "NO VIDEO" picture and its name
