@@ -171,6 +171,9 @@ private:
     bool ZoomSourceFor(int channel, int width, int height, win::RECT* source);
     void BlitToBack(const QImage& image, const win::RECT& at);
     void Compose();
+    // Composes on the GUI thread after what runs there now; with onlyIfDue
+    // only when no composition ran since the window changed its size.
+    void ComposeLater(bool onlyIfDue = false);
     // A recorded tile shows its channel's newest picture from the pool again.
     void RepaintFromPool(int channel);
     // The screen rectangle of a channel's tile (empty when not on the page).
@@ -212,6 +215,7 @@ private:
     int m_nPrevSplit = 16;
     std::atomic<int> m_dateCx{0}, m_dateCy{0};
     std::atomic<int> m_nComposed{0};
+    std::atomic<int> m_bComposeDue{0};  // the window changed its size since the last composition
 
     // Zoom (under m_stateLock).
     std::atomic<int> m_bZoomed{0}, m_bZoomDrag{0}, m_bDragMoved{0}, m_nZoomChannel{-1}, m_bOsd{1};
