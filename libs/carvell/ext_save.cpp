@@ -241,7 +241,8 @@ int CEXTSave::RewriteHead(const uint8_t* data, uint32_t length) {
         }
     }
     if (!file.Close()) ok = false;
-    return ok ? EXPORT_RESULT_OK : FailWrite();
+    if (!ok) return FailWrite();
+    return EXPORT_RESULT_OK;
 }
 
 int CEXTSave::FinishExport(const _tagExportChunk& chunk) {

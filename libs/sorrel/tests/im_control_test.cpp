@@ -175,7 +175,9 @@ TEST_F(DiscWriterTest, CancelFromAnotherThreadEndsTheWriteWith25AndClearsTheFlag
     // The flag is clear: the next write runs to its end, and its file is on
     // the disc.
     EXPECT_EQ(disc.WriteDirToMedia(0, Folder("small", {{"c.exp", 100}}).c_str()), IMC_OK);
-    if (HaveXorriso()) EXPECT_NE(Listing().find("'/c.exp'"), std::string::npos);
+    if (HaveXorriso()) {
+        EXPECT_NE(Listing().find("'/c.exp'"), std::string::npos);
+    }
 }
 
 // A disc image on a real full disc: a small tmpfs, where the machine lets
