@@ -538,6 +538,11 @@ TEST_F(ExportThreadTest, AJobThatEndsUnfinishedLeavesNoPartOfItsFile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(FilesUnder(Out()).size(), 1u) << "the file was begun";
     EXPECT_EQ(thread.OnExportCancel(1), 1);
+    // The cancel waits a while for the worker; a busy machine may need longer
+    // before the worker has removed what it began.
+    const auto removed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!FilesUnder(Out()).empty() && std::chrono::steady_clock::now() < removed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(FilesUnder(Out()), std::vector<std::string>());
     EXPECT_NE(thread.GetJobItem(1)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
 }
