@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "common/tile_draw/osd_geometry.h"
 #include "platform/ui/gdi_objects.h"
 
 namespace tile_draw {
@@ -15,11 +14,13 @@ namespace {
 
 QRect ToQRect(const win::RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-// drawText of `text` in `rect`. A single left-to-right line aligned left
-// and top is drawn from a layout kept for its text and font (the same
-// pixels, without shaping the text again: the on-screen display draws the
-// same few texts with every picture); anything else goes to drawText.
-void DrawTextIn(QPainter& painter, const QRect& rect, int flags, const QString& text) {
+}  // namespace
+
+// A single left-to-right line aligned left and top is drawn from a layout
+// kept for its text and font (the same pixels, without shaping the text
+// again: the on-screen display draws the same few texts with every
+// picture); anything else goes to drawText.
+void DrawOsdText(QPainter& painter, const QRect& rect, int flags, const QString& text) {
     const bool kept = (flags & ~int(Qt::TextDontClip)) == int(Qt::AlignLeft | Qt::AlignTop) &&
                       painter.layoutDirection() != Qt::RightToLeft && !text.isRightToLeft() &&
                       !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
@@ -52,13 +53,12 @@ void DrawTextIn(QPainter& painter, const QRect& rect, int flags, const QString& 
     painter.restore();
 }
 
-}  // namespace
-
-QFont OsdFont(int pixelHeight, int weight) {
+QFont OsdFont(int height, int weight) {
     static const QString face = ui::ResolveFontFace(QStringLiteral("Tahoma"));
     QFont font(face);
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(1, pixelHeight));
+    // A positive GDI height is the cell's, internal leading included.
+    font.setPixelSize(std::max(1, height * 4 / 5));
     font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
     return font;
 }
@@ -66,20 +66,9 @@ QFont OsdFont(int pixelHeight, int weight) {
 void DrawShadowText(QPainter& painter, const QRect& rect, const QString& text, const QColor& colour, int flags) {
     if (rect.isEmpty() || text.isEmpty()) return;
     painter.setPen(Qt::black);
-    DrawTextIn(painter, rect.translated(1, 1), flags, text);
+    DrawOsdText(painter, rect.translated(1, 1), flags, text);
     painter.setPen(colour);
-    DrawTextIn(painter, rect, flags, text);
-}
-
-void DrawChannelNumber(QPainter& painter, const win::RECT& tile, int channel) {
-    const win::RECT box = ChannelNumberRect(tile);
-    painter.setFont(OsdFont(box.bottom - box.top, 400));
-    const QString text = QStringLiteral("%1").arg(channel + 1, 2, 10, QLatin1Char('0'));
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
-    painter.setPen(Qt::black);
-    DrawTextIn(painter, ToQRect(box), flags, text);
-    painter.setPen(QColor(255, 0, 0));
-    DrawTextIn(painter, ToQRect(box), flags, text);
+    DrawOsdText(painter, rect, flags, text);
 }
 
 void DrawRectFrame(QPainter& painter, const win::RECT& rect, bool selected) {

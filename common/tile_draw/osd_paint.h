@@ -1,7 +1,7 @@
 #pragma once
-// Painting of the on-screen display of a video tile: the OSD face, shadowed
-// text, the channel number, tile frames and the small icons whose black
-// shows through.
+// Painting helpers of the on-screen display of a video tile (tile_osd.h
+// puts them together): the OSD face, shadowed text, tile frames and the
+// small icons whose black shows through.
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -14,16 +14,18 @@ class QRect;
 
 namespace tile_draw {
 
-// "Tahoma" (or the installed face that stands for it) at a pixel height
-// and weight (400 normal, 700 bold).
-QFont OsdFont(int pixelHeight, int weight);
+// "Tahoma" (or the installed face that stands for it) of a cell `height`
+// pixels high, as a GDI font of that height (the characters about four
+// fifths of it, so a text fits a box of the height), at a weight (400
+// normal, 700 bold).
+QFont OsdFont(int height, int weight);
+
+// The text in the painter's pen and font in `rect` as drawText draws it
+// (left and top aligned single lines from a kept layout).
+void DrawOsdText(QPainter& painter, const QRect& rect, int flags, const QString& text);
 
 // The text in black one pixel right and below, then in `colour` at `rect`.
 void DrawShadowText(QPainter& painter, const QRect& rect, const QString& text, const QColor& colour, int flags);
-
-// "%02d" of channel + 1, black then red, left-aligned in the channel-number
-// box of the tile (the painter's font is set to the box's height).
-void DrawChannelNumber(QPainter& painter, const win::RECT& tile, int channel);
 
 // The 1-pixel outline of `rect` (right and bottom exclusive): white, or red
 // when `selected`.

@@ -1,32 +1,17 @@
 #include "libs/hollin/hollin_live_picture.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
-
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "common/tile_draw/osd_geometry.h"
+#include "common/tile_draw/osd_text.h"
+#include "common/tile_draw/tile_osd.h"
 
 namespace hollin {
 
 namespace {
 
 constexpr int kTextLimit = 63;
-
-QFont OsdFont(int height) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(height);
-    font.setWeight(QFont::Normal);
-    return font;
-}
-
-void ShadowText(QPainter& p, const QRect& box, const QString& text, const QColor& colour) {
-    p.setPen(Qt::black);
-    p.drawText(box.translated(1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-    p.setPen(colour);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-}
 
 }  // namespace
 
@@ -55,22 +40,12 @@ SharedPictureState ReadSharedPicture(const uint8_t* view, size_t mappingSize, QI
     return SharedPictureState::Picture;
 }
 
-int OsdTextHeight(int panelHeight) { return std::clamp(panelHeight / 30 + 9, 11, 20); }
-
-QString CameraCaption(const QString& title, int panelWidth, int textWidth) {
-    if (panelWidth < 200 && textWidth > 100) return title.left(9) + QStringLiteral("...");
-    return title.left(kTextLimit);
-}
-
 void DrawOsd(QPainter& painter, int width, int height, const QString& camera, const QString& site) {
-    const int h = OsdTextHeight(height);
-    const QFont font = OsdFont(h);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const QString title = camera.left(kTextLimit);
-    const QString caption = CameraCaption(title, width, metrics.horizontalAdvance(title));
-    ShadowText(painter, QRect(2, 2, std::max(0, width - 2), h), caption, QColor(51, 227, 230));
-    ShadowText(painter, QRect(2, height - 2 - h, std::max(0, width - 2), h), site.left(kTextLimit), QColor(0, 255, 0));
+    const win::RECT panel{0, 0, width, height};
+    tile_draw::TileOsdPainter osd(painter, panel);
+    osd.CameraTitle(tile_draw::CameraTitleRect(panel, false, false, false, false),
+                    tile_draw::CutOsdTitle(osd.Metrics(), camera.left(kTextLimit), width));
+    osd.SiteTitle(site.left(kTextLimit));
 }
 
 }  // namespace hollin

@@ -31,13 +31,9 @@ enum class SharedPictureState { Picture, NoPicture, Invalid };
 // overruns. `picture` is null unless the state is Picture.
 SharedPictureState ReadSharedPicture(const uint8_t* view, size_t mappingSize, QImage* picture);
 
-// The names' text height on a panel `panelHeight` high.
-int OsdTextHeight(int panelHeight);
-// The camera title as drawn: cut to 63 characters, and to its first 9
-// and "..." on a panel narrower than 200 when it is wider than 100 pixels.
-QString CameraCaption(const QString& title, int panelWidth, int textWidth);
 // Draws the camera title at the top left and the site name at the bottom
-// left of a panel of width x height, each over its black shadow.
+// left of a panel of width x height, as a tile's on-screen display shows
+// them; each is cut to 63 characters first.
 void DrawOsd(QPainter& painter, int width, int height, const QString& camera, const QString& site);
 
 }  // namespace hollin

@@ -119,7 +119,6 @@ private:
     void Compose(PaneCanvas& canvas, const QImage& picture, const PaneView& view, long time, const win::RECT* zoom,
                  bool dragBand);
     void DrawOsd(QPainter& painter, const win::RECT& rect, const PaneView& view, long time);
-    void DrawStatusBox(QPainter& painter, const win::RECT& rect, const PaneView& view, int boxSize);
     // Zoom source of the pane in single view: false when none; a zoom of
     // another pane is reset.
     bool ZoomFor(int pane, win::RECT* zoom);

@@ -1,6 +1,5 @@
 #include "orvik/ui/display_geometry.h"
 
-#include "common/tile_draw/osd_geometry.h"
 #include "common/tile_draw/picture_size.h"
 
 namespace orvik {
@@ -13,9 +12,6 @@ win::RECT CalcPictureRect(int x, int y, int w, int h, int picWidth, int picHeigh
     if (!IsWidePicture(picWidth, picHeight)) return win::RECT{x, y, x + w, y + h};
     return tile_draw::LetterboxRect(x, y, w, h, picWidth, picHeight, zoom);
 }
-
-int OsdTextHeight(int tileHeight) { return tile_draw::OsdTextHeight(tileHeight); }
-int OsdIconSize(int tileHeight) { return tile_draw::OsdIconSize(tileHeight); }
 
 unsigned ResolutionCode(int width, int height) { return tile_draw::ResolutionCode(width, height); }
 

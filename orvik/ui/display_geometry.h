@@ -1,7 +1,6 @@
 #pragma once
 // Geometry of the display window's tiles: where a picture lies in its tile
-// (16:9 sizes letter-boxed), the on-screen display's sizes, the smart-search
-// resolution code.
+// (16:9 sizes letter-boxed), the smart-search grid and the resolution code.
 #include <cstdint>
 
 #include "platform/win/win_types.h"
@@ -12,9 +11,6 @@ bool IsWidePicture(int width, int height);
 // The picture's rectangle in the tile (x, y, w, h). `zoom` (picture pixels)
 // is adjusted in place for 16:9 pictures; null for none.
 win::RECT CalcPictureRect(int x, int y, int w, int h, int picWidth, int picHeight, win::RECT* zoom);
-// OSD text height and icon/status-box size for a tile height.
-int OsdTextHeight(int tileHeight);
-int OsdIconSize(int tileHeight);
 // The smart-search grid of a recorder: 12 x 8 for model 3, else 11 x 9 with
 // device flag bit 1 (value 2), else 11 x 8.
 void SmartGridSize(uint32_t modelIndex, uint32_t deviceFlags, int* columns, int* rows);

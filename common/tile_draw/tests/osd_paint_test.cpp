@@ -4,8 +4,6 @@
 // has, and for texts drawText lays out its own way.
 #include "common/tile_draw/osd_paint.h"
 
-#include "common/tile_draw/osd_geometry.h"
-
 #include <QImage>
 #include <QPainter>
 
@@ -72,30 +70,6 @@ TEST(OsdPaint, ShadowTextsAreThePixelsOfTwoDrawTextCalls) {
                 EXPECT_TRUE(drawn == expected) << c.what << ", " << pixels << " px, round " << round;
             }
         }
-    }
-}
-
-TEST(OsdPaint, ChannelNumbersAreThePixelsOfTwoDrawTextCalls) {
-    const win::RECT tile{0, 0, 240, 48};
-    for (const int channel : {0, 9, 63}) {
-        QImage drawn = Canvas();
-        {
-            QPainter p(&drawn);
-            tile_draw::DrawChannelNumber(p, tile, channel);
-        }
-        QImage expected = Canvas();
-        {
-            QPainter p(&expected);
-            const win::RECT box = tile_draw::ChannelNumberRect(tile);
-            const QRect r(box.left, box.top, box.right - box.left, box.bottom - box.top);
-            p.setFont(tile_draw::OsdFont(r.height(), 400));
-            const QString text = QStringLiteral("%1").arg(channel + 1, 2, 10, QLatin1Char('0'));
-            p.setPen(Qt::black);
-            p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-            p.setPen(QColor(255, 0, 0));
-            p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-        }
-        EXPECT_TRUE(drawn == expected) << channel;
     }
 }
 

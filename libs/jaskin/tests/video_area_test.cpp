@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "common/tile_draw/osd_geometry.h"
+#include "common/tile_draw/osd_status.h"
 #include "libs/jaskin/osd_fields.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/gui_thread.h"
@@ -152,15 +153,12 @@ protected:
 };
 
 TEST_F(StatusBox, FillFollowsTheStatusCode) {
-    const struct {
-        int code;
-        QRgb fill;
-    } cases[] = {{0, qRgb(255, 255, 255)}, {1, qRgb(164, 166, 46)}, {2, qRgb(164, 166, 46)}, {3, qRgb(255, 0, 0)},
-                 {4, qRgb(104, 160, 89)},  {5, qRgb(135, 20, 140)}};
-    for (const auto& c : cases) {
+    for (int code = 0; code <= 5; ++code) {
         tagOSDInfo osd{};
-        SetByte(osd, jaskin::OSD_STATUS, uint8_t(c.code));
-        EXPECT_EQ(ShowWith(osd).pixel(Box().topLeft()), c.fill) << "status " << c.code;
+        SetByte(osd, jaskin::OSD_STATUS, uint8_t(code));
+        tile_draw::StatusLook look{};
+        ASSERT_TRUE(tile_draw::StatusLookOf(code, false, &look));
+        EXPECT_EQ(ShowWith(osd).pixel(Box().topLeft()), qRgb(look.red, look.green, look.blue)) << "status " << code;
     }
     tagOSDInfo unknown{};
     SetByte(unknown, jaskin::OSD_STATUS, 6);

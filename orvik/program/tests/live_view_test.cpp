@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "common/tile_draw/osd_geometry.h"
 #include "libs/jaskin/jaskin.h"
 #include "orvik/core/site_info.h"
 #include "orvik/program/tests/live_tiles.h"
@@ -35,9 +36,8 @@ QImage Part(const QImage& image, const QRect& r) { return image.copy(r); }
 
 // The PTZ icon's place in a tile (the audio icon's switch is on).
 QRect PtzIconRect(const win::RECT& tile) {
-    const int g = orvik::OsdIconSize(tile.bottom - tile.top);
-    const int right = tile.right - (2 * g + 6);
-    return QRect(right - g, tile.top + 2, g, g);
+    const win::RECT r = tile_draw::PtzIconRect(tile, true);
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 TEST(LiveView, ATileOfAPtzCameraDrawsThePtzIcon) {
@@ -94,11 +94,12 @@ bool TileShowsPlaceholderAndName(const QImage& shown, const win::RECT& tile) {
             if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 40) ++grey;
             if (qGray(c.rgb()) > 24) ++lit;
         }
-    const QRgb cyan = QColor(51, 225, 230).rgb();
+    // The title's cyan, alone or blended into the grey picture at its edges.
+    auto cyanish = [](QRgb p) { return qRed(p) < 120 && qGreen(p) > 150 && qBlue(p) > 150; };
     int title = 0;
-    const int titleRows = orvik::OsdTextHeight(h) + 2;
+    const int titleRows = tile_draw::OsdTextHeight(h) + 2;
     for (int y = tile.top + 2; y < tile.top + titleRows; ++y)
-        for (int x = tile.left + 2; x < tile.right - 2; ++x) title += (shown.pixel(x, y) & 0xFFFFFF) == (cyan & 0xFFFFFF);
+        for (int x = tile.left + 2; x < tile.right - 2; ++x) title += cyanish(shown.pixel(x, y));
     return pixels > 0 && grey * 10 > pixels * 8 && lit * 4 > pixels && title >= 2;
 }
 

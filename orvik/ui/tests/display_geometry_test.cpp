@@ -25,14 +25,6 @@ TEST(DisplayGeometry, ZoomInsideABlackBarIsEmptied) {
     EXPECT_EQ(zoom.bottom, zoom.top);
 }
 
-TEST(DisplayGeometry, OsdSizesFollowTheTileHeight) {
-    EXPECT_EQ(OsdTextHeight(300), 19);
-    EXPECT_EQ(OsdIconSize(300), 19);
-    EXPECT_EQ(OsdTextHeight(600), 20);
-    EXPECT_EQ(OsdIconSize(600), 24);
-    EXPECT_EQ(OsdTextHeight(0), 9);
-}
-
 TEST(DisplayGeometry, ResolutionCodes) {
     EXPECT_EQ(ResolutionCode(704, 480), 17u);
     EXPECT_EQ(ResolutionCode(704, 576), 18u);

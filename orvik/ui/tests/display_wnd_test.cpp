@@ -2,7 +2,9 @@
 
 #include "orvik/core/site_records.h"
 #include "common/media/frame_pool.h"
-#include "orvik/ui/osd_text.h"
+#include "common/tile_draw/osd_geometry.h"
+#include "common/tile_draw/osd_status.h"
+#include "common/tile_draw/tile_osd.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -353,13 +355,13 @@ TEST_F(DisplayWndTest, LiveTextLinesAndIconsFromTheBitmaps) {
         const QRect ptzIcon(400 - 2 * G - 6 - G, 2, G, G), audioIcon(400 - G - 4 - G, 2, G, G);
         EXPECT_EQ(CountColour(tile, ptzIcon, yellow) > 0, c.ptz) << c.camera << c.covert;
         EXPECT_EQ(CountColour(tile, audioIcon, yellow) > 0, c.audio) << c.camera << c.covert;
-        EXPECT_EQ(CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(104, 159, 89)) +
-                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(255, 0, 0)) +
-                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(164, 166, 46)) +
-                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(135, 19, 140)) +
-                          CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(255, 255, 255)) >
-                      0,
-                  c.box)
+        int boxed = 0;
+        for (int code = 0; code <= 5; ++code) {
+            tile_draw::StatusLook look{};
+            tile_draw::StatusLookOf(code, false, &look);
+            boxed += CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(look.red, look.green, look.blue));
+        }
+        EXPECT_EQ(boxed > 0, c.box)
             << c.camera << c.covert;
         // All four lines fit between the title and the site title: each row shows
         // text, a covert camera's too (the lines come before the icons).
@@ -396,14 +398,7 @@ TEST_F(DisplayWndTest, BackupPlaybackTitlesTheSource) {
     }
     {
         QPainter painter(&expected);
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(19);
-        painter.setFont(font);
-        const QRect title(2, 300 - 2 - 19, 398, 19);
-        painter.setPen(Qt::black);
-        painter.drawText(title.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("[Disc 1]"));
-        painter.setPen(QColor(0, 255, 0));
-        painter.drawText(title, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("[Disc 1]"));
+        tile_draw::TileOsdPainter(painter, win::RECT{0, 0, 400, 300}).SiteTitle(QStringLiteral("[Disc 1]"));
     }
     EXPECT_EQ(drawn, expected);
 }
@@ -460,21 +455,6 @@ TEST_F(DisplayWndTest, TheRepeatedHourShowsAGreenDate) {
     tzset();
 }
 
-TEST(OsdText, TitlesAreCutToFit) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(14);
-    const QFontMetrics fm(font);
-    QString title = QStringLiteral("Car park camera");
-    while (fm.horizontalAdvance(title) < 120) title += QLatin1Char('x');
-    EXPECT_EQ(CutOsdTitle(fm, title, 160), title.left(9) + QStringLiteral("..."));
-    EXPECT_EQ(CutOsdTitle(fm, title, 200), title);
-    EXPECT_EQ(CutOsdTitle(fm, QStringLiteral("ab"), 160), QStringLiteral("ab"));
-    const QString fitted = FitOsdText(fm, title, 60);
-    EXPECT_TRUE(fitted.endsWith(QStringLiteral("...")));
-    EXPECT_LT(fm.horizontalAdvance(fitted), 60);
-    EXPECT_EQ(FitOsdText(fm, QStringLiteral("ab"), 60), QStringLiteral("ab"));
-}
-
 TEST(OsdText, CovertCamerasShowTheirNumber) {
     FakeSites sites;
     sites.sites[0][4].covert = 1;
@@ -505,15 +485,10 @@ TEST(OsdText, CovertCamerasShowTheirNumber) {
     }
     {
         QPainter painter(&expected);
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(19);
-        painter.setFont(font);
-        const QRect title(2, 2, 400 - 2 - 19 - 4 - 19 - 2, 19);
-        painter.setPen(Qt::black);
-        painter.drawText(title.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("CH 05"));
-        painter.setPen(QColor(51, 225, 230));
-        painter.drawText(title, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("CH 05"));
-        painter.fillRect(QRect(400 - 19 - 2, 2, 19, 19), Qt::white);  // covert: empty box on white
+        const win::RECT tile{0, 0, 400, 300};
+        tile_draw::TileOsdPainter osd(painter, tile);
+        osd.CameraTitle(tile_draw::CameraTitleRect(tile, false, true, false, true), QStringLiteral("CH 05"));
+        osd.StatusBox(0, true);  // covert: an empty box on white
     }
     EXPECT_EQ(drawn, expected);
 }

@@ -1,10 +1,9 @@
-#include "orvik/ui/osd_text.h"
+#include "common/tile_draw/osd_text.h"
 
 #include <algorithm>
 
-namespace orvik {
+namespace tile_draw {
 
-// Cuts a text that is wider than `width` and appends "...".
 QString FitOsdText(const QFontMetrics& fm, const QString& text, int width) {
     const int full = fm.horizontalAdvance(text);
     if (full <= width) return text;
@@ -14,7 +13,6 @@ QString FitOsdText(const QFontMetrics& fm, const QString& text, int width) {
     return text.left(std::max(keep, 0)) + QStringLiteral("...");
 }
 
-// The overlay path's fixed cut for tiles narrower than 200 pixels.
 QString CutOsdTitle(const QFontMetrics& fm, const QString& text, int tileWidth) {
     if (tileWidth >= 200) return text;
     const int width = fm.horizontalAdvance(text);
@@ -25,4 +23,4 @@ QString CutOsdTitle(const QFontMetrics& fm, const QString& text, int tileWidth) 
     return keep < 0 ? text : text.left(keep) + QStringLiteral("...");
 }
 
-}  // namespace orvik
+}  // namespace tile_draw
