@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/exp_model/exp_model.h"
+#include "common/exp_layout/exp_layout.h"
 #include "libs/carvell/avi_export_writer.h"
 
 namespace carvell {
@@ -22,7 +22,7 @@ constexpr uint32_t kExpReadOffset = 1024;
 constexpr uint32_t kExpRecordLimit = 608257;
 // The buffer ReadNext needs: the room, the largest head and payload, and the
 // record number behind them.
-constexpr uint32_t kExpReadBufferSize = kExpReadOffset + 64 + (kExpRecordLimit - 1) + 4;
+constexpr uint32_t kExpReadBufferSize = kExpReadOffset + zr_exp::kExpMaxRecordHeader + (kExpRecordLimit - 1) + 4;
 
 constexpr uint32_t kExpErrorEnd = 38;
 constexpr uint32_t kExpErrorInvalid = 13;
@@ -55,7 +55,7 @@ public:
     int ReadNext(uint8_t* buffer);
     // Size written (24 or 56), or 0 when the model has no camera data.
     int GetCameraInfo(tagAviCameraInfo* out);
-    int GetTimeZoneRecord(uint8_t out[28]);
+    int GetTimeZoneRecord(uint8_t out[kTimeZoneWordsSize]);
     int GetKind() const { return m_model ? m_model->kind : 0; }
     int GetPalFlag() const { return m_pal; }
     uint32_t GetVersion() const { return m_version; }
@@ -84,7 +84,7 @@ private:
     FILE* m_file = nullptr;
     uint64_t m_fileSize = 0;
     const ExpConverterModel* m_model = nullptr;
-    uint8_t m_head[928] = {};
+    uint8_t m_head[zr_exp::kExpFileHeadSize] = {};
     uint32_t m_version = 0;
     uint32_t m_keyExtra = 0;
     uint32_t m_firstChannel = 0;
@@ -97,7 +97,7 @@ private:
     uint32_t m_lastVideoCounter = 0, m_lastAudioCounter = 0;
     bool m_haveVideoCounter = false, m_haveAudioCounter = false;
     // ReadNext's record and the classic frame-number checks.
-    uint8_t m_current[64] = {};
+    uint8_t m_current[zr_exp::kExpMaxRecordHeader] = {};
     uint32_t m_currentIndex = 0;
     uint32_t m_currentLength = 0;
     bool m_haveFrame = false;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/exp_model/exp_model.h"
+#include "common/exp_layout/exp_layout.h"
 #include "common/md5/md5.h"
 #include "platform/win/byte_order.h"
 
@@ -10,24 +10,22 @@ namespace carvell {
 
 namespace {
 
-constexpr size_t kModelAt = 8;
-constexpr size_t kVersionAt = 16;
-constexpr uint32_t kPasswordVersion = 5;
-constexpr size_t kPasswordFlagAt = 860;
-constexpr size_t kPasswordDigestAt = 864;
-constexpr size_t kPasswordEnd = kPasswordDigestAt + CMD5::kDigestSize;
+using namespace zr_exp;
+
+constexpr size_t kPasswordEnd = kExpPasswordDigestOffset + kExpDigestSize;
+static_assert(CMD5::kDigestSize == kExpDigestSize);
 
 }  // namespace
 
 bool HeadCarriesPassword(const uint8_t* head, size_t length, const uint8_t password[16]) {
     if (!head || !password || length < kPasswordEnd) return false;
-    const zr_exp::ExpModel* model = zr_exp::FindExpModel(head + kModelAt);
+    const ExpModel* model = FindExpModel(head + kExpModelOffset);
     if (!model || !model->hasInfo) return false;
-    if (win::Load32(head + kVersionAt, model->bigEndian) != kPasswordVersion) return false;
-    if (win::LoadLE32(head + kPasswordFlagAt) != 1) return false;
+    if (!ExpHasPassword(win::Load32(head + kExpVersionOffset, model->bigEndian))) return false;
+    if (win::LoadLE32(head + kExpPasswordFlagOffset) != 1) return false;
     uint8_t digest[CMD5::kDigestSize];
     g_md5.Digest(password, strnlen(reinterpret_cast<const char*>(password), 16), digest);
-    return std::memcmp(digest, head + kPasswordDigestAt, sizeof digest) == 0;
+    return std::memcmp(digest, head + kExpPasswordDigestOffset, sizeof digest) == 0;
 }
 
 }  // namespace carvell

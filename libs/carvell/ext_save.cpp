@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <new>
 
-#include "common/exp_model/exp_model.h"
+#include "common/exp_layout/exp_layout.h"
 #include "common/md5/md5.h"
 #include "imports/yarrik/common_api.h"
 #include "libs/carvell/disc_destination.h"
@@ -18,11 +18,9 @@ namespace carvell {
 
 namespace {
 
-constexpr uint32_t kCountOffset = 0;
-constexpr uint32_t kModelOffset = 8;
-constexpr uint32_t kVersionOffset = 16;
-constexpr uint32_t kServerTimeOffset = 804;
-constexpr uint32_t kHeadDigestOffset = 912;
+using zr_exp::kExpHeadDigestOffset;
+using zr_exp::kExpTimeZoneFlagOffset;
+using zr_exp::kExpVersionOffset;
 
 std::string Utf8(const std::u16string& s) { return win::Utf16ToUtf8(s); }
 std::u16string Utf16(const std::string& s) { return win::Utf8ToUtf16(s); }
@@ -41,7 +39,7 @@ struct HeadLayout {
 
 HeadLayout LayoutOf(const uint8_t* head) {
     HeadLayout l;
-    const zr_exp::ExpModel* model = zr_exp::FindExpModel(head + kModelOffset);
+    const zr_exp::ExpModel* model = zr_exp::FindExpModel(head + zr_exp::kExpModelOffset);
     if (model) {
         l.bigEndian = model->bigEndian;
         l.hasVersion = model->hasInfo;
@@ -49,8 +47,8 @@ HeadLayout LayoutOf(const uint8_t* head) {
     return l;
 }
 
-// Versions 4 and 5 keep the MD5 of bytes 0-911 at 912.
-void StoreHeadDigest(uint8_t* head) { g_md5.Digest(head, kHeadDigestOffset, head + kHeadDigestOffset); }
+// Versions 4 and 5 keep the MD5 of the bytes in front of it.
+void StoreHeadDigest(uint8_t* head) { g_md5.Digest(head, kExpHeadDigestOffset, head + kExpHeadDigestOffset); }
 
 }  // namespace
 
@@ -194,19 +192,21 @@ int CEXTSave::CloseFile() {
     ResetBuffer();
 
     // A head shorter than its blocks gets only the fix-ups it has room for.
-    // The server-time mark goes in the head's byte order, as the viewer
-    // reads it.
+    // The time-zone flag (the recorder-time option) goes in the head's byte
+    // order, as the viewer reads it.
     uint8_t head[kExpHeadReadSize] = {};
     if (!m_file->Seek(0, CEXTFile::SEEK_FROM_START)) return FailWrite();
     const uint32_t size = m_file->ReadSome(head, sizeof head);
-    if (size >= 16) {
+    if (size >= zr_exp::kExpHeadSize) {
         const HeadLayout layout = LayoutOf(head);
-        win::Store32(head + kCountOffset, m_recordCount, layout.bigEndian);
-        const uint32_t version = size >= 20 && layout.hasVersion ? win::Load32(head + kVersionOffset, layout.bigEndian) : 0;
-        if (version >= 3 && size >= kServerTimeOffset + 4)
-            win::Store32(head + kServerTimeOffset, uint32_t(CCommonAPI::GetCheckServerTime()), layout.bigEndian);
-        uint32_t rewrite = version >= 3 && size >= kServerTimeOffset + 4 ? kServerTimeOffset + 4 : 4;
-        if ((version == 4 || version == 5) && size >= kExpHeadReadSize) {
+        win::Store32(head + zr_exp::kExpRecordCountOffset, m_recordCount, layout.bigEndian);
+        const uint32_t version =
+            size >= kExpVersionOffset + 4 && layout.hasVersion ? win::Load32(head + kExpVersionOffset, layout.bigEndian) : 0;
+        const bool flagFits = zr_exp::ExpHasExtension(version) && size >= kExpTimeZoneFlagOffset + 4;
+        if (flagFits)
+            win::Store32(head + kExpTimeZoneFlagOffset, uint32_t(CCommonAPI::GetCheckServerTime()), layout.bigEndian);
+        uint32_t rewrite = flagFits ? kExpTimeZoneFlagOffset + 4 : zr_exp::kExpRecordCountOffset + 4;
+        if (zr_exp::ExpHasHeadDigest(version) && size >= kExpHeadReadSize) {
             StoreHeadDigest(head);
             rewrite = kExpHeadReadSize;
         }
@@ -232,11 +232,11 @@ int CEXTSave::RewriteHead(const uint8_t* data, uint32_t length) {
         uint8_t head[kExpHeadReadSize] = {};
         if (file.Seek(0, CEXTFile::SEEK_FROM_START) && file.ReadSome(head, sizeof head) == sizeof head) {
             const HeadLayout layout = LayoutOf(head);
-            const uint32_t version = layout.hasVersion ? win::Load32(head + kVersionOffset, layout.bigEndian) : 0;
-            if ((version == 4 || version == 5)) {
+            const uint32_t version = layout.hasVersion ? win::Load32(head + kExpVersionOffset, layout.bigEndian) : 0;
+            if (zr_exp::ExpHasHeadDigest(version)) {
                 StoreHeadDigest(head);
-                ok = file.Seek(kHeadDigestOffset, CEXTFile::SEEK_FROM_START) &&
-                     file.Write(head + kHeadDigestOffset, 16);
+                ok = file.Seek(kExpHeadDigestOffset, CEXTFile::SEEK_FROM_START) &&
+                     file.Write(head + kExpHeadDigestOffset, zr_exp::kExpDigestSize);
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/exp_layout/exp_layout.h"
 #include "libs/carvell/avi_export_writer.h"
 #include "libs/carvell/exp_file_reader.h"
 #include "libs/carvell/export_lists.h"
@@ -43,7 +44,8 @@ private:
 };
 
 constexpr uint32_t kStagingSize = 0x80000;  // 524,288 bytes
-constexpr uint32_t kExpHeadReadSize = 928;
+// The head read and fixed up when a file is closed.
+constexpr uint32_t kExpHeadReadSize = zr_exp::kExpFileHeadSize;
 
 class ZR_EXPORT CEXTSave {
 public:

@@ -26,10 +26,10 @@ void Say(const char* text) {
 }
 
 // The recorder's zone in the stored record form, for files without one.
-void ServerTimeZoneRecord(uint8_t out[28]) {
+void ServerTimeZoneRecord(uint8_t out[kTimeZoneWordsSize]) {
     win::TIME_ZONE_INFORMATION zone{};
     CCommonAPI::GetServerTimeZone(zone);
-    std::memset(out, 0, 28);
+    std::memset(out, 0, kTimeZoneWordsSize);
     auto start = [](uint8_t* at, const win::SYSTEMTIME& t) {
         at[0] = uint8_t(t.wMonth - 1);
         at[1] = uint8_t(t.wDay - 1);
@@ -124,7 +124,7 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
                 return 0;
             }
             opened = true;
-            uint8_t zone[28];
+            uint8_t zone[kTimeZoneWordsSize];
             if (!m_reader.GetTimeZoneRecord(zone)) ServerTimeZoneRecord(zone);
             m_writer.SetTimeZoneRecord(zone);
             m_writer.SetServerTimeFlag(serverTime);

@@ -18,9 +18,12 @@ namespace fm = frame_metadata;
 
 constexpr uint32_t kHeaderSizes[8] = {4, 4, 4, 8, 12, 40, 72, 76};
 constexpr uint32_t kFrameRecordSize = 8;
-constexpr uint32_t kRawHeaderSize = 64;
-constexpr uint32_t kTrailerSize = 8;
-constexpr uint32_t kDigestSize = 16;
+// The .exp record a sample carries: its head zero-padded to 64 bytes, its
+// trailer and its digest.
+constexpr uint32_t kRawHeaderSize = kExpMaxRecordHeader;
+constexpr uint32_t kTrailerSize = kExpTrailerSize;
+constexpr uint32_t kDigestSize = kExpDigestSize;
+constexpr size_t kRawLengthAt = offsetof(tagEXP_RECORD, dwLength);
 constexpr uint32_t kMaxTail = 3;
 constexpr uint32_t kMaxRecord = 164;
 constexpr uint32_t kWrapperSize = 8;
@@ -67,12 +70,12 @@ void TakeRaw(AviSample* out, const uint8_t* header, const uint8_t* trailer) {
 bool RawLength(const uint8_t* d, uint32_t rest, uint32_t behind, bool bigEndian, uint32_t* length) {
     if (rest < kRawHeaderSize + behind) return false;
     const uint32_t room = rest - kRawHeaderSize - behind;
-    const uint32_t first = win::Load32(d + 28, bigEndian);
+    const uint32_t first = win::Load32(d + kRawLengthAt, bigEndian);
     if (first <= room) {
         *length = first;
         return true;
     }
-    const uint32_t little = win::LoadLE32(d + 28);
+    const uint32_t little = win::LoadLE32(d + kRawLengthAt);
     if (little > room) return false;
     *length = little;
     return true;
@@ -107,7 +110,7 @@ bool ParseWrappedElements(uint8_t flags, bool be, uint8_t** data, uint32_t* leng
         if (!key && !(flags & kAviFlagCheckWord)) return false;
         if (rest < lead + kTrailerSize + word + kRawHeaderSize) return false;
         const uint8_t* head = d + rest - kRawHeaderSize;
-        const uint32_t payload = win::Load32(head + 28, be);
+        const uint32_t payload = win::Load32(head + kRawLengthAt, be);
         if (payload != rest - lead - kTrailerSize - word - kRawHeaderSize) return false;
         uint8_t* picture = d + lead;
         TakeRaw(out, head, picture + payload);

@@ -18,16 +18,6 @@ std::string FieldText(const uint8_t* p, size_t width) {
 
 uint32_t LoadFile32(const uint8_t* p, bool bigEndian) { return win::Load32(p, bigEndian); }
 
-// Offsets of the eleven 32-bit header fields.
-constexpr size_t kHeaderWords[] = {
-    offsetof(tagEXP_RECORD, dwTime),        offsetof(tagEXP_RECORD, dwMicros),
-    offsetof(tagEXP_RECORD, dwChannel),     offsetof(tagEXP_RECORD, dwMode),
-    offsetof(tagEXP_RECORD, dwCounter),     offsetof(tagEXP_RECORD, dwCounter2),
-    offsetof(tagEXP_RECORD, dwLength),      offsetof(tagEXP_RECORD, dwCodedLength),
-    offsetof(tagEXP_RECORD, dwWidth),       offsetof(tagEXP_RECORD, dwHeight),
-    offsetof(tagEXP_RECORD, reserved2),
-};
-
 constexpr size_t kCounterField = offsetof(tagEXP_RECORD, dwCounter);
 constexpr size_t kCounter2Field = offsetof(tagEXP_RECORD, dwCounter2);
 
@@ -36,43 +26,41 @@ constexpr size_t kCounter2Field = offsetof(tagEXP_RECORD, dwCounter2);
 ExpHeadResult ParseExpHead(const uint8_t* data, size_t size, ExpFileInfo& out) {
     out = ExpFileInfo{};
     if (!data || size < kExpHeadSize) return ExpHeadResult::ShortHead;
-    out.model = FindExpModel(data + offsetof(tagEXP_HEADER, szModel));
+    out.model = FindExpModel(data + kExpModelOffset);
     if (!out.model) return ExpHeadResult::UnknownModel;
     const bool be = out.model->bigEndian;
-    out.dwRecordCount = LoadFile32(data + offsetof(tagEXP_HEADER, dwRecordCount), be);
+    out.dwRecordCount = LoadFile32(data + kExpRecordCountOffset, be);
 
     if (!out.model->hasInfo) {
         out.dwGeneration = 0;
-        out.qwRecordsOffset = kExpHeadSize;
+        out.qwRecordsOffset = ExpRecordsOffset(false, 0);
         return ExpHeadResult::Ok;
     }
 
     if (size < kExpHeadSize + kExpInfoSize) return ExpHeadResult::ShortInfo;
-    const uint8_t* info = data + kExpHeadSize;
-    out.dwVersion = LoadFile32(info + offsetof(tagEXP_INFO, dwVersion), be);
-    if (out.dwVersion > 5) return ExpHeadResult::BadVersion;
+    out.dwVersion = LoadFile32(data + kExpVersionOffset, be);
+    if (out.dwVersion > kExpMaxVersion) return ExpHeadResult::BadVersion;
 
-    if (out.dwVersion <= 2) {
+    if (!ExpHasExtension(out.dwVersion)) {
         out.dwGeneration = 1;
-        out.infoTag = FieldText(info + offsetof(tagEXP_INFO, szTag), 4);
-        const uint8_t* tagData = info + offsetof(tagEXP_INFO, data);
+        out.infoTag = FieldText(data + kExpTagOffset, sizeof(tagEXP_INFO::szTag));
+        const uint8_t* tagData = data + kExpTagDataOffset;
         if (out.infoTag == "IPCH") {
             // Taken in the file's order only in kind-5 files.
             const uint32_t n = out.model->kind == EXP_MODEL_H264 ? LoadFile32(tagData, be) : win::LoadLE32(tagData);
             if (n == 1 || n == 2) out.dwIpCameraNumber = n;
         } else if (out.infoTag == "BANK") {
-            out.bankText1 = FieldText(tagData, 16);
-            out.bankText2 = FieldText(tagData + 16, 8);
+            out.bankText1 = FieldText(tagData, kExpBankText1Width);
+            out.bankText2 = FieldText(tagData + kExpBankText1Width, kExpBankText2Width);
         }
         const bool versWithoutWords = out.dwVersion == 2 && out.model->kind == EXP_MODEL_MPEG4_PREFIXED &&
                                       out.infoTag == "VERS";
         out.bHasCheckWords = out.dwVersion == 2 && !versWithoutWords;
-        out.qwRecordsOffset = kExpHeadSize + kExpInfoSize;
+        out.qwRecordsOffset = ExpRecordsOffset(true, out.dwVersion);
         return ExpHeadResult::Ok;
     }
 
-    const size_t extEnd = kExpHeadSize + kExpInfoSize + kExpExtensionSize;
-    const size_t recordsAt = out.dwVersion == 5 ? extEnd + kExpVersionWordSize : extEnd;
+    const size_t recordsAt = ExpRecordsOffset(true, out.dwVersion);
     if (size < recordsAt) return ExpHeadResult::ShortExtension;
     out.dwGeneration = out.dwVersion == 3 ? 2 : 3;
     out.bHasCheckWords = true;
@@ -82,11 +70,11 @@ ExpHeadResult ParseExpHead(const uint8_t* data, size_t size, ExpFileInfo& out) {
     out.timeZone = LoadTimeZoneWords(data + kExpTimeZoneOffset);
     out.secondText = FieldText(data + kExpSecondTextOffset, kExpSecondTextWidth);
     out.dwFirstIpChannel = LoadFile32(data + kExpFirstIpChannelOffset, be);
-    if (out.dwVersion == 5) {
+    if (ExpHasPassword(out.dwVersion)) {
         out.dwPasswordFlag = win::LoadLE32(data + kExpPasswordFlagOffset);
         std::memcpy(out.passwordDigest, data + kExpPasswordDigestOffset, kExpDigestSize);
     }
-    if (out.dwVersion >= 4) {
+    if (ExpHasHeadDigest(out.dwVersion)) {
         out.bHasHeadDigest = true;
         const auto digest = g_md5.Digest(data, kExpHeadDigestOffset);
         out.bHeadDigestOk = std::memcmp(digest.data(), data + kExpHeadDigestOffset, kExpDigestSize) == 0;
@@ -116,7 +104,9 @@ bool ExpPasswordMatches(const ExpFileInfo& info, std::string_view password) {
 
 uint32_t ExpHeaderWord(const uint8_t* header, size_t offset) { return win::LoadLE32(header + offset); }
 
-std::string ExpHeaderCodecName(const uint8_t* h) { return FieldText(h + offsetof(tagEXP_RECORD, szCodec), 8); }
+std::string ExpHeaderCodecName(const uint8_t* h) {
+    return FieldText(h + offsetof(tagEXP_RECORD, szCodec), sizeof(tagEXP_RECORD::szCodec));
+}
 
 ExpTimePair ExpRecordTime(E_EXP_TIME_RULE rule, const uint8_t* header) {
     if (rule == EXP_TIME_SECONDS_MICROS && ExpHeaderType(header) == EXP_RECORD_VIDEO)
@@ -179,7 +169,7 @@ void CExpHeaderNormaliser::Normalise(uint8_t header[kExpMaxRecordHeader]) {
     const uint8_t type = ExpHeaderType(header);
 
     if (kind == EXP_MODEL_MPEG4_PREFIXED || kind == EXP_MODEL_H264) {
-        for (size_t off : kHeaderWords) win::StoreLE32(header + off, LoadFile32(header + off, m_pModel->bigEndian));
+        for (size_t off : kExpRecordWords) win::StoreLE32(header + off, LoadFile32(header + off, m_pModel->bigEndian));
         if (kind == EXP_MODEL_H264 && type == EXP_RECORD_AUDIO) {
             win::StoreLE32(header + kCounterField, ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwMicros)));
             win::StoreLE32(header + kCounter2Field, ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwTime)));
@@ -227,7 +217,7 @@ void CExpHeaderNormaliser::Normalise(uint8_t header[kExpMaxRecordHeader]) {
 
 ExpCheckElement ExpCheckElementOf(const ExpFileInfo& info, uint8_t type, uint8_t frameKind) {
     if (type == EXP_RECORD_VIDEO) {
-        if (frameKind == 0) return ExpCheckElement::Digest;
+        if (frameKind == EXP_FRAME_KEY) return ExpCheckElement::Digest;
         return info.bHasCheckWords ? ExpCheckElement::CheckWord : ExpCheckElement::None;
     }
     if (type == EXP_RECORD_AUDIO && info.dwGeneration == 3 && info.bHasCheckWords) return ExpCheckElement::CheckWord;

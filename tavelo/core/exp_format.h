@@ -1,8 +1,9 @@
 #pragma once
-// The exported-file (.exp) layout and the rules every reader applies to it:
-// the model table, the head, info block and extension, record headers and
-// their normalisation, time pairs and differences, and the check elements.
-#include "common/exp_model/exp_model.h"
+// The rules every reader of exported (.exp) files applies to their layout
+// (common/exp_layout): the head, info block and extension as read, record
+// headers and their normalisation, time pairs and differences, and the
+// check elements.
+#include "common/exp_layout/exp_layout.h"
 #include "common/time_zone/time_zone_words.h"
 
 #include <cstddef>
@@ -13,95 +14,15 @@
 
 namespace tavelo {
 
-// ---- Stored records ------------------------------------------------------
-
-struct tagEXP_HEADER {
-    uint32_t dwRecordCount;
-    uint8_t reserved[4];
-    char szModel[8];  // NUL-padded, compared as 8 whole bytes
-};
-static_assert(sizeof(tagEXP_HEADER) == 16);
-
-struct tagEXP_INFO {
-    uint32_t dwVersion;
-    uint8_t reserved[12];
-    char szTag[4];     // versions 0-2: "IPCH", "BANK", "VERS", ...
-    uint8_t data[28];  // the tag's data, or the start of the title table
-};
-static_assert(sizeof(tagEXP_INFO) == 48);
-
-// Record header; 48-byte headers end before szCodec.
-struct tagEXP_RECORD {
-    uint32_t dwTime;        // seconds since 1970 (UTC)
-    uint32_t dwMicros;      // kind 5: microseconds of the time pair
-    uint8_t byType;         // EXP_RECORD_VIDEO, EXP_RECORD_AUDIO, else skipped
-    uint8_t byStandard;     // 0 NTSC-type, 1 PAL-type
-    uint8_t byFrameKind;    // 0 key frame, others not
-    uint8_t reserved1;
-    uint32_t dwChannel;     // camera channel, 0-based
-    uint32_t dwMode;        // recording mode 1-8
-    uint32_t dwCounter;     // kinds 2, 4: frame counter (first word of the pair)
-    uint32_t dwCounter2;    // kinds 2, 4: second word of the pair
-    uint32_t dwLength;      // payload length
-    uint32_t dwCodedLength; // video: bytes handed to the decoder
-    uint32_t dwWidth;
-    uint32_t dwHeight;
-    uint32_t reserved2;
-    char szCodec[8];        // 64-byte headers: codec name, NUL-padded
-    uint16_t wAudioParam2;
-    uint16_t wAudioParam1;
-    uint8_t reserved3[4];
-};
-static_assert(sizeof(tagEXP_RECORD) == 64);
-
-struct tagEXP_LINKS {
-    uint32_t dwPrevious;  // link of the stream's previous record
-    uint32_t dwThis;      // link of this record
-};
-static_assert(sizeof(tagEXP_LINKS) == 8);
-
-constexpr size_t kExpHeadSize = sizeof(tagEXP_HEADER);
-constexpr size_t kExpInfoSize = sizeof(tagEXP_INFO);
-constexpr size_t kExpExtensionSize = 864;
-constexpr size_t kExpVersionWordSize = 4;
-constexpr size_t kExpMaxRecordHeader = sizeof(tagEXP_RECORD);
-constexpr size_t kExpTrailerSize = sizeof(tagEXP_LINKS);
-constexpr size_t kExpDigestSize = 16;
-constexpr size_t kExpCheckWordSize = 2;
-// The most a reader takes in front of the records (version 5).
-constexpr size_t kExpMaxPreamble = kExpHeadSize + kExpInfoSize + kExpExtensionSize + kExpVersionWordSize;
-
-constexpr size_t kExpFieldPayloadLength = offsetof(tagEXP_RECORD, dwLength);
-
-// Extension fields by file offset (the title table begins in the info block).
-constexpr size_t kExpTitlesOffset = 36;
-constexpr size_t kExpTitleCount = 24;
-constexpr size_t kExpTitleWidth = 32;
-constexpr size_t kExpTimeZoneFlagOffset = 804;
-constexpr size_t kExpTimeZoneOffset = 808;
-constexpr size_t kExpSecondTextOffset = 836;
-constexpr size_t kExpSecondTextWidth = 12;
-constexpr size_t kExpFirstIpChannelOffset = 848;
-constexpr size_t kExpPasswordFlagOffset = 860;
-constexpr size_t kExpPasswordDigestOffset = 864;
-constexpr size_t kExpHeadDigestOffset = 912;  // MD5 of file bytes 0-911
+// The stored layout and the model table are shared with the export library
+// and the tests' writer.
+using namespace zr_exp;
 
 // Limits of the places payloads are read into.
 constexpr uint32_t kExpMaxVideoPayload = 15178753;
 constexpr uint32_t kExpMaxAudioPayload = 8000;
 
-constexpr uint8_t EXP_RECORD_VIDEO = 1;
-constexpr uint8_t EXP_RECORD_AUDIO = 2;
-
-// ---- Model table (shared with the export library) ------------------------
-
-using zr_exp::E_EXP_MODEL_KIND;
-using zr_exp::E_EXP_TIME_RULE;
-using enum zr_exp::E_EXP_MODEL_KIND;
-using enum zr_exp::E_EXP_TIME_RULE;
-using zr_exp::ExpModel;
-using zr_exp::ExpModels;
-using zr_exp::FindExpModel;
+constexpr size_t kExpFieldPayloadLength = offsetof(tagEXP_RECORD, dwLength);
 
 inline uint32_t FromFileOrder32(uint32_t stored, bool bigEndian) {
     return bigEndian ? __builtin_bswap32(stored) : stored;
@@ -146,7 +67,7 @@ struct ExpFileInfo {
 
     bool BigEndian() const { return model && model->bigEndian; }
     uint32_t HeaderSize() const { return model ? model->headerSize : 0; }
-    bool PasswordProtected() const { return dwVersion == 5 && dwPasswordFlag == 1; }
+    bool PasswordProtected() const { return ExpHasPassword(dwVersion) && dwPasswordFlag == 1; }
 };
 
 // Interprets the first bytes of a file (up to kExpMaxPreamble of them).

@@ -6,8 +6,10 @@
 
 namespace tavelo {
 
-uint32_t ExpRecord::LinkPrevious(bool bigEndian) const { return win::Load32(trailer, bigEndian); }
-uint32_t ExpRecord::LinkThis(bool bigEndian) const { return win::Load32(trailer + 4, bigEndian); }
+uint32_t ExpRecord::LinkPrevious(bool bigEndian) const {
+    return win::Load32(trailer + offsetof(tagEXP_LINKS, dwPrevious), bigEndian);
+}
+uint32_t ExpRecord::LinkThis(bool bigEndian) const { return win::Load32(trailer + offsetof(tagEXP_LINKS, dwThis), bigEndian); }
 
 const char* ExpDamageText(ExpDamage d) {
     switch (d) {
@@ -129,9 +131,9 @@ ExpCheckResult CExpReader::CheckRecord(const ExpRecord& rec) {
     if (rec.bHasTrailer) {
         // Links are compared as stored, so no byte order applies.
         uint32_t& link = rec.type == EXP_RECORD_AUDIO ? m_dwAudioLink : m_dwVideoLink;
-        const uint32_t previous = win::LoadLE32(rec.trailer);
+        const uint32_t previous = win::LoadLE32(rec.trailer + offsetof(tagEXP_LINKS, dwPrevious));
         const bool linkOk = link == 0 || link == previous;
-        link = win::LoadLE32(rec.trailer + 4);
+        link = win::LoadLE32(rec.trailer + offsetof(tagEXP_LINKS, dwThis));
         if (!linkOk) return ExpCheckResult::LinkBroken;
     }
     ExpCheckedBytes bytes;

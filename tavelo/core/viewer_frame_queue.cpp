@@ -34,7 +34,7 @@ void KeepSpare(std::vector<std::unique_ptr<Record>>& spare, std::unique_ptr<Reco
 CViewerFrameQueue::~CViewerFrameQueue() { Flush(); }
 
 bool CViewerFrameQueue::PushVideo(uint32_t modelKind, uint32_t timeRule, const ExpTimePair& time,
-                                  const uint8_t* header, const uint8_t digest[16], uint16_t check,
+                                  const uint8_t* header, const uint8_t digest[kExpDigestSize], uint16_t check,
                                   uint32_t recordIndex, const uint8_t* payload, uint32_t length,
                                   const ExpRawRecord* raw) {
     std::unique_ptr<CViewerVideoRecord> rec = TakeSpare(m_lock, m_spareVideo);

@@ -14,8 +14,8 @@ namespace tavelo {
 // The bytes a record's checks cover beyond its payload, as they were stored.
 struct ExpRawRecord {
     uint32_t dwValid;     // 1 when the rest holds a record
-    uint8_t header[64];   // the header as stored, zero-padded to 64 bytes
-    uint8_t trailer[8];   // the record trailer as stored
+    uint8_t header[kExpMaxRecordHeader];  // the header as stored, zero-padded to 64 bytes
+    uint8_t trailer[kExpTrailerSize];     // the record trailer as stored
 };
 static_assert(sizeof(ExpRawRecord) == 76);
 
@@ -24,7 +24,7 @@ struct CViewerVideoRecord {
     ExpTimePair time{};
     uint32_t dwTimeRule = 0;
     uint8_t header[kExpMaxRecordHeader] = {};
-    uint8_t digest[16] = {};
+    uint8_t digest[kExpDigestSize] = {};
     uint16_t wCheck = 0;
     uint32_t dwRecordIndex = 0;
     std::unique_ptr<uint8_t[]> payload;
@@ -63,7 +63,7 @@ public:
     // `header` is the normalised record header (64 bytes); the payload is
     // copied into a block of its own. Raw may be null. False when out of memory.
     bool PushVideo(uint32_t modelKind, uint32_t timeRule, const ExpTimePair& time, const uint8_t* header,
-                   const uint8_t digest[16], uint16_t check, uint32_t recordIndex, const uint8_t* payload,
+                   const uint8_t digest[kExpDigestSize], uint16_t check, uint32_t recordIndex, const uint8_t* payload,
                    uint32_t length, const ExpRawRecord* raw);
     // The payload block is reused when it is large enough.
     // The payload is held inline; its length is written into the header's

@@ -1,5 +1,6 @@
 #include "testing/exp_writer/exp_test_writer.h"
 
+#include "common/exp_layout/exp_layout.h"
 #include "common/md5/md5.h"
 
 #include <algorithm>
@@ -9,21 +10,7 @@ namespace exp_writer {
 
 namespace {
 
-struct ModelRow {
-    const char* name;
-    int kind;
-    bool bigEndian;
-    uint32_t headerSize;
-    bool hasInfo;
-};
-
-const ModelRow kRows[] = {
-    {"TWNS255", 2, true, 48, false}, {"TK6855", 4, false, 48, true},  {"TK6857F", 4, false, 64, true},
-    {"TK9855F", 2, true, 64, true},  {"TK2555", 5, true, 64, true},   {"TK9855", 2, true, 48, true},
-    {"TK7555", 5, true, 64, true},   {"TPS4555", 5, false, 64, true}, {"TPM2555", 5, false, 64, true},
-    {"TPW3555", 5, false, 64, true}, {"TPW9555", 5, false, 64, true}, {"QM7455", 5, true, 64, true},
-    {"QM7355", 5, true, 64, true},   {"QM7855", 4, false, 48, true},
-};
+using namespace zr_exp;
 
 void PutText(std::vector<uint8_t>& out, size_t at, const std::string& text, size_t width) {
     std::memcpy(out.data() + at, text.data(), std::min(text.size(), width));
@@ -44,17 +31,18 @@ uint16_t CrcArcBitwise(const uint8_t* data, size_t length) {
     return crc;
 }
 
-CExpTestWriter::CExpTestWriter(const std::string& model, uint32_t version) : m_model(model), m_version(version) {
-    for (const auto& row : kRows) {
-        if (model == row.name) {
-            m_bigEndian = row.bigEndian;
-            m_headerSize = row.headerSize;
-            m_kind = row.kind;
-            m_hasInfo = row.hasInfo;
-            return;
-        }
-    }
+CExpTestWriter::CExpTestWriter(const std::string& model, uint32_t version)
+    : m_model(model), m_version(version), m_headerSize(kExpShortRecordHeader) {
     // Unknown names are written as given, little-endian with 48-byte headers.
+    if (model.size() > kExpModelNameSize) return;
+    uint8_t name[kExpModelNameSize] = {};
+    std::memcpy(name, model.data(), model.size());
+    if (const ExpModel* row = FindExpModel(name)) {
+        m_bigEndian = row->bigEndian;
+        m_headerSize = row->headerSize;
+        m_kind = int(row->kind);
+        m_hasInfo = row->hasInfo;
+    }
 }
 
 void CExpTestWriter::SetTag(const std::string& tag, const std::vector<uint8_t>& data) {
@@ -65,7 +53,7 @@ void CExpTestWriter::SetTag(const std::string& tag, const std::vector<uint8_t>& 
 void CExpTestWriter::SetIpCameraNumber(uint32_t n) {
     m_tag = "IPCH";
     m_tagData.assign(4, 0);
-    const bool be = m_kind == 5 && m_bigEndian;  // only kind-5 files store it in file order
+    const bool be = m_kind == EXP_MODEL_H264 && m_bigEndian;  // only kind-5 files store it in file order
     for (int i = 0; i < 4; ++i) m_tagData[i] = static_cast<uint8_t>(n >> (be ? 24 - 8 * i : 8 * i));
 }
 
@@ -102,44 +90,41 @@ void CExpTestWriter::Put16(std::vector<uint8_t>& out, size_t at, uint16_t v) con
 
 bool CExpTestWriter::HasCheckWords() const {
     if (!m_hasInfo) return false;
-    if (m_version >= 3) return true;
-    return m_version == 2 && !(m_kind == 2 && m_tag == "VERS");
+    if (ExpHasExtension(m_version)) return true;
+    return m_version == 2 && !(m_kind == EXP_MODEL_MPEG4_PREFIXED && m_tag == "VERS");
 }
 
-size_t CExpTestWriter::RecordsOffset() const {
-    if (!m_hasInfo) return 16;
-    if (m_version <= 2) return 64;
-    return m_version == 5 ? 932 : 928;
-}
+size_t CExpTestWriter::RecordsOffset() const { return ExpRecordsOffset(m_hasInfo, m_version); }
 
 std::vector<uint8_t> CExpTestWriter::Bytes(std::vector<ExpWriterPlacement>* placements) const {
     std::vector<uint8_t> out(RecordsOffset(), 0);
-    Put32(out, 0, m_countSet ? m_count : static_cast<uint32_t>(m_records.size()));
-    PutText(out, 8, m_model, 8);
+    Put32(out, kExpRecordCountOffset, m_countSet ? m_count : static_cast<uint32_t>(m_records.size()));
+    PutText(out, kExpModelOffset, m_model, kExpModelNameSize);
 
     if (m_hasInfo) {
-        Put32(out, 16, m_version);
-        Put32(out, 20, m_keyExtra);
-        if (m_version <= 2) {
-            PutText(out, 32, m_tag, 4);
-            std::copy_n(m_tagData.begin(), std::min<size_t>(m_tagData.size(), 28), out.begin() + 36);
+        Put32(out, kExpVersionOffset, m_version);
+        Put32(out, kExpKeyFrameExtraOffset, m_keyExtra);
+        if (!ExpHasExtension(m_version)) {
+            PutText(out, kExpTagOffset, m_tag, sizeof(tagEXP_INFO::szTag));
+            std::copy_n(m_tagData.begin(), std::min(m_tagData.size(), kExpTagDataSize), out.begin() + kExpTagDataOffset);
         } else {
-            Put32(out, 32, m_channelMask);
-            for (size_t i = 0; i < m_titles.size(); ++i) PutText(out, 36 + i * 32, m_titles[i], 31);
-            Put32(out, 804, m_tzFlag);
-            std::copy(m_tz.begin(), m_tz.end(), out.begin() + 808);
-            PutText(out, 836, m_secondText, 12);
-            Put32(out, 848, m_firstIpChannel);
-            if (m_version == 5 && m_hasPassword) {
-                PutLE32(out, 860, 1);
-                g_md5.Digest(m_password.data(), m_password.size(), out.data() + 864);
+            Put32(out, kExpChannelMaskOffset, m_channelMask);
+            for (size_t i = 0; i < m_titles.size(); ++i)
+                PutText(out, kExpTitlesOffset + i * kExpTitleWidth, m_titles[i], kExpTitleWidth - 1);
+            Put32(out, kExpTimeZoneFlagOffset, m_tzFlag);
+            std::copy(m_tz.begin(), m_tz.end(), out.begin() + kExpTimeZoneOffset);
+            PutText(out, kExpSecondTextOffset, m_secondText, kExpSecondTextWidth);
+            Put32(out, kExpFirstIpChannelOffset, m_firstIpChannel);
+            if (ExpHasPassword(m_version) && m_hasPassword) {
+                PutLE32(out, kExpPasswordFlagOffset, 1);
+                g_md5.Digest(m_password.data(), m_password.size(), out.data() + kExpPasswordDigestOffset);
             }
-            if (m_version >= 4) g_md5.Digest(out.data(), 912, out.data() + 912);
-            if (m_version == 5) Put32(out, 928, 0x5A5A0005);  // word no reader interprets
+            if (ExpHasHeadDigest(m_version)) g_md5.Digest(out.data(), kExpHeadDigestOffset, out.data() + kExpHeadDigestOffset);
+            if (ExpHasVersionWord(m_version)) Put32(out, kExpVersionWordOffset, 0x5A5A0005);  // word no reader interprets
         }
     }
 
-    const bool trailers = m_hasInfo && m_version >= 4;
+    const bool trailers = m_hasInfo && ExpHasTrailers(m_version);
     const bool words = HasCheckWords();
     uint32_t lastLink[3] = {0, 0, 0};
     uint32_t nextLink = 0x1000;
@@ -148,42 +133,42 @@ std::vector<uint8_t> CExpTestWriter::Bytes(std::vector<ExpWriterPlacement>* plac
     for (size_t n = 0; n < m_records.size(); ++n) {
         const ExpWriterRecord& r = m_records[n];
         ExpWriterPlacement place;
-        std::vector<uint8_t> header(64, 0);
-        Put32(header, 0, r.time);
-        Put32(header, 4, r.micros);
-        header[8] = r.type;
-        header[9] = r.standard;
-        header[10] = r.frameKind;
-        Put32(header, 12, r.channel);
-        Put32(header, 16, r.mode);
-        Put32(header, 20, r.counter);
-        Put32(header, 24, r.counter2);
-        Put32(header, 28, static_cast<uint32_t>(r.payload.size()));
-        Put32(header, 32, r.codedLength < 0 ? static_cast<uint32_t>(r.payload.size())
-                                            : static_cast<uint32_t>(r.codedLength));
-        Put32(header, 36, r.width);
-        Put32(header, 40, r.height);
-        if (m_headerSize == 64) {
-            PutText(header, 48, r.codec, 8);
-            Put16(header, 56, r.audioParam2);
-            Put16(header, 58, r.audioParam1);
+        std::vector<uint8_t> header(kExpMaxRecordHeader, 0);
+        Put32(header, offsetof(tagEXP_RECORD, dwTime), r.time);
+        Put32(header, offsetof(tagEXP_RECORD, dwMicros), r.micros);
+        header[offsetof(tagEXP_RECORD, byType)] = r.type;
+        header[offsetof(tagEXP_RECORD, byStandard)] = r.standard;
+        header[offsetof(tagEXP_RECORD, byFrameKind)] = r.frameKind;
+        Put32(header, offsetof(tagEXP_RECORD, dwChannel), r.channel);
+        Put32(header, offsetof(tagEXP_RECORD, dwMode), r.mode);
+        Put32(header, offsetof(tagEXP_RECORD, dwCounter), r.counter);
+        Put32(header, offsetof(tagEXP_RECORD, dwCounter2), r.counter2);
+        Put32(header, offsetof(tagEXP_RECORD, dwLength), static_cast<uint32_t>(r.payload.size()));
+        Put32(header, offsetof(tagEXP_RECORD, dwCodedLength),
+              r.codedLength < 0 ? static_cast<uint32_t>(r.payload.size()) : static_cast<uint32_t>(r.codedLength));
+        Put32(header, offsetof(tagEXP_RECORD, dwWidth), r.width);
+        Put32(header, offsetof(tagEXP_RECORD, dwHeight), r.height);
+        if (m_headerSize == kExpMaxRecordHeader) {
+            PutText(header, offsetof(tagEXP_RECORD, szCodec), r.codec, sizeof(tagEXP_RECORD::szCodec));
+            Put16(header, offsetof(tagEXP_RECORD, wAudioParam2), r.audioParam2);
+            Put16(header, offsetof(tagEXP_RECORD, wAudioParam1), r.audioParam1);
         }
 
         // Which check element follows: digest for key frames, a check word
         // for other video frames and, with trailers, for audio.
         enum { kNone, kDigest, kWord } element = kNone;
-        if (r.type == 1) element = r.frameKind == 0 ? kDigest : (words ? kWord : kNone);
-        else if (r.type == 2 && trailers) element = kWord;
+        if (r.type == EXP_RECORD_VIDEO) element = r.frameKind == EXP_FRAME_KEY ? kDigest : (words ? kWord : kNone);
+        else if (r.type == EXP_RECORD_AUDIO && trailers) element = kWord;
 
-        std::vector<uint8_t> trailer(8, 0);
+        std::vector<uint8_t> trailer(kExpTrailerSize, 0);
         if (trailers) {
-            const int stream = r.type == 1 ? 1 : (r.type == 2 ? 2 : 0);
+            const int stream = r.type == EXP_RECORD_VIDEO ? 1 : (r.type == EXP_RECORD_AUDIO ? 2 : 0);
             uint32_t previous = lastLink[stream];
             const uint32_t self = nextLink++;
             if (std::find(m_brokenLinks.begin(), m_brokenLinks.end(), n) != m_brokenLinks.end())
                 previous = previous + 0x777;
-            Put32(trailer, 0, previous);
-            Put32(trailer, 4, self);
+            Put32(trailer, offsetof(tagEXP_LINKS, dwPrevious), previous);
+            Put32(trailer, offsetof(tagEXP_LINKS, dwThis), self);
             lastLink[stream] = self;
         }
 
@@ -197,10 +182,10 @@ std::vector<uint8_t> CExpTestWriter::Bytes(std::vector<ExpWriterPlacement>* plac
         }
         std::vector<uint8_t> check;
         if (element == kDigest) {
-            check.resize(16);
+            check.resize(kExpDigestSize);
             g_md5.Digest(covered.data(), covered.size(), check.data());
         } else if (element == kWord) {
-            check.resize(2);
+            check.resize(kExpCheckWordSize);
             Put16(check, 0, CrcArcBitwise(covered.data(), covered.size()));
         }
 

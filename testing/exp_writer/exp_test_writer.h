@@ -1,7 +1,8 @@
 #pragma once
-// Test-side writer of exported (.exp) files. It lays the bytes out from
-// the stored format by offset, with its own model table, and computes the
-// digests, check words, links and head digest a recorder would store.
+// Test-side writer of exported (.exp) files. It lays the bytes out by the
+// shared layout and model table (common/exp_layout), independently of the
+// export library's writer and the readers, and computes the digests, check
+// words, links and head digest a recorder would store.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -75,7 +76,7 @@ private:
     std::string m_model;
     uint32_t m_version;
     bool m_bigEndian = false;
-    uint32_t m_headerSize = 48;
+    uint32_t m_headerSize;
     int m_kind = 0;
     bool m_hasInfo = true;
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "common/audio_codecs/ima_adpcm.h"
-#include "common/exp_model/exp_model.h"
+#include "common/exp_layout/exp_layout.h"
 #include "platform/win/byte_order.h"
 #include "testing/exp_writer/exp_test_writer.h"
 #include "testing/exp_writer/prefixed_mpeg4.h"
@@ -199,7 +199,7 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
     if (prefixed) codec = 2;
     if (!clip) throw std::runtime_error("no pictures for the export");
     const ExportSound sound = SoundFor(model->kind, media.audioCodec);
-    const bool named = model->headerSize == 64 && version >= 2;
+    const bool named = model->headerSize == zr_exp::kExpMaxRecordHeader && version >= 2;
 
     exp_writer::CExpTestWriter w(cfg.model, version);
     w.SetKeyFrameExtra(16);

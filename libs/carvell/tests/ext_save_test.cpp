@@ -23,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kStart = 1706702400;  // 2024-01-31 12:00 UTC
 
-// A folder for the exports, UTC as local time, the server-time mark set,
+// A folder for the exports, UTC as local time, the recorder-time option on,
 // and an installation file that names one pseudo disc drive.
 class ExportWriterTest : public ::testing::Test {
 protected:
@@ -142,13 +142,20 @@ TEST_F(ExportWriterTest, CloseFixesTheCountInTheHeadsByteOrderAndRemakesTheDiges
         const Bytes stored = testutil::ReadBytes<Bytes>(file);
         EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 4), c.count);
         if (c.version >= 3) {
-            EXPECT_EQ(win::Load32(stored.data() + 804, c.count[0] == 0), 1u);  // the server-time mark
+            // The recorder-time option goes into the time-zone flag, in the
+            // head's byte order, and the viewer reads it back from there.
+            EXPECT_EQ(win::Load32(stored.data() + zr_exp::kExpTimeZoneFlagOffset, c.count[0] == 0), 1u);
+            tavelo::CExpFileSource source;
+            ASSERT_TRUE(source.Open(file));
+            tavelo::CExpReader reader(source);
+            ASSERT_EQ(reader.Open(), tavelo::ExpHeadResult::Ok);
+            EXPECT_EQ(reader.Info().dwTimeZoneFlag, 1u);
         }
         ExpectCleanInViewer(file);
     }
 }
 
-TEST_F(ExportWriterTest, VersionTwoLeavesOffset804AndFilesWithoutInfoKeepTheirRecords) {
+TEST_F(ExportWriterTest, VersionTwoLeavesTheTimeZoneFlagAndFilesWithoutInfoKeepTheirRecords) {
     for (const char* model : {"TK9855", "TWNS255"}) {
         SCOPED_TRACE(model);
         exp_writer::CExpTestWriter w = Sample(model, 2, 8);
