@@ -22,13 +22,13 @@ namespace {
 constexpr UINT kPing = WM_APP + 1;
 constexpr UINT kLast = WM_APP + 2;
 
-// Where the scheduler puts a thread that answers decides most of a round
-// trip's time (on the caller's core, or on one nearer or farther from it:
-// about 3, 8 or 13 us a trip here), and it leaves a thread where it put it
-// for long stretches. Left to it, our side's and the bare side's answering
-// threads sit apart in some runs, and the ratio measures where they sit
-// instead of the hand-off. So both run on the CPU the scheduler gave our
-// side's answering thread first.
+// Where the scheduler puts the two threads of a hand-off decides most of
+// its time (on one core, or on two nearer or farther apart: about 3, 8 or
+// 13 us a round trip here), and it moves them between runs and under other
+// work. So on both sides the posting thread (this one) runs on one CPU and
+// the thread that takes the messages on another, the same two for ours and
+// for the bare hand-off: the ratio then measures the hand-off, not where
+// the threads happened to sit.
 void PinCallingThreadTo(int cpu) {
     if (cpu < 0) return;
     cpu_set_t one;
@@ -37,23 +37,52 @@ void PinCallingThreadTo(int cpu) {
     sched_setaffinity(0, sizeof one, &one);
 }
 
+struct Placement {
+    int poster = -1, taker = -1;
+};
+
+// The CPU this thread runs on and the next one it may use.
+Placement PlaceThreads() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return {};
+    Placement p;
+    p.poster = sched_getcpu();
+    for (int i = 1; i < CPU_SETSIZE && p.taker < 0; ++i) {
+        const int cpu = (p.poster + i) % CPU_SETSIZE;
+        if (CPU_ISSET(cpu, &allowed)) p.taker = cpu;
+    }
+    if (p.taker < 0) return {};
+    PinCallingThreadTo(p.poster);
+    return p;
+}
+
+// Puts the calling thread back on every CPU it may use.
+class KeepAffinity {
+public:
+    KeepAffinity() { m_ok = sched_getaffinity(0, sizeof m_set, &m_set) == 0; }
+    ~KeepAffinity() {
+        if (m_ok) sched_setaffinity(0, sizeof m_set, &m_set);
+    }
+
+private:
+    cpu_set_t m_set;
+    bool m_ok = false;
+};
+
 // Answers every ping to the thread that sent it; signals after a batch.
 class Echo : public CWorkerThread {
 public:
     HANDLE batchDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     DWORD replyTo = 0;
     HANDLE started = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    bool stays = false;  // runs where it started, on `cpu`
-    int cpu = -1;
+    int cpu = -1;  // where it runs, when set
     ~Echo() override {
         CloseHandle(batchDone);
         CloseHandle(started);
     }
     BOOL InitInstance() override {
-        if (stays) {
-            cpu = sched_getcpu();
-            PinCallingThreadTo(cpu);
-        }
+        PinCallingThreadTo(cpu);
         SetEvent(started);
         return TRUE;
     }
@@ -123,14 +152,16 @@ void BM_RoundTripLatency(benchmark::State& state) {
     constexpr int kTrips = 200;
     MSG msg;
     PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);  // gives this thread its queue before replies come
+    KeepAffinity keep;
+    const Placement place = PlaceThreads();
     Echo echo;
     echo.replyTo = GetCurrentThreadId();
-    echo.stays = true;
+    echo.cpu = place.taker;
     echo.CreateThread();
     WaitForSingleObject(echo.started, INFINITE);
     Mailbox toBare, fromBare;
     std::thread bare([&] {
-        PinCallingThreadTo(echo.cpu);
+        PinCallingThreadTo(place.taker);
         for (;;) {
             const Message v = toBare.Take();
             if (v.msg == WM_QUIT) return;
@@ -162,25 +193,26 @@ void BM_RoundTripLatency(benchmark::State& state) {
     state.counters["bare_us_per_trip"] = benchmark::Counter(base * 1e6 / (double(state.iterations()) * kTrips));
     state.counters["ratio"] = benchmark::Counter(base > 0 ? ours / base : 0);
 }
-BENCHMARK(BM_RoundTripLatency)->UseManualTime();
+BENCHMARK(BM_RoundTripLatency)->UseManualTime()->MinTime(2.0);
 
 void BM_Throughput(benchmark::State& state) {
     constexpr int kBatch = 5000;  // below the queue's bound
+    KeepAffinity keep;
+    const Placement place = PlaceThreads();
     Echo echo;
+    echo.cpu = place.taker;
     echo.CreateThread();
+    WaitForSingleObject(echo.started, INFINITE);
     Mailbox bareBox;
-    std::mutex doneMutex;
-    std::condition_variable doneCv;
-    bool bareDone = false;
+    // The end of a batch is signalled the same way on both sides, so that
+    // only the hand-off of the messages differs.
+    const HANDLE bareDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     std::thread bare([&] {
+        PinCallingThreadTo(place.taker);
         for (;;) {
             const Message v = bareBox.Take();
             if (v.msg == WM_QUIT) return;
-            if (v.msg == kLast) {
-                std::lock_guard<std::mutex> lock(doneMutex);
-                bareDone = true;
-                doneCv.notify_one();
-            }
+            if (v.msg == kLast) SetEvent(bareDone);
         }
     });
     const auto runOurs = [&] {
@@ -194,23 +226,20 @@ void BM_Throughput(benchmark::State& state) {
         const auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i) bareBox.Put(Message{kPing, 0, 0});
         bareBox.Put(Message{kLast, 0, 0});
-        {
-            std::unique_lock<std::mutex> lock(doneMutex);
-            doneCv.wait(lock, [&] { return bareDone; });
-            bareDone = false;
-        }
+        WaitForSingleObject(bareDone, INFINITE);
         return Seconds(t0, Clock::now());
     };
     double ours = 0, base = 0;
     RunSidesInTurn(state, runOurs, runBare, ours, base);
     bareBox.Put(Message{WM_QUIT, 0, 0});
     bare.join();
+    CloseHandle(bareDone);
     echo.QuitAndJoin(INFINITE);
     state.SetItemsProcessed(state.iterations() * kBatch);
     state.counters["bare_msgs_per_s"] = benchmark::Counter(base > 0 ? double(state.iterations()) * kBatch / base : 0);
     state.counters["ratio"] = benchmark::Counter(base > 0 ? ours / base : 0);
 }
-BENCHMARK(BM_Throughput)->UseManualTime();
+BENCHMARK(BM_Throughput)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
 
