@@ -62,7 +62,7 @@ void ReadWholeExport(benchmark::State& state) {
     std::vector<uint8_t> video(1 << 16), audio(1 << 16);
     double readerSeconds = 0, bareSeconds = 0;
     size_t readerBytes = 0, bareBytes = 0;
-    for (auto _ : state) {
+    const auto readWhole = [&] {
         reader.SetPosition(0);
         const auto t0 = Clock::now();
         for (;;) {
@@ -70,15 +70,29 @@ void ReadWholeExport(benchmark::State& state) {
             if (!reader.ReadNext(video.data(), &videoSize, audio.data(), &audioSize, &ms)) break;
             readerBytes += videoSize + audioSize;
         }
-        const auto t1 = Clock::now();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    const auto readBare = [&] {
+        const auto t0 = Clock::now();
         for (const auto& [at, size] : file.chunks) {
             const ssize_t got = pread(fd, size > kAudioBytes ? video.data() : audio.data(), size, off_t(at));
             if (got > 0) bareBytes += size_t(got);
         }
-        const auto t2 = Clock::now();
-        const double read = std::chrono::duration<double>(t1 - t0).count();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    // The two in turn, each first as often as the other.
+    bool readerFirst = true;
+    for (auto _ : state) {
+        double read;
+        if (readerFirst) {
+            read = readWhole();
+            bareSeconds += readBare();
+        } else {
+            bareSeconds += readBare();
+            read = readWhole();
+        }
+        readerFirst = !readerFirst;
         readerSeconds += read;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(read);
     }
     if (readerBytes != bareBytes) state.SkipWithError("the reader and the bare reads saw different bytes");
@@ -90,5 +104,5 @@ void ReadWholeExport(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadWholeExport)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadWholeExport)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();
