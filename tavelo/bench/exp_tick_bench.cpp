@@ -115,6 +115,9 @@ void ForwardTicks(benchmark::State& state) {
     CBareDeinterlacingDecoder deinterlacing;
     double tickSeconds = 0, bareSeconds = 0, deinterlacingSeconds = 0;
     size_t frame = 0;
+    // The tick and the two baselines take the frame in turn which goes
+    // first, so that none always meets the caches the others left.
+    int first = 0;
     for (auto _ : state) {
         if (!thread.IsPlaying()) {
             state.PauseTiming();
@@ -124,18 +127,23 @@ void ForwardTicks(benchmark::State& state) {
             state.ResumeTiming();
         }
         window.pictures.clear();
-        const auto t0 = Clock::now();
-        if (thread.TickExpForward() == 0) thread.OnCommand(tavelo::VCMD_PAUSE, 0);
-        const auto t1 = Clock::now();
         const auto& unit = video.units[frame++ % video.units.size()];
-        bare.Decode(unit);
-        const auto t2 = Clock::now();
-        deinterlacing.Decode(unit);
-        const auto t3 = Clock::now();
-        const double tick = std::chrono::duration<double>(t1 - t0).count();
-        tickSeconds += tick;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-        deinterlacingSeconds += std::chrono::duration<double>(t3 - t2).count();
+        double tick = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int which = (first + k) % 3;
+            const auto t0 = Clock::now();
+            if (which == 0) {
+                if (thread.TickExpForward() == 0) thread.OnCommand(tavelo::VCMD_PAUSE, 0);
+            } else if (which == 1) {
+                bare.Decode(unit);
+            } else {
+                deinterlacing.Decode(unit);
+            }
+            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            if (which == 0) tick = s;
+            (which == 0 ? tickSeconds : which == 1 ? bareSeconds : deinterlacingSeconds) += s;
+        }
+        first = (first + 1) % 3;
         state.SetIterationTime(tick);
     }
     state.counters["vs_bare"] = bareSeconds > 0 ? tickSeconds / bareSeconds : 0;
@@ -145,5 +153,5 @@ void ForwardTicks(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ForwardTicks)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ForwardTicks)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK_MAIN();
