@@ -5,6 +5,7 @@
 // bare deque that keeps its copies inside itself is reported beside it
 // ("vs_bare_by_value").
 #include "imports/yarrik/queue.h"
+#include "testing/support/thread_placement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -101,38 +101,9 @@ private:
 
 constexpr int kItems = 2000;
 
-// Where the scheduler puts the producer against the taker (the same core,
-// or two near or far apart) decides much of an exchange's time, and it
-// differs from one thread to the next. So every exchange, of each queue,
-// runs its taker (this thread) on one CPU and its producer on another, the
-// same two for all.
-struct Placement {
-    int taker = -1, producer = -1;
-};
-Placement g_place;
-
-void PinTo(int cpu) {
-    if (cpu < 0) return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-}
-
-// This thread's CPU for the taker and the next one it may use for the producer.
-Placement PlaceThreads() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return {};
-    Placement p;
-    p.taker = sched_getcpu();
-    for (int i = 1; i < CPU_SETSIZE && p.producer < 0; ++i) {
-        const int cpu = (p.taker + i) % CPU_SETSIZE;
-        if (CPU_ISSET(cpu, &allowed)) p.producer = cpu;
-    }
-    if (p.producer < 0) return {};
-    return p;
-}
+// Every exchange, of each queue, runs its taker (this thread) and its
+// producer on the same two CPUs.
+testutil::TwoCpus g_place;
 
 // One producer thread adds kItems payloads while this thread takes them.
 template <typename Add, typename Get>
@@ -140,7 +111,7 @@ double ExchangeSeconds(const std::vector<uint8_t>& payload, Add add, Get get) {
     const uint32_t length = static_cast<uint32_t>(payload.size());
     const auto start = std::chrono::steady_clock::now();
     std::thread producer([&] {
-        PinTo(g_place.producer);
+        testutil::PinCallingThreadTo(g_place.second);
         for (int i = 0; i < kItems; ++i) {
             Item item{static_cast<uint32_t>(i), const_cast<uint8_t*>(payload.data()), length};
             while (!add(item)) std::this_thread::yield();
@@ -162,10 +133,9 @@ double ExchangeSeconds(const std::vector<uint8_t>& payload, Add add, Get get) {
 void QueueVersusBareDeque(benchmark::State& state) {
     const uint32_t length = static_cast<uint32_t>(state.range(0));
     std::vector<uint8_t> payload(length, 0x5A);
-    cpu_set_t everywhere;
-    const bool restore = sched_getaffinity(0, sizeof everywhere, &everywhere) == 0;
-    g_place = PlaceThreads();
-    PinTo(g_place.taker);
+    testutil::KeepAffinity keep;
+    g_place = testutil::PickTwoCpus();
+    testutil::PinCallingThreadTo(g_place.first);
     ItemQueue queue(16);
     BareQueue<Item*> bare(16);
     BareQueue<Item> byValue(16);
@@ -200,7 +170,6 @@ void QueueVersusBareDeque(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kItems * static_cast<int64_t>(length));
     state.counters["vs_bare"] = seconds[1] > 0 ? seconds[0] / seconds[1] : 0;
     state.counters["vs_bare_by_value"] = seconds[2] > 0 ? seconds[0] / seconds[2] : 0;
-    if (restore) sched_setaffinity(0, sizeof everywhere, &everywhere);
 }
 
 BENCHMARK(QueueVersusBareDeque)->Arg(4096)->Arg(65536)->UseManualTime()->MinTime(2.0);

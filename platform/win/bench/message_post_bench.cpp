@@ -4,6 +4,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/sync.h"
 #include "platform/win/worker_thread.h"
+#include "testing/support/thread_placement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 
 using namespace win;
@@ -22,53 +22,10 @@ namespace {
 constexpr UINT kPing = WM_APP + 1;
 constexpr UINT kLast = WM_APP + 2;
 
-// Where the scheduler puts the two threads of a hand-off decides most of
-// its time (on one core, or on two nearer or farther apart: about 3, 8 or
-// 13 us a round trip here), and it moves them between runs and under other
-// work. So on both sides the posting thread (this one) runs on one CPU and
-// the thread that takes the messages on another, the same two for ours and
-// for the bare hand-off: the ratio then measures the hand-off, not where
-// the threads happened to sit.
-void PinCallingThreadTo(int cpu) {
-    if (cpu < 0) return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-}
-
-struct Placement {
-    int poster = -1, taker = -1;
-};
-
-// The CPU this thread runs on and the next one it may use.
-Placement PlaceThreads() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return {};
-    Placement p;
-    p.poster = sched_getcpu();
-    for (int i = 1; i < CPU_SETSIZE && p.taker < 0; ++i) {
-        const int cpu = (p.poster + i) % CPU_SETSIZE;
-        if (CPU_ISSET(cpu, &allowed)) p.taker = cpu;
-    }
-    if (p.taker < 0) return {};
-    PinCallingThreadTo(p.poster);
-    return p;
-}
-
-// Puts the calling thread back on every CPU it may use.
-class KeepAffinity {
-public:
-    KeepAffinity() { m_ok = sched_getaffinity(0, sizeof m_set, &m_set) == 0; }
-    ~KeepAffinity() {
-        if (m_ok) sched_setaffinity(0, sizeof m_set, &m_set);
-    }
-
-private:
-    cpu_set_t m_set;
-    bool m_ok = false;
-};
+// Both sides' threads run on the same two CPUs: the posting thread (this
+// one) on the first, the thread that takes the messages on the second.
+using testutil::KeepAffinity;
+using testutil::PinCallingThreadTo;
 
 // Answers every ping to the thread that sent it; signals after a batch.
 class Echo : public CWorkerThread {
@@ -153,15 +110,16 @@ void BM_RoundTripLatency(benchmark::State& state) {
     MSG msg;
     PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);  // gives this thread its queue before replies come
     KeepAffinity keep;
-    const Placement place = PlaceThreads();
+    const testutil::TwoCpus place = testutil::PickTwoCpus();
+    PinCallingThreadTo(place.first);
     Echo echo;
     echo.replyTo = GetCurrentThreadId();
-    echo.cpu = place.taker;
+    echo.cpu = place.second;
     echo.CreateThread();
     WaitForSingleObject(echo.started, INFINITE);
     Mailbox toBare, fromBare;
     std::thread bare([&] {
-        PinCallingThreadTo(place.taker);
+        PinCallingThreadTo(place.second);
         for (;;) {
             const Message v = toBare.Take();
             if (v.msg == WM_QUIT) return;
@@ -198,9 +156,10 @@ BENCHMARK(BM_RoundTripLatency)->UseManualTime()->MinTime(2.0);
 void BM_Throughput(benchmark::State& state) {
     constexpr int kBatch = 5000;  // below the queue's bound
     KeepAffinity keep;
-    const Placement place = PlaceThreads();
+    const testutil::TwoCpus place = testutil::PickTwoCpus();
+    PinCallingThreadTo(place.first);
     Echo echo;
-    echo.cpu = place.taker;
+    echo.cpu = place.second;
     echo.CreateThread();
     WaitForSingleObject(echo.started, INFINITE);
     Mailbox bareBox;
@@ -208,7 +167,7 @@ void BM_Throughput(benchmark::State& state) {
     // only the hand-off of the messages differs.
     const HANDLE bareDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     std::thread bare([&] {
-        PinCallingThreadTo(place.taker);
+        PinCallingThreadTo(place.second);
         for (;;) {
             const Message v = bareBox.Take();
             if (v.msg == WM_QUIT) return;
