@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "libs/carvell/bench/median.h"
 #include "libs/carvell/export_thread.h"
 #include "testing/export_host/export_host.h"
 #include "testing/media/test_media.h"
@@ -77,33 +78,34 @@ double PlainWriteSeconds(const std::vector<export_host::StreamChunk>& stream, co
 
 // Each iteration runs the export and the plain write once, the order turning,
 // each from the same state: no file of its name, and no dirty pages of an
-// earlier write still being flushed.
+// earlier write still being flushed. The ratio is the median of the
+// iterations' ratios.
 void BM_ExportThreadVersusPlainWrite(benchmark::State& state) {
     static const std::vector<export_host::StreamChunk> stream = MakeStream();
     const fs::path dir = fs::temp_directory_path() / ("carvell_thread_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path raw = dir / "plain.raw";
-    double exportSeconds = 0, plainSeconds = 0;
+    std::vector<double> ratios;
     uint64_t bytes = 0;
     bool exportFirst = true;
     for (auto _ : state) {
-        double e = 0;
+        double e = 0, p = 0;
         for (int k = 0; k < 2; ++k) {
             fs::remove_all(dir / "out");
             fs::remove(raw);
             ::sync();
             if ((k == 0) == exportFirst) {
                 e = ExportSeconds(stream, dir);
-                exportSeconds += e;
             } else {
-                plainSeconds += PlainWriteSeconds(stream, raw, &bytes);
+                p = PlainWriteSeconds(stream, raw, &bytes);
             }
         }
         exportFirst = !exportFirst;
+        if (p > 0) ratios.push_back(e / p);
         state.SetIterationTime(e);
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
-    state.counters["ratio_vs_plain_write"] = plainSeconds > 0 ? exportSeconds / plainSeconds : 0;
+    state.counters["ratio_vs_plain_write"] = carvell_bench::Median(ratios);
     fs::remove_all(dir);
 }
 BENCHMARK(BM_ExportThreadVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
