@@ -19,11 +19,11 @@
 // Store size: --store-bytes=N or ZR_BENCH_STORE_BYTES (default 1 GiB).
 #include "libs/dornik/bench/bench_store.h"
 #include "libs/dornik/dornik.h"
+#include "testing/support/against_bare.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdarg>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -284,8 +284,6 @@ std::vector<RecordedCall> RecordQuery(CDornik& d) {
     return std::move(g_Calls);
 }
 
-using Clock = std::chrono::steady_clock;
-
 // Each iteration runs the query, the replay of its system calls and the two
 // plain reads once each, the order turning, so that the machine's load
 // meets all four alike; each one's time is summed and the ratios are of the
@@ -303,31 +301,16 @@ void BM_DayEventPages(benchmark::State& state) {
     QueryDay(d, records, sizeof records);
     int64_t listed = 0;
     bool failed = false;
-    double seconds[4] = {0, 0, 0, 0};  // query, replay, plain event files, plain query inputs
-    const auto run = [&](int which) {
-        const auto t0 = Clock::now();
+    std::vector<double> seconds;  // query, replay, plain event files, plain query inputs
+    testutil::RunSidesInTurn(state, 4, [&](int which) {
         switch (which) {
         case 0: listed += QueryDay(d, records, sizeof records); break;
         case 1: replay.Run(); break;
         case 2: failed |= ReadFilesPlain(g_store->eventFiles, buf) < 0; break;
         default: failed |= !ReadQueryInputs(buf); break;
         }
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        seconds[which] += s;
-        return s;
-    };
-    int first = 0;
-    for (auto _ : state) {
-        double mine = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int which = (first + k) % 4;
-            const double s = run(which);
-            if (which == 0) mine = s;
-        }
-        first = (first + 1) % 4;
         benchmark::DoNotOptimize(records);
-        state.SetIterationTime(mine);
-    }
+    }, seconds);
     if (failed) return state.SkipWithError("a plain read does not read");
     const double n = static_cast<double>(state.iterations());
     state.counters["events"] = static_cast<double>(listed) / n;
