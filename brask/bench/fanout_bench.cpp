@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -291,7 +292,9 @@ bool BareSendText(int s, const char* text) {
 // is open (between windows the writers wait, as idle session threads do).
 class BareConnections {
 public:
-    explicit BareConnections(int count) {
+    // fed: the writers send the frames that Window's feeder writes for them
+    // (see FedWindow) instead of resending one block.
+    explicit BareConnections(int count, bool fed = false) : m_fed(fed) {
         m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -323,8 +326,16 @@ public:
         m_block[1] = uint8_t(body >> 16);
         m_block[2] = uint8_t(body >> 8);
         m_block[3] = uint8_t(body);
+        m_queues = std::vector<FedQueue>(m_servers.size());
+        // Enough frames that the feeder always finds a free one: each
+        // connection holds one queued and one being sent.
+        m_pool = std::vector<FedFrame>(2 * m_servers.size() + 2);
+        for (FedFrame& f : m_pool) f.bytes.resize(m_block.size());
         for (size_t i = 0; i < m_servers.size(); ++i) {
-            m_threads.emplace_back([this, i] { WriteWhileOpen(m_servers[i]); });
+            if (m_fed)
+                m_threads.emplace_back([this, i] { WriteFed(i); });
+            else
+                m_threads.emplace_back([this, i] { WriteWhileOpen(m_servers[i]); });
             m_threads.emplace_back([this, reader = m_streams[i].get()] {
                 while (m_alive.load() && reader->ReadSome()) {
                 }
@@ -339,6 +350,10 @@ public:
             m_open = false;
         }
         m_wake.notify_all();
+        for (FedQueue& q : m_queues) {
+            std::lock_guard<std::mutex> g(q.lock);
+            q.wake.notify_all();
+        }
         for (auto& c : m_clients) shutdown(c->Fd(), SHUT_RD);
         for (int s : m_servers) shutdown(s, SHUT_WR);
         for (auto& t : m_threads) t.join();
@@ -358,11 +373,11 @@ public:
             m_open = true;
         }
         m_wake.notify_all();
-        std::this_thread::sleep_for(warmUp);
+        Spend(warmUp);
         const uint64_t before = Frames(), bytesBefore = Bytes();
         const ClientSegments segsBefore = Segments();
         const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(window);
+        Spend(window);
         const uint64_t carried = Frames() - before, bytes = Bytes() - bytesBefore;
         const ClientSegments segsAfter = Segments();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -376,6 +391,82 @@ public:
     }
 
 private:
+    // A frame the feeder wrote, shared by the connections that queued it.
+    struct FedFrame {
+        std::vector<uint8_t> bytes;
+        std::atomic<int> users{0};
+    };
+    // The frames queued for one connection, and its writer's sleep.
+    struct FedQueue {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::deque<FedFrame*> frames;
+        bool idle = false;
+    };
+    // As much room as a session's video queue has for these frames.
+    static constexpr size_t kQueueRoom = 409600;
+
+    // Sleeps through the time, or in fed mode feeds the writers for it.
+    void Spend(std::chrono::milliseconds time) {
+        if (!m_fed) return std::this_thread::sleep_for(time);
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end)
+            if (!FeedOne()) std::this_thread::yield();
+    }
+
+    // The server's distribution done bare: when a connection's queue has
+    // room, the framed block is copied into a free frame (the one copy of
+    // the payload a frame costs the server) and queued for every connection that has room; the
+    // writers that were idle are woken once all have it. False when no
+    // queue had room.
+    bool FeedOne() {
+        const size_t depth = std::max<size_t>(1, kQueueRoom / m_block.size());
+        FedFrame* frame = nullptr;
+        int woken = 0;
+        for (FedQueue& q : m_queues) {
+            std::lock_guard<std::mutex> g(q.lock);
+            if (q.frames.size() >= depth) continue;
+            if (!frame) {
+                for (FedFrame& f : m_pool)
+                    if (f.users.load(std::memory_order_acquire) == 0) {
+                        frame = &f;
+                        break;
+                    }
+                if (!frame) return false;
+                std::memcpy(frame->bytes.data(), m_block.data(), m_block.size());
+            }
+            frame->users.fetch_add(1, std::memory_order_relaxed);
+            q.frames.push_back(frame);
+            woken += q.idle ? 1 : 0;
+        }
+        if (!frame) return false;
+        if (woken)
+            for (FedQueue& q : m_queues) {
+                std::lock_guard<std::mutex> g(q.lock);
+                if (q.idle) q.wake.notify_one();
+            }
+        return true;
+    }
+
+    void WriteFed(size_t i) {
+        FedQueue& q = m_queues[i];
+        for (;;) {
+            FedFrame* f;
+            {
+                std::unique_lock<std::mutex> g(q.lock);
+                q.idle = true;
+                q.wake.wait(g, [&] { return !q.frames.empty() || !m_alive.load(); });
+                q.idle = false;
+                if (!m_alive.load()) return;
+                f = q.frames.front();
+                q.frames.pop_front();
+            }
+            const bool sent = BareSendBlock(m_servers[i], f->bytes.data(), f->bytes.size());
+            f->users.fetch_sub(1, std::memory_order_release);
+            if (!sent) return;
+        }
+    }
+
     void WriteWhileOpen(int s) {
         for (;;) {
             {
@@ -406,6 +497,9 @@ private:
     std::vector<std::unique_ptr<TestClient>> m_clients;
     std::vector<std::unique_ptr<FrameStreamReader>> m_streams;
     std::vector<uint8_t> m_block;
+    const bool m_fed;
+    std::vector<FedFrame> m_pool;
+    std::vector<FedQueue> m_queues;
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_open = false;
@@ -434,21 +528,27 @@ void BM_BareLoopback(benchmark::State& state) {
 // frames that refer to it, which every session queues while its queue has
 // room (so no session's chain breaks when it refuses one). A new frame is
 // offered as soon as a queue has room; when none has, the feeder yields. The
-// delivered rate is then the server's own. Its windows alternate with windows
-// of bare loopback over as many connections that live beside the sessions
-// from the start, so that both meet the same load and the same TCP state.
+// delivered rate is then the server's own. Its windows take turns with
+// windows of two bare loopbacks over as many connections that live beside
+// the sessions from the start, so that all meet the same load and the same
+// TCP state: writers resending one block that stays in their cache
+// ("share_of_bare"), and writers sending the frames that this thread has
+// just copied for them, as fast as they take them, from queues with the
+// sessions' room ("share_of_fed_bare": the same work as the server's).
 void BM_FanOutSaturated(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));
     Sessions run(sessions);
     if (!run.Ok()) return state.SkipWithError("session set-up failed");
     BareConnections bare(sessions);
     if (!bare.Ok()) return state.SkipWithError("bare connection set-up failed");
+    BareConnections fedBare(sessions, true);
+    if (!fedBare.Ok()) return state.SkipWithError("bare connection set-up failed");
     std::vector<uint8_t> payload(kFrameBytes);
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 7);
     constexpr int16_t kKeyId = 1;
     constexpr auto kWarmUp = std::chrono::milliseconds(200);
     constexpr auto kWindow = std::chrono::seconds(2);
-    double seconds = 0, bareBytesPerSecond = 0, acks = 0, bareAcks = 0;
+    double seconds = 0, bareBytesPerSecond = 0, fedBytesPerSecond = 0, acks = 0, bareAcks = 0, fedAcks = 0;
     uint64_t delivered = 0, bytes = 0, made = 0, taken = 0;
     int16_t id = kKeyId;
     int windows = 0;
@@ -485,13 +585,29 @@ void BM_FanOutSaturated(benchmark::State& state) {
         bareBytesPerSecond += bare.Window(kWarmUp, kWindow, nullptr, &a);
         bareAcks += a;
     };
+    auto fedWindow = [&] {
+        double a = 0;
+        fedBytesPerSecond += fedBare.Window(kWarmUp, kWindow, nullptr, &a);
+        fedAcks += a;
+    };
     const char* only = std::getenv("BRASK_FANOUT_ONLY");
     const bool withServer = !only || std::strcmp(only, "bare") != 0;
     const bool withBare = !only || std::strcmp(only, "server") != 0;
+    // The three sides in turn, each one first as often as the others.
     for (auto _ : state) {
-        if (withServer && windows % 2 == 0) serverWindow();
-        if (withBare) bareWindow();
-        if (withServer && windows % 2 == 1) serverWindow();
+        for (int k = 0; k < 3; ++k) {
+            switch ((windows + k) % 3) {
+            case 0:
+                if (withServer) serverWindow();
+                break;
+            case 1:
+                if (withBare) bareWindow();
+                break;
+            default:
+                if (withBare) fedWindow();
+                break;
+            }
+        }
         ++windows;
     }
     const double mib = seconds > 0 ? double(bytes) / seconds / (1 << 20) : 0;
@@ -501,14 +617,20 @@ void BM_FanOutSaturated(benchmark::State& state) {
     state.counters["sessions_per_frame"] = made ? double(taken) / double(made) : 0;
     state.counters["MiB_per_s"] = mib;
     state.counters["bare_MiB_per_s"] = bareMib;
-    if (withServer && withBare) state.counters["share_of_bare"] = bareMib > 0 ? mib / bareMib : 0;
+    const double fedMib = withBare ? fedBytesPerSecond / windows / (1 << 20) : 0;
+    state.counters["fed_bare_MiB_per_s"] = fedMib;
+    if (withServer && withBare) {
+        state.counters["share_of_bare"] = bareMib > 0 ? mib / bareMib : 0;
+        state.counters["share_of_fed_bare"] = fedMib > 0 ? mib / fedMib : 0;
+    }
     state.counters["acks_per_seg"] = acks / windows;
     state.counters["bare_acks_per_seg"] = bareAcks / windows;
+    state.counters["fed_bare_acks_per_seg"] = fedAcks / windows;
 }
 
 }  // namespace
 
 BENCHMARK(BM_BareLoopback)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FanOut)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FanOutSaturated)->Arg(1)->Arg(8)->Arg(32)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanOutSaturated)->Arg(1)->Arg(8)->Arg(32)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -8,17 +8,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tavelo/core/avi_reader.h"
 #include "testing/avi_fixture/avi_fixture.h"
+#include "testing/support/against_bare.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using avi_fixture::Bytes;
 
 constexpr int kPictures = 10 * 60 * 25;
@@ -60,29 +59,24 @@ void ReadWholeExport(benchmark::State& state) {
     }
     const int fd = open(file.path.c_str(), O_RDONLY);
     std::vector<uint8_t> video(1 << 16), audio(1 << 16);
-    double readerSeconds = 0, bareSeconds = 0;
     size_t readerBytes = 0, bareBytes = 0;
-    for (auto _ : state) {
+    const auto readWhole = [&] {
         reader.SetPosition(0);
-        const auto t0 = Clock::now();
         for (;;) {
             uint32_t videoSize = uint32_t(video.size()), audioSize = uint32_t(audio.size()), ms = 0;
             if (!reader.ReadNext(video.data(), &videoSize, audio.data(), &audioSize, &ms)) break;
             readerBytes += videoSize + audioSize;
         }
-        const auto t1 = Clock::now();
+    };
+    const auto readBare = [&] {
         for (const auto& [at, size] : file.chunks) {
             const ssize_t got = pread(fd, size > kAudioBytes ? video.data() : audio.data(), size, off_t(at));
             if (got > 0) bareBytes += size_t(got);
         }
-        const auto t2 = Clock::now();
-        const double read = std::chrono::duration<double>(t1 - t0).count();
-        readerSeconds += read;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(read);
-    }
+    };
+    // The two in turn, each first as often as the other.
+    testutil::RunAgainstBare(state, readWhole, readBare);
     if (readerBytes != bareBytes) state.SkipWithError("the reader and the bare reads saw different bytes");
-    state.counters["vs_bare"] = bareSeconds > 0 ? readerSeconds / bareSeconds : 0;
     close(fd);
     reader.Close();
     std::remove(file.path.c_str());
@@ -90,5 +84,5 @@ void ReadWholeExport(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadWholeExport)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadWholeExport)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -21,10 +20,10 @@ extern "C" {
 #include "testing/exp_writer/exp_test_writer.h"
 #include "testing/media/bare_decoder.h"
 #include "testing/media/test_media.h"
+#include "testing/support/against_bare.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // The viewer's de-interlace of 480- and 576-line pictures written out
 // plainly: every odd line that has a line below becomes, pixel by pixel, the
@@ -113,31 +112,33 @@ void ForwardTicks(benchmark::State& state) {
 
     test_media::CBareH264Decoder bare(true);
     CBareDeinterlacingDecoder deinterlacing;
-    double tickSeconds = 0, bareSeconds = 0, deinterlacingSeconds = 0;
     size_t frame = 0;
-    for (auto _ : state) {
-        if (!thread.IsPlaying()) {
-            state.PauseTiming();
-            thread.OnCommand(tavelo::VCMD_STOP, 0);
-            thread.OnCommand(tavelo::VCMD_PLAY, 0);
-            frame = 0;
-            state.ResumeTiming();
-        }
-        window.pictures.clear();
-        const auto t0 = Clock::now();
-        if (thread.TickExpForward() == 0) thread.OnCommand(tavelo::VCMD_PAUSE, 0);
-        const auto t1 = Clock::now();
-        const auto& unit = video.units[frame++ % video.units.size()];
-        bare.Decode(unit);
-        const auto t2 = Clock::now();
-        deinterlacing.Decode(unit);
-        const auto t3 = Clock::now();
-        const double tick = std::chrono::duration<double>(t1 - t0).count();
-        tickSeconds += tick;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-        deinterlacingSeconds += std::chrono::duration<double>(t3 - t2).count();
-        state.SetIterationTime(tick);
-    }
+    const std::vector<uint8_t>* unit = nullptr;
+    // The tick and the two baselines take the frame in turn which goes
+    // first, so that none always meets the caches the others left.
+    std::vector<double> seconds;  // tick, bare, bare de-interlaced
+    testutil::RunSidesInTurn(
+        state, 3,
+        [&](int which) {
+            if (which == 0) {
+                if (thread.TickExpForward() == 0) thread.OnCommand(tavelo::VCMD_PAUSE, 0);
+            } else if (which == 1) {
+                bare.Decode(*unit);
+            } else {
+                deinterlacing.Decode(*unit);
+            }
+        },
+        seconds,
+        [&] {
+            if (!thread.IsPlaying()) {
+                thread.OnCommand(tavelo::VCMD_STOP, 0);
+                thread.OnCommand(tavelo::VCMD_PLAY, 0);
+                frame = 0;
+            }
+            window.pictures.clear();
+            unit = &video.units[frame++ % video.units.size()];
+        });
+    const double tickSeconds = seconds[0], bareSeconds = seconds[1], deinterlacingSeconds = seconds[2];
     state.counters["vs_bare"] = bareSeconds > 0 ? tickSeconds / bareSeconds : 0;
     state.counters["vs_bare_deinterlaced"] = deinterlacingSeconds > 0 ? tickSeconds / deinterlacingSeconds : 0;
     std::remove(path.c_str());
@@ -145,5 +146,5 @@ void ForwardTicks(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ForwardTicks)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ForwardTicks)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK_MAIN();

@@ -5,10 +5,11 @@
 // bare deque that keeps its copies inside itself is reported beside it
 // ("vs_bare_by_value").
 #include "imports/yarrik/queue.h"
+#include "testing/support/against_bare.h"
+#include "testing/support/thread_placement.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -100,12 +101,16 @@ private:
 
 constexpr int kItems = 2000;
 
+// Every exchange, of each queue, runs its taker (this thread) and its
+// producer on the same two CPUs.
+testutil::TwoCpus g_place;
+
 // One producer thread adds kItems payloads while this thread takes them.
 template <typename Add, typename Get>
-double ExchangeSeconds(const std::vector<uint8_t>& payload, Add add, Get get) {
+void Exchange(const std::vector<uint8_t>& payload, Add add, Get get) {
     const uint32_t length = static_cast<uint32_t>(payload.size());
-    const auto start = std::chrono::steady_clock::now();
     std::thread producer([&] {
+        testutil::PinCallingThreadTo(g_place.second);
         for (int i = 0; i < kItems; ++i) {
             Item item{static_cast<uint32_t>(i), const_cast<uint8_t*>(payload.data()), length};
             while (!add(item)) std::this_thread::yield();
@@ -117,7 +122,6 @@ double ExchangeSeconds(const std::vector<uint8_t>& payload, Add add, Get get) {
         else std::this_thread::yield();
     delete[] out.data;
     producer.join();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Each iteration runs the same exchange through the three queues, the order
@@ -127,43 +131,37 @@ double ExchangeSeconds(const std::vector<uint8_t>& payload, Add add, Get get) {
 void QueueVersusBareDeque(benchmark::State& state) {
     const uint32_t length = static_cast<uint32_t>(state.range(0));
     std::vector<uint8_t> payload(length, 0x5A);
+    testutil::KeepAffinity keep;
+    g_place = testutil::PickTwoCpus();
+    testutil::PinCallingThreadTo(g_place.first);
     ItemQueue queue(16);
     BareQueue<Item*> bare(16);
     BareQueue<Item> byValue(16);
-    double seconds[3] = {0, 0, 0};  // ours, bare, bare by value
-    auto exchange = [&](int which) {
+    std::vector<double> seconds;  // ours, bare, bare by value
+    testutil::RunSidesInTurn(state, 3, [&](int which) {
         switch (which) {
         case 0:
-            return ExchangeSeconds(
+            Exchange(
                 payload, [&](const Item& i) { return queue.AddItem(&i) == 0; },
                 [&](Item* out) { return queue.GetItem(out) == 0; });
+            break;
         case 1:
-            return ExchangeSeconds(
+            Exchange(
                 payload, [&](const Item& i) { return bare.Add(i); }, [&](Item* out) { return bare.Get(out); });
+            break;
         default:
-            return ExchangeSeconds(
+            Exchange(
                 payload, [&](const Item& i) { return byValue.Add(i); }, [&](Item* out) { return byValue.Get(out); });
+            break;
         }
-    };
-    int first = 0;
-    for (auto _ : state) {
-        double mine = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int which = (first + k) % 3;
-            const double s = exchange(which);
-            seconds[which] += s;
-            if (which == 0) mine = s;
-        }
-        first = (first + 1) % 3;
-        state.SetIterationTime(mine);
-    }
+    }, seconds);
     state.SetItemsProcessed(state.iterations() * kItems);
     state.SetBytesProcessed(state.iterations() * kItems * static_cast<int64_t>(length));
     state.counters["vs_bare"] = seconds[1] > 0 ? seconds[0] / seconds[1] : 0;
     state.counters["vs_bare_by_value"] = seconds[2] > 0 ? seconds[0] / seconds[2] : 0;
 }
 
-BENCHMARK(QueueVersusBareDeque)->Arg(4096)->Arg(65536)->UseManualTime();
+BENCHMARK(QueueVersusBareDeque)->Arg(4096)->Arg(65536)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -20,6 +20,7 @@ extern "C" {
 #include <filesystem>
 #include <vector>
 
+#include "libs/carvell/bench/median.h"
 #include "libs/carvell/avi_export_writer.h"
 #include "testing/media/test_media.h"
 
@@ -229,11 +230,7 @@ int64_t PacketsIn(const std::filesystem::path& path) {
     return n;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
+using carvell_bench::Median;
 
 void BM_ExportVersusPlainWrite(benchmark::State& state) {
     static const Export source = MakeExport();

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "libs/carvell/bench/median.h"
 #include "libs/carvell/export_thread.h"
 #include "testing/export_host/export_host.h"
 #include "testing/media/test_media.h"
@@ -42,52 +43,73 @@ std::vector<export_host::StreamChunk> MakeStream() {
     return export_host::CutExport(w);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The export: from the moment the producer may offer (the start waits for
+// the worker up to 100 ms) until the job is done. The job's end is looked
+// at every 100 us rather than spun for, so that the waiting thread takes no
+// processor from the export's own threads.
+double ExportSeconds(const std::vector<export_host::StreamChunk>& stream, const fs::path& dir) {
+    CExportQueue queue(16);
+    CExportThread thread(&queue);
+    thread.Create();
+    thread.AddJob(new tagEXPORT_LISTS(export_host::Job("Bench", (dir / "out").string(), EXPORT_FORMAT_EXP, kStart)));
+    thread.OnExportStart(0);
+    const auto start = Clock::now();
+    export_host::OfferStream(queue, stream, 1, 0, false, 0);
+    while (thread.GetJobItem(0)->dwStatus == EXPORT_STATUS_RUNNING ||
+           thread.GetJobItem(0)->dwStatus == EXPORT_STATUS_READY)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    thread.Destroy();
+    return seconds;
+}
+
+// The plain write of the same record bytes, one write(2) a record.
+double PlainWriteSeconds(const std::vector<export_host::StreamChunk>& stream, const fs::path& raw, uint64_t* bytes) {
+    const auto start = Clock::now();
+    const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    *bytes = 0;
+    for (const auto& c : stream)
+        if (!c.payload.empty()) *bytes += uint64_t(::write(fd, c.payload.data(), c.payload.size()));
+    ::fdatasync(fd);  // as the export file reaches the disc before it closes
+    ::close(fd);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Each iteration runs the export and the plain write once, the order turning,
+// each from the same state: no file of its name, and no dirty pages of an
+// earlier write still being flushed. The ratio is the median of the
+// iterations' ratios.
 void BM_ExportThreadVersusPlainWrite(benchmark::State& state) {
     static const std::vector<export_host::StreamChunk> stream = MakeStream();
     const fs::path dir = fs::temp_directory_path() / ("carvell_thread_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path raw = dir / "plain.raw";
-    double exportSeconds = 0, plainSeconds = 0;
+    std::vector<double> ratios;
     uint64_t bytes = 0;
+    bool exportFirst = true;
     for (auto _ : state) {
-        ::sync();
-        CExportQueue queue(16);
-        CExportThread thread(&queue);
-        thread.Create();
-        thread.AddJob(new tagEXPORT_LISTS(export_host::Job("Bench", (dir / "out").string(), EXPORT_FORMAT_EXP, kStart)));
-        // From the moment the producer may offer (the start waits for the
-        // worker up to 100 ms).
-        thread.OnExportStart(0);
-        auto start = std::chrono::steady_clock::now();
-        export_host::OfferStream(queue, stream, 1, 0, false, 0);
-        while (thread.GetJobItem(0)->dwStatus == EXPORT_STATUS_RUNNING ||
-               thread.GetJobItem(0)->dwStatus == EXPORT_STATUS_READY)
-            std::this_thread::yield();
-        const double e = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        thread.Destroy();
-
-        // The plain write starts as the export did: no file of that name,
-        // and no dirty pages of the previous write still being flushed.
-        fs::remove(raw);
-        ::sync();
-        start = std::chrono::steady_clock::now();
-        const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        bytes = 0;
-        for (const auto& c : stream)
-            if (!c.payload.empty()) bytes += uint64_t(::write(fd, c.payload.data(), c.payload.size()));
-        ::fdatasync(fd);  // as the export file reaches the disc before it closes
-        ::close(fd);
-        const double p = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        exportSeconds += e;
-        plainSeconds += p;
+        double e = 0, p = 0;
+        for (int k = 0; k < 2; ++k) {
+            fs::remove_all(dir / "out");
+            fs::remove(raw);
+            ::sync();
+            if ((k == 0) == exportFirst) {
+                e = ExportSeconds(stream, dir);
+            } else {
+                p = PlainWriteSeconds(stream, raw, &bytes);
+            }
+        }
+        exportFirst = !exportFirst;
+        if (p > 0) ratios.push_back(e / p);
         state.SetIterationTime(e);
-        fs::remove_all(dir / "out");
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
-    state.counters["ratio_vs_plain_write"] = plainSeconds > 0 ? exportSeconds / plainSeconds : 0;
+    state.counters["ratio_vs_plain_write"] = carvell_bench::Median(ratios);
     fs::remove_all(dir);
 }
-BENCHMARK(BM_ExportThreadVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportThreadVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/sync.h"
 #include "platform/win/worker_thread.h"
+#include "testing/support/thread_placement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 
 using namespace win;
@@ -22,20 +22,10 @@ namespace {
 constexpr UINT kPing = WM_APP + 1;
 constexpr UINT kLast = WM_APP + 2;
 
-// Where the scheduler puts a thread that answers decides most of a round
-// trip's time (on the caller's core, or on one nearer or farther from it:
-// about 3, 8 or 13 us a trip here), and it leaves a thread where it put it
-// for long stretches. Left to it, our side's and the bare side's answering
-// threads sit apart in some runs, and the ratio measures where they sit
-// instead of the hand-off. So both run on the CPU the scheduler gave our
-// side's answering thread first.
-void PinCallingThreadTo(int cpu) {
-    if (cpu < 0) return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-}
+// Both sides' threads run on the same two CPUs: the posting thread (this
+// one) on the first, the thread that takes the messages on the second.
+using testutil::KeepAffinity;
+using testutil::PinCallingThreadTo;
 
 // Answers every ping to the thread that sent it; signals after a batch.
 class Echo : public CWorkerThread {
@@ -43,17 +33,13 @@ public:
     HANDLE batchDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     DWORD replyTo = 0;
     HANDLE started = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    bool stays = false;  // runs where it started, on `cpu`
-    int cpu = -1;
+    int cpu = -1;  // where it runs, when set
     ~Echo() override {
         CloseHandle(batchDone);
         CloseHandle(started);
     }
     BOOL InitInstance() override {
-        if (stays) {
-            cpu = sched_getcpu();
-            PinCallingThreadTo(cpu);
-        }
+        PinCallingThreadTo(cpu);
         SetEvent(started);
         return TRUE;
     }
@@ -123,14 +109,17 @@ void BM_RoundTripLatency(benchmark::State& state) {
     constexpr int kTrips = 200;
     MSG msg;
     PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);  // gives this thread its queue before replies come
+    KeepAffinity keep;
+    const testutil::TwoCpus place = testutil::PickTwoCpus();
+    PinCallingThreadTo(place.first);
     Echo echo;
     echo.replyTo = GetCurrentThreadId();
-    echo.stays = true;
+    echo.cpu = place.second;
     echo.CreateThread();
     WaitForSingleObject(echo.started, INFINITE);
     Mailbox toBare, fromBare;
     std::thread bare([&] {
-        PinCallingThreadTo(echo.cpu);
+        PinCallingThreadTo(place.second);
         for (;;) {
             const Message v = toBare.Take();
             if (v.msg == WM_QUIT) return;
@@ -162,25 +151,27 @@ void BM_RoundTripLatency(benchmark::State& state) {
     state.counters["bare_us_per_trip"] = benchmark::Counter(base * 1e6 / (double(state.iterations()) * kTrips));
     state.counters["ratio"] = benchmark::Counter(base > 0 ? ours / base : 0);
 }
-BENCHMARK(BM_RoundTripLatency)->UseManualTime();
+BENCHMARK(BM_RoundTripLatency)->UseManualTime()->MinTime(2.0);
 
 void BM_Throughput(benchmark::State& state) {
     constexpr int kBatch = 5000;  // below the queue's bound
+    KeepAffinity keep;
+    const testutil::TwoCpus place = testutil::PickTwoCpus();
+    PinCallingThreadTo(place.first);
     Echo echo;
+    echo.cpu = place.second;
     echo.CreateThread();
+    WaitForSingleObject(echo.started, INFINITE);
     Mailbox bareBox;
-    std::mutex doneMutex;
-    std::condition_variable doneCv;
-    bool bareDone = false;
+    // The end of a batch is signalled the same way on both sides, so that
+    // only the hand-off of the messages differs.
+    const HANDLE bareDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     std::thread bare([&] {
+        PinCallingThreadTo(place.second);
         for (;;) {
             const Message v = bareBox.Take();
             if (v.msg == WM_QUIT) return;
-            if (v.msg == kLast) {
-                std::lock_guard<std::mutex> lock(doneMutex);
-                bareDone = true;
-                doneCv.notify_one();
-            }
+            if (v.msg == kLast) SetEvent(bareDone);
         }
     });
     const auto runOurs = [&] {
@@ -194,23 +185,20 @@ void BM_Throughput(benchmark::State& state) {
         const auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i) bareBox.Put(Message{kPing, 0, 0});
         bareBox.Put(Message{kLast, 0, 0});
-        {
-            std::unique_lock<std::mutex> lock(doneMutex);
-            doneCv.wait(lock, [&] { return bareDone; });
-            bareDone = false;
-        }
+        WaitForSingleObject(bareDone, INFINITE);
         return Seconds(t0, Clock::now());
     };
     double ours = 0, base = 0;
     RunSidesInTurn(state, runOurs, runBare, ours, base);
     bareBox.Put(Message{WM_QUIT, 0, 0});
     bare.join();
+    CloseHandle(bareDone);
     echo.QuitAndJoin(INFINITE);
     state.SetItemsProcessed(state.iterations() * kBatch);
     state.counters["bare_msgs_per_s"] = benchmark::Counter(base > 0 ? double(state.iterations()) * kBatch / base : 0);
     state.counters["ratio"] = benchmark::Counter(base > 0 ? ours / base : 0);
 }
-BENCHMARK(BM_Throughput)->UseManualTime();
+BENCHMARK(BM_Throughput)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -179,40 +179,60 @@ void PlayoutAgainstBareDecode(benchmark::State& state) {
     };
     // The same frames decoded bare at the pictures' pace, one each 33 ms, as
     // the play-out decodes them: a decoder that sleeps between pictures
-    // finds its caches cooled by the rest of the machine.
+    // finds its caches cooled by the rest of the machine. One decoder goes
+    // on through the stream from piece to piece, as the play-out does.
+    test_media::CBareH264Decoder paced;
+    size_t pacedFrame = 0;
     auto decodePaced = [&](size_t count) {
-        test_media::CBareH264Decoder paced;
         const double t0 = ProcessSeconds();
         auto due = std::chrono::steady_clock::now();
         for (size_t n = 0; n < count; ++n) {
             std::this_thread::sleep_until(due);
-            paced.Decode(video.units[n % video.units.size()]);
+            paced.Decode(video.units[pacedFrame++ % video.units.size()]);
             due += std::chrono::milliseconds(33);
         }
         return ProcessSeconds() - t0;
     };
     topUp();
     bool stalled = false;
-    // One continuous play through the timer; the baseline decodes half of
-    // the frames before it and half after, so that a change of the
-    // machine's load during the run weighs on both sides alike.
+    // Plays until `count` pictures are decoded in all, then pauses.
+    auto playTo = [&](size_t count) {
+        const double t0 = ProcessSeconds();
+        playout.Play();
+        while (painter.Decoded() < count && !stalled) {
+            stalled = !painter.WaitFor(count);
+            topUp();
+        }
+        pipeline += ProcessSeconds() - t0;
+        playout.Pause();  // waits while the timer settles: no CPU time
+    };
+    // The play runs through the timer in pieces of a few seconds, and the
+    // paced baseline decodes as many pictures between them, the two taking
+    // turns which goes first, so that a change of the machine's load during
+    // the run weighs on both sides alike; the unpaced baselines decode half
+    // of the frames before and half after.
+    constexpr size_t kPieces = 6;
     for (auto _ : state) {
         const size_t total = size_t(state.range(0));
         decodeBare(total / 2, &baseline, &baselineCopy);
-        const double t0 = ProcessSeconds();
-        playout.Play();
-        while (painter.Decoded() < total && !stalled) {
-            stalled = !painter.WaitFor(total);
-            topUp();
+        const double before = pipeline;
+        for (size_t piece = 0; piece < kPieces && !stalled; ++piece) {
+            const size_t to = total * (piece + 1) / kPieces;
+            if (piece % 2 == 0) {
+                playTo(to);
+                baselinePaced += decodePaced(painter.Decoded() - pacedFrame);
+            } else {
+                baselinePaced += decodePaced(to - pacedFrame);
+                playTo(to);
+            }
         }
-        const double t1 = ProcessSeconds();
+        // A tick may have decoded a picture more than asked for.
+        if (painter.Decoded() > pacedFrame) baselinePaced += decodePaced(painter.Decoded() - pacedFrame);
         played += painter.Decoded();
-        playout.Stop();  // waits while the timer settles: no CPU time
-        pipeline += t1 - t0;
+        playout.Stop();
         decodeBare(painter.Decoded() - total / 2, &baseline, &baselineCopy);
-        state.SetIterationTime(t1 - t0);
+        state.SetIterationTime(pipeline - before);
         if (stalled) state.SkipWithError("the play-out stopped decoding");
-        baselinePaced += decodePaced(played);
     }
     // Per frame: a tick may decode a picture more after the measured span.
     const double perFrame = played ? pipeline / double(played) : 0;
