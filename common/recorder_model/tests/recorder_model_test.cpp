@@ -33,13 +33,14 @@ std::string OnTraits(const RecorderModel& m) {
         {m.paneStandard, "paneStandard"},
         {m.talkWithoutAudioInput, "talkWithoutAudioInput"},
         {m.hostWritesExport, "hostWritesExport"},
-        {m.parserTypeRefines, "parserTypeRefines"},
         {m.singleAlarmOutput, "singleAlarmOutput"},
         {m.compactSetup, "compactSetup"},
         {m.sccLists, "sccLists"},
         {m.fixedSensorCamera, "fixedSensorCamera"},
         {m.ownRateTable, "ownRateTable"},
         {m.mailSslLabel, "mailSslLabel"},
+        {m.adminByName, "adminByName"},
+        {m.ownLogNames, "ownLogNames"},
     };
     std::string out;
     for (const auto& [on, name] : all)
@@ -62,6 +63,8 @@ struct Row {
     uint32_t familyBit;
     const char* kinds;
     const char* traits;
+    const char* updateName = "";
+    int parserRefinesTo = 0;
 };
 
 const Row kRows[] = {
@@ -73,16 +76,21 @@ const Row kRows[] = {
     {4, "TK75XX", 8, "3 2 2 2 2 1 5 2 30 3",
      "ex2555 ipChannelMask bigEndianSetupVersion olderRateCodes frameStreamFlag resolutionRates groupedResolutions "
      "paneStandard"},
-    {5, "TPS4XXX", 32, "3 2 3 1 3 2 2 8 100 4", "ex2555 newerEx2555 littleEndian networkCameras hybridInputs paneStandard"},
-    {6, "TPM2XXX", 64, "3 2 3 1 3 2 2 0 100 4", "ex2555 newerEx2555 littleEndian noIpCameras resolutionRates paneStandard"},
+    {5, "TPS4XXX", 32, "3 2 3 1 3 2 2 8 100 4",
+     "ex2555 newerEx2555 littleEndian networkCameras hybridInputs paneStandard"},
+    {6, "TPM2XXX", 64, "3 2 3 1 3 2 2 0 100 4",
+     "ex2555 newerEx2555 littleEndian noIpCameras resolutionRates paneStandard"},
     {7, "TPW3XXX", 128, "3 2 3 1 0 2 2 24 100 4", "ex2555 newerEx2555 littleEndian allIp networkCameras paneStandard"},
     {8, "", 0, "0 0 0 0 0 0 2 0 30 0", ""},
     {9, "TPW9XXX", 256, "3 2 3 1 0 2 2 4 100 4", "ex2555 newerEx2555 littleEndian allIp networkCameras onvifWebClient"},
     {10, "", 0, "0 0 0 0 0 0 2 0 30 0", ""},
     {11, "QD", 0, "4 3 4 0 0 0 2 0 30 11",
-     "qdFamily hostWritesExport singleAlarmOutput compactSetup sccLists fixedSensorCamera ownRateTable mailSslLabel"},
-    {12, "QD", 0, "4 3 4 0 0 0 2 0 30 12", "qdFamily talkWithoutAudioInput hostWritesExport parserTypeRefines mailSslLabel"},
-    {13, "QD", 0, "4 3 4 0 0 0 2 0 30 13", "qdFamily"},
+     "qdFamily hostWritesExport singleAlarmOutput compactSetup sccLists fixedSensorCamera ownRateTable mailSslLabel "
+     "adminByName ownLogNames",
+     "TK8557"},
+    {12, "QD", 0, "4 3 4 0 0 0 2 0 30 12", "qdFamily talkWithoutAudioInput hostWritesExport mailSslLabel", "TK1581",
+     13},
+    {13, "QD", 0, "4 3 4 0 0 0 2 0 30 13", "qdFamily", "TK6981"},
 };
 
 TEST(RecorderModelTable, EachRowHasItsModelsTraits) {
@@ -96,6 +104,8 @@ TEST(RecorderModelTable, EachRowHasItsModelsTraits) {
         EXPECT_EQ(Kinds(m), r.kinds);
         EXPECT_EQ(OnTraits(m), r.traits);
         EXPECT_EQ(m.Known(), r.family[0] != 0);
+        EXPECT_STREQ(m.updateName ? m.updateName : "", r.updateName);
+        EXPECT_EQ(m.parserRefinesTo, r.parserRefinesTo);
     }
 }
 
@@ -107,8 +117,6 @@ TEST(RecorderModelTable, IndicesOutsideTheTableReadNoModel) {
         EXPECT_FALSE(m.AboveFirstGroup());
         EXPECT_EQ(OnTraits(m), "");
         EXPECT_EQ(m.setupKind, zr_model::SETUP_NONE);
-        EXPECT_EQ(m.StatusClass(), 100);
-        EXPECT_EQ(m.PaneClass(), 100);
     }
 }
 
@@ -121,10 +129,9 @@ TEST(RecorderModelTable, RulesWithChannelCountAndCapability) {
         int streamKind, smartSearch;
     };
     const Case cases[] = {
-        {0, 4, false, false, 2, 1}, {2, 4, false, true, 4, 0},  {2, 8, false, false, 2, 1},
-        {3, 16, false, false, 5, 0}, {3, 16, true, false, 5, 2}, {4, 8, true, false, 5, 2},
-        {5, 4, false, true, 2, 3},  {6, 16, false, true, 2, 3}, {7, 24, false, true, 2, 0},
-        {9, 4, false, true, 2, 0},  {8, 4, false, false, 2, 0}, {12, 16, false, false, 2, 0},
+        {0, 4, false, false, 2, 1}, {2, 4, false, true, 4, 0}, {2, 8, false, false, 2, 1}, {3, 16, false, false, 5, 0},
+        {3, 16, true, false, 5, 2}, {4, 8, true, false, 5, 2}, {5, 4, false, true, 2, 3},  {6, 16, false, true, 2, 3},
+        {7, 24, false, true, 2, 0}, {9, 4, false, true, 2, 0}, {8, 4, false, false, 2, 0}, {12, 16, false, false, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.index << ", " << c.channels << " channels");
@@ -136,19 +143,16 @@ TEST(RecorderModelTable, RulesWithChannelCountAndCapability) {
 }
 
 TEST(RecorderModelTable, DerivedAnswers) {
-    // model: above first group, setup version at, pane class, status class
-    const int expected[14][4] = {
-        {0, 4, 0, 0},   {0, 4, 0, 0},   {0, 4, 0, 0},   {1, 12, 0, 0},  {1, 12, 0, 0},
-        {1, 12, 0, 0},  {1, 12, 0, 0},  {1, 12, 0, 0},  {1, 4, 100, 100}, {1, 12, 100, 0},
-        {1, 4, 100, 100}, {1, 4, 1, 1}, {1, 4, 1, 1},   {1, 4, 1, 1},
+    // model: above first group, setup version at
+    const int expected[14][2] = {
+        {0, 4},  {0, 4}, {0, 4},  {1, 12}, {1, 12}, {1, 12}, {1, 12},
+        {1, 12}, {1, 4}, {1, 12}, {1, 4},  {1, 4},  {1, 4},  {1, 4},
     };
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE(i);
         const RecorderModel& m = Traits(i);
         EXPECT_EQ(m.AboveFirstGroup() ? 1 : 0, expected[i][0]);
         EXPECT_EQ(m.SetupVersionAt(), expected[i][1]);
-        EXPECT_EQ(m.PaneClass(), expected[i][2]);
-        EXPECT_EQ(m.StatusClass(), expected[i][3]);
     }
     EXPECT_EQ(zr_model::IpChannelCount(7, 24), 24u);
     EXPECT_EQ(zr_model::IpChannelCount(7, 25), 0u);
