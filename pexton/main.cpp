@@ -1,7 +1,8 @@
 // Pexton, the event-alarm tray program. `pexton` runs it with its tray
 // icon in its working folder (the current folder in the build tree, the
 // user's own folder when installed: platform/win/suite_folders.h; a second
-// copy ends at once; unknown words are ignored). `pexton --headless
+// copy says that one runs, brings its message list to the front and ends;
+// unknown words are ignored). `pexton --headless
 // [--port N] [--folder DIR]` runs the core without windows: it stores event
 // reports received on port N (9002 by default; 0 lets the system choose) in
 // DIR/Messages/box1.txt (DIR: the working folder unless given) and writes
@@ -66,8 +67,11 @@ int RunTray(int argc, char** argv) {
         options.messageList = pexton::CMessageListDlg::Open;
         if (!problems.empty()) std::cerr << "pexton: Env/pexton.ini: " << problems << std::endl;
         pexton::CPextonApp pexton(options);
-        if (pexton.InitInstance(std::vector<std::string>(argv + 1, argv + argc)) == pexton::CPextonApp::StartVerdict::Run)
+        const auto verdict = pexton.InitInstance(std::vector<std::string>(argv + 1, argv + argc));
+        if (verdict == pexton::CPextonApp::StartVerdict::Run)
             rc = pexton.Run(signalFd);
+        else if (verdict == pexton::CPextonApp::StartVerdict::SecondInstance)
+            std::cerr << "pexton: " << pexton.GetSecondInstanceText().toStdString() << std::endl;
     }
     ui::ShutdownGuiThread();
     if (signalFd >= 0) close(signalFd);

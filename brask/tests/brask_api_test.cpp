@@ -536,10 +536,8 @@ TEST_F(BraskApi, OversizeBodiesAreRefused) {
     std::string why;
     EXPECT_TRUE(RunScript(b,
                           {
-                              {Step::SEND, "streaming_realtime"},  // empty list
-                              {Step::EXPECT, "errcode=0"},
-                              {Step::SEND, "streaming_stop"},
-                              {Step::EXPECT_END, ""},
+                              {Step::SEND, "streaming_realtime"},  // empty list: nothing to stream
+                              {Step::EXPECT, "errcode=1"},
                               {Step::SEND, "app_data\nlength=4294967295"},
                               {Step::EXPECT, "errcode=2"},
                               {Step::EXPECT_CLOSED, ""},

@@ -143,7 +143,7 @@ TEST(StreamServer, LogInPhaseIsBounded) {
     EXPECT_EQ(Count(host.Calls(), REQUEST_SUBSESSION_TEARDOWN), 0u);  // never attached
 }
 
-TEST(StreamServer, SessionCapClosesExtraConnections) {
+TEST(StreamServer, SessionCapRefusesExtraConnections) {
     TestHost host(4, 5, /*maxSessions=*/2);
     ASSERT_TRUE(host.Start());
     TestClient a, b, c;
@@ -151,7 +151,11 @@ TEST(StreamServer, SessionCapClosesExtraConnections) {
     ASSERT_TRUE(b.Connect(host.Port()));
     EXPECT_EQ(a.ReadText(), kGreeting);
     EXPECT_EQ(b.ReadText(), kGreeting);
+    // Over the cap: greeted, its request refused, then closed.
     ASSERT_TRUE(c.Connect(host.Port()));
+    EXPECT_EQ(c.ReadText(), kGreeting);
+    ASSERT_TRUE(c.SendText("hold"));
+    EXPECT_EQ(c.ReadText(), "errcode=1");
     EXPECT_TRUE(c.WaitClosed());
     a.Close();
     ASSERT_TRUE(host.WaitSessions(1));

@@ -62,6 +62,12 @@ class GridListDelegate : public QStyledItemDelegate {
 public:
     GridListDelegate(CExtGridList* grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
 
+    // Only the wrapping columns break their texts onto more lines.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_grid->WrapsColumn(index.column())) option->features &= ~QStyleOptionViewItem::WrapText;
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         CExtGridCell* cell = CellAt(index);
         if (!cell || !cell->IsInputAllowed()) return nullptr;
@@ -158,17 +164,65 @@ void CExtGridList::AddColumn(const tagGridColumn* columns, int count) {
         if (columns[i].title) FitColumn(first + i, QString::fromUtf16(columns[i].title), true);
 }
 
+namespace {
+
+// The cell's text margins on both sides, and a pixel of air.
+constexpr int kCellMargins = 9;
+
+// The width of the widest line `text` needs: the whole text, or its longest
+// word where the column wraps.
+int TextNeed(const QFontMetrics& metrics, const QString& text, bool wraps) {
+    if (!wraps) return metrics.horizontalAdvance(text);
+    int widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+}  // namespace
+
+QFont CExtGridList::CellFont(bool heading) const {
+    QFont font = GetTable() ? GetTable()->font() : QFont();
+    if (m_nCellFontHeight > 0) font.setPixelSize(m_nCellFontHeight);
+    font.setBold(heading);
+    return font;
+}
+
+void CExtGridList::SetWrapColumns(uint32_t columns) {
+    m_dwWrapMask = columns;
+    if (QTableWidget* t = GetTable()) t->setWordWrap(columns != 0);
+    FitRowHeights();
+}
+
+void CExtGridList::FitRowHeight(int row) {
+    QTableWidget* t = GetTable();
+    if (!t || !m_dwWrapMask || row < 0 || row >= t->rowCount()) return;
+    const QFontMetrics metrics(CellFont(false));
+    int need = 0;
+    for (int c = 0; c < t->columnCount(); ++c) {
+        const QTableWidgetItem* item = t->item(row, c);
+        if (!WrapsColumn(c) || !item || item->text().isEmpty()) continue;
+        const QRect lines = metrics.boundingRect(QRect(0, 0, std::max(1, t->columnWidth(c) - kCellMargins), 1 << 20),
+                                                 Qt::TextWordWrap, item->text());
+        // One line shows in any row; more lines leave room for the grid line and a pixel of air.
+        if (2 * lines.height() > 3 * metrics.lineSpacing()) need = std::max(need, lines.height() + 2);
+    }
+    const int height = std::max(m_nRowHeight > 0 ? m_nRowHeight : t->verticalHeader()->defaultSectionSize(), need);
+    if (t->rowHeight(row) != height) t->setRowHeight(row, height);
+}
+
+void CExtGridList::FitRowHeights() {
+    QTableWidget* t = GetTable();
+    if (!t || !m_dwWrapMask) return;
+    for (int r = 0; r < t->rowCount(); ++r) FitRowHeight(r);
+}
+
 void CExtGridList::FitColumn(int column, const QString& text, bool heading) {
     QTableWidget* t = GetTable();
     // A column made without width is kept hidden.
     if (!m_bFitColumns || !t || column < 0 || column >= t->columnCount() || text.isEmpty() || t->columnWidth(column) == 0)
         return;
-    // The cell's text margins on both sides, and a pixel of air.
-    constexpr int kMargins = 9;
-    QFont font = t->font();
-    if (m_nCellFontHeight > 0) font.setPixelSize(m_nCellFontHeight);
-    font.setBold(heading);
-    const int need = QFontMetrics(font).horizontalAdvance(text) + kMargins;
+    const int need = TextNeed(QFontMetrics(CellFont(heading)), text, !heading && WrapsColumn(column)) + kCellMargins;
     if (m_columnNeeds.size() < size_t(t->columnCount())) m_columnNeeds.resize(size_t(t->columnCount()), 0);
     // A column that only gives room takes its cells as they come.
     const bool widens = heading || (column < 32 && (m_dwFitMask >> column & 1));
@@ -184,6 +238,7 @@ void CExtGridList::FitColumn(int column, const QString& text, bool heading) {
         if (c != column && t->columnWidth(c) > 0 && spare > most) donor = c, most = spare;
     }
     if (donor >= 0) t->setColumnWidth(donor, t->columnWidth(donor) - std::min(most, grow));
+    FitRowHeights();
 }
 
 CExtGridCellHeader* CExtGridList::HeaderCellGet(int column) {
@@ -219,6 +274,7 @@ void CExtGridList::SetCellText(const QString& text, int column, int row, BOOL re
     cell->FontHeightSet(m_nCellFontHeight);
     if (mark) cell->ModifyStyleEx(GRID_CELL_EX_MARK);
     FitColumn(column, text, false);
+    if (WrapsColumn(column)) FitRowHeight(row);
     OnSwDoRedraw();
 }
 

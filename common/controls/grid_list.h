@@ -82,6 +82,13 @@ public:
         m_bFitColumns = fit;
         m_dwFitMask = columns;
     }
+    // From now on the texts of the columns in `columns` (bit c for column c)
+    // break at their blanks onto more lines: such a column, when fitting,
+    // widens only to its longest word, and a row grows beyond the list's row
+    // height where its texts need more lines than the row holds.
+    void SetWrapColumns(uint32_t columns);
+    bool WrapsColumn(int column) const { return column >= 0 && column < 32 && (m_dwWrapMask >> column & 1); }
+
     // Text of a data cell (made a string cell if it has none); `readOnly`
     // adds GRID_CELL_READ_ONLY | GRID_CELL_NO_INPUT, `mark` GRID_CELL_EX_MARK.
     void SetCellText(const QString& text, int column, int row, win::BOOL readOnly = FALSE, win::BOOL mark = FALSE);
@@ -165,11 +172,17 @@ private:
     win::HWND m_hOwner = 0;
     // Widens the column, when fitting, to the text in the font of its cells.
     void FitColumn(int column, const QString& text, bool heading);
+    // The font of the cells (bold for headings).
+    QFont CellFont(bool heading) const;
+    // A row's height: the list's, or what its wrapped texts need.
+    void FitRowHeight(int row);
+    void FitRowHeights();
 
     int m_nRowHeight = 0;
     int m_nCellFontHeight = 0;
     win::BOOL m_bFitColumns = FALSE;
     uint32_t m_dwFitMask = ~0u;
+    uint32_t m_dwWrapMask = 0;
     std::vector<int> m_columnNeeds;  // the widest text of each column, when fitting
     win::BOOL m_bCellSelection = FALSE;
 };

@@ -12,6 +12,7 @@
 #include "libs/carvell/disc_destination.h"
 #include "libs/carvell/export_names.h"
 #include "libs/carvell/export_password_head.h"
+#include "platform/win/log_category.h"
 #include "platform/win/message_target.h"
 #include "platform/win/sync.h"
 #include "platform/win/text_codec.h"
@@ -231,9 +232,21 @@ int CExportThread::CancelMediaWrite() {
 }
 
 void CExportThread::DeleteFileW() {
+    std::lock_guard<std::mutex> g(m_writerLock);
     if (!m_writer) return;
     m_writer->EnforceCloseFile(0);
     m_writer->DeleteCurrentFile();
+}
+
+void CExportThread::DiscardUnfinishedFile(int result) {
+    std::lock_guard<std::mutex> g(m_writerLock);
+    if (!m_writer) return;
+    const std::string path = win::Utf16ToUtf8(m_writer->GetFileName());
+    std::error_code ec;
+    const bool there = !path.empty() && std::filesystem::exists(path, ec);
+    m_writer->DeleteCurrentFile();
+    if (there && !std::filesystem::exists(path, ec))
+        ZR_LOG(win::kLogExport, "export ended with result %d: removed %s", result, path.c_str());
 }
 
 int CExportThread::DeleteTempExportFile() {
@@ -279,6 +292,7 @@ void CExportThread::OnExport() {
     }
     win::SetEvent(m_wake);  // the pre-check is decided: the start goes on
     if (result == 0) result = OnStreamWrite(job);
+    if (result != EXPORT_RESULT_FINISHED) DiscardUnfinishedFile(result);
     if (result == EXPORT_RESULT_FINISHED && DiscDestination(*job)) {
         result = OnMediaWrite(job);
         DeleteTempExportFile();
@@ -345,6 +359,7 @@ int CExportThread::OnStreamWrite(tagEXPORT_LISTS* job) {
 int CExportThread::SaveExportData(tagEXPORT_LISTS* job, const tagEXPORTITEM& item) {
     const _tagExportChunk chunk = MakeExportChunk(*job, item);
     int result = EXPORT_RESULT_OK;
+    std::unique_lock<std::mutex> writing(m_writerLock);
     if (m_writer) {
         if (item.dwChannel == 0) {
             m_writer->DeleteCurrentFile();
@@ -358,6 +373,7 @@ int CExportThread::SaveExportData(tagEXPORT_LISTS* job, const tagEXPORTITEM& ite
             result = m_writer->SaveData(chunk, item.pData, item.dwIpCameraMask);
         }
     }
+    writing.unlock();
     uint32_t status = result == EXPORT_RESULT_OK         ? EXPORT_STATUS_RUNNING
                       : result == EXPORT_RESULT_FINISHED ? EXPORT_STATUS_COMPLETE
                                                          : EXPORT_STATUS_FAILED;

@@ -87,6 +87,8 @@ protected:
     int OnMediaWrite(tagEXPORT_LISTS* job);
     static void UpdateMediaWriteStatus(int32_t action, int32_t percent);
     void OnStreamEnd(int index, int result);
+    // A job that ended without its finish leaves no file of it behind.
+    void DiscardUnfinishedFile(int result);
     void OnExportStop();
 
 private:
@@ -104,6 +106,8 @@ private:
     const unsigned m_streamTimeoutMs;
     mutable std::mutex m_jobLock;
     std::vector<tagEXPORT_LISTS*> m_jobs;
+    // The worker stores chunks while the host may delete the current file.
+    std::mutex m_writerLock;
     std::unique_ptr<CEXTSave> m_writer;
     sorrel::CIMControl m_disc;
     std::atomic<int> m_mediaWriting{0};

@@ -4,6 +4,10 @@
 
 #include "libs/carvell/ext_save.h"
 
+#include <cerrno>
+
+#include "libs/carvell/export_write_fault.h"
+
 namespace carvell {
 
 CEXTFile::~CEXTFile() { Close(); }
@@ -12,20 +16,45 @@ int CEXTFile::Open(const std::string& path, int mode) {
     Close();
     const int flags = mode == MODE_READ ? O_RDONLY : (mode == MODE_WRITE ? O_WRONLY : O_RDWR);
     m_fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0644);
-    return m_fd >= 0 ? 1 : 0;
+    if (m_fd < 0) {
+        LogFailedWrite("open", path, errno);
+        return 0;
+    }
+    m_path = path;
+    m_written = false;
+    return 1;
 }
 
-void CEXTFile::Close() {
-    if (m_fd >= 0) ::close(m_fd);
+int CEXTFile::Close() {
+    if (m_fd < 0) return 1;
+    // A file that was written reaches the disc before it counts as closed.
+    bool ok = true;
+    if (m_written && (InjectedWriteFault(m_path) || (::fdatasync(m_fd) != 0 && errno != EINVAL))) {
+        LogFailedWrite("flush", m_path, errno);
+        ok = false;
+    }
+    const int injected = m_written ? InjectedWriteFault(m_path) : 0;
+    const int error = ::close(m_fd) == 0 ? injected : errno;
+    if (error) {
+        LogFailedWrite("close", m_path, error);
+        ok = false;
+    }
     m_fd = -1;
+    m_written = false;
+    return ok ? 1 : 0;
 }
 
 int CEXTFile::Write(const void* data, uint32_t count) {
     if (m_fd < 0) return 0;
+    m_written = true;
     const auto* p = static_cast<const uint8_t*>(data);
     while (count > 0) {
-        const ssize_t n = ::write(m_fd, p, count);
-        if (n <= 0) return 0;
+        const ssize_t n = InjectedWriteFault(m_path) ? -1 : ::write(m_fd, p, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            LogFailedWrite("write", m_path, n == 0 ? ENOSPC : errno);
+            return 0;
+        }
         p += n;
         count -= uint32_t(n);
     }

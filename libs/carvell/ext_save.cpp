@@ -212,7 +212,8 @@ int CEXTSave::CloseFile() {
         }
         if (!m_file->Seek(0, CEXTFile::SEEK_FROM_START) || !m_file->Write(head, rewrite)) return FailWrite();
     }
-    m_file->Close();
+    // A file that does not reach the disc whole is no export.
+    if (!m_file->Close()) return FailWrite();
     m_recordCount = 0;
     return EXPORT_RESULT_OK;
 }
@@ -221,22 +222,26 @@ int CEXTSave::RewriteHead(const uint8_t* data, uint32_t length) {
     CEXTFile file;
     std::error_code ec;
     if (m_currentPath.empty() || !std::filesystem::is_regular_file(Utf8(m_currentPath), ec) || !file.Open(Utf8(m_currentPath), CEXTFile::MODE_READ_WRITE)) return EXPORT_RESULT_OK;
-    if (data && length && file.Seek(0, CEXTFile::SEEK_FROM_START)) file.Write(data, length);
+    // A head that cannot be written whole leaves a file no reader can trust:
+    // it goes, and the export fails.
+    bool ok = true;
+    if (data && length) ok = file.Seek(0, CEXTFile::SEEK_FROM_START) && file.Write(data, length);
     // A head sent in part leaves the digest to be made again over what the
     // file now holds; a whole head brings its own.
-    if (length < kExpHeadReadSize) {
+    if (ok && length < kExpHeadReadSize) {
         uint8_t head[kExpHeadReadSize] = {};
         if (file.Seek(0, CEXTFile::SEEK_FROM_START) && file.ReadSome(head, sizeof head) == sizeof head) {
             const HeadLayout layout = LayoutOf(head);
             const uint32_t version = layout.hasVersion ? win::Load32(head + kVersionOffset, layout.bigEndian) : 0;
             if ((version == 4 || version == 5)) {
                 StoreHeadDigest(head);
-                if (file.Seek(kHeadDigestOffset, CEXTFile::SEEK_FROM_START))
-                    file.Write(head + kHeadDigestOffset, 16);
+                ok = file.Seek(kHeadDigestOffset, CEXTFile::SEEK_FROM_START) &&
+                     file.Write(head + kHeadDigestOffset, 16);
             }
         }
     }
-    file.Close();
+    if (!file.Close()) ok = false;
+    if (!ok) return FailWrite();
     return EXPORT_RESULT_OK;
 }
 
@@ -255,7 +260,7 @@ int CEXTSave::FinishExport(const _tagExportChunk& chunk) {
     std::error_code ec;
     if (std::filesystem::exists(avi, ec)) {
         const auto next = NextAviName(exp, avi);
-        if (!next) return EXPORT_RESULT_WRITE_FAILED;  // nothing is written over
+        if (!next) return FailWrite();  // nothing is written over; the export file goes
         avi = *next;
     }
     const int converted = ConvertToAVI(m_currentPath, Utf16(avi), CCommonAPI::GetCheckServerTime(),

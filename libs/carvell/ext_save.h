@@ -26,7 +26,8 @@ public:
 
     // Opens the file, creating it when missing.
     int Open(const std::string& path, int mode);
-    void Close();
+    // Flushes what was written to the disc and closes; 0 when either fails.
+    int Close();
     int Write(const void* data, uint32_t count);
     int Read(void* data, uint32_t count);
     // Reads up to `count` bytes; the number read.
@@ -37,6 +38,8 @@ public:
 
 private:
     int m_fd = -1;
+    std::string m_path;
+    bool m_written = false;
 };
 
 constexpr uint32_t kStagingSize = 0x80000;  // 524,288 bytes

@@ -1,5 +1,7 @@
 #include "libs/carvell/write_behind_file.h"
 
+#include "libs/carvell/export_write_fault.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,9 +32,11 @@ bool CWriteBehindFile::Open(const std::filesystem::path& path) {
     }
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0) {
+        LogFailedWrite("create", path.string(), errno);
         ReleaseBuffers();
         return false;
     }
+    m_path = path.string();
     for (auto& buffer : m_ring) buffer.used = 0;
     m_filling = 0;
     m_handOverAt = std::max<size_t>(m_bufferSize / 16, 1);
@@ -51,11 +55,14 @@ bool CWriteBehindFile::Open(const std::filesystem::path& path) {
     return true;
 }
 
-bool CWriteBehindFile::WriteWhole(int fd, const uint8_t* p, size_t n) {
+bool CWriteBehindFile::WriteWhole(const uint8_t* p, size_t n) {
     while (n > 0) {
-        const ssize_t written = ::write(fd, p, n);
+        const ssize_t written = InjectedWriteFault(m_path) ? -1 : ::write(m_fd, p, n);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written <= 0) {
+            LogFailedWrite("write", m_path, written == 0 ? ENOSPC : errno);
+            return false;
+        }
         p += written;
         n -= size_t(written);
     }
@@ -70,7 +77,7 @@ void CWriteBehindFile::Run() {
         Buffer& buffer = m_ring[(m_filling + m_ring.size() - m_queued) % m_ring.size()];
         const bool skip = m_failed;
         lock.unlock();
-        const bool ok = skip || WriteWhole(m_fd, buffer.bytes.get(), buffer.used);
+        const bool ok = skip || WriteWhole(buffer.bytes.get(), buffer.used);
         buffer.used = 0;
         lock.lock();
         if (!ok) m_failed = true;
@@ -120,9 +127,10 @@ bool CWriteBehindFile::WriteAt(uint64_t offset, const void* data, size_t n) {
     if (m_fd < 0 || offset + n > m_size || !HandOver() || !WaitIdle()) return false;
     const auto* p = static_cast<const uint8_t*>(data);
     while (n > 0) {
-        const ssize_t written = ::pwrite(m_fd, p, n, off_t(offset));
+        const ssize_t written = InjectedWriteFault(m_path) ? -1 : ::pwrite(m_fd, p, n, off_t(offset));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
+            LogFailedWrite("write", m_path, written == 0 ? ENOSPC : errno);
             m_failed = true;
             return false;
         }
@@ -142,10 +150,19 @@ bool CWriteBehindFile::Close() {
     }
     m_changed.notify_all();
     m_thread.join();
-    const bool closed = ::close(m_fd) == 0;
+    // What the system still holds of the file reaches the disc before the
+    // file counts as written (a file that cannot be flushed, such as a
+    // device, has nothing held back).
+    const bool flushed =
+        !written || (InjectedWriteFault(m_path) == 0 && (::fdatasync(m_fd) == 0 || errno == EINVAL));
+    if (written && !flushed) LogFailedWrite("flush", m_path, errno);
+    const int injected = InjectedWriteFault(m_path);
+    const int error = ::close(m_fd) == 0 ? injected : errno;
+    const bool closed = error == 0;
+    if (!closed) LogFailedWrite("close", m_path, error);
     m_fd = -1;
     ReleaseBuffers();
-    return written && closed;
+    return written && flushed && closed;
 }
 
 }  // namespace carvell

@@ -8,7 +8,8 @@
 //
 // A failed write is kept: every later Append, WriteAt and Close answers
 // false, so a caller learns of it at its next write or at the latest when
-// it closes.
+// it closes. Close flushes the file to the disc and reports a flush or
+// close that fails as well.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,7 +50,7 @@ private:
     bool HandOver();
     bool WaitIdle();
     void Run();
-    static bool WriteWhole(int fd, const uint8_t* p, size_t n);
+    bool WriteWhole(const uint8_t* p, size_t n);
 
     struct Buffer {
         std::unique_ptr<uint8_t[]> bytes;
@@ -57,6 +59,7 @@ private:
 
     const size_t m_bufferSize;
     int m_fd = -1;
+    std::string m_path;
     std::vector<Buffer> m_ring;
     size_t m_filling = 0;  // the buffer the caller fills
     size_t m_handOverAt = 0;  // its bytes when it is handed over

@@ -1,10 +1,20 @@
 #include "libs/hollin/hollin_config_file.h"
 
 #include "platform/win/last_error.h"
+#include "platform/win/log_category.h"
+#include "platform/win/user_file.h"
+
+#include <filesystem>
 
 #include <vector>
 
 namespace hollin {
+
+std::string CHollinConfigFile::FullPath() {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(kFileName, ec);
+    return ec ? std::string(kFileName) : full.lexically_normal().string();
+}
 
 int CHollinConfigFile::Load(_tagHollinTreeInfo* tree, IHollinConfigHost& host, HollinMapList& maps, CHollinSettings& settings) {
     using OpenResult = win::CLockedFile::OpenResult;
@@ -20,7 +30,11 @@ int CHollinConfigFile::Load(_tagHollinTreeInfo* tree, IHollinConfigHost& host, H
         return 1;
     }
     HOLLIN_CONFIG_CONTENT content = ParseHollinConfig(m_loaded.data(), m_loaded.size());
-    if (!content.bComplete) win::SetLastError(win::ERROR_HANDLE_EOF);
+    if (!content.bComplete) {
+        // A file cut short: its bytes are kept aside before any save rebuilds it.
+        if (!m_loaded.empty()) win::KeepDamagedFile(FullPath(), "it is cut short");
+        win::SetLastError(win::ERROR_HANDLE_EOF);
+    }
     TakeHollinConfig(std::move(content), tree, host, maps, settings);
     return 1;
 }
@@ -36,6 +50,7 @@ int CHollinConfigFile::Save(const HollinMapList& maps, const CHollinSettings& se
     m_file.Close();
     m_loaded.clear();
     if (!written) {
+        ZR_LOG(win::kLogFile, "not saved: %s", FullPath().c_str());
         win::SetLastError(win::ERROR_WRITE_FAULT);
         return 0;
     }

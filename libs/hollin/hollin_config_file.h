@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // HOLLINCONFIG.DAT in the working folder: opened (and created when it does
 // not exist) when the e-map window initialises, held with an exclusive
 // lock until the window closes and saves it. Saving writes the
@@ -18,6 +19,8 @@ namespace hollin {
 class CHollinConfigFile {
 public:
     static constexpr const char* kFileName = "HOLLINCONFIG.DAT";
+    // The file's full path, as messages name it.
+    static std::string FullPath();
 
     // Opens the file and, when it already existed, reads it into `maps` and
     // `settings` and builds the window's list and canvases through `host`.

@@ -4,6 +4,7 @@
 #include "libs/hollin/hollin_art.h"
 #include "libs/hollin/hollin_setting.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/modal_service.h"
 #include "platform/win/shared_memory.h"
 #include "platform/win/text_codec.h"
 
@@ -225,7 +226,11 @@ void CHollinManagerDialog::CloseWindow() {
     layout.dwDivision = static_cast<uint32_t>(m_view.division);
     layout.nSelected = m_view.selected;
     for (int i = 0; i < kCanvasCount; ++i) layout.positions[static_cast<size_t>(i)] = Canvas(i).GetMapPosition();
-    m_config.Save(m_maps, m_settings, layout);
+    if (!m_config.Save(m_maps, m_settings, layout))
+        ui::MessageBox(this,
+                       Text(u"MESSAGE", u"ID_MSG_FILE_NOT_SAVED", u"The change could not be saved.") + "\n\n" +
+                           QString::fromStdString(CHollinConfigFile::FullPath()),
+                       GetWindowText(), ui::MB_OK | ui::MB_ICONWARNING);
     m_pictureBuffer.clear();
     m_pictureBuffer.shrink_to_fit();
     m_bReady = false;

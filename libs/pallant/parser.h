@@ -21,7 +21,8 @@ public:
 
     // Reads the INI file at the native path into the parser's document and
     // converts it into the block: 1, or 0 (block and document untouched)
-    // when the file is missing or empty or the path is unusable.
+    // when the file is missing or empty, holds none of the setup's keys, or
+    // the path is unusable.
     virtual int Load(const char16_t* path, QD_SETUP_DATA* data) = 0;
     // Converts the block's editable fields into the document and writes the
     // document into the file, updating its keys in place: 1, or 0 when the

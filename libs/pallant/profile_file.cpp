@@ -79,12 +79,15 @@ std::u16string_view ProfileFile::SectionName(std::string_view ansi) const {
 }
 
 int32_t ProfileFile::ReadInt(std::string_view section, std::string_view key, int32_t current) const {
+    // Once one key was found, the number is read without a second look.
+    if (!m_keyFound) m_keyFound = m_file.GetView(SectionName(section), KeyName(key)).has_value();
     return static_cast<int32_t>(m_file.GetInt(SectionName(section), KeyName(key), current));
 }
 
 bool ProfileFile::ReadRaw(std::string_view section, std::string_view key, std::string& value) const {
     const auto v = m_file.GetView(SectionName(section), KeyName(key));
     if (!v) return false;
+    m_keyFound = true;
     value = win::Utf16ToAnsi(*v);
     return true;
 }
@@ -93,6 +96,7 @@ void ProfileFile::ReadText(std::string_view section, std::string_view key, char*
     if (capacity == 0) return;
     const auto v = m_file.GetView(SectionName(section), KeyName(key));
     if (!v) return;
+    m_keyFound = true;
     // What fits of an ASCII text is its units as bytes, cut anywhere, where
     // the code page keeps ASCII: narrowed straight into the field.
     const size_t fits = std::min(v->size(), capacity - 1);
@@ -104,7 +108,9 @@ void ProfileFile::ReadText(std::string_view section, std::string_view key, char*
 }
 
 bool ProfileFile::ReadStruct(std::string_view section, std::string_view key, void* data, size_t size) const {
-    return m_file.GetStruct(SectionName(section), KeyName(key), data, static_cast<win::UINT>(size));
+    if (!m_file.GetStruct(SectionName(section), KeyName(key), data, static_cast<win::UINT>(size))) return false;
+    m_keyFound = true;
+    return true;
 }
 
 std::vector<std::string> ProfileFile::KeyNames(std::string_view section, size_t maxBytes) const {
@@ -116,6 +122,7 @@ std::vector<std::string> ProfileFile::KeyNames(std::string_view section, size_t 
         if (used + name.size() + 1 + 1 > maxBytes) break;
         used += name.size() + 1;
         names.push_back(std::move(name));
+        m_keyFound = true;
     }
     return names;
 }

@@ -49,6 +49,8 @@ public:
 
     // Whether the file was there and could be read.
     bool Exists() const { return m_file.Exists(); }
+    // Whether any read so far found its key (or structure, or a key name).
+    bool KeyFound() const { return m_keyFound; }
 
 private:
     // A text in UTF-16, converted from the ANSI code page into a buffer kept
@@ -79,6 +81,7 @@ private:
     mutable WideText m_key;
     WideText m_value;  // the text being written
     bool m_failed = false;
+    mutable bool m_keyFound = false;
 };
 
 // A NUL-terminated copy of text into a field of `capacity` bytes, cut on a

@@ -47,6 +47,9 @@ int CQDParser::Load(const char16_t* path, QD_SETUP_DATA* data) {
     const ProfileFile file(path);
     if (!file.Exists()) return 0;
     document->Read(file);
+    // A file in which the document found none of its keys is no setup file;
+    // as every read keeps the value of a missing key, the document is as it was.
+    if (!file.KeyFound()) return 0;
     ConvertDocumentToBlock(*this, *document, *data);
     return 1;
 }

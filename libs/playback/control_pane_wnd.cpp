@@ -1,6 +1,7 @@
 #include "libs/playback/control_pane_wnd.h"
 
 #include "libs/playback/time_table_geometry.h"
+#include "platform/ui/text_fit.h"
 #include "platform/win/message_target.h"
 #include "platform/win/win_time.h"
 
@@ -9,6 +10,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 
 namespace playback {
@@ -130,7 +132,7 @@ void CControlPaneWnd::CreateControls() {
                                  At(14, 53 + 20 * i, 150, 18), this, IDC_CHANNEL_BOX_FIRST + i);
         m_channelBoxes[i].ShowWindow(SW_HIDE);
     }
-    m_channelLabel.Create(ChannelLabel(-1, m_texts.noCamera), child, At(14, 53, 150, 18), this, IDC_CHANNEL_LABEL);
+    m_channelLabel.Create(ChannelLabel(-1, m_texts.noCamera, m_texts.channel), child, At(14, 53, 150, 18), this, IDC_CHANNEL_LABEL);
 
     m_timeTable.Create(this, At(kTableLeft, kTableTop, kTableWidth, kTableHeight));
     m_timeBar.Create(child | SBS_HORZ, At(kTableLeft, kTableTop + kTableHeight, kTableWidth, 15), this, IDC_TIME_BAR);
@@ -152,13 +154,17 @@ void CControlPaneWnd::CreateControls() {
     }
     const int speedLeft = 5 + kPlayButtonCount * kPlayButtonSize + 10;
     m_speedLabel.Create(m_texts.speed, child | SS_CENTER, At(speedLeft, 100, 100, 24), this, IDC_SPEED_LABEL);
-    m_speedSlider.Create(child | TBS_HORZ, At(speedLeft + 100, 100, 100, 20), this, IDC_SPEED);
+    // A longer translation widens the label, with air before the slider; what follows moves along.
+    const int speedWidth = std::max(100, ui::TextWidthIn(m_speedLabel, m_texts.speed) + 8);
+    const int shift = speedWidth - 100;
+    if (shift) m_speedLabel.MoveWindow(speedLeft, 100, speedWidth, 24);
+    m_speedSlider.Create(child | TBS_HORZ, At(speedLeft + speedWidth, 100, 100, 20), this, IDC_SPEED);
     m_speedSlider.SetRange(0, 6);
     m_speedSlider.SetTicFreq(1);
     m_speedSlider.SetPos(kNormalSpeed);
-    m_speedBox.Create(box, At(speedLeft + 205, 100, 30, kBoxHeight), this, IDC_SPEED_BOX);
+    m_speedBox.Create(box, At(speedLeft + shift + 205, 100, 30, kBoxHeight), this, IDC_SPEED_BOX);
     m_speedBox.SetWindowText("1");
-    const int audioLeft = speedLeft + 245;
+    const int audioLeft = speedLeft + shift + 245;
     m_audioButton.Create(QString(), BS_PUSHBUTTON | child | WS_DISABLED, At(audioLeft, kPlayButtonTop, 32, 32), this, IDC_AUDIO);
     m_talkButton.Create(QString(), BS_PUSHBUTTON | child | WS_DISABLED, At(audioLeft + 34, kPlayButtonTop, 32, 32), this, IDC_TALK);
     m_audioButton.SetCheckStyle(SKIN_STYLE_RADIO);
@@ -258,7 +264,7 @@ void CControlPaneWnd::OnCameraInfo(const tagPaneCameraInfo* info) {
     const bool present = IsCameraPresent(m_camera);
     if (present) {
         ShowCameraLabel(CameraLabel(m_camera, m_nSearchKind, m_texts.camera, m_texts.backup));
-        m_channelLabel.SetWindowText(ChannelLabel(m_camera.channel < 0 ? -1 : m_nChannel, m_texts.noCamera));
+        m_channelLabel.SetWindowText(ChannelLabel(m_camera.channel < 0 ? -1 : m_nChannel, m_texts.noCamera, m_texts.channel));
         m_nCamera = m_camera.camera;
         m_bCovert = m_camera.covert != 0;
     } else {

@@ -54,9 +54,9 @@ QString CameraLabel(const tagPaneCameraInfo& c, int searchKind, const QString& c
     return cameraText + QString::asprintf(" %02d : ", c.camera + 1) + site;
 }
 
-QString ChannelLabel(int channel, const QString& noCameraText) {
+QString ChannelLabel(int channel, const QString& noCameraText, const QString& channelText) {
     if (channel < 0) return QStringLiteral("      ") + noCameraText;
-    return QString::asprintf("      Channel %d", channel + 1);
+    return QStringLiteral("      %1 %2").arg(channelText).arg(channel + 1);
 }
 
 }  // namespace playback

@@ -55,8 +55,8 @@ bool TalkOffered(const PaneAudioState& state);
 // the camera index + 1; the site part is the site name, or `backupText` in
 // search kind 3.
 QString CameraLabel(const tagPaneCameraInfo& camera, int searchKind, const QString& cameraText, const QString& backupText);
-// "      Channel %d" with the channel index + 1, or "      <no camera>" for a
-// negative index.
-QString ChannelLabel(int channel, const QString& noCameraText);
+// "      Channel %d" (the word in the pane's language) with the channel index
+// + 1, or "      <no camera>" for a negative index.
+QString ChannelLabel(int channel, const QString& noCameraText, const QString& channelText = QStringLiteral("Channel"));
 
 }  // namespace playback

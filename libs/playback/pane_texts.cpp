@@ -24,6 +24,7 @@ PaneTexts PaneTexts::Load(int langId) {
     texts.speed = Read(file, u"ID_PLAYBACK_SPEED", u"");
     texts.camera = Read(file, u"ID_PLAYBACK_CAMERA", u"");
     texts.noCamera = Read(file, u"ID_PLAYBACK_NOCAMERA", u"");
+    texts.channel = Read(file, u"ID_PLAYBACK_CHANNEL", u"Channel");
     texts.selectAll = Read(file, u"ID_PLAYBACK_SELECTALL", u"");
     texts.page = Read(file, u"ID_PLAYBACK_PAGE", u"");
     texts.backup = Read(file, u"ID_PLAYBACK_BACKUP", u"Backup");

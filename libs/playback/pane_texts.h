@@ -9,6 +9,7 @@ struct PaneTexts {
     QString speed;
     QString camera;
     QString noCamera;
+    QString channel;
     QString selectAll;
     QString page;
     QString backup;

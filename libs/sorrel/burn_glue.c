@@ -101,7 +101,7 @@ int sorrel_drive_writable(sorrel_drive* d) {
     return 1;
 }
 
-unsigned long sorrel_write(sorrel_drive* d, const sorrel_write_request* q,
+unsigned long sorrel_write(sorrel_drive* d, sorrel_write_request* q,
                            void (*progress)(int, int, int, void*), int (*cancelled)(void*), void* context) {
     unsigned long result = 0;
     struct burn_write_opts* opts = NULL;
@@ -110,6 +110,8 @@ unsigned long sorrel_write(sorrel_drive* d, const sorrel_write_request* q,
     IsoImage* image = NULL;
     struct burn_disc* disc = NULL;
     int profile = 0, state, extensions, stopped = 0;
+
+    q->session_end = -1;
 
     opts = burn_write_opts_new(d->drive);
     if (!opts) return kSetRecorder;
@@ -146,8 +148,30 @@ unsigned long sorrel_write(sorrel_drive* d, const sorrel_write_request* q,
         iso_image_set_volume_id(image, q->volume);
     }
     if (isoburn_prepare_disc(d->drive, &disc, gopts) <= 0 || !disc) { result = kResultImage; goto done; }
+    /* A session larger than the room left is refused before anything of it
+       is written: a medium that runs out mid-write is not always told. */
+    {
+        const off_t room = isoburn_disc_available_space(d->drive, opts);
+        const int sectors = burn_disc_get_sectors(disc);
+        if (sectors > 0 && (off_t)sectors * 2048 > room) {
+            isoburn_cancel_prepared_write(d->drive, NULL, 0);
+            result = kWriteFailed;
+            goto done;
+        }
+        int lba = 0, nwa = 0;
+        if (sectors > 0 && isoburn_disc_track_lba_nwa(d->drive, opts, 0, &lba, &nwa) > 0 && nwa >= 0)
+            q->session_end = ((long long)nwa + sectors) * 2048;
+    }
 
-    isoburn_disc_write(opts, disc);
+    /* A drive whose earlier write is still winding down (a cancelled one
+       ends its worker a little after the drive is idle) refuses a new one
+       without a word: the drive never leaves idle. Such a write is asked
+       again, for a few seconds at most. */
+    for (int attempt = 0;; ++attempt) {
+        isoburn_disc_write(opts, disc);
+        if (burn_drive_get_status(d->drive, NULL) != BURN_DRIVE_IDLE || attempt >= 100) break;
+        usleep(50000);
+    }
     /* The write's start is reported as 0 %, also when it ends before the
        first look at its state. */
     if (progress) progress((int)BURN_DRIVE_WRITING, 1, 0, context);
@@ -163,8 +187,12 @@ unsigned long sorrel_write(sorrel_drive* d, const sorrel_write_request* q,
         }
         usleep(20000);
     }
-    if (stopped) result = kCancelled;
-    else if (!isoburn_drive_wrote_well(d->drive) || isoburn_activate_session(d->drive) <= 0) result = kWriteFailed;
+    /* A cancelled write ends the image thread of libisofs too, so that it
+       holds nothing of the next write's. */
+    if (stopped) {
+        result = kCancelled;
+        isoburn_cancel_prepared_write(d->drive, NULL, 0);
+    } else if (!isoburn_drive_wrote_well(d->drive) || isoburn_activate_session(d->drive) <= 0) result = kWriteFailed;
     isoburn_sync_after_write(d->drive, NULL, 0);
 
 done:

@@ -30,12 +30,15 @@ typedef struct {
     int directory;        /* path is a folder: its entries become the root's */
     const char* path;     /* UTF-8 */
     const char* volume;   /* UTF-8 or null */
+    /* Out: the byte at which the written session ends on the medium, -1
+       when unknown. */
+    long long session_end;
 } sorrel_write_request;
 
 /* Writes and waits for the end, polling the drive: `progress` gets
    (drive state, per cent) while below 100; a nonzero `cancelled` answer
    cancels the write (result 25). */
-unsigned long sorrel_write(sorrel_drive* drive, const sorrel_write_request* request,
+unsigned long sorrel_write(sorrel_drive* drive, sorrel_write_request* request,
                            void (*progress)(int state, int sectors, int sector, void* context),
                            int (*cancelled)(void* context), void* context);
 

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "libs/sorrel/burn_glue.h"
 #include "platform/win/install_settings.h"
+#include "platform/win/log_category.h"
 #include "platform/win/text_codec.h"
 
 namespace sorrel {
@@ -47,10 +50,12 @@ public:
     ~HeldDrive() {
         if (m_drive) sorrel_drive_close(m_drive, m_eject);
     }
-    bool Open(int index) {
+    // `beforeOpen` learns the drive's address before it is opened.
+    bool Open(int index, const std::function<void(const std::string&)>& beforeOpen = {}) {
         const auto all = AddressesUnlocked();
         if (index < 0 || size_t(index) >= all.size()) return false;
         m_address = all[size_t(index)];
+        if (beforeOpen) beforeOpen(m_address);
         m_drive = sorrel_drive_open(m_address.c_str());
         return m_drive != nullptr;
     }
@@ -187,8 +192,58 @@ void CIMControl::SetCancelStatus(int status) {
     if (CIMControl* writer = m_pIMcontroler.load()) writer->m_cancel.store(status);
 }
 
+namespace {
+
+// The image file behind a stdio: pseudo drive as it was before a write, so
+// that a write that fails or is cancelled leaves it as it was: a new image
+// goes, an earlier one gets back its old length (the session that was
+// added in part is cut off; its earlier sessions stay as they were).
+class ImageGuard {
+public:
+    explicit ImageGuard(const std::string& address) {
+        if (address.rfind("stdio:", 0) != 0) return;
+        m_path = address.substr(6);
+        struct stat st {};
+        if (::stat(m_path.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) {
+                m_path.clear();  // a device: nothing of ours to take back
+                return;
+            }
+            m_existed = true;
+            m_size = st.st_size;
+        }
+    }
+    // A write that says it ended well on an image must have reached the
+    // session's end in the file.
+    bool Reached(long long end) const {
+        struct stat st {};
+        return m_path.empty() || end < 0 || (::stat(m_path.c_str(), &st) == 0 && st.st_size >= end);
+    }
+    void Restore(unsigned long result) const {
+        if (m_path.empty()) return;
+        struct stat st {};
+        if (::stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        std::error_code ec;
+        if (!m_existed) {
+            std::filesystem::remove(m_path, ec);
+        } else if (st.st_size != m_size) {
+            std::filesystem::resize_file(m_path, uintmax_t(m_size), ec);
+        }
+        ZR_LOG(win::kLogExport, "disc write to %s ended with %lu: %s", m_path.c_str(), result,
+               ec ? ec.message().c_str() : m_existed ? "image cut back to its earlier sessions" : "image removed");
+    }
+
+private:
+    std::string m_path;
+    bool m_existed = false;
+    off_t m_size = 0;
+};
+
+}  // namespace
+
 unsigned long CIMControl::DataWriter(_PROGRAM_OPTIONS options) {
     unsigned long result = IMC_OK;
+    std::unique_ptr<ImageGuard> image;
     {
         std::lock_guard<std::mutex> g(DriveLock());
         if (!sorrel_burn_init()) {
@@ -197,7 +252,8 @@ unsigned long CIMControl::DataWriter(_PROGRAM_OPTIONS options) {
             result = IMC_ADD_TREE;
         } else {
             HeldDrive drive;
-            if (!drive.Open(int(options.recorderIndex))) {
+            const auto beforeOpen = [&](const std::string& address) { image = std::make_unique<ImageGuard>(address); };
+            if (!drive.Open(int(options.recorderIndex), beforeOpen)) {
                 result = IMC_OPEN_RECORDER;
             } else {
                 drive.EjectOnRelease(options.eject != 0);
@@ -205,7 +261,8 @@ unsigned long CIMControl::DataWriter(_PROGRAM_OPTIONS options) {
                 const std::string volume = options.volumeName ? win::Utf16ToUtf8(options.volumeName) : std::string();
                 sorrel_write_request q{int(options.closeDisc), int(options.multisession), int(options.iso9660),
                                        int(options.joliet),    int(options.udf),          int(options.directory),
-                                       path.c_str(),           options.volumeName ? volume.c_str() : nullptr};
+                                       path.c_str(),           options.volumeName ? volume.c_str() : nullptr,
+                                       -1};
                 m_pIMcontroler.store(this);
                 result = sorrel_write(
                     drive.Drive(), &q,
@@ -216,11 +273,19 @@ unsigned long CIMControl::DataWriter(_PROGRAM_OPTIONS options) {
                             self->m_update(state, percent);
                     },
                     [](void*) { return GetCancelStatus(); }, this);
+                if (result == IMC_OK && image && !image->Reached(q.session_end)) {
+                    ZR_LOG(win::kLogExport, "disc write to %s said it ended well, but the image stops short",
+                           drive.Address().c_str());
+                    result = IMC_WRITE_FAILED;
+                }
             }
         }
     }
     // A cancel asked for at any point makes the write's end a cancel.
     if (m_cancel.exchange(0)) result = IMC_CANCELLED;
+    // The drive is given back by now: a write that did not end well takes
+    // back what it wrote to an image.
+    if (result != IMC_OK && image) image->Restore(result);
     CIMControl* self = this;
     m_pIMcontroler.compare_exchange_strong(self, nullptr);
     return result;

@@ -120,31 +120,32 @@ ClientPasswordRecord ClientPasswordRecord::ReadConfig(const std::string& configF
     return r;
 }
 
-bool ClientPasswordRecord::WriteConfig(const std::string& configFile) const {
+void ClientPasswordRecord::SetInConfig(win::ProfileDocument& doc) const {
     switch (m_kind) {
     case Kind::Unusable:
-        return true;  // what is stored stays as it is
-    case Kind::Default: {
-        bool ok = true;
+        return;  // what is stored stays as it is
+    case Kind::Default:
         for (const char16_t* key : {kHashKey, kSaltKey, kIterKey})
-            if (win::ReadProfileValue(configFile, kSection, key))
-                ok = win::WriteProfileText(configFile, kSection, key, std::nullopt) && ok;
-        return ok;
-    }
+            if (doc.Get(kSection, key)) doc.Set(kSection, key, std::nullopt);
+        return;
     case Kind::Hash:
         break;
     }
     char iter[16];
     std::snprintf(iter, sizeof iter, "%u", m_iterations);
-    bool ok = win::WriteProfileText(configFile, kSection, kHashKey, win::Utf8ToUtf16(win::BytesToHexText(m_hash)));
-    ok = ok && win::WriteProfileText(configFile, kSection, kSaltKey, win::Utf8ToUtf16(win::BytesToHexText(m_salt)));
-    ok = ok && win::WriteProfileText(configFile, kSection, kIterKey, win::Utf8ToUtf16(iter));
+    doc.Set(kSection, kHashKey, win::Utf8ToUtf16(win::BytesToHexText(m_hash)));
+    doc.Set(kSection, kSaltKey, win::Utf8ToUtf16(win::BytesToHexText(m_salt)));
+    doc.Set(kSection, kIterKey, win::Utf8ToUtf16(iter));
     // The hash replaces what older clients wrote.
-    if (ok && win::ReadProfileValue(configFile, kSection, kLegacyKey))
-        ok = win::WriteProfileText(configFile, kSection, kLegacyKey, std::nullopt);
-    if (ok && win::ReadProfileValue(configFile, kSection, kLegacyLengthKey))
-        ok = win::WriteProfileText(configFile, kSection, kLegacyLengthKey, std::nullopt);
-    return ok;
+    for (const char16_t* key : {kLegacyKey, kLegacyLengthKey})
+        if (doc.Get(kSection, key)) doc.Set(kSection, key, std::nullopt);
+}
+
+bool ClientPasswordRecord::WriteConfig(const std::string& configFile) const {
+    // Hash, salt and count in one write: a failure leaves the old three.
+    win::ProfileDocument doc(configFile);
+    SetInConfig(doc);
+    return doc.Save();
 }
 
 int ClientPasswordRecord::Check(std::u16string_view candidate) const {

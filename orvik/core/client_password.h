@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/profile_ini.h"
+
 namespace orvik {
 
 class ClientPasswordRecord {
@@ -40,6 +42,8 @@ public:
     // Writes the hash keys (Default: removes them) and removes the older
     // keys. False when the file cannot be written.
     bool WriteConfig(const std::string& configFile) const;
+    // The same keys set in a document the caller saves.
+    void SetInConfig(win::ProfileDocument& doc) const;
 
     // 1 when the candidate is the password (compared in constant time).
     int Check(std::u16string_view candidate) const;

@@ -11,6 +11,7 @@
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/site_info.h"
 #include "platform/win/byte_order.h"
+#include "platform/win/log_category.h"
 #include "platform/win/profile_ini.h"
 #include "platform/win/text_codec.h"
 #include "platform/win/win_paths.h"
@@ -18,6 +19,16 @@
 namespace orvik {
 
 namespace {
+
+// The copies of damaged files and the temporary files of an interrupted
+// write lie in the folder too; they are no favourites of their own.
+bool IsSetAside(const std::string& name) {
+    if (!name.empty() && name[0] == '.') return true;
+    const size_t at = name.rfind(".damaged");
+    if (at == std::string::npos) return false;
+    const std::string rest = name.substr(at + 8);
+    return rest.empty() || (rest.size() > 1 && rest[0] == '.' && rest.find_first_not_of("0123456789", 1) == std::string::npos);
+}
 
 namespace fs = std::filesystem;
 
@@ -218,8 +229,8 @@ int CFavoriteStore::Load() {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
     if (ReadOldIni()) {
-        Save();
-        fs::remove(win::ResolvePath(kOldFile), ec);
+        // The old file goes only once every favourite of it is stored.
+        if (Save()) fs::remove(win::ResolvePath(kOldFile), ec);
         return 1;
     }
     std::vector<fs::path> files;
@@ -236,20 +247,36 @@ int CFavoriteStore::Load() {
         if (!in) continue;
         in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         auto f = std::make_unique<FAVORITE_INFO>();
-        if (DecodeFavorite(bytes.data(), static_cast<size_t>(in.gcount()), f.get())) m_list.push_back(std::move(f));
+        if (DecodeFavorite(bytes.data(), static_cast<size_t>(in.gcount()), f.get())) {
+            m_list.push_back(std::move(f));
+        } else if (!IsSetAside(p.filename().string())) {
+            win::KeepDamagedFile(fs::absolute(p, ec).lexically_normal().string(),
+                                 "it is not a favourite's layout of " + std::to_string(kFavoriteFileSize) + " bytes");
+        }
     }
     return 1;
 }
 
-void CFavoriteStore::Save() {
+bool CFavoriteStore::Save(win::UserFileError* error) {
     const std::string folder = FolderPath();
+    bool ok = true;
     for (const auto& f : m_list) {
         const std::string name = FavoriteFileName(NameOf(f->szName));
         if (name.empty()) continue;
         const auto bytes = EncodeFavorite(*f);
-        std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-        if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        win::UserFileError failure;
+        const std::string path = folder + "/" + name;
+        if (win::WriteUserFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               &failure))
+            continue;
+        std::error_code ec;
+        failure.text = "\"" + fs::absolute(path, ec).lexically_normal().string() +
+                       "\" could not be written: " + std::strerror(failure.code);
+        ZR_LOG(win::kLogFile, "not saved: %s", failure.text.c_str());
+        if (ok && error) *error = failure;
+        ok = false;  // the others are still written
     }
+    return ok;
 }
 
 int CFavoriteStore::GetName(int index, char16_t* out, size_t capacity) const {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/user_file.h"
+
 #include "orvik/core/site_records.h"
 
 namespace orvik {
@@ -70,8 +72,11 @@ public:
     // favorites.ini converted (and deleted) when it holds favourites, else
     // the folder's files in name order. FALSE when the folder cannot be read.
     int Load();
-    // Writes every favourite's file; one that cannot be written is skipped.
-    void Save();
+    // Writes every favourite's file; one that cannot be written is skipped
+    // and the others are still written. False, `error` naming the first
+    // file that could not be written, when any failed. A file of the
+    // folder that is no favourite's layout is kept aside as damaged.
+    bool Save(win::UserFileError* error = nullptr);
     int GetCount() const { return static_cast<int>(m_list.size()); }
     // A stored name fills up to all 32 characters of its field; `out` takes
     // it with a terminator, so it holds at least kNameBufferChars.

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 
 #include "orvik/core/site_info.h"
+#include "orvik/core/user_file_check.h"
+#include "platform/win/log_category.h"
 #include "platform/win/profile_ini.h"
 #include "platform/win/text_codec.h"
 #include "platform/win/win_paths.h"
@@ -67,14 +67,45 @@ void CGroupListStore::Message(std::u16string_view key, std::u16string_view text)
 }
 
 void CGroupListStore::Load(bool check) {
-    if (!ReadGroups(win::ProfileSnapshot::Load(win::ResolvePath(kFile)))) {
-        CreateDefault();
+    const win::ProfileSnapshot file = win::ProfileSnapshot::Load(win::ResolvePath(kFile));
+    m_bDamagedNotKept = false;
+    if (const auto why = ProfileFileDamage(kFile, file, {u"GROUP_LIST"})) {
+        // Never rebuilt from what could be read: the default stands in
+        // memory, and the file is replaced only by the user's own save.
+        m_bDamagedNotKept = !win::KeepDamagedFile(FullPath(kFile), *why);
+        FreeAll();
+        BuildDefault();
         return;
     }
-    if (check && !MatchesSiteList()) {
-        FreeAll();
-        CreateDefault();
+    if (!ReadGroups(file)) {
+        BuildDefault();
+        return;
     }
+    if (!check || m_sites.IsConnectDamaged()) return;
+    const int named = NamedSiteCount();
+    bool noSites = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_sites.GetTableLock());
+        noSites = m_sites.GetConnectList().empty();
+    }
+    if (named > 0 && noSites && win::FindPathNoCase(win::ResolvePath(CSiteInfo::kConnectFile))) {
+        // An empty site list beside groups that name sites: the site list
+        // was cut, and the groups are kept as they are.
+        m_sites.MarkConnectDamaged("it holds no sites while " + std::string(kFile) + " names " + std::to_string(named));
+        return;
+    }
+    // Groups that do not match the site list give way to the default in
+    // memory; the file stays until the user saves.
+    if (!MatchesSiteList()) {
+        FreeAll();
+        BuildDefault();
+    }
+}
+
+int CGroupListStore::NamedSiteCount() const {
+    int named = 0;
+    for (const auto& g : m_groups) named += g->nSiteNum;
+    return named;
 }
 
 bool CGroupListStore::ReadGroups(const win::ProfileSnapshot& file) {
@@ -138,17 +169,21 @@ void CGroupListStore::BuildDefault() {
     }
 }
 
-bool CGroupListStore::Save() {
-    const std::string bytes = "\xFF\xFE" + win::Utf16ToLeBytes(ListText());
-    const std::string path = win::ResolvePath(kFile);
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) return false;
+bool CGroupListStore::Save(win::UserFileError* error) {
+    const std::string path = FullPath(kFile);
+    if (m_bDamagedNotKept) {
+        if (error) *error = NotKeptError(kFile);
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    const std::string bytes = "\xFF\xFE" + win::Utf16ToLeBytes(ListText());
+    win::UserFileError failure;
+    if (!win::WriteUserFile(win::ResolvePath(kFile), bytes, &failure)) {
+        failure.text = "\"" + path + "\" could not be written: " + std::strerror(failure.code);
+        ZR_LOG(win::kLogFile, "not saved: %s", failure.text.c_str());
+        if (error) *error = failure;
+        return false;
+    }
+    return true;
 }
 
 std::u16string CGroupListStore::ListText() const {

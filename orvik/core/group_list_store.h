@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orvik/core/site_records.h"
+#include "platform/win/user_file.h"
 
 namespace win {
 class ProfileSnapshot;
@@ -45,11 +46,16 @@ public:
     void SetMessageSink(GroupMessageSink sink) { m_message = std::move(sink); }
 
     // Reads grouplist.ini. With `check`, groups that do not name every site
-    // of the site list exactly once are thrown away and the default "None"
-    // group is built and saved instead. No file or no groups: the default.
+    // of the site list exactly once give way to the default "None" group.
+    // No file or no groups: the default. A damaged file is kept aside and
+    // the default used. A default stands in memory only: the file is
+    // written by Save alone. Groups that name sites beside a site list that
+    // was damaged or holds none are kept as read, and the site list is
+    // taken as damaged.
     void Load(bool check);
-    // Writes the whole file; false when it cannot be written.
-    bool Save();
+    // Writes the whole file; false (with `error` naming the file) when it
+    // cannot be written or was damaged and could not be kept aside.
+    bool Save(win::UserFileError* error = nullptr);
     // The file's text (without byte-order mark), as Save writes it.
     std::u16string ListText() const;
     // Replaces the groups with those of a file of this layout, unchecked;
@@ -105,10 +111,12 @@ private:
     bool TakeOut(std::u16string_view site);
     // True when the groups name every site of the site list once and nothing else.
     bool MatchesSiteList() const;
+    int NamedSiteCount() const;
 
     CSiteInfo& m_sites;
     GroupMessageSink m_message;
     std::vector<std::unique_ptr<SITE_GROUP>> m_groups;
+    bool m_bDamagedNotKept = false;  // a damaged file whose bytes could not be kept is never replaced
 };
 
 // Cuts a name shown as "site[address]" to its first token delimited by '['

@@ -18,9 +18,8 @@ int ReadConfiguredLangId(const std::string& configFile) {
 }
 
 int LangIdForCommand(int command) {
-    for (const zr::LanguageRow& row : zr::LanguageTable())
-        if (row.command == command) return row.langId;
-    return 0;
+    const zr::LanguageRow* row = zr::LanguageRowOfCommand(command);
+    return row ? row->langId : 0;
 }
 
 int PrepareStartupReader(CIniFileRead& reader, const std::string& configFile) {

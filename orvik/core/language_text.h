@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/language/language_choice.h"
+#include "common/language/language_table.h"
 #include "imports/yarrik/config_file_io.h"
 
 class CIniFileRead;
@@ -23,8 +24,8 @@ using zr::LanguageFileFor;
 // Key Language of section Language, 0 when missing, not a number or the
 // file is missing.
 int ReadConfiguredLangId(const std::string& configFile = "config.ini");
-// The language id of a language command (3500 gives 1033); 0 for any other
-// command.
+// The language id of a language command (the English row's gives 1033); 0
+// for any other command.
 int LangIdForCommand(int command);
 
 // The start-up prompt's and the folder picker's choice, made each time they
@@ -39,8 +40,8 @@ std::u16string MissingLanguageFolderWarning(const std::string& workingFolder);
 // The main window's language, fixed when its menu is built.
 class CLanguageText {
 public:
-    static constexpr int kFirstCommand = 3500;
-    static constexpr int kLastCommand = 3514;
+    static constexpr int kFirstCommand = zr::FirstLanguageCommand();
+    static constexpr int kLastCommand = zr::LastLanguageCommand();
 
     // Steps of the menu building: the configured id, else the user's; the
     // reader takes the table's file and the row's command becomes current.
@@ -67,7 +68,7 @@ public:
 private:
     CConfigFileIO m_reader;
     int m_effective = 1033;
-    int m_command = kFirstCommand;
+    int m_command = zr::kLanguageRows[0].command;
 };
 
 }  // namespace orvik

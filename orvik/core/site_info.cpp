@@ -7,6 +7,8 @@
 #include "common/recorder_model/recorder_model.h"
 #include "orvik/core/config_values.h"
 #include "orvik/core/string_array_set.h"
+#include "orvik/core/user_file_check.h"
+#include "platform/win/log_category.h"
 #include "platform/win/profile_ini.h"
 #include "platform/win/secret_store.h"
 #include "platform/win/text_codec.h"
@@ -177,9 +179,34 @@ void CSiteInfo::Load() {
     }
 }
 
+namespace {
+
+// The settings document stored; false with the reason when not.
+bool SaveConfig(win::ProfileDocument& doc, win::UserFileError* error) {
+    if (doc.Save()) return true;
+    const win::UserFileError failure = ProfileWriteFailure(CSiteInfo::kConfigFile);
+    ZR_LOG(win::kLogFile, "not saved: %s", failure.text.c_str());
+    if (error) *error = failure;
+    return false;
+}
+
+// A damaged file whose bytes could not be kept is not written over.
+bool RefuseNotKept(const char* file, win::UserFileError* error) {
+    if (error) *error = NotKeptError(file);
+    return false;
+}
+
+// A damaged file is kept aside once; whether its bytes could be kept.
+bool KeepDamaged(const std::string& file, const std::string& why) { return win::KeepDamagedFile(FullPath(file), why); }
+
+}  // namespace
+
 void CSiteInfo::ReadConfigIni() {
     const win::ProfileSnapshot snap = win::ProfileSnapshot::Load(kConfigFile);
     Guard g(m_tableLock);
+    m_configDamage = FileDamage::None;
+    if (const auto why = ProfileFileDamage(kConfigFile, snap, {u"display", u"auto switch", u"Language", u"Password"}))
+        m_configDamage = KeepDamaged(kConfigFile, *why) ? FileDamage::Kept : FileDamage::NotKept;
     m_tileMap.NormalizeSplit(ProfileInt(snap, u"display", u"split", 16));
     m_nResolution = ProfileInt(snap, u"display", u"resolution", 1);
     const int time = ProfileInt(snap, u"auto switch", u"time", 5);
@@ -187,25 +214,52 @@ void CSiteInfo::ReadConfigIni() {
     m_nLanguage = ProfileInt(snap, u"Language", u"Language", 0);
     m_clientPassword = ClientPasswordRecord::ReadConfig(kConfigFile);
     m_tileMap.CalcTileLayout();
+    m_configRead = CurrentConfigValues();
 }
 
-bool CSiteInfo::WriteConfigIni() {
+CSiteInfo::ConfigValues CSiteInfo::CurrentConfigValues() const {
     Guard g(m_tableLock);
-    bool ok = win::WriteProfileText(kConfigFile, u"display", u"split", Decimal(m_tileMap.GetSplitCount()));
-    ok = win::WriteProfileText(kConfigFile, u"display", u"resolution", Decimal(m_nResolution)) && ok;
-    ok = win::WriteProfileText(kConfigFile, u"auto switch", u"time", Decimal(m_nAutoSwitchTime)) && ok;
-    ok = win::WriteProfileText(kConfigFile, u"Language", u"Language", Decimal(m_nLanguage)) && ok;
-    ok = m_clientPassword.WriteConfig(kConfigFile) && ok;
-    return ok;
+    return ConfigValues{m_tileMap.GetSplitCount(), m_nResolution, m_nAutoSwitchTime, m_nLanguage};
+}
+
+bool CSiteInfo::WriteConfigIni(win::UserFileError* error) {
+    Guard g(m_tableLock);
+    const ConfigValues now = CurrentConfigValues();
+    if (m_configDamage != FileDamage::None) {
+        // Nothing of the user's changed: the damaged file stays as it is.
+        if (now == m_configRead) return true;
+        if (m_configDamage == FileDamage::NotKept) return RefuseNotKept(kConfigFile, error);
+    }
+    win::ProfileDocument doc(kConfigFile);
+    doc.Set(u"display", u"split", Decimal(now.split));
+    doc.Set(u"display", u"resolution", Decimal(now.resolution));
+    doc.Set(u"auto switch", u"time", Decimal(now.autoSwitch));
+    doc.Set(u"Language", u"Language", Decimal(now.language));
+    m_clientPassword.SetInConfig(doc);
+    if (!SaveConfig(doc, error)) return false;
+    m_configDamage = FileDamage::None;
+    m_configRead = now;
+    return true;
+}
+
+bool CSiteInfo::ChangeClientPassword(std::u16string_view password, win::UserFileError* error) {
+    ClientPasswordRecord record = ClientPasswordRecord::FromPassword(password);
+    Guard g(m_tableLock);
+    if (m_configDamage == FileDamage::NotKept) return RefuseNotKept(kConfigFile, error);
+    win::ProfileDocument doc(kConfigFile);
+    record.SetInConfig(doc);
+    if (!SaveConfig(doc, error)) return false;
+    m_clientPassword = std::move(record);
+    return true;
 }
 
 void CSiteInfo::ReadConnectIni() {
     const win::ProfileSnapshot snap = win::ProfileSnapshot::Load(kConnectFile);
     Guard g(m_tableLock);
     FreeLists();
-    m_bConnectUnreadable = snap.status() == win::ProfileSnapshot::Status::Unreadable;
-    if (m_bConnectUnreadable)
-        std::fprintf(stderr, "connect.ini cannot be read; the site list will not be written back\n");
+    m_connectDamage = FileDamage::None;
+    if (const auto why = ProfileFileDamage(kConnectFile, snap, {u"single", u"group"}))
+        m_connectDamage = KeepDamaged(kConnectFile, *why) ? FileDamage::Kept : FileDamage::NotKept;
 
     auto text = [&](std::u16string_view section, const std::u16string& key) {
         return snap.Get(section, key).value_or(std::u16string());
@@ -270,9 +324,33 @@ void CSiteInfo::ReadConnectIni() {
     }
 }
 
-bool CSiteInfo::WriteConnectIni() {
+bool CSiteInfo::IsConnectDamaged() const {
     Guard g(m_tableLock);
-    if (m_bConnectUnreadable) return false;
+    return m_connectDamage != FileDamage::None;
+}
+
+void CSiteInfo::MarkConnectDamaged(const std::string& why) {
+    Guard g(m_tableLock);
+    if (m_connectDamage == FileDamage::None)
+        m_connectDamage = KeepDamaged(kConnectFile, why) ? FileDamage::Kept : FileDamage::NotKept;
+}
+
+bool CSiteInfo::SaveSiteListChanges(win::UserFileError* error) {
+    Guard g(m_tableLock);
+    if (m_connectDamage == FileDamage::NotKept) return RefuseNotKept(kConnectFile, error);
+    const FileDamage before = m_connectDamage;
+    m_connectDamage = FileDamage::None;
+    if (WriteConnectIni(error)) return true;
+    m_connectDamage = before;
+    return false;
+}
+
+bool CSiteInfo::WriteConnectIni(win::UserFileError* error) {
+    Guard g(m_tableLock);
+    if (m_connectDamage != FileDamage::None) {
+        if (error) *error = {EACCES, "\"" + FullPath(kConnectFile) + "\" is damaged and is kept as it is"};
+        return false;
+    }
     std::u16string out;
     AppendLine(out, u"[single]");
     const int number = static_cast<int>(std::min<size_t>(m_connectList.size(), MAX_SITES));
@@ -312,7 +390,11 @@ bool CSiteInfo::WriteConnectIni() {
         }
     }
     const std::string bytes = "\xFF\xFE" + win::Utf16ToLeBytes(out);
-    return win::ReplaceProfileFile(kConnectFile, bytes);
+    if (win::ReplaceProfileFile(kConnectFile, bytes)) return true;
+    const win::UserFileError failure = ProfileWriteFailure(kConnectFile);
+    ZR_LOG(win::kLogFile, "not saved: %s", failure.text.c_str());
+    if (error) *error = failure;
+    return false;
 }
 
 void CSiteInfo::EnsureDefaultLayouts() {

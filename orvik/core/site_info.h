@@ -20,6 +20,7 @@
 #include "orvik/core/client_password.h"
 #include "orvik/core/site_records.h"
 #include "orvik/core/tile_map.h"
+#include "platform/win/user_file.h"
 #include "platform/win/win_types.h"
 
 namespace orvik {
@@ -56,9 +57,22 @@ public:
     int IsSameSiteEntry(const std::u16string& name, const char* address, const char* port,
                         uint32_t systemType) const;
     void ReadConfigIni();
-    bool WriteConfigIni();
+    // The settings in one write of config.ini. A config.ini that was
+    // damaged when read is written only once a setting differs from what
+    // was read (its bytes were kept aside first).
+    bool WriteConfigIni(win::UserFileError* error = nullptr);
     void ReadConnectIni();
-    bool WriteConnectIni();
+    // The site list and layouts, written whole; never over a connect.ini
+    // that was damaged when read (SaveSiteListChanges is the user's save).
+    bool WriteConnectIni(win::UserFileError* error = nullptr);
+    // The user's own change of the site list: written over a damaged
+    // connect.ini too, once its bytes are kept aside.
+    bool SaveSiteListChanges(win::UserFileError* error = nullptr);
+    // Whether connect.ini could not be taken as it stood at the last read.
+    bool IsConnectDamaged() const;
+    // Declares the connect.ini just read damaged (a file that depends on it
+    // names sites it lacks): its bytes are kept aside, it is not written back.
+    void MarkConnectDamaged(const std::string& why);
     void FreeLists();
     // Empties the connection list only; the tile layouts stay.
     void FreeConnectList();
@@ -90,6 +104,10 @@ public:
     // 1 when the candidate is the client password.
     int CheckClientPassword(std::u16string_view candidate) const;
     void SetClientPassword(std::u16string_view password);
+    // A new client password, stored in config.ini at once; when the write
+    // fails (false, `error` naming the file) the old password stays in
+    // force and stored.
+    bool ChangeClientPassword(std::u16string_view password, win::UserFileError* error = nullptr);
     ClientPasswordRecord::Kind GetClientPasswordKind() const;
 
     // ---- site records ----
@@ -194,7 +212,18 @@ private:
     uint32_t m_dwLastLogonTick = 0;
     int m_nTreeUpdateGuard = 0;
     bool m_bLoaded = false;
-    bool m_bConnectUnreadable = false;  // never overwrite a file that could not be read
+    // A file that could not be taken as it stood when read: kept aside, and
+    // only replaced by a change of the user's once its bytes are kept.
+    enum class FileDamage { None, Kept, NotKept };
+    FileDamage m_connectDamage = FileDamage::None;
+    FileDamage m_configDamage = FileDamage::None;
+    // The settings as config.ini held them when read.
+    struct ConfigValues {
+        int split = 0, resolution = 0, autoSwitch = 0, language = 0;
+        bool operator==(const ConfigValues&) const = default;
+    };
+    ConfigValues m_configRead;
+    ConfigValues CurrentConfigValues() const;
     mutable bool m_bLiveLayoutShown = false;  // the display took the live layout since Load
 
     CTileMap m_tileMap;  // last: it uses the lock and the tables above

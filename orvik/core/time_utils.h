@@ -10,6 +10,12 @@ namespace orvik {
 // Seconds since 1970-01-01 UTC as stored in records and on the wire.
 using TIME32 = uint32_t;
 
+// The times a recorder record can name: after the start of the count and
+// within the signed 32-bit range the recorders' clocks and the time
+// helpers keep (up to 2038-01-19 03:14:07 UTC). 0 is no time.
+constexpr TIME32 kLatestRecorderTime = 0x7FFFFFFFu;
+constexpr bool IsRecorderTime(TIME32 t) { return t != 0 && t <= kLatestRecorderTime; }
+
 // The calendar fields (milliseconds and day of week not read) as local time,
 // daylight saving decided by the zone rules, or as UTC with the flag set.
 // 0 for fields out of range or a moment outside the 32-bit range; out is

@@ -10,6 +10,7 @@
 #include "imports/yarrik/config_file_io.h"
 #include "orvik/panels/b_search_info_setup.h"
 #include "orvik/panels/panel_host.h"
+#include "orvik/panels/user_file_notice.h"
 #include "platform/ui/modal_service.h"
 
 namespace orvik {
@@ -66,6 +67,7 @@ BOOL CBSearchInfoList::OnInitDialog() {
     m_grid.AddColumn(columns, 2);
     LoadList();
     FillGrid();
+    ShowDamagedFileNotices(this, Messages());  // a damaged backup.ini, said once
     return TRUE;
 }
 
@@ -188,8 +190,22 @@ void CBSearchInfoList::OnUpdate() {
     RebuildRows();
 }
 
+std::function<std::u16string(std::u16string_view, std::u16string_view)> CBSearchInfoList::Messages() const {
+    return [this](std::u16string_view key, std::u16string_view english) {
+        return m_host.GetConfigFileIO().IniFileReadStringEx(u"MESSAGE", key, english);
+    };
+}
+
+bool CBSearchInfoList::SaveListOrSay() {
+    win::UserFileError error;
+    if (SaveList(&error)) return true;
+    ShowSaveFailure(this, Messages(), error);
+    return false;
+}
+
 void CBSearchInfoList::OnOK() {
-    SaveList();
+    // A list that could not be stored is said to be so; the chosen set still opens.
+    SaveListOrSay();
     const int index = SelectedEntry();
     if (index < 0) return;
     const tagBackupSetEntry& entry = m_entries[static_cast<size_t>(index)];
@@ -199,7 +215,7 @@ void CBSearchInfoList::OnOK() {
 }
 
 void CBSearchInfoList::OnCancel() {
-    SaveList();
+    SaveListOrSay();
     EndDialog(IDCANCEL);
 }
 

@@ -10,6 +10,7 @@
 //   CBSearchInfoList dlg(host, frame);
 //   if (dlg.DoModal() == ui::IDOK) open(dlg.GetChosenPath(), dlg.GetChosenName());
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "common/controls/grid_list.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
+#include "platform/win/user_file.h"
 
 namespace orvik {
 
@@ -62,9 +64,12 @@ public:
     // on a character boundary.
     static void StoreText(char (&field)[260], const QString& text, size_t maxBytes);
 
+    // A backup.ini that is no backup list is kept aside as damaged and the
+    // list starts empty.
     void LoadList();
-    // False when the file could not be written.
-    bool SaveList() const;
+    // False (with `error` naming the file) when the file could not be
+    // written. A damaged file stays as it is while the list is unchanged.
+    bool SaveList(win::UserFileError* error = nullptr) const;
     void AddRow(const tagBackupSetEntry& entry);
     void FillGrid();
 
@@ -93,11 +98,17 @@ private:
     void RebuildRows();
     void ShowNoData();
     void FitButtons();
+    // SaveList, and a box saying what could not be saved.
+    bool SaveListOrSay();
+    // The texts of the language file's section MESSAGE.
+    std::function<std::u16string(std::u16string_view, std::u16string_view)> Messages() const;
 
     IPanelHost& m_host;
     CExtGridList m_grid;
     QString m_strPath;
     QString m_strName;
+    bool m_bListDamaged = false;
+    std::vector<tagBackupSetEntry> m_loadedEntries;
     ui::CButton m_btnAdd;
     ui::CButton m_btnEdit;
     ui::CButton m_btnDelete;

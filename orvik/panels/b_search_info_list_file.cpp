@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "orvik/panels/b_search_info_list.h"
+#include "orvik/core/user_file_check.h"
+#include "platform/win/log_category.h"
 #include "platform/win/profile_ini.h"
 #include "platform/win/text_codec.h"
 
@@ -119,9 +121,32 @@ ui::BOOL CBSearchInfoList::HasAtmPosData(const QString& path) {
     return FALSE;
 }
 
-void CBSearchInfoList::LoadList() { m_entries = ReadBackupSetList(ListFilePath()); }
+void CBSearchInfoList::LoadList() {
+    const std::string file = ListFilePath();
+    m_bListDamaged = false;
+    if (const auto why = ProfileFileDamage(file, win::ProfileSnapshot::Load(file), {u"backup"})) {
+        win::KeepDamagedFile(FullPath(file), *why);
+        m_bListDamaged = true;
+        m_entries.clear();
+    } else {
+        m_entries = ReadBackupSetList(file);
+    }
+    m_loadedEntries = m_entries;
+}
 
-bool CBSearchInfoList::SaveList() const { return WriteBackupSetList(ListFilePath(), m_entries); }
+bool CBSearchInfoList::SaveList(win::UserFileError* error) const {
+    const auto same = [](const tagBackupSetEntry& a, const tagBackupSetEntry& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    if (m_bListDamaged && std::equal(m_entries.begin(), m_entries.end(), m_loadedEntries.begin(), m_loadedEntries.end(), same))
+        return true;  // nothing of the user's to store over the damaged file
+    const std::string file = ListFilePath();
+    if (WriteBackupSetList(file, m_entries)) return true;
+    const win::UserFileError failure = ProfileWriteFailure(file);
+    ZR_LOG(win::kLogFile, "not saved: %s", failure.text.c_str());
+    if (error) *error = failure;
+    return false;
+}
 
 std::vector<tagBackupSetEntry> ReadBackupSetList(const std::string& file) {
     std::vector<tagBackupSetEntry> entries;

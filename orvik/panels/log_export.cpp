@@ -9,6 +9,8 @@
 #include "orvik/panels/panel_host.h"
 #include "orvik/panels/tab_log_dlg.h"
 #include "platform/ui/modal_service.h"
+#include "platform/win/log_category.h"
+#include "platform/win/user_file.h"
 #include "platform/win/win_paths.h"
 
 namespace orvik {
@@ -42,11 +44,10 @@ std::string WriteLogExportFile(const std::string& folder, const QString& name, c
         bytes.push_back(static_cast<char>(c & 0xFF));
         bytes.push_back(static_cast<char>(c >> 8));
     }
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-        out.close();
-        std::error_code ec;
-        std::filesystem::remove(*path, ec);
+    // Written whole beside its place: a failure leaves no part of it.
+    win::UserFileError error;
+    if (!win::WriteUserFile(*path, bytes, &error)) {
+        ZR_LOG(win::kLogFile, "not saved: %s", error.text.c_str());
         return {};
     }
     return *path;

@@ -80,6 +80,9 @@ ui::BOOL CTabEventDlgEx::OnInitDialog() {
                                      {channel.c_str(), 40, 0},
                                      {type.c_str(), 80, 0},
                                      {time.c_str(), m_list.ClientWidth() - 160, 0}};
+    // The record time is shown whole, its date above its time where the
+    // column is narrower than both.
+    m_list.SetWrapColumns(1u << 3);
     m_list.AddColumn(columns, 4);
     SetCancelButton(&m_btnCancel);
     LayoutControls(545);

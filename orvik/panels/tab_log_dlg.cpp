@@ -81,9 +81,12 @@ ui::BOOL CTabLogDlgEx::OnInitDialog() {
     const std::u16string time = Text(u"LOG_SEARCH", u"ID_LOG_TIME").toStdU16String();
     const tagGridColumn columns[] = {
         {no.c_str(), 35, 0}, {entry.c_str(), m_list.ClientWidth() - 120, 0}, {time.c_str(), 65, 0}};
-    // The number and the time are shown whole; an entry's text, which may
-    // run to 63 characters, takes the room that is left.
-    m_list.SetFitColumnsToTexts(TRUE, 0x5);
+    // Every text is shown whole and in view: an entry's text, which may run
+    // to 63 characters, takes the room the number and the time leave, on
+    // more lines where it needs them, and the time puts its date above its
+    // time of day where the column is narrower than both.
+    m_list.SetFitColumnsToTexts(TRUE);
+    m_list.SetWrapColumns(1u << 1 | 1u << 2);
     m_list.AddColumn(columns, 3);
     SetCancelButton(&m_btnCancel);
     LayoutControls(540);

@@ -12,6 +12,7 @@
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
 #include "orvik/panels/tab_dlg.h"
+#include "orvik/panels/user_file_notice.h"
 #include "orvik/ui/child_view.h"
 #include "orvik/ui/view_frame.h"
 #include "platform/ui/modal_service.h"
@@ -107,6 +108,10 @@ void CChildView::OpenHollin() {
     if (m_pTabDlg && m_pTabDlg->GetSafeHwnd()) m_pTabDlg->GetClientRect(&panel);
     m_pHollin->SetHollinGroupBoxWidth(panel.right - panel.left);
     m_bHollinOpen = 1;
+    // An e-map file found cut short as the e-map loaded.
+    ShowDamagedFileNotices(this, [this](std::u16string_view key, std::u16string_view english) {
+        return m_main.GetText(u"MESSAGE", key, english);
+    });
 }
 
 void CChildView::OnHollinShowChannel(int camera, int site) {

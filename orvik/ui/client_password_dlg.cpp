@@ -2,6 +2,7 @@
 
 #include "orvik/core/site_info.h"
 #include "orvik/ui/password_dlg.h"
+#include "orvik/panels/user_file_notice.h"
 #include "platform/ui/modal_service.h"
 
 namespace orvik {
@@ -73,14 +74,20 @@ void CClientPassword::OnOK() {
     std::u16string next = Typed(m_new), confirm = Typed(m_confirm);
     const bool same = next == confirm;
     const bool longEnough = next.size() >= size_t(kMinLength);
-    if (same && longEnough) m_store.SetClientPassword(next);
+    // Stored at once; when config.ini cannot be written the old password
+    // stays in force and stored, and the user is told.
+    win::UserFileError error;
+    const bool stored = same && longEnough && m_store.ChangeClientPassword(next, &error);
     WipeTypedText(next);
     WipeTypedText(confirm);
     if (!same) return Refuse(incorrect);
     if (!longEnough) return Refuse(Text(u"MESSAGE", u"ID_MSG_PASS_MAXCHAR", u"Password must be at least six."));
-    // A failed write leaves the new password in the store, which writes
-    // config.ini again when the program ends.
-    m_store.WriteConfigIni();
+    if (!stored) {
+        ShowSaveFailure(this, m_text, error);
+        for (CExtFlatEdit* e : {&m_old, &m_new, &m_confirm}) e->SetWindowText(QString());
+        m_old.SetFocus();
+        return;
+    }
     for (CExtFlatEdit* e : {&m_old, &m_new, &m_confirm}) e->SetWindowText(QString());
     CDialog::OnOK();
 }

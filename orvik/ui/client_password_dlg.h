@@ -1,7 +1,8 @@
 #pragma once
 // Changing the client password (dialog 104, the File menu's command 40054):
 // the old password is checked through the site store, a new one of 6 to 8
-// characters is stored there as a hash and config.ini is written at once.
+// characters is stored there as a hash and config.ini is written at once;
+// when that write fails the dialog says so and the old password stays.
 // Typed texts are wiped after the checks.
 #include "common/controls/flat_edit.h"
 #include "orvik/core/language_text.h"

@@ -15,6 +15,7 @@
 #include "orvik/ui/favorite_tree.h"
 #include "orvik/ui/group_name_dlg.h"
 #include "orvik/ui/site_setup_dlg.h"
+#include "orvik/panels/user_file_notice.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/modal_service.h"
 #include "platform/win/text_codec.h"
@@ -227,8 +228,8 @@ void CConnectGrList::OnExport() {
 }
 
 void CConnectGrList::OnImport() {
-    CFileDialog dlg(TRUE, QString(), QDir::currentPath() + "/", OFN_HIDEREADONLY,
-                    "Connection List File (*.lst)|*.lst||", this);
+    const QString kind = Text(u"CONNECTION", u"ID_CONN_LIST_FILE", u"Connection List File");
+    CFileDialog dlg(TRUE, QString(), QDir::currentPath() + "/", OFN_HIDEREADONLY, kind + " (*.lst)|*.lst||", this);
     if (GetModalService().RunCommonDialog(dlg, this) != IDOK || dlg.GetPathName().isEmpty()) return;
     if (ImportConnectionList(dlg.GetPathName().toStdString(), m_sites, m_groups) == ListImportResult::InvalidFormat)
         MessageBox(this, Text(u"MESSAGE", u"ID_MSG_INVALID_FILE_FORMAT", u"Invalid File Format!"), GetWindowText(),
@@ -237,8 +238,13 @@ void CConnectGrList::OnImport() {
 }
 
 void CConnectGrList::OnOK() {
-    m_sites.WriteConnectIni();
-    m_groups.Save();
+    // A failed save keeps the dialog open with the edits, so that nothing
+    // is shown as stored that is not.
+    win::UserFileError error;
+    if (!m_sites.SaveSiteListChanges(&error) || !m_groups.Save(&error)) {
+        ShowSaveFailure(this, m_text, error);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     CDialog::OnOK();
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/tile_draw/osd_paint.h"
+#include "common/tile_draw/placeholder_caption.h"
 #include "orvik/core/favorite_store.h"
 #include "common/media/frame_pool.h"
 #include "orvik/ui/display_geometry.h"
@@ -59,6 +60,16 @@ void CDisplayWnd::SetPlaceholders(std::vector<uint8_t> displayBack, std::vector<
     m_displayBack = DibToImage(displayBack);
     m_logo = DibToImage(logo);
     m_loss = DibToImage(loss);
+}
+
+void CDisplayWnd::SetPlaceholderCaptions(const QString& waiting, const QString& loss) {
+    using tile_draw::PlaceholderKind;
+    const auto relabel = [](QImage& picture, const QString& text, PlaceholderKind kind) {
+        if (!picture.isNull() && text != QString::fromUtf16(tile_draw::CaptionOf(kind).defaultText))
+            picture = tile_draw::RelabelPlaceholder(picture, text, kind);
+    };
+    relabel(m_displayBack, waiting, PlaceholderKind::Waiting);
+    relabel(m_loss, loss, PlaceholderKind::Loss);
 }
 
 void CDisplayWnd::SetRepeatedHour(int channel, int hour) {
@@ -292,9 +303,14 @@ void CDisplayWnd::Redraw() {
         Compose();
         return;
     }
+    ComposeLater();
+}
+
+void CDisplayWnd::ComposeLater(bool onlyIfDue) {
     const win::HWND self = m_hWnd;
-    ui::RunOnGuiThread([self] {
-        if (auto* wnd = dynamic_cast<CDisplayWnd*>(ui::CWnd::FromHandle(self))) wnd->Compose();
+    ui::RunOnGuiThread([self, onlyIfDue] {
+        auto* wnd = dynamic_cast<CDisplayWnd*>(ui::CWnd::FromHandle(self));
+        if (wnd && (!onlyIfDue || wnd->m_bComposeDue)) wnd->Compose();
     });
 }
 
@@ -324,6 +340,7 @@ void CDisplayWnd::Compose() {
     const win::RECT view = m_tiles.GetViewRect();
     const int vw = Width(view), vh = Height(view);
     if (vw <= 0 || vh <= 0) return;
+    m_bComposeDue = 0;
     if (m_view.width() != vw || m_view.height() != vh) m_view = QImage(vw, vh, QImage::Format_RGB32);
     QPainter painter(&m_view);
     const win::RECT frame = m_tiles.GetTileAreaFrame();
@@ -687,6 +704,15 @@ win::LRESULT CDisplayWnd::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPA
         if (QPainter* painter = CurrentPainter()) m_back.PaintTo(*painter);
         return 0;
     case win::WM_ERASEBKGND: return 0;
+    case win::WM_SIZE:
+        // A window of another size gets a new back image, in which the
+        // painters only draw the tiles whose pictures come in: the whole view
+        // (placeholders and their OSD too) is composed again once the layout
+        // change that moved the window is through, unless a composition of
+        // the new layout came first.
+        m_bComposeDue = 1;
+        ComposeLater(true);
+        break;
     case win::WM_LBUTTONDOWN: OnLButtonDown(x, y); break;
     case win::WM_LBUTTONUP: OnLButtonUp(x, y); break;
     case win::WM_MOUSEMOVE: OnMouseMove(int(wParam), x, y); break;

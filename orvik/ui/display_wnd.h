@@ -64,6 +64,13 @@ public:
     void SetFramePool(media::CFramePool* pool) { m_pPool = pool; }
     // Placeholder bitmaps (packed DIBs; empty = not painted).
     void SetPlaceholders(std::vector<uint8_t> displayBack, std::vector<uint8_t> logo, std::vector<uint8_t> loss);
+    // The captions of the waiting and the lost-video placeholders in the
+    // program's language; a caption equal to the picture's English one
+    // leaves the picture as it is.
+    void SetPlaceholderCaptions(const QString& waiting, const QString& loss);
+    // The pictures of a tile waiting for video and of a tile without video.
+    const QImage& GetWaitingPicture() const { return m_displayBack; }
+    const QImage& GetLossPicture() const { return m_loss; }
     // The OSD icons from the working folder's bitmaps 188, 192 (speaker,
     // grey), 190, 191 (PTZ, grey); done by the constructor. A missing bitmap
     // leaves its icon out.
@@ -164,6 +171,9 @@ private:
     bool ZoomSourceFor(int channel, int width, int height, win::RECT* source);
     void BlitToBack(const QImage& image, const win::RECT& at);
     void Compose();
+    // Composes on the GUI thread after what runs there now; with onlyIfDue
+    // only when no composition ran since the window changed its size.
+    void ComposeLater(bool onlyIfDue = false);
     // A recorded tile shows its channel's newest picture from the pool again.
     void RepaintFromPool(int channel);
     // The screen rectangle of a channel's tile (empty when not on the page).
@@ -205,6 +215,7 @@ private:
     int m_nPrevSplit = 16;
     std::atomic<int> m_dateCx{0}, m_dateCy{0};
     std::atomic<int> m_nComposed{0};
+    std::atomic<int> m_bComposeDue{0};  // the window changed its size since the last composition
 
     // Zoom (under m_stateLock).
     std::atomic<int> m_bZoomed{0}, m_bZoomDrag{0}, m_bDragMoved{0}, m_nZoomChannel{-1}, m_bOsd{1};

@@ -100,13 +100,13 @@ void CDVRTree::InsertSiteItem(int site, HTREEITEM parent) {
     SiteHandles& handles = m_sites[static_cast<size_t>(site)];
     handles.site = InsertDataItem(Q(NameOf(info->szName)), IMAGE_SITE, parent, data);
     if (!handles.site) return;
-    static constexpr struct {
+    const struct {
         const QString* text;
         int image;
         uint8_t subKind;
-    } kFolders[3] = {{&kCamerasFolderText, IMAGE_CAMERAS, TREE_SUB_CAMERAS},
-                     {&kInputsFolderText, IMAGE_INPUTS, TREE_SUB_INPUTS},
-                     {&kOutputsFolderText, IMAGE_OUTPUTS, TREE_SUB_OUTPUTS}};
+    } kFolders[3] = {{&m_texts.cameras, IMAGE_CAMERAS, TREE_SUB_CAMERAS},
+                     {&m_texts.inputs, IMAGE_INPUTS, TREE_SUB_INPUTS},
+                     {&m_texts.outputs, IMAGE_OUTPUTS, TREE_SUB_OUTPUTS}};
     for (int f = 0; f < 3; ++f) {
         TREE_ITEM_DATA folder;
         folder.site = info->dwIndex;

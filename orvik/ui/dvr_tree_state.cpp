@@ -150,8 +150,8 @@ void CDVRTree::DoUpdateSiteCameras(int site) {
         const QString* text;
     };
     const Folder folders[3] = {{snap->cameras, TREE_SUB_CAMERAS, nullptr},
-                               {snap->inputs, TREE_SUB_INPUTS, &kInputsFolderText},
-                               {snap->outputs, TREE_SUB_OUTPUTS, &kOutputsFolderText}};
+                               {snap->inputs, TREE_SUB_INPUTS, &m_texts.inputs},
+                               {snap->outputs, TREE_SUB_OUTPUTS, &m_texts.outputs}};
     HTREEITEM made[3][MAX_CAMERAS] = {};
     for (int f = 0; f < 3; ++f) {
         const HTREEITEM folder = handles.folders[f];
@@ -168,7 +168,7 @@ void CDVRTree::DoUpdateSiteCameras(int site) {
             int image = IMAGE_CAMERA;
             switch (folders[f].subKind) {
             case TREE_SUB_CAMERAS:
-                text = QStringLiteral("Camera %1").arg(n, 2, 10, QLatin1Char('0'));
+                text = NumberedText(m_texts.camera, n);
                 data.expanded = st.byCameraExpanded[n - 1];
                 break;
             case TREE_SUB_INPUTS:

@@ -53,6 +53,10 @@ void DVRTreeTexts::Load(CLanguageText& language) {
     for (int i = 0; i < kRecordingModeCount; ++i)
         recordingMode[static_cast<size_t>(i)] = text(u"SETUP_SCHEDULE", kRecordingKeys[i]);
     busy = text(u"PASSWORD", u"ID_AUTO_CONNECTING", u"Auto Connecting .........................");
+    cameras = text(u"TAB", u"ID_TREE_CAMERAS", u"Cameras");
+    inputs = text(u"EMAP", u"ID_EMAP_SENSOR_IN", u"Sensor In");
+    outputs = text(u"TAB", u"ID_TREE_RELAY_OUTPUT", u"Relay Output");
+    camera = text(u"PLAYBACK", u"ID_PLAYBACK_CAMERA", u"Camera");
 }
 
 QString NumberedText(const QString& text, int number) {

@@ -22,14 +22,14 @@ struct DVRTreeTexts {
     QString noAlarmOut, alarmOut, audio, on, off;
     std::array<QString, kRecordingModeCount> recordingMode;  // by event state 0..12
     QString busy;
+    // The three folders of a site and the camera leaves' first label.
+    QString cameras = QStringLiteral("Cameras"), inputs = QStringLiteral("Sensor In"),
+            outputs = QStringLiteral("Relay Output"), camera = QStringLiteral("Camera");
 
     void Load(CLanguageText& language);
 };
 
 // Fixed texts (not taken from the language file).
-inline const QString kCamerasFolderText = QStringLiteral("Cameras");
-inline const QString kInputsFolderText = QStringLiteral("Sensor In");
-inline const QString kOutputsFolderText = QStringLiteral("Relay Output");
 inline const QString kNotAvailableText = QStringLiteral("N/A");
 
 // "%s %02d".

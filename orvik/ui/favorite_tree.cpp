@@ -1,5 +1,7 @@
 #include "orvik/ui/favorite_tree.h"
 
+#include "orvik/panels/user_file_notice.h"
+
 #include "orvik/core/group_list_store.h"
 #include "orvik/panels/dvr_tree_images.h"
 #include "orvik/ui/group_name_dlg.h"
@@ -82,8 +84,14 @@ void CDVRFavorite::OnAddFavorite() {
     case 2: Message(u"ID_MSG_FAVORITE_SITE_FULL", u"Favorite list is full!"); return;
     default: break;
     }
+    win::UserFileError error;
+    if (!m_store.Save(&error)) {
+        // What is listed stays what is stored.
+        m_store.Remove(m_store.GetCount() - 1);
+        ShowSaveFailure(this, m_text, error);
+        return;
+    }
     InsertFavoriteItem(m_store.GetCount() - 1);
-    m_store.Save();
     if (m_hRoot) Expand(m_hRoot, TVE_EXPAND);
 }
 
@@ -103,8 +111,14 @@ void CDVRFavorite::OnEditFavorite() {
         Message(u"ID_MSG_FAVORITE_EXIST_SITENAME", u"Favorite Name already exists.");
         return;
     }
+    win::UserFileError error;
+    if (!m_store.Save(&error)) {
+        // The old name and its file stay.
+        m_store.Rename(index, old.toStdU16String());
+        ShowSaveFailure(this, m_text, error);
+        return;
+    }
     SetItemText(item, now);
-    m_store.Save();
     m_store.DeleteLayoutFile(old.toStdU16String());
 }
 
@@ -118,7 +132,7 @@ void CDVRFavorite::OnDeleteFavorite() {
     m_store.Remove(index);
     DeleteItem(item);
     Rebuild();  // the indices of the later favourites moved
-    m_store.Save();
+    if (win::UserFileError error; !m_store.Save(&error)) ShowSaveFailure(this, m_text, error);
 }
 
 void CDVRFavorite::ShowMenu(POINT client) {

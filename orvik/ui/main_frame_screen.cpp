@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "common/tile_draw/dib_file.h"
+#include "common/tile_draw/placeholder_caption.h"
 #include "libs/umbrik/overlay.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
@@ -217,6 +218,11 @@ CDisplayWnd* CMainFrame::CreateDisplayWnd(ui::CWnd* parent, const win::RECT& rec
     display->SetFramePool(m_pFramePool.get());
     display->SetPlaceholders(tile_draw::LoadDibFile("displayback.bmp"), tile_draw::LoadDibFile("logo.bmp"),
                              tile_draw::LoadDibFile("loss.bmp"));
+    const auto caption = [this](tile_draw::PlaceholderKind kind) {
+        const tile_draw::PlaceholderCaption& c = tile_draw::CaptionOf(kind);
+        return QString::fromStdU16String(m_text.Text(c.section, c.key, c.defaultText));
+    };
+    display->SetPlaceholderCaptions(caption(tile_draw::PlaceholderKind::Waiting), caption(tile_draw::PlaceholderKind::Loss));
     display->SetGdiMode(m_bGdiDrawing ? 1 : 0);
     if (!display->Create(QString(), ui::WS_CHILD | ui::WS_VISIBLE, rect, parent, CChildView::IDC_DISPLAY_AREA + 1))
         return nullptr;

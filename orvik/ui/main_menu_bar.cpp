@@ -30,10 +30,6 @@ const size_t kToolTipKeyCount = std::size(kToolTipKeys);
 
 namespace {
 
-// The language entries in menu order (Spanish before Portuguese).
-constexpr win::UINT kLanguageMenuOrder[] = {3500, 3501, 3502, 3503, 3505, 3504, 3506, 3507,
-                                            3508, 3509, 3510, 3511, 3512, 3513, 3514};
-
 QString ToQString(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -132,7 +128,8 @@ void CMainMenuBar::BuildMenu() {
     sequence->AppendMenu(ui::MF_STRING, ID_SEQUENCE_CHANNEL, QStringLiteral("Channel Sequence"));
     sequence->AppendMenu(ui::MF_STRING, ID_SEQUENCE_SITE, QStringLiteral("Site Sequence"));
     ui::CMenu* language = view->AppendPopup(QStringLiteral("Language"));
-    for (win::UINT id : kLanguageMenuOrder) language->AppendMenu(ui::MF_STRING, id, QString());
+    for (const zr::LanguageRow& row : zr::LanguageTable())
+        language->AppendMenu(ui::MF_STRING, static_cast<win::UINT>(row.command), QString());
     ui::CMenu* resolution = view->AppendPopup(QStringLiteral("Resolution"));
     resolution->AppendMenu(ui::MF_STRING, ID_RESOLUTION_1024, QStringLiteral("1024 x 768"));
     resolution->AppendMenu(ui::MF_STRING, ID_RESOLUTION_1152, QStringLiteral("1152 x 864"));

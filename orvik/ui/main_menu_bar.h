@@ -7,6 +7,7 @@
 // chosen at start.
 #include <cstddef>
 
+#include "common/language/language_table.h"
 #include "platform/ui/menu.h"
 
 namespace orvik {
@@ -35,8 +36,8 @@ enum : win::UINT {
     ID_DWELL_20 = 32881,
     ID_SEQUENCE_CHANNEL = 32910,
     ID_SEQUENCE_SITE = 32911,
-    ID_LANGUAGE_FIRST = 3500,
-    ID_LANGUAGE_LAST = 3514,
+    ID_LANGUAGE_FIRST = zr::FirstLanguageCommand(),
+    ID_LANGUAGE_LAST = zr::LastLanguageCommand(),
     ID_RESOLUTION_1024 = 40056,
     ID_RESOLUTION_1152 = 40057,
     ID_RESOLUTION_KEEP = 40058,

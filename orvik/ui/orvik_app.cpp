@@ -1,5 +1,7 @@
 #include "orvik/ui/orvik_app.h"
 
+#include "orvik/panels/user_file_notice.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -7,11 +9,13 @@
 #include <filesystem>
 #include <ctime>
 
+#include "common/language/language_table.h"
 #include "orvik/core/language_text.h"
 #include "orvik/ui/about_dlg.h"
 #include "orvik/ui/password_dlg.h"
 #include "orvik/ui/splash_dlg.h"
 #include "platform/ui/modal_service.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/win/last_error.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/suite_folders.h"
@@ -64,6 +68,11 @@ bool CClientApp::InitInstance() {
     if (const std::u16string warning = MissingLanguageFolderWarning(std::filesystem::current_path(ec).string()); !warning.empty())
         ui::AfxMessageBox(QString::fromStdU16String(warning), ui::MB_OK | ui::MB_ICONWARNING);
 
+    // Qt's own dialogs follow the language chosen for the program's texts.
+    const std::string config = m_options.configFile.empty() ? std::string("config.ini") : m_options.configFile;
+    const zr::LanguageRow& language = zr::LanguageRowFor(EffectiveLangId(ReadConfiguredLangId(config)));
+    ui::LoadQtTranslations(QString::fromLatin1(language.qtLocale), QString::fromLatin1(language.font));
+
     CPasswordDlg prompt(m_options.configFile);
     if (prompt.DoModal() != ui::IDOK) return false;
 
@@ -89,6 +98,8 @@ bool CClientApp::InitInstance() {
     std::memset(static_cast<void*>(&m_block), 0, sizeof(m_block));
 
     BindSetupLibraries(m_options.libraryFolder.empty() ? win::SuiteLibraryFolder() : m_options.libraryFolder);
+    // The files found damaged while the frame loaded, once the window is up.
+    ShowDamagedFileNotices(frameWnd, m_pFrame->GetLanguageText());
     return true;
 }
 

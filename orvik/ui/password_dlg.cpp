@@ -6,6 +6,9 @@
 #include "orvik/core/client_password.h"
 #include "orvik/core/language_text.h"
 #include "platform/ui/modal_service.h"
+#include "platform/ui/text_fit.h"
+
+#include <QWidget>
 
 namespace orvik {
 
@@ -36,18 +39,35 @@ BOOL CPasswordDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     PrepareStartupReader(m_reader, m_strConfigFile);
     SetWindowText(Text(u"PASSWORD", u"ID_TITLE", u"Orvik Password"));
-    m_label.Create(Text(u"PASSWORD", u"ID_INPUT_PASSWORD", u"Input Password"), SS_LEFT | WS_VISIBLE, RECT{12, 16, 110, 34},
-                   this, IDC_LABEL);
+    const QString label = Text(u"PASSWORD", u"ID_INPUT_PASSWORD", u"Input Password");
+    const QString autoConnect = Text(u"PASSWORD", u"ID_AUTO_CONNECTION", u"Auto Connection");
+    m_label.Create(label, SS_LEFT | WS_VISIBLE, RECT{12, 16, 110, 34}, this, IDC_LABEL);
     m_edit.Create(ES_AUTOHSCROLL | ES_PASSWORD | WS_VISIBLE, RECT{115, 12, 268, 34}, this, IDC_PASSWORD);
     m_edit.SetPasswordChar(u'*');
     m_edit.LimitText(kMaxTyped);
-    m_autoConnect.Create(Text(u"PASSWORD", u"ID_AUTO_CONNECTION", u"Auto Connection"),
-                         BS_AUTOCHECKBOX | WS_VISIBLE, RECT{115, 44, 268, 62}, this, IDC_AUTO_CONNECT);
+    m_autoConnect.Create(autoConnect, BS_AUTOCHECKBOX | WS_VISIBLE, RECT{115, 44, 268, 62}, this, IDC_AUTO_CONNECT);
     m_ok.Create(Text(u"CONNECTION", u"ID_CONN_OK", u"Ok"), BS_DEFPUSHBUTTON | WS_VISIBLE, RECT{108, 80, 184, 108}, this, IDOK);
     m_cancel.Create(Text(u"CONNECTION", u"ID_CONN_CANCEL", u"Cancel"), BS_PUSHBUTTON | WS_VISIBLE, RECT{192, 80, 268, 108},
                     this, IDCANCEL);
+    FitTexts(label, autoConnect);
     m_edit.SetFocus();
     return FALSE;  // the focus is set
+}
+
+void CPasswordDlg::FitTexts(const QString& label, const QString& autoConnect) {
+    // The English layout, widened where a translation needs more room.
+    const int labelWidth = std::max(98, TextWidthIn(m_label, label) + 2);
+    const int fieldLeft = 12 + labelWidth + 5;
+    const int fieldWidth = std::max(153, CheckBoxWidthFor(m_autoConnect, autoConnect));
+    const int right = fieldLeft + fieldWidth;
+    if (right == 268) return;
+    m_label.MoveWindow(12, 16, labelWidth, 18);
+    m_edit.MoveWindow(fieldLeft, 12, fieldWidth, 22);
+    m_autoConnect.MoveWindow(fieldLeft, 44, fieldWidth, 18);
+    m_ok.MoveWindow(right - 160, 80, 76, 28);
+    m_cancel.MoveWindow(right - 76, 80, 76, 28);
+    SetInitialSize(right + 12, 122);
+    if (QWidget* window = GetWidget()) window->resize(right + 12, 122);
 }
 
 void CPasswordDlg::OnOK() {

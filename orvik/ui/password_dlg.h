@@ -32,6 +32,8 @@ public:
 
 private:
     QString Text(const char16_t* section, const char16_t* key, const char16_t* defaultText);
+    // Widens the label, the fields and the dialog where the texts need it.
+    void FitTexts(const QString& label, const QString& autoConnect);
 
     std::string m_strConfigFile;
     CIniFileRead m_reader;

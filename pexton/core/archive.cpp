@@ -35,10 +35,10 @@ void CArchive::WriteString(std::u16string_view text) {
         win::StoreLE32(b, static_cast<uint32_t>(n));
         m_out.insert(m_out.end(), b, b + 4);
     }
-    for (char16_t c : text) {
-        win::StoreLE16(b, c);
-        m_out.insert(m_out.end(), b, b + 2);
-    }
+    const size_t at = m_out.size();
+    m_out.resize(at + 2 * n);
+    uint8_t* units = m_out.data() + at;
+    for (size_t i = 0; i < n; ++i) win::StoreLE16(units + 2 * i, text[i]);
 }
 
 bool CArchive::Take(size_t n, const uint8_t** p) {

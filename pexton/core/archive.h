@@ -37,6 +37,8 @@ public:
     bool ReadString(std::u16string* text);
 
     const std::vector<uint8_t>& Bytes() const { return m_out; }
+    // A storing archive starts again, keeping its buffer.
+    void Restart() { m_out.clear(); }
 
 private:
     bool Take(size_t n, const uint8_t** p);

@@ -20,6 +20,21 @@ CEventMessage& CEventMessage::operator=(const CEventMessage& other) {
     return *this;
 }
 
+CEventMessage& CEventMessage::operator=(CEventMessage&& other) noexcept {
+    if (this == &other || other.m_status > 1) return *this;
+    m_status = other.m_status;
+    m_path = std::move(other.m_path);
+    m_subject = std::move(other.m_subject);
+    m_from = std::move(other.m_from);
+    m_body = std::move(other.m_body);
+    m_displaySubject = std::move(other.m_displaySubject);
+    m_time = other.m_time;
+    m_timeText = std::move(other.m_timeText);
+    m_kind = other.m_kind;
+    m_id = other.m_id;
+    return *this;
+}
+
 int CEventMessage::Parse(std::u16string_view text) {
     constexpr auto npos = std::u16string_view::npos;
     size_t i1 = text.find(u'\n');
@@ -53,16 +68,20 @@ std::u16string CEventMessage::FormatReceivedTime(int64_t seconds) {
     return std::u16string(buf, buf + std::char_traits<char>::length(buf));
 }
 
+void CEventMessage::Store(CArchive& ar) const {
+    ar.WriteU32(m_status);
+    ar.WriteU32(m_kind);
+    ar.WriteString(m_path);
+    ar.WriteString(m_subject);
+    ar.WriteString(m_from);
+    ar.WriteString(m_body);
+    ar.WriteString(m_timeText);
+    ar.WriteI64(m_time);
+}
+
 bool CEventMessage::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar.WriteU32(m_status);
-        ar.WriteU32(m_kind);
-        ar.WriteString(m_path);
-        ar.WriteString(m_subject);
-        ar.WriteString(m_from);
-        ar.WriteString(m_body);
-        ar.WriteString(m_timeText);
-        ar.WriteI64(m_time);
+        Store(ar);
     } else {
         // Read into a scratch record so that a damaged one changes nothing.
         CEventMessage r;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pexton {
 
@@ -18,8 +19,11 @@ class CEventMessage {
 public:
     CEventMessage() = default;
     CEventMessage(const CEventMessage& other) { *this = other; }
-    // Copies every field, but only from a record whose status is 0 or 1.
+    CEventMessage(CEventMessage&& other) noexcept { *this = std::move(other); }
+    // Copies (moves) every field, but only from a record whose status is 0
+    // or 1.
     CEventMessage& operator=(const CEventMessage& other);
+    CEventMessage& operator=(CEventMessage&& other) noexcept;
     virtual ~CEventMessage() = default;
 
     // 1 when the text is a report; fills the fields and stamps the received
@@ -29,6 +33,8 @@ public:
     // time; afterwards the display subject is the subject. Loading reports
     // false when the archive runs out or is damaged.
     virtual bool Serialize(CArchive& ar);
+    // The storing half alone: the record as it is written, unchanged.
+    void Store(CArchive& ar) const;
     // Display subject := subject with the list's event words translated.
     void LocalizeSubject(const CTrayTexts& texts);
 

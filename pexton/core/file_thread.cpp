@@ -382,6 +382,18 @@ void CFileThread::OnBytesReceived(SOCKET, const uint8_t* data, size_t size, cons
     auto record = std::make_unique<CEventMessage>();
     if (!record->Parse(text)) return;
     record->m_status = 1;
+    // The report is in the box file before its connection is closed (the
+    // only answer a sender gets), whatever becomes of this process after;
+    // the server thread only announces it. What it posts is the stored
+    // record's id (m_id of an otherwise empty record): the text stays in
+    // the store.
+    if (m_pStore) {
+        auto stored = std::make_unique<CEventMessage>();
+        m_pStore->Append(std::move(*record), &stored->m_id);
+        record = std::move(stored);
+    }
+    const uint64_t now = NowMs();
+    m_lastReportMs = now ? now : 1;
     if (win::PostThreadMessage(m_nThreadID, WM_NEW_EVENT_REPORT, reinterpret_cast<win::WPARAM>(record.get()), 0))
         record.release();
 }
@@ -390,7 +402,12 @@ void CFileThread::OnNewEventReport(CEventMessage* record) {
     std::unique_ptr<CEventMessage> owned(record);
     uint64_t now = NowMs();
     m_lastReportMs = now ? now : 1;
-    if (m_pStore && owned) m_pStore->Add(*owned);
+    if (m_pStore && owned) {
+        if (owned->m_id)
+            m_pStore->AnnounceAdded(owned->m_id);
+        else
+            m_pStore->AnnounceAdded(*owned);
+    }
     if (m_pHost) m_pHost->OnReportStored();
 }
 
@@ -403,6 +420,8 @@ int CFileThread::ExitInstance() {
         std::lock_guard<std::mutex> g(m_parseLock);
         m_loopEnded = true;
     }
+    // The reports still queued are in the store already; only their notices
+    // go.
     win::MSG msg;
     while (win::PeekMessage(&msg, static_cast<win::HWND>(-1), 0, 0, win::PM_REMOVE))
         if (msg.message == WM_NEW_EVENT_REPORT) delete reinterpret_cast<CEventMessage*>(msg.wParam);

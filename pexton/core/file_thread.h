@@ -1,7 +1,8 @@
 #pragma once
 // The event-report server: CFileThread is a worker thread whose message loop
-// stores the reports its two listeners (IPv4 and IPv6, one port) receive;
-// the reader threads post each report to it as WM_NEW_EVENT_REPORT.
+// announces the reports its two listeners (IPv4 and IPv6, one port) receive;
+// a reader thread appends each report to the store, before the report's
+// connection is closed, and posts it to the loop as WM_NEW_EVENT_REPORT.
 //
 // Each listener has an accept thread and a reader thread. A connection is
 // read until its peer closes it, its buffer of 2048 bytes is full, or it has
@@ -25,7 +26,9 @@
 
 namespace pexton {
 
-// wParam: a new CEventMessage, owned by the receiver from then on.
+// wParam: a new CEventMessage, owned by the receiver from then on: a stored
+// record named by its m_id alone, or (without an id) a record to announce
+// as it is.
 constexpr win::UINT WM_NEW_EVENT_REPORT = win::WM_USER + 88;  // 1112
 constexpr size_t kReportBufferSize = 2048;
 
@@ -126,7 +129,7 @@ class CFileThread : public win::CWorkerThread, public IServerEvents {
 public:
     CFileThread();
     // Stops the listeners and ends the thread (a thread never resumed runs
-    // only to end); reports queued before that are stored.
+    // only to end); reports queued before that are announced.
     ~CFileThread() override;
 
     // Keeps store and host, then starts both listeners on the initial port.

@@ -62,14 +62,23 @@ void CHeadlessCore::LoadTexts() {
     // The language the tray program would show in this folder: the index of
     // its settings file and the language file beside it.
     CTrayConfig config;
-    if (LoadTrayConfig(m_folder, &config) == ConfigLoad::CreationFailed) return;
+    std::string problem;
+    const ConfigLoad how = LoadTrayConfig(m_folder, &config, &problem);
+    if (!problem.empty()) {
+        std::lock_guard<std::mutex> g(m_outLock);
+        m_err << "pexton: " << problem << std::endl;
+    }
+    if (how == ConfigLoad::CreationFailed) return;
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(m_folder.empty() ? "." : m_folder, ec);
     if (ec) return;
+    const std::string absolute = folder.lexically_normal().string();
     zr::CLangIniReader reader;
-    reader.SetPath(LanguageFilePath(win::Utf8ToUtf16(folder.lexically_normal().string()), config.languageIndex));
+    reader.SetPath(LanguageFilePath(win::Utf8ToUtf16(absolute), config.languageIndex));
     CTrayTexts texts = LoadTrayTexts(reader);
+    const std::string missing = MissingLanguageFileWarning(absolute, config.languageIndex);
     std::lock_guard<std::mutex> g(m_outLock);
+    if (!missing.empty()) m_err << "pexton: " << missing << std::endl;
     m_texts = std::move(texts);
 }
 

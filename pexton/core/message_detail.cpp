@@ -7,7 +7,6 @@ namespace pexton {
 namespace {
 
 constexpr std::u16string_view kDetectedSentence = u"detected that an event has been occurred.";
-constexpr std::u16string_view kDvrSentence = u"DVR detected that an event has been occurred.";
 constexpr size_t kDetectorReach = 20;
 
 std::u16string WithCrLf(std::u16string_view body) {
@@ -24,22 +23,17 @@ std::u16string WithCrLf(std::u16string_view body) {
 
 std::u16string ListBodyText(const CTrayTexts& texts, std::u16string_view body) {
     std::u16string text = WithCrLf(body);
+    // The notice's phrases, the recorder's "DVR detected ..." line wherever
+    // it stands among them.
     PhraseTable table = NoticeBodyTable(texts, body);
-    // The list knows the sentence only at the start of the body, after the
-    // recorder's own word for itself.
-    std::erase_if(table, [](const auto& e) { return e.first == kDvrSentence; });
     const std::u16string& text1 = texts.Get("MESSAGE", "TEXT1");
     const size_t sentence = text.find(kDetectedSentence);
     const std::u16string word = text.substr(0, text.find(u' '));
-    // Only right after the first word: a longer name before the sentence
-    // would be cut in two.
-    if (!text1.empty() && sentence < kDetectorReach && sentence == word.size() + 1) {
-        if (word == u"DVR") {
-            table.emplace_back(std::u16string(kDvrSentence), text1);
-        } else {
-            text.erase(0, word.size());
-            table.emplace_back(u" " + std::u16string(kDetectedSentence), ReplacePhrases(text1, {{u"DVR", word}}));
-        }
+    // A recorder that names itself otherwise is known only as the body's
+    // first word: a longer name before the sentence would be cut in two.
+    if (!text1.empty() && sentence < kDetectorReach && sentence == word.size() + 1 && word != u"DVR") {
+        text.erase(0, word.size());
+        table.emplace_back(u" " + std::u16string(kDetectedSentence), ReplacePhrases(text1, {{u"DVR", word}}));
     }
     return ReplacePhrases(text, table);
 }

@@ -17,8 +17,17 @@ constexpr KindIcon kKindIcons[] = {
     {u"Password", 8}, {u"Power", 0}, {u"Bad", 4}, {u"Text", 10},
 };
 
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// Recorders write their event words in any capitals ("POWER ON", "Power on").
 bool Contains(std::u16string_view subject, std::u16string_view word) {
-    return subject.find(word) != std::u16string_view::npos;
+    if (word.size() > subject.size()) return false;
+    for (size_t at = 0; at + word.size() <= subject.size(); ++at) {
+        size_t k = 0;
+        while (k < word.size() && FoldAscii(subject[at + k]) == FoldAscii(word[k])) ++k;
+        if (k == word.size()) return true;
+    }
+    return false;
 }
 
 // Year, month and day of a time in local time; all 0 when it cannot be

@@ -30,11 +30,12 @@ struct CMessageSearchCriteria {
 // The image of the event kind in the list's icon strip: the first of the
 // words "Motion" (3), "Video" (7), "Sensor" (12), "Disk full" (1),
 // "Password" (8), "Power" (0), "Bad" (4), "Text" (10) that occurs anywhere
-// in the subject; -1 (no icon) for a subject with none of them.
+// in the subject, whatever its capitals; -1 (no icon) for a subject with
+// none of them.
 int EventKindImage(std::u16string_view subject);
 
 // With event search on, the subject holds the word of at least one checked
-// kind; with date search on, the received time's local date lies from the
+// kind (capitals or not); with date search on, the received time's local date lies from the
 // start date's to the end date's, both included.
 bool PassesSearch(const CEventMessage& record, const CMessageSearchCriteria& criteria);
 

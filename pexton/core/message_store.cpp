@@ -1,131 +1,225 @@
 #include "pexton/core/message_store.h"
 
+#include "pexton/core/read_file.h"
+#include "platform/win/byte_order.h"
+#include "platform/win/text_codec.h"
 #include "platform/win/user_dirs.h"
+#include "platform/win/user_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
+#include <cstring>
 #include <unordered_set>
 
 namespace pexton {
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    bytes->clear();
-    char buf[65536];
-    while (ok) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+bool WriteAt(int fd, const uint8_t* bytes, size_t size, uint64_t offset, std::string* why) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        bytes->append(buf, static_cast<size_t>(n));
+        if (n <= 0) {
+            *why = std::strerror(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += static_cast<size_t>(n);
     }
-    ::close(fd);
-    return ok;
+    return true;
 }
 
-// Writes beside the target and renames, so that a failed write never
-// leaves a half-written store behind.
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string tmp = path + ".new";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tmp.c_str());
-    return false;
+std::string_view View(const std::vector<uint8_t>& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
+
+// Beyond the record cap the file may hold this many trimmed records more
+// before it is written whole again: the rewrites then cost a few records'
+// writing per report, not the whole box.
+size_t TrimmedSlack(size_t maxRecords) { return maxRecords / 4 + 16; }
 
 }  // namespace
 
 CMessageStore::CMessageStore(std::string folder, size_t maxRecords)
     : m_folder(std::move(folder)), m_maxRecords(maxRecords ? maxRecords : 1) {}
 
-std::string CMessageStore::FilePath() const {
-    return (m_folder.empty() ? std::string(".") : m_folder) + "/Messages/box1.txt";
-}
+CMessageStore::~CMessageStore() { CloseFileLocked(); }
+
+std::string CMessageStore::Folder() const { return (m_folder.empty() ? std::string(".") : m_folder) + "/Messages"; }
+
+std::string CMessageStore::FilePath() const { return Folder() + "/box1.txt"; }
 
 std::u16string CMessageStore::CreationText() const {
-    return m_pHost ? m_pHost->Texts().Get("MESSAGE", "CREATION") : std::u16string();
+    std::u16string text = m_pHost ? m_pHost->Texts().Get("MESSAGE", "CREATION") : std::u16string();
+    return text.empty() ? std::u16string(u"File creation error") : text;
+}
+
+void CMessageStore::Tell(const std::u16string& text) const {
+    if (!text.empty() && m_pHost) m_pHost->ShowMessageBox(text);
 }
 
 void CMessageStore::TrimLocked() {
     while (m_list.size() > m_maxRecords) m_list.pop_front();
 }
 
+void CMessageStore::CloseFileLocked() {
+    if (m_count) ::munmap(m_count, 4);
+    m_count = nullptr;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+bool CMessageStore::OpenForAppendLocked(uint64_t end, uint32_t records) {
+    CloseFileLocked();
+    m_fd = ::open(FilePath().c_str(), O_RDWR | O_CLOEXEC);
+    m_fileEnd = end;
+    m_fileRecords = records;
+    if (m_fd < 0) return false;
+    // The count is updated through a shared mapping: a store into the page
+    // cache, as lasting as a write when the process is killed, and one
+    // system call a record fewer. Without the mapping it is written.
+    if (end >= 4) {
+        void* map = ::mmap(nullptr, 4, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+        if (map != MAP_FAILED) m_count = static_cast<uint8_t*>(map);
+    }
+    return true;
+}
+
 int CMessageStore::Load(IStoreHost* host) {
     m_pHost = host;
-    std::string path = FilePath();
+    const std::string path = FilePath();
     std::string bytes;
-    if (!ReadWholeFile(path, &bytes)) {
-        CArchive empty;
-        empty.WriteI32(0);
-        std::string folder = (m_folder.empty() ? std::string(".") : m_folder) + "/Messages";
-        if (!win::CreateFolderWithParents(folder) || !WriteWholeFile(path, empty.Bytes()) ||
-            !ReadWholeFile(path, &bytes)) {
+    if (const int error = ReadWholeFile(path, &bytes)) {
+        win::UserFileError written;
+        // Only a missing file is made anew; one that is there but cannot be
+        // read is never written over.
+        if (error != ENOENT) {
+            written.text = "\"" + path + "\" could not be read: " + std::strerror(error);
+        } else {
+            CArchive empty;
+            empty.WriteI32(0);
+            if (!win::CreateFolderWithParents(Folder()))
+                written.text = "\"" + Folder() + "\" could not be made";
+            else if (win::WriteUserFile(path, View(empty.Bytes()), &written))
+                bytes.assign(View(empty.Bytes()));
+        }
+        if (!written.text.empty()) {
             // The language texts are not read yet at start-up.
-            if (host) host->ShowMessageBox(u"File creation error");
+            if (host) host->ShowMessageBox(u"File creation error\n" + win::Utf8ToUtf16(written.text));
             return 0;
         }
     }
     CArchive ar(bytes);
     int32_t count = 0;
     std::list<CEventMessage> loaded;
-    bool damaged = !ar.ReadI32(&count);
-    for (int32_t i = 0; i < count && !damaged; ++i) {
+    std::string why;
+    if (!ar.ReadI32(&count)) why = "it is shorter than its count";
+    for (int32_t i = 0; i < count && why.empty(); ++i) {
         CEventMessage m;
-        if (!m.Serialize(ar)) {
-            damaged = true;
-            break;
+        if (!m.Serialize(ar))
+            why = "record " + std::to_string(i + 1) + " of " + std::to_string(count) + " is cut or damaged";
+        else
+            loaded.push_back(m);
+    }
+    if (!why.empty()) {
+        if (!win::KeepDamagedFile(path, why)) {
+            if (host)
+                host->ShowMessageBox(win::Utf8ToUtf16("\"" + path + "\" is damaged (" + why +
+                                                      ") and could not be copied aside; it is left as it is."));
+            return 0;
         }
-        loaded.push_back(m);
+        if (host)
+            host->ShowMessageBox(win::Utf8ToUtf16("\"" + path + "\" is damaged (" + why + "). Its bytes are kept in \"" +
+                                                  path + ".damaged\"; the " + std::to_string(loaded.size()) +
+                                                  " records before the damage are kept."));
     }
-    if (damaged) {
-        std::vector<uint8_t> copy(bytes.begin(), bytes.end());
-        WriteWholeFile(path + ".damaged", copy);
+    std::u16string tell;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_list = std::move(loaded);
+        for (CEventMessage& m : m_list) m.m_id = NextIdLocked();
+        const uint32_t inFile = static_cast<uint32_t>(m_list.size());
+        TrimLocked();
+        // Bytes behind the counted records were never part of the box (a
+        // record cut by an end in the middle of its writing); they, a count
+        // below 0 and the damage go with a whole write.
+        if (why.empty() && ar.BytesLeft() == 0 && count >= 0) {
+            if (!OpenForAppendLocked(bytes.size(), inFile)) tell = WriteFileLocked(true);
+        } else {
+            tell = WriteFileLocked(true);
+        }
     }
-    std::lock_guard<std::mutex> g(m_lock);
-    m_list = std::move(loaded);
-    for (CEventMessage& m : m_list) m.m_id = NextIdLocked();
-    TrimLocked();
-    return 1;
-}
-
-bool CMessageStore::WriteFile(std::list<CEventMessage>& list) const {
-    CArchive ar;
-    ar.WriteI32(static_cast<int32_t>(list.size()));
-    for (CEventMessage& m : list) m.Serialize(ar);
-    std::string path = FilePath();
-    if (WriteWholeFile(path, ar.Bytes())) return true;
-    win::CreateFolderWithParents((m_folder.empty() ? std::string(".") : m_folder) + "/Messages");
-    return WriteWholeFile(path, ar.Bytes());
-}
-
-int CMessageStore::Save() {
-    std::lock_guard<std::mutex> g(m_lock);
-    std::list<CEventMessage> copy = m_list;
-    if (!WriteFile(copy)) {
-        if (m_pHost) m_pHost->ShowMessageBox(CreationText());
+    if (!tell.empty()) {
+        Tell(tell);
         return 0;
     }
     return 1;
+}
+
+std::u16string CMessageStore::FailureLocked(bool ok, const std::string& why, bool always) {
+    if (ok) {
+        m_failureShown = false;
+        return {};
+    }
+    if (m_failureShown && !always) return {};
+    m_failureShown = true;
+    return CreationText() + u"\n" + win::Utf8ToUtf16(why);
+}
+
+std::u16string CMessageStore::WriteFileLocked(bool always) {
+    CArchive ar;
+    ar.WriteI32(static_cast<int32_t>(m_list.size()));
+    for (const CEventMessage& m : m_list) m.Store(ar);
+    const std::string path = FilePath();
+    win::UserFileError error;
+    bool ok = win::WriteUserFile(path, View(ar.Bytes()), &error);
+    if (!ok && win::CreateFolderWithParents(Folder())) ok = win::WriteUserFile(path, View(ar.Bytes()), &error);
+    if (ok && !OpenForAppendLocked(ar.Bytes().size(), static_cast<uint32_t>(m_list.size()))) {
+        ok = false;
+        error.text = "\"" + path + "\" could not be opened for new records: " + std::strerror(errno);
+    }
+    return FailureLocked(ok, error.text, always);
+}
+
+bool CMessageStore::AppendLocked(const CEventMessage& record, std::u16string* tell) {
+    m_record.Restart();
+    record.Store(m_record);
+    const std::vector<uint8_t>& bytes = m_record.Bytes();
+    std::string why;
+    uint8_t count[4];
+    win::StoreLE32(count, m_fileRecords + 1);
+    // The record first, then the count that takes it in: a record cut by the
+    // process's end is never counted.
+    // After a failed write the list holds records the file lacks: the whole
+    // list goes, as soon as it can.
+    if (!m_failureShown && m_fd >= 0 && m_fileRecords < INT32_MAX &&
+        WriteAt(m_fd, bytes.data(), bytes.size(), m_fileEnd, &why) &&
+        (m_count ? (std::memcpy(m_count, count, 4), true) : WriteAt(m_fd, count, 4, 0, &why))) {
+        m_fileEnd += bytes.size();
+        ++m_fileRecords;
+        *tell = m_fileRecords > m_list.size() + TrimmedSlack(m_maxRecords) ? WriteFileLocked(false)
+                                                                           : FailureLocked(true, {}, false);
+        return true;
+    }
+    // The whole list instead; a part written behind the count goes with it.
+    *tell = WriteFileLocked(false);
+    return !m_failureShown;
+}
+
+int CMessageStore::Save() {
+    std::u16string tell;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        tell = WriteFileLocked(true);
+    }
+    Tell(tell);
+    return tell.empty() ? 1 : 0;
 }
 
 int CMessageStore::SaveAndClear() {
@@ -135,17 +229,44 @@ int CMessageStore::SaveAndClear() {
     return 1;
 }
 
-int CMessageStore::Add(const CEventMessage& record) {
+int CMessageStore::Append(CEventMessage&& record, uint64_t* id) {
+    std::u16string tell;
+    bool stored;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        m_list.push_back(record);
+        m_list.push_back(std::move(record));
         m_list.back().m_id = NextIdLocked();
+        if (id) *id = m_list.back().m_id;
+        stored = AppendLocked(m_list.back(), &tell);
         TrimLocked();
     }
-    Save();
-    if (!m_pHost || m_pHost->IsServerStopping()) return 1;
+    Tell(tell);
+    return stored ? 1 : 0;
+}
+
+void CMessageStore::AnnounceAdded(const CEventMessage& record) {
+    if (!m_pHost || m_pHost->IsServerStopping()) return;
     m_pHost->RequestListRefresh(m_dwRefreshTick);
     m_pHost->ShowNotice(NoticeText(m_pHost->Texts(), record.m_subject, record.m_from, record.m_body));
+}
+
+void CMessageStore::AnnounceAdded(uint64_t id) {
+    CEventMessage texts;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        // The newest records are at the end.
+        const auto it = std::find_if(m_list.rbegin(), m_list.rend(), [id](const CEventMessage& m) { return m.m_id == id; });
+        if (id == 0 || it == m_list.rend()) return;
+        texts.m_subject = it->m_subject;
+        texts.m_from = it->m_from;
+        texts.m_body = it->m_body;
+    }
+    AnnounceAdded(texts);
+}
+
+int CMessageStore::Add(const CEventMessage& record) {
+    Append(record);
+    AnnounceAdded(record);
     return 1;
 }
 

@@ -1,10 +1,13 @@
 #include "pexton/core/tray_config.h"
 
+#include "pexton/core/read_file.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/user_dirs.h"
+#include "platform/win/user_file.h"
 #include "platform/win/win_paths.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,66 +23,68 @@ std::string ExistingOrNew(const std::string& folder) {
     return win::ResolvePath(TrayConfigPath(folder));
 }
 
-bool WriteWords(int fd, uint32_t port, uint32_t languageIndex) {
-    uint8_t bytes[8];
-    win::StoreLE32(bytes, port);
-    win::StoreLE32(bytes + 4, languageIndex);
-    size_t done = 0;
-    while (done < sizeof bytes) {
-        ssize_t n = ::pwrite(fd, bytes + done, sizeof bytes - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Opens for writing; `create` makes folder and file when missing, `truncate`
-// empties the file first.
-bool WriteAtStart(const std::string& folder, bool create, bool truncate, uint32_t port, uint32_t languageIndex) {
-    if (create) win::CreateFolderWithParents(Base(folder) + "/Env");
+// The two words over the file's first 8 bytes, the rest as it was (nothing
+// when `fresh`); the whole file is written anew beside it and renamed over.
+bool WriteWords(const std::string& folder, bool fresh, uint32_t port, uint32_t languageIndex, std::string* problem) {
     const std::string path = ExistingOrNew(folder);
-    int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0) | (truncate ? O_TRUNC : 0);
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteWords(fd, port, languageIndex);
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    const std::string env = path.substr(0, path.rfind('/'));
+    if (!win::CreateFolderWithParents(env)) {
+        if (problem) *problem = "\"" + env + "\" could not be made";
+        return false;
+    }
+    std::string old;
+    if (!fresh && ReadWholeFile(path, &old) != 0) old.clear();
+    uint8_t words[8];
+    win::StoreLE32(words, port);
+    win::StoreLE32(words + 4, languageIndex);
+    const std::string_view rest = old.size() > 8 ? std::string_view(old).substr(8) : std::string_view();
+    win::UserFileError error;
+    if (win::WriteUserFile(path, {std::string_view(reinterpret_cast<const char*>(words), 8), rest}, &error)) return true;
+    if (problem) *problem = error.text;
+    return false;
 }
 
 }  // namespace
 
 std::string TrayConfigPath(const std::string& folder) { return Base(folder) + "/Env/config.txt"; }
 
-ConfigLoad LoadTrayConfig(const std::string& folder, CTrayConfig* config) {
+ConfigLoad LoadTrayConfig(const std::string& folder, CTrayConfig* config, std::string* problem) {
     config->port = kDefaultTrayPort;
     config->languageIndex = kNoLanguageIndex;
-    ConfigLoad how = ConfigLoad::Read;
-    int fd = ::open(ExistingOrNew(folder).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (!WriteAtStart(folder, true, true, kDefaultTrayPort, kDefaultLanguageIndex)) return ConfigLoad::CreationFailed;
-        how = ConfigLoad::Created;
-        fd = ::open(ExistingOrNew(folder).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return ConfigLoad::CreationFailed;
+    if (problem) problem->clear();
+    const std::string path = ExistingOrNew(folder);
+    std::string bytes;
+    const int error = ReadWholeFile(path, &bytes);
+    if (error == ENOENT) {
+        if (!WriteWords(folder, true, kDefaultTrayPort, kDefaultLanguageIndex, problem)) return ConfigLoad::CreationFailed;
+        config->languageIndex = kDefaultLanguageIndex;
+        return ConfigLoad::Created;
     }
-    struct stat st {};
-    uint8_t bytes[8];
-    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 8 && ::pread(fd, bytes, 8, 0) == 8;
-    ::close(fd);
-    if (read) {
-        config->port = win::LoadLE32(bytes);
-        config->languageIndex = win::LoadLE32(bytes + 4);
-        return how;
+    if (error != 0) {
+        // There but unreadable: never written over.
+        if (problem) *problem = "\"" + path + "\" could not be read: " + std::strerror(error);
+        return ConfigLoad::CreationFailed;
     }
-    // Any other length: the defaults go over its start and are used.
-    WriteAtStart(folder, false, false, kDefaultTrayPort, kDefaultLanguageIndex);
+    if (bytes.size() == 8) {
+        config->port = win::LoadLE32(reinterpret_cast<const uint8_t*>(bytes.data()));
+        config->languageIndex = win::LoadLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4);
+        return ConfigLoad::Read;
+    }
+    // Any other length: the defaults go over its start and are used; what
+    // it held is kept aside first.
     config->languageIndex = kDefaultLanguageIndex;
+    const std::string why = "it holds " + std::to_string(bytes.size()) + " bytes, not 8";
+    if (!win::KeepDamagedFile(path, why)) {
+        if (problem) *problem = "\"" + path + "\" is damaged (" + why + ") and could not be copied aside; it is left as it is";
+        return ConfigLoad::Rewritten;
+    }
+    if (!WriteWords(folder, false, kDefaultTrayPort, kDefaultLanguageIndex, problem)) return ConfigLoad::Rewritten;
+    if (problem) *problem = "\"" + path + "\" was damaged (" + why + "); port 9002 and the first language are used, and its bytes are kept in \"" + path + ".damaged\"";
     return ConfigLoad::Rewritten;
 }
 
-bool SaveTrayConfig(const std::string& folder, uint32_t port, uint32_t languageIndex) {
-    return WriteAtStart(folder, false, false, port, languageIndex) ||
-           WriteAtStart(folder, true, false, port, languageIndex);
+bool SaveTrayConfig(const std::string& folder, uint32_t port, uint32_t languageIndex, std::string* problem) {
+    return WriteWords(folder, false, port, languageIndex, problem);
 }
 
 }  // namespace pexton

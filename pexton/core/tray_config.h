@@ -28,12 +28,16 @@ enum class ConfigLoad {
 std::string TrayConfigPath(const std::string& folder);
 
 // Reads the file, making it (and the folder Env) when it is missing; a file
-// of another length gets the defaults over its first 8 bytes and they are
-// used. *config is set in every case.
-ConfigLoad LoadTrayConfig(const std::string& folder, CTrayConfig* config);
+// of another length is kept as config.txt.damaged, gets the defaults over
+// its first 8 bytes and they are used. *config is set in every case.
+// *problem: what the user is to be told (a write that failed, a damaged
+// file kept aside); empty when all went well. Every write replaces the file
+// whole (win::WriteUserFile), so a failed one leaves the old bytes.
+ConfigLoad LoadTrayConfig(const std::string& folder, CTrayConfig* config, std::string* problem = nullptr);
 
 // Writes both words over the file's first 8 bytes (the rest stays), making
-// folder and file when needed; false when it cannot be written.
-bool SaveTrayConfig(const std::string& folder, uint32_t port, uint32_t languageIndex);
+// folder and file when needed; false, with *problem naming the file and the
+// cause, when it cannot be written.
+bool SaveTrayConfig(const std::string& folder, uint32_t port, uint32_t languageIndex, std::string* problem = nullptr);
 
 }  // namespace pexton

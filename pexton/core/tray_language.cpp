@@ -2,30 +2,16 @@
 
 #include "common/language/lang_ini_reader.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/win_paths.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace pexton {
 
-const std::array<TrayLanguage, kTrayLanguageCount> kTrayLanguages = {{
-    {"\\english.ini", 32829, "ENGLISH"},
-    {"\\japanese.ini", 32830, "JAPANESE"},
-    {"\\korean.ini", 32831, "KOREAN"},
-    {"\\chinese.ini", 32834, "CHINESE"},
-    {"\\portuguese.ini", 32836, "PORTUGUESE"},
-    {"\\spanish.ini", 32838, "SPANISH"},
-    {"\\turkish.ini", 32842, "TURKISH"},
-    {"\\russian.ini", 32841, "RUSSIAN"},
-    {"\\italian.ini", 32844, "ITALIAN"},
-    {"\\german.ini", 32846, "GERMAN"},
-    {"\\polish.ini", 32848, "POLISH"},
-    {"\\french.ini", 32850, "FRENCH"},
-    {"\\dutch.ini", 32852, "DUTCH"},
-    {"\\swedish.ini", 32854, "SWEDISH"},
-    {"\\czech.ini", 32856, "CZECH"},
-}};
+namespace {
 
-const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys = {{
+constexpr TrayTextKey kFixedTextKeys[] = {
     {"NOTIFYDLG", "SUBJECT"}, {"NOTIFYDLG", "EVENTREPORT"}, {"NOTIFYDLG", "FROM"}, {"NOTIFYDLG", "MESSAGE"},
     {"NOTIFYDLG", "EVENTTIME"}, {"NOTIFYDLG", "EVENTTYPE"}, {"NOTIFYDLG", "CAMERACHANNEL"},
 
@@ -57,21 +43,29 @@ const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys = {{
     {"ABOUT", "TITLE"}, {"ABOUT", "PEXTON_VERSION"},
 
     {"MENU", "CHECK"}, {"MENU", "ABOUT"}, {"MENU", "EXIT"}, {"MENU", "LANGUAGE"},
-    {"MENU", "ENGLISH"}, {"MENU", "JAPANESE"}, {"MENU", "KOREAN"}, {"MENU", "CHINESE"},
-    {"MENU", "PORTUGUESE"}, {"MENU", "SPANISH"}, {"MENU", "TURKISH"}, {"MENU", "RUSSIAN"},
-    {"MENU", "ITALIAN"}, {"MENU", "GERMAN"}, {"MENU", "POLISH"}, {"MENU", "FRENCH"},
-    {"MENU", "DUTCH"}, {"MENU", "SWEDISH"}, {"MENU", "CZECH"},
-}};
+};
+static_assert(std::size(kFixedTextKeys) == kTrayFixedTextCount);
+
+constexpr std::array<TrayTextKey, kTrayTextCount> AllTextKeys() {
+    std::array<TrayTextKey, kTrayTextCount> keys{};
+    size_t n = 0;
+    for (const TrayTextKey& k : kFixedTextKeys) keys[n++] = k;
+    for (const zr::LanguageRow& row : kTrayLanguages) keys[n++] = {"MENU", row.ownKey};
+    return keys;
+}
+
+}  // namespace
+
+const std::array<TrayTextKey, kTrayTextCount> kTrayTextKeys = AllTextKeys();
 
 int LanguageIndexOfCommand(uint32_t command) {
-    for (size_t i = 0; i < kTrayLanguages.size(); ++i)
-        if (kTrayLanguages[i].command == command) return static_cast<int>(i);
-    return -1;
+    const zr::LanguageRow* row = zr::LanguageRowOfTrayCommand(command);
+    return row ? static_cast<int>(row->index) : -1;
 }
 
 std::u16string LanguageFilePath(const std::u16string& workingFolder, uint32_t languageIndex) {
     if (languageIndex >= kTrayLanguages.size()) return std::u16string();
-    return workingFolder + win::Utf8ToUtf16(kTrayLanguages[languageIndex].file);
+    return workingFolder + u"\\" + win::Utf8ToUtf16(kTrayLanguages[languageIndex].ownFile);
 }
 
 namespace {
@@ -84,6 +78,9 @@ struct TrayTextDefault {
 };
 constexpr TrayTextDefault kTrayTextDefaults[] = {
     {"ABOUT", "PEXTON_VERSION", kDefaultVersionLabel},
+    // A notice without its labels cannot be read.
+    {"NOTIFYDLG", "SUBJECT", u"Subject : "},
+    {"NOTIFYDLG", "FROM", u"From : "},
     {"MESSAGE", "YES", u"Yes"},
     {"MESSAGE", "NO", u"No"},
 };
@@ -104,6 +101,22 @@ CTrayTexts LoadTrayTexts(zr::CLangIniReader& reader) {
         texts.Set(k.section, k.key, text);
     }
     return texts;
+}
+
+std::string MissingLanguageFileWarning(const std::string& workingFolder, uint32_t languageIndex) {
+    const std::string file = win::Utf16ToUtf8(LanguageFilePath(win::Utf8ToUtf16(workingFolder), languageIndex));
+    std::error_code ec;
+    if (file.empty())
+        return "The settings file names language " + std::to_string(languageIndex) +
+               ", which the tray program does not have: its menu and notices show no texts of a language.";
+    if (const auto found = win::FindPathNoCase(win::MapWindowsPath(file)); found && std::filesystem::is_regular_file(*found, ec))
+        return std::string();
+    const size_t slash = file.find_last_of('\\');
+    const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string what = languageIndex == 0 ? "language files (" + name + " and the others) are"
+                                                : "language file " + name + " is";
+    return "The tray program's " + what + " missing from \"" + workingFolder +
+           "\": its menu and notices stay without their texts until they are put back.";
 }
 
 }  // namespace pexton

@@ -458,7 +458,9 @@ win::WPARAM NewReport(const std::string& subject) {
     return reinterpret_cast<win::WPARAM>(r);
 }
 
-TEST_F(FileThreadTest, ReportsPostedFromAnyThreadAreStoredAndNoneIsLeaked) {
+// The reader threads store each report before they post it: the thread
+// only announces what it is sent.
+TEST_F(FileThreadTest, ReportsPostedFromAnyThreadAreAnnouncedAndNoneIsLeaked) {
     {
         auto t = NewThread();
         // Queued while suspended, by a thread that knows only the id.
@@ -466,21 +468,18 @@ TEST_F(FileThreadTest, ReportsPostedFromAnyThreadAreStoredAndNoneIsLeaked) {
         std::thread poster([id] { EXPECT_TRUE(win::PostThreadMessage(id, WM_NEW_EVENT_REPORT, NewReport("one"), 0)); });
         poster.join();
         ASSERT_TRUE(t->PostThreadMessage(win::WM_QUIT, 0, 0));
-        ASSERT_TRUE(t->PostThreadMessage(WM_NEW_EVENT_REPORT, NewReport("after quit"), 0));  // freed, not stored
+        ASSERT_TRUE(t->PostThreadMessage(WM_NEW_EVENT_REPORT, NewReport("after quit"), 0));  // freed, not announced
         EXPECT_EQ(t->ResumeThread(), 1u);
         ASSERT_TRUE(t->Join(win::INFINITE));
         EXPECT_FALSE(win::PostThreadMessage(id, WM_NEW_EVENT_REPORT, 0, 0));
     }
     {
-        // Destroyed without ever being resumed: what it was sent is still stored.
+        // Destroyed without ever being resumed: what it was sent is still announced.
         auto t = NewThread();
         ASSERT_TRUE(t->PostThreadMessage(WM_NEW_EVENT_REPORT, NewReport("two"), 0));
     }
     EXPECT_EQ(host_.stored.load(), 2);
-    auto list = store_.GetCopy();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list.front().m_subject, u"one");
-    EXPECT_EQ(list.back().m_subject, u"two");
+    EXPECT_TRUE(store_.GetCopy().empty());
 }
 
 }  // namespace

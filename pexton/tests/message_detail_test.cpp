@@ -30,9 +30,10 @@ TEST(ListBodyText, PhrasesAndTheDetectorSentence) {
         {u"DVR detected that an event has been occurred.\nCamera Channel 3",
          u"Het DVR meldt een gebeurtenis.\r\nKanaal 3"},
         {u"Front Gate NVR detected that an event has been occurred.", u"Front Gate NVR detected that an event has been occurred."},
-        // The sentence well inside the body is left as it stands.
-        {u"Camera Channel 3 DVR detected that an event has been occurred.",
-         u"Kanaal 3 DVR detected that an event has been occurred."},
+        // The recorder's own line, as its notice shows it, wherever it stands.
+        {u"Camera Channel 3 DVR detected that an event has been occurred.", u"Kanaal 3 Het DVR meldt een gebeurtenis."},
+        {u"Message : DVR detected that an event has been occurred.\nCamera Channel : 3\n",
+         u"Bericht : Het DVR meldt een gebeurtenis.\r\nKanaal : 3\r\n"},
         {u"Message\nSensor On 2, Sensor 3\n", u"Bericht\r\nSensor aan 2, Voeler 3\r\n"},
         {u"HDD1 and Internal HDD2", u"HDD1 and Intern 2"},
         {u"HDD1 only", u"Schijf A only"},

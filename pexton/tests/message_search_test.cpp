@@ -24,7 +24,9 @@ TEST(EventKindImage, FirstWordOfTheTableAnywhereInTheSubject) {
         {u"Motion and Video", 3},  // the table's order decides, not the subject's
         {u"Video Text", 7},
         {u"Event Report", -1},
-        {u"motion detected", -1},  // words match case-sensitively
+        {u"motion detected", 3},  // whatever the capitals
+        {u"Lobby POWER ON", 0},
+        {u"DISK FULL", 1},
         {u"", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(EventKindImage(c.subject), c.image) << std::string(c.subject.begin(), c.subject.end());
@@ -71,6 +73,7 @@ TEST(PassesSearch, EventKinds) {
         {&CMessageSearchCriteria::sensor, u"Sensor On"}, {&CMessageSearchCriteria::diskFull, u"Disk full"},
         {&CMessageSearchCriteria::video, u"Video loss"}, {&CMessageSearchCriteria::password, u"Password"},
         {&CMessageSearchCriteria::power, u"Power off"},  {&CMessageSearchCriteria::badDisk, u"BadHDD"},
+        {&CMessageSearchCriteria::power, u"Lobby POWER ON"}, {&CMessageSearchCriteria::motion, u"gate motion"},
     };
     for (const auto& k : kinds) {
         CMessageSearchCriteria c = noKind;

@@ -1,9 +1,15 @@
 #include "pexton/core/message_store.h"
 #include "pexton/tests/test_support.h"
+#include "testing/support/file_size_limit.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/user_file.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,7 +113,9 @@ TEST_F(StoreTest, UncreatableFileFailsLoad) {
     CMessageStore store(dir_);
     EXPECT_EQ(store.Load(&host_), 0);
     ASSERT_EQ(host_.boxes.size(), 1u);
-    EXPECT_EQ(host_.boxes[0], u"File creation error");
+    EXPECT_EQ(host_.boxes[0].rfind(u"File creation error\n\"" + win::Utf8ToUtf16(BoxPath()) + u"\"", 0), 0u)
+        << win::Utf16ToUtf8(host_.boxes[0]);
+    EXPECT_TRUE(fs::is_directory(BoxPath()));
 }
 
 TEST_F(StoreTest, AddSavesAndNotifiesAndRoundTrips) {
@@ -135,6 +143,86 @@ TEST_F(StoreTest, AddSavesAndNotifiesAndRoundTrips) {
     EXPECT_EQ(r.m_time, a.m_time);
     EXPECT_EQ(r.m_timeText, a.m_timeText);
     EXPECT_EQ(list.back().m_subject, u"Video loss");
+}
+
+// A new record is appended to the same file (no whole write), and the file
+// reads byte for byte as a whole write of the list would.
+TEST_F(StoreTest, RecordsAreAppendedInTheFilesOwnFormat) {
+    CMessageStore store(dir_);
+    ASSERT_EQ(store.Load(&host_), 1);
+    struct stat first {};
+    ASSERT_EQ(::stat(BoxPath().c_str(), &first), 0);
+    std::vector<CEventMessage> added;
+    for (const char16_t* subject : {u"Motion Detected", u"Video loss", u"Sensor On"}) {
+        added.push_back(Record(subject));
+        ASSERT_EQ(store.Append(added.back()), 1);
+        struct stat now {};
+        ASSERT_EQ(::stat(BoxPath().c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, first.st_ino) << "the file was replaced, not appended to";
+    }
+    CArchive whole;
+    whole.WriteI32(static_cast<int32_t>(added.size()));
+    for (CEventMessage& m : added) m.Serialize(whole);
+    EXPECT_EQ(ReadBox(), std::string(whole.Bytes().begin(), whole.Bytes().end()));
+    EXPECT_TRUE(host_.notices.empty());  // Append alone announces nothing
+}
+
+// Beyond the cap the file keeps trimmed records for a while and is written
+// whole now and then; whatever it holds loads as the newest `cap` records.
+TEST_F(StoreTest, TrimmedRecordsLeaveTheFileInBatches) {
+    const size_t cap = 8;
+    CMessageStore store(dir_, cap);
+    ASSERT_EQ(store.Load(&host_), 1);
+    size_t wholeWrites = 0;
+    struct stat last {};
+    ::stat(BoxPath().c_str(), &last);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(store.Append(Record(u"n" + win::Utf8ToUtf16(std::to_string(i)))), 1);
+        struct stat now {};
+        ASSERT_EQ(::stat(BoxPath().c_str(), &now), 0);
+        if (now.st_ino != last.st_ino) ++wholeWrites;
+        last = now;
+        CMessageStore reader(dir_, cap);
+        ASSERT_EQ(reader.Load(nullptr), 1);
+        const auto list = reader.GetCopy();
+        ASSERT_EQ(list.size(), std::min<size_t>(cap, i + 1));
+        EXPECT_EQ(list.back().m_subject, u"n" + win::Utf8ToUtf16(std::to_string(i)));
+    }
+    EXPECT_GT(wholeWrites, 0u);
+    EXPECT_LT(wholeWrites, 10u);
+}
+
+// A disc that refuses the box's growth: each record that does not fit is
+// reported (the user told once until a write succeeds again), the file keeps
+// every record written before, whole and counted.
+TEST_F(StoreTest, AppendsThatTheDiscRefusesAreToldOnceAndLoseNothingStored) {
+    host_.texts.Set("MESSAGE", "CREATION", u"cannot create");
+    CMessageStore store(dir_);
+    ASSERT_EQ(store.Load(&host_), 1);
+    ASSERT_EQ(store.Append(Record(u"fits")), 1);
+    const std::string before = ReadBox();
+    {
+        testutil::FileSizeLimit limit(before.size() + 8);
+        EXPECT_EQ(store.Append(Record(u"too much")), 0);
+        EXPECT_EQ(store.Append(Record(u"too much again")), 0);
+    }
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].rfind(u"cannot create\n", 0), 0u) << win::Utf16ToUtf8(host_.boxes[0]);
+    // Read as a reader of the format reads it (a second store would mend
+    // the file under the first one).
+    const std::string after = ReadBox();
+    CArchive ar(after);
+    int32_t count = 0;
+    ASSERT_TRUE(ar.ReadI32(&count));
+    ASSERT_EQ(count, 1);
+    CEventMessage first;
+    ASSERT_TRUE(first.Serialize(ar));
+    EXPECT_EQ(first.m_subject, u"fits");
+    // Room again: the next record brings the whole list to the file.
+    ASSERT_EQ(store.Append(Record(u"later")), 1);
+    CMessageStore again(dir_);
+    ASSERT_EQ(again.Load(nullptr), 1);
+    EXPECT_EQ(again.GetCopy().size(), 4u);
 }
 
 TEST_F(StoreTest, NoNoticeWhileStopping) {
@@ -213,8 +301,10 @@ TEST_F(StoreTest, DamagedFilesKeepWhatIsWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(BoxPath() + ".damaged");
+        // A folder of its own: a damaged file is kept once per path and run.
+        dir_ = test::MakeTempFolder("store");
         WriteBox(c.file);
+        host_.boxes.clear();
         CMessageStore store(dir_);
         ASSERT_EQ(store.Load(&host_), 1);
         auto list = store.GetCopy();
@@ -222,7 +312,26 @@ TEST_F(StoreTest, DamagedFilesKeepWhatIsWhole) {
         if (c.records) {
             EXPECT_EQ(list.front().m_subject, u"A");
         }
-        EXPECT_EQ(fs::exists(BoxPath() + ".damaged"), c.damaged);
+        ASSERT_EQ(fs::exists(BoxPath() + ".damaged"), c.damaged);
+        if (c.damaged) {
+            // Its bytes as they were, the user told where, the box whole again.
+            std::ifstream in(BoxPath() + ".damaged", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.file);
+            ASSERT_EQ(host_.boxes.size(), 1u);
+            EXPECT_NE(host_.boxes[0].find(win::Utf8ToUtf16(BoxPath() + ".damaged")), std::u16string::npos);
+        }
+        CArchive whole;
+        whole.WriteI32(static_cast<int32_t>(list.size()));
+        for (CEventMessage& m : list) m.Serialize(whole);
+        if (c.damaged) {
+            EXPECT_EQ(ReadBox(), std::string(whole.Bytes().begin(), whole.Bytes().end()));
+        }
+        // What loads is what the box holds from now on, and new records follow it.
+        store.Append(Record(u"next"));
+        CMessageStore again(dir_);
+        ASSERT_EQ(again.Load(&host_), 1);
+        EXPECT_EQ(again.GetCopy().size(), c.records + 1);
+        fs::remove_all(dir_);
     }
 }
 
@@ -292,17 +401,26 @@ TEST_F(StoreTest, HandedBackListsKeepTheirIdsAndGetNewOnesWhereMissing) {
     EXPECT_TRUE(b != kept && c != kept && b != c && b != 0 && c != 0);
 }
 
-TEST_F(StoreTest, FailedSaveKeepsListAndShowsCreationText) {
+TEST_F(StoreTest, FailedSaveKeepsListAndFileAndShowsCreationText) {
     host_.texts.Set("MESSAGE", "CREATION", u"cannot create");
     CMessageStore store(dir_);
     ASSERT_EQ(store.Load(&host_), 1);
     store.Add(Record(u"a"));
-    fs::remove_all(dir_ + "/Messages");
-    fs::create_directories(dir_ + "/Messages/box1.txt.new/x");  // blocks the write
+    store.Add(Record(u"b"));
+    const std::string before = ReadBox();
+    win::SetUserFileFault([](const std::string&) { return ENOSPC; });
+    std::list<CEventMessage> list = store.GetCopy();
+    list.pop_front();
+    EXPECT_EQ(store.ReplaceAndSave(list), 0);
     EXPECT_EQ(store.SaveAndClear(), 0);
+    win::SetUserFileFault({});
     EXPECT_EQ(store.GetCopy().size(), 1u);
-    ASSERT_FALSE(host_.boxes.empty());
-    EXPECT_EQ(host_.boxes.back(), u"cannot create");
+    EXPECT_EQ(ReadBox(), before);
+    // Each of the user's saves is told, naming the file and the cause.
+    ASSERT_EQ(host_.boxes.size(), 2u);
+    EXPECT_EQ(host_.boxes.back().rfind(u"cannot create\n\"" + win::Utf8ToUtf16(BoxPath()) + u"\"", 0), 0u)
+        << win::Utf16ToUtf8(host_.boxes.back());
+    EXPECT_NE(host_.boxes.back().find(u"No space left on device"), std::u16string::npos);
 }
 
 }  // namespace

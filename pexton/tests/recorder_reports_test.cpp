@@ -31,14 +31,8 @@ TEST(RecorderReports, TheHeadlessProgramStoresAndPrintsWhatTkRecorderPushes) {
     testutil::CChildProgram tray({"./pexton", "--headless", "--port", "0", "--folder", folder.path()},
                                  folder / "pexton.out");
     ASSERT_TRUE(tray.Started());
-    const std::string listening = "listening on port ";
-    ASSERT_TRUE(tray.WaitForOutput([&](const std::string& out) {
-        const size_t at = out.find(listening);
-        return at != std::string::npos && out.find('\n', at) != std::string::npos;
-    })) << tray.Output();
-    const std::string out = tray.Output();
-    const size_t at = out.find(listening) + listening.size();
-    const std::string port = out.substr(at, out.find('\n', at) - at);
+    const std::string port = test::ListeningPort(tray);
+    ASSERT_FALSE(port.empty()) << tray.Output();
 
     const struct {
         const char* report;
@@ -88,6 +82,63 @@ TEST(RecorderReports, TheHeadlessProgramStoresAndPrintsWhatTkRecorderPushes) {
     subjects.sort();
     expected.sort();
     EXPECT_EQ(subjects, expected);
+}
+
+// Without any language file the headless program says so on its error
+// output and its notices keep their "Subject" and "From" labels.
+TEST(RecorderReports, WithoutLanguageFilesTheHeadlessProgramWarnsAndKeepsItsLabels) {
+    testutil::TempFolder folder("pexton-nolanguage");
+    testutil::CChildProgram tray({"./pexton", "--headless", "--port", "0", "--folder", folder.path()},
+                                 folder / "pexton.out", folder / "pexton.err");
+    ASSERT_TRUE(tray.Started());
+    const std::string port = test::ListeningPort(tray);
+    ASSERT_FALSE(port.empty()) << tray.Output();
+
+    testutil::CChildProgram recorder({"./tk-recorder", "--port", "0", "--cameras", "4", "--event-report-to",
+                                      "127.0.0.1:" + port, "--event-report-from", "Lager", "--event-report", "0, motion, 3"},
+                                     folder / "tk-recorder.out");
+    ASSERT_TRUE(recorder.Started());
+    ASSERT_TRUE(tray.WaitForOutput([&](const std::string& o) { return o.find("notice:") != std::string::npos && o.find("Camera Channel") != std::string::npos; }))
+        << tray.Output();
+    recorder.Stop();
+    EXPECT_EQ(tray.Stop(), 0) << tray.Output();
+    EXPECT_NE(tray.Output().find("notice:\n Subject : Event Report : Motion Detected\n From : Lager\n"), std::string::npos)
+        << tray.Output();
+    EXPECT_NE(tray.ErrorOutput().find("pexton: The tray program's language files (english.ini and the others) are missing from \"" +
+                                      folder.path()),
+              std::string::npos)
+        << tray.ErrorOutput();
+}
+
+// A damaged box at start: the program starts, says which file and where its
+// bytes are kept, keeps the whole records before the damage and stores on.
+TEST(RecorderReports, ADamagedBoxIsKeptAsideAndTheProgramStarts) {
+    testutil::TempFolder folder("pexton-damaged");
+    CEventMessage whole;
+    ASSERT_EQ(whole.Parse(u"Subject: Motion Detected\nFrom: Gate\nbody"), 1);
+    CArchive ar;
+    ar.WriteI32(3);  // three counted, one there, then a cut one
+    whole.Serialize(ar);
+    std::string bytes(ar.Bytes().begin(), ar.Bytes().end());
+    bytes += bytes.substr(4, 9);
+    testutil::WriteBytes(folder / "Messages/box1.txt", bytes);
+
+    testutil::CChildProgram tray({"./pexton", "--headless", "--port", "0", "--folder", folder.path()},
+                                 folder / "pexton.out", folder / "pexton.err");
+    ASSERT_TRUE(tray.Started());
+    ASSERT_TRUE(tray.WaitForOutput([](const std::string& out) { return out.find("listening on port ") != std::string::npos; }))
+        << tray.Output() << tray.ErrorOutput();
+    EXPECT_EQ(tray.Stop(), 0);
+    const std::string box = folder / "Messages/box1.txt";
+    EXPECT_NE(tray.ErrorOutput().find("pexton: \"" + box + "\" is damaged (record 2 of 3 is cut or damaged). Its bytes are kept in \"" +
+                                      box + ".damaged\""),
+              std::string::npos)
+        << tray.ErrorOutput();
+    EXPECT_EQ(testutil::ReadBytes(box + ".damaged"), bytes);
+    CMessageStore stored(folder.path());
+    ASSERT_EQ(stored.Load(nullptr), 1);
+    ASSERT_EQ(stored.GetCopy().size(), 1u);
+    EXPECT_EQ(stored.GetCopy().front().m_subject, u"Motion Detected");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the tray program's tests.
 #include "pexton/core/message_store.h"
+#include "testing/support/child_program.h"
 #include "testing/support/temp_folder.h"
 
 #include <ctime>
@@ -34,6 +35,20 @@ inline std::string ConfigFileBytes(uint32_t port, uint32_t languageIndex) {
         bytes[4 + i] = static_cast<char>((languageIndex >> (8 * i)) & 0xFF);
     }
     return bytes;
+}
+
+// The port a started headless program prints that it listens on; empty
+// when it printed none in time.
+inline std::string ListeningPort(const testutil::CChildProgram& tray) {
+    const std::string listening = "listening on port ";
+    std::string port;
+    tray.WaitForOutput([&](const std::string& out) {
+        const size_t at = out.find(listening);
+        const size_t end = at == std::string::npos ? at : out.find('\n', at);
+        if (end != std::string::npos) port = out.substr(at + listening.size(), end - at - listening.size());
+        return !port.empty();
+    });
+    return port;
 }
 
 // Records what the store asks of the program around it.

@@ -4,6 +4,10 @@
 #include "pexton/tests/test_support.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/temp_folder.h"
+#include "platform/win/user_file.h"
+
+#include <cerrno>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +43,29 @@ TEST(TrayConfig, LoadMakesOrMendsTheFile) {
         EXPECT_EQ(config.port, c.port) << c.name;
         EXPECT_EQ(config.languageIndex, c.language) << c.name;
         EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt"), c.after) << c.name;
+        // A file of another length is kept as it was before it is mended.
+        EXPECT_EQ(std::filesystem::exists(folder / "Env/config.txt.damaged"), c.expected == ConfigLoad::Rewritten) << c.name;
+        if (c.expected == ConfigLoad::Rewritten) {
+            EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt.damaged"), c.bytes) << c.name;
+        }
     }
+}
+
+// A write that fails leaves the old bytes and says which file and why.
+TEST(TrayConfig, FailedWritesKeepTheOldBytesAndSaySo) {
+    testutil::TempFolder folder("pexton-config");
+    testutil::WriteBytes(folder / "Env/config.txt", test::ConfigFileBytes(7001, 3) + "TAIL");
+    // The settings file's own writes fail; its damaged copy can be made.
+    win::SetUserFileFault([](const std::string& path) { return path.ends_with("/config.txt") ? EIO : 0; });
+    std::string problem;
+    CTrayConfig config;
+    EXPECT_EQ(LoadTrayConfig(folder.path(), &config, &problem), ConfigLoad::Rewritten);
+    EXPECT_NE(problem.find("Env/config.txt\" could not be written: Input/output error"), std::string::npos) << problem;
+    problem.clear();
+    EXPECT_FALSE(SaveTrayConfig(folder.path(), 7002, 4, &problem));
+    win::SetUserFileFault({});
+    EXPECT_NE(problem.find("config.txt\" could not be written"), std::string::npos) << problem;
+    EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt"), test::ConfigFileBytes(7001, 3) + "TAIL");
 }
 
 TEST(TrayConfig, TwelveByteFileIsRewrittenAtEveryStart) {

@@ -38,7 +38,7 @@ TEST(TrayLanguage, TextKeysAreDistinct) {
         EXPECT_TRUE(seen.insert(std::string(k.section) + "/" + k.key).second) << k.section << "/" << k.key;
 }
 
-TEST(TrayLanguage, MissingFileGivesEmptyTextsButTheVersionLabelAndTheAnswers) {
+TEST(TrayLanguage, MissingFileGivesEmptyTextsButTheVersionLabelTheAnswersAndTheNoticeLabels) {
     testutil::TempFolder folder("pexton-texts");
     zr::CLangIniReader reader;
     for (const std::u16string& path : {std::u16string(), win::Utf8ToUtf16(folder.path()) + u"\\english.ini"}) {
@@ -49,6 +49,8 @@ TEST(TrayLanguage, MissingFileGivesEmptyTextsButTheVersionLabelAndTheAnswers) {
             const std::u16string expected = name == "ABOUT/PEXTON_VERSION" ? u"Pexton Version"
                                             : name == "MESSAGE/YES"         ? u"Yes"
                                             : name == "MESSAGE/NO"          ? u"No"
+                                            : name == "NOTIFYDLG/SUBJECT"   ? u"Subject : "
+                                            : name == "NOTIFYDLG/FROM"      ? u"From : "
                                                                             : u"";
             EXPECT_EQ(texts.Get(k.section, k.key), expected) << name;
         }
@@ -70,8 +72,8 @@ TEST(TrayLanguage, TextsComeFromTheChosenFile) {
 
 TEST(TrayLanguage, EveryDataFileHasEveryKey) {
     const std::filesystem::path data = std::filesystem::path(ZR_SOURCE_DIR) / "data";
-    for (const TrayLanguage& language : kTrayLanguages) {
-        const std::string file = (data / (language.file + 1)).string();
+    for (const zr::LanguageRow& language : kTrayLanguages) {
+        const std::string file = (data / language.ownFile).string();
         ASSERT_TRUE(std::filesystem::exists(file)) << file;
         for (const TrayTextKey& k : kTrayTextKeys) {
             const std::string value = win::GetProfileTextUtf8(file, k.section, k.key, "\x01missing");

@@ -40,6 +40,20 @@ void CMessageListCtrl::Init(const std::list<CEventMessage>& records, CMessageLis
     SetItems(records);
 }
 
+void CMessageListCtrl::ApplyTexts() {
+    const int selected = SelectedRow();
+    int widths[kColumns];
+    for (int c = 0; c < kColumns; ++c) widths[c] = GetColumnWidth(c);
+    while (GetColumnCount() > 0) DeleteColumn(0);
+    for (int c = 0; c < kColumns; ++c)
+        InsertColumn(c, m_pOwner->GetCore().Text("MESSAGEBOXDLG", kColumnSpecs[c].key), ui::LVCFMT_LEFT,
+                     widths[c] > 0 ? widths[c] : kColumnSpecs[c].width);
+    const CTrayTexts& texts = m_pOwner->GetCore().GetTexts();
+    for (CEventMessage& r : m_shown) r.LocalizeSubject(texts);
+    if (!m_shown.empty()) RedrawItems(0, static_cast<int>(m_shown.size()) - 1);
+    if (selected >= 0) SetItemState(selected, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+}
+
 void CMessageListCtrl::Assign(const std::list<CEventMessage>& records) { m_all.assign(records.begin(), records.end()); }
 
 void CMessageListCtrl::SetItems(const std::list<CEventMessage>& records) {

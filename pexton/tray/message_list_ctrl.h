@@ -26,6 +26,9 @@ public:
     void Init(const std::list<CEventMessage>& records, CMessageListDlg* owner);
     // All records := `records`, then Rebuild.
     void SetItems(const std::list<CEventMessage>& records);
+    // The column headings and the rows' subjects in the core's texts, rows
+    // and order kept.
+    void ApplyTexts();
     // Sorts every record later first and shows those that pass the search
     // (all of them outside search mode). Does nothing while rebuilding.
     void Rebuild();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPalette>
 
+#include <array>
 #include <optional>
 
 namespace pexton {
@@ -25,6 +26,34 @@ const QColor kButtonColour(102, 102, 204);
 const QColor kDetailColour(240, 240, 240);
 
 }  // namespace
+
+std::array<CMessageListDlg::ButtonSpec, 5> CMessageListDlg::Buttons() {
+    return {{
+        {m_btnPort, m_bmpPort, IDC_LIST_PORT, ListButton::Port},
+        {m_btnSearch, m_bmpSearch, IDC_LIST_SEARCH, ListButton::Search},
+        {m_btnRefresh, m_bmpRefresh, IDC_LIST_REFRESH, ListButton::Refresh},
+        {m_btnDelete, m_bmpDelete, IDC_LIST_DELETE, ListButton::Delete},
+        {m_btnClose, m_bmpClose, IDC_LIST_CLOSE, ListButton::Close},
+    }};
+}
+
+void CMessageListDlg::LoadButtonBitmaps() {
+    for (const ButtonSpec& b : Buttons()) {
+        b.bitmap.FromImage(LoadPextonBitmap(ListButtonBitmapId(m_core.GetLanguageIndex(), b.kind)));
+        b.button.SetBitmap(&b.bitmap);
+    }
+}
+
+void CMessageListDlg::ApplyLanguage() {
+    if (!IsWindow()) return;
+    SetWindowText(m_core.Text("MESSAGEBOXDLG", "TITLE"));
+    LoadButtonBitmaps();
+    m_listCtrl.ApplyTexts();
+    std::vector<CEventMessage> shown;
+    for (const CEventMessage& r : m_listCtrl.GetShownRecords())
+        if (m_detailId && r.m_id == m_detailId) shown.push_back(r);
+    if (m_detailId) ShowDetailOf(shown);
+}
 
 CMessageListDlg::CMessageListDlg(CTrayCore& core) : ui::CDialog(IDD_MESSAGE_LIST), m_core(core) {
     SetInitialSize(kWidth, kHeight);
@@ -68,28 +97,14 @@ win::BOOL CMessageListDlg::OnInitDialog() {
         label->setPalette(p);
         label->setAutoFillBackground(true);
     }
-    struct ButtonSpec {
-        ui::CButton& button;
-        ui::CBitmap& bitmap;
-        win::UINT id;
-        ListButton kind;
-    };
-    const ButtonSpec buttons[] = {
-        {m_btnPort, m_bmpPort, IDC_LIST_PORT, ListButton::Port},
-        {m_btnSearch, m_bmpSearch, IDC_LIST_SEARCH, ListButton::Search},
-        {m_btnRefresh, m_bmpRefresh, IDC_LIST_REFRESH, ListButton::Refresh},
-        {m_btnDelete, m_bmpDelete, IDC_LIST_DELETE, ListButton::Delete},
-        {m_btnClose, m_bmpClose, IDC_LIST_CLOSE, ListButton::Close},
-    };
     QPalette buttonPalette = palette;
     buttonPalette.setColor(QPalette::Button, kButtonColour);
     buttonPalette.setColor(QPalette::ButtonText, Qt::black);
-    for (const ButtonSpec& b : buttons) {
+    for (const ButtonSpec& b : Buttons()) {
         b.button.Create(QString(), ui::BS_PUSHBUTTON | ui::BS_BITMAP | ui::WS_VISIBLE | ui::WS_TABSTOP, none, this, b.id);
-        b.bitmap.FromImage(LoadPextonBitmap(ListButtonBitmapId(m_core.GetLanguageIndex(), b.kind)));
-        b.button.SetBitmap(&b.bitmap);
         if (QWidget* bw = b.button.GetWidget()) bw->setPalette(buttonPalette);
     }
+    LoadButtonBitmaps();
 
     m_listCtrl.Init(m_list, this);
     m_core.SetNewMessageFlag(0);
@@ -267,6 +282,7 @@ void CMessageListDlg::OnListKey(win::UINT key) {
 }
 
 void CMessageListDlg::ShowDetailOf(const std::vector<CEventMessage>& records) {
+    m_detailId = records.size() == 1 ? records.front().m_id : 0;
     if (records.size() != 1) {
         SetDetail(QString());
         return;
@@ -275,6 +291,7 @@ void CMessageListDlg::ShowDetailOf(const std::vector<CEventMessage>& records) {
 }
 
 void CMessageListDlg::SetDetail(const QString& text) {
+    if (text.isEmpty()) m_detailId = 0;
     m_strDetail = text;
     // The label breaks lines at LF; CR LF is one line end.
     QString shown = text;

@@ -9,6 +9,7 @@
 #include "pexton/core/message_search.h"
 #include "pexton/tray/message_list_ctrl.h"
 #include "pexton/tray/message_list_window.h"
+#include "pexton/tray/pexton_bitmaps.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi_objects.h"
@@ -16,6 +17,7 @@
 
 #include <QString>
 
+#include <array>
 #include <list>
 #include <vector>
 
@@ -41,6 +43,8 @@ public:
     // store's again. Close: the cancel operation, at once.
     void Refresh() override;
     void Activate() override;
+    // Caption, headings, subjects, the buttons' pictures and the detail.
+    void ApplyLanguage() override;
     void Close() override;
 
     // From the search dialog: the window's list filtered by `criteria`.
@@ -78,6 +82,14 @@ private:
     // The status rule on the window's list, with the marks given to the store.
     void MarkReadable();
     void Layout(int width, int height);
+    struct ButtonSpec {
+        ui::CButton& button;
+        ui::CBitmap& bitmap;
+        win::UINT id;
+        ListButton kind;
+    };
+    std::array<ButtonSpec, 5> Buttons();
+    void LoadButtonBitmaps();
 
     CTrayCore& m_core;
     std::list<CEventMessage> m_list;
@@ -94,6 +106,8 @@ private:
     ui::CBitmap m_bmpDelete;
     CMessageListCtrl m_listCtrl;
     ui::CStatic m_detail;
+    // The record the detail shows (0: none), for a language change.
+    uint64_t m_detailId = 0;
     int m_nRunning = 0;           // operations on the stack
     bool m_bDeleteLater = false;  // destroyed while one ran
 };

@@ -1,6 +1,7 @@
 #include "pexton/tray/pexton_app.h"
 
 #include "pexton/core/net_socket.h"
+#include "pexton/tray/instance_signal.h"
 #include "pexton/tray/pexton_dlg.h"
 #include "pexton/tray/pexton_ids.h"
 #include "platform/ui/modal_service.h"
@@ -56,6 +57,10 @@ CPextonApp::StartVerdict CPextonApp::InitInstance(const std::vector<std::string>
     win::HANDLE mutex = win::CreateMutex(nullptr, TRUE, kSingleInstanceName);
     if (!mutex || win::GetLastError() == win::ERROR_ALREADY_EXISTS) {
         if (mutex) win::CloseHandle(mutex);
+        m_strSecondInstance = CInstanceSignal::AskRunningToShow(kSingleInstanceName)
+                                  ? QStringLiteral("Pexton is already running. Its message list is brought to the front.")
+                                  : QStringLiteral("Pexton is already running; look for its icon in the tray.");
+        ui::AfxMessageBox(m_strSecondInstance, ui::MB_OK | ui::MB_ICONINFORMATION);
         return StartVerdict::SecondInstance;
     }
     m_hMutex = mutex;
@@ -76,6 +81,11 @@ int CPextonApp::Run(int signalFd) {
             if (!dialog.IsExiting()) dialog.PostMessage(win::WM_COMMAND, ID_APP_EXIT_PEXTON, 0);
         });
     }
+    // A second copy asks for the message list: "Check Message Box".
+    CInstanceSignal secondCopies;
+    if (m_hMutex)
+        secondCopies.Listen(kSingleInstanceName,
+                            [&dialog] { dialog.PostMessage(win::WM_COMMAND, ID_CHECK_MESSAGE_BOX, 0); });
     if (!dialog.CreateModalWindow()) return 1;
     if (!dialog.HasEnded()) loop.exec();
     signalNotifier.reset();

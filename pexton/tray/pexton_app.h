@@ -1,9 +1,12 @@
 #pragma once
 // The tray program's application: refuses a second instance (the named
-// mutex "Tarvish"), ends at once on the registration words, and runs the
-// hidden main dialog for the whole life of the program.
+// mutex "Tarvish"; the second copy says so and the running one brings its
+// message list to the front), ends at once on the registration words, and
+// runs the hidden main dialog for the whole life of the program.
 #include "pexton/tray/tray_core.h"
 #include "platform/win/sync.h"
+
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -17,7 +20,7 @@ public:
     enum class StartVerdict {
         Run,             // go on to the main dialog
         Registration,    // "RegServer" / "UnregServer": nothing to register here
-        SecondInstance,  // another copy runs: end silently
+        SecondInstance,  // another copy runs: told the user; end
         SocketsFailed,   // told the user; end
     };
 
@@ -30,6 +33,8 @@ public:
     // arguments after the program's name. Holds the single-instance mutex
     // from a Run verdict until the object goes.
     StartVerdict InitInstance(const std::vector<std::string>& words);
+    // What a second copy told its user (empty for any other verdict).
+    const QString& GetSecondInstanceText() const { return m_strSecondInstance; }
     // Runs the hidden dialog until it ends (the Exit command, or SIGINT or
     // SIGTERM when `signalFd` is a signal descriptor for them). The exit code.
     int Run(int signalFd = -1);
@@ -41,6 +46,7 @@ public:
 private:
     CTrayCoreOptions m_options;
     win::HANDLE m_hMutex = nullptr;
+    QString m_strSecondInstance;
 };
 
 }  // namespace pexton

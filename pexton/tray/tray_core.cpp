@@ -6,6 +6,7 @@
 #include "pexton/tray/pexton_ids.h"
 #include "platform/ui/gui_thread.h"
 #include "platform/ui/modal_service.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/win/text_codec.h"
 
 #include <sys/socket.h>
@@ -87,10 +88,13 @@ win::BOOL CTrayCore::Stop() {
 win::BOOL CTrayCore::LoadConfig() {
     m_nLanguage = kNoLanguageIndex;
     CTrayConfig config;
-    if (LoadTrayConfig(std::string(), &config) == ConfigLoad::CreationFailed) {
-        ShowMessageBox(u"File creation error");
+    std::string problem;
+    const ConfigLoad how = LoadTrayConfig(std::string(), &config, &problem);
+    if (how == ConfigLoad::CreationFailed) {
+        ShowMessageBox(u"File creation error\n" + win::Utf8ToUtf16(problem));
         return FALSE;
     }
+    if (!problem.empty()) ShowMessageBox(win::Utf8ToUtf16(problem));
     m_nLanguage = config.languageIndex;
     SetPort(m_options.listenPort.value_or(config.port));
     return TRUE;
@@ -102,13 +106,20 @@ void CTrayCore::SaveConfig(uint32_t port, uint32_t languageIndex) {
         CTrayConfig stored;
         if (LoadTrayConfig(std::string(), &stored) != ConfigLoad::CreationFailed) port = stored.port;
     }
-    if (!SaveTrayConfig(std::string(), port, languageIndex)) ShowMessageBox(Texts().Get("MESSAGE", "CREATION"));
+    std::string problem;
+    if (!SaveTrayConfig(std::string(), port, languageIndex, &problem)) {
+        std::u16string text = Texts().Get("MESSAGE", "CREATION");
+        ShowMessageBox((text.empty() ? std::u16string(u"File creation error") : text) + u"\n" + win::Utf8ToUtf16(problem));
+    }
 }
 
 void CTrayCore::ApplyLanguagePath() { m_reader.SetPath(LanguageFilePath(m_workingFolder, m_nLanguage)); }
 
 void CTrayCore::LoadTexts() {
     CTrayTexts texts = LoadTrayTexts(m_reader);
+    // Qt's own texts follow the language the program shows.
+    const zr::LanguageRow& language = zr::LanguageRowOfIndex(m_nLanguage);
+    ui::LoadQtTranslations(QString::fromLatin1(language.qtLocale), QString::fromLatin1(language.font));
     // The program's questions (the delete prompt) answer in its language.
     ui::SetMessageBoxButtonText(ui::IDYES, QString::fromStdU16String(texts.Get("MESSAGE", "YES")));
     ui::SetMessageBoxButtonText(ui::IDNO, QString::fromStdU16String(texts.Get("MESSAGE", "NO")));
@@ -126,16 +137,11 @@ CTrayTexts CTrayCore::Texts() const {
 }
 
 void CTrayCore::ChangeLanguage(uint32_t index) {
-    if (m_pMessageList) {
-        // The window closes for the new texts; that is not the program's end.
-        const bool end = m_bEndWithList;
-        m_bEndWithList = false;
-        m_pMessageList->Close();
-        m_bEndWithList = end;
-    }
     m_nLanguage = index;
     ApplyLanguagePath();
     LoadTexts();
+    // An open list stays open, in the new language.
+    if (m_pMessageList) m_pMessageList->ApplyLanguage();
     UpdateTrayTip('A');
 }
 
@@ -171,7 +177,16 @@ win::BOOL CTrayCore::SetPort(uint32_t port) { return m_pThread ? m_pThread->SetP
 
 uint32_t CTrayCore::GetPort() const { return m_pThread ? m_pThread->GetPort() : 0; }
 
-void CTrayCore::ShowMessageBox(const std::u16string& text) { ui::AfxMessageBox(QString::fromStdU16String(text)); }
+void CTrayCore::ShowMessageBox(const std::u16string& text) {
+    const QString box = QString::fromStdU16String(text);
+    if (ui::IsGuiThread()) {
+        ui::AfxMessageBox(box);
+        return;
+    }
+    // A server thread never waits for the box: the GUI thread may be waiting
+    // for that thread to end (Stop).
+    ui::RunOnGuiThread([box] { ui::AfxMessageBox(box); });
+}
 
 bool CTrayCore::IsServerStopping() const { return !m_pThread || m_pThread->IsStopping(); }
 

@@ -60,8 +60,8 @@ public:
     // 'A': icon and tooltip always set; any other mode only when the
     // new-message tooltip is due.
     void UpdateTrayTip(char mode);
-    // The language of a Language menu index: closes an open list window and
-    // reads the texts again. Stored at exit only.
+    // The language of a Language menu index: reads the texts again and gives
+    // them to an open list window. Stored at exit only.
     void ChangeLanguage(uint32_t index);
 
     win::BOOL SetPort(uint32_t port);

@@ -13,16 +13,13 @@ namespace {
 
 // Menu 138 as its template has it: one submenu, "System Menu".
 void LoadTrayMenuTemplate(ui::CMenu& bar) {
-    static const char* const kLanguageNames[kTrayLanguageCount] = {
-        "English", "Japanese", "Korean", "Chinese", "Portuguese", "Spanish", "Turkish", "Russian",
-        "Italian", "German", "Polish", "French", "Dutch", "Swedish", "Czech"};
     bar.CreateMenu();
     ui::CMenu* system = bar.AppendPopup(QStringLiteral("System Menu"));
     system->AppendMenu(ui::MF_STRING, ID_CHECK_MESSAGE_BOX, QStringLiteral("Check Message Box"));
     system->AppendMenu(ui::MF_SEPARATOR);
     ui::CMenu* languages = system->AppendPopup(QStringLiteral("Language"));
-    for (size_t i = 0; i < kTrayLanguageCount; ++i)
-        languages->AppendMenu(ui::MF_STRING, kTrayLanguages[i].command, QString::fromLatin1(kLanguageNames[i]));
+    for (const zr::LanguageRow& language : kTrayLanguages)
+        languages->AppendMenu(ui::MF_STRING, language.trayCommand, QString::fromLatin1(language.name));
     system->AppendMenu(ui::MF_STRING, IDM_ABOUTBOX, QStringLiteral("About Pexton"));
     system->AppendMenu(ui::MF_STRING, ID_APP_EXIT_PEXTON, QStringLiteral("Exit"));
 }
@@ -104,9 +101,9 @@ void CTrayIcon::BuildMenu(ui::CMenu& bar, const ITrayIconOwner* owner) {
     uint32_t checked = owner ? owner->GetLanguageIndex() : 0;
     if (checked >= kTrayLanguageCount) checked = 0;
     for (size_t i = 0; i < kTrayLanguageCount; ++i) {
-        const win::UINT command = kTrayLanguages[i].command;
+        const win::UINT command = kTrayLanguages[i].trayCommand;
         languages->ModifyMenu(static_cast<win::UINT>(i), ui::MF_BYPOSITION | ui::MF_STRING, command,
-                              text(kTrayLanguages[i].menuKey));
+                              text(kTrayLanguages[i].ownKey));
         languages->CheckMenuItem(command, ui::MF_BYCOMMAND | (i == checked ? ui::MF_CHECKED : ui::MF_UNCHECKED));
     }
 }

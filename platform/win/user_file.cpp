@@ -1,5 +1,7 @@
 #include "platform/win/user_file.h"
 
+#include "platform/win/log_category.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,7 @@ std::set<std::string>& KeptPaths() {
 }
 
 bool Fail(UserFileError* error, int code, const std::string& path) {
+    ZR_LOG(kLogFile, "not written: %s: %s", path.c_str(), std::strerror(code));
     if (error) {
         error->code = code;
         error->text = "\"" + path + "\" could not be written: " + std::strerror(code);
@@ -71,22 +74,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool CopyBytes(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     std::string bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(in);
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(block, static_cast<size_t>(n));
-    }
-    ::close(in);
-    return WriteUserFile(to, bytes);
+    return ReadWholeFile(from, bytes) && WriteUserFile(to, bytes);
 }
 
 }  // namespace
@@ -133,6 +122,25 @@ bool WriteUserFile(const std::string& path, std::initializer_list<std::string_vi
     return true;
 }
 
+bool ReadWholeFile(const std::string& path, std::string& bytes, int* error) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0;
+    char block[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(block, static_cast<size_t>(n));
+    }
+    if (!ok && error) *error = errno;
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
 void SetUserFileFault(UserFileFault fault) {
     std::lock_guard<std::mutex> guard(Lock());
     Fault() = std::move(fault);
@@ -149,6 +157,10 @@ bool KeepDamagedFile(const std::string& path, const std::string& why) {
     for (int n = kDamagedCopiesKept - 2; n >= 1; --n) ::rename(older(n).c_str(), older(n + 1).c_str());
     if (kDamagedCopiesKept > 1) ::rename(newest.c_str(), older(1).c_str());
     const bool copied = CopyBytes(path, newest);
+    if (copied)
+        ZR_LOG(kLogFile, "damaged: %s (%s), kept as %s", path.c_str(), why.c_str(), newest.c_str());
+    else
+        ZR_LOG(kLogFile, "damaged: %s (%s), no copy could be kept", path.c_str(), why.c_str());
     std::lock_guard<std::mutex> guard(Lock());
     Notices().push_back({path, copied ? newest : std::string(), why});
     return copied;

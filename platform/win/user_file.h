@@ -31,6 +31,10 @@ inline bool WriteUserFile(const std::string& path, std::string_view bytes, UserF
     return WriteUserFile(path, {bytes}, error);
 }
 
+// The whole file read into `bytes`; false with the errno in `error` when it
+// cannot be opened or read.
+ZR_EXPORT bool ReadWholeFile(const std::string& path, std::string& bytes, int* error = nullptr);
+
 // Tests make writes fail: the hook is asked before every write with the
 // target's path and returns 0 to let it go on or an errno to fail it with.
 // An empty hook ends the injection.

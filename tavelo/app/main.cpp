@@ -4,6 +4,7 @@
 // (or in a Tavelo folder below it); the working folder is the current folder
 // in the build tree and the user's own folder when installed.
 #include "common/command_line/help_option.h"
+#include "common/command_line/window_arguments.h"
 #include "platform/ui/gui_thread.h"
 #include "tavelo/app/viewer_dlg.h"
 #include "tavelo/app/viewer_start.h"
@@ -12,10 +13,18 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] = "usage: tavelo [FILE]\nShows the export viewer and opens FILE (.exp, .avi or .jpg).\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (zr::AnswerHelp(argc, argv, "usage: tavelo [FILE]\nShows the export viewer and opens FILE (.exp, .avi or .jpg).\n"))
-        return 0;
+    if (zr::AnswerHelp(argc, argv, kUsage)) return 0;
+    std::vector<std::string> operands;
+    if (!zr::TakeWindowProgramArguments(argc, argv, "tavelo", 1, kUsage, &operands)) return 2;
     ui::PrepareGuiProcess();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavelo"));
@@ -23,10 +32,10 @@ int main(int argc, char** argv) {
     // The file as named where the program was started (the window may
     // change the current folder to its own).
     std::string file;
-    for (int i = 1; i < argc && file.empty(); ++i) {
+    if (!operands.empty() && !operands.front().empty()) {
         std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(argv[i], ec);
-        file = ec ? std::string(argv[i]) : absolute.string();
+        const std::filesystem::path absolute = std::filesystem::absolute(operands.front(), ec);
+        file = ec ? operands.front() : absolute.string();
     }
     int code = 1;
     if (tavelo::EnterViewerFolder()) {

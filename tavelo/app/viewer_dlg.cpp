@@ -312,9 +312,8 @@ win::BOOL CViewerDlg::OnInitDialog() {
     if (haveFile) EnablePlayControls(OpenCurrentFile() && IsPlayable(m_nFileKind.load()));
     if (m_thread) m_thread->SetOwnerWindow(m_hWnd);
 
-    const int language = m_settings.nLanguage;
-    m_language.OnLanguage(ID_LANGUAGE_FIRST + static_cast<win::UINT>(language >= 1 && language <= 14 ? language : 0),
-                          *this, m_menu, &m_display);
+    const uint32_t language = static_cast<uint32_t>(m_settings.nLanguage);
+    m_language.OnLanguage(ViewerMenuItem(zr::LanguageRowOfIndex(language)), *this, m_menu, &m_display);
     const int format = m_settings.nDateFormat;
     OnViewerDateFormat(ID_DATE_MDY + static_cast<win::UINT>(format == 1 || format == 2 ? format : 0), m_menu, m_display,
                        false);

@@ -6,7 +6,7 @@
 namespace tavelo {
 
 std::string MissingViewerLanguageWarning(const std::string& startFolder) {
-    if (!FindViewerLanguageFile(startFolder, ViewerLanguages()[0].file).empty()) return std::string();
+    if (!FindViewerLanguageFile(startFolder, ViewerLanguages()[0].ownFile).empty()) return std::string();
     return "The viewer's language files (res/english.ini and the others) are missing from \"" + startFolder +
            "\": its menu, labels and messages stay empty until they are put back.";
 }

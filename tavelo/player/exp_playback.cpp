@@ -578,7 +578,24 @@ win::BOOL CDisplayThread::SeekRecord(uint32_t target) {
     SeekToHead();
     m_pOwner->ShowSearching(true);
     Wait(100);
+    m_bCutShort = false;
     const win::BOOL ok = ScanToRecord(target);
+    if (!ok && m_bCutShort) {
+        // The file is cut short before the record asked for: the seek stops
+        // at the last whole record and says so, and playing on from there
+        // says it again at the cut.
+        const uint32_t whole = m_dwRecordIndex.load();
+        m_keyFrames.Clear();
+        SeekToHead();
+        ScanToRecord(whole);
+        m_dwRecordIndex = whole;
+        m_bCutShort = true;
+        m_pOwner->ShowSearching(false);
+        m_bScanBusy = false;
+        m_pOwner->SetPosition(whole);
+        Message("CUTSHORT", VIEWER_ACTION_PAUSE);
+        return FALSE;
+    }
     m_pOwner->ShowSearching(false);
     m_bScanBusy = false;
     if (ok) {
@@ -611,7 +628,15 @@ win::BOOL CDisplayThread::ScanToRecord(uint32_t target) {
             std::lock_guard<std::recursive_mutex> guard(m_lock);
             r = m_reader->ReadRecord(m_rec);
         }
-        if (r != ExpReadResult::Record) return FALSE;
+        if (r != ExpReadResult::Record) {
+            // Cut short: the whole records end here.
+            if ((r == ExpReadResult::Damaged && IsCutShort(m_rec.damage)) ||
+                (r == ExpReadResult::End && m_reader->EndedInsideHeader())) {
+                m_bCutShort = true;
+                m_dwRecordIndex = count;
+            }
+            return FALSE;
+        }
         if (m_rec.type == EXP_RECORD_VIDEO && m_rec.frameKind == 0)
             m_keyFrames.Push(count, m_rec.qwPosition, m_rec.time);
         ++count;

@@ -2,6 +2,7 @@
 // Identifiers of the viewer's windows: the main dialog's controls (template
 // 102), its menu (129), the About dialog (template 100) and the bitmaps
 // built into the program.
+#include "common/language/language_table.h"
 #include "platform/win/win_types.h"
 
 namespace tavelo {
@@ -54,10 +55,11 @@ constexpr win::UINT ID_FILE_OPEN = 57601;
 constexpr win::UINT ID_FILE_PRINT = 57607;
 constexpr win::UINT ID_FILE_JPEG = 32813;
 constexpr win::UINT ID_FILE_EXIT = 32772;
-constexpr win::UINT ID_LANGUAGE_FIRST = 32785;  // English; + index up to Czech
-constexpr win::UINT ID_LANGUAGE_LAST = 32799;
+constexpr win::UINT ID_LANGUAGE_FIRST = 32785;  // English; + the language's index
+constexpr win::UINT ID_LANGUAGE_LAST = ID_LANGUAGE_FIRST + static_cast<win::UINT>(zr::kLanguageCount) - 1;
 constexpr win::UINT ID_VIDEO_ORIGINAL = 32810;
 constexpr win::UINT ID_VIDEO_FULL = 32812;
+static_assert(ID_LANGUAGE_LAST < ID_VIDEO_ORIGINAL, "the language commands run into the Video Size ones");
 constexpr win::UINT ID_DATE_MDY = 32820;
 constexpr win::UINT ID_DATE_DMY = 32821;
 constexpr win::UINT ID_DATE_YMD = 32822;

@@ -1,6 +1,7 @@
 #include "tavelo/ui/viewer_language.h"
 
 #include "platform/ui/menu.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/ui/wnd.h"
 #include "platform/win/profile_ini.h"
 #include "platform/win/win_paths.h"
@@ -14,24 +15,6 @@
 namespace tavelo {
 
 namespace {
-
-constexpr std::array<ViewerLanguage, 15> kLanguages{{
-    {0, ID_LANGUAGE_FIRST + 0, "english.ini", "ENGLISH"},
-    {1, ID_LANGUAGE_FIRST + 1, "japanese.ini", "JAPANESE"},
-    {2, ID_LANGUAGE_FIRST + 2, "korean.ini", "KOREAN"},
-    {3, ID_LANGUAGE_FIRST + 3, "chinese.ini", "CHINESE"},
-    {4, ID_LANGUAGE_FIRST + 4, "portuguese.ini", "PORTUGUESE"},
-    {5, ID_LANGUAGE_FIRST + 5, "spanish.ini", "SPANISH"},
-    {6, ID_LANGUAGE_FIRST + 6, "turkish.ini", "TURKISH"},
-    {7, ID_LANGUAGE_FIRST + 7, "russian.ini", "RUSSIAN"},
-    {8, ID_LANGUAGE_FIRST + 8, "italian.ini", "ITALIAN"},
-    {9, ID_LANGUAGE_FIRST + 9, "german.ini", "GERMAN"},
-    {10, ID_LANGUAGE_FIRST + 10, "polish.ini", "POLISH"},
-    {11, ID_LANGUAGE_FIRST + 11, "french.ini", "FRENCH"},
-    {12, ID_LANGUAGE_FIRST + 12, "dutch.ini", "DUTCH"},
-    {13, ID_LANGUAGE_FIRST + 13, "swedish.ini", "SWEDISH"},
-    {14, ID_LANGUAGE_FIRST + 14, "czech.ini", "CZECH"},
-}};
 
 constexpr char kSettingsFile[] = "Tavelo.ini";
 
@@ -88,11 +71,13 @@ std::string Existing(const std::string& path) {
 
 }  // namespace
 
-std::span<const ViewerLanguage> ViewerLanguages() { return kLanguages; }
+std::span<const zr::LanguageRow> ViewerLanguages() { return zr::kLanguageRowsByIndex; }
 
-const ViewerLanguage& ViewerLanguageOfItem(win::UINT menuItem) {
-    if (menuItem < ID_LANGUAGE_FIRST || menuItem > ID_LANGUAGE_LAST) return kLanguages[0];
-    return kLanguages[menuItem - ID_LANGUAGE_FIRST];
+win::UINT ViewerMenuItem(const zr::LanguageRow& language) { return ID_LANGUAGE_FIRST + language.index; }
+
+const zr::LanguageRow& ViewerLanguageOfItem(win::UINT menuItem) {
+    if (menuItem < ID_LANGUAGE_FIRST || menuItem > ID_LANGUAGE_LAST) return zr::LanguageRowOfIndex(0);
+    return zr::LanguageRowOfIndex(menuItem - ID_LANGUAGE_FIRST);
 }
 
 std::string FindViewerLanguageFile(const std::string& startFolder, const char* file) {
@@ -110,7 +95,7 @@ void CViewerSettings::LoadSettings(const std::string& startFolder) {
     const std::string file = startFolder + "/" + kSettingsFile;
     const int language = static_cast<int>(win::GetPrivateProfileIntA("Language", "Language", 0, file.c_str()));
     const int format = static_cast<int>(win::GetPrivateProfileIntA("Date", "Format", 0, file.c_str()));
-    nLanguage = language >= 1 && language <= 14 ? language : 0;
+    nLanguage = language >= 1 && language < static_cast<int>(zr::kLanguageCount) ? language : 0;
     nDateFormat = format >= 0 && format <= 2 ? format : 0;
 }
 
@@ -148,10 +133,7 @@ void BuildViewerMenu(ui::CMenu& menu) {
     file->AppendMenu(ui::MF_STRING, ID_FILE_EXIT, "E&xit");
     ui::CMenu* view = menu.AppendPopup("&View");
     ui::CMenu* language = view->AppendPopup("Language");
-    static const char* const kNames[] = {"English", "Japanese", "Korean", "Chinese", "Portuguese",
-                                         "Spanish", "Turkish", "Russian", "Italian", "German",
-                                         "Polish", "French", "Dutch", "Swedish", "Czech"};
-    for (const ViewerLanguage& l : kLanguages) language->AppendMenu(ui::MF_STRING, l.menuItem, kNames[l.index]);
+    for (const zr::LanguageRow& l : ViewerLanguages()) language->AppendMenu(ui::MF_STRING, ViewerMenuItem(l), l.name);
     language->CheckMenuRadioItem(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, ID_LANGUAGE_FIRST, ui::MF_BYCOMMAND);
     ui::CMenu* size = view->AppendPopup("Video Size");
     size->AppendMenu(ui::MF_STRING, ID_VIDEO_ORIGINAL, "Original");
@@ -167,19 +149,30 @@ void BuildViewerMenu(ui::CMenu& menu) {
 CViewerLanguage::CViewerLanguage(CViewerTexts& texts, std::string startFolder)
     : m_texts(texts), m_startFolder(std::move(startFolder)), m_nMenuItem(ID_LANGUAGE_FIRST) {}
 
+namespace {
+
+// Qt's own dialogs (the file picker) in the viewer's language.
+void LoadQtLanguage(const zr::LanguageRow& language) {
+    ui::LoadQtTranslations(QString::fromLatin1(language.qtLocale), QString::fromLatin1(language.font));
+}
+
+}  // namespace
+
 void CViewerLanguage::SelectStartLanguage() {
-    m_texts.SetLanguageFile(FindViewerLanguageFile(m_startFolder, kLanguages[0].file));
+    m_texts.SetLanguageFile(FindViewerLanguageFile(m_startFolder, ViewerLanguages()[0].ownFile));
+    LoadQtLanguage(ViewerLanguages()[0]);
     m_nIndex = 0;
     m_nMenuItem = ID_LANGUAGE_FIRST;
 }
 
 win::BOOL CViewerLanguage::SelectLanguage(win::UINT menuItem) {
-    const ViewerLanguage& language = ViewerLanguageOfItem(menuItem);
-    m_nIndex = language.index;
-    m_nMenuItem = language.menuItem;
-    const std::string path = FindViewerLanguageFile(m_startFolder, language.file);
+    const zr::LanguageRow& language = ViewerLanguageOfItem(menuItem);
+    m_nIndex = static_cast<int>(language.index);
+    m_nMenuItem = ViewerMenuItem(language);
+    const std::string path = FindViewerLanguageFile(m_startFolder, language.ownFile);
     if (path.empty()) return FALSE;
     m_texts.SetLanguageFile(path);
+    LoadQtLanguage(language);
     return TRUE;
 }
 
@@ -192,7 +185,8 @@ void CViewerLanguage::ApplyLanguage(ui::CWnd& window, ui::CMenu& menu, CViewerDi
         static const char* const kViewKeys[] = {"LANG", "VIDEOSIZE", "DATEFORMAT"};
         for (win::UINT p = 0; p < 3; ++p) SetMenuText(*view, p, ui::MF_BYPOSITION, m_texts.Text("MENU", kViewKeys[p]));
     }
-    for (const ViewerLanguage& l : kLanguages) SetMenuText(menu, l.menuItem, ui::MF_BYCOMMAND, m_texts.Text("MENU", l.textKey));
+    for (const zr::LanguageRow& l : ViewerLanguages())
+        SetMenuText(menu, ViewerMenuItem(l), ui::MF_BYCOMMAND, m_texts.Text("MENU", l.ownKey));
     for (const ControlText& c : kControlTexts) window.SetDlgItemText(c.id, m_texts.Text("MAIN", c.key));
     if (display) display->ShowRecordingMode();
     for (ui::CWnd* child : window.GetChildren()) child->Invalidate();

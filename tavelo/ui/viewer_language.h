@@ -1,9 +1,10 @@
 #pragma once
-// The viewer's languages and settings: the fifteen language files of the
-// res folder by index, the texts set into the main window (caption, menu
+// The viewer's languages and settings: the suite's languages by index (their
+// files in the res folder), the texts set into the main window (caption, menu
 // 129 by command and position, the labels of template 102, the buttons' tool
 // tips), the settings file Tavelo.ini and the language and date-format
 // commands.
+#include "common/language/language_table.h"
 #include "platform/win/win_types.h"
 
 #include <span>
@@ -19,17 +20,12 @@ namespace tavelo {
 class CViewerDisplay;
 class CViewerTexts;
 
-struct ViewerLanguage {
-    int index;
-    win::UINT menuItem;  // View > Language entry
-    const char* file;    // in the res folder
-    const char* textKey; // MENU key of the entry's text
-};
-
-// Index 0 (English) to 14 (Czech).
-std::span<const ViewerLanguage> ViewerLanguages();
+// The languages by index, English (0) first.
+std::span<const zr::LanguageRow> ViewerLanguages();
+// The View > Language entry of a language.
+win::UINT ViewerMenuItem(const zr::LanguageRow& language);
 // The row of a View > Language entry; English for any other identifier.
-const ViewerLanguage& ViewerLanguageOfItem(win::UINT menuItem);
+const zr::LanguageRow& ViewerLanguageOfItem(win::UINT menuItem);
 
 // Where a language file of the res folder is: the start folder's res folder,
 // or res below the current folder; else the same below a Tavelo folder.
@@ -38,7 +34,7 @@ std::string FindViewerLanguageFile(const std::string& startFolder, const char* f
 
 // Tavelo.ini in the start folder.
 struct CViewerSettings {
-    int nLanguage = 0;    // 0 to 14
+    int nLanguage = 0;    // a language index
     int nDateFormat = 0;  // 0 mm/dd/yyyy, 1 dd/mm/yyyy, 2 yyyy/mm/dd
 
     // Values out of range (or missing) become the defaults.
@@ -56,7 +52,7 @@ int DateFormatOfItem(win::UINT menuItem);
 bool OnViewerDateFormat(win::UINT menuItem, ui::CMenu& menu, CViewerDisplay& display, bool pausedWithFile);
 
 // Menu 129: File (Open, Print, JPEG Saving, Exit), View (Language with the
-// fifteen languages, English checked; Video Size; Date Format), Help (About).
+// languages by index, English checked; Video Size; Date Format), Help (About).
 // Texts are filled in by the language.
 void BuildViewerMenu(ui::CMenu& menu);
 

@@ -124,6 +124,7 @@ std::vector<uint8_t> CExpTestWriter::Bytes(std::vector<ExpWriterPlacement>* plac
             PutText(out, 32, m_tag, 4);
             std::copy_n(m_tagData.begin(), std::min<size_t>(m_tagData.size(), 28), out.begin() + 36);
         } else {
+            Put32(out, 32, m_channelMask);
             for (size_t i = 0; i < m_titles.size(); ++i) PutText(out, 36 + i * 32, m_titles[i], 31);
             Put32(out, 804, m_tzFlag);
             std::copy(m_tz.begin(), m_tz.end(), out.begin() + 808);

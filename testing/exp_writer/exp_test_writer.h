@@ -47,6 +47,8 @@ public:
     void SetTimeZone(uint32_t flag, const std::array<uint8_t, 28>& words);
     void SetSecondText(const std::string& text);
     void SetFirstIpChannel(uint32_t channel);
+    // Versions 3-5: the word at 32, bit n for channel n of the export.
+    void SetChannelMask(uint32_t mask) { m_channelMask = mask; }
     void SetPassword(const std::string& password);
     // The info block's word at 20: bytes in front of key-frame payloads.
     void SetKeyFrameExtra(uint32_t bytes) { m_keyExtra = bytes; }
@@ -84,6 +86,7 @@ private:
     std::array<uint8_t, 28> m_tz{};
     std::string m_secondText;
     uint32_t m_firstIpChannel = 0;
+    uint32_t m_channelMask = 0;
     uint32_t m_keyExtra = 0;
     bool m_hasPassword = false;
     std::string m_password;

@@ -51,6 +51,13 @@ public:
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // SIGKILL, as a crash or `kill -9` ends it, and waits for its end.
+    void Kill() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
     std::string Output() const { return Read(m_output); }
     // What it wrote on its standard error, when that has a file of its own.
     std::string ErrorOutput() const { return m_error.empty() ? std::string() : Read(m_error); }

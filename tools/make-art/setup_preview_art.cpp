@@ -1,5 +1,7 @@
 #include "art.h"
 
+#include "common/tile_draw/placeholder_caption.h"
+
 #include <QDir>
 #include <QImage>
 #include <QLinearGradient>
@@ -75,8 +77,13 @@ QImage Logo() {
 }
 
 QImage Loss() {
-    return CameraPicture(QColor(40, 40, 40), QColor(12, 12, 12), QColor(120, 120, 120), QColor(70, 70, 70), true, "NO VIDEO",
-                         QColor(230, 70, 70));
+    QImage image = CameraPicture(QColor(40, 40, 40), QColor(12, 12, 12), QColor(120, 120, 120), QColor(70, 70, 70), true,
+                                 QString(), QColor());
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& caption = tile_draw::CaptionOf(tile_draw::PlaceholderKind::Loss);
+    tile_draw::DrawPlaceholderCaption(p, QString::fromUtf16(caption.defaultText), tile_draw::PlaceholderKind::Loss);
+    return image;
 }
 
 // The still export's preview while there is no picture.
@@ -95,7 +102,8 @@ QImage Waiting() {
         const double a = i * 3.14159265 / 4;
         p.drawEllipse(QPointF(160 + 36 * std::cos(a), 100 + 36 * std::sin(a)), 8, 8);
     }
-    DrawCaption(p, "Connecting video...", QColor(214, 222, 232), 160);
+    const auto& caption = tile_draw::CaptionOf(tile_draw::PlaceholderKind::Waiting);
+    tile_draw::DrawPlaceholderCaption(p, QString::fromUtf16(caption.defaultText), tile_draw::PlaceholderKind::Waiting);
     return image;
 }
 

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <functional>
 
+#include "common/language/language_file.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/connection_queue.h"
 #include "orvik/core/net/server_control.h"
+#include "orvik/core/net/server_control_tk.h"
 #include "orvik/core/net/server_playback_transport.h"
 #include "orvik/core/net/tk_protocol.h"
 #include "orvik/core/search_records.h"
@@ -17,9 +19,11 @@
 #include "orvik/media/pipeline/play_engine.h"
 #include "orvik/media/pipeline/playout_audio_output.h"
 #include "orvik/media/pipeline/playout_video_output.h"
+#include "platform/win/clock.h"
 #include "platform/win/message_target.h"
 #include "platform/win/pump_wait.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/tick_math.h"
 #include "testing/client_host/client_host_doubles.h"
 #include "testing/client_host/playback_doubles.h"
 #include "testing/client_host/qd_client_double.h"
@@ -28,6 +32,27 @@
 namespace probe {
 
 namespace {
+
+// The English text of a message the program shows (the built-in English
+// language texts; the probe has no language of its own).
+std::string MessageText(const char16_t* key, const char16_t* fallback) {
+    zr::LanguageFile texts;
+    const std::u16string text = texts.Read(u"Language\\English.ini", u"MESSAGE", key, fallback);
+    return win::Utf16ToUtf8(text.empty() ? std::u16string(fallback) : text);
+}
+
+// The box the view shows for a refused log-in (its failure code).
+std::string LoginFailureText(int code) {
+    static constexpr struct {
+        int code;
+        const char16_t* key;
+    } kTexts[] = {{1, u"ID_MSG_NOUSER"},        {2, u"ID_MSG_INCORRECTPASS"},  {3, u"ID_MSG_USEID"},
+                  {4, u"ID_MSG_USEADMIN"},      {24, u"ID_MSG_LIMITUSER"},     {25, u"ID_MSG_MAXUSER"},
+                  {31, u"ID_MSG_SCHEDULE_ERROR"}, {41, u"ID_MSG_MULTI_ACCESS"}};
+    for (const auto& t : kTexts)
+        if (t.code == code) return MessageText(t.key, u"Login failed.");
+    return MessageText(u"ID_MSG_LOGINFAIL", u"Login failed.");
+}
 
 // The central view's window: prints every posted message; while a
 // playback runs, hands the play position and the results to the engine as
@@ -43,6 +68,11 @@ public:
             auto* table = reinterpret_cast<orvik::tagTimeTable*>(wParam);
             if (table) dayTables.push_back(*table);
             delete table;
+        }
+        if (msg == orvik::WM_LOGIN_FAILED) {
+            // The box the view shows for the failure.
+            if (lParam == 6) m_printer.Line("box \"" + MessageText(u"ID_MSG_ANOTHER_USER_ALREADY_USE", u"Another user is already using") + "\"");
+            else if (lParam == 5) m_printer.Line("box \"" + LoginFailureText(static_cast<int>(wParam)) + "\"");
         }
         if (msg == orvik::WM_SHOW_RESULT && !m_engine) {
             // The box the view would show for the result.
@@ -315,6 +345,8 @@ void CProbe::Start() {
     p.facade = std::make_unique<CProbeFacade>(m_printer, *p.store, p.flags,
                                               orvik::ServerControlHosts{&p.viewHost, &p.windows, &p.windows, nullptr,
                                                                         &p.tabs});
+    // The box of a connection that cannot be made.
+    p.facade->GetTkClient().SetLoginFailText(win::Utf8ToUtf16(MessageText(u"ID_MSG_LOGINFAIL", u"Login failed.")));
     orvik::CTkReplyTable& table = p.facade->GetTkClient().GetReplyTable();
     if (m_options.play) {
         p.play = std::make_unique<PlayParts>(*p.store, p.flags, *p.facade, *p.media);
@@ -344,12 +376,27 @@ void CProbe::ConnectSites() {
     for (size_t i = 0; i < m_options.sites.size(); ++i) m_parts->queue->AddJob(static_cast<int>(i), orvik::JOB_MANUAL);
 }
 
+namespace {
+
+// A box's text on the one line the probe prints it on: its line breaks as "\n".
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') line += "\\n";
+        else line += c;
+    }
+    return line;
+}
+
+}  // namespace
+
 void CProbe::Pump(unsigned ms) {
     win::PumpWaitFor([] { return false; }, ms);
     for (CallCursor& cursor : m_parts->cursors) cursor.Print(m_printer);
     const std::vector<clienthost::RecordedBox> boxes = m_parts->viewHost.Boxes();
     for (size_t& seen = m_parts->boxesSeen; seen < boxes.size(); ++seen)
-        m_printer.Line("box \"" + win::Utf16ToUtf8(boxes[seen].text) + "\"" +
+        m_printer.Line("box \"" + OneLine(win::Utf16ToUtf8(boxes[seen].text)) + "\"" +
                        (boxes[seen].caption.empty() ? "" : " (" + win::Utf16ToUtf8(boxes[seen].caption) + ")"));
     for (size_t i = 0; i < m_parts->ready.size(); ++i) {
         if (m_parts->ready[i] || !m_parts->store->GetReadyFlag(static_cast<int>(i))) continue;
@@ -359,15 +406,29 @@ void CProbe::Pump(unsigned ms) {
 }
 
 bool CProbe::WaitReady() {
+    Parts& p = *m_parts;
     const unsigned steps = static_cast<unsigned>(m_options.timeoutSeconds) * 20;
+    std::vector<bool> failed(p.ready.size(), false);
     for (unsigned i = 0; i < steps; ++i) {
         Pump(50);
-        bool all = true;
-        for (bool r : m_parts->ready) all = all && r;
+        bool all = true, settled = true;
+        for (size_t site = 0; site < p.ready.size(); ++site) {
+            all = all && p.ready[site];
+            // A site whose connection job is done and that is disconnected
+            // again failed (refused, unreachable, or dropped in start-up).
+            if (!p.ready[site] && !failed[site] && p.queue->GetJobKind(static_cast<int>(site)) < 0 &&
+                p.store->GetConnectState(static_cast<int>(site)) == 0) {
+                failed[site] = true;
+                Pump(0);  // the boxes and posts of the failure first
+                m_printer.Line("site " + std::to_string(site) + " failed to connect");
+            }
+            settled = settled && (p.ready[site] || failed[site]);
+        }
         if (all) {
-            m_printer.Line("all " + std::to_string(m_parts->ready.size()) + " sites ready");
+            m_printer.Line("all " + std::to_string(p.ready.size()) + " sites ready");
             return true;
         }
+        if (settled) break;
     }
     m_printer.Line("not every site became ready");
     return false;
@@ -430,11 +491,15 @@ bool CProbe::RunPlay() {
     std::snprintf(text, sizeof text, "playing %s at speed %g%s", m_options.reverse ? "backward" : "forward",
                   m_options.speed, m_options.sync ? " with A/V sync" : "");
     m_printer.Line(text);
+    p.media->ResetPlayed();
     engine.DoCommand(m_options.reverse ? orvik::PLAY_CMD_REVERSE : orvik::PLAY_CMD_PLAY, 0, FALSE);
     bool synchronised = false;
-    for (int i = 0; i < m_options.seconds * 20 && engine.GetState() != orvik::PLAY_STOPPED; ++i) {
+    // The seconds are those of the program's clock, which a test may drive.
+    const win::DWORD start = win::ClockGetTickCount();
+    const win::DWORD span = static_cast<win::DWORD>(m_options.seconds) * 1000;
+    while (win::TickElapsed(win::ClockGetTickCount(), start) < span && engine.GetState() != orvik::PLAY_STOPPED) {
         if (m_options.pictures > 0 && played() >= m_options.pictures) break;
-        Pump(50);
+        Pump(10);
         if (!synchronised && engine.IsAudioSync()) {
             synchronised = true;
             m_printer.Line("A/V sync on");
@@ -449,8 +514,24 @@ bool CProbe::RunPlay() {
     engine.DoCommand(orvik::PLAY_CMD_STOP, 0, FALSE);
     p.media->PrintPaints(false);
     Pump(100);
+    PrintPlayed();
     m_printer.Line(ended ? "playback ended" : "playback stopped");
     return played() > 0;
+}
+
+void CProbe::PrintPlayed() {
+    // Between a channel's first and last painted recorded picture: how much
+    // recording it showed, in how much of the clock's time.
+    for (int ch = 0; ch < kProbeChannels; ++ch) {
+        const CProbeMedia::PlayedSpan s = m_parts->media->PlayedRecorded(ch);
+        if (s.pictures == 0) continue;
+        const double recorded =
+            (double(s.last.word1) - double(s.first.word1)) + (double(s.last.word0) - double(s.first.word0)) / 1e6;
+        char text[128];
+        std::snprintf(text, sizeof text, "played channel %d: %u pictures, %.3f s of recording in %.3f s", ch,
+                      s.pictures, std::fabs(recorded), double(win::TickElapsed(s.lastTick, s.firstTick)) / 1000.0);
+        m_printer.Line(text);
+    }
 }
 
 bool CProbe::RunSearch() {

@@ -89,9 +89,10 @@ public:
     // Live video for the seconds asked, then the counts of each channel and
     // the snapshot; false when the snapshot could not be written.
     bool RunLive();
-    // Plays from the asked time until the seconds are over or playback
-    // stops, printing every painted picture with its stamp; false when
-    // nothing was painted.
+    // Plays from the asked time until the seconds (of the program's clock)
+    // are over or playback stops, printing every painted picture with its
+    // stamp and, at the end, each channel's span of recording played and
+    // the time it took; false when nothing was painted.
     bool RunPlay();
     // Runs the search asked for and prints each record found; false when
     // the recorder did not answer in time.
@@ -104,6 +105,7 @@ private:
     struct Parts;
     // Pumps the posted messages and prints what the hosts were asked, for ms.
     void Pump(unsigned ms);
+    void PrintPlayed();
 
     ProbeOptions m_options;
     CProbePrinter& m_printer;

@@ -13,6 +13,7 @@
 #include "common/media/frame_pool.h"
 #include "common/media/picture_utils.h"
 #include "orvik/media/pipeline/video_manager.h"
+#include "platform/win/clock.h"
 #include "tools/orvik-probe/bmp_file.h"
 
 namespace probe {
@@ -134,14 +135,25 @@ void CProbeMedia::Paint(int channel, const uint8_t* picture, int width, int heig
         m_pictureWidth = width;
         m_pictureHeight = height;
     }
-    if (!m_printPaints.load()) return;
+    if (!m_printPaints.load() && !recorded) return;
     // The manager counts a picture before it asks for its paint.
     const uint32_t decoded = m_video->GetDecodedCount(channel);
     media::tagFrameStamp stamp;
     {
         std::lock_guard<std::mutex> g(m_stampLock);
         stamp = decoded == counts.pendingCount ? counts.pending : counts.done;
+        if (recorded) {
+            PlayedSpan& played = counts.played;
+            const uint32_t now = win::ClockGetTickCount();
+            if (played.pictures++ == 0) {
+                played.first = stamp;
+                played.firstTick = now;
+            }
+            played.last = stamp;
+            played.lastTick = now;
+        }
     }
+    if (!m_printPaints.load()) return;
     char text[160];
     std::snprintf(text, sizeof text, "paint channel %d %s time %s stamp %u.%06u", channel,
                   recorded ? "recorded" : "live", UtcText(frameTime).c_str(), stamp.word1, stamp.word0);
@@ -154,6 +166,17 @@ int CProbeMedia::Painted(int channel) const {
 
 int CProbeMedia::PaintedRecorded(int channel) const {
     return channel >= 0 && channel < kProbeChannels ? int(m_counts[size_t(channel)].paintedRecorded.load()) : 0;
+}
+
+CProbeMedia::PlayedSpan CProbeMedia::PlayedRecorded(int channel) {
+    if (channel < 0 || channel >= kProbeChannels) return {};
+    std::lock_guard<std::mutex> g(m_stampLock);
+    return m_counts[size_t(channel)].played;
+}
+
+void CProbeMedia::ResetPlayed() {
+    std::lock_guard<std::mutex> g(m_stampLock);
+    for (ChannelCounts& c : m_counts) c.played = {};
 }
 
 bool CProbeMedia::EveryChannelPainted() const {

@@ -60,6 +60,16 @@ public:
     uint32_t BeginDecode(int channel, const media::tagFrameStamp& stamp);
     void EndDecode(int channel, const media::tagFrameStamp& stamp, uint32_t before);
 
+    // The recorded pictures a channel painted since the last reset: the
+    // first and last picture's stamps, and the clock's ticks at their paints.
+    struct PlayedSpan {
+        uint32_t pictures = 0;
+        media::tagFrameStamp first{}, last{};
+        uint32_t firstTick = 0, lastTick = 0;
+    };
+    PlayedSpan PlayedRecorded(int channel);
+    void ResetPlayed();
+
     // One line per channel that saw a frame.
     void PrintCounts();
     int Painted(int channel) const;
@@ -80,6 +90,7 @@ private:
         // told apart by the manager's count of the channel's pictures.
         uint32_t pendingCount = 0;
         media::tagFrameStamp pending{}, done{};
+        PlayedSpan played;
     };
 
     void OnVideo(const orvik::TK_REPLY& r, const orvik::TkReplyHandler& intake);

@@ -131,12 +131,57 @@ bool DayTable(const SearchOptions& o, const SearchParts& p, int timeout) {
 
 const char* PageName(PageMove move) { return move == PageMove::Next ? "next" : "previous"; }
 
+// The page number and the moves the event and ATM/POS tabs allow. A page
+// counts only when its reply has records: an empty reply leaves the shown
+// page and its number. The event tab also stops at the search's end and,
+// after an empty page, keeps the number of the page a "previous" brings back.
+class CTabPager {
+public:
+    explicit CTabPager(bool eventTab) : m_eventTab(eventTab) {}
+    // A reply to the first request (no move) or to a move.
+    void Reply(size_t records, bool countValid, bool pastEnd, const PageMove* move) {
+        if (m_eventTab) m_lastPage = pastEnd;
+        if (records == 0) {
+            if (m_eventTab && countValid) m_emptyReply = true;
+            return;
+        }
+        m_shownRows = records;
+        if (!move) return;
+        if (*move == PageMove::Next) ++m_page;
+        else if (m_eventTab && m_emptyReply) m_emptyReply = false;
+        else --m_page;
+    }
+    bool Allows(PageMove move) const {
+        if (move == PageMove::Previous) return m_page > 1;
+        return m_shownRows > 0 && !m_lastPage;
+    }
+    int Page() const { return m_page; }
+
+private:
+    bool m_eventTab;
+    int m_page = 1;
+    size_t m_shownRows = 0;
+    bool m_lastPage = false;
+    bool m_emptyReply = false;
+};
+
+// "event: 2 records on the first page", "... on page 3", or the page the
+// tab keeps showing after an empty reply.
+std::string PageLine(const char* kind, size_t records, const CTabPager& pager, const PageMove* move) {
+    const std::string head = std::string(kind) + ": " + std::to_string(records) + " records";
+    if (!move) return head + " on the first page";
+    if (records == 0) return head + " on the " + PageName(*move) + " page, page " + std::to_string(pager.Page()) +
+                             " stays shown";
+    return head + " on page " + std::to_string(pager.Page());
+}
+
 bool Event(const SearchOptions& o, const SearchParts& p, int timeout) {
     if (o.hasTo) p.tabs.SetSearchEnd(orvik::SearchTab::Event, ToTime(o.to));
     size_t before = p.tabs.EventReplies().size();
     p.facade.StartEventSearch(kSite, ToTime(o.from), o.channel < 0 ? kAllChannels : uint32_t(o.channel),
                               uint32_t(o.eventType));
-    int page = 1;
+    CTabPager pager(true);
+    const PageMove* asked = nullptr;
     for (size_t move = 0;; ++move) {
         if (!WaitFor(p, [&] { return p.tabs.EventReplies().size() > before; }, timeout)) {
             NoAnswer(p, "event");
@@ -146,26 +191,18 @@ bool Event(const SearchOptions& o, const SearchParts& p, int timeout) {
         for (const orvik::tagEventLogRecord& r : reply.records)
             p.printer.Line("event " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " " +
                            (r.dwType == 2 ? "motion" : r.dwType == 1 ? "sensor" : "type " + std::to_string(r.dwType)));
-        const std::string which = page == 1 && move == 0 ? "the first page" : "page " + std::to_string(page);
-        p.printer.Line("event: " + std::to_string(reply.records.size()) + " records on " + which +
+        pager.Reply(reply.records.size(), reply.countValid != 0, reply.pastEnd != 0, asked);
+        p.printer.Line(PageLine("event", reply.records.size(), pager, asked) +
                        (reply.pastEnd ? ", the search's end reached" : ""));
         if (move >= o.pages.size()) return true;
-        // As the tab pages: forward only from a shown page that was not the
-        // last, back only from beyond the first.
-        const PageMove m = o.pages[move];
-        if (m == PageMove::Next && (reply.records.empty() || reply.pastEnd)) {
-            p.printer.Line("event: no next page");
-            return true;
-        }
-        if (m == PageMove::Previous && page == 1) {
-            p.printer.Line("event: no previous page");
+        asked = &o.pages[move];
+        if (!pager.Allows(*asked)) {
+            p.printer.Line(std::string("event: no ") + PageName(*asked) + " page");
             return true;
         }
         before = p.tabs.EventReplies().size();
-        p.printer.Line(std::string("event: asking the ") + PageName(m) + " page");
-        p.facade.SendSiteCommand(kSite, m == PageMove::Next ? kEventNextPage : kEventPreviousPage);
-        // An empty page keeps the number, as the tab shows it.
-        page += m == PageMove::Next ? 1 : -1;
+        p.printer.Line(std::string("event: asking the ") + PageName(*asked) + " page");
+        p.facade.SendSiteCommand(kSite, *asked == PageMove::Next ? kEventNextPage : kEventPreviousPage);
     }
 }
 
@@ -298,7 +335,8 @@ bool AtmPos(const SearchOptions& o, const SearchParts& p, int timeout) {
     const uint32_t mask = o.channel < 0 ? p.store.GetViewableCameraMask(kSite, 1) : 1u << o.channel;
     size_t before = p.tabs.AtmPosReplies().size();
     p.facade.SendAtmPos851(kSite, o.text.empty() ? 0 : 1, mask, condition, item);
-    int page = 1;
+    CTabPager pager(false);
+    const PageMove* asked = nullptr;
     for (size_t move = 0;; ++move) {
         if (!WaitFor(p, [&] { return p.tabs.AtmPosReplies().size() > before; }, timeout)) {
             NoAnswer(p, "atmpos");
@@ -310,22 +348,19 @@ bool AtmPos(const SearchOptions& o, const SearchParts& p, int timeout) {
             p.printer.Line("atmpos " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " \"" +
                            text + "\"");
         }
-        const std::string which = page == 1 && move == 0 ? "the first page" : "page " + std::to_string(page);
-        p.printer.Line("atmpos: " + std::to_string(reply.records.size()) + " records on " + which);
+        pager.Reply(reply.records.size(), false, false, asked);
+        p.printer.Line(PageLine("atmpos", reply.records.size(), pager, asked));
         if (move >= o.pages.size()) return true;
-        // As the tab pages: forward only from a page with rows, back only
-        // from beyond the first.
-        const PageMove m = o.pages[move];
-        if ((m == PageMove::Next && reply.records.empty()) || (m == PageMove::Previous && page == 1)) {
-            p.printer.Line(std::string("atmpos: no ") + PageName(m) + " page");
+        asked = &o.pages[move];
+        if (!pager.Allows(*asked)) {
+            p.printer.Line(std::string("atmpos: no ") + PageName(*asked) + " page");
             return true;
         }
         before = p.tabs.AtmPosReplies().size();
-        p.printer.Line(std::string("atmpos: asking the ") + PageName(m) + " page");
+        p.printer.Line(std::string("atmpos: asking the ") + PageName(*asked) + " page");
         orvik::CServerControlTK& tk = p.facade.GetTkClient();
-        if (m == PageMove::Next) tk.SendAtmPos852(p.facade.TkConnection(kSite), mask);
+        if (*asked == PageMove::Next) tk.SendAtmPos852(p.facade.TkConnection(kSite), mask);
         else tk.SendAtmPos853(p.facade.TkConnection(kSite), mask);
-        page += m == PageMove::Next ? 1 : -1;
     }
 }
 

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     std::memset(block.get(), 0, sizeof(QD_SETUP_DATA));
     const std::u16string path = win::Utf8ToUtf16(file);
     if (!parser->Load(path.c_str(), block.get())) {
-        std::cerr << "pallant-dump: cannot read " << file << " (missing or empty)\n";
+        std::cerr << "pallant-dump: cannot read " << file << " (missing, empty or not a setup file)\n";
         return 1;
     }
     for (const auto& [name, value] : sets) {

@@ -8,7 +8,8 @@
 // depends on the file alone. Messages the viewer would show are printed too,
 // and last how much sound went to the device (its seconds at the rate it
 // was played at).
-// Exit status: 0 played, 1 a message was shown, 2 bad arguments.
+// Exit status: 0 played, 1 a message was shown or the file's password was
+// missing or wrong, 2 bad arguments.
 #include "common/command_line/help_option.h"
 #include <cctype>
 #include <cstdio>
@@ -99,11 +100,18 @@ int main(int argc, char** argv) {
     tavelo::CHeadlessViewerWindow window;
     window.fileName = file;
     window.shared.nSpeed = speed;
+    // The file's password, as the viewer's password box compares it.
+    enum class PasswordEnd { NotAsked, Accepted, Missing, Wrong } passwordEnd = PasswordEnd::NotAsked;
     window.passwordPrompt = [&](const uint8_t* digest) {
-        if (!havePassword) return false;
+        if (!havePassword) {
+            passwordEnd = PasswordEnd::Missing;
+            return false;
+        }
         uint8_t typed[CMD5::kDigestSize];
         g_md5.Digest(password.data(), password.size(), typed);
-        return std::memcmp(typed, digest, sizeof typed) == 0;
+        const bool same = std::memcmp(typed, digest, sizeof typed) == 0;
+        passwordEnd = same ? PasswordEnd::Accepted : PasswordEnd::Wrong;
+        return same;
     };
 
     int64_t soundMicros = 0;
@@ -119,6 +127,13 @@ int main(int argc, char** argv) {
     else thread.OnOpenExp();
     auto advance = [](win::DWORD delay) { g_audioMicros += int64_t(delay) * 1000; };
     tavelo::RunHeadless(thread, window, 1000000, advance);
+    if (passwordEnd == PasswordEnd::Missing || passwordEnd == PasswordEnd::Wrong) {
+        std::fprintf(stderr, passwordEnd == PasswordEnd::Missing
+                                 ? "tavelo-play: %s is protected by a password: give it with --password\n"
+                                 : "tavelo-play: the password for %s is wrong\n",
+                     file.c_str());
+        return 1;
+    }
     if (reverse && window.messages.empty()) {
         thread.OnCommand(tavelo::VCMD_REVERSE, 0);
         tavelo::RunHeadless(thread, window, 1000000, advance);

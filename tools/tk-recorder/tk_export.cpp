@@ -95,8 +95,9 @@ TkExport ExportOfRecorder(const TkExport& cfg, uint32_t capabilities) {
 
 namespace {
 
-// A sound block of about 100 ms in the model's audio codec, with the
-// codec byte, rate and bits its records carry (codec 0: no sound).
+// Sound blocks of 100 ms (200 ms for the wrapped models) in the model's
+// audio codec, with the codec byte, rate and bits its records carry (codec
+// 0: no sound).
 struct ExportSound {
     uint8_t codec = 0;
     uint16_t bits = 0;
@@ -117,9 +118,11 @@ ExportSound SoundFor(zr_exp::E_EXP_MODEL_KIND kind, int audioCodec) {
     if (audioCodec == 0) return sound;
     if (kind == zr_exp::EXP_MODEL_H264_WRAPPED) {
         // These recorders store IMA ADPCM in 16-byte blocks of 25 samples.
+        // A sound record spans the audio step of their frame counters: 6
+        // periods of 33 ms or 5 of 40 ms, 200 ms.
         const std::vector<int16_t> tone = test_media::Tone(440.0, 8000, 8000);
         const std::vector<uint8_t> data = ImaAdpcmEncode(tone.data(), int(tone.size()), 16);
-        constexpr size_t kBlock = 32 * 16;  // 800 samples
+        constexpr size_t kBlock = 64 * 16;  // 1600 samples
         for (size_t at = 0; at + kBlock <= data.size(); at += kBlock)
             sound.blocks.emplace_back(data.begin() + long(at), data.begin() + long(at + kBlock));
         sound.codec = 4;
@@ -160,8 +163,24 @@ std::string CodecBytes(uint8_t number, bool named = true) {
 // The export's version, the recorder's default when the scenario names none.
 uint32_t VersionOf(const TkExport& cfg) { return cfg.version < 0 ? 4u : uint32_t(cfg.version); }
 
+// The camera names of the title table: those given, "CAM %d" for the rest
+// of the recorder's channels.
+std::string TitleOf(const std::vector<std::string>& names, size_t channel) {
+    if (channel < names.size() && !names[channel].empty()) return names[channel];
+    return "CAM " + std::to_string(channel + 1);
+}
+
+// PAL-type pictures (the viewer's rule): the recorders count 25 frames a
+// second for them, 30 for every other picture.
+bool PalSize(int width, int height) {
+    const bool full = width == 704 || width == 640 || width == 720;
+    const bool half = width == 352 || width == 320 || width == 360;
+    return (full && (height == 576 || height == 288)) || (half && height == 288);
+}
+
 exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia& media, int camera, int64_t start,
-                                        int64_t end, const std::string& password) {
+                                        int64_t end, const std::string& password,
+                                        const std::vector<std::string>& names) {
     const uint32_t version = VersionOf(cfg);
     uint8_t name[8] = {};
     std::memcpy(name, cfg.model.data(), std::min<size_t>(cfg.model.size(), 8));
@@ -184,7 +203,14 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
 
     exp_writer::CExpTestWriter w(cfg.model, version);
     w.SetKeyFrameExtra(16);
-    if (version >= 3) w.SetTimeZone(1, {});
+    if (version >= 3) {
+        w.SetTimeZone(1, {});
+        // The recorder's camera names; its channels are all its own cameras.
+        const size_t channels = size_t(std::clamp(cfg.channels, 1, 24));
+        for (size_t i = 0; i < channels; ++i) w.SetTitle(i, TitleOf(names, i));
+        w.SetFirstIpChannel(uint32_t(channels));
+        if (camera >= 0 && camera < 24) w.SetChannelMask(1u << camera);
+    }
     // Only the version with the password field can keep one.
     if (version == 5 && !password.empty()) w.SetPassword(password);
     const int n = cfg.records > 0 ? cfg.records : 1;
@@ -192,23 +218,31 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
     // Pictures at the camera's rate from the start; the records stop at the
     // end of the range when it is shorter than the records asked for.
     const int64_t span = end > start ? end - start : 0;
+    // The wrapped recorders count frame periods of their standard, recorded
+    // or not, in pictures and sound alike; their sound records are 200 ms.
+    const bool wrapped = model->kind == zr_exp::EXP_MODEL_H264_WRAPPED;
+    const int64_t framesPerSecond = PalSize(width, height) ? 25 : 30;
+    const int64_t soundMicros = wrapped ? 200000 : 100000;
     int added = 0, pictures = 0, blocks = 0;
     uint32_t counter = 1;
     uint32_t lastPicture = 0;  // the counter of the last picture
     while (added < n) {
         const int64_t micros = int64_t(pictures) * 1000000 / fps;
-        if (span > 0 && micros / 1000000 >= span) break;
+        const bool rangeEnded = span > 0 && micros / 1000000 >= span;
         const auto stamp = [&](exp_writer::ExpWriterRecord& r, int64_t at) {
             r.time = uint32_t(start + at / 1000000);
             r.micros = uint32_t(at % 1000000);
-            r.counter = counter++ & 0xFFFFFF;
+            r.counter = wrapped ? uint32_t(1 + at * framesPerSecond / 1000000) & 0xFFFFFF : counter++ & 0xFFFFFF;
             r.channel = uint32_t(camera);
         };
-        // The sound of each 100 ms goes before the picture that follows it.
-        if (!sound.blocks.empty() && int64_t(blocks + 1) * 100000 <= micros) {
+        // The sound of each block goes before the picture that follows it;
+        // the last block of the range goes in too.
+        const int64_t soundEnd = int64_t(blocks + 1) * soundMicros;
+        if (!sound.blocks.empty() && soundEnd <= (rangeEnded ? span * 1000000 : micros)) {
             exp_writer::ExpWriterRecord a;
             a.type = 2;
-            stamp(a, int64_t(blocks + 1) * 100000);
+            // The wrapped recorders time a sound record by its start.
+            stamp(a, wrapped ? soundEnd - soundMicros : soundEnd);
             if (named) a.codec = CodecBytes(sound.codec);
             a.audioParam2 = 8000;
             a.audioParam1 = sound.bits;
@@ -224,6 +258,7 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
             ++added;
             continue;
         }
+        if (rangeEnded) break;
         const size_t at = size_t(pictures) % clip->payloads.size();
         exp_writer::ExpWriterRecord v;
         v.type = 1;
@@ -260,7 +295,12 @@ exp_writer::CExpTestWriter ExportWriter(const TkExport& cfg, const TkExportMedia
 
 std::vector<uint8_t> BuildExportFile(const TkExport& cfg, const TkExportMedia& media, int camera, int64_t start,
                                      int64_t end, const std::string& password) {
-    return ExportWriter(cfg, media, camera, start, end, password).Bytes();
+    std::vector<std::string> names;
+    if (camera >= 0 && camera < 24) {
+        names.resize(size_t(camera) + 1);
+        names[size_t(camera)] = media.title;
+    }
+    return ExportWriter(cfg, media, camera, start, end, password, names).Bytes();
 }
 
 TkExport NthExport(const TkExport& cfg, int number) {
@@ -281,7 +321,9 @@ std::vector<TkExportChunk> BuildExportStream(const TkExport& cfg, const std::vec
     if (request.layout == 2 && request.passwordOn == 1)
         password.assign(reinterpret_cast<const char*>(request.password.data()),
                         strnlen(reinterpret_cast<const char*>(request.password.data()), request.password.size()));
-    const exp_writer::CExpTestWriter w = ExportWriter(cfg, media, camera, request.start, request.end, password);
+    std::vector<std::string> names;
+    for (const TkExportMedia& m : mediaOf) names.push_back(m.title);
+    const exp_writer::CExpTestWriter w = ExportWriter(cfg, media, camera, request.start, request.end, password, names);
     const auto file = w.Bytes(&at);
     const uint32_t value = uint32_t(camera);
     std::vector<TkExportChunk> out;

@@ -20,6 +20,7 @@ struct TkExport {
     // with the password field) when it takes an export password, else 4.
     int version = -1;
     int records = 20;          // records of the file
+    int channels = 16;         // the recorder's channels; any IP cameras would follow them
     bool headRewrite = false;  // a head rewrite (18) after the close
     enum class Fault { None, NoData, Fail, Stall } fault = Fault::None;
     int faultExports = 0;      // the fault hits the first this many exports; 0: every one
@@ -41,6 +42,7 @@ struct TkExportMedia {
     int audioCodec = 0;   // 0 none; 9, 12, 13, 14 or 17
     int fps = 10;
     int gop = 10;
+    std::string title;    // its name on the recorder; empty: "CAM %d"
 };
 
 struct TkExportRequest {

@@ -598,14 +598,20 @@ void CTkRecorder::Handle(const std::shared_ptr<Connection>& c, const TkMessage& 
 void CTkRecorder::HandleExport(const std::shared_ptr<Connection>& c, const TkMessage& m) {
     TkExportRequest request;
     if (!ParseExportRequest(m.body, &request)) return Close(c, "816 that cannot be read");
+    // The export's title table holds the names the camera table shows.
+    const std::vector<std::string> names = SetupCameraNames(m_scenario, m_setup->Files());
     std::vector<TkExportMedia> media;
-    for (const TkCamera& camera : m_scenario.camera)
-        media.push_back({camera.codec, camera.width, camera.height, camera.audioCodec, m_scenario.fps, m_scenario.gop});
+    for (size_t i = 0; i < m_scenario.camera.size(); ++i) {
+        const TkCamera& camera = m_scenario.camera[i];
+        media.push_back({camera.codec, camera.width, camera.height, camera.audioCodec, m_scenario.fps, m_scenario.gop,
+                         i < names.size() ? names[i] : CameraName(camera, int(i))});
+    }
     int endCode = 0;
     std::vector<TkExportChunk> chunks;
     try {
-        const TkExport answered =
+        TkExport answered =
             ExportOfRecorder(NthExport(m_scenario.exportStream, ++m_exportsAnswered), m_scenario.capabilities);
+        answered.channels = m_scenario.cameras;
         chunks = BuildExportStream(answered, media, request, &endCode);
     } catch (const std::exception& e) {
         // What the recorder cannot make it answers as a failed export.

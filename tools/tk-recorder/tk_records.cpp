@@ -65,14 +65,18 @@ std::vector<uint8_t> BuildDeviceInfo(const TkScenario& s) {
     return d;
 }
 
+std::string CameraName(const TkCamera& camera, int index) {
+    return camera.name.empty() ? "CAM " + std::to_string(index + 1) : camera.name;
+}
+
 std::vector<uint8_t> BuildCameraTable(const TkScenario& s) {
     std::vector<uint8_t> t(kCameraTableSize, 0);
     for (int i = 0; i < s.cameras; ++i) {
         const TkCamera& c = s.camera[size_t(i)];
         uint8_t* r = t.data() + kCameraInfoSize * size_t(i);
         char name[32] = {};
-        if (c.name.empty()) std::snprintf(name, sizeof name, "CAM %d", i + 1);
-        else std::memcpy(name, c.name.data(), std::min<size_t>(c.name.size(), 31));
+        const std::string shown = CameraName(c, i);
+        std::memcpy(name, shown.data(), std::min<size_t>(shown.size(), 31));
         std::memcpy(r, name, 32);
         win::StoreLE16(r + 32, static_cast<uint16_t>(c.width));
         win::StoreLE16(r + 34, static_cast<uint16_t>(c.height));

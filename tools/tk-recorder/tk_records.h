@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tk_recorder {
@@ -24,6 +25,8 @@ int OutputCount(const TkScenario& s);
 
 // "422": the recorder description.
 std::vector<uint8_t> BuildDeviceInfo(const TkScenario& s);
+// The name of camera `index` (from 0) as the camera table gives it.
+std::string CameraName(const TkCamera& camera, int index);
 // "212": 24 camera records.
 std::vector<uint8_t> BuildCameraTable(const TkScenario& s);
 // "113": the rights of a limited user, words in the recorder's order.

@@ -26,6 +26,15 @@ int Usage() {
     return 2;
 }
 
+int Refuse(const char* why) {
+    std::fprintf(stderr, "zr-export-clip: %s\n", why);
+    return 2;
+}
+
+bool IsSize(const export_clip::ClipOptions& o, int width, int height) {
+    return o.width == width && o.height == height;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +44,7 @@ int main(int argc, char** argv) {
     options.height = 480;
     options.frames = 48;
     const char* out = nullptr;
+    bool sizeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -49,6 +59,7 @@ int main(int argc, char** argv) {
                 options.height < 16 || options.width > 2048 || options.height > 1536 || options.width % 2 ||
                 options.height % 2)
                 return Usage();
+            sizeGiven = true;
         } else if (arg == "--frames" && hasValue) {
             options.frames = std::atoi(argv[++i]);
             if (options.frames < 1 || options.frames > 100000) return Usage();
@@ -68,11 +79,21 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!out || (options.classic && (options.privateCode < 1 || options.privateCode > 3))) return Usage();
-    // TKV1 pictures are 352 pixels wide, of 240 or 288 lines.
-    if (options.privateCode == 1 && (options.width != 352 || (options.height != 240 && options.height != 288))) {
-        options.width = 352;
-        options.height = options.height >= 288 ? 288 : 240;
+    if (!out) return Usage();
+    if (options.classic && (options.privateCode < 1 || options.privateCode > 3))
+        return Refuse("--classic goes with --private tkv1, tkv2 or tkv3");
+    // TKV1 and the classic form hold pictures of 352 x 240 or 288 (NTSC or
+    // PAL); TKV2 also D1 pictures of 704 pixels, which the player shows at
+    // half their size. Other sizes cannot be written in those forms.
+    const bool cif = IsSize(options, 352, 240) || IsSize(options, 352, 288);
+    const bool d1 = IsSize(options, 704, 480) || IsSize(options, 704, 576);
+    if (options.privateCode == 1 || options.classic) {
+        if (!sizeGiven) options.width = 352, options.height = 240;
+        else if (!cif)
+            return Refuse(options.classic ? "--size: the classic form is 352x240 or 352x288"
+                                          : "--size: TKV1 is 352x240 or 352x288");
+    } else if (options.privateCode == 2 && !cif && !d1) {
+        return Refuse("--size: TKV2 is 352x240, 352x288, 704x480 or 704x576");
     }
     std::string error;
     if (!export_clip::WriteExportClip(out, options, &error)) {

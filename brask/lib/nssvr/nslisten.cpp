@@ -176,7 +176,10 @@ void STREAM_SERVER::Accept() {
     const bool sendWaitBounded = SetSessionOptions(c, m_timeout);
 
     std::lock_guard<std::mutex> g(m_tableLock);
-    if (static_cast<int>(m_table.size()) >= m_options.maxSessions) {
+    int overLimit = 0;
+    for (const auto& [id, other] : m_table) overLimit += other->overLimit ? 1 : 0;
+    const bool refuse = static_cast<int>(m_table.size()) - overLimit >= m_options.maxSessions;
+    if (refuse && overLimit >= kMaxRefusedSessions) {
         BRASK_TRACE_HERE();
         brask_trace("\tsession limit reached\n");
         close(c);
@@ -206,6 +209,7 @@ void STREAM_SERVER::Accept() {
     s->peerPort = ntohs(peer.sin_port);
     s->sock = c;
     s->sendWaitBounded = sendWaitBounded;
+    s->overLimit = refuse;
     s->server = this;
     s->callback = m_callback;
     s->request.user = m_user;

@@ -78,6 +78,15 @@ bool STREAM_SERVER::LoginPhase(STREAM_SESSION& s) {
         if (!m_running.load() || os_now_ms() >= deadline) return false;
         const int n = ReadRequest(s, req, sizeof req);
         if (n <= 0) return false;  // nothing in time, over-long, or failed
+        if (s.overLimit) {
+            // Over the session limit: the request is refused, then the
+            // connection closes.
+            char peer[32];
+            s.PeerText(peer, sizeof peer);
+            brask_trace("host:%s, refused: session limit reached\n", peer);
+            os_reply_text(s.sock, "errcode=1");
+            return false;
+        }
         if (!m_protocol || m_protocol->LoginRequest(s, req, n) < 0) return false;
     }
 }

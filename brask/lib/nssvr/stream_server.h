@@ -68,6 +68,9 @@ constexpr uint32_t kStatusQueueBytes = 4096;
 constexpr size_t kFrameSendPiece = 32 * 1024;
 constexpr uint32_t kMaxFrameBytes = 16u << 20;  // header + payload
 constexpr int kDefaultMaxSessions = 256;
+// Connections over the session limit that are still answered with a refusal
+// (beyond these they are closed at once).
+constexpr int kMaxRefusedSessions = 16;
 constexpr int kMaxTimeoutSeconds = 3600;
 
 // Frame header bytes the distributor reads.
@@ -127,6 +130,8 @@ struct STREAM_SESSION {
     uint16_t peerPort = 0;
     int sock = -1;
     bool sendWaitBounded = false;  // the socket's send time-out is set
+    // Over the session limit: greeted, and its first request refused.
+    bool overLimit = false;
     int64_t key = 0;
     STREAM_SERVER* server = nullptr;
     STREAM_REQUEST request{};

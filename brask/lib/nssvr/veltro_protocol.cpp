@@ -125,11 +125,16 @@ int VeltroProtocol::LoginRequest(STREAM_SESSION& s, char* text, int length) {
     s.PeerText(peer, sizeof peer);
     brask_trace("host:%s, cmd=%.*s\n", peer, static_cast<int>(m.Command().size()), m.Command().data());
     // A new connection may log in or attach; a logged-in one only attach.
-    const int first = s.state.load() == SESSION_STATE_NEW ? REQUEST_LOGIN : REQUEST_SUBSESSION_SETUP;
-    switch (LookUp(m.Command(), first, REQUEST_SUBSESSION_SETUP)) {
+    const bool loggedIn = s.state.load() == SESSION_STATE_LOGGED_IN;
+    switch (LookUp(m.Command(), loggedIn ? REQUEST_SUBSESSION_SETUP : REQUEST_LOGIN, REQUEST_SUBSESSION_SETUP)) {
     case REQUEST_LOGIN: return Login(s, m);
     case REQUEST_SUBSESSION_SETUP: return Setup(s, m);
-    default: return -1;
+    default:
+        // Any other request on the log-in connection is refused, and the
+        // log-in (with its key) stays until the connection attaches or its
+        // time runs out.
+        if (loggedIn) return ReplyCode(s, 1);
+        return -1;
     }
 }
 
@@ -264,7 +269,12 @@ int VeltroProtocol::Realtime(STREAM_SESSION& s, const VeltroMessage& m) {
     STREAM_CHLIST list{static_cast<int>(entries.size()), entries.data()};
     STREAM_REALTIME_PARAMS p{&list, 0};
     const int r = Ask(s, REQUEST_STREAMING_REALTIME, &p);
-    const int code = r != 0 ? 1 : p.errcode;
+    int code = r != 0 ? 1 : p.errcode;
+    // A list left without a stream (channels the server does not have, or
+    // every one refused by the host) is refused: nothing would flow.
+    bool any = false;
+    for (const STREAM_CHLIST_ENTRY& e : entries) any = any || e.kind >= 0;
+    if (code == 0 && !any) code = 1;
     if (code == 0) {
         s.server->Subscribe(s, list);  // refused entries (kind -1) are skipped
         s.savedState = 0;

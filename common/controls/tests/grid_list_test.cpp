@@ -167,6 +167,43 @@ TEST(GridList, FittingColumnsShowTheirTextsWhole) {
     EXPECT_GT(f.Table()->columnWidth(1), 30);
 }
 
+// A wrapping column widens only to its longest word and puts the rest on
+// more lines; its row grows where the lines need more than the row height,
+// and is the list's row height again for a text on one line.
+TEST(GridList, WrappingColumnsShowLongTextsOnMoreLines) {
+    Fixture f;  // cells of 14 pixels
+    f.grid.ColumnRemoveAll();
+    f.grid.SetFitColumnsToTexts(TRUE);
+    f.grid.SetWrapColumns(1u << 1);
+    const int rowHeight = f.Table()->rowHeight(0);
+    const tagGridColumn columns[] = {{u"No", 30, 0}, {u"Entry", 60, 0}, {u"Time", 150, 0}};
+    f.grid.AddColumn(columns, 3);
+    QFont font = f.Table()->font();
+    font.setPixelSize(14);
+    const QFontMetrics metrics(font);
+    struct Case {
+        const char* text;
+        int lines;  // at least
+    } cases[] = {{"Power", 1}, {"Bad HDD detected (secondary master)", 3}, {"Factory settings restored", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        f.grid.SetCellText(c.text, 1, 0);
+        const int width = f.Table()->columnWidth(1);
+        for (const QString& word : QString(c.text).split(' '))
+            EXPECT_LE(metrics.horizontalAdvance(word), width) << word.toStdString();
+        if (c.lines == 1) {
+            EXPECT_EQ(f.Table()->rowHeight(0), rowHeight);
+        } else {
+            EXPECT_LT(width, metrics.horizontalAdvance(c.text)) << "no wider than its longest word needs";
+            EXPECT_GE(f.Table()->rowHeight(0), c.lines * metrics.height());
+        }
+    }
+    EXPECT_EQ(f.Table()->columnWidth(0) + f.Table()->columnWidth(1) + f.Table()->columnWidth(2), 240)
+        << "the time column gave the room";
+    f.grid.SetCellText("Power", 1, 0);
+    EXPECT_EQ(f.Table()->rowHeight(0), rowHeight) << "one line again";
+}
+
 TEST(GridList, RowsAndSelection) {
     Fixture f;
     EXPECT_EQ(f.grid.RowCountGet(), 4);

@@ -39,9 +39,38 @@ TEST(LanguageTable, RowsByIdentifier) {
         EXPECT_STREQ(row.file, c.file) << c.langId;
         EXPECT_EQ(row.command, c.command) << c.langId;
     }
-    // Each menu command belongs to exactly one row.
-    int expected = 3500;
-    for (const zr::LanguageRow& row : zr::LanguageTable()) EXPECT_EQ(row.command, expected++);
+    EXPECT_EQ(zr::FirstLanguageCommand(), 3500);
+    EXPECT_EQ(zr::LastLanguageCommand(), 3514);
+}
+
+// The values each program stores keep their meaning: the main program's
+// identifier, the viewer's and tray program's index.
+TEST(LanguageTable, StoredValuesOfEachProgram) {
+    struct Case {
+        int langId;
+        uint32_t index;
+        const char* ownFile;
+        uint32_t trayCommand;
+        const char* qtLocale;
+    } cases[] = {
+        {1033, 0, "english.ini", 32829, "en"},   {1041, 1, "japanese.ini", 32830, "ja"},
+        {2052, 3, "chinese.ini", 32834, "zh_CN"}, {1046, 4, "portuguese.ini", 32836, "pt_BR"},
+        {1055, 6, "turkish.ini", 32842, "tr"},   {1049, 7, "russian.ini", 32841, "ru"},
+        {5127, 9, "german.ini", 32846, "de"},    {1053, 13, "swedish.ini", 32854, "sv"},
+        {1054, 14, "czech.ini", 32856, "cs"},
+    };
+    for (const Case& c : cases) {
+        const zr::LanguageRow& row = zr::LanguageRowOfIndex(c.index);
+        EXPECT_EQ(row.langId, c.langId) << c.index;
+        EXPECT_STREQ(row.ownFile, c.ownFile) << c.index;
+        EXPECT_EQ(row.trayCommand, c.trayCommand) << c.index;
+        EXPECT_STREQ(row.qtLocale, c.qtLocale) << c.index;
+        EXPECT_EQ(zr::LanguageRowOfTrayCommand(c.trayCommand), &zr::LanguageRowFor(c.langId)) << c.index;
+        EXPECT_EQ(zr::kLanguageRowsByIndex[c.index].langId, c.langId) << c.index;
+    }
+    EXPECT_EQ(zr::LanguageRowOfIndex(15).langId, 1033);
+    EXPECT_EQ(zr::LanguageRowOfCommand(3515), nullptr);
+    EXPECT_EQ(zr::LanguageRowOfTrayCommand(32832), nullptr);
 }
 
 TEST(LanguageFile, LookupsWithDefaults) {

@@ -124,6 +124,9 @@ double WritePlain(const std::vector<tagAviSourceFrame>& frames, uintmax_t bytes,
             if (left == 0) break;
         }
     }
+    // The writer's file reaches the disc before it closes: so does this one.
+    std::fflush(f);
+    ::fdatasync(fileno(f));
     std::fclose(f);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -203,7 +206,10 @@ double WriteWithLibavformat(const std::vector<tagAviSourceFrame>& frames, const 
     avformat_free_context(out);
     av_freep(&io->buffer);
     avio_context_free(&io);
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) {
+        ::fdatasync(fd);  // as the writer's file reaches the disc before it closes
+        ::close(fd);
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return ok ? seconds : -1;
 }

@@ -75,6 +75,7 @@ void BM_ExportThreadVersusPlainWrite(benchmark::State& state) {
         bytes = 0;
         for (const auto& c : stream)
             if (!c.payload.empty()) bytes += uint64_t(::write(fd, c.payload.data(), c.payload.size()));
+        ::fdatasync(fd);  // as the export file reaches the disc before it closes
         ::close(fd);
         const double p = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         exportSeconds += e;

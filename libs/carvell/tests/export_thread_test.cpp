@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +10,7 @@
 
 #include "imports/yarrik/common_api.h"
 #include "libs/carvell/export_thread.h"
+#include "libs/carvell/export_write_fault.h"
 #include "platform/win/install_settings.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/message_target.h"
@@ -18,6 +21,9 @@
 #include "testing/support/file_bytes.h"
 #include "testing/support/scoped_env.h"
 #include "testing/support/temp_folder.h"
+
+// Last: it defines names (BLOCK_SIZE) that other headers use.
+#include <sys/mount.h>
 
 namespace carvell {
 namespace {
@@ -59,7 +65,9 @@ public:
     std::vector<Posted> posted;
 };
 
-exp_writer::CExpTestWriter Recording(uint32_t firstWord = 0, uint32_t records = 10, const char* model = "TK2555") {
+// `bytes`: the size of each record's payload (0: 200 and one more each record).
+exp_writer::CExpTestWriter Recording(uint32_t firstWord = 0, uint32_t records = 10, const char* model = "TK2555",
+                                     size_t bytes = 0) {
     exp_writer::CExpTestWriter w(model, 4);
     w.SetKeyFrameExtra(16);
     w.SetTimeZone(1, {});
@@ -68,7 +76,7 @@ exp_writer::CExpTestWriter Recording(uint32_t firstWord = 0, uint32_t records = 
         r.type = 1;
         r.frameKind = n % 5 ? 1 : 0;
         r.time = firstWord ? firstWord + n : kStart + n;
-        r.payload.assign(200 + n, uint8_t(n));
+        r.payload.assign(bytes ? bytes : 200 + n, uint8_t(n));
         w.Add(r);
     }
     return w;
@@ -447,6 +455,145 @@ TEST_F(RecorderExportTest, AFailedExportNeverCompletes) {
     EXPECT_EQ(o.host.endCode, 2);
     EXPECT_NE(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
     EXPECT_FALSE(thread.IsExport());
+}
+
+// The regular files under a folder (none when it is missing).
+std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file()) files.push_back(it->path().string());
+    return files;
+}
+
+// Fails the export writers' file operations on files under `folder`, from
+// the `failAt`-th on (0: none fails), and counts them.
+struct WriteFaults {
+    explicit WriteFaults(std::string folder, int failAt = 0) {
+        SetExportWriteFault([this, folder, failAt](const std::string& path) {
+            if (path.rfind(folder, 0) != 0) return 0;
+            return ++seen >= failAt && failAt > 0 ? ENOSPC : 0;
+        });
+    }
+    ~WriteFaults() { SetExportWriteFault({}); }
+    std::atomic<int> seen{0};
+};
+
+// A stream whose head the recorder rewrites after the close.
+std::vector<export_host::StreamChunk> WithHeadRewrite(const exp_writer::CExpTestWriter& w) {
+    auto chunks = export_host::CutExport(w);
+    const auto bytes = w.Bytes();
+    chunks.insert(chunks.end() - 1, {EXPORT_CHUNK_HEAD_REWRITE, {bytes.begin(), bytes.begin() + long(w.RecordsOffset())}});
+    return chunks;
+}
+
+// Every write, flush and close of a job's files that fails, wherever it
+// falls (the records, the head's fix-up, the head rewrite, the AVI
+// conversion), fails the job, and the folder holds none of its files.
+TEST_F(ExportThreadTest, EveryFailedWriteFailsTheJobAndLeavesNoFile) {
+    const auto w = Recording(0, 30, "TPS4555");
+    const auto stream = WithHeadRewrite(w);
+    int index = 0;
+    for (const uint32_t format : {uint32_t(EXPORT_FORMAT_EXP), uint32_t(EXPORT_FORMAT_AVI_ZR)}) {
+        SCOPED_TRACE(format == EXPORT_FORMAT_EXP ? "export file" : "AVI file");
+        const std::string clean = Out() + "-clean" + std::to_string(format);
+        int operations = 0;
+        {
+            WriteFaults count(clean);
+            Run(export_host::Job("Lobby", clean, format, kStart), stream);
+            operations = count.seen;
+        }
+        ASSERT_EQ(thread.GetJobItem(index++)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+        ASSERT_GE(operations, 3);
+        for (int failAt = 1; failAt <= operations; ++failAt) {
+            SCOPED_TRACE("operation " + std::to_string(failAt) + " of " + std::to_string(operations));
+            const std::string folder = Out() + "-" + std::to_string(format) + "-" + std::to_string(failAt);
+            WriteFaults fail(folder, failAt);
+            const auto end = Run(export_host::Job("Lobby", folder, format, kStart), stream);
+            const tagEXPORT_LISTS* done = thread.GetJobItem(index++);
+            EXPECT_EQ(done->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+            EXPECT_EQ(done->dwResult, uint32_t(EXPORT_RESULT_WRITE_FAILED));
+            EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
+            EXPECT_EQ(FilesUnder(folder), std::vector<std::string>());
+        }
+    }
+}
+
+// A job that ends before its finish (cancelled, or a recorder that stops
+// sending) leaves no part of its file, with nothing more asked of the
+// thread.
+TEST_F(ExportThreadTest, AJobThatEndsUnfinishedLeavesNoPartOfItsFile) {
+    auto stalled = export_host::CutExport(Recording());
+    stalled.resize(4);
+    Run(export_host::Job("Stalled", Out(), EXPORT_FORMAT_EXP, kStart), stalled);
+    EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
+    EXPECT_EQ(FilesUnder(Out()), std::vector<std::string>());
+
+    thread.AddJob(new tagEXPORT_LISTS(export_host::Job("Cancelled", Out(), EXPORT_FORMAT_EXP, kStart)));
+    ASSERT_EQ(thread.OnExportStart(1), 1);
+    export_host::OfferStream(queue, stalled, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (FilesUnder(Out()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(FilesUnder(Out()).size(), 1u) << "the file was begun";
+    EXPECT_EQ(thread.OnExportCancel(1), 1);
+    // The cancel waits a while for the worker; a busy machine may need longer
+    // before the worker has removed what it began.
+    const auto removed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!FilesUnder(Out()).empty() && std::chrono::steady_clock::now() < removed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(FilesUnder(Out()), std::vector<std::string>());
+    EXPECT_NE(thread.GetJobItem(1)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+}
+
+// Exports to a real full disc, where the machine lets the test mount a
+// small tmpfs: a folder job, an AVI job, and a disc job whose image does
+// not fit where the pseudo drive keeps it. Each fails, the folder holds
+// nothing of it and the next job that fits completes.
+TEST_F(ExportThreadTest, AFullDiscFailsTheJobAndKeepsNoPartOfIt) {
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    const auto large = Recording(0, 40, "TPS4555", 20000);  // 800 KB of records
+    int index = 0;
+    for (const uint32_t format : {uint32_t(EXPORT_FORMAT_EXP), uint32_t(EXPORT_FORMAT_AVI_ZR)}) {
+        SCOPED_TRACE(format);
+        const auto end = Run(export_host::Job("Lobby", small.string(), format, kStart), export_host::CutExport(large));
+        EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
+        EXPECT_EQ(thread.GetJobItem(index)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+        EXPECT_EQ(thread.GetJobItem(index++)->dwResult, uint32_t(EXPORT_RESULT_WRITE_FAILED));
+        EXPECT_EQ(FilesUnder(small.string()), std::vector<std::string>());
+    }
+
+    // The pseudo drive's image on the small disc; the export itself fits
+    // the room the drive reports, its image with the disc's own tables does
+    // not.
+    const std::string image = (small / "disc.iso").string();
+    {
+        std::ofstream out(dir / "small.ini");
+        out << "[Folders]\nTempExport=" << Temp() << "\n[Disc]\nDrives=stdio:" << image << "\n";
+    }
+    win::SetInstallSettingsFile(dir / "small.ini");
+    const auto nearly = Recording(0, 22, "TPS4555", 20000);
+    const auto end = Run(export_host::Job("Yard", "stdio:" + image, EXPORT_FORMAT_EXP, kStart),
+                         export_host::CutExport(nearly));
+    EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
+    EXPECT_EQ(thread.GetJobItem(index)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
+    EXPECT_EQ(thread.GetJobItem(index++)->dwResult, uint32_t(EXPORT_RESULT_DISC_FAILED));
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_FALSE(fs::exists(Temp()));
+
+    // A job that fits writes whole.
+    Run(export_host::Job("Yard", "stdio:" + image, EXPORT_FORMAT_EXP, kStart + 60),
+        export_host::CutExport(Recording(kStart + 60)));
+    EXPECT_EQ(thread.GetJobItem(index)->dwResult, uint32_t(EXPORT_RESULT_FINISHED));
+    EXPECT_TRUE(fs::exists(image));
 }
 
 TEST(ExportProgressRule, NeverFallsAndStopsAt99) {

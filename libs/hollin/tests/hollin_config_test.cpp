@@ -7,6 +7,7 @@
 #include "libs/hollin/tests/config_bytes.h"
 
 #include "platform/win/last_error.h"
+#include "platform/win/user_file.h"
 #include "testing/support/file_size_limit.h"
 #include "testing/support/scoped_export_root.h"
 #include "testing/support/temp_folder.h"
@@ -257,8 +258,15 @@ TEST_F(ConfigTest, AFileReadOnlyInPartIsNotSavedOverWithLess) {
     file.Map({u"C", Picture("c.bmp"), u"bmp", 400, 300, {}});
     file.bytes.resize(16 + 1064 + 384 + 1064 + 500);
     WriteConfig(file);
+    win::TakeDamagedFileNotices();
     Load();
     ASSERT_EQ(maps.size(), 2u);
+    // The file as it was is kept aside before a save rebuilds it, and the user is told.
+    const std::vector<uint8_t> kept = testutil::ReadBytes<std::vector<uint8_t>>(work / "HOLLINCONFIG.DAT.damaged");
+    EXPECT_TRUE(kept == file.bytes) << kept.size() << " bytes kept";
+    const auto notices = win::TakeDamagedFileNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].path, CHollinConfigFile::FullPath());
     ASSERT_EQ(Save(), 1);
     const std::vector<uint8_t> saved = ReadConfig();
     ASSERT_EQ(saved.size(), file.bytes.size());

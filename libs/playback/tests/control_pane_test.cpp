@@ -414,6 +414,14 @@ TEST(ControlPane, EveryTextFitsItsControlInEveryLanguage) {
         EXPECT_EQ(cuts.Of(row, 0, f.pane->GetWidget()), std::vector<std::string>{});
         if (testutil::IsPhotographedLanguage(row))
             testutil::SaveScreenshot(f.host.GetSafeHwnd(), QString::fromStdString("playback-pane-" + testutil::LanguageName(row)));
+        // The channel of a camera in the language's word.
+        f.ShowCamera(PaneFixture::Camera(0));
+        if (row.langId == 5127) {
+            EXPECT_EQ(f.Text(P::IDC_CHANNEL_LABEL), "      Kanal 1");
+        }
+        if (row.langId == 1041) {
+            EXPECT_EQ(f.Text(P::IDC_CHANNEL_LABEL), "      チャンネル 1");
+        }
     }
 }
 

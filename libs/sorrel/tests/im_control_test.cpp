@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <sys/mount.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -167,8 +171,59 @@ TEST_F(DiscWriterTest, CancelFromAnotherThreadEndsTheWriteWith25AndClearsTheFlag
     canceller.join();
     EXPECT_EQ(r, IMC_CANCELLED);
     EXPECT_EQ(CIMControl::GetCancelStatus(), 0);
-    // The flag is clear: the next write runs to its end.
+    EXPECT_FALSE(fs::exists(Image())) << "the cancelled write leaves no part of an image";
+    // The flag is clear: the next write runs to its end, and its file is on
+    // the disc.
     EXPECT_EQ(disc.WriteDirToMedia(0, Folder("small", {{"c.exp", 100}}).c_str()), IMC_OK);
+    if (HaveXorriso()) {
+        EXPECT_NE(Listing().find("'/c.exp'"), std::string::npos);
+    }
+}
+
+// A disc image on a real full disc: a small tmpfs, where the machine lets
+// the test mount one, with two image drives on it.
+class FullDiscTest : public DiscWriterTest {
+protected:
+    void SetUp() override {
+        fs::create_directories(mount);
+        if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=2m") != 0)
+            GTEST_SKIP() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
+        mounted = true;
+        std::ofstream out(dir / "small.ini");
+        out << "[Disc]\nDrives=stdio:" << NewImage() << ";stdio:" << KeptImage() << "\n";
+        out.close();
+        win::SetInstallSettingsFile(dir / "small.ini");
+    }
+    void TearDown() override {
+        if (mounted) ::umount2(mount.c_str(), MNT_DETACH);
+        DiscWriterTest::TearDown();
+    }
+    std::string NewImage() const { return (mount / "new.iso").string(); }
+    std::string KeptImage() const { return (mount / "kept.iso").string(); }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    const fs::path mount = dir / "small";
+    bool mounted = false;
+};
+
+// A first write that runs out of room fails and leaves no image.
+TEST_F(FullDiscTest, AFirstWriteThatRunsOutOfRoomFailsAndLeavesNoImage) {
+    CIMControl disc;
+    EXPECT_EQ(disc.WriteDirToMedia(0, Folder("too-big", {{"20240131/a.exp", 3 << 20}}).c_str()), IMC_WRITE_FAILED);
+    EXPECT_FALSE(fs::exists(NewImage())) << (fs::exists(NewImage()) ? fs::file_size(NewImage()) : 0);
+}
+
+// A later session that runs out of room fails and leaves the image with
+// its earlier session, byte for byte.
+TEST_F(FullDiscTest, ASessionThatRunsOutOfRoomFailsAndKeepsTheEarlierOne) {
+    CIMControl disc;
+    ASSERT_EQ(disc.WriteDirToMedia(1, Folder("first", {{"b.exp", 100000}}).c_str()), IMC_OK);
+    const std::string before = Bytes(KeptImage());
+    EXPECT_EQ(disc.WriteDirToMedia(1, Folder("second", {{"c.exp", 3 << 20}}).c_str()), IMC_WRITE_FAILED);
+    const std::string after = Bytes(KeptImage());
+    EXPECT_TRUE(after == before) << "image of " << before.size() << " bytes became " << after.size();
 }
 
 }  // namespace

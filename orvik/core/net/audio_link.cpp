@@ -88,10 +88,7 @@ int CAudioLink::StopListen() {
         return -1;
     }
     StopListening();
-    if (!m_bTalking.load()) {
-        m_worker.Stop();
-        Close();
-    }
+    if (!m_bTalking.load()) StopWorkerAndClose();
     m_bAudioFlowing.store(false);
     return 1;
 }
@@ -118,10 +115,7 @@ int CAudioLink::StopTalk() {
         CloseLink();
         return -1;
     }
-    if (!m_bListening.load()) {
-        m_worker.Stop();
-        Close();
-    }
+    if (!m_bListening.load()) StopWorkerAndClose();
     return 1;
 }
 
@@ -230,7 +224,7 @@ bool CAudioLink::ReceiveExactly(uint8_t* buffer, int size, bool first, int timeo
     int got = 0;
     while (got < size) {
         const int r = m_socket.ReceiveData(reinterpret_cast<char*>(buffer + got), size - got,
-                                           first && got == 0 ? timeoutSeconds : kReceiveWaitSeconds);
+                                           first && got == 0 ? timeoutSeconds : ReceiveWaitSeconds());
         if (r > 0) {
             got += r;
             continue;
@@ -267,8 +261,14 @@ int CAudioLink::ReceiveMessage(uint8_t* buffer, int size, int timeoutSeconds) {
     return static_cast<int>(length);
 }
 
+void CAudioLink::StopWorkerAndClose() {
+    m_worker.RequestStop();
+    Close();
+    m_worker.Stop();
+}
+
 void CAudioLink::CloseLink() {
-    if (!m_worker.IsCurrentThread()) m_worker.Stop();
+    if (!m_worker.IsCurrentThread()) StopWorkerAndClose();
     StopListening();
     StopCapture();
     Close();

@@ -42,6 +42,8 @@ struct AudioLinkPorts {
     std::function<bool(int site)> grantsSyncListen;
     // Posts a message to the central view.
     std::function<void(win::UINT message, win::WPARAM wParam, win::LPARAM lParam)> post;
+    // Each wait of a receive for more bytes, in seconds.
+    int receiveWaitSeconds = 1;
 };
 
 class CAudioLink : public IAudioLinkControl, public ILiveAudioHook, public IAudioSender {
@@ -50,8 +52,6 @@ public:
     static constexpr int kReceiveBufferSize = 48020;
     static constexpr int kEncodeBufferSize = 16000;
     static constexpr uint32_t kMaxAudioBytes = 48000;
-    // Each wait of a receive for more bytes.
-    static constexpr int kReceiveWaitSeconds = 1;
 
     explicit CAudioLink(AudioLinkPorts ports);
     // Closes the link; the worker is joined.
@@ -87,6 +87,7 @@ public:
     // Ends everything: the worker (unless called by it), listening, the
     // capture, the connection; every flag 0.
     void CloseLink();
+    int ReceiveWaitSeconds() const { return m_ports.receiveWaitSeconds; }
 
     bool IsConnected() const { return m_bConnected.load(); }
     bool IsListening() const { return m_bListening.load(); }
@@ -112,6 +113,10 @@ private:
     void EndLivePlayout();
     void StopListening();
     void StopCapture();
+    // Ends the worker from another thread: the connection is closed first,
+    // so that a receive wait in progress returns at once, then the thread is
+    // joined.
+    void StopWorkerAndClose();
     void Post(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     bool ReceiveExactly(uint8_t* buffer, int size, bool first, int timeoutSeconds, int* result);
 

@@ -39,7 +39,7 @@ void CAudioWorker::Run(bool littleEndian, int talk16k) {
     std::vector<uint8_t> buffer(CAudioLink::kReceiveBufferSize);
     while (!m_bStop.load()) {
         const int length =
-            m_link.ReceiveMessage(buffer.data(), CAudioLink::kReceiveBufferSize, CAudioLink::kReceiveWaitSeconds);
+            m_link.ReceiveMessage(buffer.data(), CAudioLink::kReceiveBufferSize, m_link.ReceiveWaitSeconds());
         if (length < 0) break;
         if (length < 4) continue;
         const uint8_t* body = buffer.data() + 4;

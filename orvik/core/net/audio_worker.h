@@ -27,6 +27,8 @@ public:
     // own thread it only sets the flag, and the loop ends after the current
     // message.
     void Stop();
+    // Sets the stop flag only; Stop then waits.
+    void RequestStop() { m_bStop.store(true); }
 
     bool IsRunning() const { return m_bRunning.load(); }
     // The flag that ends the loop; receive waits that bring nothing end on it.

@@ -15,7 +15,9 @@
 #include "orvik/core/net/tk_reply_handlers.h"
 #include "orvik/core/site_info.h"
 #include "orvik/core/view_messages.h"
+#include "platform/win/log_category.h"
 #include "platform/win/message_target.h"
+#include "platform/win/user_file.h"
 
 namespace orvik {
 
@@ -43,19 +45,13 @@ const std::string_view* FindSetupFile(const char* name, size_t length) {
     return nullptr;
 }
 
-// Written under a temporary name and renamed over the old file, so that a
-// reader never sees half a file; false when it cannot be written.
+// Written whole beside the old file and renamed over it, so that a reader
+// never sees half a file; false when it cannot be written.
 bool WriteWholeFile(const std::string& name, const uint8_t* data, size_t size) {
-    const std::string part = name + ".part";
-    std::FILE* f = std::fopen(part.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(data, 1, size, f) == size;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(part.c_str(), name.c_str()) != 0) {
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    win::UserFileError error;
+    if (win::WriteUserFile(name, std::string_view(reinterpret_cast<const char*>(data), size), &error)) return true;
+    ZR_LOG(win::kLogFile, "not saved: %s", error.text.c_str());
+    return false;
 }
 
 // The setup version word of "setup.cfg", when its content holds it.

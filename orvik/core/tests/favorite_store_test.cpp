@@ -2,6 +2,10 @@
 // of favorites.ini, the limits, and what a call-up asks of the main window.
 #include "orvik/core/favorite_store.h"
 
+#include <cerrno>
+
+#include "platform/win/user_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -151,6 +155,44 @@ TEST(FavoriteStore, OldIniBecomesFilesAndIsGone) {
     EXPECT_EQ(gate->bySiteCount, 1);
     EXPECT_STREQ(gate->Site[0].szPort, "8016");
     EXPECT_EQ(f.store->Get(1)->nSplit, 16);
+}
+
+TEST(FavoriteStore, AFailedSaveKeepsTheOldIniAndEveryFileAsItWas) {
+    Fixture f;
+    f.AddSite("Front", "10.0.0.1", "8016");
+    const std::string ini = "[Favorites]\nnFavoritesNum=1\n[Favorite_0001]\nszFavorName=Gate\nnMappedChannelNum=1\n"
+                            "nFavorChannel1=0\nszFavorSite1=Front\nnFavorCamno1=0\n";
+    testutil::WriteBytes(f.dir.path() + "/favorites.ini", ini);
+    win::SetUserFileFault([](const std::string&) { return ENOSPC; });
+    ASSERT_TRUE(f.store->Load());
+    EXPECT_EQ(f.store->GetCount(), 1);
+    win::UserFileError error;
+    EXPECT_FALSE(f.store->Save(&error));
+    win::SetUserFileFault({});
+    EXPECT_EQ(error.code, ENOSPC);
+    EXPECT_NE(error.text.find("Gate"), std::string::npos) << error.text;
+    // The old file is not removed while its favourites are not stored.
+    EXPECT_EQ(testutil::ReadBytes(f.dir.path() + "/favorites.ini"), ini);
+    EXPECT_FALSE(fs::exists(f.FolderFile("Gate")));
+}
+
+TEST(FavoriteStore, AFileThatIsNoFavoriteIsKeptAsideOnce) {
+    Fixture f;
+    f.store->Load();
+    win::TakeDamagedFileNotices();
+    testutil::WriteBytes(f.FolderFile("Broken"), "short");
+    f.store.reset();
+    f.store = std::make_unique<CFavoriteStore>(f.sites, f.groups, f.host);
+    ASSERT_TRUE(f.store->Load());
+    EXPECT_EQ(f.store->GetCount(), 0);
+    EXPECT_EQ(testutil::ReadBytes(f.FolderFile("Broken") + ".damaged"), "short");
+    EXPECT_EQ(testutil::ReadBytes(f.FolderFile("Broken")), "short");
+    EXPECT_EQ(win::TakeDamagedFileNotices().size(), 1u);
+    // The copy itself is no favourite and is not kept aside again.
+    CFavoriteStore again(f.sites, f.groups, f.host);
+    ASSERT_TRUE(again.Load());
+    EXPECT_TRUE(win::TakeDamagedFileNotices().empty());
+    EXPECT_FALSE(fs::exists(f.FolderFile("Broken") + ".damaged.damaged"));
 }
 
 TEST(FavoriteStore, AddRenameRemoveAndLimits) {

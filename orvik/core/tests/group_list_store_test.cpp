@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "orvik/core/site_info.h"
 #include "orvik/core/tests/store_test_env.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/user_file.h"
 #include "testing/support/file_bytes.h"
 #include "testing/support/scoped_working_folder.h"
 #include "testing/support/temp_folder.h"
@@ -115,9 +117,12 @@ TEST(GroupListStore, AListThatDoesNotMatchTheSiteListIsRebuiltAsNone) {
         f.AddSite("Yard");
         f.AddSite("Gate");
         f.WriteFile(c.file);
+        const std::string before = testutil::ReadBytes(f.dir.path() + "/grouplist.ini");
         f.groups.Load(true);
         EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:Front,Yard,Gate"});
-        // The rebuilt list was saved.
+        // The default stands in memory; the user's file stays until the user saves.
+        EXPECT_EQ(testutil::ReadBytes(f.dir.path() + "/grouplist.ini"), before);
+        ASSERT_TRUE(f.groups.Save());
         f.groups.Load(false);
         EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:Front,Yard,Gate"});
     }
@@ -146,6 +151,56 @@ TEST(GroupListStore, DamagedFilesLoadWhatIsWhole) {
     testutil::WriteBytes(f.dir.path() + "/grouplist.ini", std::string("\xFF\xFE[\0G\0R", 7));  // torn UTF-16
     f.groups.Load(false);
     EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:"});
+}
+
+// Files that are no group list: kept aside, never rebuilt from, replaced
+// only by the user's save.
+TEST(GroupListStore, ADamagedFileIsKeptAsideAndTheDefaultIsNotWritten) {
+    const struct {
+        const char* why;
+        std::string bytes;
+    } cases[] = {
+        {"random bytes", std::string("\x13\x9c\xfe\x00\x01\x7f garbage \xff\xfe\xfd\n\x00\x00 more", 26)},
+        {"text without the list's section", "nGroupNum=3\r\nszGroupName=Head office\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Fixture f;
+        f.AddSite("Front");
+        const std::string path = f.dir.path() + "/grouplist.ini";
+        testutil::WriteBytes(path, c.bytes);
+        win::TakeDamagedFileNotices();
+        f.groups.Load(true);
+        EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:Front"});
+        EXPECT_EQ(testutil::ReadBytes(path), c.bytes);
+        EXPECT_EQ(testutil::ReadBytes(path + ".damaged"), c.bytes);
+        const auto notices = win::TakeDamagedFileNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].path.find("grouplist.ini"), std::string::npos);
+        ASSERT_TRUE(f.groups.Save());  // the user's own save replaces it
+        f.groups.Load(false);
+        EXPECT_EQ(f.Groups(), std::vector<std::string>{"None:Front"});
+    }
+}
+
+TEST(GroupListStore, AFailedSaveNamesTheFileAndLeavesItsBytes) {
+    Fixture f;
+    f.AddSite("Front");
+    f.AddSite("Lobby");
+    f.AddSite("Yard");
+    f.WriteFile(kTwoGroups);
+    const std::string path = f.dir.path() + "/grouplist.ini";
+    const std::string before = testutil::ReadBytes(path);
+    f.groups.Load(true);
+    f.groups.MoveSiteToGroup(u"Yard", u"Head office");
+    win::SetUserFileFault([](const std::string&) { return ENOSPC; });
+    win::UserFileError error;
+    const bool saved = f.groups.Save(&error);
+    win::SetUserFileFault({});
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error.code, ENOSPC);
+    EXPECT_NE(error.text.find(path), std::string::npos) << error.text;
+    EXPECT_EQ(testutil::ReadBytes(path), before);
 }
 
 TEST(GroupListStore, AddRenameDeleteAndMove) {

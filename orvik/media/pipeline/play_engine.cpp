@@ -11,6 +11,7 @@
 #include "orvik/core/site_info.h"
 #include "orvik/media/pipeline/av_playout.h"
 #include "platform/win/clock.h"
+#include "platform/win/tick_math.h"
 
 namespace orvik {
 
@@ -159,21 +160,62 @@ win::BOOL CPlayEngine::OnFrameStamp(int channel, const media::tagFrameStamp& sta
         return TRUE;
     }
     if (IsZero(stamp)) {
+        // A frame that cannot be placed still answers the request.
+        {
+            std::lock_guard<std::mutex> g(m_stampLock);
+            m_bAwaitingAnswer = false;
+        }
+        m_bAnswered.store(true);
         m_bFrameReceived.store(true);
         return TRUE;
     }
     if (m_nStreamKey.exchange(streamKey) != streamKey) ClearHistory();
+    bool answers = false;
     {
         std::lock_guard<std::mutex> g(m_stampLock);
         if (channel >= 0 && channel < kChannels) {
             m_current[channel] = stamp;
-            m_nChannel = channel;
+            // A recorder answers a request with the pictures of the asked
+            // cameras at one moment, in camera order. A frame that goes on
+            // the previous frame's answer (a later camera, the same moment)
+            // is the rest of an earlier answer still coming in, not the
+            // answer of the request now waiting.
+            const bool goesOn = m_nLastFrameChannel >= 0 && channel > m_nLastFrameChannel &&
+                                stamp.word0 == m_lastFrameStamp.word0 && stamp.word1 == m_lastFrameStamp.word1;
+            m_nLastFrameChannel = channel;
+            m_lastFrameStamp = stamp;
+            if (m_bAwaitingAnswer && !(goesOn && m_bAnswerInOrder)) {
+                m_bAwaitingAnswer = false;
+                answers = true;
+            }
+            // The first picture of an answer names the channel that paces
+            // the steps, so that it stays the same from one step to the next
+            // however far the rest of the answer has come in.
+            if (answers || m_nChannel < 0) m_nChannel = channel;
         }
         m_bPal = pal != 0;
     }
     m_bStream.store(true);
+    if (answers) m_bAnswered.store(true);
     m_bFrameReceived.store(true);
     return TRUE;
+}
+
+void CPlayEngine::ExpectAnswer(bool inOrder) {
+    m_bFrameReceived.store(false);
+    m_bAnswered.store(false);
+    m_bEndMark.store(false);
+    std::lock_guard<std::mutex> g(m_stampLock);
+    m_bAwaitingAnswer = true;
+    m_bAnswerInOrder = inOrder;
+}
+
+void CPlayEngine::AdvanceCounters(int channel, int64_t delay) {
+    // The wait until the next step counts for every channel but the one
+    // whose distance it was computed from.
+    std::lock_guard<std::mutex> g(m_stampLock);
+    for (int c = 0; c < kChannels; ++c)
+        if (c != channel) m_counter[c] += delay;
 }
 
 int CPlayEngine::GetPalFlag() const {
@@ -676,9 +718,14 @@ void CPlayEngine::AwaitFrameOrEnd(int startState) {
     IPlaybackTransport* transport = m_ports.transport;
     if (!transport) return;
     const int site = m_nSite.load();
+    const win::DWORD start = win::ClockGetTickCount();
     win::ClockPumpWaitFor(
         [&] {
-            return m_bFrameReceived.load() || m_bEndMark.load() || m_nState.load() != startState ||
+            // Frames that only finish an earlier answer are taken for this
+            // one when nothing else follows them for a while.
+            const bool onlyEarlier = m_bFrameReceived.load() &&
+                                     win::TickElapsed(win::ClockGetTickCount(), start) >= kEarlierAnswerMs;
+            return m_bAnswered.load() || onlyEarlier || m_bEndMark.load() || m_nState.load() != startState ||
                    transport->IsShuttingDown() || !transport->IsConnectionValid(site);
         },
         kFrameAfterAnswerMs, 1);
@@ -709,8 +756,7 @@ void CPlayEngine::Tick(bool backup) {
         hadStream = m_bStream.load();
         direction = m_nDirection.load();
         time = m_tCurrent.load();
-        m_bFrameReceived.store(false);
-        m_bEndMark.store(false);
+        ExpectAnswer(!backup);
     }
     int answer;
     if (hadStream) {
@@ -784,8 +830,7 @@ void CPlayEngine::Tick(bool backup) {
                 if (channel >= 0 && channel < kChannels) m_previous[channel] = m_current[channel];
             }
             g.unlock();
-            m_bFrameReceived.store(false);
-            m_bEndMark.store(false);
+            ExpectAnswer(!backup);
             const int again = Request(backup, direction == 1 ? 1 : 2, m_tCurrent.load(), mask, all);
             if (again > 0 && !backup) AwaitFrameOrEnd(state);
             g.lock();
@@ -800,16 +845,20 @@ void CPlayEngine::Tick(bool backup) {
     int64_t delay;
     const double speed = m_dSpeed.load();
     const int64_t elapsed = static_cast<int64_t>(stopwatch.GetElapsedSeconds() * 1000.0);
-    if ((m_bSync.load() && direction == 1) || d == 0) {
+    const bool synchronised = m_bSync.load() && direction == 1;
+    // The pacing owed to the current channel: the time of the steps since
+    // its previous stamp was taken. Its previous stamp is taken below, so
+    // its count starts again; the others' go on.
+    int64_t owed = 0;
+    if (!synchronised) {
+        std::lock_guard<std::mutex> s(m_stampLock);
+        if (channel >= 0 && channel < kChannels) owed = m_counter[channel];
+        for (int c = 0; c < kChannels; ++c) m_counter[c] = c == channel ? 0 : m_counter[c] + elapsed;
+    }
+    if (synchronised || d == 0) {
         delay = 1;
     } else {
         const double scaled = speed > 0 ? std::llabs(d) / speed : std::llabs(d) * std::fabs(speed);
-        int64_t owed = 0;
-        {
-            std::lock_guard<std::mutex> s(m_stampLock);
-            if (channel >= 0 && channel < kChannels) owed = m_counter[channel];
-            for (int c = 0; c < kChannels; ++c) m_counter[c] = c == channel ? 0 : m_counter[c] + elapsed;
-        }
         delay = static_cast<int64_t>(scaled) - elapsed - owed;
     }
 
@@ -832,6 +881,7 @@ void CPlayEngine::Tick(bool backup) {
     if (m_nState.load() == PLAY_STOPPED) return;
     if (!m_bSync.load()) {
         if (m_bJumpPending.exchange(false)) delay = 1000;
+        AdvanceCounters(channel, delay);
         StartPacingTimer(static_cast<win::UINT>(delay));
     } else {
         m_nDelay.store(static_cast<int>(delay));

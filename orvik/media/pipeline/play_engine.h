@@ -95,6 +95,9 @@ public:
     // How long a frame is awaited after a recorder answered with its
     // position only (as long as a request waits for its answer).
     static constexpr win::DWORD kFrameAfterAnswerMs = 60000;
+    // How long frames that seem to finish an earlier answer are given
+    // before they are taken as the answer.
+    static constexpr win::DWORD kEarlierAnswerMs = 200;
 
     explicit CPlayEngine(PlayEnginePorts ports);
     ~CPlayEngine() override;
@@ -199,6 +202,10 @@ private:
     // After a recorder's answer: until a frame or the end of the data has
     // arrived, the state moved away from `startState`, or the recorder is gone.
     void AwaitFrameOrEnd(int startState);
+    // Before a request: no frame of its answer has come yet.
+    void ExpectAnswer(bool inOrder);
+    // The armed delay counts as pacing owed to every channel but `channel`.
+    void AdvanceCounters(int channel, int64_t delay);
     void StartCommand(int state, int direction, bool resetsStream);
     void StartPlayOrReverse(int state, int direction, int mode);
     void ClearHistory();
@@ -229,7 +236,8 @@ private:
     std::atomic<int> m_nDelay{1};
 
     std::atomic<bool> m_bStream{false};
-    std::atomic<bool> m_bFrameReceived{false};
+    std::atomic<bool> m_bFrameReceived{false};  // any frame since the request
+    std::atomic<bool> m_bAnswered{false};       // a frame of the request's own answer
     std::atomic<bool> m_bEndMark{false};  // the source told the end of its data (an empty stamp)
     std::atomic<bool> m_bJump{false};
     std::atomic<bool> m_bJumpPending{false};
@@ -239,7 +247,14 @@ private:
     std::atomic<bool> m_bDataCheck{false};
 
     mutable std::mutex m_stampLock;
-    int m_nChannel = -1;
+    int m_nChannel = -1;  // the channel whose stamps pace the steps
+    // The request of the step waits for its answer's first frame; whether
+    // the source answers with whole moments in camera order (the recorder,
+    // not the backup worker's one frame per read).
+    bool m_bAwaitingAnswer = false;
+    bool m_bAnswerInOrder = false;
+    int m_nLastFrameChannel = -1;
+    media::tagFrameStamp m_lastFrameStamp = {};
     bool m_bPal = false;
     media::tagFrameStamp m_current[kChannels] = {};
     media::tagFrameStamp m_previous[kChannels] = {};

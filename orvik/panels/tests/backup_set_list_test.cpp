@@ -2,6 +2,7 @@
 // and the list and set dialogs' rules.
 #include <iconv.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "orvik/panels/b_search_info_list.h"
@@ -9,6 +10,7 @@
 #include "orvik/panels/tests/backup_test_env.h"
 #include "orvik/panels/tests/panel_test_env.h"
 #include "platform/win/text_codec.h"
+#include "platform/win/user_file.h"
 
 using namespace orvik;
 using backuptest::MakeEntries;
@@ -265,6 +267,37 @@ TEST_F(BackupSets, CloseBoxSavesAndCancels) {
     EXPECT_TRUE(dlg.HasEnded());
     EXPECT_EQ(dlg.GetEndCode(), ui::IDCANCEL);
     EXPECT_EQ(backuptest::ReadBytes("backup.ini"), Utf16LeFile(u"[backup]\r\nnumber=0\r\n"));
+}
+
+TEST_F(BackupSets, ADamagedListIsKeptAsideNamedAndLeftWhileUnchanged) {
+    static const char kJunk[] = "\x01\x02\x03 not a list \xff\x00 at all";
+    const std::string junk(kJunk, sizeof kJunk - 1);
+    backuptest::WriteBytes("backup.ini", junk);
+    win::TakeDamagedFileNotices();
+    CBSearchInfoList& dlg = OpenList();
+    EXPECT_EQ(dlg.GetRowCount(), 0);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(work / "backup.ini.damaged")))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(backuptest::ReadBytes("backup.ini.damaged"), junk);
+    dlg.SendMessage(ui::WM_CLOSE, 0, 0);  // leaving saves, but nothing of the user's changed
+    EXPECT_EQ(backuptest::ReadBytes("backup.ini"), junk);
+}
+
+TEST_F(BackupSets, AListThatCannotBeSavedIsSaidToBeSoAndTheFileStays) {
+    const std::string a = Store("a");
+    const std::string before = Utf16LeFile(u"[backup]\r\nnumber=1\r\nname1=A\r\npath1=" + win::Utf8ToUtf16(a) + u"\r\n");
+    backuptest::WriteBytes("backup.ini", before);
+    CBSearchInfoList& dlg = OpenList();
+    dlg.GetGrid().SelectionSet(0);
+    Click(dlg, CBSearchInfoList::IDC_DELETE);
+    win::SetUserFileFault([](const std::string&) { return ENOSPC; });
+    dlg.SendMessage(ui::WM_CLOSE, 0, 0);
+    win::SetUserFileFault({});
+    EXPECT_TRUE(dlg.HasEnded());
+    EXPECT_TRUE(LastBox().contains(QString::fromStdString(work / "backup.ini"))) << LastBox().toStdString();
+    EXPECT_TRUE(LastBox().contains("The disc is full.")) << LastBox().toStdString();
+    EXPECT_EQ(backuptest::ReadBytes("backup.ini"), before);
 }
 
 TEST_F(BackupSets, SetDialogRules) {

@@ -105,13 +105,21 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
         EXPECT_NE(probe.find("stream,pcm_s16le,"), std::string::npos) << probe;
     }
     ASSERT_EQ(files.size(), 2u);
+    std::set<std::string> titles;
     for (const fs::path& file : files) {
         const auto [pictures, sounds] = ExpectEveryPictureShown(file);
         EXPECT_GE(pictures, 500u);  // a minute at 10 pictures a second, as the recorder keeps them
         EXPECT_GE(sounds, 500u);
+        EXPECT_EQ(pictures + sounds, 1200u) << "the scenario's export-records: a whole minute";
+        // The file names the recorder's cameras, as its camera table does.
+        int status = -1;
+        const std::string dump = RunProgram(std::string(ZR_EXPDUMP) + " '" + file.string() + "'", &status);
+        for (const char* name : {"Entrance", "Lobby"})
+            if (dump.find(std::string("\"") + name + "\"") != std::string::npos) titles.insert(name);
         // The viewer plays the minute at its pace, with its mu-law sound.
         ExpectRecordedPaceAndSound(file, 60.0);
     }
+    EXPECT_EQ(titles, (std::set<std::string>{"Entrance", "Lobby"}));
 }
 
 // What goes wrong on the way: the recorder stops sending mid-export and

@@ -71,10 +71,12 @@ TEST(ExportByTheUser, AnExportWithAPasswordIsProtectedAndTheViewerAsksForIt) {
 
     const std::vector<fs::path> files = FilesUnder(d.exports, ".exp");
     ASSERT_EQ(files.size(), 1u);
-    // Without the password the viewer's player shows nothing; with it, all.
+    // Without the password the viewer's player says the file is protected;
+    // with it, it plays all.
     int status = -1;
-    EXPECT_NE(RunProgram(std::string(ZR_PLAY) + " '" + files[0].string() + "'", &status).find("\nshown 0\n"),
-              std::string::npos);
+    const std::string refused = RunProgram(std::string(ZR_PLAY) + " '" + files[0].string() + "' 2>&1", &status);
+    EXPECT_NE(status, 0) << refused;
+    EXPECT_NE(refused.find("is protected by a password"), std::string::npos) << refused;
     const std::string played =
         RunProgram(std::string(ZR_PLAY) + " --password '" + kPassword + "' '" + files[0].string() + "'", &status);
     EXPECT_EQ(status, 0) << played;

@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -147,8 +146,14 @@ std::string ReadFile(const fs::path& p) {
 }
 
 // The working folder's site list changed as the site dialog would save it.
-void EditSiteList(const std::regex& what, const std::string& with) {
-    const std::string list = std::regex_replace(ReadFile("connect.ini"), what, with);
+// Every line `key=...` becomes `key=value`.
+void EditSiteList(const std::string& key, const std::string& value) {
+    std::string list = ReadFile("connect.ini");
+    for (size_t at = 0; (at = list.find(key + "=", at)) != std::string::npos; at += key.size() + 1) {
+        if (at != 0 && list[at - 1] != '\n') continue;
+        const size_t end = list.find_first_of("\r\n", at);
+        list.replace(at, (end == std::string::npos ? list.size() : end) - at, key + "=" + value);
+    }
     std::ofstream("connect.ini", std::ios::binary) << list;
 }
 
@@ -223,7 +228,7 @@ TEST_P(LoginFailure, EndsInTheFailureBoxNamingTheSiteAndTheSiteStaysOff) {
         for (FaultKind f : c.faults) s.faults.push_back({f, ""});
     };
     options.beforeStart = [&] {
-        if (peer) EditSiteList(std::regex("port1=[0-9]+"), "port1=" + std::to_string(peer->Port()));
+        if (peer) EditSiteList("port1", std::to_string(peer->Port()));
     };
     programtest::CProgramSession session(options);
     std::string error;
@@ -320,8 +325,8 @@ TEST_P(EmptyPassword, TheUserLogsOn) {
     // The recorder's administrator as it comes: without a password.
     options.adjustScenario = [](tk_recorder::TkScenario& s) { s.accounts.clear(); };
     options.beforeStart = [] {
-        EditSiteList(std::regex("UserPass1=[^\r\n]*"), "UserPass1=");
-        EditSiteList(std::regex("UserPWLen1=[0-9]+"), "UserPWLen1=0");
+        EditSiteList("UserPass1", "");
+        EditSiteList("UserPWLen1", "0");
     };
     options.answerOther = [](ui::CDialog& d) {
         if (d.GetTemplateId() != orvik::CRemoteLoginDlg::IDD) return int(ui::IDCANCEL);

@@ -1,12 +1,17 @@
 // Live view of the real program against the simulated recorder: what the
-// tiles draw over a camera with PTZ, and the multi-window opened from the
-// Tools menu as the mode changes.
+// tiles draw over a camera with PTZ, the switched-off camera's tile as the
+// window changes its size, and the multi-window opened from the Tools menu
+// as the mode changes.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+
+#include <algorithm>
 
 #include "libs/jaskin/jaskin.h"
 #include "orvik/core/site_info.h"
+#include "orvik/program/tests/live_tiles.h"
 #include "orvik/program/tests/user_input.h"
 #include "orvik/program/tests/program_session.h"
 #include "orvik/ui/child_view.h"
@@ -73,6 +78,83 @@ TEST(LiveView, ATileOfAPtzCameraDrawsThePtzIcon) {
     EXPECT_EQ(Part(shown, middleA), Part(shown, middleB)) << "the two tiles do not show the same picture";
     EXPECT_NE(Part(shown, PtzIconRect(a)), Part(shown, PtzIconRect(b))) << "no PTZ icon on the PTZ camera's tile";
     testutil::SaveScreenshot(frame.GetSafeHwnd(), "orvik-live-ptz-icon");
+}
+
+// Whether the tile shows the switched-off camera's placeholder with its
+// name: its middle is the grey picture (not black, not live colours) and its
+// top row holds the camera title's cyan letters.
+bool TileShowsPlaceholderAndName(const QImage& shown, const win::RECT& tile) {
+    if (shown.isNull() || tile.right > shown.width() || tile.bottom > shown.height()) return false;
+    const int w = tile.right - tile.left, h = tile.bottom - tile.top;
+    int pixels = 0, grey = 0, lit = 0;
+    for (int y = tile.top + h / 4; y < tile.bottom - h / 4; ++y)
+        for (int x = tile.left + w / 4; x < tile.right - w / 4; ++x) {
+            const QColor c(shown.pixel(x, y));
+            ++pixels;
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 40) ++grey;
+            if (qGray(c.rgb()) > 24) ++lit;
+        }
+    const QRgb cyan = QColor(51, 225, 230).rgb();
+    int title = 0;
+    const int titleRows = orvik::OsdTextHeight(h) + 2;
+    for (int y = tile.top + 2; y < tile.top + titleRows; ++y)
+        for (int x = tile.left + 2; x < tile.right - 2; ++x) title += (shown.pixel(x, y) & 0xFFFFFF) == (cyan & 0xFFFFFF);
+    return pixels > 0 && grey * 10 > pixels * 8 && lit * 4 > pixels && title >= 2;
+}
+
+// The switched-off camera's tile shows its "NO VIDEO" picture and its name
+// at every window size: View > Resolution > Full, and back to 1024 x 768.
+TEST(LiveView, TheSwitchedOffTileKeepsItsPictureAndNameAtEveryResolution) {
+    programtest::CProgramSession session;
+    std::string error;
+    ASSERT_TRUE(session.Start(&error)) << error;
+    ASSERT_TRUE(session.WaitLoggedOn(0, kWaitMs));
+    orvik::CMainFrame& frame = session.Frame();
+    orvik::CTileMap& tiles = frame.GetSiteStore().GetTileMap();
+    int offCamera = -1;
+    for (int c = 0; c < 16 && offCamera < 0; ++c)
+        if (session.Scenario().camera[c].off) offCamera = c;
+    ASSERT_GE(offCamera, 0) << "the demo has no switched-off camera";
+    const int offTile = tiles.FindTile(0, offCamera);
+    ASSERT_GE(offTile, 0);
+    orvik::CDisplayWnd* display = frame.GetDisplayWnd();
+    ASSERT_NE(display, nullptr);
+    auto offTileShown = [&] {
+        const QImage shown = ui::GrabImage(display->GetSafeHwnd());
+        return TileShowsPlaceholderAndName(shown, tiles.GetTileRect(tiles.TileToScreenIndex(offTile)));
+    };
+    ASSERT_TRUE(win::PumpWaitFor([&] { return tiles.GetTileState(offTile) == 1 && offTileShown(); }, kWaitMs))
+        << "the switched-off tile shows no picture or name at the start";
+
+    struct Step {
+        win::UINT command;
+        const char* shot;
+    };
+    for (const Step& step : {Step{orvik::ID_RESOLUTION_FULL, "orvik-full-resolution-off-tile"},
+                             Step{orvik::ID_RESOLUTION_1024, "orvik-1024-resolution-off-tile"}}) {
+        SCOPED_TRACE(step.shot);
+        ui::RECT before{};
+        display->GetClientRect(&before);
+        ASSERT_TRUE(programtest::ChooseMenuCommand(frame, step.command)) << "View > Resolution offers no such size";
+        ASSERT_TRUE(win::PumpWaitFor(
+            [&] {
+                ui::RECT now{};
+                display->GetClientRect(&now);
+                return now.right != before.right || now.bottom != before.bottom;
+            },
+            kWaitMs))
+            << "the display kept its size";
+        // Live tiles go on changing; the switched-off one must show again
+        // without any news from the recorder.
+        EXPECT_TRUE(win::PumpWaitFor(offTileShown, 5000)) << "the switched-off tile shows no placeholder or name";
+        // The cameras with pictures go on showing them at the new size.
+        const QImage composed = ui::GrabImage(display->GetSafeHwnd());
+        const std::vector<int> live = programtest::PictureTiles(frame.GetSiteStore(), session.Scenario());
+        EXPECT_FALSE(programtest::GrabOnceTilesChanged(frame, composed, live, kWaitMs).isNull())
+            << "live video stopped after the resize";
+        EXPECT_TRUE(offTileShown());
+        testutil::SaveScreenshot(frame.GetSafeHwnd(), step.shot);
+    }
 }
 
 // The multi-window shows live video only: the Search button hides it.

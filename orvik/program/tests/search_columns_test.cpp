@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,11 @@ using namespace programtest;
 using namespace orvik;
 
 // The headings and cells of a grid wider than their column (a few pixels
-// of the column are its margins); the cells of `takesWhatIsLeft` may be
-// cut (a column of long texts that takes the room the others leave).
-std::vector<std::string> CutColumns(const CExtGridList& list, int takesWhatIsLeft = -1) {
+// of the column are its margins): in a column that wraps its texts, a word
+// wider than the column or lines taller than the row; with `inView`, the
+// columns that run past the list's visible width (a list that does not
+// scroll sideways to show them).
+std::vector<std::string> CutColumns(const CExtGridList& list, bool inView = false) {
     std::vector<std::string> cut;
     QTableWidget* table = list.GetTable();
     if (!table) return {"no table"};
@@ -43,16 +47,30 @@ std::vector<std::string> CutColumns(const CExtGridList& list, int takesWhatIsLef
                 cut.push_back("heading " + head->text().toStdString() + " (" + std::to_string(need) + " > " +
                               std::to_string(room) + ")");
         }
-        for (int r = 0; r < table->rowCount() && c != takesWhatIsLeft; ++r) {
+        for (int r = 0; r < table->rowCount(); ++r) {
             const QTableWidgetItem* item = table->item(r, c);
             if (!item) continue;
             const QFontMetrics metrics(item->font());
-            const int need = metrics.horizontalAdvance(item->text());
-            if (need > room)
-                cut.push_back("cell " + item->text().toStdString() + " (" + std::to_string(need) + " > " +
-                              std::to_string(room) + ")");
+            const std::string text = item->text().toStdString();
+            if (!list.WrapsColumn(c)) {
+                const int need = metrics.horizontalAdvance(item->text());
+                if (need > room)
+                    cut.push_back("cell " + text + " (" + std::to_string(need) + " > " + std::to_string(room) + ")");
+                continue;
+            }
+            for (const QString& word : item->text().split(' ', Qt::SkipEmptyParts))
+                if (metrics.horizontalAdvance(word) > room) cut.push_back("word " + word.toStdString() + " of " + text);
+            // The row's grid line takes a pixel.
+            const int high = metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, item->text()).height();
+            if (high > table->rowHeight(r) - 1)
+                cut.push_back("cell " + text + " (" + std::to_string(high) + " high > " +
+                              std::to_string(table->rowHeight(r)) + ")");
         }
     }
+    int shown = 0;
+    for (int c = 0; c < table->columnCount(); ++c) shown += table->columnWidth(c);
+    if (inView && shown > table->viewport()->width())
+        cut.push_back("columns " + std::to_string(shown) + " wide > " + std::to_string(table->viewport()->width()));
     return cut;
 }
 
@@ -63,12 +81,14 @@ struct Language {
 constexpr Language kLanguages[] = {{"English", 1033}, {"German", 5127}};
 
 // The program in a language, logged on to the demo recorder.
-std::unique_ptr<CProgramSession> StartIn(const Language& language) {
+std::unique_ptr<CProgramSession> StartIn(const Language& language,
+                                         std::function<void(tk_recorder::TkScenario&)> adjust = {}) {
     SessionOptions options;
     // A user of the limited level with every right: such a user also gets
     // the protect list.
-    options.adjustScenario = [](tk_recorder::TkScenario& s) {
+    options.adjustScenario = [adjust](tk_recorder::TkScenario& s) {
         MoveRecordedDay(s, 0);
+        if (adjust) adjust(s);
         std::string error;
         s.accounts.clear();
         EXPECT_TRUE(tk_recorder::ApplySetting(s, "user", "admin:demo1234:limited:11111:0xFFFF", &error)) << error;
@@ -82,19 +102,33 @@ std::unique_ptr<CProgramSession> StartIn(const Language& language) {
     return session;
 }
 
-TEST(SearchColumns, TheLogListShowsItsTimesWhole) {
+// Today's log with the longest texts: factory settings restored, a bad
+// disk named, a power user's log-on with a user name, a power-on with an address.
+void LongestLogEntries(tk_recorder::TkScenario& s) {
+    std::tm midnight = {};
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &midnight);
+    midnight.tm_hour = 0, midnight.tm_min = 0, midnight.tm_sec = 0;
+    // The program asks for the log from the start of the local day on, and
+    // the recorder answers with the minutes that follow (as its own
+    // generated entries do).
+    const uint32_t at = static_cast<uint32_t>(std::mktime(&midnight)) + 60;
+    s.logs = {{0x030C0100, at, ""},
+              {0x00100900, at + 60, ""},
+              {0x01050800, at + 120, "administrator"},
+              {0x00010000, at + 180, "192.168.100.200"}};
+}
+
+TEST(SearchColumns, TheLogListShowsItsTextsAndTimesWhole) {
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.name);
-        auto session = StartIn(language);
+        auto session = StartIn(language, LongestLogEntries);
         CTabLogDlgEx* page = SearchTodaysLog(*session, kSearchAnswerMs);
         ASSERT_NE(page, nullptr) << "the log page listed nothing";
-        // The entries' texts take what the number and the time leave.
-        EXPECT_EQ(CutColumns(page->GetList(), 1), std::vector<std::string>{});
+        // The entries' texts take what the number and the time leave, on
+        // more lines where they need them; the time stays in view.
+        EXPECT_EQ(CutColumns(page->GetList(), true), std::vector<std::string>{});
         EXPECT_EQ(testutil::CutTexts(page->GetWidget()), std::vector<std::string>{});
-        QTableWidget* table = page->GetList().GetTable();
-        int shown = 0;
-        for (int c = 0; c < table->columnCount(); ++c) shown += table->columnWidth(c);
-        EXPECT_LE(shown, table->viewport()->width()) << "the time is in view";
         Shot(session->Frame(), std::string("orvik-log-columns-") + language.name);
     }
 }
@@ -119,7 +153,7 @@ TEST(SearchColumns, TheSearchPagesListsShowTheirAnswersWhole) {
         ASSERT_NE(events, nullptr);
         WholeDay(events->GetDateRange());
         ASSERT_TRUE(SearchEvents(*events));
-        EXPECT_EQ(CutColumns(events->GetList()), std::vector<std::string>{}) << "event list";
+        EXPECT_EQ(CutColumns(events->GetList(), true), std::vector<std::string>{}) << "event list";
         EXPECT_EQ(testutil::CutTexts(events->GetWidget()), std::vector<std::string>{}) << "event page";
         Shot(frame, std::string("orvik-event-columns-") + language.name);
 

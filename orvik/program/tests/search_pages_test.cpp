@@ -1,7 +1,8 @@
 // The search pages as the user goes through them with the mouse, in the real
 // program against the demo's simulated recorder: the smart search of a live
 // recorder from a picked moment to the area drawn on the picture and its
-// hits, and the date/time page after another search page.
+// hits, the same by the steps the README gives, and the date/time page after
+// another search page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "orvik/program/tests/search_mode.h"
 #include "orvik/program/tests/search_steps.h"
 #include "orvik/ui/display_wnd.h"
+#include "orvik/ui/dvr_tree.h"
+#include "orvik/ui/main_menu_bar.h"
 
 using namespace orvik;
 using P = playback::CControlPaneWnd;
@@ -21,6 +24,9 @@ using P = playback::CControlPaneWnd;
 namespace {
 
 using programtest::ClickControl;
+using programtest::ClickToolBarButton;
+using programtest::ClickTreeItem;
+using programtest::OpenTreeTo;
 using programtest::ClickPageTab;
 using programtest::ClickTimeTable;
 using programtest::DragWithMouse;
@@ -84,6 +90,67 @@ TEST_F(SearchMode, TheSmartSearchRunsOverTheAreaDrawnOnThePicture) {
         EXPECT_EQ(std::memcmp(step.body.data() + kAreaOffsetIn356, area, sizeof area), 0) << "the area sent differs";
     }
     Shot("orvik-smart-hits");
+}
+
+// The program with the demo recorder live, not yet in search mode.
+struct LiveProgram : SearchMode {
+    void SetUp() override { StartProgram(); }
+};
+
+// The smart search of a live recorder by the README's steps, each done with
+// the mouse as a new user does it, the first time: the Search button, the
+// camera in the tree, the Smart Search tab, Play and then Pause, the area
+// dragged on the paused picture, Search.
+TEST_F(LiveProgram, TheSmartSearchWorksByTheReadmesStepsTheFirstTime) {
+    ASSERT_TRUE(win::PumpWaitFor([&] { return !frame->IsModeSwitchLocked(); }, kWaitMs));
+    ASSERT_TRUE(ClickToolBarButton(*frame, ID_MODE_SEARCH)) << "the Search button is greyed";
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_PLAYBACK; }, kWaitMs));
+    pane = programtest::PaneOf(*frame);
+    ASSERT_NE(pane, nullptr);
+    CDVRTree* tree = frame->GetSearchTree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindCameraItem(0, 0) != nullptr; }, kWaitMs));
+    ASSERT_TRUE(OpenTreeTo(*tree, tree->FindCameraItem(0, 0)));
+    ASSERT_TRUE(ClickTreeItem(*tree, session->Modal(), tree->FindCameraItem(0, 0)));
+    ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table for the camera";
+
+    ClickPageTab(Panel().m_wndTabSearch, kSmartPage);
+    auto* page = dynamic_cast<CTabSmartDlgEx*>(Panel().GetSmartTab());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return page->IsWindowVisible() != 0; }, kWaitMs));
+    // What the page change posted reaches the pane before a hand can click.
+    win::PumpPendingMessages();
+    ASSERT_TRUE(ClickControl(*pane, P::IDC_PLAY)) << "Play is greyed";
+    CDisplayWnd* display = frame->GetDisplayWnd();
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(win::PumpWaitFor([&] { return display->HasPicture(0) != 0 && frame->GetEngineState() > 1; }, kWaitMs))
+        << "no recorded picture, engine state " << frame->GetEngineState();
+    ASSERT_TRUE(ClickControl(*pane, P::IDC_PAUSE)) << "Pause is greyed";
+    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 1; }, kWaitMs)) << frame->GetEngineState();
+
+    // The paused picture opens the area controls.
+    EXPECT_TRUE(win::PumpWaitFor([&] { return page->GetUiState() == SMART_STATE_READY; }, kWaitMs)) << page->GetUiState();
+    EXPECT_TRUE(page->GetSensitivityList().IsWindowEnabled());
+    EXPECT_TRUE(page->GetAreaAllButton().IsWindowEnabled());
+    EXPECT_TRUE(page->GetDlgItem(IDC_SMART_CLEAR)->IsWindowEnabled());
+
+    ui::RECT view{};
+    display->GetClientRect(&view);
+    DragWithMouse(display->GetWidget(), QPoint(4, 4), display->GetWidget(),
+                  QPoint(view.right * 3 / 4, view.bottom * 3 / 4));
+    const ui::RECT drag = frame->GetSmartDragRect();
+    EXPECT_GT(drag.right - drag.left, 0) << "the drag drew no area";
+    EXPECT_GT(drag.bottom - drag.top, 0) << "the drag drew no area";
+    win::PumpWaitFor([] { return false; }, 300);  // the area drawn
+    Shot("orvik-smart-live-area");
+
+    session->Modal().boxes.clear();
+    ASSERT_TRUE(ClickControl(page->GetSearchButton())) << "Search is greyed";
+    for (const auto& box : session->Modal().boxes) ADD_FAILURE() << "message: " << box.text.toStdString();
+    EXPECT_TRUE(win::PumpWaitFor([&] { return !page->IsRunning() && page->GetShownRows() > 0; }, kWaitMs))
+        << "no hit listed";
+    win::PumpWaitFor([] { return false; }, 300);
+    Shot("orvik-smart-live-hits");
 }
 
 // Back on the date/time page after the event page, the pane shows the camera

@@ -94,45 +94,10 @@ struct TwoSites : ::testing::Test {
     }
 
     CDVRTree& SearchTree() { return *frame->GetSearchTree(); }
-    // A click on a tree item with the mouse; a right click answers the
-    // item's menu with `command`.
     testing::AssertionResult ClickItem(ui::HTREEITEM item, Qt::MouseButton button, win::UINT command = 0) {
-        win::RECT r{};
-        if (!item || !SearchTree().GetItemRect(item, &r, TRUE)) return testing::AssertionFailure() << "no such item";
-        bool offered = false;
-        session->Modal().onMenu = [&](ui::CMenu& menu) -> ui::UINT {
-            offered = (menu.GetMenuState(command, ui::MF_BYCOMMAND) & ui::MF_GRAYED) == 0;
-            return offered ? command : 0u;
-        };
-        // Rows take left clicks in the tree's viewport; the tree window takes
-        // the right click that opens the item's menu.
-        auto* view = qobject_cast<QTreeView*>(SearchTree().GetWidget());
-        QWidget* target = button == Qt::LeftButton && view ? view->viewport() : SearchTree().GetWidget();
-        QTest::mouseClick(target, button, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        session->Modal().onMenu = nullptr;
-        if (command && !offered) return testing::AssertionFailure() << "the menu did not offer " << command;
-        return testing::AssertionSuccess();
+        return programtest::ClickTreeItem(SearchTree(), session->Modal(), item, button, command);
     }
-    // The items above `item` opened as the user opens them: a click on the
-    // expand button left of each closed one, from the top.
-    testing::AssertionResult OpenTo(ui::HTREEITEM item) {
-        std::vector<ui::HTREEITEM> above;
-        for (ui::HTREEITEM p = item ? SearchTree().GetParentItem(item) : nullptr; p; p = SearchTree().GetParentItem(p))
-            above.insert(above.begin(), p);
-        auto* view = qobject_cast<QTreeView*>(SearchTree().GetWidget());
-        if (!view) return testing::AssertionFailure() << "the tree is no tree view";
-        for (ui::HTREEITEM p : above) {
-            if (SearchTree().GetItemState(p, ui::TVIS_EXPANDED) & ui::TVIS_EXPANDED) continue;
-            win::RECT r{};
-            if (!SearchTree().GetItemRect(p, &r, TRUE)) return testing::AssertionFailure() << "a closed item is hidden";
-            const QRect row = view->visualRect(view->indexAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              QPoint(row.left() - view->indentation() / 2, row.center().y()));
-            if (!(SearchTree().GetItemState(p, ui::TVIS_EXPANDED) & ui::TVIS_EXPANDED))
-                return testing::AssertionFailure() << SearchTree().GetItemText(p).toStdString() << " did not open";
-        }
-        return testing::AssertionSuccess();
-    }
+    testing::AssertionResult OpenTo(ui::HTREEITEM item) { return programtest::OpenTreeTo(SearchTree(), item); }
     std::string PaneTime() { return programtest::PaneTime(*pane); }
 
     // The second site's first camera plays from 09:00.

@@ -23,12 +23,16 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/ui/main_frame.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/list_ctrl.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/modal_service.h"
 #include "platform/ui/tool_bar.h"
+#include "platform/ui/tree_ctrl.h"
 #include "platform/ui/wnd.h"
 #include "platform/win/pump_wait.h"
 
@@ -83,6 +87,48 @@ inline void ClickPageTab(ui::CWnd& container, int index) {
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
 }
 
+// A click on a tree item with the mouse; a right click answers the item's
+// menu with `command`.
+inline testing::AssertionResult ClickTreeItem(ui::CTreeCtrl& tree, ui::CTestModalService& modal, ui::HTREEITEM item,
+                                              Qt::MouseButton button = Qt::LeftButton, win::UINT command = 0) {
+    win::RECT r{};
+    if (!item || !tree.GetItemRect(item, &r, TRUE)) return testing::AssertionFailure() << "no such item";
+    bool offered = false;
+    modal.onMenu = [&](ui::CMenu& menu) -> ui::UINT {
+        offered = (menu.GetMenuState(command, ui::MF_BYCOMMAND) & ui::MF_GRAYED) == 0;
+        return offered ? command : 0u;
+    };
+    // Rows take left clicks in the tree's viewport; the tree window takes
+    // the right click that opens the item's menu.
+    auto* view = qobject_cast<QTreeView*>(tree.GetWidget());
+    QWidget* target = button == Qt::LeftButton && view ? view->viewport() : tree.GetWidget();
+    QTest::mouseClick(target, button, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    modal.onMenu = nullptr;
+    if (command && !offered) return testing::AssertionFailure() << "the menu did not offer " << command;
+    return testing::AssertionSuccess();
+}
+
+// The items above `item` opened as the user opens them: a click on the
+// expand button left of each closed one, from the top.
+inline testing::AssertionResult OpenTreeTo(ui::CTreeCtrl& tree, ui::HTREEITEM item) {
+    std::vector<ui::HTREEITEM> above;
+    for (ui::HTREEITEM p = item ? tree.GetParentItem(item) : nullptr; p; p = tree.GetParentItem(p))
+        above.insert(above.begin(), p);
+    auto* view = qobject_cast<QTreeView*>(tree.GetWidget());
+    if (!view) return testing::AssertionFailure() << "the tree is no tree view";
+    for (ui::HTREEITEM p : above) {
+        if (tree.GetItemState(p, ui::TVIS_EXPANDED) & ui::TVIS_EXPANDED) continue;
+        win::RECT r{};
+        if (!tree.GetItemRect(p, &r, TRUE)) return testing::AssertionFailure() << "a closed item is hidden";
+        const QRect row = view->visualRect(view->indexAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(row.left() - view->indentation() / 2, row.center().y()));
+        if (!(tree.GetItemState(p, ui::TVIS_EXPANDED) & ui::TVIS_EXPANDED))
+            return testing::AssertionFailure() << tree.GetItemText(p).toStdString() << " did not open";
+    }
+    return testing::AssertionSuccess();
+}
+
 // The pane's time table, showing the whole day, clicked at a minute of the
 // day: the pane gives that time to the view as the play position.
 inline void ClickTimeTable(ui::CWnd& pane, int minute) {
@@ -131,9 +177,35 @@ inline void DragWithMouse(QWidget* from, QPoint start, QWidget* to, QPoint end,
     QTest::mouseRelease(receiver, Qt::LeftButton, Qt::NoModifier, receiver->mapFromGlobal(endGlobal));
 }
 
+// The entry of a command chosen from an open menu, or from a sub-menu that a
+// click on its entry opens; false when none offers it enabled.
+inline bool ChooseFromOpenMenu(QMenu* menu, win::UINT command) {
+    for (QAction* entry : menu->actions()) {
+        if (!entry->isEnabled()) continue;
+        if (QMenu* sub = entry->menu()) {
+            // The pointer goes onto the entry first, as a hand moves it: the
+            // menu opens a sub-menu only towards where the pointer is.
+            const QPoint at = menu->actionGeometry(entry).center();
+            QCursor::setPos(menu->mapToGlobal(at));
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+            if (!win::PumpWaitFor([&] { return sub->isVisible(); }, 2000)) continue;
+            if (ChooseFromOpenMenu(sub, command)) return true;
+            sub->hide();
+            continue;
+        }
+        if (entry->data().toUInt() != command) continue;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        win::PumpWaitFor([&] { return !menu->isVisible(); }, 2000);
+        return true;
+    }
+    return false;
+}
+
 // The menu entry of a command chosen from the frame's menu bar: each
-// drop-down is opened with a click until one shows the command, which is
-// then clicked. False when no drop-down offers it enabled.
+// drop-down is opened with a click until one shows the command (in it or in
+// one of its sub-menus), which is then clicked. False when no drop-down
+// offers it enabled.
 inline bool ChooseMenuCommand(ui::CFrameWnd& frame, win::UINT command) {
     QMenuBar* bar = frame.GetMenuBarWidget();
     if (!bar) return false;
@@ -142,12 +214,7 @@ inline bool ChooseMenuCommand(ui::CFrameWnd& frame, win::UINT command) {
         if (!menu || !title->isEnabled()) continue;
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(title).center());
         if (!win::PumpWaitFor([&] { return menu->isVisible(); }, 2000)) continue;
-        for (QAction* entry : menu->actions()) {
-            if (entry->menu() || entry->data().toUInt() != command || !entry->isEnabled()) continue;
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
-            win::PumpWaitFor([&] { return !menu->isVisible(); }, 2000);
-            return true;
-        }
+        if (ChooseFromOpenMenu(menu, command)) return true;
         menu->hide();
     }
     return false;

@@ -266,7 +266,7 @@ TEST(MessageListDlg, TheStoresCapHoldsForTheList) {
                                       TimeText(LocalTime(2026, 3, 1, 3))}));
 }
 
-TEST(MessageListDlg, EndsByCloseAltF4TheCloseBoxOrALanguageChange) {
+TEST(MessageListDlg, EndsByCloseAltF4OrTheCloseBox) {
     ListFixture f;
     ASSERT_TRUE(f.tray.Start());
     const std::function<void(CMessageListDlg&)> ways[] = {
@@ -280,7 +280,6 @@ TEST(MessageListDlg, EndsByCloseAltF4TheCloseBoxOrALanguageChange) {
             w.GetWidget()->close();
             test::Drain();
         },
-        [&](CMessageListDlg&) { f.Core().ChangeLanguage(12); },
     };
     for (const auto& end : ways) {
         f.Core().OpenMessageList();

@@ -6,11 +6,16 @@
 #include "pexton/tray/pexton_ids.h"
 #include "pexton/tray/tests/tray_test_support.h"
 #include "platform/ui/modal_service.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/win/window_timer.h"
 #include "platform/win/clock.h"
 #include "testing/support/screenshot.h"
 
+#include "platform/win/user_file.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <filesystem>
 
@@ -74,18 +79,40 @@ TEST(PextonDlg, SettingsFileThatCannotBeMadeIsToldAndStartGoesOn) {
     ASSERT_TRUE(f.Start());
     CPextonDlg& dialog = *f.dialog;
     ASSERT_EQ(f.modal.boxes.size(), 1u);
-    EXPECT_EQ(f.modal.boxes[0].text, QStringLiteral("File creation error"));
+    // Named with the file and the cause.
+    EXPECT_TRUE(f.modal.boxes[0].text.startsWith(QStringLiteral("File creation error\n\"Env"))) << f.modal.boxes[0].text.toStdString();
     EXPECT_EQ(dialog.GetCore().GetLanguageIndex(), kNoLanguageIndex);
     EXPECT_EQ(dialog.GetCore().Text("ABOUT", "PEXTON_VERSION"), QStringLiteral("Pexton Version"));
     EXPECT_TRUE(f.tray->added);
-    // At the end the settings cannot be written either: told with MESSAGE/CREATION.
+    // At the end the settings cannot be written either: told with MESSAGE/CREATION
+    // (here, without language texts, its English).
     ASSERT_TRUE(TrayFixture::Exit(dialog));
     ASSERT_EQ(f.modal.boxes.size(), 2u);
-    EXPECT_EQ(f.modal.boxes[1].text, dialog.GetCore().Text("MESSAGE", "CREATION"));
+    EXPECT_TRUE(f.modal.boxes[1].text.startsWith(QStringLiteral("File creation error\n")))
+        << f.modal.boxes[1].text.toStdString();
+    EXPECT_NE(f.modal.boxes[1].text.indexOf(QStringLiteral("Env\" could not be made")), -1) << f.modal.boxes[1].text.toStdString();
     EXPECT_TRUE(std::filesystem::exists(f.Path("Messages/box1.txt")));
 }
 
-TEST(PextonDlg, LanguageChangeClosesTheListReadsTheTextsAndIsStoredAtExit) {
+// The settings written at the end fail (an injected write fault): the
+// user is told which file and why, and the file keeps its old bytes.
+TEST(PextonDlg, AFailedSettingsWriteIsShownAndKeepsTheOldFile) {
+    TrayFixture f;
+    f.WriteConfig(9002, 0);
+    ASSERT_TRUE(f.Start());
+    CPextonDlg& dialog = *f.dialog;
+    dialog.SendMessage(win::WM_COMMAND, 32852, 0);  // Dutch, stored at exit
+    win::SetUserFileFault([](const std::string& path) { return path.ends_with("/config.txt") ? ENOSPC : 0; });
+    ASSERT_TRUE(TrayFixture::Exit(dialog));
+    win::SetUserFileFault({});
+    ASSERT_EQ(f.modal.boxes.size(), 1u);
+    const QString text = f.modal.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Bestand kan niet worden aangemaakt\n"))) << text.toStdString();
+    EXPECT_NE(text.indexOf(QStringLiteral("config.txt\" could not be written: No space left on device")), -1) << text.toStdString();
+    EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 0));
+}
+
+TEST(PextonDlg, LanguageChangeKeepsTheListOpenReadsTheTextsAndIsStoredAtExit) {
     TrayFixture f;
     ASSERT_TRUE(f.Start());
     CPextonDlg& dialog = *f.dialog;
@@ -98,14 +125,15 @@ TEST(PextonDlg, LanguageChangeClosesTheListReadsTheTextsAndIsStoredAtExit) {
     EXPECT_EQ(f.list->activations, 1);
 
     dialog.SendMessage(win::WM_COMMAND, 32852, 0);  // Dutch
-    EXPECT_EQ(f.list->closes, 1);
-    EXPECT_EQ(core.GetMessageList(), nullptr);
+    EXPECT_EQ(f.list->closes, 0);
+    EXPECT_EQ(f.list->languages, 1);
+    EXPECT_NE(core.GetMessageList(), nullptr);
     EXPECT_EQ(core.GetLanguageIndex(), 12u);
     EXPECT_EQ(core.GetLanguagePath(), core.GetWorkingFolder() + u"\\dutch.ini");
     EXPECT_EQ(core.Text("MENU", "EXIT"), QStringLiteral("Afsluiten"));
+    EXPECT_EQ(ui::LoadedQtTranslation(), "nl") << "Qt's own texts in Dutch too";
     EXPECT_EQ(f.tray->tip, core.Text("MESSAGE", "ONLINE"));
     EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 0));
-    // The list closing for the new texts does not end the program.
     test::Drain();
     EXPECT_FALSE(dialog.HasEnded());
 

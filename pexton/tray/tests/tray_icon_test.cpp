@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <thread>
+
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -183,6 +189,14 @@ TEST(TrayIconCreate, NeedsALiveWindowAndATray) {
     owner.DestroyWindow();
 }
 
+// A socket stands in for the program's signal descriptor: one record of its
+// size written to fds[1] is one SIGTERM.
+bool SendStopSignal(int fd) {
+    signalfd_siginfo info{};
+    info.ssi_signo = SIGTERM;
+    return ::write(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+}
+
 // The single-instance mutex of this test alone: a copy of the program that
 // runs on the machine, or a test beside this one, holds its own.
 class PextonApp : public ::testing::Test {
@@ -208,26 +222,75 @@ TEST_F(PextonApp, RegistrationWordsEndTheProgram) {
     EXPECT_TRUE(modal.boxes.empty());
 }
 
-TEST_F(PextonApp, SecondInstanceEndsSilently) {
+TEST_F(PextonApp, ASecondInstanceSaysThatOneRuns) {
     ui::CTestModalService modal;
     CPextonApp first;
     ASSERT_EQ(first.InitInstance({"unknown", "words"}), CPextonApp::StartVerdict::Run);
+    // The first one is not running its dialog yet: nothing takes the request.
     CPextonApp second;
     EXPECT_EQ(second.InitInstance({}), CPextonApp::StartVerdict::SecondInstance);
-    EXPECT_TRUE(modal.boxes.empty());
+    ASSERT_EQ(modal.boxes.size(), 1u);
+    EXPECT_EQ(modal.boxes[0].text, QStringLiteral("Pexton is already running; look for its icon in the tray."));
+    EXPECT_EQ(second.GetSecondInstanceText(), modal.boxes[0].text);
+}
+
+// A second copy started while the program runs: it says so in a message box
+// and the running one opens its message list ("Check Message Box").
+TEST_F(PextonApp, ASecondInstanceBringsTheRunningOnesListForward) {
+    TrayFixture f;
+    CPextonApp app(f.options);
+    ASSERT_EQ(app.InitInstance({}), CPextonApp::StartVerdict::Run);
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    QString told;
+    // The box as the user sees it, on the screen's own service.
+    f.modal.onMessageBox = [&](const ui::CTestModalService::Box& box) {
+        told = box.text;
+        QTimer::singleShot(300, [] {
+            if (QWidget* shown = QApplication::activeModalWidget()) {
+                if (const char* dir = std::getenv("ZR_SCREENSHOT_DIR"); dir && *dir)
+                    shown->grab().save(QString::fromLocal8Bit(dir) + "/pexton_second_instance.png");
+                shown->close();
+            }
+        });
+        ui::SetModalService(nullptr);
+        const int answer = ui::GetModalService().MessageBox(nullptr, box.text, box.caption, box.type);
+        ui::SetModalService(&f.modal);
+        return answer;
+    };
+    std::thread second;
+    CPextonApp::StartVerdict verdict = CPextonApp::StartVerdict::Run;
+    QTimer::singleShot(100, [&] {
+        second = std::thread([&] {
+            CPextonApp again;
+            verdict = again.InitInstance({});
+        });
+    });
+    // Once the list is there and the second copy has ended, a signal ends the program.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (f.list->created == 0 || told.isEmpty()) return;
+        poll.stop();
+        EXPECT_TRUE(SendStopSignal(fds[1]));
+    });
+    poll.start(20);
+    QTimer::singleShot(20000, [&] { SendStopSignal(fds[1]); });  // never hangs
+    EXPECT_EQ(app.Run(fds[0]), 0);
+    second.join();
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_EQ(verdict, CPextonApp::StartVerdict::SecondInstance);
+    EXPECT_EQ(told, QStringLiteral("Pexton is already running. Its message list is brought to the front."));
+    EXPECT_EQ(f.list->created, 1);
 }
 
 TEST_F(PextonApp, RunEndsInOrderOnASignal) {
     TrayFixture f;
     CPextonApp app(f.options);
     ASSERT_EQ(app.InitInstance({}), CPextonApp::StartVerdict::Run);
-    // A socket stands in for the signal descriptor: one record of its size
-    // is one signal.
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    signalfd_siginfo info{};
-    info.ssi_signo = SIGTERM;
-    ASSERT_EQ(::write(fds[1], &info, sizeof info), static_cast<ssize_t>(sizeof info));
+    ASSERT_TRUE(SendStopSignal(fds[1]));
     EXPECT_EQ(app.Run(fds[0]), 0);
     ::close(fds[0]);
     ::close(fds[1]);

@@ -68,6 +68,7 @@ struct ListRecord {
     int refreshes = 0;
     int activations = 0;
     int closes = 0;
+    int languages = 0;
     CTrayCore* core = nullptr;
 };
 
@@ -76,6 +77,7 @@ public:
     FakeMessageList(CTrayCore& core, std::shared_ptr<ListRecord> record) : m_core(core), m_record(std::move(record)) {}
     void Refresh() override { ++m_record->refreshes; }
     void Activate() override { ++m_record->activations; }
+    void ApplyLanguage() override { ++m_record->languages; }
     void Close() override {
         ++m_record->closes;
         m_core.OnMessageListClosed(this);

@@ -1,6 +1,6 @@
 // Laying out a working folder from the data folder: what arrives, what is
-// brought up to date and what of the user's own stays, decided by the files'
-// times (set here, never waited for).
+// brought up to date and what of the user's own stays, decided by what was
+// shipped into the folder before.
 #include "platform/win/work_folder_copy.h"
 
 #include "testing/support/file_bytes.h"
@@ -68,30 +68,65 @@ TEST(WorkFolderCopy, EachPartArrivesWhereTheFolderLacksIt) {
         EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr(".part-"))) << entry.path();
 }
 
-TEST(WorkFolderCopy, ShippedFilesReplaceOlderCopiesAndTheUsersOwnFilesStay) {
+// One preparation ships version 1, the user may edit a copy, the next
+// preparation ships version 2.
+TEST(WorkFolderCopy, AnUpgradeReplacesOnlyCopiesTheUserLeftAsShipped) {
+    Folders f;
+    Put(f.Data("Language/English.ini"), "keys v1", kOld);
+    Put(f.Data("Language/French.ini"), "clefs v1", kOld);
+    Put(f.Data("english.ini"), "tray v1", kOld);
+    Put(f.Data("demo/connect.ini"), "demo sites", kOld);
+    std::string problem;
+    ASSERT_TRUE(win::PrepareWorkFolder(f.data.path(), f.work.path(), &problem)) << problem;
+    EXPECT_THAT(Read(f.Work(win::kShippedRecordName)), HasSubstr("  Language/English.ini\n"));
+
+    Put(f.Work("Language/French.ini"), "clefs v1, edited", kOld);
+    Put(f.Work("connect.ini"), "my sites", kOld);
+    Put(f.Data("Language/English.ini"), "keys v2", kNew);
+    Put(f.Data("Language/French.ini"), "clefs v2", kNew);
+    Put(f.Data("english.ini"), "tray v2", kNew);
+    ASSERT_TRUE(win::PrepareWorkFolder(f.data.path(), f.work.path(), &problem)) << problem;
     struct Case {
-        const char* path;    // below both folders ("demo/x" of the data folder lies at the top of the work folder)
-        time_t shipped;
-        time_t copy;
-        const char* after;  // the working folder's file afterwards
+        const char* path;
+        const char* bytes;
+    };
+    for (const Case& c : {Case{"Language/English.ini", "keys v2"}, Case{"Language/English.ini.new", "<none>"},
+                          Case{"english.ini", "tray v2"}, Case{"Language/French.ini", "clefs v1, edited"},
+                          Case{"Language/French.ini.new", "clefs v2"}, Case{"connect.ini", "my sites"}})
+        EXPECT_EQ(Read(f.Work(c.path)), c.bytes) << c.path;
+
+    // The next start changes nothing: the edited copy still stays.
+    const std::string record = Read(f.Work(win::kShippedRecordName));
+    ASSERT_TRUE(win::PrepareWorkFolder(f.data.path(), f.work.path(), &problem)) << problem;
+    EXPECT_EQ(Read(f.Work("Language/French.ini")), "clefs v1, edited");
+    EXPECT_EQ(Read(f.Work("Language/French.ini.new")), "clefs v2");
+    EXPECT_EQ(Read(f.Work(win::kShippedRecordName)), record);
+}
+
+TEST(WorkFolderCopy, AFolderWithoutARecordKeepsEveryCopyThatDiffers) {
+    struct Case {
+        const char* path;  // below both folders ("demo/x" of the data folder lies at the top of the work folder)
+        const char* copy;
+        const char* after;
+        const char* beside;  // "<name>.new" afterwards
     };
     const Case cases[] = {
-        {"Language/English.ini", kNew, kOld, "shipped"},  // new keys arrive
-        {"english.ini", kNew, kOld, "shipped"},
-        {"res/english.ini", kOld, kNew, "user's"},        // changed after the shipped file was made
-        {"Image/logo.bmp", kOld, kOld, "user's"},         // the same age: left alone
-        {"demo/connect.ini", kNew, kOld, "user's"},       // the user's site list, whatever its age
+        {"Language/English.ini", "user's", "user's", "shipped"},
+        {"res/english.ini", "user's", "user's", "shipped"},
+        {"Image/logo.bmp", "shipped", "shipped", "<none>"},  // the same bytes: recorded, nothing laid beside
+        {"demo/connect.ini", "user's", "user's", "<none>"},  // the user's site list is never shipped over
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Folders f;
         const std::string path = c.path;
         const std::string inWork = path.rfind("demo/", 0) == 0 ? path.substr(5) : path;
-        Put(f.Data(path), "shipped", c.shipped);
-        Put(f.Work(inWork), "user's", c.copy);
+        Put(f.Data(path), "shipped", kNew);  // newer than the copy: age decides nothing
+        Put(f.Work(inWork), c.copy, kOld);
         std::string problem;
         ASSERT_TRUE(win::PrepareWorkFolder(f.data.path(), f.work.path(), &problem)) << problem;
         EXPECT_EQ(Read(f.Work(inWork)), c.after);
+        EXPECT_EQ(Read(f.Work(inWork + ".new")), c.beside);
     }
 }
 

@@ -34,10 +34,12 @@ struct Posted {
 
 class RecordingViewer : public tavelo::CViewerDlg {
 public:
-    RecordingViewer()
-        : tavelo::CViewerDlg([] {
+    RecordingViewer() : RecordingViewer(media::MicrosClock()) {}
+    // `audioClock`: the silent device's clock (the real one when empty).
+    explicit RecordingViewer(media::MicrosClock audioClock)
+        : tavelo::CViewerDlg([audioClock] {
               tavelo::DisplayThreadServices services;
-              services.audio = std::make_unique<tavelo::CViewerAudioPlayer>(media::CreateNullWaveOut(), nullptr);
+              services.audio = std::make_unique<tavelo::CViewerAudioPlayer>(media::CreateNullWaveOut(audioClock), nullptr);
               return services;
           }) {}
     std::vector<Posted> posts;

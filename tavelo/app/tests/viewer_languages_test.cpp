@@ -24,8 +24,8 @@ constexpr int kCheckBoxRoom = 22;
 
 TEST(ViewerLanguages, EveryLanguageStartsWithEveryText) {
     const std::filesystem::path shipped = ZR_SOURCE_DIR "/data/res";
-    for (const ViewerLanguage& language : ViewerLanguages()) {
-        SCOPED_TRACE(language.file);
+    for (const zr::LanguageRow& language : ViewerLanguages()) {
+        SCOPED_TRACE(language.ownFile);
         ViewerFixture f;
         for (const auto& entry : std::filesystem::directory_iterator(shipped))
             if (entry.path().extension() == ".ini")

@@ -117,18 +117,23 @@ TEST(ViewerOpenErrors, EachReasonIsSaidOnTheCommandLineAndThroughTheFileMenu) {
     }
 }
 
-TEST(ViewerOpenErrors, AFileCutShortPlaysItsWholeRecordsThenSaysItIsCut) {
-    ViewerFixture f(CopyProgramResources);
+// A clip of 60 pictures cut inside a record, about 36 pictures on, named on
+// the command line; true once the window said it was cut.
+bool OpenCutClip(ViewerFixture& f) {
     exp_clip::ClipOptions clip;
     clip.frames = 60;
     auto bytes = exp_clip::MakeClip(clip);
-    bytes.resize(bytes.size() * 6 / 10);  // inside a record, about 36 pictures on
+    bytes.resize(bytes.size() * 6 / 10);
     testutil::WriteBytes(f.folder / "cut.exp", bytes);
     f.viewer->deliver = true;
     f.viewer->StartDisplayThread();
     f.viewer->SetOpenPath(f.folder / "cut.exp");
-    ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
-    ASSERT_TRUE(WaitFor([&] { return !f.service.boxes.empty(); }));
+    return f.viewer->Create(IDD_VIEWER_DIALOG) && WaitFor([&] { return !f.service.boxes.empty(); });
+}
+
+TEST(ViewerOpenErrors, AFileCutShortPlaysItsWholeRecordsThenSaysItIsCut) {
+    ViewerFixture f(CopyProgramResources);
+    ASSERT_TRUE(OpenCutClip(f));
     EXPECT_EQ(f.service.boxes.front().text.toStdString(), kCut);
     ASSERT_TRUE(WaitFor([&] { return !f.viewer->DisplayThread()->IsPlaying(); }));
     f.Pump();
@@ -147,6 +152,33 @@ TEST(ViewerOpenErrors, AFileCutShortPlaysItsWholeRecordsThenSaysItIsCut) {
     ASSERT_TRUE(WaitFor([&] { return !f.service.boxes.empty(); }));
     EXPECT_EQ(f.service.boxes.front().text.toStdString(), kCut);
     f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
+}
+
+
+// Moved past the cut, by the slider or the last-picture button, the window
+// goes to the last whole record and says the file was cut; playing on from
+// there says it again.
+TEST(ViewerOpenErrors, ASeekPastTheCutSaysItIsCut) {
+    for (const bool slider : {true, false}) {
+        SCOPED_TRACE(slider ? "the slider" : "the last-picture button");
+        ViewerFixture f(CopyProgramResources);
+        ASSERT_TRUE(OpenCutClip(f));
+        f.service.boxes.clear();
+        f.Click(IDC_STOP);
+        if (slider) f.Drag(IDC_POSITION_SLIDER, 90);
+        else f.Click(IDC_END);
+        ASSERT_TRUE(WaitFor([&] { return !f.service.boxes.empty(); }));
+        EXPECT_EQ(f.service.boxes.front().text.toStdString(), kCut);
+        f.Pump();
+        EXPECT_GT(f.viewer->PositionSlider().GetPos(), 40);
+        EXPECT_LT(f.viewer->PositionSlider().GetPos(), 90);
+        if (slider) testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-seek-past-cut");
+        f.service.boxes.clear();
+        f.Click(IDC_PLAY);
+        ASSERT_TRUE(WaitFor([&] { return !f.service.boxes.empty(); }));
+        EXPECT_EQ(f.service.boxes.front().text.toStdString(), kCut);
+        f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
+    }
 }
 
 }  // namespace

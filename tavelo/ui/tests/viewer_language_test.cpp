@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/qt_translations.h"
+
 #include <filesystem>
 
 namespace {
@@ -54,18 +56,20 @@ TEST(ViewerLanguage, FilesByIndexAndMenuItem) {
     ASSERT_EQ(ViewerLanguages().size(), 15u);
     struct Case {
         win::UINT item;
-        int index;
+        uint32_t index;
         const char* file;
     };
     const Case cases[] = {{32785, 0, "english.ini"}, {32786, 1, "japanese.ini"}, {32794, 9, "german.ini"},
                           {32799, 14, "czech.ini"},  {32800, 0, "english.ini"},  {100, 0, "english.ini"}};
     for (const Case& c : cases) {
         EXPECT_EQ(ViewerLanguageOfItem(c.item).index, c.index) << c.item;
-        EXPECT_STREQ(ViewerLanguageOfItem(c.item).file, c.file) << c.item;
+        EXPECT_STREQ(ViewerLanguageOfItem(c.item).ownFile, c.file) << c.item;
     }
     // Every file the table names is in the program's data.
-    for (const ViewerLanguage& l : ViewerLanguages())
-        EXPECT_TRUE(std::filesystem::exists(std::string(ZR_SOURCE_DIR "/data/res/") + l.file)) << l.file;
+    for (const zr::LanguageRow& l : ViewerLanguages()) {
+        EXPECT_TRUE(std::filesystem::exists(std::string(ZR_SOURCE_DIR "/data/res/") + l.ownFile)) << l.ownFile;
+        EXPECT_EQ(ViewerLanguageOfItem(ViewerMenuItem(l)).langId, l.langId) << l.ownFile;
+    }
 }
 
 TEST(ViewerLanguage, FindsFilesInTheStartFolderOrBelowTavelo) {
@@ -107,12 +111,16 @@ TEST(ViewerLanguage, SwitchRelabelsMenuAndControls) {
     EXPECT_TRUE(f.menu.GetMenuState(ID_LANGUAGE_FIRST + 9, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
     EXPECT_FALSE(f.menu.GetMenuState(ID_LANGUAGE_FIRST, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
     EXPECT_TRUE(f.menu.GetMenuState(ID_VIDEO_FULL, ui::MF_BYCOMMAND) & ui::MF_CHECKED) << "a new text keeps the check";
+    EXPECT_EQ(ui::LoadedQtTranslation(), "de") << "Qt's file picker in German too";
 
     // A language without its file keeps the texts of the previous one.
     language.OnLanguage(ID_LANGUAGE_FIRST + 14, f.dlg, f.menu, nullptr);
     EXPECT_EQ(language.Index(), 14);
     EXPECT_EQ(f.dlg.GetDlgItemText(IDC_CONTROL_GROUP), "Steuerung");
     EXPECT_TRUE(f.menu.GetMenuState(ID_LANGUAGE_FIRST + 14, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
+    EXPECT_EQ(ui::LoadedQtTranslation(), "de");
+    language.SelectStartLanguage();
+    EXPECT_EQ(ui::LoadedQtTranslation(), "");
 }
 
 TEST(ViewerLanguage, NoLanguageFileGivesEmptyTextsButTheAboutDefaults) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -160,6 +161,63 @@ TEST(BraskHost, ServesPicturesSoundTextAndStatusToAVeltroClient) {
     // The library's lines are traces on the error stream, never the host's output.
     EXPECT_EQ(out.find("TEXT:"), std::string::npos) << out;
     EXPECT_NE(host.ErrorOutput().find("TEXT:"), std::string::npos) << host.ErrorOutput();
+}
+
+
+// The refusals a client can meet each get an answer, and none of them costs
+// the log-in its key.
+TEST(BraskHost, RefusalsAreAnsweredAndTheLogInStays) {
+    testutil::TempFolder dir{"brask-host-refusals"};
+    const uint16_t port = FreePort();
+    ASSERT_NE(port, 0);
+    RunningHost host(port, dir / "out.txt", dir / "trace.txt");
+    ASSERT_TRUE(host.Started());
+
+    VeltroClient login;
+    ASSERT_TRUE(ConnectWhenListening(login, port)) << host.Output();
+    const auto key = login.Login("admin", "s3cret");
+    ASSERT_TRUE(key);
+    // A request of the attached phase on the log-in connection: refused, the
+    // connection and its key stay.
+    const auto info = login.Request("device_info");
+    ASSERT_TRUE(info) << "the log-in connection was closed";
+    EXPECT_EQ(info->at("errcode"), "1");
+    VeltroClient media;
+    ASSERT_TRUE(media.Connect(port));
+    ASSERT_TRUE(media.Attach(*key)) << "the key was dropped";
+
+    // Only channels the host does not have: refused, nothing streams.
+    for (const char* list : {"V9", "V2,A7"}) {
+        const auto none = media.Request("streaming_realtime", {{"ch", list}});
+        ASSERT_TRUE(none) << list;
+        EXPECT_EQ(none->at("errcode"), "1") << list;
+    }
+    const auto device = media.Request("device_info");
+    ASSERT_TRUE(device) << "the session ended";
+    EXPECT_EQ(device->at("type"), "DVR");
+
+    // Sessions up to the limit of 256 (the log-in and media are two); the
+    // next one is told it is refused.
+    std::vector<std::unique_ptr<VeltroClient>> more;
+    for (int i = 0; i < 254; ++i) {
+        more.push_back(std::make_unique<VeltroClient>());
+        ASSERT_TRUE(more.back()->Connect(port)) << i;
+    }
+    VeltroClient over;
+    ASSERT_TRUE(over.Connect(port)) << "not greeted";
+    ASSERT_TRUE(over.Send("subsession_setup", {{"key", "1"}}));
+    EXPECT_EQ(over.ReadText(), "errcode=1");
+    EXPECT_TRUE(over.WaitClosed());
+    // Room again: the key still attaches.
+    more.pop_back();
+    bool attached = false;
+    for (int i = 0; i < 50 && !attached; ++i) {
+        VeltroClient again;
+        attached = again.Connect(port) && again.Attach(*key);
+        if (!attached) usleep(100000);
+    }
+    EXPECT_TRUE(attached);
+    EXPECT_EQ(host.Stop(), 0);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Every search of the search tabs, driven by the probe against a simulated
 // recorder with scripted records: each record found is printed. A site the
 // client drops is printed with its reason.
-#include <sys/wait.h>
-
 #include <cstdio>
 
 #include "tools/orvik-probe/tests/probe_test_env.h"
@@ -86,33 +84,22 @@ TEST_F(ProbeSearch, EveryKindPrintsTheRecordsFound) {
     }
 }
 
-// The program itself, beside this test program: what it prints and its exit status.
-int RunProbe(const std::string& arguments, std::string* output) {
-    FILE* pipe = popen(("./orvik-probe " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(ProbeSearch, TheProgramPrintsTheRecordsFoundAndRefusesABadKind) {
     const std::string site = "--site 127.0.0.1:" + std::to_string(recorder->Port());
     std::string out;
-    EXPECT_EQ(RunProbe(site + " --search event --from " + Local(At(9)) + " --to " + Local(At(9, 15)), &out), 0)
+    EXPECT_EQ(probetest::RunProbe(site + " --search event --from " + Local(At(9)) + " --to " + Local(At(9, 15)), &out), 0)
         << out;
     EXPECT_NE(out.find("event " + Local(At(9, 10)) + " channel 0 motion\n"), std::string::npos) << out;
     EXPECT_NE(out.find("event: 1 records on the first page, the search's end reached"), std::string::npos) << out;
     out.clear();
-    EXPECT_EQ(RunProbe(site + " --search event --from " + Local(At(9)) + " --pages next", &out), 0) << out;
+    EXPECT_EQ(probetest::RunProbe(site + " --search event --from " + Local(At(9)) + " --pages next", &out), 0) << out;
     EXPECT_NE(out.find("event: 2 records on the first page\nevent: asking the next page\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("event: 0 records on page 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("event: 0 records on the next page, page 1 stays shown\n"), std::string::npos) << out;
     out.clear();
-    EXPECT_EQ(RunProbe(site + " --search log-calendar --date " + LocalDay(At(9, 30)), &out), 0) << out;
+    EXPECT_EQ(probetest::RunProbe(site + " --search log-calendar --date " + LocalDay(At(9, 30)), &out), 0) << out;
     EXPECT_NE(out.find("log-calendar: 31 days logged\n"), std::string::npos) << out;
     out.clear();
-    EXPECT_EQ(RunProbe(site + " --search bookmarks --from " + Local(At(9)), &out), 2);
+    EXPECT_EQ(probetest::RunProbe(site + " --search bookmarks --from " + Local(At(9)), &out), 2);
     EXPECT_NE(out.find("usage: orvik-probe"), std::string::npos) << out;
 }
 
@@ -172,8 +159,21 @@ TEST(ProbeSearchRequests, EveryModelGetsItsOwnRequests) {
           {"event", "2026-03-10 09:30, 0, 2"}},
          {"--search", "event", "--from", Local(At(9)), "--pages", "next,next,previous"},
          {"event: 2 records on the first page", "event " + Local(At(9, 30)) + " channel 0 motion",
-          "event: 1 records on page 2", "event: 0 records on page 3", "event: 1 records on page 2"},
+          "event: 1 records on page 2", "event: 0 records on the next page, page 2 stays shown",
+          "event: 1 records on page 2"},
          {{"721", 1}, {"723", 2}, {"724", 1}}},
+        {"an empty next event page keeps page 1: no previous is asked",
+         {{"search-page-size", "2"}, {"event", "2026-03-10 09:10, 0, 2"}, {"event", "2026-03-10 09:20, 1, 1"}},
+         {"--search", "event", "--from", Local(At(9)), "--pages", "next,previous"},
+         {"event: 2 records on the first page", "event: 0 records on the next page, page 1 stays shown",
+          "event: no previous page"},
+         {{"721", 1}, {"723", 1}, {"724", 0}}},
+        {"an empty next ATM/POS page keeps page 1: no previous is asked",
+         {{"search-page-size", "1"}, {"atmpos", "2026-03-10 09:15, 0, CASH 100"}},
+         {"--search", "atmpos", "--from", Local(At(9)), "--to", Local(At(9, 59)), "--pages", "next,previous"},
+         {"atmpos: 1 records on the first page", "atmpos: 0 records on the next page, page 1 stays shown",
+          "atmpos: no previous page"},
+         {{"851", 1}, {"852", 1}, {"853", 0}}},
         {"ATM/POS pages of the viewable cameras",
          {{"search-page-size", "1"},
           {"atmpos", "2026-03-10 09:15, 0, CASH 100"},

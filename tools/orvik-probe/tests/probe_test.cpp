@@ -34,6 +34,38 @@ TEST(OrvikProbe, FourRecordersBecomeReadyAndTheirNoticesArePrinted) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("SetSiteItemImage") != std::string::npos; }));
 }
 
+// A log-in that cannot succeed ends the program with the reason the user
+// would be shown, without waiting for the time-out.
+TEST(OrvikProbe, AFailedLogInEndsWithItsReason) {
+    probetest::UseTestSettings();
+    tk_recorder::TkScenario s = probetest::RecorderScenario(1);
+    std::string error;
+    ASSERT_TRUE(tk_recorder::ApplySetting(s, "user", "admin:1234:1", &error)) << error;
+    tk_recorder::CTkRecorder recorder(s);
+    ASSERT_TRUE(recorder.Start(&error)) << error;
+    // A port that nothing listens on: the recorder's, once it has stopped.
+    tk_recorder::CTkRecorder gone(probetest::RecorderScenario(1));
+    ASSERT_TRUE(gone.Start(&error)) << error;
+    const std::string closedPort = std::to_string(gone.Port());
+    gone.Stop();
+    const std::string site = "--site 127.0.0.1:";
+    const struct {
+        const char* what;
+        std::string args;
+        const char* box;
+    } cases[] = {
+        {"wrong password", site + std::to_string(recorder.Port()) + " --password wrong", "box \"The password is not correct.\""},
+        {"no recorder there", site + closedPort, "box \"Site Name : Site 0\\n\\nLogin failed.\""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(probetest::RunProbe(c.args + " --timeout 20", &out), 1) << c.what << "\n" << out;
+        EXPECT_NE(out.find(std::string(c.box) + "\n"), std::string::npos) << c.what << "\n" << out;
+        EXPECT_NE(out.find("site 0 failed to connect\nnot every site became ready\n"), std::string::npos) << c.what << "\n" << out;
+        EXPECT_EQ(out.find("box \"\""), std::string::npos) << c.what << "\n" << out;
+    }
+}
+
 TEST(OrvikProbe, CommandLine) {
     probe::ProbeOptions o;
     std::string error;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "orvik/core/tests/store_test_env.h"
+#include "testing/support/command_run.h"
 #include "tools/orvik-probe/probe.h"
 #include "tools/tk-recorder/tk_recorder.h"
 
@@ -33,6 +34,13 @@ inline tk_recorder::TkScenario RecorderScenario(int cameras) {
 inline std::vector<std::string> SiteArgs(const tk_recorder::CTkRecorder& recorder, std::vector<std::string> rest) {
     rest.insert(rest.begin(), {"--site", "127.0.0.1:" + std::to_string(recorder.Port())});
     return rest;
+}
+
+// The program itself, beside this test program: what it prints and its exit status.
+inline int RunProbe(const std::string& arguments, std::string* output) {
+    const testutil::CommandRun run = testutil::RunCommand("./orvik-probe " + arguments);
+    *output += run.out;
+    return run.status;
 }
 
 class CCollectedLines {

@@ -1,8 +1,10 @@
 // pallant-dump prints both fixture files.
+#include "testing/support/command_run.h"
 #include "testing/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -10,14 +12,9 @@ namespace {
 
 // The tool's standard output and exit status; tests run in the build's bin folder.
 std::string RunDump(const std::string& args, int& status) {
-    std::string out;
-    FILE* p = popen(("./pallant-dump " + args + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = pclose(p);
-    return out;
+    const testutil::CommandRun run = testutil::RunCommand("./pallant-dump " + args);
+    status = run.status;
+    return run.out;
 }
 
 std::string Fixture(const std::string& name) { return std::string(ZR_SOURCE_DIR) + "/testing/data/pallant/" + name; }
@@ -117,6 +114,34 @@ TEST(PallantDump, RefusesWhatItCannotRead) {
     EXPECT_NE(status, 0);
     RunDump(Quoted(Fixture("standard.ini")) + " --kind 13", status);
     EXPECT_NE(status, 0);
+    // Files that are no setup file: refused, and no document printed.
+    const struct {
+        const char* what;
+        std::string bytes;
+    } others[] = {
+        {"random bytes", [] {
+             std::string b(4096, '\0');
+             uint32_t x = 2463534242u;
+             for (char& c : b) c = static_cast<char>((x ^= x << 13, x ^= x >> 17, x ^= x << 5) & 0xFF);
+             return b;
+         }()},
+        {"plain text", "hello\nworld\n"},
+        {"an INI file of something else", "[Fonts]\r\nface=Sans\r\n"},
+    };
+    for (const auto& o : others) {
+        const std::string path = folder / "other.ini";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(o.bytes.data(), 1, o.bytes.size(), f);
+        std::fclose(f);
+        for (const char* mode : {"", " --json"}) {
+            const std::string out = RunDump(Quoted(path) + mode, status);
+            EXPECT_EQ(status, 1) << o.what << mode;
+            EXPECT_NE(out.find("not a setup file"), std::string::npos) << o.what << mode << ": " << out;
+            EXPECT_EQ(out.find("[GLOBAL]"), std::string::npos) << o.what << mode;
+            EXPECT_EQ(out.find("{"), std::string::npos) << o.what << mode;
+        }
+    }
 }
 
 }  // namespace

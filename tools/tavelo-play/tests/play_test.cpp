@@ -147,10 +147,15 @@ TEST(TaveloPlay, PasswordsAndBadArguments) {
     testutil::TempFolder folder("tavelo-play");
     const std::string file = Sample(folder, "2468");
     const auto refused = Play("'" + file + "'");
-    EXPECT_NE(refused.out.find("shown 0"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.out.find("is protected by a password: give it with --password"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("shown"), std::string::npos) << refused.out;
     const auto wrong = Play("--password 1357 '" + file + "'");
-    EXPECT_NE(wrong.out.find("shown 0"), std::string::npos) << wrong.out;
+    EXPECT_EQ(wrong.status, 1) << wrong.out;
+    EXPECT_NE(wrong.out.find("the password for " + file + " is wrong"), std::string::npos) << wrong.out;
+    EXPECT_EQ(wrong.out.find("shown"), std::string::npos) << wrong.out;
     const auto right = Play("--password 2468 '" + file + "'");
+    EXPECT_EQ(right.status, 0) << right.out;
     EXPECT_NE(right.out.find("shown 4"), std::string::npos) << right.out;
     EXPECT_EQ(Play("").status, 2);
     EXPECT_EQ(Play("--speed 3 x.exp").status, 2);

@@ -259,7 +259,8 @@ TEST(TkExport, FileHoldsTheCamerasPicturesAndSoundInTheModelsCodecs) {
             if (rec.type == 2) {
                 ++sounds;
                 EXPECT_EQ(rec.codec, c.soundCodec);
-                EXPECT_EQ(rec.payload.size(), c.head == 64 ? 800u : 512u);  // 100 ms
+                // 100 ms; the wrapped recorders' IMA blocks 200 ms
+                EXPECT_EQ(rec.payload.size(), c.head == 64 ? 800u : 1024u);
                 continue;
             }
             ASSERT_EQ(rec.type, 1);
@@ -347,6 +348,51 @@ TEST(TkExport, PrefixedModelsStoreTheirPicturesInTheirContainer) {
         }
         EXPECT_GE(sounds, 5u);
     }
+}
+
+}  // namespace
+}  // namespace tk_recorder
+
+namespace tk_recorder {
+namespace {
+
+// A minute of pictures and sound asked of the recorder comes whole, and its
+// head names the recorder's cameras, the exported one in the channel mask,
+// with no IP cameras among the recorder's channels.
+TEST(TkExport, AMinuteComesWholeWithTheRecordersCameraNames) {
+    TkScenario s;
+    std::string error;
+    for (const auto& [key, value] : {std::pair{"export-records", "1200"}, {"cameras", "8"}})
+        ASSERT_TRUE(ApplySetting(s, key, value, &error)) << error;
+    TkExportRequest r;
+    r.cameraMask = 0x2;
+    r.start = 1706702400;
+    r.end = r.start + 60;
+    std::vector<TkExportMedia> media(24);
+    media[1].audioCodec = 13;
+    media[1].title = "Lobby";
+    TkExport cfg = s.exportStream;
+    cfg.channels = s.cameras;
+    int end = -1;
+    const auto chunks = BuildExportStream(cfg, media, r, &end);
+    size_t pictures = 0, sounds = 0;
+    for (const TkExportChunk& c : chunks) {
+        if (c.type != 0) continue;
+        (c.data[8] == 1 ? pictures : sounds) += 1;
+    }
+    EXPECT_EQ(pictures, 600u);
+    EXPECT_EQ(sounds, 600u);
+    ASSERT_FALSE(chunks.empty());
+    const std::vector<uint8_t>& head = chunks[0].data;
+    ASSERT_GE(head.size(), 928u);
+    EXPECT_EQ(win::LoadBE32(head.data()), 1200u);
+    EXPECT_EQ(win::LoadBE32(head.data() + 32), 0x2u) << "the exported channel";
+    auto title = [&](size_t channel) { return std::string(reinterpret_cast<const char*>(head.data() + 36 + 32 * channel)); };
+    EXPECT_EQ(title(0), "CAM 1");
+    EXPECT_EQ(title(1), "Lobby");
+    EXPECT_EQ(title(7), "CAM 8");
+    EXPECT_EQ(title(8), "");
+    EXPECT_EQ(win::LoadBE32(head.data() + 848), 8u) << "channels from the ninth on would be IP cameras";
 }
 
 }  // namespace

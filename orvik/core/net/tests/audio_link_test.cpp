@@ -39,7 +39,7 @@ using Post = std::tuple<win::UINT, win::WPARAM, win::LPARAM>;
 // addresses, the live play-out over the null audio device and the capture
 // on the null microphone.
 struct LinkSide {
-    LinkSide(int mainPort, int audioPort, bool littleEndian, uint32_t capabilities = 0)
+    LinkSide(int mainPort, int audioPort, bool littleEndian, uint32_t capabilities = 0, int receiveWaitSeconds = 1)
         : store(nettest::MakeStore({{"127.0.0.1", std::to_string(mainPort)}})),
           player(false, media::CreateNullWaveOut()),
           output(player),
@@ -49,7 +49,8 @@ struct LinkSide {
                               [this](win::UINT m, win::WPARAM w, win::LPARAM l) {
                                   std::lock_guard<std::mutex> g(postLock);
                                   posts.emplace_back(m, w, l);
-                              }}),
+                              },
+                              receiveWaitSeconds}),
           capture(&link, media::CreateNullWaveIn) {
         SITE_INFO* info = store->GetSiteInfo(0);
         info->byConnectState = 3;
@@ -298,6 +299,40 @@ TEST(AudioLink, AShortMessageKeepsTheStreamInStep) {
     peer.Send({3, 0, 0, 0, 'x', 'y', 'z'});
     peer.Send(RawPeer::Message(4, "912", {}));
     EXPECT_TRUE(WaitUntil([&] { return side.Posted({WM_LOGIN_FAILED, 0, 6}); }));
+}
+
+// A stop does not wait out the worker's receive wait: the connection is
+// closed first, which ends the wait. The wait here is an hour, so a stop that
+// joined first would hang the test.
+TEST(AudioLink, StopEndsTheWorkersReceiveWait) {
+    constexpr int kHour = 3600;
+    {
+        RawPeer peer;
+        LinkSide side(1, peer.Port(), true, 0, kHour);
+        ASSERT_EQ(StartTalkTo(peer, side), 1);
+        ASSERT_EQ(side.link.StopTalk(), 1);
+        EXPECT_FALSE(side.link.IsConnected());
+        EXPECT_FALSE(side.link.IsWorkerRunning());
+    }
+    {
+        RawPeer peer;
+        LinkSide side(1, peer.Port(), true, 0, kHour);
+        std::thread accept([&] { peer.Accept(); });
+        ASSERT_EQ(side.link.StartListen(0, 0), 1);
+        accept.join();
+        ASSERT_EQ(side.link.StopListen(), 1);
+        EXPECT_FALSE(side.link.IsConnected());
+        EXPECT_FALSE(side.link.IsWorkerRunning());
+    }
+    {
+        // Half a message in: the wait for the rest ends too.
+        RawPeer peer;
+        LinkSide side(1, peer.Port(), true, 0, kHour);
+        ASSERT_EQ(StartTalkTo(peer, side), 1);
+        peer.Send({12, 0, 0, 0, '2', '0'});
+        side.link.CloseLink();
+        EXPECT_FALSE(side.link.IsWorkerRunning());
+    }
 }
 
 TEST(AudioLink, ConnectFailureClosesEverything) {

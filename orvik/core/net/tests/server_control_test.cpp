@@ -33,7 +33,7 @@ struct FacadeHosts {
         qd = qdClient.get();
         return std::make_unique<CServerControl>(store, flags, std::move(qdClient),
                                                 ServerControlHosts{&viewHost, &windows, &windows, &audio},
-                                                ServerControlTexts{u"Export", u"An export runs"});
+                                                ServerControlTexts{u"Export", u"An export runs", u"Login failed."});
     }
     testutil::RecordingTarget view;
     CFrameFlags flags;

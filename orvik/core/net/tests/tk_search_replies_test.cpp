@@ -15,6 +15,14 @@ using replytest::Replies;
 
 namespace {
 
+// The reply hosts with sites that have announced sixteen channels, as every
+// site that is searched has.
+struct SearchReplies : Replies {
+    SearchReplies() {
+        for (int site = 0; site < 2; ++site) Site(site).Device.wChannelCount = 16;
+    }
+};
+
 Body EventReply(int32_t count, const std::vector<uint32_t>& times, bool little) {
     Body b;
     b.U32(static_cast<uint32_t>(count));
@@ -25,7 +33,7 @@ Body EventReply(int32_t count, const std::vector<uint32_t>& times, bool little) 
 TEST(SearchReplies, EventRecordBeyondTheEndKeepsTheOnesBeforeIt) {
     for (bool little : {false, true}) {
         SCOPED_TRACE(little);
-        Replies r;
+        SearchReplies r;
         r.Site(0).byStatus[0] = little ? 1 : 0;
         r.tabs.SetSearchEnd(SearchTab::Event, 2000);
         r.Dispatch(TK_EVENT_SEARCH_REPLY, 0, EventReply(4, {1000, 1500, 2500, 1800}, little));
@@ -41,7 +49,7 @@ TEST(SearchReplies, EventRecordBeyondTheEndKeepsTheOnesBeforeIt) {
 }
 
 TEST(SearchReplies, EventCountsThatAreEmptyNegativeOrRunPastTheBody) {
-    Replies r;
+    SearchReplies r;
     r.Dispatch(TK_EVENT_SEARCH_REPLY, 0, EventReply(0, {}, false));
     r.Dispatch(TK_EVENT_SEARCH_REPLY, 1, EventReply(-1, {}, false));
     Body cut = EventReply(5, {100, 200}, false);
@@ -53,7 +61,7 @@ TEST(SearchReplies, EventCountsThatAreEmptyNegativeOrRunPastTheBody) {
 }
 
 TEST(SearchReplies, LogRecordsKeepTheirSizeWithTheCodeBigEndianAndTheTimeInRecorderOrder) {
-    Replies r;
+    SearchReplies r;
     r.Site(0).byStatus[0] = 1;  // little-endian records
     r.facade.SetLogKind(0, 2);  // 60-byte records
     r.tabs.SetSearchEnd(SearchTab::Log, 5000);
@@ -78,7 +86,7 @@ TEST(SearchReplies, LogRecordsKeepTheirSizeWithTheCodeBigEndianAndTheTimeInRecor
 }
 
 TEST(SearchReplies, BookmarkCameraIsTheLowestMaskBitOrThePreviousEntrysCamera) {
-    Replies r;
+    SearchReplies r;
     std::strcpy(r.Site(0).Camera[0].szName, "Door");
     std::strcpy(r.Site(0).Camera[8].szName, "Yard");
     r.Dispatch(TK_BOOKMARK_LIST, 0, Body().U32(3).BE32(10).BE32(0).BE32(11).BE32(256).BE32(12).BE32(0));
@@ -94,7 +102,7 @@ TEST(SearchReplies, BookmarkCameraIsTheLowestMaskBitOrThePreviousEntrysCamera) {
 }
 
 TEST(SearchReplies, ProtectSmartAndAtmPosRecordsInRecorderOrder) {
-    Replies r;
+    SearchReplies r;
     r.Dispatch(TK_PROTECT_LIST, 0, Body().U32(1).BE32(1).BE32(2).BE32(3).BE32(4).BE32(5));
     ASSERT_EQ(r.tabs.ProtectReplies().size(), 1u);
     EXPECT_EQ(r.tabs.ProtectReplies()[0][0].dwValue, 5u);
@@ -112,6 +120,71 @@ TEST(SearchReplies, ProtectSmartAndAtmPosRecordsInRecorderOrder) {
     EXPECT_EQ(replies[0].records[0].dwChannel, 3u);
     EXPECT_EQ(replies[0].records[0].dwReserved, 0x11223344u);  // as received
     EXPECT_STREQ(replies[0].records[0].szText, "CASH 20");
+}
+
+// Records a recorder could not have made are dropped one by one, whatever
+// the kind: a channel the recorder lacks, a time past the recorders' range,
+// no time at all. The good record after them is listed.
+TEST(SearchReplies, RecordsOutsideTheRecordersChannelsOrTimesAreDropped) {
+    constexpr uint32_t kGood = 1773140400;       // 2026-03-10 11:00 UTC
+    constexpr uint32_t kYear2081 = 3508290367;   // 2081-03-04
+    constexpr uint32_t kGarbageChannel = 1386557470;
+    struct Record {
+        uint32_t time, channel;
+    };
+    const std::vector<Record> records = {{kGood, kGarbageChannel}, {kGood, 16}, {kYear2081, 1}, {0, 1}, {kGood, 15}};
+    for (bool little : {false, true}) {
+        SCOPED_TRACE(little);
+        SearchReplies r;
+        r.Site(0).byStatus[0] = little ? 1 : 0;
+        r.tabs.SetSearchEnd(SearchTab::Event, kYear2081);
+        r.tabs.SetSearchEnd(SearchTab::Log, kYear2081);
+        r.facade.SetLogKind(0, 1);
+        Body event, log, bookmark, smart, atm;
+        for (Body* b : {&event, &log, &bookmark, &smart, &atm}) b->U32(static_cast<uint32_t>(records.size()));
+        for (const Record& x : records) {
+            event.Rec32(x.time, little).Rec32(0, little).Rec32(x.channel, little).Rec32(2, little);
+            log.BE32(0x0102).Rec32(x.time, little).U32(0);
+            // A mask bit for the channel; the garbage channel's own bits as a mask.
+            bookmark.Rec32(x.time, little).Rec32(x.channel < 32 ? 1u << x.channel : x.channel, little);
+            // A smart reply has times only: its bad-channel rows are plain good times.
+            smart.Rec32(x.channel < 16 ? x.time : 0, little);
+            atm.Rec32(x.time, little).Rec32(0, little).Rec32(x.channel, little).U32(0).Text("CASH", 128);
+        }
+        r.Dispatch(TK_EVENT_SEARCH_REPLY, 0, event);
+        r.Dispatch(TK_LOG_SEARCH_REPLY, 0, log);
+        r.Dispatch(TK_BOOKMARK_LIST, 0, bookmark);
+        r.Dispatch(TK_SMART_SEARCH_REPLY, 0, smart);
+        r.Dispatch(TK_ATMPOS_REPLY, 0, atm);
+
+        const auto eventReplies = r.tabs.EventReplies();
+        ASSERT_EQ(eventReplies.size(), 1u);
+        const auto& events = eventReplies[0];
+        ASSERT_EQ(events.records.size(), 1u);
+        EXPECT_EQ(events.records[0].dwChannel, 15u);
+        EXPECT_EQ(events.pastEnd, 0);  // the 2081 record does not end the reply
+
+        // Log records name no channel: the three good times stay.
+        const auto logs = r.tabs.LogReplies();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].records.size(), 3u);
+        EXPECT_EQ(logs[0].count, 5);  // the page is still counted whole
+
+        const auto markReplies = r.tabs.BookmarkReplies();
+        ASSERT_EQ(markReplies.size(), 1u);
+        const auto& marks = markReplies[0];
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0].dwCameraMask, 1u << 15);
+        EXPECT_EQ(marks[0].dwIndex, 4u);  // still the entry's place in the reply
+
+        EXPECT_EQ(r.tabs.SmartReplies(), (std::vector<std::vector<uint32_t>>{{kGood}}));
+
+        const auto atms = r.tabs.AtmPosReplies();
+        ASSERT_EQ(atms.size(), 1u);
+        ASSERT_EQ(atms[0].records.size(), 1u);
+        EXPECT_EQ(atms[0].records[0].dwChannel, 15u);
+        EXPECT_EQ(atms[0].count, 5);
+    }
 }
 
 TEST(SearchReplies, MonthRecordAndEmptyDayGoToTheView) {

@@ -130,4 +130,57 @@ TEST_F(EnginePacing, FramesArriveInStampOrderAtEverySpeedUntilTheEnd) {
     EXPECT_EQ(host.Messages().back(), "ID_MSG_ENDDATA");
 }
 
+// A recorder's answer holds a picture of each asked camera at one moment;
+// while the rest of an answer still comes in, the next request may already
+// be out. Here every answer's later cameras arrive only with the next
+// request, and its first picture a moment after that: the late pictures do
+// not answer the request, so the steps keep the stamps' pace and no request
+// is sent ahead of its answer.
+TEST_F(EnginePacing, TheRestOfAnEarlierAnswerDoesNotAnswerTheNextRequest) {
+    constexpr int kCameras = 4;
+    struct Heads {
+        std::vector<std::thread> threads;
+        ~Heads() {
+            for (std::thread& t : threads) t.join();
+        }
+    } heads;
+    int requests = 0;
+    int tail = -1;  // the answer whose later cameras are still to come
+    transport.SetRecorder([&](int code) {
+        std::lock_guard<std::mutex> g(lock);
+        ++requests;
+        if (code == 331) next = 0;
+        if (tail >= 0) {
+            for (int c = 1; c < kCameras; ++c) engine->OnFrameStamp(c, ClockStamp(100000 + tail * 40), FALSE, TRUE, 6, 1);
+            tail = -1;
+        }
+        if (next >= frames) {
+            ended = true;
+            engine->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);
+            engine->ShowResultMessage(9, RESULT_PLAYBACK);
+            return;
+        }
+        painted.push_back(next);
+        tail = next++;
+        heads.threads.emplace_back([this, index = tail] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            engine->OnFrameStamp(0, ClockStamp(100000 + index * 40), FALSE, TRUE, 6, 1);
+        });
+    });
+    engine->SelectChannel(-1);
+    const win::DWORD start = clock.GetTickCount();
+    engine->DoCommand(PLAY_CMD_PLAY, 0, FALSE);
+    ASSERT_TRUE(
+        clock.AdvanceUntil([&] { return Ended() && engine->GetState() == PLAY_STOPPED; }, 60000, 1, 60000));
+    const win::DWORD took = clock.GetTickCount() - start;
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_EQ(painted.size(), size_t(frames));
+    // Each step's request; past the end, the one that the last answer's
+    // late cameras answered, and the one the end of the data answers.
+    EXPECT_EQ(requests, frames + 2);
+    // 24 gaps of 40 ms, the start and the end of the data.
+    EXPECT_GE(took, 24u * 40);
+    EXPECT_LT(took, 24u * 40 + 200);
+}
+
 }  // namespace
