@@ -21,7 +21,7 @@ struct RateEntry {
 // The rates of a video standard (the 25-frame one when `pal`) in a table set
 // (0 for a model with its own rate table, else 1).
 std::span<const RateEntry> RateTable(bool pal, int set);
-constexpr int RateSetOf(uint32_t modelCode) { return zr_model::Traits(modelCode).ownRateTable ? 0 : 1; }
+inline int RateSetOf(uint32_t modelCode) { return zr_model::Traits(modelCode).ownRateTable ? 0 : 1; }
 constexpr bool IsPalStandard(uint8_t videoStandard) { return videoStandard == 1; }
 // The entry of `value`, -1 when the table has none.
 int RateIndexOf(std::span<const RateEntry> table, uint32_t value);
