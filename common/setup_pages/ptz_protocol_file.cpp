@@ -1,5 +1,6 @@
 #include "common/setup_pages/ptz_protocol_file.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/text_codec.h"
 
@@ -45,7 +46,7 @@ CProtocolList FillProtocolList(const CPtzProtocolFile& file, bool hostOrder, uin
     CProtocolList list;
     const size_t n = file.RecordCount(hostOrder);
     for (size_t i = 0; i < n; ++i) {
-        if (modelType == 6 && list.leftOut < 0 && file.Name(i) == kCoaxialProtocolName) {
+        if (zr_model::Traits(modelType).noIpCameras && list.leftOut < 0 && file.Name(i) == kCoaxialProtocolName) {
             list.leftOut = static_cast<int>(i);
             continue;
         }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "common/recorder_model/recorder_model.h"
 #include "libs/carvell/disc_destination.h"
 #include "libs/carvell/export_names.h"
 #include "libs/carvell/export_password_head.h"
@@ -204,7 +205,7 @@ int CExportThread::OnExportStart(int index) {
     if (s != EXPORT_STATUS_FAILED && s != EXPORT_STATUS_READY && s != EXPORT_STATUS_CANCELLED) return 0;
     m_ended.store(-1);
     m_current.store(index);
-    if (job->dwModelIndex == 11 || job->dwModelIndex == 12) return 1;  // the host writes this one itself
+    if (zr_model::Traits(job->dwModelIndex).hostWritesExport) return 1;  // the host writes this one itself
     win::ResetEvent(m_wake);
     if (m_worker) m_worker->PostThreadMessage(ExportThreadMessage(), EXPORT_MSG_EXPORT, 0);
     // The worker signals once its pre-check is decided, so that the host,

@@ -2,19 +2,25 @@
 
 #include <algorithm>
 
+#include "common/recorder_model/recorder_model.h"
+
 namespace playback {
 
 namespace {
 
 bool HasAudioChannel(const tagPaneCameraInfo& c) { return c.audioChannel > 0; }
-bool IsTypeIn(int32_t type, int32_t low, int32_t high) { return type >= low && type <= high; }
+// The pane listens live to the Ex2555 models among its standard sites.
+bool ListenOffered(int32_t siteType) {
+    const zr_model::RecorderModel& model = zr_model::Traits(siteType);
+    return model.ex2555 && model.paneStandard;
+}
 
 }  // namespace
 
 int SiteClassOf(int32_t siteType) {
-    if (IsTypeIn(siteType, 0, 7)) return SITE_CLASS_0;
-    if (IsTypeIn(siteType, 11, 13)) return SITE_CLASS_1;
-    return SITE_CLASS_OTHER;
+    const zr_model::RecorderModel& model = zr_model::Traits(siteType);
+    if (model.paneStandard) return SITE_CLASS_0;
+    return model.qdFamily ? SITE_CLASS_1 : SITE_CLASS_OTHER;
 }
 
 bool ConnectionAllowsPlay(const tagPaneCameraInfo& c) { return c.connection != 4 || c.rights[1] != 0; }
@@ -24,7 +30,7 @@ bool IsCameraPresent(const tagPaneCameraInfo& c) { return c.camera != -1 && c.co
 int FirstAudioContext(const PaneAudioState& s) {
     if (!s.camera || !s.cameraSelected || s.camera->connection < 2) return AUDIO_CONTEXT_NONE;
     const tagPaneCameraInfo& c = *s.camera;
-    if (s.playState == PLAY_STATE_STOPPED && s.searchKind == 0 && IsTypeIn(c.siteType, 3, 7) && HasAudioChannel(c) &&
+    if (s.playState == PLAY_STATE_STOPPED && s.searchKind == 0 && ListenOffered(c.siteType) && HasAudioChannel(c) &&
         s.tilesPerPage == 1)
         return AUDIO_CONTEXT_LISTEN;
     if (s.searchKind != 2 && ConnectionAllowsPlay(c) && s.speedPos == kNormalSpeed && c.covert == 0 &&
@@ -37,7 +43,8 @@ bool TalkOffered(const PaneAudioState& s) {
     if (!s.camera || !s.cameraSelected) return false;
     const tagPaneCameraInfo& c = *s.camera;
     if (c.connection != 4 || s.searchKind != 0 || s.tilesPerPage != 1 || s.playState != PLAY_STATE_STOPPED) return false;
-    return ((IsTypeIn(c.siteType, 3, 7) || c.siteType == 9) && HasAudioChannel(c)) || c.siteType == 12;
+    const zr_model::RecorderModel& model = zr_model::Traits(c.siteType);
+    return (model.ex2555 && HasAudioChannel(c)) || model.talkWithoutAudioInput;
 }
 
 QString CameraLabel(const tagPaneCameraInfo& c, int searchKind, const QString& cameraText, const QString& backupText) {

@@ -1,5 +1,6 @@
 #include "libs/sallow/event_grid_pages.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "libs/sallow/block_tables.h"
 
 #include <algorithm>
@@ -238,7 +239,7 @@ std::vector<CEventGridPage::ColumnSpec> CMotionDlg::Columns() const {
 
 void CMotionDlg::MakeOwnItems() {
     m_sensitivityItems = {};
-    if (ModelCode() == 11) {
+    if (Model().sccLists) {
         m_sensitivityItems.Add("LOW", 4);
         m_sensitivityItems.Add("NORMAL", 3);
         m_sensitivityItems.Add("HIGH", 1);

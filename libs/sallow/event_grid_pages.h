@@ -6,6 +6,7 @@
 // motion (sensitivity, alarm output, alert, spot output, duration). A
 // choice is written into the copy at once; the one "Duration" of a row is
 // the three duration words of the area, the same on every row.
+#include "common/recorder_model/recorder_model.h"
 #include "libs/sallow/tindra_page.h"
 
 #include "common/controls/grid_list.h"
@@ -129,8 +130,8 @@ protected:
     void MakeExtraCells(int row) override;
 
 private:
-    // Model code 11 links each sensor to its own camera: a fixed cell.
-    bool FixedCamera() const { return ModelCode() == 11; }
+    // A model that links each sensor to its own camera: a fixed cell.
+    bool FixedCamera() const { return Model().fixedSensorCamera; }
     ComboItems m_typeItems;
     ComboItems m_cameraItems;
 };

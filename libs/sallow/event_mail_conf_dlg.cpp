@@ -1,5 +1,6 @@
 #include "libs/sallow/event_mail_conf_dlg.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "common/setup_pages/field_text.h"
 
 #include "common/setup_pages/text_limits.h"
@@ -97,8 +98,7 @@ ui::BOOL CEventMailConfDlg::OnInitDialog() {
 void CEventMailConfDlg::LoadData() {
     const QD_SETUP_DATA* mail = MailBlock();
     if (!mail) return;
-    const uint32_t model = ModelCode();
-    if (model == 11 || model == 12) m_tls.SetWindowText("SSL");
+    if (Model().mailSslLabel) m_tls.SetWindowText("SSL");
     m_notification.SetCheck(mail->mailOn ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     m_tls.SetCheck(mail->useSsl ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     m_server.SetWindowText(Text(mail->smtpServer));
@@ -114,7 +114,7 @@ void CEventMailConfDlg::LoadData() {
 
 void CEventMailConfDlg::UpdateEnabling() {
     const bool on = Checked(m_notification);
-    m_tls.EnableWindow(on && ModelCode() != 11);
+    m_tls.EnableWindow(on && !Model().compactSetup);
     for (CExtFlatEdit* box : {&m_server, &m_port, &m_user, &m_password, &m_sender, &m_recipients[0]}) box->SetReadOnly(!on);
     m_recipients[1].SetReadOnly(TRUE);
     m_recipients[2].SetReadOnly(TRUE);

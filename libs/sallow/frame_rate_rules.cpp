@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/recorder_model/recorder_model.h"
+
 namespace sallow {
 
 namespace {
@@ -78,7 +80,7 @@ std::span<const RateEntry> CRecordRateRules::TableOf(int row) const {
 }
 
 int64_t CRecordRateRules::Cost(uint32_t resolution, uint32_t value) const {
-    return HalfFrames(value, m_nModel != 11) * ResolutionFactor(resolution);
+    return HalfFrames(value, !zr_model::Traits(m_nModel).ownRateTable) * ResolutionFactor(resolution);
 }
 
 int64_t CRecordRateRules::Total() const {
@@ -119,7 +121,7 @@ RateOffer CRecordRateRules::ChangeResolution(int row, uint32_t code) {
     if (row < 0 || row >= 16) return {};
     m_cameras[static_cast<size_t>(row)].resolution = code;
     RateOffer offer = Allowed(row, true);
-    if (m_nModel == 11 && code >= 1 && code <= kResolutionCount) {
+    if (zr_model::Traits(m_nModel).ownRateTable && code >= 1 && code <= kResolutionCount) {
         const uint32_t rate = (m_nBudget >> (code - 1)) / 4;
         for (size_t c = 0; c < 4; ++c) {
             m_cameras[c].resolution = code;

@@ -4,6 +4,7 @@
 // rates (weighted by resolution when recording) stays within the budget the
 // recorder reports, and how a user's choice changes a camera's rates. Costs
 // are counted in half frames so that 7.5, 8.5 and 12.5 stay exact.
+#include "common/recorder_model/recorder_model.h"
 #include "libs/pallant/qd_setup_data.h"
 
 #include <array>
@@ -18,9 +19,9 @@ struct RateEntry {
 };
 
 // The rates of a video standard (the 25-frame one when `pal`) in a table set
-// (0 for model code 11, else 1).
+// (0 for a model with its own rate table, else 1).
 std::span<const RateEntry> RateTable(bool pal, int set);
-constexpr int RateSetOf(uint32_t modelCode) { return modelCode == 11 ? 0 : 1; }
+inline int RateSetOf(uint32_t modelCode) { return zr_model::Traits(modelCode).ownRateTable ? 0 : 1; }
 constexpr bool IsPalStandard(uint8_t videoStandard) { return videoStandard == 1; }
 // The entry of `value`, -1 when the table has none.
 int RateIndexOf(std::span<const RateEntry> table, uint32_t value);

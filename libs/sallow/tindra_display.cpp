@@ -1,5 +1,6 @@
 #include "libs/sallow/tindra_display.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "libs/sallow/block_tables.h"
 #include "libs/sallow/sallow_app.h"
 #include "libs/sallow/sallow_pages.h"
@@ -144,8 +145,8 @@ void CTindraDisplay::FillCameraList() {
 }
 
 void CTindraDisplay::FillModelLists() {
-    const bool model11 = ModelCode() == 11;
-    const pallant::PtzProtocolRow* protocols = model11 ? pallant::kPtzProtocolsScc : pallant::kPtzProtocols;
+    const bool ownLists = Model().sccLists;
+    const pallant::PtzProtocolRow* protocols = ownLists ? pallant::kPtzProtocolsScc : pallant::kPtzProtocols;
     m_protocol.ResetContent();
     for (size_t r = 0; r < pallant::kPtzProtocolRows; ++r) {
         const int item = m_protocol.AddString(QString::fromUtf16(protocols[r].name));
@@ -154,7 +155,7 @@ void CTindraDisplay::FillModelLists() {
     m_baudRate.ResetContent();
     for (const Speed& speed : kSpeeds) {
         const int item = m_baudRate.AddString(speed.text);
-        m_baudRate.SetItemData(item, model11 ? speed.code11 : speed.codeOther);
+        m_baudRate.SetItemData(item, ownLists ? speed.code11 : speed.codeOther);
     }
 }
 

@@ -8,6 +8,7 @@
 // The frame forwards the first five to every page. Texts come from the
 // language manager; a page tells the frame about a popup it is about to
 // show through RegisterPopup.
+#include "common/recorder_model/recorder_model.h"
 #include "libs/pallant/qd_setup_data.h"
 
 #include "platform/ui/dialog.h"
@@ -52,6 +53,8 @@ protected:
     uint32_t DeviceCount(int index) const;
     // The model index of the call header; 0 without a block.
     uint32_t ModelCode() const { return block ? block->header.modelCode : 0; }
+    // The traits of that model, which the pages ask.
+    const zr_model::RecorderModel& Model() const { return zr_model::Traits(ModelCode()); }
 
     // Posts WM_SALLOW_POPUP with `popup` (null: none) to the library's main
     // window, the frame.

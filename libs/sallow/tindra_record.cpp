@@ -1,5 +1,6 @@
 #include "libs/sallow/tindra_record.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "libs/sallow/block_tables.h"
 #include "libs/sallow/sallow_pages.h"
 #include "libs/sallow/setup_dlg_frame_rate.h"
@@ -179,7 +180,7 @@ void CTindraRecord::LoadData() {
     if (!block) return;
     // Entering the page again keeps what was edited since it was read.
     if (m_bLoaded) WriteBlock();
-    m_special.EnableWindow(ModelCode() != 11);
+    m_special.EnableWindow(!Model().compactSetup);
     ReadBlock();
     m_bLoaded = true;
     if (m_schedule) m_schedule->Redraw();

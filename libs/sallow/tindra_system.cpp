@@ -1,5 +1,6 @@
 #include "libs/sallow/tindra_system.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "common/setup_pages/field_text.h"
 #include "libs/sallow/host_label.h"
 #include "libs/sallow/sallow_pages.h"
@@ -180,7 +181,7 @@ ui::BOOL CTindraSystem::OnInitDialog() {
 void CTindraSystem::LoadData() {
     if (!block) return;
     m_bLoading = true;
-    const bool unlocked = ModelCode() != 11;
+    const bool unlocked = !Model().compactSetup;
     for (UINT id : {UINT(IDC_LANGUAGE_LABEL), UINT(IDC_LANGUAGE), UINT(IDC_STREAMING_GROUP), UINT(IDC_STREAMING_LABEL),
                     UINT(IDC_STREAMING_SETUP)})
         if (ui::CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(unlocked);

@@ -1,5 +1,6 @@
 #include "libs/sallow/tindra_user.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "libs/sallow/block_tables.h"
 #include "libs/sallow/sallow_pages.h"
 
@@ -122,7 +123,7 @@ void CTindraUser::SetData(uint8_t* counts) {
 
 void CTindraUser::LoadData() {
     if (!block) return;
-    const BOOL open = ModelCode() != 11;
+    const BOOL open = !Model().compactSetup;
     for (UINT id : {UINT{IDC_MAIN_CHANNEL_LABEL}, UINT{IDC_AUTO_LOGOUT_LABEL}, UINT{IDC_AUTO_LOGOUT}})
         if (ui::CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(open);
     m_userList.SetCurSel(USER_ADMIN);
@@ -144,7 +145,7 @@ USER_SETUP* CTindraUser::CurrentRecord() {
 void CTindraUser::ShowUser(int k) {
     if (!block || k < 0 || k >= USER_COUNT) return;
     const USER_SETUP& user = block->users[k];
-    const bool admin = k == USER_ADMIN, logout = k == USER_LOGOUT, open = ModelCode() != 11;
+    const bool admin = k == USER_ADMIN, logout = k == USER_LOGOUT, open = !Model().compactSetup;
 
     m_userName.SetWindowText(QString::fromStdU16String(kUserNames[k]));
     bool all = true;

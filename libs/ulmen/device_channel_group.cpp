@@ -25,7 +25,7 @@ bool ValidChannel(int c) { return c >= 0 && c < static_cast<int>(kChannelCountMa
 }  // namespace
 
 bool CDeviceChannelGroup::IpEnableUsed() const {
-    return Ctx().firmware_version >= 3601 && Ctx().model_type >= 5 && !Ctx().all_ip_model;
+    return Ctx().firmware_version >= 3601 && Ctx().recorder.newerEx2555 && !Ctx().all_ip_model;
 }
 
 TextCoding CDeviceChannelGroup::NameCoding() const { return Ctx().utf8_names ? TextCoding::Utf8 : TextCoding::Ansi; }
@@ -74,18 +74,19 @@ void CDeviceChannelGroup::InitControls() {
     FillChannelList();
     m_nChannel = 0;
 
-    const QStringList audio = ctx.all_ip_model        ? QStringList{m_texts.off, m_texts.on}
-                              : ctx.model_type == 5 ? NumberedEntries(m_texts.off, 1, 1)
-                                                    : NumberedEntries(m_texts.off, 1, static_cast<int>(ctx.audio_count));
+    const QStringList audio = ctx.all_ip_model ? QStringList{m_texts.off, m_texts.on}
+                              : ctx.recorder.hybridInputs
+                                  ? NumberedEntries(m_texts.off, 1, 1)
+                                  : NumberedEntries(m_texts.off, 1, static_cast<int>(ctx.audio_count));
     SetEntries(m_audio, audio, 0);
     m_audio.EnableWindow(TRUE);
 
     // Model 5 switches its channels; on the others the list only says what they are.
-    if (ctx.firmware_version >= 3601 && ctx.model_type >= 5)
-        SetEntries(m_ipEnable, {m_texts.off, m_texts.on}, ctx.model_type == 5 || ctx.model_type == 6 ? 0 : 1);
+    if (ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555)
+        SetEntries(m_ipEnable, {m_texts.off, m_texts.on}, ctx.all_ip_model ? 1 : 0);
     else
         SetEntries(m_ipEnable, {});
-    m_ipEnable.EnableWindow(m_ipEnable.GetCount() > 0 && ctx.model_type == 5 ? TRUE : FALSE);
+    m_ipEnable.EnableWindow(m_ipEnable.GetCount() > 0 && ctx.recorder.hybridInputs ? TRUE : FALSE);
 
     const LangCaption captions[] = {
         {IDC_CHANNEL_BOX, u"SETUP_CAMERA", u"ID_CAMERA_CAMERA", u""},
@@ -102,7 +103,7 @@ void CDeviceChannelGroup::FillAudioList(int c) {
     QStringList entries;
     if (ctx.all_ip_model || c >= static_cast<int>(ctx.local_channel_count)) {
         entries = {m_texts.off, m_texts.on};
-    } else if (ctx.model_type == 5) {
+    } else if (ctx.recorder.hybridInputs) {
         // A local channel that an IP camera feeds takes that camera's audio.
         if (m_ipEnable.GetCurSel() == 1) entries = {m_texts.off, m_texts.on};
         else entries = NumberedEntries(m_texts.off, c + 1, c + 1);
@@ -117,7 +118,9 @@ uint32_t CDeviceChannelGroup::AudioValue(int c, int sel) const {
     const int64_t channel = c;
     const int64_t analog = ctx.local_channel_count;
     if (ctx.all_ip_model) return sel != 0 ? static_cast<uint32_t>(channel + 1) : 0;
-    if (channel < analog) return ctx.model_type == 5 ? (sel != 0 ? static_cast<uint32_t>(channel + 1) : 0) : static_cast<uint32_t>(sel);
+    if (channel < analog)
+        return ctx.recorder.hybridInputs ? (sel != 0 ? static_cast<uint32_t>(channel + 1) : 0)
+                                         : static_cast<uint32_t>(sel);
     // An IP channel's audio comes after the recorder's own inputs.
     return sel != 0 ? static_cast<uint32_t>(int64_t{ctx.audio_count} - analog + channel + 1) : 0;
 }
@@ -135,7 +138,8 @@ void CDeviceChannelGroup::ShowChannel(int c) {
 
     FillAudioList(c);
     const uint32_t audio = channels.U32(AudioAt(c));
-    const bool perInput = !ctx.all_ip_model && c < static_cast<int>(ctx.local_channel_count) && ctx.model_type != 5;
+    const bool perInput =
+        !ctx.all_ip_model && c < static_cast<int>(ctx.local_channel_count) && !ctx.recorder.hybridInputs;
     m_choices.ShowStored(m_audio, perInput ? audio : (audio != 0 ? 1 : 0));
     m_audio.EnableWindow(TRUE);
 }
@@ -158,7 +162,7 @@ void CDeviceChannelGroup::UpdateEnabling(int c) {
     const int analog = static_cast<int>(ctx.local_channel_count);
     m_audio.EnableWindow(ctx.firmware_version >= 3598 || c < analog ? TRUE : FALSE);
     if (IpEnableUsed()) {
-        const bool switchable = ctx.model_type == 5 && c >= static_cast<int>(ctx.ip_list_offset) && c < analog;
+        const bool switchable = ctx.recorder.hybridInputs && c >= static_cast<int>(ctx.ip_list_offset) && c < analog;
         m_ipEnable.EnableWindow(switchable ? TRUE : FALSE);
     }
 }
@@ -195,7 +199,7 @@ void CDeviceChannelGroup::OnIpEnableChanged() {
     const int on = m_ipEnable.GetCurSel();
     if (on < 0) return;
     m_app.ip_enabled_channels[static_cast<size_t>(m_nChannel)] = static_cast<uint32_t>(on);
-    if (Ctx().model_type != 5) return;
+    if (!Ctx().recorder.hybridInputs) return;
     // The audio list follows; a channel with audio keeps it.
     const int previous = m_audio.GetCurSel();
     FillAudioList(m_nChannel);

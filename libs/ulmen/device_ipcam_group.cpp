@@ -1,5 +1,6 @@
 #include "libs/ulmen/device_ipcam_group.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "libs/ulmen/block_popup_dlg.h"
 #include "libs/ulmen/device_blocks.h"
 #include "libs/ulmen/ipcam_ex_data.h"
@@ -77,10 +78,10 @@ bool CDeviceIpCameraGroup::ValidRecord(int r) const { return r >= 0 && r < stati
 void CDeviceIpCameraGroup::OnLoaded() {
     const CLibraryContext& ctx = Ctx();
     const uint32_t fw = ctx.firmware_version;
-    const uint32_t model = ctx.model_type;
-    m_bDualPort = (fw >= 3601 && model >= 5) || (fw >= 3602 && ctx.model_3_or_4);
-    m_bRtpMode = (fw >= 3604 && model == 5) || ctx.all_ip_model;
-    m_bDriverByData = fw >= 3605 && model >= 5;
+    const zr_model::RecorderModel& model = ctx.recorder;
+    m_bDualPort = (fw >= 3601 && model.newerEx2555) || (fw >= 3602 && ctx.model_3_or_4);
+    m_bRtpMode = (fw >= 3604 && model.hybridInputs) || ctx.all_ip_model;
+    m_bDriverByData = fw >= 3605 && model.newerEx2555;
 }
 
 void CDeviceIpCameraGroup::CreateControls(ui::CWnd& page, const QFont& caption) {
@@ -121,7 +122,7 @@ void CDeviceIpCameraGroup::CreateControls(ui::CWnd& page, const QFont& caption) 
 
 void CDeviceIpCameraGroup::FillCameraList() {
     const CLibraryContext& ctx = Ctx();
-    const bool wholeCount = ctx.model_type == 5 || ctx.model_type == 7 || ctx.model_type == 9;
+    const bool wholeCount = ctx.recorder.networkCameras;
     const int last = std::min(static_cast<int>(wholeCount ? ctx.channel_count : ctx.ip_channel_count),
                               static_cast<int>(kIpCamSlotCount));
     QStringList entries;
@@ -146,8 +147,8 @@ void CDeviceIpCameraGroup::SetInitialEnabling() {
     const CLibraryContext& ctx = Ctx();
     auto show = [](ui::CWnd& w, bool on) { w.ShowWindow(on ? ui::SW_SHOW : ui::SW_HIDE); };
     auto enable = [](ui::CWnd& w, bool on) { w.EnableWindow(on ? TRUE : FALSE); };
-    if (ctx.firmware_version >= 3601 && ctx.model_type >= 5) {
-        const bool model6 = ctx.model_type == 6;
+    if (ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555) {
+        const bool model6 = ctx.recorder.noIpCameras;
         enable(m_camera, !model6);
         enable(m_driver, !model6);
         enable(m_profile1, !model6);
@@ -317,7 +318,8 @@ QStringList CDeviceIpCameraGroup::ProfileEntries(std::optional<uint32_t> driver,
     if (!driver) return {};
     switch (*driver) {
     case IPCAM_DRIVER_AXIS:
-        if (Ctx().model_type >= 5) return {QStringLiteral("H.264"), QStringLiteral("MPEG4"), QStringLiteral("JPEG")};
+        if (Ctx().recorder.newerEx2555)
+            return {QStringLiteral("H.264"), QStringLiteral("MPEG4"), QStringLiteral("JPEG")};
         return {QStringLiteral("H.264")};
     case IPCAM_DRIVER_ZRX: return {QStringLiteral("Master-0"), QStringLiteral("Slave-0")};
     case IPCAM_DRIVER_ONVIF: {
@@ -336,7 +338,7 @@ int CDeviceIpCameraGroup::ProfileEntryOf(std::optional<uint32_t> driver, uint32_
     if (!driver) return -1;
     switch (*driver) {
     case IPCAM_DRIVER_ZRX: return stored == kZrxFirstProfile || stored == kZrxFirstProfile + 1 ? static_cast<int>(stored - kZrxFirstProfile) : -1;
-    case IPCAM_DRIVER_AXIS: return stored <= (Ctx().model_type >= 5 ? 2u : 0u) ? static_cast<int>(stored) : -1;
+    case IPCAM_DRIVER_AXIS: return stored <= (Ctx().recorder.newerEx2555 ? 2u : 0u) ? static_cast<int>(stored) : -1;
     case IPCAM_DRIVER_ONVIF: return stored < ProfileCountOf(r) ? static_cast<int>(stored) : -1;
     default: return -1;
     }

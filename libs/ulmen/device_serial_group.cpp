@@ -104,11 +104,11 @@ void CDeviceSerialGroup::ApplyInterfaceRule() {
     if (Ctx().all_ip_model) return;
     const bool direct = m_lists[INTERFACE].GetCurSel() == 0;
     for (size_t i : {BAUD_RATE, DATA_BITS, STOP_BITS, PARITY, CAMERA}) m_lists[i].EnableWindow(direct ? TRUE : FALSE);
-    if (direct && Ctx().model_type == 5) m_lists[INTERFACE].EnableWindow(TRUE);
+    if (direct && Ctx().recorder.hybridInputs) m_lists[INTERFACE].EnableWindow(TRUE);
 }
 
 void CDeviceSerialGroup::OnCameraChanged() {
-    if (Ctx().all_ip_model || Ctx().model_type != 5) return;
+    if (Ctx().all_ip_model || !Ctx().recorder.hybridInputs) return;
     m_lists[INTERFACE].EnableWindow(TRUE);
     if (m_lists[INTERFACE].GetCurSel() == 0)
         for (size_t i : {BAUD_RATE, DATA_BITS, STOP_BITS, PARITY}) m_lists[i].EnableWindow(TRUE);

@@ -18,9 +18,11 @@ constexpr const char16_t* kContents = u"SETUP_CONTENTS";
 
 }  // namespace
 
-bool CDeviceStorageGroup::NewStorage() const { return Ctx().firmware_version >= 3601 && Ctx().model_type >= 5; }
+bool CDeviceStorageGroup::NewStorage() const { return Ctx().firmware_version >= 3601 && Ctx().recorder.newerEx2555; }
 
-bool CDeviceStorageGroup::LongAutoDelete() const { return Ctx().firmware_version >= 3605 && Ctx().model_type >= 5; }
+bool CDeviceStorageGroup::LongAutoDelete() const {
+    return Ctx().firmware_version >= 3605 && Ctx().recorder.newerEx2555;
+}
 
 void CDeviceStorageGroup::CreateControls(ui::CWnd& page, const QFont& caption) {
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;

@@ -49,8 +49,8 @@ bool Checked(const ui::CButton& box) { return box.GetCheck() == ui::BST_CHECKED;
 
 CEventMailConfDlg::CEventMailConfDlg(CUlmenApp& app) : CBlockPopupDlg(IDD, app, kMailBlockSize, WM_MAILCONF_CLOSED) {
     const CLibraryContext& ctx = app.Context();
-    m_bSenderAllowed = ctx.firmware_version >= 3601 && ctx.model_type >= 5;
-    m_bJpegAllowed = ctx.firmware_version >= 3604 && ctx.model_type >= 5;
+    m_bSenderAllowed = ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555;
+    m_bJpegAllowed = ctx.firmware_version >= 3604 && ctx.recorder.newerEx2555;
     SetInitialSize(kDialogWidth, kDialogHeight);
     SetResizable(TRUE);
 }

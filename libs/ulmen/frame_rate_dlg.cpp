@@ -1,5 +1,6 @@
 #include "libs/ulmen/frame_rate_dlg.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "libs/ulmen/ulmen_app.h"
 #include "libs/ulmen/ulmen_text.h"
 
@@ -114,7 +115,7 @@ void CSetupFrameRateDlgEx255::GetStreamBlock(uint8_t* block) const {
 }
 
 BOOL CSetupFrameRateDlgEx255::CreatePopup() {
-    const bool small = m_nKind == FRAMERATE_KIND_STREAM && (m_nModelType == 7 || m_nModelType == 9);
+    const bool small = m_nKind == FRAMERATE_KIND_STREAM && zr_model::Traits(m_nModelType).allIp;
     if (small) SetInitialSize(kSmallWidth, kSmallHeight);
     return CPopupDlg::CreatePopup();
 }
@@ -161,7 +162,7 @@ const std::vector<QString>& CSetupFrameRateDlgEx255::ListTexts(FrameRateList lis
 BOOL CSetupFrameRateDlgEx255::OnInitDialog() {
     ui::CDialog::OnInitDialog();
     m_rules = std::make_unique<CFrameRateRules>(m_nKind, FrameRateFactsOf(m_app, m_nModelType));
-    const bool small = m_nKind == FRAMERATE_KIND_STREAM && (m_nModelType == 7 || m_nModelType == 9);
+    const bool small = m_nKind == FRAMERATE_KIND_STREAM && zr_model::Traits(m_nModelType).allIp;
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
     m_grid.Create(ui::WS_VISIBLE, small ? kSmallGridRect : kGridRect, this, IDC_GRID);
     m_grid.SetNotifyOwner(this);

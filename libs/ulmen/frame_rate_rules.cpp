@@ -31,7 +31,7 @@ size_t RecSectionOfKind(int kind) {
 }
 
 int RecordRateCount(uint32_t modelType, uint32_t resolution) {
-    if (modelType != 4 && modelType != 6) return 7;
+    if (!zr_model::Traits(modelType).resolutionRates) return 7;
     switch (resolution) {
     case 1: return 6;
     case 2: return 4;
@@ -57,38 +57,36 @@ CFrameRateRules::CFrameRateRules(int kind, const FrameRateFacts& facts) : m_kind
         first = analog;
         count = facts.ipChannels;
     } else if (kind == FRAMERATE_KIND_STREAM) {
-        if (ProfilesSupported() && !ModelSevenOrNine()) count += facts.ipChannels;
+        if (ProfilesSupported() && !Model().allIp) count += facts.ipChannels;
     } else if (!PrePostOnly() && IpRowsIncluded()) {
         count += facts.ipChannels;
     }
     for (uint32_t c = first; c < first + count && c < kChannelCountMax; ++c) m_rows.push_back(c);
 }
 
-bool CFrameRateRules::IpRowsIncluded() const { return m_facts.firmware >= 3604 && m_facts.modelType == 5; }
+bool CFrameRateRules::IpRowsIncluded() const { return m_facts.firmware >= 3604 && Model().hybridInputs; }
 
 int CFrameRateRules::StreamLevel() const {
-    if (m_facts.firmware >= 3608 && m_facts.modelType >= 5) return 2;
+    if (m_facts.firmware >= 3608 && Model().newerEx2555) return 2;
     return m_facts.extendedStream ? 1 : 0;
 }
 
-bool CFrameRateRules::ProfilesSupported() const {
-    return m_facts.firmware >= 3605 && (m_facts.modelType == 5 || ModelSevenOrNine());
-}
+bool CFrameRateRules::ProfilesSupported() const { return m_facts.firmware >= 3605 && Model().networkCameras; }
 
 bool CFrameRateRules::ChannelLocked(uint32_t channel) const {
     return channel < kChannelCountMax && m_facts.ipEnabled[channel] != 0 && m_facts.firmware >= 3601 &&
-           m_facts.modelType >= 5;
+           Model().newerEx2555;
 }
 
 bool CFrameRateRules::PrePostOnly() const {
-    return (m_kind == FRAMERATE_KIND_SENSOR || m_kind == FRAMERATE_KIND_MOTION) && ModelSevenOrNine();
+    return (m_kind == FRAMERATE_KIND_SENSOR || m_kind == FRAMERATE_KIND_MOTION) && Model().allIp;
 }
 
 std::vector<FrameRateColumnSpec> CFrameRateRules::Columns(int w) const {
     using C = FrameRateColumn;
     const FrameRateColumnSpec channel{C::Channel, kChannelColumnWidth};
     if (m_kind == FRAMERATE_KIND_STREAM && ProfilesSupported()) {
-        if (ModelSevenOrNine()) return {channel, {C::Profile, w - 68}};
+        if (Model().allIp) return {channel, {C::Profile, w - 68}};
         const int each = (w - 66) / 4;
         return {channel, {C::Resolution, each}, {C::Quality, each}, {C::FrameRate, each}, {C::Profile, each}};
     }
@@ -174,7 +172,7 @@ FrameRateCell CFrameRateRules::Cell(size_t row, FrameRateColumn column, const ui
 
     const bool locked = ChannelLocked(channel);
     if (m_kind == FRAMERATE_KIND_STREAM) {
-        if (column == C::Profile) cell.readOnly = ModelSevenOrNine() ? locked : !locked;
+        if (column == C::Profile) cell.readOnly = Model().allIp ? locked : !locked;
         else cell.readOnly = locked;
     } else if (IsRecordingKind(m_kind) && !PrePostOnly()) {
         const bool rowLocked = channel >= m_facts.analogChannels || locked;
@@ -182,7 +180,7 @@ FrameRateCell CFrameRateRules::Cell(size_t row, FrameRateColumn column, const ui
         switch (column) {
         case C::Resolution:
             cell.readOnly = resolutionLocked;
-            if (m_facts.modelType == 4 && m_kind != FRAMERATE_KIND_NORMAL) cell.readOnly = cell.textOnly = true;
+            if (Model().groupedResolutions && m_kind != FRAMERATE_KIND_NORMAL) cell.readOnly = cell.textOnly = true;
             break;
         case C::FrameRate: cell.readOnly = resolutionLocked; break;
         case C::Quality: cell.readOnly = rowLocked; break;
@@ -201,8 +199,8 @@ std::vector<size_t> CFrameRateRules::Edit(uint8_t* block, size_t row, FrameRateC
         return {row};
     }
     size_t group = 1;
-    if (m_kind == FRAMERATE_KIND_STREAM && m_facts.modelType < 5) group = 8;
-    else if (m_kind != FRAMERATE_KIND_STREAM && m_facts.modelType == 4) group = 4;
+    if (m_kind == FRAMERATE_KIND_STREAM && !Model().newerEx2555) group = 8;
+    else if (m_kind != FRAMERATE_KIND_STREAM && Model().groupedResolutions) group = 4;
     const size_t first = row / group * group;
     std::vector<size_t> changed;
     for (size_t r = first; r < first + group && r < m_rows.size(); ++r) {
@@ -217,7 +215,7 @@ std::vector<size_t> CFrameRateRules::Edit(uint8_t* block, size_t row, FrameRateC
 }
 
 void CFrameRateRules::AlignSections(uint8_t* block) const {
-    if (m_facts.modelType != 4 || m_kind == FRAMERATE_KIND_STREAM) return;
+    if (!Model().groupedResolutions || m_kind == FRAMERATE_KIND_STREAM) return;
     const uint32_t analog = std::min<uint32_t>(m_facts.analogChannels, kChannelCountMax);
     for (uint32_t c = 0; c < analog; ++c) {
         const uint32_t resolution = Load(block, RecordAt(0, c, RecField::Resolution));

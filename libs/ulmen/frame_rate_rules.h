@@ -8,6 +8,7 @@
 // sections of 24 REC_CONFIG_RECORDs of 88 bytes; the streaming kind edits
 // STREAM_CONFIG_BLOCK (block 31, 720 bytes): one u32 array per field. Both
 // are held whole, head included; numbers in the recorder's byte order.
+#include "common/recorder_model/recorder_model.h"
 #include "libs/ulmen/setup_block_table.h"
 
 #include <array>
@@ -135,7 +136,7 @@ private:
     size_t FieldAt(uint32_t channel, FrameRateColumn column) const;
     size_t RecordAt(size_t section, uint32_t channel, RecField field) const;
     int RateCount(uint32_t resolution) const;
-    bool ModelSevenOrNine() const { return m_facts.modelType == 7 || m_facts.modelType == 9; }
+    const zr_model::RecorderModel& Model() const { return zr_model::Traits(m_facts.modelType); }
     bool PrePostOnly() const;
 
     int m_kind;

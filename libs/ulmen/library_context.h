@@ -2,6 +2,7 @@
 // What every page of a setup run reads about the recorder: the host's
 // rectangle and windows, the counts of the recorder description, and the
 // model and firmware gates, filled once per create.
+#include "common/recorder_model/recorder_model.h"
 #include "common/setup_entry/device_info.h"
 #include "platform/win/win_types.h"
 
@@ -9,9 +10,6 @@
 
 namespace ulmen {
 
-// The Ex2555 series' model types.
-constexpr uint32_t kFirstModelType = 3;
-constexpr uint32_t kLastModelType = 9;
 // Counts the pages can show; a recorder description claiming more is cut.
 constexpr uint32_t kMaxChannels = 24;
 constexpr uint32_t kMaxSensors = 24;
@@ -24,6 +22,7 @@ struct CLibraryContext {
     uint32_t audio_count = 0;
     uint32_t video_word = 0;
     uint32_t model_type = 0;
+    zr_model::RecorderModel recorder;  // the traits of model_type; pages ask these
     uint32_t sensor_count = 0;
     uint32_t relay_count = 0;
     uint32_t ip_channel_mask = 0;  // bit c: channel c is an IP camera (types 3 and 4)
@@ -43,8 +42,8 @@ struct CLibraryContext {
     bool admin_pw_allowed = false;
 };
 
-// The IP channels of a model: 0 for more than 24 channels or a type outside
-// 3..9; else 2 for types 3 and 4, 8 for 5, 0 for 6 and 8, 24 for 7, 4 for 9.
+// The IP channels of a model beside its analog ones (the model table's);
+// 0 for more than 24 channels.
 uint32_t IpChannelCount(uint32_t modelType, uint32_t channelCount);
 
 CLibraryContext MakeLibraryContext(const win::RECT& hostRect, win::HWND parent, win::HWND notify,

@@ -37,7 +37,7 @@ COutputConfDlg::COutputConfDlg(CUlmenApp& app) : CBlockPopupDlg(IDD, app, kOutpu
     bool hddFail = false;
     bool videoLoss = false;
     if (ctx.firmware_version >= 3598) {
-        if (ctx.model_type == 5 && ctx.firmware_version >= 3601) {
+        if (ctx.recorder.hybridInputs && ctx.firmware_version >= 3601) {
             hddFail = videoLoss = true;
         } else if (!ctx.all_ip_model) {
             hddFail = videoLoss = m_bFanFail = true;

@@ -199,17 +199,17 @@ bool CQuorraDisplayEx2555::CompositionFlag() const { return m_app.Context().mode
 
 bool CQuorraDisplayEx2555::AllChannelsFlag() const {
     const CLibraryContext& ctx = m_app.Context();
-    return ctx.firmware_version >= 3611 && ctx.model_type >= 5;
+    return ctx.firmware_version >= 3611 && ctx.recorder.newerEx2555;
 }
 
 bool CQuorraDisplayEx2555::FpsFlag() const {
     const CLibraryContext& ctx = m_app.Context();
-    return ctx.firmware_version >= 3604 && ctx.model_type >= 5;
+    return ctx.firmware_version >= 3604 && ctx.recorder.newerEx2555;
 }
 
 bool CQuorraDisplayEx2555::SpotNameFlag() const {
     const CLibraryContext& ctx = m_app.Context();
-    return ctx.firmware_version >= 3605 && ctx.model_type >= 5 && !ctx.all_ip_model;
+    return ctx.firmware_version >= 3605 && ctx.recorder.newerEx2555 && !ctx.all_ip_model;
 }
 
 bool CQuorraDisplayEx2555::OsdLayoutShown() const { return m_app.Context().firmware_version >= 3597; }
@@ -223,7 +223,7 @@ uint32_t CQuorraDisplayEx2555::ChannelListCount() const {
 
 bool CQuorraDisplayEx2555::IpFed(int channel) const {
     const CLibraryContext& ctx = m_app.Context();
-    if (ctx.model_type != 5 || ctx.firmware_version < 3601) return false;
+    if (!ctx.recorder.hybridInputs || ctx.firmware_version < 3601) return false;
     return channel >= 0 && channel < static_cast<int>(kChannelCountMax) && m_app.ip_enabled_channels[static_cast<size_t>(channel)] != 0;
 }
 
@@ -359,7 +359,7 @@ void CQuorraDisplayEx2555::InitPageControls() {
     const QString none = LangText(m_app, kContents, u"ID_CONTENTS_NONE", u"None");
     if (!allIp) {
         QStringList ports{none, "DATA 1", "DATA 2"};
-        if (ctx.model_type == 5) ports << "COAXIAL COMMUNICATION";
+        if (ctx.recorder.hybridInputs) ports << "COAXIAL COMMUNICATION";
         FillList(m_port, ports);
         QStringList ids;
         for (int i = 0; i <= kMaxControlId; ++i) ids << QString::asprintf("%02d", i);
@@ -450,7 +450,7 @@ void CQuorraDisplayEx2555::SaveComposition(int channel) {
 }
 
 void CQuorraDisplayEx2555::ApplyPortRule() {
-    if (m_app.Context().model_type != 5) return;
+    if (!m_app.Context().recorder.hybridInputs) return;
     const bool coaxial = m_port.GetCurSel() == kCoaxialPort;
     m_protocol.ShowWindow(ShowOf(!coaxial));
     m_coaxialProtocol.ShowWindow(ShowOf(coaxial));

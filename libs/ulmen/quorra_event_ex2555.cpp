@@ -219,7 +219,7 @@ void CQuorraEventEx2555::LoadPageData() {
     // A pop-up belongs to the copies it was given.
     ClosePopups();
     const CLibraryContext& ctx = m_app.Context();
-    const bool snmpFirmware = (ctx.firmware_version >= 3601 && ctx.model_type >= 5) ||
+    const bool snmpFirmware = (ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555) ||
                               (ctx.firmware_version >= 3603 && ctx.model_3_or_4);
     m_blocks.Clear();
     m_blocks.Add(SETUP_BLOCK_CHANNELS, CPageBlocks::Carry::ReadOnly);

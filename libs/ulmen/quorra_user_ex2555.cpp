@@ -86,20 +86,21 @@ CQuorraUserEx2555::~CQuorraUserEx2555() { DestroyWindow(); }
 
 bool CQuorraUserEx2555::NamesFeature() const {
     const CLibraryContext& ctx = m_app.Context();
-    return m_app.Store().ExtFlagA() && ctx.firmware_version >= 3607 && ctx.model_type >= 5;
+    return m_app.Store().ExtFlagA() && ctx.firmware_version >= 3607 && ctx.recorder.newerEx2555;
 }
 
 uint32_t CQuorraUserEx2555::ChannelCount() const { return std::min<uint32_t>(m_app.Context().channel_count, kChannelCountMax); }
 
 uint32_t CQuorraUserEx2555::SpotChannelCount() const {
     const CLibraryContext& ctx = m_app.Context();
-    const uint32_t count = ctx.firmware_version >= 3605 && ctx.model_type == 5 ? ctx.channel_count : ctx.local_channel_count;
+    const uint32_t count =
+        ctx.firmware_version >= 3605 && ctx.recorder.hybridInputs ? ctx.channel_count : ctx.local_channel_count;
     return std::min<uint32_t>(count, kChannelCountMax);
 }
 
 TextCoding CQuorraUserEx2555::GroupNameCoding() const {
     const CLibraryContext& ctx = m_app.Context();
-    return ctx.firmware_version >= 3601 && ctx.model_type >= 5 ? TextCoding::Utf8 : TextCoding::Ansi;
+    return ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555 ? TextCoding::Utf8 : TextCoding::Ansi;
 }
 
 bool CQuorraUserEx2555::AdminPasswordLocked() const {

@@ -180,7 +180,7 @@ void CQuorraRecordEx2555::InitPageControls() {
     CheckOnly(m_modes.data(), kModeCount, 0);
     m_config[FRAMERATE_KIND_IP_CAMERA - 1].ShowWindow(ctx.firmware_version < 3598 ? ui::SW_SHOW : ui::SW_HIDE);
 
-    const BOOL full = ctx.model_type == 7 || ctx.model_type == 9 ? FALSE : TRUE;
+    const BOOL full = ctx.all_ip_model ? FALSE : TRUE;
     for (int i = kFirstTextMode; i < kModeCount; ++i) m_modes[i].EnableWindow(full);
     for (const int kind : kKindsOffOnAllIp) m_config[kind - 1].EnableWindow(full);
 
@@ -339,7 +339,7 @@ void CQuorraRecordEx2555::OnScheduleCopy() {
     int day = 0;
     for (int d = 0; d < 7; ++d)
         if (m_days[d].GetCheck() == ui::BST_CHECKED) day = d;
-    const bool allChannels = ctx.firmware_version >= 3601 && ctx.model_type >= 5;
+    const bool allChannels = ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555;
     auto dlg = std::make_unique<CScheduleCopyDlg>(m_app, this);
     SCHEDULE_BLOCK block;
     m_grid->GetData(&block);

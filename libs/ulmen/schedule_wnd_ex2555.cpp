@@ -129,7 +129,7 @@ void CScheduleWndEx2555::PaintDrag(ui::CDC& dc) const {
 void CScheduleWndEx2555::WriteCells(const setup_pages::ScheduleCellRange& cells) {
     const CLibraryContext& ctx = m_app.Context();
     const int analog = static_cast<int>(ctx.local_channel_count);
-    const bool recordsIpRows = ctx.firmware_version >= 3601 && ctx.model_type >= 5;
+    const bool recordsIpRows = ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555;
     const bool limited = LimitedOnIpRows(m_nPaintMode) && !recordsIpRows;
     ScheduleDay& day = ShownDay();
     for (int r = cells.firstRow; r <= cells.lastRow; ++r) {

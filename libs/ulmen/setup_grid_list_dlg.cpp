@@ -67,7 +67,7 @@ ui::BOOL CSetupGridListDlg::OnInitDialog() {
     AddAnchor(IDC_SENSOR_GRID, ui::TOP_LEFT, ui::BOTTOM_RIGHT);
 
     const CLibraryContext& ctx = m_app.Context();
-    m_bIpCamera = ctx.firmware_version >= 3604 && ctx.model_type == 5;
+    m_bIpCamera = ctx.firmware_version >= 3604 && ctx.recorder.hybridInputs;
     AddColumns();
     FillRows();
     m_grid.OnSwDoRedraw();

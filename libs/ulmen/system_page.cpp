@@ -418,7 +418,7 @@ void CQuorraSystemEx2555::ShowFirstItem() {
             ShowText(m_propertyId, QString::fromStdU16String(
                                        setup_pages::ReadFieldText(display + kPropertyIdAt, kPropertyIdSize, TextCoding::Utf8)));
         QString resolution;
-        if (ctx.firmware_version >= 3601 && ctx.model_type >= 5) {
+        if (ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555) {
             const uint32_t r = BlockU32(app, display, kSystemResolutionAt);
             resolution = r < std::size(kResolutions) ? kResolutions[r] : r == 4 ? "" : kResolutions[0];
         }

@@ -83,7 +83,7 @@ int32_t CUlmenApp::CreateSetupBase(const win::RECT& rect, win::HWND parent, win:
         AbandonRun();
         return 0;
     }
-    if (m_store.ExtFlagB() && (m_context.firmware_version < 3607 || m_context.model_type < 5))
+    if (m_store.ExtFlagB() && (m_context.firmware_version < 3607 || !m_context.recorder.newerEx2555))
         m_store.ClearExtFlagsBC();
 
     const bool rectChanged = std::memcmp(&rect, &m_previousRect, sizeof rect) != 0;

@@ -1,6 +1,7 @@
 #include "libs/varrow/varrow_dlg.h"
 
 #include "common/language/language_table.h"
+#include "common/recorder_model/recorder_model.h"
 #include "imports/yarrik/common_api.h"
 #include "libs/varrow/recorder_clock.h"
 #include "libs/varrow/status_art.h"
@@ -39,9 +40,9 @@ CVarrowDlg::CVarrowDlg(int width, int height, win::DWORD languageId, win::HWND n
 CVarrowDlg::~CVarrowDlg() { DestroyWindow(); }
 
 int CVarrowDlg::RecorderClassOf(int32_t type) {
-    if ((type >= 0 && type <= 7) || type == 9) return kClassStandard;
-    if (type >= 11 && type <= 13) return kClassOwnTime;
-    return kClassOther;
+    const zr_model::RecorderModel& model = zr_model::Traits(type);
+    if (model.firstDesign || model.ex2555) return kClassStandard;
+    return model.qdFamily ? kClassOwnTime : kClassOther;
 }
 
 std::u16string CVarrowDlg::ReadText(const char16_t* section, const char16_t* key, const char16_t* defaultText) {

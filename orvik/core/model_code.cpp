@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/recorder_model/recorder_model.h"
+
 namespace orvik {
 
 namespace {
@@ -47,8 +49,8 @@ constexpr uint32_t FamilyByte(MODEL_CODE code) { return (code >> 16) & 0xFF; }
 }  // namespace
 
 int CModelCode::MakeModelCode(int modelIndex, int channelCount, int variant, MODEL_CODE* out) {
-    static constexpr int kFamily[] = {2, 1, 4, 16, 8, 32, 64, 128, 0, 256};
-    if (modelIndex < 0 || modelIndex > 9 || kFamily[modelIndex] == 0) return 0;
+    const uint32_t family = zr_model::Traits(modelIndex).familyBit;
+    if (family == 0) return 0;
     uint32_t channel = 0;
     switch (channelCount) {
     case 0: channel = 31; break;
@@ -70,7 +72,7 @@ int CModelCode::MakeModelCode(int modelIndex, int channelCount, int variant, MOD
     default: return 0;
     }
     if (!out) return 0;
-    *out = (static_cast<uint32_t>(kFamily[modelIndex]) << 16) | (channel << 8) | variantCode;
+    *out = (family << 16) | (channel << 8) | variantCode;
     return 1;
 }
 

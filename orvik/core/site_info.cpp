@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/recorder_model/recorder_model.h"
 #include "orvik/core/config_values.h"
 #include "orvik/core/string_array_set.h"
 #include "orvik/core/user_file_check.h"
@@ -113,14 +114,7 @@ std::u16string Decimal(int64_t v) {
 }  // namespace
 
 int GetExtraChannelCount(int modelIndex, int channels) {
-    if (channels > MAX_CAMERAS) return 0;
-    switch (modelIndex) {
-    case 3: case 4: return 2;
-    case 5: return 8;
-    case 7: return 24;
-    case 9: return 4;
-    default: return 0;
-    }
+    return static_cast<int>(zr_model::IpChannelCount(modelIndex, channels));
 }
 
 int GetChannelOrdinal(int camera, uint32_t mask) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "common/recorder_model/recorder_model.h"
 #include "common/still_file/still_file.h"
 #include "common/tile_draw/dib_file.h"
 #include "imports/yarrik/common_api.h"
@@ -119,7 +120,7 @@ BOOL CJpegExport::OnInitDialog() {
                            : 0;
         m_strCameraTitle = QString::fromStdU16String(SiteCameraName(*info, m_nCamera));
         StoreTimeZoneWords(info->TimeZone, m_timeZone);
-        m_byModelFlag = (info->Device.dwModelIndex == 7 || info->Device.dwModelIndex == 9) ? 1 : 0;
+        m_byModelFlag = zr_model::Traits(info->Device.dwModelIndex).allIp ? 1 : 0;
     }
     m_channelEdit.SetWindowText(m_nIpOrdinal >= 1 && m_nIpOrdinal <= 24 ? QStringLiteral("IP %1").arg(m_nIpOrdinal)
                                                                         : QString::number(m_nCamera + 1));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/recorder_model/recorder_model.h"
 #include "libs/playback/playback.h"
 #include "orvik/core/net/server_control.h"
 #include "orvik/core/site_info.h"
@@ -31,11 +32,7 @@ uint32_t SearchInstant(const win::SYSTEMTIME& local) {
 
 }  // namespace
 
-int EventModelKind(int modelIndex) {
-    if (modelIndex >= 0 && modelIndex <= 4) return 1;
-    if (modelIndex == 5 || modelIndex == 6 || modelIndex == 7 || modelIndex == 9) return 2;
-    return 0;
-}
+int EventModelKind(int modelIndex) { return zr_model::Traits(modelIndex).eventSearchKind; }
 
 CTabEventDlgEx::CTabEventDlgEx(IPanelHost& host)
     : CSearchTabPage(IDD_TAB_EVENT, host), m_range(*this, kEventDateRangeIds) {}
@@ -97,7 +94,7 @@ void CTabEventDlgEx::FillChannelList() {
     CSiteInfo& store = m_host.GetSiteStore();
     const int site = store.GetCurrentSite();
     const int model = store.GetModelIndex(site);
-    int count = model == 5 || model == 7 || model == 9 ? store.GetChannelCount(site) : store.GetCameraCount(site);
+    int count = zr_model::Traits(model).networkCameras ? store.GetChannelCount(site) : store.GetCameraCount(site);
     FillChannelChoices(m_channels, std::clamp(count, 0, MAX_CAMERAS));
 }
 

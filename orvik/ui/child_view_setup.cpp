@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/recorder_model/recorder_model.h"
 #include "common/setup_entry/setup_messages.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/server_control.h"
@@ -37,7 +38,7 @@ void CChildView::CopySiteForSetup(int site) {
     const SITE_INFO* info = m_store.GetSiteInfo(site);
     m_SetupDevice = info->Device;
     m_SetupUser = info->SetupUser;
-    if (info->Device.dwModelIndex >= 3) {
+    if (zr_model::Traits(info->Device.dwModelIndex).AboveFirstGroup()) {
         m_SetupUser = SETUP_USER_INFO{};
         if (info->Device.dwCapability & CAP_KEEP_SETUP_USER) m_SetupUser = info->SetupUser;
     }

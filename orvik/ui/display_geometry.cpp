@@ -1,5 +1,6 @@
 #include "orvik/ui/display_geometry.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "common/tile_draw/picture_size.h"
 
 namespace orvik {
@@ -16,8 +17,9 @@ win::RECT CalcPictureRect(int x, int y, int w, int h, int picWidth, int picHeigh
 unsigned ResolutionCode(int width, int height) { return tile_draw::ResolutionCode(width, height); }
 
 void SmartGridSize(uint32_t modelIndex, uint32_t deviceFlags, int* columns, int* rows) {
-    *columns = modelIndex == 3 ? 12 : 11;
-    *rows = modelIndex != 3 && (deviceFlags & 2) ? 9 : 8;
+    const bool wide = zr_model::Traits(modelIndex).wideSmartGrid;
+    *columns = wide ? 12 : 11;
+    *rows = !wide && (deviceFlags & 2) ? 9 : 8;
 }
 
 }  // namespace orvik

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/recorder_model/recorder_model.h"
 #include "orvik/core/group_list_store.h"
 #include "orvik/core/model_code.h"
 #include "orvik/core/net/server_control.h"
@@ -37,16 +38,11 @@ void SetAnsi(char (&field)[N], const QString& text) {
 // The models a current model takes rows of, and whether the user must be
 // an administrator (level 3) or hold rights byte 0.
 bool ModelsFit(int current, int other) {
-    auto in = [](int m, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), m) != set.end(); };
-    if (in(current, {0, 1})) return in(other, {0, 1});
-    if (current == 2) return other == 2;
-    if (in(current, {3, 4})) return in(other, {3, 4});
-    if (in(current, {5, 6, 7, 9})) return in(other, {5, 6, 7, 9});
-    if (in(current, {11, 12, 13})) return other == current;
-    return false;
+    const int group = zr_model::Traits(current).updateGroup;
+    return group != 0 && group == zr_model::Traits(other).updateGroup;
 }
 
-bool NeedsAdministrator(int current) { return current >= 0 && current <= 2; }
+bool NeedsAdministrator(int current) { return zr_model::Traits(current).firstDesign; }
 
 }  // namespace
 
@@ -113,7 +109,8 @@ void CUpdateDlg::OnCancel() {
 
 int CUpdateDlg::ModelIndexFor(int site) const {
     const int model = m_store.GetModelIndex(site);
-    return model == 12 && m_facade.GetQdParserType(site) == 13 ? 13 : model;
+    const int refined = zr_model::Traits(model).parserRefinesTo;
+    return refined != 0 && m_facade.GetQdParserType(site) == refined ? refined : model;
 }
 
 void CUpdateDlg::FillSiteList() {
@@ -157,10 +154,8 @@ void CUpdateDlg::AddSiteRow(int site, int row) {
         const SITE_INFO* info = m_store.GetSiteInfo(site);
         if (!info) return;
         name = std::u16string(NameOf(info->szName));
-        const int index = m_store.GetModelIndex(site);
-        if (index == 11) std::strcpy(model, "TK8557");
-        else if (index == 12) std::strcpy(model, m_facade.GetQdParserType(site) == 13 ? "TK6981" : "TK1581");
-        else if (index == 13) std::strcpy(model, "TK6981");
+        const int index = ModelIndexFor(site);
+        if (const char* shown = zr_model::Traits(index).updateName) std::strcpy(model, shown);
         else if (!CModelCode::ModelNameFromParts(index, info->Device.wChannelCount, info->byStatus[1] + 1, model))
             model[0] = '\0';
     }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/recorder_model/recorder_model.h"
+
 namespace setup_host {
 
 namespace {
@@ -100,7 +102,7 @@ void WriteDeviceCounts(const DEVICE_INFO& device, QD_SETUP_DATA* block) {
     block->audioCount = device.wAudioCount;
     block->sensorCount = device.byInputCount;
     block->profileByte15 = device.byOutputCount;
-    block->alarmOutCount = device.dwModelIndex == 11 ? 1 : 4;
+    block->alarmOutCount = zr_model::Traits(device.dwModelIndex).singleAlarmOutput ? 1 : 4;
     block->reserved56 = 0;
 }
 
@@ -117,7 +119,7 @@ std::unique_ptr<QD_SETUP_DATA> MakeQdBlock(const std::string& name, DeviceRecord
     d.info.wVideoSystem = 0;
     d.info.dwModelIndex = shape->model;
     d.info.byInputCount = shape->sensors;
-    d.info.byOutputCount = shape->model == 11 ? 1 : 4;
+    d.info.byOutputCount = zr_model::Traits(shape->model).singleAlarmOutput ? 1 : 4;
     auto block = std::make_unique<QD_SETUP_DATA>();
     WriteDeviceCounts(d.info, block.get());
     FillSetup(*block);

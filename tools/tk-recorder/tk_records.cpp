@@ -1,5 +1,6 @@
 #include "tools/tk-recorder/tk_records.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "common/time_zone/time_zone_words.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/win_time.h"
@@ -14,11 +15,7 @@ namespace {
 int DerivedInputs(int channels) { return channels >= 16 ? 16 : channels >= 8 ? 8 : channels >= 4 ? 4 : 0; }
 int DerivedOutputs(int channels) { return channels >= 16 ? 4 : channels >= 8 ? 2 : channels >= 4 ? 1 : 0; }
 
-uint8_t StreamKind(const TkScenario& s) {
-    if (s.model == 2) return s.cameras == 4 ? 4 : 2;
-    if (s.model == 3 || s.model == 4) return 5;
-    return 2;
-}
+uint8_t StreamKind(const TkScenario& s) { return zr_model::Traits(s.model).StreamKindWith(s.cameras); }
 
 tagTimeZoneRule Rule(const std::array<int, 5>& r) {
     tagTimeZoneRule out{};

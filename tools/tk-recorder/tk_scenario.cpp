@@ -1,5 +1,6 @@
 #include "tools/tk-recorder/tk_scenario.h"
 
+#include "common/recorder_model/recorder_model.h"
 #include "tools/tk-recorder/tk_setup_exchange.h"
 
 #include <cerrno>
@@ -433,7 +434,7 @@ TkScenario::TkScenario() {
 bool TkScenario::LittleEndian() const {
     if (byteOrder != ByteOrder::Auto) return byteOrder == ByteOrder::Little;
     if (newForm) return (capabilities & 0x20) != 0;
-    return model == 5 || model == 6 || model == 7 || model == 9 || (model == 2 && cameras == 4);
+    return zr_model::Traits(model).LittleEndianWith(cameras);
 }
 
 const TkFault* TkScenario::FaultFor(const std::string& code, FaultKind kind) const {

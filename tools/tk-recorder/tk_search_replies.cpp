@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 
+#include "common/recorder_model/recorder_model.h"
 #include "platform/win/byte_order.h"
 #include "tools/tk-recorder/tk_media_source.h"
 #include "tools/tk-recorder/tk_records.h"
@@ -262,9 +263,8 @@ bool AnswerSearchRequest(const TkScenario& s, ITkSearchContent& content, const T
                 if (int64_t(e.time) < dayEnd) session->logDay.push_back(std::move(e));
             session->logSent = 0;
         }
-        const bool extended = s.model == 3 || s.model == 4 || s.model == 5 || s.model == 6 || s.model == 7 || s.model == 9;
-        const bool large = s.model == 5 || s.model == 6 || s.model == 7 || s.model == 9;
-        const size_t block = large ? 100 : 30;
+        const bool extended = zr_model::Traits(s.model).ex2555;
+        const size_t block = zr_model::Traits(s.model).logBlock;
         const size_t from = std::min(session->logSent, session->logDay.size());
         const size_t count = std::min(block, session->logDay.size() - from);
         session->logSent = from + count;

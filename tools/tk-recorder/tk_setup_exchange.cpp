@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/recorder_model/recorder_model.h"
 #include "platform/win/byte_order.h"
 #include "testing/setup_host/ex2555_fixture.h"
 #include "testing/setup_host/first_design_fixture.h"
@@ -60,8 +61,7 @@ std::vector<uint8_t> ScenarioContent(const TkScenario& s, const std::string& nam
     if (name == "setup.cfg") {
         std::vector<uint8_t> cfg(kSetupCfgSize, 0);
         win::StoreLE32(cfg.data() + 4, s.setupVersion);
-        if (s.model == 3 || s.model == 4)
-            win::StoreBE32(cfg.data() + 12, s.setupVersion);
+        if (zr_model::Traits(s.model).bigEndianSetupVersion) win::StoreBE32(cfg.data() + 12, s.setupVersion);
         else
             win::StoreLE32(cfg.data() + 12, s.setupVersion);
         return cfg;
@@ -231,8 +231,8 @@ bool LoadSetupDesign(TkScenario& s, std::vector<TkSetupFile>* files, std::string
     std::vector<uint8_t>& cfg = files->front().bytes;
     if (s.setupDesign == kTindraDesign && cfg.size() >= 8) win::StoreLE32(cfg.data() + 4, kTindraSetupWord);
     if (design->ex2555 && cfg.size() >= 16)
-        win::Store32(cfg.data() + 12, static_cast<uint32_t>(device.firmware), device.info.dwModelIndex == 3 ||
-                                                                                   device.info.dwModelIndex == 4);
+        win::Store32(cfg.data() + 12, static_cast<uint32_t>(device.firmware),
+                     zr_model::Traits(device.info.dwModelIndex).bigEndianSetupVersion);
     s.model = static_cast<int>(device.info.dwModelIndex);
     s.cameras = device.info.wChannelCount;
     s.inputs = device.info.byInputCount;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/recorder_model/recorder_model.h"
 #include "common/setup_entry/setup_messages.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/client_host.h"
@@ -115,7 +116,8 @@ void CMediaIntake::OnLiveFrame(const TK_REPLY& reply, const media::MediaFrameVie
     int outputIndex = -1;
     if (IsPlainCodec(codec)) {
         const int model = store.GetModelIndex(reply.site);
-        if ((model == 3 || model == 4) && frame.info.words[3] == media::FRAME_STREAM_NO_FRAME_NUM_CHECK) streamFlag = 1;
+        if (zr_model::Traits(model).frameStreamFlag && frame.info.words[3] == media::FRAME_STREAM_NO_FRAME_NUM_CHECK)
+            streamFlag = 1;
         outputIndex = tiles.FindOutputIndex(reply.site, camera);
     }
     if (Pal(frame.info) < 0) return;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/recorder_model/recorder_model.h"
 #include "platform/win/text_codec.h"
 
 namespace orvik {
@@ -115,7 +116,7 @@ void CopyWide(char16_t (&out)[256], const std::u16string& text) {
 
 const char16_t* QdLogEventName(uint32_t type, int modelIndex) {
     if (type >= std::size(kLogNames)) return nullptr;
-    return modelIndex == kQdFirstNamingModel ? kLogNames[type].firstModel : kLogNames[type].otherModels;
+    return zr_model::Traits(modelIndex).ownLogNames ? kLogNames[type].firstModel : kLogNames[type].otherModels;
 }
 
 uint32_t ParseLogDayFlags(std::string_view text, int year, int month) {

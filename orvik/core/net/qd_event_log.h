@@ -22,9 +22,6 @@ struct QD_LOG_RECORD {
 };
 static_assert(sizeof(QD_LOG_RECORD) == 1044);
 
-// The model index whose recorders name the log types with the first column.
-constexpr int kQdFirstNamingModel = 11;
-
 // The event name of a log type code for a recorder of that model index;
 // null when the code has none.
 const char16_t* QdLogEventName(uint32_t type, int modelIndex);

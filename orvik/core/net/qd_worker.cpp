@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "common/recorder_model/recorder_model.h"
 #include "imports/wendle/wendle_client.h"
 #include "imports/yarrik/common_api.h"
 #include "libs/pallant/parser.h"
@@ -306,7 +307,7 @@ void CQDWorker::ReadRights(int site) {
         uint8_t* cameraRights = info->byCameraRights;
         std::memset(rights, 0, sizeof info->byRights);
         std::memset(cameraRights, 0, sizeof info->byCameraRights);
-        const bool admin = info->Device.dwModelIndex == uint32_t(kProfileModel)
+        const bool admin = zr_model::Traits(info->Device.dwModelIndex).adminByName
                                ? strncmp(user.szName, "admin", sizeof user.szName) == 0
                                : (user.dwRights & kRightsAdminFlag) != 0;
         rights[0] = admin ? 1 : 0;
@@ -640,7 +641,7 @@ void CQDWorker::FillSetupHeader(int site) {
         counts[1] = d.wAudioCount;
         counts[2] = d.byInputCount;
         counts[3] = d.byOutputCount;
-        counts[4] = d.dwModelIndex == uint32_t(kProfileModel) ? 1 : 4;  // the model kind
+        counts[4] = zr_model::Traits(d.dwModelIndex).singleAlarmOutput ? 1 : 4;  // the model kind
         counts[5] = 0;
     }
     // Hold m_setupLock.

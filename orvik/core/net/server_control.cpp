@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/recorder_model/recorder_model.h"
 #include "imports/yarrik/common_api.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/audio_capture.h"
@@ -28,15 +29,6 @@ constexpr int kProtocolQd = 1;
 constexpr int kSetupIdSecondDesign = 3595;
 constexpr uint32_t kQdExportBit = 16;
 constexpr win::DWORD kStopLivePollMs = 10;
-
-// Per model index 0..13: Quorra kind, PTZ panel kind, log kind, channel kind.
-struct ModelRow {
-    int quorra, ptzPanel, log, channel;
-};
-constexpr ModelRow kModels[14] = {
-    {1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {3, 2, 2, 2}, {3, 2, 2, 2}, {3, 2, 3, 1}, {3, 2, 3, 1},
-    {3, 2, 3, 1}, {0, 0, 0, 0}, {3, 2, 3, 1}, {0, 0, 0, 0}, {4, 3, 4, 0}, {4, 3, 4, 0}, {4, 3, 4, 0},
-};
 
 // The characters a file name may not hold become underscores.
 std::u16string FileNameOf(std::u16string name) {
@@ -109,7 +101,7 @@ uintptr_t CServerControl::QdClient(int site) const { return m_store.GetConnectHa
 
 int CServerControl::ModelIndex(int site) const {
     const int model = m_store.GetModelIndex(site);
-    return model >= 0 && model <= 13 ? model : -1;
+    return zr_model::Traits(model).index == model ? model : -1;
 }
 
 // ---- capability tables ----
@@ -117,46 +109,41 @@ int CServerControl::ModelIndex(int site) const {
 int CServerControl::GetQuorraKind(int site, int id) const {
     if (!InRange(site)) return 0;
     const int model = ModelIndex(site);
-    if (model < 0) return 0;
-    if (model <= 2) return id == kSetupIdSecondDesign ? 2 : 1;
-    return kModels[model].quorra;
+    const int kind = zr_model::Traits(model).setupKind;
+    return kind == zr_model::SETUP_FIRST_DESIGN && id == kSetupIdSecondDesign ? 2 : kind;
 }
 
 int CServerControl::GetPtzPanelKind(int site) const {
     const int model = InRange(site) ? ModelIndex(site) : -1;
-    return model < 0 ? 0 : kModels[model].ptzPanel;
+    return zr_model::Traits(model).ptzPanelKind;
 }
 
 int CServerControl::IsModelAboveFirstGroup(int site) const {
     if (!InRange(site)) return 1;
     const int model = ModelIndex(site);
-    return model >= 3 ? 1 : 0;
+    return zr_model::Traits(model).AboveFirstGroup() ? 1 : 0;
 }
 
 int CServerControl::GetLogKind(int site) const {
     const int model = InRange(site) ? ModelIndex(site) : -1;
-    return model < 0 ? 0 : kModels[model].log;
+    return zr_model::Traits(model).logKind;
 }
 
 int CServerControl::GetChannelKind(int site) const {
     const int model = InRange(site) ? ModelIndex(site) : -1;
-    return model < 0 ? 0 : kModels[model].channel;
+    return zr_model::Traits(model).channelKind;
 }
 
 int CServerControl::GetSmartSearchKind(int site) const {
     const int model = InRange(site) ? ModelIndex(site) : -1;
-    switch (model) {
-    case 0: case 1: return 1;
-    case 2: return m_store.GetChannelCount(site) == 4 ? 0 : 1;
-    case 3: case 4: {
-        if (m_frameFlags.m_nScreenMode.load() == SCREEN_BACKUP) return 2;
+    const zr_model::RecorderModel& m = zr_model::Traits(model);
+    bool ipCapability = m_frameFlags.m_nScreenMode.load() == SCREEN_BACKUP;
+    if (m.ipChannelMask && !ipCapability) {
         std::lock_guard<std::recursive_mutex> g(m_store.GetTableLock());
         const SITE_INFO* info = m_store.GetSiteInfo(site);
-        return info && (info->Device.dwCapability & CAP_IP_CHANNELS) ? 2 : 0;
+        ipCapability = info && (info->Device.dwCapability & CAP_IP_CHANNELS);
     }
-    case 5: case 6: return 3;
-    default: return 0;
-    }
+    return m.SmartSearchKindWith(m_store.GetChannelCount(site), ipCapability);
 }
 
 int CServerControl::HasUserRight(int site, int item, int camera) const {
@@ -178,10 +165,10 @@ int CServerControl::HasUserRight(int site, int item, int camera) const {
     case 5: return byLevel(3);
     case 6: return 1;
     case 7:
-    case 8: return (model >= 3 && model <= 7) || model == 9 ? 1 : 0;
+    case 8: return zr_model::Traits(model).ex2555 ? 1 : 0;
     case 9:
         if (m_frameFlags.m_nScreenMode.load() == SCREEN_BACKUP) return 0;
-        return level == 4 && r[1] && (model == 5 || model == 6 || model == 7 || model == 9) ? 1 : 0;
+        return level == 4 && r[1] && zr_model::Traits(model).newerEx2555 ? 1 : 0;
     default: return 0;
     }
 }

@@ -1,6 +1,7 @@
 // Export replies: the data chunks of a running export ("817") and its end ("819").
 #include <mutex>
 
+#include "common/recorder_model/recorder_model.h"
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/tk_reply_body.h"
 #include "orvik/core/net/tk_reply_common.h"
@@ -23,7 +24,7 @@ void OnExportChunk(TkReplyContext& c, const TK_REPLY& r) {
         std::lock_guard<std::recursive_mutex> g(c.store.GetTableLock());
         const SITE_INFO* info = c.store.GetSiteInfo(r.site);
         const int model = c.store.GetModelIndex(r.site);
-        if (info && (model == 3 || model == 4)) extra = info->Device.dwIpChannelMask;
+        if (info && zr_model::Traits(model).ipChannelMask) extra = info->Device.dwIpChannelMask;
     }
     c.view->QueueExportChunk(body.Data(), body.Word(4) + 1, dataLength, body.Data() + kChunkHeadSize, extra,
                              headerWord);

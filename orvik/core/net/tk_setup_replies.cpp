@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/recorder_model/recorder_model.h"
 #include "orvik/core/frame_flags.h"
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/server_control_tk.h"
@@ -55,9 +56,10 @@ bool WriteWholeFile(const std::string& name, const uint8_t* data, size_t size) {
 
 // The setup version word of "setup.cfg", when its content holds it.
 bool ReadSetupVersion(int model, const CReplyBody& body, int contentAt, uint32_t size, uint32_t* out) {
-    const int at = model == 3 || model == 4 || model == 5 || model == 6 || model == 7 || model == 9 ? 12 : 4;
+    const zr_model::RecorderModel& m = zr_model::Traits(model);
+    const int at = m.SetupVersionAt();
     if (size < static_cast<uint32_t>(at) + 4) return false;
-    *out = model == 3 || model == 4 ? body.BigWord(contentAt + at) : body.Word(contentAt + at);
+    *out = m.bigEndianSetupVersion ? body.BigWord(contentAt + at) : body.Word(contentAt + at);
     return true;
 }
 

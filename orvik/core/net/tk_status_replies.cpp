@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/recorder_model/recorder_model.h"
 #include "imports/yarrik/common_api.h"
 #include "orvik/core/net/client_host.h"
 #include "orvik/core/net/server_control_tk.h"
@@ -31,7 +32,7 @@ constexpr uint32_t SERVER_EVENT_CAMERA_TABLE = 0x4000;
 
 void FillZeroCounts(DEVICE_INFO& d, bool olderForm, uint32_t model) {
     const int channels = d.wChannelCount;
-    const bool ipWord = olderForm && (model == 3 || model == 4);
+    const bool ipWord = olderForm && zr_model::Traits(model).ipChannelMask;
     uint8_t inputs = 0, outputs = 0;
     if (channels >= 16) {
         inputs = 16, outputs = 4;
@@ -64,13 +65,12 @@ void OnStatusReply(TkReplyContext& c, const TK_REPLY& r) {
         SITE_INFO* info = c.store.GetSiteInfo(r.site);
         if (!info) return;
         if (d.dwWord20 < kNewerFormWord) {
-            info->byStatus[2] = model == 2 ? (d.wChannelCount == 4 ? 4 : 2) : model == 3 || model == 4 ? 5 : 2;
+            info->byStatus[2] = zr_model::Traits(model).StreamKindWith(d.wChannelCount);
             if (d.byInputCount == 0 || d.byOutputCount == 0) {
                 d.dwIpChannelMask = 0;
                 FillZeroCounts(d, true, model);
             }
-            info->byStatus[0] =
-                model == 5 || model == 6 || model == 7 || model == 9 || (model == 2 && d.wChannelCount == 4) ? 1 : 0;
+            info->byStatus[0] = zr_model::Traits(model).LittleEndianWith(d.wChannelCount) ? 1 : 0;
             info->byStatus[1] = optionBit ? 1 : 0;
             if (optionBit) d.dwFlags |= 1;
         } else {
@@ -110,7 +110,7 @@ void OnCameraStatus(TkReplyContext& c, const TK_REPLY& r) {
         SITE_INFO* info = c.store.GetSiteInfo(r.site);
         if (!info) return;
         const int model = static_cast<int>(info->Device.dwModelIndex);
-        if ((model == 3 || model == 4) && info->Device.dwWord20 < kNewerFormWord)
+        if (zr_model::Traits(model).olderRateCodes && info->Device.dwWord20 < kNewerFormWord)
             for (CAMERA_INFO& camera : cameras) camera.byFrameRate = MapOlderRateCode(camera.byFrameRate);
         channels = std::min<int>(info->Device.wChannelCount, MAX_CAMERAS);
         for (int i = 0; i < channels; ++i) {
@@ -201,10 +201,10 @@ void OnSiteInfoReply(TkReplyContext& c, const TK_REPLY& r) {
             if (const SITE_INFO* info = c.store.GetSiteInfo(r.site)) capability = info->Device.dwCapability;
         }
         c.facade.SendSiteCommand(r.site, TK_RECORDING_FLAGS);
-        if (model >= 3) {
+        if (zr_model::Traits(model).AboveFirstGroup()) {
             c.facade.SendSiteCommand(r.site, TK_AUDIO_PORT);
             if (capability & kCapSetupUser) c.facade.SendSiteCommand(r.site, TK_SETUP_USER);
-        } else if (model >= 0) {
+        } else if (zr_model::Traits(model).firstDesign) {
             c.facade.SendSiteCommand(r.site, TK_SETUP_USER);
         }
     }
