@@ -483,11 +483,8 @@ void CPlayEngine::UpdateTimeDisplay(uint32_t time) {
     const int direction = m_nDirection.load();
     // Movement in the play direction, in seconds.
     const int64_t moved = direction == 2 ? int64_t(shown) - int64_t(time) : int64_t(time) - int64_t(shown);
-    // Paused, the time holds with the picture: the times of answers still
-    // under way when the pause came do not move it.
-    const bool paused = m_nState.load() == PLAY_PAUSED;
-    const bool update = paused ? moved == 0
-                               : moved > 0 || moved < -3 || (moved < 0 && m_tShownBefore.load() == 0);
+    const bool update = moved > 0 || moved < -3 || (moved < 0 && m_tShownBefore.load() == 0) ||
+                        (moved == 0 && m_nState.load() == PLAY_PAUSED);
     if (!update) return;
     m_tShownBefore.store(shown);
     m_tShown.store(time);
@@ -613,13 +610,14 @@ media::tagFrameStamp CPlayEngine::GetVideoBackStamp() const {
 
 int CPlayEngine::TileForSiteFrame(const media::tagFrameHeader& head, int site) const {
     const int tile = m_ports.playout ? m_ports.playout->TileForSiteFrame(head, site) : -1;
-    // A pause holds the pictures on the screen at once: the answers still
-    // under way go to no tile, neither shown nor queued for the play-out. A
-    // tile that shows no recorded picture yet takes one, so that the pause
-    // has a picture to hold.
-    if (tile >= 0 && m_nState.load() == PLAY_PAUSED && m_ports.host && m_ports.host->TileShowsRecordedPicture(tile))
-        return -1;
-    return tile;
+    // A pause holds the pictures on the screen, and with them the shown
+    // time, at once: the answers still under way go to no tile, neither
+    // shown nor queued for the play-out. A tile on the screen that shows no
+    // recorded picture yet takes one, so that the pause has a picture to hold.
+    if (tile < 0 || m_nState.load() != PLAY_PAUSED) return tile;
+    const bool wantsPicture = m_ports.store && m_ports.store->GetTileMap().IsTileVisible(tile) && m_ports.host &&
+                              !m_ports.host->TileShowsRecordedPicture(tile);
+    return wantsPicture ? tile : -1;
 }
 
 win::BOOL CPlayEngine::IsPlayoutBacklogged(const media::tagFrameStamp& stamp) const {

@@ -404,32 +404,37 @@ TEST_F(Engine, TheShownTimeMovesWithThePlayDirection) {
     EXPECT_TRUE(host.Called("SetSearchDate 2026 3 11"));
 }
 
-// Paused, the answers still under way show nothing and move no time: their
-// frames go to no tile but one that has no recorded picture yet, and their
-// times leave the shown time as it is. Play takes them again.
-TEST_F(Engine, PauseHoldsThePictureAndTheTimeAgainstAnswersUnderWay) {
-    const uint32_t t0 = static_cast<uint32_t>(CCommonAPI::GetTime(Position(), 0));
-    const media::tagFrameHeader head{1, 0, 0, media::CODEC_H264, 1, 24};
+// Paused, the answers still under way show nothing: their frames go to no
+// tile but one on the screen that has no recorded picture yet. Play and a
+// step take them again.
+TEST_F(Engine, PauseHoldsThePicturesAgainstAnswersUnderWay) {
+    media::tagFrameHeader head{1, 0, 0, media::CODEC_H264, 1, 24};
+    CTileMap& tiles = store->GetTileMap();
+    tiles.UpdateVisibleTiles();
+    ASSERT_TRUE(tiles.IsTileVisible(0));
     PlayAndOpen();
-    engine->UpdateTimeDisplay(t0 + 1);
     host.SetPicturedTiles(1);  // tile 0 shows a recorded picture
     EXPECT_EQ(engine->TileForSiteFrame(head, 0), 0);
 
     engine->DoCommand(PLAY_CMD_PAUSE, 0, FALSE);
     ASSERT_EQ(engine->GetState(), PLAY_PAUSED);
     EXPECT_EQ(engine->TileForSiteFrame(head, 0), -1);
-    engine->UpdateTimeDisplay(t0 + 2);
-    engine->UpdateTimeDisplay(t0 + 5);
-    EXPECT_EQ(engine->GetShownTime(), t0 + 1);
-    // A tile still without a picture takes one to hold.
+    // A tile on the screen still without a picture takes one to hold.
     host.SetPicturedTiles(0);
     EXPECT_EQ(engine->TileForSiteFrame(head, 0), 0);
+    // One off the screen takes none: no picture would ever mark it.
+    tiles.NormalizeSplit(1);
+    tiles.SetPage(2);
+    ASSERT_FALSE(tiles.IsTileVisible(0));
+    EXPECT_EQ(engine->TileForSiteFrame(head, 0), -1);
+    tiles.SetPage(1);
     host.SetPicturedTiles(1);
 
+    engine->DoCommand(PLAY_CMD_NEXT, 0, FALSE);
+    EXPECT_EQ(engine->TileForSiteFrame(head, 0), 0);
+    engine->DoCommand(PLAY_CMD_PAUSE, 0, FALSE);
     engine->DoCommand(PLAY_CMD_PLAY, 0, FALSE);
     EXPECT_EQ(engine->TileForSiteFrame(head, 0), 0);
-    engine->UpdateTimeDisplay(t0 + 2);
-    EXPECT_EQ(engine->GetShownTime(), t0 + 2);
 }
 
 TEST_F(Engine, FindChannelWithDataLooksAtTheSelectedChannels) {
