@@ -94,9 +94,15 @@ void CChildView::SelectTile(int tile, win::BOOL store, uintptr_t treeItem) {
     if (mode == SCREEN_BACKUP) {
         if (tile >= 0) SelectInTreeTab(SCREEN_BACKUP, tile);
     } else if (m_pViewFrame && (treeItem != 0 || tile >= 0)) {
-        // The tree does not take this selection for a user's choice.
+        // A tile that plays a camera of a logged-on site selects that
+        // camera's item as a click on it would: its site becomes the current
+        // one, shown on the status page. Any other selection made here (the
+        // tree's own item given back, the fallback to a parent item) is not
+        // taken for a user's choice, so that it leaves the tile selection be.
+        const bool choosesSite = treeItem == 0 && hasTile && m_store.GetConnectState(site) == 3 &&
+                                 tiles.FindPlayingTile(site, camera) == tile;
         const int guard = m_store.GetTreeUpdateGuard();
-        m_store.SetTreeUpdateGuard(1);
+        if (!choosesSite) m_store.SetTreeUpdateGuard(1);
         m_pViewFrame->SelectInSiteTree(mode, tile, treeItem);
         m_store.SetTreeUpdateGuard(guard);
     }

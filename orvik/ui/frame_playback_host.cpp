@@ -161,6 +161,13 @@ void CFramePlaybackHost::RepaintTile(int tile) {
     });
 }
 
+// Asked on the receive threads: the display keeps the mark in an atomic,
+// and the display lives until the network threads have ended.
+bool CFramePlaybackHost::TileShowsRecordedPicture(int tile) {
+    const CDisplayWnd* display = m_frame.m_pDisplay.get();
+    return display && display->HasPicture(tile) != 0;
+}
+
 void CFramePlaybackHost::RestoreTileOsd(int tile) {
     m_gate.Post([this, tile] {
         IMultiWindowOutput* output = m_frame.m_pView ? m_frame.m_pView->GetMultiWindowOutput() : nullptr;

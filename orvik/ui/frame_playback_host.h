@@ -44,6 +44,7 @@ public:
     void RepaintIfPending() override;
     void RepaintDisplay() override;
     void RepaintTile(int tile) override;
+    bool TileShowsRecordedPicture(int tile) override;
     void RestoreTileOsd(int tile) override;
     void SetViewTime(const win::SYSTEMTIME& time) override;
     void PostViewResult(int code, int kind) override;

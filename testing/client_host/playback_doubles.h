@@ -87,6 +87,9 @@ public:
     void RepaintIfPending() override { Record("RepaintIfPending"); }
     void RepaintDisplay() override { Record("RepaintDisplay"); }
     void RepaintTile(int tile) override { Record("RepaintTile", std::to_string(tile)); }
+    bool TileShowsRecordedPicture(int tile) override {
+        return tile >= 0 && tile < 64 && ((m_pictured.load() >> tile) & 1) != 0;
+    }
     void RestoreTileOsd(int tile) override { Record("RestoreTileOsd", std::to_string(tile)); }
     void SetViewTime(const win::SYSTEMTIME&) override { Record("SetViewTime"); }
     void PostViewResult(int code, int kind) override;
@@ -95,6 +98,8 @@ public:
     // The day table of a tile: every minute from..to (local) with `flag`.
     void SetMinutes(int tile, int fromMinute, int toMinute, uint8_t flag = 1);
     void SetRepeatedHour(bool repeated) { m_bRepeatedHour.store(repeated); }
+    // Which tiles show a recorded picture, one bit a tile.
+    void SetPicturedTiles(uint64_t tiles) { m_pictured.store(tiles); }
     // Keys of the boxes shown, in order.
     std::vector<std::string> Messages();
     std::vector<win::SYSTEMTIME> FrameTimes();
@@ -103,6 +108,7 @@ private:
     std::mutex m_mutex;
     std::vector<orvik::CHANNEL_PLAY_INFO> m_table;
     std::atomic<bool> m_bRepeatedHour{false};
+    std::atomic<uint64_t> m_pictured{0};
     std::vector<std::string> m_messages;
     std::vector<win::SYSTEMTIME> m_frameTimes;
 };

@@ -609,7 +609,15 @@ media::tagFrameStamp CPlayEngine::GetVideoBackStamp() const {
 }
 
 int CPlayEngine::TileForSiteFrame(const media::tagFrameHeader& head, int site) const {
-    return m_ports.playout ? m_ports.playout->TileForSiteFrame(head, site) : -1;
+    const int tile = m_ports.playout ? m_ports.playout->TileForSiteFrame(head, site) : -1;
+    // A pause holds the pictures on the screen, and with them the shown
+    // time, at once: the answers still under way go to no tile, neither
+    // shown nor queued for the play-out. A tile on the screen that shows no
+    // recorded picture yet takes one, so that the pause has a picture to hold.
+    if (tile < 0 || m_nState.load() != PLAY_PAUSED) return tile;
+    const bool wantsPicture = m_ports.store && m_ports.store->GetTileMap().IsTileVisible(tile) && m_ports.host &&
+                              !m_ports.host->TileShowsRecordedPicture(tile);
+    return wantsPicture ? tile : -1;
 }
 
 win::BOOL CPlayEngine::IsPlayoutBacklogged(const media::tagFrameStamp& stamp) const {

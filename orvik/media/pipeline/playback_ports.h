@@ -81,6 +81,8 @@ public:
     virtual void RepaintIfPending() = 0;
     virtual void RepaintDisplay() = 0;
     virtual void RepaintTile(int tile) = 0;
+    // The tile shows a recorded picture (one arrived since its last reset).
+    virtual bool TileShowsRecordedPicture(int tile) = 0;
     // The multi-window shows the tile's on-screen display again.
     virtual void RestoreTileOsd(int tile) = 0;
     virtual void SetViewTime(const win::SYSTEMTIME& time) = 0;

@@ -404,6 +404,39 @@ TEST_F(Engine, TheShownTimeMovesWithThePlayDirection) {
     EXPECT_TRUE(host.Called("SetSearchDate 2026 3 11"));
 }
 
+// Paused, the answers still under way show nothing: their frames go to no
+// tile but one on the screen that has no recorded picture yet. Play and a
+// step take them again.
+TEST_F(Engine, PauseHoldsThePicturesAgainstAnswersUnderWay) {
+    media::tagFrameHeader head{1, 0, 0, media::CODEC_H264, 1, 24};
+    CTileMap& tiles = store->GetTileMap();
+    tiles.UpdateVisibleTiles();
+    ASSERT_TRUE(tiles.IsTileVisible(0));
+    PlayAndOpen();
+    host.SetPicturedTiles(1);  // tile 0 shows a recorded picture
+    EXPECT_EQ(engine->TileForSiteFrame(head, 0), 0);
+
+    engine->DoCommand(PLAY_CMD_PAUSE, 0, FALSE);
+    ASSERT_EQ(engine->GetState(), PLAY_PAUSED);
+    EXPECT_EQ(engine->TileForSiteFrame(head, 0), -1);
+    // A tile on the screen still without a picture takes one to hold.
+    host.SetPicturedTiles(0);
+    EXPECT_EQ(engine->TileForSiteFrame(head, 0), 0);
+    // One off the screen takes none: no picture would ever mark it.
+    tiles.NormalizeSplit(1);
+    tiles.SetPage(2);
+    ASSERT_FALSE(tiles.IsTileVisible(0));
+    EXPECT_EQ(engine->TileForSiteFrame(head, 0), -1);
+    tiles.SetPage(1);
+    host.SetPicturedTiles(1);
+
+    engine->DoCommand(PLAY_CMD_NEXT, 0, FALSE);
+    EXPECT_EQ(engine->TileForSiteFrame(head, 0), 0);
+    engine->DoCommand(PLAY_CMD_PAUSE, 0, FALSE);
+    engine->DoCommand(PLAY_CMD_PLAY, 0, FALSE);
+    EXPECT_EQ(engine->TileForSiteFrame(head, 0), 0);
+}
+
 TEST_F(Engine, FindChannelWithDataLooksAtTheSelectedChannels) {
     host.SetMinutes(3, 10 * 60 + 30, 10 * 60 + 30);
     int channel = -1;
