@@ -241,7 +241,7 @@ int CEXTSave::RewriteHead(const uint8_t* data, uint32_t length) {
         }
     }
     if (!file.Close()) ok = false;
-    return ok ? EXPORT_RESULT_OK : FailWrite();
+    return ok ? int(EXPORT_RESULT_OK) : FailWrite();
 }
 
 int CEXTSave::FinishExport(const _tagExportChunk& chunk) {

@@ -235,7 +235,9 @@ TEST(Language, EveryLanguageFitsThePromptAndThePane) {
         ASSERT_EQ(folders.size(), 3u);
         for (size_t f = 0; f < 3; ++f) {
             EXPECT_FALSE(folders[f].empty());
-            if (row.langId != 1033) EXPECT_NE(folders[f], english[f]);
+            if (row.langId != 1033) {
+                EXPECT_NE(folders[f], english[f]);
+            }
         }
         // The tiles' pictures carry the language's captions.
         if (orvik::CDisplayWnd* display = frame.GetDisplayWnd(); display && row.langId != 1033) {
