@@ -72,7 +72,7 @@ TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutesAndDays) {
 // play runs it back, stop ends the playback.
 TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
-    PickOnTimeTable(LocalToday(9, 0));
+    PickOnTimeTable(9, 0);
     session->Recorder().ClearReceived();
     Click(playback::CControlPaneWnd::IDC_PLAY);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
@@ -94,7 +94,7 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
 TEST_F(SearchMode, TheSpeedSliderChangesTheSpeedThePlaybackAsksFor) {
     using P = playback::CControlPaneWnd;
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
-    PickOnTimeTable(LocalToday(9, 0));
+    PickOnTimeTable(9, 0);
     Click(P::IDC_PLAY);
     ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 4 && PaneTime() > "09:00:01"; }, kWaitMs))
         << frame->GetEngineState() << " " << PaneTime();
@@ -269,7 +269,7 @@ struct LimitedUserSearchMode : SearchMode {
 
 TEST_F(LimitedUserSearchMode, TheProtectDialogMarksASpanOfThePlayedDay) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
-    PickOnTimeTable(LocalToday(9, 0));
+    PickOnTimeTable(9, 0);
     Click(playback::CControlPaneWnd::IDC_PLAY);
     ASSERT_TRUE(win::PumpWaitFor([&] { return PaneTime() > "09:00:02" && PaneTime() < "09:10:00"; }, kWaitMs));
     Click(playback::CControlPaneWnd::IDC_PAUSE);

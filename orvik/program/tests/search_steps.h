@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/controls/calendar.h"
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/program/tests/user_input.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
@@ -75,6 +76,22 @@ inline std::string PaneTime(ui::CWnd& pane) {
 // A button of the pane or of a page clicked.
 inline void Press(ui::CWnd& window, int id) {
     window.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
+}
+
+// In the pane's calendar the user goes to the month of `date`, waits (up to
+// `waitMs`) for its recorded days to be marked (`marked` tells whether the
+// day was) and clicks the day; the calendar's end code.
+inline int PickDayOnCalendar(CCalendar& calendar, const win::SYSTEMTIME& date, win::DWORD waitMs, bool* marked) {
+    const int wanted = date.wYear * 12 + date.wMonth;
+    while (calendar.GetYear() * 12 + calendar.GetMonth() != wanted)
+        calendar.ChangeMonth(calendar.GetYear() * 12 + calendar.GetMonth() < wanted ? 1 : -1);
+    *marked = win::PumpWaitFor([&] { return calendar.GetMonthInfo().day[date.wDay] != 0; }, waitMs);
+    const int index = date.wDay - 1 + calendar.GetFirstWeekday();
+    const int x = CCalendar::kGridLeft + static_cast<int>((index % 7 + 0.5) * (CCalendar::kGridRight - CCalendar::kGridLeft) / 7.0);
+    const int y = CCalendar::kGridTop + 12 +
+                  static_cast<int>((index / 7 + 0.5) * (CCalendar::kGridBottom - CCalendar::kGridTop) / 7.0);
+    calendar.SendMessage(ui::WM_LBUTTONDOWN, 0, ui::MAKELPARAM(x, y));
+    return calendar.HasEnded() ? calendar.GetEndCode() : int(ui::IDCANCEL);
 }
 
 // A result row clicked as the user does.
