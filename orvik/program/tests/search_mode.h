@@ -1,8 +1,8 @@
 #pragma once
 // Search mode of the real program against the demo's simulated recorder:
 // the recorded day moved to the day the test runs on, search ranges of a
-// whole local day, the pane on that day, and a fixture with the program in search mode, the demo
-// recorder connected and its first camera chosen.
+// whole local day, the pane on that day, and a fixture with the program in
+// search mode, the demo recorder connected and its first camera chosen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,12 +46,7 @@ inline win::SYSTEMTIME DateAfter(const win::SYSTEMTIME& date, int days) {
     day.tm_mday = date.wDay + days;
     const time_t midnightUtc = timegm(&day);
     gmtime_r(&midnightUtc, &day);
-    win::SYSTEMTIME t{};
-    t.wYear = static_cast<win::WORD>(day.tm_year + 1900);
-    t.wMonth = static_cast<win::WORD>(day.tm_mon + 1);
-    t.wDay = static_cast<win::WORD>(day.tm_mday);
-    t.wDayOfWeek = static_cast<win::WORD>(day.tm_wday);
-    return t;
+    return SystemTimeOf(day);
 }
 
 // The demo's recorder with its recorded day, and every scripted record,

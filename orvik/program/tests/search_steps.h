@@ -25,18 +25,24 @@ namespace programtest {
 
 constexpr win::DWORD kSearchWaitMs = 30000;
 
+// A broken-down calendar time as a SYSTEMTIME.
+inline win::SYSTEMTIME SystemTimeOf(const struct tm& t) {
+    win::SYSTEMTIME out{};
+    out.wYear = static_cast<win::WORD>(t.tm_year + 1900);
+    out.wMonth = static_cast<win::WORD>(t.tm_mon + 1);
+    out.wDayOfWeek = static_cast<win::WORD>(t.tm_wday);
+    out.wDay = static_cast<win::WORD>(t.tm_mday);
+    out.wHour = static_cast<win::WORD>(t.tm_hour);
+    out.wMinute = static_cast<win::WORD>(t.tm_min);
+    out.wSecond = static_cast<win::WORD>(t.tm_sec);
+    return out;
+}
+
 // The local calendar time of a moment.
 inline win::SYSTEMTIME LocalSystemTime(time_t at) {
     struct tm local{};
     localtime_r(&at, &local);
-    win::SYSTEMTIME t{};
-    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
-    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
-    t.wDay = static_cast<win::WORD>(local.tm_mday);
-    t.wHour = static_cast<win::WORD>(local.tm_hour);
-    t.wMinute = static_cast<win::WORD>(local.tm_min);
-    t.wSecond = static_cast<win::WORD>(local.tm_sec);
-    return t;
+    return SystemTimeOf(local);
 }
 
 // A search page's own wait is 10 s or more: an answer shown earlier ended it.
