@@ -51,11 +51,7 @@ win::SYSTEMTIME LocalAt(int64_t dayUtc, uint32_t secondOfDay) {
     return programtest::LocalSystemTime(static_cast<time_t>(dayUtc + secondOfDay));
 }
 
-std::string Clock(const win::SYSTEMTIME& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
-    return text;
-}
+std::string Clock(const win::SYSTEMTIME& t) { return programtest::ClockText(t); }
 
 // The local minute of the day (counted from the local midnight) of a moment.
 int LocalMinute(int64_t dayUtc, uint32_t secondOfDay) {

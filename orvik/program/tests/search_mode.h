@@ -80,6 +80,24 @@ inline win::SYSTEMTIME LocalDay(int daysBack, int hour, int minute) {
 
 inline win::SYSTEMTIME LocalToday(int hour, int minute) { return LocalDay(0, hour, minute); }
 
+// The local time of a moment given in UTC (as the demo's scripted records
+// are) on the tests' date, `daysBack` days before: what the program shows
+// for it in winter and in summer alike.
+inline win::SYSTEMTIME LocalOfUtc(int hour, int minute, int second = 0, int daysBack = 0) {
+    const win::SYSTEMTIME date = DateAfter(TestDate(), -daysBack);
+    struct tm utc{};
+    utc.tm_year = date.wYear - 1900;
+    utc.tm_mon = date.wMonth - 1;
+    utc.tm_mday = date.wDay;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    return LocalSystemTime(timegm(&utc));
+}
+inline std::string LocalClockOfUtc(int hour, int minute, int second = 0, int daysBack = 0) {
+    return ClockText(LocalOfUtc(hour, minute, second, daysBack));
+}
+
 // A search page's range set to the whole of a day.
 inline void WholeDay(CSearchDateRange& range, int daysBack = 0) {
     win::SYSTEMTIME end = LocalDay(daysBack, 23, 59);

@@ -4,6 +4,7 @@
 // run its search, click a result row, and take screenshots.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -43,6 +44,13 @@ inline win::SYSTEMTIME LocalSystemTime(time_t at) {
     struct tm local{};
     localtime_r(&at, &local);
     return SystemTimeOf(local);
+}
+
+// A time of day as "HH:MM:SS", as the pane and the lists show it.
+inline std::string ClockText(const win::SYSTEMTIME& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
+    return text;
 }
 
 // A search page's own wait is 10 s or more: an answer shown earlier ended it.
