@@ -416,8 +416,12 @@ TEST(ControlPane, EveryTextFitsItsControlInEveryLanguage) {
             testutil::SaveScreenshot(f.host.GetSafeHwnd(), QString::fromStdString("playback-pane-" + testutil::LanguageName(row)));
         // The channel of a camera in the language's word.
         f.ShowCamera(PaneFixture::Camera(0));
-        if (row.langId == 5127) EXPECT_EQ(f.Text(P::IDC_CHANNEL_LABEL), "      Kanal 1");
-        if (row.langId == 1041) EXPECT_EQ(f.Text(P::IDC_CHANNEL_LABEL), "      チャンネル 1");
+        if (row.langId == 5127) {
+            EXPECT_EQ(f.Text(P::IDC_CHANNEL_LABEL), "      Kanal 1");
+        }
+        if (row.langId == 1041) {
+            EXPECT_EQ(f.Text(P::IDC_CHANNEL_LABEL), "      チャンネル 1");
+        }
     }
 }
 
