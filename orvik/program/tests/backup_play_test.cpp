@@ -51,11 +51,7 @@ win::SYSTEMTIME LocalAt(int64_t dayUtc, uint32_t secondOfDay) {
     return programtest::LocalSystemTime(static_cast<time_t>(dayUtc + secondOfDay));
 }
 
-std::string Clock(const win::SYSTEMTIME& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
-    return text;
-}
+std::string Clock(const win::SYSTEMTIME& t) { return programtest::ClockText(t); }
 
 // The local minute of the day (counted from the local midnight) of a moment.
 int LocalMinute(int64_t dayUtc, uint32_t secondOfDay) {
@@ -113,17 +109,7 @@ struct BackupMode : ::testing::Test {
     // In the pane's calendar the user goes to the backup's month, waits for
     // its recorded days to be marked and clicks the backup's day.
     int PickBackupDay(CCalendar& calendar) {
-        const win::SYSTEMTIME date = LocalAt(day, chosenMoment);
-        const int wanted = date.wYear * 12 + date.wMonth;
-        while (calendar.GetYear() * 12 + calendar.GetMonth() != wanted)
-            calendar.ChangeMonth(calendar.GetYear() * 12 + calendar.GetMonth() < wanted ? 1 : -1);
-        dayMarked = win::PumpWaitFor([&] { return calendar.GetMonthInfo().day[date.wDay] != 0; }, kWaitMs);
-        const int index = date.wDay - 1 + calendar.GetFirstWeekday();
-        const int x = CCalendar::kGridLeft + static_cast<int>((index % 7 + 0.5) * (CCalendar::kGridRight - CCalendar::kGridLeft) / 7.0);
-        const int y = CCalendar::kGridTop + 12 +
-                      static_cast<int>((index / 7 + 0.5) * (CCalendar::kGridBottom - CCalendar::kGridTop) / 7.0);
-        calendar.SendMessage(ui::WM_LBUTTONDOWN, 0, ui::MAKELPARAM(x, y));
-        return calendar.HasEnded() ? calendar.GetEndCode() : int(ui::IDCANCEL);
+        return programtest::PickDayOnCalendar(calendar, LocalAt(day, chosenMoment), kWaitMs, &dayMarked);
     }
 
     CTabDlg& Panel() { return *frame->GetView()->GetTabDlg(); }
@@ -145,12 +131,8 @@ struct BackupMode : ::testing::Test {
             [&] { return pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString() == text; }, kWaitMs))
             << pane->GetDlgItemText(playback::CControlPaneWnd::IDC_DATE).toStdString();
     }
-    // The user puts the time-table cursor on a moment of the day.
-    void PickOnTimeTable(uint32_t secondOfDay) {
-        static win::SYSTEMTIME posted;
-        posted = LocalAt(day, secondOfDay);
-        frame->GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&posted), 0);
-    }
+    // The user clicks the minute of a moment of the day on the pane's time table.
+    void PickOnTimeTable(uint32_t secondOfDay) { programtest::ClickTimeTable(*pane, LocalMinute(day, secondOfDay)); }
     void EnterPage(int index) { programtest::EnterSearchPage(Panel(), index); }
     // The copy's UTC day in local time as a page's range.
     void WholeDay(CSearchDateRange& range) { range.SetRange(LocalAt(day, 0), LocalAt(day, 86399)); }
@@ -224,9 +206,9 @@ TEST_F(BackupMode, ThePaneButtonsPlayTheRecordedVideo) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return tree.FindChannelItem(site, 0) != nullptr; }, kWaitMs));
     tree.SelectItem(tree.FindChannelItem(site, 0));
     ChooseDay(8 * 3600);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).minuteFlags[LocalMinute(day, 8 * 3600 + 120)] != 0; }, kWaitMs));
+    const uint32_t start = 8 * 3600 + 180;  // 08:03 UTC, a minute the time table's pixels hit
+    ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).minuteFlags[LocalMinute(day, start)] != 0; }, kWaitMs));
 
-    const uint32_t start = 8 * 3600 + 120;  // 08:02 UTC
     PickOnTimeTable(start);
     Click(playback::CControlPaneWnd::IDC_PLAY);
     ExpectPlayingFrom(start, 300);

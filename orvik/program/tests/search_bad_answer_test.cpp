@@ -27,7 +27,6 @@ namespace {
 
 using programtest::kWaitMs;
 using programtest::Press;
-using programtest::LocalToday;
 using programtest::MoveRecordedDay;
 using programtest::SearchMode;
 using programtest::WholeDay;
@@ -203,8 +202,8 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             EnterPage(3);
             auto* page = dynamic_cast<CTabSmartDlgEx*>(Panel().GetSmartTab());
             if (!page) return p;
-            // 08:09-08:13 UTC (09:09-09:13 here) holds the hits of 08:10 and 08:11:30.
-            page->GetDateRange().SetRange(LocalToday(9, 9), LocalToday(9, 13));
+            // 08:09-08:13 UTC holds the hits of 08:10 and 08:11:30.
+            page->GetDateRange().SetRange(programtest::LocalOfUtc(8, 9), programtest::LocalOfUtc(8, 13));
             frame->SelectWholeSmartArea(1);
             page->EnterAreaEditState();
             p = {page, [page] { return page->GetList().RowCountGet(); },

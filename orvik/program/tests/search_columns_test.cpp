@@ -105,10 +105,10 @@ std::unique_ptr<CProgramSession> StartIn(const Language& language,
 // Today's log with the longest texts: factory settings restored, a bad
 // disk named, a power user's log-on with a user name, a power-on with an address.
 void LongestLogEntries(tk_recorder::TkScenario& s) {
+    const win::SYSTEMTIME today = LocalToday(0, 0);
     std::tm midnight = {};
-    const std::time_t now = std::time(nullptr);
-    localtime_r(&now, &midnight);
-    midnight.tm_hour = 0, midnight.tm_min = 0, midnight.tm_sec = 0;
+    midnight.tm_year = today.wYear - 1900, midnight.tm_mon = today.wMonth - 1, midnight.tm_mday = today.wDay;
+    midnight.tm_isdst = -1;
     // The program asks for the log from the start of the local day on, and
     // the recorder answers with the minutes that follow (as its own
     // generated entries do).

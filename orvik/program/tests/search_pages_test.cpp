@@ -50,11 +50,13 @@ TEST_F(SearchMode, TheSmartSearchRunsOverTheAreaDrawnOnThePicture) {
     EXPECT_TRUE(win::PumpWaitFor([&] { return pane->GetDlgItem(P::IDC_PLAY)->IsWindowEnabled() != 0; }, kWaitMs));
     EXPECT_NE(pane->GetDlgItemText(P::IDC_CAMERA_LABEL), "No Camera");
 
-    ClickTimeTable(*pane, 9 * 60);
+    // The hour from 08:00 UTC.
+    const win::SYSTEMTIME eight = programtest::LocalOfUtc(8, 0);
+    ClickTimeTable(*pane, eight.wHour * 60 + eight.wMinute);
     CDisplayWnd* display = frame->GetDisplayWnd();
     ASSERT_NE(display, nullptr);
     ASSERT_TRUE(win::PumpWaitFor([&] { return display->HasPicture(0) != 0 && frame->GetEngineState() <= 1; }, kWaitMs))
-        << "no picture at 09:00, engine state " << frame->GetEngineState();
+        << "no picture at 08:00 UTC, engine state " << frame->GetEngineState();
     // A recorded picture on the tile opens the area controls.
     EXPECT_TRUE(win::PumpWaitFor([&] { return page->GetUiState() == SMART_STATE_READY; }, kWaitMs)) << page->GetUiState();
     EXPECT_TRUE(page->GetSensitivityList().IsWindowEnabled());
@@ -80,7 +82,7 @@ TEST_F(SearchMode, TheSmartSearchRunsOverTheAreaDrawnOnThePicture) {
     session->Recorder().ClearReceived();
     ASSERT_TRUE(ClickControl(page->GetSearchButton())) << "Search is greyed";
     ASSERT_TRUE(win::PumpWaitFor([&] { return !page->IsRunning() && !page->GetHits().empty(); }, kWaitMs));
-    // The demo's motion at 08:10 and 08:11:30 UTC lies in the hour from 09:00 here.
+    // The demo's motion at 08:10 and 08:11:30 UTC lies in that hour.
     EXPECT_EQ(page->GetHits().size(), 2u);
     EXPECT_EQ(page->GetShownRows(), 2);
     const auto steps = session->Recorder().ReceivedWithCode("356");

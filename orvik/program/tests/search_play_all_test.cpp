@@ -30,7 +30,7 @@ TEST_F(SearchMode, AllSixteenTilesPlayTogetherAndThePaneTimeRunsOn) {
     ASSERT_EQ(frame->GetSiteStore().GetTileMap().GetPage(), 1);
     // "All" is ticked as search mode opens.
     ASSERT_EQ(pane->IsDlgButtonChecked(P::IDC_SELECT_ALL), 1u);
-    PickOnTimeTable(LocalToday(9, 0));
+    PickOnTimeTable(9, 0);
     session->Recorder().ClearReceived();
     const QImage before = ui::GrabImage(frame->GetDisplayWnd()->GetSafeHwnd());
     const std::string timeOfDay = PaneTime();

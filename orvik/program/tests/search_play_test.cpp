@@ -39,6 +39,7 @@ using programtest::Press;
 namespace {
 
 using programtest::kWaitMs;
+using programtest::LocalClockOfUtc;
 using programtest::LocalDay;
 using programtest::LocalToday;
 using programtest::MoveRecordedDay;
@@ -72,7 +73,7 @@ TEST_F(SearchMode, TheChosenCameraShowsItsRecordedMinutesAndDays) {
 // play runs it back, stop ends the playback.
 TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
-    PickOnTimeTable(LocalToday(9, 0));
+    PickOnTimeTable(9, 0);
     session->Recorder().ClearReceived();
     Click(playback::CControlPaneWnd::IDC_PLAY);
     EXPECT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() != 0; }, kWaitMs));
@@ -94,7 +95,7 @@ TEST_F(SearchMode, ThePaneButtonsPlayTheRecording) {
 TEST_F(SearchMode, TheSpeedSliderChangesTheSpeedThePlaybackAsksFor) {
     using P = playback::CControlPaneWnd;
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
-    PickOnTimeTable(LocalToday(9, 0));
+    PickOnTimeTable(9, 0);
     Click(P::IDC_PLAY);
     ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 4 && PaneTime() > "09:00:01"; }, kWaitMs))
         << frame->GetEngineState() << " " << PaneTime();
@@ -157,9 +158,9 @@ TEST_F(SearchMode, TheEventSearchListsTheDaysEventsAndPlaysOne) {
     EXPECT_EQ(page->GetList().GetCellText(2, 0), "Sensor");
     Shot("orvik-search-event");
 
-    // The first row (08:05 UTC, 09:05 here) plays.
+    // The first row (08:05 UTC) plays.
     ClickRow(*page, page->GetList(), 0);
-    ExpectPlaying("09:05:00", "09:15:00");
+    ExpectPlaying(LocalClockOfUtc(8, 5), LocalClockOfUtc(8, 15));
 }
 
 // The bookmark page lists the recorder's bookmarks and plays one.
@@ -170,13 +171,13 @@ TEST_F(SearchMode, TheBookmarkPageListsTheBookmarksAndPlaysOne) {
     Press(*page, IDC_BOOKMARK_SEARCH);
     ASSERT_TRUE(win::PumpWaitFor([&] { return page->GetList().RowCountGet() == 3; }, 8000));
     Shot("orvik-search-bookmark");
-    // The 09:00 UTC bookmark of camera 1 (10:00 here).
+    // The 09:00 UTC bookmark of camera 1.
     int row = -1;
     for (int r = 0; r < 3; ++r)
-        if (page->GetList().GetCellText(1, r).endsWith("10:00:00")) row = r;
+        if (page->GetList().GetCellText(1, r).endsWith(QString::fromStdString(LocalClockOfUtc(9, 0)))) row = r;
     ASSERT_GE(row, 0);
     ClickRow(*page, page->GetList(), row);
-    ExpectPlaying("10:00:00", "10:10:00");
+    ExpectPlaying(LocalClockOfUtc(9, 0), LocalClockOfUtc(9, 10));
 }
 
 // The demo recorder has a text input: its ATM/POS page is on, lists the
@@ -189,9 +190,9 @@ TEST_F(SearchMode, TheAtmPosPageListsTheDaysTextsAndPlaysOne) {
     ASSERT_TRUE(programtest::SearchAtmPos(*page));
     EXPECT_EQ(page->GetShownRows(), 5);
     Shot("orvik-search-atmpos");
-    // The first sale, 09:20 UTC on channel 1 (10:20 here).
+    // The first sale, 09:20 UTC on channel 1.
     ClickRow(*page, page->GetList(), 0);
-    ExpectPlaying("10:20:00", "10:30:00");
+    ExpectPlaying(LocalClockOfUtc(9, 20), LocalClockOfUtc(9, 30));
 }
 
 // The smart search over the whole picture finds the demo's motion moments
@@ -204,9 +205,9 @@ TEST_F(SearchMode, TheSmartSearchFindsTheMotionMomentsAndPlaysOne) {
     ASSERT_TRUE(programtest::SearchSmart(*frame, *page));
     EXPECT_EQ(page->GetHits().size(), 5u);
     Shot("orvik-search-smart");
-    // The first hit, 08:10 UTC (09:10 here).
+    // The first hit, 08:10 UTC.
     ClickRow(*page, page->GetList(), 0);
-    ExpectPlaying("09:09:00", "09:20:00");
+    ExpectPlaying(LocalClockOfUtc(8, 9), LocalClockOfUtc(8, 20));
 }
 
 // An event of yesterday played from the event list: the view's day is the
@@ -224,7 +225,9 @@ TEST_F(YesterdaySearchMode, ThePeriodicDayRequestAsksForTheDayBeingPlayed) {
     ASSERT_TRUE(win::PumpWaitFor(
         [&] { return page->GetShownRows() == 7 && page->GetUiState() != EVENT_STATE_SEARCHING; }, 8000));
     ClickRow(*page, page->GetList(), 0);
-    ASSERT_TRUE(win::PumpWaitFor([&] { return PaneTime() >= "09:05:00" && PaneTime() < "09:15:00"; }, kWaitMs))
+    // The first event, 08:05 UTC.
+    ASSERT_TRUE(win::PumpWaitFor(
+        [&] { return PaneTime() >= LocalClockOfUtc(8, 5, 0, 1) && PaneTime() < LocalClockOfUtc(8, 15, 0, 1); }, kWaitMs))
         << PaneTime();
     // The pane's date follows the picture shown.
     const std::string yesterday = [] {
@@ -269,7 +272,7 @@ struct LimitedUserSearchMode : SearchMode {
 
 TEST_F(LimitedUserSearchMode, TheProtectDialogMarksASpanOfThePlayedDay) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return Tile(0).hasData != 0; }, kWaitMs)) << "no day table";
-    PickOnTimeTable(LocalToday(9, 0));
+    PickOnTimeTable(9, 0);
     Click(playback::CControlPaneWnd::IDC_PLAY);
     ASSERT_TRUE(win::PumpWaitFor([&] { return PaneTime() > "09:00:02" && PaneTime() < "09:10:00"; }, kWaitMs));
     Click(playback::CControlPaneWnd::IDC_PAUSE);

@@ -4,10 +4,12 @@
 // run its search, click a result row, and take screenshots.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "common/controls/calendar.h"
 #include "libs/playback/control_pane_wnd.h"
 #include "orvik/program/tests/user_input.h"
 #include "orvik/panels/tab_atmpos_dlg.h"
@@ -24,18 +26,31 @@ namespace programtest {
 
 constexpr win::DWORD kSearchWaitMs = 30000;
 
+// A broken-down calendar time as a SYSTEMTIME.
+inline win::SYSTEMTIME SystemTimeOf(const struct tm& t) {
+    win::SYSTEMTIME out{};
+    out.wYear = static_cast<win::WORD>(t.tm_year + 1900);
+    out.wMonth = static_cast<win::WORD>(t.tm_mon + 1);
+    out.wDayOfWeek = static_cast<win::WORD>(t.tm_wday);
+    out.wDay = static_cast<win::WORD>(t.tm_mday);
+    out.wHour = static_cast<win::WORD>(t.tm_hour);
+    out.wMinute = static_cast<win::WORD>(t.tm_min);
+    out.wSecond = static_cast<win::WORD>(t.tm_sec);
+    return out;
+}
+
 // The local calendar time of a moment.
 inline win::SYSTEMTIME LocalSystemTime(time_t at) {
     struct tm local{};
     localtime_r(&at, &local);
-    win::SYSTEMTIME t{};
-    t.wYear = static_cast<win::WORD>(local.tm_year + 1900);
-    t.wMonth = static_cast<win::WORD>(local.tm_mon + 1);
-    t.wDay = static_cast<win::WORD>(local.tm_mday);
-    t.wHour = static_cast<win::WORD>(local.tm_hour);
-    t.wMinute = static_cast<win::WORD>(local.tm_min);
-    t.wSecond = static_cast<win::WORD>(local.tm_sec);
-    return t;
+    return SystemTimeOf(local);
+}
+
+// A time of day as "HH:MM:SS", as the pane and the lists show it.
+inline std::string ClockText(const win::SYSTEMTIME& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
+    return text;
 }
 
 // A search page's own wait is 10 s or more: an answer shown earlier ended it.
@@ -75,6 +90,22 @@ inline std::string PaneTime(ui::CWnd& pane) {
 // A button of the pane or of a page clicked.
 inline void Press(ui::CWnd& window, int id) {
     window.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
+}
+
+// In the pane's calendar the user goes to the month of `date`, waits (up to
+// `waitMs`) for its recorded days to be marked (`marked` tells whether the
+// day was) and clicks the day; the calendar's end code.
+inline int PickDayOnCalendar(CCalendar& calendar, const win::SYSTEMTIME& date, win::DWORD waitMs, bool* marked) {
+    const int wanted = date.wYear * 12 + date.wMonth;
+    while (calendar.GetYear() * 12 + calendar.GetMonth() != wanted)
+        calendar.ChangeMonth(calendar.GetYear() * 12 + calendar.GetMonth() < wanted ? 1 : -1);
+    *marked = win::PumpWaitFor([&] { return calendar.GetMonthInfo().day[date.wDay] != 0; }, waitMs);
+    const int index = date.wDay - 1 + calendar.GetFirstWeekday();
+    const int x = CCalendar::kGridLeft + static_cast<int>((index % 7 + 0.5) * (CCalendar::kGridRight - CCalendar::kGridLeft) / 7.0);
+    const int y = CCalendar::kGridTop + 12 +
+                  static_cast<int>((index / 7 + 0.5) * (CCalendar::kGridBottom - CCalendar::kGridTop) / 7.0);
+    calendar.SendMessage(ui::WM_LBUTTONDOWN, 0, ui::MAKELPARAM(x, y));
+    return calendar.HasEnded() ? calendar.GetEndCode() : int(ui::IDCANCEL);
 }
 
 // A result row clicked as the user does.

@@ -87,17 +87,19 @@ TEST(DemoStillExport, APausedRecordedPictureIsSavedAsAStillTheViewerVerifies) {
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindCameraItem(0, 0) != nullptr; }, kWaitMs));
     tree->SelectItem(tree->FindCameraItem(0, 0));
-    ASSERT_TRUE(win::PumpWaitFor([&] { return s.session->App().GetTileTable()->channel[0].hasData != 0; }, kWaitMs));
-    static win::SYSTEMTIME at;
-    at = programtest::LocalToday(9, 0);
-    frame.GetView()->SendMessage(WM_PANE_SET_TIME, reinterpret_cast<win::WPARAM>(&at), 0);
     ui::CWnd* pane = ui::CWnd::FromHandle(frame.GetPaneWindow());
     ASSERT_NE(pane, nullptr);
+    ASSERT_NO_FATAL_FAILURE(programtest::ShowTestDateOnPane(*s.session, *pane));
+    ASSERT_TRUE(win::PumpWaitFor([&] { return s.session->App().GetTileTable()->channel[0].hasData != 0; }, kWaitMs));
+    programtest::ClickTimeTable(*pane, 9 * 60);
     Press(*pane, playback::CControlPaneWnd::IDC_PLAY);
     ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return pane->GetDlgItemText(playback::CControlPaneWnd::IDC_MINUTE).toInt() == 0 &&
-                     pane->GetDlgItemText(playback::CControlPaneWnd::IDC_SECOND).toInt() >= 2; },
-        kWaitMs));
+        [&] {
+            const std::string shown = programtest::PaneTime(*pane);
+            return shown >= "09:00:02" && shown < "09:01:00";
+        },
+        kWaitMs))
+        << programtest::PaneTime(*pane);
     Press(*pane, playback::CControlPaneWnd::IDC_PAUSE);
     ASSERT_TRUE(
         win::PumpWaitFor([&] { return frame.GetEngineState() == 1 && frame.GetPlaybackActive() != 0; }, kWaitMs))

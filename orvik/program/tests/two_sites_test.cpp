@@ -87,6 +87,7 @@ struct TwoSites : ::testing::Test {
         ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetScreenMode() == SCREEN_PLAYBACK; }, kWaitMs));
         pane = programtest::PaneOf(*frame);
         ASSERT_NE(pane, nullptr);
+        ASSERT_NO_FATAL_FAILURE(programtest::ShowTestDateOnPane(*session, *pane));
     }
     void TearDown() override {
         session.reset();
