@@ -22,6 +22,7 @@ CMMTimer::~CMMTimer() {
 }
 
 void CMMTimer::Start(win::UINT interval) {
+    std::lock_guard<std::mutex> starting(m_startLock);
     Kill();
     m_uInterval = interval;
     if (m_hEvent) win::ResetEvent(m_hEvent);
@@ -40,6 +41,7 @@ void CMMTimer::Kill() {
 void CMMTimer::TimerProc(win::UINT timerId, win::UINT, win::DWORD_PTR user, win::DWORD_PTR, win::DWORD_PTR) {
     auto* self = reinterpret_cast<CMMTimer*>(user);
     if (!self) return;
+    { std::lock_guard<std::mutex> started(self->m_startLock); }
     if (self->m_pOwner) self->m_pOwner->OnTimer(timerId);
     if (!self->m_bOneShot) self->Kill();
 }

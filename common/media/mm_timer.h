@@ -2,6 +2,9 @@
 // CMMTimer: a one-shot multimedia timer. Start arms it; its callback runs on
 // the timer's own thread and hands the timer id to the owner, which checks
 // that the id is still the current one and re-arms the timer as it needs.
+#include <atomic>
+#include <mutex>
+
 #include "platform/win/kernel_object.h"
 #include "platform/win/mm_timer.h"
 #include "platform/win/win_types.h"
@@ -26,7 +29,8 @@ public:
     void Start(win::UINT interval);
     void Kill();
 
-    win::UINT m_uTimerId = 0;
+    // Read by the callback on the timer's thread.
+    std::atomic<win::UINT> m_uTimerId{0};
     win::UINT m_uInterval;
     win::HANDLE m_hEvent = nullptr;  // manual-reset; reset by Start
     win::BOOL m_bRunning = FALSE;
@@ -36,6 +40,11 @@ public:
     win::UINT m_uResolution = 0;
 
 private:
+    // Held while Start sets a timer and stores its id: a short timer may
+    // fire before the id is stored, and its callback waits for it, so that
+    // the owner does not take it for a stale one and drop the tick.
+    std::mutex m_startLock;
+
     static void TimerProc(win::UINT timerId, win::UINT msg, win::DWORD_PTR user, win::DWORD_PTR, win::DWORD_PTR);
 };
 

@@ -304,13 +304,18 @@ win::BOOL CViewerDlg::OnInitDialog() {
     m_searching = std::make_unique<CSearchingDlg>(this);
     if (m_searching->Create(IDD_SEARCHING, this)) m_searching->ShowWindow(ui::SW_HIDE);
 
+    // The display thread arms the playback timer as soon as it has opened
+    // the file, which may be before the rest of this set-up is done: the
+    // timer has its owner first, or its first tick would be dropped and the
+    // file would never play.
+    if (m_thread) m_thread->SetOwnerWindow(m_hWnd);
+    m_timer.m_pOwner = this;
     bool haveFile;
     {
         std::lock_guard<std::mutex> guard(m_pathLock);
         haveFile = !m_openPath.empty();
     }
     if (haveFile) EnablePlayControls(OpenCurrentFile() && IsPlayable(m_nFileKind.load()));
-    if (m_thread) m_thread->SetOwnerWindow(m_hWnd);
 
     const uint32_t language = static_cast<uint32_t>(m_settings.nLanguage);
     m_language.OnLanguage(ViewerMenuItem(zr::LanguageRowOfIndex(language)), *this, m_menu, &m_display);
@@ -321,7 +326,6 @@ win::BOOL CViewerDlg::OnInitDialog() {
     m_menu.CheckMenuRadioItem(ID_VIDEO_ORIGINAL, ID_VIDEO_FULL, ID_VIDEO_ORIGINAL, ui::MF_BYCOMMAND);
     DrawMenuBar();
 
-    m_timer.m_pOwner = this;
     if (ui::CWnd* w = GetDlgItem(IDC_TIME_LABEL)) w->ShowWindow(ui::SW_HIDE);
     if (ui::CWnd* w = GetDlgItem(IDC_TIME)) w->ShowWindow(ui::SW_HIDE);
     CheckDlgButton(IDC_DVR_TIME_CHECK, ui::BST_CHECKED);

@@ -133,7 +133,11 @@ protected:
     testutil::TempFolder dir{"carvell-thread"};
     DialogWindow dialog;
     CExportQueue queue{16};
-    CExportThread thread{&queue, 300};
+    // How long the thread waits for a stream that sends nothing: the stalls
+    // these tests make end after it, and a stream that a busy machine is
+    // slow to begin (a producer thread starting, a host logging in to the
+    // recorder) must not end by it.
+    CExportThread thread{&queue, 5000};
     bool endedAtStart = false;  // the job had ended when its start returned
 };
 
@@ -530,21 +534,32 @@ TEST_F(ExportThreadTest, AJobThatEndsUnfinishedLeavesNoPartOfItsFile) {
     EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
     EXPECT_EQ(FilesUnder(Out()), std::vector<std::string>());
 
-    thread.AddJob(new tagEXPORT_LISTS(export_host::Job("Cancelled", Out(), EXPORT_FORMAT_EXP, kStart)));
-    ASSERT_EQ(thread.OnExportStart(1), 1);
+    // The cancelled job runs on a thread that waits as long as the program
+    // does for the stream, so that only the cancel ends it, however long a
+    // busy machine takes to see the file begun.
+    CExportThread patient{&queue};
+    patient.SetParent(dialog.GetSafeHwnd());
+    ASSERT_EQ(patient.Create(), 1);
+    patient.AddJob(new tagEXPORT_LISTS(export_host::Job("Cancelled", Out(), EXPORT_FORMAT_EXP, kStart)));
+    ASSERT_EQ(patient.OnExportStart(0), 1);
     export_host::OfferStream(queue, stalled, 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (FilesUnder(Out()).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(FilesUnder(Out()).size(), 1u) << "the file was begun";
-    EXPECT_EQ(thread.OnExportCancel(1), 1);
+    // The file is made before the job is marked running, and only a running
+    // job can be cancelled.
+    while (patient.IsExport(0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(patient.OnExportCancel(0), 1);
     // The cancel waits a while for the worker; a busy machine may need longer
     // before the worker has removed what it began.
     const auto removed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!FilesUnder(Out()).empty() && std::chrono::steady_clock::now() < removed)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(FilesUnder(Out()), std::vector<std::string>());
-    EXPECT_NE(thread.GetJobItem(1)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+    EXPECT_NE(patient.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_COMPLETE));
+    patient.Destroy();
 }
 
 // Exports to a real full disc, where the machine lets the test mount a

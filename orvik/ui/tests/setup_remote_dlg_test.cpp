@@ -218,6 +218,9 @@ TEST_F(SetupUpload, TheUploadFollowsAnOpenedSetupOnly) {
     EXPECT_TRUE(first->UploadSetup());  // no setup was opened: nothing to send
     first->SetWaitTimeout(20);
     first->WaitForSetupData();
+    // The wait gives up at once, but the recorder still answers with its
+    // setup files: the file sent is written only once its own is stored.
+    ASSERT_TRUE(win::PumpWaitFor([] { return std::filesystem::exists("setup.cfg"); }, 30000));
     WriteFile("setup.cfg", 500, 0x44);
     store->SetCurrentSite(-1);
     EXPECT_FALSE(first->UploadSetup());

@@ -34,14 +34,20 @@ struct Posted {
 
 class RecordingViewer : public tavelo::CViewerDlg {
 public:
-    RecordingViewer() : RecordingViewer(media::MicrosClock()) {}
-    // `audioClock`: the silent device's clock (the real one when empty).
-    explicit RecordingViewer(media::MicrosClock audioClock)
-        : tavelo::CViewerDlg([audioClock] {
+    // The silent device on the real clock.
+    RecordingViewer()
+        : tavelo::CViewerDlg([] {
               tavelo::DisplayThreadServices services;
-              services.audio = std::make_unique<tavelo::CViewerAudioPlayer>(media::CreateNullWaveOut(audioClock), nullptr);
+              services.audio =
+                  std::make_unique<tavelo::CViewerAudioPlayer>(media::CreateNullWaveOut(media::MicrosClock()), nullptr);
               return services;
           }) {}
+    // No real time in the playback: the silent device runs on `audioClock`,
+    // a tick takes no time on the pacing stopwatch and the display thread's
+    // waits return at once, so the delays asked of the timer depend on the
+    // file alone, not on how fast the machine decodes.
+    explicit RecordingViewer(media::MicrosClock audioClock)
+        : tavelo::CViewerDlg([audioClock] { return tavelo::HeadlessServices(audioClock); }) {}
     std::vector<Posted> posts;
     bool deliver = false;  // also to the display thread
     // The playback timer's thread posts too (the pause at a step's end).
