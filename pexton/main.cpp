@@ -68,8 +68,7 @@ int RunTray(int argc, char** argv) {
         if (!problems.empty()) std::cerr << "pexton: Env/pexton.ini: " << problems << std::endl;
         pexton::CPextonApp pexton(options);
         const auto verdict = pexton.InitInstance(std::vector<std::string>(argv + 1, argv + argc));
-        if (verdict == pexton::CPextonApp::StartVerdict::Run)
-            rc = pexton.Run(signalFd);
+        if (verdict == pexton::CPextonApp::StartVerdict::Run) rc = pexton.Run(signalFd);
         else if (verdict == pexton::CPextonApp::StartVerdict::SecondInstance)
             std::cerr << "pexton: " << pexton.GetSecondInstanceText().toStdString() << std::endl;
     }

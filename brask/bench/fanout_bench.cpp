@@ -83,8 +83,8 @@ private:
             --n;
             if (m_lengthHave == 4) {
                 m_lengthHave = 0;
-                m_bodyLength = uint32_t(m_length[0]) << 24 | uint32_t(m_length[1]) << 16 |
-                               uint32_t(m_length[2]) << 8 | m_length[3];
+                m_bodyLength = uint32_t(m_length[0]) << 24 | uint32_t(m_length[1]) << 16 | uint32_t(m_length[2]) << 8 |
+                               m_length[3];
                 m_bodyLeft = m_bodyLength;
             }
         }
@@ -300,8 +300,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 64) != 0 ||
-            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            listen(m_listen, 64) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
             return;
         for (int i = 0; i < count; ++i) {
             auto c = std::make_unique<TestClient>();
@@ -312,8 +312,8 @@ public:
             m_servers.push_back(s);
             // The conversation of a session before its first frame.
             if (!BareSendText(s, "Veltro 1.0") || !c->ReadText() || !c->SendText("attach\nkey=1") || !BareReadText(s) ||
-                !BareSendText(s, "errcode=0") || !c->ReadText() || !c->SendText("stream\nch=V0") ||
-                !BareReadText(s) || !BareSendText(s, "errcode=0") || !c->ReadText())
+                !BareSendText(s, "errcode=0") || !c->ReadText() || !c->SendText("stream\nch=V0") || !BareReadText(s) ||
+                !BareSendText(s, "errcode=0") || !c->ReadText())
                 return;
             m_streams.push_back(std::make_unique<FrameStreamReader>(c->Fd()));
             m_clients.push_back(std::move(c));
@@ -332,10 +332,8 @@ public:
         m_pool = std::vector<FedFrame>(2 * m_servers.size() + 2);
         for (FedFrame& f : m_pool) f.bytes.resize(m_block.size());
         for (size_t i = 0; i < m_servers.size(); ++i) {
-            if (m_fed)
-                m_threads.emplace_back([this, i] { WriteFed(i); });
-            else
-                m_threads.emplace_back([this, i] { WriteWhileOpen(m_servers[i]); });
+            if (m_fed) m_threads.emplace_back([this, i] { WriteFed(i); });
+            else m_threads.emplace_back([this, i] { WriteWhileOpen(m_servers[i]); });
             m_threads.emplace_back([this, reader = m_streams[i].get()] {
                 while (m_alive.load() && reader->ReadSome()) {
                 }

@@ -102,8 +102,7 @@ ZR_EXPORT int BRASK_term_client(int key);
 /* Offers a frame with a header of the host's making (type 0x10 video, 0x20
  * audio or 0x30 text at byte 0, the channel at byte 1, the kind at byte 2;
  * for video of kinds 0 to 2 the frame id at 11 and reference id at 13). */
-ZR_EXPORT int BRASK_set_common_frame(const uint8_t* header, int headerLength, const void* payload,
-                                     int payloadLength);
+ZR_EXPORT int BRASK_set_common_frame(const uint8_t* header, int headerLength, const void* payload, int payloadLength);
 ZR_EXPORT int BRASK_set_video_data(const BRASK_FRAME_DESC* frame, short frameId, short referenceId);
 ZR_EXPORT int BRASK_set_audio_data(const BRASK_FRAME_DESC* frame, short sequence);
 /* Queues the text (channel prefix, at most 1,023 characters) for every

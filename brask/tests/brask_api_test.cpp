@@ -409,8 +409,7 @@ TEST_F(BraskApi, TimeCommandsAgainstAFakeClock) {
     }
     EXPECT_TRUE(RunScript(b,
                           {
-                              {Step::SEND, "set_server_time\ntimestamp=4294967290\ndatetime=" +
-                                               std::to_string(target)},
+                              {Step::SEND, "set_server_time\ntimestamp=4294967290\ndatetime=" + std::to_string(target)},
                               {Step::EXPECT, "errcode=0\ntimestamp=777"},
                               {Step::SEND, "timestamp=4"},
                               {Step::EXPECT, "errcode=0\ntimestamp=777\ndatetime=" + std::to_string(target + 10)},
@@ -437,19 +436,19 @@ TEST_F(BraskApi, LogInPhaseRefusals) {
         const char* what;
         std::vector<Step> steps;
     } const cases[] = {
-        {"wrong password", {{Step::SEND, "login\nid=admin\npw=nope"}, {Step::EXPECT, "errcode=1"},
-                            {Step::EXPECT_CLOSED, ""}}},
-        {"id of 65 characters", {{Step::SEND, "login\nid=" + std::string(65, 'a') + "\npw=secret"},
-                                 {Step::EXPECT_CLOSED, ""}}},
-        {"line without '=' drops the id", {{Step::SEND, "login\nx\nid=admin\npw=secret"},
-                                           {Step::EXPECT, "errcode=1"}, {Step::EXPECT_CLOSED, ""}}},
+        {"wrong password",
+         {{Step::SEND, "login\nid=admin\npw=nope"}, {Step::EXPECT, "errcode=1"}, {Step::EXPECT_CLOSED, ""}}},
+        {"id of 65 characters",
+         {{Step::SEND, "login\nid=" + std::string(65, 'a') + "\npw=secret"}, {Step::EXPECT_CLOSED, ""}}},
+        {"line without '=' drops the id",
+         {{Step::SEND, "login\nx\nid=admin\npw=secret"}, {Step::EXPECT, "errcode=1"}, {Step::EXPECT_CLOSED, ""}}},
         {"keepalive before attaching", {{Step::SEND, "keepalive"}, {Step::EXPECT_CLOSED, ""}}},
-        {"unknown key", {{Step::SEND, "subsession_setup\nkey=77"}, {Step::EXPECT, "errcode=1"},
-                         {Step::EXPECT_CLOSED, ""}}},
-        {"key of no log-in", {{Step::SEND, "subsession_setup\nkey=5a"}, {Step::EXPECT, "errcode=1"},
-                              {Step::EXPECT_CLOSED, ""}}},
-        {"over-long request", {{Step::SEND, "login\nid=admin\npw=" + std::string(300, 's')},
-                               {Step::EXPECT_CLOSED, ""}}},
+        {"unknown key",
+         {{Step::SEND, "subsession_setup\nkey=77"}, {Step::EXPECT, "errcode=1"}, {Step::EXPECT_CLOSED, ""}}},
+        {"key of no log-in",
+         {{Step::SEND, "subsession_setup\nkey=5a"}, {Step::EXPECT, "errcode=1"}, {Step::EXPECT_CLOSED, ""}}},
+        {"over-long request",
+         {{Step::SEND, "login\nid=admin\npw=" + std::string(300, 's')}, {Step::EXPECT_CLOSED, ""}}},
     };
     for (const auto& c : cases) {
         VeltroClient v;

@@ -225,8 +225,8 @@ TEST(StreamServer, KeyFramesAndReferenceChains) {
     // Four 100 KB frames fill the 409,536-byte queue; the fifth is dropped and
     // with it the rest of the chain.
     const std::vector<uint8_t> mid(100000);
-    const Feed fill[] = {{1, 11, 10, 1}, {1, 12, 11, 1}, {1, 13, 12, 1}, {1, 14, 13, 1},
-                         {1, 15, 14, 0}, {1, 16, 15, 0}};
+    const Feed fill[] = {{1, 11, 10, 1}, {1, 12, 11, 1}, {1, 13, 12, 1},
+                         {1, 14, 13, 1}, {1, 15, 14, 0}, {1, 16, 15, 0}};
     for (const auto& f : fill) EXPECT_EQ(host.FeedVideo(0, f.kind, f.id, f.ref, mid), f.taken) << f.id;
     std::vector<uint8_t> rest(big.size() + 21);
     ASSERT_TRUE(c->ReadExact(rest.data(), rest.size(), 3000));

@@ -142,8 +142,8 @@ TEST(Squeue, RecordEndingAtTheEndOfTheAreaReadsBackWhole) {
     std::vector<uint8_t> storage(1024);
     squeue q;
     ASSERT_EQ(squeue_create(&q, 1024, storage.data()), 0);
-    const std::string a = Bytes(500, 'x');   // record of 540
-    const std::string b = Bytes(380, 'y');   // record of 420: ends exactly at 960
+    const std::string a = Bytes(500, 'x');  // record of 540
+    const std::string b = Bytes(380, 'y');  // record of 420: ends exactly at 960
     ASSERT_EQ(squeue_put(&q, a.data(), 500), SQUEUE_OK);
     ASSERT_EQ(squeue_put(&q, b.data(), 380), SQUEUE_OK);
     EXPECT_EQ(q.write, 0u);

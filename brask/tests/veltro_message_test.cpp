@@ -51,7 +51,7 @@ TEST(VeltroGrammar, LooksUpKeys) {
     ASSERT_TRUE(m.Parse("x\nk=1\nID=7\nk=2\nlength=12\nkey=0x5A\nbad=1x"));
     std::string_view v;
     ASSERT_TRUE(m.Find("k", &v));
-    EXPECT_EQ(v, "2");  // the later value wins
+    EXPECT_EQ(v, "2");          // the later value wins
     EXPECT_FALSE(m.Has("id"));  // keys match exactly
     EXPECT_EQ(m.Decimal("length"), 12);
     EXPECT_EQ(m.Decimal("missing", -7), -7);
@@ -158,9 +158,8 @@ TEST(VeltroGrammar, TransferNames) {
         const char* name;
         bool ok;
     } const cases[] = {
-        {"clip.bin", true},      {"a.b.c", true},      {"", false},           {".", false},
-        {"..", false},           {"../x", false},      {"a/../b", false},     {"/etc/passwd", false},
-        {"a/b", false},          {"a\\b", false},      {"C:x", false},        {"x..", false},
+        {"clip.bin", true}, {"a.b.c", true},        {"", false},    {".", false},    {"..", false},  {"../x", false},
+        {"a/../b", false},  {"/etc/passwd", false}, {"a/b", false}, {"a\\b", false}, {"C:x", false}, {"x..", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ValidTransferName(c.name), c.ok) << c.name;
 }

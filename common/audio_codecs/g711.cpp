@@ -57,8 +57,7 @@ void BuildEncodeTable(std::array<uint8_t, kEncodeTableSize>& table, int (*expand
     for (int m = 0; m < 128; ++m) value[m] = expand(uint8_t(m ^ mask));
     int j = 0;  // offset of the index above kZeroIndex
     for (int m = 0; m < 127 && j < kEncodeTableSize - kZeroIndex; ++m) {
-        const int decision = (m & 15) != 15 ? (value[m] + value[m + 1]) / 2
-                                            : value[m] + (value[m] - value[m - 1]) / 2;
+        const int decision = (m & 15) != 15 ? (value[m] + value[m + 1]) / 2 : value[m] + (value[m] - value[m - 1]) / 2;
         const int limit = (decision + 2) >> 2;  // in index steps of 4 samples
         for (; j < limit && j < kEncodeTableSize - kZeroIndex; ++j) table[size_t(kZeroIndex + j)] = uint8_t(m ^ mask);
     }
@@ -119,8 +118,8 @@ int ExpandEight(int muLaw, int16_t* out, const uint8_t* in, int count) {
             const __m128i a = _mm_xor_si128(codes, _mm_set1_epi16(0x55));
             const __m128i segment = _mm_and_si128(_mm_srli_epi16(a, 4), seven);
             const __m128i first = _mm_cmpeq_epi16(segment, zero);
-            const __m128i bias = _mm_or_si128(_mm_and_si128(first, _mm_set1_epi16(8)),
-                                              _mm_andnot_si128(first, _mm_set1_epi16(0x108)));
+            const __m128i bias =
+                _mm_or_si128(_mm_and_si128(first, _mm_set1_epi16(8)), _mm_andnot_si128(first, _mm_set1_epi16(0x108)));
             const __m128i base = _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(a, low4), 4), bias);
             magnitude = _mm_mullo_epi16(base, PowerOfTwo(_mm_subs_epu16(segment, _mm_set1_epi16(1))));
             negative = _mm_cmpeq_epi16(_mm_and_si128(a, sign), zero);

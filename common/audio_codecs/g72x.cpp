@@ -36,9 +36,9 @@ constexpr int16_t kFi32[] = {0, 0, 0, 0x200, 0x200, 0x200, 0x600, 0xE00, 0xE00, 
 constexpr int16_t kQuant40[] = {-122, -16, 68, 139, 198, 250, 298, 339, 378, 413, 445, 475, 502, 528, 553};
 constexpr int16_t kDqln40[] = {-2048, -66, 28,  104, 169, 224, 274, 318, 358, 395, 429, 459, 488, 514, 539, 566,
                                566,   539, 514, 488, 459, 429, 395, 358, 318, 274, 224, 169, 104, 28,  -66, -2048};
-constexpr int32_t kWi40[] = {448,   448,   768,   1248,  1280,  1312,  1856,  3200, 4512, 5728, 7008,
-                             8960,  11456, 14080, 16928, 22272, 22272, 16928, 14080, 11456, 8960, 7008,
-                             5728,  4512,  3200,  1856,  1312,  1280,  1248,  768,   448,   448};
+constexpr int32_t kWi40[] = {448,  448,   768,   1248,  1280,  1312,  1856,  3200,  4512,  5728, 7008,
+                             8960, 11456, 14080, 16928, 22272, 22272, 16928, 14080, 11456, 8960, 7008,
+                             5728, 4512,  3200,  1856,  1312,  1280,  1248,  768,   448,   448};
 constexpr int16_t kFi40[] = {0,     0,     0,     0,     0,     0x200, 0x200, 0x200, 0x200, 0x200, 0x400,
                              0x600, 0x800, 0xA00, 0xC00, 0xC00, 0xC00, 0xC00, 0xA00, 0x800, 0x600, 0x400,
                              0x200, 0x200, 0x200, 0x200, 0x200, 0,     0,     0,     0,     0};
@@ -202,7 +202,8 @@ void Update(G72X_STATE& s, int codeBits, int y, int wi, int fi, int dq, int sr, 
     s.dms = int16_t(s.dms + ((fi - s.dms) >> 5));
     s.dml = int16_t(s.dml + (((fi << 2) - s.dml) >> 7));
     if (tr) s.ap = 256;
-    else if (y < 1536 || s.td == 1 || std::abs((s.dms << 2) - s.dml) >= (s.dml >> 3)) s.ap = int16_t(s.ap + ((0x200 - s.ap) >> 4));
+    else if (y < 1536 || s.td == 1 || std::abs((s.dms << 2) - s.dml) >= (s.dml >> 3))
+        s.ap = int16_t(s.ap + ((0x200 - s.ap) >> 4));
     else s.ap = int16_t(s.ap + ((-s.ap) >> 4));
 }
 
@@ -274,14 +275,11 @@ int G721Decode(G72X_STATE* state, int16_t* out, const uint8_t* in, int length) {
 int G726Init(G72X_STATE* state, int bitRate) {
     if (!state) return -1;
     switch (bitRate) {
-        case 16000:
-        case 24000:
-        case 32000:
-        case 40000:
-            InitState(state, bitRate / 8000);
-            return 0;
-        default:
-            return -1;
+    case 16000:
+    case 24000:
+    case 32000:
+    case 40000: InitState(state, bitRate / 8000); return 0;
+    default: return -1;
     }
 }
 

@@ -8,20 +8,20 @@
 // sr hold the recommendation's floating format (4-bit exponent, 6-bit
 // mantissa, sign in the upper bits; 32 is zero).
 struct G72X_STATE {
-    int32_t yl;      // locked quantizer scale factor
-    int16_t yu;      // unlocked quantizer scale factor
-    int16_t dms;     // short-term average of F(I)
-    int16_t dml;     // long-term average of F(I)
-    int16_t ap;      // speed control
-    int16_t a[2];    // pole predictor coefficients
-    int16_t b[6];    // zero predictor coefficients
-    int16_t pk[2];   // signs of the partial reconstructed signal
-    int16_t dq[6];   // quantized differences
-    int16_t sr[2];   // reconstructed signals
-    int8_t td;       // tone detect
-    int8_t codeBits; // 2..5; 0 = not set up
-    int8_t leftoverBits;    // bits of a code begun in the last block (decoding)
-    uint8_t leftover;       // those bits, right-aligned
+    int32_t yl;           // locked quantizer scale factor
+    int16_t yu;           // unlocked quantizer scale factor
+    int16_t dms;          // short-term average of F(I)
+    int16_t dml;          // long-term average of F(I)
+    int16_t ap;           // speed control
+    int16_t a[2];         // pole predictor coefficients
+    int16_t b[6];         // zero predictor coefficients
+    int16_t pk[2];        // signs of the partial reconstructed signal
+    int16_t dq[6];        // quantized differences
+    int16_t sr[2];        // reconstructed signals
+    int8_t td;            // tone detect
+    int8_t codeBits;      // 2..5; 0 = not set up
+    int8_t leftoverBits;  // bits of a code begun in the last block (decoding)
+    uint8_t leftover;     // those bits, right-aligned
 };
 
 // The initial state, for 4-bit codes.

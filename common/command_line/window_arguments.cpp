@@ -7,10 +7,14 @@ namespace zr {
 namespace {
 
 // Qt's command-line options, with one or two leading dashes.
-constexpr std::string_view kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display", "geometry", "name", "title",
-    "visual"};
+constexpr std::string_view kQtOptionsWithValue[] = {"platform",      "platformpluginpath",
+                                                    "platformtheme", "plugin",
+                                                    "qmljsdebugger", "qwindowgeometry",
+                                                    "qwindowicon",   "qwindowtitle",
+                                                    "session",       "style",
+                                                    "stylesheet",    "display",
+                                                    "geometry",      "name",
+                                                    "title",         "visual"};
 constexpr std::string_view kQtSwitches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 // The option's name without its dashes and any "=value".

@@ -123,7 +123,8 @@ BOOL CCalendar::OnInitDialog() {
     m_title.Create(QString(), SS_CENTER | WS_VISIBLE, RECT{34, 5, kWidth - 34, 23}, this, IDC_TITLE);
     m_title.SetFont(m_boldFont.GetQFont());
     m_today.Create(QString(), BS_PUSHBUTTON | WS_VISIBLE, RECT{3, 157, 3 + 96, 157 + 23}, this, IDC_TODAY);
-    m_close.Create(QString(), BS_PUSHBUTTON | WS_VISIBLE, RECT{kWidth - 3 - 76, 157, kWidth - 3, 157 + 23}, this, IDC_CLOSE);
+    m_close.Create(QString(), BS_PUSHBUTTON | WS_VISIBLE, RECT{kWidth - 3 - 76, 157, kWidth - 3, 157 + 23}, this,
+                   IDC_CLOSE);
     std::memset(&m_monthInfo, 0, sizeof(m_monthInfo));
     ChangeMonth(0);
     if (m_langId == kLangGerman || m_langId == kLangFrench) {
@@ -198,15 +199,12 @@ void CCalendar::OnLButtonDown(int x, int y) {
 
 LRESULT CCalendar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_PAINT:
-        OnPaint();
-        return 0;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_SHOWWINDOW:
         // The popup opens where the owner placed it.
-        if (wParam && m_bPositioned) MoveWindow(m_popup.left, m_popup.top, RectWidth(m_popup), RectHeight(m_popup), TRUE);
+        if (wParam && m_bPositioned)
+            MoveWindow(m_popup.left, m_popup.top, RectWidth(m_popup), RectHeight(m_popup), TRUE);
         break;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
@@ -219,8 +217,7 @@ LRESULT CCalendar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return CDialog::WindowProc(msg, wParam, lParam);
 }

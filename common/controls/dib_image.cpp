@@ -86,8 +86,7 @@ int CDibImage::IsHeaderInvalid(const BITMAPINFOHEADER& h, size_t blockSize) {
         if (h.biClrUsed >= 256) return 1;
         colours = h.biClrUsed == 0 ? 256 : h.biClrUsed;
         break;
-    default:
-        return 1;
+    default: return 1;
     }
     return blockSize != kInfoHeaderSize + 4 * colours ? 1 : 0;
 }
@@ -97,7 +96,8 @@ BOOL CDibImage::CreatePalette(int count, const RGBQUAD* colours) {
     LOGPALETTE_RECORD palette;
     palette.palVersion = 0x300;
     palette.entries.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) palette.entries[i] = PALETTEENTRY{colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
+    for (int i = 0; i < count; ++i)
+        palette.entries[i] = PALETTEENTRY{colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
     m_palette = std::move(palette);
     return TRUE;
 }
@@ -197,7 +197,8 @@ BOOL CDibImage::CopyRect(const CDibImage& source, int x, int y, int width, int h
     return Adopt(std::move(header), std::move(bits));
 }
 
-int CDibImage::Draw(CDC* dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight, DWORD rop) const {
+int CDibImage::Draw(CDC* dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                    DWORD rop) const {
     if (!dc || !m_bLoaded) return 0;
     // True-colour surfaces: no palette to select; COLORONCOLOR stretching.
     dc->SetStretchBltMode(COLORONCOLOR);
@@ -206,6 +207,6 @@ int CDibImage::Draw(CDC* dc, int x, int y, int width, int height, int srcX, int 
     if (srcHeight == 0) srcHeight = imageHeight - srcY;
     if (width == 0) width = srcWidth;
     if (height == 0) height = srcHeight;
-    return dc->StretchDIBits(x, y, width, height, srcX, imageHeight - srcY - srcHeight, srcWidth, srcHeight, m_bits.data(), GetInfo(),
-                             DIB_RGB_COLORS, rop);
+    return dc->StretchDIBits(x, y, width, height, srcX, imageHeight - srcY - srcHeight, srcWidth, srcHeight,
+                             m_bits.data(), GetInfo(), DIB_RGB_COLORS, rop);
 }

@@ -71,7 +71,9 @@ public:
     int GetHeight() const { return m_bLoaded ? Header()->biHeight : 0; }
     int GetBitCount() const { return m_bLoaded ? Header()->biBitCount : 0; }
     // Header followed by its colour table; null without an image.
-    const ui::BITMAPINFO* GetInfo() const { return m_bLoaded ? reinterpret_cast<const ui::BITMAPINFO*>(m_header.data()) : nullptr; }
+    const ui::BITMAPINFO* GetInfo() const {
+        return m_bLoaded ? reinterpret_cast<const ui::BITMAPINFO*>(m_header.data()) : nullptr;
+    }
     const uint8_t* GetBits() const { return m_bLoaded ? m_bits.data() : nullptr; }
     size_t GetHeaderSize() const { return m_header.size(); }
     size_t GetImageSize() const { return m_bits.size(); }
@@ -79,7 +81,9 @@ public:
     const LOGPALETTE_RECORD* GetPalette() const { return m_palette.palVersion ? &m_palette : nullptr; }
 
 private:
-    const ui::BITMAPINFOHEADER* Header() const { return reinterpret_cast<const ui::BITMAPINFOHEADER*>(m_header.data()); }
+    const ui::BITMAPINFOHEADER* Header() const {
+        return reinterpret_cast<const ui::BITMAPINFOHEADER*>(m_header.data());
+    }
     // Takes over a checked header block and pixel block.
     win::BOOL Adopt(std::vector<uint8_t> header, std::vector<uint8_t> bits);
 

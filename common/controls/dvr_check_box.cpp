@@ -19,8 +19,11 @@ public:
                        const QWidget* widget) const override {
         if (element == PE_IndicatorCheckBox && m_owner && option) {
             const QStyle::State s = option->state;
-            const int check = (s & State_On) ? ui::BST_CHECKED : (s & State_NoChange) ? ui::BST_INDETERMINATE : ui::BST_UNCHECKED;
-            const int state = CheckBoxStateOf(check, (s & State_MouseOver) != 0, (s & State_Sunken) != 0, (s & State_Enabled) != 0);
+            const int check = (s & State_On)         ? ui::BST_CHECKED
+                              : (s & State_NoChange) ? ui::BST_INDETERMINATE
+                                                     : ui::BST_UNCHECKED;
+            const int state =
+                CheckBoxStateOf(check, (s & State_MouseOver) != 0, (s & State_Sunken) != 0, (s & State_Enabled) != 0);
             if (m_owner->OnPaintBox(*painter, option->rect, state)) return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -38,7 +41,10 @@ void DrawGlyph(QPainter& p, int index) {
     const int check = index / 4, mode = index % 4;
     const QRect box(index * kCheckBoxGlyph + 1, 1, 11, 11);
     const QColor frame = mode == 3 ? QColor(160, 160, 160) : mode == 1 ? QColor(40, 110, 200) : QColor(60, 60, 60);
-    const QColor face = mode == 3 ? QColor(228, 228, 228) : mode == 2 ? QColor(200, 220, 245) : mode == 1 ? QColor(235, 244, 255) : Qt::white;
+    const QColor face = mode == 3   ? QColor(228, 228, 228)
+                        : mode == 2 ? QColor(200, 220, 245)
+                        : mode == 1 ? QColor(235, 244, 255)
+                                    : Qt::white;
     const QColor mark = mode == 3 ? QColor(150, 150, 150) : QColor(20, 60, 150);
     p.setPen(frame);
     p.setBrush(face);
@@ -55,7 +61,9 @@ void DrawGlyph(QPainter& p, int index) {
 }  // namespace
 
 int CheckBoxStateOf(int check, bool hot, bool pressed, bool enabled) {
-    const int base = check == ui::BST_CHECKED ? CHECKBOX_CHECKED : check == ui::BST_INDETERMINATE ? CHECKBOX_INDETERMINATE : CHECKBOX_UNCHECKED;
+    const int base = check == ui::BST_CHECKED         ? CHECKBOX_CHECKED
+                     : check == ui::BST_INDETERMINATE ? CHECKBOX_INDETERMINATE
+                                                      : CHECKBOX_UNCHECKED;
     if (!enabled) return base + 3;
     if (pressed) return base + 2;
     return hot ? base + 1 : base;
@@ -77,7 +85,8 @@ CDvrCheckBox::~CDvrCheckBox() {
         if (auto* style = dynamic_cast<StripBoxStyle*>(w->style())) style->Forget();
 }
 
-win::BOOL CDvrCheckBox::Create(const QString& text, win::DWORD style, const ui::RECT& rect, ui::CWnd* parent, win::UINT id) {
+win::BOOL CDvrCheckBox::Create(const QString& text, win::DWORD style, const ui::RECT& rect, ui::CWnd* parent,
+                               win::UINT id) {
     const win::DWORD type = style & ui::BS_TYPEMASK;
     if (type != ui::BS_CHECKBOX && type != ui::BS_AUTOCHECKBOX && type != ui::BS_3STATE && type != ui::BS_AUTO3STATE)
         style = (style & ~ui::BS_TYPEMASK) | ui::BS_AUTOCHECKBOX;

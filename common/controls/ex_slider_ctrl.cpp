@@ -48,7 +48,8 @@ void CExSliderCtrl::SetSelEnd(int value) {
 int CExSliderCtrl::ValueToPixel(int value) const {
     const int span = GetRangeMax() - GetRangeMin();
     if (span <= 0) return m_rcChannel.left;
-    return static_cast<int>(static_cast<double>(value) / span * (m_rcChannel.right - m_rcChannel.left) + m_rcChannel.left);
+    return static_cast<int>(static_cast<double>(value) / span * (m_rcChannel.right - m_rcChannel.left) +
+                            m_rcChannel.left);
 }
 
 int CExSliderCtrl::PixelToValue(int x) const {
@@ -56,7 +57,8 @@ int CExSliderCtrl::PixelToValue(int x) const {
     if (x > m_rcChannel.right) return GetRangeMax();
     const int width = m_rcChannel.right - m_rcChannel.left;
     if (width <= 0) return GetRangeMin();
-    return static_cast<int>(static_cast<double>(x - m_rcChannel.left) / width * (GetRangeMax() - GetRangeMin()) + GetRangeMin());
+    return static_cast<int>(static_cast<double>(x - m_rcChannel.left) / width * (GetRangeMax() - GetRangeMin()) +
+                            GetRangeMin());
 }
 
 void CExSliderCtrl::Layout() {
@@ -65,7 +67,8 @@ void CExSliderCtrl::Layout() {
     m_rcChannel = RECT{c.left + 7, c.bottom - kChannelHeight - 3, c.right - 8, c.bottom - 3};
     const auto marker = [this](int value) {
         const int x = ValueToPixel(value);
-        return RECT{x - kMarkerWidth / 2, m_rcChannel.top - 9, x - kMarkerWidth / 2 + kMarkerWidth, m_rcChannel.top - 2};
+        return RECT{x - kMarkerWidth / 2, m_rcChannel.top - 9, x - kMarkerWidth / 2 + kMarkerWidth,
+                    m_rcChannel.top - 2};
     };
     m_rcStart = marker(m_nSelStart);
     m_rcEnd = marker(m_nSelEnd);
@@ -75,7 +78,8 @@ void CExSliderCtrl::Paint(QPainter& g) {
     Layout();
     const QColor track(230, 230, 230);
     // The area under the channel and the channel.
-    const QRectF under(m_rcClient.left, m_rcChannel.top, m_rcClient.right - m_rcClient.left, m_rcClient.bottom - m_rcChannel.top);
+    const QRectF under(m_rcClient.left, m_rcChannel.top, m_rcClient.right - m_rcClient.left,
+                       m_rcClient.bottom - m_rcChannel.top);
     g.fillRect(under, track);
     g.setPen(QPen(track, 1));
     g.setBrush(track);
@@ -153,9 +157,7 @@ LRESULT CExSliderCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_LBUTTONUP:
-    case WM_KILLFOCUS:
-        EndDrags();
-        return 0;
+    case WM_KILLFOCUS: EndDrags(); return 0;
     case WM_KEYDOWN: {
         if (!m_bRangeSet) return 0;
         if (wParam == VK_LEFT || wParam == VK_UP) {
@@ -168,11 +170,8 @@ LRESULT CExSliderCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         Changed();
         return 0;
     }
-    case WM_SIZE:
-        Layout();
-        break;
-    default:
-        break;
+    case WM_SIZE: Layout(); break;
+    default: break;
     }
     return CSliderCtrl::WindowProc(msg, wParam, lParam);
 }
@@ -202,14 +201,9 @@ bool CExSliderCtrl::OnWidgetEvent(QWidget* widget, QEvent* event) {
         }
         return true;
     }
-    case QEvent::FocusOut:
-        SendMessage(WM_KILLFOCUS);
-        break;
-    case QEvent::Resize:
-        Layout();
-        break;
-    default:
-        break;
+    case QEvent::FocusOut: SendMessage(WM_KILLFOCUS); break;
+    case QEvent::Resize: Layout(); break;
+    default: break;
     }
     return CSliderCtrl::OnWidgetEvent(widget, event);
 }

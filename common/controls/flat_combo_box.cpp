@@ -28,7 +28,8 @@ void CExtFComboBox::SetBkColor(COLORREF color) {
 
 CBrush* CExtFComboBox::CtlColor(CDC* dc, UINT kind) {
     if (kind != CTLCOLOR_MSGBOX && kind != CTLCOLOR_EDIT && kind != CTLCOLOR_STATIC) return nullptr;
-    const COLORREF text = CControlColours::Or(m_colours.text, g_PaintManager.GetColor(IsWindowEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT, this));
+    const COLORREF text = CControlColours::Or(
+        m_colours.text, g_PaintManager.GetColor(IsWindowEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT, this));
     // White whether enabled or not.
     const COLORREF white = RGB(255, 255, 255);
     if (dc) {
@@ -62,7 +63,8 @@ void CExtFComboBox::OnPaintComboFrame(bool dropped, bool hover, CDC* dc) {
     bool hot = enabled && (hover || IsHot());
     if (pressed) hot = false;
     const int strip = GetSystemMetrics(SM_CXHTHUMB) + 2;
-    const COLORREF face = CControlColours::Or(m_colours.back, g_PaintManager.GetColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE, this));
+    const COLORREF face =
+        CControlColours::Or(m_colours.back, g_PaintManager.GetColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE, this));
     dc->FillSolidRect(RECT{client.right - strip, client.top, client.right, client.bottom}, face);
     g_PaintManager.PaintComboFrame(*dc, client, strip, hot, pressed, enabled);
     if (!hot && !pressed) g_PaintManager.PaintResizableBarChildNcAreaRect(*dc, client);
@@ -131,11 +133,8 @@ bool CExtFComboBox::OnWidgetEvent(QWidget* widget, QEvent* event) {
             c->update();
             break;
         case QEvent::FocusIn:
-        case QEvent::FocusOut:
-            c->update();
-            break;
-        default:
-            break;
+        case QEvent::FocusOut: c->update(); break;
+        default: break;
         }
     }
     return CComboBox::OnWidgetEvent(widget, event);

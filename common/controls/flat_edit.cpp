@@ -21,8 +21,9 @@ void CExtFlatEdit::SetBkColor(COLORREF color) {
 CBrush* CExtFlatEdit::CtlColor(CDC* dc, UINT kind) {
     if (kind != CTLCOLOR_MSGBOX && kind != CTLCOLOR_EDIT && kind != CTLCOLOR_STATIC) return nullptr;
     const COLORREF text = CControlColours::Or(m_colours.text, g_PaintManager.GetColor(COLOR_WINDOWTEXT, this));
-    const COLORREF back =
-        CControlColours::Or(m_colours.back, g_PaintManager.GetColor(IsReadOnly() || !IsWindowEnabled() ? COLOR_BTNFACE : COLOR_WINDOW, this));
+    const COLORREF back = CControlColours::Or(
+        m_colours.back,
+        g_PaintManager.GetColor(IsReadOnly() || !IsWindowEnabled() ? COLOR_BTNFACE : COLOR_WINDOW, this));
     if (dc) {
         dc->SetTextColor(text);
         dc->SetBkColor(back);
@@ -42,7 +43,8 @@ void CExtFlatEdit::OnNcPaint(CDC& dc) {
     }
     const int f = kFrameWidth;
     if (vScroll && hScroll)
-        dc.FillSolidRect(window.right - f - vScroll, window.bottom - f - hScroll, vScroll, hScroll, g_PaintManager.GetColor(COLOR_WINDOW, this));
+        dc.FillSolidRect(window.right - f - vScroll, window.bottom - f - hScroll, vScroll, hScroll,
+                         g_PaintManager.GetColor(COLOR_WINDOW, this));
     // The strip keeps its colour when the edit is disabled: only read-only
     // turns it to the dialog face.
     const COLORREF strip = g_PaintManager.GetColor(IsReadOnly() ? COLOR_BTNFACE : COLOR_WINDOW, this);

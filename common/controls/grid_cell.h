@@ -47,7 +47,9 @@ public:
     void TextColorSet(int state, win::COLORREF color) {
         if (state == GRID_CELL_STATE_NORMAL) m_textColor = color;
     }
-    win::COLORREF TextColorGet(int state) const { return state == GRID_CELL_STATE_NORMAL ? m_textColor : GRID_CELL_NO_COLOR; }
+    win::COLORREF TextColorGet(int state) const {
+        return state == GRID_CELL_STATE_NORMAL ? m_textColor : GRID_CELL_NO_COLOR;
+    }
     // Font by character height in pixels (0: the grid's) and weight.
     void FontHeightSet(int height) { m_fontHeight = height; }
     int FontHeightGet() const { return m_fontHeight; }

@@ -48,7 +48,9 @@ int CDvrGridCellComboBox::AddString(const QString& text) {
     return GetCount() - 1;
 }
 
-QString CDvrGridCellComboBox::GetEntry(int index) const { return index >= 0 && index < GetCount() ? m_entries[index] : QString(); }
+QString CDvrGridCellComboBox::GetEntry(int index) const {
+    return index >= 0 && index < GetCount() ? m_entries[index] : QString();
+}
 
 bool CDvrGridCellComboBox::SetCurSel(int index) {
     if (index != GRID_COMBO_NONE && (index < 0 || index >= GetCount())) return false;
@@ -165,11 +167,13 @@ void CExtGridList::ResetComboCell(const QString* items, int column, int row, int
     ResetComboCellWithData(items, nullptr, column, row, count, sel);
 }
 
-void CExtGridList::SetComboCellWithData(const QString* items, const uint32_t* data, int column, int row, int count, int sel) {
+void CExtGridList::SetComboCellWithData(const QString* items, const uint32_t* data, int column, int row, int count,
+                                        int sel) {
     FillComboCell(items, data, column, row, count, sel, false, false);
 }
 
-void CExtGridList::ResetComboCellWithData(const QString* items, const uint32_t* data, int column, int row, int count, int sel) {
+void CExtGridList::ResetComboCellWithData(const QString* items, const uint32_t* data, int column, int row, int count,
+                                          int sel) {
     if (CDvrGridCellComboBox* cell = ComboCellGet(column, row, true)) {
         const bool newFont = cell->FontHeightGet() != m_nCellFontHeight;
         cell->FontHeightSet(m_nCellFontHeight);

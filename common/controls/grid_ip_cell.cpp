@@ -62,7 +62,8 @@ bool CExtGridCellIPAddress::InplaceEditorApply(QWidget* editor) {
 
 // The grid list's operations on address cells.
 
-void CExtGridList::SetIPAddressCell(int column, int row, const CExtGridCellIPAddress::Octets& address, win::BOOL readOnly) {
+void CExtGridList::SetIPAddressCell(int column, int row, const CExtGridCellIPAddress::Octets& address,
+                                    win::BOOL readOnly) {
     auto* cell = dynamic_cast<CExtGridCellIPAddress*>(
         GridCellGet(column, row, [] { return std::make_unique<CExtGridCellIPAddress>(); }));
     if (!cell) return;

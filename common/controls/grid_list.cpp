@@ -20,7 +20,8 @@ class GridListItem : public QTableWidgetItem {
 public:
     // Every cell may be edited as far as the view is concerned; the delegate
     // asks the cell whether it takes input now.
-    explicit GridListItem(std::unique_ptr<CExtGridCell> cell) : QTableWidgetItem(QTableWidgetItem::UserType), m_cell(std::move(cell)) {
+    explicit GridListItem(std::unique_ptr<CExtGridCell> cell)
+        : QTableWidgetItem(QTableWidgetItem::UserType), m_cell(std::move(cell)) {
         setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
     }
     CExtGridCell* Cell() const { return m_cell.get(); }
@@ -68,7 +69,8 @@ public:
         if (!m_grid->WrapsColumn(index.column())) option->features &= ~QStyleOptionViewItem::WrapText;
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         CExtGridCell* cell = CellAt(index);
         if (!cell || !cell->IsInputAllowed()) return nullptr;
         if (QWidget* own = cell->CreateInplaceEditor(parent)) {
@@ -115,7 +117,8 @@ BOOL CExtGridList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) 
     t->horizontalHeader()->setHighlightSections(false);
     t->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     t->setItemDelegate(new GridListDelegate(this, t));
-    t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                       QAbstractItemView::EditKeyPressed);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (!CreateOn(t, QString(), style | WS_CHILD, rect, parent, id)) return FALSE;
@@ -220,7 +223,8 @@ void CExtGridList::FitRowHeights() {
 void CExtGridList::FitColumn(int column, const QString& text, bool heading) {
     QTableWidget* t = GetTable();
     // A column made without width is kept hidden.
-    if (!m_bFitColumns || !t || column < 0 || column >= t->columnCount() || text.isEmpty() || t->columnWidth(column) == 0)
+    if (!m_bFitColumns || !t || column < 0 || column >= t->columnCount() || text.isEmpty() ||
+        t->columnWidth(column) == 0)
         return;
     const int need = TextNeed(QFontMetrics(CellFont(heading)), text, !heading && WrapsColumn(column)) + kCellMargins;
     if (m_columnNeeds.size() < size_t(t->columnCount())) m_columnNeeds.resize(size_t(t->columnCount()), 0);
@@ -301,7 +305,8 @@ int CExtGridList::ClientWidth(int rows) const {
     if (!table) return 0;
     const QRect inside = table->contentsRect();
     const QHeaderView* header = table->horizontalHeader();
-    const int headerHeight = header->maximumHeight() < QWIDGETSIZE_MAX ? header->maximumHeight() : header->sizeHint().height();
+    const int headerHeight =
+        header->maximumHeight() < QWIDGETSIZE_MAX ? header->maximumHeight() : header->sizeHint().height();
     if (rows > 0 && headerHeight + rows * m_nRowHeight > inside.height())
         return inside.width() - table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
     return inside.width();

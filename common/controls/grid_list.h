@@ -147,7 +147,8 @@ public:
     // IPv4-address cells (CExtGridCellIPAddress): Set... makes a missing
     // cell and shows `address` (`readOnly`: no input); Get... reads the
     // cell's address without making one (nothing when no address cell is there).
-    void SetIPAddressCell(int column, int row, const CExtGridCellIPAddress::Octets& address, win::BOOL readOnly = FALSE);
+    void SetIPAddressCell(int column, int row, const CExtGridCellIPAddress::Octets& address,
+                          win::BOOL readOnly = FALSE);
     std::optional<CExtGridCellIPAddress::Octets> GetIPAddressCell(int column, int row);
 
     // Replaceable: the in-place input of a cell is complete and stored.
@@ -164,8 +165,8 @@ private:
     friend class GridListDelegate;
     void PostToOwner(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
     CDvrGridCellComboBox* ComboCellGet(int column, int row, bool make);
-    void FillComboCell(const QString* items, const uint32_t* data, int column, int row, int count, int sel, bool readOnly,
-                       bool variant);
+    void FillComboCell(const QString* items, const uint32_t* data, int column, int row, int count, int sel,
+                       bool readOnly, bool variant);
     bool Inside(int column, int row) const;
     void CellInputDone(QTableWidgetItem* item);
 

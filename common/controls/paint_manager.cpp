@@ -8,7 +8,8 @@ win::COLORREF CExtPaintManager::GetColor(int index, const CWnd*, int) const {
     return GetSysColor(index == CLR_PM_FACE ? COLOR_BTNFACE : index);
 }
 
-void CExtPaintManager::PaintComboFrame(CDC& dc, const RECT& client, int buttonWidth, bool hot, bool pressed, bool enabled) const {
+void CExtPaintManager::PaintComboFrame(CDC& dc, const RECT& client, int buttonWidth, bool hot, bool pressed,
+                                       bool enabled) const {
     if (!enabled) hot = pressed = false;
     const COLORREF line = GetColor(hot || pressed ? COLOR_HIGHLIGHT : COLOR_3DSHADOW);
     dc.Draw3dRect(client, line, line);

@@ -19,7 +19,8 @@ public:
     win::COLORREF GetColor(int index, const ui::CWnd* control = nullptr, int reserved = 0) const;
     // The frame of a combo box over `client`, with the drop arrow in the
     // button strip of `buttonWidth` pixels at the right.
-    void PaintComboFrame(ui::CDC& dc, const ui::RECT& client, int buttonWidth, bool hot, bool pressed, bool enabled) const;
+    void PaintComboFrame(ui::CDC& dc, const ui::RECT& client, int buttonWidth, bool hot, bool pressed,
+                         bool enabled) const;
     // The flat frame of a child control over `rect`.
     void PaintResizableBarChildNcAreaRect(ui::CDC& dc, const ui::RECT& rect) const;
 };

@@ -108,7 +108,8 @@ void CSkinButton::OnLButtonDown(POINT) {
 void CSkinButton::OnLButtonUp(POINT point) {
     RECT client;
     GetClientRect(&client);
-    const bool inside = point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom;
+    const bool inside =
+        point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom;
     if (inside && m_bSkinned) {
         if (m_nCheckStyle == SKIN_STYLE_CHECK) {
             m_bChecked = !m_bChecked;
@@ -150,12 +151,8 @@ LRESULT CSkinButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         Invalidate();
         StopRepeat();
         return 0;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        break;
-    case WM_LBUTTONUP:
-        OnLButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        break;
+    case WM_LBUTTONDOWN: OnLButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+    case WM_LBUTTONUP: OnLButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
     case WM_TIMER:
         if (wParam == kRepeatTimer && m_bRepeating) {
             if (m_bFirstRepeat) {
@@ -163,7 +160,8 @@ LRESULT CSkinButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 SetTimer(kRepeatTimer, kRepeatMs);
             }
             if (CWnd* parent = GetParent())
-                parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), BN_CLICKED), static_cast<LPARAM>(m_hWnd));
+                parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), BN_CLICKED),
+                                    static_cast<LPARAM>(m_hWnd));
             return 0;
         }
         break;
@@ -173,8 +171,7 @@ LRESULT CSkinButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         if (m_bSkinned) return TRUE;
         break;
-    default:
-        break;
+    default: break;
     }
     return CButton::WindowProc(msg, wParam, lParam);
 }

@@ -25,9 +25,9 @@ enum SKIN_STATE : int {
 // Behaviours chosen with SetCheckStyle.
 enum SKIN_CHECK_STYLE : int {
     SKIN_STYLE_PUSH = 0,
-    SKIN_STYLE_CHECK = 1,        // each click toggles the checked state
-    SKIN_STYLE_RADIO = 2,        // a click checks it and clears its group
-    SKIN_STYLE_AUTOREPEAT = 3,   // held down: a click after 1000 ms, then every 200 ms
+    SKIN_STYLE_CHECK = 1,       // each click toggles the checked state
+    SKIN_STYLE_RADIO = 2,       // a click checks it and clears its group
+    SKIN_STYLE_AUTOREPEAT = 3,  // held down: a click after 1000 ms, then every 200 ms
 };
 
 // Where the state images lie in a strip: image k is the width x height cell

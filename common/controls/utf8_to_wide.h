@@ -3,7 +3,6 @@
 // character buffers (on-screen display, site tree, printing, still export).
 // Qt-free: code without widgets links it through zr_utf8.
 
-
 // Converts the NUL-terminated `text` into `buffer` of `bufferLength`
 // characters (terminator included). Returns the buffer, or null when either
 // pointer is null or the text does not fit / cannot be converted; the buffer

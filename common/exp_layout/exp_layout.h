@@ -53,7 +53,7 @@ struct tagEXP_EXT_INFO {
     char szSecondText[12];                 // second overlay text, 8-bit
     uint32_t dwFirstIpChannel;             // channels at or above it are IP cameras
     uint8_t reserved1[8];
-    uint32_t dwPasswordFlag;                // version 5: 1 when protected; always little-endian
+    uint32_t dwPasswordFlag;                 // version 5: 1 when protected; always little-endian
     uint8_t passwordDigest[kExpDigestSize];  // version 5: MD5 of the export password
     uint8_t reserved2[32];
     uint8_t headDigest[kExpDigestSize];  // versions 4 and 5: MD5 of file bytes 0-911
@@ -126,11 +126,11 @@ constexpr uint8_t EXP_FRAME_KEY = 0;  // frame kind of a key frame; 1 and 2 are 
 
 // Record header; 48-byte headers end before szCodec.
 struct tagEXP_RECORD {
-    uint32_t dwTime;         // seconds since 1970 (UTC)
-    uint32_t dwMicros;       // seconds-and-microseconds models: microseconds of the time pair
-    uint8_t byType;          // EXP_RECORD_VIDEO, EXP_RECORD_AUDIO, else skipped
-    uint8_t byStandard;      // 0 NTSC-type, 1 PAL-type
-    uint8_t byFrameKind;     // EXP_FRAME_KEY, others not
+    uint32_t dwTime;      // seconds since 1970 (UTC)
+    uint32_t dwMicros;    // seconds-and-microseconds models: microseconds of the time pair
+    uint8_t byType;       // EXP_RECORD_VIDEO, EXP_RECORD_AUDIO, else skipped
+    uint8_t byStandard;   // 0 NTSC-type, 1 PAL-type
+    uint8_t byFrameKind;  // EXP_FRAME_KEY, others not
     uint8_t reserved1;
     uint32_t dwChannel;      // camera channel, 0-based
     uint32_t dwMode;         // recording mode 1-8
@@ -163,10 +163,10 @@ constexpr size_t kExpCheckWordSize = 2;  // CRC-16/ARC
 
 // The header's eleven 32-bit fields, stored in the file's byte order.
 inline constexpr size_t kExpRecordWords[] = {
-    offsetof(tagEXP_RECORD, dwTime),    offsetof(tagEXP_RECORD, dwMicros),   offsetof(tagEXP_RECORD, dwChannel),
-    offsetof(tagEXP_RECORD, dwMode),    offsetof(tagEXP_RECORD, dwCounter),  offsetof(tagEXP_RECORD, dwCounter2),
-    offsetof(tagEXP_RECORD, dwLength),  offsetof(tagEXP_RECORD, dwCodedLength), offsetof(tagEXP_RECORD, dwWidth),
-    offsetof(tagEXP_RECORD, dwHeight),  offsetof(tagEXP_RECORD, reserved2),
+    offsetof(tagEXP_RECORD, dwTime),   offsetof(tagEXP_RECORD, dwMicros),      offsetof(tagEXP_RECORD, dwChannel),
+    offsetof(tagEXP_RECORD, dwMode),   offsetof(tagEXP_RECORD, dwCounter),     offsetof(tagEXP_RECORD, dwCounter2),
+    offsetof(tagEXP_RECORD, dwLength), offsetof(tagEXP_RECORD, dwCodedLength), offsetof(tagEXP_RECORD, dwWidth),
+    offsetof(tagEXP_RECORD, dwHeight), offsetof(tagEXP_RECORD, reserved2),
 };
 
 // ---- The numbers files already carry --------------------------------------

@@ -39,12 +39,12 @@ int Base64Value(char c) {
 
 size_t DecodedRecordSize(uint16_t type) {
     switch (type) {
-        case kRecordKeyFrameV4: return 164;
-        case kRecordFrameV4: return 88;
-        case kRecordKeyFrameOld: return 104;
-        case kRecordFrameOld: return 16;
-        case kRecordWrapper: return kWrapperBytes;
-        default: return 0;
+    case kRecordKeyFrameV4: return 164;
+    case kRecordFrameV4: return 88;
+    case kRecordKeyFrameOld: return 104;
+    case kRecordFrameOld: return 16;
+    case kRecordWrapper: return kWrapperBytes;
+    default: return 0;
     }
 }
 
@@ -53,37 +53,37 @@ bool IsBase64Record(uint16_t type) { return DecodedRecordSize(type) != 0; }
 size_t WriteBlockHead(Container container, uint16_t type, size_t payloadLength, uint8_t* out) {
     size_t n = 0;
     switch (container) {
-        case Container::H264:
-            // A NAL unit of type 22 (reserved, skipped by decoders), payload
-            // type 5, one size byte that counts head and payload.
-            if (kBlockHeadSize + payloadLength > 0xFF) return 0;
-            out[0] = 0;
-            out[1] = 0;
-            out[2] = 1;
-            out[3] = 0x16;
-            out[4] = 0x05;
-            out[5] = uint8_t(kBlockHeadSize + payloadLength);
-            n = kH264PrefixSize;
-            break;
-        case Container::Mpeg4:
-            if (payloadLength > 0xFFFF) return 0;
-            out[0] = 0;
-            out[1] = 0;
-            out[2] = 1;
-            out[3] = 0xB2;  // user data start code
-            n = kMpeg4PrefixSize;
-            break;
-        case Container::Jpeg:
-            // A comment segment right after a start-of-image marker; the
-            // segment length counts itself (2), the head and the payload.
-            if (2 + kBlockHeadSize + payloadLength > 0xFFFF) return 0;
-            out[0] = 0xFF;
-            out[1] = 0xD8;
-            out[2] = 0xFF;
-            out[3] = 0xFE;
-            win::StoreBE16(out + 4, uint16_t(2 + kBlockHeadSize + payloadLength));
-            n = kJpegPrefixSize;
-            break;
+    case Container::H264:
+        // A NAL unit of type 22 (reserved, skipped by decoders), payload
+        // type 5, one size byte that counts head and payload.
+        if (kBlockHeadSize + payloadLength > 0xFF) return 0;
+        out[0] = 0;
+        out[1] = 0;
+        out[2] = 1;
+        out[3] = 0x16;
+        out[4] = 0x05;
+        out[5] = uint8_t(kBlockHeadSize + payloadLength);
+        n = kH264PrefixSize;
+        break;
+    case Container::Mpeg4:
+        if (payloadLength > 0xFFFF) return 0;
+        out[0] = 0;
+        out[1] = 0;
+        out[2] = 1;
+        out[3] = 0xB2;  // user data start code
+        n = kMpeg4PrefixSize;
+        break;
+    case Container::Jpeg:
+        // A comment segment right after a start-of-image marker; the
+        // segment length counts itself (2), the head and the payload.
+        if (2 + kBlockHeadSize + payloadLength > 0xFFFF) return 0;
+        out[0] = 0xFF;
+        out[1] = 0xD8;
+        out[2] = 0xFF;
+        out[3] = 0xFE;
+        win::StoreBE16(out + 4, uint16_t(2 + kBlockHeadSize + payloadLength));
+        n = kJpegPrefixSize;
+        break;
     }
     std::memcpy(out + n, kFrameMetadataOriginTag, kOriginTagSize);
     win::StoreLE16(out + n + 12, type);

@@ -17,19 +17,19 @@ namespace frame_metadata {
 // zero. Fixed for good: files already written carry it.
 constexpr size_t kOriginTagSize = 12;
 inline constexpr char kFrameMetadataOriginTag[kOriginTagSize] = {'Z', 'R', '-', 'M', 'E', 'T',
-                                                                  'A', 'D', 'A', 'T', 'A', '\0'};
+                                                                 'A', 'D', 'A', 'T', 'A', '\0'};
 
 constexpr size_t kBlockHeadSize = 16;  // tag, u16 type, u16 payload length
 
 // Record types. The first four are Base64 payloads of the decoded sizes
 // below; the last three are raw payloads.
-constexpr uint16_t kRecordKeyFrameV4 = 0xEFFD;     // 164 bytes
-constexpr uint16_t kRecordFrameV4 = 0xEFFC;        // 88 bytes
-constexpr uint16_t kRecordKeyFrameOld = 0xEFFF;    // 104 bytes
-constexpr uint16_t kRecordFrameOld = 0xEFFE;       // 16 bytes
-constexpr uint16_t kRecordTime = 0xFFFF;           // 4 bytes
-constexpr uint16_t kRecordTimeAlt = 0xDFFE;        // 4 bytes
-constexpr uint16_t kRecordTimeTitle = 0xDFFF;      // 72 bytes
+constexpr uint16_t kRecordKeyFrameV4 = 0xEFFD;   // 164 bytes
+constexpr uint16_t kRecordFrameV4 = 0xEFFC;      // 88 bytes
+constexpr uint16_t kRecordKeyFrameOld = 0xEFFF;  // 104 bytes
+constexpr uint16_t kRecordFrameOld = 0xEFFE;     // 16 bytes
+constexpr uint16_t kRecordTime = 0xFFFF;         // 4 bytes
+constexpr uint16_t kRecordTimeAlt = 0xDFFE;      // 4 bytes
+constexpr uint16_t kRecordTimeTitle = 0xDFFF;    // 72 bytes
 // The 8-byte frame wrapper of the recorders that wrap their H.264 pictures,
 // in a block of its own right behind the record's block of a standard-code
 // sample, where the record needs it to rebuild the frame as the recorder

@@ -19,14 +19,14 @@ int32_t FindNal(const uint8_t* data, int32_t size, Accept accept) {
 // Default scaling lists of the standard, in zig-zag order.
 constexpr uint8_t kDefault4x4Intra[16] = {6, 13, 13, 20, 20, 20, 28, 28, 28, 28, 32, 32, 32, 37, 37, 42};
 constexpr uint8_t kDefault4x4Inter[16] = {10, 14, 14, 20, 20, 20, 24, 24, 24, 24, 27, 27, 27, 30, 30, 34};
-constexpr uint8_t kDefault8x8Intra[64] = {
-    6,  10, 10, 13, 11, 13, 16, 16, 16, 16, 18, 18, 18, 18, 18, 23, 23, 23, 23, 23, 23, 25,
-    25, 25, 25, 25, 25, 25, 27, 27, 27, 27, 27, 27, 27, 27, 29, 29, 29, 29, 29, 29, 29, 31,
-    31, 31, 31, 31, 31, 33, 33, 33, 33, 33, 36, 36, 36, 36, 38, 38, 38, 40, 40, 42};
-constexpr uint8_t kDefault8x8Inter[64] = {
-    9,  13, 13, 15, 13, 15, 17, 17, 17, 17, 19, 19, 19, 19, 19, 21, 21, 21, 21, 21, 21, 22,
-    22, 22, 22, 22, 22, 22, 24, 24, 24, 24, 24, 24, 24, 24, 25, 25, 25, 25, 25, 25, 25, 27,
-    27, 27, 27, 27, 27, 28, 28, 28, 28, 28, 30, 30, 30, 30, 32, 32, 32, 33, 33, 35};
+constexpr uint8_t kDefault8x8Intra[64] = {6,  10, 10, 13, 11, 13, 16, 16, 16, 16, 18, 18, 18, 18, 18, 23,
+                                          23, 23, 23, 23, 23, 25, 25, 25, 25, 25, 25, 25, 27, 27, 27, 27,
+                                          27, 27, 27, 27, 29, 29, 29, 29, 29, 29, 29, 31, 31, 31, 31, 31,
+                                          31, 33, 33, 33, 33, 33, 36, 36, 36, 36, 38, 38, 38, 40, 40, 42};
+constexpr uint8_t kDefault8x8Inter[64] = {9,  13, 13, 15, 13, 15, 17, 17, 17, 17, 19, 19, 19, 19, 19, 21,
+                                          21, 21, 21, 21, 21, 22, 22, 22, 22, 22, 22, 22, 24, 24, 24, 24,
+                                          24, 24, 24, 24, 25, 25, 25, 25, 25, 25, 25, 27, 27, 27, 27, 27,
+                                          27, 28, 28, 28, 28, 28, 30, 30, 30, 30, 32, 32, 32, 33, 33, 35};
 
 // scaling_list(): true when the list is present and says "use the default".
 bool ReadScalingList(CBitReader& bits, uint8_t* list, int size) {
@@ -152,7 +152,7 @@ int32_t ParseH264Sps(H264_SPS_INFO* sps, const uint8_t* data, int32_t size) {
         const uint32_t chroma = bits.GetUE();
         if (chroma > 3) return -1;
         sps->chroma_format_idc = int32_t(chroma);
-        if (chroma == 3) bits.SkipBits(1);  // separate_colour_plane_flag
+        if (chroma == 3) bits.SkipBits(1);                    // separate_colour_plane_flag
         if (bits.GetUE() > 6 || bits.GetUE() > 6) return -1;  // bit depths
         sps->qpprime_y_zero_transform_bypass_flag = int32_t(bits.GetBits(1));
         sps->seq_scaling_matrix_present_flag = int32_t(bits.GetBits(1));
@@ -206,8 +206,8 @@ int32_t ParseH264Sps(H264_SPS_INFO* sps, const uint8_t* data, int32_t size) {
 
 bool H264SpsPictureSize(const H264_SPS_INFO& sps, int32_t* width, int32_t* height) {
     const int64_t cropUnitY = sps.frame_mbs_only_flag ? 2 : 4;
-    const int64_t w = 16 * int64_t(sps.pic_width_in_mbs) -
-                      2 * (int64_t(sps.frame_crop_left_offset) + sps.frame_crop_right_offset);
+    const int64_t w =
+        16 * int64_t(sps.pic_width_in_mbs) - 2 * (int64_t(sps.frame_crop_left_offset) + sps.frame_crop_right_offset);
     const int64_t h = 16 * (2 - int64_t(sps.frame_mbs_only_flag ? 1 : 0)) * sps.pic_height_in_map_units -
                       cropUnitY * (int64_t(sps.frame_crop_top_offset) + sps.frame_crop_bottom_offset);
     if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;

@@ -23,7 +23,7 @@ struct QuantTable {
     uint16_t values[64];       // natural order
     uint32_t reciprocals[64];  // natural order
     int32_t shift;
-    int32_t dcOffset;          // 1024 / the DC quantiser: the level shift in DC units
+    int32_t dcOffset;  // 1024 / the DC quantiser: the level shift in DC units
 };
 
 // Code length in the high 16 bits, code bits in the low 16; 0: no code.
@@ -33,7 +33,7 @@ struct HuffmanCodes {
 };
 
 struct JpegEncContext {
-    QuantTable quant[2];    // 0 luminance, 1 chrominance
+    QuantTable quant[2];  // 0 luminance, 1 chrominance
     HuffmanCodes codes[2];
     int32_t quality;
     char comment[kJpegEncMaxComment + 1];

@@ -11,21 +11,21 @@
 
 // Information record of a still.
 struct tagJpegInfo {
-    uint32_t dwTime;           // picture time, seconds since 1970 (UTC)
-    uint8_t byVideoStandard;   // 0 NTSC-type, 1 PAL-type
-    uint8_t byTimeZone;        // 1 in the stills the main program writes
-    uint8_t byFlags;           // bit 0: the time shown is the recorder's
+    uint32_t dwTime;          // picture time, seconds since 1970 (UTC)
+    uint8_t byVideoStandard;  // 0 NTSC-type, 1 PAL-type
+    uint8_t byTimeZone;       // 1 in the stills the main program writes
+    uint8_t byFlags;          // bit 0: the time shown is the recorder's
     uint8_t byStandardHidden;
     uint32_t dwChannel;
     uint32_t dwMode;
-    uint8_t zone[28];          // "IPCH" + u32 IP-camera number, or tagTimeZoneWords
+    uint8_t zone[28];  // "IPCH" + u32 IP-camera number, or tagTimeZoneWords
 };
 static_assert(sizeof(tagJpegInfo) == 44);
 
 struct tagJpegTrailer {
-    char mark[2];              // "XX"
+    char mark[2];  // "XX"
     uint8_t digest[16];
-    uint8_t info[44];          // tagJpegInfo as stored
+    uint8_t info[44];  // tagJpegInfo as stored
 };
 static_assert(sizeof(tagJpegTrailer) == 62);
 

@@ -44,9 +44,7 @@ int GetUserDefaultLangID() {
     return 1033;
 }
 
-int EffectiveLangId(int configuredLangId) {
-    return configuredLangId != 0 ? configuredLangId : GetUserDefaultLangID();
-}
+int EffectiveLangId(int configuredLangId) { return configuredLangId != 0 ? configuredLangId : GetUserDefaultLangID(); }
 
 std::u16string LanguageFileFor(int langId) {
     std::u16string out;

@@ -44,7 +44,7 @@ std::string FolderOf(const std::string& path) {
 // its unchanged look proves nothing yet.
 bool HasSettled(const struct stat& folder) {
     constexpr int64_t kSettleNs = 2'000'000'000;
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
     const int64_t changedNs = static_cast<int64_t>(folder.st_mtim.tv_sec) * 1000000000 + folder.st_mtim.tv_nsec;
@@ -101,7 +101,7 @@ void LanguageFile::CachedFile::WatchAbsence() {
 }
 
 std::optional<std::u16string> LanguageFile::CachedFile::Get(std::u16string_view file, win::ProfileEncoding plain,
-                                                           std::u16string_view section, std::u16string_view key) {
+                                                            std::u16string_view section, std::u16string_view key) {
     struct stat st {};
     if (!Locate(file, st)) {
         m_loaded = false;

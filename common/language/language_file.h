@@ -26,8 +26,7 @@ public:
     // the English file beside it, nor the built-in English texts hold the
     // key. A key present with an empty value gives the empty text.
     std::u16string Read(std::u16string_view file, std::u16string_view section, std::u16string_view key,
-                        std::u16string_view defaultText,
-                        win::ProfileEncoding plain = win::ProfileEncoding::Utf8);
+                        std::u16string_view defaultText, win::ProfileEncoding plain = win::ProfileEncoding::Utf8);
 
     // The English file beside `file` ("English.ini" in its folder); empty
     // when `file` is that file already.

@@ -12,7 +12,7 @@ inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-#define MD5_STEP(f, a, b, c, d, x, s, ac) \
+#define MD5_STEP(f, a, b, c, d, x, s, ac)                      \
     (a) += f((b), (c), (d)) + (x) + static_cast<uint32_t>(ac); \
     (a) = Rotl((a), (s)) + (b)
 
@@ -120,8 +120,8 @@ void CMD5::Update(MD5_CTX& ctx, const void* data, size_t count) {
     size_t index = (ctx.count[0] >> 3) & 0x3F;
 
     // The bit length is kept modulo 2^64, as RFC 1321 defines.
-    const uint64_t bits = (static_cast<uint64_t>(ctx.count[1]) << 32 | ctx.count[0]) +
-                          (static_cast<uint64_t>(count) << 3);
+    const uint64_t bits =
+        (static_cast<uint64_t>(ctx.count[1]) << 32 | ctx.count[0]) + (static_cast<uint64_t>(count) << 3);
     ctx.count[0] = static_cast<uint32_t>(bits);
     ctx.count[1] = static_cast<uint32_t>(bits >> 32);
 

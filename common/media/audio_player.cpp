@@ -76,9 +76,7 @@ void CAudioPlayer::ResetOutput(int sampleRate, int bits, int force) {
     Settle();
 }
 
-int CAudioPlayer::JoinPcmBlocks(uint8_t* out, const uint8_t* in, int length) {
-    return m_joiner.Join(out, in, length);
-}
+int CAudioPlayer::JoinPcmBlocks(uint8_t* out, const uint8_t* in, int length) { return m_joiner.Join(out, in, length); }
 
 // Decodes the input buffer's first `length` bytes into the output buffer;
 // the PCM bytes, or a value <= 0 when nothing is to be played.
@@ -88,62 +86,57 @@ int CAudioPlayer::DecodeBlock(int length, int codec, const tagFrameInfo* info, i
     *sampleRate = 8000;
     *bits = 16;
     switch (codec) {
-        case CODEC_2: {
-            length = std::min(length, kBufferSize / 2);  // one code per byte, one sample per code
-            for (int i = 0; i + 4 <= length; i += 4) {
-                std::swap(in[i], in[i + 3]);
-                std::swap(in[i + 1], in[i + 2]);
-            }
-            m_nG726Rate = 0;
-            return OkiAdpcmDecode(kOkiCommandDecode, kOkiMonoChannel, kOkiCodePerByte, in, length, out) * 2;
+    case CODEC_2: {
+        length = std::min(length, kBufferSize / 2);  // one code per byte, one sample per code
+        for (int i = 0; i + 4 <= length; i += 4) {
+            std::swap(in[i], in[i + 3]);
+            std::swap(in[i + 1], in[i + 2]);
         }
-        case CODEC_4:
-            m_nG726Rate = 0;
-            return ImaAdpcmDecode(out, in, FitBlocks(length, kImaSmallBlock), kImaSmallBlock);
-        case CODEC_5:
-        case CODEC_ADPCM:
-            m_nG726Rate = 0;
-            return G721Decode(&m_g721, out, in, std::min(length, kBufferSize / 4));
-        case CODEC_PCM: {
-            m_nG726Rate = 0;
-            if (!info || !PlayableFormat(info->words[2], info->words[1])) return 0;
-            *sampleRate = int(info->words[2]);
-            *bits = int(info->words[1]);
-            // 8-bit blocks come in 625-byte chunks whose last byte is not
-            // sound. 16-bit samples are copied whole: leaving out one byte
-            // would shift every later sample by half its width.
-            if (*bits == 8) return JoinPcmBlocks(m_output.data(), in, length);
-            const int whole = length & ~1;
-            std::memcpy(m_output.data(), in, size_t(whole));
-            return whole;
+        m_nG726Rate = 0;
+        return OkiAdpcmDecode(kOkiCommandDecode, kOkiMonoChannel, kOkiCodePerByte, in, length, out) * 2;
+    }
+    case CODEC_4: m_nG726Rate = 0; return ImaAdpcmDecode(out, in, FitBlocks(length, kImaSmallBlock), kImaSmallBlock);
+    case CODEC_5:
+    case CODEC_ADPCM: m_nG726Rate = 0; return G721Decode(&m_g721, out, in, std::min(length, kBufferSize / 4));
+    case CODEC_PCM: {
+        m_nG726Rate = 0;
+        if (!info || !PlayableFormat(info->words[2], info->words[1])) return 0;
+        *sampleRate = int(info->words[2]);
+        *bits = int(info->words[1]);
+        // 8-bit blocks come in 625-byte chunks whose last byte is not
+        // sound. 16-bit samples are copied whole: leaving out one byte
+        // would shift every later sample by half its width.
+        if (*bits == 8) return JoinPcmBlocks(m_output.data(), in, length);
+        const int whole = length & ~1;
+        std::memcpy(m_output.data(), in, size_t(whole));
+        return whole;
+    }
+    case CODEC_G726: {
+        if (!info) return 0;
+        const int64_t rate = int64_t(info->words[1]) * 8000;
+        const int bitRate = rate > 40000 ? -1 : int(rate);  // anything above 40,000 is refused alike
+        const int stored = bitRate < 0 ? int(std::min<int64_t>(rate, INT32_MAX)) : bitRate;
+        if (stored != m_nG726Rate) {
+            m_nG726Rate = stored;
+            G726Init(&m_g726, bitRate);  // an unknown rate keeps the state as it was
         }
-        case CODEC_G726: {
-            if (!info) return 0;
-            const int64_t rate = int64_t(info->words[1]) * 8000;
-            const int bitRate = rate > 40000 ? -1 : int(rate);  // anything above 40,000 is refused alike
-            const int stored = bitRate < 0 ? int(std::min<int64_t>(rate, INT32_MAX)) : bitRate;
-            if (stored != m_nG726Rate) {
-                m_nG726Rate = stored;
-                G726Init(&m_g726, bitRate);  // an unknown rate keeps the state as it was
-            }
-            if (m_g726.codeBits >= 2 && m_g726.codeBits <= 5) {
-                const int fits = (kBufferSize / 2 * m_g726.codeBits - m_g726.leftoverBits) / 8;
-                length = std::min(length, fits);
-            }
-            return G726Decode(&m_g726, out, in, length);
+        if (m_g726.codeBits >= 2 && m_g726.codeBits <= 5) {
+            const int fits = (kBufferSize / 2 * m_g726.codeBits - m_g726.leftoverBits) / 8;
+            length = std::min(length, fits);
         }
-        case CODEC_PCMU:
-        case CODEC_PCMA:
-            m_nG726Rate = 0;
-            return G711Decode(codec == CODEC_PCMU ? 1 : 0, out, in, std::min(length, kBufferSize / 2));
-        case CODEC_I_ADPCM:
-            m_nG726Rate = 0;
-            // The decoder gives 16-bit samples; a block saying otherwise is bad.
-            if (!info || info->words[1] != 16 || !PlayableFormat(info->words[2], 16)) return 0;
-            *sampleRate = int(info->words[2]);
-            return ImaAdpcmDecode(out, in, FitBlocks(length, kImaLargeBlock), kImaLargeBlock);
-        default:
-            return 0;
+        return G726Decode(&m_g726, out, in, length);
+    }
+    case CODEC_PCMU:
+    case CODEC_PCMA:
+        m_nG726Rate = 0;
+        return G711Decode(codec == CODEC_PCMU ? 1 : 0, out, in, std::min(length, kBufferSize / 2));
+    case CODEC_I_ADPCM:
+        m_nG726Rate = 0;
+        // The decoder gives 16-bit samples; a block saying otherwise is bad.
+        if (!info || info->words[1] != 16 || !PlayableFormat(info->words[2], 16)) return 0;
+        *sampleRate = int(info->words[2]);
+        return ImaAdpcmDecode(out, in, FitBlocks(length, kImaLargeBlock), kImaLargeBlock);
+    default: return 0;
     }
 }
 

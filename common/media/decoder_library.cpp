@@ -13,21 +13,26 @@ const tagVideoLibrary& ElvaneLibrary() {
     // The stuffing entry is optional: it is looked up among the libraries
     // already loaded, never loaded by name.
     static const tagVideoLibrary library{
-        &Elvane_create_decoder, &Elvane_delete_decoder, &Elvane_decode_frame,
+        &Elvane_create_decoder,
+        &Elvane_delete_decoder,
+        &Elvane_decode_frame,
         reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "Elvane_set_stuffing")),
-        nullptr, nullptr, &Elvane_mm_support};
+        nullptr,
+        nullptr,
+        &Elvane_mm_support};
     return library;
 }
 
 const tagVideoLibrary& Tk9855Library() {
-    static const tagVideoLibrary library{&ffmpeg4_create_decoder, &ffmpeg4_delete_decoder, &ffmpeg4_decode_frame,
-                                         nullptr, &ffmpeg4_get_quants, &ffmpeg4_workaround, &ffmpeg4_mm_support};
+    static const tagVideoLibrary library{
+        &ffmpeg4_create_decoder, &ffmpeg4_delete_decoder, &ffmpeg4_decode_frame, nullptr,
+        &ffmpeg4_get_quants,     &ffmpeg4_workaround,     &ffmpeg4_mm_support};
     return library;
 }
 
 const tagVideoLibrary& FyrrelLibrary() {
-    static const tagVideoLibrary library{&Fyrrel_create_decoder, &Fyrrel_delete_decoder, &Fyrrel_decode_frame,
-                                         nullptr, nullptr, nullptr, nullptr};
+    static const tagVideoLibrary library{
+        &Fyrrel_create_decoder, &Fyrrel_delete_decoder, &Fyrrel_decode_frame, nullptr, nullptr, nullptr, nullptr};
     return library;
 }
 

@@ -23,10 +23,10 @@ struct tagVideoLibrary {
     void* (*create)();
     void (*destroy)(void* handle);
     int (*decode)(void* handle, tagDecodedPicture* picture, const uint8_t* data, int32_t size);
-    void (*setStuffing)(void* handle, int plain);      // may be null
-    const uint8_t* (*getQuants)(void* handle);          // may be null
-    void (*workaround)(void* handle, int on);           // may be null
-    uint32_t (*mmSupport)();                            // may be null
+    void (*setStuffing)(void* handle, int plain);  // may be null
+    const uint8_t* (*getQuants)(void* handle);     // may be null
+    void (*workaround)(void* handle, int on);      // may be null
+    uint32_t (*mmSupport)();                       // may be null
 };
 
 const tagVideoLibrary& ElvaneLibrary();
@@ -59,6 +59,7 @@ public:
     }
     void* handle() const { return m_handle; }
     const tagVideoLibrary& library() const { return m_lib; }
+
 private:
     const tagVideoLibrary& m_lib;
     bool m_bProcessLock;

@@ -15,8 +15,8 @@ public:
     // count at which the picture arrived.
     virtual void PaintOverlay(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime,
                               int recorded, uint32_t arrivalTime) = 0;
-    virtual void PaintGdi(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime,
-                          int recorded, uint32_t arrivalTime) = 0;
+    virtual void PaintGdi(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded,
+                          uint32_t arrivalTime) = 0;
 };
 
 }  // namespace media

@@ -6,7 +6,7 @@
 namespace media {
 
 const char* CodecName(uint8_t codec) {
-    static const char* const names[] = {"H264", "MPEG4", "MJPEG", "PCM",  "ADPCM", "UNKNOWN",
+    static const char* const names[] = {"H264", "MPEG4", "MJPEG", "PCM", "ADPCM", "UNKNOWN",
                                         "G726", "PCMU",  "PCMA",  "AAC", "MPA",   "I_ADPCM"};
     if (codec < CODEC_H264 || codec > CODEC_I_ADPCM) return nullptr;
     return names[codec - CODEC_H264];
@@ -46,8 +46,8 @@ FrameParseResult ParseMediaFrame(const uint8_t* body, size_t size, bool audio, b
     return FrameParseResult::Ok;
 }
 
-void StoreFramePrefix(const tagFrameHeader& head, const tagFrameStamp& stamp, const tagFrameInfo& info,
-                      bool audio, bool siteLittleEndian, uint8_t* out) {
+void StoreFramePrefix(const tagFrameHeader& head, const tagFrameStamp& stamp, const tagFrameInfo& info, bool audio,
+                      bool siteLittleEndian, uint8_t* out) {
     win::StoreLE32(out, head.time);
     out[4] = head.reserved;
     out[5] = head.camera;

@@ -11,9 +11,9 @@ namespace media {
 // Codec byte of the head. 6 to 17 carry the names the store and the export
 // files use for the same numbers.
 enum E_CODEC_ID : uint8_t {
-    CODEC_2 = 2,   // video: word-reversed MPEG-4 part 2; audio: OKI-type ADPCM
-    CODEC_4 = 4,   // video: H.264 with 8-byte wrappers; audio: IMA ADPCM, 16-byte blocks
-    CODEC_5 = 5,   // video: H.264 byte stream; audio: G.721
+    CODEC_2 = 2,  // video: word-reversed MPEG-4 part 2; audio: OKI-type ADPCM
+    CODEC_4 = 4,  // video: H.264 with 8-byte wrappers; audio: IMA ADPCM, 16-byte blocks
+    CODEC_5 = 5,  // video: H.264 byte stream; audio: G.721
     CODEC_H264 = 6,
     CODEC_MPEG4 = 7,
     CODEC_MJPEG = 8,
@@ -33,12 +33,12 @@ enum E_CODEC_ID : uint8_t {
 const char* CodecName(uint8_t codec);
 
 struct tagFrameHeader {
-    uint32_t time;      // seconds since 1970-01-01
-    uint8_t reserved;   // carried, never read
-    uint8_t camera;     // 0-based camera of the site
-    uint8_t codec;      // E_CODEC_ID
-    uint8_t kind;       // 0 live, any other value recorded
-    uint32_t length;    // bytes after the head: 24 + payload
+    uint32_t time;     // seconds since 1970-01-01
+    uint8_t reserved;  // carried, never read
+    uint8_t camera;    // 0-based camera of the site
+    uint8_t codec;     // E_CODEC_ID
+    uint8_t kind;      // 0 live, any other value recorded
+    uint32_t length;   // bytes after the head: 24 + payload
 };
 
 struct tagFrameStamp {
@@ -59,7 +59,7 @@ constexpr size_t FRAME_HEAD_SIZE = 12;
 constexpr size_t FRAME_STAMP_SIZE = 8;
 constexpr size_t FRAME_INFO_SIZE = 16;
 constexpr size_t FRAME_PAYLOAD_OFFSET = FRAME_HEAD_SIZE + FRAME_STAMP_SIZE + FRAME_INFO_SIZE;  // 36
-constexpr uint32_t FRAME_MIN_LENGTH = FRAME_STAMP_SIZE + FRAME_INFO_SIZE;                   // 24
+constexpr uint32_t FRAME_MIN_LENGTH = FRAME_STAMP_SIZE + FRAME_INFO_SIZE;                      // 24
 constexpr uint32_t FRAME_MAX_LENGTH = 0x200000;
 
 // Info word 3 of a live frame of codecs 5 to 8 from model index 3 or 4: the
@@ -85,9 +85,9 @@ struct MediaFrameView {
 
 enum class FrameParseResult {
     Ok,
-    TooShort,    // fewer bytes than the head and its stamp and info
-    BadLength,   // head length 0, below 24 or above 0x200000
-    Truncated,   // the body is shorter than the head's length says
+    TooShort,   // fewer bytes than the head and its stamp and info
+    BadLength,  // head length 0, below 24 or above 0x200000
+    Truncated,  // the body is shorter than the head's length says
 };
 
 // Reads a "201" (video) or "202" (audio) body. Anything but Ok leaves out
@@ -97,8 +97,8 @@ FrameParseResult ParseMediaFrame(const uint8_t* body, size_t size, bool audio, b
 
 // Writes head, stamp and info (36 bytes) in the byte order the reader
 // expects; the payload follows at offset 36.
-void StoreFramePrefix(const tagFrameHeader& head, const tagFrameStamp& stamp, const tagFrameInfo& info,
-                      bool audio, bool siteLittleEndian, uint8_t* out);
+void StoreFramePrefix(const tagFrameHeader& head, const tagFrameStamp& stamp, const tagFrameInfo& info, bool audio,
+                      bool siteLittleEndian, uint8_t* out);
 
 // E_RESOLUTION_CODE of a picture size (common/tile_draw/picture_size.h): size
 // class in the bits above bit 1, bit 1 a 50-Hz line count, bit 0 a 60-Hz one

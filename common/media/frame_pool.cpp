@@ -11,7 +11,8 @@ namespace media {
 namespace {
 
 constexpr size_t kAlign = 32;
-constexpr size_t kMainBlockSize = size_t(CFramePool::kWorkBuffers + CFramePool::kSpareBuffers) * kFrameBufferSize + kAlign;
+constexpr size_t kMainBlockSize =
+    size_t(CFramePool::kWorkBuffers + CFramePool::kSpareBuffers) * kFrameBufferSize + kAlign;
 constexpr size_t kSlotBlockSize = size_t(kFrameBufferSize) + kAlign;
 
 // Reserved and committed at once; pages come in as they are first written.
@@ -122,8 +123,8 @@ win::BOOL CFramePool::RefuseStoreArguments() {
     return FALSE;
 }
 
-win::BOOL CFramePool::StoreLocked(int n, int ch, uint32_t width, uint32_t height, uint32_t kind,
-                                  uint32_t frameTime, uint32_t arrivalTime) {
+win::BOOL CFramePool::StoreLocked(int n, int ch, uint32_t width, uint32_t height, uint32_t kind, uint32_t frameTime,
+                                  uint32_t arrivalTime) {
     Slot& entry = m_slots[ch];
     std::lock_guard<std::mutex> guard(entry.lock, std::adopt_lock);
     uint8_t* const picture = m_work[n].buffer.load(std::memory_order_relaxed);

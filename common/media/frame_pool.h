@@ -158,37 +158,36 @@ private:
     bool ReleaseRetired(const uint8_t* picture);
     uint8_t* TakeSpare();
 
-    alignas(64) std::mutex m_lock;           // the retired holds, the spares and the extra blocks
+    alignas(64) std::mutex m_lock;  // the retired holds, the spares and the extra blocks
     std::vector<Retired> m_retired;
     Work m_work[kWorkBuffers];
     Slot m_slots[kChannels];
     std::atomic<uint8_t> m_releaseHint[kHintCount] = {};
     std::mutex m_sharedWork;
-    uint8_t* m_mainBlock = nullptr;           // 13 buffers + alignment slack
-    uint8_t* m_slotBlocks[kChannels] = {};    // one buffer + slack each, made on first Store (channel's lock)
-    std::vector<uint8_t*> m_extraBlocks;      // more spares, made only while many readers hold
-    std::vector<uint8_t*> m_spares;           // buffers no one uses
+    uint8_t* m_mainBlock = nullptr;         // 13 buffers + alignment slack
+    uint8_t* m_slotBlocks[kChannels] = {};  // one buffer + slack each, made on first Store (channel's lock)
+    std::vector<uint8_t*> m_extraBlocks;    // more spares, made only while many readers hold
+    std::vector<uint8_t*> m_spares;         // buffers no one uses
     int m_nWorkCount = kWorkBuffers;
     int m_nSlotCount = kChannels;
 };
 
-inline win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint32_t kind,
-                                   uint32_t frameTime, uint32_t arrivalTime) {
+inline win::BOOL CFramePool::Store(int n, int ch, uint32_t width, uint32_t height, uint32_t kind, uint32_t frameTime,
+                                   uint32_t arrivalTime) {
     if (!StoreArgumentsFit(n, ch, width, height)) return RefuseStoreArguments();
     Slot& entry = m_slots[ch];
     entry.lock.lock();
     uint8_t* const picture = m_work[n].buffer.load(std::memory_order_relaxed);
     uint8_t* const back = entry.frame.picture;
-    if (!picture || !back || entry.readers != 0)
-        return StoreLocked(n, ch, width, height, kind, frameTime, arrivalTime);
+    if (!picture || !back || entry.readers != 0) return StoreLocked(n, ch, width, height, kind, frameTime, arrivalTime);
     entry.frame = tagFrameSlot{frameTime, arrivalTime, kind, picture, width, height};
     m_work[n].buffer.store(back, std::memory_order_release);
     entry.lock.unlock();
     return TRUE;
 }
 
-inline const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint32_t* kind,
-                                        uint32_t* frameTime, uint32_t* arrivalTime) {
+inline const uint8_t* CFramePool::Fetch(int ch, uint32_t* width, uint32_t* height, uint32_t* kind, uint32_t* frameTime,
+                                        uint32_t* arrivalTime) {
     tagFrameSlot copy;
     if (ch >= 0 && ch < kChannels) {
         Slot& entry = m_slots[ch];

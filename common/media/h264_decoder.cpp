@@ -81,8 +81,8 @@ win::BOOL CH264Decoder::Decode(uint32_t key, uint8_t* out, uint32_t outCapacity,
     return DecodeResult(code);
 }
 
-int32_t CH264Decoder::DecodeLocked(uint32_t key, uint8_t* out, uint32_t outCapacity, int32_t* width,
-                                   int32_t* height, const uint8_t* data, int32_t size, bool check) {
+int32_t CH264Decoder::DecodeLocked(uint32_t key, uint8_t* out, uint32_t outCapacity, int32_t* width, int32_t* height,
+                                   const uint8_t* data, int32_t size, bool check) {
     if (key != m_key || !m_decoder.handle()) {
         m_resync = true;
         m_key = key;

@@ -87,7 +87,8 @@ bool CMpeg4Decoder::Recreate() {
 void CMpeg4Decoder::Deblock(uint8_t* picture, int32_t width, int32_t height) {
     const auto quants = m_decoder.library().getQuants;
     if (!m_deblock || !quants) return;
-    if (const uint8_t* table = quants(m_decoder.handle())) DeblockI420(picture, width, height, table, width / 16, (height + 15) / 16);
+    if (const uint8_t* table = quants(m_decoder.handle()))
+        DeblockI420(picture, width, height, table, width / 16, (height + 15) / 16);
 }
 
 win::BOOL CMpeg4Decoder::DecodePrefixed(uint8_t* out, uint32_t outCapacity, const uint8_t* container, int32_t size,
@@ -96,8 +97,8 @@ win::BOOL CMpeg4Decoder::DecodePrefixed(uint8_t* out, uint32_t outCapacity, cons
     return DecodeResult(DecodePrefixedLocked(out, outCapacity, container, size, scratch, scratchSize, whole != FALSE));
 }
 
-int32_t CMpeg4Decoder::DecodePrefixedLocked(uint8_t* out, uint32_t outCapacity, const uint8_t* container,
-                                            int32_t size, uint8_t* scratch, uint32_t scratchSize, bool whole) {
+int32_t CMpeg4Decoder::DecodePrefixedLocked(uint8_t* out, uint32_t outCapacity, const uint8_t* container, int32_t size,
+                                            uint8_t* scratch, uint32_t scratchSize, bool whole) {
     tagQuadHead head;
     if (!ReadQuadHead(container, size, &head)) return DECODE_MALFORMED;
     int count = whole ? 1 << head.log2Count : 1;
@@ -187,8 +188,7 @@ win::BOOL CMpeg4Decoder::Decode(uint8_t* out, uint32_t outCapacity, int32_t* wid
 }
 
 int32_t CMpeg4Decoder::DecodeLocked(uint8_t* out, uint32_t outCapacity, int32_t* width, int32_t* height,
-                                    const uint8_t* data, int32_t size, int32_t expectedWidth,
-                                    int32_t expectedHeight) {
+                                    const uint8_t* data, int32_t size, int32_t expectedWidth, int32_t expectedHeight) {
     if (m_volMode != 2) {
         // Leaving quad-CIF decoding: the built-in header no longer applies.
         if (m_volMode >= 0 && !Recreate()) return DECODE_CREATE_FAILED;

@@ -68,9 +68,9 @@ private:
     PictureFormat m_format = PictureFormat::I420;
     std::atomic<bool> m_deblock{true};
     CMpeg4Decoder* m_sub[kQuadMaxSubPictures + 1] = {};  // slots 1..4; 1 is this decoder
-    int m_volMode = -1;     // 0/1: quad-CIF sub-pictures of 240/288 lines; 2: ordinary stream
-    int m_quadState = 3;    // 0: one sub-picture, 1: two, 2: four
-    int m_sizeMode = 0;     // of the last quad-CIF frame
+    int m_volMode = -1;   // 0/1: quad-CIF sub-pictures of 240/288 lines; 2: ordinary stream
+    int m_quadState = 3;  // 0: one sub-picture, 1: two, 2: four
+    int m_sizeMode = 0;   // of the last quad-CIF frame
     int32_t m_lastSubId = -1;
     int32_t m_width = 0;
     int32_t m_height = 0;

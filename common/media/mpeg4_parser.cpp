@@ -43,7 +43,7 @@ bool ParseMpeg4Vol(const uint8_t* data, int32_t size, int32_t* width, int32_t* h
     if (shape == 3 && verid != 1) bits.SkipBits(4);
     bits.SkipBits(1);  // marker
     const uint32_t resolution = bits.GetBits(16);
-    bits.SkipBits(1);  // marker
+    bits.SkipBits(1);       // marker
     if (bits.GetBits(1)) {  // fixed_vop_rate
         int increment = 1;
         while (increment < 16 && (1u << increment) < resolution) ++increment;

@@ -10,15 +10,16 @@ namespace media {
 namespace {
 
 void CopyPlane(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t width, int32_t rows) {
-    for (int32_t r = 0; r < rows; ++r) std::memcpy(dst + size_t(r) * size_t(width), src + ptrdiff_t(r) * stride, size_t(width));
+    for (int32_t r = 0; r < rows; ++r)
+        std::memcpy(dst + size_t(r) * size_t(width), src + ptrdiff_t(r) * stride, size_t(width));
 }
 
 media::PackedFormat Packed(PictureFormat format) {
     return format == PictureFormat::YUY2 ? media::PackedFormat::YUY2 : media::PackedFormat::BGR24;
 }
 
-void DeblockPlane(uint8_t* plane, int32_t width, int32_t height, int mbShift, const uint8_t* quants,
-                  int32_t mbColumns, int32_t mbRows) {
+void DeblockPlane(uint8_t* plane, int32_t width, int32_t height, int mbShift, const uint8_t* quants, int32_t mbColumns,
+                  int32_t mbRows) {
     auto quant = [&](int32_t x, int32_t y) {
         int32_t mx = x >> mbShift, my = y >> mbShift;
         if (mx >= mbColumns) mx = mbColumns - 1;

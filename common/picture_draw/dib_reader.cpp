@@ -72,8 +72,8 @@ COLORREF CDibReader::Fetch8(const uint8_t* row, int x) const {
 
 COLORREF CDibReader::Fetch555(const uint8_t* row, int x) const {
     const uint32_t w = Word16(row + 2 * x);
-    return win::RGB(static_cast<win::BYTE>(((w >> 10) & 31) * 255 / 31), static_cast<win::BYTE>(((w >> 5) & 31) * 255 / 31),
-                    static_cast<win::BYTE>((w & 31) * 255 / 31));
+    return win::RGB(static_cast<win::BYTE>(((w >> 10) & 31) * 255 / 31),
+                    static_cast<win::BYTE>(((w >> 5) & 31) * 255 / 31), static_cast<win::BYTE>((w & 31) * 255 / 31));
 }
 
 COLORREF CDibReader::Fetch565(const uint8_t* row, int x) const {

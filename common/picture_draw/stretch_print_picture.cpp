@@ -11,6 +11,6 @@ int StretchPrintPicture(ui::CDC* dc, const uint8_t* bottomUpBgr, int x, int y, i
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = ui::BI_RGB;
     info.bmiHeader.biSizeImage = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 3;
-    return dc->StretchDIBits(x, y, static_cast<int>(xScale * 4000), static_cast<int>(yScale * 3000), 0, 0, width, height,
-                             bottomUpBgr, &info, ui::DIB_RGB_COLORS, ui::SRCCOPY);
+    return dc->StretchDIBits(x, y, static_cast<int>(xScale * 4000), static_cast<int>(yScale * 3000), 0, 0, width,
+                             height, bottomUpBgr, &info, ui::DIB_RGB_COLORS, ui::SRCCOPY);
 }

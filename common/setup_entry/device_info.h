@@ -7,16 +7,16 @@
 
 // Bits of DEVICE_INFO::dwFlags.
 enum : uint32_t {
-    DI_FLAG_TEXT_INPUT = 0x1,      // the recorder has an ATM/POS text input
-    DI_FLAG_TYPE9_FEATURE = 0x8,   // a capability of model type 9 that the pages test
+    DI_FLAG_TEXT_INPUT = 0x1,     // the recorder has an ATM/POS text input
+    DI_FLAG_TYPE9_FEATURE = 0x8,  // a capability of model type 9 that the pages test
 };
 
 // Bits of DEVICE_INFO::dwCapability that the setup-page libraries read.
 enum : uint32_t {
-    DI_CAP_SNMP = 0x1,               // the network section holds SNMP settings
-    DI_CAP_SETUP_HOST_ORDER = 0x20,  // setup.cfg numbers are in host byte order already
-    DI_CAP_RTSP_PORT = 0x200,        // the recorder has an RTSP port
-    DI_CAP_SETUP_USER_INFO = 0x4000, // the host passes a filled SETUP_USER_INFO
+    DI_CAP_SNMP = 0x1,                // the network section holds SNMP settings
+    DI_CAP_SETUP_HOST_ORDER = 0x20,   // setup.cfg numbers are in host byte order already
+    DI_CAP_RTSP_PORT = 0x200,         // the recorder has an RTSP port
+    DI_CAP_SETUP_USER_INFO = 0x4000,  // the host passes a filled SETUP_USER_INFO
 };
 
 // The recorder description; the first 32 bytes come from the status reply.
@@ -27,12 +27,12 @@ struct DEVICE_INFO {
     uint16_t wVideoSystem;   // 0 NTSC, 1 PAL
     uint32_t dwModelIndex;   // 0 to 13
     uint16_t wWord12;
-    uint8_t byInputCount;    // sensor inputs (first I/O group)
-    uint8_t byOutputCount;   // relay outputs (second I/O group)
+    uint8_t byInputCount;      // sensor inputs (first I/O group)
+    uint8_t byOutputCount;     // relay outputs (second I/O group)
     uint32_t dwIpChannelMask;  // bit c: channel c is an IP camera
     uint32_t dwWord20;
-    uint32_t dwFlags;        // DI_FLAG_*
-    uint32_t dwCapability;   // DI_CAP_* and the host's own bits
+    uint32_t dwFlags;       // DI_FLAG_*
+    uint32_t dwCapability;  // DI_CAP_* and the host's own bits
     uint8_t byExtra[28];
 };
 static_assert(sizeof(DEVICE_INFO) == 60);

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-using PFN_DLL_CreateSetupBase = int32_t (*)(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                            win::HWND parent, win::HWND notify, const void* deviceInfo,
-                                            int32_t langId, const void* setupUserInfo);
+using PFN_DLL_CreateSetupBase = int32_t (*)(int32_t left, int32_t top, int32_t right, int32_t bottom, win::HWND parent,
+                                            win::HWND notify, const void* deviceInfo, int32_t langId,
+                                            const void* setupUserInfo);
 using PFN_DLL_QuorraSwitch = int32_t (*)(int32_t page, int32_t flag);
 using PFN_DLL_DeleteSetupBase = int32_t (*)(int32_t upload);
 

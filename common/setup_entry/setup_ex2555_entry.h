@@ -30,10 +30,10 @@ constexpr const char* kDeleteSetupBaseEx2555Name = "DLL_DeleteSetupBaseEx2555";
 
 // What DLL_DeleteSetupBaseEx2555 tells the host to upload.
 enum SetupDeleteResult : int32_t {
-    SETUP_DELETE_WRITE_FAILED = 0,  // a file write failed
-    SETUP_DELETE_SETUP_CFG = 1,     // setup.cfg was saved
+    SETUP_DELETE_WRITE_FAILED = 0,     // a file write failed
+    SETUP_DELETE_SETUP_CFG = 1,        // setup.cfg was saved
     SETUP_DELETE_SETUP_AND_IPCAM = 2,  // setup.cfg and ipcamexsetup.dat were saved
-    SETUP_DELETE_NOTHING = 3,       // nothing was saved
+    SETUP_DELETE_NOTHING = 3,          // nothing was saved
 };
 
 // The pages, in the host's navigation order.

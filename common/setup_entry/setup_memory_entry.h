@@ -21,12 +21,12 @@ constexpr size_t kQdSetupDataSize = 23092;
 
 // The first 36 bytes of the block, filled by the host before each hand-over.
 struct SETUP_CALL_HEADER {
-    int32_t rect[4];        // left, top, right, bottom in the parent's client coordinates
-    win::HWND parentWnd;    // parent window of the frame
-    win::HWND notifyWnd;    // receives the frame's preview requests
-    uint32_t modelCode;     // the recorder's model index: 11, 12 or 13
-    uint32_t langId;        // Windows language identifier
-    uint32_t deviceWord;    // the 16-bit word at byte 6 of DEVICE_INFO, widened
+    int32_t rect[4];      // left, top, right, bottom in the parent's client coordinates
+    win::HWND parentWnd;  // parent window of the frame
+    win::HWND notifyWnd;  // receives the frame's preview requests
+    uint32_t modelCode;   // the recorder's model index: 11, 12 or 13
+    uint32_t langId;      // Windows language identifier
+    uint32_t deviceWord;  // the 16-bit word at byte 6 of DEVICE_INFO, widened
 };
 static_assert(sizeof(SETUP_CALL_HEADER) == 36);
 static_assert(offsetof(SETUP_CALL_HEADER, parentWnd) == 16 && offsetof(SETUP_CALL_HEADER, modelCode) == 24);

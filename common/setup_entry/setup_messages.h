@@ -31,18 +31,18 @@ enum SetupPreviewState : int32_t {
 constexpr uint32_t kIpCamVerifyFormat = 1;
 constexpr size_t kIpCamVerifyTextSize = 768;
 struct IPCAM_VERIFY_REQUEST {
-    uint32_t dwFormat;      // 1
-    uint32_t dwRecordCount; // 1
-    uint32_t dwRecordSize;  // 768
+    uint32_t dwFormat;                  // 1
+    uint32_t dwRecordCount;             // 1
+    uint32_t dwRecordSize;              // 768
     char szText[kIpCamVerifyTextSize];  // ANSI, NUL-filled
 };
 static_assert(sizeof(IPCAM_VERIFY_REQUEST) == 780);
 
 // The head of the host's reply block; a x b text bytes follow (at most 768).
 struct IPCAM_VERIFY_REPLY_HEAD {
-    uint32_t dwFormat;      // 1
-    uint32_t dwRecordCount; // a
-    uint32_t dwRecordSize;  // b
+    uint32_t dwFormat;       // 1
+    uint32_t dwRecordCount;  // a
+    uint32_t dwRecordSize;   // b
 };
 static_assert(sizeof(IPCAM_VERIFY_REPLY_HEAD) == 12);
 constexpr size_t kIpCamVerifyReplyMax = sizeof(IPCAM_VERIFY_REPLY_HEAD) + kIpCamVerifyTextSize;
@@ -52,8 +52,8 @@ constexpr size_t kIpCamVerifyReplyMax = sizeof(IPCAM_VERIFY_REPLY_HEAD) + kIpCam
 struct tagSharedFrameHeader {
     uint32_t dwPixelBytes;  // width x |height| x 3; 0 = no picture at the moment
     int32_t nWidth;
-    int32_t nHeight;        // negative: rows run top-down
-    uint32_t dwReserved;    // 0, not read
+    int32_t nHeight;      // negative: rows run top-down
+    uint32_t dwReserved;  // 0, not read
 };
 static_assert(sizeof(tagSharedFrameHeader) == 16);
 

@@ -16,7 +16,7 @@ inline constexpr FrameRateTitle kTitleMotion{u"ID_CAMERA_MOTION_REC_CONFIG", u"M
 inline constexpr FrameRateTitle kTitleSensor{u"ID_CAMERA_SENSOR_REC_CONFIG", u"Sensor Recording Configuration"};
 inline constexpr FrameRateTitle kTitleText{u"ID_CAMERA_TEXT_REC_CONFIG", u"Text Recording Configuration"};
 inline constexpr FrameRateTitle kTitleInstantPanic{u"ID_CAMERA_INST_PANIC_REC_CONFIG",
-                                                    u"Instant/Panic Recording Configuration"};
+                                                   u"Instant/Panic Recording Configuration"};
 inline constexpr FrameRateTitle kTitleCamera{u"ID_CAMERA_CAMERA_REC_CONFIG", u"Camera Recording Configuration"};
 
 }  // namespace setup_pages

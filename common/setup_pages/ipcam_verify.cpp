@@ -7,7 +7,9 @@ namespace setup_pages {
 
 namespace {
 
-bool IsLineSafe(std::string_view value) { return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+bool IsLineSafe(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 // Appends to a bounded buffer; false when the text would not fit.
 class BoundedText {
@@ -19,7 +21,9 @@ public:
         m_used += s.size();
         return true;
     }
-    bool Line(std::string_view key, std::string_view value) { return Append(key) && Append(":") && Append(value) && Append("\r\n"); }
+    bool Line(std::string_view key, std::string_view value) {
+        return Append(key) && Append(":") && Append(value) && Append("\r\n");
+    }
 
 private:
     char* m_buffer;
@@ -35,8 +39,8 @@ bool BuildIpCamVerifyRequest(const IpCamVerifyFields& f, IPCAM_VERIFY_REQUEST* b
     if (!IsLineSafe(f.ip) || !IsLineSafe(f.port) || !IsLineSafe(f.id) || !IsLineSafe(f.password)) return false;
     // One byte stays NUL, so the text is always terminated inside the record.
     BoundedText text(block->szText, sizeof block->szText - 1);
-    const bool fits = text.Line("driver", std::to_string(f.driver)) && text.Line("ip", f.ip) && text.Line("port", f.port) &&
-                      text.Line("id", f.id) && text.Line("password", f.password);
+    const bool fits = text.Line("driver", std::to_string(f.driver)) && text.Line("ip", f.ip) &&
+                      text.Line("port", f.port) && text.Line("id", f.id) && text.Line("password", f.password);
     if (!fits) {
         std::memset(block, 0, sizeof *block);
         return false;

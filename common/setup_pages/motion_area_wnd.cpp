@@ -161,8 +161,7 @@ void CMotionAreaWnd::DrawMarks() {
         for (int y = 0; y < rows; ++y) {
             QRgb* line = pixels + (top + y) * stride;
             const QRgb* from = marker + y * markerStride;
-            for (size_t i = 0; i < marked; ++i)
-                OrPixels(line + lefts[i], from, std::min(partWidth, width - lefts[i]));
+            for (size_t i = 0; i < marked; ++i) OrPixels(line + lefts[i], from, std::min(partWidth, width - lefts[i]));
         }
     }
 }

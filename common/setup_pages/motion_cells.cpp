@@ -57,7 +57,8 @@ bool CMotionCells::Marked(int column, int row, int camera) const {
 
 void CMotionCells::MarkStoredRow(int row, int firstCell, int endCell, uint16_t bit, bool on) {
     for (int cell = firstCell; cell < endCell; ++cell) {
-        const size_t offset = static_cast<size_t>(m_layout.rowCells * row + cell) * static_cast<size_t>(m_layout.cellBytes);
+        const size_t offset =
+            static_cast<size_t>(m_layout.rowCells * row + cell) * static_cast<size_t>(m_layout.cellBytes);
         const uint16_t mask = MaskAt(offset);
         SetMaskAt(offset, on ? static_cast<uint16_t>(mask | bit) : static_cast<uint16_t>(mask & ~bit));
     }

@@ -24,9 +24,9 @@ struct ZR_EXPORT MotionLayout {
     int cellHeight = 0;
     int areaWidth = 0;  // the picture area the grid lies over
     int areaHeight = 0;
-    int rowCells = 0;   // cells of a stored row (some may not be shown)
-    int firstCell = 0;  // the stored cell of column 0 in its row
-    int cellBytes = 2;  // 1 or 2
+    int rowCells = 0;       // cells of a stored row (some may not be shown)
+    int firstCell = 0;      // the stored cell of column 0 in its row
+    int cellBytes = 2;      // 1 or 2
     bool bigEndian = true;  // the order of 2-byte cells
     // Select All and Clear All reach every stored cell of the used rows,
     // not only the shown ones.

@@ -19,7 +19,9 @@ uint32_t CPtzProtocolFile::Count(bool hostOrder) const {
     return hostOrder ? win::LoadLE32(m_image.data()) : win::LoadBE32(m_image.data());
 }
 
-size_t CPtzProtocolFile::RecordCount(bool hostOrder) const { return std::min<size_t>(Count(hostOrder), kPtzProtocolMaxRecords); }
+size_t CPtzProtocolFile::RecordCount(bool hostOrder) const {
+    return std::min<size_t>(Count(hostOrder), kPtzProtocolMaxRecords);
+}
 
 std::string_view CPtzProtocolFile::Name(size_t record) const {
     if (record >= kPtzProtocolMaxRecords) return {};

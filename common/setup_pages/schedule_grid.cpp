@@ -101,10 +101,9 @@ ScheduleCellRange CScheduleDrag::Release() {
     m_bDragging = false;
     const int left = std::min(m_nStartX, m_nEndX), right = std::max(m_nStartX, m_nEndX);
     const int top = std::min(m_nStartY, m_nEndY), bottom = std::max(m_nStartY, m_nEndY);
-    ScheduleCellRange range{(top - (kScheduleRowsTop - 1)) / kScheduleRowHeight,
-                            (bottom - kScheduleRowsTop) / kScheduleRowHeight - 1,
-                            (left - kScheduleCellsLeft) / kScheduleHourWidth,
-                            (right - kScheduleCellsLeft) / kScheduleHourWidth - 1};
+    ScheduleCellRange range{
+        (top - (kScheduleRowsTop - 1)) / kScheduleRowHeight, (bottom - kScheduleRowsTop) / kScheduleRowHeight - 1,
+        (left - kScheduleCellsLeft) / kScheduleHourWidth, (right - kScheduleCellsLeft) / kScheduleHourWidth - 1};
     range.lastRow = std::min(range.lastRow, m_nRows - 1);
     range.lastHour = std::min(range.lastHour, kScheduleHours - 1);
     return range;
@@ -119,7 +118,8 @@ uint32_t ScheduleCopyTargets(int to) {
     return 0;
 }
 
-void PaintScheduleGrid(ui::CDC& dc, const win::RECT& client, const ui::CFont& font, const ScheduleGridContent& content) {
+void PaintScheduleGrid(ui::CDC& dc, const win::RECT& client, const ui::CFont& font,
+                       const ScheduleGridContent& content) {
     const int rows = std::max(content.rows, 0);
     const int frameTop = kScheduleRowsTop - 1;
     const int bottom = kScheduleRowsTop + kScheduleRowHeight * rows;

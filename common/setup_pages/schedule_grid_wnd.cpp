@@ -38,9 +38,7 @@ ui::LRESULT CScheduleGridWnd::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LP
         });
         return 0;
     case win::WM_ERASEBKGND: return 1;
-    case win::WM_LBUTTONDOWN:
-        m_drag.Press(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam));
-        return 0;
+    case win::WM_LBUTTONDOWN: m_drag.Press(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam)); return 0;
     case win::WM_MOUSEMOVE:
         if (m_drag.Pressed() && m_drag.Move(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam))) {
             if (GetCapture() != this) SetCapture();

@@ -56,14 +56,17 @@ CSetupCalendarWnd::~CSetupCalendarWnd() { DestroyWindow(); }
 win::BOOL CSetupCalendarWnd::Create(ui::CWnd* parent, int left, int top, int right, int bottom,
                                     const std::array<QString, 7>& headings) {
     if (!parent) return FALSE;
-    if (!CWnd::Create("CalendarWnd", ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{left, top, right, bottom}, parent, 0)) return FALSE;
+    if (!CWnd::Create("CalendarWnd", ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{left, top, right, bottom}, parent, 0))
+        return FALSE;
     m_pNotify = parent;
     m_headings = headings;
     m_font.CreatePixelFont("Tahoma", 15);
     m_boldFont.CreatePixelFont("Tahoma", 14, ui::FW_BOLD);
     SetFont(m_font.GetQFont());
-    m_prev.Create("<", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, win::RECT{2, 2, 22, 22}, this, IDC_PREV_MONTH);
-    m_next.Create(">", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, win::RECT{162, 2, 182, 22}, this, IDC_NEXT_MONTH);
+    m_prev.Create("<", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, win::RECT{2, 2, 22, 22}, this,
+                  IDC_PREV_MONTH);
+    m_next.Create(">", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, win::RECT{162, 2, 182, 22}, this,
+                  IDC_NEXT_MONTH);
     win::GetLocalTime(&m_selected);
     m_nYear = m_selected.wYear;
     m_nMonth = m_selected.wMonth;
@@ -107,7 +110,8 @@ void CSetupCalendarWnd::Paint() {
     ui::CPaintDC dc(this);
     win::RECT client;
     GetClientRect(&client);
-    dc.FillSolidRect(win::RECT{client.left + 2, client.top + 25, client.right - 2, client.bottom - 2}, RGB(0x8D, 0xCB, 0xED));
+    dc.FillSolidRect(win::RECT{client.left + 2, client.top + 25, client.right - 2, client.bottom - 2},
+                     RGB(0x8D, 0xCB, 0xED));
     dc.SetBkMode(ui::TRANSPARENT);
 
     // Title.
@@ -176,12 +180,8 @@ void CSetupCalendarWnd::OnClick(int x, int y) {
 
 ui::LRESULT CSetupCalendarWnd::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     switch (msg) {
-    case win::WM_PAINT:
-        Paint();
-        return 0;
-    case win::WM_LBUTTONDOWN:
-        OnClick(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam));
-        return 0;
+    case win::WM_PAINT: Paint(); return 0;
+    case win::WM_LBUTTONDOWN: OnClick(ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam)); return 0;
     case win::WM_COMMAND:
         if (LOWORD(wParam) == IDC_PREV_MONTH) {
             MoveMonth(-1);

@@ -36,7 +36,8 @@ public:
     // A child of `parent` at the rectangle, showing and selecting today;
     // `headings` are the weekday texts, Sunday first. 1, or 0 when the
     // window cannot be made.
-    win::BOOL Create(ui::CWnd* parent, int left, int top, int right, int bottom, const std::array<QString, 7>& headings);
+    win::BOOL Create(ui::CWnd* parent, int left, int top, int right, int bottom,
+                     const std::array<QString, 7>& headings);
     void EnableCalendar(win::BOOL enable);
     bool IsCalendarEnabled() const { return m_bEnabled; }
     // Moves the shown month by -1, 0 or +1 and repaints.

@@ -26,7 +26,8 @@ std::u16string CSetupPassword::Reveal(const uint8_t* field, size_t fieldSize, ui
     m_stored.assign(field, field ? field + fieldSize : field);
     m_nStoredLength = storedLength;
     m_bRevealed = false;
-    if (!field || storedLength == 0 || storedLength % common::CBlowfishCipher::BLOCK_SIZE != 0 || storedLength > fieldSize)
+    if (!field || storedLength == 0 || storedLength % common::CBlowfishCipher::BLOCK_SIZE != 0 ||
+        storedLength > fieldSize)
         return {};
     std::vector<uint8_t> clear(storedLength + 1, 0);
     const int n = m_cipher.Decrypt(field, static_cast<int>(storedLength), clear.data());
@@ -44,7 +45,8 @@ void CSetupPassword::Store(std::u16string_view text, uint8_t* field, size_t fiel
     if (!field || !storedLength || fieldSize < common::CBlowfishCipher::BLOCK_SIZE) return;
     std::string clear = text.empty() ? std::string() : EncodeCut(text, fieldSize - 1, TextCoding::Ansi);
     // Room for the cipher text: the clear text rounded up to a whole block.
-    while (!clear.empty() && static_cast<size_t>(common::CBlowfishCipher::EncryptedSize(static_cast<int>(clear.size()))) > fieldSize)
+    while (!clear.empty() &&
+           static_cast<size_t>(common::CBlowfishCipher::EncryptedSize(static_cast<int>(clear.size()))) > fieldSize)
         clear.pop_back();
     std::vector<uint8_t> cipher(fieldSize, 0);
     uint32_t length = 0;

@@ -34,14 +34,16 @@ void NearestIndices(int source, int target, int scale, std::vector<T>& out) {
     const auto step = static_cast<uint32_t>(65536.0 * source / target);
     const int64_t first = static_cast<int64_t>(std::ceil(0.5 * step)) - 1;
     for (int i = 0; i < target; ++i)
-        out[static_cast<size_t>(i)] = static_cast<T>(std::min<int64_t>((first + int64_t{i} * step) >> 16, source - 1) * scale);
+        out[static_cast<size_t>(i)] =
+            static_cast<T>(std::min<int64_t>((first + int64_t{i} * step) >> 16, source - 1) * scale);
 }
 
 }  // namespace
 
 bool CheckFrameHead(const tagSharedFrameHeader& head, size_t memorySize, FrameGeometry* out) {
     if (head.dwPixelBytes == 0 || head.nWidth <= 0 || head.nWidth > kSharedFrameMaxWidth) return false;
-    if (head.nHeight == 0 || head.nHeight < -kSharedFrameMaxHeight || head.nHeight > kSharedFrameMaxHeight) return false;
+    if (head.nHeight == 0 || head.nHeight < -kSharedFrameMaxHeight || head.nHeight > kSharedFrameMaxHeight)
+        return false;
     const int32_t rows = head.nHeight < 0 ? -head.nHeight : head.nHeight;
     const uint64_t bytes = uint64_t{static_cast<uint32_t>(head.nWidth)} * static_cast<uint32_t>(rows) * 3;
     if (bytes != head.dwPixelBytes) return false;
@@ -57,7 +59,8 @@ win::BOOL CSetupPreview::Open(const char* name) {
     win::HANDLE mapping = win::OpenFileMapping(win::FILE_MAP_READ, FALSE, name);
     if (!mapping) return FALSE;
     const uint64_t size = win::GetFileMappingSize(mapping);
-    void* view = size >= sizeof(tagSharedFrameHeader) ? win::MapViewOfFile(mapping, win::FILE_MAP_READ, 0, 0, 0) : nullptr;
+    void* view =
+        size >= sizeof(tagSharedFrameHeader) ? win::MapViewOfFile(mapping, win::FILE_MAP_READ, 0, 0, 0) : nullptr;
     if (!view) {
         win::CloseHandle(mapping);
         return FALSE;
@@ -184,7 +187,8 @@ bool CSetupPreview::StretchIntoImage(QPainter& painter, const QRect& target, con
         // the rows are picked from the memory's end as a flipped stretch does.
         const int row = m_stretchRows[static_cast<size_t>(g.topDown ? y : height - 1 - y)];
         const uint8_t* const from = pixels + static_cast<size_t>(row) * rowBytes;
-        auto* const to = reinterpret_cast<QRgb*>(lines + static_cast<ptrdiff_t>(y) * image->bytesPerLine()) + target.left();
+        auto* const to =
+            reinterpret_cast<QRgb*>(lines + static_cast<ptrdiff_t>(y) * image->bytesPerLine()) + target.left();
         for (int x = 0; x < wide; ++x) {
             uint32_t bgr;
             std::memcpy(&bgr, from + columns[x], sizeof bgr);

@@ -26,8 +26,8 @@ namespace setup_pages {
 // The picture a head describes.
 struct FrameGeometry {
     int32_t width = 0;
-    int32_t rows = 0;       // |height|
-    bool topDown = false;   // negative height
+    int32_t rows = 0;      // |height|
+    bool topDown = false;  // negative height
 };
 
 // Whether a head read from a memory of `memorySize` bytes describes a
@@ -38,11 +38,11 @@ ZR_EXPORT bool CheckFrameHead(const tagSharedFrameHeader& head, size_t memorySiz
 
 // What a paint of the preview area shows.
 enum class PreviewShows {
-    Picture,     // the camera's picture from the memory
-    Waiting,     // "Image\displayback.bmp": video expected, no picture written yet
-    Logo,        // "Image\logo.bmp": state 0
-    Loss,        // "Image\Loss.bmp": any other state
-    Nothing,     // the memory holds a head that fails the check
+    Picture,  // the camera's picture from the memory
+    Waiting,  // "Image\displayback.bmp": video expected, no picture written yet
+    Logo,     // "Image\logo.bmp": state 0
+    Loss,     // "Image\Loss.bmp": any other state
+    Nothing,  // the memory holds a head that fails the check
 };
 
 class ZR_EXPORT CSetupPreview {

@@ -48,7 +48,9 @@ std::string EncodeCut(std::u16string_view text, size_t maxBytes, TextCoding codi
     while (i < text.size()) {
         // One character: a surrogate pair stays whole.
         size_t n = 1;
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) n = 2;
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            n = 2;
         const std::string piece = Encode(text.substr(i, n), coding);
         if (out.size() + piece.size() > maxBytes) break;
         out += piece;

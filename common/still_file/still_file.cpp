@@ -39,7 +39,8 @@ bool AppendTrailer(std::FILE* file, const tagJpegInfo& info) {
     const int end = FindJpegEndMarker(data.data(), static_cast<int>(data.size()));
     if (end <= 0) return false;  // no end-of-image marker: the trailer would land in the header
     const auto trailer = BuildJpegTrailer(data.data(), size_t(end) + 2, info);
-    return std::fseek(file, end + 2, SEEK_SET) == 0 && std::fwrite(trailer.data(), 1, trailer.size(), file) == trailer.size();
+    return std::fseek(file, end + 2, SEEK_SET) == 0 &&
+           std::fwrite(trailer.data(), 1, trailer.size(), file) == trailer.size();
 }
 
 }  // namespace

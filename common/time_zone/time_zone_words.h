@@ -19,7 +19,7 @@ struct tagTimeZoneRule {
 static_assert(sizeof(tagTimeZoneRule) == 8);
 
 struct tagTimeZoneWords {
-    int32_t utcOffsetMinutes;    // east positive
+    int32_t utcOffsetMinutes;  // east positive
     tagTimeZoneRule daylightStart;
     int32_t standardBias;
     tagTimeZoneRule standardStart;

@@ -9,9 +9,11 @@ void DeblockChroma(uint8_t* plane, int width, int height, const uint8_t* q) {
     const int mbw = width / 16;
     const int stride = width / 2;
     for (int r = 1; r < height / 16; ++r)
-        for (int c = 0; c < mbw; ++c) media::DeblockEdgeHorizontal(plane + r * 8 * stride + c * 8, stride, q[r * mbw + c]);
+        for (int c = 0; c < mbw; ++c)
+            media::DeblockEdgeHorizontal(plane + r * 8 * stride + c * 8, stride, q[r * mbw + c]);
     for (int r = 0; r < height / 16; ++r)
-        for (int c = 1; c < mbw; ++c) media::DeblockEdgeVertical(plane + r * 8 * stride + c * 8, stride, q[r * mbw + c]);
+        for (int c = 1; c < mbw; ++c)
+            media::DeblockEdgeVertical(plane + r * 8 * stride + c * 8, stride, q[r * mbw + c]);
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ int32_t Unescape(const uint8_t* from, int32_t length, uint8_t* out, int32_t capa
 
 // Reads the sequence parameter set whose NAL header is at `header` of
 // `unit`; false for a set the parser refuses or without a usable size.
-bool ReadSequence(const uint8_t* unit, int32_t unitLength, int32_t header, zr_h264::H264_SPS_INFO* sps,
-                  int32_t* width, int32_t* height) {
+bool ReadSequence(const uint8_t* unit, int32_t unitLength, int32_t header, zr_h264::H264_SPS_INFO* sps, int32_t* width,
+                  int32_t* height) {
     uint8_t payload[kSpsBytes];
     const int32_t n = Unescape(unit + header + 1, unitLength - header - 1, payload, kSpsBytes);
     return zr_h264::ParseH264Sps(sps, payload, n) >= 0 && zr_h264::H264SpsPictureSize(*sps, width, height);
@@ -153,8 +153,10 @@ win::BOOL CFilterH264Decoder::DecodeChecked(tagDecodedPicture* picture, const ui
         }
     } else if (unitType == kNalSlice && header >= 0) {
         if (m_waiting) return WrapperFail(kWrapperH264Refused);
-        const int32_t frameNum = zr_h264::ParseSliceFrameNum(unit + header + 1, unitLength - header - 1, m_frameNumBits);
-        const int64_t expected = m_frameNumBits > 0 ? (int64_t(m_lastFrameNum) + 1) % (int64_t(1) << m_frameNumBits) : -1;
+        const int32_t frameNum =
+            zr_h264::ParseSliceFrameNum(unit + header + 1, unitLength - header - 1, m_frameNumBits);
+        const int64_t expected =
+            m_frameNumBits > 0 ? (int64_t(m_lastFrameNum) + 1) % (int64_t(1) << m_frameNumBits) : -1;
         if (frameNum < 0 || frameNum != expected) {
             m_waiting = 1;
             return WrapperFail(kWrapperH264Refused);

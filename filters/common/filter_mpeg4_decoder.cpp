@@ -96,7 +96,8 @@ win::BOOL CFilterMpeg4Decoder::DecodeChecked(tagDecodedPicture* picture, uint8_t
     m_width = picture->width;
     m_height = picture->height;
     if (output) {
-        if (picture->width > kFilterMaxWidth || picture->height > kFilterMaxHeight) return WrapperFail(kWrapperMpeg4Refused);
+        if (picture->width > kFilterMaxWidth || picture->height > kFilterMaxHeight)
+            return WrapperFail(kWrapperMpeg4Refused);
         CopyAndDeblock(picture, output);
     }
     return WrapperSucceed();

@@ -33,11 +33,11 @@ char* AppendDecimal(char* at, unsigned value, int width) {
 
 struct RecordRule {
     uint16_t type;
-    uint16_t length;     // the length field
-    uint8_t jpegByte5;   // the comment segment's length byte
-    uint8_t h264Byte5;   // the message's payload size
-    bool fmp4;           // allowed in MPEG-4 user data
-    uint16_t decoded;    // bytes of the record (Base64 types) or 0 for raw
+    uint16_t length;    // the length field
+    uint8_t jpegByte5;  // the comment segment's length byte
+    uint8_t h264Byte5;  // the message's payload size
+    bool fmp4;          // allowed in MPEG-4 user data
+    uint16_t decoded;   // bytes of the record (Base64 types) or 0 for raw
 };
 
 constexpr RecordRule kRules[] = {
@@ -88,15 +88,13 @@ struct CheckElement {
 
 CheckElement CheckElementOf(uint16_t type, const uint8_t* record) {
     switch (type) {
-        case kRecordKeyFrameV4: return win::LoadLE16(record + 92) == 4 ? CheckElement{16, 76} : CheckElement{};
-        case kRecordKeyFrameOld: return win::LoadLE16(record + 8) == 4 ? CheckElement{16, 12} : CheckElement{};
-        case kRecordFrameV4:
-            return win::LoadLE16(record + 78) == 4 && (record[87] & kFlagCheckWord) ? CheckElement{2, 76}
-                                                                                      : CheckElement{};
-        case kRecordFrameOld:
-            return win::LoadLE16(record + 8) == 4 && (record[7] & kFlagCheckWord) ? CheckElement{2, 10}
-                                                                                    : CheckElement{};
-        default: return {};
+    case kRecordKeyFrameV4: return win::LoadLE16(record + 92) == 4 ? CheckElement{16, 76} : CheckElement{};
+    case kRecordKeyFrameOld: return win::LoadLE16(record + 8) == 4 ? CheckElement{16, 12} : CheckElement{};
+    case kRecordFrameV4:
+        return win::LoadLE16(record + 78) == 4 && (record[87] & kFlagCheckWord) ? CheckElement{2, 76} : CheckElement{};
+    case kRecordFrameOld:
+        return win::LoadLE16(record + 8) == 4 && (record[7] & kFlagCheckWord) ? CheckElement{2, 10} : CheckElement{};
+    default: return {};
     }
 }
 
@@ -113,30 +111,30 @@ int32_t TrailingBytes(uint16_t type, const uint8_t* record, const uint8_t* pictu
 
 void ApplyRecord(tagOsdTextState* state, uint16_t type, const uint8_t* record) {
     switch (type) {
-        case kRecordTime:
-            state->osdOn = true;
-            state->time = win::LoadLE32(record);
-            state->timeKind = kOsdTimeAsStored;
-            break;
-        case kRecordTimeAlt:
-            if (state->osdOn) state->time = win::LoadLE32(record);
-            break;
-        case kRecordTimeTitle:
-            if (win::LoadLE16(record + 68) & 1) break;
-            state->time = win::LoadLE32(record);
-            state->osdOn = true;
-            state->timeKind = kOsdTimeFromUtcUtf16Title;
-            TakeUtf16Title(state, record + 4);
-            break;
-        case kRecordFrameV4:
-            if (state->osdOn) state->time = win::LoadLE32(record + 80);
-            break;
-        case kRecordFrameOld:
-            if (state->osdOn) state->time = win::LoadLE32(record);
-            break;
-        case kRecordKeyFrameV4: ApplyKeyRecord(state, record, 96, 103, 104, 136); break;
-        case kRecordKeyFrameOld: ApplyKeyRecord(state, record, 0, 7, 40, 76); break;
-        default: break;
+    case kRecordTime:
+        state->osdOn = true;
+        state->time = win::LoadLE32(record);
+        state->timeKind = kOsdTimeAsStored;
+        break;
+    case kRecordTimeAlt:
+        if (state->osdOn) state->time = win::LoadLE32(record);
+        break;
+    case kRecordTimeTitle:
+        if (win::LoadLE16(record + 68) & 1) break;
+        state->time = win::LoadLE32(record);
+        state->osdOn = true;
+        state->timeKind = kOsdTimeFromUtcUtf16Title;
+        TakeUtf16Title(state, record + 4);
+        break;
+    case kRecordFrameV4:
+        if (state->osdOn) state->time = win::LoadLE32(record + 80);
+        break;
+    case kRecordFrameOld:
+        if (state->osdOn) state->time = win::LoadLE32(record);
+        break;
+    case kRecordKeyFrameV4: ApplyKeyRecord(state, record, 96, 103, 104, 136); break;
+    case kRecordKeyFrameOld: ApplyKeyRecord(state, record, 0, 7, 40, 76); break;
+    default: break;
     }
 }
 

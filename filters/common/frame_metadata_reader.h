@@ -27,7 +27,7 @@ struct tagOsdTextState {
     int timeKind = kOsdTimeAsStored;
     bool zonePresent = false;
     win::TIME_ZONE_INFORMATION zone{};
-    char titleUtf8[33] = {};     // kinds 0 and 1
+    char titleUtf8[33] = {};       // kinds 0 and 1
     char16_t titleUtf16[17] = {};  // kind 2
 };
 

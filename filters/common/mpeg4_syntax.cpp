@@ -31,8 +31,8 @@ int VopCodingType(const uint8_t* data, int32_t length, int32_t vop) {
 bool ParseVolSize(const uint8_t* data, int32_t length, int32_t* width, int32_t* height) {
     if (!data || length < 4) return false;
     zr_h264::CBitReader bits(data + 4, length - 4);
-    bits.SkipBits(1);  // random_accessible_vol
-    bits.SkipBits(8);  // video_object_type_indication
+    bits.SkipBits(1);       // random_accessible_vol
+    bits.SkipBits(8);       // video_object_type_indication
     if (bits.GetBits(1)) {  // is_object_layer_identifier
         bits.SkipBits(4);   // video_object_layer_verid
         bits.SkipBits(3);   // video_object_layer_priority
@@ -47,7 +47,7 @@ bool ParseVolSize(const uint8_t* data, int32_t length, int32_t* width, int32_t* 
     bits.SkipBits(2);  // video_object_layer_shape, rectangular
     bits.SkipBits(1);  // marker
     const uint32_t resolution = bits.GetBits(16);
-    bits.SkipBits(1);  // marker
+    bits.SkipBits(1);       // marker
     if (bits.GetBits(1)) {  // fixed_vop_rate
         int n = 0;
         while (n < 16 && ((resolution - 1) >> n) != 0 && resolution > 0) ++n;

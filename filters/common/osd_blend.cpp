@@ -20,9 +20,8 @@ void BlendLumaRow(const uint8_t* __restrict layer, const uint8_t* __restrict ori
     }
 }
 
-void BlendChromaRow(const uint8_t* __restrict luma0, const uint8_t* __restrict luma1,
-                    const uint8_t* __restrict layer, const uint8_t* __restrict original, uint8_t* __restrict out,
-                    int half) {
+void BlendChromaRow(const uint8_t* __restrict luma0, const uint8_t* __restrict luma1, const uint8_t* __restrict layer,
+                    const uint8_t* __restrict original, uint8_t* __restrict out, int half) {
     for (int i = 0; i < half; ++i) {
         uint16_t top, bottom;
         std::memcpy(&top, luma0 + 2 * i, 2);

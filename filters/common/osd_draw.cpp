@@ -73,8 +73,7 @@ tagDecodedPicture tagOsdDrawnPicture::CompleteCopy() const {
 
 bool COsdDrawer::DrawTwoStrips(const tagDecodedPicture& picture, const tagOsdTextState& state, uint8_t* work,
                                size_t workSize, tagOsdDrawnPicture* drawn) {
-    if (!m_renderer.IsReady() || !UsablePicture(&picture) || !work || workSize < kOsdWorkBytes || !drawn)
-        return false;
+    if (!m_renderer.IsReady() || !UsablePicture(&picture) || !work || workSize < kOsdWorkBytes || !drawn) return false;
     const int w = picture.width, h = picture.height;
     const int c = OsdTextHeight(h);
     const int stripRows = 2 * c + 6;
@@ -157,7 +156,8 @@ bool COsdDrawer::DrawFullPicture(tagDecodedPicture* picture, const char* timeTex
     std::memset(layer, 0, layerBytes);
     char32_t time[64];
     int timeLength = 0;
-    for (; timeLength < 63 && timeText[timeLength]; ++timeLength) time[timeLength] = char32_t(uint8_t(timeText[timeLength]));
+    for (; timeLength < 63 && timeText[timeLength]; ++timeLength)
+        time[timeLength] = char32_t(uint8_t(timeText[timeLength]));
     DrawShadowedLine({layer, w * 3, w, h}, {2, h - a - 2, w - 2, h - 2}, time, timeLength, OsdFace::TimeRegular, a,
                      OsdAlign::Centre);
     // The layer's converted planes go where its 24-bit rows were read from:

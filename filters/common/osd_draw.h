@@ -53,8 +53,8 @@ public:
     // Title and time in two strips over `picture`. `work` holds
     // kOsdWorkBytes. On success `drawn` describes the drawn picture, its
     // copy in the work buffer; on failure it is unchanged.
-    bool DrawTwoStrips(const tagDecodedPicture& picture, const tagOsdTextState& state, uint8_t* work,
-                       size_t workSize, tagOsdDrawnPicture* drawn);
+    bool DrawTwoStrips(const tagDecodedPicture& picture, const tagOsdTextState& state, uint8_t* work, size_t workSize,
+                       tagOsdDrawnPicture* drawn);
 
     // Only the time, at the bottom of the whole picture. `work` holds width
     // x height x 9 / 2 bytes (a 24-bit layer and the copy).

@@ -33,8 +33,8 @@ public:
 
     // Draws one line of `count` code points in `rect` (clipped to it), with
     // the cell height `height` pixels, in the colour (r, g, b).
-    bool DrawLine(const OsdImage& image, const OsdRect& rect, const char32_t* text, int count, OsdFace face,
-                  int height, OsdAlign align, uint8_t r, uint8_t g, uint8_t b);
+    bool DrawLine(const OsdImage& image, const OsdRect& rect, const char32_t* text, int count, OsdFace face, int height,
+                  OsdAlign align, uint8_t r, uint8_t g, uint8_t b);
 
 private:
     struct Impl;

@@ -42,13 +42,13 @@ win::BOOL CTkv1Mpeg4Decoder::Close() {
 }
 
 win::BOOL CTkv1Mpeg4Decoder::DecodeGroup(uint8_t* destination, const uint8_t* data, int32_t length,
-                                          tagDecodedPicture* picture) {
+                                         tagDecodedPicture* picture) {
     if (!data || length < 4 || data[0] > 1 || data[1] > 2) return WrapperFail(kWrapperMalformed);
     const int standard = data[0];
     const uint8_t checkValue = data[3] > 0 ? data[2] : 0;
     if (length - 4 <= 4) return WrapperFail(kWrapperMalformed);
-    return DecodeSubPicture(destination, checkValue, data + 4, length - 4, standard, destination != nullptr,
-                            picture) > 0;
+    return DecodeSubPicture(destination, checkValue, data + 4, length - 4, standard, destination != nullptr, picture) >
+           0;
 }
 
 int32_t CTkv1Mpeg4Decoder::DecodeSubPicture(uint8_t* destination, uint8_t checkValue, const uint8_t* data,

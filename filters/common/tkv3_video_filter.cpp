@@ -56,14 +56,10 @@ bool CTkv3StreamFilter::DecodePicture(const tagTkv3SampleInfo& info, tagDecodedP
         return true;
     }
     bool decoded;
-    if (IsH264Codec(info.codec))
-        decoded = m_h264.Decode(picture, info.data, info.length);
-    else if (info.codec == kCodecMpeg4)
-        decoded = m_mpeg4.Decode(picture, m_picture.Data(), info.data, info.length);
-    else if (info.codec == kCodecMjpeg)
-        decoded = m_mjpeg.Decode(picture, info.data, info.length);
-    else
-        return false;  // no picture of a codec the filter does not know
+    if (IsH264Codec(info.codec)) decoded = m_h264.Decode(picture, info.data, info.length);
+    else if (info.codec == kCodecMpeg4) decoded = m_mpeg4.Decode(picture, m_picture.Data(), info.data, info.length);
+    else if (info.codec == kCodecMjpeg) decoded = m_mjpeg.Decode(picture, info.data, info.length);
+    else return false;  // no picture of a codec the filter does not know
     if (!decoded || picture->width > kFilterMaxWidth || picture->height > kFilterMaxHeight) return false;
     if (Width() == 352 && picture->width > 352) {
         if (!IsSupportedPictureSize(*picture)) return false;
@@ -98,7 +94,8 @@ HRESULT CTkv3StreamFilter::Transform(IMediaSample* in, IMediaSample* out) {
         if (info.version == 0) return S_OK;  // the output as it is
         tagDecodedPicture picture{};
         if (!DecodePicture(info, &picture)) return S_FALSE;
-        if (picture.height == 480 || picture.height == 576) DeinterlaceLuma(&picture, m_picture.Data(), m_picture.Size());
+        if (picture.height == 480 || picture.height == 576)
+            DeinterlaceLuma(&picture, m_picture.Data(), m_picture.Size());
         tagOsdDrawnPicture drawn;
         const bool textDrawn =
             m_text.osdOn && m_osd.DrawTwoStrips(picture, m_text, m_osdWork.Data(), m_osdWork.Size(), &drawn);

@@ -11,14 +11,14 @@ namespace {
 
 int32_t Tkv3HeaderBytes(uint32_t version, const tagTkv3Reading& reading) {
     switch (version) {
-        case 0:
-        case 1:
-        case 2: return 4;
-        case 3: return 8;
-        case 4: return 12;
-        case 5: return 40;
-        case 6: return 72;
-        default: return reading.version7HeaderBytes;
+    case 0:
+    case 1:
+    case 2: return 4;
+    case 3: return 8;
+    case 4: return 12;
+    case 5: return 40;
+    case 6: return 72;
+    default: return reading.version7HeaderBytes;
     }
 }
 
@@ -144,14 +144,14 @@ bool StreamSizeOfSample(uint32_t code, const uint8_t* sample, int32_t length, co
     if (!ReadTkv3Sample(sample, length, reading, &info) || info.version == 0) return false;
     if (info.version <= 2) return HalvedH264Size(info.data, info.length, width, height);
     switch (info.codec) {
-        case 5:
-        case 6: return FindSequenceSize(info.data, info.length, width, height);
-        case 7: {
-            const int32_t vol = FindLastVol(info.data, info.length);
-            return vol >= 0 && ParseVolSize(info.data + vol, info.length - vol, width, height);
-        }
-        case 8: return JpegPictureSize(info.data, info.length, width, height);
-        default: return false;
+    case 5:
+    case 6: return FindSequenceSize(info.data, info.length, width, height);
+    case 7: {
+        const int32_t vol = FindLastVol(info.data, info.length);
+        return vol >= 0 && ParseVolSize(info.data + vol, info.length - vol, width, height);
+    }
+    case 8: return JpegPictureSize(info.data, info.length, width, height);
+    default: return false;
     }
 }
 

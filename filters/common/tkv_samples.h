@@ -34,8 +34,8 @@ struct tagTkv3Reading {
 
 struct tagTkv3SampleInfo {
     uint32_t version = 0;
-    uint32_t codec = 0;              // versions 3 and up: 5, 6 H.264, 7 MPEG-4, 8 Motion-JPEG
-    uint32_t time = 0;               // of the frame record (every version but 0)
+    uint32_t codec = 0;  // versions 3 and up: 5, 6 H.264, 7 MPEG-4, 8 Motion-JPEG
+    uint32_t time = 0;   // of the frame record (every version but 0)
     uint8_t flags = 0;
     const uint8_t* zone = nullptr;   // versions 5 and up: the recorder's 28-byte time-zone record
     const uint8_t* title = nullptr;  // versions 6 and up: 32 bytes UTF-8
@@ -61,8 +61,8 @@ struct tagTkv1SampleInfo {
     bool hasRecord = false;
     uint32_t time = 0;
     uint8_t flags = 0;
-    int32_t swapFrom = -1;   // where the big-endian 32-bit words begin; -1 when none are
-    int32_t groupAt = 0;     // the group header
+    int32_t swapFrom = -1;  // where the big-endian 32-bit words begin; -1 when none are
+    int32_t groupAt = 0;    // the group header
 };
 
 // Where the parts of a TKV1 sample lie; false when it ends before its group

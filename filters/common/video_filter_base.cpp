@@ -93,14 +93,14 @@ HRESULT CVideoFilterBase::ApplyOutputType(const CMediaType& type) {
     OutputFormat format;
     int64_t stride = (width * bits + 31) / 8 & ~int64_t(3);
     switch (type.subtype) {
-        case kSubtypeIYUV:
-            format = OutputFormat::IYUV;
-            stride = (width * 8 + 31) / 8 & ~int64_t(3);
-            break;
-        case kSubtypeYUY2: format = OutputFormat::YUY2; break;
-        case kSubtypeRGB24: format = OutputFormat::RGB24; break;
-        case kSubtypeNull: format = OutputFormat::None; break;
-        default: return refused;
+    case kSubtypeIYUV:
+        format = OutputFormat::IYUV;
+        stride = (width * 8 + 31) / 8 & ~int64_t(3);
+        break;
+    case kSubtypeYUY2: format = OutputFormat::YUY2; break;
+    case kSubtypeRGB24: format = OutputFormat::RGB24; break;
+    case kSubtypeNull: format = OutputFormat::None; break;
+    default: return refused;
     }
     if (stride < 0 || stride > INT32_MAX) return refused;
     m_outputStride = int32_t(stride);
@@ -151,10 +151,10 @@ HRESULT CVideoFilterBase::OpenSamples(IMediaSample* in, IMediaSample* out, bool 
 int64_t CVideoFilterBase::OutputFrameBytes() const {
     const int64_t n = int64_t(m_outputStride) * m_height;
     switch (m_outputFormat) {
-        case OutputFormat::IYUV: return n + n / 2;
-        case OutputFormat::YUY2:
-        case OutputFormat::RGB24: return n;
-        default: return 0;
+    case OutputFormat::IYUV: return n + n / 2;
+    case OutputFormat::YUY2:
+    case OutputFormat::RGB24: return n;
+    default: return 0;
     }
 }
 
@@ -162,15 +162,15 @@ void CVideoFilterBase::ClearToBlack(uint8_t* buffer) const {
     if (!buffer) return;
     const size_t n = size_t(m_outputStride) * size_t(m_height);
     switch (m_outputFormat) {
-        case OutputFormat::IYUV:
-            std::memset(buffer, 0x10, n);
-            std::memset(buffer + n, 0x7F, n / 2);
-            break;
-        case OutputFormat::YUY2:
-            for (size_t i = 0; i + 4 <= n; i += 4) win::StoreLE32(buffer + i, 0x7F107F10u);
-            break;
-        case OutputFormat::RGB24: std::memset(buffer, 0x10, n); break;
-        case OutputFormat::None: break;
+    case OutputFormat::IYUV:
+        std::memset(buffer, 0x10, n);
+        std::memset(buffer + n, 0x7F, n / 2);
+        break;
+    case OutputFormat::YUY2:
+        for (size_t i = 0; i + 4 <= n; i += 4) win::StoreLE32(buffer + i, 0x7F107F10u);
+        break;
+    case OutputFormat::RGB24: std::memset(buffer, 0x10, n); break;
+    case OutputFormat::None: break;
     }
 }
 

@@ -53,8 +53,8 @@ protected:
     // frame. An empty input is refused unless `emptyAllowed` (its pointer may
     // then be null). S_OK to go on; else what Transform returns: E_POINTER,
     // the attached type's failure, or S_FALSE (the sample dropped).
-    dshow::HRESULT OpenSamples(dshow::IMediaSample* in, dshow::IMediaSample* out, bool emptyAllowed,
-                               uint8_t** input, int32_t* length, uint8_t** output);
+    dshow::HRESULT OpenSamples(dshow::IMediaSample* in, dshow::IMediaSample* out, bool emptyAllowed, uint8_t** input,
+                               int32_t* length, uint8_t** output);
     // Bytes of one output frame in the current format; 0 for none.
     int64_t OutputFrameBytes() const;
     // Clears the frame to black in the output format.

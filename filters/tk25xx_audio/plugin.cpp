@@ -13,8 +13,21 @@ const dshow::tagFilterRegistration kFilters[] = {
 };
 
 // The About page: the decoder's name.
-const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage), "TK25XX_Audio", kFilters[0].elementName, 1,
-                                         kFilters[0].aboutText, 153, 27, 5, 5, 142, 15, 0, 0, 0, 0};
+const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage),
+                                          "TK25XX_Audio",
+                                          kFilters[0].elementName,
+                                          1,
+                                          kFilters[0].aboutText,
+                                          153,
+                                          27,
+                                          5,
+                                          5,
+                                          142,
+                                          15,
+                                          0,
+                                          0,
+                                          0,
+                                          0};
 
 }  // namespace
 

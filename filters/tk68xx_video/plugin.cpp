@@ -13,8 +13,21 @@ const dshow::tagFilterRegistration kFilters[] = {
 };
 
 // The About page: the decoder's name.
-const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage), "TK68XX_Video", kFilters[0].elementName, 0,
-                                         kFilters[0].aboutText, 151, 29, 5, 6, 142, 15, 0, 0, 0, 0};
+const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage),
+                                          "TK68XX_Video",
+                                          kFilters[0].elementName,
+                                          0,
+                                          kFilters[0].aboutText,
+                                          151,
+                                          29,
+                                          5,
+                                          6,
+                                          142,
+                                          15,
+                                          0,
+                                          0,
+                                          0,
+                                          0};
 
 }  // namespace
 

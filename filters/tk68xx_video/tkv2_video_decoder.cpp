@@ -63,8 +63,7 @@ HRESULT CTkv2VideoDecoder::Transform(IMediaSample* in, IMediaSample* out) {
     tagDecodedPicture picture{};
     if (!preroll) {
         if (!info.picture) return S_OK;  // the output as it is
-        if (!m_h264.DecodeWrapped(&picture, info.data, info.length) || !IsSupportedPictureSize(picture))
-            return S_FALSE;
+        if (!m_h264.DecodeWrapped(&picture, info.data, info.length) || !IsSupportedPictureSize(picture)) return S_FALSE;
         ScaleToHalf(&picture, Width(), Height(), m_osdPicture.Data());
         if (text) {
             char time[64];

@@ -13,8 +13,21 @@ const dshow::tagFilterRegistration kFilters[] = {
 };
 
 // The About page: the decoder's name, beside its icon.
-const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage), "TK9855_Audio", kFilters[0].elementName, 1,
-                                         kFilters[0].aboutText, 187, 35, 34, 8, 142, 15, 5, 5, 20, 20};
+const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage),
+                                          "TK9855_Audio",
+                                          kFilters[0].elementName,
+                                          1,
+                                          kFilters[0].aboutText,
+                                          187,
+                                          35,
+                                          34,
+                                          8,
+                                          142,
+                                          15,
+                                          5,
+                                          5,
+                                          20,
+                                          20};
 
 }  // namespace
 

@@ -13,8 +13,21 @@ const dshow::tagFilterRegistration kFilters[] = {
 };
 
 // The About page: the decoder's name.
-const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage), "TK9855_Video", kFilters[0].elementName, 0,
-                                         kFilters[0].aboutText, 154, 30, 6, 7, 142, 15, 0, 0, 0, 0};
+const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage),
+                                          "TK9855_Video",
+                                          kFilters[0].elementName,
+                                          0,
+                                          kFilters[0].aboutText,
+                                          154,
+                                          30,
+                                          6,
+                                          7,
+                                          142,
+                                          15,
+                                          0,
+                                          0,
+                                          0,
+                                          0};
 
 }  // namespace
 

@@ -8,7 +8,8 @@ namespace tps4555_video {
 
 using namespace dshow;
 
-CTkv4VideoDecoder::CTkv4VideoDecoder() : CTkv3StreamFilter({zr_filters::kCodeTkv3, zr_filters::kCodeTkv4}, {76, true}) {}
+CTkv4VideoDecoder::CTkv4VideoDecoder()
+    : CTkv3StreamFilter({zr_filters::kCodeTkv3, zr_filters::kCodeTkv4}, {76, true}) {}
 
 CTransformFilter* CTkv4VideoDecoder::CreateInstance(HRESULT* result) {
     return zr_filters::ConstructedFilter(new (std::nothrow) CTkv4VideoDecoder, result);

@@ -10,13 +10,26 @@ namespace {
 
 const dshow::tagFilterRegistration kFilters[] = {
     {"zrsecurityvideodec", "ZR Security Video Decoder", "ZR Security Video Decoder", GST_RANK_MARGINAL,
-     "video/x-h264, variant = (string) itu; video/mpeg, mpegversion = (int) 4; image/jpeg",
-     dshow::FilterKind::Video, zr_security::CVideoDecoderFilter::CreateInstance},
+     "video/x-h264, variant = (string) itu; video/mpeg, mpegversion = (int) 4; image/jpeg", dshow::FilterKind::Video,
+     zr_security::CVideoDecoderFilter::CreateInstance},
 };
 
 // The About page: the decoder's name.
-const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage), "ZR_Security", kFilters[0].elementName, 0,
-                                         kFilters[0].aboutText, 151, 29, 5, 6, 142, 15, 0, 0, 0, 0};
+const zr_filters::tagAboutPage kAboutPage{sizeof(zr_filters::tagAboutPage),
+                                          "ZR_Security",
+                                          kFilters[0].elementName,
+                                          0,
+                                          kFilters[0].aboutText,
+                                          151,
+                                          29,
+                                          5,
+                                          6,
+                                          142,
+                                          15,
+                                          0,
+                                          0,
+                                          0,
+                                          0};
 
 }  // namespace
 

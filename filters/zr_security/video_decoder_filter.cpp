@@ -39,10 +39,10 @@ bool CVideoDecoderFilter::ChooseDecodingMode(bool hadMetadata) {
 
 bool CVideoDecoderFilter::DecodeSample(tagDecodedPicture* picture, const uint8_t* data, int32_t length) {
     switch (InputCode()) {
-        case kCodeH264: return m_h264.Decode(picture, data, length);
-        case kCodeFmp4: return m_mpeg4.Decode(picture, m_picture.Data(), data, length);
-        case kCodeMjpg: return m_mjpeg.Decode(picture, data, length);
-        default: return false;
+    case kCodeH264: return m_h264.Decode(picture, data, length);
+    case kCodeFmp4: return m_mpeg4.Decode(picture, m_picture.Data(), data, length);
+    case kCodeMjpg: return m_mjpeg.Decode(picture, data, length);
+    default: return false;
     }
 }
 

@@ -33,8 +33,8 @@ private:
     zr_filters::CFilterH264Decoder m_h264;
     zr_filters::CFilterMpeg4Decoder m_mpeg4;
     zr_filters::CFilterMjpegDecoder m_mjpeg;
-    zr_filters::CAlignedBlock m_picture;     // the MPEG-4 decoder's deblocked copy
-    zr_filters::CAlignedBlock m_osdWork;     // text strips and the drawn copy
+    zr_filters::CAlignedBlock m_picture;  // the MPEG-4 decoder's deblocked copy
+    zr_filters::CAlignedBlock m_osdWork;  // text strips and the drawn copy
     zr_filters::tagOsdTextState m_text;
     bool m_bModeChosen = false;
     zr_filters::COsdDrawer m_osd;

@@ -21,9 +21,9 @@ const int kQuietLogs = [] {
 
 AVCodecID CodecId(Codec codec) {
     switch (codec) {
-        case Codec::H264: return AV_CODEC_ID_H264;
-        case Codec::Mpeg4: return AV_CODEC_ID_MPEG4;
-        case Codec::Mjpeg: return AV_CODEC_ID_MJPEG;
+    case Codec::H264: return AV_CODEC_ID_H264;
+    case Codec::Mpeg4: return AV_CODEC_ID_MPEG4;
+    case Codec::Mjpeg: return AV_CODEC_ID_MJPEG;
     }
     return AV_CODEC_ID_NONE;
 }
@@ -132,39 +132,38 @@ bool AvDecoder::FillPicture(tagDecodedPicture* out) {
     pic.yStride = frame_->linesize[0];
     const size_t cw = size_t(w) / 2, ch = size_t(h) / 2;
     switch (frame_->format) {
-        case AV_PIX_FMT_YUV420P:
-        case AV_PIX_FMT_YUVJ420P:
-            pic.u = frame_->data[1];
-            pic.v = frame_->data[2];
-            pic.uStride = frame_->linesize[1];
-            pic.vStride = frame_->linesize[2];
-            break;
-        case AV_PIX_FMT_YUV422P:
-        case AV_PIX_FMT_YUVJ422P:
-        case AV_PIX_FMT_GRAY8: {
-            // 4:2:0 chroma of our own: row pairs averaged, or grey.
-            chroma_.resize(cw * ch * 2);
-            uint8_t* u = chroma_.data();
-            uint8_t* v = u + cw * ch;
-            if (frame_->format == AV_PIX_FMT_GRAY8) {
-                std::memset(chroma_.data(), 128, chroma_.size());
-            } else {
-                for (size_t r = 0; r < ch; ++r) {
-                    for (int p = 1; p <= 2; ++p) {
-                        const uint8_t* a = frame_->data[p] + 2 * r * frame_->linesize[p];
-                        const uint8_t* b = a + frame_->linesize[p];
-                        uint8_t* d = (p == 1 ? u : v) + r * cw;
-                        for (size_t x = 0; x < cw; ++x) d[x] = uint8_t((a[x] + b[x] + 1) >> 1);
-                    }
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+        pic.u = frame_->data[1];
+        pic.v = frame_->data[2];
+        pic.uStride = frame_->linesize[1];
+        pic.vStride = frame_->linesize[2];
+        break;
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_GRAY8: {
+        // 4:2:0 chroma of our own: row pairs averaged, or grey.
+        chroma_.resize(cw * ch * 2);
+        uint8_t* u = chroma_.data();
+        uint8_t* v = u + cw * ch;
+        if (frame_->format == AV_PIX_FMT_GRAY8) {
+            std::memset(chroma_.data(), 128, chroma_.size());
+        } else {
+            for (size_t r = 0; r < ch; ++r) {
+                for (int p = 1; p <= 2; ++p) {
+                    const uint8_t* a = frame_->data[p] + 2 * r * frame_->linesize[p];
+                    const uint8_t* b = a + frame_->linesize[p];
+                    uint8_t* d = (p == 1 ? u : v) + r * cw;
+                    for (size_t x = 0; x < cw; ++x) d[x] = uint8_t((a[x] + b[x] + 1) >> 1);
                 }
             }
-            pic.u = u;
-            pic.v = v;
-            pic.uStride = pic.vStride = int32_t(cw);
-            break;
         }
-        default:
-            return false;
+        pic.u = u;
+        pic.v = v;
+        pic.uStride = pic.vStride = int32_t(cw);
+        break;
+    }
+    default: return false;
     }
     pic.frameNum = 0;
     *out = pic;

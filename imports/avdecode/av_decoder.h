@@ -40,14 +40,14 @@ private:
     void TakeQuants();
 
     AVCodecContext* ctx_ = nullptr;
-    AVFrame* frame_ = nullptr;      // the picture handed out last
-    AVFrame* incoming_ = nullptr;   // receive target
+    AVFrame* frame_ = nullptr;     // the picture handed out last
+    AVFrame* incoming_ = nullptr;  // receive target
     AVPacket* packet_ = nullptr;
     // Padded copy of the unit. The packet refers to it, so that libavcodec
     // takes a reference instead of a copy; it is written again only once
     // libavcodec has let go of it.
     AVBufferRef* input_ = nullptr;
-    std::vector<uint8_t> chroma_;   // 4:2:0 chroma made from other layouts
+    std::vector<uint8_t> chroma_;  // 4:2:0 chroma made from other layouts
     std::vector<uint8_t> quants_;
     bool quantsValid_ = false;
 };

@@ -20,5 +20,4 @@ ZR_EXPORT int Elvane_decode_frame(void* handle, tagDecodedPicture* picture, cons
 ZR_EXPORT void Elvane_set_stuffing(void* handle, int plain);
 // Processor features: 0x01 MMX, 0x02 MMX2, 0x08 SSE, 0x10 SSE2.
 ZR_EXPORT uint32_t Elvane_mm_support();
-
 }

@@ -21,17 +21,17 @@ typedef uint32_t HDRAWING;
 // nWindowTop) / s, with s = dZoom * dPixelsPerUnit (the y axis points up).
 struct tag_VIEW {
     int32_t nReserved0;
-    int32_t nWindowLeft;     // +4
-    int32_t nWindowWidth;    // +8
-    int32_t nWindowHeight;   // +12
-    int32_t nWindowTop;      // +16
+    int32_t nWindowLeft;    // +4
+    int32_t nWindowWidth;   // +8
+    int32_t nWindowHeight;  // +12
+    int32_t nWindowTop;     // +16
     int32_t nReserved20;
-    double dLeft;            // +24
-    double dTop;             // +32
+    double dLeft;  // +24
+    double dTop;   // +32
     double dReserved40;
     double dReserved48;
-    double dPixelsPerUnit;   // +56
-    double dZoom;            // +64
+    double dPixelsPerUnit;  // +56
+    double dZoom;           // +64
 };
 static_assert(sizeof(tag_VIEW) == 72);
 

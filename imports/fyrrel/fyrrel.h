@@ -13,5 +13,4 @@ ZR_EXPORT void Fyrrel_delete_decoder(void* handle);
 // > 0: a picture is in *picture; otherwise none (bad handle or data, a
 // corrupt picture, or a size outside 2 x 2 .. 2592 x 1952, even sizes).
 ZR_EXPORT int Fyrrel_decode_frame(void* handle, tagDecodedPicture* picture, const uint8_t* data, int32_t size);
-
 }

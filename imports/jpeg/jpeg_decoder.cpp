@@ -167,8 +167,10 @@ int ijlRead(JPEG_CORE_PROPERTIES* props, IJLIOTYPE io) {
         props->JPGWidth = h.width;
         props->JPGHeight = h.height;
         props->JPGChannels = h.channels;
-        props->JPGColor = h.channels == 1 ? IJL_G : h.channels == 3 ? IJL_YCBCR : h.channels == 4 ? IJL_YCBCRA_FPX
-                                                                                                    : IJL_OTHER;
+        props->JPGColor = h.channels == 1   ? IJL_G
+                          : h.channels == 3 ? IJL_YCBCR
+                          : h.channels == 4 ? IJL_YCBCRA_FPX
+                                            : IJL_OTHER;
         state->headerRead = true;
         return IJL_OK;
     }
@@ -178,8 +180,8 @@ int ijlRead(JPEG_CORE_PROPERTIES* props, IJLIOTYPE io) {
     const bool threeOut = props->DIBChannels == 3 && props->DIBColor == IJL_BGR && (h.channels == 1 || h.channels == 3);
     const bool fourOut = props->DIBChannels == 4 && props->DIBColor == IJL_RGBA_FPX && h.channels == 4;
     if (!props->DIBBytes || (!threeOut && !fourOut)) return IJL_UNSUPPORTED;
-    if (props->DIBWidth != h.width || uint32_t(props->DIBHeight < 0 ? -props->DIBHeight : props->DIBHeight) != h.height ||
-        props->DIBPadBytes > 3)
+    if (props->DIBWidth != h.width ||
+        uint32_t(props->DIBHeight < 0 ? -props->DIBHeight : props->DIBHeight) != h.height || props->DIBPadBytes > 3)
         return IJL_INVALID_ARGUMENT;
     WholeImage w{props, h.channels, h.channels == 3};
     std::vector<uint8_t> row(size_t(h.width) * 4);
@@ -190,8 +192,8 @@ int ijlRead(JPEG_CORE_PROPERTIES* props, IJLIOTYPE io) {
 }
 
 int DecodeJpegFile(const char* path, int width, int height, uint8_t* buffer, int bitsPerPixel, int flags) {
-    if (!path || !buffer || width <= 0 || height <= 0 || width > int(kMaxSide) || height > int(kMaxSide) || flags != 0 ||
-        (bitsPerPixel != 24 && bitsPerPixel != 32))
+    if (!path || !buffer || width <= 0 || height <= 0 || width > int(kMaxSide) || height > int(kMaxSide) ||
+        flags != 0 || (bitsPerPixel != 24 && bitsPerPixel != 32))
         return 1;
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return 2;

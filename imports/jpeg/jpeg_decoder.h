@@ -8,11 +8,23 @@
 
 extern "C" {
 
-enum IJLERR { IJL_OK = 0, IJL_INVALID_ARGUMENT = -1, IJL_BAD_STREAM = -2, IJL_NOT_INITIALISED = -3,
-              IJL_UNSUPPORTED = -4 };
+enum IJLERR {
+    IJL_OK = 0,
+    IJL_INVALID_ARGUMENT = -1,
+    IJL_BAD_STREAM = -2,
+    IJL_NOT_INITIALISED = -3,
+    IJL_UNSUPPORTED = -4
+};
 enum IJLIOTYPE { IJL_JBUFF_READPARAMS = 1, IJL_JBUFF_READWHOLEIMAGE = 2 };
-enum IJL_COLOR { IJL_RGB = 1, IJL_BGR = 2, IJL_YCBCR = 3, IJL_G = 4, IJL_RGBA_FPX = 5, IJL_YCBCRA_FPX = 6,
-                 IJL_OTHER = 255 };
+enum IJL_COLOR {
+    IJL_RGB = 1,
+    IJL_BGR = 2,
+    IJL_YCBCR = 3,
+    IJL_G = 4,
+    IJL_RGBA_FPX = 5,
+    IJL_YCBCRA_FPX = 6,
+    IJL_OTHER = 255
+};
 
 struct JPEG_CORE_PROPERTIES {
     // Output picture: rows of DIBWidth x DIBChannels bytes plus DIBPadBytes,
@@ -46,5 +58,4 @@ ZR_EXPORT int ijlRead(JPEG_CORE_PROPERTIES* props, IJLIOTYPE io);
 // for bitsPerPixel 32, or width x 3 for 24; flags must be 0. Returns 0 on
 // success, non-zero when the file cannot be read or decoded.
 ZR_EXPORT int DecodeJpegFile(const char* path, int width, int height, uint8_t* buffer, int bitsPerPixel, int flags);
-
 }

@@ -5,9 +5,9 @@
 
 namespace oki_adpcm {
 
-const int16_t kStepTable[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,   50,   55,   60,   66,   73,
-                                80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230,  253,  279,  307,  337,
-                                371, 408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+const int16_t kStepTable[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,  66,  73,
+                                80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307, 337, 371,
+                                408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 const int8_t kIndexChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 namespace {
@@ -27,8 +27,7 @@ int16_t Expand(int code) {
 }  // namespace
 }  // namespace oki_adpcm
 
-int OkiAdpcmDecode(int command, int channelMode, int codeType, const uint8_t* input, int inputLength,
-                   int16_t* output) {
+int OkiAdpcmDecode(int command, int channelMode, int codeType, const uint8_t* input, int inputLength, int16_t* output) {
     std::lock_guard lock(oki_adpcm::g_lock);
     if (command == kOkiCommandReset) {
         oki_adpcm::g_predictor = 0;

@@ -15,8 +15,7 @@ constexpr int kOkiCommandDecode = 4;
 constexpr int kOkiMonoChannel = 1;
 constexpr int kOkiCodePerByte = 4;
 
-int OkiAdpcmDecode(int command, int channelMode, int codeType, const uint8_t* input, int inputLength,
-                   int16_t* output);
+int OkiAdpcmDecode(int command, int channelMode, int codeType, const uint8_t* input, int inputLength, int16_t* output);
 
 namespace oki_adpcm {
 

@@ -15,8 +15,8 @@ extern "C" win::BOOL PaintDib(ui::CDC* dc, const win::RECT* rect, const void* di
     QImage image;
     if (!ui::PackedDibToImage(dib, dibSize, &image)) return FALSE;
     const int previous = dc->SetStretchBltMode(ui::COLORONCOLOR);
-    const win::BOOL ok = dc->DrawImage(rect->left, rect->top, static_cast<int>(width), static_cast<int>(height), image, 0, 0,
-                                       image.width(), image.height(), ui::SRCCOPY);
+    const win::BOOL ok = dc->DrawImage(rect->left, rect->top, static_cast<int>(width), static_cast<int>(height), image,
+                                       0, 0, image.width(), image.height(), ui::SRCCOPY);
     if (previous) dc->SetStretchBltMode(previous);
     return ok;
 }

@@ -31,13 +31,13 @@ public:
     int GetModelType();
     int GetTimeTableInfo(const int32_t* dayTime, uint8_t* out, uint32_t outSize);
     int GetDayInfo(const int32_t* monthTime, uint8_t* out, uint32_t outSize);
-    int GetData(uint32_t mode, int32_t* time, int channelMask, int flag, int playMode, int audioChannel,
-                uint8_t* head, uint32_t headSize, uint8_t* out, uint32_t outSize);
+    int GetData(uint32_t mode, int32_t* time, int channelMask, int flag, int playMode, int audioChannel, uint8_t* head,
+                uint32_t headSize, uint8_t* out, uint32_t outSize);
     int GetAudioData(int unused, uint8_t* head, uint32_t headSize, uint8_t* out, uint32_t outSize);
     int CheckAudioData();
     int GetAudioQueueSize();
-    int GetEventLogInfo(uint32_t command, const int32_t* from, int channel, int kind, uint8_t* out,
-                        uint32_t outSize, const int32_t* to);
+    int GetEventLogInfo(uint32_t command, const int32_t* from, int channel, int kind, uint8_t* out, uint32_t outSize,
+                        const int32_t* to);
     int GetAtmPosInfo(uint32_t command, uint16_t matchMode, int channelMask, const uint8_t* request,
                       uint32_t requestSize, const std::string& text, uint8_t* out, uint32_t outSize);
 

@@ -27,5 +27,4 @@ ZR_EXPORT const uint8_t* ffmpeg4_get_quants(void* handle);
 ZR_EXPORT void ffmpeg4_workaround(void* handle, int on);
 // Processor features: 0x01 MMX, 0x02 MMX2, 0x08 SSE, 0x10 SSE2.
 ZR_EXPORT uint32_t ffmpeg4_mm_support();
-
 }

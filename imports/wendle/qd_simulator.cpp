@@ -18,9 +18,7 @@ CQdSimulator::~CQdSimulator() {
     m_core->Close();
 }
 
-bool CQdSimulator::Register(const std::string& address, int port) {
-    return RegisterSimulator(address, port, m_core);
-}
+bool CQdSimulator::Register(const std::string& address, int port) { return RegisterSimulator(address, port, m_core); }
 
 void CQdSimulator::Unregister() { UnregisterSimulator(m_core.get()); }
 
@@ -193,9 +191,7 @@ void CQdSimulator::SendPlayPicture(int camera, const win::SYSTEMTIME& time) {
         format = m_core->State().imageFormat;
     }
     CSimulatorCore* core = m_core.get();
-    core->Post([core, camera, format, time] {
-        core->DeliverPictures(QD_EVT_PLAY_FRAME, 1u << camera, format, &time);
-    });
+    core->Post([core, camera, format, time] { core->DeliverPictures(QD_EVT_PLAY_FRAME, 1u << camera, format, &time); });
 }
 
 void CQdSimulator::SendEvent(int event, intptr_t value) {

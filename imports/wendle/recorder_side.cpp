@@ -33,9 +33,9 @@ std::string CSimulatorCore::FileFolder() {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_state.fileFolder.empty()) {
         static std::atomic<int> serial{0};
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                             ("wendle-recorder-" + std::to_string(getpid()) + "-" +
-                                              std::to_string(++serial));
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            ("wendle-recorder-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         m_state.fileFolder = folder.string();
@@ -82,8 +82,8 @@ void CSimulatorCore::Answer(const WendleCall& call) {
     } else if (call.name == "SetPlayTime" && n.size() >= 6) {
         std::lock_guard<std::mutex> g(m_lock);
         win::SYSTEMTIME& p = m_state.playPosition;
-        p = win::SYSTEMTIME{uint16_t(n[0]), uint16_t(n[1]), 0, uint16_t(n[2]), uint16_t(n[3]), uint16_t(n[4]),
-                            uint16_t(n[5]), 0};
+        p = win::SYSTEMTIME{uint16_t(n[0]), uint16_t(n[1]), 0, uint16_t(n[2]), uint16_t(n[3]),
+                            uint16_t(n[4]), uint16_t(n[5]), 0};
     } else if (call.name == "SetDisplayMode" && n.size() >= 2) {
         std::lock_guard<std::mutex> g(m_lock);
         m_state.displayCamera = n[0] == 0 ? n[1] : -1;

@@ -112,8 +112,8 @@ int WendleClient::Login(const char* address, const char* user, const char* passw
             callbackUser = m_user;
             param = m_param;
         }
-        if (callback) callback(this, callbackUser, param, QD_EVT_LOGIN_RESULT,
-                               WendleRefusalValue(WENDLE_REFUSED_UNREACHABLE));
+        if (callback)
+            callback(this, callbackUser, param, QD_EVT_LOGIN_RESULT, WendleRefusalValue(WENDLE_REFUSED_UNREACHABLE));
         return 0;
     }
 
@@ -330,8 +330,9 @@ int WendleClient::SetPlayTime(const win::SYSTEMTIME& t) {
 
 int WendleClient::StartAviWriter(const AVICONV& r) {
     const std::string path(r.szPath, strnlen(r.szPath, sizeof r.szPath));
-    return Ask("StartAviWriter", Args(r.dwMode, r.dwCamera, r.dwStartHour, r.dwStartMinute, r.dwEndHour,
-                                      r.dwEndMinute, r.dwSizeLimit, r.dwCodec, path),
+    return Ask("StartAviWriter",
+               Args(r.dwMode, r.dwCamera, r.dwStartHour, r.dwStartMinute, r.dwEndHour, r.dwEndMinute, r.dwSizeLimit,
+                    r.dwCodec, path),
                [&](wendle::SimulatorState& s) {
                    const int started = s.results.count("StartAviWriter") ? s.results["StartAviWriter"] : 1;
                    s.aviPending = started ? 1 : 0;

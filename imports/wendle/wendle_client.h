@@ -40,8 +40,8 @@ public:
     int AttachCallback(void* user, uint32_t param, WENDLE_CALLBACK callback);
     // Starts the log-in; the outcome arrives as events 1 and 3. 0 when the
     // attempt was refused at once (after event 3).
-    int Login(const char* address, const char* user, const char* password, int port, int timeoutSeconds,
-              int option1, int option2, int option3);
+    int Login(const char* address, const char* user, const char* password, int port, int timeoutSeconds, int option1,
+              int option2, int option3);
     int IsConnected();
     int Logout();
     // The reason of the last failure ("" when none).

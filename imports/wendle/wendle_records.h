@@ -11,28 +11,26 @@ class WendleClient;
 
 // Events of the client's callback; the value of each is told beside it.
 enum E_QD_EVENT : int {
-    QD_EVT_CONNECTED = 1,       // 0: the link to the recorder stands
-    QD_EVT_STATE = 2,           // 0: the link was lost
-    QD_EVT_LOGIN_RESULT = 3,    // 0 accepted; negative: refused, the reason in bits 13-20
-    QD_EVT_LIVE_FRAME = 4,      // const WENDLE_PICTURE*
-    QD_EVT_PLAY_FRAME = 5,      // const WENDLE_PICTURE* with the frame's time
-    QD_EVT_MONTH_INFO = 6,      // 36 bytes: a word, then 31 day numbers
-    QD_EVT_MINUTE_INFO = 7,     // 103,680 bytes: 1440 minute records of 72 bytes
-    QD_EVT_PLAY_NOTICE = 10,    // the recording being played has ended
-    QD_EVT_STATUS = 16,         // AVI writer: 0 finished, else progress
-    QD_EVT_SITE_CHANGED = 17,   // the recorder's description changed
-    QD_EVT_SETUP_DATA = 45,     // const char*: the setup file written
+    QD_EVT_CONNECTED = 1,      // 0: the link to the recorder stands
+    QD_EVT_STATE = 2,          // 0: the link was lost
+    QD_EVT_LOGIN_RESULT = 3,   // 0 accepted; negative: refused, the reason in bits 13-20
+    QD_EVT_LIVE_FRAME = 4,     // const WENDLE_PICTURE*
+    QD_EVT_PLAY_FRAME = 5,     // const WENDLE_PICTURE* with the frame's time
+    QD_EVT_MONTH_INFO = 6,     // 36 bytes: a word, then 31 day numbers
+    QD_EVT_MINUTE_INFO = 7,    // 103,680 bytes: 1440 minute records of 72 bytes
+    QD_EVT_PLAY_NOTICE = 10,   // the recording being played has ended
+    QD_EVT_STATUS = 16,        // AVI writer: 0 finished, else progress
+    QD_EVT_SITE_CHANGED = 17,  // the recorder's description changed
+    QD_EVT_SETUP_DATA = 45,    // const char*: the setup file written
     QD_EVT_SETUP_END = 46,
-    QD_EVT_LOG_RESULT = 47,     // const WENDLE_LOG_DAYS*
-    QD_EVT_EVENT_LOG = 48,      // const char*: the event-log file written
-    QD_EVT_LAST = 48,           // no event has a higher number
+    QD_EVT_LOG_RESULT = 47,  // const WENDLE_LOG_DAYS*
+    QD_EVT_EVENT_LOG = 48,   // const char*: the event-log file written
+    QD_EVT_LAST = 48,        // no event has a higher number
 };
 
 // The reason field of a refused log-in value, and the value that carries it.
 constexpr int WendleRefusalCode(int32_t value) { return int((uint32_t(value) >> 13) & 0xFF); }
-constexpr int32_t WendleRefusalValue(int code) {
-    return int32_t(0x80000000u | (uint32_t(code & 0xFF) << 13));
-}
+constexpr int32_t WendleRefusalValue(int code) { return int32_t(0x80000000u | (uint32_t(code & 0xFF) << 13)); }
 // The reason the client gives when no recorder can be reached.
 constexpr int WENDLE_REFUSED_UNREACHABLE = 40;
 
@@ -56,9 +54,9 @@ struct WENDLE_PICTURE {
     uint32_t dwCamera;
     uint16_t wWidth;
     uint16_t wHeight;
-    win::SYSTEMTIME time;     // event 5: the frame's recorded time; event 4: zero
-    uint32_t dwFormat;        // WENDLE_FORMAT_*
-    uint32_t dwDataSize;      // bytes at pPixels
+    win::SYSTEMTIME time;  // event 5: the frame's recorded time; event 4: zero
+    uint32_t dwFormat;     // WENDLE_FORMAT_*
+    uint32_t dwDataSize;   // bytes at pPixels
     const uint8_t* pPixels;
 };
 
@@ -70,21 +68,21 @@ struct WENDLE_LOG_DAYS {
 
 // The recorder's live status.
 struct REMOTESTATUS {
-    uint32_t dwVideo[WENDLE_CAMERAS];        // 0: no video signal
-    uint32_t dwCameraState[WENDLE_CAMERAS];  // low byte: the camera is switched off
-    uint32_t dwRecording[WENDLE_CAMERAS];    // 12 or 8 alarm, 4 motion, 2 schedule, 0 continuous, else none
-    uint32_t dwEventA[WENDLE_CAMERAS];       // the camera's first event word (non-zero: raised)
-    uint32_t dwEventB[WENDLE_CAMERAS];       // its second event word
+    uint32_t dwVideo[WENDLE_CAMERAS];            // 0: no video signal
+    uint32_t dwCameraState[WENDLE_CAMERAS];      // low byte: the camera is switched off
+    uint32_t dwRecording[WENDLE_CAMERAS];        // 12 or 8 alarm, 4 motion, 2 schedule, 0 continuous, else none
+    uint32_t dwEventA[WENDLE_CAMERAS];           // the camera's first event word (non-zero: raised)
+    uint32_t dwEventB[WENDLE_CAMERAS];           // its second event word
     uint32_t dwInput[WENDLE_ALARM_INPUTS][2];    // an input is on when both words share a bit
     uint32_t dwOutput[WENDLE_ALARM_OUTPUTS][2];  // likewise an output
-    uint32_t dwDisk[3];                      // total, used and free figures of the disks
+    uint32_t dwDisk[3];                          // total, used and free figures of the disks
     uint32_t dwReserved;
 };
 static_assert(sizeof(REMOTESTATUS) == 5 * 128 + 128 + 128 + 16);
 
 // The recorder's software and its counts.
 struct WENDLE_VERSION {
-    uint8_t byPresent;      // 0: the recorder gave no version
+    uint8_t byPresent;  // 0: the recorder gave no version
     uint8_t byReserved[3];
     uint16_t wChannelCount;
     uint16_t wAudioCount;
@@ -117,9 +115,9 @@ struct AVICONV {
     uint32_t dwStartMinute;
     uint32_t dwEndHour;
     uint32_t dwEndMinute;
-    uint32_t dwSizeLimit;   // bytes
-    char szPath[256];       // ANSI
-    uint32_t dwCodec;       // FOURCC
+    uint32_t dwSizeLimit;  // bytes
+    char szPath[256];      // ANSI
+    uint32_t dwCodec;      // FOURCC
     uint32_t dwReserved;
 };
 static_assert(sizeof(AVICONV) == 7 * 4 + 256 + 8);

@@ -140,9 +140,8 @@ int CCommonAPI::IsDST(const win::SYSTEMTIME& time) {
 int CCommonAPI::SysTimeCompare(const win::SYSTEMTIME& a, const win::SYSTEMTIME& b) {
     using Field = win::WORD win::SYSTEMTIME::*;
     const Field fields[] = {
-        &win::SYSTEMTIME::wYear,   &win::SYSTEMTIME::wMonth,  &win::SYSTEMTIME::wDay,
-        &win::SYSTEMTIME::wHour,   &win::SYSTEMTIME::wMinute, &win::SYSTEMTIME::wSecond,
-        &win::SYSTEMTIME::wMilliseconds,
+        &win::SYSTEMTIME::wYear,   &win::SYSTEMTIME::wMonth,  &win::SYSTEMTIME::wDay,          &win::SYSTEMTIME::wHour,
+        &win::SYSTEMTIME::wMinute, &win::SYSTEMTIME::wSecond, &win::SYSTEMTIME::wMilliseconds,
     };
     for (Field field : fields)
         if (a.*field != b.*field) return a.*field < b.*field ? -1 : 1;

@@ -70,5 +70,5 @@ private:
     win::WAVEFORMATEX m_waveFormat{};
     std::deque<StampMark> m_stamps;
     std::deque<uint64_t> m_bufferEnds;  // device position where each queued buffer ends
-    uint64_t m_written = 0;  // bytes queued since open or reset
+    uint64_t m_written = 0;             // bytes queued since open or reset
 };

@@ -68,8 +68,8 @@ int32_t TrailCount(int64_t difference, int32_t available) {
 // Records of export version 4 and above: the record head, then the bytes
 // the recorder put behind the picture of `real` bytes (up to 3 pad bytes,
 // 8 bytes, and the last 2 or 16 bytes), which leave the frame.
-bool TakeRecordTrailer(const tagAviSourceFrame& frame, const uint8_t* d, int32_t* len, int32_t trailer,
-                       int64_t real, uint8_t* rec) {
+bool TakeRecordTrailer(const tagAviSourceFrame& frame, const uint8_t* d, int32_t* len, int32_t trailer, int64_t real,
+                       uint8_t* rec) {
     if (*len < trailer) return false;
     std::memcpy(rec, frame.recordHead, 64);
     const int32_t c = TrailCount(int64_t(*len) - real - trailer, *len - trailer);
@@ -336,18 +336,18 @@ int64_t CAviExportWriter::SourceBytesPerSecond(uint32_t formatWord) const {
 int CAviExportWriter::DecodeSlice(uint32_t codec, uint32_t bits, const uint8_t* in, int32_t n, uint8_t* out) {
     auto* samples = reinterpret_cast<int16_t*>(out);
     switch (codec) {
-        case kAudioPcm:
-            if (bits == 8) {
-                for (int32_t i = 0; i < n; ++i) win::StoreLE16(out + 2 * i, uint16_t(int16_t(int8_t(in[i] ^ 0x80) * 256)));
-                return 2 * n;
-            }
-            std::memcpy(out, in, size_t(n & ~1));
-            return n & ~1;
-        case kAudioG721: return G721Decode(&m_g72x, samples, in, n);
-        case kAudioG726: return n > 0 ? G726Decode(&m_g72x, samples, in, n) : 0;
-        case kAudioUlaw: return G711Decode(1, samples, in, n);
-        case kAudioAlaw: return G711Decode(0, samples, in, n);
-        default: return -1;
+    case kAudioPcm:
+        if (bits == 8) {
+            for (int32_t i = 0; i < n; ++i) win::StoreLE16(out + 2 * i, uint16_t(int16_t(int8_t(in[i] ^ 0x80) * 256)));
+            return 2 * n;
+        }
+        std::memcpy(out, in, size_t(n & ~1));
+        return n & ~1;
+    case kAudioG721: return G721Decode(&m_g72x, samples, in, n);
+    case kAudioG726: return n > 0 ? G726Decode(&m_g72x, samples, in, n) : 0;
+    case kAudioUlaw: return G711Decode(1, samples, in, n);
+    case kAudioAlaw: return G711Decode(0, samples, in, n);
+    default: return -1;
     }
 }
 
@@ -741,8 +741,7 @@ int CAviExportWriter::WriteTimedAudio(const tagAviSourceFrame& frame) {
             if (missing > 2 * kAudioChunk) ok = StageSilence(RoundUp4(missing));
         } else {
             m_accTime += m_lastTime + kGapUnits - m_sync;
-            const int64_t missing =
-                MulDiv(m_accTime, kPcmBytesPerSecond, kUnitsPerSecond) - int64_t(m_stagedTotal);
+            const int64_t missing = MulDiv(m_accTime, kPcmBytesPerSecond, kUnitsPerSecond) - int64_t(m_stagedTotal);
             if (missing > 0) ok = StageSilence(RoundUp4(missing));
             m_haveLast = false;
             m_carryBytes = 0;
@@ -841,8 +840,9 @@ int CAviExportWriter::WriteCountedAudio(const tagAviSourceFrame& frame) {
                 CountedAdvance(t);
                 ok = FillEmptyTo(int64_t(m_videoChunks) + (t - m_lastFrame));
                 m_lastFrame = std::max(m_lastFrame, t);
-                const int64_t missing = MulDivUp(m_accFrames + start - m_countSync, kPcmBytesPerSecond * m_rateDen,
-                                                 m_rateNum) - int64_t(m_stagedTotal);
+                const int64_t missing =
+                    MulDivUp(m_accFrames + start - m_countSync, kPcmBytesPerSecond * m_rateDen, m_rateNum) -
+                    int64_t(m_stagedTotal);
                 if (ok && missing >= 2 * kAudioChunk) ok = StageSilence(RoundUp4(missing));
             } else {
                 ok = CountedGap();

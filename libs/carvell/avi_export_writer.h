@@ -27,14 +27,14 @@ struct tagAviSourceFrame {
     int64_t time;           // frame number (kinds 1, 2) or 100-ns units (kinds 3, 4)
     uint8_t* data;          // kSourceFrameRoom writable bytes lie before it
     int32_t length;
-    int64_t audioTime;      // time of the record's audio record
-    uint32_t codec;         // video codec number, or the audio format word
+    int64_t audioTime;  // time of the record's audio record
+    uint32_t codec;     // video codec number, or the audio format word
     uint32_t width;
     uint32_t height;
-    uint32_t realLength;    // kinds 3-4: the picture's own length, else 0
-    int32_t audioLength;    // length of that audio record, 0 when there is none
-    uint32_t audioFormat;   // its format word
-    uint32_t words[2];      // frame head; the top byte of words[1] is the flags byte
+    uint32_t realLength;   // kinds 3-4: the picture's own length, else 0
+    int32_t audioLength;   // length of that audio record, 0 when there is none
+    uint32_t audioFormat;  // its format word
+    uint32_t words[2];     // frame head; the top byte of words[1] is the flags byte
     uint32_t exportVersion;
     uint8_t recordHead[64];
 };
@@ -131,9 +131,9 @@ private:
     int m_codec = -1;
     int m_width = 0, m_height = 0;
     bool m_keyWritten = false;
-    std::vector<uint8_t> m_work;    // rebuilt frames
-    std::vector<uint8_t> m_staging; // PCM waiting for a whole chunk
-    std::vector<uint8_t> m_decode;  // decoded PCM
+    std::vector<uint8_t> m_work;     // rebuilt frames
+    std::vector<uint8_t> m_staging;  // PCM waiting for a whole chunk
+    std::vector<uint8_t> m_decode;   // decoded PCM
     int m_kind = 0;
     uint32_t m_streamVersion = 0;
     int64_t m_sourceRate = 4000;

@@ -113,8 +113,8 @@ int32_t CAviFile::WriteChunk(const uint8_t* data, int32_t size, bool isAudio, bo
     // The RIFF size (file size - 8) must stay a 32-bit value once the pad,
     // this chunk, a pad before "idx1" and the whole index are added.
     const uint64_t headerSize = m_info.moviPosition + 4;
-    const uint64_t finalSize = headerSize - 8 + m_info.moviBytes + bytes + 1 + 8 +
-                               (uint64_t(m_indexCount) + 1) * kIndexEntrySize;
+    const uint64_t finalSize =
+        headerSize - 8 + m_info.moviBytes + bytes + 1 + 8 + (uint64_t(m_indexCount) + 1) * kIndexEntrySize;
     if (finalSize > 0xFFFFFFFFull) return 0;
     if (m_index.size() + kIndexEntrySize > m_index.capacity()) {
         try {
@@ -134,10 +134,8 @@ int32_t CAviFile::WriteChunk(const uint8_t* data, int32_t size, bool isAudio, bo
     // in place), so the counters and index stay as they were.
     if (!WriteAll(head, pad + 8) || !WriteAll(data, size_t(size))) return 0;
     if (bytes > m_info.largestWrite) m_info.largestWrite = uint32_t(bytes);
-    if (isAudio)
-        ++m_info.audioChunks;
-    else
-        ++m_info.videoChunks;
+    if (isAudio) ++m_info.audioChunks;
+    else ++m_info.videoChunks;
     m_info.moviBytes += uint32_t(bytes);
     uint8_t entry[kIndexEntrySize];
     CAviIndexEntry(id, flags, uint32_t(chunkPosition - m_info.moviPosition), uint32_t(size)).Store(entry);
@@ -197,7 +195,8 @@ int CAviFile::Close() {
         }
     }
     BuildHeader();
-    written = written && m_file.WriteAt(0, m_header, m_info.hasAudio ? kAviHeaderSizeWithAudio : kAviHeaderSizeVideoOnly);
+    written =
+        written && m_file.WriteAt(0, m_header, m_info.hasAudio ? kAviHeaderSizeWithAudio : kAviHeaderSizeVideoOnly);
     const bool closed = Release();
     return written && closed ? 0 : -1;
 }

@@ -59,8 +59,8 @@ public:
 
     // 0 on success, -1 on failure (also when a file is already open: that
     // file is then closed unfinished).
-    int Open(const std::filesystem::path& path, uint32_t handler, uint32_t width, uint32_t height,
-             uint32_t rateCode, uint32_t hasAudio);
+    int Open(const std::filesystem::path& path, uint32_t handler, uint32_t width, uint32_t height, uint32_t rateCode,
+             uint32_t hasAudio);
     // Bytes written (pad, 8-byte head, payload); 0 on failure, with the file
     // position, counters and index unchanged. A chunk that would take the
     // file past what 32-bit RIFF sizes and index offsets can describe is

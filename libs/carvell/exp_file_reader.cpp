@@ -20,10 +20,9 @@ struct KindRow {
     bool tpw;
 };
 constexpr KindRow kKinds[] = {
-    {"TWNS255", 1, false}, {"TK9855", 1, false},  {"TK9855F", 1, false}, {"TK6855", 2, false},
-    {"QM7855", 2, false},  {"TK6857F", 2, false}, {"TK2555", 3, false},  {"TK7555", 3, false},
-    {"QM7355", 3, false},  {"QM7455", 3, false},  {"TPS4555", 4, false}, {"TPM2555", 4, false},
-    {"TPW3555", 4, true},  {"TPW9555", 4, true},
+    {"TWNS255", 1, false}, {"TK9855", 1, false},  {"TK9855F", 1, false}, {"TK6855", 2, false}, {"QM7855", 2, false},
+    {"TK6857F", 2, false}, {"TK2555", 3, false},  {"TK7555", 3, false},  {"QM7355", 3, false}, {"QM7455", 3, false},
+    {"TPS4555", 4, false}, {"TPM2555", 4, false}, {"TPW3555", 4, true},  {"TPW9555", 4, true},
 };
 const ExpConverterModel kOwnRows[] = {
     {"QM7155", 1, false, true, true, 48},
@@ -62,7 +61,7 @@ constexpr size_t kRateAt = offsetof(tagEXP_RECORD, wAudioParam2);
 constexpr size_t kBitsAt = offsetof(tagEXP_RECORD, wAudioParam1);
 // The words the converter takes in the file's byte order: the first two
 // and the seven from the mode on.
-constexpr size_t kFileOrderWords[] = {kTimeAt,     kMicrosAt,     kModeAt,  kCounterAt, kCounter2At,
+constexpr size_t kFileOrderWords[] = {kTimeAt,   kMicrosAt,     kModeAt,  kCounterAt, kCounter2At,
                                       kLengthAt, kRealLengthAt, kWidthAt, kHeightAt};
 
 constexpr int64_t kUnixToFileTime = 116444736000000000LL;
@@ -166,8 +165,7 @@ int CExpFileReader::Open(const std::filesystem::path& path) {
     }
     const uint64_t records = ExpRecordsOffset(m_model->hasInfo, m_version);
     if (m_keyExtra >= kExpRecordLimit) return fail(kExpErrorInvalid);
-    if (records > m_fileSize || count > (m_fileSize - records) / m_model->headerSize)
-        return fail(kExpErrorInvalid);
+    if (records > m_fileSize || count > (m_fileSize - records) / m_model->headerSize) return fail(kExpErrorInvalid);
     m_table.assign(count, Entry{0, kNoAudioTime, 0, 0, 0});
     if (count) m_table[0].offset = records;
     m_scan = m_read = m_lastAudio = 0;
@@ -249,7 +247,8 @@ bool CExpFileReader::CheckClassic(uint8_t* payload, uint32_t stored) {
     m_haveFrame = true;
     // Elements trail the payload from version 4 on.
     const bool key = h[kFrameKindAt] == EXP_FRAME_KEY;
-    const uint32_t prefix = ExpHasTrailers(m_version) ? 0 : (key ? m_keyExtra : (m_version >= 2 ? kExpCheckWordSize : 0));
+    const uint32_t prefix =
+        ExpHasTrailers(m_version) ? 0 : (key ? m_keyExtra : (m_version >= 2 ? kExpCheckWordSize : 0));
     const uint32_t length = Word(h, kLengthAt), real = Word(h, kRealLengthAt);
     if (uint64_t(prefix) + length > stored) return false;
     uint8_t* p = payload + prefix;

@@ -5,8 +5,7 @@
 namespace carvell {
 
 struct CExportDlg::Impl {
-    Impl(CExportThread* thread, ui::CWnd* host, const std::u16string& languageFile)
-        : wnd(thread, host, languageFile) {}
+    Impl(CExportThread* thread, ui::CWnd* host, const std::u16string& languageFile) : wnd(thread, host, languageFile) {}
     CExportDlgWnd wnd;
 };
 

@@ -68,7 +68,10 @@ void SetField(char16_t* field, size_t capacity, const std::u16string& text) {
 }  // namespace
 
 CExportDlgWnd::CExportDlgWnd(CExportThread* thread, CWnd* host, const std::u16string& languageFile)
-    : CDialog(IDD, host), m_pThread(thread), m_pHost(host), m_pSave(std::make_unique<CEXTSave>()),
+    : CDialog(IDD, host),
+      m_pThread(thread),
+      m_pHost(host),
+      m_pSave(std::make_unique<CEXTSave>()),
       m_strLanguageFile(languageFile) {
     m_pSave->OpenFS();
     m_texts.m_strFileName = languageFile;
@@ -156,8 +159,9 @@ void CExportDlgWnd::CreateControls() {
                                                   std::tuple{&r.minute, r.minuteId, &r.minuteSpin, r.minuteSpinId}}) {
             edit->Create(tab | ES_NUMBER, MakeRect(x, y, x + kTimeEditWidth, y + kRowHeight), this, editId);
             edit->SetLimitText(2);
-            spin->Create(child | UDS_WRAP, MakeRect(x + kTimeEditWidth, y, x + kTimeEditWidth + kSpinWidth, y + kRowHeight),
-                         this, spinId);
+            spin->Create(child | UDS_WRAP,
+                         MakeRect(x + kTimeEditWidth, y, x + kTimeEditWidth + kSpinWidth, y + kRowHeight), this,
+                         spinId);
             x += kTimeEditWidth + kSpinWidth + 6;
         }
     }
@@ -171,8 +175,7 @@ void CExportDlgWnd::CreateControls() {
                          MakeRect(240, 256, 420, 256 + kRowHeight), this, IDC_PASSWORD);
     m_passwordBox.ShowWindow(SW_HIDE);
 
-    m_list.Create(LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | tab, MakeRect(8, 300, 632, 492), this,
-                  IDC_JOB_LIST);
+    m_list.Create(LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | tab, MakeRect(8, 300, 632, 492), this, IDC_JOB_LIST);
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
 
     struct ButtonSpec {
@@ -195,8 +198,7 @@ void CExportDlgWnd::CreateControls() {
 
 void CExportDlgWnd::EnsureFolder(const QString& folder, const char16_t* messageSection) {
     if (QDir(folder).exists()) return;
-    if (!win::CreateFolderPath(folder.toStdString()))
-        AfxMessageBox(Text(messageSection, u"ID_MSG_EXPORTNODIRECTORY"));
+    if (!win::CreateFolderPath(folder.toStdString())) AfxMessageBox(Text(messageSection, u"ID_MSG_EXPORTNODIRECTORY"));
 }
 
 void CExportDlgWnd::SetTimeEdits(const win::SYSTEMTIME& start, const win::SYSTEMTIME& end) {
@@ -327,7 +329,8 @@ QString CExportDlgWnd::ResultText(uint32_t result, bool fromUpdate) {
     case EXPORT_RESULT_CREATE_FAILED: return Text(u"MESSAGE", u"ID_MSG_EXPORTFLIECREATE");
     case EXPORT_RESULT_DISCONNECTED: return Text(u"MESSAGE", u"ID_MSG_EXPORTDVRDISCONNECT");
     case EXPORT_RESULT_NOT_PROTECTED:
-        return Text(u"MESSAGE", u"ID_MSG_EXPORT_NO_PASSWORD", u"The recorder cannot protect this export with a password.");
+        return Text(u"MESSAGE", u"ID_MSG_EXPORT_NO_PASSWORD",
+                    u"The recorder cannot protect this export with a password.");
     case EXPORT_RESULT_IN_USE:
         return fromUpdate ? Text(u"MESSAGE", u"ID_MSG_EXPORT_ALREADYUSE", u"already use")
                           : Text(u"MESSAGE", u"ID_MSG_ANOTHER_USER_ALREADY_USE");
@@ -435,7 +438,8 @@ void CExportDlgWnd::ReadForm(win::SYSTEMTIME* start, win::SYSTEMTIME* end) const
         const CDateTimeCtrl& date;
         UINT hour, minute;
         win::SYSTEMTIME* out;
-    } parts[] = {{m_startDate, IDC_START_HOUR, IDC_START_MINUTE, start}, {m_endDate, IDC_END_HOUR, IDC_END_MINUTE, end}};
+    } parts[] = {{m_startDate, IDC_START_HOUR, IDC_START_MINUTE, start},
+                 {m_endDate, IDC_END_HOUR, IDC_END_MINUTE, end}};
     for (const Part& p : parts) {
         win::SYSTEMTIME t{};
         p.date.GetTime(&t);
@@ -525,10 +529,8 @@ void CExportDlgWnd::GetExportData(tagEXPORT_LISTS* record) {
     record->nProgress = -1;
     record->dwPasswordCapable = static_cast<uint32_t>(m_nPasswordCapable);
     record->dwPasswordOn = static_cast<uint32_t>(m_nPasswordOn);
-    if (m_nPasswordOn)
-        std::memcpy(record->password, m_password, sizeof record->password);
-    else
-        std::memset(record->password, 0, sizeof record->password);
+    if (m_nPasswordOn) std::memcpy(record->password, m_password, sizeof record->password);
+    else std::memset(record->password, 0, sizeof record->password);
 }
 
 int CExportDlgWnd::SelectedRow() const { return m_list.GetNextItem(-1, LVNI_SELECTED); }
@@ -654,8 +656,7 @@ win::LRESULT CExportDlgWnd::OnUpdateExportList(int job) {
     if (!JobWords(job, &status, &result, &progress)) return 0;
     if (status == EXPORT_STATUS_COMPLETE || status == EXPORT_STATUS_FAILED || status == EXPORT_STATUS_CANCELLED)
         SetExportBtn(BTN_IDLE);
-    else if (status == EXPORT_STATUS_RUNNING)
-        SetExportBtn(BTN_RUNNING);
+    else if (status == EXPORT_STATUS_RUNNING) SetExportBtn(BTN_RUNNING);
     if (status == EXPORT_STATUS_FAILED) {
         const QString reason = ResultText(result, true);
         if (!reason.isNull()) m_strReason = reason;

@@ -12,24 +12,24 @@ namespace carvell {
 
 // One export job. Whole records are copied with a plain memory copy.
 struct tagEXPORT_LISTS {
-    char16_t szServerName[32];   // NUL-terminated, at most 31 characters
-    uint32_t dwChannelMask;      // bit n = channel n+1
-    uint32_t dwStatus;           // EXPORT_STATUS_*
-    uint32_t dwStartTime;        // seconds since 1970
+    char16_t szServerName[32];  // NUL-terminated, at most 31 characters
+    uint32_t dwChannelMask;     // bit n = channel n+1
+    uint32_t dwStatus;          // EXPORT_STATUS_*
+    uint32_t dwStartTime;       // seconds since 1970
     uint32_t dwEndTime;
     char16_t szDestFolder[260];  // folder, or a disc-writer drive address
     char16_t szHostFilePath[260];
-    uint32_t dwFormat;           // EXPORT_FORMAT_*
-    uint32_t dwAudio;            // 0 off, 1 on
-    uint32_t dwDstChoice;        // 0 "DST on", 1 "DST off", 2 not asked
-    uint32_t dwModelIndex;       // 0..13; 11 and 12: the host writes the export itself
-    uint32_t dwResult;           // EXPORT_RESULT_*
-    uint32_t dwProgressStart;    // recorder time; 0 = not set
+    uint32_t dwFormat;         // EXPORT_FORMAT_*
+    uint32_t dwAudio;          // 0 off, 1 on
+    uint32_t dwDstChoice;      // 0 "DST on", 1 "DST off", 2 not asked
+    uint32_t dwModelIndex;     // 0..13; 11 and 12: the host writes the export itself
+    uint32_t dwResult;         // EXPORT_RESULT_*
+    uint32_t dwProgressStart;  // recorder time; 0 = not set
     uint32_t dwProgressEnd;
-    int32_t nProgress;           // per cent 0..99, -1 none
+    int32_t nProgress;  // per cent 0..99, -1 none
     uint32_t dwPasswordCapable;
     uint32_t dwPasswordOn;
-    uint8_t password[16];        // multibyte code page, NUL-terminated
+    uint8_t password[16];  // multibyte code page, NUL-terminated
     uint8_t reserved[4];
 };
 static_assert(sizeof(tagEXPORT_LISTS) == 1180);
@@ -38,20 +38,20 @@ static_assert(offsetof(tagEXPORT_LISTS, password) == 1160);
 
 // One item of the export stream (in memory only).
 struct tagEXPORTITEM {
-    uint32_t dwChannel;      // from 1; 0 = the recorder has no data
-    uint32_t dwIpCameraMask; // bit n = channel n+1 is an IP camera
-    uint32_t dwChunkType;    // low byte: EXPORT_CHUNK_*
-    uint8_t* pData;          // heap copy of the payload, owned by the item
+    uint32_t dwChannel;       // from 1; 0 = the recorder has no data
+    uint32_t dwIpCameraMask;  // bit n = channel n+1 is an IP camera
+    uint32_t dwChunkType;     // low byte: EXPORT_CHUNK_*
+    uint8_t* pData;           // heap copy of the payload, owned by the item
     uint32_t dwLength;
-    uint32_t dwTimeStamp;    // first payload word in host order (progress)
+    uint32_t dwTimeStamp;  // first payload word in host order (progress)
 };
 
 // One chunk handed to the file writer, by value.
 struct _tagExportChunk {
     uint32_t dwLength;
     uint32_t dwChunkType;
-    uint32_t dwChannel;      // from 1
-    uint32_t dwStartTime;    // job start: names the file and its day folder
+    uint32_t dwChannel;    // from 1
+    uint32_t dwStartTime;  // job start: names the file and its day folder
     char16_t szDestFolder[260];
     uint32_t dwFormat;
     uint32_t dwDstChoice;

@@ -37,8 +37,8 @@ std::string DayFolder(const std::string& root, const std::tm& local) {
     return root + "/" + day;
 }
 
-std::optional<std::string> ExportFileName(const std::string& dayFolder, const _tagExportChunk& chunk,
-                                          uint32_t ipNumber, int checkServerTime, const std::tm& local) {
+std::optional<std::string> ExportFileName(const std::string& dayFolder, const _tagExportChunk& chunk, uint32_t ipNumber,
+                                          int checkServerTime, const std::tm& local) {
     const bool avi = chunk.dwFormat == EXPORT_FORMAT_AVI_ZR || chunk.dwFormat == EXPORT_FORMAT_AVI;
     if (!avi && chunk.dwFormat != EXPORT_FORMAT_EXP) return std::nullopt;
     std::string suffix;
@@ -47,8 +47,8 @@ std::optional<std::string> ExportFileName(const std::string& dayFolder, const _t
     const bool ip = ipNumber >= 1 && ipNumber <= 24;
     char name[128];
     std::snprintf(name, sizeof name, "_%s%02u_%s_%04d%02d%02d_%02d%02d", ip ? "IP" : "CH",
-                  ip ? ipNumber : chunk.dwChannel, checkServerTime ? "D" : "C", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+                  ip ? ipNumber : chunk.dwChannel, checkServerTime ? "D" : "C", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min);
     return dayFolder + "/" + WideField(chunk.szServerName, 32) + name + suffix + ".exp";
 }
 
@@ -60,8 +60,8 @@ std::string AviNameOf(const std::string& expPath) {
     const size_t slash = expPath.rfind('/');
     const size_t under = expPath.rfind('_');
     const bool inName = under != std::string::npos && (slash == std::string::npos || under > slash);
-    const std::string stem = inName ? expPath.substr(0, under)
-                                    : expPath.substr(0, expPath.size() >= 4 ? expPath.size() - 4 : 0);
+    const std::string stem =
+        inName ? expPath.substr(0, under) : expPath.substr(0, expPath.size() >= 4 ? expPath.size() - 4 : 0);
     return stem + ".avi";
 }
 

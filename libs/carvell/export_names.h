@@ -22,8 +22,8 @@ uint32_t IpCameraNumber(uint32_t channel, uint32_t mask);
 std::string DayFolder(const std::string& root, const std::tm& local);
 
 // The export file's path in the day folder, or nothing for an unknown format.
-std::optional<std::string> ExportFileName(const std::string& dayFolder, const _tagExportChunk& chunk,
-                                          uint32_t ipNumber, int checkServerTime, const std::tm& local);
+std::optional<std::string> ExportFileName(const std::string& dayFolder, const _tagExportChunk& chunk, uint32_t ipNumber,
+                                          int checkServerTime, const std::tm& local);
 
 // `base` + `ext` when no such file exists, else "<base> (n)<ext>" for the
 // lowest free n of 2..99; nothing when all of them exist.

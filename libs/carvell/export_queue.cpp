@@ -29,7 +29,8 @@ struct CExportQueue::StoredItem : tagEXPORTITEM {
 };
 
 CExportQueue::CExportQueue(int capacity)
-    : CQueue(capacity), m_spareLimit(size_t(capacity > 0 ? capacity : 0) + 2),
+    : CQueue(capacity),
+      m_spareLimit(size_t(capacity > 0 ? capacity : 0) + 2),
       m_spare(new std::atomic<StoredItem*>[m_spareLimit]) {
     for (size_t i = 0; i < m_spareLimit; ++i) m_spare[i].store(nullptr, std::memory_order_relaxed);
 }

@@ -58,7 +58,9 @@ int32_t ExportProgress(int32_t previous, uint32_t timeStamp, uint32_t start, uin
 }
 
 CExportThread::CExportThread(CExportQueue* queue, unsigned streamTimeoutMs)
-    : m_wake(win::CreateEvent(nullptr, FALSE, FALSE, nullptr)), m_queue(queue), m_streamTimeoutMs(streamTimeoutMs),
+    : m_wake(win::CreateEvent(nullptr, FALSE, FALSE, nullptr)),
+      m_queue(queue),
+      m_streamTimeoutMs(streamTimeoutMs),
       m_writer(std::make_unique<CEXTSave>()) {}
 
 CExportThread::~CExportThread() {
@@ -379,8 +381,8 @@ int CExportThread::SaveExportData(tagEXPORT_LISTS* job, const tagEXPORTITEM& ite
                                                          : EXPORT_STATUS_FAILED;
     int32_t progress = job->nProgress;
     if (status == EXPORT_STATUS_RUNNING)
-        progress = ExportProgress(progress, item.dwTimeStamp, job->dwProgressStart, job->dwProgressEnd,
-                                  item.dwChunkType);
+        progress =
+            ExportProgress(progress, item.dwTimeStamp, job->dwProgressStart, job->dwProgressEnd, item.dwChunkType);
     if (status == EXPORT_STATUS_COMPLETE && DiscDestination(*job)) {
         sorrel::CIMControl check;
         int index = -1;

@@ -130,12 +130,12 @@ int CEXTSave::SaveData(_tagExportChunk chunk, const uint8_t* data, uint32_t ipCa
     if (!m_file || !m_buffer) return EXPORT_RESULT_NO_DATA;
     const uint32_t length = data ? chunk.dwLength : 0;
     switch (chunk.dwChunkType & 0xFF) {
-        case EXPORT_CHUNK_FILE_START: return StartFile(chunk, data ? data : nullptr, ipCameraMask);
-        case EXPORT_CHUNK_DATA: return StoreRecord(data, length);
-        case EXPORT_CHUNK_FILE_CLOSE: return CloseFile();
-        case EXPORT_CHUNK_FINISHED: return FinishExport(chunk);
-        case EXPORT_CHUNK_HEAD_REWRITE: return RewriteHead(data, length);
-        default: return EXPORT_RESULT_OK;
+    case EXPORT_CHUNK_FILE_START: return StartFile(chunk, data ? data : nullptr, ipCameraMask);
+    case EXPORT_CHUNK_DATA: return StoreRecord(data, length);
+    case EXPORT_CHUNK_FILE_CLOSE: return CloseFile();
+    case EXPORT_CHUNK_FINISHED: return FinishExport(chunk);
+    case EXPORT_CHUNK_HEAD_REWRITE: return RewriteHead(data, length);
+    default: return EXPORT_RESULT_OK;
     }
 }
 
@@ -200,8 +200,9 @@ int CEXTSave::CloseFile() {
     if (size >= zr_exp::kExpHeadSize) {
         const HeadLayout layout = LayoutOf(head);
         win::Store32(head + zr_exp::kExpRecordCountOffset, m_recordCount, layout.bigEndian);
-        const uint32_t version =
-            size >= kExpVersionOffset + 4 && layout.hasVersion ? win::Load32(head + kExpVersionOffset, layout.bigEndian) : 0;
+        const uint32_t version = size >= kExpVersionOffset + 4 && layout.hasVersion
+                                     ? win::Load32(head + kExpVersionOffset, layout.bigEndian)
+                                     : 0;
         const bool flagFits = zr_exp::ExpHasExtension(version) && size >= kExpTimeZoneFlagOffset + 4;
         if (flagFits)
             win::Store32(head + kExpTimeZoneFlagOffset, uint32_t(CCommonAPI::GetCheckServerTime()), layout.bigEndian);
@@ -221,7 +222,9 @@ int CEXTSave::CloseFile() {
 int CEXTSave::RewriteHead(const uint8_t* data, uint32_t length) {
     CEXTFile file;
     std::error_code ec;
-    if (m_currentPath.empty() || !std::filesystem::is_regular_file(Utf8(m_currentPath), ec) || !file.Open(Utf8(m_currentPath), CEXTFile::MODE_READ_WRITE)) return EXPORT_RESULT_OK;
+    if (m_currentPath.empty() || !std::filesystem::is_regular_file(Utf8(m_currentPath), ec) ||
+        !file.Open(Utf8(m_currentPath), CEXTFile::MODE_READ_WRITE))
+        return EXPORT_RESULT_OK;
     // A head that cannot be written whole leaves a file no reader can trust:
     // it goes, and the export fails.
     bool ok = true;

@@ -64,8 +64,7 @@ public:
     // Bytes of every file under the folder and its subfolders.
     int64_t GetFolderSize(const std::u16string& folder);
     // 1 when the whole export file was converted, 0 on failure.
-    int ConvertToAVI(const std::u16string& expPath, const std::u16string& aviPath, int serverTime,
-                     int standardCodes);
+    int ConvertToAVI(const std::u16string& expPath, const std::u16string& aviPath, int serverTime, int standardCodes);
 
     uint32_t RecordCount() const { return m_recordCount; }
 

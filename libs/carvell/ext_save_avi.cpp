@@ -117,9 +117,8 @@ int CEXTSave::ConvertToAVI(const std::u16string& expPath, const std::u16string& 
             height = frame.height;
             codec = frame.codec;
             if (nextPath) finish.written.push_back(*nextPath);
-            if (!nextPath ||
-                !m_writer.Open(*nextPath, kind, standardCodes ? int(codec) : -1, int(width), int(height),
-                               haveCamera ? &camera : nullptr)) {
+            if (!nextPath || !m_writer.Open(*nextPath, kind, standardCodes ? int(codec) : -1, int(width), int(height),
+                                            haveCamera ? &camera : nullptr)) {
                 Say("Error: Unable to open output file\n");
                 return 0;
             }

@@ -11,8 +11,7 @@ namespace {
 // -1 when there is none.
 int32_t FindSpsBefore(const uint8_t* data, int32_t before) {
     for (int32_t i = before - 1; i >= 0; --i) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x9F) == 7)
-            return i;
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x9F) == 7) return i;
     }
     return -1;
 }
@@ -48,8 +47,8 @@ int H264FrameGate(H264FrameGateState* state, const uint8_t* data, int32_t bytes)
             state->width = width;
             state->height = height;
         }
-        const int32_t frameNum = zr_h264::ParseSliceFrameNum(data + header + 1, bytes - header - 1,
-                                                             info.log2_max_frame_num);
+        const int32_t frameNum =
+            zr_h264::ParseSliceFrameNum(data + header + 1, bytes - header - 1, info.log2_max_frame_num);
         if (frameNum < 0) return Drop(state);
         state->frameNumBits = info.log2_max_frame_num;
         return Accept(state, frameNum);

@@ -153,8 +153,7 @@ bool CWriteBehindFile::Close() {
     // What the system still holds of the file reaches the disc before the
     // file counts as written (a file that cannot be flushed, such as a
     // device, has nothing held back).
-    const bool flushed =
-        !written || (InjectedWriteFault(m_path) == 0 && (::fdatasync(m_fd) == 0 || errno == EINVAL));
+    const bool flushed = !written || (InjectedWriteFault(m_path) == 0 && (::fdatasync(m_fd) == 0 || errno == EINVAL));
     if (written && !flushed) LogFailedWrite("flush", m_path, errno);
     const int injected = InjectedWriteFault(m_path);
     const int error = ::close(m_fd) == 0 ? injected : errno;

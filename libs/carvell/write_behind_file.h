@@ -61,7 +61,7 @@ private:
     int m_fd = -1;
     std::string m_path;
     std::vector<Buffer> m_ring;
-    size_t m_filling = 0;  // the buffer the caller fills
+    size_t m_filling = 0;     // the buffer the caller fills
     size_t m_handOverAt = 0;  // its bytes when it is handed over
     uint64_t m_size = 0;
 

@@ -19,8 +19,8 @@ class CMultiPartTable;
 // Opens the first candidate of path (on every drive of its backup set) that
 // exists and is not empty; false when none does. Its header (hdrSize bytes)
 // comes in the open's read: *read tells whether that read succeeded.
-bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path, uint8_t* hdr,
-                 uint32_t hdrSize, bool* read);
+bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path, uint8_t* hdr, uint32_t hdrSize,
+                 bool* read);
 
 // Records of a file of size bytes whose header counts count: those it holds whole.
 inline uint32_t RecordsHeld(uint64_t size, uint32_t count, uint64_t hdrSize, uint64_t recSize) {
@@ -167,8 +167,8 @@ protected:
 
     // Forward: the first record whose seconds are not earlier than the key;
     // backward: the last whose seconds are not later. Within lo..hi.
-    uint32_t SearchSeconds(const DBInfo& info, uint64_t hdrSize, uint64_t recSize, const char* operation,
-                           uint32_t sec, uint32_t lo, uint32_t hi, int direction) {
+    uint32_t SearchSeconds(const DBInfo& info, uint64_t hdrSize, uint64_t recSize, const char* operation, uint32_t sec,
+                           uint32_t lo, uint32_t hi, int direction) {
         const CDBByteOrder order(info);
         uint64_t l = lo, h = uint64_t(hi) + 1;
         while (l < h) {
@@ -177,10 +177,8 @@ protected:
             r.Clear();
             if (!ReadAt(hdrSize + mid * recSize, r.raw, 8)) DB_THROW(operation, Path());
             order.ConvertTime(r);
-            if (direction == 0 ? r.Sec() < sec : r.Sec() <= sec)
-                l = mid + 1;
-            else
-                h = mid;
+            if (direction == 0 ? r.Sec() < sec : r.Sec() <= sec) l = mid + 1;
+            else h = mid;
         }
         if (direction != 0) return l > lo ? static_cast<uint32_t>(l - 1) : lo;
         return static_cast<uint32_t>(std::min<uint64_t>(l, hi));

@@ -21,9 +21,7 @@ public:
     }
     // The channel mask (first word) of a minute record as stored, in host
     // order: the one field a minute check reads, without copying the record.
-    uint32_t MinuteChannels(const uint8_t* stored) const {
-        return win::Load32(stored, m_Swap);
-    }
+    uint32_t MinuteChannels(const uint8_t* stored) const { return win::Load32(stored, m_Swap); }
     void Convert(EvtHdr& r) const;
     void Convert(EvtInfo& r) const {
         if (m_Swap) SwapEvent(r);

@@ -96,7 +96,8 @@ uint32_t CDBEvt::ReadBlock(EvtInfo* out, uint32_t first, uint32_t n) {
     const bool fromPage = m_PageRecords != 0 && first == m_PageFrom && n <= m_PageRecords;
     m_PageRecords = 0;
     if (fromPage) {
-        std::memcpy(static_cast<void*>(out), m_Page + kEvtHdrSize + size_t(first) * kEvtInfoSize, size_t(n) * kEvtInfoSize);
+        std::memcpy(static_cast<void*>(out), m_Page + kEvtHdrSize + size_t(first) * kEvtInfoSize,
+                    size_t(n) * kEvtInfoSize);
         return n;
     }
     for (uint32_t i = 0; i < n; ++i) out[i].Clear();

@@ -103,8 +103,7 @@ uint64_t CDBFile::OpenedSize() const {
 
 void CDBFile::Close() {
     if (m_fd >= 0) {
-        if (::close(m_fd) != 0 && errno != EINTR)
-            std::fputs("Call to System_File_Close function failed\n", stderr);
+        if (::close(m_fd) != 0 && errno != EINTR) std::fputs("Call to System_File_Close function failed\n", stderr);
         m_fd = -1;
     }
     m_ReadTo = 0;

@@ -8,8 +8,8 @@
 
 namespace dornik {
 
-bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path, uint8_t* hdr,
-                 uint32_t hdrSize, bool* read) {
+bool OpenOnParts(CDBFile& file, const CMultiPartTable* parts, const std::string& path, uint8_t* hdr, uint32_t hdrSize,
+                 bool* read) {
     const std::vector<std::string> candidates = parts ? parts->Candidates(path) : std::vector<std::string>{path};
     for (const auto& c : candidates) {
         uint32_t got = 0;

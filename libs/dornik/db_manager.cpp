@@ -104,16 +104,15 @@ int CDBManager::CheckFixHeader(int partition, bool heldFile) {
     // The header through the file the partition holds open, or a file of its own opened by the read.
     auto read = [&](FSInfoHdr& h, uint32_t* got) {
         if (heldFile) return z.ReadStoredHeader(h, got);
-        if (own.IsOpen()) return own.ReadAt(0, h.raw, kFsHdrSize, got) ? CDBFile::FirstRead::Read : CDBFile::FirstRead::ReadFailed;
+        if (own.IsOpen())
+            return own.ReadAt(0, h.raw, kFsHdrSize, got) ? CDBFile::FirstRead::Read : CDBFile::FirstRead::ReadFailed;
         return own.OpenAndRead(path, 0, h.raw, kFsHdrSize, kFsHdrSize, got);
     };
     FSInfoHdr h;
     for (int attempt = 0; attempt < kFixTries; ++attempt) {
         if (attempt > 0) {
-            if (heldFile)
-                z.CloseHeaderFile();
-            else
-                own.Close();
+            if (heldFile) z.CloseHeaderFile();
+            else own.Close();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         h.Clear();
@@ -224,8 +223,7 @@ int CDBManager::StepInfo(DBKey& key, uint32_t mask, int audioChannel, int direct
                 m_LastFrameType = key.FrameType();
                 return static_cast<int>(DB_OK);
             }
-            if (key.RecordKind() == 2 && audioChannel != -1 && ch == audioChannel &&
-                key.FrameType() == m_LastFrameType)
+            if (key.RecordKind() == 2 && audioChannel != -1 && ch == audioChannel && key.FrameType() == m_LastFrameType)
                 return static_cast<int>(DB_OK);
         }
     });
@@ -251,8 +249,7 @@ int CDBManager::ReadData(const DBKey& key, FrameInfo& info, uint8_t* payload, ui
     return ReadDataLength(key, info, payload, capacity, -1);
 }
 
-int CDBManager::ReadDataLength(const DBKey& key, FrameInfo& info, uint8_t* payload, uint32_t capacity,
-                               int32_t length) {
+int CDBManager::ReadDataLength(const DBKey& key, FrameInfo& info, uint8_t* payload, uint32_t capacity, int32_t length) {
     if (m_Partitions == OPEN_NONE) return DB_ROOT_MISSING;
     const int p = key.StoreKind() ? 1 : 0;
     if (!IsOpen(p)) return DB_NOT_FOUND;
@@ -291,8 +288,7 @@ int CDBManager::GetDayTable(uint32_t dayStart, uint8_t* out, HourListInfo* hours
         HourListInfo day;
         HourList(dayStart, day);
         const uint32_t used = std::min<uint32_t>(day.count, HourListInfo::kMaxHours) * 60;
-        for (uint32_t c = 0; c < kDayChannels; ++c)
-            std::memset(out + c * kDayMinutes + used, 0, kDayMinutes - used);
+        for (uint32_t c = 0; c < kDayChannels; ++c) std::memset(out + c * kDayMinutes + used, 0, kDayMinutes - used);
         if (hours) *hours = day;
         return check[0] == DB_OK || check[1] == DB_OK ? static_cast<int>(DB_OK) : check[0];
     });
@@ -310,12 +306,9 @@ int CDBManager::GetMonthDays(uint32_t monthStart, uint8_t* out, uint32_t size) {
             for (uint32_t d = 0; d < kMonthFlags; ++d) out[d] = (flags[0][d] || flags[1][d]) ? 1 : 0;
             return r0 == DB_OK || r1 == DB_OK ? static_cast<int>(DB_OK) : r0;
         }
-        case OPEN_CONTINUOUS:
-            return m_Con.GetMonthDayInfo(monthStart, out, size);
-        case OPEN_EVENT:
-            return m_Evt.GetMonthDayInfo(monthStart, out, size);
-        default:
-            return static_cast<int>(DB_ROOT_MISSING);
+        case OPEN_CONTINUOUS: return m_Con.GetMonthDayInfo(monthStart, out, size);
+        case OPEN_EVENT: return m_Evt.GetMonthDayInfo(monthStart, out, size);
+        default: return static_cast<int>(DB_ROOT_MISSING);
         }
     });
 }

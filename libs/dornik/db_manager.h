@@ -153,7 +153,7 @@ private:
         std::vector<uint8_t> bytes;  // the minute records from `first` on
         uint32_t first = 0;
         uint32_t limit = 0;
-        uint32_t end = 0;            // first when the file is missing
+        uint32_t end = 0;  // first when the file is missing
     };
     DayTableCache m_DayTables[2];
     // HasRecording for a loop over many events: the minutes one cache

@@ -221,18 +221,12 @@ bool CDBManager::NumberMatches(const PosInfo& rec, int p) {
 int CDBManager::TextMatches(const PosInfo& rec, int p) {
     bool match = false;
     switch (m_MatchMode) {
-    case MATCH_TEXT:
-        match = TextFound(rec, p);
-        break;
-    case MATCH_NUMBER:
-        match = NumberMatches(rec, p);
-        break;
+    case MATCH_TEXT: match = TextFound(rec, p); break;
+    case MATCH_NUMBER: match = NumberMatches(rec, p); break;
     case MATCH_BOTH: {
         const uint16_t combination = win::LoadLE16(m_PosBlock + 204);
-        if (combination == 0)
-            match = TextFound(rec, p) || NumberMatches(rec, p);
-        else if (combination == 1)
-            match = TextFound(rec, p) && NumberMatches(rec, p);
+        if (combination == 0) match = TextFound(rec, p) || NumberMatches(rec, p);
+        else if (combination == 1) match = TextFound(rec, p) && NumberMatches(rec, p);
         break;
     }
     default:
@@ -317,8 +311,7 @@ int CDBManager::SmartNext(SmtKey& key, uint32_t mask, int audioChannel, int dire
             if (kind == 2 && audioChannel >= 0 && audioChannel < 24 && ch == audioChannel &&
                 int64_t(key.Sec()) - int64_t(m_SmtLastSec) <= 1) {
                 const uint16_t t = key.FrameType();
-                const bool fits = m_SmtLastFrameType == 1 ? t == 1
-                                                          : (t == 2 || t == 3 || (t >= 5 && t <= 8));
+                const bool fits = m_SmtLastFrameType == 1 ? t == 1 : (t == 2 || t == 3 || (t >= 5 && t <= 8));
                 if (fits) return static_cast<int>(DB_OK);
             }
             if (kind == 4 && ch < 32 && (kind4Mask & Bit(ch))) {

@@ -29,7 +29,8 @@ uint32_t CDBTime::LocalMidnight(uint32_t sec) {
 void CDBTime::HourList(uint32_t time, HourListInfo& list) {
     std::memset(&list, 0, sizeof list);
     const time_t start = static_cast<time_t>(time);
-    struct tm at {}, midnight {};
+    struct tm at {
+    }, midnight{};
     localtime_r(&start, &at);
     const time_t m = static_cast<time_t>(LocalMidnight(time));
     localtime_r(&m, &midnight);

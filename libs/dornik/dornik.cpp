@@ -110,23 +110,19 @@ int CDornik::GetModelType() {
 
 int CDornik::GetTimeTableInfo(const int32_t* dayTime, uint8_t* out, uint32_t outSize) {
     if (!dayTime) return dornik::DB_BAD_ARGUMENT;
-    return Query([&](CStoreContext& c) {
-        return c.GetTimeTableInfo(static_cast<uint32_t>(*dayTime), out, outSize);
-    });
+    return Query([&](CStoreContext& c) { return c.GetTimeTableInfo(static_cast<uint32_t>(*dayTime), out, outSize); });
 }
 
 int CDornik::GetDayInfo(const int32_t* monthTime, uint8_t* out, uint32_t outSize) {
     if (!monthTime) return dornik::DB_BAD_ARGUMENT;
-    return Query([&](CStoreContext& c) {
-        return c.GetDayInfo(static_cast<uint32_t>(*monthTime), out, outSize);
-    });
+    return Query([&](CStoreContext& c) { return c.GetDayInfo(static_cast<uint32_t>(*monthTime), out, outSize); });
 }
 
 int CDornik::GetData(uint32_t mode, int32_t* time, int channelMask, int flag, int playMode, int audioChannel,
                      uint8_t* head, uint32_t headSize, uint8_t* out, uint32_t outSize) {
     return Query([&](CStoreContext& c) {
-        return c.GetData(mode, time, static_cast<uint32_t>(channelMask), m_NextReadFlag, flag, playMode,
-                         audioChannel, head, headSize, out, outSize);
+        return c.GetData(mode, time, static_cast<uint32_t>(channelMask), m_NextReadFlag, flag, playMode, audioChannel,
+                         head, headSize, out, outSize);
     });
 }
 
@@ -172,8 +168,8 @@ int CDornik::GetEventLogInfo(uint32_t command, const int32_t* from, int channel,
     if (command == 721 && !from) return 0;
     return WithContext(0, [&](CStoreContext& c) {
         const uint32_t end = to ? static_cast<uint32_t>(*to) : 0;
-        return c.GetEventLogInfo(command, from ? static_cast<uint32_t>(*from) : 0, channel, kind,
-                                 to ? &end : nullptr, out, outSize);
+        return c.GetEventLogInfo(command, from ? static_cast<uint32_t>(*from) : 0, channel, kind, to ? &end : nullptr,
+                                 out, outSize);
     });
 }
 
@@ -203,20 +199,17 @@ int CDornik::GetSmartSearchData(uint8_t* request, uint32_t requestSize, int kind
     return WithContext(0, [&](CStoreContext& c) { return c.GetSmartSearchData(request, requestSize, kind); });
 }
 
-uint32_t CDornik::FindMotion(const uint8_t* request, uint32_t requestSize, const uint8_t* levels,
-                             uint32_t levelsSize) {
+uint32_t CDornik::FindMotion(const uint8_t* request, uint32_t requestSize, const uint8_t* levels, uint32_t levelsSize) {
     return WithContext(0u, [&](CStoreContext& c) { return c.FindMotion(request, requestSize, levels, levelsSize); });
 }
 
 int CDornik::AddToResultList(int32_t time, uint32_t channel, float level) {
-    return WithContext(0, [&](CStoreContext& c) {
-        return c.AddToResultList(static_cast<uint32_t>(time), channel, level);
-    });
+    return WithContext(
+        0, [&](CStoreContext& c) { return c.AddToResultList(static_cast<uint32_t>(time), channel, level); });
 }
 
-int CDornik::GetSmartSearchVideoData(const int32_t* time, int channel, int playMode, uint8_t* head,
-                                     uint32_t headSize, uint8_t* out, uint32_t outSize, int mode,
-                                     int32_t* noRecording) {
+int CDornik::GetSmartSearchVideoData(const int32_t* time, int channel, int playMode, uint8_t* head, uint32_t headSize,
+                                     uint8_t* out, uint32_t outSize, int mode, int32_t* noRecording) {
     return Query([&](CStoreContext& c) {
         return c.GetSmartSearchVideoData(time, channel, playMode, head, headSize, out, outSize, mode, noRecording);
     });

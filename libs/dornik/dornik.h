@@ -14,10 +14,10 @@ class ZR_EXPORT CDornik {
 public:
     // Sizes of the outputs.
     static constexpr uint32_t kModelNameSize = 8;
-    static constexpr uint32_t kTimeTableSize = 36000;   // 24 channels x 1,500 minutes
+    static constexpr uint32_t kTimeTableSize = 36000;  // 24 channels x 1,500 minutes
     static constexpr uint32_t kDayFlagsSize = 31;
-    static constexpr uint32_t kFrameHeadSize = 12;      // bytes of the caller's 24-byte frame head filled
-    static constexpr uint32_t kFramePrefixSize = 24;    // prefix ahead of every payload
+    static constexpr uint32_t kFrameHeadSize = 12;    // bytes of the caller's 24-byte frame head filled
+    static constexpr uint32_t kFramePrefixSize = 24;  // prefix ahead of every payload
     static constexpr uint32_t kMultiPartInfoSize = 64;
     static constexpr uint32_t kTextPageSize = 4320;
 
@@ -43,8 +43,8 @@ public:
     // mode 0 first frame at *time, 1 next forward, 2 next backward. 0 when a
     // frame was delivered: the head's first 12 bytes and, in out, the
     // 24-byte prefix and the payload; -1 to -4 or a result code otherwise.
-    int GetData(uint32_t mode, int32_t* time, int channelMask, int flag, int playMode, int audioChannel,
-                uint8_t* head, uint32_t headSize, uint8_t* out, uint32_t outSize);
+    int GetData(uint32_t mode, int32_t* time, int channelMask, int flag, int playMode, int audioChannel, uint8_t* head,
+                uint32_t headSize, uint8_t* out, uint32_t outSize);
     // 1 when the oldest queued audio frame was delivered (and removed), 0 when
     // none is queued or it does not fit out.
     int GetAudioData(int unused, uint8_t* head, uint32_t headSize, uint8_t* out, uint32_t outSize);
@@ -55,8 +55,8 @@ public:
     // page of [*from, *to) (to may be null: to the end of the day), 723 the
     // next, 724 the previous. channel -1 all; kind 1 all, 2 motion, 3 alarm
     // input, 4 text events. Returns the records written (whole records only).
-    int GetEventLogInfo(uint32_t command, const int32_t* from, int channel, int kind, uint8_t* out,
-                        uint32_t outSize, const int32_t* to);
+    int GetEventLogInfo(uint32_t command, const int32_t* from, int channel, int kind, uint8_t* out, uint32_t outSize,
+                        const int32_t* to);
     // ATM/POS text pages of 144-byte records (at most 30): 851 first, 852
     // next, 853 previous. request: the 176-byte search condition (its 32-bit
     // item-text slot is not read); text: the item text looked for.

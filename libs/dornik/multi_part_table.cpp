@@ -110,10 +110,8 @@ void CMultiPartTable::GetBackupDataFromDevice_string(const std::string& folder) 
 int CMultiPartTable::SetMultiPartInfo(const std::string& path) {
     const std::string root = NormalizeRoot(path);
     const std::vector<std::string> drives = DriveRoots();
-    if (std::find(drives.begin(), drives.end(), root) != drives.end())
-        GetBackupDataFromDevice();
-    else
-        GetBackupDataFromDevice_string(root);
+    if (std::find(drives.begin(), drives.end(), root) != drives.end()) GetBackupDataFromDevice();
+    else GetBackupDataFromDevice_string(root);
     int result = 1;
     for (uint32_t i = 0; i < m_Filled; ++i) {
         const PartEntry& e = m_Entries[i];

@@ -184,10 +184,8 @@ bool CStoreContext::Repeats(uint32_t channel, const FrameInfo& info) {
 }
 
 void CStoreContext::KeyFrameTime(FrameInfo& info, uint32_t channel, int kind) {
-    if (kind == 0)
-        m_KeyTime[channel] = info.Sec();
-    else
-        info.SetU32(0, m_KeyTime[channel]);
+    if (kind == 0) m_KeyTime[channel] = info.Sec();
+    else info.SetU32(0, m_KeyTime[channel]);
 }
 
 // From the record FirstInfo found, examines up to kMaxExamined records for a
@@ -206,8 +204,8 @@ int CStoreContext::FirstKeyFrame(uint32_t mask, int direction, bool beyondLast, 
             break;
         }
         if (n >= kMaxExamined) break;
-        const int r = direction == CZRXDB::FORWARD ? m_Manager.NextInfo(m_Key, mask, -1)
-                                                   : m_Manager.PrevInfo(m_Key, mask);
+        const int r =
+            direction == CZRXDB::FORWARD ? m_Manager.NextInfo(m_Key, mask, -1) : m_Manager.PrevInfo(m_Key, mask);
         if (r) return r;
     }
     if (int r = m_Manager.ReadData(m_Key, info, payload, cap)) return r;
@@ -222,8 +220,7 @@ int CStoreContext::FirstKeyFrame(uint32_t mask, int direction, bool beyondLast, 
     return DB_OK;
 }
 
-int CStoreContext::ReadFirst(uint32_t time, uint32_t mask, int flag, FrameInfo& info, uint8_t* payload,
-                             uint32_t cap) {
+int CStoreContext::ReadFirst(uint32_t time, uint32_t mask, int flag, FrameInfo& info, uint8_t* payload, uint32_t cap) {
     ClearChannelState();
     if (int r = EnsureOpen()) return r;
     ResetWalk();
@@ -254,8 +251,8 @@ void CStoreContext::HoldAfterGap(FrameInfo& info) {
     m_Pending = true;
 }
 
-int CStoreContext::ReadNext(uint32_t mask, int flag, int playMode, int audioChannel, FrameInfo& info,
-                            uint8_t* payload, uint32_t cap) {
+int CStoreContext::ReadNext(uint32_t mask, int flag, int playMode, int audioChannel, FrameInfo& info, uint8_t* payload,
+                            uint32_t cap) {
     if (m_FirstReadTime == 0) return NO_FIRST_READ;
     if (m_Direction == CZRXDB::BACKWARD) return Reverse(mask, flag, CZRXDB::FORWARD, info, payload, cap);
     if (audioChannel == -1) {
@@ -310,8 +307,7 @@ int CStoreContext::ReadNext(uint32_t mask, int flag, int playMode, int audioChan
     return DB_OK;
 }
 
-int CStoreContext::ReadPrev(uint32_t mask, int flag, int playMode, FrameInfo& info, uint8_t* payload,
-                            uint32_t cap) {
+int CStoreContext::ReadPrev(uint32_t mask, int flag, int playMode, FrameInfo& info, uint8_t* payload, uint32_t cap) {
     if (m_FirstReadTime == 0) return NO_FIRST_READ;
     if (m_Direction == CZRXDB::FORWARD) return Reverse(mask, flag, CZRXDB::BACKWARD, info, payload, cap);
     bool found = false;
@@ -342,8 +338,7 @@ int CStoreContext::ReadPrev(uint32_t mask, int flag, int playMode, FrameInfo& in
     return DB_OK;
 }
 
-int CStoreContext::Reverse(uint32_t mask, int flag, int direction, FrameInfo& info, uint8_t* payload,
-                           uint32_t cap) {
+int CStoreContext::Reverse(uint32_t mask, int flag, int direction, FrameInfo& info, uint8_t* payload, uint32_t cap) {
     ClearChannelState();
     if (int r = EnsureOpen()) return r;
     m_Direction = direction;
@@ -351,8 +346,7 @@ int CStoreContext::Reverse(uint32_t mask, int flag, int direction, FrameInfo& in
     m_Mask = mask;
     m_Key.SetTime(m_LastSec, m_LastUsec);
     if (int r = m_Manager.FirstInfo(m_Key, mask, direction)) return r;
-    return FirstKeyFrame(mask, direction, true, flag ? GOES_ON_AT : NOTHING_DELIVERED, m_LastSec, info, payload,
-                         cap);
+    return FirstKeyFrame(mask, direction, true, flag ? GOES_ON_AT : NOTHING_DELIVERED, m_LastSec, info, payload, cap);
 }
 
 // The head's time, media byte, channel, codec, frame flag and total length,
@@ -366,8 +360,7 @@ int CStoreContext::DeliverTo(const FrameInfo& info, uint8_t* head, uint8_t* pref
     const uint64_t length = m_Family == FAMILY_UNKNOWN ? RoundUp8(info.PayloadLength()) : info.StoredSize();
     if (length > room) return DB_NO_MEMORY;
     // Bytes the length covers beyond what was read carry nothing of an earlier frame.
-    if (length > info.PayloadLength())
-        std::memset(payload + info.PayloadLength(), 0, length - info.PayloadLength());
+    if (length > info.PayloadLength()) std::memset(payload + info.PayloadLength(), 0, length - info.PayloadLength());
     win::StoreLE32(head, info.Sec());
     head[4] = info.Media();
     head[5] = static_cast<uint8_t>(info.Channel());
@@ -399,14 +392,9 @@ int CStoreContext::GetData(uint32_t mode, const int32_t* time, uint32_t mask, in
         nextReadFlag = flag;
         r = ReadFirst(static_cast<uint32_t>(*time), mask, flag, info, payload, cap);
         break;
-    case READ_NEXT:
-        r = ReadNext(mask, nextReadFlag, playMode, audioChannel, info, payload, cap);
-        break;
-    case READ_PREV:
-        r = ReadPrev(mask, nextReadFlag, playMode, info, payload, cap);
-        break;
-    default:
-        return DB_BAD_ARGUMENT;
+    case READ_NEXT: r = ReadNext(mask, nextReadFlag, playMode, audioChannel, info, payload, cap); break;
+    case READ_PREV: r = ReadPrev(mask, nextReadFlag, playMode, info, payload, cap); break;
+    default: return DB_BAD_ARGUMENT;
     }
     if (r == GOES_ON_AT) win::StoreLE32(head, info.Sec());
     if (r) return r;

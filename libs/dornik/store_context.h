@@ -24,8 +24,8 @@ struct AudioQueueFrame {
 
 class CStoreContext {
 public:
-    static constexpr uint32_t kHeadSize = 12;      // bytes of the frame head filled
-    static constexpr uint32_t kPrefixSize = 24;    // prefix ahead of each payload
+    static constexpr uint32_t kHeadSize = 12;         // bytes of the frame head filled
+    static constexpr uint32_t kPrefixSize = 24;       // prefix ahead of each payload
     static constexpr uint32_t kSmartPrefixSize = 36;  // head words and prefix ahead of a smart display frame
     static constexpr uint32_t kAudioStaging = 32000;
     static constexpr uint32_t kMaxExamined = 27000;
@@ -68,8 +68,8 @@ public:
     // ATM/POS pages built in page (kPageRecords records of 144 bytes): commands
     // 851 first, 852 next, 853 previous. request: the caller's 176-byte
     // condition (bytes 128-175 read); text: the item text looked for.
-    int GetAtmPosInfo(uint32_t command, uint16_t matchMode, uint32_t mask, const uint8_t* request,
-                      uint32_t requestSize, const std::string& text, uint8_t* page, uint8_t* out, uint32_t outSize);
+    int GetAtmPosInfo(uint32_t command, uint16_t matchMode, uint32_t mask, const uint8_t* request, uint32_t requestSize,
+                      const std::string& text, uint8_t* page, uint8_t* out, uint32_t outSize);
 
     // Smart search. The request block is kSmartRequestSize bytes.
     static constexpr uint32_t kSmartRequestSize = 244;
@@ -111,8 +111,8 @@ private:
     void KeyFrameTime(FrameInfo& info, uint32_t channel, int kind);
     int StepRecord(int direction, uint32_t mask);
     void HoldAfterGap(FrameInfo& info);
-    int FirstKeyFrame(uint32_t mask, int direction, bool beyondLast, int notFound, uint32_t firstRead,
-                      FrameInfo& info, uint8_t* payload, uint32_t cap);
+    int FirstKeyFrame(uint32_t mask, int direction, bool beyondLast, int notFound, uint32_t firstRead, FrameInfo& info,
+                      uint8_t* payload, uint32_t cap);
     int ReadFirst(uint32_t time, uint32_t mask, int flag, FrameInfo& info, uint8_t* payload, uint32_t cap);
     int ReadNext(uint32_t mask, int flag, int playMode, int audioChannel, FrameInfo& info, uint8_t* payload,
                  uint32_t cap);

@@ -27,7 +27,9 @@ uint32_t Now() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 // The events that pass the recency check at now without asking the store:
 // those whose seconds are before this.
-uint32_t SettledBefore(int64_t now) { return now > 120 ? static_cast<uint32_t>(std::min<int64_t>(now - 120, UINT32_MAX)) : 0; }
+uint32_t SettledBefore(int64_t now) {
+    return now > 120 ? static_cast<uint32_t>(std::min<int64_t>(now - 120, UINT32_MAX)) : 0;
+}
 }  // namespace
 
 // ---- event log ----------------------------------------------------------------
@@ -155,8 +157,7 @@ int CStoreContext::TextFirstPage(uint16_t matchMode, uint32_t mask, const std::s
     m_PosMask = mask;
     if (m_Manager.TextFirst(page[0], mask, matchMode, m_PosBlock, text) == DB_OK) {
         m_PosCount = 1;
-        while (m_PosCount < kPageRecords &&
-               m_Manager.TextStep(page[m_PosCount], mask, CZRXDB::FORWARD) == DB_OK)
+        while (m_PosCount < kPageRecords && m_Manager.TextStep(page[m_PosCount], mask, CZRXDB::FORWARD) == DB_OK)
             ++m_PosCount;
     }
     m_PosDirection = 0;
@@ -183,8 +184,7 @@ int CStoreContext::TextPrevPage(PosInfo* page) {
             if (m_Manager.TextStep(page[0], m_PosMask, CZRXDB::BACKWARD) != DB_OK) break;
     }
     m_PosCount = 0;
-    while (m_PosCount < kPageRecords &&
-           m_Manager.TextStep(page[m_PosCount], m_PosMask, CZRXDB::BACKWARD) == DB_OK)
+    while (m_PosCount < kPageRecords && m_Manager.TextStep(page[m_PosCount], m_PosMask, CZRXDB::BACKWARD) == DB_OK)
         ++m_PosCount;
     m_PosDirection = 1;
     return static_cast<int>(m_PosCount);
@@ -332,8 +332,7 @@ int CStoreContext::GetSmartSearchData(uint8_t* request, uint32_t requestSize, in
         if (key.Sec() >= from) {
             FrameInfo info;
             std::memset(levels, 0, sizeof levels);
-            if (m_Manager.ReadDataLength(key, info, levels, sizeof levels, static_cast<int32_t>(cells)) != DB_OK)
-                break;
+            if (m_Manager.ReadDataLength(key, info, levels, sizeof levels, static_cast<int32_t>(cells)) != DB_OK) break;
             if (!m_Manager.HasRecording(key.Sec(), mask, key.FrameType())) break;
             std::memcpy(request + 140, key.raw, sizeof key.raw);
             FindMotion(request, requestSize, levels, cells);
@@ -371,8 +370,7 @@ int CStoreContext::GetSmartSearchVideoData(const int32_t* time, int channel, int
     head[6] = static_cast<uint8_t>(m_Family);
     if (m_Family >= FAMILY_TK && m_Family <= FAMILY_TPW && info.raw[55] != 0) head[6] = info.raw[55];
     std::memcpy(out, head, kHeadSize);
-    if (noRecording && !m_Manager.HasRecording(info.Sec(), mask, static_cast<int>(info.FrameType())))
-        *noRecording = 1;
+    if (noRecording && !m_Manager.HasRecording(info.Sec(), mask, static_cast<int>(info.FrameType()))) *noRecording = 1;
     return DB_OK;
 }
 

@@ -18,7 +18,9 @@ namespace dornik {
 
 namespace {
 // The root as paths under it begin: empty for "/".
-std::string_view RootPrefix(const std::string& root) { return root == "/" ? std::string_view() : std::string_view(root); }
+std::string_view RootPrefix(const std::string& root) {
+    return root == "/" ? std::string_view() : std::string_view(root);
+}
 std::string JoinRoot(const std::string& root) { return std::string(RootPrefix(root)); }
 bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -87,7 +89,8 @@ bool CZRXDB::IsFixPath(const std::string& path) const {
     const std::string_view folder = KindFolder(m_Kind);
     const std::string_view p = path;
     return p.size() == root.size() + 1 + folder.size() + 4 && p.substr(0, root.size()) == root &&
-           p[root.size()] == '/' && p.substr(root.size() + 1, folder.size()) == folder && p.substr(p.size() - 4) == ".fix";
+           p[root.size()] == '/' && p.substr(root.size() + 1, folder.size()) == folder &&
+           p.substr(p.size() - 4) == ".fix";
 }
 
 void CZRXDB::SetDBInfo(const DBInfo& info) {
@@ -185,8 +188,8 @@ int CZRXDB::LoadDBModelInfo(int kind) {
     if (name.rfind("TK", 0) == 0) {
         take(FAMILY_TK, lit ? 1 : 2, lit ? win::LoadLE16(h.raw + 6) : win::LoadBE16(h.raw + 6));
     } else if (lit && (name.rfind("TPS", 0) == 0 || name.rfind("TPM", 0) == 0 || name.rfind("TPW", 0) == 0)) {
-        uint32_t family = name.rfind("TPS", 0) == 0   ? FAMILY_TPS
-                          : name.rfind("TPM", 0) == 0 ? FAMILY_TPM
+        uint32_t family = name.rfind("TPS", 0) == 0    ? FAMILY_TPS
+                          : name.rfind("TPM", 0) == 0  ? FAMILY_TPM
                           : name.rfind("TPW3", 0) == 0 ? FAMILY_TPW3
                                                        : FAMILY_TPW;
         take(family, 1, win::LoadLE16(h.raw + 6));
@@ -239,7 +242,8 @@ int CZRXDB::ReadHeader(const char* operation, bool resetOnFailure, uint32_t page
 CDBFile::FirstRead CZRXDB::ReadFixFile(void* buf, uint32_t n, uint32_t* got) {
     *got = 0;
     if (m_FixFile.IsOpen() && IsFixPath(m_FixFile.Path()))
-        return m_FixFile.ReadAtLeast(0, buf, n, kFsHdrSize, got) ? CDBFile::FirstRead::Read : CDBFile::FirstRead::ReadFailed;
+        return m_FixFile.ReadAtLeast(0, buf, n, kFsHdrSize, got) ? CDBFile::FirstRead::Read
+                                                                 : CDBFile::FirstRead::ReadFailed;
     return m_FixFile.OpenAndRead(FixPath(), 0, buf, n, kFsHdrSize, got);
 }
 
@@ -260,13 +264,9 @@ int CZRXDB::LoadFSInfoFrom(int kind, uint32_t pageHeld) {
     return DB_OK;
 }
 
-bool CZRXDB::OpenFixFile() {
-    return (m_FixFile.IsOpen() && IsFixPath(m_FixFile.Path())) || m_FixFile.Open(FixPath());
-}
+bool CZRXDB::OpenFixFile() { return (m_FixFile.IsOpen() && IsFixPath(m_FixFile.Path())) || m_FixFile.Open(FixPath()); }
 
-bool CZRXDB::GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath) {
-    return LookUpBox(n, out, boxPath, false);
-}
+bool CZRXDB::GetBoxInfo(uint32_t n, BoxInfo& out, std::string* boxPath) { return LookUpBox(n, out, boxPath, false); }
 
 bool CZRXDB::LookUpBox(uint32_t n, BoxInfo& out, std::string* boxPath, bool fromHeaderRead) {
     out.Clear();
@@ -383,10 +383,8 @@ int CZRXDB::FitKeyToStore(SmtKey& key, int32_t& box) {
     DBKey k;
     std::memcpy(k.raw, key.raw, sizeof k.raw);
     const int r = FitKeyToStore(k, box);
-    if (r)
-        key.Clear();
-    else
-        std::memcpy(key.raw, k.raw, sizeof k.raw);
+    if (r) key.Clear();
+    else std::memcpy(key.raw, k.raw, sizeof k.raw);
     return r;
 }
 
@@ -394,11 +392,9 @@ int CZRXDB::ReadData(const DBKey& key, FrameInfo& info, uint8_t* buf, uint32_t c
     if (!buf) return DB_NO_MEMORY;
     if (key.Sec() == 0 || key.FrameType() == 0 || key.RecordKind() == 0) return FS_EOF_DATA;
     if (!m_pData) m_pData = std::make_unique<CDBFile>();
-    if (m_OpenFile < 0 || key.DiskNumber() != m_OpenDisk || key.FileNumber() != m_OpenFile ||
-        !m_pData->IsOpen()) {
+    if (m_OpenFile < 0 || key.DiskNumber() != m_OpenDisk || key.FileNumber() != m_OpenFile || !m_pData->IsOpen()) {
         m_OpenFile = -1;
-        const std::string path =
-            JoinRoot(m_DataRoot) + FormatBoxPath(key.StoreKind(), key.FileNumber()) + ".dat";
+        const std::string path = JoinRoot(m_DataRoot) + FormatBoxPath(key.StoreKind(), key.FileNumber()) + ".dat";
         if (!m_pData->Open(path)) return DB_NOT_FOUND;
         m_OpenDisk = key.DiskNumber();
         m_OpenStoreKind = key.StoreKind();

@@ -132,8 +132,9 @@ public:
         const EvtInfo* ahead = nullptr;
         const uint32_t held = m_pEvt->AheadInBlock(&ahead);
         // Records of a store in this machine's byte order are read where they lie.
-        const RunEnd e = CDBByteOrder(m_Info).Swaps() ? RunOver<true>(ahead, held, out, max, mask, limit, before, keep)
-                                                      : RunOver<false>(ahead, held, out, max, mask, limit, before, keep);
+        const RunEnd e = CDBByteOrder(m_Info).Swaps()
+                             ? RunOver<true>(ahead, held, out, max, mask, limit, before, keep)
+                             : RunOver<false>(ahead, held, out, max, mask, limit, before, keep);
         m_pEvt->TakeAhead(e.taken);
         return e.kept;
     }

@@ -108,8 +108,8 @@ int CZRXDB::StepInBoxes(Reader* reader, Key& key, uint32_t mask, const TimeRange
         key.Clear();
         return DB_NOT_FOUND;
     }
-    if (range && ((direction == FORWARD && rec.Sec() > range->end) ||
-                  (direction == BACKWARD && rec.Sec() < range->start))) {
+    if (range &&
+        ((direction == FORWARD && rec.Sec() > range->end) || (direction == BACKWARD && rec.Sec() < range->start))) {
         key.Clear();
         return endCode;
     }

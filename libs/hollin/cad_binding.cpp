@@ -19,20 +19,21 @@ win::BOOL CCadBinding::Load(const char* name) {
     m_hLibrary = win::LoadLibrary(name);
     if (!m_hLibrary) return FALSE;
     Entries& e = m_entries;
-    const bool all = Bind(m_hLibrary, "drwCreate", e.drwCreate) & Bind(m_hLibrary, "drwDestroy", e.drwDestroy) &
-                     Bind(m_hLibrary, "drwAddTableType", e.drwAddTableType) &
-                     Bind(m_hLibrary, "drwDeleteTableType", e.drwDeleteTableType) &
-                     Bind(m_hLibrary, "drwFindTableType", e.drwFindTableType) & Bind(m_hLibrary, "drwAddBlock", e.drwAddBlock) &
-                     Bind(m_hLibrary, "drwDeleteBlock", e.drwDeleteBlock) & Bind(m_hLibrary, "drwFindBlock", e.drwFindBlock) &
-                     Bind(m_hLibrary, "drwAddEntity", e.drwAddEntity) & Bind(m_hLibrary, "drwDeleteEntity", e.drwDeleteEntity) &
-                     Bind(m_hLibrary, "drwChangeEntity", e.drwChangeEntity) & Bind(m_hLibrary, "drwFindEntity", e.drwFindEntity) &
-                     Bind(m_hLibrary, "drwSaveDataToFile", e.drwSaveDataToFile) &
-                     Bind(m_hLibrary, "drwLoadDataFromFile", e.drwLoadDataFromFile) &
-                     Bind(m_hLibrary, "drwInitView", e.drwInitView) & Bind(m_hLibrary, "drwPaint", e.drwPaint) &
-                     Bind(m_hLibrary, "drwGetViewProperties", e.drwGetViewProperties) &
-                     Bind(m_hLibrary, "drwSetViewProperties", e.drwSetViewProperties) &
-                     Bind(m_hLibrary, "drwGetDrawingBorder", e.drwGetDrawingBorder) &
-                     Bind(m_hLibrary, "drwZoomExtents", e.drwZoomExtents);
+    const bool all =
+        Bind(m_hLibrary, "drwCreate", e.drwCreate) & Bind(m_hLibrary, "drwDestroy", e.drwDestroy) &
+        Bind(m_hLibrary, "drwAddTableType", e.drwAddTableType) &
+        Bind(m_hLibrary, "drwDeleteTableType", e.drwDeleteTableType) &
+        Bind(m_hLibrary, "drwFindTableType", e.drwFindTableType) & Bind(m_hLibrary, "drwAddBlock", e.drwAddBlock) &
+        Bind(m_hLibrary, "drwDeleteBlock", e.drwDeleteBlock) & Bind(m_hLibrary, "drwFindBlock", e.drwFindBlock) &
+        Bind(m_hLibrary, "drwAddEntity", e.drwAddEntity) & Bind(m_hLibrary, "drwDeleteEntity", e.drwDeleteEntity) &
+        Bind(m_hLibrary, "drwChangeEntity", e.drwChangeEntity) & Bind(m_hLibrary, "drwFindEntity", e.drwFindEntity) &
+        Bind(m_hLibrary, "drwSaveDataToFile", e.drwSaveDataToFile) &
+        Bind(m_hLibrary, "drwLoadDataFromFile", e.drwLoadDataFromFile) &
+        Bind(m_hLibrary, "drwInitView", e.drwInitView) & Bind(m_hLibrary, "drwPaint", e.drwPaint) &
+        Bind(m_hLibrary, "drwGetViewProperties", e.drwGetViewProperties) &
+        Bind(m_hLibrary, "drwSetViewProperties", e.drwSetViewProperties) &
+        Bind(m_hLibrary, "drwGetDrawingBorder", e.drwGetDrawingBorder) &
+        Bind(m_hLibrary, "drwZoomExtents", e.drwZoomExtents);
     if (!all) {
         Release();
         return FALSE;

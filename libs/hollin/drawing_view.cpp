@@ -63,27 +63,13 @@ void CDrawingView::DestroyIconWindows() {
 
 ui::LRESULT CDrawingView::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     switch (msg) {
-    case ui::WM_PAINT:
-        OnPaint();
-        return 0;
-    case ui::WM_LBUTTONDOWN:
-        OnLButtonDown(wParam, PointOf(lParam));
-        return 0;
-    case ui::WM_LBUTTONUP:
-        OnLButtonUp();
-        break;
-    case ui::WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(PointOf(lParam));
-        break;
-    case ui::WM_RBUTTONDOWN:
-        OnRButtonDown(PointOf(lParam));
-        return 0;
-    case ui::WM_RBUTTONUP:
-        OnRButtonUp(PointOf(lParam));
-        return 0;
-    case ui::WM_MOUSEMOVE:
-        OnMouseMove(PointOf(lParam));
-        return 0;
+    case ui::WM_PAINT: OnPaint(); return 0;
+    case ui::WM_LBUTTONDOWN: OnLButtonDown(wParam, PointOf(lParam)); return 0;
+    case ui::WM_LBUTTONUP: OnLButtonUp(); break;
+    case ui::WM_LBUTTONDBLCLK: OnLButtonDblClk(PointOf(lParam)); break;
+    case ui::WM_RBUTTONDOWN: OnRButtonDown(PointOf(lParam)); return 0;
+    case ui::WM_RBUTTONUP: OnRButtonUp(PointOf(lParam)); return 0;
+    case ui::WM_MOUSEMOVE: OnMouseMove(PointOf(lParam)); return 0;
     case ui::WM_CAPTURECHANGED:
         // Losing the mouse ends a drag where it began.
         if (m_pTracker && m_pTracker->IsTracking()) {
@@ -92,8 +78,7 @@ ui::LRESULT CDrawingView::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM
         }
         m_bPressed = false;
         return 0;
-    default:
-        break;
+    default: break;
     }
     return ui::CWnd::WindowProc(msg, wParam, lParam);
 }
@@ -175,8 +160,9 @@ void CDrawingView::OnRButtonUp(ui::POINT point) {
 
 void CDrawingView::ShowDeleteMenu(ui::UINT menuId, ui::UINT command, ui::POINT point) {
     (void)menuId;  // the menu is made here, with its one entry
-    const QString text = m_pLanguage ? QString::fromStdU16String(m_pLanguage->IniFileReadStringEx(u"BACKUP", u"ID_DELETE", u"Delete"))
-                                     : QStringLiteral("Delete");
+    const QString text =
+        m_pLanguage ? QString::fromStdU16String(m_pLanguage->IniFileReadStringEx(u"BACKUP", u"ID_DELETE", u"Delete"))
+                    : QStringLiteral("Delete");
     ui::CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(ui::MF_STRING, command, text);

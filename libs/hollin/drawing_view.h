@@ -56,7 +56,8 @@ public:
 class CDrawingView : public ui::CWnd {
 public:
     // `owner` and `language` may be null (no callbacks; English texts).
-    CDrawingView(int ownerType, int canvasNumber, IDrawingViewOwner* owner = nullptr, CConfigFileIO* language = nullptr);
+    CDrawingView(int ownerType, int canvasNumber, IDrawingViewOwner* owner = nullptr,
+                 CConfigFileIO* language = nullptr);
     ~CDrawingView() override;
 
     ui::BOOL Create(ui::DWORD style, const ui::RECT& rect, ui::CWnd* parent, ui::UINT id);

@@ -22,7 +22,8 @@ void PaintEmpty(ui::CDC& dc, const ui::RECT& client, int ownerType) {
     dc.SetTextColor(kEmptyText);
     dc.SetBkMode(ui::TRANSPARENT);
     ui::RECT text = client;
-    dc.DrawText(ownerType == HOLLIN_OWNER_EDITOR ? "No Image" : "Drag Image", &text, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+    dc.DrawText(ownerType == HOLLIN_OWNER_EDITOR ? "No Image" : "Drag Image", &text,
+                ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
     if (sized) dc.SelectObject(old);
     dc.SelectStockObject(ui::BLACK_PEN);
     dc.SelectStockObject(ui::NULL_BRUSH);

@@ -16,7 +16,8 @@ std::string CHollinConfigFile::FullPath() {
     return ec ? std::string(kFileName) : full.lexically_normal().string();
 }
 
-int CHollinConfigFile::Load(_tagHollinTreeInfo* tree, IHollinConfigHost& host, HollinMapList& maps, CHollinSettings& settings) {
+int CHollinConfigFile::Load(_tagHollinTreeInfo* tree, IHollinConfigHost& host, HollinMapList& maps,
+                            CHollinSettings& settings) {
     using OpenResult = win::CLockedFile::OpenResult;
     const OpenResult opened = m_file.Open(kFileName, win::CLockedFile::Access::ReadWriteLockedCreate);
     if (opened == OpenResult::Created) return 1;  // a new file: the defaults stand
@@ -45,7 +46,8 @@ int CHollinConfigFile::Save(const HollinMapList& maps, const CHollinSettings& se
         return 0;
     }
     std::vector<uint8_t> bytes = BuildHollinConfig(maps, settings, layout);
-    if (m_loaded.size() > bytes.size()) bytes.insert(bytes.end(), m_loaded.begin() + static_cast<std::ptrdiff_t>(bytes.size()), m_loaded.end());
+    if (m_loaded.size() > bytes.size())
+        bytes.insert(bytes.end(), m_loaded.begin() + static_cast<std::ptrdiff_t>(bytes.size()), m_loaded.end());
     const bool written = m_file.Replace(bytes.data(), bytes.size());
     m_file.Close();
     m_loaded.clear();

@@ -171,7 +171,8 @@ HOLLIN_CONFIG_CONTENT ParseHollinConfig(const uint8_t* bytes, size_t size) {
     return content;
 }
 
-std::vector<uint8_t> BuildHollinConfig(const HollinMapList& maps, const CHollinSettings& settings, const HOLLIN_LAYOUT& layout) {
+std::vector<uint8_t> BuildHollinConfig(const HollinMapList& maps, const CHollinSettings& settings,
+                                       const HOLLIN_LAYOUT& layout) {
     const size_t count = std::min<size_t>(maps.size(), kMaxMaps);
     size_t total = kConfigHeaderSize + kLayoutTrailerSize;
     for (size_t m = 0; m < count; ++m) total += kMapRecordSize + maps[m]->icons.size() * kIconRecordSize;
@@ -201,7 +202,8 @@ std::vector<uint8_t> BuildHollinConfig(const HollinMapList& maps, const CHollinS
 
     win::StoreLE32(p, layout.dwDivision);
     win::StoreLE32(p + 4, static_cast<uint32_t>(layout.nSelected));
-    for (size_t c = 0; c < layout.positions.size(); ++c) win::StoreLE32(p + 8 + 4 * c, static_cast<uint32_t>(layout.positions[c]));
+    for (size_t c = 0; c < layout.positions.size(); ++c)
+        win::StoreLE32(p + 8 + 4 * c, static_cast<uint32_t>(layout.positions[c]));
     return out;
 }
 

@@ -40,7 +40,8 @@ HOLLIN_CONFIG_CONTENT ParseHollinConfig(const uint8_t* bytes, size_t size);
 
 // The whole file for these maps (at most 16 are written), settings and
 // layout; each map with its own canvas size, each icon as held.
-std::vector<uint8_t> BuildHollinConfig(const HollinMapList& maps, const CHollinSettings& settings, const HOLLIN_LAYOUT& layout);
+std::vector<uint8_t> BuildHollinConfig(const HollinMapList& maps, const CHollinSettings& settings,
+                                       const HOLLIN_LAYOUT& layout);
 
 // One icon record (384 bytes at `record`).
 void ReadIconRecord(const uint8_t* record, S_HOLLIN_ICON& icon);

@@ -39,7 +39,9 @@ void LinkIconsToTree(S_HOLLIN_INFO& map, _tagHollinTreeInfo& tree) {
 
 }  // namespace
 
-std::string MapPictureDiskPath(const std::u16string& storedPath) { return win::ResolvePath(win::Utf16ToUtf8(storedPath)); }
+std::string MapPictureDiskPath(const std::u16string& storedPath) {
+    return win::ResolvePath(win::Utf16ToUtf8(storedPath));
+}
 
 bool MapPictureExists(const S_HOLLIN_INFO& map) {
     if (map.strPath.empty()) return false;
@@ -70,7 +72,8 @@ void TakeHollinConfig(HOLLIN_CONFIG_CONTENT&& content, _tagHollinTreeInfo* tree,
     for (int canvas = 0; canvas < kCanvasCount; ++canvas) {
         const int32_t stored = layout.positions[static_cast<size_t>(canvas)];
         if (stored < 0 || static_cast<size_t>(stored) >= newPosition.size()) continue;
-        if (newPosition[static_cast<size_t>(stored)] >= 0) host.AttachLayoutToMultiView(canvas, newPosition[static_cast<size_t>(stored)]);
+        if (newPosition[static_cast<size_t>(stored)] >= 0)
+            host.AttachLayoutToMultiView(canvas, newPosition[static_cast<size_t>(stored)]);
     }
 
     const uint32_t division = KnownDivision(layout.dwDivision) ? layout.dwDivision : 16;

@@ -30,14 +30,17 @@ constexpr int kWidth = 994;
 constexpr int kHeight = 644;
 const ui::RECT kCanvasRect{24, 34, 24 + 680, 34 + 510};
 
-QString Utf8Name(const char* text, size_t size) { return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, size))); }
+QString Utf8Name(const char* text, size_t size) {
+    return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, size)));
+}
 QString AnsiName(const char* text, size_t size) {
     return QString::fromStdU16String(win::AnsiToUtf16(std::string_view(text, strnlen(text, size))));
 }
 
 }  // namespace
 
-CHollinGenerator::CHollinGenerator(int imageKind, ui::CWnd* parent, const S_HOLLIN_INFO* edited, CConfigFileIO* language)
+CHollinGenerator::CHollinGenerator(int imageKind, ui::CWnd* parent, const S_HOLLIN_INFO* edited,
+                                   CConfigFileIO* language)
     : ui::CDialog(IDD, parent),
       m_nMode(edited ? HOLLIN_GENERATOR_EDIT : HOLLIN_GENERATOR_ADD),
       m_nImageKind(edited ? imageKind : HOLLIN_IMAGE_NONE),
@@ -102,7 +105,8 @@ void CHollinGenerator::MakeControls() {
                   RECT{732, 142, 978, 548}, this, IDC_TREE);
     m_ok.Create(QString(), child | WS_TABSTOP, RECT{kWidth - 240, kHeight - 40, kWidth - 130, kHeight - 16}, this,
                 IDC_GENERATOR_OK);
-    m_close.Create(QString(), child | WS_TABSTOP, RECT{kWidth - 122, kHeight - 40, kWidth - 12, kHeight - 16}, this, IDCANCEL);
+    m_close.Create(QString(), child | WS_TABSTOP, RECT{kWidth - 122, kHeight - 40, kWidth - 12, kHeight - 16}, this,
+                   IDCANCEL);
 }
 
 ui::BOOL CHollinGenerator::OnInitDialog() {
@@ -133,7 +137,8 @@ ui::BOOL CHollinGenerator::OnInitDialog() {
 CIconTracker* CHollinGenerator::AddIcon(S_HOLLIN_ICON* icon, const ui::RECT& rect) {
     const QString name = QString::fromStdU16String(icon->strName);
     std::unique_ptr<CHollinIconStatic> window;
-    if (icon->wKind == HOLLIN_KIND_SENSOR) window = std::make_unique<CAlarmInStatic>(static_cast<int>(icon->dwSensor), name);
+    if (icon->wKind == HOLLIN_KIND_SENSOR)
+        window = std::make_unique<CAlarmInStatic>(static_cast<int>(icon->dwSensor), name);
     else window = std::make_unique<CCameraStatic>(static_cast<int>(icon->dwCamera), name);
     window->Create(ui::WS_VISIBLE | ui::SS_NOTIFY | ui::SS_BITMAP, rect, &m_canvas,
                    3001 + static_cast<ui::UINT>(m_tracker.GetTrackers().size()));
@@ -188,8 +193,10 @@ void CHollinGenerator::FillTree() {
             }
         }
         const bool open = site.dwShown == 1;
-        ui::HTREEITEM siteItem = m_tree.InsertItem(QString::fromStdU16String(std::u16string(SiteName(site))), groupItem);
-        m_tree.SetItemImage(siteItem, open ? TREE_IMAGE_SITE : TREE_IMAGE_SITE_CLOSED, open ? TREE_IMAGE_SITE : TREE_IMAGE_SITE_CLOSED);
+        ui::HTREEITEM siteItem =
+            m_tree.InsertItem(QString::fromStdU16String(std::u16string(SiteName(site))), groupItem);
+        m_tree.SetItemImage(siteItem, open ? TREE_IMAGE_SITE : TREE_IMAGE_SITE_CLOSED,
+                            open ? TREE_IMAGE_SITE : TREE_IMAGE_SITE_CLOSED);
         if (!open) return true;
         const uint32_t cameras = std::min<uint32_t>(site.dwCameraCount, HOLLIN_CAMERAS_USED);
         const uint32_t sensors = std::min<uint32_t>(site.dwSensorCount, HOLLIN_SENSORS_USED);
@@ -201,7 +208,8 @@ void CHollinGenerator::FillTree() {
             const QString title = Utf8Name(camera.szTitle, sizeof camera.szTitle);
             ui::HTREEITEM item = m_tree.InsertItem(title, camerasItem);
             m_tree.SetItemImage(item, TREE_IMAGE_CAMERA, TREE_IMAGE_CAMERA);
-            m_tree.SetItemData(item, record(site, title, HOLLIN_KIND_CAMERA, c, group, LoadMappedFlag(camera.dwMapped)));
+            m_tree.SetItemData(item,
+                               record(site, title, HOLLIN_KIND_CAMERA, c, group, LoadMappedFlag(camera.dwMapped)));
         }
         ui::HTREEITEM sensorsItem = m_tree.InsertItem(QStringLiteral("Sensor In"), siteItem);
         m_tree.SetItemImage(sensorsItem, TREE_IMAGE_SENSORS, TREE_IMAGE_SENSORS);
@@ -241,8 +249,9 @@ void CHollinGenerator::MarkInTree(const S_HOLLIN_ICON& icon, uint32_t mapped) {
 }
 
 void CHollinGenerator::BrowsePicture() {
-    ui::CFileDialog dialog(TRUE, QString(), QString(), ui::OFN_HIDEREADONLY,
-                           QStringLiteral("All files (*.*)|*.*|Jpg file format (*.jpg)|*.jpg|Bmp file format (*.bmp)|*.bmp|"), this);
+    ui::CFileDialog dialog(
+        TRUE, QString(), QString(), ui::OFN_HIDEREADONLY,
+        QStringLiteral("All files (*.*)|*.*|Jpg file format (*.jpg)|*.jpg|Bmp file format (*.bmp)|*.bmp|"), this);
     dialog.m_strTitle = QStringLiteral("Open File");
     if (dialog.DoModal() != ui::IDOK) return;
     OnPictureChosen(dialog.GetPathName());
@@ -322,8 +331,9 @@ void CHollinGenerator::PlaceIconsForZoom() {
     for (const auto& t : m_tracker.GetTrackers()) {
         const S_HOLLIN_ICON* icon = t->GetIcon();
         if (!icon) continue;
-        const ui::POINT p = ZoomedIconOrigin(icon->nX, icon->nY, m_canvas.GetZoom(), m_canvas.GetScrollX(), m_canvas.GetScrollY(),
-                                             m_canvas.GetPictureWidth(), m_canvas.GetPictureHeight(), client.right, client.bottom);
+        const ui::POINT p =
+            ZoomedIconOrigin(icon->nX, icon->nY, m_canvas.GetZoom(), m_canvas.GetScrollX(), m_canvas.GetScrollY(),
+                             m_canvas.GetPictureWidth(), m_canvas.GetPictureHeight(), client.right, client.bottom);
         t->SetRect(ui::RECT{p.x, p.y, p.x + kIcon, p.y + kIcon});
     }
     m_canvas.Invalidate();
@@ -398,7 +408,8 @@ void CHollinGenerator::FinishIcons() {
             if (t->m_bMoved || t->m_bPlacedZoomed) {
                 const float z = m_canvas.GetZoom();
                 icon->nX = StoredFromZoomed(r.left, z, m_canvas.GetScrollX(), m_canvas.GetPictureWidth(), client.right);
-                icon->nY = StoredFromZoomed(r.top, z, m_canvas.GetScrollY(), m_canvas.GetPictureHeight(), client.bottom);
+                icon->nY =
+                    StoredFromZoomed(r.top, z, m_canvas.GetScrollY(), m_canvas.GetPictureHeight(), client.bottom);
             }
             icon->dX = icon->nX;
             icon->dY = icon->nY;
@@ -484,7 +495,8 @@ void CHollinGenerator::EndDrag(bool drop) {
 }
 
 ui::BOOL CHollinGenerator::PreTranslateMessage(ui::MSG* msg) {
-    if (msg->message == ui::WM_KEYDOWN && (msg->wParam == ui::VK_RETURN || msg->wParam == ui::VK_ESCAPE)) msg->wParam = 0;
+    if (msg->message == ui::WM_KEYDOWN && (msg->wParam == ui::VK_RETURN || msg->wParam == ui::VK_ESCAPE))
+        msg->wParam = 0;
     return ui::CDialog::PreTranslateMessage(msg);
 }
 
@@ -547,7 +559,8 @@ ui::LRESULT CHollinGenerator::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LP
             ui::GetCursorPos(&now);
             ui::RECT r{};
             GetWindowRect(&r);
-            MoveWindow(r.left + now.x - m_moveStart.x, r.top + now.y - m_moveStart.y, r.right - r.left, r.bottom - r.top);
+            MoveWindow(r.left + now.x - m_moveStart.x, r.top + now.y - m_moveStart.y, r.right - r.left,
+                       r.bottom - r.top);
             m_moveStart = now;
             return 0;
         }
@@ -555,11 +568,8 @@ ui::LRESULT CHollinGenerator::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LP
     case ui::WM_MOUSEWHEEL:
         if (m_nImageKind != HOLLIN_IMAGE_CAD) WheelZoom(static_cast<short>(ui::HIWORD(wParam)) > 0);
         return 0;
-    case ui::WM_PAINT:
-        m_canvas.Invalidate();
-        break;
-    default:
-        break;
+    case ui::WM_PAINT: m_canvas.Invalidate(); break;
+    default: break;
     }
     return ui::CDialog::WindowProc(msg, wParam, lParam);
 }

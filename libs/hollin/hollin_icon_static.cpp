@@ -40,8 +40,7 @@ ui::LRESULT CHollinIconStatic::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::L
                             ui::MAKELPARAM(static_cast<ui::WORD>(point.x), static_cast<ui::WORD>(point.y)));
         return 0;
     }
-    default:
-        return ui::CWnd::WindowProc(msg, wParam, lParam);
+    default: return ui::CWnd::WindowProc(msg, wParam, lParam);
     }
 }
 

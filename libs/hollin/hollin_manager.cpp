@@ -6,7 +6,8 @@ struct CHollinManager::Impl {
     std::unique_ptr<hollin::CHollinManagerDialog> dialog;
 };
 
-CHollinManager::CHollinManager(ui::CWnd* parent, const std::u16string& languageFile) : m_impl(std::make_unique<Impl>()) {
+CHollinManager::CHollinManager(ui::CWnd* parent, const std::u16string& languageFile)
+    : m_impl(std::make_unique<Impl>()) {
     m_impl->dialog = std::make_unique<hollin::CHollinManagerDialog>(parent ? parent->GetSafeHwnd() : 0, languageFile);
 }
 

@@ -63,7 +63,8 @@ CHollinManagerDialog::~CHollinManagerDialog() {
 }
 
 QString CHollinManagerDialog::Text(const char16_t* section, const char16_t* key, const char16_t* defaultText) const {
-    return QString::fromStdU16String(const_cast<CConfigFileIO&>(m_language).IniFileReadStringEx(section, key, defaultText));
+    return QString::fromStdU16String(
+        const_cast<CConfigFileIO&>(m_language).IniFileReadStringEx(section, key, defaultText));
 }
 
 void CHollinManagerDialog::MakeControls() {
@@ -80,7 +81,8 @@ void CHollinManagerDialog::MakeControls() {
     m_viewGroup.Create(QString(), child | BS_GROUPBOX, RECT{160, 46, kWidth - 10, 600}, this, IDC_VIEW_GROUP);
     m_area.Create(QString(), WS_CHILD, RECT{180, 61, kWidth - 20, 460}, this, IDC_CANVAS_AREA);
     m_live.Create(QString(), child, RECT{180, 470, 340, 590}, this, IDC_LIVE);
-    m_log.Create(child | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{345, 470, kWidth - 20, 590}, this, IDC_EVENT_LOG);
+    m_log.Create(child | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{345, 470, kWidth - 20, 590}, this,
+                 IDC_EVENT_LOG);
     m_strip.Create(WS_CHILD | LVS_ICON, RECT{180, 470, kWidth - 20, 590}, this, IDC_STRIP);
     m_add.Create(QString(), child | WS_TABSTOP, RECT{0, 0, 110, 22}, this, IDC_ADD);
     m_edit.Create(QString(), child | WS_TABSTOP, RECT{0, 0, 110, 22}, this, IDC_EDIT);
@@ -120,10 +122,12 @@ void CHollinManagerDialog::MakeEventLog() {
         const char16_t* text;
         int width;
     };
-    const Column columns[] = {{u"ID_HOLLIN_LOG_SELECT", u"Select", 50},  {u"ID_HOLLIN_LOG_DATE", u"Date", 80},
-                              {u"ID_HOLLIN_LOG_TIME", u"Time", 80},      {u"ID_HOLLIN_LOG_SITE", u"Site", 100},
-                              {u"ID_HOLLIN_LOG_CAMERA_SENSOR", u"Name", 100}, {u"ID_HOLLIN_LOG_EVENT_TYPE", u"Event Type", 100}};
-    for (int i = 0; i < 6; ++i) m_log.InsertColumn(i, Text(u"HOLLIN", columns[i].key, columns[i].text), ui::LVCFMT_CENTER, columns[i].width);
+    const Column columns[] = {
+        {u"ID_HOLLIN_LOG_SELECT", u"Select", 50},       {u"ID_HOLLIN_LOG_DATE", u"Date", 80},
+        {u"ID_HOLLIN_LOG_TIME", u"Time", 80},           {u"ID_HOLLIN_LOG_SITE", u"Site", 100},
+        {u"ID_HOLLIN_LOG_CAMERA_SENSOR", u"Name", 100}, {u"ID_HOLLIN_LOG_EVENT_TYPE", u"Event Type", 100}};
+    for (int i = 0; i < 6; ++i)
+        m_log.InsertColumn(i, Text(u"HOLLIN", columns[i].key, columns[i].text), ui::LVCFMT_CENTER, columns[i].width);
     m_logImages.Create(LoadHollinBitmap(IDB_HOLLIN_LOG_IMAGES), 16, 0, ui::RGB(255, 255, 255));
     m_log.SetImageList(&m_logImages, ui::LVSIL_SMALL);
 }
@@ -203,9 +207,7 @@ void CHollinManagerDialog::Relayout() {
     }
 }
 
-void CHollinManagerDialog::OnOK() {
-    CloseWindow();
-}
+void CHollinManagerDialog::OnOK() { CloseWindow(); }
 
 void CHollinManagerDialog::FreeAll() {
     if (m_bClosed) return;
@@ -249,7 +251,8 @@ void CHollinManagerDialog::CloseWindow() {
 }
 
 ui::BOOL CHollinManagerDialog::PreTranslateMessage(ui::MSG* msg) {
-    if (msg->message == ui::WM_KEYDOWN && (msg->wParam == ui::VK_RETURN || msg->wParam == ui::VK_ESCAPE)) msg->wParam = 0;
+    if (msg->message == ui::WM_KEYDOWN && (msg->wParam == ui::VK_RETURN || msg->wParam == ui::VK_ESCAPE))
+        msg->wParam = 0;
     return ui::CDialog::PreTranslateMessage(msg);
 }
 
@@ -267,20 +270,13 @@ ui::LRESULT CHollinManagerDialog::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui
     case WM_HOLLIN_ALARM_IN: return OnAlarmIn(reinterpret_cast<S_HOLLIN_EVENT*>(wParam));
     case WM_HOLLIN_EVENT_MOTION: return OnEventMotion(reinterpret_cast<S_HOLLIN_EVENT*>(wParam));
     case WM_HOLLIN_VIDEO_LOSS: return OnVideoLoss(reinterpret_cast<S_HOLLIN_EVENT*>(wParam));
-    case WM_HOLLIN_VIEW_UPDATE:
-        OnViewUpdate(static_cast<int>(wParam), static_cast<int>(lParam));
-        return 0;
-    case ui::WM_TIMER:
-        OnTimer(wParam);
-        return 0;
+    case WM_HOLLIN_VIEW_UPDATE: OnViewUpdate(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    case ui::WM_TIMER: OnTimer(wParam); return 0;
     case ui::WM_SIZE:
         if (wParam != ui::SIZE_MINIMIZED) Relayout();
         break;
-    case ui::WM_ERASEBKGND:
-        break;
-    case ui::WM_CLOSE:
-        CloseWindow();
-        return 0;
+    case ui::WM_ERASEBKGND: break;
+    case ui::WM_CLOSE: CloseWindow(); return 0;
     case ui::WM_LBUTTONDOWN:
         if (wParam == HOLLIN_CANVAS_PRESS) OnCanvasPress(point);
         return 0;
@@ -294,7 +290,8 @@ ui::LRESULT CHollinManagerDialog::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui
         const auto* header = reinterpret_cast<const ui::NMHDR*>(lParam);
         if (header && header->idFrom == IDC_EVENT_LOG && header->code == ui::NM_CLICK) {
             int last = -1;
-            for (int row = m_log.GetNextItem(-1, ui::LVNI_SELECTED); row >= 0; row = m_log.GetNextItem(row, ui::LVNI_SELECTED))
+            for (int row = m_log.GetNextItem(-1, ui::LVNI_SELECTED); row >= 0;
+                 row = m_log.GetNextItem(row, ui::LVNI_SELECTED))
                 last = row;
             if (last >= 0) OnLogRowClick(last);
         }
@@ -303,9 +300,10 @@ ui::LRESULT CHollinManagerDialog::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui
     case ui::WM_COMMAND: {
         const ui::UINT id = ui::LOWORD(wParam);
         switch (id) {
-        case ID_HOLLIN_DIVISION1: case ID_HOLLIN_DIVISION4: case ID_HOLLIN_DIVISION9: case ID_HOLLIN_DIVISION16:
-            OnDivision(id);
-            return 0;
+        case ID_HOLLIN_DIVISION1:
+        case ID_HOLLIN_DIVISION4:
+        case ID_HOLLIN_DIVISION9:
+        case ID_HOLLIN_DIVISION16: OnDivision(id); return 0;
         case ID_HOLLIN_SETTINGS: OnSettings(); return 0;
         case IDC_ADD: OnAddHollinLayout(); return 0;
         case IDC_EDIT: OnEditHollinLayout(); return 0;
@@ -317,19 +315,20 @@ ui::LRESULT CHollinManagerDialog::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui
         case ID_HOLLIN_DELETE_LAYOUT:
             if (m_view.selected >= 0) OnDeleteHollinMulitLayout(m_view.selected);
             return 0;
-        case ui::IDOK: case ui::IDCANCEL: return 0;
+        case ui::IDOK:
+        case ui::IDCANCEL: return 0;
         default: break;
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return ui::CDialog::WindowProc(msg, wParam, lParam);
 }
 
 void CHollinManagerDialog::OnUpdateCmdUI(ui::CCmdUI* cmdUI) {
-    if (cmdUI->m_nID >= ID_HOLLIN_DIVISION1 && cmdUI->m_nID <= ID_HOLLIN_DIVISION16) cmdUI->SetCheck(cmdUI->m_nID == m_view.command);
+    if (cmdUI->m_nID >= ID_HOLLIN_DIVISION1 && cmdUI->m_nID <= ID_HOLLIN_DIVISION16)
+        cmdUI->SetCheck(cmdUI->m_nID == m_view.command);
     else if (cmdUI->m_nID == ID_HOLLIN_SETTINGS) cmdUI->Enable(TRUE);
 }
 

@@ -24,7 +24,8 @@ QString CameraTitle(const HOLLIN_SITE_ENTRY& site, int camera) {
 
 QString SensorName(const HOLLIN_SITE_ENTRY& site, int sensor) {
     const char* n = site.Sensor[sensor].szName;
-    return QString::fromStdU16String(win::AnsiToUtf16(std::string_view(n, strnlen(n, sizeof site.Sensor[sensor].szName))));
+    return QString::fromStdU16String(
+        win::AnsiToUtf16(std::string_view(n, strnlen(n, sizeof site.Sensor[sensor].szName))));
 }
 
 }  // namespace
@@ -52,7 +53,8 @@ int CHollinManagerDialog::IsHollinSite(int site, int* group, int* position) cons
     return result;
 }
 
-int CHollinManagerDialog::AddLogRow(int image, int64_t time, const QString& site, const QString& name, const QString& type) {
+int CHollinManagerDialog::AddLogRow(int image, int64_t time, const QString& site, const QString& name,
+                                    const QString& type) {
     if (!m_log.GetSafeHwnd()) return -1;
     while (m_log.GetItemCount() >= kEventLogMaxRows) m_log.DeleteItem(0);
     const QDateTime local = QDateTime::fromSecsSinceEpoch(time).toLocalTime();
@@ -95,8 +97,9 @@ uint32_t CHollinManagerDialog::LogChannelEvent(S_HOLLIN_EVENT* event, int kind, 
     for (int channel = 1; channel <= HOLLIN_CAMERAS_USED; ++channel) {
         if (!(e.dwValue & (1u << (channel - 1)))) continue;
         logged |= 1u << (channel - 1);
-        const int row = AddLogRow(motion ? LOG_IMAGE_MOTION : LOG_IMAGE_VIDEO_LOSS, e.tTime, SiteText(&site),
-                                  CameraTitle(site, channel - 1), motion ? QStringLiteral("Motion") : QStringLiteral("Video Loss"));
+        const int row =
+            AddLogRow(motion ? LOG_IMAGE_MOTION : LOG_IMAGE_VIDEO_LOSS, e.tTime, SiteText(&site),
+                      CameraTitle(site, channel - 1), motion ? QStringLiteral("Motion") : QStringLiteral("Video Loss"));
         if (row < 0) continue;
         if (motion) m_log.SetItemState(row, ui::LVIS_FOCUSED, ui::LVIS_FOCUSED);
         SetEvent(e.nSite, channel, kind);
@@ -128,8 +131,8 @@ CHollinIconStatic* CHollinManagerDialog::LocateAlarmCamera(CDrawingView& canvas,
     if (!map) return nullptr;
     for (const auto& icon : map->icons) {
         if (!icon->pWnd || static_cast<int>(icon->dwSite) != site) continue;
-        const bool camera = (kind == HOLLIN_EVENT_MOTION || kind == HOLLIN_EVENT_VIDEO_LOSS) && icon->wKind == HOLLIN_KIND_CAMERA &&
-                            static_cast<int>(icon->dwCamera) + 1 == number;
+        const bool camera = (kind == HOLLIN_EVENT_MOTION || kind == HOLLIN_EVENT_VIDEO_LOSS) &&
+                            icon->wKind == HOLLIN_KIND_CAMERA && static_cast<int>(icon->dwCamera) + 1 == number;
         const bool sensor = kind == HOLLIN_EVENT_ALARM_IN && icon->wKind == HOLLIN_KIND_SENSOR &&
                             static_cast<int>(icon->dwSensor) + 1 == number;
         if (camera || sensor) return static_cast<CHollinIconStatic*>(icon->pWnd);
@@ -219,7 +222,9 @@ void CHollinManagerDialog::OnLogRowClick(int row) {
         if (!ok) return;
         SetEvent(siteIndex, alarm, HOLLIN_EVENT_ALARM_IN);
         const HOLLIN_SITE_ENTRY* bySite = m_tree ? FindLastSiteByIndex(*m_tree, siteIndex) : nullptr;
-        camera = bySite && alarm >= 1 && alarm <= HOLLIN_SENSORS_USED ? static_cast<int>(bySite->Sensor[alarm - 1].dwShowCamera) : 0;
+        camera = bySite && alarm >= 1 && alarm <= HOLLIN_SENSORS_USED
+                     ? static_cast<int>(bySite->Sensor[alarm - 1].dwShowCamera)
+                     : 0;
         m_nPictureState = HOLLIN_PICTURE_LIVE;
         RequestLive(siteIndex, camera);
     } else {

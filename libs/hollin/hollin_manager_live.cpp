@@ -69,7 +69,8 @@ void CHollinManagerDialog::OnDraw() {
     m_live.SetFrame(std::move(frame));
 }
 
-int CHollinManagerDialog::DrawImage(const uint8_t* pixels, int width, int height, const win::SYSTEMTIME& time, const QString& name) {
+int CHollinManagerDialog::DrawImage(const uint8_t* pixels, int width, int height, const win::SYSTEMTIME& time,
+                                    const QString& name) {
     QImage picture = SnapshotPicture(pixels, width, height);
     if (picture.isNull() || m_pictureBuffer.size() < kSnapshotBufferSize) return 0;
     std::memcpy(m_pictureBuffer.data(), pixels, static_cast<size_t>(width) * height * 3);
@@ -86,7 +87,8 @@ int CHollinManagerDialog::DrawImage(const uint8_t* pixels, int width, int height
         m_stripImages.Create(m_stripPicture.width(), m_stripPicture.height(), ui::ILC_COLOR24, 0, kStripCapacity);
         m_strip.SetImageList(&m_stripImages, ui::LVSIL_NORMAL);
     }
-    QImage shown = picture.scaled(m_stripPicture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    QImage shown = picture.scaled(m_stripPicture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
     QPainter p(&shown);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(12);
@@ -95,7 +97,8 @@ int CHollinManagerDialog::DrawImage(const uint8_t* pixels, int width, int height
     p.setPen(Qt::white);
     p.drawText(2, 2 + 12, name.left(63));
     p.drawText(2, m_stripPicture.height() - 22 + 12,
-               QString::asprintf("%04u.%02u.%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond));
+               QString::asprintf("%04u.%02u.%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
+                                 time.wMinute, time.wSecond));
     p.end();
     bool appended = false;
     const int slot = m_ring.Next(&appended);

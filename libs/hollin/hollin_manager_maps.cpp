@@ -77,7 +77,8 @@ void CHollinManagerDialog::OnDeleteHollinLayout() {
     if (m_tree)
         for (const auto& icon : map->icons)
             if (HOLLIN_SITE_ENTRY* site = FindLastSiteByIndex(*m_tree, static_cast<int>(icon->dwSite)))
-                SetEntryMapped(*site, icon->wKind, icon->wKind == HOLLIN_KIND_CAMERA ? icon->dwCamera : icon->dwSensor, 0);
+                SetEntryMapped(*site, icon->wKind, icon->wKind == HOLLIN_KIND_CAMERA ? icon->dwCamera : icon->dwSensor,
+                               0);
     m_maps.erase(m_maps.begin() + position);
     m_mapList.DeleteString(position);
     if (m_mapList.GetCount() > 0) m_mapList.SetCurSel(0);

@@ -215,7 +215,8 @@ void CHollinManagerDialog::RefreshStaticImages(CDrawingView& canvas) {
                                              map->dwCanvasHeight, m_view.division, m_view.command);
         const QString name = QString::fromStdU16String(icon.strName);
         std::unique_ptr<CHollinIconStatic> window;
-        if (icon.wKind == HOLLIN_KIND_SENSOR) window = std::make_unique<CAlarmInStatic>(static_cast<int>(icon.dwSensor), name);
+        if (icon.wKind == HOLLIN_KIND_SENSOR)
+            window = std::make_unique<CAlarmInStatic>(static_cast<int>(icon.dwSensor), name);
         else window = std::make_unique<CCameraStatic>(static_cast<int>(icon.dwCamera), name);
         window->Create(ui::WS_VISIBLE | ui::SS_NOTIFY | ui::SS_BITMAP, r, &canvas, 3001 + static_cast<ui::UINT>(i));
         window->SetToolTip(QString::fromStdU16String(icon.strSite) + QStringLiteral(" : ") + name);
@@ -250,8 +251,9 @@ void CHollinManagerDialog::RecalculateCamreaPos(CDrawingView& canvas) {
         if (!icon->pWnd) continue;
         const ui::RECT base = PlaceIconOnCanvas(icon->nX, icon->nY, client.right, client.bottom, map->dwCanvasWidth,
                                                 map->dwCanvasHeight, 1, ID_HOLLIN_DIVISION1);
-        const ui::POINT p = ZoomedIconOrigin(base.left, base.top, canvas.GetZoom(), canvas.GetScrollX(), canvas.GetScrollY(),
-                                             canvas.GetPictureWidth(), canvas.GetPictureHeight(), client.right, client.bottom);
+        const ui::POINT p =
+            ZoomedIconOrigin(base.left, base.top, canvas.GetZoom(), canvas.GetScrollX(), canvas.GetScrollY(),
+                             canvas.GetPictureWidth(), canvas.GetPictureHeight(), client.right, client.bottom);
         icon->pWnd->MoveWindow(ui::RECT{p.x, p.y, p.x + size, p.y + size});
     }
 }
@@ -276,8 +278,10 @@ void CHollinManagerDialog::AttachLayoutToMultiView(int canvas, int position) {
 void CHollinManagerDialog::ApplyLoadedLayout(uint32_t division, int selectedCanvas) {
     m_view.division = static_cast<int>(division);
     m_view.grid = division == 1 ? 1 : division == 4 ? 2 : division == 9 ? 3 : 4;
-    m_view.command = division == 1 ? ID_HOLLIN_DIVISION1 : division == 4 ? ID_HOLLIN_DIVISION4
-                     : division == 9 ? ID_HOLLIN_DIVISION9 : ID_HOLLIN_DIVISION16;
+    m_view.command = division == 1   ? ID_HOLLIN_DIVISION1
+                     : division == 4 ? ID_HOLLIN_DIVISION4
+                     : division == 9 ? ID_HOLLIN_DIVISION9
+                                     : ID_HOLLIN_DIVISION16;
     m_view.first = 0;
     m_view.selected = selectedCanvas >= 0 && selectedCanvas < kCanvasCount ? selectedCanvas : -1;
     CalculateDrwLayout();

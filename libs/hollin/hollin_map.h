@@ -36,17 +36,17 @@ struct S_HOLLIN_ICON {
     std::u16string strSite;  // the name of the site it belongs to
     int32_t nX = 0;          // top-left corner in editor-canvas pixels at zoom 1.0
     int32_t nY = 0;
-    uint32_t dwPlaced = 0;   // non-zero: the icon has a window on its map
-    double dX = 0;           // drawing coordinates (for pictures the same as nX, nY)
+    uint32_t dwPlaced = 0;  // non-zero: the icon has a window on its map
+    double dX = 0;          // drawing coordinates (for pictures the same as nX, nY)
     double dY = 0;
-    float fZoom = 1.0f;      // editor zoom when it was placed
-    uint8_t byOwned = 0;     // 1 in a map's list, 0 for an editor tree entry
+    float fZoom = 1.0f;   // editor zoom when it was placed
+    uint8_t byOwned = 0;  // 1 in a map's list, 0 for an editor tree entry
     uint16_t wKind = HOLLIN_KIND_NONE;
-    uint32_t dwCamera = 0;   // 0-based, cameras
-    uint32_t dwSensor = 0;   // 0-based, sensors
-    uint32_t dwSite = 0;     // index in the host's site store
-    uint32_t dwGroup = 0;    // index of the site's group in the site tree
-    uint8_t byMapped = 0;    // 1 when placed
+    uint32_t dwCamera = 0;  // 0-based, cameras
+    uint32_t dwSensor = 0;  // 0-based, sensors
+    uint32_t dwSite = 0;    // index in the host's site store
+    uint32_t dwGroup = 0;   // index of the site's group in the site tree
+    uint8_t byMapped = 0;   // 1 when placed
 
     // Not stored: the icon's window on the canvas that shows the map.
     ui::CWnd* pWnd = nullptr;

@@ -20,7 +20,9 @@ void CHollinSettings::UpdateEventType(int index) {
     if (InTable<3>(index)) m_dwEventType = kEventTypes[index];
 }
 
-void CHollinSettings::UpdateOperationTime(int index) { m_dwOperationTime = InTable<5>(index) ? kOperationTimes[index] : 1; }
+void CHollinSettings::UpdateOperationTime(int index) {
+    m_dwOperationTime = InTable<5>(index) ? kOperationTimes[index] : 1;
+}
 
 void CHollinSettings::UpdateFolderSize(int index) {
     if (InTable<5>(index)) m_dwFolderSize = kFolderSizes[index];

@@ -53,7 +53,9 @@ uint32_t LoadMappedFlag(const uint32_t& flag) {
     return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(flag)).load(std::memory_order_relaxed);
 }
 
-void StoreMappedFlag(uint32_t& flag, uint32_t value) { std::atomic_ref<uint32_t>(flag).store(value, std::memory_order_relaxed); }
+void StoreMappedFlag(uint32_t& flag, uint32_t value) {
+    std::atomic_ref<uint32_t>(flag).store(value, std::memory_order_relaxed);
+}
 
 bool SiteHasMappedEntry(const HOLLIN_SITE_ENTRY& site) {
     for (int c = 0; c < HOLLIN_CAMERAS_USED; ++c)

@@ -17,19 +17,19 @@ constexpr int HOLLIN_CAMERAS_USED = 24;
 constexpr int HOLLIN_SENSORS_USED = 16;
 
 struct HOLLIN_CAMERA_ENTRY {
-    char szTitle[32];      // UTF-8
-    uint32_t dwCamera;     // 0-based
+    char szTitle[32];   // UTF-8
+    uint32_t dwCamera;  // 0-based
     uint32_t dwSite;
     uint32_t dwGroup;
     uint32_t dwReserved;
-    uint32_t dwMapped;     // 0 from the host; set by the e-map
+    uint32_t dwMapped;  // 0 from the host; set by the e-map
 };
 static_assert(sizeof(HOLLIN_CAMERA_ENTRY) == 52);
 static_assert(offsetof(HOLLIN_CAMERA_ENTRY, dwCamera) == 32 && offsetof(HOLLIN_CAMERA_ENTRY, dwMapped) == 48);
 
 struct HOLLIN_SENSOR_ENTRY {
-    char szName[32];       // ANSI: "Sensor In" and the two-digit number
-    uint32_t dwSensor;     // 0-based
+    char szName[32];    // ANSI: "Sensor In" and the two-digit number
+    uint32_t dwSensor;  // 0-based
     uint32_t dwSite;
     uint32_t dwGroup;
     uint32_t dwReserved;
@@ -41,10 +41,10 @@ static_assert(offsetof(HOLLIN_SENSOR_ENTRY, dwMapped) == 48 && offsetof(HOLLIN_S
 
 struct HOLLIN_SITE_ENTRY {
     char16_t szName[32];
-    int32_t nSite;          // index in the site store, -1 when unknown
+    int32_t nSite;  // index in the site store, -1 when unknown
     uint32_t dwCameraCount;
     uint32_t dwSensorCount;
-    uint32_t dwShown;       // 1: cameras and sensors may be placed
+    uint32_t dwShown;  // 1: cameras and sensors may be placed
     HOLLIN_CAMERA_ENTRY Camera[HOLLIN_CAMERA_SLOTS];
     HOLLIN_SENSOR_ENTRY Sensor[HOLLIN_SENSOR_SLOTS];
 };
@@ -53,7 +53,7 @@ static_assert(offsetof(HOLLIN_SITE_ENTRY, nSite) == 64 && offsetof(HOLLIN_SITE_E
 static_assert(offsetof(HOLLIN_SITE_ENTRY, Camera) == 80 && offsetof(HOLLIN_SITE_ENTRY, Sensor) == 1952);
 
 struct HOLLIN_GROUP_ENTRY {
-    char16_t szName[32];    // "None" for the sites outside any group
+    char16_t szName[32];  // "None" for the sites outside any group
     uint32_t dwSiteCount;
     HOLLIN_SITE_ENTRY Site[HOLLIN_MAX_SITES];
 };
@@ -69,7 +69,7 @@ static_assert(offsetof(_tagHollinTreeInfo, Group) == 4);
 
 struct S_HOLLIN_EVENT {
     int32_t nSite;
-    int32_t tTime;    // seconds since 1970, UTC
+    int32_t tTime;     // seconds since 1970, UTC
     uint32_t dwValue;  // alarm input (0-based), or the bits that rose
 };
 static_assert(sizeof(S_HOLLIN_EVENT) == 12);

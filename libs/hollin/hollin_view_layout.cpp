@@ -47,8 +47,7 @@ bool ApplyDivisionCommand(HollinViewState& s, ui::UINT command) {
         s.first = 0;
         SetDivision(s, 16, 4, command);
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -105,8 +104,8 @@ int IconSizeForDivision(int division) {
     }
 }
 
-ui::RECT PlaceIconOnCanvas(int x, int y, int width, int height, uint32_t savedWidth, uint32_t savedHeight,
-                           int division, ui::UINT command) {
+ui::RECT PlaceIconOnCanvas(int x, int y, int width, int height, uint32_t savedWidth, uint32_t savedHeight, int division,
+                           ui::UINT command) {
     int left = 0, top = 0;
     if (savedWidth != 0 && savedHeight != 0) {
         left = static_cast<int>(std::ceil(static_cast<double>(x) * width / savedWidth));

@@ -57,8 +57,8 @@ int IconSizeForDivision(int division);
 // width x height: scaled from the editor canvas of savedWidth x
 // savedHeight (0, 0 when either is 0), sized by division, and shrunk by
 // 0.96 when the view is not in the one-division command.
-ui::RECT PlaceIconOnCanvas(int x, int y, int width, int height, uint32_t savedWidth, uint32_t savedHeight,
-                           int division, ui::UINT command);
+ui::RECT PlaceIconOnCanvas(int x, int y, int width, int height, uint32_t savedWidth, uint32_t savedHeight, int division,
+                           ui::UINT command);
 
 // The icon's top-left corner on a zoomed, scrolled canvas. (x0, y0) is its
 // place at zoom 1.0; pw, ph the picture size; cw, ch the canvas size.

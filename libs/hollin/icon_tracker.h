@@ -21,7 +21,18 @@ public:
     // What HitTest answers: the handles clockwise from the top-left corner
     // (top-left, top-right, bottom-right, bottom-left, then the middles of
     // the top, right, bottom and left sides), inside, or nothing.
-    enum Hit { hitNothing = -1, hitTopLeft = 0, hitTopRight, hitBottomRight, hitBottomLeft, hitTop, hitRight, hitBottom, hitLeft, hitMiddle };
+    enum Hit {
+        hitNothing = -1,
+        hitTopLeft = 0,
+        hitTopRight,
+        hitBottomRight,
+        hitBottomLeft,
+        hitTop,
+        hitRight,
+        hitBottom,
+        hitLeft,
+        hitMiddle
+    };
 
     // `window` may be null (an icon without a window yet); `icon` is the
     // record it stands for (not owned).

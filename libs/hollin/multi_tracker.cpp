@@ -17,7 +17,8 @@ CIconTracker* CMultiTracker::Add(std::unique_ptr<CIconTracker> tracker) {
 }
 
 bool CMultiTracker::Remove(CIconTracker* tracker) {
-    const auto it = std::find_if(m_trackers.begin(), m_trackers.end(), [&](const auto& t) { return t.get() == tracker; });
+    const auto it =
+        std::find_if(m_trackers.begin(), m_trackers.end(), [&](const auto& t) { return t.get() == tracker; });
     if (it == m_trackers.end()) return false;
     Unselect(tracker);
     m_trackers.erase(it);
@@ -51,7 +52,8 @@ ui::RECT CMultiTracker::GetUnionRect() const {
     ui::RECT u = m_selected.front()->GetRect();
     for (const CIconTracker* t : m_selected) {
         const ui::RECT& r = t->GetRect();
-        u = ui::RECT{std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right), std::max(u.bottom, r.bottom)};
+        u = ui::RECT{std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right),
+                     std::max(u.bottom, r.bottom)};
     }
     return u;
 }
@@ -76,10 +78,8 @@ bool CMultiTracker::HitAndTrack(ui::POINT point, ui::WPARAM keys, int width, int
         return false;
     }
     if (control) {
-        if (IsSelected(tracker))
-            Unselect(tracker);
-        else
-            Select(tracker);
+        if (IsSelected(tracker)) Unselect(tracker);
+        else Select(tracker);
         return false;
     }
     if (shift) {
@@ -102,8 +102,8 @@ bool CMultiTracker::HitAndTrack(ui::POINT point, ui::WPARAM keys, int width, int
 void CMultiTracker::TrackTo(ui::POINT point) {
     if (!m_bTracking) return;
     const int dx = point.x - m_press.x, dy = point.y - m_press.y;
-    m_rect = LimitTrackRect(ui::RECT{m_start.left + dx, m_start.top + dy, m_start.right + dx, m_start.bottom + dy}, m_nWidth,
-                            m_nHeight);
+    m_rect = LimitTrackRect(ui::RECT{m_start.left + dx, m_start.top + dy, m_start.right + dx, m_start.bottom + dy},
+                            m_nWidth, m_nHeight);
 }
 
 bool CMultiTracker::EndTrack() {

@@ -9,7 +9,7 @@ namespace hollin {
 
 namespace {
 
-constexpr int kNameBand = 40;     // below the picture
+constexpr int kNameBand = 40;  // below the picture
 constexpr int kPictureInset = 5;
 constexpr int kFirstLineTop = 117;
 constexpr int kSecondLineTop = 130;
@@ -27,8 +27,8 @@ CZRODrawLBox::CZRODrawLBox() : m_drawingPlaceholder(LoadHollinBitmap(IDB_HOLLIN_
 
 ui::BOOL CZRODrawLBox::Create(const ui::RECT& rect, ui::CWnd* parent, ui::UINT id) {
     using namespace ui;
-    return COwnerDrawListBox::Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_OWNERDRAWVARIABLE |
-                                         LBS_HASSTRINGS | LBS_NOTIFY,
+    return COwnerDrawListBox::Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP |
+                                         LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY,
                                      rect, parent, id);
 }
 
@@ -74,8 +74,9 @@ void CZRODrawLBox::DrawItem(ui::DRAWITEMSTRUCT* item) {
     if (map) thumbnail = map->strType == u"dxf" ? &m_drawingPlaceholder : &map->thumbnail;
     if (thumbnail && !thumbnail->isNull()) {
         dc.SetStretchBltMode(ui::COLORONCOLOR);
-        dc.DrawImage(picture.left + kPictureInset, picture.top + kPictureInset, picture.right - picture.left - 2 * kPictureInset,
-                     picture.bottom - picture.top - 2 * kPictureInset, *thumbnail, 0, 0, thumbnail->width(), thumbnail->height());
+        dc.DrawImage(picture.left + kPictureInset, picture.top + kPictureInset,
+                     picture.right - picture.left - 2 * kPictureInset, picture.bottom - picture.top - 2 * kPictureInset,
+                     *thumbnail, 0, 0, thumbnail->width(), thumbnail->height());
     }
 
     const QString name = GetText(static_cast<int>(item->itemID));
@@ -109,8 +110,7 @@ ui::LRESULT CZRODrawLBox::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM
                              ui::MAKELPARAM(static_cast<ui::WORD>(cursor.x), static_cast<ui::WORD>(cursor.y)));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return COwnerDrawListBox::WindowProc(msg, wParam, lParam);
 }

@@ -38,7 +38,9 @@ win::RECT Cell(int i, int k, int w, int h, Origin o) {
     return r;
 }
 
-win::RECT Span(const win::RECT& first, const win::RECT& last) { return {first.left, first.top, last.right, last.bottom}; }
+win::RECT Span(const win::RECT& first, const win::RECT& last) {
+    return {first.left, first.top, last.right, last.bottom};
+}
 
 }  // namespace
 
@@ -102,7 +104,12 @@ void CDivisionLayout::RecomputeSlots() {
     case 16:
     case 25:
     case 36: {
-        const int k = m_nDivision == 1 ? 1 : m_nDivision == 4 ? 2 : m_nDivision == 9 ? 3 : m_nDivision == 16 ? 4 : m_nDivision == 25 ? 5 : 6;
+        const int k = m_nDivision == 1    ? 1
+                      : m_nDivision == 4  ? 2
+                      : m_nDivision == 9  ? 3
+                      : m_nDivision == 16 ? 4
+                      : m_nDivision == 25 ? 5
+                                          : 6;
         for (int i = 0; i < m_nDivision; ++i) m_rcSlots[i] = Cell(i, k, w, h, o);
         break;
     }
@@ -127,8 +134,7 @@ void CDivisionLayout::RecomputeSlots() {
         for (int i = 0; i < 8; ++i) m_rcSlots[i + 2] = c(8 + i);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (m_nDivision < 1) {
         m_rcBounds = win::RECT{-1, -1, 1, 1};

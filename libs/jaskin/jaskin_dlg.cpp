@@ -17,11 +17,11 @@ struct ToolCommand {
     const char16_t* key;
 };
 constexpr ToolCommand kCommands[10] = {
-    {ID_FULL_SCREEN, u"ID_TOOLTIP_FULL"},        {ID_DIVISION_1, u"ID_TOOLTIP_DIVISION1"},
-    {ID_DIVISION_4, u"ID_TOOLTIP_DIVISION4"},    {ID_DIVISION_9, u"ID_TOOLTIP_DIVISION9"},
-    {ID_DIVISION_16, u"ID_TOOLTIP_DIVISION16"},  {ID_DIVISION_25, u"ID_TOOLTIP_DIVISION25"},
-    {ID_DIVISION_36, u"ID_TOOLTIP_DIVISION36"},  {ID_DIVISION_6, u"ID_TOOLTIP_DIVISION6"},
-    {ID_DIVISION_8, u"ID_TOOLTIP_DIVISION8"},    {ID_DIVISION_10, u"ID_TOOLTIP_DIVISION10"},
+    {ID_FULL_SCREEN, u"ID_TOOLTIP_FULL"},       {ID_DIVISION_1, u"ID_TOOLTIP_DIVISION1"},
+    {ID_DIVISION_4, u"ID_TOOLTIP_DIVISION4"},   {ID_DIVISION_9, u"ID_TOOLTIP_DIVISION9"},
+    {ID_DIVISION_16, u"ID_TOOLTIP_DIVISION16"}, {ID_DIVISION_25, u"ID_TOOLTIP_DIVISION25"},
+    {ID_DIVISION_36, u"ID_TOOLTIP_DIVISION36"}, {ID_DIVISION_6, u"ID_TOOLTIP_DIVISION6"},
+    {ID_DIVISION_8, u"ID_TOOLTIP_DIVISION8"},   {ID_DIVISION_10, u"ID_TOOLTIP_DIVISION10"},
 };
 
 QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
@@ -315,9 +315,7 @@ void CJaskinDlg::OnUpdateCmdUI(ui::CCmdUI* cmdUI) {
 
 win::LRESULT CJaskinDlg::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     switch (msg) {
-    case win::WM_CLOSE:
-        CloseJaskin();
-        return 0;
+    case win::WM_CLOSE: CloseJaskin(); return 0;
     case win::WM_COMMAND: {
         const win::UINT id = ui::LOWORD(wParam);
         if (id == ID_FULL_SCREEN) {

@@ -19,9 +19,7 @@ enum OsdByte : int {
     OSD_REFED = 7,         // the host fed the picture again after a layout change
 };
 
-inline uint8_t OsdByteOf(const tagOSDInfo& osd, OsdByte which) {
-    return reinterpret_cast<const uint8_t*>(&osd)[which];
-}
+inline uint8_t OsdByteOf(const tagOSDInfo& osd, OsdByte which) { return reinterpret_cast<const uint8_t*>(&osd)[which]; }
 
 // OSD items of SetOsdMenuInfo (127: all).
 enum OsdItem : uint32_t {

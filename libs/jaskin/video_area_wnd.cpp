@@ -207,7 +207,8 @@ void CVideoAreaWnd::DrawPicture(int pane, const uint8_t* i420, int width, int he
     std::lock_guard canvasLock(c.lock);
     const QImage* picture = ConvertPicture(i420, width, height);
     if (!picture) return;
-    if (playback && OsdByteOf(view.osd, OSD_PLAYBACK)) Keep(pane, i420, width, height, time, OsdByteOf(view.osd, OSD_REFED));
+    if (playback && OsdByteOf(view.osd, OSD_PLAYBACK))
+        Keep(pane, i420, width, height, time, OsdByteOf(view.osd, OSD_REFED));
     Compose(c, *picture, view, time, zoomed ? &zoom : nullptr, dragBand);
     const win::RECT at = single ? view.area : view.slot;
     {
@@ -328,8 +329,8 @@ void CVideoAreaWnd::Repaint(const win::RECT* rect) {
     dc.AttachPainter(&p);
     for (const PaneView& v : views) {
         const std::vector<uint8_t>& dib = (v.state == TILE_STATE_EMPTY || v.state == TILE_STATE_COVERT) ? m_logo
-                                          : v.state == TILE_STATE_CAMERA_OFF                          ? m_loss
-                                                                                                      : m_noSignal;
+                                          : v.state == TILE_STATE_CAMERA_OFF                            ? m_loss
+                                                                                                        : m_noSignal;
         PaintDib(&dc, &v.slot, dib.empty() ? nullptr : dib.data(), uint32_t(dib.size()));
         if (v.state == TILE_STATE_CAMERA_OFF || v.state == TILE_STATE_VIDEO) DrawOsd(p, v.slot, v, 0);
         tile_draw::DrawRectFrame(p, v.slot, false);
@@ -342,9 +343,10 @@ void CVideoAreaWnd::Repaint(const win::RECT* rect) {
     }
     p.end();
     const win::RECT whole = area;
-    const win::RECT part = rect ? win::RECT{std::max<int>(rect->left, 0), std::max<int>(rect->top, 0),
-                                             std::min<int>(rect->right, whole.right), std::min<int>(rect->bottom, whole.bottom)}
-                                : whole;
+    const win::RECT part =
+        rect ? win::RECT{std::max<int>(rect->left, 0), std::max<int>(rect->top, 0),
+                         std::min<int>(rect->right, whole.right), std::min<int>(rect->bottom, whole.bottom)}
+             : whole;
     if (Width(part) <= 0 || Height(part) <= 0) return;
     {
         ui::CBackBuffer::Lock lock(m_back);

@@ -157,7 +157,7 @@ private:
     win::RECT m_rcDrag{1, 1, 2, 2};
     int m_nZoomedPane = -1;
 
-    QImage m_view;  // the composition of the whole area (GUI thread)
+    QImage m_view;            // the composition of the whole area (GUI thread)
     PaneCanvas m_keptCanvas;  // the kept picture's redraw (GUI thread)
     ui::CBackBuffer m_back;
 };

@@ -104,7 +104,8 @@ void ReadPtzList(const ProfileFile& f, const DocumentCounts& c, CameraSection& s
         const size_t size = static_cast<size_t>(s.ptzListCount) * kPtzListEntrySize;
         if (size > 0 && f.ReadStruct("Disp", "D11", list, size)) {
             for (int i = 0; i < s.ptzListCount; ++i)
-                CopyAnsiText(s.ptzList[i], kPtzListEntrySize, std::string(list[i], strnlen(list[i], kPtzListEntrySize)));
+                CopyAnsiText(s.ptzList[i], kPtzListEntrySize,
+                             std::string(list[i], strnlen(list[i], kPtzListEntrySize)));
         }
     } else {
         s.ptzListCount = ClampCount(f.ReadInt("PTZ", "COUNT", s.ptzListCount), kMaxPtzList);

@@ -12,8 +12,8 @@ class ProfileFile;
 struct ChannelRecord {
     int32_t active = 0;
     char name[256] = "";
-    int32_t resolution = 0;   // 1, 2, 3
-    int32_t quality = 0;      // 0..4
+    int32_t resolution = 0;  // 1, 2, 3
+    int32_t quality = 0;     // 0..4
     int32_t netQuality = 0;
     int32_t preAlarm = 0;
     int32_t postAlarm = 0;
@@ -25,7 +25,7 @@ struct ChannelRecord {
     int32_t sensorLink[kMaxCameras] = {};
     int32_t cutlineLink[kMaxCameras] = {};
     int32_t netlineLink[kMaxCameras] = {};
-    uint16_t color[5] = {};    // host order
+    uint16_t color[5] = {};  // host order
     int32_t ptzDevice = 0;
     int32_t ptzSupport = 0;
     uint8_t ptzPort[88] = {};  // its words at 64..84 in host order

@@ -20,7 +20,7 @@ int32_t ClampCount(int32_t value, int32_t limit);
 struct DocumentCounts {
     int32_t videoStandard = 0;  // 0 NTSC, 1 PAL
     int32_t alarmCount = 4;
-    int32_t cameraCount = 16;   // 4 selects the four-camera dialect
+    int32_t cameraCount = 16;  // 4 selects the four-camera dialect
     int32_t audioCount = 4;
     int32_t sensorCount = 8;
 

@@ -163,8 +163,7 @@ void ReadAudioLinks(const ProfileFile& f, const DocumentCounts& c, AudioSection&
         for (size_t i = 0; i < kAudioTable; ++i) table[i] = static_cast<int32_t>(win::LoadLE32(raw + 4 * i));
         s.linkForm = AudioLinkForm::Words32;
     } else if (f.ReadStruct("GLOBAL", "G17", raw, kAudioTable * 2)) {
-        for (size_t i = 0; i < kAudioTable; ++i)
-            table[i] = static_cast<int16_t>(win::LoadLE16(raw + 2 * i));
+        for (size_t i = 0; i < kAudioTable; ++i) table[i] = static_cast<int16_t>(win::LoadLE16(raw + 2 * i));
         s.linkForm = AudioLinkForm::Words16;
     }
     for (int32_t i = 0; i < c.audioCount; ++i) {
@@ -236,7 +235,8 @@ void WriteSpotSection(ProfileFile& f, const DocumentCounts& c, const SpotSection
     if (c.FourCamera()) {
         f.WriteInt("SPOT", "PT4", s.duration);
         int32_t perCamera[kMaxCameras];
-        for (int32_t cam = 0; cam < c.cameraCount; ++cam) perCamera[cam] = cam < kMaxSensors ? s.sensorLink[cam][cam] : 0;
+        for (int32_t cam = 0; cam < c.cameraCount; ++cam)
+            perCamera[cam] = cam < kMaxSensors ? s.sensorLink[cam][cam] : 0;
         f.WriteText("SPOT", "PT1", WriteDigits(perCamera, N(c.cameraCount)).c_str());
         f.WriteText("SPOT", "PT2", WriteDigits(s.motionLink, N(c.cameraCount)).c_str());
         return;

@@ -2,11 +2,13 @@
 
 namespace pallant {
 
-#define PALLANT_PTZ_ROWS(code10)                                                                            \
-    {-1, -1, u"NONE"}, {0, 500, u"HSDN251"}, {1, 500, u"TQR-A855L"}, {2, 500, u"TVW-C855"}, {3, 500, u"MD200"}, \
-        {4, 500, u"ZR-TesseX"}, {5, 500, u"ZR-Tessex_E"}, {6, 500, u"New_Born"}, {7, 500, u"WVCS850"},          \
-        {8, 500, u"PELCO-D"}, {9, 500, u"PELCO-P"}, {10, 500, code10}, {11, 500, u"SPD-2300"},                 \
-        {12, 500, u"SUNGJIN"}, {13, 500, u"TPD7720"}, {14, 500, u"V1305R-DC"}
+#define PALLANT_PTZ_ROWS(code10)                                                                                      \
+    {-1, -1, u"NONE"}, {0, 500, u"HSDN251"}, {1, 500, u"TQR-A855L"}, {2, 500, u"TVW-C855"}, {3, 500, u"MD200"},       \
+        {4, 500, u"ZR-TesseX"}, {5, 500, u"ZR-Tessex_E"}, {6, 500, u"New_Born"}, {7, 500, u"WVCS850"},                \
+        {8, 500, u"PELCO-D"}, {9, 500, u"PELCO-P"}, {10, 500, code10}, {11, 500, u"SPD-2300"}, {12, 500, u"SUNGJIN"}, \
+        {13, 500, u"TPD7720"}, {                                                                                      \
+        14, 500, u"V1305R-DC"                                                                                         \
+    }
 
 const PtzProtocolRow kPtzProtocols[kPtzProtocolRows] = {PALLANT_PTZ_ROWS(u"SAMSUNG_E")};
 const PtzProtocolRow kPtzProtocolsScc[kPtzProtocolRows] = {PALLANT_PTZ_ROWS(u"SCC-641")};

@@ -149,20 +149,26 @@ void LoadEvents(const CSetupDocument& doc, QD_SETUP_DATA& data) {
     for (int k = 0; k < kMaxCameras; ++k) {
         if (k < kMaxSensors) {
             SENSOR_EVENT& e = data.sensorEvents[k];
-            e.camera = static_cast<uint8_t>(LowestSet(kMaxCameras, [&](int c) { return ch[c].sensorLink[k] != 0; }, 255));
+            e.camera = static_cast<uint8_t>(LowestSet(
+                kMaxCameras, [&](int c) { return ch[c].sensorLink[k] != 0; }, 255));
             e.type = doc.sensors.type[k];
-            e.alarmOutput = LowestSet(kMaxAlarms, [&](int a) { return alarm.sensorLink[a][k] != 0; }, -1);
+            e.alarmOutput = LowestSet(
+                kMaxAlarms, [&](int a) { return alarm.sensorLink[a][k] != 0; }, -1);
             e.alert = static_cast<uint32_t>(doc.alert.sensorLink[k]);
             e.spotOut = static_cast<uint32_t>(doc.spot.sensorLink[k][k]);
         }
         LOSS_EVENT& l = data.lossEvents[k];
-        l.camera = static_cast<uint8_t>(LowestSet(kMaxCameras, [&](int c) { return ch[c].cutlineLink[k] != 0; }, 255));
-        l.alarmOutput = LowestSet(kMaxAlarms, [&](int a) { return alarm.cutlineLink[a][k] != 0; }, -1);
+        l.camera = static_cast<uint8_t>(LowestSet(
+            kMaxCameras, [&](int c) { return ch[c].cutlineLink[k] != 0; }, 255));
+        l.alarmOutput = LowestSet(
+            kMaxAlarms, [&](int a) { return alarm.cutlineLink[a][k] != 0; }, -1);
         l.alert = static_cast<uint32_t>(doc.alert.cutlineLink[k]);
         MOTION_EVENT& m = data.motionEvents[k];
-        m.camera = static_cast<uint8_t>(LowestSet(kMaxCameras, [&](int c) { return ch[c].motionLink[k] != 0; }, 255));
+        m.camera = static_cast<uint8_t>(LowestSet(
+            kMaxCameras, [&](int c) { return ch[c].motionLink[k] != 0; }, 255));
         m.sensitivity = static_cast<uint32_t>(ch[k].sensitivity);
-        m.alarmOutput = LowestSet(kMaxAlarms, [&](int a) { return alarm.motionLink[a][k] != 0; }, -1);
+        m.alarmOutput = LowestSet(
+            kMaxAlarms, [&](int a) { return alarm.motionLink[a][k] != 0; }, -1);
         m.alert = static_cast<uint32_t>(doc.alert.motionLink[k]);
         m.spotOut = static_cast<uint32_t>(doc.spot.motionLink[k]);
     }

@@ -16,13 +16,13 @@ struct CAMERA_SETUP {
     uint8_t pad1;
     char16_t name[256];
     uint8_t pad514[2];
-    uint32_t resolution;    // 1 = 352 wide, 2 = 704 half height, 3 = 704 full height
+    uint32_t resolution;  // 1 = 352 wide, 2 = 704 half height, 3 = 704 full height
     uint32_t recordFps;
-    uint32_t eventFps;      // 0 switches the camera off
-    uint8_t quality;        // 0 (lowest) to 4
+    uint32_t eventFps;  // 0 switches the camera off
+    uint8_t quality;    // 0 (lowest) to 4
     uint8_t pad529[3];
     uint32_t audioOn;
-    uint32_t audioInput;    // 0..3, meaningful when audioOn is 1
+    uint32_t audioInput;  // 0..3, meaningful when audioOn is 1
 };
 
 struct STREAM_SETUP {
@@ -35,10 +35,10 @@ struct STREAM_SETUP {
 
 struct PTZ_SETUP {
     uint32_t enabled;
-    int32_t protocol;       // -1 none, else 0..14 of the protocol table
-    uint32_t address;       // receiver address 0..9999
-    uint32_t baudCode;      // word at byte 64 of the PTZ port structure
-    uint32_t portWord84;    // word at byte 84 of that structure
+    int32_t protocol;     // -1 none, else 0..14 of the protocol table
+    uint32_t address;     // receiver address 0..9999
+    uint32_t baudCode;    // word at byte 64 of the PTZ port structure
+    uint32_t portWord84;  // word at byte 84 of that structure
     uint32_t repeatMs;
 };
 
@@ -64,9 +64,9 @@ struct SCHEDULE_HOUR {
 struct SENSOR_EVENT {
     uint8_t unused0[5];
     uint8_t type;
-    uint8_t camera;         // 255 none
+    uint8_t camera;  // 255 none
     uint8_t pad7;
-    int32_t alarmOutput;    // -1 none
+    int32_t alarmOutput;  // -1 none
     uint32_t alert;
     uint32_t spotOut;
 };

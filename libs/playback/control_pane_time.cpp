@@ -97,7 +97,8 @@ void CControlPaneWnd::OpenCalendar() {
     if (m_bCalendarOpen) return;
     win::RECT button;
     m_dateButton.GetWindowRect(&button);
-    m_calendar->SetPosition(button.right - CCalendar::kWidth, button.top - CCalendar::kHeight, button.right, button.top);
+    m_calendar->SetPosition(button.right - CCalendar::kWidth, button.top - CCalendar::kHeight, button.right,
+                            button.top);
     m_calendar->SetDate(m_time);
     m_bCalendarOpen = true;
     const win::HWND self = m_hWnd;
@@ -119,9 +120,7 @@ void CControlPaneWnd::OnDatePicked() {
     ZoomWholeDay();
 }
 
-void CControlPaneWnd::OnMonthChanged() {
-    Notify(WM_PANE_MONTH_REQUEST, m_calendar->GetYear(), m_calendar->GetMonth());
-}
+void CControlPaneWnd::OnMonthChanged() { Notify(WM_PANE_MONTH_REQUEST, m_calendar->GetYear(), m_calendar->GetMonth()); }
 
 // The host has stored the month's record behind its table.
 void CControlPaneWnd::OnMonthInfo() {
@@ -134,10 +133,8 @@ void CControlPaneWnd::OnMonthInfo() {
 void CControlPaneWnd::Zoom(int step) {
     const int level = m_timeTable.GetZoomLevel() + step;
     if (level < kMinLevel || level > kMaxLevel) return;
-    if (step < 0)
-        m_timeTable.ZoomIn();
-    else
-        m_timeTable.ZoomOut();
+    if (step < 0) m_timeTable.ZoomIn();
+    else m_timeTable.ZoomOut();
     SetUpTimeBar();
     UpdateZoomControls();
 }

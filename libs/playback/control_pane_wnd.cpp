@@ -125,14 +125,16 @@ void CControlPaneWnd::CreateControls() {
     m_pageBox.SetWindowText("36/36");
 
     m_group.Create(QString(), BS_GROUPBOX | child, At(5, 22, 715, 70), this, IDC_GROUP);
-    m_selectAll.Create(m_texts.selectAll, BS_AUTOCHECKBOX | child | WS_DISABLED, At(14, 34, 150, 18), this, IDC_SELECT_ALL);
+    m_selectAll.Create(m_texts.selectAll, BS_AUTOCHECKBOX | child | WS_DISABLED, At(14, 34, 150, 18), this,
+                       IDC_SELECT_ALL);
     SetBackground(m_selectAll, kSelectAllBack);
     for (int i = 0; i < kChannelBoxCount; ++i) {
         m_channelBoxes[i].Create(QString::asprintf("Channel %.2d", i + 1), BS_AUTOCHECKBOX | WS_CHILD | WS_DISABLED,
                                  At(14, 53 + 20 * i, 150, 18), this, IDC_CHANNEL_BOX_FIRST + i);
         m_channelBoxes[i].ShowWindow(SW_HIDE);
     }
-    m_channelLabel.Create(ChannelLabel(-1, m_texts.noCamera, m_texts.channel), child, At(14, 53, 150, 18), this, IDC_CHANNEL_LABEL);
+    m_channelLabel.Create(ChannelLabel(-1, m_texts.noCamera, m_texts.channel), child, At(14, 53, 150, 18), this,
+                          IDC_CHANNEL_LABEL);
 
     m_timeTable.Create(this, At(kTableLeft, kTableTop, kTableWidth, kTableHeight));
     m_timeBar.Create(child | SBS_HORZ, At(kTableLeft, kTableTop + kTableHeight, kTableWidth, 15), this, IDC_TIME_BAR);
@@ -144,12 +146,13 @@ void CControlPaneWnd::CreateControls() {
     page.nPage = 1;
     m_pageBar.SetScrollInfo(page);
     m_zoomIn.Create("+", BS_PUSHBUTTON | child, At(barRight + 17, kTableTop, kZoomSize, kZoomSize), this, IDC_ZOOM_IN);
-    m_zoomOut.Create("-", BS_PUSHBUTTON | child | WS_DISABLED, At(barRight + 17, kTableTop + kZoomSize + 1, kZoomSize, kZoomSize),
-                     this, IDC_ZOOM_OUT);
+    m_zoomOut.Create("-", BS_PUSHBUTTON | child | WS_DISABLED,
+                     At(barRight + 17, kTableTop + kZoomSize + 1, kZoomSize, kZoomSize), this, IDC_ZOOM_OUT);
 
     for (int i = 0; i < kPlayButtonCount; ++i) {
-        m_playButtons[i].Create(QString(), BS_PUSHBUTTON | child, At(5 + i * kPlayButtonSize, kPlayButtonTop, kPlayButtonSize, kPlayButtonSize),
-                                this, IDC_FIRST + i);
+        m_playButtons[i].Create(QString(), BS_PUSHBUTTON | child,
+                                At(5 + i * kPlayButtonSize, kPlayButtonTop, kPlayButtonSize, kPlayButtonSize), this,
+                                IDC_FIRST + i);
         m_playButtons[i].SetCheckStyle(SKIN_STYLE_RADIO);
     }
     const int speedLeft = 5 + kPlayButtonCount * kPlayButtonSize + 10;
@@ -165,8 +168,10 @@ void CControlPaneWnd::CreateControls() {
     m_speedBox.Create(box, At(speedLeft + shift + 205, 100, 30, kBoxHeight), this, IDC_SPEED_BOX);
     m_speedBox.SetWindowText("1");
     const int audioLeft = speedLeft + shift + 245;
-    m_audioButton.Create(QString(), BS_PUSHBUTTON | child | WS_DISABLED, At(audioLeft, kPlayButtonTop, 32, 32), this, IDC_AUDIO);
-    m_talkButton.Create(QString(), BS_PUSHBUTTON | child | WS_DISABLED, At(audioLeft + 34, kPlayButtonTop, 32, 32), this, IDC_TALK);
+    m_audioButton.Create(QString(), BS_PUSHBUTTON | child | WS_DISABLED, At(audioLeft, kPlayButtonTop, 32, 32), this,
+                         IDC_AUDIO);
+    m_talkButton.Create(QString(), BS_PUSHBUTTON | child | WS_DISABLED, At(audioLeft + 34, kPlayButtonTop, 32, 32),
+                        this, IDC_TALK);
     m_audioButton.SetCheckStyle(SKIN_STYLE_RADIO);
     m_talkButton.SetCheckStyle(SKIN_STYLE_RADIO);
 }
@@ -179,7 +184,8 @@ void CControlPaneWnd::LoadButtonImages() {
         SkinFromStateBlocks(m_zoomOut, m_zoomArt, 1, kZoomArtColumns, kZoomSize);
     }
     if (m_playArt.LoadFile("Image\\Playbutton.bmp")) {
-        for (int i = 0; i < kPlayButtonCount; ++i) SkinFromStateBlocks(m_playButtons[i], m_playArt, i, kPlayArtColumns, kPlayButtonSize);
+        for (int i = 0; i < kPlayButtonCount; ++i)
+            SkinFromStateBlocks(m_playButtons[i], m_playArt, i, kPlayArtColumns, kPlayButtonSize);
         SkinFromStateBlocks(m_audioButton, m_playArt, kAudioColumn, kPlayArtColumns, kPlayButtonSize);
         SkinFromStateBlocks(m_talkButton, m_playArt, kTalkColumn, kPlayArtColumns, kPlayButtonSize);
     }
@@ -264,7 +270,8 @@ void CControlPaneWnd::OnCameraInfo(const tagPaneCameraInfo* info) {
     const bool present = IsCameraPresent(m_camera);
     if (present) {
         ShowCameraLabel(CameraLabel(m_camera, m_nSearchKind, m_texts.camera, m_texts.backup));
-        m_channelLabel.SetWindowText(ChannelLabel(m_camera.channel < 0 ? -1 : m_nChannel, m_texts.noCamera, m_texts.channel));
+        m_channelLabel.SetWindowText(
+            ChannelLabel(m_camera.channel < 0 ? -1 : m_nChannel, m_texts.noCamera, m_texts.channel));
         m_nCamera = m_camera.camera;
         m_bCovert = m_camera.covert != 0;
     } else {

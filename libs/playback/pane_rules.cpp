@@ -25,7 +25,9 @@ int SiteClassOf(int32_t siteType) {
 
 bool ConnectionAllowsPlay(const tagPaneCameraInfo& c) { return c.connection != 4 || c.rights[1] != 0; }
 
-bool IsCameraPresent(const tagPaneCameraInfo& c) { return c.camera != -1 && c.connection >= 2 && ConnectionAllowsPlay(c); }
+bool IsCameraPresent(const tagPaneCameraInfo& c) {
+    return c.camera != -1 && c.connection >= 2 && ConnectionAllowsPlay(c);
+}
 
 int FirstAudioContext(const PaneAudioState& s) {
     if (!s.camera || !s.cameraSelected || s.camera->connection < 2) return AUDIO_CONTEXT_NONE;
@@ -42,7 +44,8 @@ int FirstAudioContext(const PaneAudioState& s) {
 bool TalkOffered(const PaneAudioState& s) {
     if (!s.camera || !s.cameraSelected) return false;
     const tagPaneCameraInfo& c = *s.camera;
-    if (c.connection != 4 || s.searchKind != 0 || s.tilesPerPage != 1 || s.playState != PLAY_STATE_STOPPED) return false;
+    if (c.connection != 4 || s.searchKind != 0 || s.tilesPerPage != 1 || s.playState != PLAY_STATE_STOPPED)
+        return false;
     const zr_model::RecorderModel& model = zr_model::Traits(c.siteType);
     return (model.ex2555 && HasAudioChannel(c)) || model.talkWithoutAudioInput;
 }

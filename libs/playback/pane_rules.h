@@ -19,8 +19,8 @@ enum : int {
 
 // Site classes by recorder type.
 enum : int {
-    SITE_CLASS_0 = 0,      // types 0 to 7
-    SITE_CLASS_1 = 1,      // types 11 to 13
+    SITE_CLASS_0 = 0,  // types 0 to 7
+    SITE_CLASS_1 = 1,  // types 11 to 13
     SITE_CLASS_OTHER = 100,
 };
 int SiteClassOf(int32_t siteType);
@@ -54,7 +54,8 @@ bool TalkOffered(const PaneAudioState& state);
 // "IP %02d : %s" for IP cameras 1..24, else "<camera text> %02d : %s" with
 // the camera index + 1; the site part is the site name, or `backupText` in
 // search kind 3.
-QString CameraLabel(const tagPaneCameraInfo& camera, int searchKind, const QString& cameraText, const QString& backupText);
+QString CameraLabel(const tagPaneCameraInfo& camera, int searchKind, const QString& cameraText,
+                    const QString& backupText);
 // "      Channel %d" (the word in the pane's language) with the channel index
 // + 1, or "      <no camera>" for a negative index.
 QString ChannelLabel(int channel, const QString& noCameraText, const QString& channelText = QStringLiteral("Channel"));

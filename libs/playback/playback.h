@@ -43,23 +43,23 @@ static_assert(offsetof(tagPaneCameraInfo, audioChannel) == 88 && offsetof(tagPan
 // Creation record of DLL_CreateControlPane. It stays in the process, so it is
 // a native record (no byte layout is promised).
 struct tagPaneCreateInfo {
-    win::RECT rect;              // only right and bottom count: the pane's width and height
-    win::HWND parent;            // the pane becomes its child
-    win::HWND notify;            // receives every message the pane posts
-    CHANNEL_PLAY_TABLE* table;   // the table of the host's CHANNEL_PLAY_BLOCK
-    win::WORD langId;            // Windows language identifier
+    win::RECT rect;             // only right and bottom count: the pane's width and height
+    win::HWND parent;           // the pane becomes its child
+    win::HWND notify;           // receives every message the pane posts
+    CHANNEL_PLAY_TABLE* table;  // the table of the host's CHANNEL_PLAY_BLOCK
+    win::WORD langId;           // Windows language identifier
 };
 
 // Messages from the pane to the notify window (all posted). wParam of the
 // date messages points to the pane's own SYSTEMTIME: copy it before the
 // handler returns.
-constexpr win::UINT WM_PANE_SET_TIME = 1227;        // wParam date, lParam 1 = jump there now, 0 = shown time changed
-constexpr win::UINT WM_PANE_CREATED = 1228;         // wParam date, lParam the pane's window
-constexpr win::UINT WM_PANE_DATE_CHANGED = 1230;    // wParam date
-constexpr win::UINT WM_PANE_MONTH_REQUEST = 1254;   // wParam year, lParam month
-constexpr win::UINT WM_PANE_COMMAND = 1325;         // wParam PANE_CMD_ code, lParam argument
-constexpr win::UINT WM_PANE_REFRESH = 1329;         // the calendar popup was closed
-constexpr win::UINT WM_PANE_ENABLE_STATE = 3324;    // wParam 1 controls enabled, 0 disabled
+constexpr win::UINT WM_PANE_SET_TIME = 1227;       // wParam date, lParam 1 = jump there now, 0 = shown time changed
+constexpr win::UINT WM_PANE_CREATED = 1228;        // wParam date, lParam the pane's window
+constexpr win::UINT WM_PANE_DATE_CHANGED = 1230;   // wParam date
+constexpr win::UINT WM_PANE_MONTH_REQUEST = 1254;  // wParam year, lParam month
+constexpr win::UINT WM_PANE_COMMAND = 1325;        // wParam PANE_CMD_ code, lParam argument
+constexpr win::UINT WM_PANE_REFRESH = 1329;        // the calendar popup was closed
+constexpr win::UINT WM_PANE_ENABLE_STATE = 3324;   // wParam 1 controls enabled, 0 disabled
 constexpr win::UINT WM_PANE_OPTION_TOGGLE = WM_PANE_ENABLE_STATE;  // the main program's name for it
 
 // Messages from the host to the pane's window (all posted; none answered).
@@ -68,32 +68,32 @@ constexpr win::UINT WM_PANE_SPLIT = 1232;               // wParam tiles per page
 constexpr win::UINT WM_PANE_MONTH_INFO = 1234;          // a month record waits behind the table
 constexpr win::UINT WM_PANE_SET_TIME_INDICATOR = 1284;  // wParam -> SYSTEMTIME
 constexpr win::UINT WM_PANE_RESET_PLAY_STATE = 1304;
-constexpr win::UINT WM_PANE_CAMERA_INFO = 1524;         // wParam -> tagPaneCameraInfo
-constexpr win::UINT WM_PANE_SET_SEARCH_KIND = 1624;     // wParam search kind, 0 = none
-constexpr win::UINT WM_PANE_SET_DATE = 2024;            // wParam -> SYSTEMTIME (year, month, day)
-constexpr win::UINT WM_PANE_SET_MODE = 2224;            // wParam mode: 0 normal, 3 backup
-constexpr win::UINT WM_PANE_PAGE_INFO = 2424;           // wParam current page, lParam page count
-constexpr win::UINT WM_PANE_SMART_DONE = 2724;          // wParam 0 or not 0
-constexpr win::UINT WM_PANE_SET_TOGGLE1 = 2934;         // lParam state of the first audio button
-constexpr win::UINT WM_PANE_SET_TOGGLE2 = 2935;         // lParam state of the talk button
-constexpr win::UINT WM_PANE_SET_PLAY_BUTTON = 2936;     // wParam play command 1..8
-constexpr win::UINT WM_PANE_BUSY = 3424;                // lParam 1 busy, 0 done
+constexpr win::UINT WM_PANE_CAMERA_INFO = 1524;      // wParam -> tagPaneCameraInfo
+constexpr win::UINT WM_PANE_SET_SEARCH_KIND = 1624;  // wParam search kind, 0 = none
+constexpr win::UINT WM_PANE_SET_DATE = 2024;         // wParam -> SYSTEMTIME (year, month, day)
+constexpr win::UINT WM_PANE_SET_MODE = 2224;         // wParam mode: 0 normal, 3 backup
+constexpr win::UINT WM_PANE_PAGE_INFO = 2424;        // wParam current page, lParam page count
+constexpr win::UINT WM_PANE_SMART_DONE = 2724;       // wParam 0 or not 0
+constexpr win::UINT WM_PANE_SET_TOGGLE1 = 2934;      // lParam state of the first audio button
+constexpr win::UINT WM_PANE_SET_TOGGLE2 = 2935;      // lParam state of the talk button
+constexpr win::UINT WM_PANE_SET_PLAY_BUTTON = 2936;  // wParam play command 1..8
+constexpr win::UINT WM_PANE_BUSY = 3424;             // lParam 1 busy, 0 done
 
 // WM_PANE_COMMAND codes; 1 to 9 are the playback engine's E_PLAY_CMD codes.
 enum : int32_t {
     PANE_CMD_PLAY = 1,
-    PANE_CMD_BACK = 2,            // play backward
+    PANE_CMD_BACK = 2,  // play backward
     PANE_CMD_PAUSE = 3,
     PANE_CMD_STOP = 4,
-    PANE_CMD_NEXT = 5,            // step forward
-    PANE_CMD_PREVIOUS = 6,        // step backward
-    PANE_CMD_FIRST = 7,           // first recording of the day
-    PANE_CMD_LAST = 8,            // last recording of the day
-    PANE_CMD_SPEED = 9,           // lParam slider position 0..6 (1/8 .. 8)
-    PANE_CMD_CHANNEL = 10,        // lParam -1 = all channels, else the camera index; before every click's code
-    PANE_CMD_PLAYBACK_AUDIO = 11, // lParam 1 on, 0 off
-    PANE_CMD_LISTEN = 13,         // lParam 1 on, 0 off
-    PANE_CMD_TALK = 14,           // lParam 1 on, 0 off
+    PANE_CMD_NEXT = 5,             // step forward
+    PANE_CMD_PREVIOUS = 6,         // step backward
+    PANE_CMD_FIRST = 7,            // first recording of the day
+    PANE_CMD_LAST = 8,             // last recording of the day
+    PANE_CMD_SPEED = 9,            // lParam slider position 0..6 (1/8 .. 8)
+    PANE_CMD_CHANNEL = 10,         // lParam -1 = all channels, else the camera index; before every click's code
+    PANE_CMD_PLAYBACK_AUDIO = 11,  // lParam 1 on, 0 off
+    PANE_CMD_LISTEN = 13,          // lParam 1 on, 0 off
+    PANE_CMD_TALK = 14,            // lParam 1 on, 0 off
 };
 
 // DLL_SetPanelProperty mask bit: enable (value non-zero) or disable the controls.

@@ -122,7 +122,8 @@ void CTimeTableCtrl::PaintPattern(ui::CDC& dc, const CHANNEL_PLAY_INFO& record) 
         if (inside) {
             const uint8_t flags = record.minuteFlags[m];
             set[0] = set[1] = (flags & kPatternBit) != 0;
-            if (IsRepeatedHour(m, record.hasRepeatHour, record.repeatHour)) set[1] = (record.repeatFlags[m % 60] & kPatternBit) != 0;
+            if (IsRepeatedHour(m, record.hasRepeatHour, record.repeatHour))
+                set[1] = (record.repeatFlags[m % 60] & kPatternBit) != 0;
         }
         const int left = inside ? CellLeft(j, span) : kTableWidth;
         for (int h = 0; h < 2; ++h) {
@@ -156,10 +157,8 @@ void CTimeTableCtrl::OnPaint() {
         dc.MoveTo(0, kRowLine);
         dc.LineTo(client.right, kRowLine);
     }
-    if (m_bDataShown)
-        std::memcpy(&m_record, &m_table->channel[m_nChannel], sizeof(m_record));
-    else
-        std::memset(&m_record, 0, sizeof(m_record));
+    if (m_bDataShown) std::memcpy(&m_record, &m_table->channel[m_nChannel], sizeof(m_record));
+    else std::memset(&m_record, 0, sizeof(m_record));
     PaintRow(dc, m_record);
     PaintRuler(dc);
     PaintPattern(dc, m_record);

@@ -82,10 +82,8 @@ std::vector<RulerTick> RulerTicks(int level, int first) {
             if (x < 0 || x >= kTableWidth) continue;
             RulerTick tick{x, top, minute == 0, {}};
             if (label) {
-                if (level == kMaxLevel)
-                    std::snprintf(tick.label, sizeof(tick.label), "%02d", h % 100);
-                else
-                    std::snprintf(tick.label, sizeof(tick.label), "%02d:%02d", h % 100, minute % 60);
+                if (level == kMaxLevel) std::snprintf(tick.label, sizeof(tick.label), "%02d", h % 100);
+                else std::snprintf(tick.label, sizeof(tick.label), "%02d:%02d", h % 100, minute % 60);
             }
             ticks.push_back(tick);
         }

@@ -18,8 +18,8 @@ constexpr int kMaxLevel = 5;  // the whole day
 
 // The data row and its two halves for a repeated hour.
 constexpr int kRowTop = 23;
-constexpr int kRowBottom = 36;   // last row of pixels
-constexpr int kSplitTop = 30;    // first row of the lower half
+constexpr int kRowBottom = 36;  // last row of pixels
+constexpr int kSplitTop = 30;   // first row of the lower half
 constexpr int kRowLine = 39;
 // Mouse presses in the top rows above this one are ignored.
 constexpr int kFirstActiveRow = 2;

@@ -36,7 +36,8 @@ ui::BOOL CChangePassDlg::OnInitDialog() {
     using namespace ui;
     const win::DWORD child = WS_CHILD | WS_VISIBLE;
     m_label.Create(QString(), child | SS_LEFT, win::RECT{14, 16, 100, 34}, this, IDC_PASSWORD_LABEL);
-    m_passwordEdit.Create(child | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, win::RECT{104, 14, 246, 36}, this, IDC_PASSWORD);
+    m_passwordEdit.Create(child | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, win::RECT{104, 14, 246, 36}, this,
+                          IDC_PASSWORD);
     m_passwordEdit.SetPasswordChar(u'*');
     m_passwordEdit.SetLimitText(kPasswordLimit);
     m_passwordEdit.SetWindowText(QString());

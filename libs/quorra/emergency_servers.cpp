@@ -26,7 +26,8 @@ std::array<uint8_t, 4> DottedQuadOctets(std::string_view text) {
         }
         const size_t start = pos;
         uint32_t value = 0;  // wraps; its low byte is the number's
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') value = value * 10 + static_cast<uint32_t>(text[pos++] - '0');
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+            value = value * 10 + static_cast<uint32_t>(text[pos++] - '0');
         if (pos == start) break;
         octets[i] = static_cast<uint8_t>(value & 0xFF);
     }

@@ -12,7 +12,8 @@
 
 namespace quorra {
 
-QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_view key, std::u16string_view defaultText) {
+QString LangText(CQuorraApp& app, std::u16string_view section, std::u16string_view key,
+                 std::u16string_view defaultText) {
     std::u16string text;
     return QString::fromStdU16String(app.Lang().GetString(text, section, key, defaultText));
 }
@@ -59,7 +60,8 @@ void GatherCheck32(const ui::CButton& box, uint8_t* p) {
 }
 
 void ShowFieldText(ui::CEdit& edit, const uint8_t* field, size_t width, QString* shown) {
-    edit.SetWindowText(QString::fromStdU16String(setup_pages::ReadFieldText(field, width, setup_pages::TextCoding::Ansi)));
+    edit.SetWindowText(
+        QString::fromStdU16String(setup_pages::ReadFieldText(field, width, setup_pages::TextCoding::Ansi)));
     if (shown) *shown = edit.GetWindowText();
 }
 

@@ -25,14 +25,15 @@ constexpr int kPictureX = 370;
 constexpr int kPictureY = 24;
 
 constexpr const char16_t* kOsdLanguages[15] = {
-    u"ID_CONTENTS_ENGLISH", u"ID_CONTENTS_JAPANESE",   u"ID_CONTENTS_KOREAN", u"ID_CONTENTS_CHINESE",
+    u"ID_CONTENTS_ENGLISH", u"ID_CONTENTS_JAPANESE",   u"ID_CONTENTS_KOREAN",  u"ID_CONTENTS_CHINESE",
     u"ID_CONTENTS_SPANISH", u"ID_CONTENTS_PORTUGUESE", u"ID_CONTENTS_RUSSIAN", u"ID_CONTENTS_GERMAN",
-    u"ID_CONTENTS_FRENCH",  u"ID_CONTENTS_ITALIAN",    u"ID_CONTENTS_POLISH", u"ID_CONTENTS_TURKIYE",
+    u"ID_CONTENTS_FRENCH",  u"ID_CONTENTS_ITALIAN",    u"ID_CONTENTS_POLISH",  u"ID_CONTENTS_TURKIYE",
     u"ID_CONTENTS_HOLLAND", u"ID_CONTENTS_SVENSKA",    u"ID_CONTENTS_CZECH"};
 constexpr int kDwellSeconds[11] = {2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90};
 constexpr const char16_t* kSpotChannels[6] = {
-    u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_1", u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_2",    u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_3",
-    u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_4", u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_SEQ1", u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_SEQ2"};
+    u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_1",    u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_2",
+    u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_3",    u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_4",
+    u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_SEQ1", u"ID_DISPLAY_SPOTMONITOR_SPOT_CH_SEQ2"};
 constexpr const char* kBaudRates[8] = {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 constexpr int kCompactBaudRates = 5;
 
@@ -208,8 +209,8 @@ void CQuorraChannel::CreateControls() {
 void CQuorraChannel::FillLists() {
     const QString none = LangText(m_app, kContents, u"ID_CONTENTS_NONE");
     FillList(m_camera, Numbered(LangText(m_app, kCamera, u"ID_CAMERA_CAMERA"), "%s %02d", m_nCameras));
-    FillList(m_audio, QStringList{none} + Numbered(LangText(m_app, kContents, u"ID_CONTENTS_AUDIO"), "%s %d",
-                                                   m_app.AudioInputCount()));
+    FillList(m_audio, QStringList{none} +
+                          Numbered(LangText(m_app, kContents, u"ID_CONTENTS_AUDIO"), "%s %d", m_app.AudioInputCount()));
     const QString data = LangText(m_app, kContents, u"ID_CONTENTS_DATA");
     FillList(m_port, QStringList{none, data + " 1", data + " 2"});
     QStringList ids;
@@ -236,7 +237,8 @@ void CQuorraChannel::FillLists() {
     for (int seconds : kDwellSeconds) dwell << QString("%1 %2").arg(seconds).arg(sec);
     FillList(m_mainDwell, dwell);
     FillList(m_spotDwell, dwell);
-    QStringList popup{LangText(m_app, kContents, u"ID_CONTENTS_OFF"), LangText(m_app, kContents, u"ID_CONTENTS_EVENT_SENSOR"),
+    QStringList popup{LangText(m_app, kContents, u"ID_CONTENTS_OFF"),
+                      LangText(m_app, kContents, u"ID_CONTENTS_EVENT_SENSOR"),
                       LangText(m_app, kContents, u"ID_CONTENTS_EVENT_MOTION")};
     if (m_app.AtmPos()) popup << LangText(m_app, kContents, u"ID_CONTENTS_EVENT_ATMPOS", u"ATM/POS");
     popup << LangText(m_app, kContents, u"ID_CONTENTS_ALL");
@@ -249,7 +251,8 @@ void CQuorraChannel::FillLists() {
 
     // The motion area and its 100-ms timer.
     m_area.Create(this, kPictureX, kPictureY, IDC_PICTURE,
-                  QuorraMotionLayout(m_app.CompactModel(), m_app.VideoSystem(), m_app.NativeOrder()), MakeMotionMarkBitmap());
+                  QuorraMotionLayout(m_app.CompactModel(), m_app.VideoSystem(), m_app.NativeOrder()),
+                  MakeMotionMarkBitmap());
     m_area.SetMarkingGate([this] { return MarkingAllowed(); });
 }
 
@@ -332,7 +335,8 @@ int CQuorraChannel::IsChanged() {
     if (!IsWindow()) return 0;
     Gather(m_nCamera);
     CloseFrameRateDialog();
-    return m_editedCamera != m_savedCamera || m_editedDisplay != m_savedDisplay || m_editedEvent != m_savedEvent ? 1 : 0;
+    return m_editedCamera != m_savedCamera || m_editedDisplay != m_savedDisplay || m_editedEvent != m_savedEvent ? 1
+                                                                                                                 : 0;
 }
 
 void CQuorraChannel::Save() {

@@ -16,9 +16,7 @@ CQuorraDlg::CQuorraDlg(CQuorraApp& app, const SETUP_USER_INFO& user, const PageM
 
 CQuorraDlg::~CQuorraDlg() { DestroyPages(); }
 
-CQuorraPage* CQuorraDlg::Page(int index) const {
-    return index >= 0 && index < PAGE_COUNT ? m_table[index] : nullptr;
-}
+CQuorraPage* CQuorraDlg::Page(int index) const { return index >= 0 && index < PAGE_COUNT ? m_table[index] : nullptr; }
 
 ui::BOOL CQuorraDlg::CreateIn(ui::CWnd* parent) {
     if (!parent) return FALSE;
@@ -33,8 +31,8 @@ ui::BOOL CQuorraDlg::OnInitDialog() {
     // The host's rectangle starts at 0, 0: right and bottom are its size.
     MoveWindow(rc.left, rc.top, rc.right, rc.bottom);
     ShowWindow(ui::SW_SHOW);
-    m_pageArea.Create(QString(), ui::WS_CHILD | ui::BS_GROUPBOX,
-                      RECT{0, 0, kPageAreaWidth, kPageAreaHeight}, this, IDC_PAGE_AREA);
+    m_pageArea.Create(QString(), ui::WS_CHILD | ui::BS_GROUPBOX, RECT{0, 0, kPageAreaWidth, kPageAreaHeight}, this,
+                      IDC_PAGE_AREA);
     m_pageArea.MoveWindow((rc.right - rc.left - kPageAreaWidth) / 2, (rc.bottom - rc.top - kPageAreaHeight) / 2,
                           kPageAreaWidth, kPageAreaHeight);
     for (int i = 0; i < PAGE_COUNT; ++i) {

@@ -23,7 +23,8 @@ public:
     enum : win::UINT { IDD = 300, IDC_PAGE_AREA = 1000 };
 
     // Makes the page objects (windows come with the frame's set-up).
-    using PageMaker = std::function<std::unique_ptr<CQuorraPage>(int page, CQuorraApp& app, const SETUP_USER_INFO& user)>;
+    using PageMaker =
+        std::function<std::unique_ptr<CQuorraPage>(int page, CQuorraApp& app, const SETUP_USER_INFO& user)>;
     CQuorraDlg(CQuorraApp& app, const SETUP_USER_INFO& user, const PageMaker& makePage);
     ~CQuorraDlg() override;
 

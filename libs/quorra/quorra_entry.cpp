@@ -14,8 +14,8 @@ extern "C" {
 ZR_EXPORT int32_t DLL_CreateSetupBase(int32_t left, int32_t top, int32_t right, int32_t bottom, win::HWND parent,
                                       win::HWND notify, const void* deviceInfo, int32_t langId, const void* userInfo) {
     try {
-        return CQuorraApp::Get().CreateSetupBase(win::RECT{left, top, right, bottom}, parent, notify, deviceInfo, langId,
-                                                 userInfo);
+        return CQuorraApp::Get().CreateSetupBase(win::RECT{left, top, right, bottom}, parent, notify, deviceInfo,
+                                                 langId, userInfo);
     } catch (...) {
         return 0;
     }

@@ -38,7 +38,7 @@ constexpr FixedControl kFixedControls[] = {
     {kLabel, CQuorraEvent::IDC_CHANNEL_LABEL, {360, 504, 480, 524}},
 };
 // The ATM/POS lists, in the order of the page's array, with their labels.
-constexpr win::UINT kAtmPosIds[kAtmPosLists] = {CQuorraEvent::IDC_BAUD,   CQuorraEvent::IDC_DATA_BITS,
+constexpr win::UINT kAtmPosIds[kAtmPosLists] = {CQuorraEvent::IDC_BAUD,      CQuorraEvent::IDC_DATA_BITS,
                                                 CQuorraEvent::IDC_STOP_BITS, CQuorraEvent::IDC_PARITY,
                                                 CQuorraEvent::IDC_INTERFACE, CQuorraEvent::IDC_CHANNEL};
 constexpr win::UINT kAtmPosLabels[kAtmPosLists] = {CQuorraEvent::IDC_BAUD_LABEL,      CQuorraEvent::IDC_DATA_BITS_LABEL,
@@ -106,7 +106,9 @@ void CQuorraEvent::FillEtcLists() {
         FillList(m_systemOut, {"OFF", "ON"});
     } else {
         QStringList outputs{LangText(m_app, kContents, u"ID_CONTENTS_NONE"), "01", "02"};
-        if (m_app.CameraCount() == 16) outputs << "03" << "04";
+        if (m_app.CameraCount() == 16)
+            outputs << "03"
+                    << "04";
         FillList(m_systemOut, outputs);
     }
     m_dwRelease = LoadFile32(m_edited.data() + kAlarmReleaseAt);
@@ -126,11 +128,13 @@ void CQuorraEvent::FillAtmPosGroup() {
         return;
     }
     QStringList bauds{"1200", "2400", "4800", "9600", "19200", "38400"};
-    if (!m_app.CompactModel()) bauds << "57600" << "115200";
+    if (!m_app.CompactModel())
+        bauds << "57600"
+              << "115200";
     QStringList channels;
     for (int c = 1; c <= m_app.CameraCount(); ++c) channels << QString::number(c);
-    const QStringList lists[kAtmPosLists] = {bauds, {"05", "06", "07", "08"}, {"01", "02"}, {"NONE", "EVEN", "ODD"},
-                                             {"NONE", "AVE Hydra"}, channels};
+    const QStringList lists[kAtmPosLists] = {
+        bauds, {"05", "06", "07", "08"}, {"01", "02"}, {"NONE", "EVEN", "ODD"}, {"NONE", "AVE Hydra"}, channels};
     // The settings have no place in the section: shown, but nothing to choose.
     for (int i = 0; i < kAtmPosLists; ++i) {
         FillList(m_atmPos[i], lists[i]);
@@ -145,26 +149,31 @@ void CQuorraEvent::PrepareGrid() {
     m_nRows = cameras == 16 ? 16 : cameras == 8 || cameras == 9 ? 8 : 4;
     m_grid.SetNotifyOwner(this);
     m_grid.InitListStyle(18, 12, FALSE, 16);
-    const char16_t* const keys[5] = {u"ID_EVENT_SENSOR", u"ID_EVENT_SENSOR_TYPE", u"ID_EVENT_LINK", u"ID_EVENT_ALARMOUT",
-                                     u"ID_EVENT_PRESET"};
+    const char16_t* const keys[5] = {u"ID_EVENT_SENSOR", u"ID_EVENT_SENSOR_TYPE", u"ID_EVENT_LINK",
+                                     u"ID_EVENT_ALARMOUT", u"ID_EVENT_PRESET"};
     for (int i = 0; i < 5; ++i) m_columnTitles[i] = LangText(m_app, kEvent, keys[i]).toStdU16String();
     const int link = m_grid.ClientWidth() - (compact ? 350 : 450);
-    const tagGridColumn columns[5] = {{m_columnTitles[0].c_str(), 100, 0}, {m_columnTitles[1].c_str(), 100, 0},
-                                      {m_columnTitles[2].c_str(), link, 0}, {m_columnTitles[3].c_str(), 150, 0},
+    const tagGridColumn columns[5] = {{m_columnTitles[0].c_str(), 100, 0},
+                                      {m_columnTitles[1].c_str(), 100, 0},
+                                      {m_columnTitles[2].c_str(), link, 0},
+                                      {m_columnTitles[3].c_str(), 150, 0},
                                       {m_columnTitles[4].c_str(), 100, 0}};
     m_grid.AddColumn(columns, compact ? 4 : 5);
 
     const QString none = LangText(m_app, kContents, u"ID_CONTENTS_NONE");
-    m_contacts = {LangText(m_app, kContents, u"ID_CONTENTS_ALARM_NC"), LangText(m_app, kContents, u"ID_CONTENTS_ALARM_NO")};
+    m_contacts = {LangText(m_app, kContents, u"ID_CONTENTS_ALARM_NC"),
+                  LangText(m_app, kContents, u"ID_CONTENTS_ALARM_NO")};
     m_cameras = {none};
     const QString camera = LangText(m_app, u"SETUP_CAMERA", u"ID_CAMERA_CAMERA");
     for (int c = 1; c <= cameras; ++c) m_cameras << QString::asprintf("%s %02d", qUtf8Printable(camera), c);
     if (compact) {
-        m_alarms = {LangText(m_app, u"MENU", u"ID_MENU_RELAYOUT_ON", u"ON"), LangText(m_app, u"MENU", u"ID_MENU_RELAYOUT_OFF", u"OFF")};
+        m_alarms = {LangText(m_app, u"MENU", u"ID_MENU_RELAYOUT_ON", u"ON"),
+                    LangText(m_app, u"MENU", u"ID_MENU_RELAYOUT_OFF", u"OFF")};
     } else {
         m_alarms = {none};
         const QString alarm = LangText(m_app, kContents, u"ID_CONTENTS_ALARMOUT");
-        for (int k = 1; k <= m_app.AlarmOutputCount(); ++k) m_alarms << QString::asprintf("%s %02d", qUtf8Printable(alarm), k);
+        for (int k = 1; k <= m_app.AlarmOutputCount(); ++k)
+            m_alarms << QString::asprintf("%s %02d", qUtf8Printable(alarm), k);
     }
     m_presets = {none};
     for (int p = 0; p < kPresets - 1; ++p) m_presets << QString::asprintf(p < 100 ? "%02d" : "%03d", p);
@@ -184,8 +193,8 @@ void CQuorraEvent::FillGrid() {
         m_grid.SetComboCell(m_alarms.constData(), COLUMN_ALARM, i, static_cast<int>(m_alarms.size()), alarm, FALSE);
         // The preset is big-endian on every model; a value past the list shows nothing.
         if (!compact)
-            m_grid.SetComboCell(m_presets.constData(), COLUMN_PRESET, i, kPresets, win::LoadBE16(sensor + kSensorPresetAt),
-                                FALSE);
+            m_grid.SetComboCell(m_presets.constData(), COLUMN_PRESET, i, kPresets,
+                                win::LoadBE16(sensor + kSensorPresetAt), FALSE);
     }
     m_grid.OnSwDoRedraw();
 }
@@ -233,7 +242,8 @@ void CQuorraEvent::Save() {
 void CQuorraEvent::OnCommand(win::WORD id, win::WORD code) {
     if (code != ui::CBN_SELCHANGE) return;
     if (id == IDC_RELEASE && m_release.GetCurSel() >= 0) m_dwRelease = static_cast<uint32_t>(m_release.GetCurSel());
-    if (id == IDC_SYSTEM_OUT && m_systemOut.GetCurSel() >= 0) m_dwSystemOut = static_cast<uint32_t>(m_systemOut.GetCurSel());
+    if (id == IDC_SYSTEM_OUT && m_systemOut.GetCurSel() >= 0)
+        m_dwSystemOut = static_cast<uint32_t>(m_systemOut.GetCurSel());
 }
 
 ui::LRESULT CQuorraEvent::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {

@@ -21,7 +21,8 @@ constexpr const char16_t* kNetwork = u"SETUP_NETWORK";
 constexpr uint32_t kCapabilitySnmp = 0x1;
 constexpr uint32_t kCapabilityRtsp = 0x200;
 
-constexpr const char* kBandwidths[8] = {"128Kbps", "256Kbps", "512Kbps", "1Mbps", "2Mbps", "5Mbps", "10Mbps", "100Mbps"};
+constexpr const char* kBandwidths[8] = {"128Kbps", "256Kbps", "512Kbps", "1Mbps",
+                                        "2Mbps",   "5Mbps",   "10Mbps",  "100Mbps"};
 constexpr const char* kExtendedBandwidths[2] = {"32Kbps", "64Kbps"};
 constexpr uint32_t kFirstExtendedCode = 9;
 
@@ -137,7 +138,8 @@ uint32_t ReadPort(const QString& text) { return setup_pages::ReadLeadingNumber(t
 
 int BandwidthPosition(uint32_t code, bool extended) {
     if (!extended) return code >= 1 && code <= 8 ? static_cast<int>(code) - 1 : -1;
-    if (code == kFirstExtendedCode || code == kFirstExtendedCode + 1) return static_cast<int>(code - kFirstExtendedCode);
+    if (code == kFirstExtendedCode || code == kFirstExtendedCode + 1)
+        return static_cast<int>(code - kFirstExtendedCode);
     return code >= 1 && code <= 8 ? static_cast<int>(code) + 1 : -1;
 }
 
@@ -195,7 +197,8 @@ void CQuorraNetwork::CreateControls() {
     m_dhcp.Create(QString(), child, RECT{20, 38, 200, 56}, this, IDC_DHCP);
     m_dhcp.EnableWindow(FALSE);
     for (int i = 0; i < kNetAddressTexts; ++i)
-        m_addresses[static_cast<size_t>(i)].Create(shown, LeftEdit(TcpRow(i)), this, IDC_ADDRESS + static_cast<win::UINT>(i));
+        m_addresses[static_cast<size_t>(i)].Create(shown, LeftEdit(TcpRow(i)), this,
+                                                   IDC_ADDRESS + static_cast<win::UINT>(i));
     m_tcpPort.Create(shown, LeftEdit(TcpRow(5)), this, IDC_TCP_PORT);
     m_webPort.Create(shown, LeftEdit(TcpRow(6)), this, IDC_WEB_PORT);
     m_bandwidth.Create(child | CBS_DROPDOWNLIST, LeftEdit(TcpRow(7)), this, IDC_BANDWIDTH);
@@ -210,7 +213,7 @@ void CQuorraNetwork::CreateControls() {
     m_smtpPasswordEdit.SetPasswordChar(u'*');
     for (int i = 0; i < kNetMailAddresses; ++i)
         m_mailAddresses[static_cast<size_t>(i)].Create(edit, RightEdit(MailRow(4 + i)), this,
-                                                        IDC_MAIL_ADDRESS + static_cast<win::UINT>(i));
+                                                       IDC_MAIL_ADDRESS + static_cast<win::UINT>(i));
 
     for (int i = 0; i <= kNetNotifications; ++i) {
         const int x = 20 + 168 * (i % 2), y = 290 + kRowStep * (i / 2);
@@ -244,7 +247,8 @@ void CQuorraNetwork::PrepareGrid() {
 
 void CQuorraNetwork::LayOutOptionalGroups() {
     const bool snmp = HasSnmp();
-    for (win::UINT id : {IDC_SNMP_GROUP, IDC_SNMP_PORT_LABEL, IDC_SNMP_PORT, IDC_SNMP_COMMUNITY_LABEL, IDC_SNMP_COMMUNITY})
+    for (win::UINT id :
+         {IDC_SNMP_GROUP, IDC_SNMP_PORT_LABEL, IDC_SNMP_PORT, IDC_SNMP_COMMUNITY_LABEL, IDC_SNMP_COMMUNITY})
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->ShowWindow(snmp ? ui::SW_SHOW : ui::SW_HIDE);
     if (snmp) {
         m_snmpPort.SetLimitText(kPortLimit);
@@ -263,8 +267,9 @@ void CQuorraNetwork::LayOutOptionalGroups() {
 void CQuorraNetwork::LoadControls() {
     ShowCheck(m_dhcp, LoadFile16(At(kNetDhcpAt)));
     for (int i = 0; i < kNetAddressTexts; ++i)
-        ShowFieldText(m_addresses[static_cast<size_t>(i)], At(kNetAddressTextsAt + kNetAddressTextSize * static_cast<size_t>(i)),
-                      kNetAddressTextSize, nullptr);
+        ShowFieldText(m_addresses[static_cast<size_t>(i)],
+                      At(kNetAddressTextsAt + kNetAddressTextSize * static_cast<size_t>(i)), kNetAddressTextSize,
+                      nullptr);
     m_tcpPort.SetWindowText(QString::number(LoadFile16(At(kNetTcpPortAt))));
     m_webPort.SetWindowText(QString::number(LoadFile16(At(kNetWebPortAt))));
     if (HasRtsp()) m_rtsp.SetWindowText(QString::number(LoadFile16(At(kNetRtspPortAt))));
@@ -281,7 +286,8 @@ void CQuorraNetwork::LoadControls() {
                       At(kNetMailAddressesAt + kNetMailAddressSize * static_cast<size_t>(i)), kNetMailAddressSize,
                       &m_shownMailAddresses[static_cast<size_t>(i)]);
     ShowCheck(m_tls, LoadFile32(At(kNetTlsAt)));
-    for (int i = 0; i < kNetNotifications; ++i) ShowCheck(m_notify[static_cast<size_t>(i)], *At(kNetNotifyAt + static_cast<size_t>(i)));
+    for (int i = 0; i < kNetNotifications; ++i)
+        ShowCheck(m_notify[static_cast<size_t>(i)], *At(kNetNotifyAt + static_cast<size_t>(i)));
 
     LayOutDdns();
     ShowCheck(m_emergencyOn, LoadFile32(At(kNetEmergencyOnAt)));
@@ -310,7 +316,8 @@ void CQuorraNetwork::LayOutDdns() {
         return;
     }
     ShowFieldText(m_ddnsHost, reinterpret_cast<const uint8_t*>(m_user.szDdnsHost), sizeof m_user.szDdnsHost, nullptr);
-    for (CWnd* control : {static_cast<CWnd*>(&m_ddnsUser), static_cast<CWnd*>(&m_ddnsPasswordEdit), userLabel, passwordLabel})
+    for (CWnd* control :
+         {static_cast<CWnd*>(&m_ddnsUser), static_cast<CWnd*>(&m_ddnsPasswordEdit), userLabel, passwordLabel})
         if (control) control->ShowWindow(ui::SW_HIDE);
     m_ddnsHost.MoveWindow(RightEdit(kDdnsHostY + kDdnsShift));
     if (hostLabel) hostLabel->MoveWindow(RightLabel(kDdnsHostY + kDdnsShift));
@@ -368,7 +375,8 @@ void CQuorraNetwork::Gather() {
         GatherFieldText(m_mailAddresses[static_cast<size_t>(i)], &m_shownMailAddresses[static_cast<size_t>(i)],
                         At(kNetMailAddressesAt + kNetMailAddressSize * static_cast<size_t>(i)), kNetMailAddressSize);
     GatherCheck32(m_tls, At(kNetTlsAt));
-    for (int i = 0; i < kNetNotifications; ++i) GatherCheck(m_notify[static_cast<size_t>(i)], At(kNetNotifyAt + static_cast<size_t>(i)));
+    for (int i = 0; i < kNetNotifications; ++i)
+        GatherCheck(m_notify[static_cast<size_t>(i)], At(kNetNotifyAt + static_cast<size_t>(i)));
 
     GatherFieldText(m_ddnsUser, &m_shownDdnsUser, At(kNetDdnsUserAt), kNetUserNameSize);
     length = LoadFile32(At(kNetDdnsPasswordLengthAt));

@@ -25,12 +25,12 @@ struct ModeChoice {
 // The mode buttons; the last four are the text modes, offered to recorders
 // with ATM/POS only.
 constexpr ModeChoice kModeButtons[kScheduleModeButtons] = {
-    {0, u"ID_SCHEDULE_NORECORDING", u"No"},      {2, u"ID_SCHEDULE_CONTINUOUS", u"Cont"},
-    {4, u"ID_SCHEDULE_SENSOR", u"Sen"},          {8, u"ID_SCHEDULE_MOTION", u"Motion"},
+    {0, u"ID_SCHEDULE_NORECORDING", u"No"},       {2, u"ID_SCHEDULE_CONTINUOUS", u"Cont"},
+    {4, u"ID_SCHEDULE_SENSOR", u"Sen"},           {8, u"ID_SCHEDULE_MOTION", u"Motion"},
     {12, u"ID_SCHEDULE_EVENT", u"Motion+Sensor"}, {6, u"ID_SCHEDULE_CONTISENSOR", u"C+S"},
-    {10, u"ID_SCHEDULE_CONTIMOTION", u"C+M"},    {14, u"ID_SCHEDULE_CONTIEVENT", u"C+M+S"},
-    {16, u"ID_SCHEDULE_TEXT", u"Text"},          {18, u"ID_SCHEDULE_CONTITEXT", u"C+T"},
-    {28, u"ID_SCHEDULE_EVENTTEXT", u"S+M+T"},    {30, u"ID_SCHEDULE_CONTIEVENTTEXT", u"C+S+M+T"},
+    {10, u"ID_SCHEDULE_CONTIMOTION", u"C+M"},     {14, u"ID_SCHEDULE_CONTIEVENT", u"C+M+S"},
+    {16, u"ID_SCHEDULE_TEXT", u"Text"},           {18, u"ID_SCHEDULE_CONTITEXT", u"C+T"},
+    {28, u"ID_SCHEDULE_EVENTTEXT", u"S+M+T"},     {30, u"ID_SCHEDULE_CONTIEVENTTEXT", u"C+S+M+T"},
 };
 constexpr int kFirstTextModeButton = 8;
 
@@ -317,7 +317,8 @@ void CQuorraSchedule::OnAddSpecialDay() {
         }
     }
     SpecialDay entry{};
-    const std::string ansi = setup_pages::EncodeCut(name.toStdU16String(), kSlotNameSize - 1, setup_pages::TextCoding::Ansi);
+    const std::string ansi =
+        setup_pages::EncodeCut(name.toStdU16String(), kSlotNameSize - 1, setup_pages::TextCoding::Ansi);
     std::memcpy(entry.name.data(), ansi.data(), ansi.size());
     entry.date = stored;
     const int slot = static_cast<int>(m_special.size());

@@ -20,10 +20,11 @@ constexpr const char16_t* kSystem = u"SETUP_SYSTEM";
 constexpr const char16_t* kContents = u"SETUP_CONTENTS";
 
 constexpr const char* kTimeZones[31] = {
-    "GMT - 12:00", "GMT - 11:00", "GMT - 10:00", "GMT - 09:00", "GMT - 08:00", "GMT - 07:00", "GMT - 06:00", "GMT - 05:00",
-    "GMT - 04:00", "GMT - 03:30", "GMT - 03:00", "GMT - 02:00", "GMT - 01:00", "GMT",         "GMT + 01:00", "GMT + 02:00",
-    "GMT + 03:00", "GMT + 03:30", "GMT + 04:00", "GMT + 04:30", "GMT + 05:00", "GMT + 05:30", "GMT + 06:00", "GMT + 06:30",
-    "GMT + 07:00", "GMT + 08:00", "GMT + 09:00", "GMT + 09:30", "GMT + 10:00", "GMT + 11:00", "GMT + 12:00"};
+    "GMT - 12:00", "GMT - 11:00", "GMT - 10:00", "GMT - 09:00", "GMT - 08:00", "GMT - 07:00", "GMT - 06:00",
+    "GMT - 05:00", "GMT - 04:00", "GMT - 03:30", "GMT - 03:00", "GMT - 02:00", "GMT - 01:00", "GMT",
+    "GMT + 01:00", "GMT + 02:00", "GMT + 03:00", "GMT + 03:30", "GMT + 04:00", "GMT + 04:30", "GMT + 05:00",
+    "GMT + 05:30", "GMT + 06:00", "GMT + 06:30", "GMT + 07:00", "GMT + 08:00", "GMT + 09:00", "GMT + 09:30",
+    "GMT + 10:00", "GMT + 11:00", "GMT + 12:00"};
 constexpr uint32_t kPartitionSteps = 10;
 constexpr const char* kDateFormats[3] = {"YYYY/MM/DD", "MM/DD/YYYY", "DD/MM/YYYY"};
 constexpr const char* kWarnings[4] = {"70 %", "80 %", "90 %", "100 %"};
@@ -33,12 +34,15 @@ struct KeyDefault {
     const char16_t* key;
     const char16_t* defaultText;
 };
-constexpr KeyDefault kMonths[12] = {{u"ID_CONTENTS_JAN", u"Jan"}, {u"ID_CONTENTS_FEB", u"Feb"}, {u"ID_CONTENTS_MAR", u"Mar"},
-                                    {u"ID_CONTENTS_APR", u"Apr"}, {u"ID_CONTENTS_MAY", u"May"}, {u"ID_CONTENTS_JUN", u"Jun"},
-                                    {u"ID_CONTENTS_JUL", u"Jul"}, {u"ID_CONTENTS_AUG", u"Aug"}, {u"ID_CONTENTS_SEP", u"Sep"},
-                                    {u"ID_CONTENTS_OCT", u"Oct"}, {u"ID_CONTENTS_NOV", u"Nov"}, {u"ID_CONTENTS_DEC", u"Dec"}};
-constexpr KeyDefault kWeeks[5] = {{u"ID_CONTENTS_NUMWEEK1", u"1 st"}, {u"ID_CONTENTS_NUMWEEK2", u"2 nd"},
-                                  {u"ID_CONTENTS_NUMWEEK3", u"3 rd"}, {u"ID_CONTENTS_NUMWEEK4", u"4 th"},
+constexpr KeyDefault kMonths[12] = {
+    {u"ID_CONTENTS_JAN", u"Jan"}, {u"ID_CONTENTS_FEB", u"Feb"}, {u"ID_CONTENTS_MAR", u"Mar"},
+    {u"ID_CONTENTS_APR", u"Apr"}, {u"ID_CONTENTS_MAY", u"May"}, {u"ID_CONTENTS_JUN", u"Jun"},
+    {u"ID_CONTENTS_JUL", u"Jul"}, {u"ID_CONTENTS_AUG", u"Aug"}, {u"ID_CONTENTS_SEP", u"Sep"},
+    {u"ID_CONTENTS_OCT", u"Oct"}, {u"ID_CONTENTS_NOV", u"Nov"}, {u"ID_CONTENTS_DEC", u"Dec"}};
+constexpr KeyDefault kWeeks[5] = {{u"ID_CONTENTS_NUMWEEK1", u"1 st"},
+                                  {u"ID_CONTENTS_NUMWEEK2", u"2 nd"},
+                                  {u"ID_CONTENTS_NUMWEEK3", u"3 rd"},
+                                  {u"ID_CONTENTS_NUMWEEK4", u"4 th"},
                                   {u"ID_CONTENTS_NUMWEEK5", u"Last"}};
 constexpr const char16_t* kDays[7] = {u"ID_SCHEDULE_SUN", u"ID_SCHEDULE_MON", u"ID_SCHEDULE_TUE", u"ID_SCHEDULE_WED",
                                       u"ID_SCHEDULE_THU", u"ID_SCHEDULE_FRI", u"ID_SCHEDULE_SAT"};
@@ -178,7 +182,8 @@ void CQuorraSystem::CreateControls() {
     for (int i = 0; i < kDaylightLists; ++i) {
         const int y = i < 4 ? kStartY : kEndY;
         const win::UINT id = (i < 4 ? IDC_START : IDC_END) + static_cast<win::UINT>(i % 4);
-        m_daylightLists[static_cast<size_t>(i)].Create(list, RECT{kRuleLeft[i % 4], y, kRuleRight[i % 4], y + 20}, this, id);
+        m_daylightLists[static_cast<size_t>(i)].Create(list, RECT{kRuleLeft[i % 4], y, kRuleRight[i % 4], y + 20}, this,
+                                                       id);
     }
     m_logout.Create(child | CBS_DROPDOWN, LeftControl(kLogoutY), this, IDC_LOGOUT);
 
@@ -204,8 +209,9 @@ void CQuorraSystem::CreateControls() {
 void CQuorraSystem::FillLists() {
     FillList(m_dateFormat, {kDateFormats[0], kDateFormats[1], kDateFormats[2]});
     FillList(m_timeServer, Texts(m_app, kContents, {u"ID_CONTENTS_PUBLIC", u"ID_CONTENTS_PRIVATE"}));
-    FillList(m_interval, Texts(m_app, kContents, {u"ID_CONTENTS_INTERVAL_DAY", u"ID_CONTENTS_INTERVAL_WEEK",
-                                                  u"ID_CONTENTS_INTERVAL_MONTH", u"ID_CONTENTS_INTERVAL_HOUR"}));
+    FillList(m_interval, Texts(m_app, kContents,
+                               {u"ID_CONTENTS_INTERVAL_DAY", u"ID_CONTENTS_INTERVAL_WEEK",
+                                u"ID_CONTENTS_INTERVAL_MONTH", u"ID_CONTENTS_INTERVAL_HOUR"}));
     QStringList months, weeks, days, hours;
     for (const KeyDefault& m : kMonths) months << LangText(m_app, kContents, m.key, m.defaultText);
     for (const KeyDefault& w : kWeeks) weeks << LangText(m_app, kContents, w.key, w.defaultText);
@@ -217,8 +223,9 @@ void CQuorraSystem::FillLists() {
     }
     FillList(m_updateItem, Texts(m_app, kContents, {u"ID_CONTENTS_UPDATE_SW", u"ID_CONTENTS_UPDATE_PTZ"}));
     FillList(m_updateMethod, Texts(m_app, kContents, {u"ID_CONTENTS_UPDATE_USB", u"ID_CONTENTS_UPDATE_NETWORK"}));
-    const QStringList overwrite = Texts(m_app, kContents, {u"ID_CONTENTS_OVERWRITE_OFF", u"ID_CONTENTS_OVERWRITE_NORMAL",
-                                                           u"ID_CONTENTS_OVERWRITE_EVENT", u"ID_CONTENTS_OVERWRITE_ALL"});
+    const QStringList overwrite = Texts(m_app, kContents,
+                                        {u"ID_CONTENTS_OVERWRITE_OFF", u"ID_CONTENTS_OVERWRITE_NORMAL",
+                                         u"ID_CONTENTS_OVERWRITE_EVENT", u"ID_CONTENTS_OVERWRITE_ALL"});
     FillList(m_overwrite, overwrite);
     FillList(m_warning, {overwrite[0], kWarnings[0], kWarnings[1], kWarnings[2], kWarnings[3]});
     FillList(m_logout, {overwrite[0], kLogouts[0], kLogouts[1], kLogouts[2], kLogouts[3]});
@@ -235,7 +242,8 @@ void CQuorraSystem::LoadControls() {
     for (int i = 0; i < kDaylightLists; ++i)
         ShowStoredChoice(m_daylightLists[static_cast<size_t>(i)], *At(kSysDaylightStartAt + static_cast<size_t>(i)));
     EnableDaylightLists();
-    for (int i = 0; i < kSysBuzzers; ++i) ShowCheck(m_buzzers[static_cast<size_t>(i)], *At(kSysBuzzersAt + static_cast<size_t>(i)));
+    for (int i = 0; i < kSysBuzzers; ++i)
+        ShowCheck(m_buzzers[static_cast<size_t>(i)], *At(kSysBuzzersAt + static_cast<size_t>(i)));
     ShowStoredChoice(m_updateItem, *At(kSysUpdateItemAt));
     const uint8_t method = *At(kSysUpdateMethodAt);
     ShowStoredChoice(m_updateMethod, method);
@@ -265,7 +273,8 @@ void CQuorraSystem::Gather() {
     for (int i = 0; i < kDaylightLists; ++i)
         GatherChoice(m_daylightLists[static_cast<size_t>(i)], At(kSysDaylightStartAt + static_cast<size_t>(i)));
     GatherFieldText(m_privateServer, &m_shownPrivateServer, At(kSysPrivateServerAt), kSysServerTextSize);
-    for (int i = 0; i < kSysBuzzers; ++i) GatherCheck(m_buzzers[static_cast<size_t>(i)], At(kSysBuzzersAt + static_cast<size_t>(i)));
+    for (int i = 0; i < kSysBuzzers; ++i)
+        GatherCheck(m_buzzers[static_cast<size_t>(i)], At(kSysBuzzersAt + static_cast<size_t>(i)));
     GatherChoice(m_updateItem, At(kSysUpdateItemAt));
     GatherChoice(m_updateMethod, At(kSysUpdateMethodAt));
     GatherFieldText(m_updateServer, &m_shownUpdateServer, At(kSysUpdateServerAt), kSysServerTextSize);
@@ -278,7 +287,8 @@ void CQuorraSystem::Gather() {
 int CQuorraSystem::IsChanged() {
     if (!IsWindow()) return 0;
     Gather();
-    return std::equal(m_edited.begin() + kSysComparedAt, m_edited.begin() + kSysComparedEnd, m_saved.begin() + kSysComparedAt)
+    return std::equal(m_edited.begin() + kSysComparedAt, m_edited.begin() + kSysComparedEnd,
+                      m_saved.begin() + kSysComparedAt)
                ? 0
                : 1;
 }
@@ -297,10 +307,10 @@ void CQuorraSystem::OnUpdateMethodChanged() { m_updateServer.SetReadOnly(m_updat
 void CQuorraSystem::OnDaylightClicked() { EnableDaylightLists(); }
 
 void CQuorraSystem::OnReboot() {
-    const int answer = ui::MessageBox(this,
-                                      LangText(m_app, u"MESSAGE", u"ID_MSG_REBOOT_SERVER_NVR",
-                                               u"Would you like to reboot DVR/NVR server remotely?"),
-                                      LangText(m_app, kSystem, kRebootKey, kRebootDefault), ui::MB_YESNO | ui::MB_ICONQUESTION);
+    const int answer = ui::MessageBox(
+        this,
+        LangText(m_app, u"MESSAGE", u"ID_MSG_REBOOT_SERVER_NVR", u"Would you like to reboot DVR/NVR server remotely?"),
+        LangText(m_app, kSystem, kRebootKey, kRebootDefault), ui::MB_YESNO | ui::MB_ICONQUESTION);
     if (answer == ui::IDYES) win::PostMessage(m_app.Notify(), WM_SETUP_REBOOT_RECORDER, 0, 0);
 }
 

@@ -59,7 +59,8 @@ void CScheduleWnd::CopyDay(int from, int to) {
     const uint32_t targets = setup_pages::ScheduleCopyTargets(to);
     const uint8_t* source = m_working.data() + kWeekdaysAt + kDaySize * from;
     for (int d = 0; d < 7; ++d)
-        if (d != from && (targets & (1u << d))) std::memcpy(m_working.data() + kWeekdaysAt + kDaySize * d, source, kDaySize);
+        if (d != from && (targets & (1u << d)))
+            std::memcpy(m_working.data() + kWeekdaysAt + kDaySize * d, source, kDaySize);
     Invalidate(FALSE);
 }
 
@@ -77,7 +78,8 @@ void CScheduleWnd::GetWorkingCopy(uint8_t* out) const {
 }
 
 size_t CScheduleWnd::ShownDayAt() const {
-    return m_bSpecial ? kSpecialSlotsAt + kSpecialSlotSize * m_nSpecial + kSlotScheduleAt : kWeekdaysAt + kDaySize * m_nDay;
+    return m_bSpecial ? kSpecialSlotsAt + kSpecialSlotSize * m_nSpecial + kSlotScheduleAt
+                      : kWeekdaysAt + kDaySize * m_nDay;
 }
 
 setup_pages::ScheduleGridContent CScheduleWnd::Content() const {

@@ -50,8 +50,12 @@ int FirstFrameRateOf(int resolution) {
     }
 }
 
-CSetupFrameRateDlg::CSetupFrameRateDlg(CQuorraApp& app, int mode, const uint8_t* block, int videoSystem, win::HWND owner)
-    : ui::CDialog(IDD), m_app(app), m_nMode(std::clamp(mode, 0, FRAMERATE_MODES - 1)), m_nVideoSystem(videoSystem),
+CSetupFrameRateDlg::CSetupFrameRateDlg(CQuorraApp& app, int mode, const uint8_t* block, int videoSystem,
+                                       win::HWND owner)
+    : ui::CDialog(IDD),
+      m_app(app),
+      m_nMode(std::clamp(mode, 0, FRAMERATE_MODES - 1)),
+      m_nVideoSystem(videoSystem),
       m_hOwner(owner) {
     if (block) std::memcpy(m_block.data(), block, m_block.size());
     SetInitialSize(kClientWidth, kClientHeight);
@@ -109,12 +113,12 @@ ui::BOOL CSetupFrameRateDlg::OnInitDialog() {
 
     m_grid.InitListStyle(20, 12, FALSE, 18);
     const bool continuous = m_nMode == FRAMERATE_CONTINUOUS;
-    const char16_t* const keys[6] = {u"ID_CAMERA_FRAMERATE_CH",        u"ID_CAMERA_FRAMERATE_RESOLUTION",
-                                     u"ID_CAMERA_FRAMERATE_QUALITY",   u"ID_CAMERA_FRAMERATE_FRAMERATE",
+    const char16_t* const keys[6] = {u"ID_CAMERA_FRAMERATE_CH",       u"ID_CAMERA_FRAMERATE_RESOLUTION",
+                                     u"ID_CAMERA_FRAMERATE_QUALITY",  u"ID_CAMERA_FRAMERATE_FRAMERATE",
                                      u"ID_CAMERA_FRAMERATE_PREALARM", u"ID_CAMERA_FRAMERATE_POSTALARM"};
     for (int i = 0; i < 6; ++i) m_columnTitles[i] = LangText(m_app, kCamera, keys[i]).toStdU16String();
     const int quality = m_grid.ClientWidth() - (continuous ? 430 : 200);
-    const tagGridColumn columns[6] = {{m_columnTitles[0].c_str(), 30, 0},       {m_columnTitles[1].c_str(), 80, 0},
+    const tagGridColumn columns[6] = {{m_columnTitles[0].c_str(), 30, 0},      {m_columnTitles[1].c_str(), 80, 0},
                                       {m_columnTitles[2].c_str(), quality, 0}, {m_columnTitles[3].c_str(), 90, 0},
                                       {m_columnTitles[4].c_str(), 110, 0},     {m_columnTitles[5].c_str(), 120, 0}};
     m_grid.AddColumn(columns, continuous ? 6 : 4);

@@ -74,9 +74,12 @@ ui::BOOL CSystemUserDlg::OnInitDialog() {
     for (CExtFlatEdit* e : {&m_idEdit, &m_passwordEdit, &m_confirmEdit}) e->SetImeEnabled(FALSE);
     SetWindowText("User Setting");
     const CaptionRow captions[] = {
-        {IDC_ID_LABEL, kNetwork, u"ID_NETWORK_DDNS_ID"},        {IDC_PASSWORD_LABEL, kNetwork, u"ID_NETWORK_DDNS_PASS"},
-        {IDC_CONFIRM_LABEL, kSystem, u"ID_SYSTEM_USER_CONFIRMPASS"}, {IDC_LEVEL_LABEL, kSystem, u"ID_SYSTEM_USER_LEVEL"},
-        {IDOK, u"CONNECTION", u"ID_CONN_OK"},                   {IDCANCEL, u"CONNECTION", u"ID_CONN_CANCEL"},
+        {IDC_ID_LABEL, kNetwork, u"ID_NETWORK_DDNS_ID"},
+        {IDC_PASSWORD_LABEL, kNetwork, u"ID_NETWORK_DDNS_PASS"},
+        {IDC_CONFIRM_LABEL, kSystem, u"ID_SYSTEM_USER_CONFIRMPASS"},
+        {IDC_LEVEL_LABEL, kSystem, u"ID_SYSTEM_USER_LEVEL"},
+        {IDOK, u"CONNECTION", u"ID_CONN_OK"},
+        {IDCANCEL, u"CONNECTION", u"ID_CONN_CANCEL"},
     };
     SetCaptions(m_app, this, captions);
     // The built-in administrator keeps its ID and level.

@@ -62,9 +62,11 @@ ui::BOOL CEventGridPage::OnInitDialog() {
     m_grid.InitListStyle(22, 12, FALSE, 22);
     const std::vector<ColumnSpec> specs = Columns();
     m_titles.clear();
-    for (const ColumnSpec& spec : specs) m_titles.push_back(LangText(spec.section, spec.key, spec.defaultText).toStdU16String());
+    for (const ColumnSpec& spec : specs)
+        m_titles.push_back(LangText(spec.section, spec.key, spec.defaultText).toStdU16String());
     std::vector<tagGridColumn> columns;
-    for (size_t i = 0; i < specs.size(); ++i) columns.push_back(tagGridColumn{m_titles[i].c_str(), std::max(0, specs[i].width), 0});
+    for (size_t i = 0; i < specs.size(); ++i)
+        columns.push_back(tagGridColumn{m_titles[i].c_str(), std::max(0, specs[i].width), 0});
     m_nColumns = static_cast<int>(columns.size());
     m_grid.AddColumn(columns.data(), m_nColumns);
     MakeItems();
@@ -82,8 +84,8 @@ void CEventGridPage::MakeRows() {
         MakeExtraCells(row);
         for (int column = 1; column < columns; ++column)
             if (const ComboItems* items = ItemsOf(column, row))
-                m_grid.SetComboCell(items->texts.data(), column, row, static_cast<int>(items->texts.size()), GRID_COMBO_NONE,
-                                    FALSE);
+                m_grid.SetComboCell(items->texts.data(), column, row, static_cast<int>(items->texts.size()),
+                                    GRID_COMBO_NONE, FALSE);
     }
 }
 

@@ -31,13 +31,19 @@ struct LabelRow {
     int row;
 };
 constexpr LabelRow kLabels[] = {
-    {3247, u"ID_NETWORK_MAIL_SMTP", u"SMTP Server", 0},       {3248, u"ID_NETWORK_MAIL_SMTPPORT", u"SMTP Port", 1},
-    {3249, u"ID_NETWORK_MAIL_USERNAME", u"User Name", 2},     {3250, u"ID_NETWORK_MAIL_PASSWORD", u"Password", 3},
-    {3263, u"ID_NETWORK_MAIL_FROM", u"Sender", 4},            {3251, u"ID_NETWORK_MAIL_ADDRESS1", u"Mail Address1", 5},
-    {3252, u"ID_NETWORK_MAIL_ADDRESS2", u"Mail Address 2", 6}, {3253, u"ID_NETWORK_MAIL_ADDRESS3", u"Mail Address 3", 7},
+    {3247, u"ID_NETWORK_MAIL_SMTP", u"SMTP Server", 0},
+    {3248, u"ID_NETWORK_MAIL_SMTPPORT", u"SMTP Port", 1},
+    {3249, u"ID_NETWORK_MAIL_USERNAME", u"User Name", 2},
+    {3250, u"ID_NETWORK_MAIL_PASSWORD", u"Password", 3},
+    {3263, u"ID_NETWORK_MAIL_FROM", u"Sender", 4},
+    {3251, u"ID_NETWORK_MAIL_ADDRESS1", u"Mail Address1", 5},
+    {3252, u"ID_NETWORK_MAIL_ADDRESS2", u"Mail Address 2", 6},
+    {3253, u"ID_NETWORK_MAIL_ADDRESS3", u"Mail Address 3", 7},
 };
 
-QString Text(const char16_t* field, size_t capacity) { return QString::fromStdU16String(setup_pages::ReadWideFieldText(field, capacity)); }
+QString Text(const char16_t* field, size_t capacity) {
+    return QString::fromStdU16String(setup_pages::ReadWideFieldText(field, capacity));
+}
 template <size_t N>
 QString Text(const char16_t (&field)[N]) {
     return Text(field, N);
@@ -65,9 +71,10 @@ ui::BOOL CEventMailConfDlg::OnInitDialog() {
     ui::CDialog::OnInitDialog();
     SetWindowText(LangText(kNetwork, u"ID_NETWORK_MAIL_CONFIG", u"Mail Configuration"));
     const win::DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
-    m_notification.Create(LangText(kNetwork, u"ID_NETWORK_MAIL_NOTI", u"Notification"), child, RECT{16, 16, 200, 36}, this,
-                          IDC_NOTIFICATION);
-    m_tls.Create(LangText(kNetwork, u"ID_NETWORK_MAIL_TSL", u"TLS"), child, RECT{216, 16, kWidth - 16, 36}, this, IDC_TLS);
+    m_notification.Create(LangText(kNetwork, u"ID_NETWORK_MAIL_NOTI", u"Notification"), child, RECT{16, 16, 200, 36},
+                          this, IDC_NOTIFICATION);
+    m_tls.Create(LangText(kNetwork, u"ID_NETWORK_MAIL_TSL", u"TLS"), child, RECT{216, 16, kWidth - 16, 36}, this,
+                 IDC_TLS);
     for (size_t i = 0; i < std::size(kLabels); ++i)
         m_labels[i].Create(LangText(kNetwork, kLabels[i].key, kLabels[i].defaultText), child | ui::SS_LEFT,
                            LabelRect(kLabels[i].row), this, kLabels[i].id);
@@ -80,8 +87,8 @@ ui::BOOL CEventMailConfDlg::OnInitDialog() {
     m_sender.Create(edit, EditRect(4), this, IDC_SENDER);
     for (int i = 0; i < kRecipients; ++i)
         m_recipients[i].Create(edit, EditRect(5 + i), this, IDC_RECIPIENT_FIRST + static_cast<UINT>(i));
-    for (CExtFlatEdit* box : {&m_server, &m_port, &m_user, &m_password, &m_sender, &m_recipients[0], &m_recipients[1],
-                              &m_recipients[2]}) {
+    for (CExtFlatEdit* box :
+         {&m_server, &m_port, &m_user, &m_password, &m_sender, &m_recipients[0], &m_recipients[1], &m_recipients[2]}) {
         box->SetLimitText(box == &m_port ? kPortLimit : kTextLimit);
         box->SetImeEnabled(FALSE);
     }
@@ -115,7 +122,8 @@ void CEventMailConfDlg::LoadData() {
 void CEventMailConfDlg::UpdateEnabling() {
     const bool on = Checked(m_notification);
     m_tls.EnableWindow(on && !Model().compactSetup);
-    for (CExtFlatEdit* box : {&m_server, &m_port, &m_user, &m_password, &m_sender, &m_recipients[0]}) box->SetReadOnly(!on);
+    for (CExtFlatEdit* box : {&m_server, &m_port, &m_user, &m_password, &m_sender, &m_recipients[0]})
+        box->SetReadOnly(!on);
     m_recipients[1].SetReadOnly(TRUE);
     m_recipients[2].SetReadOnly(TRUE);
     Invalidate();

@@ -153,9 +153,12 @@ void CSetupFrameRatePageRecord::SaveData() {
 
 std::vector<CSetupFrameRatePage::ColumnSpec> CSetupFrameRatePageRecord::Columns(int width) const {
     if (!m_bEvent) return ThirdsColumns(width);
-    return {{u"ID_CAMERA_FRAMERATE_CH", 50},          {u"ID_CAMERA_FRAMERATE_RESOLUTION", 120},
-            {u"ID_CAMERA_FRAMERATE_QUALITY", width - 540}, {u"ID_CAMERA_FRAMERATE_FRAMERATE", 120},
-            {u"ID_CAMERA_FRAMERATE_PREALARM", 120},   {u"ID_CAMERA_FRAMERATE_POSTALARM", 130}};
+    return {{u"ID_CAMERA_FRAMERATE_CH", 50},
+            {u"ID_CAMERA_FRAMERATE_RESOLUTION", 120},
+            {u"ID_CAMERA_FRAMERATE_QUALITY", width - 540},
+            {u"ID_CAMERA_FRAMERATE_FRAMERATE", 120},
+            {u"ID_CAMERA_FRAMERATE_PREALARM", 120},
+            {u"ID_CAMERA_FRAMERATE_POSTALARM", 130}};
 }
 
 void CSetupFrameRatePageRecord::MakeRow(int row) {
@@ -179,8 +182,10 @@ void CSetupFrameRatePageRecord::LoadRow(int row, uint32_t budget) {
     Prepare(budget);
     const CAMERA_SETUP& camera = m_rules.Cameras()[static_cast<size_t>(row)];
     const bool pal = IsPalStandard(camera.videoStandard);
-    const int resolution = camera.resolution >= 1 && camera.resolution <= kResolutionCount ? static_cast<int>(camera.resolution) - 1 : -1;
-    Grid().ResetComboCellWithData(ResolutionTexts(pal), kResolutionCodes, COLUMN_RESOLUTION, row, kResolutionCount, resolution);
+    const int resolution =
+        camera.resolution >= 1 && camera.resolution <= kResolutionCount ? static_cast<int>(camera.resolution) - 1 : -1;
+    Grid().ResetComboCellWithData(ResolutionTexts(pal), kResolutionCodes, COLUMN_RESOLUTION, row, kResolutionCount,
+                                  resolution);
     ShowQuality(COLUMN_QUALITY, row, camera.quality);
     ShowRow(row, m_rules.Allowed(row, true));
 }
@@ -189,11 +194,14 @@ void CSetupFrameRatePageRecord::OnCellChanged(int column, int row) {
     const int chosen = Grid().GetComboCurSel(column, row);
     switch (column) {
     case COLUMN_QUALITY:
-        if (chosen >= 0) m_rules.Cameras()[static_cast<size_t>(row)].quality = static_cast<uint8_t>(Grid().GetComboItemData(column, row, chosen));
+        if (chosen >= 0)
+            m_rules.Cameras()[static_cast<size_t>(row)].quality =
+                static_cast<uint8_t>(Grid().GetComboItemData(column, row, chosen));
         return;
     case COLUMN_RESOLUTION: {
         // Without a choice the stored resolution stays.
-        const uint32_t code = chosen >= 0 ? Grid().GetComboItemData(column, row, chosen) : m_rules.Cameras()[static_cast<size_t>(row)].resolution;
+        const uint32_t code = chosen >= 0 ? Grid().GetComboItemData(column, row, chosen)
+                                          : m_rules.Cameras()[static_cast<size_t>(row)].resolution;
         ShowRow(row, m_rules.ChangeResolution(row, code));
         break;
     }
@@ -237,7 +245,9 @@ void CSetupFrameRatePageStream::LoadRow(int row, uint32_t budget) {
 void CSetupFrameRatePageStream::OnCellChanged(int column, int row) {
     const int chosen = Grid().GetComboCurSel(column, row);
     if (column == COLUMN_QUALITY) {
-        if (chosen >= 0) m_rules.Streams()[static_cast<size_t>(row)].quality = static_cast<uint8_t>(Grid().GetComboItemData(column, row, chosen));
+        if (chosen >= 0)
+            m_rules.Streams()[static_cast<size_t>(row)].quality =
+                static_cast<uint8_t>(Grid().GetComboItemData(column, row, chosen));
         return;
     }
     if (column != COLUMN_FRAMERATE) return;

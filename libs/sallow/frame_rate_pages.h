@@ -21,7 +21,14 @@ namespace sallow {
 class CSetupFrameRatePage : public CTindraPage {
 public:
     enum : win::UINT { IDC_GRID = 1000 };
-    enum Column : int { COLUMN_CHANNEL = 0, COLUMN_RESOLUTION, COLUMN_QUALITY, COLUMN_FRAMERATE, COLUMN_PREALARM, COLUMN_POSTALARM };
+    enum Column : int {
+        COLUMN_CHANNEL = 0,
+        COLUMN_RESOLUTION,
+        COLUMN_QUALITY,
+        COLUMN_FRAMERATE,
+        COLUMN_PREALARM,
+        COLUMN_POSTALARM
+    };
     static constexpr int kWidth = 680;
     static constexpr int kHeight = 372;
 

@@ -28,7 +28,9 @@ constexpr const char* kResolutionTexts[kResolutionCount][2] = {
 bool HalfFrameRate(uint32_t value) { return value == 7 || value == 8 || value == 12; }
 
 // The frames of a rate in half frames.
-int64_t HalfFrames(uint32_t value, bool halfRates) { return 2 * int64_t{value} + (halfRates && HalfFrameRate(value) ? 1 : 0); }
+int64_t HalfFrames(uint32_t value, bool halfRates) {
+    return 2 * int64_t{value} + (halfRates && HalfFrameRate(value) ? 1 : 0);
+}
 
 // The last entry at or below `value` (entry 0 is "None").
 int IndexAtOrBelow(std::span<const RateEntry> table, uint32_t value) {
@@ -91,7 +93,8 @@ int64_t CRecordRateRules::Total() const {
 
 int64_t CRecordRateRules::Remaining(int row, uint32_t value) const {
     const CAMERA_SETUP& camera = m_cameras[static_cast<size_t>(row)];
-    return 2 * int64_t{m_nBudget} - (Total() - Cost(camera.resolution, camera.eventFps) + Cost(camera.resolution, value));
+    return 2 * int64_t{m_nBudget} -
+           (Total() - Cost(camera.resolution, camera.eventFps) + Cost(camera.resolution, value));
 }
 
 RateOffer CRecordRateRules::Allowed(int row, bool lower) {

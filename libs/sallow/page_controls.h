@@ -15,7 +15,7 @@ enum class ControlKind {
     CaptionGroup,  // the page's outer group box, bold caption
     FlatGroup,     // an inner group box
     Label,
-    CheckBox,      // the pages' check box
+    CheckBox,  // the pages' check box
     Button,
     Edit,
     DropList,

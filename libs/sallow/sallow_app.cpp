@@ -17,7 +17,8 @@ CSallowApp& CSallowApp::Get() {
 }
 
 CSallowApp::CSallowApp()
-    : committed(std::make_unique<QD_SETUP_DATA>()), working(std::make_unique<QD_SETUP_DATA>()),
+    : committed(std::make_unique<QD_SETUP_DATA>()),
+      working(std::make_unique<QD_SETUP_DATA>()),
       m_pageMaker(MakeSallowPage) {
     InitInstance();
 }

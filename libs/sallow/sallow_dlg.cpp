@@ -28,9 +28,7 @@ void CSallowDlg::ForEachPage(Fn fn) {
         if (page && page->IsWindow()) fn(*page);
 }
 
-ui::BOOL CSallowDlg::CreateIn(ui::CWnd* parent, const RECT& rect) {
-    return parent && CreateChild(parent, rect, IDD);
-}
+ui::BOOL CSallowDlg::CreateIn(ui::CWnd* parent, const RECT& rect) { return parent && CreateChild(parent, rect, IDD); }
 
 ui::BOOL CSallowDlg::OnInitDialog() {
     ui::CDialog::OnInitDialog();
@@ -54,9 +52,7 @@ void CSallowDlg::CentrePageArea() {
 
 LRESULT CSallowDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_SIZE:
-        CentrePageArea();
-        break;
+    case WM_SIZE: CentrePageArea(); break;
     case WM_SALLOW_POPUP:
         ClosePopup();
         m_hPopup = static_cast<HWND>(wParam);

@@ -17,10 +17,14 @@ static_assert(kModeContinuous == 1 << PlaceOf(kModeContinuous) && kModeSensor ==
               kModeMotion == 1 << PlaceOf(kModeMotion));
 
 template <uint8_t mode>
-uint32_t ModeBit(uint32_t mask, size_t camera) { return ((mask >> camera) & 1u) << PlaceOf(mode); }
+uint32_t ModeBit(uint32_t mask, size_t camera) {
+    return ((mask >> camera) & 1u) << PlaceOf(mode);
+}
 
 template <uint8_t mode>
-uint32_t MaskBit(uint8_t cell, size_t camera) { return uint32_t{(cell >> PlaceOf(mode)) & 1u} << camera; }
+uint32_t MaskBit(uint8_t cell, size_t camera) {
+    return uint32_t{(cell >> PlaceOf(mode)) & 1u} << camera;
+}
 
 uint32_t WithLowBits(uint32_t mask, uint32_t low) { return (mask & ~kLowMask) | (low & kLowMask); }
 
@@ -28,9 +32,9 @@ uint32_t WithLowBits(uint32_t mask, uint32_t low) { return (mask & ~kLowMask) | 
 // rows are spelt out, as the loops run for every hour of the week.
 template <size_t... Row>
 void ReadHour(const SCHEDULE_HOUR& hour, uint8_t* column, std::index_sequence<Row...>) {
-    ((column[Row * kScheduleHoursPerDay] =
-          static_cast<uint8_t>(ModeBit<kModeContinuous>(hour.continuousMask, Row) |
-                               ModeBit<kModeSensor>(hour.sensorMask, Row) | ModeBit<kModeMotion>(hour.motionMask, Row))),
+    ((column[Row * kScheduleHoursPerDay] = static_cast<uint8_t>(ModeBit<kModeContinuous>(hour.continuousMask, Row) |
+                                                                ModeBit<kModeSensor>(hour.sensorMask, Row) |
+                                                                ModeBit<kModeMotion>(hour.motionMask, Row))),
      ...);
 }
 

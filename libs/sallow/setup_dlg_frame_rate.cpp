@@ -62,14 +62,17 @@ uint32_t CSetupDlgFrameRate::Budget() const {
 ui::BOOL CSetupDlgFrameRate::OnInitDialog() {
     ui::CDialog::OnInitDialog();
     const int width = CSetupFrameRatePage::kWidth, height = CSetupFrameRatePage::kHeight;
-    m_page->CreateChild(this, win::RECT{kPageLeft, kPageTop, kPageLeft + width, kPageTop + height}, m_page->GetTemplateId());
+    m_page->CreateChild(this, win::RECT{kPageLeft, kPageTop, kPageLeft + width, kPageTop + height},
+                        m_page->GetTemplateId());
     const bool known = m_nKind >= 0 && m_nKind < static_cast<int>(std::size(kTitles));
-    SetWindowText(known ? LangText(setup_pages::kFrameRateTitleSection, kTitles[m_nKind].key, kTitles[m_nKind].defaultText)
-                        : QString());
+    SetWindowText(
+        known ? LangText(setup_pages::kFrameRateTitleSection, kTitles[m_nKind].key, kTitles[m_nKind].defaultText)
+              : QString());
     const int top = kPageTop + height + 9, right = kPageLeft + width;
     const win::DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
     m_ok.Create(LangText(u"SETUP_CAMERA", u"ID_CAMERA_FRAMERATE_OK", u""), child | ui::BS_DEFPUSHBUTTON,
-                win::RECT{right - 2 * kButtonWidth - 8, top, right - kButtonWidth - 8, top + kButtonHeight}, this, ui::IDOK);
+                win::RECT{right - 2 * kButtonWidth - 8, top, right - kButtonWidth - 8, top + kButtonHeight}, this,
+                ui::IDOK);
     m_cancel.Create(LangText(u"SETUP_CAMERA", u"ID_CAMERA_FRAMERATE_CANCEL", u""), child | ui::BS_PUSHBUTTON,
                     win::RECT{right - kButtonWidth, top, right, top + kButtonHeight}, this, ui::IDCANCEL);
     const uint32_t budget = Budget();

@@ -38,8 +38,10 @@ ui::BOOL CSetupDlgScheduleCopy::OnInitDialog() {
     m_sourceDay.Create(child | ui::ES_READONLY, RECT{74, 32, 190, 54}, this, IDC_SOURCE_DAY);
     m_targetDay.Create(child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, RECT{74, 70, 190, 290}, this, IDC_TARGET_DAY);
     m_copyDay.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{200, 69, 280, 93}, this, IDC_COPY_DAY);
-    m_sourceChannel.Create(child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, RECT{74, 146, 190, 366}, this, IDC_SOURCE_CHANNEL);
-    m_targetChannels.Create(child | ui::LBS_MULTIPLESEL | ui::WS_VSCROLL, RECT{74, 184, 190, 274}, this, IDC_TARGET_CHANNELS);
+    m_sourceChannel.Create(child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, RECT{74, 146, 190, 366}, this,
+                           IDC_SOURCE_CHANNEL);
+    m_targetChannels.Create(child | ui::LBS_MULTIPLESEL | ui::WS_VSCROLL, RECT{74, 184, 190, 274}, this,
+                            IDC_TARGET_CHANNELS);
     m_copyChannel.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{200, 183, 280, 207}, this, IDC_COPY_CHANNEL);
     m_close.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{200, 294, 290, 320}, this, IDC_CLOSE);
 
@@ -86,7 +88,8 @@ void CSetupDlgScheduleCopy::CopyChannel() {
     if (area && source >= 0 && source < m_nChannels)
         for (int target : m_targetChannels.GetSelItems())
             if (target >= 0 && target < m_nChannels && target != source)
-                std::memcpy(&area->Cell(m_nSourceDay, target, 0), &area->Cell(m_nSourceDay, source, 0), kScheduleHoursPerDay);
+                std::memcpy(&area->Cell(m_nSourceDay, target, 0), &area->Cell(m_nSourceDay, source, 0),
+                            kScheduleHoursPerDay);
     EndDialog(ui::IDOK);
 }
 

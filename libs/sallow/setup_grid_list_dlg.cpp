@@ -67,7 +67,8 @@ ui::BOOL CSetupGridListDlg::OnInitDialog() {
     ui::CDialog::OnInitDialog();
     SetWindowText(LangText(u"TK1581_SETUP", u"ID_EVENT_EVENTCONFIG", u"Event Config"));
     m_pages[TAB_SENSOR]->SetBlock(block);
-    m_tabs.Create(ui::WS_CHILD | ui::WS_VISIBLE, RECT{kMargin, kMargin, kWidth - kMargin, kMargin + kTabHeight}, this, IDC_TABS);
+    m_tabs.Create(ui::WS_CHILD | ui::WS_VISIBLE, RECT{kMargin, kMargin, kWidth - kMargin, kMargin + kTabHeight}, this,
+                  IDC_TABS);
     m_tabs.SetExpandingTabs(TRUE);
     for (int t = 0; t < TAB_COUNT; ++t) m_tabs.InsertItem(t, LangText(kTabTitles[t].section, kTabTitles[t].key, u""));
     const RECT pageRect{kMargin, kPageTop, kMargin + CEventGridPage::kWidth, kPageTop + CEventGridPage::kHeight};

@@ -44,7 +44,7 @@ private:
     std::vector<SpecialDayEntry> m_entries;
     std::vector<int> m_slots;  // the area entry of each list entry until packed
     bool m_bPacked = true;
-    bool m_bChanged = false;   // an entry put or removed since the rebuild
+    bool m_bChanged = false;  // an entry put or removed since the rebuild
 };
 
 }  // namespace sallow

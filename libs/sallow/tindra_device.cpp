@@ -112,7 +112,8 @@ void CTindraDevice::LoadData() {
         m_name.SetWindowText(QString());
         return;
     }
-    m_name.SetWindowText(QString::fromStdU16String(setup_pages::ReadWideFieldText(block->cameras[m_nCurrentCamera].name)));
+    m_name.SetWindowText(
+        QString::fromStdU16String(setup_pages::ReadWideFieldText(block->cameras[m_nCurrentCamera].name)));
     ShowAudio();
 }
 
@@ -151,14 +152,16 @@ void CTindraDevice::OnAudioChanged() {
 bool CTindraDevice::OnControlCommand(UINT id, WORD code) {
     switch (id) {
     case IDC_CAMERA_LIST:
-        if (code == ui::CBN_SELCHANGE && m_cameraList.GetCurSel() >= 0 && m_cameraList.GetCurSel() != m_nCurrentCamera) {
+        if (code == ui::CBN_SELCHANGE && m_cameraList.GetCurSel() >= 0 &&
+            m_cameraList.GetCurSel() != m_nCurrentCamera) {
             m_nCurrentCamera = m_cameraList.GetCurSel();
             LoadData();
         }
         break;
     case IDC_CAMERA_NAME:
         if (code == ui::EN_CHANGE && HasCamera())
-            setup_pages::WriteWideFieldText(block->cameras[m_nCurrentCamera].name, m_name.GetWindowText().toStdU16String());
+            setup_pages::WriteWideFieldText(block->cameras[m_nCurrentCamera].name,
+                                            m_name.GetWindowText().toStdU16String());
         break;
     case IDC_AUDIO_LIST:
         if (code == ui::CBN_SELCHANGE) OnAudioChanged();

@@ -42,7 +42,9 @@ private:
     void FillLists();
     void ShowAudio();
     void OnAudioChanged();
-    bool HasCamera() const { return block && m_nCurrentCamera >= 0 && static_cast<uint32_t>(m_nCurrentCamera) < channels; }
+    bool HasCamera() const {
+        return block && m_nCurrentCamera >= 0 && static_cast<uint32_t>(m_nCurrentCamera) < channels;
+    }
 
     uint32_t channels = 16;
     uint32_t audioInputs = 4;

@@ -45,7 +45,9 @@ private:
     void StoreChoice(const CExtFComboBox& list, uint32_t& field);
     // Selects the entry whose data word is `value`, none when no entry has it.
     static void SelectByData(CExtFComboBox& list, uint32_t value);
-    bool HasCamera() const { return block && m_nCurrentCamera >= 0 && static_cast<uint32_t>(m_nCurrentCamera) < channels; }
+    bool HasCamera() const {
+        return block && m_nCurrentCamera >= 0 && static_cast<uint32_t>(m_nCurrentCamera) < channels;
+    }
 
     uint32_t channels = 16;
     int m_nCurrentCamera = 0;

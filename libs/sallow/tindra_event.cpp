@@ -92,8 +92,10 @@ ui::BOOL CTindraEvent::OnInitDialog() {
                              {K::DropList, 3144, FieldAt(kRight, 480), false},
                          });
     const win::DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
-    m_eventConfig.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kLeft + 220, 56, kLeft + 316, 80}, this, IDC_EVENT_CONFIG);
-    m_mailConfig.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kRight + 220, 56, kRight + 316, 80}, this, IDC_MAIL_CONFIG);
+    m_eventConfig.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kLeft + 220, 56, kLeft + 316, 80}, this,
+                         IDC_EVENT_CONFIG);
+    m_mailConfig.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kRight + 220, 56, kRight + 316, 80}, this,
+                        IDC_MAIL_CONFIG);
     for (size_t i = 0; i < kSwitches.size(); ++i)
         m_switches[i].Create(QString(), child, BoxAt(kRight, 132 + 28 * static_cast<int>(i)), this, kSwitches[i].id);
     CPageControls::SetCaptions(this, {

@@ -58,7 +58,9 @@ constexpr RECT kListRect{324, 526, 620, 642};
 // The date column is wide enough for " 2011.12.25" in the fonts installed here.
 constexpr int kDateColumnWidth = 92;
 constexpr RECT DayRect(int d) { return RECT{32 + 68 * d, 82, 32 + 68 * d + 64, 104}; }
-constexpr RECT RateRect(int i) { return RECT{32 + 134 * (i % 2), 504 + 36 * (i / 2), 32 + 134 * (i % 2) + 124, 530 + 36 * (i / 2)}; }
+constexpr RECT RateRect(int i) {
+    return RECT{32 + 134 * (i % 2), 504 + 36 * (i / 2), 32 + 134 * (i % 2) + 124, 530 + 36 * (i / 2)};
+}
 
 int CheckOf(bool on) { return on ? ui::BST_CHECKED : ui::BST_UNCHECKED; }
 
@@ -101,7 +103,8 @@ ui::BOOL CTindraRecord::OnInitDialog() {
         m_days[d].Create(QString(), child | ui::BS_RADIOBUTTON | ui::BS_PUSHLIKE, DayRect(d), this, IDC_DAY_FIRST + d);
     m_dayCopy.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{584, 82, 694, 104}, this, IDC_DAY_COPY);
     m_frame.Create(QString(), child, kScheduleFrame, this, IDC_SCHEDULE_FRAME);
-    for (int i = 0; i < 3; ++i) m_rates[i].Create(QString(), child | ui::BS_PUSHBUTTON, RateRect(i), this, kRateButtons[i]);
+    for (int i = 0; i < 3; ++i)
+        m_rates[i].Create(QString(), child | ui::BS_PUSHBUTTON, RateRect(i), this, kRateButtons[i]);
     m_special.Create(QString(), child, RECT{324, 500, 560, 520}, this, IDC_SPECIAL);
     m_grid.Create(ui::WS_VISIBLE, kListRect, this, IDC_SPECIAL_LIST);
     m_grid.SetNotifyOwner(this);
@@ -137,9 +140,10 @@ ui::BOOL CTindraRecord::OnInitDialog() {
     m_columnTitles = {LangText(kSchedule, u"ID_SCHEDULE_SPECIAL_NO", u"").toStdU16String(),
                       LangText(kSchedule, u"ID_SCHEDULE_SPECIAL_NAME", u"").toStdU16String(),
                       LangText(kSchedule, u"ID_SCHEDULE_SPECIAL_DATE", u"").toStdU16String()};
-    const tagGridColumn columns[3] = {{m_columnTitles[0].c_str(), 40, 0},
-                                      {m_columnTitles[1].c_str(), m_grid.ClientWidth(kSpecialDayEntries) - 40 - kDateColumnWidth, 0},
-                                      {m_columnTitles[2].c_str(), kDateColumnWidth, 0}};
+    const tagGridColumn columns[3] = {
+        {m_columnTitles[0].c_str(), 40, 0},
+        {m_columnTitles[1].c_str(), m_grid.ClientWidth(kSpecialDayEntries) - 40 - kDateColumnWidth, 0},
+        {m_columnTitles[2].c_str(), kDateColumnWidth, 0}};
     m_grid.AddColumn(columns, 3);
 
     m_days[m_nDay].SetCheck(ui::BST_CHECKED);
@@ -243,7 +247,8 @@ void CTindraRecord::OnSpecialBox() {
 
 void CTindraRecord::ApplySpecialState() {
     for (ui::CButton& day : m_days) day.EnableWindow(!m_bSpecial);
-    for (ui::CWnd* w : std::initializer_list<ui::CWnd*>{&m_grid, &m_add, &m_edit, &m_delete}) w->EnableWindow(m_bSpecial);
+    for (ui::CWnd* w : std::initializer_list<ui::CWnd*>{&m_grid, &m_add, &m_edit, &m_delete})
+        w->EnableWindow(m_bSpecial);
     if (m_schedule) m_schedule->SetSpecialMode(m_bSpecial);
 }
 

@@ -50,7 +50,9 @@ enum : UINT {
 };
 
 // Label and field of row `row` of a group whose first row is at `top`.
-constexpr RECT LabelAt(int left, int top, int row) { return RECT{left, top + 28 * row, left + 140, top + 28 * row + 20}; }
+constexpr RECT LabelAt(int left, int top, int row) {
+    return RECT{left, top + 28 * row, left + 140, top + 28 * row + 20};
+}
 constexpr RECT FieldAt(int left, int top, int row) {
     return RECT{left + 146, top + 28 * row - 2, left + 316, top + 28 * row + 20};
 }
@@ -127,7 +129,8 @@ ui::BOOL CTindraSystem::OnInitDialog() {
     readOnlyEdit(m_dns, FieldAt(kRight, kNetworkTop, 4), IDC_DNS);
     readOnlyEdit(m_tcpPort, FieldAt(kRight, kNetworkTop, 6), IDC_TCP_PORT);
     readOnlyEdit(m_webPort, FieldAt(kRight, kNetworkTop, 8), IDC_WEB_PORT);
-    m_language.Create(child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, FieldAt(kLeft, kPropertiesTop, 1), this, IDC_LANGUAGE);
+    m_language.Create(child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, FieldAt(kLeft, kPropertiesTop, 1), this,
+                      IDC_LANGUAGE);
     m_beep.Create(QString(), child, RECT{kLeft, kPropertiesTop + 56, 348, kPropertiesTop + 76}, this, IDC_BEEP);
     m_streamingSetup.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{600, 372, 694, 398}, this, IDC_STREAMING_SETUP);
     m_ddns.Create(QString(), child, RECT{kRight, 452, 694, 472}, this, IDC_DDNS);
@@ -188,7 +191,8 @@ void CTindraSystem::LoadData() {
 
     m_beep.SetCheck(CheckOf(block->keyBuzzer != 0));
     // An index outside the list (a code the parser's table lacks) selects none.
-    m_language.SetCurSel(block->languageIndex < static_cast<uint32_t>(kLanguages) ? static_cast<int>(block->languageIndex) : -1);
+    m_language.SetCurSel(
+        block->languageIndex < static_cast<uint32_t>(kLanguages) ? static_cast<int>(block->languageIndex) : -1);
     m_timeZone.SetWindowText(TimeZoneText(block->gmtOffsetMinutes));
 
     m_dhcp.SetCheck(CheckOf(block->ipMode == 0));

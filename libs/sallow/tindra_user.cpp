@@ -184,7 +184,8 @@ bool CTindraUser::OnControlCommand(UINT id, WORD code) {
     USER_SETUP* user = CurrentRecord();
     if (!user) return true;
     if (id >= IDC_CHANNEL_FIRST && id < IDC_CHANNEL_FIRST + kMaxCameras) {
-        if (code == ui::BN_CLICKED) user->channelRights[id - IDC_CHANNEL_FIRST] = Checked(m_channelBoxes[id - IDC_CHANNEL_FIRST]);
+        if (code == ui::BN_CLICKED)
+            user->channelRights[id - IDC_CHANNEL_FIRST] = Checked(m_channelBoxes[id - IDC_CHANNEL_FIRST]);
         return true;
     }
     switch (id) {
@@ -209,7 +210,8 @@ bool CTindraUser::OnControlCommand(UINT id, WORD code) {
         if (code == ui::BN_CLICKED) user->ptzRight = Checked(m_ptzRight);
         break;
     case IDC_PASSWORD:
-        if (code == ui::EN_CHANGE) setup_pages::WriteWideFieldText(user->password, m_password.GetWindowText().toStdU16String());
+        if (code == ui::EN_CHANGE)
+            setup_pages::WriteWideFieldText(user->password, m_password.GetWindowText().toStdU16String());
         break;
     case IDC_AUTO_LOGOUT:
         if (code == ui::CBN_SELCHANGE) {

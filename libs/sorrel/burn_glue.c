@@ -19,8 +19,18 @@ struct sorrel_drive {
 };
 
 enum {
-    kNoFormat = 1, kSetRecorder = 4, kOpenRecorder = 5, kMediaTypes = 6, kPreviousSession = 9, kRoot = 10,
-    kBlankState = 11, kImport = 13, kAddTree = 15, kResultImage = 18, kWriteFailed = 23, kCancelled = 25,
+    kNoFormat = 1,
+    kSetRecorder = 4,
+    kOpenRecorder = 5,
+    kMediaTypes = 6,
+    kPreviousSession = 9,
+    kRoot = 10,
+    kBlankState = 11,
+    kImport = 13,
+    kAddTree = 15,
+    kResultImage = 18,
+    kWriteFailed = 23,
+    kCancelled = 25,
 };
 
 static int g_ready = -1;
@@ -85,10 +95,10 @@ int sorrel_drive_profile(sorrel_drive* d, int* profile) {
 
 int sorrel_drive_state(sorrel_drive* d) {
     switch (isoburn_disc_get_status(d->drive)) {
-        case BURN_DISC_BLANK: return 0;
-        case BURN_DISC_APPENDABLE: return 1;
-        case BURN_DISC_FULL: return 2;
-        default: return -1;
+    case BURN_DISC_BLANK: return 0;
+    case BURN_DISC_APPENDABLE: return 1;
+    case BURN_DISC_FULL: return 2;
+    default: return -1;
     }
 }
 
@@ -101,8 +111,8 @@ int sorrel_drive_writable(sorrel_drive* d) {
     return 1;
 }
 
-unsigned long sorrel_write(sorrel_drive* d, sorrel_write_request* q,
-                           void (*progress)(int, int, int, void*), int (*cancelled)(void*), void* context) {
+unsigned long sorrel_write(sorrel_drive* d, sorrel_write_request* q, void (*progress)(int, int, int, void*),
+                           int (*cancelled)(void*), void* context) {
     unsigned long result = 0;
     struct burn_write_opts* opts = NULL;
     struct isoburn_read_opts* ropts = NULL;
@@ -115,39 +125,67 @@ unsigned long sorrel_write(sorrel_drive* d, sorrel_write_request* q,
 
     opts = burn_write_opts_new(d->drive);
     if (!opts) return kSetRecorder;
-    if (!sorrel_drive_profile(d, &profile)) { result = kMediaTypes; goto done; }
+    if (!sorrel_drive_profile(d, &profile)) {
+        result = kMediaTypes;
+        goto done;
+    }
     burn_write_opts_set_multi(opts, q->close_disc ? 0 : 1);
     state = sorrel_drive_state(d);
-    if (state != 0 && state != 1) { result = kBlankState; goto done; }
+    if (state != 0 && state != 1) {
+        result = kBlankState;
+        goto done;
+    }
     if (state == 1) {
         int start = 0;
-        if (isoburn_disc_get_msc1(d->drive, &start) <= 0) { result = kPreviousSession; goto done; }
+        if (isoburn_disc_get_msc1(d->drive, &start) <= 0) {
+            result = kPreviousSession;
+            goto done;
+        }
     }
     const int append = state == 1 && q->multisession;
-    if (isoburn_ropt_new(&ropts, 0) <= 0 || isoburn_igopt_new(&gopts, 0) <= 0) { result = kNoFormat; goto done; }
+    if (isoburn_ropt_new(&ropts, 0) <= 0 || isoburn_igopt_new(&gopts, 0) <= 0) {
+        result = kNoFormat;
+        goto done;
+    }
     isoburn_ropt_set_extensions(ropts, isoburn_ropt_noiso1999 | (append ? 0 : isoburn_ropt_pretend_blank));
     extensions = isoburn_igopt_rockridge | isoburn_igopt_joliet;
     if (q->iso9660 || q->joliet || q->udf) {
-        if (q->udf) { result = kNoFormat; goto done; }  /* no UDF writer here */
+        if (q->udf) {
+            result = kNoFormat;
+            goto done;
+        } /* no UDF writer here */
         extensions = q->joliet ? (isoburn_igopt_rockridge | isoburn_igopt_joliet) : isoburn_igopt_rockridge;
     }
-    if (isoburn_igopt_set_extensions(gopts, extensions) <= 0) { result = kNoFormat; goto done; }
+    if (isoburn_igopt_set_extensions(gopts, extensions) <= 0) {
+        result = kNoFormat;
+        goto done;
+    }
     if (isoburn_read_image(d->drive, ropts, &image) <= 0 || !image) {
         result = append ? kImport : kNoFormat;
         goto done;
     }
     IsoDir* root = iso_image_get_root(image);
-    if (!root) { result = kRoot; goto done; }
+    if (!root) {
+        result = kRoot;
+        goto done;
+    }
     /* A folder's entries become the root's; one file becomes a root entry. */
-    if ((q->directory ? iso_tree_add_dir_rec(image, root, q->path) : iso_tree_add_node(image, root, q->path, NULL)) < 0) {
+    if ((q->directory ? iso_tree_add_dir_rec(image, root, q->path) : iso_tree_add_node(image, root, q->path, NULL)) <
+        0) {
         result = kAddTree;
         goto done;
     }
     if (q->volume) {
-        if (strlen(q->volume) > 32) { result = kNoFormat; goto done; }
+        if (strlen(q->volume) > 32) {
+            result = kNoFormat;
+            goto done;
+        }
         iso_image_set_volume_id(image, q->volume);
     }
-    if (isoburn_prepare_disc(d->drive, &disc, gopts) <= 0 || !disc) { result = kResultImage; goto done; }
+    if (isoburn_prepare_disc(d->drive, &disc, gopts) <= 0 || !disc) {
+        result = kResultImage;
+        goto done;
+    }
     /* A session larger than the room left is refused before anything of it
        is written: a medium that runs out mid-write is not always told. */
     {

@@ -27,9 +27,9 @@ typedef struct {
     int close_disc;
     int multisession;
     int iso9660, joliet, udf;
-    int directory;        /* path is a folder: its entries become the root's */
-    const char* path;     /* UTF-8 */
-    const char* volume;   /* UTF-8 or null */
+    int directory;      /* path is a folder: its entries become the root's */
+    const char* path;   /* UTF-8 */
+    const char* volume; /* UTF-8 or null */
     /* Out: the byte at which the written session ends on the medium, -1
        when unknown. */
     long long session_end;

@@ -230,7 +230,9 @@ public:
             std::filesystem::resize_file(m_path, uintmax_t(m_size), ec);
         }
         ZR_LOG(win::kLogExport, "disc write to %s ended with %lu: %s", m_path.c_str(), result,
-               ec ? ec.message().c_str() : m_existed ? "image cut back to its earlier sessions" : "image removed");
+               ec          ? ec.message().c_str()
+               : m_existed ? "image cut back to its earlier sessions"
+                           : "image removed");
     }
 
 private:
@@ -259,9 +261,14 @@ unsigned long CIMControl::DataWriter(_PROGRAM_OPTIONS options) {
                 drive.EjectOnRelease(options.eject != 0);
                 const std::string path = win::Utf16ToUtf8(options.path);
                 const std::string volume = options.volumeName ? win::Utf16ToUtf8(options.volumeName) : std::string();
-                sorrel_write_request q{int(options.closeDisc), int(options.multisession), int(options.iso9660),
-                                       int(options.joliet),    int(options.udf),          int(options.directory),
-                                       path.c_str(),           options.volumeName ? volume.c_str() : nullptr,
+                sorrel_write_request q{int(options.closeDisc),
+                                       int(options.multisession),
+                                       int(options.iso9660),
+                                       int(options.joliet),
+                                       int(options.udf),
+                                       int(options.directory),
+                                       path.c_str(),
+                                       options.volumeName ? volume.c_str() : nullptr,
                                        -1};
                 m_pIMcontroler.store(this);
                 result = sorrel_write(

@@ -23,7 +23,7 @@ struct _PROGRAM_OPTIONS {
     uint32_t iso9660;
     uint32_t joliet;
     uint32_t udf;
-    uint32_t directory;     // nonzero: path is a folder whose contents are written
+    uint32_t directory;  // nonzero: path is a folder whose contents are written
     const char16_t* path;
     const char16_t* volumeName;  // or null
     uint32_t eject;
@@ -33,9 +33,9 @@ struct _PROGRAM_OPTIONS {
 // Result codes of the operations (0 success).
 enum : unsigned long {
     IMC_OK = 0,
-    IMC_NO_FORMAT = 1,        // writer or image objects cannot be made
+    IMC_NO_FORMAT = 1,  // writer or image objects cannot be made
     IMC_NO_COUNT = 2,
-    IMC_RECORDER_OPEN = 3,    // some drive failed to open while searching
+    IMC_RECORDER_OPEN = 3,  // some drive failed to open while searching
     IMC_SET_RECORDER = 4,
     IMC_OPEN_RECORDER = 5,
     IMC_MEDIA_TYPES = 6,
@@ -55,7 +55,7 @@ enum : unsigned long {
     IMC_CONNECT = 21,
     IMC_WRITE_FAILED = 23,
     IMC_CANCELLED = 25,
-    IMC_NO_DRIVE = 26,        // no drive has the given address
+    IMC_NO_DRIVE = 26,  // no drive has the given address
 };
 
 // The per cent a write at `lastWritten` has reached, when it is below 100;

@@ -14,17 +14,17 @@ uint32_t RoundedSize(uint32_t size) {
 }
 }  // namespace
 
-CBlockPool::CBlockPool(uint32_t blockCount, uint32_t blockSize)
-    : m_count(blockCount), m_size(RoundedSize(blockSize)) {
+CBlockPool::CBlockPool(uint32_t blockCount, uint32_t blockSize) : m_count(blockCount), m_size(RoundedSize(blockSize)) {
     if (m_count == 0) return;
-    m_region = static_cast<std::byte*>(::operator new(static_cast<size_t>(m_count) * m_size, std::align_val_t{kAlign}));
+    m_region =
+        static_cast<std::byte*>(::operator new (static_cast<size_t>(m_count) * m_size, std::align_val_t{kAlign}));
     m_taken = std::make_unique<bool[]>(m_count);
     // Blocks never taken are handed out in order after the given-back ones,
     // so the region is touched only as far as it is used.
 }
 
 CBlockPool::~CBlockPool() {
-    if (m_region) ::operator delete(m_region, std::align_val_t{kAlign});
+    if (m_region) ::operator delete (m_region, std::align_val_t{kAlign});
 }
 
 void* CBlockPool::Take() {

@@ -69,7 +69,7 @@ private:
     int m_head = 0;
     int m_count = 0;
     int m_posted = 0;
-    uint64_t m_id;      // unique among the ports of the process
+    uint64_t m_id;  // unique among the ports of the process
     uint64_t m_wakes = 0;
     bool m_shutdown = false;
 };

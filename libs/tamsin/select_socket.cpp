@@ -22,9 +22,7 @@ void Replace(std::shared_ptr<CBlockingConnection> next) {
 
 CSelectSocket::CSelectSocket() : m_szError{} { Replace(nullptr); }
 
-CSelectSocket::CSelectSocket(const CSelectSocket& other) {
-    std::memcpy(m_szError, other.m_szError, sizeof m_szError);
-}
+CSelectSocket::CSelectSocket(const CSelectSocket& other) { std::memcpy(m_szError, other.m_szError, sizeof m_szError); }
 
 CSelectSocket& CSelectSocket::operator=(const CSelectSocket& other) {
     if (this != &other) std::memcpy(m_szError, other.m_szError, sizeof m_szError);

@@ -31,8 +31,9 @@ constexpr CodeText kTexts[] = {
     {10037, "A nonblocking connect call is in progress on the specified socket"},
     {10038, "The descriptor is a file, not a socket"},
     {10039, "A destination address is required"},
-    {10040, "The socket is of type SOCK_DGRAM, and the datagram is larger than the maximum supported by "
-            "the Windows Sockets implementation"},
+    {10040,
+     "The socket is of type SOCK_DGRAM, and the datagram is larger than the maximum supported by "
+     "the Windows Sockets implementation"},
     {10041, "The specified port is the wrong type for this socket"},
     {10043, "The specified port is not supported"},
     {10044, "The specified socket type is not supported in this address family"},
@@ -48,15 +49,17 @@ constexpr CodeText kTexts[] = {
     {10055, "No buffer space is available. The socket cannot be connected"},
     {10056, "The socket is already connected"},
     {10057, "The socket is not connected"},
-    {10058, "The socket has been shut down; it is not possible to call Send on a socket after ShutDown "
-            "has been invoked with nHow set to 1 or 2"},
+    {10058,
+     "The socket has been shut down; it is not possible to call Send on a socket after ShutDown "
+     "has been invoked with nHow set to 1 or 2"},
     {10060, "The attempt to connect timed out without establishing a connection"},
     {10061, "The attempt to connect was forcefully rejected"},
     {10065, "The remote host cannot be reached from this host at this time"},
     {10067, "Limit on the number of tasks supported by the Windows Sockets implementation has been reached"},
     {10091, "the underlying network subsystem is not ready for network communication"},
-    {10092, "The version of Windows Sockets support requested is not provided by this particular Windows "
-            "Sockets implementation"},
+    {10092,
+     "The version of Windows Sockets support requested is not provided by this particular Windows "
+     "Sockets implementation"},
     {10093, "A successful initialization (by WSAStartup() or AfxSocketInit()) must occur before using this API"},
 };
 

@@ -5,30 +5,30 @@
 
 namespace tamsin {
 
-using win::WSAEINTR;
-using win::WSAEBADF;
 using win::WSAEACCES;
-using win::WSAEFAULT;
-using win::WSAEINVAL;
-using win::WSAEMFILE;
-using win::WSAEWOULDBLOCK;
-using win::WSAEINPROGRESS;
-using win::WSAEALREADY;
-using win::WSAENOTSOCK;
 using win::WSAEAFNOSUPPORT;
-using win::WSAENOBUFS;
-using win::WSAENOTCONN;
-using win::WSAESHUTDOWN;
-using win::WSAETIMEDOUT;
+using win::WSAEALREADY;
+using win::WSAEBADF;
 using win::WSAECONNREFUSED;
 using win::WSAECONNRESET;
-using win::WSATYPE_NOT_FOUND;
-using win::WSAHOST_NOT_FOUND;
-using win::WSATRY_AGAIN;
-using win::WSANO_RECOVERY;
-using win::WSANO_DATA;
+using win::WSAEFAULT;
+using win::WSAEINPROGRESS;
+using win::WSAEINTR;
+using win::WSAEINVAL;
+using win::WSAEMFILE;
+using win::WSAENOBUFS;
+using win::WSAENOTCONN;
+using win::WSAENOTSOCK;
 using win::WsaErrorFromErrno;
 using win::WsaErrorFromResolver;
+using win::WSAESHUTDOWN;
+using win::WSAETIMEDOUT;
+using win::WSAEWOULDBLOCK;
+using win::WSAHOST_NOT_FOUND;
+using win::WSANO_DATA;
+using win::WSANO_RECOVERY;
+using win::WSATRY_AGAIN;
+using win::WSATYPE_NOT_FOUND;
 
 constexpr win::DWORD ERROR_ABANDONED_WAIT_0 = 735;
 

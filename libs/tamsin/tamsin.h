@@ -62,7 +62,7 @@ struct CONNECTION_CONTEXT {
     win::DWORD socket;  // the connection id
     win::DWORD reserved1;
     win::DWORD reserved2;
-    win::INT error;     // last failure on this connection, 0 when none
+    win::INT error;  // last failure on this connection, 0 when none
     IO_BLOCK* sendBlock;
     IO_BLOCK* receiveBlock;
 };

@@ -33,7 +33,8 @@ void CBlockPopupDlg::CreateOkCancel(int width, int height, const QString& okText
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
     const int top = height - 44;
     m_ok.Create(okText, child | ui::BS_DEFPUSHBUTTON, RECT{width - 200, top, width - 112, top + 28}, this, ui::IDOK);
-    m_cancel.Create(cancelText, child | ui::BS_PUSHBUTTON, RECT{width - 104, top, width - 16, top + 28}, this, ui::IDCANCEL);
+    m_cancel.Create(cancelText, child | ui::BS_PUSHBUTTON, RECT{width - 104, top, width - 16, top + 28}, this,
+                    ui::IDCANCEL);
     AddAnchor(ui::IDOK, ui::BOTTOM_RIGHT);
     AddAnchor(ui::IDCANCEL, ui::BOTTOM_RIGHT);
 }
@@ -46,7 +47,9 @@ void CBlockPopupDlg::OnOK() {
 
 void CBlockPopupDlg::OnCancel() { Close(m_closeMessage, 0, true); }
 
-CBlockView CBlockPopupDlg::Block() { return CBlockView(m_block.data(), m_block.size(), m_app.Context().host_byte_order); }
+CBlockView CBlockPopupDlg::Block() {
+    return CBlockView(m_block.data(), m_block.size(), m_app.Context().host_byte_order);
+}
 
 CBlockView CBlockPopupDlg::Block() const {
     return CBlockView(static_cast<const uint8_t*>(m_block.data()), m_block.size(), m_app.Context().host_byte_order);

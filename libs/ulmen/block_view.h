@@ -26,7 +26,9 @@ public:
     bool Fits(size_t offset, size_t width) const { return m_read && offset <= m_size && width <= m_size - offset; }
     const uint8_t* Read(size_t offset, size_t width) const { return Fits(offset, width) ? m_read + offset : nullptr; }
     // Null for a field past the block or a view that only reads.
-    uint8_t* At(size_t offset, size_t width) const { return m_write && Fits(offset, width) ? m_write + offset : nullptr; }
+    uint8_t* At(size_t offset, size_t width) const {
+        return m_write && Fits(offset, width) ? m_write + offset : nullptr;
+    }
 
     uint32_t U32(size_t offset) const;
     void SetU32(size_t offset, uint32_t value);

@@ -84,8 +84,7 @@ void CDeviceChannelGroup::InitControls() {
     // Model 5 switches its channels; on the others the list only says what they are.
     if (ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555)
         SetEntries(m_ipEnable, {m_texts.off, m_texts.on}, ctx.all_ip_model ? 1 : 0);
-    else
-        SetEntries(m_ipEnable, {});
+    else SetEntries(m_ipEnable, {});
     m_ipEnable.EnableWindow(m_ipEnable.GetCount() > 0 && ctx.recorder.hybridInputs ? TRUE : FALSE);
 
     const LangCaption captions[] = {

@@ -33,7 +33,8 @@ public:
         IDC_IP_ENABLE_LABEL = 5020,
     };
     static constexpr size_t kNameLimit = 21;
-    static constexpr win::RECT kBox = device_layout::GroupBox(device_layout::kLeftColumn, device_layout::kLeftColumnRight, 24, 4);
+    static constexpr win::RECT kBox =
+        device_layout::GroupBox(device_layout::kLeftColumn, device_layout::kLeftColumnRight, 24, 4);
 
     using CDeviceGroup::CDeviceGroup;
 

@@ -98,7 +98,9 @@ protected:
     }
     // The working copy of block `id` (a view that reads and writes nothing
     // when the block was not loaded).
-    CBlockView Working(uint32_t id) { return CBlockView(m_blocks.Working(id), m_blocks.Size(id), Ctx().host_byte_order); }
+    CBlockView Working(uint32_t id) {
+        return CBlockView(m_blocks.Working(id), m_blocks.Size(id), Ctx().host_byte_order);
+    }
 
     CUlmenApp& m_app;
     CPageBlocks& m_blocks;

@@ -159,7 +159,8 @@ void CDeviceIpCameraGroup::SetInitialEnabling() {
         enable(m_profile1, false);
         enable(m_profile2, false);
     }
-    for (ui::CWnd* w : {static_cast<ui::CWnd*>(&m_rtspPort), static_cast<ui::CWnd*>(&m_httpPort), static_cast<ui::CWnd*>(&m_slash)})
+    for (ui::CWnd* w :
+         {static_cast<ui::CWnd*>(&m_rtspPort), static_cast<ui::CWnd*>(&m_httpPort), static_cast<ui::CWnd*>(&m_slash)})
         show(*w, m_bDualPort);
     show(m_port, !m_bDualPort);
 
@@ -205,7 +206,9 @@ void CDeviceIpCameraGroup::LayoutRows() {
     const int fieldRight = kBox.right - kLabelInset;
     int top = origin.top - 3;  // labels sit level with their fields' text
     int bottom = top;          // of the row's field
-    auto placeLabel = [&](ui::CWnd& label) { label.MoveWindow(RECT{labelLeft, top + 3, kLaidOutLabelRight, top + kRowHeight}); };
+    auto placeLabel = [&](ui::CWnd& label) {
+        label.MoveWindow(RECT{labelLeft, top + 3, kLaidOutLabelRight, top + kRowHeight});
+    };
     // An edit one row high; a list keeps the height of its closed box.
     auto placeField = [&](ui::CWnd& field, int left, int right, bool shown = true) {
         RECT now{};
@@ -337,7 +340,10 @@ QStringList CDeviceIpCameraGroup::ProfileEntries(std::optional<uint32_t> driver,
 int CDeviceIpCameraGroup::ProfileEntryOf(std::optional<uint32_t> driver, uint32_t stored, int r) const {
     if (!driver) return -1;
     switch (*driver) {
-    case IPCAM_DRIVER_ZRX: return stored == kZrxFirstProfile || stored == kZrxFirstProfile + 1 ? static_cast<int>(stored - kZrxFirstProfile) : -1;
+    case IPCAM_DRIVER_ZRX:
+        return stored == kZrxFirstProfile || stored == kZrxFirstProfile + 1
+                   ? static_cast<int>(stored - kZrxFirstProfile)
+                   : -1;
     case IPCAM_DRIVER_AXIS: return stored <= (Ctx().recorder.newerEx2555 ? 2u : 0u) ? static_cast<int>(stored) : -1;
     case IPCAM_DRIVER_ONVIF: return stored < ProfileCountOf(r) ? static_cast<int>(stored) : -1;
     default: return -1;
@@ -424,8 +430,8 @@ void CDeviceIpCameraGroup::ShowRecord(int r) {
     m_user.SetWindowText(QString::fromStdU16String(block.Text(UserAt(r), kIpCamSlotTextSize, TextCoding::Ansi)));
     // Deciphered into the password helper, never in the working copy; a
     // field that cannot be deciphered shows empty and stays as stored.
-    m_passwordEdit.SetWindowText(QString::fromStdU16String(
-        m_password.Reveal(block.Read(PasswordAt(r), kIpCamSlotPasswordSize), kIpCamSlotPasswordSize, block.U32(PasswordLengthAt(r)))));
+    m_passwordEdit.SetWindowText(QString::fromStdU16String(m_password.Reveal(
+        block.Read(PasswordAt(r), kIpCamSlotPasswordSize), kIpCamSlotPasswordSize, block.U32(PasswordLengthAt(r)))));
 
     if (m_bDualPort) {
         m_shownRtspPort = PortText(block.U32(RtspPortAt(r)));
@@ -479,8 +485,8 @@ void CDeviceIpCameraGroup::StoreRecord(int r) {
 
     if (m_bPortError) {
         // The record's ports keep their values; everything else is stored.
-        ui::MessageBox(m_page, LangText(m_app, u"MESSAGE", u"ID_MSG_INVALIDPORT", u""), QCoreApplication::applicationName(),
-                       ui::MB_OK);
+        ui::MessageBox(m_page, LangText(m_app, u"MESSAGE", u"ID_MSG_INVALIDPORT", u""),
+                       QCoreApplication::applicationName(), ui::MB_OK);
     } else if (m_bDualPort) {
         StorePort(m_rtspPort, m_shownRtspPort, RtspPortAt(r));
         StorePort(m_httpPort, m_shownHttpPort, HttpPortAt(r));
@@ -488,7 +494,8 @@ void CDeviceIpCameraGroup::StoreRecord(int r) {
         StorePort(m_port, m_shownPort, RtspPortAt(r));
     }
     if (m_bRtpMode)
-        if (const std::optional<int> mode = m_choices.Moved(m_rtp)) block.SetU32(RtpModeAt(r), static_cast<uint32_t>(*mode));
+        if (const std::optional<int> mode = m_choices.Moved(m_rtp))
+            block.SetU32(RtpModeAt(r), static_cast<uint32_t>(*mode));
 }
 
 void CDeviceIpCameraGroup::ShowFirst() {
@@ -524,10 +531,12 @@ void CDeviceIpCameraGroup::OnDelete() {
     const int r = m_nRecord;
     if (!ValidRecord(r)) return;
     const int answer = ui::MessageBox(m_page, LangText(m_app, u"MESSAGE", u"ID_MSG_DELETE_CHECK", u"Are you sure?"),
-                                      LangText(m_app, u"CONNECTION", u"ID_CONN_DELETE", u"Delete"), ui::MB_YESNO | ui::MB_ICONQUESTION);
+                                      LangText(m_app, u"CONNECTION", u"ID_CONN_DELETE", u"Delete"),
+                                      ui::MB_YESNO | ui::MB_ICONQUESTION);
     if (answer != ui::IDYES) return;
     CBlockView block = Working(SETUP_BLOCK_IPCAM);
-    for (size_t at : {DriverAt(r), Profile1At(r), Profile2At(r), PasswordLengthAt(r), RtpModeAt(r)}) block.SetU32(at, 0);
+    for (size_t at : {DriverAt(r), Profile1At(r), Profile2At(r), PasswordLengthAt(r), RtpModeAt(r)})
+        block.SetU32(at, 0);
     const std::pair<size_t, size_t> texts[] = {{ModelAt(r), kIpCamSlotModelSize},
                                                {AddressAt(r), kIpCamSlotTextSize},
                                                {UserAt(r), kIpCamSlotTextSize},

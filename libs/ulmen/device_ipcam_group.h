@@ -147,8 +147,8 @@ private:
     bool m_bWebCheckPending = false;
 
     ui::CButton m_box;
-    ui::CStatic m_cameraLabel, m_driverLabel, m_profile1Label, m_modelLabel, m_profile2Label, m_addressLabel, m_userLabel,
-        m_passwordLabel, m_portLabel, m_slash, m_rtpLabel;
+    ui::CStatic m_cameraLabel, m_driverLabel, m_profile1Label, m_modelLabel, m_profile2Label, m_addressLabel,
+        m_userLabel, m_passwordLabel, m_portLabel, m_slash, m_rtpLabel;
     CExtFComboBox m_camera, m_driver, m_profile1, m_profile2, m_rtp;
     CExtFlatEdit m_model, m_address, m_user, m_passwordEdit, m_port, m_rtspPort, m_httpPort;
     ui::CButton m_registrationButton, m_deleteButton, m_webClientButton;

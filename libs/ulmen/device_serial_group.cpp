@@ -97,7 +97,8 @@ void CDeviceSerialGroup::Store() {
     if (Ctx().all_ip_model) return;
     CBlockView serial = Working(SETUP_BLOCK_SERIAL_TEXT);
     for (size_t i = 0; i < LIST_COUNT; ++i)
-        if (const std::optional<int> sel = m_choices.Moved(m_lists[i])) serial.SetU32(FieldAt(i), static_cast<uint32_t>(*sel));
+        if (const std::optional<int> sel = m_choices.Moved(m_lists[i]))
+            serial.SetU32(FieldAt(i), static_cast<uint32_t>(*sel));
 }
 
 void CDeviceSerialGroup::ApplyInterfaceRule() {

@@ -34,7 +34,8 @@ public:
         IDC_CAMERA_LABEL = 3071,
         IDC_CAMERA = 3072,
     };
-    static constexpr win::RECT kBox = device_layout::GroupBox(device_layout::kRightColumn, device_layout::kRightColumnRight, 184, 6);
+    static constexpr win::RECT kBox =
+        device_layout::GroupBox(device_layout::kRightColumn, device_layout::kRightColumnRight, 184, 6);
 
     using CDeviceGroup::CDeviceGroup;
 

@@ -56,10 +56,10 @@ void CDeviceStorageGroup::FillLists() {
         SetEntries(m_overwrite, {m_texts.off, m_texts.on}, 1);
     } else {
         SetEntries(m_overwrite,
-             {offText, LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_NORMAL", u""),
-              LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_EVENT", u""),
-              LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_ALL", u"All")},
-             2);
+                   {offText, LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_NORMAL", u""),
+                    LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_EVENT", u""),
+                    LangText(app, kContents, u"ID_CONTENTS_OVERWRITE_ALL", u"All")},
+                   2);
     }
     SetEntries(m_fullWarning, {offText, "70%", "80%", "90%", "100%"}, 0);
 
@@ -139,11 +139,15 @@ void CDeviceStorageGroup::ShowFirst() {
 void CDeviceStorageGroup::Store() {
     CBlockView storage = Working(SETUP_BLOCK_STORAGE);
     if (const std::optional<int> sel = m_choices.Moved(m_overwrite))
-        storage.SetU32(kStorageOverwriteAt, NewStorage() ? (*sel == 1 ? kStorageOverwriteOn : 0) : static_cast<uint32_t>(*sel));
-    if (const std::optional<int> sel = m_choices.Moved(m_fullWarning)) storage.SetU32(kStorageFullWarningAt, static_cast<uint32_t>(*sel));
-    if (const std::optional<int> sel = m_choices.Moved(m_autoDelete)) storage.SetU32(kStorageAutoDeleteAt, static_cast<uint32_t>(*sel));
+        storage.SetU32(kStorageOverwriteAt,
+                       NewStorage() ? (*sel == 1 ? kStorageOverwriteOn : 0) : static_cast<uint32_t>(*sel));
+    if (const std::optional<int> sel = m_choices.Moved(m_fullWarning))
+        storage.SetU32(kStorageFullWarningAt, static_cast<uint32_t>(*sel));
+    if (const std::optional<int> sel = m_choices.Moved(m_autoDelete))
+        storage.SetU32(kStorageAutoDeleteAt, static_cast<uint32_t>(*sel));
     if (NewStorage()) {
-        if (const std::optional<int> sel = m_choices.Moved(m_saving)) storage.SetU32(kStorageSavingAt, static_cast<uint32_t>(*sel));
+        if (const std::optional<int> sel = m_choices.Moved(m_saving))
+            storage.SetU32(kStorageSavingAt, static_cast<uint32_t>(*sel));
     } else if (const std::optional<int> sel = m_choices.Moved(m_partition)) {
         storage.SetU32(kStoragePartitionAt, static_cast<uint32_t>(*sel));
     }

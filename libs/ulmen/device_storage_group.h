@@ -32,7 +32,8 @@ public:
         IDC_SAVING = 3059,
         IDC_SAVING_LABEL = 3061,
     };
-    static constexpr win::RECT kBox = device_layout::GroupBox(device_layout::kRightColumn, device_layout::kRightColumnRight, 24, 4);
+    static constexpr win::RECT kBox =
+        device_layout::GroupBox(device_layout::kRightColumn, device_layout::kRightColumnRight, 24, 4);
 
     using CDeviceGroup::CDeviceGroup;
 

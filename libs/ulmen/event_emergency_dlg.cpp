@@ -44,11 +44,12 @@ void CEventEmergencyDlg::CreateControls() {
     m_notification.Create(QString(), child, RECT{kLabelLeft, 14, kPortRight, 34}, this, IDC_NOTIFICATION);
     for (size_t i = 0; i < kEmergencyHostCount; ++i) {
         const int top = kRowTop + kRowStep * static_cast<int>(i);
-        m_labels[i].Create(QString(), child | ui::SS_LEFT, RECT{kLabelLeft, top + 3, kHostLeft - 6, top + kRowHeight}, this,
-                           kLabelIds[i]);
-        m_hosts[i].Create(child | ui::ES_AUTOHSCROLL, RECT{kHostLeft, top, kHostRight, top + kRowHeight}, this, kHostIds[i]);
-        m_ports[i].Create(child | ui::ES_AUTOHSCROLL | ui::ES_NUMBER, RECT{kPortLeft, top, kPortRight, top + kRowHeight}, this,
-                          kPortIds[i]);
+        m_labels[i].Create(QString(), child | ui::SS_LEFT, RECT{kLabelLeft, top + 3, kHostLeft - 6, top + kRowHeight},
+                           this, kLabelIds[i]);
+        m_hosts[i].Create(child | ui::ES_AUTOHSCROLL, RECT{kHostLeft, top, kHostRight, top + kRowHeight}, this,
+                          kHostIds[i]);
+        m_ports[i].Create(child | ui::ES_AUTOHSCROLL | ui::ES_NUMBER,
+                          RECT{kPortLeft, top, kPortRight, top + kRowHeight}, this, kPortIds[i]);
         AddAnchor(kHostIds[i], ui::TOP_LEFT, ui::TOP_RIGHT);
         AddAnchor(kPortIds[i], ui::TOP_RIGHT);
     }
@@ -111,8 +112,8 @@ void CEventEmergencyDlg::SaveData() {
     block.StoreCheck(kEmergencyNotifyAt, Checked(m_notification));
     bool refused = false;
     for (size_t i = 0; i < kEmergencyHostCount; ++i) {
-        block.StoreText(kEmergencyHostAt + kEmergencyHostSize * i, kEmergencyHostSize, m_hosts[i].GetWindowText().toStdU16String(),
-                        TextCoding::Ansi);
+        block.StoreText(kEmergencyHostAt + kEmergencyHostSize * i, kEmergencyHostSize,
+                        m_hosts[i].GetWindowText().toStdU16String(), TextCoding::Ansi);
         // A port edit left as shown keeps its stored port, whatever it is: an
         // empty row (port 0) is no error.
         const QString text = m_ports[i].GetWindowText();

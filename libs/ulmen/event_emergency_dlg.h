@@ -25,9 +25,9 @@ constexpr uint32_t SETUP_BLOCK_EMERGENCY = 19;
 constexpr size_t kEmergencyBlockSize = 688;
 constexpr size_t kEmergencyHostCount = 9;
 constexpr size_t kEmergencyHostSize = 52;
-constexpr size_t kEmergencyNotifyAt = kSetupBlockHeadSize + 68;    // u32, 1 on
-constexpr size_t kEmergencyPortAt = kSetupBlockHeadSize + 72;      // u32 x 9
-constexpr size_t kEmergencyHostAt = kSetupBlockHeadSize + 108;     // char[52] x 9, ANSI
+constexpr size_t kEmergencyNotifyAt = kSetupBlockHeadSize + 68;  // u32, 1 on
+constexpr size_t kEmergencyPortAt = kSetupBlockHeadSize + 72;    // u32 x 9
+constexpr size_t kEmergencyHostAt = kSetupBlockHeadSize + 108;   // char[52] x 9, ANSI
 static_assert(kEmergencyPortAt + 4 * kEmergencyHostCount == kEmergencyHostAt);
 static_assert(kEmergencyHostAt + kEmergencyHostSize * kEmergencyHostCount + 100 == kEmergencyBlockSize);
 
@@ -42,11 +42,11 @@ public:
     };
     // The host edit, port edit and label of each row.
     static constexpr std::array<win::UINT, kEmergencyHostCount> kHostIds = {3264, 3266, 3268, 3270, 3272,
-                                                                           3274, 3278, 3280, 3282};
+                                                                            3274, 3278, 3280, 3282};
     static constexpr std::array<win::UINT, kEmergencyHostCount> kPortIds = {3265, 3267, 3269, 3271, 3273,
-                                                                           3275, 3279, 3281, 3283};
+                                                                            3275, 3279, 3281, 3283};
     static constexpr std::array<win::UINT, kEmergencyHostCount> kLabelIds = {3276, 3256, 3257, 3258, 3259,
-                                                                            3260, 3261, 3262, 3263};
+                                                                             3260, 3261, 3262, 3263};
 
     explicit CEventEmergencyDlg(CUlmenApp& app);
     ~CEventEmergencyDlg() override { DestroyWindow(); }

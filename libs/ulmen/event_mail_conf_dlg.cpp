@@ -59,19 +59,27 @@ void CEventMailConfDlg::CreateControls() {
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
     const DWORD edit = child | ui::ES_AUTOHSCROLL;
     m_notification.Create(QString(), child, RECT{kLabelLeft, 14, kEditRight, 34}, this, IDC_NOTIFICATION);
-    const UINT labelIds[] = {IDC_SERVER_LABEL,          IDC_PORT_LABEL,          IDC_USER_LABEL,
-                             IDC_PASSWORD_LABEL,        IDC_ADDRESS_LABEL_FIRST, IDC_ADDRESS_LABEL_FIRST + 1,
-                             IDC_ADDRESS_LABEL_FIRST + 2, IDC_SENDER_LABEL};
-    for (int row = 0; row < 8; ++row) m_labels[row].Create(QString(), child | ui::SS_LEFT, LabelRect(row), this, labelIds[row]);
+    const UINT labelIds[] = {IDC_SERVER_LABEL,
+                             IDC_PORT_LABEL,
+                             IDC_USER_LABEL,
+                             IDC_PASSWORD_LABEL,
+                             IDC_ADDRESS_LABEL_FIRST,
+                             IDC_ADDRESS_LABEL_FIRST + 1,
+                             IDC_ADDRESS_LABEL_FIRST + 2,
+                             IDC_SENDER_LABEL};
+    for (int row = 0; row < 8; ++row)
+        m_labels[row].Create(QString(), child | ui::SS_LEFT, LabelRect(row), this, labelIds[row]);
     m_server.Create(edit, EditRect(ROW_SERVER), this, IDC_SERVER);
     m_port.Create(edit | ui::ES_NUMBER, EditRect(ROW_PORT, kEditLeft + 80), this, IDC_PORT);
-    m_tls.Create(QString(), child, RECT{kEditLeft + 110, EditRect(ROW_PORT).top + 2, kEditRight, EditRect(ROW_PORT).bottom},
-                 this, IDC_TLS);
+    m_tls.Create(QString(), child,
+                 RECT{kEditLeft + 110, EditRect(ROW_PORT).top + 2, kEditRight, EditRect(ROW_PORT).bottom}, this,
+                 IDC_TLS);
     m_user.Create(edit, EditRect(ROW_USER), this, IDC_USER);
     m_passwordEdit.Create(edit | ui::ES_PASSWORD, EditRect(ROW_PASSWORD), this, IDC_PASSWORD);
     m_passwordEdit.SetPasswordChar(u'*');
     for (size_t i = 0; i < kMailAddressCount; ++i)
-        m_addresses[i].Create(edit, EditRect(ROW_ADDRESS1 + static_cast<int>(i)), this, IDC_ADDRESS_FIRST + static_cast<UINT>(i));
+        m_addresses[i].Create(edit, EditRect(ROW_ADDRESS1 + static_cast<int>(i)), this,
+                              IDC_ADDRESS_FIRST + static_cast<UINT>(i));
     m_sender.Create(edit, EditRect(ROW_SENDER), this, IDC_SENDER);
     const int jpegTop = kRowTop + kRowStep * 8 + 4;
     m_jpeg.Create(QString(), child, RECT{kEditLeft, jpegTop, kEditRight, jpegTop + 20}, this, IDC_JPEG);
@@ -89,8 +97,8 @@ ui::BOOL CEventMailConfDlg::OnInitDialog() {
         e->SetLimitText(kTextLimit);
     m_passwordEdit.SetLimitText(kPasswordLimit);
     m_port.SetLimitText(kPortLimit);
-    for (CExtFlatEdit* e : {&m_server, &m_port, &m_user, &m_passwordEdit, &m_addresses[0], &m_addresses[1], &m_addresses[2],
-                            &m_sender})
+    for (CExtFlatEdit* e :
+         {&m_server, &m_port, &m_user, &m_passwordEdit, &m_addresses[0], &m_addresses[1], &m_addresses[2], &m_sender})
         e->SetImeEnabled(FALSE);
     ShowData();
     SetTexts();
@@ -129,10 +137,11 @@ void CEventMailConfDlg::ShowData() {
     show(m_server, kMailSmtpServerAt, m_shownServer);
     m_port.SetWindowText(QString::number(static_cast<int32_t>(block.U32(kMailSmtpPortAt))));
     show(m_user, kMailSmtpUserAt, m_shownUser);
-    const std::u16string password = m_password.Reveal(block.At(kMailSmtpPasswordAt, kMailPasswordSize), kMailPasswordSize,
-                                                       block.U32(kMailSmtpPasswordLengthAt));
+    const std::u16string password = m_password.Reveal(block.At(kMailSmtpPasswordAt, kMailPasswordSize),
+                                                      kMailPasswordSize, block.U32(kMailSmtpPasswordLengthAt));
     m_passwordEdit.SetWindowText(QString::fromStdU16String(password));
-    for (size_t i = 0; i < kMailAddressCount; ++i) show(m_addresses[i], kMailAddressAt + kMailTextSize * i, m_shownAddresses[i]);
+    for (size_t i = 0; i < kMailAddressCount; ++i)
+        show(m_addresses[i], kMailAddressAt + kMailTextSize * i, m_shownAddresses[i]);
 
     m_sender.SetReadOnly(!m_bSenderAllowed);
     if (m_bSenderAllowed) show(m_sender, kMailSenderAt, m_shownSender);

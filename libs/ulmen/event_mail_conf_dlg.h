@@ -34,16 +34,16 @@ constexpr size_t kMailBlockSize = 652;
 constexpr size_t kMailTextSize = 52;
 constexpr size_t kMailPasswordSize = 64;
 constexpr size_t kMailAddressCount = 3;
-constexpr size_t kMailNotifyEnableAt = kSetupBlockHeadSize + 68;       // u32, 1 on
-constexpr size_t kMailSmtpPortAt = kSetupBlockHeadSize + 72;           // u32, 1..65535
-constexpr size_t kMailSmtpServerAt = kSetupBlockHeadSize + 76;         // char[52], ANSI
-constexpr size_t kMailSmtpUserAt = kSetupBlockHeadSize + 128;          // char[52], ANSI
-constexpr size_t kMailSmtpPasswordAt = kSetupBlockHeadSize + 180;      // byte[64], enciphered
+constexpr size_t kMailNotifyEnableAt = kSetupBlockHeadSize + 68;         // u32, 1 on
+constexpr size_t kMailSmtpPortAt = kSetupBlockHeadSize + 72;             // u32, 1..65535
+constexpr size_t kMailSmtpServerAt = kSetupBlockHeadSize + 76;           // char[52], ANSI
+constexpr size_t kMailSmtpUserAt = kSetupBlockHeadSize + 128;            // char[52], ANSI
+constexpr size_t kMailSmtpPasswordAt = kSetupBlockHeadSize + 180;        // byte[64], enciphered
 constexpr size_t kMailSmtpPasswordLengthAt = kSetupBlockHeadSize + 244;  // u32, 0 = none
-constexpr size_t kMailAddressAt = kSetupBlockHeadSize + 248;           // char[52] x 3, ANSI
-constexpr size_t kMailTlsEnableAt = kSetupBlockHeadSize + 508;         // u32
-constexpr size_t kMailJpegAttachAt = kSetupBlockHeadSize + 512;        // u32
-constexpr size_t kMailSenderAt = kSetupBlockHeadSize + 576;            // char[52], ANSI
+constexpr size_t kMailAddressAt = kSetupBlockHeadSize + 248;             // char[52] x 3, ANSI
+constexpr size_t kMailTlsEnableAt = kSetupBlockHeadSize + 508;           // u32
+constexpr size_t kMailJpegAttachAt = kSetupBlockHeadSize + 512;          // u32
+constexpr size_t kMailSenderAt = kSetupBlockHeadSize + 576;              // char[52], ANSI
 static_assert(kMailSenderAt + kMailTextSize + 12 == kMailBlockSize);
 static_assert(kMailAddressAt + kMailTextSize * kMailAddressCount <= kMailTlsEnableAt);
 

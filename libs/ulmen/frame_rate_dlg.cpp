@@ -31,7 +31,7 @@ constexpr const char16_t* kQualityKeys[] = {u"ID_CONTENTS_QUALITY_NORMAL", u"ID_
                                             u"ID_CONTENTS_QUALITY_BEST", u"ID_CONTENTS_QUALITY_LOWEST",
                                             u"ID_CONTENTS_QUALITY_LOW"};
 constexpr const char* kPostAlarmInitial[kPostAlarmEntries] = {
-    "10 SEC", "20 SEC", "30 SEC", "40 SEC", "50 SEC", "1 MIN",  "2 MIN",  "3 MIN",  "5 MIN",
+    "10 SEC", "20 SEC", "30 SEC", "40 SEC", "50 SEC", "1 MIN",  "2 MIN",  "3 MIN", "5 MIN",
     "10 MIN", "30 MIN", "1 HOUR", "2 HOUR", "3 HOUR", "4 HOUR", "5 HOUR", "6 HOUR"};
 // Post-alarm entries by number and unit: 0 seconds, 1 minutes, 2 hours.
 struct Amount {
@@ -66,7 +66,9 @@ constexpr const char16_t* ColumnKey(FrameRateColumn column) {
     return u"";
 }
 
-int Choice(uint32_t value, int count) { return value < static_cast<uint32_t>(count) ? static_cast<int>(value) : GRID_COMBO_NONE; }
+int Choice(uint32_t value, int count) {
+    return value < static_cast<uint32_t>(count) ? static_cast<int>(value) : GRID_COMBO_NONE;
+}
 
 }  // namespace
 
@@ -136,8 +138,9 @@ void CSetupFrameRateDlgEx255::FillTexts() {
     const QString units[] = {sec, min, hour};
     for (int i = 0; i < kPostAlarmEntries; ++i) {
         const bool rewritten = i < kPostAlarmShortEntries || facts.firmware >= 3598;
-        m_postAlarms.push_back(rewritten ? QString("%1 %2").arg(kPostAlarmAmounts[i].number).arg(units[kPostAlarmAmounts[i].unit])
-                                         : QString(kPostAlarmInitial[i]));
+        m_postAlarms.push_back(
+            rewritten ? QString("%1 %2").arg(kPostAlarmAmounts[i].number).arg(units[kPostAlarmAmounts[i].unit])
+                      : QString(kPostAlarmInitial[i]));
     }
     m_profiles = {LangText(app, kCamera, u"ID_CAMERA_PROFIlE1", u"Profile1"),
                   LangText(app, kCamera, u"ID_CAMERA_PROFIlE2", u"Profile2")};
@@ -177,7 +180,8 @@ BOOL CSetupFrameRateDlgEx255::OnInitDialog() {
     m_grid.GetClientRect(&client);
     m_columns = m_rules->Columns(ui::RectWidth(client));
     std::vector<std::u16string> titles;
-    for (const FrameRateColumnSpec& c : m_columns) titles.push_back(LangText(m_app, kCamera, ColumnKey(c.column), u"").toStdU16String());
+    for (const FrameRateColumnSpec& c : m_columns)
+        titles.push_back(LangText(m_app, kCamera, ColumnKey(c.column), u"").toStdU16String());
     std::vector<tagGridColumn> columns;
     for (size_t i = 0; i < m_columns.size(); ++i) columns.push_back({titles[i].c_str(), m_columns[i].width, 0});
     m_grid.AddColumn(columns.data(), static_cast<int>(columns.size()));
@@ -215,8 +219,8 @@ void CSetupFrameRateDlgEx255::OnCellEdited(int column, int row) {
         return;
     const int choice = m_grid.GetComboCurSel(column, row);
     if (choice == GRID_COMBO_NONE) return;
-    const std::vector<size_t> changed =
-        m_rules->Edit(m_block.data(), static_cast<size_t>(row), m_columns[column].column, static_cast<uint32_t>(choice));
+    const std::vector<size_t> changed = m_rules->Edit(m_block.data(), static_cast<size_t>(row),
+                                                      m_columns[column].column, static_cast<uint32_t>(choice));
     for (size_t r : changed) FillRow(r, false);
     m_grid.OnSwDoRedraw();
 }

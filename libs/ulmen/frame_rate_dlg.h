@@ -79,7 +79,8 @@ private:
     std::vector<uint8_t> m_block;
     std::unique_ptr<CFrameRateRules> m_rules;
     std::vector<FrameRateColumnSpec> m_columns;
-    std::vector<QString> m_resolutions, m_qualities, m_recordRates, m_streamRates, m_preAlarms, m_postAlarms, m_profiles;
+    std::vector<QString> m_resolutions, m_qualities, m_recordRates, m_streamRates, m_preAlarms, m_postAlarms,
+        m_profiles;
     CExtGridList m_grid;
     ui::CButton m_ok;
     ui::CButton m_cancel;

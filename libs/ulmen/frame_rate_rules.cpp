@@ -95,8 +95,12 @@ std::vector<FrameRateColumnSpec> CFrameRateRules::Columns(int w) const {
         return {channel, {C::PreAlarm, each}, {C::PostAlarm, each}};
     }
     if (m_kind == FRAMERATE_KIND_SENSOR || m_kind == FRAMERATE_KIND_MOTION || m_kind == FRAMERATE_KIND_TEXT)
-        return {channel,           {C::Resolution, 120}, {C::Quality, w - 560},
-                {C::FrameRate, 120}, {C::PreAlarm, 120},   {C::PostAlarm, 130}};
+        return {channel,
+                {C::Resolution, 120},
+                {C::Quality, w - 560},
+                {C::FrameRate, 120},
+                {C::PreAlarm, 120},
+                {C::PostAlarm, 130}};
     const int each = (w - 66) / 3;
     return {channel, {C::Resolution, each}, {C::Quality, each}, {C::FrameRate, each}};
 }

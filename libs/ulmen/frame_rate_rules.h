@@ -50,13 +50,13 @@ size_t RecSectionOfKind(int kind);
 
 // The option lists of the cells.
 enum class FrameRateList {
-    Resolution,      // three, by the video standard
-    Quality,         // five
-    RecordRate,      // recording frame rates
-    StreamRate,      // streaming frame rates
-    PreAlarm,        // eight
-    PostAlarm,       // seventeen, or the first ten
-    Profile,         // two
+    Resolution,  // three, by the video standard
+    Quality,     // five
+    RecordRate,  // recording frame rates
+    StreamRate,  // streaming frame rates
+    PreAlarm,    // eight
+    PostAlarm,   // seventeen, or the first ten
+    Profile,     // two
 };
 
 // The recording frame rates offered at a resolution: on model types 4 and 6
@@ -74,11 +74,11 @@ constexpr int kPostAlarmShortEntries = 10;  // firmware before 3598: up to 10 mi
 struct FrameRateFacts {
     uint32_t modelType = 0;
     uint32_t firmware = 0;
-    bool pal = false;                 // the video-standard word is 1
+    bool pal = false;  // the video-standard word is 1
     bool hostByteOrder = false;
     uint32_t analogChannels = 0;
     uint32_t ipChannels = 0;
-    bool extendedStream = false;      // stream level 1
+    bool extendedStream = false;  // stream level 1
     bool resolutionLock = false;
     std::array<uint32_t, kChannelCountMax> ipEnabled{};  // set: the channel is given to an IP camera
 };
@@ -93,10 +93,10 @@ struct FrameRateColumnSpec {
 // One cell of a data row (not the label).
 struct FrameRateCell {
     FrameRateList list;
-    int count;        // entries offered
-    uint32_t value;   // stored index; beyond `count` nothing is chosen
+    int count;       // entries offered
+    uint32_t value;  // stored index; beyond `count` nothing is chosen
     bool readOnly;
-    bool textOnly;    // a read-only text (the resolution's name) instead of a list
+    bool textOnly;  // a read-only text (the resolution's name) instead of a list
 };
 
 class CFrameRateRules {

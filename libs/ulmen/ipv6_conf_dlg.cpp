@@ -60,15 +60,16 @@ BOOL CIPv6ConfDlg::OnInitDialog() {
     for (size_t i = 0; i < std::size(kRows); ++i) {
         const Ipv6Row& row = kRows[i];
         const int y = kRowTop + static_cast<int>(i) * kRowPitch;
-        m_labels[i + 1].Create(LangText(m_app, u"SETUP_NETWORK", row.key, row.defaultText), child, RECT{20, y, 200, y + 20},
-                               this, row.labelId);
+        m_labels[i + 1].Create(LangText(m_app, u"SETUP_NETWORK", row.key, row.defaultText), child,
+                               RECT{20, y, 200, y + 20}, this, row.labelId);
         CExtFlatEdit& edit = m_edits[i];
         edit.Create(child | ui::ES_AUTOHSCROLL | ui::ES_READONLY, RECT{210, y, 380, y + 20}, this, row.editId);
         if (row.textAt)
             edit.SetWindowText(QString::fromStdU16String(
                 setup_pages::ReadFieldText(m_block.data() + row.textAt, kIpv6TextSize, setup_pages::TextCoding::Ansi)));
         else
-            edit.SetWindowText(QString::number(static_cast<int32_t>(BlockU32(m_app, m_block.data(), kIpv6PrefixLengthAt))));
+            edit.SetWindowText(
+                QString::number(static_cast<int32_t>(BlockU32(m_app, m_block.data(), kIpv6PrefixLengthAt))));
     }
     const int bottom = kRowTop + static_cast<int>(std::size(kRows)) * kRowPitch + 8;
     m_ok.Create(LangText(m_app, u"COMMON", u"ID_OK", u"OK"), child | ui::BS_DEFPUSHBUTTON,

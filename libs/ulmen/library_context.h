@@ -29,13 +29,13 @@ struct CLibraryContext {
     bool host_byte_order = false;  // setup.cfg numbers are in host order; clear: big-endian
     uint32_t lang_id = 0;
     uint32_t firmware_version = 0;
-    bool all_ip_model = false;     // model type 7 or 9
+    bool all_ip_model = false;  // model type 7 or 9
     uint32_t ip_channel_count = 0;
     uint32_t local_channel_count = 0;
     uint32_t ip_list_offset = 0;
     bool model_3_or_4 = false;
     bool model_is_9 = false;
-    bool utf8_names = false;       // firmware 3597 on: names are UTF-8
+    bool utf8_names = false;         // firmware 3597 on: names are UTF-8
     bool ipcam_ext_enabled = false;  // firmware 3604 on, model type 5 on: ipcamexsetup.dat
     bool fw3605_ip = false;
     bool admin_pw_restricted = false;

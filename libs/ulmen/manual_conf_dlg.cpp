@@ -99,8 +99,8 @@ void CManualConfDlg::CreateControls() {
     const int buttonTop = kRowTop + kRowStep * ROW_COUNT + 6;
     const int closeLeft = kEditRight - kButtonWidth;
     const int addLeft = closeLeft - 8 - kButtonWidth;
-    m_add.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{addLeft, buttonTop, addLeft + kButtonWidth, buttonTop + kButtonHeight},
-                 this, IDC_ADD);
+    m_add.Create(QString(), child | ui::BS_PUSHBUTTON,
+                 RECT{addLeft, buttonTop, addLeft + kButtonWidth, buttonTop + kButtonHeight}, this, IDC_ADD);
     m_close.Create(QString(), child | ui::BS_PUSHBUTTON,
                    RECT{closeLeft, buttonTop, closeLeft + kButtonWidth, buttonTop + kButtonHeight}, this, IDC_CLOSE);
 }
@@ -171,7 +171,8 @@ void CManualConfDlg::OnFieldChanged(Field field) {
     if (m_bRestoringPort) return;
     if (field == FIELD_PORT) HoldPortToRange();
     m_filled[field] = !m_fields[field].GetWindowText().isEmpty();
-    const bool all = m_filled[FIELD_ADDRESS] && m_filled[FIELD_PORT] && m_filled[FIELD_USER] && m_filled[FIELD_PASSWORD];
+    const bool all =
+        m_filled[FIELD_ADDRESS] && m_filled[FIELD_PORT] && m_filled[FIELD_USER] && m_filled[FIELD_PASSWORD];
     if ((m_add.IsWindowEnabled() != FALSE) != all) m_add.EnableWindow(all ? TRUE : FALSE);
     if (m_bAccepted) {
         m_bAccepted = false;
@@ -186,8 +187,8 @@ void CManualConfDlg::OnAdd() {
         m_sent[i] = m_fields[i].GetWindowText().toStdU16String();
         ansi[i] = win::Utf16ToAnsi(m_sent[i]);
     }
-    const setup_pages::IpCamVerifyFields fields{static_cast<int>(m_nRequestDriver), ansi[FIELD_ADDRESS], ansi[FIELD_PORT],
-                                                ansi[FIELD_USER], ansi[FIELD_PASSWORD]};
+    const setup_pages::IpCamVerifyFields fields{static_cast<int>(m_nRequestDriver), ansi[FIELD_ADDRESS],
+                                                ansi[FIELD_PORT], ansi[FIELD_USER], ansi[FIELD_PASSWORD]};
     const bool built = setup_pages::BuildIpCamVerifyRequest(fields, &g_verifyRequest);
     for (std::string& text : ansi) std::fill(text.begin(), text.end(), '\0');
     // A value that would make a line of its own is never sent.
@@ -208,10 +209,10 @@ int CManualConfDlg::OnVerifyReply(WPARAM block) {
     const uint32_t code = ParseIpCamVerifyText(text, &camera);
     if (code == 1) {
         m_registration.camera = camera;
-        m_model.SetWindowText(QString::fromStdU16String(
-            setup_pages::ReadFieldText(reinterpret_cast<const uint8_t*>(camera.szModel), sizeof camera.szModel, TextCoding::Ansi)));
-        m_mac.SetWindowText(QString::fromStdU16String(
-            setup_pages::ReadFieldText(reinterpret_cast<const uint8_t*>(camera.szMac), sizeof camera.szMac, TextCoding::Ansi)));
+        m_model.SetWindowText(QString::fromStdU16String(setup_pages::ReadFieldText(
+            reinterpret_cast<const uint8_t*>(camera.szModel), sizeof camera.szModel, TextCoding::Ansi)));
+        m_mac.SetWindowText(QString::fromStdU16String(setup_pages::ReadFieldText(
+            reinterpret_cast<const uint8_t*>(camera.szMac), sizeof camera.szMac, TextCoding::Ansi)));
         m_result.SetWindowText(QStringLiteral("O"));
         // What the recorder verified, whatever the edits hold by now.
         setup_pages::WriteWideFieldText(m_registration.szAddress, m_sent[FIELD_ADDRESS]);

@@ -56,10 +56,11 @@ void COutputConfDlg::CreateControls() {
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
     for (size_t i = 0; i < LIST_COUNT; ++i) {
         const int top = kRowTop + kRowStep * static_cast<int>(i);
-        m_labels[i].Create(QString(), child | ui::SS_LEFT, RECT{kLabelLeft, top + 3, kListLeft - 6, top + kRowHeight}, this,
-                           LabelId(i));
-        m_lists[i].Create(child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, RECT{kListLeft, top, kListRight, top + kDropHeight},
-                          this, IDC_RELAY_OFF + static_cast<UINT>(i));
+        m_labels[i].Create(QString(), child | ui::SS_LEFT, RECT{kLabelLeft, top + 3, kListLeft - 6, top + kRowHeight},
+                           this, LabelId(i));
+        m_lists[i].Create(child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL,
+                          RECT{kListLeft, top, kListRight, top + kDropHeight}, this,
+                          IDC_RELAY_OFF + static_cast<UINT>(i));
         AddAnchor(IDC_RELAY_OFF + static_cast<UINT>(i), ui::TOP_LEFT, ui::TOP_RIGHT);
     }
     CreateOkCancel(kDialogWidth, kDialogHeight, QString(), QString());
@@ -81,7 +82,8 @@ void COutputConfDlg::FillLists() {
     relayOff.AddString(LangText(m_app, kContents, u"ID_CONTENTS_ALARM_POST", u"Post Alarm Time"));
     relayOff.SetCurSel(0);
 
-    const QStringList relays = RelayEntries(LangText(m_app, kContents, u"ID_CONTENTS_NONE", u"NONE"), m_app.Context().relay_count);
+    const QStringList relays =
+        RelayEntries(LangText(m_app, kContents, u"ID_CONTENTS_NONE", u"NONE"), m_app.Context().relay_count);
     for (size_t i = LIST_SYSTEM; i < LIST_COUNT; ++i) {
         CExtFComboBox& list = m_lists[i];
         list.ResetContent();

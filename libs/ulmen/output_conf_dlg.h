@@ -22,11 +22,11 @@ constexpr win::UINT WM_OUTPUTCONF_CLOSED = 2028;
 // alarm output 0 for none or relay output k.
 constexpr uint32_t SETUP_BLOCK_OUTPUT = 14;
 constexpr size_t kOutputBlockSize = 156;
-constexpr size_t kOutputRelayOffAt = kSetupBlockHeadSize + 72;      // 0 acknowledged, 1 post-alarm time
+constexpr size_t kOutputRelayOffAt = kSetupBlockHeadSize + 72;  // 0 acknowledged, 1 post-alarm time
 constexpr size_t kOutputSystemAlarmAt = kSetupBlockHeadSize + 76;
-constexpr size_t kOutputHddFailAt = kSetupBlockHeadSize + 80;       // firmware 3598 on
-constexpr size_t kOutputVideoLossAt = kSetupBlockHeadSize + 84;     // firmware 3598 on, not all-IP
-constexpr size_t kOutputFanFailAt = kSetupBlockHeadSize + 88;       // with the fan-fail flag
+constexpr size_t kOutputHddFailAt = kSetupBlockHeadSize + 80;    // firmware 3598 on
+constexpr size_t kOutputVideoLossAt = kSetupBlockHeadSize + 84;  // firmware 3598 on, not all-IP
+constexpr size_t kOutputFanFailAt = kSetupBlockHeadSize + 88;    // with the fan-fail flag
 static_assert(kOutputFanFailAt + 4 <= kOutputBlockSize);
 
 class COutputConfDlg : public CBlockPopupDlg {

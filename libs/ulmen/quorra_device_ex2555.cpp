@@ -20,8 +20,8 @@ CQuorraDeviceEx2555::CQuorraDeviceEx2555(CUlmenApp& app)
     : CUlmenPage(IDD_PAGE_DEVICE, app),
       m_ipcamLoaded(std::make_unique<IPCAM_EX_DATA>()),
       m_ipcamWorking(std::make_unique<IPCAM_EX_DATA>()) {
-    for (uint32_t id : std::initializer_list<uint32_t>{SETUP_BLOCK_CHANNELS, SETUP_BLOCK_IPCAM, SETUP_BLOCK_SERIAL_TEXT, SETUP_BLOCK_STORAGE,
-                                                       SETUP_BLOCK_DEVICE_CARRIED})
+    for (uint32_t id : std::initializer_list<uint32_t>{SETUP_BLOCK_CHANNELS, SETUP_BLOCK_IPCAM, SETUP_BLOCK_SERIAL_TEXT,
+                                                       SETUP_BLOCK_STORAGE, SETUP_BLOCK_DEVICE_CARRIED})
         m_blocks.Add(id);
     auto channels = std::make_unique<CDeviceChannelGroup>(app, m_blocks, m_texts);
     m_channels = channels.get();

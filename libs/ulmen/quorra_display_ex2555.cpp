@@ -170,7 +170,8 @@ int32_t LeadingNumber(const QString& text) {
 
 }  // namespace
 
-setup_pages::MotionLayout DisplayMotionLayout(const CLibraryContext& context, uint32_t storedColumns, uint32_t storedRows) {
+setup_pages::MotionLayout DisplayMotionLayout(const CLibraryContext& context, uint32_t storedColumns,
+                                              uint32_t storedRows) {
     const bool bigEndian = !context.host_byte_order;
     if (context.model_3_or_4) return {29, 24, 12, 12, 348, 288, 30, 1, 2, bigEndian, false};
     constexpr uint32_t kWidth = 330, kHeight = 270;
@@ -182,13 +183,17 @@ setup_pages::MotionLayout DisplayMotionLayout(const CLibraryContext& context, ui
         rows = context.video_word != 0 ? 18 : 15;
     }
     const int c = static_cast<int>(columns), r = static_cast<int>(rows);
-    return {c, r, static_cast<int>(kWidth) / c, static_cast<int>(kHeight) / r, kWidth, kHeight, c, 0, 2, bigEndian, false};
+    return {c,         r,    static_cast<int>(kWidth) / c, static_cast<int>(kHeight) / r, kWidth, kHeight, c, 0, 2,
+            bigEndian, false};
 }
 
-QImage MakeDisplayMarkerBitmap() { return setup_pages::MakeStripedMarker(100, 100, 5, {qRgb(1, 1, 1), qRgb(0, 255, 0)}); }
+QImage MakeDisplayMarkerBitmap() {
+    return setup_pages::MakeStripedMarker(100, 100, 5, {qRgb(1, 1, 1), qRgb(0, 255, 0)});
+}
 
 CQuorraDisplayEx2555::CQuorraDisplayEx2555(CUlmenApp& app) : CUlmenPage(IDD_PAGE_DISPLAY, app) {
-    for (uint32_t id : {kBlockChannels, kBlockPtz, kBlockMotion, kBlockVideoAdjust, kBlockSequence, kBlockOsd}) m_blocks.Add(id);
+    for (uint32_t id : {kBlockChannels, kBlockPtz, kBlockMotion, kBlockVideoAdjust, kBlockSequence, kBlockOsd})
+        m_blocks.Add(id);
 }
 
 CQuorraDisplayEx2555::~CQuorraDisplayEx2555() { DestroyWindow(); }
@@ -224,7 +229,8 @@ uint32_t CQuorraDisplayEx2555::ChannelListCount() const {
 bool CQuorraDisplayEx2555::IpFed(int channel) const {
     const CLibraryContext& ctx = m_app.Context();
     if (!ctx.recorder.hybridInputs || ctx.firmware_version < 3601) return false;
-    return channel >= 0 && channel < static_cast<int>(kChannelCountMax) && m_app.ip_enabled_channels[static_cast<size_t>(channel)] != 0;
+    return channel >= 0 && channel < static_cast<int>(kChannelCountMax) &&
+           m_app.ip_enabled_channels[static_cast<size_t>(channel)] != 0;
 }
 
 bool CQuorraDisplayEx2555::MotionMarking() const { return m_sensitivity.GetCurSel() > 0; }
@@ -273,7 +279,8 @@ void CQuorraDisplayEx2555::CreateControls() {
     m_clearAll.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{590, 346, 694, 370}, this, IDC_CLEAR_ALL);
     m_sensitivity.Create(list, RightList(382), this, IDC_SENSITIVITY);
     m_relay.Create(list, RightList(412), this, IDC_RELAY);
-    m_preset.Create(child | ui::ES_AUTOHSCROLL, RECT{kRightList, 442, kRightListRight, 442 + kRowHeight}, this, IDC_PRESET);
+    m_preset.Create(child | ui::ES_AUTOHSCROLL, RECT{kRightList, 442, kRightListRight, 442 + kRowHeight}, this,
+                    IDC_PRESET);
     m_mainDwell.Create(list, RightList(506), this, IDC_MAIN_DWELL);
     m_spotDwell.Create(list, RightList(536), this, IDC_SPOT_DWELL);
 
@@ -325,7 +332,8 @@ void CQuorraDisplayEx2555::LoadPageData() {
 
 std::u16string CQuorraDisplayEx2555::ChannelName(uint32_t channel) const {
     if (channel >= kChannelCountMax) return {};
-    const CBlockView names(m_blocks.Working(kBlockChannels), m_blocks.Size(kBlockChannels), m_app.Context().host_byte_order);
+    const CBlockView names(m_blocks.Working(kBlockChannels), m_blocks.Size(kBlockChannels),
+                           m_app.Context().host_byte_order);
     return names.Text(kBlock1ChannelNameAt + kChannelNameSize * channel, kChannelNameSize,
                       m_app.Context().utf8_names ? TextCoding::Utf8 : TextCoding::Ansi);
 }
@@ -367,7 +375,8 @@ void CQuorraDisplayEx2555::InitPageControls() {
         QStringList bauds;
         for (const char* baud : kBaudRates) bauds << baud;
         FillList(m_baud, bauds);
-        FillList(m_sensitivity, NumberedAfter(LangText(m_app, kContents, u"ID_CONTENTS_OFF", u"None"), kMaxSensitivity));
+        FillList(m_sensitivity,
+                 NumberedAfter(LangText(m_app, kContents, u"ID_CONTENTS_OFF", u"None"), kMaxSensitivity));
     } else {
         for (CExtFComboBox* l : {&m_port, &m_controlId, &m_baud, &m_sensitivity}) l->ResetContent();
     }
@@ -412,8 +421,9 @@ void CQuorraDisplayEx2555::InitPageControls() {
         for (const std::u16string& name : m_protocols.names) m_protocol.AddString(QString::fromStdU16String(name));
     }
     m_protocol.EnableWindow(!allIp);
-    FillList(m_coaxialProtocol, {QString::fromLatin1(setup_pages::kCoaxialProtocolName.data(),
-                                                     static_cast<qsizetype>(setup_pages::kCoaxialProtocolName.size()))});
+    FillList(m_coaxialProtocol,
+             {QString::fromLatin1(setup_pages::kCoaxialProtocolName.data(),
+                                  static_cast<qsizetype>(setup_pages::kCoaxialProtocolName.size()))});
     m_coaxialProtocol.SetCurSel(0);
     m_coaxialProtocol.EnableWindow(FALSE);
     RECT rc;
@@ -440,13 +450,16 @@ void CQuorraDisplayEx2555::LoadComposition(int channel) {
                                                           ctx.channel_count, sources);
     FillChannelNames(m_compositionName, m_composition->Channels());
     m_compositionName.EnableWindow(TRUE);
-    m_compositionName.SetCurSel(m_composition->EntryOf(sequence.U32(kCompositionAt + 4 * static_cast<size_t>(channel))));
+    m_compositionName.SetCurSel(
+        m_composition->EntryOf(sequence.U32(kCompositionAt + 4 * static_cast<size_t>(channel))));
 }
 
 void CQuorraDisplayEx2555::SaveComposition(int channel) {
     if (!m_composition) return;
-    CBlockView sequence(m_blocks.Working(kBlockSequence), m_blocks.Size(kBlockSequence), m_app.Context().host_byte_order);
-    sequence.SetU32(kCompositionAt + 4 * static_cast<size_t>(channel), m_composition->SourceOf(m_compositionName.GetCurSel()));
+    CBlockView sequence(m_blocks.Working(kBlockSequence), m_blocks.Size(kBlockSequence),
+                        m_app.Context().host_byte_order);
+    sequence.SetU32(kCompositionAt + 4 * static_cast<size_t>(channel),
+                    m_composition->SourceOf(m_compositionName.GetCurSel()));
 }
 
 void CQuorraDisplayEx2555::ApplyPortRule() {
@@ -501,7 +514,8 @@ void CQuorraDisplayEx2555::LoadMotion(int channel, bool ipFed) {
     }
     PlaceMotionArea();
     if (!ctx.all_ip_model) {
-        for (ui::CWnd* w : std::initializer_list<ui::CWnd*>{&m_sensitivity, &m_preset, &m_showGrid, &m_selectAll, &m_clearAll})
+        for (ui::CWnd* w :
+             std::initializer_list<ui::CWnd*>{&m_sensitivity, &m_preset, &m_showGrid, &m_selectAll, &m_clearAll})
             w->EnableWindow(!ipFed);
         m_relay.EnableWindow(AllChannelsFlag() || !ipFed);
     } else if (AllChannelsFlag()) {
@@ -510,7 +524,8 @@ void CQuorraDisplayEx2555::LoadMotion(int channel, bool ipFed) {
 }
 
 void CQuorraDisplayEx2555::PlaceMotionArea() {
-    const CBlockView motion(m_blocks.Working(kBlockMotion), m_blocks.Size(kBlockMotion), m_app.Context().host_byte_order);
+    const CBlockView motion(m_blocks.Working(kBlockMotion), m_blocks.Size(kBlockMotion),
+                            m_app.Context().host_byte_order);
     const uint8_t* columns = motion.Read(kGridColumnsAt, 4);
     const uint8_t* rows = motion.Read(kGridRowsAt, 4);
     m_area.SetLayout(DisplayMotionLayout(m_app.Context(), columns ? LoadLE32(columns) : 0, rows ? LoadLE32(rows) : 0));
@@ -566,8 +581,8 @@ void CQuorraDisplayEx2555::SavePtz(int channel) {
     // the list still shows what was loaded, the stored record stays.
     const int shown = m_protocol.GetCurSel();
     const uint32_t stored = ptz.U32(kProtocolAt + 4 * c);
-    const bool leftOutKept = shown == m_nShownProtocol && m_protocols.leftOut >= 0 &&
-                             stored == static_cast<uint32_t>(m_protocols.leftOut);
+    const bool leftOutKept =
+        shown == m_nShownProtocol && m_protocols.leftOut >= 0 && stored == static_cast<uint32_t>(m_protocols.leftOut);
     if (!leftOutKept) ptz.SetU32(kProtocolAt + 4 * c, m_protocols.RecordOfListIndex(shown));
     ptz.SetU32(kBaudAt + 4 * c, StoredChoice(m_baud));
 }

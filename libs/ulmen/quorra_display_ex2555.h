@@ -37,7 +37,8 @@ namespace ulmen {
 // 270 / rows pixels), or 22 x 15 (22 x 18 on 625-line video) when the
 // stored pair is unusable: fewer than one or more columns than 330, rows
 // outside 1..270, or more than 720 cells.
-setup_pages::MotionLayout DisplayMotionLayout(const CLibraryContext& context, uint32_t storedColumns, uint32_t storedRows);
+setup_pages::MotionLayout DisplayMotionLayout(const CLibraryContext& context, uint32_t storedColumns,
+                                              uint32_t storedRows);
 // Our marker bitmap (3001): 100 x 100, 5-pixel stripes of near-black and
 // green from the top, OR-combined onto the marked cells.
 QImage MakeDisplayMarkerBitmap();
@@ -128,7 +129,7 @@ public:
     static constexpr size_t kSensitivityAt = kSetupBlockHeadSize + 68;  // block 10
     static constexpr size_t kRelayAt = kSetupBlockHeadSize + 164;
     static constexpr size_t kPresetAt = kSetupBlockHeadSize + 260;
-    static constexpr size_t kMotionCellsAt = kSetupBlockHeadSize + 356;  // 1,440 bytes
+    static constexpr size_t kMotionCellsAt = kSetupBlockHeadSize + 356;   // 1,440 bytes
     static constexpr size_t kGridColumnsAt = kSetupBlockHeadSize + 1796;  // u32, always little-endian
     static constexpr size_t kGridRowsAt = kSetupBlockHeadSize + 1800;
 

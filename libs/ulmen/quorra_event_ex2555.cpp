@@ -32,8 +32,8 @@ constexpr const char16_t* kAtmPos = u"SETUP_ATMPOS_FORMAT";
 constexpr const char16_t* kContents = u"SETUP_CONTENTS";
 
 // The block each pop-up slot is given, and its close message.
-constexpr uint32_t kPopupBlocks[CQuorraEventEx2555::POPUP_COUNT] = {SETUP_BLOCK_SENSOR, SETUP_BLOCK_MAIL, SETUP_BLOCK_EMERGENCY,
-                                                                     SETUP_BLOCK_SNMP, SETUP_BLOCK_OUTPUT};
+constexpr uint32_t kPopupBlocks[CQuorraEventEx2555::POPUP_COUNT] = {
+    SETUP_BLOCK_SENSOR, SETUP_BLOCK_MAIL, SETUP_BLOCK_EMERGENCY, SETUP_BLOCK_SNMP, SETUP_BLOCK_OUTPUT};
 static_assert(WM_MAILCONF_CLOSED == WM_SENSORCONF_CLOSED + CQuorraEventEx2555::POPUP_MAIL);
 static_assert(WM_EMERGENCYCONF_CLOSED == WM_SENSORCONF_CLOSED + CQuorraEventEx2555::POPUP_EMERGENCY);
 static_assert(WM_SNMPCONF_CLOSED == WM_SENSORCONF_CLOSED + CQuorraEventEx2555::POPUP_SNMP);
@@ -59,15 +59,15 @@ enum Group : size_t {
     GROUP_OUTPUT,
 };
 constexpr RECT kGroupRects[] = {
-    {kLeft, 24, kLeftRight, 84},                                                 // Sensor
-    {kLeft, 94, kLeftRight, 436},                                                // ATM/POS Data Format
-    {kLeft, 446, kLeftRight, 506},                                               // Event Popup
-    {kRight, 24, kRightRight, 84},                                               // Mail
-    {kRight, 94, kRightRight, 232},                                              // Notification
-    {kRight, 242, kRightRight, CQuorraEventEx2555::kBuzzerBottomWithSnmp},       // Buzzer
-    {kRight, 340, kRightRight, 400},                                             // SNMP
-    {kRight, 419, kRightRight, 479},                                             // Emergency
-    {kRight, 489, kRightRight, 549},                                             // Output
+    {kLeft, 24, kLeftRight, 84},                                            // Sensor
+    {kLeft, 94, kLeftRight, 436},                                           // ATM/POS Data Format
+    {kLeft, 446, kLeftRight, 506},                                          // Event Popup
+    {kRight, 24, kRightRight, 84},                                          // Mail
+    {kRight, 94, kRightRight, 232},                                         // Notification
+    {kRight, 242, kRightRight, CQuorraEventEx2555::kBuzzerBottomWithSnmp},  // Buzzer
+    {kRight, 340, kRightRight, 400},                                        // SNMP
+    {kRight, 419, kRightRight, 479},                                        // Emergency
+    {kRight, 489, kRightRight, 549},                                        // Output
 };
 // The group of each pop-up slot.
 constexpr Group kPopupGroups[CQuorraEventEx2555::POPUP_COUNT] = {GROUP_SENSOR, GROUP_MAIL, GROUP_EMERGENCY, GROUP_SNMP,
@@ -99,13 +99,15 @@ int EntryOf(uint32_t value) { return value > 0x7FFFFFFF ? -1 : static_cast<int>(
 
 const std::array<CQuorraEventEx2555::CheckField, 11> CQuorraEventEx2555::kChecks = {{
     {IDC_NOTIFY_SENSOR, SETUP_BLOCK_NOTIFY, kNotifySensorAt, false, kNetwork, u"ID_NETWORK_NOTI_SENSOR", u"Sensor On"},
-    {IDC_NOTIFY_MOTION, SETUP_BLOCK_NOTIFY, kNotifyMotionAt, false, kNetwork, u"ID_NETWORK_NOTI_MOTION", u"Motion Detection"},
+    {IDC_NOTIFY_MOTION, SETUP_BLOCK_NOTIFY, kNotifyMotionAt, false, kNetwork, u"ID_NETWORK_NOTI_MOTION",
+     u"Motion Detection"},
     {IDC_NOTIFY_TEXT, SETUP_BLOCK_NOTIFY, kNotifyTextAt, true, kNetwork, u"ID_NETWORK_NOTI_TEXTIN", u"Text In"},
     {IDC_NOTIFY_PASSWORD, SETUP_BLOCK_NOTIFY, kNotifyPasswordAt, false, kNetwork, u"ID_NETWORK_NOTI_PASSCHANGED",
      u"Admin PW Changed"},
     {IDC_NOTIFY_LOSS, SETUP_BLOCK_NOTIFY, kNotifyVideoLossAt, true, kNetwork, u"ID_NETWORK_NOTI_LOSS", u"Video Loss"},
     {IDC_NOTIFY_POWER, SETUP_BLOCK_NOTIFY, kNotifyPowerAt, false, kNetwork, u"ID_NETWORK_NOTI_ONOFF", u"Power On/Off"},
-    {IDC_NOTIFY_DISK, SETUP_BLOCK_NOTIFY, kNotifyDiskFullAt, false, kNetwork, u"ID_NETWORK_NOTI_DISKFULL", u"Disk Full"},
+    {IDC_NOTIFY_DISK, SETUP_BLOCK_NOTIFY, kNotifyDiskFullAt, false, kNetwork, u"ID_NETWORK_NOTI_DISKFULL",
+     u"Disk Full"},
     {IDC_BUZZER_SENSOR, SETUP_BLOCK_BUZZER, kBuzzerSensorAt, false, kSystem, u"ID_SYSTEM_BUZZER_SENSOR", u"Sensor"},
     {IDC_BUZZER_MOTION, SETUP_BLOCK_BUZZER, kBuzzerMotionAt, false, kSystem, u"ID_SYSTEM_BUZZER_MOTION", u"Motion"},
     {IDC_BUZZER_TEXT, SETUP_BLOCK_BUZZER, kBuzzerTextAt, true, kSystem, u"ID_SYSTEM_BUZZER_TEXT", u"Text"},
@@ -134,21 +136,24 @@ void CQuorraEventEx2555::CreateControls() {
     m_eventBox.Create(QString(), child | ui::BS_GROUPBOX, RECT{6, 2, 714, 656}, this, IDC_EVENT_BOX);
     m_eventBox.SetFont(m_captionFont.GetQFont());
     for (size_t g = 0; g < m_groups.size(); ++g) {
-        m_groups[g].Create(QString(), child | ui::BS_GROUPBOX, kGroupRects[g], this, IDC_SENSOR_BOX + static_cast<UINT>(g));
+        m_groups[g].Create(QString(), child | ui::BS_GROUPBOX, kGroupRects[g], this,
+                           IDC_SENSOR_BOX + static_cast<UINT>(g));
         m_groups[g].SetFont(m_captionFont.GetQFont());
     }
 
     for (int slot = 0; slot < POPUP_COUNT; ++slot) {
         const RECT& box = kGroupRects[kPopupGroups[slot]];
-        m_popupLabels[slot].Create(QString(), child | ui::SS_LEFT, LabelBeside(box.left + 16, box.top + 24, box.right - 124),
-                                   this, PopupLabelId(slot));
-        m_popupButtons[slot].Create(QString(), child | ui::BS_PUSHBUTTON, RECT{box.right - 116, box.top + 20, box.right - 16, box.top + 48},
-                                    this, PopupButtonId(slot));
+        m_popupLabels[slot].Create(QString(), child | ui::SS_LEFT,
+                                   LabelBeside(box.left + 16, box.top + 24, box.right - 124), this, PopupLabelId(slot));
+        m_popupButtons[slot].Create(QString(), child | ui::BS_PUSHBUTTON,
+                                    RECT{box.right - 116, box.top + 20, box.right - 16, box.top + 48}, this,
+                                    PopupButtonId(slot));
     }
 
     for (int row = 0; row < static_cast<int>(m_atmPosLabels.size()); ++row)
-        m_atmPosLabels[row].Create(QString(), child | ui::SS_LEFT, LabelBeside(kLeft + 16, AtmPosRowTop(row), kAtmPosControlLeft - 6),
-                                   this, AtmPosLabelId(row));
+        m_atmPosLabels[row].Create(QString(), child | ui::SS_LEFT,
+                                   LabelBeside(kLeft + 16, AtmPosRowTop(row), kAtmPosControlLeft - 6), this,
+                                   AtmPosLabelId(row));
     const auto listAt = [](int row) {
         return RECT{kAtmPosControlLeft, AtmPosRowTop(row), kAtmPosControlRight, AtmPosRowTop(row) + kDropHeight};
     };
@@ -164,10 +169,11 @@ void CQuorraEventEx2555::CreateControls() {
     m_relayOut.Create(list, listAt(ROW_RELAY), this, IDC_RELAY_OUT);
 
     const RECT& popup = kGroupRects[GROUP_POPUP];
-    m_spotLabel.Create(QString(), child | ui::SS_LEFT, LabelBeside(popup.left + 16, popup.top + 24, kAtmPosControlLeft - 6), this,
-                       IDC_SPOT_LABEL);
-    m_spotMonitor.Create(list, RECT{kAtmPosControlLeft, popup.top + 24, kAtmPosControlRight, popup.top + 24 + kDropHeight}, this,
-                         IDC_SPOT_MONITOR);
+    m_spotLabel.Create(QString(), child | ui::SS_LEFT,
+                       LabelBeside(popup.left + 16, popup.top + 24, kAtmPosControlLeft - 6), this, IDC_SPOT_LABEL);
+    m_spotMonitor.Create(list,
+                         RECT{kAtmPosControlLeft, popup.top + 24, kAtmPosControlRight, popup.top + 24 + kDropHeight},
+                         this, IDC_SPOT_MONITOR);
 
     for (size_t i = 0; i < kChecks.size(); ++i) {
         const bool notify = i < kNotifyChecks;
@@ -212,7 +218,8 @@ void CQuorraEventEx2555::SetTexts() {
     SetLangCaptions(*this, m_app, captions);
     // The SNMP group keeps its own caption.
     SetDlgItemText(IDC_SNMP_BOX, "SNMP");
-    for (const CheckField& c : kChecks) SetDlgItemText(static_cast<int>(c.id), LangText(m_app, c.section, c.key, c.defaultText));
+    for (const CheckField& c : kChecks)
+        SetDlgItemText(static_cast<int>(c.id), LangText(m_app, c.section, c.key, c.defaultText));
 }
 
 void CQuorraEventEx2555::LoadPageData() {
@@ -223,8 +230,8 @@ void CQuorraEventEx2555::LoadPageData() {
                               (ctx.firmware_version >= 3603 && ctx.model_3_or_4);
     m_blocks.Clear();
     m_blocks.Add(SETUP_BLOCK_CHANNELS, CPageBlocks::Carry::ReadOnly);
-    for (uint32_t id : {SETUP_BLOCK_ATMPOS, SETUP_BLOCK_SEQUENCE, SETUP_BLOCK_NOTIFY, SETUP_BLOCK_BUZZER, SETUP_BLOCK_OUTPUT,
-                        SETUP_BLOCK_SENSOR, SETUP_BLOCK_MAIL, SETUP_BLOCK_EMERGENCY})
+    for (uint32_t id : {SETUP_BLOCK_ATMPOS, SETUP_BLOCK_SEQUENCE, SETUP_BLOCK_NOTIFY, SETUP_BLOCK_BUZZER,
+                        SETUP_BLOCK_OUTPUT, SETUP_BLOCK_SENSOR, SETUP_BLOCK_MAIL, SETUP_BLOCK_EMERGENCY})
         m_blocks.Add(id);
     if (snmpFirmware) m_blocks.Add(SETUP_BLOCK_SNMP);
     m_blocks.Load(m_app.Store());
@@ -270,7 +277,8 @@ void CQuorraEventEx2555::InitPageControls() {
         e->EnableWindow(!allIp);
     }
     FillLists();
-    for (CExtFComboBox* l : {&m_delimiter, &m_timeOut, &m_relayOut, &m_spotMonitor, &m_inputChannel}) l->EnableWindow(!allIp);
+    for (CExtFComboBox* l : {&m_delimiter, &m_timeOut, &m_relayOut, &m_spotMonitor, &m_inputChannel})
+        l->EnableWindow(!allIp);
     for (size_t i = 0; i < kChecks.size(); ++i)
         if (kChecks[i].ipDisabled) m_checkBoxes[i].EnableWindow(!allIp);
     LayoutSnmp();
@@ -279,11 +287,13 @@ void CQuorraEventEx2555::InitPageControls() {
 
 void CQuorraEventEx2555::FillInputChannels() {
     const CLibraryContext& ctx = m_app.Context();
-    const CBlockView channels(m_blocks.Working(SETUP_BLOCK_CHANNELS), m_blocks.Size(SETUP_BLOCK_CHANNELS), ctx.host_byte_order);
+    const CBlockView channels(m_blocks.Working(SETUP_BLOCK_CHANNELS), m_blocks.Size(SETUP_BLOCK_CHANNELS),
+                              ctx.host_byte_order);
     const TextCoding coding = ctx.utf8_names ? TextCoding::Utf8 : TextCoding::Ansi;
     const size_t count = std::min<size_t>(ctx.local_channel_count, kChannelCountMax);
     for (size_t c = 0; c < count; ++c)
-        m_inputChannel.AddString(QString::fromStdU16String(channels.Text(kBlock1ChannelNameAt + kChannelNameSize * c, kChannelNameSize, coding)));
+        m_inputChannel.AddString(QString::fromStdU16String(
+            channels.Text(kBlock1ChannelNameAt + kChannelNameSize * c, kChannelNameSize, coding)));
 }
 
 void CQuorraEventEx2555::ShowFirstItem() {
@@ -296,7 +306,8 @@ void CQuorraEventEx2555::ShowFirstItem() {
     }
     for (size_t i = 0; i < kChecks.size(); ++i) {
         if (allIp && kChecks[i].ipDisabled) continue;
-        const CBlockView block(m_blocks.Working(kChecks[i].block), m_blocks.Size(kChecks[i].block), m_app.Context().host_byte_order);
+        const CBlockView block(m_blocks.Working(kChecks[i].block), m_blocks.Size(kChecks[i].block),
+                               m_app.Context().host_byte_order);
         m_checkBoxes[i].SetCheck(CheckOf(block.U32(kChecks[i].at) != 0));
     }
     m_inputChannel.ResetContent();
@@ -315,24 +326,28 @@ std::array<CQuorraEventEx2555::AtmPosText, 3> CQuorraEventEx2555::AtmPosTexts() 
 void CQuorraEventEx2555::LoadAtmPos(int channel) {
     if (AllIp() || channel < 0 || channel >= static_cast<int>(kChannelCountMax)) return;
     const size_t c = static_cast<size_t>(channel);
-    const CBlockView block(m_blocks.Working(SETUP_BLOCK_ATMPOS), m_blocks.Size(SETUP_BLOCK_ATMPOS), m_app.Context().host_byte_order);
+    const CBlockView block(m_blocks.Working(SETUP_BLOCK_ATMPOS), m_blocks.Size(SETUP_BLOCK_ATMPOS),
+                           m_app.Context().host_byte_order);
     m_delimiter.SetCurSel(EntryOf(block.U32(kAtmPosDelimiterAt + 4 * c)));
     m_timeOut.SetCurSel(EntryOf(block.U32(kAtmPosTimeOutAt + 4 * c)));
     m_relayOut.SetCurSel(EntryOf(block.U32(kAtmPosRelayAt + 4 * c)));
     for (const AtmPosText& t : AtmPosTexts())
-        t.edit.SetWindowText(QString::fromStdU16String(block.Text(t.at + kAtmPosTextSize * c, kAtmPosTextSize, TextCoding::Ansi)));
+        t.edit.SetWindowText(
+            QString::fromStdU16String(block.Text(t.at + kAtmPosTextSize * c, kAtmPosTextSize, TextCoding::Ansi)));
 }
 
 void CQuorraEventEx2555::SaveAtmPos(int channel) {
     if (AllIp() || channel < 0 || channel >= static_cast<int>(kChannelCountMax)) return;
     const size_t c = static_cast<size_t>(channel);
-    CBlockView block(m_blocks.Working(SETUP_BLOCK_ATMPOS), m_blocks.Size(SETUP_BLOCK_ATMPOS), m_app.Context().host_byte_order);
+    CBlockView block(m_blocks.Working(SETUP_BLOCK_ATMPOS), m_blocks.Size(SETUP_BLOCK_ATMPOS),
+                     m_app.Context().host_byte_order);
     block.SetU32(kAtmPosDelimiterAt + 4 * c, StoredOf(m_delimiter.GetCurSel()));
     block.SetU32(kAtmPosTimeOutAt + 4 * c, StoredOf(m_timeOut.GetCurSel()));
     block.SetU32(kAtmPosRelayAt + 4 * c, StoredOf(m_relayOut.GetCurSel()));
     // The field takes at most 51 bytes, so at most 51 characters.
     for (const AtmPosText& t : AtmPosTexts())
-        block.StoreText(t.at + kAtmPosTextSize * c, kAtmPosTextSize, t.edit.GetWindowText().toStdU16String(), TextCoding::Ansi);
+        block.StoreText(t.at + kAtmPosTextSize * c, kAtmPosTextSize, t.edit.GetWindowText().toStdU16String(),
+                        TextCoding::Ansi);
 }
 
 void CQuorraEventEx2555::SaveControls() {
@@ -345,7 +360,8 @@ void CQuorraEventEx2555::SaveControls() {
     }
     for (size_t i = 0; i < kChecks.size(); ++i) {
         if (allIp && kChecks[i].ipDisabled) continue;
-        CBlockView block(m_blocks.Working(kChecks[i].block), m_blocks.Size(kChecks[i].block), m_app.Context().host_byte_order);
+        CBlockView block(m_blocks.Working(kChecks[i].block), m_blocks.Size(kChecks[i].block),
+                         m_app.Context().host_byte_order);
         block.StoreCheck(kChecks[i].at, Checked(m_checkBoxes[i]));
     }
 }

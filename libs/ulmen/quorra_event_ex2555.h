@@ -32,13 +32,13 @@ namespace ulmen {
 // Block 12, ATMPOS_FORMAT_SETUP (offsets in the whole block, head
 // included), per input channel c (0..23).
 constexpr uint32_t SETUP_BLOCK_ATMPOS = 12;
-constexpr size_t kAtmPosTextSize = 52;  // ANSI, NUL-terminated
-constexpr size_t kAtmPosStartAt = kSetupBlockHeadSize + 164;     // char[52] x 24
-constexpr size_t kAtmPosEndAt = kSetupBlockHeadSize + 1412;      // char[52] x 24
+constexpr size_t kAtmPosTextSize = 52;                             // ANSI, NUL-terminated
+constexpr size_t kAtmPosStartAt = kSetupBlockHeadSize + 164;       // char[52] x 24
+constexpr size_t kAtmPosEndAt = kSetupBlockHeadSize + 1412;        // char[52] x 24
 constexpr size_t kAtmPosDelimiterAt = kSetupBlockHeadSize + 2660;  // u32 x 24: 0 CR, 1 LF
-constexpr size_t kAtmPosIgnoreAt = kSetupBlockHeadSize + 2756;   // char[52] x 24
-constexpr size_t kAtmPosTimeOutAt = kSetupBlockHeadSize + 4004;  // u32 x 24: 0 off .. 11 = 15 min
-constexpr size_t kAtmPosRelayAt = kSetupBlockHeadSize + 4100;    // u32 x 24: 0 off, k output k
+constexpr size_t kAtmPosIgnoreAt = kSetupBlockHeadSize + 2756;     // char[52] x 24
+constexpr size_t kAtmPosTimeOutAt = kSetupBlockHeadSize + 4004;    // u32 x 24: 0 off .. 11 = 15 min
+constexpr size_t kAtmPosRelayAt = kSetupBlockHeadSize + 4100;      // u32 x 24: 0 off, k output k
 static_assert(kAtmPosStartAt + kAtmPosTextSize * kChannelCountMax <= kAtmPosEndAt);
 static_assert(kAtmPosRelayAt + 4 * kChannelCountMax <= 6032);
 
@@ -55,12 +55,12 @@ constexpr size_t kNotifyDiskFullAt = kSetupBlockHeadSize + 76;
 constexpr size_t kNotifyPasswordAt = kSetupBlockHeadSize + 80;
 constexpr size_t kNotifyVideoLossAt = kSetupBlockHeadSize + 84;  // not on all-IP recorders
 constexpr size_t kNotifyPowerAt = kSetupBlockHeadSize + 88;
-constexpr size_t kNotifyTextAt = kSetupBlockHeadSize + 92;       // not on all-IP recorders
+constexpr size_t kNotifyTextAt = kSetupBlockHeadSize + 92;  // not on all-IP recorders
 constexpr uint32_t SETUP_BLOCK_BUZZER = 21;
 constexpr size_t kBuzzerSensorAt = kSetupBlockHeadSize + 72;
 constexpr size_t kBuzzerMotionAt = kSetupBlockHeadSize + 76;
 constexpr size_t kBuzzerSystemAt = kSetupBlockHeadSize + 80;
-constexpr size_t kBuzzerTextAt = kSetupBlockHeadSize + 88;       // not on all-IP recorders
+constexpr size_t kBuzzerTextAt = kSetupBlockHeadSize + 88;  // not on all-IP recorders
 
 class CQuorraEventEx2555 : public CUlmenPage {
 public:

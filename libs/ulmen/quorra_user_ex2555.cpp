@@ -89,7 +89,9 @@ bool CQuorraUserEx2555::NamesFeature() const {
     return m_app.Store().ExtFlagA() && ctx.firmware_version >= 3607 && ctx.recorder.newerEx2555;
 }
 
-uint32_t CQuorraUserEx2555::ChannelCount() const { return std::min<uint32_t>(m_app.Context().channel_count, kChannelCountMax); }
+uint32_t CQuorraUserEx2555::ChannelCount() const {
+    return std::min<uint32_t>(m_app.Context().channel_count, kChannelCountMax);
+}
 
 uint32_t CQuorraUserEx2555::SpotChannelCount() const {
     const CLibraryContext& ctx = m_app.Context();
@@ -145,13 +147,16 @@ void CQuorraUserEx2555::CreateControls() {
     for (size_t i = 0; i < kAuthorities.size(); ++i) {
         const int x = kAuthorityLeft + kAuthorityColumn * static_cast<int>(i / 2);
         const int y = kAuthorityTop + kAuthorityStep * static_cast<int>(i % 2);
-        m_authorities[i].Create(QString(), child, RECT{x, y, x + kAuthorityColumn - 10, y + 20}, this, kAuthorities[i].id);
+        m_authorities[i].Create(QString(), child, RECT{x, y, x + kAuthorityColumn - 10, y + 20}, this,
+                                kAuthorities[i].id);
     }
     m_mainAll.Create(QString(), child, AllAt(kMainLabelTop), this, IDC_MAIN_ALL);
     m_spotAll.Create(QString(), child, AllAt(kSpotLabelTop), this, IDC_SPOT_ALL);
     for (size_t c = 0; c < kChannelCountMax; ++c) {
-        m_mainChannels[c].Create(QString(), child, ChannelAt(kMainLabelTop, c), this, IDC_MAIN_CHANNEL_FIRST + static_cast<UINT>(c));
-        m_spotChannels[c].Create(QString(), child, ChannelAt(kSpotLabelTop, c), this, IDC_SPOT_CHANNEL_FIRST + static_cast<UINT>(c));
+        m_mainChannels[c].Create(QString(), child, ChannelAt(kMainLabelTop, c), this,
+                                 IDC_MAIN_CHANNEL_FIRST + static_cast<UINT>(c));
+        m_spotChannels[c].Create(QString(), child, ChannelAt(kSpotLabelTop, c), this,
+                                 IDC_SPOT_CHANNEL_FIRST + static_cast<UINT>(c));
     }
 
     m_userList.Create(list, ListAt(kUserRowTop), this, IDC_USER_LIST);
@@ -218,7 +223,8 @@ void CQuorraUserEx2555::FillUserList(bool names) {
     if (names) {
         const CBlockView users(m_blocks.Working(SETUP_BLOCK_USERS), m_blocks.Size(SETUP_BLOCK_USERS),
                                m_app.Context().host_byte_order);
-        m_userList.AddString(QString::fromStdU16String(users.Text(kBlock22UserNameAt + kUserNameSize, kUserNameSize, TextCoding::Utf8)));
+        m_userList.AddString(
+            QString::fromStdU16String(users.Text(kBlock22UserNameAt + kUserNameSize, kUserNameSize, TextCoding::Utf8)));
         --numbered;
     }
     for (int n = 1; n <= numbered; ++n) m_userList.AddString(Numbered(user, n));
@@ -313,17 +319,19 @@ void CQuorraUserEx2555::ShowFirstItem() {
 void CQuorraUserEx2555::ShowGroup(int group) {
     if (group < 0 || group >= static_cast<int>(kGroupCount)) return;
     const CLibraryContext& ctx = m_app.Context();
-    const CBlockView groups(m_blocks.Working(SETUP_BLOCK_GROUPS), m_blocks.Size(SETUP_BLOCK_GROUPS), ctx.host_byte_order);
+    const CBlockView groups(m_blocks.Working(SETUP_BLOCK_GROUPS), m_blocks.Size(SETUP_BLOCK_GROUPS),
+                            ctx.host_byte_order);
     const size_t g = static_cast<size_t>(group);
 
     m_bShowing = true;
-    m_groupName.SetWindowText(QString::fromStdU16String(groups.Text(kBlock32GroupNameAt + kGroupNameSize * g, kGroupNameSize,
-                                                                     GroupNameCoding())));
+    m_groupName.SetWindowText(QString::fromStdU16String(
+        groups.Text(kBlock32GroupNameAt + kGroupNameSize * g, kGroupNameSize, GroupNameCoding())));
     m_bShowing = false;
     m_shownGroupName = m_groupName.GetWindowText().toStdU16String();
     m_groupNameLimit.Accept(m_shownGroupName);
 
-    for (size_t i = 0; i < kAuthorities.size(); ++i) m_authorities[i].SetCheck(CheckOf(groups.U32(kAuthorities[i].at + 4 * g) != 0));
+    for (size_t i = 0; i < kAuthorities.size(); ++i)
+        m_authorities[i].SetCheck(CheckOf(groups.U32(kAuthorities[i].at + 4 * g) != 0));
 
     const uint32_t channels = ChannelCount();
     bool all = true;
@@ -352,8 +360,10 @@ void CQuorraUserEx2555::StoreGroup(int group) {
     const size_t g = static_cast<size_t>(group);
 
     const std::u16string name = m_groupName.GetWindowText().toStdU16String();
-    if (name != m_shownGroupName) groups.SetText(kBlock32GroupNameAt + kGroupNameSize * g, kGroupNameSize, name, GroupNameCoding());
-    for (size_t i = 0; i < kAuthorities.size(); ++i) groups.StoreCheck(kAuthorities[i].at + 4 * g, Checked(m_authorities[i]));
+    if (name != m_shownGroupName)
+        groups.SetText(kBlock32GroupNameAt + kGroupNameSize * g, kGroupNameSize, name, GroupNameCoding());
+    for (size_t i = 0; i < kAuthorities.size(); ++i)
+        groups.StoreCheck(kAuthorities[i].at + 4 * g, Checked(m_authorities[i]));
     for (uint32_t c = 0; c < ChannelCount(); ++c)
         groups.StoreCheck(kBlock32MainChannelsAt + kGroupChannelStride * g + 4 * c, Checked(m_mainChannels[c]));
     if (!ctx.all_ip_model)
@@ -403,15 +413,17 @@ void CQuorraUserEx2555::OnChannelClicked(bool spot) {
 
 void CQuorraUserEx2555::ShowUser(int user) {
     if (user < 1 || user > static_cast<int>(kUserSlotCount)) return;
-    const CBlockView users(m_blocks.Working(SETUP_BLOCK_USERS), m_blocks.Size(SETUP_BLOCK_USERS), m_app.Context().host_byte_order);
+    const CBlockView users(m_blocks.Working(SETUP_BLOCK_USERS), m_blocks.Size(SETUP_BLOCK_USERS),
+                           m_app.Context().host_byte_order);
     const size_t k = static_cast<size_t>(user - 1);
 
-    m_userName.SetWindowText(QString::fromStdU16String(users.Text(kBlock22UserNameAt + kUserNameSize * k, kUserNameSize, TextCoding::Ansi)));
+    m_userName.SetWindowText(
+        QString::fromStdU16String(users.Text(kBlock22UserNameAt + kUserNameSize * k, kUserNameSize, TextCoding::Ansi)));
     m_shownUserName = m_userName.GetWindowText().toStdU16String();
 
     const uint32_t length = users.U32(kBlock22UserPasswordLengthAt + 4 * k);
-    const std::u16string password = m_password.Reveal(users.At(kBlock22UserPasswordAt + kUserPasswordSize * k, kUserPasswordSize),
-                                                      kUserPasswordSize, length);
+    const std::u16string password = m_password.Reveal(
+        users.At(kBlock22UserPasswordAt + kUserPasswordSize * k, kUserPasswordSize), kUserPasswordSize, length);
     m_bPasswordUndecipherable = length != 0 && !m_password.Revealed();
     m_passwordEdit.SetWindowText(QString::fromStdU16String(password));
 
@@ -441,7 +453,8 @@ void CQuorraUserEx2555::StoreUser(int user) {
     const size_t k = static_cast<size_t>(user - 1);
 
     const std::u16string name = m_userName.GetWindowText().toStdU16String();
-    if (name != m_shownUserName) users.SetText(kBlock22UserNameAt + kUserNameSize * k, kUserNameSize, name, TextCoding::Ansi);
+    if (name != m_shownUserName)
+        users.SetText(kBlock22UserNameAt + kUserNameSize * k, kUserNameSize, name, TextCoding::Ansi);
 
     const size_t fieldAt = kBlock22UserPasswordAt + kUserPasswordSize * k;
     const size_t lengthAt = kBlock22UserPasswordLengthAt + 4 * k;
@@ -456,8 +469,8 @@ void CQuorraUserEx2555::StoreUser(int user) {
         users.SetU32(lengthAt, loaded.U32(lengthAt));
     } else if (m_passwordEdit.IsWindowEnabled()) {
         uint32_t length = users.U32(lengthAt);
-        m_password.Store(m_passwordEdit.GetWindowText().toStdU16String(), users.At(fieldAt, kUserPasswordSize), kUserPasswordSize,
-                         &length);
+        m_password.Store(m_passwordEdit.GetWindowText().toStdU16String(), users.At(fieldAt, kUserPasswordSize),
+                         kUserPasswordSize, &length);
         users.SetU32(lengthAt, length);
     }
 
@@ -492,7 +505,8 @@ void CQuorraUserEx2555::FailUserCheck(const char16_t* key, const char16_t* defau
 }
 
 bool CQuorraUserEx2555::CheckUser() {
-    const CBlockView users(m_blocks.Working(SETUP_BLOCK_USERS), m_blocks.Size(SETUP_BLOCK_USERS), m_app.Context().host_byte_order);
+    const CBlockView users(m_blocks.Working(SETUP_BLOCK_USERS), m_blocks.Size(SETUP_BLOCK_USERS),
+                           m_app.Context().host_byte_order);
     const std::string name =
         setup_pages::EncodeCut(m_userName.GetWindowText().toStdU16String(), kUserNameSize - 1, TextCoding::Ansi);
     if (!name.empty()) {
@@ -506,8 +520,8 @@ bool CQuorraUserEx2555::CheckUser() {
         }
     }
     if (PasswordWritten()) {
-        const std::string password =
-            setup_pages::EncodeCut(m_passwordEdit.GetWindowText().toStdU16String(), kUserNameSize - 1, TextCoding::Ansi);
+        const std::string password = setup_pages::EncodeCut(m_passwordEdit.GetWindowText().toStdU16String(),
+                                                            kUserNameSize - 1, TextCoding::Ansi);
         if (password.size() < kMinPasswordBytes) {
             FailUserCheck(u"ID_MSG_SHORT_PASS", u"The password is too short. The minimum number of character is 4.");
             return false;
@@ -530,7 +544,8 @@ void CQuorraUserEx2555::OnUserChanged() {
 
 bool CQuorraUserEx2555::Changed() const {
     const size_t groupsSize = m_blocks.Size(SETUP_BLOCK_GROUPS);
-    if (std::memcmp(m_blocks.Untouched(SETUP_BLOCK_GROUPS), m_blocks.Working(SETUP_BLOCK_GROUPS), groupsSize) != 0) return true;
+    if (std::memcmp(m_blocks.Untouched(SETUP_BLOCK_GROUPS), m_blocks.Working(SETUP_BLOCK_GROUPS), groupsSize) != 0)
+        return true;
 
     const bool hostOrder = m_app.Context().host_byte_order;
     const size_t size = m_blocks.Size(SETUP_BLOCK_USERS);
@@ -540,7 +555,8 @@ bool CQuorraUserEx2555::Changed() const {
     const CBlockView loaded(before, size, hostOrder), working(after, size, hostOrder);
     if (loaded.U32(kBlock22AutoLogoutAt) != working.U32(kBlock22AutoLogoutAt)) return true;
     for (size_t k = 0; k < kUserSlotCount; ++k) {
-        for (size_t at : {kBlock22UserGroupAt, kBlock22CarriedWordsAt, kBlock22UserPasswordLengthAt, kBlock22CarriedWords2At})
+        for (size_t at :
+             {kBlock22UserGroupAt, kBlock22CarriedWordsAt, kBlock22UserPasswordLengthAt, kBlock22CarriedWords2At})
             if (loaded.U32(at + 4 * k) != working.U32(at + 4 * k)) return true;
         // The cipher text may hold zero bytes: it is compared whole.
         const size_t fieldAt = kBlock22UserPasswordAt + kUserPasswordSize * k;
@@ -573,9 +589,11 @@ LRESULT CQuorraUserEx2555::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         else if (code == ui::CBN_SELCHANGE && id == IDC_USER_LIST) OnUserChanged();
         else if (code == ui::EN_CHANGE && id == IDC_GROUP_NAME) OnGroupNameChanged();
         else if (code == ui::BN_CLICKED && (id == IDC_MAIN_ALL || id == IDC_SPOT_ALL)) OnAllClicked(id == IDC_SPOT_ALL);
-        else if (code == ui::BN_CLICKED && id >= IDC_MAIN_CHANNEL_FIRST && id < IDC_MAIN_CHANNEL_FIRST + kChannelCountMax)
+        else if (code == ui::BN_CLICKED && id >= IDC_MAIN_CHANNEL_FIRST &&
+                 id < IDC_MAIN_CHANNEL_FIRST + kChannelCountMax)
             OnChannelClicked(false);
-        else if (code == ui::BN_CLICKED && id >= IDC_SPOT_CHANNEL_FIRST && id < IDC_SPOT_CHANNEL_FIRST + kChannelCountMax)
+        else if (code == ui::BN_CLICKED && id >= IDC_SPOT_CHANNEL_FIRST &&
+                 id < IDC_SPOT_CHANNEL_FIRST + kChannelCountMax)
             OnChannelClicked(true);
         else return CUlmenPage::WindowProc(msg, wParam, lParam);
         return 0;

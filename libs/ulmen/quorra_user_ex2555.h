@@ -33,9 +33,9 @@ namespace ulmen {
 constexpr uint32_t SETUP_BLOCK_GROUPS = 32;
 constexpr size_t kGroupCount = 10;
 constexpr size_t kGroupNameSize = 52;
-constexpr size_t kGroupChannelStride = 4 * kChannelCountMax;  // 96 bytes a group
-constexpr size_t kBlock32GroupNameAt = kSetupBlockHeadSize + 68;       // char[52] x 10
-constexpr size_t kBlock32SetupAt = kSetupBlockHeadSize + 588;          // u32 x 10 each
+constexpr size_t kGroupChannelStride = 4 * kChannelCountMax;      // 96 bytes a group
+constexpr size_t kBlock32GroupNameAt = kSetupBlockHeadSize + 68;  // char[52] x 10
+constexpr size_t kBlock32SetupAt = kSetupBlockHeadSize + 588;     // u32 x 10 each
 constexpr size_t kBlock32SearchPlayAt = kSetupBlockHeadSize + 628;
 constexpr size_t kBlock32ExportBackupAt = kSetupBlockHeadSize + 668;
 constexpr size_t kBlock32PtzAt = kSetupBlockHeadSize + 748;

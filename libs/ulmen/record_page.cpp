@@ -196,10 +196,10 @@ void CQuorraRecordEx2555::BuildListColumns() {
     m_columnTitles = {LangText(m_app, kSchedule, u"ID_SCHEDULE_SPECIAL_NO", u"").toStdU16String(),
                       LangText(m_app, kSchedule, u"ID_SCHEDULE_SPECIAL_NAME", u"").toStdU16String(),
                       LangText(m_app, kSchedule, u"ID_SCHEDULE_SPECIAL_DATE", u"").toStdU16String()};
-    const tagGridColumn columns[3] = {{m_columnTitles[0].c_str(), kListNumberWidth, 0},
-                                      {m_columnTitles[1].c_str(),
-                                       ui::RectWidth(kListRect) - kListNumberWidth - kListDateWidth - 20, 0},
-                                      {m_columnTitles[2].c_str(), kListDateWidth, 0}};
+    const tagGridColumn columns[3] = {
+        {m_columnTitles[0].c_str(), kListNumberWidth, 0},
+        {m_columnTitles[1].c_str(), ui::RectWidth(kListRect) - kListNumberWidth - kListDateWidth - 20, 0},
+        {m_columnTitles[2].c_str(), kListDateWidth, 0}};
     m_list.AddColumn(columns, 3);
 }
 
@@ -409,16 +409,12 @@ void CQuorraRecordEx2555::OnSpecialDayResult(WPARAM mode, LPARAM lParam) {
         if (mode == CScheduleSpecialDlg::MODE_ADD) {
             const char16_t* refusal = nullptr;
             for (const SPECIAL_DAY_ITEM& listed : m_items) {
-                if (SpecialDayName(listed.name) == name)
-                    refusal = u"ID_MSG_SPECIALNAME";
-                else if (sameDate(listed))
-                    refusal = u"ID_MSG_SPECIALDATE";
+                if (SpecialDayName(listed.name) == name) refusal = u"ID_MSG_SPECIALNAME";
+                else if (sameDate(listed)) refusal = u"ID_MSG_SPECIALDATE";
                 if (refusal) break;
             }
-            if (refusal)
-                Message(refusal);
-            else if (m_items.size() < static_cast<size_t>(kSpecialDayCount))
-                m_items.push_back(*item);
+            if (refusal) Message(refusal);
+            else if (m_items.size() < static_cast<size_t>(kSpecialDayCount)) m_items.push_back(*item);
         } else {
             const auto found = std::find_if(m_items.begin(), m_items.end(), [&name](const SPECIAL_DAY_ITEM& listed) {
                 return SpecialDayName(listed.name) == name;
@@ -427,10 +423,8 @@ void CQuorraRecordEx2555::OnSpecialDayResult(WPARAM mode, LPARAM lParam) {
                 const bool taken = std::any_of(m_items.begin(), m_items.end(), [&](const SPECIAL_DAY_ITEM& listed) {
                     return &listed != &*found && sameDate(listed);
                 });
-                if (taken)
-                    Message(u"ID_MSG_SPECIALDATE");
-                else
-                    *found = *item;
+                if (taken) Message(u"ID_MSG_SPECIALDATE");
+                else *found = *item;
             }
         }
     }
@@ -481,25 +475,25 @@ void CQuorraRecordEx2555::OnCommand(WORD id, WORD code) {
     if (id >= IDC_CONFIG_FIRST && id < IDC_CONFIG_FIRST + kConfigButtons)
         return OnConfigButton(id - IDC_CONFIG_FIRST + 1);
     switch (id) {
-        case IDC_SCHEDULE_COPY: OnScheduleCopy(); break;
-        case IDC_SPECIAL: OnSpecialBox(m_special.GetCheck() == ui::BST_CHECKED); break;
-        case IDC_SPECIAL_ADD: OnAddSpecialDay(); break;
-        case IDC_SPECIAL_EDIT: OnEditSpecialDay(); break;
-        case IDC_SPECIAL_DELETE: OnDeleteSpecialDay(); break;
-        default: break;
+    case IDC_SCHEDULE_COPY: OnScheduleCopy(); break;
+    case IDC_SPECIAL: OnSpecialBox(m_special.GetCheck() == ui::BST_CHECKED); break;
+    case IDC_SPECIAL_ADD: OnAddSpecialDay(); break;
+    case IDC_SPECIAL_EDIT: OnEditSpecialDay(); break;
+    case IDC_SPECIAL_DELETE: OnDeleteSpecialDay(); break;
+    default: break;
     }
 }
 
 LRESULT CQuorraRecordEx2555::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
-        case WM_FRAMERATE_CLOSED: OnFrameRateClosed(wParam); return 0;
-        case WM_SCHEDULECOPY_CLOSED: OnScheduleCopyClosed(wParam, lParam); return 0;
-        case WM_SPECIALDAY_RESULT: OnSpecialDayResult(wParam, lParam); return 0;
-        case WM_SPECIALDAY_CANCELLED: OnSpecialDayCancelled(); return 0;
-        case WM_GRIDLIST_CLICK: OnListClick(); return 0;
-        case WM_GRIDLIST_KEYDOWN: OnListKey(static_cast<UINT>(wParam)); return 0;
-        default: break;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_FRAMERATE_CLOSED: OnFrameRateClosed(wParam); return 0;
+    case WM_SCHEDULECOPY_CLOSED: OnScheduleCopyClosed(wParam, lParam); return 0;
+    case WM_SPECIALDAY_RESULT: OnSpecialDayResult(wParam, lParam); return 0;
+    case WM_SPECIALDAY_CANCELLED: OnSpecialDayCancelled(); return 0;
+    case WM_GRIDLIST_CLICK: OnListClick(); return 0;
+    case WM_GRIDLIST_KEYDOWN: OnListKey(static_cast<UINT>(wParam)); return 0;
+    default: break;
     }
     return CUlmenPage::WindowProc(msg, wParam, lParam);
 }

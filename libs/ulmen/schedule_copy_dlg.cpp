@@ -113,10 +113,10 @@ void CScheduleCopyDlg::OnClose() { Close(WM_SCHEDULECOPY_CLOSED, 0, true); }
 LRESULT CScheduleCopyDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && HIWORD(wParam) == ui::BN_CLICKED) {
         switch (LOWORD(wParam)) {
-            case IDC_COPY_DAY: OnDayCopy(); return 0;
-            case IDC_COPY_CHANNEL: OnChannelCopy(); return 0;
-            case IDC_CLOSE: OnClose(); return 0;
-            default: break;
+        case IDC_COPY_DAY: OnDayCopy(); return 0;
+        case IDC_COPY_CHANNEL: OnChannelCopy(); return 0;
+        case IDC_CLOSE: OnClose(); return 0;
+        default: break;
         }
     }
     return CPopupDlg::WindowProc(msg, wParam, lParam);

@@ -147,12 +147,12 @@ void CScheduleWndEx2555::OnVScroll(WORD code, int thumb) {
     if (m_nChannels <= kScheduleVisibleRows) return;
     int pos = GetScrollPos(ui::SB_VERT);
     switch (code) {
-        case ui::SB_LINEUP:
-        case ui::SB_PAGEUP: --pos; break;
-        case ui::SB_LINEDOWN:
-        case ui::SB_PAGEDOWN: ++pos; break;
-        case ui::SB_THUMBTRACK: pos = thumb; break;
-        default: return;
+    case ui::SB_LINEUP:
+    case ui::SB_PAGEUP: --pos; break;
+    case ui::SB_LINEDOWN:
+    case ui::SB_PAGEDOWN: ++pos; break;
+    case ui::SB_THUMBTRACK: pos = thumb; break;
+    default: return;
     }
     SetScrollPos(ui::SB_VERT, std::clamp(pos, 0, 1));
     m_nFirstRow = 8 * GetScrollPos(ui::SB_VERT);
@@ -162,15 +162,15 @@ void CScheduleWndEx2555::OnVScroll(WORD code, int thumb) {
 
 ui::LRESULT CScheduleWndEx2555::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     switch (msg) {
-        case WM_LBUTTONUP: {
-            const ui::LRESULT result = CScheduleGridWnd::WindowProc(msg, wParam, lParam);
-            // Once the drag has ended and the mouse is free.
-            if (std::exchange(m_bIpRowsLeft, false)) ui::MessageBox(this, m_ipRowsText, "Orvik", ui::MB_OK);
-            return result;
-        }
-        case WM_VSCROLL: OnVScroll(LOWORD(wParam), static_cast<int>(static_cast<int16_t>(HIWORD(wParam)))); return 0;
-        case WM_MOUSEWHEEL: Invalidate(FALSE); return 0;
-        default: break;
+    case WM_LBUTTONUP: {
+        const ui::LRESULT result = CScheduleGridWnd::WindowProc(msg, wParam, lParam);
+        // Once the drag has ended and the mouse is free.
+        if (std::exchange(m_bIpRowsLeft, false)) ui::MessageBox(this, m_ipRowsText, "Orvik", ui::MB_OK);
+        return result;
+    }
+    case WM_VSCROLL: OnVScroll(LOWORD(wParam), static_cast<int>(static_cast<int16_t>(HIWORD(wParam)))); return 0;
+    case WM_MOUSEWHEEL: Invalidate(FALSE); return 0;
+    default: break;
     }
     return CScheduleGridWnd::WindowProc(msg, wParam, lParam);
 }

@@ -203,7 +203,8 @@ int CSetupFileStore::SaveSetupFiles() {
     bool ok = true;
     if (m_bLoaded) {
         ok = m_setupFile.IsOpen() && m_setupFile.Replace(m_setupImage.data(), m_setupImage.size());
-        if (m_bIpCamExtChanged && m_ipcamFile.IsOpen() && !m_ipcamFile.Replace(m_ipcamImage.data(), m_ipcamImage.size()))
+        if (m_bIpCamExtChanged && m_ipcamFile.IsOpen() &&
+            !m_ipcamFile.Replace(m_ipcamImage.data(), m_ipcamImage.size()))
             ok = false;
     }
     // The delete result still tells whether ipcamexsetup.dat was saved.

@@ -50,7 +50,8 @@ int EntryOf(uint32_t value) { return value > 0x7FFFFFFF ? GRID_COMBO_NONE : stat
 
 }  // namespace
 
-CSetupGridListDlg::CSetupGridListDlg(CUlmenApp& app) : CBlockPopupDlg(IDD, app, kSensorBlockSize, WM_SENSORCONF_CLOSED) {
+CSetupGridListDlg::CSetupGridListDlg(CUlmenApp& app)
+    : CBlockPopupDlg(IDD, app, kSensorBlockSize, WM_SENSORCONF_CLOSED) {
     SetInitialSize(kDialogWidth, kDialogHeight);
     SetResizable(TRUE);
 }
@@ -107,8 +108,8 @@ void CSetupGridListDlg::FillRows() {
     for (int s = 0; s < m_nRows; ++s) {
         const size_t at = 4 * static_cast<size_t>(s);
         m_grid.SetCellText(QString::asprintf("%2d", s + 1), COL_INPUT, s, TRUE);
-        m_grid.SetComboCell(types.data(), COL_TYPE, s, static_cast<int>(types.size()), EntryOf(block.U32(kSensorTypeAt + at)),
-                            FALSE);
+        m_grid.SetComboCell(types.data(), COL_TYPE, s, static_cast<int>(types.size()),
+                            EntryOf(block.U32(kSensorTypeAt + at)), FALSE);
         m_grid.SetComboCellEx(cameras.data(), COL_CAMERA, s, static_cast<int>(cameras.size()),
                               EntryOf(block.U32(kSensorCameraAt + at)), FALSE);
         m_grid.SetComboCell(outputs.data(), COL_OUTPUT, s, static_cast<int>(outputs.size()),
@@ -135,7 +136,8 @@ bool CSetupGridListDlg::StoreCell(int column, int row) {
 
 LRESULT CSetupGridListDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GRIDLIST_CELL_CHANGED) {
-        if (wParam < COL_COUNT && lParam >= 0 && lParam < m_nRows) StoreCell(static_cast<int>(wParam), static_cast<int>(lParam));
+        if (wParam < COL_COUNT && lParam >= 0 && lParam < m_nRows)
+            StoreCell(static_cast<int>(wParam), static_cast<int>(lParam));
         return 1;
     }
     return ui::CDialog::WindowProc(msg, wParam, lParam);

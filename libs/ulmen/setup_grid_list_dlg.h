@@ -22,10 +22,10 @@ constexpr win::UINT WM_SENSORCONF_CLOSED = 2024;
 constexpr uint32_t SETUP_BLOCK_SENSOR = 9;
 constexpr size_t kSensorBlockSize = 2000;
 constexpr size_t kSensorSlotCount = 24;
-constexpr size_t kSensorTypeAt = kSetupBlockHeadSize + 68;    // 0 "N.C", 1 "N.O"
-constexpr size_t kSensorRelayAt = kSetupBlockHeadSize + 164;  // 0 none, k relay output k
-constexpr size_t kSensorCameraAt = kSetupBlockHeadSize + 260; // 0 none, k channel k (from 1)
-constexpr size_t kSensorPresetAt = kSetupBlockHeadSize + 356; // 0 none, k preset k - 1
+constexpr size_t kSensorTypeAt = kSetupBlockHeadSize + 68;     // 0 "N.C", 1 "N.O"
+constexpr size_t kSensorRelayAt = kSetupBlockHeadSize + 164;   // 0 none, k relay output k
+constexpr size_t kSensorCameraAt = kSetupBlockHeadSize + 260;  // 0 none, k channel k (from 1)
+constexpr size_t kSensorPresetAt = kSetupBlockHeadSize + 356;  // 0 none, k preset k - 1
 static_assert(kSensorPresetAt + 4 * kSensorSlotCount <= kSensorBlockSize);
 
 class CSetupGridListDlg : public CBlockPopupDlg {

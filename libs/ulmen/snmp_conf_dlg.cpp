@@ -89,8 +89,8 @@ void CSNMPConfDlg::CreateControls() {
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
     for (size_t i = 0; i < std::size(kRows); ++i) {
         const int top = kRowTop + kRowStep * static_cast<int>(i);
-        m_labels[i].Create(QString(), child | ui::SS_LEFT, RECT{kLabelLeft, top + 3, kFieldLeft - 6, top + kRowHeight}, this,
-                           kRows[i].label);
+        m_labels[i].Create(QString(), child | ui::SS_LEFT, RECT{kLabelLeft, top + 3, kFieldLeft - 6, top + kRowHeight},
+                           this, kRows[i].label);
     }
     const DWORD list = child | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL;
     m_version.Create(list, RowRect(RowOf(IDC_VERSION), kDropHeight), this, IDC_VERSION);

@@ -26,16 +26,16 @@ constexpr win::UINT WM_SNMPCONF_CLOSED = 2027;
 constexpr size_t kSnmpBlockSize = 436;
 constexpr size_t kSnmpTextSize = 52;
 constexpr size_t kSnmpPasswordSize = 64;
-constexpr size_t kSnmpVersionAt = kSetupBlockHeadSize + 68;         // 0 none, 1 V2, 2 V3
-constexpr size_t kSnmpPortAt = kSetupBlockHeadSize + 72;            // 1..65535, 161 when unset
-constexpr size_t kSnmpCommunityAt = kSetupBlockHeadSize + 76;       // char[52]
-constexpr size_t kSnmpUserAt = kSetupBlockHeadSize + 128;           // char[52]
-constexpr size_t kSnmpAuthProtocolAt = kSetupBlockHeadSize + 180;   // 0 none, 1 MD5, 2 SHA
-constexpr size_t kSnmpAuthPasswordAt = kSetupBlockHeadSize + 184;   // char[64], plain text
+constexpr size_t kSnmpVersionAt = kSetupBlockHeadSize + 68;           // 0 none, 1 V2, 2 V3
+constexpr size_t kSnmpPortAt = kSetupBlockHeadSize + 72;              // 1..65535, 161 when unset
+constexpr size_t kSnmpCommunityAt = kSetupBlockHeadSize + 76;         // char[52]
+constexpr size_t kSnmpUserAt = kSetupBlockHeadSize + 128;             // char[52]
+constexpr size_t kSnmpAuthProtocolAt = kSetupBlockHeadSize + 180;     // 0 none, 1 MD5, 2 SHA
+constexpr size_t kSnmpAuthPasswordAt = kSetupBlockHeadSize + 184;     // char[64], plain text
 constexpr size_t kSnmpPrivacyProtocolAt = kSetupBlockHeadSize + 248;  // 0 none, 1 DES, 2 AES
 constexpr size_t kSnmpPrivacyPasswordAt = kSetupBlockHeadSize + 252;  // char[64], plain text
-constexpr size_t kSnmpTrapAddressAt = kSetupBlockHeadSize + 316;    // char[52]
-constexpr size_t kSnmpTrapCommunityAt = kSetupBlockHeadSize + 368;  // char[52]
+constexpr size_t kSnmpTrapAddressAt = kSetupBlockHeadSize + 316;      // char[52]
+constexpr size_t kSnmpTrapCommunityAt = kSetupBlockHeadSize + 368;    // char[52]
 static_assert(kSnmpTrapCommunityAt + kSnmpTextSize + 4 == kSnmpBlockSize);
 
 constexpr uint32_t kSnmpDefaultPort = 161;

@@ -35,27 +35,31 @@ struct KeyText {
     const char16_t* defaultText;
 };
 constexpr KeyText kLanguages[CQuorraSystemEx2555::kLanguageCount] = {
-    {u"ID_SYSTEM_LANG_ENGLISH", u"ENGLISH"},       {u"ID_SYSTEM_LANG_JAPANESE", u"JAPANESE"},
-    {u"ID_SYSTEM_LANG_KOREAN", u"KOREAN"},         {u"ID_SYSTEM_LANG_CHINESE", u"CHINESE"},
-    {u"ID_SYSTEM_LANG_SPANISH", u"SPANISH"},       {u"ID_SYSTEM_LANG_PORTUGUESE", u"PORTUGUESE"},
-    {u"ID_SYSTEM_LANG_RUSSIAN", u"RUSSIAN"},       {u"ID_SYSTEM_LANG_FRENCH", u"FRENCH"},
-    {u"ID_SYSTEM_LANG_GERMAN", u"GERMAN"},         {u"ID_SYSTEM_LANG_ITALIAN", u"ITALIAN"},
-    {u"ID_SYSTEM_LANG_POLISH", u"POLISH"},         {u"ID_SYSTEM_LANG_TURKIYE", u"TURKIYE"},
-    {u"ID_SYSTEM_LANG_HOLLAND", u"HOLLAND"},       {u"ID_SYSTEM_LANG_SVENSKA", u"SVENSKA"},
+    {u"ID_SYSTEM_LANG_ENGLISH", u"ENGLISH"}, {u"ID_SYSTEM_LANG_JAPANESE", u"JAPANESE"},
+    {u"ID_SYSTEM_LANG_KOREAN", u"KOREAN"},   {u"ID_SYSTEM_LANG_CHINESE", u"CHINESE"},
+    {u"ID_SYSTEM_LANG_SPANISH", u"SPANISH"}, {u"ID_SYSTEM_LANG_PORTUGUESE", u"PORTUGUESE"},
+    {u"ID_SYSTEM_LANG_RUSSIAN", u"RUSSIAN"}, {u"ID_SYSTEM_LANG_FRENCH", u"FRENCH"},
+    {u"ID_SYSTEM_LANG_GERMAN", u"GERMAN"},   {u"ID_SYSTEM_LANG_ITALIAN", u"ITALIAN"},
+    {u"ID_SYSTEM_LANG_POLISH", u"POLISH"},   {u"ID_SYSTEM_LANG_TURKIYE", u"TURKIYE"},
+    {u"ID_SYSTEM_LANG_HOLLAND", u"HOLLAND"}, {u"ID_SYSTEM_LANG_SVENSKA", u"SVENSKA"},
     {u"ID_SYSTEM_LANG_CZECH", u"CZECH"}};
 constexpr KeyText kDateFormats[] = {{u"ID_SYSTEM_DATETIME_DATEFORMAT1", u"YYYY/MM/DD"},
                                     {u"ID_SYSTEM_DATETIME_DATEFORMAT2", u"MM/DD/YYYY"},
                                     {u"ID_SYSTEM_DATETIME_DATEFORMAT3", u"DD/MM/YYYY"}};
-constexpr const char16_t* kMonthKeys[] = {u"ID_CONTENTS_JAN", u"ID_CONTENTS_FEB", u"ID_CONTENTS_MAR", u"ID_CONTENTS_APR",
-                                          u"ID_CONTENTS_MAY", u"ID_CONTENTS_JUN", u"ID_CONTENTS_JUL", u"ID_CONTENTS_AUG",
-                                          u"ID_CONTENTS_SEP", u"ID_CONTENTS_OCT", u"ID_CONTENTS_NOV", u"ID_CONTENTS_DEC"};
+constexpr const char16_t* kMonthKeys[] = {u"ID_CONTENTS_JAN", u"ID_CONTENTS_FEB", u"ID_CONTENTS_MAR",
+                                          u"ID_CONTENTS_APR", u"ID_CONTENTS_MAY", u"ID_CONTENTS_JUN",
+                                          u"ID_CONTENTS_JUL", u"ID_CONTENTS_AUG", u"ID_CONTENTS_SEP",
+                                          u"ID_CONTENTS_OCT", u"ID_CONTENTS_NOV", u"ID_CONTENTS_DEC"};
 constexpr const char16_t* kMonthTexts[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                            u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-constexpr KeyText kWeeks[] = {{u"ID_CONTENTS_NUMWEEK1", u"1 st"}, {u"ID_CONTENTS_NUMWEEK2", u"2 nd"},
-                              {u"ID_CONTENTS_NUMWEEK3", u"3 rd"}, {u"ID_CONTENTS_NUMWEEK4", u"4 th"},
+constexpr KeyText kWeeks[] = {{u"ID_CONTENTS_NUMWEEK1", u"1 st"},
+                              {u"ID_CONTENTS_NUMWEEK2", u"2 nd"},
+                              {u"ID_CONTENTS_NUMWEEK3", u"3 rd"},
+                              {u"ID_CONTENTS_NUMWEEK4", u"4 th"},
                               {u"ID_CONTENTS_NUMWEEK5", u"Last"}};
-constexpr const char16_t* kWeekdayKeys[] = {u"ID_SCHEDULE_SUN", u"ID_SCHEDULE_MON", u"ID_SCHEDULE_TUE", u"ID_SCHEDULE_WED",
-                                            u"ID_SCHEDULE_THU", u"ID_SCHEDULE_FRI", u"ID_SCHEDULE_SAT"};
+constexpr const char16_t* kWeekdayKeys[] = {u"ID_SCHEDULE_SUN", u"ID_SCHEDULE_MON", u"ID_SCHEDULE_TUE",
+                                            u"ID_SCHEDULE_WED", u"ID_SCHEDULE_THU", u"ID_SCHEDULE_FRI",
+                                            u"ID_SCHEDULE_SAT"};
 constexpr const char16_t* kSyncKeys[] = {u"ID_CONTENTS_INTERVAL_DAY", u"ID_CONTENTS_INTERVAL_WEEK",
                                          u"ID_CONTENTS_INTERVAL_MONTH", u"ID_CONTENTS_INTERVAL_HOUR"};
 constexpr const char* kResolutions[] = {"1024*768", "1280*720", "1280*1024", "1920*1080"};
@@ -110,13 +114,15 @@ BOOL CQuorraSystemEx2555::OnInitDialog() {
 
 void CQuorraSystemEx2555::CreateControls() {
     const DWORD child = ui::WS_CHILD | ui::WS_VISIBLE;
-    const RECT groups[kGroupCount] = {
-        {2, 2, 718, 660},     {10, 18, 355, 205},   {10, 210, 355, 335}, {10, 340, 355, 545},
-        {10, 550, 355, 630},  {365, 18, 710, 360},  {365, 365, 710, 445}, {365, 450, 710, 505}};
+    const RECT groups[kGroupCount] = {{2, 2, 718, 660},     {10, 18, 355, 205},  {10, 210, 355, 335},
+                                      {10, 340, 355, 545},  {10, 550, 355, 630}, {365, 18, 710, 360},
+                                      {365, 365, 710, 445}, {365, 450, 710, 505}};
     for (int i = 0; i < kGroupCount; ++i)
         m_groups[i].Create(QString(), child | ui::BS_GROUPBOX, groups[i], this, IDC_GROUP_FIRST + i);
 
-    auto list = [&](CExtFComboBox& box, UINT id, RECT rect) { box.Create(child | ui::CBS_DROPDOWNLIST, rect, this, id); };
+    auto list = [&](CExtFComboBox& box, UINT id, RECT rect) {
+        box.Create(child | ui::CBS_DROPDOWNLIST, rect, this, id);
+    };
     auto edit = [&](CExtFlatEdit& box, UINT id, RECT rect, bool readOnly) {
         box.Create(child | ui::ES_AUTOHSCROLL | (readOnly ? ui::ES_READONLY : 0), rect, this, id);
     };
@@ -149,15 +155,16 @@ void CQuorraSystemEx2555::CreateControls() {
     // Network, shown as the recorder reports it.
     m_dhcp.Create(QString(), child, Row(kRightControl, kRightControl + 20, 40), this, IDC_DHCP);
     m_dhcp.EnableWindow(FALSE);
-    for (int i = 0; i < 5; ++i) edit(m_addresses[i], IDC_ADDRESS_FIRST + i, Row(kRightControl, kRightRight, 66 + 26 * i), true);
+    for (int i = 0; i < 5; ++i)
+        edit(m_addresses[i], IDC_ADDRESS_FIRST + i, Row(kRightControl, kRightRight, 66 + 26 * i), true);
     edit(m_tcpPort, IDC_TCP_PORT, Row(kRightControl, kRightRight, 196), true);
     edit(m_audioPort, IDC_AUDIO_PORT, Row(kRightControl, kRightRight, 222), true);
     edit(m_webPort, IDC_WEB_PORT, Row(kRightControl, kRightRight, 248), true);
     edit(m_rtspPort, IDC_RTSP_PORT, Row(kRightControl, kRightRight, 274), true);
-    m_bandwidthSetup.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kRightControl, 299, kRightControl + kButtonWidth, 322},
-                            this, IDC_BANDWIDTH_SETUP);
-    m_ipv6Setup.Create(QString(), child | ui::BS_PUSHBUTTON, RECT{kRightControl, 325, kRightControl + kButtonWidth, 348}, this,
-                       IDC_IPV6_SETUP);
+    m_bandwidthSetup.Create(QString(), child | ui::BS_PUSHBUTTON,
+                            RECT{kRightControl, 299, kRightControl + kButtonWidth, 322}, this, IDC_BANDWIDTH_SETUP);
+    m_ipv6Setup.Create(QString(), child | ui::BS_PUSHBUTTON,
+                       RECT{kRightControl, 325, kRightControl + kButtonWidth, 348}, this, IDC_IPV6_SETUP);
     m_ddnsService.Create(QString(), child, Row(kRightControl, kRightControl + 20, 387), this, IDC_DDNS_SERVICE);
     m_ddnsService.EnableWindow(FALSE);
     edit(m_ddnsHost, IDC_DDNS_HOST, Row(kRightControl, kRightRight, 413), true);
@@ -167,40 +174,61 @@ void CQuorraSystemEx2555::CreateControls() {
     edit(m_swVersion, IDC_SW_VERSION, Row(kRightControl, kRightRight, 552), true);
 
     const Label labels[] = {
-        {LABEL_NAME, kSystem, u"ID_SYSTEM_DVRNVR_NAME", u"DVR/NVR Name", Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
-        {LABEL_PROPERTY_ID, kSystem, u"ID_SYSTEM_PROPERTY_ID", u"Property ID", Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
-        {LABEL_LANGUAGE, kSystem, u"ID_SYSTEM_LANGUAGE", u"Language", Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
-        {LABEL_BUTTON_BEEP, kSystem, u"ID_SYSTEM_BUZZER_BUTTON", u"Button Beep", Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
-        {LABEL_VIDEO_FORMAT, kSystem, u"ID_SYSTEM_VIDEO_FORMAT", u"Video Format", Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
-        {LABEL_RESOLUTION, kSystem, u"ID_SYSTEM_RESOLUTION", u"Resolution", Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
-        {LABEL_SW_VERSION, kSystem, u"ID_SYSTEM_SW_VERSION", u"S/W Version", Row(kRightLabel, kRightLabel + kLabelWidth, 552)},
+        {LABEL_NAME, kSystem, u"ID_SYSTEM_DVRNVR_NAME", u"DVR/NVR Name",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
+        {LABEL_PROPERTY_ID, kSystem, u"ID_SYSTEM_PROPERTY_ID", u"Property ID",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
+        {LABEL_LANGUAGE, kSystem, u"ID_SYSTEM_LANGUAGE", u"Language",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
+        {LABEL_BUTTON_BEEP, kSystem, u"ID_SYSTEM_BUZZER_BUTTON", u"Button Beep",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
+        {LABEL_VIDEO_FORMAT, kSystem, u"ID_SYSTEM_VIDEO_FORMAT", u"Video Format",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
+        {LABEL_RESOLUTION, kSystem, u"ID_SYSTEM_RESOLUTION", u"Resolution",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, kPropertyTop)},
+        {LABEL_SW_VERSION, kSystem, u"ID_SYSTEM_SW_VERSION", u"S/W Version",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 552)},
         {LABEL_RTSP_PORT, kNetwork, u"ID_NETWORK_RTSP_PORT", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 274)},
         {LABEL_IPV6, kNetwork, u"ID_NETWORK_IPV6_SETUP", u"Setup", Row(kRightLabel, kRightLabel + kLabelWidth, 326)},
-        {LABEL_OTHER + 0, kSystem, u"ID_SYSTEM_DATETIME_DATEFORMAT", u"", Row(kLeftLabel, kLeftLabel + kLabelWidth, 40)},
-        {LABEL_OTHER + 1, kSystem, u"ID_SYSTEM_DATETIME_TIMEFORMAT", u"Time Format", Row(kLeftLabel, kLeftLabel + kLabelWidth, 66)},
+        {LABEL_OTHER + 0, kSystem, u"ID_SYSTEM_DATETIME_DATEFORMAT", u"",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, 40)},
+        {LABEL_OTHER + 1, kSystem, u"ID_SYSTEM_DATETIME_TIMEFORMAT", u"Time Format",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, 66)},
         {LABEL_OTHER + 2, kSystem, u"ID_SYSTEM_DATETIME_TIMEZONE", u"", Row(kLeftLabel, kLeftLabel + kLabelWidth, 92)},
         {LABEL_OTHER + 3, kSystem, u"ID_SYSTEM_DATETIME_DAYLIGHT", u"", Row(kLeftLabel, kLeftLabel + kLabelWidth, 118)},
         {LABEL_OTHER + 4, u"SMART_SEARCH", u"ID_SMART_START_TIME", u"", Row(kLeftLabel, 82, 144)},
         {LABEL_OTHER + 5, u"SMART_SEARCH", u"ID_SMART_END_TIME", u"", Row(kLeftLabel, 82, 170)},
-        {LABEL_OTHER + 6, kSystem, u"ID_SYSTEM_DATETIME_TIMESERVER", u"", Row(kLeftLabel, kLeftLabel + kLabelWidth, 256)},
-        {LABEL_OTHER + 7, kSystem, u"ID_SYSTEM_DATETIME_PRIVATESERVER", u"", Row(kLeftLabel, kLeftLabel + kLabelWidth, 282)},
+        {LABEL_OTHER + 6, kSystem, u"ID_SYSTEM_DATETIME_TIMESERVER", u"",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, 256)},
+        {LABEL_OTHER + 7, kSystem, u"ID_SYSTEM_DATETIME_PRIVATESERVER", u"",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, 282)},
         {LABEL_OTHER + 8, kSystem, u"ID_SYSTEM_DATETIME_INTERVAL", u"", Row(kLeftLabel, kLeftLabel + kLabelWidth, 308)},
-        {LABEL_OTHER + 9, kSystem, u"ID_SYSTEM_CONTROLLER_REMOTEID", u"IR Remote ID", Row(kLeftLabel, kLeftLabel + kLabelWidth, 572)},
+        {LABEL_OTHER + 9, kSystem, u"ID_SYSTEM_CONTROLLER_REMOTEID", u"IR Remote ID",
+         Row(kLeftLabel, kLeftLabel + kLabelWidth, 572)},
         {LABEL_OTHER + 10, kSystem, u"ID_SYSTEM_CONTROLLER_CONTROLLERID", u"Remote Controller ID",
          Row(kLeftLabel, kLeftLabel + kLabelWidth, 598)},
         {LABEL_OTHER + 11, kNetwork, u"ID_NETWORK_TCPIP_DHCP", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 40)},
         {LABEL_OTHER + 12, kNetwork, u"ID_NETWORK_TCPIP_ADDRESS", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 66)},
         {LABEL_OTHER + 13, kNetwork, u"ID_NETWORK_TCPIP_SUBMASK", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 92)},
-        {LABEL_OTHER + 14, kNetwork, u"ID_NETWORK_TCPIP_GATEWAY", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 118)},
-        {LABEL_OTHER + 15, kNetwork, u"ID_NETWORK_TCPIP_PRIMARYDNS", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 144)},
-        {LABEL_OTHER + 16, kNetwork, u"ID_NETWORK_TCPIP_SECONDARYDNS", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 170)},
-        {LABEL_OTHER + 17, kNetwork, u"ID_NETWORK_TCPIP_TCPPORT", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 196)},
+        {LABEL_OTHER + 14, kNetwork, u"ID_NETWORK_TCPIP_GATEWAY", u"",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 118)},
+        {LABEL_OTHER + 15, kNetwork, u"ID_NETWORK_TCPIP_PRIMARYDNS", u"",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 144)},
+        {LABEL_OTHER + 16, kNetwork, u"ID_NETWORK_TCPIP_SECONDARYDNS", u"",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 170)},
+        {LABEL_OTHER + 17, kNetwork, u"ID_NETWORK_TCPIP_TCPPORT", u"",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 196)},
         {LABEL_OTHER + 18, kNetwork, u"ID_NETWORK_AUDIO_PORT", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 222)},
-        {LABEL_OTHER + 19, kNetwork, u"ID_NETWORK_TCPIP_WEBPORT", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 248)},
-        {LABEL_OTHER + 20, kNetwork, u"ID_NETWORK_TCPIP_BANDWIDTH_CONFIG", u"", Row(kRightLabel, kRightLabel + kLabelWidth, 300)},
-        {LABEL_OTHER + 21, kNetwork, u"ID_NETWORK_DDNS_SERVICE", u"DDNS Service", Row(kRightLabel, kRightLabel + kLabelWidth, 387)},
-        {LABEL_OTHER + 22, kNetwork, u"ID_NETWORK_DDNS_HOST", u"Host Name", Row(kRightLabel, kRightLabel + kLabelWidth, 413)},
-        {LABEL_OTHER + 23, kNetwork, u"ID_NETWORK_STREAM_CONFIG", u"Streaming Config", Row(kRightLabel, kRightLabel + kLabelWidth, 472)},
+        {LABEL_OTHER + 19, kNetwork, u"ID_NETWORK_TCPIP_WEBPORT", u"",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 248)},
+        {LABEL_OTHER + 20, kNetwork, u"ID_NETWORK_TCPIP_BANDWIDTH_CONFIG", u"",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 300)},
+        {LABEL_OTHER + 21, kNetwork, u"ID_NETWORK_DDNS_SERVICE", u"DDNS Service",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 387)},
+        {LABEL_OTHER + 22, kNetwork, u"ID_NETWORK_DDNS_HOST", u"Host Name",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 413)},
+        {LABEL_OTHER + 23, kNetwork, u"ID_NETWORK_STREAM_CONFIG", u"Streaming Config",
+         Row(kRightLabel, kRightLabel + kLabelWidth, 472)},
     };
     for (const Label& l : labels) {
         auto label = std::make_unique<ui::CStatic>();
@@ -213,14 +241,19 @@ void CQuorraSystemEx2555::CreateControls() {
 
 void CQuorraSystemEx2555::SetLabels() {
     CUlmenApp& app = m_app;
-    const KeyText groups[kGroupCount] = {{u"ID_SETUP_SYSTEM", u""},       {u"ID_SYSTEM_DATETIME", u""},
-                                         {u"ID_SYSTEM_DATETIME_NTP", u""}, {u"ID_SYSTEM_PROPERTY", u"Properties"},
-                                         {u"ID_SYSTEM_CONTROLLER", u"Controller"}, {u"ID_SETUP_NETWORK", u""},
-                                         {u"ID_NETWORK_DDNS", u"DDNS"},   {u"ID_NETWORK_STREAMING", u"Network Streaming"}};
+    const KeyText groups[kGroupCount] = {{u"ID_SETUP_SYSTEM", u""},
+                                         {u"ID_SYSTEM_DATETIME", u""},
+                                         {u"ID_SYSTEM_DATETIME_NTP", u""},
+                                         {u"ID_SYSTEM_PROPERTY", u"Properties"},
+                                         {u"ID_SYSTEM_CONTROLLER", u"Controller"},
+                                         {u"ID_SETUP_NETWORK", u""},
+                                         {u"ID_NETWORK_DDNS", u"DDNS"},
+                                         {u"ID_NETWORK_STREAMING", u"Network Streaming"}};
     for (int i = 0; i < kGroupCount; ++i)
         m_groups[i].SetWindowText(LangText(app, i >= 5 ? kNetwork : kSystem, groups[i].key, groups[i].defaultText));
     m_ntpCheck.SetWindowText(LangText(app, kSystem, u"ID_SYSTEM_DATETIME_NTP", u""));
-    for (const Label& l : m_labelRows) SetDlgItemText(static_cast<int>(l.id), LangText(app, l.section, l.key, l.defaultText));
+    for (const Label& l : m_labelRows)
+        SetDlgItemText(static_cast<int>(l.id), LangText(app, l.section, l.key, l.defaultText));
     const QString setup = LangText(app, kNetwork, u"ID_NETWORK_STREAM_SETUP", u"Setup");
     m_bandwidthSetup.SetWindowText(setup);
     m_ipv6Setup.SetWindowText(setup);
@@ -260,12 +293,13 @@ void CQuorraSystemEx2555::LoadPageData() {
     ClosePopups();
     const CLibraryContext& ctx = m_app.Context();
     m_blocks.Clear();
-    for (uint32_t id : std::initializer_list<uint32_t>{SETUP_BLOCK_DATE_TIME, SETUP_BLOCK_SYSTEM_CARRIED, SETUP_BLOCK_NETWORK, SETUP_BLOCK_DDNS,
-                        SETUP_BLOCK_STREAMING, SETUP_BLOCK_PROPERTIES, SETUP_BLOCK_CONTROLLER, SETUP_BLOCK_USERS})
+    for (uint32_t id : std::initializer_list<uint32_t>{
+             SETUP_BLOCK_DATE_TIME, SETUP_BLOCK_SYSTEM_CARRIED, SETUP_BLOCK_NETWORK, SETUP_BLOCK_DDNS,
+             SETUP_BLOCK_STREAMING, SETUP_BLOCK_PROPERTIES, SETUP_BLOCK_CONTROLLER, SETUP_BLOCK_USERS})
         m_blocks.Add(id);
     // Block 6 goes back only when the property ID can be edited.
-    m_blocks.Add(SETUP_BLOCK_SYSTEM_DISPLAY, m_app.Store().ExtFlagC() ? CPageBlocks::Carry::ReadWrite
-                                                                      : CPageBlocks::Carry::ReadOnly);
+    m_blocks.Add(SETUP_BLOCK_SYSTEM_DISPLAY,
+                 m_app.Store().ExtFlagC() ? CPageBlocks::Carry::ReadWrite : CPageBlocks::Carry::ReadOnly);
     m_blocks.Add(SETUP_BLOCK_CHANNELS, CPageBlocks::Carry::ReadOnly);
     if (ctx.firmware_version >= 3598) m_blocks.Add(SETUP_BLOCK_IPV6, CPageBlocks::Carry::ReadOnly);
     m_blocks.Load(m_app.Store());
@@ -283,7 +317,8 @@ void CQuorraSystemEx2555::InitPageControls() {
     fill(m_dateFormat, texts);
     fill(m_timeFormat, {"12 HR", "24 HR"});
     texts.clear();
-    for (size_t i = 0; i < std::size(kMonthKeys); ++i) texts.push_back(LangText(app, kContents, kMonthKeys[i], kMonthTexts[i]));
+    for (size_t i = 0; i < std::size(kMonthKeys); ++i)
+        texts.push_back(LangText(app, kContents, kMonthKeys[i], kMonthTexts[i]));
     fill(m_dst[0], texts);
     fill(m_dst[4], texts);
     texts.clear();
@@ -301,7 +336,8 @@ void CQuorraSystemEx2555::InitPageControls() {
     texts.clear();
     for (const KeyText& k : kLanguages) texts.push_back(LangText(app, kSystem, k.key, k.defaultText));
     fill(m_language, texts);
-    fill(m_timeServer, {LangText(app, kContents, u"ID_CONTENTS_PUBLIC", u""), LangText(app, kContents, u"ID_CONTENTS_PRIVATE", u"")});
+    fill(m_timeServer,
+         {LangText(app, kContents, u"ID_CONTENTS_PUBLIC", u""), LangText(app, kContents, u"ID_CONTENTS_PRIVATE", u"")});
     texts.clear();
     for (const char16_t* key : kSyncKeys) texts.push_back(LangText(app, kContents, key, u""));
     fill(m_syncInterval, texts);
@@ -375,7 +411,8 @@ void CQuorraSystemEx2555::ShowFirstItem() {
         time_zone_index = zone < kTimeZoneCount ? zone : 0;
         ShowText(m_timeZone, kTimeZones[time_zone_index]);
         ShowCheck(m_dstCheck, BlockU32(app, dateTime, kDstEnableAt));
-        for (int i = 0; i < 8; ++i) ShowChoice(m_dst[i], static_cast<uint32_t>(static_cast<int8_t>(dateTime[kDstBytesAt + i])));
+        for (int i = 0; i < 8; ++i)
+            ShowChoice(m_dst[i], static_cast<uint32_t>(static_cast<int8_t>(dateTime[kDstBytesAt + i])));
         ShowCheck(m_ntpCheck, BlockU32(app, dateTime, kNtpEnableAt));
         ShowChoice(m_timeServer, BlockU32(app, dateTime, kTimeServerAt));
         ShowChoice(m_syncInterval, BlockU32(app, dateTime, kSyncIntervalAt));
@@ -400,23 +437,24 @@ void CQuorraSystemEx2555::ShowFirstItem() {
     }
     if (ddns) {
         ShowCheck(m_ddnsService, BlockU32(app, ddns, kDdnsEnableAt));
-        ShowText(m_ddnsHost,
-                 QString::fromStdU16String(setup_pages::ReadFieldText(ddns + kDdnsHostAt, kDdnsHostSize, TextCoding::Ansi)));
+        ShowText(m_ddnsHost, QString::fromStdU16String(
+                                 setup_pages::ReadFieldText(ddns + kDdnsHostAt, kDdnsHostSize, TextCoding::Ansi)));
     }
     if (properties) {
-        ShowText(m_name, QString::fromStdU16String(setup_pages::ReadFieldText(
-                             properties + kRecorderNameAt, kRecorderNameSize,
-                             ctx.utf8_names ? TextCoding::Utf8 : TextCoding::Ansi)));
+        ShowText(m_name, QString::fromStdU16String(
+                             setup_pages::ReadFieldText(properties + kRecorderNameAt, kRecorderNameSize,
+                                                        ctx.utf8_names ? TextCoding::Utf8 : TextCoding::Ansi)));
         m_nameLimit.Accept(m_name.GetWindowText().toStdU16String());
         ShowChoice(m_language, BlockU32(app, properties, kLanguageAt));
         ShowCheck(m_buttonBeep, BlockU32(app, properties, kButtonBeepAt));
-        ShowText(m_videoFormat, ctx.all_ip_model ? QString()
-                                : BlockU32(app, properties, kVideoFormatAt) == 1 ? QString("PAL") : QString("NTSC"));
+        ShowText(m_videoFormat, ctx.all_ip_model                                 ? QString()
+                                : BlockU32(app, properties, kVideoFormatAt) == 1 ? QString("PAL")
+                                                                                 : QString("NTSC"));
     }
     if (display) {
         if (m_app.Store().ExtFlagB())
-            ShowText(m_propertyId, QString::fromStdU16String(
-                                       setup_pages::ReadFieldText(display + kPropertyIdAt, kPropertyIdSize, TextCoding::Utf8)));
+            ShowText(m_propertyId, QString::fromStdU16String(setup_pages::ReadFieldText(
+                                       display + kPropertyIdAt, kPropertyIdSize, TextCoding::Utf8)));
         QString resolution;
         if (ctx.firmware_version >= 3601 && ctx.recorder.newerEx2555) {
             const uint32_t r = BlockU32(app, display, kSystemResolutionAt);
@@ -432,7 +470,8 @@ void CQuorraSystemEx2555::ShowFirstItem() {
 
 void CQuorraSystemEx2555::TakeChoice(const CExtFComboBox& list, uint8_t* block, size_t at) {
     const int sel = list.GetCurSel();
-    if (sel >= 0 && static_cast<uint32_t>(sel) != BlockU32(m_app, block, at)) SetBlockU32(m_app, block, at, static_cast<uint32_t>(sel));
+    if (sel >= 0 && static_cast<uint32_t>(sel) != BlockU32(m_app, block, at))
+        SetBlockU32(m_app, block, at, static_cast<uint32_t>(sel));
 }
 
 void CQuorraSystemEx2555::TakeDstByte(const CExtFComboBox& list, uint8_t* byte) {
@@ -474,12 +513,14 @@ int CQuorraSystemEx2555::ApplyPage() {
         TakeCheck(m_ntpCheck, dateTime, kNtpEnableAt);
         TakeChoice(m_timeServer, dateTime, kTimeServerAt);
         TakeChoice(m_syncInterval, dateTime, kSyncIntervalAt);
-        TakeText(m_privateServer, dateTime + kPrivateServerAt, kPrivateServerSize, TextCoding::Ansi, kPrivateServerSize - 1);
+        TakeText(m_privateServer, dateTime + kPrivateServerAt, kPrivateServerSize, TextCoding::Ansi,
+                 kPrivateServerSize - 1);
     }
     if (network) {
         TakeCheck(m_dhcp, network, kDhcpAt);
         for (size_t i = 0; i < kAddressFields; ++i)
-            TakeText(m_addresses[i], network + kIpAddressAt + i * kAddressSize, kAddressSize, TextCoding::Ansi, kAddressSize - 1);
+            TakeText(m_addresses[i], network + kIpAddressAt + i * kAddressSize, kAddressSize, TextCoding::Ansi,
+                     kAddressSize - 1);
         TakeNumber(m_tcpPort, network, kTcpPortAt);
         TakeNumber(m_webPort, network, kWebPortAt);
         TakeNumber(m_audioPort, network, kAudioPortAt);
@@ -490,8 +531,8 @@ int CQuorraSystemEx2555::ApplyPage() {
         TakeChoice(m_controllerId, controller, kControllerIdAt);
     }
     if (properties) {
-        TakeText(m_name, properties + kRecorderNameAt, kRecorderNameSize, ctx.utf8_names ? TextCoding::Utf8 : TextCoding::Ansi,
-                 kRecorderNameSize - 1);
+        TakeText(m_name, properties + kRecorderNameAt, kRecorderNameSize,
+                 ctx.utf8_names ? TextCoding::Utf8 : TextCoding::Ansi, kRecorderNameSize - 1);
         TakeChoice(m_language, properties, kLanguageAt);
         TakeCheck(m_buttonBeep, properties, kButtonBeepAt);
     }
@@ -530,7 +571,8 @@ void CQuorraSystemEx2555::ClosePopups() {
 void CQuorraSystemEx2555::OnStreamingSetup() {
     uint8_t* block = m_blocks.Working(SETUP_BLOCK_STREAMING);
     if (AnyPopupOpen() || !block) return;
-    auto dlg = std::make_unique<CSetupFrameRateDlgEx255>(m_app, this, FRAMERATE_KIND_STREAM, m_app.Context().model_type);
+    auto dlg =
+        std::make_unique<CSetupFrameRateDlgEx255>(m_app, this, FRAMERATE_KIND_STREAM, m_app.Context().model_type);
     dlg->SetStreamBlock(block);
     dlg->SetOwner(GetSafeHwnd());
     if (dlg->CreatePopup()) m_popupFrameRate = std::move(dlg);
@@ -572,8 +614,8 @@ void CQuorraSystemEx2555::OnBandwidthClosed(WPARAM ok) {
 }
 
 void CQuorraSystemEx2555::OnRebootServer() {
-    const QString text = LangText(m_app, u"MESSAGE", u"ID_MSG_REBOOT_SERVER_NVR",
-                                  u"Would you like to reboot DVR/NVR server remotely?");
+    const QString text =
+        LangText(m_app, u"MESSAGE", u"ID_MSG_REBOOT_SERVER_NVR", u"Would you like to reboot DVR/NVR server remotely?");
     const QString caption = LangText(m_app, kSystem, u"ID_SYSTEM_REBOOT_SERVER_NVR", u"Reboot DVR/NVR server");
     if (ui::MessageBox(this, text, caption, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
         win::PostMessage(m_app.Context().notify, WM_SETUP_REBOOT_RECORDER, 0, 0);

@@ -123,7 +123,8 @@ private:
     void TakeChoice(const CExtFComboBox& list, uint8_t* block, size_t at);
     void TakeDstByte(const CExtFComboBox& list, uint8_t* byte);
     void TakeCheck(const CDvrCheckBox& box, uint8_t* block, size_t at);
-    void TakeText(const CExtFlatEdit& edit, uint8_t* field, size_t width, setup_pages::TextCoding coding, size_t maxBytes);
+    void TakeText(const CExtFlatEdit& edit, uint8_t* field, size_t width, setup_pages::TextCoding coding,
+                  size_t maxBytes);
     void TakeNumber(const CExtFlatEdit& edit, uint8_t* block, size_t at);
     bool Shown(const ui::CWnd& control, const QString& now) const;
 

@@ -44,13 +44,9 @@ void CUlmenApp::ExitInstance() {
     }
 }
 
-uint32_t CUlmenApp::SwapU32(uint32_t value) const {
-    return m_context.host_byte_order ? value : win::ByteSwap32(value);
-}
+uint32_t CUlmenApp::SwapU32(uint32_t value) const { return m_context.host_byte_order ? value : win::ByteSwap32(value); }
 
-uint16_t CUlmenApp::SwapU16(uint16_t value) const {
-    return m_context.host_byte_order ? value : win::ByteSwap16(value);
-}
+uint16_t CUlmenApp::SwapU16(uint16_t value) const { return m_context.host_byte_order ? value : win::ByteSwap16(value); }
 
 void CUlmenApp::AbandonRun() {
     m_store.DiscardSetupFiles();
@@ -58,9 +54,8 @@ void CUlmenApp::AbandonRun() {
     m_bRunOpen = false;
 }
 
-int32_t CUlmenApp::CreateSetupBase(const win::RECT& rect, win::HWND parent, win::HWND notify,
-                                   const DEVICE_INFO* device, int32_t langId, int32_t firmwareVersion,
-                                   const SETUP_USER_INFO* user) {
+int32_t CUlmenApp::CreateSetupBase(const win::RECT& rect, win::HWND parent, win::HWND notify, const DEVICE_INFO* device,
+                                   int32_t langId, int32_t firmwareVersion, const SETUP_USER_INFO* user) {
     if (!device || !qApp || !ui::IsGuiThread()) return 0;
     if (m_bRunOpen) AbandonRun();
     m_device = *device;

@@ -21,9 +21,7 @@ CUlmenDlg::~CUlmenDlg() {
     DestroyWindow();
 }
 
-CUlmenPage* CUlmenDlg::Page(int page) const {
-    return page >= 0 && page < PAGE_COUNT ? m_table[page].page : nullptr;
-}
+CUlmenPage* CUlmenDlg::Page(int page) const { return page >= 0 && page < PAGE_COUNT ? m_table[page].page : nullptr; }
 
 ui::BOOL CUlmenDlg::CreateIn(ui::CWnd* parent) {
     const RECT& rc = m_app.Context().host_rect;
@@ -40,8 +38,7 @@ ui::BOOL CUlmenDlg::OnInitDialog() {
     PlaceWindow();
     for (int i = 0; i < PAGE_COUNT; ++i) {
         CUlmenPage* page = m_table[i].page;
-        if (page && page->CreateChild(&m_group, kPageRect, page->GetTemplateId()))
-            page->ShowWindow(ui::SW_HIDE);
+        if (page && page->CreateChild(&m_group, kPageRect, page->GetTemplateId())) page->ShowWindow(ui::SW_HIDE);
     }
     m_bInitialized = true;
     return TRUE;

@@ -42,4 +42,4 @@ std::unique_ptr<IWebBrowser> MakeWebBrowser();
 }  // namespace ulmen
 
 // The one entry of the web-browser library.
-extern "C" using PFN_ZR_MakeWebBrowser = ulmen::IWebBrowser* (*)();
+extern "C" using PFN_ZR_MakeWebBrowser = ulmen::IWebBrowser * (*)();

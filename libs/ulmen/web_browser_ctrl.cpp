@@ -33,8 +33,9 @@ win::BOOL CWebBrowserCtrl::Create(const QUrl& url, const win::RECT& rect, ui::CW
     auto* view = new QWebEngineView();
     auto* page = new QWebEnginePage(m_profile.get(), view);
     view->setPage(page);
-    QObject::connect(page, &QWebEnginePage::authenticationRequired, page,
-                     [this](const QUrl& requestUrl, QAuthenticator* authenticator) { OnLoginRequest(requestUrl, authenticator); });
+    QObject::connect(
+        page, &QWebEnginePage::authenticationRequired, page,
+        [this](const QUrl& requestUrl, QAuthenticator* authenticator) { OnLoginRequest(requestUrl, authenticator); });
     QObject::connect(page, &QWebEnginePage::loadFinished, page, [this](bool ok) { m_bLoaded = m_bLoaded || ok; });
     m_view = view;
     return CreateOn(view, url.toString(), ui::WS_CHILD | ui::WS_VISIBLE, rect, parent, id);

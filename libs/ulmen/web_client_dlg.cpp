@@ -72,7 +72,8 @@ void CWebClientDlg::SetNotifyWindow(HWND receiver) {
 
 bool CWebClientDlg::PrepareFromFields(const WEB_CLIENT_TARGET& target) {
     m_user = FieldText(target.szUser, std::size(target.szUser));
-    m_password = QString::fromStdU16String(setup_pages::ReadWideFieldText(target.szPassword, std::size(target.szPassword)));
+    m_password =
+        QString::fromStdU16String(setup_pages::ReadWideFieldText(target.szPassword, std::size(target.szPassword)));
     return StartCheck(WebClientUrlFromFields(target));
 }
 
@@ -119,9 +120,10 @@ ui::BOOL CWebClientDlg::OnInitDialog() {
         return TRUE;
     }
     m_browser.reset();
-    m_address.Create(m_targetUrl.toString(), ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_CENTER | ui::SS_CENTERIMAGE, client, this,
-                     IDC_BROWSER);
-    if (auto* label = qobject_cast<QLabel*>(m_address.GetWidget())) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_address.Create(m_targetUrl.toString(), ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_CENTER | ui::SS_CENTERIMAGE, client,
+                     this, IDC_BROWSER);
+    if (auto* label = qobject_cast<QLabel*>(m_address.GetWidget()))
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ui::OpenUrl(m_targetUrl);
     return TRUE;
 }

@@ -74,7 +74,9 @@ public:
     bool PrepareFromFields(const WEB_CLIENT_TARGET& target);
     bool PrepareFromAddress(std::string_view stored);
     // Whether a WM_WEBCLIENT_CHECKED with this lParam is this dialog's check.
-    bool IsCheck(win::LPARAM serial) const { return m_check && serial != 0 && static_cast<uint32_t>(serial) == m_check->Serial(); }
+    bool IsCheck(win::LPARAM serial) const {
+        return m_check && serial != 0 && static_cast<uint32_t>(serial) == m_check->Serial();
+    }
     const QUrl& TargetUrl() const { return m_targetUrl; }
     bool Closing() const { return m_bClosing; }
     // The browser, or null where the address went to the desktop's browser.

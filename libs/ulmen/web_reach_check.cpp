@@ -27,7 +27,8 @@ bool ConnectOne(const addrinfo& ai, std::chrono::steady_clock::time_point deadli
     bool connected = ::connect(s, ai.ai_addr, ai.ai_addrlen) == 0;
     if (!connected && errno == EINPROGRESS) {
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd fds[2] = {{s, POLLOUT, 0}, {cancelFd, POLLIN, 0}};
             const int n = ::poll(fds, cancelFd >= 0 ? 2 : 1, static_cast<int>(left.count()));

@@ -13,8 +13,8 @@ PictureFit FitPicture(const win::RECT& tile, int width, int height, win::RECT* z
     if (!IsWidePicture(width, height)) return fit;
     fit.bLetterBoxed = true;
     const int tileHeight = tile.bottom - tile.top;
-    uint32_t band = static_cast<uint32_t>(tile.right - tile.left) * static_cast<uint32_t>(height) /
-                    static_cast<uint32_t>(width);
+    uint32_t band =
+        static_cast<uint32_t>(tile.right - tile.left) * static_cast<uint32_t>(height) / static_cast<uint32_t>(width);
     if (band > static_cast<uint32_t>(tileHeight)) band = static_cast<uint32_t>(tileHeight);
     const int p = static_cast<int>(band);
     // Band top and bottom in the tile's own rows.

@@ -9,9 +9,9 @@
 namespace umbrik {
 
 struct PictureFit {
-    win::RECT tile;      // where the picture is drawn
-    bool bLetterBoxed;   // the whole tile is cleared first
-    bool bNothingToDraw; // the zoom lies in a bar (zoom bottom = zoom top)
+    win::RECT tile;       // where the picture is drawn
+    bool bLetterBoxed;    // the whole tile is cleared first
+    bool bNothingToDraw;  // the zoom lies in a bar (zoom bottom = zoom top)
 };
 
 bool IsWidePicture(int width, int height);

@@ -281,8 +281,7 @@ win::BOOL COverlay::Render(RECT tile, BYTE* picture, int width, int height, int 
         if (direct && (tileWidth != width || tileHeight != height))
             ConvertFromPlanarStretched(planes, width, height, desc.lpSurface, desc.lPitch, PackedFormat::YUY2,
                                        tileWidth, tileHeight);
-        else
-            ConvertFromPlanar(planes, desc.lpSurface, desc.lPitch, PackedFormat::YUY2, width, height, false);
+        else ConvertFromPlanar(planes, desc.lpSurface, desc.lPitch, PackedFormat::YUY2, width, height, false);
         if ((hr = target->Unlock(nullptr)) != DD_OK) return Fail(hr);
         if (m_bOverlayAvailable && blit && !direct &&
             (hr = m_pOverlay->Blt(&fit.tile, m_pOffscreen.get(), &source, DDBLT_WAIT)) != DD_OK)

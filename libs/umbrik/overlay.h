@@ -46,7 +46,8 @@ public:
     void SetOverlaySize(int width, int height);
     void SetOverlayRect(win::RECT* screen);
     media::HRESULT UpdateOverlay(int force);
-    win::BOOL Render(win::RECT tile, win::BYTE* picture, int width, int height, int channel, win::RECT* zoom, int force);
+    win::BOOL Render(win::RECT tile, win::BYTE* picture, int width, int height, int channel, win::RECT* zoom,
+                     int force);
     void HideOverlay();
     void ClearOverlay();
     media::HRESULT ClearOverlay(win::RECT tile);

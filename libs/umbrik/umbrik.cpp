@@ -31,9 +31,9 @@ win::BOOL CUmbrik::Init(int format, HWND window, int x, int y) {
 
     DDCAPS caps{};
     if (m_pDD->GetCaps(&caps, nullptr) != DD_OK) return 0;
-    const bool canBlit = HasAll(caps.dwCaps, DDCAPS_BLT | DDCAPS_BLTFOURCC | DDCAPS_BLTSTRETCH) &&
-                         HasAll(caps.dwFXCaps, DDFXCAPS_BLTSHRINKX | DDFXCAPS_BLTSHRINKY | DDFXCAPS_BLTSTRETCHX |
-                                                   DDFXCAPS_BLTSTRETCHY);
+    const bool canBlit =
+        HasAll(caps.dwCaps, DDCAPS_BLT | DDCAPS_BLTFOURCC | DDCAPS_BLTSTRETCH) &&
+        HasAll(caps.dwFXCaps, DDFXCAPS_BLTSHRINKX | DDFXCAPS_BLTSHRINKY | DDFXCAPS_BLTSTRETCHX | DDFXCAPS_BLTSTRETCHY);
     const bool sourceAligned = (caps.dwCaps & (DDCAPS_ALIGNBOUNDARYSRC | DDCAPS_ALIGNSIZESRC)) != 0;
     const bool destAligned = HasAll(caps.dwCaps, DDCAPS_ALIGNBOUNDARYDEST | DDCAPS_ALIGNSIZEDEST);
     if (!canBlit || sourceAligned || destAligned) return 0;
@@ -67,7 +67,9 @@ void CUmbrik::DestroyDDraw() {
     m_bReady = 0;
 }
 
-DWORD CUmbrik::DDColorMatch(CDirectDrawSurface* surface, COLORREF color) { return umbrik::ColorMatch(surface, color, 0); }
+DWORD CUmbrik::DDColorMatch(CDirectDrawSurface* surface, COLORREF color) {
+    return umbrik::ColorMatch(surface, color, 0);
+}
 
 void CUmbrik::Render(RECT destination, BYTE* picture, int width, int height) {
     Render(destination, RECT{0, 0, width, height}, picture, width, height);

@@ -10,8 +10,8 @@ namespace varrow {
 constexpr int kBarSegments = 90;
 
 struct DiskRow {
-    int percent = 0;    // 0..100
-    int shownGb = 0;    // the capacity for a disk shown full, else the used amount
+    int percent = 0;  // 0..100
+    int shownGb = 0;  // the capacity for a disk shown full, else the used amount
     int totalGb = 0;
     int barLength = 0;  // 0..kBarSegments
 };

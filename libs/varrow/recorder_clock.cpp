@@ -48,7 +48,8 @@ int64_t ClockOffsetOf(const STATUS_TIME_INFO& info) {
     return int64_t{info.recorderUtcSeconds} - int64_t{info.pcUtcSeconds};
 }
 
-win::SYSTEMTIME RecorderLocalTime(int64_t pcNowUtcSeconds, int64_t clockOffset, const win::TIME_ZONE_INFORMATION& zone) {
+win::SYSTEMTIME RecorderLocalTime(int64_t pcNowUtcSeconds, int64_t clockOffset,
+                                  const win::TIME_ZONE_INFORMATION& zone) {
     win::SYSTEMTIME utc, local;
     if (!win::UnixSecondsToSystemTime(pcNowUtcSeconds + clockOffset, &utc) ||
         !win::SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))

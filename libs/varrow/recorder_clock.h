@@ -29,7 +29,6 @@ int64_t ClockOffsetOf(const STATUS_TIME_INFO& info);
 // The recorder's local time when the PC's clock reads `pcNowUtcSeconds`:
 // that moment plus the offset, in the zone. InvalidClock() when it is
 // outside the calendar or the zone's rules are not valid ones.
-win::SYSTEMTIME RecorderLocalTime(int64_t pcNowUtcSeconds, int64_t clockOffset,
-                                  const win::TIME_ZONE_INFORMATION& zone);
+win::SYSTEMTIME RecorderLocalTime(int64_t pcNowUtcSeconds, int64_t clockOffset, const win::TIME_ZONE_INFORMATION& zone);
 
 }  // namespace varrow

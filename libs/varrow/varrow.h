@@ -56,7 +56,7 @@ constexpr int32_t kStatusPageHeight = 123;
 // The disk use of the recorder: the first 28 bytes of the body of its
 // site-information reply, little-endian; sizes in megabytes.
 struct STATUS_STORAGE_INFO {
-    int32_t full1;         // disk 1 shown full: whole bar with a mark, capacity as used
+    int32_t full1;  // disk 1 shown full: whole bar with a mark, capacity as used
     int32_t capacity1;
     int32_t used1;
     int32_t full2;
@@ -81,23 +81,23 @@ struct STATUS_TIME_INFO {
     win::SYSTEMTIME recorderLocalTime;  // form QD: the recorder's local time
     int32_t recorderUtcSeconds;         // form TK: the recorder's time
     int32_t ignored20;
-    int32_t pcUtcSeconds;               // form TK: the PC's time when the host received it
+    int32_t pcUtcSeconds;  // form TK: the PC's time when the host received it
     int32_t ignored28;
-    int32_t utcOffsetMinutes;           // the recorder's standard time east of UTC
-    uint8_t dstStartMonth;              // 0 = January
-    uint8_t dstStartWeek;               // 0 = first week of the month
-    uint8_t dstStartWeekday;            // 0 = Sunday
+    int32_t utcOffsetMinutes;  // the recorder's standard time east of UTC
+    uint8_t dstStartMonth;     // 0 = January
+    uint8_t dstStartWeek;      // 0 = first week of the month
+    uint8_t dstStartWeekday;   // 0 = Sunday
     uint8_t dstStartHour;
     uint8_t dstStartMinute;
     uint8_t ignored41[3];
-    int32_t standardBias;               // minutes
-    uint8_t dstEndMonth;                // 0 = January
-    uint8_t dstEndWeek;                 // 0 = first week of the month
-    uint8_t dstEndWeekday;              // 0 = Sunday
+    int32_t standardBias;   // minutes
+    uint8_t dstEndMonth;    // 0 = January
+    uint8_t dstEndWeek;     // 0 = first week of the month
+    uint8_t dstEndWeekday;  // 0 = Sunday
     uint8_t dstEndHour;
     uint8_t dstEndMinute;
     uint8_t ignored53[3];
-    int32_t daylightBias;               // minutes
+    int32_t daylightBias;  // minutes
 };
 static_assert(sizeof(STATUS_TIME_INFO) == 60);
 static_assert(offsetof(STATUS_TIME_INFO, recorderLocalTime) == 0);

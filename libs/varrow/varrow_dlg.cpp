@@ -53,8 +53,8 @@ win::BOOL CVarrowDlg::OnInitDialog() {
     ui::CDialog::OnInitDialog();
     MoveWindow(0, 0, m_nWidth, m_nHeight);
     ShowWindow(ui::SW_SHOW);
-    m_drawArea.Create(QString(), ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{0, 0, kStatusPageWidth, kStatusPageHeight}, this,
-                      IDC_DRAW_AREA);
+    m_drawArea.Create(QString(), ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{0, 0, kStatusPageWidth, kStatusPageHeight},
+                      this, IDC_DRAW_AREA);
     m_drawArea.MoveWindow(0, 0, kStatusPageWidth, kStatusPageHeight);
 
     SetTimer(kClockTimer, kClockPeriodMs);
@@ -96,9 +96,7 @@ win::LRESULT CVarrowDlg::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPAR
         if (wParam != kClockTimer) break;
         OnClockTick();
         return 0;
-    case win::WM_PAINT:
-        OnPaint();
-        return 0;
+    case win::WM_PAINT: OnPaint(); return 0;
     case win::WM_ERASEBKGND: return 0;
     case win::WM_COMMAND:
         if (win::LOWORD(wParam) == IDC_TIME_CHECK && win::HIWORD(wParam) == ui::BN_CLICKED) {

@@ -28,10 +28,13 @@ constexpr win::COLORREF kWhite = win::RGB(255, 255, 255);
 constexpr win::COLORREF kDisabledGrey = win::RGB(141, 141, 141);
 constexpr win::BYTE kDraftQuality = 1;
 
-QString ToQString(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 bool MakeFont(ui::CFont& font, int height, int weight) {
-    return font.CreateFont(height, 0, 0, 0, weight, 0, 0, 0, ui::DEFAULT_CHARSET, 0, 0, kDraftQuality, 0, "Tahoma") != 0;
+    return font.CreateFont(height, 0, 0, 0, weight, 0, 0, 0, ui::DEFAULT_CHARSET, 0, 0, kDraftQuality, 0, "Tahoma") !=
+           0;
 }
 
 }  // namespace
@@ -66,7 +69,7 @@ void CVarrowDlg::PaintClock(ui::CDC& dc) {
     else win::GetLocalTime(&shown);
     if (!IsValidClock(shown) || m_digits.IsNull()) return;
 
-    const int fields[6][2] = {{shown.wYear, 4}, {shown.wMonth, 2}, {shown.wDay, 2},
+    const int fields[6][2] = {{shown.wYear, 4}, {shown.wMonth, 2},  {shown.wDay, 2},
                               {shown.wHour, 2}, {shown.wMinute, 2}, {shown.wSecond, 2}};
     int digits[14];
     int n = 0;
@@ -108,8 +111,9 @@ void CVarrowDlg::PaintDiskRow(ui::CDC& dc, int disk, ui::CBitmap& segment) {
     dc.SelectObject(&font);
     dc.SetTextColor(kWhite);
     ui::RECT rect = disk == 1 ? kDisk1Rect : kDisk2Rect;
-    const bool notAvailable = m_storage.storageState == STATUS_STORAGE_NOT_AVAILABLE ||
-                              (disk == 2 && m_storage.storageState == STATUS_STORAGE_SECOND_NOT_AVAILABLE && m_bConnected);
+    const bool notAvailable =
+        m_storage.storageState == STATUS_STORAGE_NOT_AVAILABLE ||
+        (disk == 2 && m_storage.storageState == STATUS_STORAGE_SECOND_NOT_AVAILABLE && m_bConnected);
     constexpr ui::UINT kCentred = ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX;
     if (notAvailable) {
         dc.DrawText(ToQString(m_strNotAvailable), &rect, kCentred);
@@ -124,11 +128,13 @@ void CVarrowDlg::PaintDiskRow(ui::CDC& dc, int disk, ui::CBitmap& segment) {
             if (!segment.IsNull()) {
                 source.SelectObject(&segment);
                 for (int i = 0; i < segments; ++i)
-                    dc.BitBlt(rect.left + 1 + kSegmentWidth * i, rect.top, kSegmentWidth, segmentHeight, &source, 0, 0, ui::SRCCOPY);
+                    dc.BitBlt(rect.left + 1 + kSegmentWidth * i, rect.top, kSegmentWidth, segmentHeight, &source, 0, 0,
+                              ui::SRCCOPY);
             }
             if (full && length != 0 && !m_mark.IsNull()) {
                 source.SelectObject(&m_mark);
-                dc.BitBlt(rect.left + 1 + kSegmentWidth * length, rect.top, kSegmentWidth, segmentHeight, &source, 0, 0, ui::SRCCOPY);
+                dc.BitBlt(rect.left + 1 + kSegmentWidth * length, rect.top, kSegmentWidth, segmentHeight, &source, 0, 0,
+                          ui::SRCCOPY);
             }
             source.SelectObject(static_cast<ui::CBitmap*>(nullptr));
         }

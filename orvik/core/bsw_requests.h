@@ -23,8 +23,8 @@ constexpr win::UINT WM_BSW_GET_EVENT_LOG = 4324;   // wParam a posted tagBswEven
 constexpr win::UINT WM_BSW_SMART_SEARCH = 4524;    // wParam a posted tagBswSmartRequest (first step)
 constexpr win::UINT WM_BSW_SMART_NEXT = 4525;      // wParam a posted tagBswSmartRequest (further steps)
 constexpr win::UINT WM_BSW_GET_ATMPOS = 4624;      // wParam a posted tagBswAtmPosRequest
-constexpr win::UINT WM_BSW_GET_DATA = 8024;        // wParam read mode 0 first, 1 forward, 2 backward; lParam the data request
-constexpr win::UINT WM_BSW_GET_AUDIO = 8025;       // wParam audio channel
+constexpr win::UINT WM_BSW_GET_DATA = 8024;  // wParam read mode 0 first, 1 forward, 2 backward; lParam the data request
+constexpr win::UINT WM_BSW_GET_AUDIO = 8025;  // wParam audio channel
 
 // Sizes of the blocks the requests point to.
 constexpr size_t BSW_ATMPOS_CONDITION_SIZE = 176;  // the ATM/POS tab's tagAtmPosCondition
@@ -38,22 +38,22 @@ enum : uint32_t {
 
 // Filled by the event tab.
 struct tagBswEventRequest {
-    uint32_t dwKind;           // BSW_EVENT_SEARCH or BSW_EVENT_COMMAND; other kinds are ignored
-    const char* pszCommand;    // ASCII digits (kind 4 only)
-    int32_t nSite;             // not read by the worker
-    int32_t nChannel;          // -1 all, passed to the store reader
-    uint32_t dwEventType;      // passed to the store reader
-    uint32_t dwFrom;           // time_t
-    uint32_t dwTo;             // time_t
+    uint32_t dwKind;         // BSW_EVENT_SEARCH or BSW_EVENT_COMMAND; other kinds are ignored
+    const char* pszCommand;  // ASCII digits (kind 4 only)
+    int32_t nSite;           // not read by the worker
+    int32_t nChannel;        // -1 all, passed to the store reader
+    uint32_t dwEventType;    // passed to the store reader
+    uint32_t dwFrom;         // time_t
+    uint32_t dwTo;           // time_t
 };
 
 // Filled by the ATM/POS tab.
 struct tagBswAtmPosRequest {
-    const char* pszCommand;    // "851" first search, "852" next block, "853" previous block
-    int32_t nSite;             // not read by the worker
-    uint16_t wSearchKind;      // the store reader's match mode
+    const char* pszCommand;  // "851" first search, "852" next block, "853" previous block
+    int32_t nSite;           // not read by the worker
+    uint16_t wSearchKind;    // the store reader's match mode
     uint32_t dwChannelMask;
-    const void* pCondition;    // the tab's 176-byte search condition
+    const void* pCondition;  // the tab's 176-byte search condition
 };
 
 // Filled by the smart tab.

@@ -37,14 +37,11 @@ bool Derive(std::u16string_view password, const std::vector<uint8_t>& salt, uint
             std::vector<uint8_t>& out) {
     const SecretText bytes = PasswordBytes(password);
     out.assign(ClientPasswordRecord::kHashSize, 0);
-    return PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt.data(),
-                             static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
-                             static_cast<int>(out.size()), out.data()) == 1;
+    return PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt.data(), static_cast<int>(salt.size()),
+                             static_cast<int>(iterations), EVP_sha256(), static_cast<int>(out.size()), out.data()) == 1;
 }
 
-bool SameBytes(const void* a, size_t na, const void* b, size_t nb) {
-    return na == nb && CRYPTO_memcmp(a, b, na) == 0;
-}
+bool SameBytes(const void* a, size_t na, const void* b, size_t nb) { return na == nb && CRYPTO_memcmp(a, b, na) == 0; }
 
 // The password that an older client wrote enciphered; Unusable when it does
 // not parse or decipher.
@@ -122,14 +119,12 @@ ClientPasswordRecord ClientPasswordRecord::ReadConfig(const std::string& configF
 
 void ClientPasswordRecord::SetInConfig(win::ProfileDocument& doc) const {
     switch (m_kind) {
-    case Kind::Unusable:
-        return;  // what is stored stays as it is
+    case Kind::Unusable: return;  // what is stored stays as it is
     case Kind::Default:
         for (const char16_t* key : {kHashKey, kSaltKey, kIterKey})
             if (doc.Get(kSection, key)) doc.Set(kSection, key, std::nullopt);
         return;
-    case Kind::Hash:
-        break;
+    case Kind::Hash: break;
     }
     char iter[16];
     std::snprintf(iter, sizeof iter, "%u", m_iterations);
@@ -150,15 +145,13 @@ bool ClientPasswordRecord::WriteConfig(const std::string& configFile) const {
 
 int ClientPasswordRecord::Check(std::u16string_view candidate) const {
     switch (m_kind) {
-    case Kind::Unusable:
-        return 0;
+    case Kind::Unusable: return 0;
     case Kind::Default: {
         const std::string def = win::DefaultClientPassword();
         const SecretText typed = PasswordBytes(candidate);
         return SameBytes(typed.data(), typed.size(), def.data(), def.size()) ? 1 : 0;
     }
-    case Kind::Hash:
-        break;
+    case Kind::Hash: break;
     }
     std::vector<uint8_t> derived;
     if (!Derive(candidate, m_salt, m_iterations, derived)) return 0;

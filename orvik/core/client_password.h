@@ -31,8 +31,7 @@ public:
     ClientPasswordRecord() = default;
 
     // A fresh salt and the hash of the password.
-    static ClientPasswordRecord FromPassword(std::u16string_view password,
-                                             uint32_t iterations = kDefaultIterations);
+    static ClientPasswordRecord FromPassword(std::u16string_view password, uint32_t iterations = kDefaultIterations);
 
     // A record that no password matches.
     static ClientPasswordRecord Unusable();

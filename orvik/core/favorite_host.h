@@ -24,7 +24,8 @@ public:
     // The display shows the tile map again.
     virtual void RepaintDisplay() = 0;
     // A text of the main window's language file.
-    virtual std::u16string Text(const std::u16string& section, const std::u16string& key, const std::u16string& defaultText) = 0;
+    virtual std::u16string Text(const std::u16string& section, const std::u16string& key,
+                                const std::u16string& defaultText) = 0;
 };
 
 }  // namespace orvik

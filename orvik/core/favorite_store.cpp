@@ -27,7 +27,8 @@ bool IsSetAside(const std::string& name) {
     const size_t at = name.rfind(".damaged");
     if (at == std::string::npos) return false;
     const std::string rest = name.substr(at + 8);
-    return rest.empty() || (rest.size() > 1 && rest[0] == '.' && rest.find_first_not_of("0123456789", 1) == std::string::npos);
+    return rest.empty() ||
+           (rest.size() > 1 && rest[0] == '.' && rest.find_first_not_of("0123456789", 1) == std::string::npos);
 }
 
 namespace fs = std::filesystem;
@@ -44,7 +45,8 @@ struct FileLayout {
 };
 constexpr FileLayout kNewLayout{true, 64, 76, 140, 9036, 72};
 constexpr FileLayout kOldLayout{false, 32, 44, 108, 6956, 40};
-constexpr size_t kSitesAt = kNewLayout.sites, kSiteSize = kNewLayout.siteSize, kSlotsAt = kNewLayout.slots, kSlotSize = kNewLayout.slotSize;
+constexpr size_t kSitesAt = kNewLayout.sites, kSiteSize = kNewLayout.siteSize, kSlotsAt = kNewLayout.slots,
+                 kSlotSize = kNewLayout.slotSize;
 constexpr int kSlots = 64;
 
 // Names go to and from the file as their 32 stored characters: a name that
@@ -113,7 +115,7 @@ std::array<uint8_t, kFavoriteFileSize> EncodeFavorite(const FAVORITE_INFO& f) {
 bool DecodeFavorite(const uint8_t* b, size_t size, FAVORITE_INFO* out) {
     if (!b || !out || (size != kFavoriteFileSize && size != kOldFavoriteFileSize)) return false;
     const FileLayout& l = size == kFavoriteFileSize ? kNewLayout : kOldLayout;
-    const auto name = [&l](const uint8_t* at, char16_t (&to)[32]) {
+    const auto name = [&l](const uint8_t* at, char16_t(&to)[32]) {
         if (l.wideNames) GetName(at, to);
         else GetAnsiName(at, l.nameSize, to);
     };
@@ -287,7 +289,9 @@ int CFavoriteStore::GetName(int index, char16_t* out, size_t capacity) const {
     return 1;
 }
 
-const FAVORITE_INFO* CFavoriteStore::Get(int index) const { return index >= 0 && index < GetCount() ? m_list[index].get() : nullptr; }
+const FAVORITE_INFO* CFavoriteStore::Get(int index) const {
+    return index >= 0 && index < GetCount() ? m_list[index].get() : nullptr;
+}
 
 int CFavoriteStore::Add(std::u16string_view name) {
     const std::u16string_view cut = name.substr(0, 31);
@@ -355,7 +359,8 @@ int CFavoriteStore::SplitCommandOf(int split) {
 }
 
 void CFavoriteStore::ConnectFavoriteSites(const FAVORITE_INFO& f) {
-    const std::u16string busy = m_host.Text(u"PASSWORD", u"ID_AUTO_CONNECTING", u"Auto Connecting .........................");
+    const std::u16string busy =
+        m_host.Text(u"PASSWORD", u"ID_AUTO_CONNECTING", u"Auto Connecting .........................");
     int queued = 0;
     for (int i = 0; i < f.bySiteCount && i < kSlots; ++i) {
         const int site = m_sites.FindSiteByName(std::u16string(NameOf(f.Site[i].szSiteName)));
@@ -404,7 +409,8 @@ void CFavoriteStore::CallUp(int index) {
     {
         std::lock_guard<std::recursive_mutex> lock(m_sites.GetTableLock());
         auto& layouts = m_sites.GetGroupList();
-        auto it = std::find_if(layouts.begin(), layouts.end(), [](const GROUP_INFO& g) { return NameOf(g.szName) == u"split_16"; });
+        auto it = std::find_if(layouts.begin(), layouts.end(),
+                               [](const GROUP_INFO& g) { return NameOf(g.szName) == u"split_16"; });
         if (it == layouts.end()) {
             layouts.push_back(GROUP_INFO{});
             it = layouts.end() - 1;

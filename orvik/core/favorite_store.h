@@ -28,7 +28,7 @@ struct FAVORITE_SITE {
     char16_t szSiteName[32];
     char szAddress[64];  // ANSI
     char szPort[6];
-    uint16_t wOld;       // kept from the older layout
+    uint16_t wOld;  // kept from the older layout
     uint32_t dwOld;
 };
 
@@ -38,7 +38,7 @@ struct FAVORITE_INFO {
     uint8_t byMappedCount;  // valid tile slots, 0..64
     uint8_t bySiteCount;    // valid site entries, 0..64
     uint16_t wZero;
-    int32_t nCurrentTile;   // -1 = none
+    int32_t nCurrentTile;  // -1 = none
     int32_t nSplit;
     FAVORITE_SITE Site[64];
     GROUP_CHANNEL Channel[64];
@@ -63,7 +63,8 @@ public:
     static constexpr char kOldFile[] = "favorites.ini";
     static constexpr int kMaxFavorites = 1000;
 
-    CFavoriteStore(CSiteInfo& sites, CGroupListStore& groups, IFavoriteHost& host) : m_sites(sites), m_groups(groups), m_host(host) {}
+    CFavoriteStore(CSiteInfo& sites, CGroupListStore& groups, IFavoriteHost& host)
+        : m_sites(sites), m_groups(groups), m_host(host) {}
     // Saves, then frees.
     ~CFavoriteStore();
     CFavoriteStore(const CFavoriteStore&) = delete;

@@ -56,7 +56,8 @@ void CutAtBracket(char16_t name[32]) {
     std::u16string token;
     if (start != std::u16string_view::npos) {
         const size_t end = all.find_first_of(u"[]", start);
-        token = std::u16string(all.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
+        token = std::u16string(
+            all.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
     }
     std::fill(name, name + 32, u'\0');
     std::copy_n(token.data(), std::min<size_t>(token.size(), 31), name);
@@ -241,7 +242,8 @@ void CGroupListStore::DeleteConnectEntry(std::u16string_view site) {
 }
 
 void CGroupListStore::DeleteGroup(std::u16string_view name) {
-    auto it = std::find_if(m_groups.begin(), m_groups.end(), [&](const auto& g) { return NameOf(g->szGroupName) == name; });
+    auto it =
+        std::find_if(m_groups.begin(), m_groups.end(), [&](const auto& g) { return NameOf(g->szGroupName) == name; });
     if (it == m_groups.end()) return;
     std::vector<std::u16string> sites;
     for (int i = 0; i < (*it)->nSiteNum; ++i) sites.emplace_back(NameOf((*it)->szSiteName[i]));
@@ -253,7 +255,8 @@ bool CGroupListStore::TakeOut(std::u16string_view site) {
     for (const auto& g : m_groups) {
         for (int i = 0; i < g->nSiteNum; ++i) {
             if (NameOf(g->szSiteName[i]) != site) continue;
-            for (int j = i; j + 1 < g->nSiteNum; ++j) std::memcpy(g->szSiteName[j], g->szSiteName[j + 1], sizeof(g->szSiteName[j]));
+            for (int j = i; j + 1 < g->nSiteNum; ++j)
+                std::memcpy(g->szSiteName[j], g->szSiteName[j + 1], sizeof(g->szSiteName[j]));
             std::memset(g->szSiteName[g->nSiteNum - 1], 0, sizeof(g->szSiteName[0]));
             --g->nSiteNum;
             return true;
@@ -268,7 +271,8 @@ void CGroupListStore::RemoveSite(std::u16string_view site) {
 
 int CGroupListStore::AddSiteToGroup(std::u16string_view site, std::u16string_view group) {
     for (const auto& g : m_groups)
-        if (NameOf(g->szGroupName) == group && g->nSiteNum < kMaxSitesPerGroup) CopyName(g->szSiteName[g->nSiteNum++], site);
+        if (NameOf(g->szGroupName) == group && g->nSiteNum < kMaxSitesPerGroup)
+            CopyName(g->szSiteName[g->nSiteNum++], site);
     return 0;
 }
 
@@ -339,7 +343,8 @@ int CGroupListStore::GetSitePort(std::u16string_view site, char out[6]) {
 int CGroupListStore::FindSiteByAddress(char16_t out[32], std::string_view address, std::string_view port) {
     std::lock_guard<std::recursive_mutex> lock(m_sites.GetTableLock());
     for (const CONNECT_ENTRY& e : m_sites.GetConnectList()) {
-        if (FieldOf(e.szAddress, sizeof(e.szAddress)) != address || FieldOf(e.szPort, sizeof(e.szPort)) != port) continue;
+        if (FieldOf(e.szAddress, sizeof(e.szAddress)) != address || FieldOf(e.szPort, sizeof(e.szPort)) != port)
+            continue;
         if (out) {
             std::fill(out, out + 32, u'\0');
             const std::u16string_view name = NameOf(e.szName);

@@ -10,10 +10,10 @@ namespace orvik {
 
 // One event of the event search ("722").
 struct tagEventLogRecord {
-    uint32_t dwTime;      // time_t
+    uint32_t dwTime;  // time_t
     uint32_t dwReserved;
-    uint32_t dwChannel;   // 0-based
-    uint32_t dwType;      // 1 sensor, 2 motion
+    uint32_t dwChannel;  // 0-based
+    uint32_t dwType;     // 1 sensor, 2 motion
 };
 static_assert(sizeof(tagEventLogRecord) == 16);
 
@@ -30,7 +30,7 @@ static_assert(sizeof(tagBookmarkRecord) == 44);
 struct tagProtectRange {
     uint32_t dwStart;  // time_t
     uint32_t dwReserved1;
-    uint32_t dwEnd;    // time_t
+    uint32_t dwEnd;  // time_t
     uint32_t dwReserved2;
     uint32_t dwValue;  // the recorder's value, given back when the range is deleted
 };
@@ -43,11 +43,11 @@ constexpr int LOG_RECORD_EX_SIZE = 60;
 
 // One ATM/POS text record ("854").
 struct tagAtmPosRecord {
-    uint32_t dwTime;          // time_t
+    uint32_t dwTime;  // time_t
     uint32_t dwMicroseconds;
-    uint32_t dwChannel;       // 0-based
+    uint32_t dwChannel;  // 0-based
     uint32_t dwReserved;
-    char szText[128];         // ANSI, NUL-terminated
+    char szText[128];  // ANSI, NUL-terminated
 };
 static_assert(sizeof(tagAtmPosRecord) == 144);
 

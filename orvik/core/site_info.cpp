@@ -18,8 +18,8 @@ namespace orvik {
 
 namespace {
 
-constexpr const char* kDefaultLayouts[] = {"split_1",  "split_4",  "split_9",  "split_16", "split_25",
-                                           "split_36", "split_6",  "split_10", "split_13", "split_64"};
+constexpr const char* kDefaultLayouts[] = {"split_1",  "split_4", "split_9",  "split_16", "split_25",
+                                           "split_36", "split_6", "split_10", "split_13", "split_64"};
 constexpr int kLayoutNumber = 10;
 constexpr size_t kMaxPlainPassword = 32;  // longer values are protected ones
 
@@ -126,7 +126,8 @@ int GetChannelOrdinal(int camera, uint32_t mask) {
 }
 
 CSiteInfo::CSiteInfo()
-    : m_sites(new SITE_INFO[SITE_SLOTS]()), m_status(new SITE_STATUS_BLOCK[SITE_SLOTS]()),
+    : m_sites(new SITE_INFO[SITE_SLOTS]()),
+      m_status(new SITE_STATUS_BLOCK[SITE_SLOTS]()),
       m_tileMap(*this, m_tableLock) {}
 
 CSiteInfo::~CSiteInfo() {
@@ -515,8 +516,7 @@ int CSiteInfo::IsSameSiteEntry(const std::u16string& name, const char* address, 
 
 // ---- backup pseudo-site ----
 
-void CSiteInfo::SetBackupInfo(const std::u16string& name, uint16_t cameraCount, uint32_t ipChannelMask,
-                              int kind) {
+void CSiteInfo::SetBackupInfo(const std::u16string& name, uint16_t cameraCount, uint32_t ipChannelMask, int kind) {
     Guard g(m_tableLock);
     SetField(m_szBackupName, name);
     m_wBackupCameras = cameraCount;
@@ -547,9 +547,12 @@ void CSiteInfo::AttachBackupSite(int detach) {
     const int cameras = std::min<int>(m_wBackupCameras, MAX_CAMERAS);
     s.Device.wChannelCount = m_wBackupCameras;
     s.Device.dwIpChannelMask = m_dwBackupIpMask;
-    struct KindModel { int model; uint32_t capability; };
-    static constexpr KindModel kModels[] = {{0, 0}, {2, 0}, {3, CAP_IP_CHANNELS}, {5, CAP_IP_CHANNELS},
-                                            {6, CAP_IP_CHANNELS}, {7, 0}, {9, 0}};
+    struct KindModel {
+        int model;
+        uint32_t capability;
+    };
+    static constexpr KindModel kModels[] = {
+        {0, 0}, {2, 0}, {3, CAP_IP_CHANNELS}, {5, CAP_IP_CHANNELS}, {6, CAP_IP_CHANNELS}, {7, 0}, {9, 0}};
     const KindModel km = (m_nBackupKind >= 1 && m_nBackupKind <= 6) ? kModels[m_nBackupKind] : kModels[0];
     s.Device.dwModelIndex = static_cast<uint32_t>(km.model);
     s.Device.dwCapability |= km.capability;
@@ -558,8 +561,7 @@ void CSiteInfo::AttachBackupSite(int detach) {
         if (m_nBackupKind == 2 && (m_dwBackupIpMask & (1u << c)))
             std::snprintf(s.Camera[c].szName, sizeof s.Camera[c].szName, "IP %02d",
                           GetChannelOrdinal(c, m_dwBackupIpMask));
-        else
-            std::snprintf(s.Camera[c].szName, sizeof s.Camera[c].szName, "CH %02d", c + 1);
+        else std::snprintf(s.Camera[c].szName, sizeof s.Camera[c].szName, "CH %02d", c + 1);
     }
     m_nSavedCurrentSite = m_nCurrentSite;
     m_nBackupSite = n;
@@ -575,15 +577,30 @@ int CSiteInfo::GetBackupSiteIndex() const {
 
 // ---- settings ----
 
-int CSiteInfo::GetAutoSwitchTime() const { Guard g(m_tableLock); return m_nAutoSwitchTime; }
+int CSiteInfo::GetAutoSwitchTime() const {
+    Guard g(m_tableLock);
+    return m_nAutoSwitchTime;
+}
 void CSiteInfo::SetAutoSwitchTime(int seconds) {
     Guard g(m_tableLock);
     m_nAutoSwitchTime = (seconds < 5 || seconds > 20) ? 5 : seconds;
 }
-int CSiteInfo::GetLanguage() const { Guard g(m_tableLock); return m_nLanguage; }
-void CSiteInfo::SetLanguage(int langId) { Guard g(m_tableLock); m_nLanguage = langId; }
-int CSiteInfo::GetResolution() const { Guard g(m_tableLock); return m_nResolution; }
-void CSiteInfo::SetResolution(int resolution) { Guard g(m_tableLock); m_nResolution = resolution; }
+int CSiteInfo::GetLanguage() const {
+    Guard g(m_tableLock);
+    return m_nLanguage;
+}
+void CSiteInfo::SetLanguage(int langId) {
+    Guard g(m_tableLock);
+    m_nLanguage = langId;
+}
+int CSiteInfo::GetResolution() const {
+    Guard g(m_tableLock);
+    return m_nResolution;
+}
+void CSiteInfo::SetResolution(int resolution) {
+    Guard g(m_tableLock);
+    m_nResolution = resolution;
+}
 
 int CSiteInfo::CheckClientPassword(std::u16string_view candidate) const {
     ClientPasswordRecord record;
@@ -737,7 +754,8 @@ int CSiteInfo::IsCameraViewable(int site, int camera, int ignoreCovert) const {
     const SITE_INFO& s = m_sites[site];
     bool viewable;
     switch (s.nUserLevel) {
-    case 0: case 1: viewable = false; break;
+    case 0:
+    case 1: viewable = false; break;
     case 4: viewable = s.byRights[1] == 1; break;
     default: viewable = true; break;
     }
@@ -753,19 +771,16 @@ void CSiteInfo::SetInputState(int site, int index, uint8_t value) {
 }
 int CSiteInfo::GetInputState(int site, int index) const {
     Guard g(m_tableLock);
-    return (site >= 0 && site < MAX_SITES && index >= 0 && index < MAX_INPUTS) ? m_status[site].byInputState[index]
-                                                                             : 0;
+    return (site >= 0 && site < MAX_SITES && index >= 0 && index < MAX_INPUTS) ? m_status[site].byInputState[index] : 0;
 }
 void CSiteInfo::SetOutputState(int site, int index, uint8_t value) {
     Guard g(m_tableLock);
-    if (site >= 0 && site < MAX_SITES && index >= 0 && index < MAX_OUTPUTS)
-        m_status[site].byOutputState[index] = value;
+    if (site >= 0 && site < MAX_SITES && index >= 0 && index < MAX_OUTPUTS) m_status[site].byOutputState[index] = value;
 }
 int CSiteInfo::GetOutputState(int site, int index) const {
     Guard g(m_tableLock);
-    return (site >= 0 && site < MAX_SITES && index >= 0 && index < MAX_OUTPUTS)
-               ? m_status[site].byOutputState[index]
-               : 0;
+    return (site >= 0 && site < MAX_SITES && index >= 0 && index < MAX_OUTPUTS) ? m_status[site].byOutputState[index]
+                                                                                : 0;
 }
 void CSiteInfo::SetAudioPort(int site, int port) {
     Guard g(m_tableLock);
@@ -812,8 +827,14 @@ void CSiteInfo::ResetSiteRuntime(int site) {
 
 // ---- current site and audio selections ----
 
-void CSiteInfo::SetCurrentSite(int site) { Guard g(m_tableLock); m_nCurrentSite = site; }
-int CSiteInfo::GetCurrentSite() const { Guard g(m_tableLock); return m_nCurrentSite; }
+void CSiteInfo::SetCurrentSite(int site) {
+    Guard g(m_tableLock);
+    m_nCurrentSite = site;
+}
+int CSiteInfo::GetCurrentSite() const {
+    Guard g(m_tableLock);
+    return m_nCurrentSite;
+}
 
 int CSiteInfo::SetAudioState(int site, int camera, int protocol, int which) {
     Guard g(m_tableLock);
@@ -864,14 +885,29 @@ void CSiteInfo::GetPlaybackAudio(int32_t out[4]) const {
     std::copy_n(m_playAudio, 4, out);
 }
 
-void CSiteInfo::SetLastLogonTick(uint32_t tick) { Guard g(m_tableLock); m_dwLastLogonTick = tick; }
-uint32_t CSiteInfo::GetLastLogonTick() const { Guard g(m_tableLock); return m_dwLastLogonTick; }
-void CSiteInfo::SetTreeUpdateGuard(int value) { Guard g(m_tableLock); m_nTreeUpdateGuard = value; }
-int CSiteInfo::GetTreeUpdateGuard() const { Guard g(m_tableLock); return m_nTreeUpdateGuard; }
+void CSiteInfo::SetLastLogonTick(uint32_t tick) {
+    Guard g(m_tableLock);
+    m_dwLastLogonTick = tick;
+}
+uint32_t CSiteInfo::GetLastLogonTick() const {
+    Guard g(m_tableLock);
+    return m_dwLastLogonTick;
+}
+void CSiteInfo::SetTreeUpdateGuard(int value) {
+    Guard g(m_tableLock);
+    m_nTreeUpdateGuard = value;
+}
+int CSiteInfo::GetTreeUpdateGuard() const {
+    Guard g(m_tableLock);
+    return m_nTreeUpdateGuard;
+}
 
 // ---- the tile map's side ----
 
-int CSiteInfo::GetSiteCount() const { Guard g(m_tableLock); return m_nSiteCount; }
+int CSiteInfo::GetSiteCount() const {
+    Guard g(m_tableLock);
+    return m_nSiteCount;
+}
 
 bool CSiteInfo::GetCameraFacts(int site, int camera, TileCameraFacts* out) const {
     Guard g(m_tableLock);

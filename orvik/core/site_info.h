@@ -54,8 +54,7 @@ public:
     // Rebuilds the site table from the site list, keeping the state of
     // every site whose name, address and port did not change.
     void MergeSiteList();
-    int IsSameSiteEntry(const std::u16string& name, const char* address, const char* port,
-                        uint32_t systemType) const;
+    int IsSameSiteEntry(const std::u16string& name, const char* address, const char* port, uint32_t systemType) const;
     void ReadConfigIni();
     // The settings in one write of config.ini. A config.ini that was
     // damaged when read is written only once a setting differs from what
@@ -198,8 +197,8 @@ private:
     int m_nResolution = 1;
 
     int m_nCurrentSite = -1;
-    int32_t m_audio[5] = {0, 0, -1, -1, 0};     // listen, talk, site, camera, protocol
-    int32_t m_playAudio[4] = {0, -1, -1, 0};    // flag, site, camera, protocol
+    int32_t m_audio[5] = {0, 0, -1, -1, 0};   // listen, talk, site, camera, protocol
+    int32_t m_playAudio[4] = {0, -1, -1, 0};  // flag, site, camera, protocol
 
     int m_nSavedCurrentSite = -1;
     int m_nBackupSite = -1;

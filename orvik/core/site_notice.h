@@ -6,8 +6,7 @@
 
 namespace orvik {
 
-inline std::u16string SiteNoticeText(std::u16string_view label, std::u16string_view name,
-                                     std::u16string_view message) {
+inline std::u16string SiteNoticeText(std::u16string_view label, std::u16string_view name, std::u16string_view message) {
     std::u16string text(label);
     text += u" : ";
     text += name;

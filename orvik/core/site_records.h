@@ -26,17 +26,17 @@ constexpr int MAX_OUTPUTS = 4;
 
 // One camera as the recorder describes it.
 struct CAMERA_INFO {
-    char szName[32];          // ANSI, zero-terminated
+    char szName[32];  // ANSI, zero-terminated
     uint16_t wWidth;
     uint16_t wHeight;
-    uint8_t byFrameRate;      // frame-rate code
-    uint8_t byEventState;     // recording mode shown by the site tree
-    uint8_t byQuality;        // 0 to 4
-    uint8_t byAudioChannel;   // audio channel plus 1; 0 = none
-    uint8_t byRateFraction;   // with code 8 and 0: 7.5 fps, with code 13 and 1: 12.5 fps
-    uint8_t byCovert;         // non-zero: covert camera
+    uint8_t byFrameRate;     // frame-rate code
+    uint8_t byEventState;    // recording mode shown by the site tree
+    uint8_t byQuality;       // 0 to 4
+    uint8_t byAudioChannel;  // audio channel plus 1; 0 = none
+    uint8_t byRateFraction;  // with code 8 and 0: 7.5 fps, with code 13 and 1: 12.5 fps
+    uint8_t byCovert;        // non-zero: covert camera
     uint8_t bySecondDisplay;
-    uint8_t byCameraOff;      // non-zero: no picture (tile state 1)
+    uint8_t byCameraOff;  // non-zero: no picture (tile state 1)
     uint8_t byAudioOn;
     uint8_t byReserved1[3];
     uint32_t dwAlarmOutMask;  // bit r = relay output r + 1
@@ -75,9 +75,9 @@ static_assert(sizeof(SERVER_TIME_ZONE) == 28);
 // connection id or a protocol client object, and the string table is a
 // native pointer, so both are pointer-sized here.
 struct SITE_INFO {
-    char16_t szName[32];     // unique key of the site
-    char szAddress[64];      // ANSI
-    char szPort[6];          // decimal text
+    char16_t szName[32];  // unique key of the site
+    char szAddress[64];   // ANSI
+    char szPort[6];       // decimal text
     char szUserID[32];
     char szPassword[32];
     char LoginUserID[32];
@@ -85,21 +85,21 @@ struct SITE_INFO {
     uint32_t dwSystemType;   // 1 = QD family, else TK family
     uint8_t byConnectState;  // 0 not connected, 1 being disconnected, 3 connected and logged in
     uint8_t byReady;
-    uint8_t byLoginStage;    // 0 idle, 1 connecting, 2 connected or refused, 3 logged in
+    uint8_t byLoginStage;  // 0 idle, 1 connecting, 2 connected or refused, 3 logged in
     uint8_t byTimeCheck;
     int32_t nUserLevel;
-    uint32_t dwMappedMask;   // bit c: camera c is in a tile
+    uint32_t dwMappedMask;  // bit c: camera c is in a tile
     uint32_t dwIndex;
     uint32_t dwLiveRequested;
     CAMERA_INFO Camera[MAX_CAMERAS];
     DEVICE_INFO Device;
-    uintptr_t hConnect;      // 0 = none
-    uint32_t dwLastSeen;     // tick of the last keep-alive
+    uintptr_t hConnect;   // 0 = none
+    uint32_t dwLastSeen;  // tick of the last keep-alive
     uint8_t byRecording[MAX_CAMERAS];
     SETUP_USER_INFO SetupUser;
-    uint8_t byStatus[3];     // byte order (1 = little-endian), option, stream kind
+    uint8_t byStatus[3];  // byte order (1 = little-endian), option, stream kind
     uint8_t byTimeZonePresent;
-    uint8_t byRights[8];     // the second byte is the view right
+    uint8_t byRights[8];  // the second byte is the view right
     uint8_t byCameraRights[MAX_CAMERAS];
     int32_t nAudioPort;
     CStringArraySet* pStringTable;

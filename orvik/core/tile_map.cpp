@@ -16,9 +16,7 @@ int Mod64(int v) { return ((v % TILE_COUNT) + TILE_COUNT) % TILE_COUNT; }
 
 }  // namespace
 
-CTileMap::CTileMap(ITileMapHost& host, std::recursive_mutex& tableLock) : m_host(host), m_lock(tableLock) {
-    Reset();
-}
+CTileMap::CTileMap(ITileMapHost& host, std::recursive_mutex& tableLock) : m_host(host), m_lock(tableLock) { Reset(); }
 
 void CTileMap::Reset() {
     Guard g(m_lock);
@@ -43,9 +41,7 @@ void CTileMap::Reset() {
     CalcTileLayoutLocked();
 }
 
-bool CTileMap::ValidSite(int site) const {
-    return site >= 0 && site < MAX_SITES && site < m_host.GetSiteCount();
-}
+bool CTileMap::ValidSite(int site) const { return site >= 0 && site < MAX_SITES && site < m_host.GetSiteCount(); }
 
 void CTileMap::Deliver(Notices& n) {
     for (const auto& [index, state] : n.changes) m_host.OnOutputTileState(index, state);
@@ -56,7 +52,15 @@ void CTileMap::Deliver(Notices& n) {
 
 int CTileMap::NormalizeSplitCount(int requested) {
     switch (requested) {
-    case 1: case 4: case 6: case 8: case 9: case 10: case 25: case 36: case 64: return requested;
+    case 1:
+    case 4:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 25:
+    case 36:
+    case 64: return requested;
     default: return 16;
     }
 }
@@ -66,7 +70,10 @@ void CTileMap::NormalizeSplit(int requested) {
     m_split = NormalizeSplitCount(requested);
 }
 
-int CTileMap::GetSplitCount() const { Guard g(m_lock); return m_split; }
+int CTileMap::GetSplitCount() const {
+    Guard g(m_lock);
+    return m_split;
+}
 
 void CTileMap::SetPage(int page) {
     Guard g(m_lock);
@@ -76,8 +83,14 @@ void CTileMap::SetPage(int page) {
     UpdateVisibleTilesLocked();
 }
 
-int CTileMap::GetPage() const { Guard g(m_lock); return m_page; }
-int CTileMap::GetFirstTile() const { Guard g(m_lock); return m_firstTile; }
+int CTileMap::GetPage() const {
+    Guard g(m_lock);
+    return m_page;
+}
+int CTileMap::GetFirstTile() const {
+    Guard g(m_lock);
+    return m_firstTile;
+}
 
 void CTileMap::SetViewRect(int left, int top, int right, int bottom) {
     Guard g(m_lock);
@@ -86,8 +99,14 @@ void CTileMap::SetViewRect(int left, int top, int right, int bottom) {
     CalcTileLayoutLocked();
 }
 
-win::RECT CTileMap::GetViewRect() const { Guard g(m_lock); return m_viewRect; }
-win::RECT CTileMap::GetAbsoluteViewRect() const { Guard g(m_lock); return m_absRect; }
+win::RECT CTileMap::GetViewRect() const {
+    Guard g(m_lock);
+    return m_viewRect;
+}
+win::RECT CTileMap::GetAbsoluteViewRect() const {
+    Guard g(m_lock);
+    return m_absRect;
+}
 
 void CTileMap::CalcTileLayout() {
     Guard g(m_lock);
@@ -110,14 +129,31 @@ void CTileMap::CalcTileLayoutLocked() {
     case 36: n = 6; break;
     case 64: n = 8; break;
     case 6: n = 3; break;
-    case 8: case 10: n = 4; break;
+    case 8:
+    case 10: n = 4; break;
     }
     if (setup) {
         switch (m_split) {
-        case 1: case 4: x0 = L; y0 = T; break;
-        case 9: case 25: x0 = L; y0 = T + 1; break;
-        case 36: x0 = L + 1; y0 = T + 2; break;
-        case 6: case 8: case 10: x0 = L + 2; y0 = T + 2; break;
+        case 1:
+        case 4:
+            x0 = L;
+            y0 = T;
+            break;
+        case 9:
+        case 25:
+            x0 = L;
+            y0 = T + 1;
+            break;
+        case 36:
+            x0 = L + 1;
+            y0 = T + 2;
+            break;
+        case 6:
+        case 8:
+        case 10:
+            x0 = L + 2;
+            y0 = T + 2;
+            break;
         default: break;  // 16 and 64 keep (L + 1, T + 1)
         }
     }
@@ -175,7 +211,10 @@ win::RECT CTileMap::GetTileRect(int tile) const {
     return ValidTile(tile) ? m_tileRects[tile] : win::RECT{};
 }
 
-win::RECT CTileMap::GetTileAreaFrame() const { Guard g(m_lock); return m_frame; }
+win::RECT CTileMap::GetTileAreaFrame() const {
+    Guard g(m_lock);
+    return m_frame;
+}
 
 // ---- visibility and flags ----
 
@@ -186,8 +225,7 @@ void CTileMap::UpdateVisibleTiles() {
 
 void CTileMap::UpdateVisibleTilesLocked() {
     const int end = m_split * m_page;
-    for (int t = 0; t < TILE_COUNT; ++t)
-        m_visible[t] = ((t >= m_firstTile || t < end - TILE_COUNT) && t < end) ? 1 : 0;
+    for (int t = 0; t < TILE_COUNT; ++t) m_visible[t] = ((t >= m_firstTile || t < end - TILE_COUNT) && t < end) ? 1 : 0;
 }
 
 bool CTileMap::IsTileVisible(int tile) const {
@@ -222,8 +260,14 @@ int CTileMap::IsTileActive(int tile, int checkDisplay, int skipTileCheck) const 
     return (m_keyFrameSeen[tile] && m_tiles[tile].state == TILE_STATE_VIDEO) ? 1 : 0;
 }
 
-void CTileMap::SetDisplayEnabled(int flag) { Guard g(m_lock); m_displayEnabled = flag; }
-int CTileMap::IsDisplayEnabled() const { Guard g(m_lock); return m_displayEnabled; }
+void CTileMap::SetDisplayEnabled(int flag) {
+    Guard g(m_lock);
+    m_displayEnabled = flag;
+}
+int CTileMap::IsDisplayEnabled() const {
+    Guard g(m_lock);
+    return m_displayEnabled;
+}
 
 void CTileMap::SetKeyFrameSeen(int tile, uint32_t flag) {
     Guard g(m_lock);
@@ -334,10 +378,22 @@ void CTileMap::SelectTile(int tile) {
     }
 }
 
-int CTileMap::GetSelectedTile() const { Guard g(m_lock); return m_selTile; }
-int CTileMap::GetPrevSelectedTile() const { Guard g(m_lock); return m_prevTile; }
-int CTileMap::GetSelectedSite() const { Guard g(m_lock); return m_selSite; }
-int CTileMap::GetSelectedCamera() const { Guard g(m_lock); return m_selCamera; }
+int CTileMap::GetSelectedTile() const {
+    Guard g(m_lock);
+    return m_selTile;
+}
+int CTileMap::GetPrevSelectedTile() const {
+    Guard g(m_lock);
+    return m_prevTile;
+}
+int CTileMap::GetSelectedSite() const {
+    Guard g(m_lock);
+    return m_selSite;
+}
+int CTileMap::GetSelectedCamera() const {
+    Guard g(m_lock);
+    return m_selCamera;
+}
 
 void CTileMap::SetPlaybackTile(int tile, int site, int camera) {
     Guard g(m_lock);
@@ -355,15 +411,24 @@ void CTileMap::ClearPlaybackTile(int clearFlag) {
     m_playback = PlaybackTileRecord{};
 }
 
-PlaybackTileRecord CTileMap::GetPlaybackTile() const { Guard g(m_lock); return m_playback; }
+PlaybackTileRecord CTileMap::GetPlaybackTile() const {
+    Guard g(m_lock);
+    return m_playback;
+}
 
 void CTileMap::SetExtraLiveRequest(int site, uint32_t cameraMask, int camera) {
     Guard g(m_lock);
     m_extra = ExtraLiveRequest{1, site, cameraMask, camera, 0};
 }
 
-void CTileMap::ClearExtraLiveRequest() { Guard g(m_lock); m_extra = ExtraLiveRequest{}; }
-ExtraLiveRequest CTileMap::GetExtraLiveRequest() const { Guard g(m_lock); return m_extra; }
+void CTileMap::ClearExtraLiveRequest() {
+    Guard g(m_lock);
+    m_extra = ExtraLiveRequest{};
+}
+ExtraLiveRequest CTileMap::GetExtraLiveRequest() const {
+    Guard g(m_lock);
+    return m_extra;
+}
 
 // ---- placing cameras ----
 
@@ -569,18 +634,21 @@ void CTileMap::SetViewMode(int mode, int flag) {
                 }
             }
             break;
-        case 3:
-            FillFromSiteLocked(m_host.GetCurrentSite(), false, n);
-            break;
-        default:
-            break;
+        case 3: FillFromSiteLocked(m_host.GetCurrentSite(), false, n); break;
+        default: break;
         }
     }
     Deliver(n);
 }
 
-int CTileMap::GetViewMode() const { Guard g(m_lock); return m_viewMode; }
-int CTileMap::GetViewFlag() const { Guard g(m_lock); return m_viewFlag; }
+int CTileMap::GetViewMode() const {
+    Guard g(m_lock);
+    return m_viewMode;
+}
+int CTileMap::GetViewFlag() const {
+    Guard g(m_lock);
+    return m_viewFlag;
+}
 
 // ---- on-screen display and the output ----
 
@@ -612,7 +680,10 @@ int CTileMap::GetTileOsdInfoLocked(int tile, tagOSDInfo* out) const {
     return 1;
 }
 
-void CTileMap::SetOutputEnabled(int flag) { Guard g(m_lock); m_outputEnabled = flag; }
+void CTileMap::SetOutputEnabled(int flag) {
+    Guard g(m_lock);
+    m_outputEnabled = flag;
+}
 
 void CTileMap::SetOutputPaneVisible(int pane, bool visible) {
     Guard g(m_lock);

@@ -34,8 +34,8 @@ struct TileCameraFacts {
     uint8_t audioChannel = 0;  // plus 1; 0 = none
     uint8_t recording = 0;
     bool capability40 = false;
-    bool ptz = false;           // the camera takes PTZ commands
-    char name[32] = {};         // ANSI, to the first NUL or the end
+    bool ptz = false;    // the camera takes PTZ commands
+    char name[32] = {};  // ANSI, to the first NUL or the end
     char16_t siteName[32] = {};
 };
 

@@ -77,7 +77,8 @@ int CompareSystemTime(const win::SYSTEMTIME& a, const win::SYSTEMTIME& b, int pr
 int64_t GetSystemTimeDiffMs(win::SYSTEMTIME from, win::SYSTEMTIME to) {
     win::FILETIME a, b;
     if (!win::SystemTimeToFileTime(&from, &a) || !win::SystemTimeToFileTime(&to, &b)) return 0;
-    const int64_t diff = static_cast<int64_t>(win::FileTimeToUInt64(b)) - static_cast<int64_t>(win::FileTimeToUInt64(a));
+    const int64_t diff =
+        static_cast<int64_t>(win::FileTimeToUInt64(b)) - static_cast<int64_t>(win::FileTimeToUInt64(a));
     return diff / 10000;
 }
 

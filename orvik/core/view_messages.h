@@ -26,7 +26,7 @@ constexpr win::UINT WM_PLAYBACK_TIME = 8024;       // wParam frame time
 constexpr win::UINT WM_TIME_SEARCH_REPLY = 8025;
 
 // ---- to the main frame ----
-constexpr win::UINT WM_AUTO_CONNECT_DONE = 8026;   // the last automatic connection job ran (0, 0)
+constexpr win::UINT WM_AUTO_CONNECT_DONE = 8026;  // the last automatic connection job ran (0, 0)
 
 // ---- to the status page of the system status library ----
 constexpr win::UINT WM_STATUS_CLEAR_TIME_CHECK = 1985;  // (0, 0): the recorder-time display goes off
@@ -36,9 +36,9 @@ constexpr win::UINT WM_DISPLAY_CHANNEL_READY = 3554;  // wParam channel
 
 // ---- search tabs and the backup search worker ----
 // The thread messages to the backup search worker are in bsw_requests.h.
-constexpr win::UINT WM_TREETAB_SET_MODE = 2024;    // to a tree tab: wParam mode
-constexpr win::UINT WM_TREETAB_SELECT = 2025;      // to a tree tab: wParam 1 site tree / 3 backup tree, lParam tile
-constexpr win::UINT WM_TAB_SEARCH_NEXT = 4125;     // to a search tab: its list holds new records (wParam list kind)
+constexpr win::UINT WM_TREETAB_SET_MODE = 2024;  // to a tree tab: wParam mode
+constexpr win::UINT WM_TREETAB_SELECT = 2025;    // to a tree tab: wParam 1 site tree / 3 backup tree, lParam tile
+constexpr win::UINT WM_TAB_SEARCH_NEXT = 4125;   // to a search tab: its list holds new records (wParam list kind)
 
 // ---- setup pages, Ex2555 series ----
 constexpr win::UINT WM_SETUP_PREVIEW_CHANNEL = 3024;     // pages to host: wParam camera mask

@@ -92,7 +92,8 @@ void CBSearchInfoList::FitButtons() {
     m_grid.MoveWindow(kGridRect.left, kGridRect.top, right - kGridRect.left, kGridRect.bottom - kGridRect.top);
     RECT client{};
     GetClientRect(&client);
-    if (QWidget* dialog = GetWidget()) dialog->resize(right + (kDialogWidth - kGridRect.right), client.bottom - client.top);
+    if (QWidget* dialog = GetWidget())
+        dialog->resize(right + (kDialogWidth - kGridRect.right), client.bottom - client.top);
 }
 
 LRESULT CBSearchInfoList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -57,7 +57,8 @@ int HighestSetNumber(const std::string& file) {
     int highest = 0;
     for (const std::u16string& key : win::ProfileKeyNames(file, u"backup")) {
         const std::string k = win::Utf16ToUtf8(key);
-        if (k.size() < 5 || !(SameNameNoCase(k.substr(0, 4), "name") || SameNameNoCase(k.substr(0, 4), "path"))) continue;
+        if (k.size() < 5 || !(SameNameNoCase(k.substr(0, 4), "name") || SameNameNoCase(k.substr(0, 4), "path")))
+            continue;
         int value = 0;
         size_t i = 4;
         for (; i < k.size() && k[i] >= '0' && k[i] <= '9' && value < 1000000; ++i) value = value * 10 + (k[i] - '0');
@@ -138,7 +139,8 @@ bool CBSearchInfoList::SaveList(win::UserFileError* error) const {
     const auto same = [](const tagBackupSetEntry& a, const tagBackupSetEntry& b) {
         return std::memcmp(&a, &b, sizeof a) == 0;
     };
-    if (m_bListDamaged && std::equal(m_entries.begin(), m_entries.end(), m_loadedEntries.begin(), m_loadedEntries.end(), same))
+    if (m_bListDamaged &&
+        std::equal(m_entries.begin(), m_entries.end(), m_loadedEntries.begin(), m_loadedEntries.end(), same))
         return true;  // nothing of the user's to store over the damaged file
     const std::string file = ListFilePath();
     if (WriteBackupSetList(file, m_entries)) return true;

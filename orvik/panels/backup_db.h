@@ -21,14 +21,14 @@ class IPanelHost;
 // What the opener learnt of the opened store; the site store keeps the
 // name, the channel count and the model type for the pseudo-site.
 struct tagBackupSiteInfo {
-    int32_t nBackupSite = -1;    // index of the pseudo-site
-    uint32_t dwGeneration = 0;   // 0 or 1 first (CFennick), 2 second (CGastrel), 3 third (CDornik)
+    int32_t nBackupSite = -1;   // index of the pseudo-site
+    uint32_t dwGeneration = 0;  // 0 or 1 first (CFennick), 2 second (CGastrel), 3 third (CDornik)
     uint32_t dwChannelCount = 0;
     uint32_t dwVariantIndex = 0;
     uint32_t dwFamilyClass = 0;
-    uint32_t dwModelCode = 0;    // MODEL_CODE mask of the pseudo-site
+    uint32_t dwModelCode = 0;  // MODEL_CODE mask of the pseudo-site
     char16_t szName[260] = {};
-    uint32_t dwModelType = 0;    // as the first-generation reader reports it
+    uint32_t dwModelType = 0;  // as the first-generation reader reports it
 };
 
 // The per-type start values of an opened store.

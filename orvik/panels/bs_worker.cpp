@@ -96,9 +96,7 @@ void CBSWorker::OnThreadMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM l
         OnGetTimeTable(date);
         break;
     }
-    case WM_BSW_GET_MONTH_INFO:
-        OnGetMonthInfo(static_cast<int>(wParam), static_cast<int>(lParam));
-        break;
+    case WM_BSW_GET_MONTH_INFO: OnGetMonthInfo(static_cast<int>(wParam), static_cast<int>(lParam)); break;
     case WM_BSW_GET_EVENT_LOG:
         if (auto posted = TakeBswEventRequest(wParam)) OnGetEventLog(posted->request);
         break;
@@ -113,17 +111,14 @@ void CBSWorker::OnThreadMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM l
         if (std::unique_ptr<tagBswDataRequest> request{reinterpret_cast<tagBswDataRequest*>(lParam)})
             OnGetData(static_cast<uint32_t>(wParam), *request);
         break;
-    case WM_BSW_GET_AUDIO:
-        OnGetAudio(static_cast<int>(wParam));
-        break;
+    case WM_BSW_GET_AUDIO: OnGetAudio(static_cast<int>(wParam)); break;
     case WM_BSW_RUN:
         if (auto* task = reinterpret_cast<WorkerTask*>(lParam)) {
             (*task->task)();
             win::SetEvent(task->done);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -270,7 +265,8 @@ namespace {
 
 uint32_t CommandNumber(const char* text) {
     uint32_t n = 0;
-    for (int i = 0; text && i < 3 && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + static_cast<uint32_t>(text[i] - '0');
+    for (int i = 0; text && i < 3 && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = n * 10 + static_cast<uint32_t>(text[i] - '0');
     return n;
 }
 
@@ -284,12 +280,9 @@ void CBSWorker::FinishWithoutRecords(Tab& tab) {
 void CBSWorker::OnGetEventLog(const tagBswEventRequest& request) {
     std::memset(m_pRecords.get(), 0, kRecordBufferSize);
     uint32_t command = 0;
-    if (request.dwKind == BSW_EVENT_SEARCH)
-        command = 721;
-    else if (request.dwKind == BSW_EVENT_COMMAND)
-        command = CommandNumber(request.pszCommand);
-    else
-        return;
+    if (request.dwKind == BSW_EVENT_SEARCH) command = 721;
+    else if (request.dwKind == BSW_EVENT_COMMAND) command = CommandNumber(request.pszCommand);
+    else return;
     const int32_t from = static_cast<int32_t>(ToReaderTime(request.dwFrom));
     const int32_t to = static_cast<int32_t>(ToReaderTime(request.dwTo));
     const int count = WithReader([&](auto& reader) {
@@ -336,10 +329,8 @@ void CBSWorker::OnGetAtmPos(const tagBswAtmPosRequest& request) {
         tagAtmPosRecord record;
         std::memcpy(&record, m_pRecords.get() + i * sizeof record, sizeof record);
         // Paging backwards, each record goes before the one returned before it.
-        if (command == 853)
-            tab->PrependRecord(record);
-        else
-            tab->AppendRecord(record);
+        if (command == 853) tab->PrependRecord(record);
+        else tab->AppendRecord(record);
     }
     win::PostMessage(tab->GetSafeHwnd(), WM_TAB_SEARCH_NEXT, 0, 0);
     tab->SetReplyDone();
@@ -357,9 +348,9 @@ void CBSWorker::OnSmartSearch(const tagBswSmartRequest& request, int stepMode) {
         if (!m_pSmartFrame) m_pSmartFrame.reset(new uint8_t[kFrameBufferSize]);
         std::memset(m_pSmartFrame.get(), 0, media::FRAME_PAYLOAD_OFFSET);
         uint8_t head[media::FRAME_HEAD_SIZE] = {};
-        const int result = m_pGastrel->GetSmartSearchVideoData(&from, request.nChannel, 1, head, sizeof head,
-                                                               m_pSmartFrame.get(), kFrameBufferSize, stepMode,
-                                                               &m_lastFrame);
+        const int result =
+            m_pGastrel->GetSmartSearchVideoData(&from, request.nChannel, 1, head, sizeof head, m_pSmartFrame.get(),
+                                                kFrameBufferSize, stepMode, &m_lastFrame);
         if (result == 0) {
             DecodeSmartFrame(m_pSmartFrame.get(), kFrameBufferSize, m_lastFrame);
         } else {
@@ -378,8 +369,8 @@ void CBSWorker::OnSmartSearch(const tagBswSmartRequest& request, int stepMode) {
                                                 m_pHits.get(), capacity, static_cast<int>(request.dwDirectionMask));
     else
         count = m_pFennick->GetSmartSearchList(&from, &to, request.nChannel, static_cast<int>(request.dwSensitivity),
-                                               static_cast<int>(request.dwVideoStandard), area, areaSize,
-                                               m_pHits.get(), capacity);
+                                               static_cast<int>(request.dwVideoStandard), area, areaSize, m_pHits.get(),
+                                               capacity);
     if (!tab) return;
     if (count == 0) {
         // A minute without motion is no end of the search: the tab goes on
@@ -426,8 +417,8 @@ int CBSWorker::PostData(win::UINT mode, const tagBswDataRequest& request) {
     return 1;
 }
 
-int CBSWorker::SendRequestAndWait(int mode, uint32_t position, uint32_t channelMask, int allChannels,
-                                  int requestMode, int audioChannel) {
+int CBSWorker::SendRequestAndWait(int mode, uint32_t position, uint32_t channelMask, int allChannels, int requestMode,
+                                  int audioChannel) {
     uint32_t serial = m_nextSerial.fetch_add(1) + 1;
     if (serial == 0) serial = m_nextSerial.fetch_add(1) + 1;
     const tagBswDataRequest request{position, channelMask, allChannels, requestMode, audioChannel, 1, serial};
@@ -444,8 +435,8 @@ int CBSWorker::SendRequestAndWait(int mode, uint32_t position, uint32_t channelM
     return answered ? 1 : 0;
 }
 
-int CBSWorker::PostRequest(uint32_t position, uint32_t channelMask, int allChannels, int requestMode,
-                           int audioChannel, int frameCount) {
+int CBSWorker::PostRequest(uint32_t position, uint32_t channelMask, int allChannels, int requestMode, int audioChannel,
+                           int frameCount) {
     const tagBswDataRequest request{position, channelMask, allChannels, requestMode, audioChannel, frameCount, 0};
     PostData(1, request);
     return 1;
@@ -478,9 +469,9 @@ void CBSWorker::OnGetData(uint32_t mode, const tagBswDataRequest& request) {
         host->AddPendingFrame();
         media::tagFrameHeader head{};
         const int result = WithReader([&](auto& reader) {
-            return reader.GetData(mode, &position, static_cast<int>(r.dwChannelMask), r.nAllChannels,
-                                  r.nRequestMode, r.nAudioChannel, reinterpret_cast<uint8_t*>(&head), sizeof head,
-                                  frame, kFrameBufferSize);
+            return reader.GetData(mode, &position, static_cast<int>(r.dwChannelMask), r.nAllChannels, r.nRequestMode,
+                                  r.nAudioChannel, reinterpret_cast<uint8_t*>(&head), sizeof head, frame,
+                                  kFrameBufferSize);
         });
         if (result == -3) {
             port->ResetTiming(1);
@@ -507,10 +498,8 @@ void CBSWorker::OnGetData(uint32_t mode, const tagBswDataRequest& request) {
         const uint32_t height = win::LoadLE32(frame + 16);
         const uint32_t resolution = media::GetResolutionCode(static_cast<int>(width), static_cast<int>(height));
         int key;
-        if (head.codec == 2 || head.codec == 4)
-            key = 0;
-        else if (head.codec >= 5 && head.codec <= 8)
-            key = 1;
+        if (head.codec == 2 || head.codec == 4) key = 0;
+        else if (head.codec >= 5 && head.codec <= 8) key = 1;
         else {
             port->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);
             return;
@@ -540,10 +529,8 @@ void CBSWorker::OnGetData(uint32_t mode, const tagBswDataRequest& request) {
 void CBSWorker::OnFrameQueued(const media::tagFrameStamp& stamp, int flag) {
     IPlaybackPort* port = m_ports.host ? m_ports.host->GetPlaybackPort() : nullptr;
     if (flag != 0 || !port || port->GetPlayoutState() != 0) return;
-    if (port->IsPlayoutBacklogged(stamp))
-        port->StartPlayout();
-    else
-        m_ports.host->SendBackupPlayRequest(1);
+    if (port->IsPlayoutBacklogged(stamp)) port->StartPlayout();
+    else m_ports.host->SendBackupPlayRequest(1);
 }
 
 void CBSWorker::OnGetAudio(int channel) {
@@ -571,8 +558,7 @@ void CBSWorker::OnGetAudio(int channel) {
         std::lock_guard<std::mutex> hold(m_owner.GetReceiveLock());
         if (port && port->IsAudioSync())
             port->PushAudio(store.GetBackupSiteIndex(), head, format, stamp, size, samples, 0);
-        else
-            host->PlayAudio(static_cast<int>(size), samples, head.codec, stamp, format);
+        else host->PlayAudio(static_cast<int>(size), samples, head.codec, stamp, format);
     }
 }
 

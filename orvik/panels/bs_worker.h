@@ -50,19 +50,19 @@ enum : uint32_t {
 
 // The data request of a frame read, as it travels to the worker (an owned copy).
 struct tagBswDataRequest {
-    uint32_t dwPosition;      // time_t; read for mode 0 only
-    uint32_t dwChannelMask;   // bit c = channel c
-    int32_t nAllChannels;     // the reader's flag: non-zero answers -3 with the next recorded time
-    int32_t nRequestMode;     // the reader's play mode; -1 on the first read
-    int32_t nAudioChannel;    // -1 none
-    int32_t nFrameCount;      // frames read by one message
-    uint32_t dwWaitSerial;    // the synchronous request it answers, 0 for a posted one
+    uint32_t dwPosition;     // time_t; read for mode 0 only
+    uint32_t dwChannelMask;  // bit c = channel c
+    int32_t nAllChannels;    // the reader's flag: non-zero answers -3 with the next recorded time
+    int32_t nRequestMode;    // the reader's play mode; -1 on the first read
+    int32_t nAudioChannel;   // -1 none
+    int32_t nFrameCount;     // frames read by one message
+    uint32_t dwWaitSerial;   // the synchronous request it answers, 0 for a posted one
 };
 
 struct BswPorts {
-    IPanelHost* host = nullptr;    // the engine, play-out and video manager
-    IViewHost* view = nullptr;     // day tables and month records
-    std::function<CTabDlg*()> panel;  // the search tabs (null: none)
+    IPanelHost* host = nullptr;             // the engine, play-out and video manager
+    IViewHost* view = nullptr;              // day tables and month records
+    std::function<CTabDlg*()> panel;        // the search tabs (null: none)
     std::function<win::HWND()> viewWindow;  // WM_SHOW_RESULT and WM_PLAYBACK_TIME go there
 };
 

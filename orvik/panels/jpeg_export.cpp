@@ -85,8 +85,8 @@ BOOL CJpegExport::OnInitDialog() {
                            RECT{kLabelLeft, kRowTop[i] + 3, kLabelRight, kRowTop[i] + kRowHeight}, this, labels[i].id);
     m_channelEdit.Create(ES_READONLY | ES_LEFT | WS_VISIBLE, RECT{kFieldLeft, kRowTop[0], 170, kRowTop[0] + kRowHeight},
                          this, IDC_CHANNEL);
-    m_dateTimeEdit.Create(ES_READONLY | ES_LEFT | WS_VISIBLE, RECT{kFieldLeft, kRowTop[1], kRight, kRowTop[1] + kRowHeight},
-                          this, IDC_DATETIME);
+    m_dateTimeEdit.Create(ES_READONLY | ES_LEFT | WS_VISIBLE,
+                          RECT{kFieldLeft, kRowTop[1], kRight, kRowTop[1] + kRowHeight}, this, IDC_DATETIME);
     m_folderEdit.Create(ES_READONLY | ES_LEFT | ES_AUTOHSCROLL | WS_VISIBLE,
                         RECT{kFieldLeft, kRowTop[2], kRight - 32, kRowTop[2] + kRowHeight}, this, IDC_FOLDER);
     m_browse.Create(QStringLiteral("..."), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
@@ -98,8 +98,8 @@ BOOL CJpegExport::OnInitDialog() {
     m_cancel.Create(Text(u"JPEGPREVIEW", u"CANCEL", u"Cancel"), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kCancelRect,
                     this, IDC_JPEG_CANCEL);
     SetDefID(IDC_SAVE);
-    MoveWindow(GetSystemMetrics(SM_CXSCREEN) / 2 - kDialogWidth / 2, GetSystemMetrics(SM_CYSCREEN) / 2 - kDialogHeight / 2,
-               kDialogWidth, kDialogHeight);
+    MoveWindow(GetSystemMetrics(SM_CXSCREEN) / 2 - kDialogWidth / 2,
+               GetSystemMetrics(SM_CYSCREEN) / 2 - kDialogHeight / 2, kDialogWidth, kDialogHeight);
 
     // 2. The tile and what it shows.
     CSiteInfo& store = m_host.GetSiteStore();
@@ -161,8 +161,9 @@ BOOL CJpegExport::OnInitDialog() {
     }
     char name[64];
     const bool ipName = m_nIpOrdinal == 1 || m_nIpOrdinal == 2;
-    std::snprintf(name, sizeof name, ipName ? "IP%02d_%04d%02d%02d_%02d%02d%02d.jpg" : "CH%02d_%04d%02d%02d_%02d%02d%02d.jpg",
-                  ipName ? m_nIpOrdinal : m_nCamera + 1, st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    std::snprintf(
+        name, sizeof name, ipName ? "IP%02d_%04d%02d%02d_%02d%02d%02d.jpg" : "CH%02d_%04d%02d%02d_%02d%02d%02d.jpg",
+        ipName ? m_nIpOrdinal : m_nCamera + 1, st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
     m_fileNameEdit.SetWindowText(QString::fromLatin1(name));
     m_fileNameEdit.LimitText(kFileNameLimit);
 
@@ -186,18 +187,22 @@ void CJpegExport::Compose(int w, int h) {
     // goes into the encoder's planar picture.
     const int H = media::IsHalfHeightSize(w, h) ? 2 * h : h;
     m_nHeight = H;
-    if (!ComposeStillPicture(m_picture.data(), m_nPictureWidth, m_nPictureHeight, w, H,
-                             [&](CDC& dc) { DrawTexts(dc, w, H); }, m_composed.data()))
+    if (!ComposeStillPicture(
+            m_picture.data(), m_nPictureWidth, m_nPictureHeight, w, H, [&](CDC& dc) { DrawTexts(dc, w, H); },
+            m_composed.data()))
         return;
     media::ConvertRgb24ToYuv420(m_composed.data(), m_encodeYuv.data(), w, H);
 }
 
-void CJpegExport::DrawTexts(CDC& dc, int w, int h) { DrawPictureLabels(dc, w, h, &m_strCameraTitle, nullptr, &m_strTimeText); }
+void CJpegExport::DrawTexts(CDC& dc, int w, int h) {
+    DrawPictureLabels(dc, w, h, &m_strCameraTitle, nullptr, &m_strTimeText);
+}
 
 void CJpegExport::PaintPreview(CDC& dc, const RECT& client) {
-    PaintStillPreview(dc, client, m_bPicture ? m_picture.data() : nullptr, m_nPictureWidth, m_nPictureHeight,
-                      [this](CDC& memory, int w, int h) { DrawTexts(memory, w, h); },
-                      m_bPicture ? std::vector<uint8_t>() : tile_draw::LoadDibFile("NoSignal.bmp"));
+    PaintStillPreview(
+        dc, client, m_bPicture ? m_picture.data() : nullptr, m_nPictureWidth, m_nPictureHeight,
+        [this](CDC& memory, int w, int h) { DrawTexts(memory, w, h); },
+        m_bPicture ? std::vector<uint8_t>() : tile_draw::LoadDibFile("NoSignal.bmp"));
 }
 
 QString CJpegExport::GetFileName() const { return m_fileNameEdit.GetWindowText().left(kFileNameCharacters); }
@@ -224,7 +229,8 @@ int CJpegExport::Encode() {
     // The picture encoded (the first lines of 288 and 576 left out), then
     // written by its full path with its trailer.
     if (!m_bPicture) return 0;
-    const int n = EncodeStillPicture(m_encodeYuv.data(), m_nWidth, m_nHeight, kJpegComment, m_jpeg.data(), m_jpeg.size());
+    const int n =
+        EncodeStillPicture(m_encodeYuv.data(), m_nWidth, m_nHeight, kJpegComment, m_jpeg.data(), m_jpeg.size());
     if (n <= 0) return 0;
     const QString name = GetFileName();
     if (name.isEmpty() || name.contains(QLatin1Char('/'))) return 0;

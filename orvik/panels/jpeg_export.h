@@ -89,10 +89,10 @@ private:
     ui::CEdit m_folderEdit;
     ui::CEdit m_fileNameEdit;
     QString m_strFolder;
-    std::vector<uint8_t> m_jpeg;         // encoder output
-    std::vector<uint8_t> m_encodeYuv;    // the composed picture in planar 4:2:0
-    std::vector<uint8_t> m_picture;      // the tile's picture, 24-bit top-down
-    std::vector<uint8_t> m_composed;     // the picture with the texts, blue-green-red
+    std::vector<uint8_t> m_jpeg;       // encoder output
+    std::vector<uint8_t> m_encodeYuv;  // the composed picture in planar 4:2:0
+    std::vector<uint8_t> m_picture;    // the tile's picture, 24-bit top-down
+    std::vector<uint8_t> m_composed;   // the picture with the texts, blue-green-red
     int m_nWidth = 0;
     int m_nHeight = 0;
     bool m_bPicture = false;

@@ -37,8 +37,7 @@ QString WideField(const char16_t* field, size_t size) {
 }
 
 QString FormatFields(const win::SYSTEMTIME& t) {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                             t.wSecond);
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
 }  // namespace

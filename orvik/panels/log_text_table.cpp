@@ -9,15 +9,15 @@ namespace orvik {
 namespace {
 
 // The keys both tables start with, in member order.
-#define ZR_LOG_COMMON_FIRST_KEYS                                                                                    \
-    u"ID_LOG_POWERON", u"ID_LOG_POWEROFF", u"ID_LOG_ADMINON", u"ID_LOG_POWERUSERON", u"ID_LOG_NORMALON",          \
-        u"ID_LOG_ADMINONCLIENT", u"ID_LOG_POWERUSERONCLIENT", u"ID_LOG_NORMALONCLIENT", u"ID_LOG_ADMINOFF",       \
-        u"ID_LOG_POWERUSEROFF", u"ID_LOG_NORMALOFF", u"ID_LOG_ADMINOFFCLIENT", u"ID_LOG_POWERUSEROFFCLIENT",      \
-        u"ID_LOG_NORMALOFFCLIENT", u"ID_LOG_LOGIN_LOCAL", u"ID_LOG_LOGIN_REMOTE", u"ID_LOG_LOGOUT_LOCAL",         \
-        u"ID_LOG_LOGOUT_REMOTE", u"ID_LOG_CONFIGCHANGE", u"ID_LOG_CONFIGINPORT", u"ID_LOG_RECOVERY",              \
-        u"ID_LOG_BACKUPSTART", u"ID_LOG_BACKUPEND", u"ID_LOG_BACKUPFAIL", u"ID_LOG_EXPORTSTART",                  \
-        u"ID_LOG_EXPORTEND", u"ID_LOG_EXPORTFAIL", u"ID_LOG_SWUPDATE", u"ID_LOG_POWERFANFAIL",                    \
-        u"ID_LOG_CONFIGFACTORY", u"ID_LOG_SYSTEMFANFAIL", u"ID_LOG_TEMPERATUREFAIL"
+#define ZR_LOG_COMMON_FIRST_KEYS                                                                                      \
+    u"ID_LOG_POWERON", u"ID_LOG_POWEROFF", u"ID_LOG_ADMINON", u"ID_LOG_POWERUSERON", u"ID_LOG_NORMALON",              \
+        u"ID_LOG_ADMINONCLIENT", u"ID_LOG_POWERUSERONCLIENT", u"ID_LOG_NORMALONCLIENT", u"ID_LOG_ADMINOFF",           \
+        u"ID_LOG_POWERUSEROFF", u"ID_LOG_NORMALOFF", u"ID_LOG_ADMINOFFCLIENT", u"ID_LOG_POWERUSEROFFCLIENT",          \
+        u"ID_LOG_NORMALOFFCLIENT", u"ID_LOG_LOGIN_LOCAL", u"ID_LOG_LOGIN_REMOTE", u"ID_LOG_LOGOUT_LOCAL",             \
+        u"ID_LOG_LOGOUT_REMOTE", u"ID_LOG_CONFIGCHANGE", u"ID_LOG_CONFIGINPORT", u"ID_LOG_RECOVERY",                  \
+        u"ID_LOG_BACKUPSTART", u"ID_LOG_BACKUPEND", u"ID_LOG_BACKUPFAIL", u"ID_LOG_EXPORTSTART", u"ID_LOG_EXPORTEND", \
+        u"ID_LOG_EXPORTFAIL", u"ID_LOG_SWUPDATE", u"ID_LOG_POWERFANFAIL", u"ID_LOG_CONFIGFACTORY",                    \
+        u"ID_LOG_SYSTEMFANFAIL", u"ID_LOG_TEMPERATUREFAIL"
 
 std::vector<QString> LoadTexts(CConfigFileIO& language, const std::vector<const char16_t*>& keys) {
     std::vector<QString> texts;
@@ -73,14 +73,15 @@ const std::map<uint32_t, std::u16string_view>& SystemEventKeys() {
 
 const std::vector<const char16_t*>& CLogTextTable::Keys() {
     static const std::vector<const char16_t*> keys = {
-        ZR_LOG_COMMON_FIRST_KEYS,
-        u"ID_LOG_BADHDDDETECTEDPM", u"ID_LOG_BADHDDDETECTEDPS", u"ID_LOG_BADHDDDETECTEDSM", u"ID_LOG_BADHDDDETECTEDSS",
-        u"ID_LOG_HDDADDEDPM", u"ID_LOG_HDDADDEDPS", u"ID_LOG_HDDADDEDSM", u"ID_LOG_HDDADDEDSS",
-        u"ID_LOG_HDDREMOVEPM", u"ID_LOG_HDDREMOVEPS", u"ID_LOG_HDDREMOVESM", u"ID_LOG_HDDREMOVESS",
-        u"ID_LOG_HDDFORMATPM", u"ID_LOG_HDDFORMATPS", u"ID_LOG_HDDFORMATSM", u"ID_LOG_HDDFORMATSS",
-        u"ID_LOG_REPLACEPM", u"ID_LOG_REPLACEPS", u"ID_LOG_REPLACESM", u"ID_LOG_REPLACESS",
-        u"ID_LOG_GUESTONCLIENT", u"ID_LOG_GUESTOFFCLIENT", u"ID_LOG_VIDEO_LOSS_DETECTED", u"ID_LOG_ALARM_DETECTED",
-        u"ID_LOG_BADHDDDETECTED", u"ID_LOG_UNKNOWN"};
+        ZR_LOG_COMMON_FIRST_KEYS,   u"ID_LOG_BADHDDDETECTEDPM", u"ID_LOG_BADHDDDETECTEDPS",
+        u"ID_LOG_BADHDDDETECTEDSM", u"ID_LOG_BADHDDDETECTEDSS", u"ID_LOG_HDDADDEDPM",
+        u"ID_LOG_HDDADDEDPS",       u"ID_LOG_HDDADDEDSM",       u"ID_LOG_HDDADDEDSS",
+        u"ID_LOG_HDDREMOVEPM",      u"ID_LOG_HDDREMOVEPS",      u"ID_LOG_HDDREMOVESM",
+        u"ID_LOG_HDDREMOVESS",      u"ID_LOG_HDDFORMATPM",      u"ID_LOG_HDDFORMATPS",
+        u"ID_LOG_HDDFORMATSM",      u"ID_LOG_HDDFORMATSS",      u"ID_LOG_REPLACEPM",
+        u"ID_LOG_REPLACEPS",        u"ID_LOG_REPLACESM",        u"ID_LOG_REPLACESS",
+        u"ID_LOG_GUESTONCLIENT",    u"ID_LOG_GUESTOFFCLIENT",   u"ID_LOG_VIDEO_LOSS_DETECTED",
+        u"ID_LOG_ALARM_DETECTED",   u"ID_LOG_BADHDDDETECTED",   u"ID_LOG_UNKNOWN"};
     return keys;
 }
 
@@ -97,20 +98,29 @@ QString CLogTextTable::GetText(uint32_t code) const {
 
     if (auto it = SystemEventKeys().find(c); it != SystemEventKeys().end()) return text(it->second);
     static const std::map<uint32_t, std::u16string_view> logOns = {
-        {0x01050700, u"ID_LOG_ADMINONCLIENT"},   {0x01050800, u"ID_LOG_POWERUSERONCLIENT"},
-        {0x01050900, u"ID_LOG_NORMALONCLIENT"},  {0x01050A00, u"ID_LOG_GUESTONCLIENT"},
-        {0x01060700, u"ID_LOG_ADMINON"},         {0x01060800, u"ID_LOG_POWERUSERON"},
-        {0x01060900, u"ID_LOG_NORMALON"},        {0x02050700, u"ID_LOG_ADMINOFFCLIENT"},
-        {0x02050800, u"ID_LOG_POWERUSEROFFCLIENT"}, {0x02050900, u"ID_LOG_NORMALOFFCLIENT"},
-        {0x02050A00, u"ID_LOG_GUESTOFFCLIENT"},  {0x02060700, u"ID_LOG_ADMINOFF"},
-        {0x02060800, u"ID_LOG_POWERUSEROFF"},    {0x02060900, u"ID_LOG_NORMALOFF"},
+        {0x01050700, u"ID_LOG_ADMINONCLIENT"},
+        {0x01050800, u"ID_LOG_POWERUSERONCLIENT"},
+        {0x01050900, u"ID_LOG_NORMALONCLIENT"},
+        {0x01050A00, u"ID_LOG_GUESTONCLIENT"},
+        {0x01060700, u"ID_LOG_ADMINON"},
+        {0x01060800, u"ID_LOG_POWERUSERON"},
+        {0x01060900, u"ID_LOG_NORMALON"},
+        {0x02050700, u"ID_LOG_ADMINOFFCLIENT"},
+        {0x02050800, u"ID_LOG_POWERUSEROFFCLIENT"},
+        {0x02050900, u"ID_LOG_NORMALOFFCLIENT"},
+        {0x02050A00, u"ID_LOG_GUESTOFFCLIENT"},
+        {0x02060700, u"ID_LOG_ADMINOFF"},
+        {0x02060800, u"ID_LOG_POWERUSEROFF"},
+        {0x02060900, u"ID_LOG_NORMALOFF"},
     };
     if (auto it = logOns.find(c); it != logOns.end()) return text(it->second);
 
     // The disk families: byte 0 one of the four position bits.
-    static const std::map<uint32_t, std::u16string_view> disks = {
-        {0x00100200, u"ID_LOG_HDDFORMAT"}, {0x00100600, u"ID_LOG_HDDADDED"}, {0x00100700, u"ID_LOG_HDDREMOVE"},
-        {0x00100800, u"ID_LOG_REPLACE"},   {0x00100900, u"ID_LOG_BADHDDDETECTED"}};
+    static const std::map<uint32_t, std::u16string_view> disks = {{0x00100200, u"ID_LOG_HDDFORMAT"},
+                                                                  {0x00100600, u"ID_LOG_HDDADDED"},
+                                                                  {0x00100700, u"ID_LOG_HDDREMOVE"},
+                                                                  {0x00100800, u"ID_LOG_REPLACE"},
+                                                                  {0x00100900, u"ID_LOG_BADHDDDETECTED"}};
     static const char16_t* const positions[] = {u"PM", u"PS", u"SM", u"SS"};
     if (auto it = disks.find(c & 0xFFFFFF00u); it != disks.end()) {
         const int bit = SingleBitNumber(c & 0xFF);
@@ -123,10 +133,9 @@ QString CLogTextTable::GetText(uint32_t code) const {
 
 const std::vector<const char16_t*>& CLogTextTableEx::Keys() {
     static const std::vector<const char16_t*> keys = {
-        ZR_LOG_COMMON_FIRST_KEYS,     u"ID_LOG_BADHDDDETECTED",      u"ID_LOG_HDDADDED",
-        u"ID_LOG_HDDREMOVE",          u"ID_LOG_HDDFORMAT",           u"ID_LOG_REPLACE",
-        u"ID_LOG_GUESTONCLIENT",      u"ID_LOG_GUESTOFFCLIENT",      u"ID_LOG_VIDEO_LOSS_DETECTED",
-        u"ID_LOG_ALARM_DETECTED",     u"ID_LOG_UNKNOWN"};
+        ZR_LOG_COMMON_FIRST_KEYS,      u"ID_LOG_BADHDDDETECTED", u"ID_LOG_HDDADDED",      u"ID_LOG_HDDREMOVE",
+        u"ID_LOG_HDDFORMAT",           u"ID_LOG_REPLACE",        u"ID_LOG_GUESTONCLIENT", u"ID_LOG_GUESTOFFCLIENT",
+        u"ID_LOG_VIDEO_LOSS_DETECTED", u"ID_LOG_ALARM_DETECTED", u"ID_LOG_UNKNOWN"};
     return keys;
 }
 
@@ -156,9 +165,11 @@ QString CLogTextTableEx::GetText(uint32_t code) const {
         if (place == 0x0106) return text(action == 0x13 ? u"ID_LOG_LOGIN_LOCAL" : u"ID_LOG_LOGOUT_LOCAL");
     }
 
-    static const std::map<uint32_t, std::u16string_view> disks = {
-        {0x08100200, u"ID_LOG_HDDFORMAT"}, {0x08100600, u"ID_LOG_HDDADDED"}, {0x08100700, u"ID_LOG_HDDREMOVE"},
-        {0x08100800, u"ID_LOG_REPLACE"},   {0x08100900, u"ID_LOG_BADHDDDETECTED"}};
+    static const std::map<uint32_t, std::u16string_view> disks = {{0x08100200, u"ID_LOG_HDDFORMAT"},
+                                                                  {0x08100600, u"ID_LOG_HDDADDED"},
+                                                                  {0x08100700, u"ID_LOG_HDDREMOVE"},
+                                                                  {0x08100800, u"ID_LOG_REPLACE"},
+                                                                  {0x08100900, u"ID_LOG_BADHDDDETECTED"}};
     if (auto it = disks.find(code & 0xFFFFFF00u); it != disks.end()) {
         const int disk = SingleBitNumber(code & 0xFF);
         if (disk > 0) return DiskForm("%1 (HDD%2)", text(it->second), disk);

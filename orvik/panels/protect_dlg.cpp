@@ -70,8 +70,8 @@ BOOL CProtectDlg::OnInitDialog() {
     m_nTile = tiles.GetSelectedTile();
     m_nCamera = tiles.GetSelectedCamera();
 
-    MoveWindow(GetSystemMetrics(SM_CXSCREEN) / 2 - kDialogWidth / 2, GetSystemMetrics(SM_CYSCREEN) / 2 - kDialogHeight / 2,
-               kDialogWidth, kDialogHeight);
+    MoveWindow(GetSystemMetrics(SM_CXSCREEN) / 2 - kDialogWidth / 2,
+               GetSystemMetrics(SM_CYSCREEN) / 2 - kDialogHeight / 2, kDialogWidth, kDialogHeight);
 
     const TilePicture picture = FetchTilePicture(m_host.GetFramePool(), m_nTile, m_picture.data(), m_picture.size());
     m_bPicture = picture.present;
@@ -87,9 +87,7 @@ BOOL CProtectDlg::OnInitDialog() {
 
 LRESULT CProtectDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_HSCROLL:
-        OnSliderMoved();
-        return 0;
+    case WM_HSCROLL: OnSliderMoved(); return 0;
     case WM_NOTIFY: {
         const auto* nm = reinterpret_cast<const NMDURATIONCHANGING*>(lParam);
         if (!nm || nm->nmhdr.code != DURN_CHANGING) break;
@@ -180,8 +178,7 @@ void CProtectDlg::PaintPreview(CDC& dc, const RECT& client) {
         const std::vector<uint8_t> dib = tile_draw::LoadDibFile("displayback.bmp");
         if (!dib.empty() && PackedDibToImage(dib.data(), dib.size(), &back))
             memory.DrawImage(0, 0, RectWidth(client), RectHeight(client), back, 0, 0, back.width(), back.height());
-        else
-            memory.FillSolidRect(client, RGB(0, 0, 0));
+        else memory.FillSolidRect(client, RGB(0, 0, 0));
     }
     dc.BitBlt(0, 0, RectWidth(client), RectHeight(client), &memory, 0, 0, SRCCOPY);
 }

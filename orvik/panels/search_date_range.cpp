@@ -128,7 +128,7 @@ bool CSearchDateRange::OnNotify(const ui::NMHDR& header, const win::SYSTEMTIME& 
     const bool differs = date ? !SameDay(stored, value) : CompareSystemTime(stored, value, COMPARE_SECONDS) != 0;
     stored = value;
     if (!differs) return true;
-    ui::CDateTimeCtrl& partner = id == m_ids.startDate ? m_startTime
+    ui::CDateTimeCtrl& partner = id == m_ids.startDate   ? m_startTime
                                  : id == m_ids.startTime ? m_startDate
                                  : id == m_ids.endDate   ? m_endTime
                                                          : m_endDate;
@@ -198,7 +198,8 @@ void CSearchDateRange::OpenCalendar(Target target) {
     m_monthWaitMs = kMonthWaitMs;
     SearchWaitRules rules;
     rules.site = site;
-    const SearchWaitEnd end = m_page.WaitForReply(rules, [this] { return !m_bMonthPending.load(); }, m_monthWaitMs);
+    const SearchWaitEnd end = m_page.WaitForReply(
+        rules, [this] { return !m_bMonthPending.load(); }, m_monthWaitMs);
     m_bMonthPending = false;
     if (end == SearchWaitEnd::Replied) {
         if (m_beforeShow && site >= 0) m_beforeShow(site);

@@ -37,8 +37,8 @@ void CSearchReplyRouter::OnSmartSearchReply(std::vector<uint32_t> times) {
     if (CTabSmartDlgEx* page = SmartPage()) page->TakeHits(times);
 }
 
-void CSearchReplyRouter::OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height,
-                                      const uint8_t* raw, int rawLength, int decoded) {
+void CSearchReplyRouter::OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw,
+                                      int rawLength, int decoded) {
     if (CTabSmartDlgEx* page = SmartPage()) page->OnSmartFrame(picture, time, width, height, raw, rawLength, decoded);
 }
 

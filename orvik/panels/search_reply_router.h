@@ -31,8 +31,8 @@ public:
     void OnProtectReply(std::vector<tagProtectRange> records) override;
     void OnSmartSearchReply(std::vector<uint32_t> times) override;
     void OnAtmPosSearchReply(std::vector<tagAtmPosRecord> records, int count, int site) override;
-    void OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw,
-                      int rawLength, int decoded) override;
+    void OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw, int rawLength,
+                      int decoded) override;
 
 private:
     CTabEventDlgEx* EventPage() const;

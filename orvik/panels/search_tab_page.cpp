@@ -109,8 +109,8 @@ void CSearchTabPage::CreateResultList(ui::CWnd& group, CExtGridList& list, const
     // Times, channels and translated headings are shown whole; the list
     // scrolls sideways when they need more than its width.
     list.SetFitColumnsToTexts(TRUE);
-    m_result = {&group, &list, listRect.left, listRect.top, listRect.right - listRect.left, nullptr, nullptr, nullptr,
-                18};
+    m_result = {&group,  &list, listRect.left, listRect.top, listRect.right - listRect.left, nullptr, nullptr,
+                nullptr, 18};
 }
 
 ui::BOOL CSearchTabPage::TakeSystemKey(const ui::MSG* msg) {
@@ -175,8 +175,8 @@ void CSearchTabPage::LoadStrip(CDibImage& strip, const char* path) {
 }
 
 ui::LRESULT CSearchTabPage::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
-    if (msg == ui::WM_LBUTTONDOWN && m_pCancelButton && ui::CWnd::GetCapture() == this &&
-        m_pCancelButton->IsWindow() && m_pCancelButton->IsWindowEnabled() && m_pCancelButton->IsWindowVisible()) {
+    if (msg == ui::WM_LBUTTONDOWN && m_pCancelButton && ui::CWnd::GetCapture() == this && m_pCancelButton->IsWindow() &&
+        m_pCancelButton->IsWindowEnabled() && m_pCancelButton->IsWindowVisible()) {
         ui::POINT at{ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam)};
         ClientToScreen(&at);
         ui::RECT button{};

@@ -92,13 +92,10 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
     m_itemLabel.Create(text(u"ID_EVENT_ATMPOS_ITEM"), visible, ui::RECT{12, 120, 100, 140}, this,
                        IDC_ATMPOS_ITEM_LABEL);
     m_itemEdit.Create(ui::ES_AUTOHSCROLL | visible, ui::RECT{110, 118, 250, 138}, this, IDC_ATMPOS_ITEM);
-    m_compLabel.Create(text(u"ID_EVENT_ATMPOS_COMP"), visible, ui::RECT{12, 145, 60, 165}, this,
-                       IDC_ATMPOS_COMP_LABEL);
+    m_compLabel.Create(text(u"ID_EVENT_ATMPOS_COMP"), visible, ui::RECT{12, 145, 60, 165}, this, IDC_ATMPOS_COMP_LABEL);
     m_compare.Create(ui::CBS_DROPDOWNLIST | visible, ui::RECT{60, 143, 120, 163}, this, IDC_ATMPOS_COMPARE);
-    m_conLabel.Create(text(u"ID_EVENT_ATMPOS_CON"), visible, ui::RECT{130, 145, 170, 165}, this,
-                      IDC_ATMPOS_CON_LABEL);
-    m_conjunction.Create(ui::CBS_DROPDOWNLIST | visible, ui::RECT{170, 143, 250, 163}, this,
-                         IDC_ATMPOS_CONJUNCTION);
+    m_conLabel.Create(text(u"ID_EVENT_ATMPOS_CON"), visible, ui::RECT{130, 145, 170, 165}, this, IDC_ATMPOS_CON_LABEL);
+    m_conjunction.Create(ui::CBS_DROPDOWNLIST | visible, ui::RECT{170, 143, 250, 163}, this, IDC_ATMPOS_CONJUNCTION);
     m_valueLabel.Create(text(u"ID_EVENT_ATMPOS_VALUE"), visible, ui::RECT{12, 170, 100, 190}, this,
                         IDC_ATMPOS_VALUE_LABEL);
     m_valueEdit.Create(ui::ES_AUTOHSCROLL | visible, ui::RECT{110, 168, 250, 188}, this, IDC_ATMPOS_VALUE);
@@ -108,8 +105,8 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
     CreateSearchButton(m_btnSearch, SearchButtonArt::Search, ui::RECT{183, 230, 215, 262}, IDC_ATMPOS_SEARCH);
     CreateSearchButton(m_btnCancel, SearchButtonArt::Cancel, ui::RECT{218, 230, 250, 262}, IDC_ATMPOS_CANCEL);
 
-    m_detailGroup.Create(text(u"ID_EVENT_ATMPOS_DETAIL"), ui::BS_GROUPBOX | visible, ui::RECT{6, 262, 254, 298},
-                         this, IDC_ATMPOS_DETAIL_GROUP);
+    m_detailGroup.Create(text(u"ID_EVENT_ATMPOS_DETAIL"), ui::BS_GROUPBOX | visible, ui::RECT{6, 262, 254, 298}, this,
+                         IDC_ATMPOS_DETAIL_GROUP);
     m_detailEdit.Create(ui::ES_MULTILINE | ui::ES_READONLY | visible, ui::RECT{12, 275, 248, 294}, this,
                         IDC_ATMPOS_DETAIL);
 
@@ -124,7 +121,6 @@ ui::BOOL CTabAtmposDlgEx::OnInitDialog() {
                                      {time.c_str(), m_list.ClientWidth() - 80, 0},
                                      {item.c_str(), 0, 0}};
     m_list.AddColumn(columns, 4);
-
 
     m_conjunction.AddString(Text(u"EVENT_SEARCH", u"ID_ATMPOS_OR", u"OR"));
     m_conjunction.AddString(Text(u"EVENT_SEARCH", u"ID_ATMPOS_AND", u"AND"));
@@ -281,7 +277,8 @@ void CTabAtmposDlgEx::Wait(bool capture) {
     SearchWaitRules rules;
     rules.site = CurrentSite();
     rules.capture = capture ? this : nullptr;
-    const SearchWaitEnd end = WaitForReply(rules, [this] { return m_bReplyDone.load(); }, m_dwTimeout);
+    const SearchWaitEnd end = WaitForReply(
+        rules, [this] { return m_bReplyDone.load(); }, m_dwTimeout);
     if (end == SearchWaitEnd::TimedOut || end == SearchWaitEnd::Disconnected) {
         ShowControlsBack();
         m_bRunning = false;
@@ -296,12 +293,9 @@ void CTabAtmposDlgEx::OnSearch() {
     const QString item = m_itemEdit.GetWindowText().trimmed();
     const QString valueText = m_valueEdit.GetWindowText().trimmed();
     uint16_t kind = ATMPOS_KIND_ALL;
-    if (!item.isEmpty() && !valueText.isEmpty())
-        kind = ATMPOS_KIND_ITEM_AND_VALUE;
-    else if (!item.isEmpty())
-        kind = ATMPOS_KIND_ITEM;
-    else if (!valueText.isEmpty())
-        kind = ATMPOS_KIND_VALUE;
+    if (!item.isEmpty() && !valueText.isEmpty()) kind = ATMPOS_KIND_ITEM_AND_VALUE;
+    else if (!item.isEmpty()) kind = ATMPOS_KIND_ITEM;
+    else if (!valueText.isEmpty()) kind = ATMPOS_KIND_VALUE;
     tagAtmPosCondition condition{};
     if (kind == ATMPOS_KIND_VALUE || kind == ATMPOS_KIND_ITEM_AND_VALUE) {
         if (m_compare.GetCurSel() < 0) {
@@ -360,10 +354,8 @@ void CTabAtmposDlgEx::RequestPage(int direction) {
     } else {
         CServerControl& control = m_host.GetServerControl();
         if (store.GetProtocol(site) == kTkProtocol) {
-            if (direction == 1)
-                control.GetTkClient().SendAtmPos852(control.TkConnection(site), m_dwChannelMask);
-            else
-                control.GetTkClient().SendAtmPos853(control.TkConnection(site), m_dwChannelMask);
+            if (direction == 1) control.GetTkClient().SendAtmPos852(control.TkConnection(site), m_dwChannelMask);
+            else control.GetTkClient().SendAtmPos853(control.TkConnection(site), m_dwChannelMask);
         }
     }
     m_nDirection = direction;
@@ -403,7 +395,8 @@ void CTabAtmposDlgEx::OnShowPage() {
         SetUiState(ATMPOS_STATE_FINISHED);
         return;
     }
-    RefillResultList(static_cast<int>(page.size()), [&](int row) { AddResultRow(row, page[static_cast<size_t>(row)]); });
+    RefillResultList(static_cast<int>(page.size()),
+                     [&](int row) { AddResultRow(row, page[static_cast<size_t>(row)]); });
     m_nShownRows = static_cast<int>(page.size());
     {
         // The shown records keep the texts as the rows show them.

@@ -61,16 +61,16 @@ constexpr DateRangeIds kAtmPosDateRangeIds{3321, 3322, 3323, 3324, 3326, 3325, 3
 // field), so no address of this process leaves it.
 struct tagAtmPosCondition {
     uint8_t byReserved[128];
-    uint32_t dwFrom;          // time_t
-    uint32_t dwTo;            // time_t
-    uint32_t dwItemText;      // always 0
-    uint16_t wCombination;    // 0 OR, 1 AND
-    uint16_t wComparison;     // 0 <, 1 <=, 2 =, 3 >=, 4 >
+    uint32_t dwFrom;        // time_t
+    uint32_t dwTo;          // time_t
+    uint32_t dwItemText;    // always 0
+    uint16_t wCombination;  // 0 OR, 1 AND
+    uint16_t wComparison;   // 0 <, 1 <=, 2 =, 3 >=, 4 >
     double dValue;
-    uint16_t wStartColumn;    // 0
-    uint16_t wLineOffset;     // 0
+    uint16_t wStartColumn;  // 0
+    uint16_t wLineOffset;   // 0
     uint32_t dwReserved;
-    uint16_t wCaseRule;       // 0: ignore case
+    uint16_t wCaseRule;  // 0: ignore case
     uint8_t byReserved2[14];
 };
 static_assert(sizeof(tagAtmPosCondition) == 176);

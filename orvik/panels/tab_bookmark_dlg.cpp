@@ -45,8 +45,7 @@ int BookmarkCamera(uint32_t cameraMask) {
     return 0;
 }
 
-CTabBookMarkDlg::CTabBookMarkDlg(IPanelHost& host)
-    : CSearchTabPage(IDD_TAB_BOOKMARK, host) {}
+CTabBookMarkDlg::CTabBookMarkDlg(IPanelHost& host) : CSearchTabPage(IDD_TAB_BOOKMARK, host) {}
 
 CTabBookMarkDlg::~CTabBookMarkDlg() = default;
 
@@ -94,7 +93,8 @@ void CTabBookMarkDlg::SetColumns(int kind) {
     const std::u16string first = (kind == BOOKMARK_KIND_PROTECT ? m_textNo : m_textChannel).toStdU16String();
     const std::u16string time = m_textTime.toStdU16String();
     const int firstWidth = kind == BOOKMARK_KIND_PROTECT ? 40 : 60;
-    const tagGridColumn columns[] = {{first.c_str(), firstWidth, 0}, {time.c_str(), m_list.ClientWidth() - firstWidth, 0}};
+    const tagGridColumn columns[] = {{first.c_str(), firstWidth, 0},
+                                     {time.c_str(), m_list.ClientWidth() - firstWidth, 0}};
     m_list.AddColumn(columns, 2);
 }
 
@@ -160,7 +160,8 @@ void CTabBookMarkDlg::Wait(bool disconnectEndsInBackup) {
     rules.disconnectEndsInBackup = disconnectEndsInBackup;
     rules.capture = this;
     m_dwTimeout = kReplyTimeoutMs;
-    WaitForReply(rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
+    WaitForReply(
+        rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
     ForgetClickedRow();
 }
 
@@ -170,15 +171,11 @@ void CTabBookMarkDlg::OnSearch() {
     m_bReplied = false;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        if (m_nKind == BOOKMARK_KIND_PROTECT)
-            m_protects.clear();
-        else
-            m_bookmarks.clear();
+        if (m_nKind == BOOKMARK_KIND_PROTECT) m_protects.clear();
+        else m_bookmarks.clear();
     }
-    if (m_nKind == BOOKMARK_KIND_PROTECT)
-        m_nProtectRows = 0;
-    else
-        m_nBookmarkRows = 0;
+    if (m_nKind == BOOKMARK_KIND_PROTECT) m_nProtectRows = 0;
+    else m_nBookmarkRows = 0;
     EmptyResultList();
     m_host.GetServerControl().SendSiteCommand(site, m_nKind == BOOKMARK_KIND_PROTECT ? CMD_PROTECTS : CMD_BOOKMARKS);
     m_nPage = 1;

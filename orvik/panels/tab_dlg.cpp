@@ -30,9 +30,9 @@ struct SlotInfo {
 };
 
 constexpr SlotInfo kSlots[TAB_SLOT_COUNT] = {
-    {163, IDC_TAB_LIVE},       {156, IDC_TAB_LIVE},   {11005, IDC_TAB_LIVE},   {164, IDC_TAB_LIVE},
-    {163, IDC_TAB_SEARCH},     {11008, IDC_TAB_SEARCH}, {201, IDC_TAB_SEARCH}, {11009, IDC_TAB_SEARCH},
-    {11010, IDC_TAB_SEARCH},   {204, IDC_TAB_SETUP},  {106, IDC_TAB_SETUP_EX},
+    {163, IDC_TAB_LIVE},     {156, IDC_TAB_LIVE},     {11005, IDC_TAB_LIVE},   {164, IDC_TAB_LIVE},
+    {163, IDC_TAB_SEARCH},   {11008, IDC_TAB_SEARCH}, {201, IDC_TAB_SEARCH},   {11009, IDC_TAB_SEARCH},
+    {11010, IDC_TAB_SEARCH}, {204, IDC_TAB_SETUP},    {106, IDC_TAB_SETUP_EX},
 };
 
 // The pages in the order they are inserted, with their captions.
@@ -63,13 +63,9 @@ QString ToQString(const std::u16string& text) {
 
 }  // namespace
 
-ui::UINT TabSlotTemplateId(TabSlot slot) {
-    return slot >= 0 && slot < TAB_SLOT_COUNT ? kSlots[slot].templateId : 0;
-}
+ui::UINT TabSlotTemplateId(TabSlot slot) { return slot >= 0 && slot < TAB_SLOT_COUNT ? kSlots[slot].templateId : 0; }
 
-ui::UINT TabSlotContainerId(TabSlot slot) {
-    return slot >= 0 && slot < TAB_SLOT_COUNT ? kSlots[slot].containerId : 0;
-}
+ui::UINT TabSlotContainerId(TabSlot slot) { return slot >= 0 && slot < TAB_SLOT_COUNT ? kSlots[slot].containerId : 0; }
 
 CTabDlg::CTabDlg(IPanelHost& host, int value, ui::CWnd* parent)
     : ui::CDialog(IDD_TAB_DIALOG, parent), m_host(host), m_tabPtz(host) {
@@ -125,12 +121,8 @@ ITabEventPage* CTabDlg::GetEventTab() const { return dynamic_cast<ITabEventPage*
 ITabSmartPage* CTabDlg::GetSmartTab() const { return dynamic_cast<ITabSmartPage*>(GetPage(TAB_SMART)); }
 ITabAtmposPage* CTabDlg::GetAtmposTab() const { return dynamic_cast<ITabAtmposPage*>(GetPage(TAB_ATMPOS)); }
 ITabLogPage* CTabDlg::GetLogTab() const { return dynamic_cast<ITabLogPage*>(GetPage(TAB_LOG)); }
-ITabBookmarkPage* CTabDlg::GetBookmarkTab() const {
-    return dynamic_cast<ITabBookmarkPage*>(GetPage(TAB_BOOKMARK));
-}
-ITabFavoritePage* CTabDlg::GetFavoriteTab() const {
-    return dynamic_cast<ITabFavoritePage*>(GetPage(TAB_FAVORITE));
-}
+ITabBookmarkPage* CTabDlg::GetBookmarkTab() const { return dynamic_cast<ITabBookmarkPage*>(GetPage(TAB_BOOKMARK)); }
+ITabFavoritePage* CTabDlg::GetFavoriteTab() const { return dynamic_cast<ITabFavoritePage*>(GetPage(TAB_FAVORITE)); }
 
 int CTabDlg::PanelHeightForScreen() const {
     return std::max(ui::GetSystemMetrics(ui::SM_CYSCREEN) - kScreenMargin, kMinPanelHeight);

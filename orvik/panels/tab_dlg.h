@@ -36,7 +36,7 @@ class CTabDlg : public ui::CDialog {
 public:
     // Panel geometry.
     static constexpr int kMinPanelHeight = 715;
-    static constexpr int kScreenMargin = 335;   // panel height = screen height - 335
+    static constexpr int kScreenMargin = 335;    // panel height = screen height - 335
     static constexpr int kContainerWidth = 330;  // at creation
     static constexpr int kPanelWidth = 290;
     static constexpr int kLaidContainerWidth = 300;
@@ -91,10 +91,10 @@ public:
     bool RunPageChange(CTabPageContainer& container, long oldPage, long newPage);
 
     // The four containers.
-    CTabPageContainer m_wndTabLive;      // 1000
-    CTabPageContainer m_wndTabSearch;    // 1001
-    CTabPageContainer m_wndTabSetup;     // 1002
-    CTabPageContainer m_wndTabSetupEx;   // 1003
+    CTabPageContainer m_wndTabLive;     // 1000
+    CTabPageContainer m_wndTabSearch;   // 1001
+    CTabPageContainer m_wndTabSetup;    // 1002
+    CTabPageContainer m_wndTabSetupEx;  // 1003
 
     ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
 

@@ -51,8 +51,8 @@ win::SYSTEMTIME CTabEventDlgEx::SetPlayTimeT(uint32_t time) {
 ui::BOOL CTabEventDlgEx::OnInitDialog() {
     if (!CSearchTabPage::OnInitDialog()) return FALSE;
     const ui::DWORD visible = ui::WS_VISIBLE;
-    m_group.Create(Text(u"EVENT_SEARCH", u"ID_EVENT_SEARCH"), ui::BS_GROUPBOX | visible,
-                   ui::RECT{0, 5, 263, 5 + 540}, this, IDC_EVENT_GROUP);
+    m_group.Create(Text(u"EVENT_SEARCH", u"ID_EVENT_SEARCH"), ui::BS_GROUPBOX | visible, ui::RECT{0, 5, 263, 5 + 540},
+                   this, IDC_EVENT_GROUP);
     m_range.Create();
     m_channelLabel.Create(Text(u"EVENT_SEARCH", u"ID_EVENT_CHANNEL"), visible, ui::RECT{12, 95, 92, 120}, this,
                           IDC_EVENT_CHANNEL_LABEL);
@@ -169,8 +169,7 @@ size_t CTabEventDlgEx::GetResultCount() const {
     return m_results.size();
 }
 
-void CTabEventDlgEx::TakeReply(const std::vector<tagEventLogRecord>& records, int site, bool countValid,
-                               bool pastEnd) {
+void CTabEventDlgEx::TakeReply(const std::vector<tagEventLogRecord>& records, int site, bool countValid, bool pastEnd) {
     if (!m_bSearching) {
         m_bReplied = true;
         return;
@@ -222,7 +221,8 @@ bool CTabEventDlgEx::WaitForPage(bool disconnectEndsInBackup, ui::CWnd* capture)
     rules.site = CurrentSite();
     rules.disconnectEndsInBackup = disconnectEndsInBackup;
     rules.capture = capture;
-    const SearchWaitEnd end = WaitForReply(rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
+    const SearchWaitEnd end = WaitForReply(
+        rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
     if (end == SearchWaitEnd::Quit) return false;
     if (end != SearchWaitEnd::Replied) SetUiState(EVENT_STATE_RESTORED);
     ForgetClickedRow();
@@ -321,15 +321,14 @@ void CTabEventDlgEx::OnShowPage() {
         SetUiState(EVENT_STATE_FINISHED);
         return;
     }
-    RefillResultList(static_cast<int>(page.size()), [&](int row) { AddResultRow(row, page[static_cast<size_t>(row)]); });
+    RefillResultList(static_cast<int>(page.size()),
+                     [&](int row) { AddResultRow(row, page[static_cast<size_t>(row)]); });
     m_nShownRows = static_cast<int>(page.size());
     if (m_nDirection == 1) {
         ++m_nPage;
     } else if (m_nDirection == 2) {
-        if (m_bEmptyReply)
-            m_bEmptyReply = false;
-        else
-            --m_nPage;
+        if (m_bEmptyReply) m_bEmptyReply = false;
+        else --m_nPage;
     }
     ShowPageNumber();
     SetUiState(EVENT_STATE_RESTORED);

@@ -14,8 +14,9 @@ CTabFavorite::~CTabFavorite() = default;
 BOOL CTabFavorite::OnInitDialog() {
     CTabPage::OnInitDialog();
     MoveWindow(0, 0, CTabTreeDlg::kPageWidth, CTabTreeDlg::kPageHeight);
-    m_tree.GetTreeCtrl().Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_CHILD | WS_VISIBLE,
-                                RECT{0, 0, CTabTreeDlg::kPageWidth, CTabTreeDlg::kTreeHeight}, this, IDC_FAVORITE_TREE);
+    m_tree.GetTreeCtrl().Create(
+        TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_CHILD | WS_VISIBLE,
+        RECT{0, 0, CTabTreeDlg::kPageWidth, CTabTreeDlg::kTreeHeight}, this, IDC_FAVORITE_TREE);
     m_tree.InitImageList();
     return TRUE;
 }

@@ -27,8 +27,8 @@ struct TypeName {
     const char16_t* fallback;
 };
 constexpr TypeName kTypeNames[LOG_TYPE_COUNT] = {
-    {u"ID_LOG_TYPE_ALL", u"All"},         {u"ID_LOG_TYPE_SYSTEM", u"SYSTEM"},   {u"ID_LOG_TYPE_USER", u"USER"},
-    {u"ID_LOG_TYPE_CONFIG", u"CONFIG"},   {u"ID_LOG_TYPE_BACKUP", u"BACKUP"},   {u"ID_LOG_TYPE_STORAGE", u"STORAGE"},
+    {u"ID_LOG_TYPE_ALL", u"All"},       {u"ID_LOG_TYPE_SYSTEM", u"SYSTEM"}, {u"ID_LOG_TYPE_USER", u"USER"},
+    {u"ID_LOG_TYPE_CONFIG", u"CONFIG"}, {u"ID_LOG_TYPE_BACKUP", u"BACKUP"}, {u"ID_LOG_TYPE_STORAGE", u"STORAGE"},
     {u"ID_LOG_TYPE_EVENT", u"EVENT"}};
 
 int FullBlock(int logKind) { return logKind == 3 ? 100 : 30; }
@@ -49,9 +49,8 @@ bool LogTypeAdmits(int typeIndex, uint32_t code) {
 }
 
 CTabLogDlgEx::CTabLogDlgEx(IPanelHost& host) : CSearchTabPage(IDD_TAB_LOG, host), m_range(*this, kLogDateRangeIds) {
-    m_range.SetMonthRequest([this](int site, const win::SYSTEMTIME& first) {
-        m_host.GetServerControl().RequestLogList(site, first);
-    });
+    m_range.SetMonthRequest(
+        [this](int site, const win::SYSTEMTIME& first) { m_host.GetServerControl().RequestLogList(site, first); });
     m_range.SetBeforeShow([this](int site) { m_host.GetServerControl().PostLogSearchEvent(site, 1); });
 }
 
@@ -238,7 +237,8 @@ bool CTabLogDlgEx::CheckLogDay(const win::SYSTEMTIME& day) {
     SearchWaitRules rules;
     rules.site = site;
     std::atomic<win::DWORD> timeout{CSearchDateRange::kMonthWaitMs};
-    const SearchWaitEnd end = WaitForReply(rules, [this] { return !m_bMonthPending.load(); }, timeout);
+    const SearchWaitEnd end = WaitForReply(
+        rules, [this] { return !m_bMonthPending.load(); }, timeout);
     m_bMonthPending = false;
     if (end != SearchWaitEnd::Replied) return false;
     uint8_t flags[32] = {};
@@ -278,7 +278,8 @@ void CTabLogDlgEx::OnSearch() {
             TimeTToSystemTime(&day, static_cast<TIME32>(t));
             if (t + kDaySeconds >= to) m_bEndReached = true;
             control.StartLogSearch(site, day, 0, 0);
-            wait = WaitForReply(rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
+            wait = WaitForReply(
+                rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
             if (wait != SearchWaitEnd::Replied) break;
         }
     } else {
@@ -286,7 +287,8 @@ void CTabLogDlgEx::OnSearch() {
         m_bEndReached = true;
         control.StartLogSearch(site, start, 0, 0);
         rules.capture = this;
-        wait = WaitForReply(rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
+        wait = WaitForReply(
+            rules, [this] { return m_bReplied.load(); }, m_dwTimeout);
     }
     if (wait == SearchWaitEnd::Quit) return;
     m_bEndReached = false;
@@ -358,7 +360,8 @@ void CTabLogDlgEx::ShowPage(int page) {
     std::vector<const LogPageEntry*> rows;
     for (const LogPageEntry& e : m_pageList)
         if (e.index >= first && e.index < first + kRowsPerPage) rows.push_back(&e);
-    RefillResultList(static_cast<int>(rows.size()), [&](int row) { AddResultRow(row, *rows[static_cast<size_t>(row)]); });
+    RefillResultList(static_cast<int>(rows.size()),
+                     [&](int row) { AddResultRow(row, *rows[static_cast<size_t>(row)]); });
     m_nRowsOnPage = static_cast<int>(rows.size());
     ShowPageField();
     m_nSelectedRow = -1;

@@ -20,7 +20,8 @@ std::unique_ptr<CTabPage> MakeTabPage(TabSlot slot, IPanelHost& host) {
     case TAB_SMART: return std::make_unique<CTabSmartDlgEx>(host);
     case TAB_LIVE_TREE:
     case TAB_SEARCH_TREE:
-        if (ISiteTree* tree = host.GetHostedSiteTree(slot)) return std::make_unique<CTabTreeDlg>(host, *tree, TabSlotTemplateId(slot));
+        if (ISiteTree* tree = host.GetHostedSiteTree(slot))
+            return std::make_unique<CTabTreeDlg>(host, *tree, TabSlotTemplateId(slot));
         break;
     case TAB_FAVORITE:
         if (IFavoriteTree* tree = host.GetHostedFavoriteTree()) return std::make_unique<CTabFavorite>(*tree);

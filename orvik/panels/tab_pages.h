@@ -13,16 +13,16 @@ namespace orvik {
 
 // The eleven page slots, in the order the panel creates their windows.
 enum TabSlot : int {
-    TAB_LIVE_TREE = 0,     // 163, container 1000
-    TAB_PTZ = 1,           // 156, container 1000
-    TAB_LOG = 2,           // 11005, container 1000
-    TAB_FAVORITE = 3,      // 164, container 1000
-    TAB_SEARCH_TREE = 4,   // 163, container 1001
-    TAB_EVENT = 5,         // 11008, container 1001
-    TAB_BOOKMARK = 6,      // 201, container 1001
-    TAB_ATMPOS = 7,        // 11009, container 1001
-    TAB_SMART = 8,         // 11010, container 1001
-    TAB_SETUP_REMOTE = 9,  // 204, container 1002
+    TAB_LIVE_TREE = 0,         // 163, container 1000
+    TAB_PTZ = 1,               // 156, container 1000
+    TAB_LOG = 2,               // 11005, container 1000
+    TAB_FAVORITE = 3,          // 164, container 1000
+    TAB_SEARCH_TREE = 4,       // 163, container 1001
+    TAB_EVENT = 5,             // 11008, container 1001
+    TAB_BOOKMARK = 6,          // 201, container 1001
+    TAB_ATMPOS = 7,            // 11009, container 1001
+    TAB_SMART = 8,             // 11010, container 1001
+    TAB_SETUP_REMOTE = 9,      // 204, container 1002
     TAB_SETUP_REMOTE_EX = 10,  // 106, container 1003
     TAB_SLOT_COUNT = 11,
 };

@@ -57,13 +57,13 @@ struct KeyPlace {
 };
 
 // The twelve pad keys in declaration order, then the centre key.
-constexpr ui::UINT kPadKeyIds[12] = {IDC_PTZ_UP,        IDC_PTZ_RIGHT,     IDC_PTZ_LEFT,     IDC_PTZ_DOWN,
-                                     IDC_PTZ_ZOOM_IN,   IDC_PTZ_ZOOM_OUT,  IDC_PTZ_FOCUS_IN, IDC_PTZ_FOCUS_OUT,
+constexpr ui::UINT kPadKeyIds[12] = {IDC_PTZ_UP,        IDC_PTZ_RIGHT,      IDC_PTZ_LEFT,     IDC_PTZ_DOWN,
+                                     IDC_PTZ_ZOOM_IN,   IDC_PTZ_ZOOM_OUT,   IDC_PTZ_FOCUS_IN, IDC_PTZ_FOCUS_OUT,
                                      IDC_PTZ_IRIS_OPEN, IDC_PTZ_IRIS_CLOSE, IDC_PTZ_SPEED_UP, IDC_PTZ_SPEED_DOWN};
 
 // The order in which a press is tested against the keys.
-constexpr ui::UINT kHitOrder[12] = {IDC_PTZ_LEFT,     IDC_PTZ_UP,        IDC_PTZ_DOWN,      IDC_PTZ_RIGHT,
-                                    IDC_PTZ_ZOOM_IN,  IDC_PTZ_ZOOM_OUT,  IDC_PTZ_FOCUS_IN,  IDC_PTZ_FOCUS_OUT,
+constexpr ui::UINT kHitOrder[12] = {IDC_PTZ_LEFT,      IDC_PTZ_UP,         IDC_PTZ_DOWN,     IDC_PTZ_RIGHT,
+                                    IDC_PTZ_ZOOM_IN,   IDC_PTZ_ZOOM_OUT,   IDC_PTZ_FOCUS_IN, IDC_PTZ_FOCUS_OUT,
                                     IDC_PTZ_IRIS_OPEN, IDC_PTZ_IRIS_CLOSE, IDC_PTZ_SPEED_UP, IDC_PTZ_SPEED_DOWN};
 
 int CodeOfKey(ui::UINT id) {
@@ -181,23 +181,20 @@ QString CTabPTZDlg::GetPresetNumber() const { return QString::fromUtf16(m_szPres
 
 void CTabPTZDlg::SetEntryValues(uint16_t value) { m_entryValues.fill(value); }
 
-void CTabPTZDlg::ResetPresetNumber() {
-    m_szPresetNumber[0] = m_szPresetNumber[1] = m_szPresetNumber[2] = u'0';
-}
+void CTabPTZDlg::ResetPresetNumber() { m_szPresetNumber[0] = m_szPresetNumber[1] = m_szPresetNumber[2] = u'0'; }
 
 ui::BOOL CTabPTZDlg::OnInitDialog() {
     if (!CTabPage::OnInitDialog()) return FALSE;
     m_bHeld = FALSE;
-    m_wndGroup.Create("Pan/Tilt/Zoom", ui::BS_GROUPBOX | ui::WS_VISIBLE, ui::RECT{0, 0, 264, 541}, this,
-                      IDC_PTZ_GROUP);
-    m_wndPadPicture.Create("", ui::SS_BITMAP | ui::WS_VISIBLE, ui::RECT{kPadX, kPadY, kPadX + 163, kPadY + 418},
-                           this, IDC_PTZ_PAD_PICTURE);
+    m_wndGroup.Create("Pan/Tilt/Zoom", ui::BS_GROUPBOX | ui::WS_VISIBLE, ui::RECT{0, 0, 264, 541}, this, IDC_PTZ_GROUP);
+    m_wndPadPicture.Create("", ui::SS_BITMAP | ui::WS_VISIBLE, ui::RECT{kPadX, kPadY, kPadX + 163, kPadY + 418}, this,
+                           IDC_PTZ_PAD_PICTURE);
     m_wndSpeedDisplay.Create("", ui::SS_BITMAP | ui::WS_VISIBLE, ui::RECT{95, 203, 95 + 75, 203 + 29}, this,
                              IDC_PTZ_SPEED_DISPLAY);
     m_nSpeed = 3;
     ResetPresetNumber();
-    m_strNoChannel = QString::fromStdU16String(
-        m_host.GetConfigFileIO().IniFileReadStringEx(u"MESSAGE", u"ID_MSG_NOCHANNEL", u""));
+    m_strNoChannel =
+        QString::fromStdU16String(m_host.GetConfigFileIO().IniFileReadStringEx(u"MESSAGE", u"ID_MSG_NOCHANNEL", u""));
     CreateKeys();
     LayoutPad(TRUE);
     return TRUE;
@@ -364,8 +361,8 @@ void CTabPTZDlg::DrawSpeedBar(int speed) {
     if (speed != -1) m_nSpeed = speed;
     if (m_host.GetSiteStore().GetTileMap().GetSelectedTile() < 0 || SelectedSite() < 0) return;
     if (m_host.GetServerControl().GetPtzPanelKind(SelectedSite()) != 2) return;
-    const ui::UINT id = m_nSpeed >= 2 && m_nSpeed <= 5 ? kSpeedBitmapFirst + static_cast<ui::UINT>(m_nSpeed - 1)
-                                                       : kSpeedBitmapFirst;
+    const ui::UINT id =
+        m_nSpeed >= 2 && m_nSpeed <= 5 ? kSpeedBitmapFirst + static_cast<ui::UINT>(m_nSpeed - 1) : kSpeedBitmapFirst;
     m_nSpeedBitmap = id;
     if (m_wndSpeedDisplay.IsWindow()) {
         ui::CBitmap bitmap;
@@ -526,9 +523,10 @@ void CTabPTZDlg::OnPresetCommand(ui::UINT id) {
         m_btnSetup.SetCheck(m_bPresetSetupRunning ? 1 : 0);
         break;
     case IDC_PTZ_CENTER: {
-        const int code = m_bModeSet ? PTZ_PRESET_SET : m_bModeMove ? PTZ_PRESET_MOVE
-                                                     : m_bModeClear ? PTZ_PRESET_CLEAR
-                                                                    : PTZ_PRESET_GO;
+        const int code = m_bModeSet     ? PTZ_PRESET_SET
+                         : m_bModeMove  ? PTZ_PRESET_MOVE
+                         : m_bModeClear ? PTZ_PRESET_CLEAR
+                                        : PTZ_PRESET_GO;
         const int number = std::atoi(GetPresetNumber().toLatin1().constData());
         Send(code, static_cast<uint32_t>(camera), number);
         ResetPresetNumber();
@@ -596,9 +594,7 @@ ui::LRESULT CTabPTZDlg::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM l
         DrawPresetNumber();
         break;
     case ui::WM_ERASEBKGND: return TRUE;
-    case ui::WM_TIMER:
-        OnTimer(static_cast<ui::UINT_PTR>(wParam));
-        break;
+    case ui::WM_TIMER: OnTimer(static_cast<ui::UINT_PTR>(wParam)); break;
     case ui::WM_COMMAND: {
         const ui::UINT id = ui::LOWORD(wParam);
         if (ui::HIWORD(wParam) == ui::BN_CLICKED) {

@@ -139,9 +139,9 @@ private:
     ui::BOOL m_bHeld = FALSE;
     // Up, Right, Left, Down, Zoom +, Zoom -, Focus +, Focus -, Iris +, Iris -, Speed +, Speed -.
     std::array<CPtzButton, 12> m_padKeys;
-    CSkinButton m_btnCenter;  // 3017
-    ui::CStatic m_wndPadPicture;   // 2538
-    ui::CStatic m_wndSpeedDisplay; // 3280
+    CSkinButton m_btnCenter;        // 3017
+    ui::CStatic m_wndPadPicture;    // 2538
+    ui::CStatic m_wndSpeedDisplay;  // 3280
     char16_t m_szPresetNumber[4] = {u'0', u'0', u'0', 0};
     ui::BOOL m_bModeSet = FALSE;
     ui::BOOL m_bModeMove = FALSE;
@@ -150,11 +150,11 @@ private:
     std::array<ui::BOOL, kCameras> m_bPresetSetup{};
     ui::BOOL m_bPtzActive = FALSE;
     std::array<CSkinButton, 10> m_presetKeys;  // 2501..2510
-    CSkinButton m_btnSet;    // 3013
-    CSkinButton m_btnClear;  // 3014
-    CSkinButton m_btnMove;   // 3015
-    CSkinButton m_btnTour;   // 3016
-    CSkinButton m_btnSetup;  // 3018
+    CSkinButton m_btnSet;                      // 3013
+    CSkinButton m_btnClear;                    // 3014
+    CSkinButton m_btnMove;                     // 3015
+    CSkinButton m_btnTour;                     // 3016
+    CSkinButton m_btnSetup;                    // 3018
     ui::BOOL m_bPresetSetupRunning = FALSE;
     int m_nPtzCamera = -1;
     QString m_strNoChannel;
@@ -165,9 +165,9 @@ private:
     std::array<uint16_t, 3> m_entryValues{};
     int m_nPanelKind = 0;
     CDibImage m_keyStrip;
-    QImage m_padImage;             // the pad picture without the preset number
-    ui::UINT m_nPadBitmap = 0;     // the bitmap m_padImage was drawn from
-    ui::UINT m_nSpeedBitmap = 0;   // the speed bar last drawn, 0 none
+    QImage m_padImage;            // the pad picture without the preset number
+    ui::UINT m_nPadBitmap = 0;    // the bitmap m_padImage was drawn from
+    ui::UINT m_nSpeedBitmap = 0;  // the speed bar last drawn, 0 none
 };
 
 }  // namespace orvik

@@ -73,8 +73,8 @@ ui::BOOL CTabSmartDlgEx::OnInitDialog() {
     m_channelLabel.Create(smartText(u"ID_SMART_CHANNEL"), visible, ui::RECT{12, 95, 92, 120}, this,
                           IDC_SMART_CHANNEL_LABEL);
     m_channels.Create(ui::CBS_DROPDOWNLIST | visible, ui::RECT{110, 95, 250, 115}, this, IDC_SMART_CHANNEL);
-    m_motionGroup.Create(smartText(u"ID_SMART_MOTION_SETTING"), ui::BS_GROUPBOX | visible,
-                         ui::RECT{9, 120, 254, 180}, this, IDC_SMART_MOTION_GROUP);
+    m_motionGroup.Create(smartText(u"ID_SMART_MOTION_SETTING"), ui::BS_GROUPBOX | visible, ui::RECT{9, 120, 254, 180},
+                         this, IDC_SMART_MOTION_GROUP);
     LoadStrip(m_areaStrip, "Image\\AllArea.bmp");
     m_btnAreaAll.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{180, 135, 212, 167}, this, IDC_SMART_AREA_ALL);
     m_btnClear.Create("", ui::BS_PUSHBUTTON | visible, ui::RECT{215, 135, 247, 167}, this, IDC_SMART_CLEAR);
@@ -82,8 +82,7 @@ ui::BOOL CTabSmartDlgEx::OnInitDialog() {
     SkinFromStateBlocks(m_btnClear, m_areaStrip, 1, 2, 32);
     m_sensitivityLabel.Create(smartText(u"ID_SMART_MOTION_SENSITIVITY"), visible, ui::RECT{17, 142, 95, 155}, this,
                               IDC_SMART_SENSITIVITY_LABEL);
-    m_sensitivities.Create(ui::CBS_DROPDOWNLIST | visible, ui::RECT{119, 142, 166, 163}, this,
-                           IDC_SMART_SENSITIVITY);
+    m_sensitivities.Create(ui::CBS_DROPDOWNLIST | visible, ui::RECT{119, 142, 166, 163}, this, IDC_SMART_SENSITIVITY);
     for (int n = 1; n <= 10; ++n) m_sensitivities.AddString(QString("%1").arg(n, 2));
     m_sensitivities.SetCurSel(kSmartDefaultSensitivity - 1);
     m_nSensitivity = kSmartDefaultSensitivity;
@@ -322,7 +321,7 @@ void CTabSmartDlgEx::OnSearch() {
     SetUiState(SMART_STATE_SEARCHING);
     win::PostMessage(m_host.GetPaneWindow(), WM_PANE_SMART_DONE, 1, 0);
     const bool sent = m_nRunKind == SMART_KIND_PICTURES && !m_bRunBackup ? AskPicture(searchStart, true)
-                                                                          : SendStep(searchStart, true);
+                                                                         : SendStep(searchStart, true);
     if (!sent) EnableControls();
 }
 
@@ -334,8 +333,8 @@ bool CTabSmartDlgEx::SendStep(uint32_t from, bool first) {
     if (m_bRunBackup) {
         // The posted copy takes the area under the lock that a new search writes it under.
         std::lock_guard<std::mutex> g(m_frameLock);
-        m_bswRequest = {first ? nullptr : "351", site, channel, from, to, sensitivity, m_dwVideoStandard,
-                        m_dwDirectionMask, m_area};
+        m_bswRequest = {first ? nullptr : "351", site,  channel, from, to, sensitivity, m_dwVideoStandard,
+                        m_dwDirectionMask,       m_area};
         return PostBswRequest(m_dwWorkerThread, WM_BSW_SMART_SEARCH, m_bswRequest) != FALSE;
     }
     CServerControlTK* tk = m_pTk.load();
@@ -408,7 +407,8 @@ void CTabSmartDlgEx::OnSmartFrame(const uint8_t* luma, uint32_t time, int width,
                 flush = true;
             }
         }
-        if (skipUntil <= time) m_skipUntil = time + (motion ? static_cast<uint32_t>(SmartSkipSeconds(m_nSensitivity)) : 0);
+        if (skipUntil <= time)
+            m_skipUntil = time + (motion ? static_cast<uint32_t>(SmartSkipSeconds(m_nSensitivity)) : 0);
         next = m_skipUntil;
         m_nextStep = next;
         askNext = skipUntil < end;

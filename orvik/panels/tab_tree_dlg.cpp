@@ -39,12 +39,8 @@ void CTabTreeDlg::PlaceMainControl(int width, int height) {
 
 LRESULT CTabTreeDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_TREETAB_SET_MODE:
-        OnSetMode(static_cast<int>(wParam));
-        return 0;
-    case WM_TREETAB_SELECT:
-        OnSelect(static_cast<int>(wParam), static_cast<int>(lParam));
-        return 0;
+    case WM_TREETAB_SET_MODE: OnSetMode(static_cast<int>(wParam)); return 0;
+    case WM_TREETAB_SELECT: OnSelect(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     case WM_ERASEBKGND: return 1;
     default: break;
     }

@@ -11,11 +11,11 @@
 namespace orvik {
 
 struct TREE_ITEM_DATA {
-    uint32_t site = 0;      // site index; 0 for group items
-    uint8_t kind = 0;       // TREE_KIND_*: the item's level
-    uint8_t subKind = 0;    // folders and leaves: TREE_SUB_*; 0 for the information and link leaves
-    uint8_t index = 0;      // 1-based camera, input or output number of a leaf
-    uint8_t expanded = 0;   // 1: shown expanded
+    uint32_t site = 0;     // site index; 0 for group items
+    uint8_t kind = 0;      // TREE_KIND_*: the item's level
+    uint8_t subKind = 0;   // folders and leaves: TREE_SUB_*; 0 for the information and link leaves
+    uint8_t index = 0;     // 1-based camera, input or output number of a leaf
+    uint8_t expanded = 0;  // 1: shown expanded
 };
 static_assert(sizeof(TREE_ITEM_DATA) == 8);
 using tagTreeItemData = TREE_ITEM_DATA;

@@ -22,14 +22,15 @@ QString Caption(ui::CWnd* parent) {
 }  // namespace
 
 MessageText MessagesOf(CLanguageText& text) {
-    return [&text](std::u16string_view key, std::u16string_view english) { return text.Text(u"MESSAGE", key, english); };
+    return
+        [&text](std::u16string_view key, std::u16string_view english) { return text.Text(u"MESSAGE", key, english); };
 }
 
 void ShowDamagedFileNotices(ui::CWnd* parent, const MessageText& text) {
     const std::vector<win::DamagedFileNotice> notices = win::TakeDamagedFileNotices();
     if (notices.empty()) return;
-    QString body = Text(text, u"ID_MSG_FILE_DAMAGED",
-                        u"These files could not be read as they should and were not used:");
+    QString body =
+        Text(text, u"ID_MSG_FILE_DAMAGED", u"These files could not be read as they should and were not used:");
     const QString keptAs = Text(text, u"ID_MSG_FILE_KEPT_AS", u"Its contents are kept as");
     const QString notKept = Text(text, u"ID_MSG_FILE_NOT_KEPT", u"No copy of it could be made; it is left as it is.");
     for (const win::DamagedFileNotice& n : notices) {

@@ -27,7 +27,9 @@ void ShowSaveFailure(ui::CWnd* parent, const MessageText& text, const win::UserF
 
 // The same with the main window's language.
 MessageText MessagesOf(CLanguageText& text);
-inline void ShowDamagedFileNotices(ui::CWnd* parent, CLanguageText& text) { ShowDamagedFileNotices(parent, MessagesOf(text)); }
+inline void ShowDamagedFileNotices(ui::CWnd* parent, CLanguageText& text) {
+    ShowDamagedFileNotices(parent, MessagesOf(text));
+}
 inline void ShowSaveFailure(ui::CWnd* parent, CLanguageText& text, const win::UserFileError& error) {
     ShowSaveFailure(parent, MessagesOf(text), error);
 }

@@ -18,7 +18,8 @@ MainFrameOptions WithLoopEnd(MainFrameOptions options) {
 
 }  // namespace
 
-CAppMainFrame::CAppMainFrame(IClientApp& app, MainFrameOptions options) : m_frame(app, WithLoopEnd(std::move(options))) {}
+CAppMainFrame::CAppMainFrame(IClientApp& app, MainFrameOptions options)
+    : m_frame(app, WithLoopEnd(std::move(options))) {}
 
 int CAppMainFrame::GetSiteCount() const { return const_cast<CMainFrame&>(m_frame).GetSiteStore().GetSiteCount(); }
 

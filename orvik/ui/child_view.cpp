@@ -24,17 +24,41 @@ struct ArrowPlace {
     int stripX;
     win::POINT (*at)(const win::RECT& a);
 };
-constexpr int kArrowGap = 30;   // from the area to the arrow's near edge
+constexpr int kArrowGap = 30;  // from the area to the arrow's near edge
 constexpr int kArrowSpace = 10;
 const ArrowPlace kArrows[CChildView::kArrowCount] = {
-    {40, [](const win::RECT& a) { return win::POINT{a.left + (a.right - a.left - 20) / 2, a.top - kArrowGap}; }},
-    {60, [](const win::RECT& a) { return win::POINT{a.right + kArrowSpace, a.top - kArrowGap}; }},
-    {80, [](const win::RECT& a) { return win::POINT{a.right + kArrowSpace, a.top + (a.bottom - a.top + 20) / 2}; }},
-    {100, [](const win::RECT& a) { return win::POINT{a.right + kArrowSpace, a.bottom + kArrowSpace}; }},
-    {120, [](const win::RECT& a) { return win::POINT{a.left + (a.right - a.left - 20) / 2, a.bottom + kArrowSpace}; }},
-    {140, [](const win::RECT& a) { return win::POINT{a.left - kArrowGap, a.bottom + kArrowSpace}; }},
-    {0, [](const win::RECT& a) { return win::POINT{a.left - kArrowGap, a.top + (a.bottom - a.top + 20) / 2}; }},
-    {20, [](const win::RECT& a) { return win::POINT{a.left - kArrowGap, a.top - kArrowGap}; }},
+    {40,
+     [](const win::RECT& a) {
+         return win::POINT{a.left + (a.right - a.left - 20) / 2, a.top - kArrowGap};
+     }},
+    {60,
+     [](const win::RECT& a) {
+         return win::POINT{a.right + kArrowSpace, a.top - kArrowGap};
+     }},
+    {80,
+     [](const win::RECT& a) {
+         return win::POINT{a.right + kArrowSpace, a.top + (a.bottom - a.top + 20) / 2};
+     }},
+    {100,
+     [](const win::RECT& a) {
+         return win::POINT{a.right + kArrowSpace, a.bottom + kArrowSpace};
+     }},
+    {120,
+     [](const win::RECT& a) {
+         return win::POINT{a.left + (a.right - a.left - 20) / 2, a.bottom + kArrowSpace};
+     }},
+    {140,
+     [](const win::RECT& a) {
+         return win::POINT{a.left - kArrowGap, a.bottom + kArrowSpace};
+     }},
+    {0,
+     [](const win::RECT& a) {
+         return win::POINT{a.left - kArrowGap, a.top + (a.bottom - a.top + 20) / 2};
+     }},
+    {20,
+     [](const win::RECT& a) {
+         return win::POINT{a.left - kArrowGap, a.top - kArrowGap};
+     }},
 };
 const char* const kArrowCaptions[CChildView::kArrowCount] = {"T", "RT", "R", "RD", "D", "LD", "L", "LT"};
 // The strip holds the eight arrows twice: as shown, then checked.
@@ -69,8 +93,8 @@ CChildView::~CChildView() = default;
 win::BOOL CChildView::OnInitDialog() {
     CFormView::OnInitDialog();
     using namespace ui;
-    m_stcDisplay.Create("", WS_CHILD | WS_VISIBLE, RECT{kDisplayX, 0, kDisplayX + m_nDisplayWidth, m_nDisplayHeight}, this,
-                        IDC_DISPLAY_AREA);
+    m_stcDisplay.Create("", WS_CHILD | WS_VISIBLE, RECT{kDisplayX, 0, kDisplayX + m_nDisplayWidth, m_nDisplayHeight},
+                        this, IDC_DISPLAY_AREA);
     m_stcPane.Create("", WS_CHILD, RECT{0, 0, 1, 1}, this, IDC_PANE_HOST);
     m_stcStatus.Create("", WS_CHILD, RECT{0, 0, 1, 1}, this, IDC_STATUS_HOST);
     m_grpSmartArea.Create("", WS_CHILD | BS_GROUPBOX, RECT{kDisplayX, 0, kDisplayX + 1, 1}, this, IDC_SMART_GROUP);
@@ -161,9 +185,7 @@ void CChildView::ApplyLayout(int mode, win::BOOL replaceTiles) {
     CDisplayWnd* display = m_main.GetDisplayWnd();
     win::RECT area{kDisplayX, 0, kDisplayX + m_nDisplayWidth, m_nDisplayHeight};
     switch (mode) {
-    case LAYOUT_SETUP:
-        area = win::RECT{kSetupX, 0, kSetupX + m_nDisplayWidth + 5, m_nDisplayHeight + 130};
-        break;
+    case LAYOUT_SETUP: area = win::RECT{kSetupX, 0, kSetupX + m_nDisplayWidth + 5, m_nDisplayHeight + 130}; break;
     case LAYOUT_FULL_SCREEN: {
         const win::SIZE screen = m_main.GetScreenSize();
         area = win::RECT{0, 0, screen.cx, screen.cy};
@@ -202,7 +224,8 @@ void CChildView::CreateArrowButtons() {
         if (!m_arrowStrip.IsLoaded()) continue;  // an ordinary button with its caption
         // Normal, hover and focus show the arrow; pressed and checked the
         // highlighted copy eight cells on.
-        const SKIN_STRIP strip{{0, 0, kCheckedCells, 0, 0}, &m_arrowStrip, kArrows[i].stripX, 0, kArrowSize, kArrowSize};
+        const SKIN_STRIP strip{
+            {0, 0, kCheckedCells, 0, 0}, &m_arrowStrip, kArrows[i].stripX, 0, kArrowSize, kArrowSize};
         button.SetBitmaps(strip);
         button.SetCheckStyle(SKIN_STYLE_RADIO);
     }
@@ -248,7 +271,8 @@ void CChildView::OnTimer(win::UINT_PTR id) {
         const int site = m_main.GetPlaybackSite();
         const int mode = m_flags.m_nScreenMode.load();
         if (m_store.GetConnectState(site) != 0) {
-            if (mode != SCREEN_REMOTE_SETUP && mode != SCREEN_BACKUP && m_pFacade) m_pFacade->SearchByTime(site, m_ViewTime);
+            if (mode != SCREEN_REMOTE_SETUP && mode != SCREEN_BACKUP && m_pFacade)
+                m_pFacade->SearchByTime(site, m_ViewTime);
         } else {
             RefreshSelection(FALSE);
         }
@@ -286,9 +310,7 @@ void CChildView::OnDestroy() {
 
 win::LRESULT CChildView::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     switch (msg) {
-    case win::WM_TIMER:
-        OnTimer(wParam);
-        return 0;
+    case win::WM_TIMER: OnTimer(wParam); return 0;
     case win::WM_COMMAND: {
         const int id = win::LOWORD(wParam);
         if (id >= static_cast<int>(IDC_ARROW_FIRST) && id < static_cast<int>(IDC_ARROW_FIRST) + kArrowCount &&
@@ -298,9 +320,7 @@ win::LRESULT CChildView::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPAR
         }
         break;
     }
-    case win::WM_DESTROY:
-        OnDestroy();
-        break;
+    case win::WM_DESTROY: OnDestroy(); break;
     default: {
         win::LRESULT result = 0;
         if (OnLibraryMessage(msg, wParam, lParam, &result)) return result;

@@ -83,7 +83,7 @@ public:
     // Setup-page libraries, as the facade's GetQuorraKind names them.
     enum : int {
         SETUP_KIND_NONE = 0,
-        SETUP_KIND_FIRST = 1,   // Quorra
+        SETUP_KIND_FIRST = 1,  // Quorra
         SETUP_KIND_TINDRA = 2,
         SETUP_KIND_EX2555 = 3,  // Ulmen
         SETUP_KIND_MEMORY = 4,  // Sallow
@@ -211,8 +211,8 @@ public:
     // ==== export (QueueExportChunk and OnExportJobFailed: any thread) ====
     void OpenExportDialog();
     win::LRESULT OnExportJobStart(int job, int mode);
-    void QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data,
-                          uint32_t extra, uint32_t headerWord);
+    void QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data, uint32_t extra,
+                          uint32_t headerWord);
     void OnExportState(int site, int status);
     void OnExportJobFailed(int kind, int job);
     void CloseExportDialog();
@@ -355,8 +355,8 @@ private:
     void StartCallup(int favorite);
     void LeaveFullScreenQuietly(bool stopSequence);
     void PostHollinEvent(win::UINT msg, int site, uint32_t time, uint32_t value);
-    void NotifyHollinBits(win::UINT msg, std::array<std::atomic<uint32_t>, kViewSites>& last, int site,
-                          uint32_t time, uint32_t bits);
+    void NotifyHollinBits(win::UINT msg, std::array<std::atomic<uint32_t>, kViewSites>& last, int site, uint32_t time,
+                          uint32_t bits);
     bool SiteOnHollin(int site) const;
     bool IsLiveWithFewerWindows() const;
 

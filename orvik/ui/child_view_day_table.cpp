@@ -31,7 +31,8 @@ constexpr int kNoRepeatedHour = 100;
 // clock's minutes and seconds dropped, moved half a second away from zero,
 // kept in -23..23 with its sign.
 int HourOffset(time_t moment) {
-    struct tm local{}, utc{};
+    struct tm local {
+    }, utc{};
     localtime_r(&moment, &local);
     gmtime_r(&moment, &utc);
     utc.tm_min = 0;
@@ -43,7 +44,7 @@ int HourOffset(time_t moment) {
 
 // The local hour of a moment.
 int LocalHour(time_t moment) {
-    struct tm local{};
+    struct tm local {};
     localtime_r(&moment, &local);
     return local.tm_hour;
 }

@@ -72,7 +72,8 @@ void CChildView::OpenHollin() {
             const SITE_INFO* info = m_store.GetSiteInfo(site);
             const SITE_STATUS_BLOCK* links = m_store.GetStatusBlock(site);
             entry.dwShown = 1;
-            entry.dwCameraCount = static_cast<uint32_t>(std::clamp(m_store.GetCameraCount(site), 0, HOLLIN_CAMERAS_USED));
+            entry.dwCameraCount =
+                static_cast<uint32_t>(std::clamp(m_store.GetCameraCount(site), 0, HOLLIN_CAMERAS_USED));
             entry.dwSensorCount = std::min<uint32_t>(info->Device.byInputCount, HOLLIN_SENSORS_USED);
             for (uint32_t c = 0; c < entry.dwCameraCount; ++c) {
                 HOLLIN_CAMERA_ENTRY& camera = entry.Camera[c];
@@ -89,7 +90,9 @@ void CChildView::OpenHollin() {
                 sensor.dwSensor = i;
                 sensor.dwSite = static_cast<uint32_t>(site);
                 sensor.dwGroup = g;
-                sensor.dwShowCamera = links && i < MAX_INPUT_LINKS ? static_cast<uint32_t>(LowestCamera(links->Links[i].dwCameraMask)) : 0;
+                sensor.dwShowCamera = links && i < MAX_INPUT_LINKS
+                                          ? static_cast<uint32_t>(LowestCamera(links->Links[i].dwCameraMask))
+                                          : 0;
             }
         }
     }
@@ -98,7 +101,8 @@ void CChildView::OpenHollin() {
     if (!m_pHollin->Create(IDD_HOLLIN, this)) {
         // The rest of the program goes on without the e-map.
         OnHollinClosed();
-        ui::AfxMessageBox(QString::fromStdU16String(m_main.GetText(u"MESSAGE", u"ID_MSG_EMAP_OPEN", u"The e-map could not be opened.")));
+        ui::AfxMessageBox(QString::fromStdU16String(
+            m_main.GetText(u"MESSAGE", u"ID_MSG_EMAP_OPEN", u"The e-map could not be opened.")));
         return;
     }
     // The map list keeps the width of the view's left panel, which it

@@ -83,8 +83,8 @@ void CChildView::OpenExportDialog() {
     int format = 0;
     m_pFacade->GetExportFormat(site, &format);
     m_pExportDlg->SetExportFormat(format);
-    m_pExportDlg->SetServerName(static_cast<int>(modelIndex), name, m_store.GetCameraCount(site), covertMask, extraChannels,
-                                (capability & kCapabilityPasswordExport) ? 1 : 0);
+    m_pExportDlg->SetServerName(static_cast<int>(modelIndex), name, m_store.GetCameraCount(site), covertMask,
+                                extraChannels, (capability & kCapabilityPasswordExport) ? 1 : 0);
     m_pExportDlg->CreateExportDirectory();
     m_pExportDlg->ShowWindow(ui::SW_SHOW);
 }
@@ -99,7 +99,8 @@ win::LRESULT CChildView::OnExportJobStart(int job, int mode) {
     if (m_store.GetConnectState(site) == 0) {
         OnExportJobFailed(1, job);
         if (m_pExportThread->GetJobCount() == 1 && job == 0)
-            ui::AfxMessageBox(QString::fromStdU16String(m_main.GetText(u"MESSAGE", u"ID_MSG_EXPORTDVRDISCONNECT", u"")));
+            ui::AfxMessageBox(
+                QString::fromStdU16String(m_main.GetText(u"MESSAGE", u"ID_MSG_EXPORTDVRDISCONNECT", u"")));
         return 1;
     }
     if (mode == carvell::EXPORT_JOB_CANCELLED || mode == carvell::EXPORT_JOB_CANCELLED + 1) {
@@ -200,9 +201,9 @@ void CChildView::OnExportJobFailed(int kind, int job) {
             m_pExportDlg->UpdateExportListStatus(carvell::EXPORT_STATUS_CANCELLED, target, 0);
             return;
         }
-        m_pExportDlg->UpdateExportListStatus(carvell::EXPORT_STATUS_FAILED, target,
-                                             job == -1 ? carvell::EXPORT_RESULT_IN_USE
-                                                       : carvell::EXPORT_RESULT_DISCONNECTED);
+        m_pExportDlg->UpdateExportListStatus(
+            carvell::EXPORT_STATUS_FAILED, target,
+            job == -1 ? carvell::EXPORT_RESULT_IN_USE : carvell::EXPORT_RESULT_DISCONNECTED);
         const int next = m_pExportThread->GetNextJobIndex();
         if (next >= 0 && m_pExportDlg->GetSafeHwnd())
             win::PostMessage(m_pExportDlg->GetSafeHwnd(), WM_EXPORT_NEXT_JOB, carvell::EXPORT_NEXT_START, next);

@@ -145,7 +145,9 @@ win::BOOL CChildView::OnViewMessage(win::UINT msg, win::WPARAM wParam, win::LPAR
     case WM_HOLLIN_CLOSED: OnHollinClosed(); return TRUE;
     case WM_JASKIN_CLOSED: OnJaskinClosed(); return TRUE;
     case WM_JASKIN_LAYOUT: OnJaskinLayout(reinterpret_cast<const uint32_t*>(wParam)); return TRUE;
-    case WM_EXPORT_JOB_START: *result = OnExportJobStart(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
+    case WM_EXPORT_JOB_START:
+        *result = OnExportJobStart(static_cast<int>(wParam), static_cast<int>(lParam));
+        return TRUE;
     case WM_EXPORT_CURRENT_JOB: m_nExportJob = static_cast<int>(wParam); return TRUE;
     case WM_EXPORT_DZR_CLOSED: *result = OnExportDlgClosed(); return TRUE;
     default: return OnPaneMessage(msg, wParam, lParam, result);

@@ -96,7 +96,8 @@ void CChildView::OnPaneSetTime(const win::SYSTEMTIME& time, int jump) {
     }
     if (kind == 0 && !m_bSeekPending) ArmSeekTimer();
     if (code != kCommandStop) {
-        PostToPane(WM_PANE_SET_PLAY_BUTTON, static_cast<win::WPARAM>(code == kCommandPause ? kPlayButtonPaused : code), 0);
+        PostToPane(WM_PANE_SET_PLAY_BUTTON, static_cast<win::WPARAM>(code == kCommandPause ? kPlayButtonPaused : code),
+                   0);
         win::ClockSleep(kPlayButtonSettleMs);
     }
 }
@@ -104,7 +105,8 @@ void CChildView::OnPaneSetTime(const win::SYSTEMTIME& time, int jump) {
 void CChildView::OnPaneCommand(int code, int value) {
     switch (code) {
     case kPaneSpeed:
-        if (m_pViewFrame && value >= 0 && value < static_cast<int>(std::size(kSpeeds))) m_pViewFrame->SetPlaySpeed(kSpeeds[value]);
+        if (m_pViewFrame && value >= 0 && value < static_cast<int>(std::size(kSpeeds)))
+            m_pViewFrame->SetPlaySpeed(kSpeeds[value]);
         return;
     case kPaneChannel:
         m_bAllChannels = value == -1 ? 1 : 0;
@@ -121,7 +123,8 @@ void CChildView::OnPaneCommand(int code, int value) {
         return;
     default: break;
     }
-    if (m_pFacade) m_pFacade->SetWorkerState(m_store.GetTileMap().GetSelectedSite(), kWorkerPlaybackBit, code != kCommandStop);
+    if (m_pFacade)
+        m_pFacade->SetWorkerState(m_store.GetTileMap().GetSelectedSite(), kWorkerPlaybackBit, code != kCommandStop);
     if (!m_pViewFrame) return;
     const bool needsData = code == kCommandPause || (code >= 5 && code <= kCommandLast);
     m_main.SetPlaybackActive(needsData && m_pViewFrame->FindChannelWithData(false) ? 1 : 0);

@@ -43,8 +43,7 @@ void CChildView::PrintImage() {
         const SITE_INFO* info = m_store.GetSiteInfo(site);
         if (!info) return;
         siteName = Q(std::u16string(info->szName, std::char_traits<char16_t>::length(info->szName)));
-        if (camera >= 0 && camera < MAX_CAMERAS)
-            cameraName = Q(SiteCameraName(*info, camera));
+        if (camera >= 0 && camera < MAX_CAMERAS) cameraName = Q(SiteCameraName(*info, camera));
     }
     std::unique_ptr<ui::CDC> dc = dialog.CreatePrinterDC();
     if (!dc) return;
@@ -68,8 +67,11 @@ void CChildView::PrintImage() {
         dc->MoveTo(page.X(1400), page.Y(y));
         dc->LineTo(page.X(3300), page.Y(y));
     }
-    const win::POINT frame[] = {{page.X(280), page.Y(980)}, {page.X(4320), page.Y(980)}, {page.X(4320), page.Y(4020)},
-                                {page.X(280), page.Y(4020)}, {page.X(280), page.Y(980)}};
+    const win::POINT frame[] = {{page.X(280), page.Y(980)},
+                                {page.X(4320), page.Y(980)},
+                                {page.X(4320), page.Y(4020)},
+                                {page.X(280), page.Y(4020)},
+                                {page.X(280), page.Y(980)}};
     dc->Polyline(frame, 5);
     dc->MoveTo(page.X(50), page.Y(6600));
     dc->LineTo(page.X(4500), page.Y(6600));
@@ -119,7 +121,8 @@ void CChildView::PrintImage() {
     win::RECT line = page.R(1800, 4050, 4320, 4180);
     dc->DrawText(QString::fromUtf8(dateLine), &line, right);
     line = page.R(1800, 4200, 4320, 4330);
-    dc->DrawText(Q(m_main.GetText(u"MENU", u"ID_MENU_VIEW_OSD_CAMERA", u"Camera Name")) + " : " + cameraName, &line, right);
+    dc->DrawText(Q(m_main.GetText(u"MENU", u"ID_MENU_VIEW_OSD_CAMERA", u"Camera Name")) + " : " + cameraName, &line,
+                 right);
     line = page.R(1800, 4350, 4320, 4480);
     dc->DrawText(Q(m_main.GetText(u"MENU", u"ID_MENU_VIEW_OSD_SITE", u"Site Name")) + " : " + siteName, &line, right);
     line = page.R(50, 6650, 4500, 6750);

@@ -12,7 +12,8 @@ void CChildView::OpenProtectDialog() {
     uint32_t start = 0, end = 0;
     if (!m_pViewFrame->RunProtectDialog(m_ViewTime, &start, &end)) return;
     CTileMap& tiles = m_store.GetTileMap();
-    m_pFacade->RequestProtect(tiles.GetSelectedSite(), start, end, static_cast<uint32_t>(tiles.GetSelectedCamera()), 0, 1);
+    m_pFacade->RequestProtect(tiles.GetSelectedSite(), start, end, static_cast<uint32_t>(tiles.GetSelectedCamera()), 0,
+                              1);
     m_pFacade->SearchByTime(m_main.GetPlaybackSite(), m_ViewTime);
     SetTimer(TIMER_DAY_TABLE, kDayTablePeriodMs);
 }

@@ -71,7 +71,8 @@ void CChildView::SelectTile(int tile, win::BOOL store, uintptr_t treeItem) {
                 win::TIME_ZONE_INFORMATION zone{};
                 if (m_store.GetServerTimeZone(site, &zone)) CCommonAPI::SetServerTimeZone(zone);
                 std::lock_guard<std::recursive_mutex> guard(m_store.GetTableLock());
-                if (const SITE_INFO* info = m_store.GetSiteInfo(site)) CCommonAPI::SetCheckServerTime(info->byTimeCheck);
+                if (const SITE_INFO* info = m_store.GetSiteInfo(site))
+                    CCommonAPI::SetCheckServerTime(info->byTimeCheck);
             }
             if (m_pFacade) m_pFacade->SearchByTime(site, m_ViewTime);
             SetTimer(TIMER_DAY_TABLE, kDayTablePeriodMs);

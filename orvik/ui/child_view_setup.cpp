@@ -85,7 +85,8 @@ win::BOOL CChildView::CreateSetupLibrary() {
     case SETUP_KIND_TINDRA: {
         const BaseSetupEntries& base = kind == SETUP_KIND_FIRST ? entries.quorra : entries.tindra;
         if (base.create)
-            created = base.create(rc.left, rc.top, rc.right, rc.bottom, parent, notify, &m_SetupDevice, lang, &m_SetupUser);
+            created =
+                base.create(rc.left, rc.top, rc.right, rc.bottom, parent, notify, &m_SetupDevice, lang, &m_SetupUser);
         break;
     }
     default: break;

@@ -36,17 +36,18 @@ BOOL CClientPassword::OnInitDialog() {
     };
     int top = 12;
     for (const Row& r : rows) {
-        r.label.Create(Text(u"PASSWORD", r.key, r.defaultText), SS_LEFT | WS_VISIBLE, RECT{12, top + 4, 130, top + 22}, this,
-                       r.labelId);
+        r.label.Create(Text(u"PASSWORD", r.key, r.defaultText), SS_LEFT | WS_VISIBLE, RECT{12, top + 4, 130, top + 22},
+                       this, r.labelId);
         r.edit.Create(ES_AUTOHSCROLL | ES_PASSWORD | WS_VISIBLE, RECT{135, top, 288, top + 22}, this, r.editId);
         r.edit.SetPasswordChar(u'*');
         r.edit.LimitText(kMaxTyped);
         r.edit.SetWindowText(QString());
         top += 30;
     }
-    m_ok.Create(Text(u"CONNECTION", u"ID_CONN_OK", u""), BS_DEFPUSHBUTTON | WS_VISIBLE, RECT{128, 114, 204, 142}, this, IDOK);
-    m_cancel.Create(Text(u"CONNECTION", u"ID_CONN_CANCEL", u""), BS_PUSHBUTTON | WS_VISIBLE, RECT{212, 114, 288, 142}, this,
-                    IDCANCEL);
+    m_ok.Create(Text(u"CONNECTION", u"ID_CONN_OK", u""), BS_DEFPUSHBUTTON | WS_VISIBLE, RECT{128, 114, 204, 142}, this,
+                IDOK);
+    m_cancel.Create(Text(u"CONNECTION", u"ID_CONN_CANCEL", u""), BS_PUSHBUTTON | WS_VISIBLE, RECT{212, 114, 288, 142},
+                    this, IDCANCEL);
     m_old.SetFocus();
     return FALSE;  // the focus is set
 }

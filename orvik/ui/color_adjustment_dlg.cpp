@@ -124,9 +124,7 @@ int CColorAdjustmentDlg::SliderIndexOf(win::HWND hwnd) const {
     return -1;
 }
 
-void CColorAdjustmentDlg::ShowValue(int setting, int value) {
-    m_values[setting].SetWindowText(QString::number(value));
-}
+void CColorAdjustmentDlg::ShowValue(int setting, int value) { m_values[setting].SetWindowText(QString::number(value)); }
 
 void CColorAdjustmentDlg::Apply(int setting, int value) {
     value = std::clamp(value, 0, 100);

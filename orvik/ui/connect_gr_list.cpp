@@ -66,10 +66,10 @@ BOOL CConnectGrList::OnInitDialog() {
         const char16_t* key;
         int y;
     } const buttons[] = {
-        {IDC_ADD, u"CONNECTION", u"ID_CONN_ADD", 10},       {IDC_EDIT, u"CONNECTION", u"ID_CONN_EDIT", 35},
-        {IDC_DELETE, u"CONNECTION", u"ID_CONN_DELETE", 60}, {IDC_ADD_GROUP, u"GROUP", u"ID_GROUP_ADD_GROUP", 85},
+        {IDC_ADD, u"CONNECTION", u"ID_CONN_ADD", 10},        {IDC_EDIT, u"CONNECTION", u"ID_CONN_EDIT", 35},
+        {IDC_DELETE, u"CONNECTION", u"ID_CONN_DELETE", 60},  {IDC_ADD_GROUP, u"GROUP", u"ID_GROUP_ADD_GROUP", 85},
         {IDC_EXPORT, u"CONNECTION", u"ID_CONN_EXPORT", 110}, {IDC_IMPORT, u"CONNECTION", u"ID_CONN_IMPORT", 135},
-        {IDC_OK, u"CONNECTION", u"ID_CONN_OK", 183},        {IDC_CANCEL, u"CONNECTION", u"ID_CONN_CANCEL", 208},
+        {IDC_OK, u"CONNECTION", u"ID_CONN_OK", 183},         {IDC_CANCEL, u"CONNECTION", u"ID_CONN_CANCEL", 208},
     };
     for (size_t i = 0; i < std::size(buttons); ++i)
         m_buttons[i].Create(Text(buttons[i].section, buttons[i].key), BS_PUSHBUTTON | WS_VISIBLE,
@@ -133,8 +133,9 @@ void CConnectGrList::StoreFields(CONNECT_ENTRY& e, const CSiteSetupDlg& dlg, boo
 void CConnectGrList::OnAdd() {
     HTREEITEM item = m_tree.GetSelectedItem();
     int groupIndex = 0;
-    if (item) groupIndex = IsGroupItem(item) ? m_groups.FindGroupIndex(m_tree.GetItemText(item).toStdU16String(), true)
-                                             : m_groups.FindGroupIndex(SiteNameOf(item), false);
+    if (item)
+        groupIndex = IsGroupItem(item) ? m_groups.FindGroupIndex(m_tree.GetItemText(item).toStdU16String(), true)
+                                       : m_groups.FindGroupIndex(SiteNameOf(item), false);
     CSiteSetupDlg dlg(this, groupIndex, m_groups, m_text);
     if (dlg.DoModal() != IDOK) return;
     {
@@ -207,10 +208,8 @@ void CConnectGrList::OnEdit() {
 void CConnectGrList::OnDelete() {
     HTREEITEM item = m_tree.GetSelectedItem();
     if (!item) return;
-    if (IsGroupItem(item))
-        m_groups.DeleteGroup(m_tree.GetItemText(item).toStdU16String());
-    else
-        m_groups.RemoveSite(SiteNameOf(item));
+    if (IsGroupItem(item)) m_groups.DeleteGroup(m_tree.GetItemText(item).toStdU16String());
+    else m_groups.RemoveSite(SiteNameOf(item));
     FillTree();
 }
 

@@ -43,8 +43,8 @@ void CConnectionInfoExport::Warn(const QString& text) {
 BOOL CConnectionInfoExport::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(Text(u"CONNECTION", u"ID_CONN_EXPORT_TITLE", u"Connection List Export"));
-    m_pathLabel.Create(Text(u"JPEGPREVIEW", u"SAVEPATH", u"Save Path:"), SS_LEFT | WS_VISIBLE, RECT{10, 13, 90, 31}, this,
-                       IDC_SAVE_PATH_LABEL);
+    m_pathLabel.Create(Text(u"JPEGPREVIEW", u"SAVEPATH", u"Save Path:"), SS_LEFT | WS_VISIBLE, RECT{10, 13, 90, 31},
+                       this, IDC_SAVE_PATH_LABEL);
     m_path.Create(ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP, RECT{95, 10, 315, 32}, this, IDC_SAVE_PATH);
     m_browse.Create(QStringLiteral("..."), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, RECT{320, 10, 350, 32}, this,
                     IDC_BROWSE);
@@ -71,7 +71,8 @@ BOOL CConnectionInfoExport::OnInitDialog() {
 }
 
 void CConnectionInfoExport::OnBrowse() {
-    CFolderDialog picker(GetWindowText(), Text(u"JPEGPREVIEW", u"SAVEPATH", u"Save Path"), m_path.GetWindowText(), this);
+    CFolderDialog picker(GetWindowText(), Text(u"JPEGPREVIEW", u"SAVEPATH", u"Save Path"), m_path.GetWindowText(),
+                         this);
     if (picker.DoModal() != 1) return;
     m_strFolder = picker.GetFolderPath();
     m_path.SetWindowText(m_strFolder);

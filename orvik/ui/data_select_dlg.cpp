@@ -16,9 +16,10 @@ CDataSelectDlg::~CDataSelectDlg() = default;
 BOOL CDataSelectDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(DialogText(m_text, u"MESSAGE", u"ID_MSG_DUPLICATE_DATA_SEL", u"Duplicate data select"));
-    m_message.Create(DialogText(m_text, u"MESSAGE", u"ID_MSG_DUPLICATE_DATA_EXISTON",
-                                u"Duplicate data exist on the specified time. Use the data to select from the list below:"),
-                     SS_LEFT | WS_VISIBLE, RECT{10, 10, 290, 46}, this, IDC_MESSAGE);
+    m_message.Create(
+        DialogText(m_text, u"MESSAGE", u"ID_MSG_DUPLICATE_DATA_EXISTON",
+                   u"Duplicate data exist on the specified time. Use the data to select from the list below:"),
+        SS_LEFT | WS_VISIBLE, RECT{10, 10, 290, 46}, this, IDC_MESSAGE);
     m_listCaption.Create(DialogText(m_text, u"MESSAGE", u"ID_MSG_DUPLICATE_DATE_LIST", u"Duplicate data list :"),
                          SS_LEFT | WS_VISIBLE, RECT{10, 59, 140, 77}, this, IDC_LIST_CAPTION);
     m_list.Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, RECT{145, 56, 290, 78}, this, IDC_LIST);

@@ -86,17 +86,32 @@ bool CDisplayWnd::GatherOsdScene(int channel, const win::RECT& rect, uint32_t fr
 
     std::u16string& key = s.key;
     key.clear();
-    for (int64_t word : {int64_t(s.channel), int64_t(s.camera), int64_t(s.width), int64_t(s.height),
-                         int64_t(s.state), int64_t(s.recorded), int64_t(s.throttled), int64_t(s.gdi),
-                         int64_t(s.channelNumber), int64_t(s.siteTitle), int64_t(s.cameraTitle),
-                         int64_t(s.dateTime), int64_t(s.ptz), int64_t(s.audio), int64_t(s.textLines),
-                         int64_t(s.facts.covert), int64_t(s.facts.ptz), int64_t(s.facts.audioChannel),
-                         int64_t(s.facts.recording), int64_t(s.facts.capability40), int64_t(s.date)})
+    for (int64_t word : {int64_t(s.channel),
+                         int64_t(s.camera),
+                         int64_t(s.width),
+                         int64_t(s.height),
+                         int64_t(s.state),
+                         int64_t(s.recorded),
+                         int64_t(s.throttled),
+                         int64_t(s.gdi),
+                         int64_t(s.channelNumber),
+                         int64_t(s.siteTitle),
+                         int64_t(s.cameraTitle),
+                         int64_t(s.dateTime),
+                         int64_t(s.ptz),
+                         int64_t(s.audio),
+                         int64_t(s.textLines),
+                         int64_t(s.facts.covert),
+                         int64_t(s.facts.ptz),
+                         int64_t(s.facts.audioChannel),
+                         int64_t(s.facts.recording),
+                         int64_t(s.facts.capability40),
+                         int64_t(s.date)})
         AddNumber(key, word);
     if (s.date) {
-        for (int64_t word : {int64_t(s.local.tm_year), int64_t(s.local.tm_mon), int64_t(s.local.tm_mday),
-                             int64_t(s.local.tm_hour), int64_t(s.local.tm_min), int64_t(s.local.tm_sec),
-                             int64_t(s.repeatedHour)})
+        for (int64_t word :
+             {int64_t(s.local.tm_year), int64_t(s.local.tm_mon), int64_t(s.local.tm_mday), int64_t(s.local.tm_hour),
+              int64_t(s.local.tm_min), int64_t(s.local.tm_sec), int64_t(s.repeatedHour)})
             AddNumber(key, word);
     }
     AddText(key, s.site.data(), s.site.size());
@@ -125,9 +140,9 @@ QRegion CDisplayWnd::RenderOsdScene(const OsdScene& s, QPainter& p, int* dateWid
     int dateCx = -1;
     if (s.recorded) {
         if (s.date) {
-            const QString text = QString::asprintf("%04d.%02d.%02d %02d:%02d:%02d", s.local.tm_year + 1900,
-                                                   s.local.tm_mon + 1, s.local.tm_mday, s.local.tm_hour,
-                                                   s.local.tm_min, s.local.tm_sec);
+            const QString text =
+                QString::asprintf("%04d.%02d.%02d %02d:%02d:%02d", s.local.tm_year + 1900, s.local.tm_mon + 1,
+                                  s.local.tm_mday, s.local.tm_hour, s.local.tm_min, s.local.tm_sec);
             // The overlay path shows the picture through the colour key behind the text.
             dateCx = osd.Date(text, s.repeatedHour, !s.gdi, dateHeight);
             *dateWidth = dateCx;

@@ -36,8 +36,7 @@ QImage DibToImage(const std::vector<uint8_t>& dib) {
 
 }  // namespace
 
-CDisplayWnd::CDisplayWnd(CTileMap& tiles, ITileMapHost& sites, CFrameFlags& flags, IMainWindow& main,
-                         OsdSwitches& osd)
+CDisplayWnd::CDisplayWnd(CTileMap& tiles, ITileMapHost& sites, CFrameFlags& flags, IMainWindow& main, OsdSwitches& osd)
     : m_tiles(tiles), m_sites(sites), m_flags(flags), m_main(main), m_osd(osd) {
     for (auto& h : m_repeatedHour) h = -1;
     m_guiComposer.rgb.resize(size_t(kMaxWidth) * kMaxHeight * 3 + 1);
@@ -137,8 +136,8 @@ void CDisplayWnd::BlitToBack(const QImage& image, const win::RECT& at) {
     m_back.Present(&at);
 }
 
-void CDisplayWnd::PaintGdi(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime,
-                           int recorded, uint32_t) {
+void CDisplayWnd::PaintGdi(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded,
+                           uint32_t) {
     if (!PictureFits(channel, picture, width, height) || !m_tiles.IsTileActive(channel, 1, recorded)) return;
     if (recorded) m_lastGdiPlayback = channel;
     m_picWidth[channel] = width;
@@ -186,10 +185,8 @@ void CDisplayWnd::PaintGdi(int channel, const uint8_t* picture, int width, int h
     } else {
         painter.fillRect(0, 0, w, h, Qt::black);
     }
-    if (zoomed && drawn)
-        painter.drawImage(ToQRect(place), c.picture, ToQRect(zoom));
-    else if (drawn)
-        painter.drawImage(ToQRect(place), c.picture);
+    if (zoomed && drawn) painter.drawImage(ToQRect(place), c.picture, ToQRect(zoom));
+    else if (drawn) painter.drawImage(ToQRect(place), c.picture);
     RecordPlayback(channel, frameTime, recorded);
     if (!m_tiles.IsTileActive(channel, 1, recorded)) {
         m_lastGdiPlayback = -1;
@@ -202,7 +199,8 @@ void CDisplayWnd::PaintGdi(int channel, const uint8_t* picture, int width, int h
             m_bAreaEditAllowed = 1;
             const int state = m_main.GetEngineState();
             TILE_MAP_ENTRY entry{};
-            if ((state == 0 || state == 1) && m_tiles.GetTileEntry(channel, &entry)) DrawSmartOverlay(painter, entry.site);
+            if ((state == 0 || state == 1) && m_tiles.GetTileEntry(channel, &entry))
+                DrawSmartOverlay(painter, entry.site);
             if (m_main.GetEngineState() != 0 && m_main.GetSmartTab()) m_main.GetSmartTab()->EnterAreaEditing();
         }
         if (m_bZoomDrag) {
@@ -235,7 +233,8 @@ void CDisplayWnd::PaintOverlay(int channel, const uint8_t* picture, int width, i
     win::BOOL ok = TRUE;
     if (m_pOverlay) {
         std::lock_guard lock(m_renderLock);
-        ok = m_pOverlay->Render(dest, const_cast<uint8_t*>(picture), width, height, channel, zoomed ? &zoom : nullptr, 0);
+        ok = m_pOverlay->Render(dest, const_cast<uint8_t*>(picture), width, height, channel, zoomed ? &zoom : nullptr,
+                                0);
     }
     if (!ok) m_main.ResetOverlay(1);
     if (single && !m_bOsd) return;
@@ -508,9 +507,7 @@ void CDisplayWnd::SelectWholeSmartArea(int all) {
     Redraw();
 }
 
-win::RECT CDisplayWnd::TileRectOf(int channel) const {
-    return m_tiles.GetTileRect(m_tiles.TileToScreenIndex(channel));
-}
+win::RECT CDisplayWnd::TileRectOf(int channel) const { return m_tiles.GetTileRect(m_tiles.TileToScreenIndex(channel)); }
 
 int CDisplayWnd::HitTest(int x, int y) const {
     const int split = m_tiles.GetSplitCount(), first = m_tiles.GetFirstTile();
@@ -568,7 +565,9 @@ void CDisplayWnd::OnMouseMove(int keys, int x, int y) {
     if (m_tiles.GetSplitCount() != 1) return;
     const win::RECT t = m_tiles.GetTileRect(0);
     const win::RECT test{t.left, t.top, Width(t), Height(t)};
-    auto inTest = [&](int px, int py) { return px >= test.left && px < test.right && py >= test.top && py < test.bottom; };
+    auto inTest = [&](int px, int py) {
+        return px >= test.left && px < test.right && py >= test.top && py < test.bottom;
+    };
     if (m_bZoomDrag && keys == kLButton) {
         if (!inTest(x, y)) return;
         std::lock_guard lock(m_stateLock);

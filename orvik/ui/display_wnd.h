@@ -39,8 +39,8 @@ namespace orvik {
 class IOverlaySink {
 public:
     virtual ~IOverlaySink() = default;
-    virtual win::BOOL Render(win::RECT tile, win::BYTE* picture, int width, int height, int channel,
-                             win::RECT* zoom, int force) = 0;
+    virtual win::BOOL Render(win::RECT tile, win::BYTE* picture, int width, int height, int channel, win::RECT* zoom,
+                             int force) = 0;
     virtual void ClearOverlay() = 0;
     virtual void ClearOverlay(win::RECT tile) = 0;
 };

@@ -6,9 +6,7 @@ namespace orvik {
 
 using namespace ui;
 
-CDSTDlg::CDSTDlg(CWnd* parent, CLanguageText& text) : CDialog(IDD, parent), m_text(text) {
-    SetInitialSize(200, 76);
-}
+CDSTDlg::CDSTDlg(CWnd* parent, CLanguageText& text) : CDialog(IDD, parent), m_text(text) { SetInitialSize(200, 76); }
 
 BOOL CDSTDlg::OnInitDialog() {
     CDialog::OnInitDialog();

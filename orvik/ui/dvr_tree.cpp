@@ -208,18 +208,10 @@ int CDVRTree::GetSelectedCamera() const {
 LRESULT CDVRTree::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (msg) {
-    case WM_TREE_INPUTS_CHANGED:
-        RefreshLeafImages(static_cast<int>(wParam), TREE_SUB_INPUTS);
-        return 0;
-    case WM_TREE_OUTPUTS_CHANGED:
-        RefreshLeafImages(static_cast<int>(wParam), TREE_SUB_OUTPUTS);
-        return 0;
-    case WM_TIMER:
-        OnTimer(static_cast<UINT_PTR>(wParam));
-        break;
-    case WM_MOUSEMOVE:
-        OnMouseMove(pt);
-        break;
+    case WM_TREE_INPUTS_CHANGED: RefreshLeafImages(static_cast<int>(wParam), TREE_SUB_INPUTS); return 0;
+    case WM_TREE_OUTPUTS_CHANGED: RefreshLeafImages(static_cast<int>(wParam), TREE_SUB_OUTPUTS); return 0;
+    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); break;
+    case WM_MOUSEMOVE: OnMouseMove(pt); break;
     case WM_LBUTTONUP:
         if (m_bDragging) OnLButtonUp(pt);
         break;
@@ -247,8 +239,7 @@ LRESULT CDVRTree::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         m_pDragImages.reset();
         return result;
     }
-    default:
-        break;
+    default: break;
     }
     return CTreeCtrl::WindowProc(msg, wParam, lParam);
 }
@@ -265,21 +256,14 @@ BOOL CDVRTree::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
         delete reinterpret_cast<TREE_ITEM_DATA*>(nm->itemOld.lParam);
         *result = 0;
         return TRUE;
-    case TVN_ITEMEXPANDING:
-        *result = OnItemExpanding(*nm);
-        return TRUE;
+    case TVN_ITEMEXPANDING: *result = OnItemExpanding(*nm); return TRUE;
     case TVN_SELCHANGED:
         OnSelChanged(*nm);
         *result = 0;
         return TRUE;
-    case TVN_SELCHANGING:
-        *result = 0;
-        return TRUE;
-    case NM_DBLCLK:
-        *result = 0;
-        return TRUE;
-    default:
-        return CTreeCtrl::OnChildNotify(msg, wParam, lParam, result);
+    case TVN_SELCHANGING: *result = 0; return TRUE;
+    case NM_DBLCLK: *result = 0; return TRUE;
+    default: return CTreeCtrl::OnChildNotify(msg, wParam, lParam, result);
     }
 }
 

@@ -68,21 +68,16 @@ void CDVRTree::OnRButtonDown(POINT pt) {
     // current site) stays whatever the menu does to another site; the
     // selection goes back afterwards.
     const bool forMenuOnly = hit && (flags & TVHT_ONITEM) && hit != previous && m_pFrame->GetEngineState() != 0;
-    if (forMenuOnly)
-        SelectQuietly(hit);
-    else if (hit && (flags & TVHT_ONITEM))
-        SelectItem(hit);
+    if (forMenuOnly) SelectQuietly(hit);
+    else if (hit && (flags & TVHT_ONITEM)) SelectItem(hit);
     const HTREEITEM item = GetSelectedItem();
     const TREE_ITEM_DATA* data = GetItemRecord(item);
     if (data) {
         POINT screen = pt;
         ClientToScreen(&screen);
-        if (data->kind == TREE_KIND_SITE)
-            ShowSiteMenu(screen, static_cast<int>(data->site));
-        else if (data->kind == TREE_KIND_LEAF && data->subKind == TREE_SUB_OUTPUTS)
-            ShowOutputsMenu(screen, *data);
-        else if (data->kind == TREE_KIND_GROUP)
-            ShowGroupMenu(screen, item);
+        if (data->kind == TREE_KIND_SITE) ShowSiteMenu(screen, static_cast<int>(data->site));
+        else if (data->kind == TREE_KIND_LEAF && data->subKind == TREE_SUB_OUTPUTS) ShowOutputsMenu(screen, *data);
+        else if (data->kind == TREE_KIND_GROUP) ShowGroupMenu(screen, item);
     }
     if (forMenuOnly) SelectQuietly(previous);
 }
@@ -124,7 +119,8 @@ void CDVRTree::ShowOutputsMenu(POINT screen, const TREE_ITEM_DATA& data) {
     CSiteInfo& store = m_pFrame->GetSiteStore();
     const int site = static_cast<int>(data.site);
     CServerControl* facade = m_pFrame->GetServerControl();
-    if (!store.GetSiteInfo(site) || !store.GetStatusBlock(site) || !facade || !facade->HasUserRight(site, kRelayRight, 0))
+    if (!store.GetSiteInfo(site) || !store.GetStatusBlock(site) || !facade ||
+        !facade->HasUserRight(site, kRelayRight, 0))
         return;
     if (data.index < 1 || data.index > MAX_OUTPUTS) return;
     m_byOutputIndex = static_cast<uint8_t>(data.index - 1);
@@ -218,10 +214,8 @@ void CDVRTree::OnConnect() {
         }
     }
     // The queue is not asked under the table lock (it takes its own lock first).
-    if (stored)
-        QueueManualJob(site);
-    else
-        OnLogOn();
+    if (stored) QueueManualJob(site);
+    else OnLogOn();
 }
 
 void CDVRTree::OnLogOff() { LogOffSite(GetSelectedSite()); }

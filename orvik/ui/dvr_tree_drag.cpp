@@ -133,10 +133,8 @@ void CDVRTree::OnLButtonUp(POINT pt) {
     RECT client{};
     display->GetClientRect(&client);
     // Released over an item of the tree, the camera leaves the display.
-    if (!target && display->IsWindowVisible() && Holds(client, at))
-        DropOnDisplay(site, camera, at);
-    else
-        RemoveFromDisplay(site, camera);
+    if (!target && display->IsWindowVisible() && Holds(client, at)) DropOnDisplay(site, camera, at);
+    else RemoveFromDisplay(site, camera);
 }
 
 bool CDVRTree::WaitForOneTilePlaybackToEnd(int site, int camera) {
@@ -170,10 +168,8 @@ void CDVRTree::DropOnDisplay(int site, int camera, POINT at) {
     auto table = std::make_unique<CHANNEL_PLAY_TABLE>();
     app.GetTileTableCopy(table.get());
     const int source = tiles.AssignCameraToTile(target, camera, site);
-    if (source >= 0 && source < TILE_COUNT)
-        std::swap(table->channel[source], table->channel[target]);
-    else
-        table->channel[target] = CHANNEL_PLAY_INFO{};
+    if (source >= 0 && source < TILE_COUNT) std::swap(table->channel[source], table->channel[target]);
+    else table->channel[target] = CHANNEL_PLAY_INFO{};
     app.SetTileTable(*table);
     CServerControl* facade = m_pFrame->GetServerControl();
     tiles.SetDisplayEnabled(0);
@@ -231,10 +227,8 @@ void CDVRTree::RemoveFromDisplay(int site, int camera) {
     }
     win::ClockSleep(kRepaintSettleMs);
     if (display) {
-        if (camera < 0)
-            display->Redraw();
-        else if (shownAt >= 0)
-            display->InvalidateChannel(shownAt, FALSE);
+        if (camera < 0) display->Redraw();
+        else if (shownAt >= 0) display->InvalidateChannel(shownAt, FALSE);
     }
     m_pFrame->ApplySplitLayout();
     if (display) display->Redraw();

@@ -74,7 +74,8 @@ bool CDVRTree::QueuedToGui(std::function<void()> work) {
 }
 
 void CDVRTree::SetSiteItemImage(int site, int connected) {
-    if (!QueuedToGui([this, site, connected] { DoSetSiteItemImage(site, connected); })) DoSetSiteItemImage(site, connected);
+    if (!QueuedToGui([this, site, connected] { DoSetSiteItemImage(site, connected); }))
+        DoSetSiteItemImage(site, connected);
 }
 
 void CDVRTree::UpdateSiteCameras(int site) {

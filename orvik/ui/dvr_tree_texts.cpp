@@ -14,22 +14,19 @@ namespace orvik {
 
 namespace {
 
-QString Q(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Event state -> key in SETUP_SCHEDULE; 5 has no mode of its own.
 constexpr const char16_t* kRecordingKeys[DVRTreeTexts::kRecordingModeCount] = {
-    u"ID_SCHEDULE_NORECORDING", u"ID_SCHEDULE_CONTINUOUS",  u"ID_SCHEDULE_MOTION",
-    u"ID_SCHEDULE_SENSOR",      u"ID_SCHEDULE_EVENT",       u"ID_SCHEDULE_NORECORDING",
-    u"ID_SCHEDULE_CONTISENSOR", u"ID_SCHEDULE_CONTIMOTION", u"ID_SCHEDULE_CONTIEVENT",
-    u"ID_SCHEDULE_TEXT",        u"ID_SCHEDULE_CONTITEXT",   u"ID_SCHEDULE_EVENTTEXT",
+    u"ID_SCHEDULE_NORECORDING",    u"ID_SCHEDULE_CONTINUOUS",  u"ID_SCHEDULE_MOTION",      u"ID_SCHEDULE_SENSOR",
+    u"ID_SCHEDULE_EVENT",          u"ID_SCHEDULE_NORECORDING", u"ID_SCHEDULE_CONTISENSOR", u"ID_SCHEDULE_CONTIMOTION",
+    u"ID_SCHEDULE_CONTIEVENT",     u"ID_SCHEDULE_TEXT",        u"ID_SCHEDULE_CONTITEXT",   u"ID_SCHEDULE_EVENTTEXT",
     u"ID_SCHEDULE_CONTIEVENTTEXT",
 };
 
 constexpr const char16_t* kQualityKeys[DVRTreeTexts::kQualityCount] = {
-    u"ID_CONTENTS_QUALITY_LOWEST", u"ID_CONTENTS_QUALITY_LOW", u"ID_CONTENTS_QUALITY_NORMAL",
-    u"ID_CONTENTS_QUALITY_HIGH", u"ID_CONTENTS_QUALITY_BEST",
+    u"ID_CONTENTS_QUALITY_LOWEST", u"ID_CONTENTS_QUALITY_LOW",  u"ID_CONTENTS_QUALITY_NORMAL",
+    u"ID_CONTENTS_QUALITY_HIGH",   u"ID_CONTENTS_QUALITY_BEST",
 };
 
 bool ValidCamera(int camera) { return camera >= 0 && camera < MAX_CAMERAS; }
@@ -109,7 +106,7 @@ QString AudioText(const SITE_INFO& site, int camera, const DVRTreeTexts& texts) 
     const CAMERA_INFO& info = site.Camera[camera];
     if (info.byAudioChannel == 0) return texts.off;
     const bool on = (site.Device.dwCapability & CAP_CAMERA_AUDIO) ? info.byAudioOn != 0
-                                                                   : ((site.Device.dwIpChannelMask >> camera) & 1u) != 0;
+                                                                  : ((site.Device.dwIpChannelMask >> camera) & 1u) != 0;
     return on ? texts.on : NumberedText(texts.audio, info.byAudioChannel);
 }
 

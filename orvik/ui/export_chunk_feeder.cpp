@@ -26,7 +26,8 @@ bool CExportChunkFeeder::Offer(uint32_t value, uint32_t extra, uint32_t chunkTyp
         if (m_bStopping || m_nHeldBytes + size > kMaxHeldBytes) return false;
         Chunk chunk;
         chunk.data.assign(data, data + size);
-        chunk.item = carvell::tagEXPORTITEM{value, extra, chunkType, nullptr, static_cast<uint32_t>(length), headerWord};
+        chunk.item =
+            carvell::tagEXPORTITEM{value, extra, chunkType, nullptr, static_cast<uint32_t>(length), headerWord};
         m_nHeldBytes += size;
         m_chunks.push_back(std::move(chunk));
     }

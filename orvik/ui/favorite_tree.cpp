@@ -36,7 +36,9 @@ void CDVRFavorite::Fill() {
 
 void CDVRFavorite::InsertFavoriteItem(int index) {
     char16_t name[CFavoriteStore::kNameBufferChars];
-    if (!m_hRoot || index < 0 || index >= CFavoriteStore::kMaxFavorites || !m_store.GetName(index, name, std::size(name))) return;
+    if (!m_hRoot || index < 0 || index >= CFavoriteStore::kMaxFavorites ||
+        !m_store.GetName(index, name, std::size(name)))
+        return;
     const HTREEITEM item = InsertItem(QString::fromUtf16(name), kFavoriteImage, kFavoriteImage, m_hRoot, TVI_LAST);
     if (!item) return;
     SetItemData(item, reinterpret_cast<DWORD_PTR>(new ItemData{1, 1, index}));
@@ -158,9 +160,7 @@ void CDVRFavorite::ShowMenu(POINT client) {
 
 LRESULT CDVRFavorite::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_RBUTTONDOWN:
-        ShowMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        return 0;
+    case WM_RBUTTONDOWN: ShowMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ID_ADD_FAVORITE: OnAddFavorite(); return 0;
@@ -173,8 +173,7 @@ LRESULT CDVRFavorite::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         SetImageList(nullptr, TVSIL_NORMAL);
         m_images.DeleteImageList();
         break;
-    default:
-        break;
+    default: break;
     }
     return CTreeCtrl::WindowProc(msg, wParam, lParam);
 }
@@ -192,11 +191,8 @@ BOOL CDVRFavorite::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
         *result = 0;
         return FALSE;  // the tab may watch the selection too
     }
-    case TVN_DELETEITEM:
-        delete reinterpret_cast<ItemData*>(nm->itemOld.lParam);
-        return FALSE;
-    default:
-        return CTreeCtrl::OnChildNotify(msg, wParam, lParam, result);
+    case TVN_DELETEITEM: delete reinterpret_cast<ItemData*>(nm->itemOld.lParam); return FALSE;
+    default: return CTreeCtrl::OnChildNotify(msg, wParam, lParam, result);
     }
 }
 

@@ -14,7 +14,12 @@ namespace orvik {
 
 class CDVRFavorite : public ui::CTreeCtrl {
 public:
-    enum : win::UINT { IDM_FAVORITE = 135, ID_ADD_FAVORITE = 40051, ID_EDIT_FAVORITE = 40052, ID_DELETE_FAVORITE = 40053 };
+    enum : win::UINT {
+        IDM_FAVORITE = 135,
+        ID_ADD_FAVORITE = 40051,
+        ID_EDIT_FAVORITE = 40052,
+        ID_DELETE_FAVORITE = 40053
+    };
     static constexpr win::UINT kImagesBitmap = 157;
     static constexpr int kRootImage = 18;
     static constexpr int kFavoriteImage = 16;

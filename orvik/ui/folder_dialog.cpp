@@ -30,7 +30,8 @@ FolderPickerTexts PickerTexts() {
 
 int CheckOrCreateFolder(const QString& path) { return ::CheckOrCreateFolder(path, PickerTexts()); }
 
-CFolderDialog::CFolderDialog(const QString& caption, const QString& prompt, const QString& initialFolder, ui::CWnd* parent)
+CFolderDialog::CFolderDialog(const QString& caption, const QString& prompt, const QString& initialFolder,
+                             ui::CWnd* parent)
     : m_strCaption(caption), m_strPrompt(prompt), m_strInitialFolder(initialFolder), m_pParent(parent) {}
 
 int CFolderDialog::DoModal() {

@@ -13,7 +13,8 @@ CFramePlayback::CFramePlayback(CSiteInfo& store, CFrameFlags& flags, CVideoManag
       m_flags(flags),
       m_pAudioOut(std::make_unique<CPlayoutAudioOutput>(audio)),
       m_pVideoOut(std::make_unique<CPlayoutVideoOutput>(video, store)) {
-    m_pPlayout = std::make_unique<CAVPlayout>(PlayoutPorts{&store, &flags, m_pAudioOut.get(), m_pVideoOut.get(), nullptr});
+    m_pPlayout =
+        std::make_unique<CAVPlayout>(PlayoutPorts{&store, &flags, m_pAudioOut.get(), m_pVideoOut.get(), nullptr});
 }
 
 CFramePlayback::~CFramePlayback() {

@@ -94,7 +94,8 @@ void CFramePlaybackHost::EnableSearchTabs(bool enable) {
 void CFramePlaybackHost::EnableSmartSearchButton(bool enable) {
     m_gate.Post([this, enable] {
         CTabDlg* panel = m_frame.m_pView ? m_frame.m_pView->GetTabDlg() : nullptr;
-        if (ITabSmartPage* smart = panel ? panel->GetSmartTab() : nullptr) smart->EnableSearchButton(enable ? TRUE : FALSE);
+        if (ITabSmartPage* smart = panel ? panel->GetSmartTab() : nullptr)
+            smart->EnableSearchButton(enable ? TRUE : FALSE);
     });
 }
 

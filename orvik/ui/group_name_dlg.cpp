@@ -6,7 +6,8 @@ namespace orvik {
 
 using namespace ui;
 
-CGroupNameDlg::CGroupNameDlg(CWnd* parent, int purpose, CLanguageText& text) : CDialog(IDD, parent), m_nPurpose(purpose), m_text(text) {
+CGroupNameDlg::CGroupNameDlg(CWnd* parent, int purpose, CLanguageText& text)
+    : CDialog(IDD, parent), m_nPurpose(purpose), m_text(text) {
     SetInitialSize(250, 96);
 }
 
@@ -18,12 +19,15 @@ QString CGroupNameDlg::Text(const char16_t* section, const char16_t* key, const 
 BOOL CGroupNameDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     const bool favorite = m_nPurpose == kAddFavorite || m_nPurpose == kEditFavorite;
-    m_label.Create(favorite ? Text(u"MENU", u"ID_MENU_NAME_FAVORITE", u"Favorite Name") : Text(u"GROUP", u"ID_GROUP_NAME", u"Group Name"),
+    m_label.Create(favorite ? Text(u"MENU", u"ID_MENU_NAME_FAVORITE", u"Favorite Name")
+                            : Text(u"GROUP", u"ID_GROUP_NAME", u"Group Name"),
                    SS_LEFT | WS_VISIBLE, RECT{10, 14, 100, 32}, this, IDC_LABEL);
     m_edit.Create(ES_AUTOHSCROLL | WS_VISIBLE, RECT{105, 10, 240, 32}, this, IDC_NAME);
     m_edit.LimitText(kMaxTyped);
-    m_ok.Create(Text(u"CONNECTION", u"ID_CONN_OK", u""), BS_DEFPUSHBUTTON | WS_VISIBLE, RECT{80, 56, 155, 84}, this, IDOK);
-    m_cancel.Create(Text(u"CONNECTION", u"ID_CONN_CANCEL", u""), BS_PUSHBUTTON | WS_VISIBLE, RECT{165, 56, 240, 84}, this, IDCANCEL);
+    m_ok.Create(Text(u"CONNECTION", u"ID_CONN_OK", u""), BS_DEFPUSHBUTTON | WS_VISIBLE, RECT{80, 56, 155, 84}, this,
+                IDOK);
+    m_cancel.Create(Text(u"CONNECTION", u"ID_CONN_CANCEL", u""), BS_PUSHBUTTON | WS_VISIBLE, RECT{165, 56, 240, 84},
+                    this, IDCANCEL);
     switch (m_nPurpose) {
     case kAddFavorite: SetWindowText(Text(u"MENU", u"ID_MENU_ADD_FAVORITE", u"Add Favorite")); break;
     case kEditFavorite: SetWindowText(Text(u"MENU", u"ID_MENU_EDIT_FAVORITE", u"Edit Favorite")); break;
@@ -40,8 +44,9 @@ void CGroupNameDlg::OnOK() {
     m_strName = m_edit.GetWindowText();
     if (m_strName.isEmpty()) {
         const bool favorite = m_nPurpose == kAddFavorite || m_nPurpose == kEditFavorite;
-        MessageBox(this, favorite ? Text(u"MESSAGE", u"ID_MSG_FAVORITE_NO_NAME", u"Enter a Favorite name.")
-                                  : Text(u"MESSAGE", u"ID_MSG_GROUP_NO_NAME", u"Enter a Group name."),
+        MessageBox(this,
+                   favorite ? Text(u"MESSAGE", u"ID_MSG_FAVORITE_NO_NAME", u"Enter a Favorite name.")
+                            : Text(u"MESSAGE", u"ID_MSG_GROUP_NO_NAME", u"Enter a Group name."),
                    GetWindowText(), MB_OK | MB_ICONWARNING);
         return;
     }

@@ -13,9 +13,7 @@ namespace orvik {
 class CJaskinOutput : public IMultiWindowOutput {
 public:
     // Null: the pictures go nowhere.
-    void SetTarget(CJaskin* jaskin) {
-        m_pJaskin.store(jaskin);
-    }
+    void SetTarget(CJaskin* jaskin) { m_pJaskin.store(jaskin); }
     void SetOsdInfo(int outputIndex, const tagOSDInfo* osd) override {
         if (CJaskin* jaskin = m_pJaskin.load(); jaskin && osd) jaskin->SetOsdInfo(outputIndex, osd);
     }

@@ -333,34 +333,23 @@ int CMainFrame::GetOsCode() const { return GetOsCodeFor(0, 0, 0); }
 
 win::LRESULT CMainFrame::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     switch (msg) {
-    case ui::WM_CREATE:
-        return OnCreate();
-    case ui::WM_CLOSE:
-        OnClose();
-        return 0;
+    case ui::WM_CREATE: return OnCreate();
+    case ui::WM_CLOSE: OnClose(); return 0;
     case ui::WM_DESTROY:
         if (m_options.onWindowDestroyed) m_options.onWindowDestroyed();
         return 0;
     case ui::WM_COMMAND:
         if (OnCommand(win::LOWORD(wParam))) return 0;
         break;
-    case ui::WM_TIMER:
-        OnTimer(wParam);
-        break;
-    case ui::WM_MOVE:
-        OnMove();
-        break;
-    case ui::WM_ERASEBKGND:
-        return 0;
+    case ui::WM_TIMER: OnTimer(wParam); break;
+    case ui::WM_MOVE: OnMove(); break;
+    case ui::WM_ERASEBKGND: return 0;
     case ui::WM_ACTIVATEAPP:
         ui::CFrameWnd::WindowProc(msg, wParam, lParam);
         OnActivateApp();
         return 0;
-    case WM_AUTO_CONNECT_DONE:
-        OnAutoConnectDone(wParam);
-        return 0;
-    default:
-        break;
+    case WM_AUTO_CONNECT_DONE: OnAutoConnectDone(wParam); return 0;
+    default: break;
     }
     return ui::CFrameWnd::WindowProc(msg, wParam, lParam);
 }

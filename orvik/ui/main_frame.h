@@ -209,7 +209,8 @@ public:
     void ShowFrameText(int x, int y, const QString& text);
     // The nine labels SetTabTexts read, in its order.
     QString GetTabText(int index) const {
-        return index >= 0 && index < static_cast<int>(m_tabTexts.size()) ? m_tabTexts[static_cast<size_t>(index)] : QString();
+        return index >= 0 && index < static_cast<int>(m_tabTexts.size()) ? m_tabTexts[static_cast<size_t>(index)]
+                                                                         : QString();
     }
 
     // ---- menu texts (the menu bar's rebuild) ----

@@ -143,9 +143,7 @@ bool CMainFrame::OnCommand(win::UINT id) {
     case ID_APP_EXIT: PostMessage(ui::WM_CLOSE); return true;
     case ID_FILE_JPEG_SAVING: OnJpegSaving(); return true;
     case ID_FILE_CLIENT_PASSWORD: OnClientPassword(); return true;
-    case ID_FILE_BACKUP_SEARCH:
-        m_pBackupDB->OpenBackupSet();
-        return true;
+    case ID_FILE_BACKUP_SEARCH: m_pBackupDB->OpenBackupSet(); return true;
     case ID_FILE_BACKUP_SEARCH_END: LeaveBackupMode(*this); return true;
     case ID_FILE_SOFTWARE_UPDATE: OnSoftwareUpdate(); return true;
     // The windows the central view hosts.

@@ -143,7 +143,8 @@ int CMainFrameHosts::GetSetupPreviewCamera() { return m_frame.GetFrameFlags().m_
 
 void CMainFrameHosts::QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data,
                                        uint32_t extra, uint32_t headerWord) {
-    if (CChildView* view = m_frame.GetView()) view->QueueExportChunk(typeWord, value, dataLength, data, extra, headerWord);
+    if (CChildView* view = m_frame.GetView())
+        view->QueueExportChunk(typeWord, value, dataLength, data, extra, headerWord);
 }
 void CMainFrameHosts::ClearExportInProgress() {
     OnGui([this] {

@@ -65,8 +65,8 @@ public:
     void ClearSetupWaiting(int seriesPanel) override;
     win::HWND GetSetupFrameWindow() override;
     int GetSetupPreviewCamera() override;
-    void QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data,
-                          uint32_t extra, uint32_t headerWord) override;
+    void QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data, uint32_t extra,
+                          uint32_t headerWord) override;
     void ClearExportInProgress() override;
     void OnExportJobFailed(int kind, int job) override;
     void NotifyHollinAlarmIn(int site, uint32_t time, uint32_t value) override;
@@ -96,8 +96,8 @@ public:
     void OnProtectReply(std::vector<tagProtectRange> records) override;
     void OnSmartSearchReply(std::vector<uint32_t> times) override;
     void OnAtmPosSearchReply(std::vector<tagAtmPosRecord> records, int count, int site) override;
-    void OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw,
-                      int rawLength, int decoded) override;
+    void OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw, int rawLength,
+                      int decoded) override;
 
 private:
     // Runs `work` on the GUI thread while the frame's window exists.

@@ -207,9 +207,7 @@ void CMainFrame::ClearOverlayIfUsed(bool hide) {
     if (hide) m_pOverlay->HideOverlay();
 }
 
-CDisplayWnd* CMainFrame::GetDisplayWnd() {
-    return m_pDisplay && m_pDisplay->IsWindow() ? m_pDisplay.get() : nullptr;
-}
+CDisplayWnd* CMainFrame::GetDisplayWnd() { return m_pDisplay && m_pDisplay->IsWindow() ? m_pDisplay.get() : nullptr; }
 
 CDisplayWnd* CMainFrame::CreateDisplayWnd(ui::CWnd* parent, const win::RECT& rect) {
     if (GetDisplayWnd()) return m_pDisplay.get();
@@ -222,7 +220,8 @@ CDisplayWnd* CMainFrame::CreateDisplayWnd(ui::CWnd* parent, const win::RECT& rec
         const tile_draw::PlaceholderCaption& c = tile_draw::CaptionOf(kind);
         return QString::fromStdU16String(m_text.Text(c.section, c.key, c.defaultText));
     };
-    display->SetPlaceholderCaptions(caption(tile_draw::PlaceholderKind::Waiting), caption(tile_draw::PlaceholderKind::Loss));
+    display->SetPlaceholderCaptions(caption(tile_draw::PlaceholderKind::Waiting),
+                                    caption(tile_draw::PlaceholderKind::Loss));
     display->SetGdiMode(m_bGdiDrawing ? 1 : 0);
     if (!display->Create(QString(), ui::WS_CHILD | ui::WS_VISIBLE, rect, parent, CChildView::IDC_DISPLAY_AREA + 1))
         return nullptr;
@@ -317,7 +316,8 @@ void CMainFrame::OnTimer(win::UINT_PTR id) {
     case TIMER_AUTO_CONNECT:
         KillTimer(TIMER_AUTO_CONNECT);
         if (m_bAutoConnect.load()) {
-            ShowBusyPopup(m_text.Text(u"PASSWORD", u"ID_AUTO_CONNECTING", u"Auto Connecting ........................."));
+            ShowBusyPopup(
+                m_text.Text(u"PASSWORD", u"ID_AUTO_CONNECTING", u"Auto Connecting ........................."));
             if (IFrameSiteTree* tree = m_pHosts->LiveTree()) tree->AutoConnectGroups();
         }
         break;
@@ -347,8 +347,7 @@ void CMainFrame::OnMove() {
 void CMainFrame::OnAutoConnectDone(win::WPARAM wParam) {
     if (wParam == 1)
         ShowBusyPopup(m_text.Text(u"PASSWORD", u"ID_AUTO_CONNECTING", u"Auto Connecting ........................."));
-    else
-        ShowBusyPopup(std::u16string());
+    else ShowBusyPopup(std::u16string());
 }
 
 void CMainFrame::ShowBusyPopup(const std::u16string& text) { m_app.ShowBusyPopup(text); }

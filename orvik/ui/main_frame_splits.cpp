@@ -22,7 +22,7 @@ struct SplitRow {
     int command;
     int tiles;
 };
-constexpr SplitRow kSplitTable[] = {{2120, 1}, {2121, 4}, {2122, 9},  {2123, 16}, {2124, 25},
+constexpr SplitRow kSplitTable[] = {{2120, 1},  {2121, 4},  {2122, 9}, {2123, 16}, {2124, 25},
                                     {2125, 36}, {2126, 64}, {2127, 6}, {2128, 8},  {2129, 10}};
 
 // Shown when the recorder sent no setup data in time or the site went away.
@@ -95,7 +95,8 @@ void CMainFrame::CloseSetupPage() {
     // the rest (the in-memory pages send their block themselves).
     const int kind = m_pView->GetOpenSetupKind();
     if (!m_pView->CloseSetupLibrary()) return;
-    if (CSetupRemotePanel* panel = SetupPanel(kind == CChildView::SETUP_KIND_EX2555 ? SETUP_PANEL_EX2555 : SETUP_PANEL_FIRST))
+    if (CSetupRemotePanel* panel =
+            SetupPanel(kind == CChildView::SETUP_KIND_EX2555 ? SETUP_PANEL_EX2555 : SETUP_PANEL_FIRST))
         panel->UploadSetup();
 }
 
@@ -234,7 +235,8 @@ int CMainFrame::EnterMode(int, int mode) {
         // whatever the working folder holds.
         CSetupRemotePanel* waiting = SetupPanel(SetupPanelOfSite());
         if (!waiting || !waiting->WaitForSetupData()) {
-            ui::MessageBox(this, QString::fromStdU16String(GetText(u"MESSAGE", u"ID_MSG_SETUP_NO_DATA", kSetupNoDataText)),
+            ui::MessageBox(this,
+                           QString::fromStdU16String(GetText(u"MESSAGE", u"ID_MSG_SETUP_NO_DATA", kSetupNoDataText)),
                            QString());
             return 0;
         }
@@ -251,7 +253,8 @@ int CMainFrame::EnterMode(int, int mode) {
             tiles.SetViewMode(2, 0);
             if (CDisplayWnd* display = GetDisplayWnd()) display->Redraw();
             RequestLiveVideoAll();
-            ui::MessageBox(this, QString::fromStdU16String(GetText(u"MESSAGE", u"ID_MSG_SETUP_NO_PAGES", kSetupNoPagesText)),
+            ui::MessageBox(this,
+                           QString::fromStdU16String(GetText(u"MESSAGE", u"ID_MSG_SETUP_NO_PAGES", kSetupNoPagesText)),
                            QString());
             return 0;
         }
@@ -372,10 +375,9 @@ void CMainFrame::OnSequenceCommand() {
     if (m_nSequenceKind == 0) {
         if (m_pStore->GetSplit() < 64) {
             if (m_nChannelSequenceTimer == 0)
-                m_nChannelSequenceTimer =
-                    SetTimer(TIMER_CHANNEL_SEQUENCE, static_cast<win::UINT>(DwellCommandToSeconds(m_nDwellCommand) * 1000));
-            else
-                StopSequenceTimer();
+                m_nChannelSequenceTimer = SetTimer(
+                    TIMER_CHANNEL_SEQUENCE, static_cast<win::UINT>(DwellCommandToSeconds(m_nDwellCommand) * 1000));
+            else StopSequenceTimer();
         }
     } else if (m_nSiteSequenceTimer == 0) {
         m_pStore->GetTileMap().SaveSplitLayout(16);

@@ -122,7 +122,9 @@ public:
     void MarkUpdateFailed() override {
         if (m_frame.m_pUpdateDlg && m_frame.m_pUpdateDlg->IsWindow()) m_frame.m_pUpdateDlg->MarkCurrentFailed();
     }
-    std::u16string GetPrintCaption() const override { return QString::fromStdString(win::PrintCaption()).toStdU16String(); }
+    std::u16string GetPrintCaption() const override {
+        return QString::fromStdString(win::PrintCaption()).toStdU16String();
+    }
     uint32_t GetEngineTime() const override { return Engine() ? Engine()->GetCurrentTime() : 0; }
     void ShowPlayResult(int code, int kind) override {
         if (CPlayEngine* engine = Engine()) engine->ShowResultMessage(code, kind);
@@ -172,7 +174,9 @@ private:
         return std::u16string(text, std::find(text, text + N, u'\0'));
     }
     CPlayEngine* Engine() const { return m_frame.m_pPlayback ? m_frame.m_pPlayback->GetEngine() : nullptr; }
-    CDVRTree* TreeOfMode(int mode) const { return mode == SCREEN_PLAYBACK ? m_frame.m_pSearchTree : m_frame.m_pLiveTree; }
+    CDVRTree* TreeOfMode(int mode) const {
+        return mode == SCREEN_PLAYBACK ? m_frame.m_pSearchTree : m_frame.m_pLiveTree;
+    }
     void PostToTree(int mode, win::UINT message, int site) {
         if (CDVRTree* tree = TreeOfMode(mode); tree && tree->GetSafeHwnd())
             win::PostMessage(tree->GetSafeHwnd(), message, static_cast<win::WPARAM>(site), 0);

@@ -141,7 +141,8 @@ ISmartAreaTab* CMainFrame::GetSmartTab() {
 // the display.
 class CMainFrame::CFrameFavoriteTree : public IFavoriteTree {
 public:
-    CFrameFavoriteTree(CFavoriteStore& store, CLanguageText& text, std::function<void()> onCalledUp) : m_tree(store, text) {
+    CFrameFavoriteTree(CFavoriteStore& store, CLanguageText& text, std::function<void()> onCalledUp)
+        : m_tree(store, text) {
         m_tree.onCalledUp = std::move(onCalledUp);
     }
     ui::CTreeCtrl& GetTreeCtrl() override { return m_tree; }

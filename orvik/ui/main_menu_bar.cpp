@@ -9,22 +9,38 @@
 namespace orvik {
 
 const win::UINT kToolBarButtons[] = {
-    ID_MODE_LIVE, ID_MODE_SEARCH, ID_MODE_SETUP, ui::ID_SEPARATOR, ID_EXPORT, ID_PRINT, ui::ID_SEPARATOR,
-    ui::ID_SEPARATOR, ID_FULL_SCREEN, ui::ID_SEPARATOR, 2120, 2121, 2122, 2123, 2124, 2125, 2126, 2127, 2128,
-    2129, ui::ID_SEPARATOR, ID_SEQUENCE,
+    ID_MODE_LIVE,
+    ID_MODE_SEARCH,
+    ID_MODE_SETUP,
+    ui::ID_SEPARATOR,
+    ID_EXPORT,
+    ID_PRINT,
+    ui::ID_SEPARATOR,
+    ui::ID_SEPARATOR,
+    ID_FULL_SCREEN,
+    ui::ID_SEPARATOR,
+    2120,
+    2121,
+    2122,
+    2123,
+    2124,
+    2125,
+    2126,
+    2127,
+    2128,
+    2129,
+    ui::ID_SEPARATOR,
+    ID_SEQUENCE,
 };
 const size_t kToolBarButtonCount = std::size(kToolBarButtons);
 
 const ToolTipKey kToolTipKeys[] = {
-    {ID_MODE_LIVE, u"ID_TOOLTIP_LIVE"},         {ID_MODE_SEARCH, u"ID_TOOLTIP_SEARCH"},
-    {ID_MODE_SETUP, u"ID_TOOLTIP_SETUP"},       {ID_EXPORT, u"ID_TOOLTIP_EXPORT"},
-    {ID_PRINT, u"ID_TOOLTIP_PRINT"},            {ID_FULL_SCREEN, u"ID_TOOLTIP_FULL"},
-    {2120, u"ID_TOOLTIP_DIVISION1"},            {2121, u"ID_TOOLTIP_DIVISION4"},
-    {2122, u"ID_TOOLTIP_DIVISION9"},            {2123, u"ID_TOOLTIP_DIVISION16"},
-    {2124, u"ID_TOOLTIP_DIVISION25"},           {2125, u"ID_TOOLTIP_DIVISION36"},
-    {2126, u"ID_TOOLTIP_DIVISION64"},           {2127, u"ID_TOOLTIP_DIVISION6"},
-    {2128, u"ID_TOOLTIP_DIVISION8"},            {2129, u"ID_TOOLTIP_DIVISION10"},
-    {ID_SEQUENCE, u"ID_TOOLTIP_SEQUENCE"},
+    {ID_MODE_LIVE, u"ID_TOOLTIP_LIVE"}, {ID_MODE_SEARCH, u"ID_TOOLTIP_SEARCH"}, {ID_MODE_SETUP, u"ID_TOOLTIP_SETUP"},
+    {ID_EXPORT, u"ID_TOOLTIP_EXPORT"},  {ID_PRINT, u"ID_TOOLTIP_PRINT"},        {ID_FULL_SCREEN, u"ID_TOOLTIP_FULL"},
+    {2120, u"ID_TOOLTIP_DIVISION1"},    {2121, u"ID_TOOLTIP_DIVISION4"},        {2122, u"ID_TOOLTIP_DIVISION9"},
+    {2123, u"ID_TOOLTIP_DIVISION16"},   {2124, u"ID_TOOLTIP_DIVISION25"},       {2125, u"ID_TOOLTIP_DIVISION36"},
+    {2126, u"ID_TOOLTIP_DIVISION64"},   {2127, u"ID_TOOLTIP_DIVISION6"},        {2128, u"ID_TOOLTIP_DIVISION8"},
+    {2129, u"ID_TOOLTIP_DIVISION10"},   {ID_SEQUENCE, u"ID_TOOLTIP_SEQUENCE"},
 };
 const size_t kToolTipKeyCount = std::size(kToolTipKeys);
 
@@ -85,8 +101,10 @@ struct SubmenuText {
     const char16_t* defaultText;
 };
 constexpr SubmenuText kViewSubmenus[] = {
-    {u"ID_MENU_VIEW_OSD", u""},          {u"ID_MENU_VIEW_SEQUENCE", u""},
-    {u"ID_MENU_VIEW_SEQUENCE_MODE", u""}, {u"ID_MENU_VIEW_LANGUAGE", u""},
+    {u"ID_MENU_VIEW_OSD", u""},
+    {u"ID_MENU_VIEW_SEQUENCE", u""},
+    {u"ID_MENU_VIEW_SEQUENCE_MODE", u""},
+    {u"ID_MENU_VIEW_LANGUAGE", u""},
     {u"ID_MENU_VIEW_RESOLUTION", u"Resolution"},
 };
 
@@ -157,14 +175,16 @@ void CMainFrame::ApplyMenuTexts() {
     m_text.Choose(m_pStore->GetLanguage());
     ui::CMenu& menu = m_wndMenuBar.GetMenu();
     for (int p = 0; p < static_cast<int>(std::size(kBarKeys)); ++p)
-        SetItemText(menu, static_cast<win::UINT>(p), ui::MF_BYPOSITION, ToQString(m_text.Text(u"MENU", kBarKeys[p], u"")));
+        SetItemText(menu, static_cast<win::UINT>(p), ui::MF_BYPOSITION,
+                    ToQString(m_text.Text(u"MENU", kBarKeys[p], u"")));
     for (const MenuText& t : kMenuTexts)
         SetItemText(menu, t.command, ui::MF_BYCOMMAND, ToQString(m_text.Text(t.section, t.key, t.defaultText)));
     SetItemText(menu, ID_RESOLUTION_1024, ui::MF_BYCOMMAND, QStringLiteral("1024 x 768"));
     SetItemText(menu, ID_RESOLUTION_1152, ui::MF_BYCOMMAND, QStringLiteral("1152 x 864"));
     const QString seconds = ToQString(m_text.Text(u"SETUP_CONTENTS", u"ID_CONTENTS_SEC", u""));
     for (win::UINT id = ID_DWELL_5; id <= ID_DWELL_20; ++id)
-        SetItemText(menu, id, ui::MF_BYCOMMAND, QStringLiteral("%1 %2").arg(DwellCommandToSeconds(static_cast<int>(id))).arg(seconds));
+        SetItemText(menu, id, ui::MF_BYCOMMAND,
+                    QStringLiteral("%1 %2").arg(DwellCommandToSeconds(static_cast<int>(id))).arg(seconds));
     for (const zr::LanguageRow& row : zr::LanguageTable())
         SetItemText(menu, static_cast<win::UINT>(row.command), ui::MF_BYCOMMAND,
                     ToQString(m_text.Text(u"MENU", Wide(row.textKey), u"")));

@@ -20,7 +20,7 @@ class ISmartAreaTab {
 public:
     virtual ~ISmartAreaTab() = default;
     virtual bool IsBusy() const = 0;
-    virtual int GetChannel() const = 0;          // -1 when none
+    virtual int GetChannel() const = 0;           // -1 when none
     virtual bool HasRecordedPicture() const = 0;  // its channel shows a recorded picture
     virtual bool IsGridShown() const = 0;
     virtual void EnterAreaEditing() = 0;

@@ -82,15 +82,16 @@ void CNavBar::DrawItem(ui::DRAWITEMSTRUCT* item) {
     const int iconWidth = entry->m_Icon.isNull() ? kIconSize : entry->m_Icon.width();
     if (!entry->m_Icon.isNull())
         painter->drawImage(rc.left, rc.top + (area.height() - entry->m_Icon.height()) / 2, entry->m_Icon);
-    const QRect text(rc.left + iconWidth + kTextGap, rc.top + kTextInset, area.width() - iconWidth - kTextGap - kTextInset,
-                     area.height() - 2 * kTextInset);
+    const QRect text(rc.left + iconWidth + kTextGap, rc.top + kTextInset,
+                     area.width() - iconWidth - kTextGap - kTextInset, area.height() - 2 * kTextInset);
     painter->setFont(selected ? BoldFont() : NormalFont());
     painter->setPen(MenuText(selected));
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, entry->m_strText);
 }
 
-void CNavBar::DrawBackground(ui::CDC* dc, const win::RECT& client) { dc->FillSolidRect(client, win::RGB(
-    MenuBackground().red(), MenuBackground().green(), MenuBackground().blue())); }
+void CNavBar::DrawBackground(ui::CDC* dc, const win::RECT& client) {
+    dc->FillSolidRect(client, win::RGB(MenuBackground().red(), MenuBackground().green(), MenuBackground().blue()));
+}
 
 win::BOOL CNavBar::OnChildNotify(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, win::LRESULT* result) {
     if (msg != win::WM_COMMAND) return COwnerDrawListBox::OnChildNotify(msg, wParam, lParam, result);

@@ -65,7 +65,8 @@ bool CClientApp::InitInstance() {
     }
 
     std::error_code ec;
-    if (const std::u16string warning = MissingLanguageFolderWarning(std::filesystem::current_path(ec).string()); !warning.empty())
+    if (const std::u16string warning = MissingLanguageFolderWarning(std::filesystem::current_path(ec).string());
+        !warning.empty())
         ui::AfxMessageBox(QString::fromStdU16String(warning), ui::MB_OK | ui::MB_ICONWARNING);
 
     // Qt's own dialogs follow the language chosen for the program's texts.
@@ -178,10 +179,8 @@ void CClientApp::ShowBusyPopup(const std::u16string& text) {
     if (!m_pBusyPopup || !m_pFrame) return;
     if (!text.empty()) {
         if (m_pBusyPopup->IsShown()) return;  // the first text stays
-        if (m_pFrame->GetSiteCount() > 0)
-            m_pBusyPopup->Popup(QString::fromStdU16String(text));
-        else
-            m_pFrame->SetAutoConnect(0);
+        if (m_pFrame->GetSiteCount() > 0) m_pBusyPopup->Popup(QString::fromStdU16String(text));
+        else m_pFrame->SetAutoConnect(0);
         return;
     }
     if (!m_pBusyPopup->IsShown()) return;

@@ -26,7 +26,8 @@ void WipeTypedText(std::u16string& text) {
 
 CPasswordDlg::CPasswordDlg(std::string configFile)
     : CDialog(IDD, nullptr),
-      m_strConfigFile(configFile.empty() ? (std::filesystem::current_path() / "config.ini").string() : std::move(configFile)) {
+      m_strConfigFile(configFile.empty() ? (std::filesystem::current_path() / "config.ini").string()
+                                         : std::move(configFile)) {
     SetInitialSize(280, 122);
 }
 
@@ -46,9 +47,10 @@ BOOL CPasswordDlg::OnInitDialog() {
     m_edit.SetPasswordChar(u'*');
     m_edit.LimitText(kMaxTyped);
     m_autoConnect.Create(autoConnect, BS_AUTOCHECKBOX | WS_VISIBLE, RECT{115, 44, 268, 62}, this, IDC_AUTO_CONNECT);
-    m_ok.Create(Text(u"CONNECTION", u"ID_CONN_OK", u"Ok"), BS_DEFPUSHBUTTON | WS_VISIBLE, RECT{108, 80, 184, 108}, this, IDOK);
-    m_cancel.Create(Text(u"CONNECTION", u"ID_CONN_CANCEL", u"Cancel"), BS_PUSHBUTTON | WS_VISIBLE, RECT{192, 80, 268, 108},
-                    this, IDCANCEL);
+    m_ok.Create(Text(u"CONNECTION", u"ID_CONN_OK", u"Ok"), BS_DEFPUSHBUTTON | WS_VISIBLE, RECT{108, 80, 184, 108}, this,
+                IDOK);
+    m_cancel.Create(Text(u"CONNECTION", u"ID_CONN_CANCEL", u"Cancel"), BS_PUSHBUTTON | WS_VISIBLE,
+                    RECT{192, 80, 268, 108}, this, IDCANCEL);
     FitTexts(label, autoConnect);
     m_edit.SetFocus();
     return FALSE;  // the focus is set
@@ -84,8 +86,9 @@ void CPasswordDlg::OnOK() {
         return;
     }
     // A stored password shorter than six characters can never be entered.
-    const QString message = right ? Text(u"MESSAGE", u"ID_MSG_PASS_MAXCHAR", u"Password must be at least six.")
-                                  : Text(u"MESSAGE", u"ID_MSG_PASS_INCORRECT", u"The password you typed is incorrected.");
+    const QString message = right
+                                ? Text(u"MESSAGE", u"ID_MSG_PASS_MAXCHAR", u"Password must be at least six.")
+                                : Text(u"MESSAGE", u"ID_MSG_PASS_INCORRECT", u"The password you typed is incorrected.");
     MessageBox(this, message, GetWindowText(), MB_OK | MB_ICONWARNING);
     m_edit.SetWindowText(QString());
     m_edit.SetFocus();

@@ -27,15 +27,16 @@ CRemoteLoginDlg::CRemoteLoginDlg(const QString& siteName, int protocol, CWnd* pa
 BOOL CRemoteLoginDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(DialogText(m_text, u"LOGIN", u"ID_LOGIN_TITLE"));
-    m_siteLabel.Create(DialogText(m_text, u"LOGIN", u"ID_LOGIN_SITENAME"), SS_LEFT | WS_VISIBLE, RECT{10, 13, 90, 31}, this,
-                       IDC_SITE_LABEL);
+    m_siteLabel.Create(DialogText(m_text, u"LOGIN", u"ID_LOGIN_SITENAME"), SS_LEFT | WS_VISIBLE, RECT{10, 13, 90, 31},
+                       this, IDC_SITE_LABEL);
     m_site.Create(m_strSiteName, SS_LEFT | WS_VISIBLE, RECT{95, 13, 250, 31}, this, IDC_SITE);
-    m_userLabel.Create(DialogText(m_text, u"LOGIN", u"ID_LOGIN_USERID"), SS_LEFT | WS_VISIBLE, RECT{10, 41, 90, 59}, this,
-                       IDC_USER_LABEL);
+    m_userLabel.Create(DialogText(m_text, u"LOGIN", u"ID_LOGIN_USERID"), SS_LEFT | WS_VISIBLE, RECT{10, 41, 90, 59},
+                       this, IDC_USER_LABEL);
     m_user.Create(ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP, RECT{95, 38, 250, 60}, this, IDC_USER);
-    m_passwordLabel.Create(DialogText(m_text, u"LOGIN", u"ID_LOGIN_PASSWORD"), SS_LEFT | WS_VISIBLE, RECT{10, 69, 90, 87},
-                           this, IDC_PASSWORD_LABEL);
-    m_password.Create(ES_AUTOHSCROLL | ES_PASSWORD | WS_VISIBLE | WS_TABSTOP, RECT{95, 66, 250, 88}, this, IDC_PASSWORD);
+    m_passwordLabel.Create(DialogText(m_text, u"LOGIN", u"ID_LOGIN_PASSWORD"), SS_LEFT | WS_VISIBLE,
+                           RECT{10, 69, 90, 87}, this, IDC_PASSWORD_LABEL);
+    m_password.Create(ES_AUTOHSCROLL | ES_PASSWORD | WS_VISIBLE | WS_TABSTOP, RECT{95, 66, 250, 88}, this,
+                      IDC_PASSWORD);
     m_ok.Create(DialogText(m_text, u"CONNECTION", u"ID_CONN_OK"), BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
                 RECT{90, 98, 165, 122}, this, IDOK);
     m_cancel.Create(DialogText(m_text, u"CONNECTION", u"ID_CONN_CANCEL"), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,

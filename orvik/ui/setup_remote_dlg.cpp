@@ -8,9 +8,9 @@ namespace orvik {
 
 std::vector<CSetupRemotePanel::NavItem> CSetupRemoteDlg::NavItems() const {
     return {
-        {u"SETUP_CAMERA", u"ID_SETUP_CAMERA", 198, false},   {u"SETUP_SCHEDULE", u"ID_SETUP_SCHEDULE", 194, false},
-        {u"SETUP_EVENT", u"ID_SETUP_EVENT", 196, false},     {u"SETUP_NETWORK", u"ID_SETUP_NETWORK", 195, false},
-        {u"SETUP_USER", u"ID_USER_USER", 210, true},         {u"SETUP_SYSTEM", u"ID_SETUP_SYSTEM", 197, false},
+        {u"SETUP_CAMERA", u"ID_SETUP_CAMERA", 198, false}, {u"SETUP_SCHEDULE", u"ID_SETUP_SCHEDULE", 194, false},
+        {u"SETUP_EVENT", u"ID_SETUP_EVENT", 196, false},   {u"SETUP_NETWORK", u"ID_SETUP_NETWORK", 195, false},
+        {u"SETUP_USER", u"ID_USER_USER", 210, true},       {u"SETUP_SYSTEM", u"ID_SETUP_SYSTEM", 197, false},
     };
 }
 

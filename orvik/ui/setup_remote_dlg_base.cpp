@@ -115,7 +115,7 @@ win::BOOL CSetupRemotePanel::SendUpload(int site, std::vector<uint8_t>& message,
     const int length = tk.EncryptMessage(message.data(), total, static_cast<int>(message.size()));
     if (length <= 0) return FALSE;
     return tk.GetTamsin().WSASendData(connection, reinterpret_cast<const char*>(message.data()), length) == 0 ? TRUE
-                                                                                                            : FALSE;
+                                                                                                              : FALSE;
 }
 
 }  // namespace orvik

@@ -8,9 +8,9 @@ namespace orvik {
 
 std::vector<CSetupRemotePanel::NavItem> CSetupRemoteDlgEx2555::NavItems() const {
     return {
-        {u"SETUP_SYSTEM", u"ID_SETUP_SYSTEM", 215, false},      {u"SETUP_DEVICE", u"ID_DEVICE_DEVICE", 211, false},
-        {u"SETUP_DISPLAY", u"ID_SETUP_DISPLAY", 212, false},    {u"SETUP_SCHEDULE", u"ID_SCHEDULE_RECORD", 214, false},
-        {u"SETUP_EVENT", u"ID_SETUP_EVENT", 213, false},        {u"SETUP_USER", u"ID_USER_USER", 210, false},
+        {u"SETUP_SYSTEM", u"ID_SETUP_SYSTEM", 215, false},   {u"SETUP_DEVICE", u"ID_DEVICE_DEVICE", 211, false},
+        {u"SETUP_DISPLAY", u"ID_SETUP_DISPLAY", 212, false}, {u"SETUP_SCHEDULE", u"ID_SCHEDULE_RECORD", 214, false},
+        {u"SETUP_EVENT", u"ID_SETUP_EVENT", 213, false},     {u"SETUP_USER", u"ID_USER_USER", 210, false},
     };
 }
 

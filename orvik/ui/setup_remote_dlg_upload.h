@@ -10,9 +10,9 @@
 
 namespace orvik {
 
-constexpr size_t kSetupUploadBuffer = 32825;         // first-design panel
-constexpr size_t kSetupUploadBufferEx = 1048633;     // series-Ex2555 panel
-constexpr size_t kSetupFileLimitModel = 32768;       // setup model word above 0
+constexpr size_t kSetupUploadBuffer = 32825;      // first-design panel
+constexpr size_t kSetupUploadBufferEx = 1048633;  // series-Ex2555 panel
+constexpr size_t kSetupFileLimitModel = 32768;    // setup model word above 0
 constexpr size_t kSetupFileLimit = 16384;
 constexpr char kSetupFileName[] = "setup.cfg";
 constexpr char kIpCamFileName[] = "ipcamexsetup.dat";

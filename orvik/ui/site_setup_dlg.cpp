@@ -24,8 +24,12 @@ QString Q(const char16_t* s) { return QString::fromUtf16(s); }
 
 }  // namespace
 
-const char16_t* CSiteSetupDlg::SystemTypeText(int type) { return kTypes[type >= 0 && type < kSystemTypes ? type : 0].text; }
-const char16_t* CSiteSetupDlg::DefaultPort(int type) { return kTypes[type >= 0 && type < kSystemTypes ? type : 0].port; }
+const char16_t* CSiteSetupDlg::SystemTypeText(int type) {
+    return kTypes[type >= 0 && type < kSystemTypes ? type : 0].text;
+}
+const char16_t* CSiteSetupDlg::DefaultPort(int type) {
+    return kTypes[type >= 0 && type < kSystemTypes ? type : 0].port;
+}
 
 CSiteSetupDlg::CSiteSetupDlg(CWnd* parent, int groupIndex, const CGroupListStore& groups, CLanguageText& text)
     : CDialog(IDD, parent), m_nGroupIndex(groupIndex), m_groups(groups), m_text(text) {
@@ -45,11 +49,13 @@ BOOL CSiteSetupDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(Text(u"CONNECTION_SETUP", u"ID_CONNSETUP_TITLE"));
     const win::UINT labelIds[] = {1139, 1138, 1140, 1143, 1145, 1146, 1147};
-    const QString labels[] = {
-        Text(u"GROUP", u"ID_GROUP_NAME"),          Text(u"CONNECTION_SETUP", u"ID_CONNSETUP_SITENAME"),
-        Text(u"CONNECTION_SETUP", u"ID_CONNSETUP_SYSTEMTYPE"), Text(u"CONNECTION_SETUP", u"ID_CONNSETUP_IP"),
-        Text(u"CONNECTION_SETUP", u"ID_CONNSETUP_PORT"), Text(u"LOGIN", u"ID_LOGIN_USERID"),
-        Text(u"LOGIN", u"ID_LOGIN_PASSWORD")};
+    const QString labels[] = {Text(u"GROUP", u"ID_GROUP_NAME"),
+                              Text(u"CONNECTION_SETUP", u"ID_CONNSETUP_SITENAME"),
+                              Text(u"CONNECTION_SETUP", u"ID_CONNSETUP_SYSTEMTYPE"),
+                              Text(u"CONNECTION_SETUP", u"ID_CONNSETUP_IP"),
+                              Text(u"CONNECTION_SETUP", u"ID_CONNSETUP_PORT"),
+                              Text(u"LOGIN", u"ID_LOGIN_USERID"),
+                              Text(u"LOGIN", u"ID_LOGIN_PASSWORD")};
     for (int i = 0; i < 7; ++i) Label(m_labels[i], labels[i], 10 + 26 * i, labelIds[i]);
     auto row = [](int i) { return RECT{115, 10 + 26 * i, 290, 32 + 26 * i}; };
     m_group.Create(CBS_DROPDOWNLIST | WS_VISIBLE | WS_VSCROLL, row(0), this, IDC_GROUP);
@@ -59,7 +65,8 @@ BOOL CSiteSetupDlg::OnInitDialog() {
     m_port.Create(ES_AUTOHSCROLL | WS_VISIBLE, row(4), this, IDC_PORT);
     m_user.Create(ES_AUTOHSCROLL | WS_VISIBLE, row(5), this, IDC_USER);
     m_password.Create(ES_AUTOHSCROLL | ES_PASSWORD | WS_VISIBLE, row(6), this, IDC_PASSWORD);
-    m_ok.Create(Text(u"CONNECTION", u"ID_CONN_OK"), BS_DEFPUSHBUTTON | WS_VISIBLE, RECT{110, 196, 195, 222}, this, IDOK);
+    m_ok.Create(Text(u"CONNECTION", u"ID_CONN_OK"), BS_DEFPUSHBUTTON | WS_VISIBLE, RECT{110, 196, 195, 222}, this,
+                IDOK);
     m_cancel.Create(Text(u"CONNECTION", u"ID_CONN_CANCEL"), BS_PUSHBUTTON | WS_VISIBLE, RECT{205, 196, 290, 222}, this,
                     IDCANCEL);
 
@@ -119,9 +126,10 @@ void CSiteSetupDlg::OnOK() {
     // The group as the list names it: the combo shows "None" in the
     // chosen language, and the first group need not be "None".
     const auto& groups = m_groups.GetGroups();
-    m_strGroupName = m_nGroupIndex >= 0 && m_nGroupIndex < static_cast<int>(groups.size())
-                         ? QString::fromStdU16String(std::u16string(NameOf(groups[static_cast<size_t>(m_nGroupIndex)]->szGroupName)))
-                         : QString();
+    m_strGroupName =
+        m_nGroupIndex >= 0 && m_nGroupIndex < static_cast<int>(groups.size())
+            ? QString::fromStdU16String(std::u16string(NameOf(groups[static_cast<size_t>(m_nGroupIndex)]->szGroupName)))
+            : QString();
     if (m_strName.isEmpty()) {
         MessageBox(this, Text(u"MESSAGE", u"ID_MSG_HOST"), GetWindowText(), MB_OK | MB_ICONWARNING);
         return;

@@ -19,8 +19,7 @@ LRESULT CSplashText::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         CPaintDC dc(this);
         RECT rc;
         GetClientRect(&rc);
-        if (!m_pDib || m_pDib->empty() ||
-            !PaintDib(&dc, &rc, m_pDib->data(), static_cast<uint32_t>(m_pDib->size())))
+        if (!m_pDib || m_pDib->empty() || !PaintDib(&dc, &rc, m_pDib->data(), static_cast<uint32_t>(m_pDib->size())))
             dc.FillSolidRect(rc, RGB(36, 42, 52));
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(RGB(236, 240, 246));

@@ -48,7 +48,11 @@ bool NeedsAdministrator(int current) { return zr_model::Traits(current).firstDes
 
 CUpdateDlg::CUpdateDlg(CWnd* parent, CServerControl& facade, CSiteInfo& store, CGroupListStore& groups,
                        CLanguageText& text)
-    : CDialog(IDD, parent), m_facade(facade), m_store(store), m_groups(groups), m_text(text),
+    : CDialog(IDD, parent),
+      m_facade(facade),
+      m_store(store),
+      m_groups(groups),
+      m_text(text),
       m_job(std::make_shared<UpdateJob>()) {
     SetInitialSize(520, 380);
 }
@@ -88,10 +92,10 @@ BOOL CUpdateDlg::OnInitDialog() {
     m_status.Create(Text(u"ID_SW_UPDATE_READY", u"Ready"), WS_VISIBLE, RECT{16, 258, 504, 276}, this, IDC_STATUS);
     m_file.Create(QString(), WS_VISIBLE, RECT{16, 280, 504, 298}, this, IDC_FILE);
     m_progress.Create(WS_VISIBLE, RECT{16, 304, 504, 324}, this, IDC_PROGRESS);
-    m_update.Create(Text(u"ID_SW_UPDATE_UPDATE", u"Update"), BS_PUSHBUTTON | WS_VISIBLE, RECT{236, 344, 326, 370},
-                    this, IDC_UPDATE);
-    m_cancel.Create(Text(u"ID_SW_UPDATE_CANCEL", u"Cancel"), BS_PUSHBUTTON | WS_VISIBLE, RECT{330, 344, 420, 370},
-                    this, IDC_CANCEL_UPDATE);
+    m_update.Create(Text(u"ID_SW_UPDATE_UPDATE", u"Update"), BS_PUSHBUTTON | WS_VISIBLE, RECT{236, 344, 326, 370}, this,
+                    IDC_UPDATE);
+    m_cancel.Create(Text(u"ID_SW_UPDATE_CANCEL", u"Cancel"), BS_PUSHBUTTON | WS_VISIBLE, RECT{330, 344, 420, 370}, this,
+                    IDC_CANCEL_UPDATE);
     m_exit.Create(Text(u"ID_SW_UPDATE_EXIT", u"Exit"), BS_PUSHBUTTON | WS_VISIBLE, RECT{424, 344, 512, 370}, this,
                   IDC_EXIT);
     m_job->files.Clear();
@@ -325,7 +329,9 @@ void CUpdateDlg::SetState(int state) {
     m_exit.EnableWindow(state != STATE_UPDATING);
     switch (state) {
     case STATE_READY: m_status.SetWindowText(Text(u"ID_SW_UPDATE_READY", u"Ready")); break;
-    case STATE_UPDATING: m_status.SetWindowText(Text(u"ID_SW_UPDATE_UPDATE_FILE", u"S/W update is in progress.")); break;
+    case STATE_UPDATING:
+        m_status.SetWindowText(Text(u"ID_SW_UPDATE_UPDATE_FILE", u"S/W update is in progress."));
+        break;
     case STATE_DONE: m_status.SetWindowText(Text(u"ID_SW_UPDATE_COMPLATE", u"Complete")); break;
     case STATE_FAILED: m_status.SetWindowText(Text(u"ID_SW_UPDATE_FAIL", u"Fail")); break;
     default: break;
@@ -354,7 +360,9 @@ void CUpdateDlg::SetItemStatus(int row, int status, int reason) {
         QString why;
         switch (reason) {
         case UPDATE_REASON_DISCONNECTED: why = Message(u"ID_MSG_DISCONN", u"DVR Server is disconnected."); break;
-        case UPDATE_REASON_NO_RIGHT: why = Message(u"ID_MSG_GROUP_NO_RIGHT", u"You have no right to perform this function."); break;
+        case UPDATE_REASON_NO_RIGHT:
+            why = Message(u"ID_MSG_GROUP_NO_RIGHT", u"You have no right to perform this function.");
+            break;
         case UPDATE_REASON_NOT_COMPATIBLE:
             why = Message(u"ID_MSG_UPDATE_NOT_COMPATIBLE", u"Update file is not compatible with DVR Server.");
             break;
@@ -391,9 +399,7 @@ void CUpdateDlg::OnRowStatus(int row, int status, int reason) {
                      static_cast<win::LPARAM>(status | (reason << 8)));
 }
 
-void CUpdateDlg::OnProgress(uint32_t position) {
-    win::PostMessage(GetSafeHwnd(), WM_UPDATE_PROGRESS, position, 0);
-}
+void CUpdateDlg::OnProgress(uint32_t position) { win::PostMessage(GetSafeHwnd(), WM_UPDATE_PROGRESS, position, 0); }
 
 void CUpdateDlg::OnFileLabel(const std::string& name) {
     {
@@ -443,8 +449,7 @@ win::LRESULT CUpdateDlg::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPAR
             if (hdr->code == LVN_ITEMCHANGED && (lv->uChanged & LVIF_STATE) &&
                 ((lv->uOldState ^ lv->uNewState) & LVIS_STATEIMAGEMASK))
                 OnItemChanged();
-            else if (hdr->code == LVN_COLUMNCLICK)
-                OnColumnClick(lv->iSubItem);
+            else if (hdr->code == LVN_COLUMNCLICK) OnColumnClick(lv->iSubItem);
         }
         break;
     }

@@ -118,7 +118,8 @@ private:
     std::string m_pendingFile;
 
     ui::CEdit m_path;
-    ui::CButton m_browse, m_update, m_exit, m_cancel, m_reboot, m_selectAll, m_clearAll, m_settingGroup, m_progressGroup;
+    ui::CButton m_browse, m_update, m_exit, m_cancel, m_reboot, m_selectAll, m_clearAll, m_settingGroup,
+        m_progressGroup;
     ui::CListCtrl m_list;
     ui::CProgressCtrl m_progress;
     ui::CStatic m_status, m_file;

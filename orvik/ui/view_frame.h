@@ -98,7 +98,7 @@ public:
     virtual uint32_t SetPlayPosition(const win::SYSTEMTIME& time, win::BOOL keepShown) = 0;
     // The engine's current command code (4 stopped, 3 paused, ...).
     virtual int GetPlayCommand() const = 0;
-    virtual void SetPlaySpeed(int speed) = 0;  // -8 .. 8
+    virtual void SetPlaySpeed(int speed) = 0;         // -8 .. 8
     virtual void SelectPlayChannel(int channel) = 0;  // -1 all
     // True when a selected channel (with `selectedTileOnly` the selected
     // tile's) has data at the play position.

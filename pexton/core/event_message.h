@@ -48,9 +48,7 @@ public:
     static bool FromAscending(const CEventMessage& a, const CEventMessage& b) { return a.m_from < b.m_from; }
     static bool FromDescending(const CEventMessage& a, const CEventMessage& b) { return a.m_from > b.m_from; }
     static bool SubjectAscending(const CEventMessage& a, const CEventMessage& b) { return a.m_subject < b.m_subject; }
-    static bool SubjectDescending(const CEventMessage& a, const CEventMessage& b) {
-        return a.m_subject > b.m_subject;
-    }
+    static bool SubjectDescending(const CEventMessage& a, const CEventMessage& b) { return a.m_subject > b.m_subject; }
     bool TimeTextEquals(std::u16string_view t) const { return m_timeText == t; }
     bool DisplaySubjectEquals(std::u16string_view t) const { return m_displaySubject == t; }
 

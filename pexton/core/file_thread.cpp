@@ -26,11 +26,16 @@ uint64_t NowMs() { return win::GetTickCount64(); }
 // Errors after which a connection is over, as when its peer closes it.
 bool IsEndingError(win::DWORD e) {
     switch (e) {
-    case win::WSAENOTSOCK: case win::WSAENETDOWN: case win::WSAENETUNREACH: case win::WSAENETRESET: case win::WSAECONNABORTED:
-    case win::WSAECONNRESET: case win::WSAESHUTDOWN: case win::WSAEHOSTDOWN: case win::WSAEHOSTUNREACH:
-        return true;
-    default:
-        return false;
+    case win::WSAENOTSOCK:
+    case win::WSAENETDOWN:
+    case win::WSAENETUNREACH:
+    case win::WSAENETRESET:
+    case win::WSAECONNABORTED:
+    case win::WSAECONNRESET:
+    case win::WSAESHUTDOWN:
+    case win::WSAEHOSTDOWN:
+    case win::WSAEHOSTUNREACH: return true;
+    default: return false;
     }
 }
 
@@ -76,8 +81,7 @@ size_t CListenServer::ConnectionCount() const {
     return m_connections.size();
 }
 
-bool CListenServer::StartListening(const char* host, const char* service, int family, int type,
-                                   win::DWORD options) {
+bool CListenServer::StartListening(const char* host, const char* service, int family, int type, win::DWORD options) {
     if (IsListening() || m_acceptThread.joinable()) {
         win::SetLastError(win::ERROR_ACCESS_DENIED);
         return false;
@@ -403,10 +407,8 @@ void CFileThread::OnNewEventReport(CEventMessage* record) {
     uint64_t now = NowMs();
     m_lastReportMs = now ? now : 1;
     if (m_pStore && owned) {
-        if (owned->m_id)
-            m_pStore->AnnounceAdded(owned->m_id);
-        else
-            m_pStore->AnnounceAdded(*owned);
+        if (owned->m_id) m_pStore->AnnounceAdded(owned->m_id);
+        else m_pStore->AnnounceAdded(*owned);
     }
     if (m_pHost) m_pHost->OnReportStored();
 }

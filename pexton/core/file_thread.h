@@ -99,8 +99,8 @@ private:
     // both threads) and on m_readerWake (counts hand-offs waiting in m_handOff).
     int m_stopEvent = -1;
     int m_readerWake = -1;
-    std::vector<SOCKET> m_handOff;  // under m_lock
-    bool m_readerOpen = false;      // under m_lock: hand-offs are taken
+    std::vector<SOCKET> m_handOff;       // under m_lock
+    bool m_readerOpen = false;           // under m_lock: hand-offs are taken
     std::atomic<uint32_t> m_pending{0};  // handed off or open connections
     std::atomic<uint32_t> m_refused{0};
     std::atomic<uint32_t> m_overCap{0};

@@ -12,8 +12,7 @@
 
 namespace pexton {
 
-CHeadlessCore::CHeadlessCore(std::string folder, const CServerSettings& settings, std::ostream& out,
-                             std::ostream& err)
+CHeadlessCore::CHeadlessCore(std::string folder, const CServerSettings& settings, std::ostream& out, std::ostream& err)
     : m_folder(std::move(folder)),
       m_settings(settings),
       m_out(out),
@@ -95,8 +94,8 @@ void CHeadlessCore::ShowNotice(const std::u16string& text) {
 }
 
 void CHeadlessCore::OnListenerFailed(int family, win::DWORD error) {
-    std::string what = std::string(family == AF_INET6 ? "IPv6" : "IPv4") + " listener failed with error " +
-                       std::to_string(error);
+    std::string what =
+        std::string(family == AF_INET6 ? "IPv6" : "IPv4") + " listener failed with error " + std::to_string(error);
     std::lock_guard<std::mutex> g(m_outLock);
     m_failures.push_back(what);
     m_err << "pexton: " << what << std::endl;

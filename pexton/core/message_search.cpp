@@ -13,8 +13,8 @@ struct KindIcon {
 };
 
 constexpr KindIcon kKindIcons[] = {
-    {u"Motion", 3}, {u"Video", 7}, {u"Sensor", 12}, {u"Disk full", 1},
-    {u"Password", 8}, {u"Power", 0}, {u"Bad", 4}, {u"Text", 10},
+    {u"Motion", 3},   {u"Video", 7}, {u"Sensor", 12}, {u"Disk full", 1},
+    {u"Password", 8}, {u"Power", 0}, {u"Bad", 4},     {u"Text", 10},
 };
 
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }

@@ -104,10 +104,8 @@ int CMessageStore::Load(IStoreHost* host) {
         } else {
             CArchive empty;
             empty.WriteI32(0);
-            if (!win::CreateFolderWithParents(Folder()))
-                written.text = "\"" + Folder() + "\" could not be made";
-            else if (win::WriteUserFile(path, View(empty.Bytes()), &written))
-                bytes.assign(View(empty.Bytes()));
+            if (!win::CreateFolderWithParents(Folder())) written.text = "\"" + Folder() + "\" could not be made";
+            else if (win::WriteUserFile(path, View(empty.Bytes()), &written)) bytes.assign(View(empty.Bytes()));
         }
         if (!written.text.empty()) {
             // The language texts are not read yet at start-up.
@@ -124,8 +122,7 @@ int CMessageStore::Load(IStoreHost* host) {
         CEventMessage m;
         if (!m.Serialize(ar))
             why = "record " + std::to_string(i + 1) + " of " + std::to_string(count) + " is cut or damaged";
-        else
-            loaded.push_back(m);
+        else loaded.push_back(m);
     }
     if (!why.empty()) {
         if (!win::KeepDamagedFile(path, why)) {
@@ -135,9 +132,9 @@ int CMessageStore::Load(IStoreHost* host) {
             return 0;
         }
         if (host)
-            host->ShowMessageBox(win::Utf8ToUtf16("\"" + path + "\" is damaged (" + why + "). Its bytes are kept in \"" +
-                                                  path + ".damaged\"; the " + std::to_string(loaded.size()) +
-                                                  " records before the damage are kept."));
+            host->ShowMessageBox(win::Utf8ToUtf16(
+                "\"" + path + "\" is damaged (" + why + "). Its bytes are kept in \"" + path + ".damaged\"; the " +
+                std::to_string(loaded.size()) + " records before the damage are kept."));
     }
     std::u16string tell;
     {
@@ -255,7 +252,8 @@ void CMessageStore::AnnounceAdded(uint64_t id) {
     {
         std::lock_guard<std::mutex> g(m_lock);
         // The newest records are at the end.
-        const auto it = std::find_if(m_list.rbegin(), m_list.rend(), [id](const CEventMessage& m) { return m.m_id == id; });
+        const auto it =
+            std::find_if(m_list.rbegin(), m_list.rend(), [id](const CEventMessage& m) { return m.m_id == id; });
         if (id == 0 || it == m_list.rend()) return;
         texts.m_subject = it->m_subject;
         texts.m_from = it->m_from;

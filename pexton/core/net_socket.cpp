@@ -195,8 +195,7 @@ SOCKET MakeBound(const addrinfo* ai, win::DWORD options, bool passive) {
 
 }  // namespace
 
-bool CNetSocket::CreatePassive(const char* /*host*/, const char* service, int family, int type,
-                               win::DWORD options) {
+bool CNetSocket::CreatePassive(const char* /*host*/, const char* service, int family, int type, win::DWORD options) {
     if (IsValid()) {
         win::SetLastError(win::ERROR_ACCESS_DENIED);
         return false;
@@ -246,8 +245,7 @@ bool CNetSocket::CreatePassive(const char* /*host*/, const char* service, int fa
     return true;
 }
 
-bool CNetSocket::CreateBound(const char* localHost, const char* service, int family, int type,
-                             win::DWORD options) {
+bool CNetSocket::CreateBound(const char* localHost, const char* service, int family, int type, win::DWORD options) {
     if (IsValid()) {
         win::SetLastError(win::ERROR_ACCESS_DENIED);
         return false;
@@ -348,8 +346,7 @@ int CNetSocket::SendWait(const void* buffer, int size, const CNetAddress* to, wi
         if (to)
             n = ::sendto(s, buffer, static_cast<size_t>(size), MSG_NOSIGNAL, static_cast<const sockaddr*>(to->Data()),
                          to->Family() == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6));
-        else
-            n = ::send(s, buffer, static_cast<size_t>(size), MSG_NOSIGNAL);
+        else n = ::send(s, buffer, static_cast<size_t>(size), MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         SetErrnoError();
@@ -412,7 +409,9 @@ bool CNetSocket::ChangeGroup(const CNetAddress& group, const CNetAddress& iface,
     return true;
 }
 
-bool CNetSocket::JoinGroup(const CNetAddress& group, const CNetAddress& iface) { return ChangeGroup(group, iface, true); }
+bool CNetSocket::JoinGroup(const CNetAddress& group, const CNetAddress& iface) {
+    return ChangeGroup(group, iface, true);
+}
 bool CNetSocket::LeaveGroup(const CNetAddress& group, const CNetAddress& iface) {
     return ChangeGroup(group, iface, false);
 }
@@ -461,8 +460,8 @@ bool CNetSocket::AddressText(const CNetAddress& address, char16_t* text, int n) 
     }
     char host[NI_MAXHOST];
     socklen_t len = family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
-    int r = ::getnameinfo(static_cast<const sockaddr*>(address.Data()), len, host, sizeof host, nullptr, 0,
-                          NI_NUMERICHOST);
+    int r =
+        ::getnameinfo(static_cast<const sockaddr*>(address.Data()), len, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
     if (r != 0) {
         win::SetLastError(ResolverError(r));
         return false;

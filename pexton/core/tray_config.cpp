@@ -19,9 +19,7 @@ namespace {
 std::string Base(const std::string& folder) { return folder.empty() ? std::string(".") : folder; }
 
 // The existing file in any case of its names, else the spelling we write.
-std::string ExistingOrNew(const std::string& folder) {
-    return win::ResolvePath(TrayConfigPath(folder));
-}
+std::string ExistingOrNew(const std::string& folder) { return win::ResolvePath(TrayConfigPath(folder)); }
 
 // The two words over the file's first 8 bytes, the rest as it was (nothing
 // when `fresh`); the whole file is written anew beside it and renamed over.
@@ -39,7 +37,8 @@ bool WriteWords(const std::string& folder, bool fresh, uint32_t port, uint32_t l
     win::StoreLE32(words + 4, languageIndex);
     const std::string_view rest = old.size() > 8 ? std::string_view(old).substr(8) : std::string_view();
     win::UserFileError error;
-    if (win::WriteUserFile(path, {std::string_view(reinterpret_cast<const char*>(words), 8), rest}, &error)) return true;
+    if (win::WriteUserFile(path, {std::string_view(reinterpret_cast<const char*>(words), 8), rest}, &error))
+        return true;
     if (problem) *problem = error.text;
     return false;
 }
@@ -56,7 +55,8 @@ ConfigLoad LoadTrayConfig(const std::string& folder, CTrayConfig* config, std::s
     std::string bytes;
     const int error = ReadWholeFile(path, &bytes);
     if (error == ENOENT) {
-        if (!WriteWords(folder, true, kDefaultTrayPort, kDefaultLanguageIndex, problem)) return ConfigLoad::CreationFailed;
+        if (!WriteWords(folder, true, kDefaultTrayPort, kDefaultLanguageIndex, problem))
+            return ConfigLoad::CreationFailed;
         config->languageIndex = kDefaultLanguageIndex;
         return ConfigLoad::Created;
     }
@@ -75,11 +75,14 @@ ConfigLoad LoadTrayConfig(const std::string& folder, CTrayConfig* config, std::s
     config->languageIndex = kDefaultLanguageIndex;
     const std::string why = "it holds " + std::to_string(bytes.size()) + " bytes, not 8";
     if (!win::KeepDamagedFile(path, why)) {
-        if (problem) *problem = "\"" + path + "\" is damaged (" + why + ") and could not be copied aside; it is left as it is";
+        if (problem)
+            *problem = "\"" + path + "\" is damaged (" + why + ") and could not be copied aside; it is left as it is";
         return ConfigLoad::Rewritten;
     }
     if (!WriteWords(folder, false, kDefaultTrayPort, kDefaultLanguageIndex, problem)) return ConfigLoad::Rewritten;
-    if (problem) *problem = "\"" + path + "\" was damaged (" + why + "); port 9002 and the first language are used, and its bytes are kept in \"" + path + ".damaged\"";
+    if (problem)
+        *problem = "\"" + path + "\" was damaged (" + why +
+                   "); port 9002 and the first language are used, and its bytes are kept in \"" + path + ".damaged\"";
     return ConfigLoad::Rewritten;
 }
 

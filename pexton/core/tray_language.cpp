@@ -12,37 +12,91 @@ namespace pexton {
 namespace {
 
 constexpr TrayTextKey kFixedTextKeys[] = {
-    {"NOTIFYDLG", "SUBJECT"}, {"NOTIFYDLG", "EVENTREPORT"}, {"NOTIFYDLG", "FROM"}, {"NOTIFYDLG", "MESSAGE"},
-    {"NOTIFYDLG", "EVENTTIME"}, {"NOTIFYDLG", "EVENTTYPE"}, {"NOTIFYDLG", "CAMERACHANNEL"},
+    {"NOTIFYDLG", "SUBJECT"},
+    {"NOTIFYDLG", "EVENTREPORT"},
+    {"NOTIFYDLG", "FROM"},
+    {"NOTIFYDLG", "MESSAGE"},
+    {"NOTIFYDLG", "EVENTTIME"},
+    {"NOTIFYDLG", "EVENTTYPE"},
+    {"NOTIFYDLG", "CAMERACHANNEL"},
 
-    {"MESSAGE", "CREATION"}, {"MESSAGE", "TEXT1"}, {"MESSAGE", "DELETE"}, {"MESSAGE", "ONLINE"},
-    {"MESSAGE", "YES"}, {"MESSAGE", "NO"},
+    {"MESSAGE", "CREATION"},
+    {"MESSAGE", "TEXT1"},
+    {"MESSAGE", "DELETE"},
+    {"MESSAGE", "ONLINE"},
+    {"MESSAGE", "YES"},
+    {"MESSAGE", "NO"},
 
-    {"MESSAGEBOXDLG", "EVENTREPORT"}, {"MESSAGEBOXDLG", "MOTION"}, {"MESSAGEBOXDLG", "VIDEO"},
-    {"MESSAGEBOXDLG", "TEXT"}, {"MESSAGEBOXDLG", "ALARM"}, {"MESSAGEBOXDLG", "SENSOR"},
-    {"MESSAGEBOXDLG", kAdminPasswordKey}, {"MESSAGEBOXDLG", "DISK"}, {"MESSAGEBOXDLG", "POWERON"},
-    {"MESSAGEBOXDLG", "POWEROFF"}, {"MESSAGEBOXDLG", "BADHDD"}, {"MESSAGEBOXDLG", "HDDNUM"},
+    {"MESSAGEBOXDLG", "EVENTREPORT"},
+    {"MESSAGEBOXDLG", "MOTION"},
+    {"MESSAGEBOXDLG", "VIDEO"},
+    {"MESSAGEBOXDLG", "TEXT"},
+    {"MESSAGEBOXDLG", "ALARM"},
+    {"MESSAGEBOXDLG", "SENSOR"},
+    {"MESSAGEBOXDLG", kAdminPasswordKey},
+    {"MESSAGEBOXDLG", "DISK"},
+    {"MESSAGEBOXDLG", "POWERON"},
+    {"MESSAGEBOXDLG", "POWEROFF"},
+    {"MESSAGEBOXDLG", "BADHDD"},
+    {"MESSAGEBOXDLG", "HDDNUM"},
     {"MESSAGEBOXDLG", "NONE"},
-    {"MESSAGEBOXDLG", "INTERNAL_HDD0"}, {"MESSAGEBOXDLG", "INTERNAL_HDD1"}, {"MESSAGEBOXDLG", "INTERNAL_HDD2"},
-    {"MESSAGEBOXDLG", "INTERNAL_HDD3"}, {"MESSAGEBOXDLG", "INTERNAL_HDD4"}, {"MESSAGEBOXDLG", "INTERNAL_HDD5"},
-    {"MESSAGEBOXDLG", "INTERNAL_HDD6"}, {"MESSAGEBOXDLG", "INTERNAL_HDD7"},
-    {"MESSAGEBOXDLG", "EXTERNAL_HDD0"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD1"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD2"},
-    {"MESSAGEBOXDLG", "EXTERNAL_HDD3"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD4"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD5"},
-    {"MESSAGEBOXDLG", "EXTERNAL_HDD6"}, {"MESSAGEBOXDLG", "EXTERNAL_HDD7"},
-    {"MESSAGEBOXDLG", "HDA"}, {"MESSAGEBOXDLG", "HDB"}, {"MESSAGEBOXDLG", "HDC"}, {"MESSAGEBOXDLG", "HDD"},
-    {"MESSAGEBOXDLG", "ALARMNUM"}, {"MESSAGEBOXDLG", "SENSORNUM"}, {"MESSAGEBOXDLG", "SUBJECT"},
-    {"MESSAGEBOXDLG", "FROM"}, {"MESSAGEBOXDLG", "RECEIVEDTIME"}, {"MESSAGEBOXDLG", "TITLE"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD0"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD1"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD2"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD3"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD4"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD5"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD6"},
+    {"MESSAGEBOXDLG", "INTERNAL_HDD7"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD0"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD1"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD2"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD3"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD4"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD5"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD6"},
+    {"MESSAGEBOXDLG", "EXTERNAL_HDD7"},
+    {"MESSAGEBOXDLG", "HDA"},
+    {"MESSAGEBOXDLG", "HDB"},
+    {"MESSAGEBOXDLG", "HDC"},
+    {"MESSAGEBOXDLG", "HDD"},
+    {"MESSAGEBOXDLG", "ALARMNUM"},
+    {"MESSAGEBOXDLG", "SENSORNUM"},
+    {"MESSAGEBOXDLG", "SUBJECT"},
+    {"MESSAGEBOXDLG", "FROM"},
+    {"MESSAGEBOXDLG", "RECEIVEDTIME"},
+    {"MESSAGEBOXDLG", "TITLE"},
 
-    {"SEARCHDLG", "TITLE"}, {"SEARCHDLG", "MOTION"}, {"SEARCHDLG", "TEXT"}, {"SEARCHDLG", "ALARM"},
-    {"SEARCHDLG", "SENSOR"}, {"SEARCHDLG", "DISK"}, {"SEARCHDLG", "VIDEO"}, {"SEARCHDLG", kAdminPasswordKey},
-    {"SEARCHDLG", "POWER"}, {"SEARCHDLG", "BADHDD"}, {"SEARCHDLG", "EVENTSEARCH"}, {"SEARCHDLG", "DATESEARCH"},
-    {"SEARCHDLG", "EVENT"}, {"SEARCHDLG", "DATE"}, {"SEARCHDLG", "SEARCH"}, {"SEARCHDLG", "CLOSE"},
+    {"SEARCHDLG", "TITLE"},
+    {"SEARCHDLG", "MOTION"},
+    {"SEARCHDLG", "TEXT"},
+    {"SEARCHDLG", "ALARM"},
+    {"SEARCHDLG", "SENSOR"},
+    {"SEARCHDLG", "DISK"},
+    {"SEARCHDLG", "VIDEO"},
+    {"SEARCHDLG", kAdminPasswordKey},
+    {"SEARCHDLG", "POWER"},
+    {"SEARCHDLG", "BADHDD"},
+    {"SEARCHDLG", "EVENTSEARCH"},
+    {"SEARCHDLG", "DATESEARCH"},
+    {"SEARCHDLG", "EVENT"},
+    {"SEARCHDLG", "DATE"},
+    {"SEARCHDLG", "SEARCH"},
+    {"SEARCHDLG", "CLOSE"},
 
-    {"SETDLG", "TITLE"}, {"SETDLG", "PORTSET"}, {"SETDLG", "PORTTEXT"}, {"SETDLG", "OK"}, {"SETDLG", "CANCEL"},
+    {"SETDLG", "TITLE"},
+    {"SETDLG", "PORTSET"},
+    {"SETDLG", "PORTTEXT"},
+    {"SETDLG", "OK"},
+    {"SETDLG", "CANCEL"},
 
-    {"ABOUT", "TITLE"}, {"ABOUT", "PEXTON_VERSION"},
+    {"ABOUT", "TITLE"},
+    {"ABOUT", "PEXTON_VERSION"},
 
-    {"MENU", "CHECK"}, {"MENU", "ABOUT"}, {"MENU", "EXIT"}, {"MENU", "LANGUAGE"},
+    {"MENU", "CHECK"},
+    {"MENU", "ABOUT"},
+    {"MENU", "EXIT"},
+    {"MENU", "LANGUAGE"},
 };
 static_assert(std::size(kFixedTextKeys) == kTrayFixedTextCount);
 
@@ -109,12 +163,13 @@ std::string MissingLanguageFileWarning(const std::string& workingFolder, uint32_
     if (file.empty())
         return "The settings file names language " + std::to_string(languageIndex) +
                ", which the tray program does not have: its menu and notices show no texts of a language.";
-    if (const auto found = win::FindPathNoCase(win::MapWindowsPath(file)); found && std::filesystem::is_regular_file(*found, ec))
+    if (const auto found = win::FindPathNoCase(win::MapWindowsPath(file));
+        found && std::filesystem::is_regular_file(*found, ec))
         return std::string();
     const size_t slash = file.find_last_of('\\');
     const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
-    const std::string what = languageIndex == 0 ? "language files (" + name + " and the others) are"
-                                                : "language file " + name + " is";
+    const std::string what =
+        languageIndex == 0 ? "language files (" + name + " and the others) are" : "language file " + name + " is";
     return "The tray program's " + what + " missing from \"" + workingFolder +
            "\": its menu and notices stay without their texts until they are put back.";
 }

@@ -97,35 +97,31 @@ PhraseTable SubjectTable(const CTrayTexts& texts, const char* eventReportSection
 
 }  // namespace
 
-PhraseTable NoticeSubjectTable(const CTrayTexts& texts) {
-    return SubjectTable(texts, kBox, false);
-}
+PhraseTable NoticeSubjectTable(const CTrayTexts& texts) { return SubjectTable(texts, kBox, false); }
 
 PhraseTable NoticeBodyTable(const CTrayTexts& texts, std::u16string_view body) {
-    PhraseTable t = Build(
-        texts, {{"Message", kNotify, "MESSAGE"},
-                {"Event Time", kNotify, "EVENTTIME"},
-                {"Event Type", kNotify, "EVENTTYPE"},
-                {"Camera Channel", kNotify, "CAMERACHANNEL"},
-                // The longer form of the sentence MESSAGE/TEXT1 translates.
-                {"DVR security system detected that an event has been occurred", "MESSAGE", "TEXT1"},
-                {"Event Report", kBox, "EVENTREPORT"},
-                {"Motion Detected", kBox, "MOTION"},
-                {"Video loss", kBox, "VIDEO"},
-                {"Text Detected", kBox, "TEXT"},
-                {"Sensor On", kBox, "SENSOR"},
-                {"Administrator's PW has been changed", kBox, kAdminPasswordKey},
-                {"Hard Disk is full", kBox, "DISK"},
-                {"Power on", kBox, "POWERON"},
-                {"Power off", kBox, "POWEROFF"},
-                {"HDD Damaged", kBox, "BADHDD"},
-                {"Hard Num", kBox, "HDDNUM"},
-                {"DVR detected that an event has been occurred.", "MESSAGE", "TEXT1"},
-                {"None", kBox, "NONE"}});
+    PhraseTable t = Build(texts, {{"Message", kNotify, "MESSAGE"},
+                                  {"Event Time", kNotify, "EVENTTIME"},
+                                  {"Event Type", kNotify, "EVENTTYPE"},
+                                  {"Camera Channel", kNotify, "CAMERACHANNEL"},
+                                  // The longer form of the sentence MESSAGE/TEXT1 translates.
+                                  {"DVR security system detected that an event has been occurred", "MESSAGE", "TEXT1"},
+                                  {"Event Report", kBox, "EVENTREPORT"},
+                                  {"Motion Detected", kBox, "MOTION"},
+                                  {"Video loss", kBox, "VIDEO"},
+                                  {"Text Detected", kBox, "TEXT"},
+                                  {"Sensor On", kBox, "SENSOR"},
+                                  {"Administrator's PW has been changed", kBox, kAdminPasswordKey},
+                                  {"Hard Disk is full", kBox, "DISK"},
+                                  {"Power on", kBox, "POWERON"},
+                                  {"Power off", kBox, "POWEROFF"},
+                                  {"HDD Damaged", kBox, "BADHDD"},
+                                  {"Hard Num", kBox, "HDDNUM"},
+                                  {"DVR detected that an event has been occurred.", "MESSAGE", "TEXT1"},
+                                  {"None", kBox, "NONE"}});
     if (body.find(u"Internal") == std::u16string_view::npos && body.find(u"External") == std::u16string_view::npos) {
         static const char* const kShort[4] = {"HDA", "HDB", "HDC", "HDD"};
-        for (int n = 0; n < 4; ++n)
-            t.emplace_back(Ascii("HDD" + std::to_string(n + 1)), texts.Get(kBox, kShort[n]));
+        for (int n = 0; n < 4; ++n) t.emplace_back(Ascii("HDD" + std::to_string(n + 1)), texts.Get(kBox, kShort[n]));
     } else {
         for (const char* place : {"Internal", "External"}) {
             std::string upper = place[0] == 'I' ? "INTERNAL_HDD" : "EXTERNAL_HDD";
@@ -138,9 +134,7 @@ PhraseTable NoticeBodyTable(const CTrayTexts& texts, std::u16string_view body) {
     return t;
 }
 
-PhraseTable DisplaySubjectTable(const CTrayTexts& texts) {
-    return SubjectTable(texts, kNotify, true);
-}
+PhraseTable DisplaySubjectTable(const CTrayTexts& texts) { return SubjectTable(texts, kNotify, true); }
 
 std::u16string NoticeText(const CTrayTexts& texts, std::u16string_view subject, std::u16string_view from,
                           std::u16string_view body) {

@@ -7,8 +7,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::u16string text =
-        win::LeBytesToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::u16string text = win::LeBytesToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
     pexton::CEventMessage m;
     if (m.Parse(text) != 1) return 0;
     // What the server does next with a report: store it and read it back.

@@ -252,9 +252,9 @@ TEST(SenderFilter, DefaultAndParsedLists) {
         const char* address;
         bool allowed;
     } cases[] = {
-        {"127.0.0.1", true},   {"10.1.2.3", true},     {"172.16.0.9", true},   {"172.32.0.1", false},
-        {"192.168.7.7", true}, {"169.254.3.3", true},  {"8.8.8.8", false},     {"::1", true},
-        {"fd00::5", true},     {"fe80::1", true},      {"2001:db8::1", false}, {"::ffff:192.168.1.1", true},
+        {"127.0.0.1", true},       {"10.1.2.3", true},    {"172.16.0.9", true},   {"172.32.0.1", false},
+        {"192.168.7.7", true},     {"169.254.3.3", true}, {"8.8.8.8", false},     {"::1", true},
+        {"fd00::5", true},         {"fe80::1", true},     {"2001:db8::1", false}, {"::ffff:192.168.1.1", true},
         {"::ffff:8.8.8.8", false},
     };
     for (const auto& c : cases) {
@@ -359,9 +359,9 @@ TEST_F(ServerTest, ReportsOverBothFamiliesReachTheStoreFile) {
 }
 
 TEST_F(ServerTest, TextsThatAreNoReportStoreNothing) {
-    for (const std::string& bad : {std::string("subject: Motion Detected\nFrom: x\n"),
-                                   std::string("Subject: a\nfrom: x\n"), std::string("Subject: only one line\n"),
-                                   "Sub\0ject: Text\nFrom: x\n"s})
+    for (const std::string& bad :
+         {std::string("subject: Motion Detected\nFrom: x\n"), std::string("Subject: a\nfrom: x\n"),
+          std::string("Subject: only one line\n"), "Sub\0ject: Text\nFrom: x\n"s})
         ASSERT_TRUE(SendReport(false, core_->Port(), bad));
     // A NUL ends the text; what comes before it is the report.
     ASSERT_TRUE(SendReport(false, core_->Port(), "Subject: Text\nFrom: x\nbody\0tail"s));

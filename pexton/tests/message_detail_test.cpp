@@ -29,7 +29,8 @@ TEST(ListBodyText, PhrasesAndTheDetectorSentence) {
         {u"NVR detected that an event has been occurred.", u"Het NVR meldt een gebeurtenis."},
         {u"DVR detected that an event has been occurred.\nCamera Channel 3",
          u"Het DVR meldt een gebeurtenis.\r\nKanaal 3"},
-        {u"Front Gate NVR detected that an event has been occurred.", u"Front Gate NVR detected that an event has been occurred."},
+        {u"Front Gate NVR detected that an event has been occurred.",
+         u"Front Gate NVR detected that an event has been occurred."},
         // The recorder's own line, as its notice shows it, wherever it stands.
         {u"Camera Channel 3 DVR detected that an event has been occurred.", u"Kanaal 3 Het DVR meldt een gebeurtenis."},
         {u"Message : DVR detected that an event has been occurred.\nCamera Channel : 3\n",

@@ -29,7 +29,8 @@ TEST(EventKindImage, FirstWordOfTheTableAnywhereInTheSubject) {
         {u"DISK FULL", 1},
         {u"", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(EventKindImage(c.subject), c.image) << std::string(c.subject.begin(), c.subject.end());
+    for (const auto& c : cases)
+        EXPECT_EQ(EventKindImage(c.subject), c.image) << std::string(c.subject.begin(), c.subject.end());
 }
 
 using test::LocalTime;
@@ -70,9 +71,9 @@ TEST(PassesSearch, EventKinds) {
         uint32_t CMessageSearchCriteria::*flag;
         std::u16string subject;
     } kinds[] = {
-        {&CMessageSearchCriteria::sensor, u"Sensor On"}, {&CMessageSearchCriteria::diskFull, u"Disk full"},
-        {&CMessageSearchCriteria::video, u"Video loss"}, {&CMessageSearchCriteria::password, u"Password"},
-        {&CMessageSearchCriteria::power, u"Power off"},  {&CMessageSearchCriteria::badDisk, u"BadHDD"},
+        {&CMessageSearchCriteria::sensor, u"Sensor On"},     {&CMessageSearchCriteria::diskFull, u"Disk full"},
+        {&CMessageSearchCriteria::video, u"Video loss"},     {&CMessageSearchCriteria::password, u"Password"},
+        {&CMessageSearchCriteria::power, u"Power off"},      {&CMessageSearchCriteria::badDisk, u"BadHDD"},
         {&CMessageSearchCriteria::power, u"Lobby POWER ON"}, {&CMessageSearchCriteria::motion, u"gate motion"},
     };
     for (const auto& k : kinds) {
@@ -92,12 +93,9 @@ TEST(PassesSearch, LocalDatesBothIncludedWhateverTheHour) {
         int64_t time;
         bool passes;
     } cases[] = {
-        {LocalTime(2026, 2, 28, 23, 59, 59), false},
-        {LocalTime(2026, 3, 1, 0, 0, 0), true},
-        {LocalTime(2026, 3, 1, 12, 30, 0), true},
-        {LocalTime(2026, 3, 1, 23, 59, 59), true},
-        {LocalTime(2026, 3, 2, 0, 0, 0), false},
-        {LocalTime(2025, 3, 1, 12, 0, 0), false},
+        {LocalTime(2026, 2, 28, 23, 59, 59), false}, {LocalTime(2026, 3, 1, 0, 0, 0), true},
+        {LocalTime(2026, 3, 1, 12, 30, 0), true},    {LocalTime(2026, 3, 1, 23, 59, 59), true},
+        {LocalTime(2026, 3, 2, 0, 0, 0), false},     {LocalTime(2025, 3, 1, 12, 0, 0), false},
     };
     for (const auto& c : cases) EXPECT_EQ(PassesSearch(Record(u"x", c.time), march1), c.passes) << c.time;
 

@@ -26,7 +26,9 @@ std::string Bytes(std::initializer_list<int> b) {
     return s;
 }
 
-std::string Le32(uint32_t v) { return Bytes({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)}); }
+std::string Le32(uint32_t v) {
+    return Bytes({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)});
+}
 
 TEST(Archive, StringForms) {
     const struct {
@@ -57,12 +59,12 @@ TEST(Archive, StringForms) {
 
 TEST(Archive, DamagedLengthsFailWithoutAllocating) {
     const std::string cases[] = {
-        Bytes({0xFF, 0xFE, 0xFF, 0x05, 0x41, 0x00}),                    // 5 units, 1 present
+        Bytes({0xFF, 0xFE, 0xFF, 0x05, 0x41, 0x00}),                          // 5 units, 1 present
         Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),  // 2^31 units
-        Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),              // 8-bit, 4 G
-        Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x00}),              // mark twice
-        Bytes({0xFF, 0xFE}),                                            // cut inside the prefix
-        Bytes({0x03, 'a'}),                                             // 8-bit, cut
+        Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),                    // 8-bit, 4 G
+        Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x00}),                    // mark twice
+        Bytes({0xFF, 0xFE}),                                                  // cut inside the prefix
+        Bytes({0x03, 'a'}),                                                   // 8-bit, cut
         std::string(),
     };
     for (const std::string& c : cases) {
@@ -297,7 +299,8 @@ TEST_F(StoreTest, DamagedFilesKeepWhatIsWhole) {
         {"truncated record", Le32(2) + one + two.substr(0, two.size() - 3), 1, true},
         {"truncated count", Bytes({0x01, 0x00}), 0, true},
         {"empty file", std::string(), 0, true},
-        {"huge text length", Le32(1) + Le32(1) + Le32(2) + Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF}), 0, true},
+        {"huge text length",
+         Le32(1) + Le32(1) + Le32(2) + Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF}), 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +393,7 @@ TEST_F(StoreTest, HandedBackListsKeepTheirIdsAndGetNewOnesWhereMissing) {
     store.Add(Record(u"a"));
     std::list<CEventMessage> list = store.GetCopy();
     const uint64_t kept = list.front().m_id;
-    list.push_back(list.front());  // the same id twice
+    list.push_back(list.front());    // the same id twice
     list.push_back(Record(u"new"));  // none yet
     ASSERT_EQ(store.ReplaceAndSave(list), 1);
     const std::list<CEventMessage> now = store.GetCopy();

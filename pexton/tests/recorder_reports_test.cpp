@@ -36,24 +36,24 @@ TEST(RecorderReports, TheHeadlessProgramStoresAndPrintsWhatTkRecorderPushes) {
 
     const struct {
         const char* report;
-        const char* subject;   // as stored
-        const char* notice;    // a line of its notice
+        const char* subject;  // as stored
+        const char* notice;   // a line of its notice
     } cases[] = {
         {"0, motion, 3", "Event Report : Motion Detected", " Betreff : Ereignismeldung : Bewegung erkannt"},
         {"0.1, sensor, 2", "Event Report : Sensor On", " Betreff : Ereignismeldung : Sensor ausgelöst"},
         {"0.2, power-off", "Event Report : Power Off", " Betreff : Ereignismeldung : Ausgeschaltet"},
         {"0.3, disk-full", "Event Report : Disk full", " Betreff : Ereignismeldung : Die Festplatte ist voll"},
     };
-    std::vector<std::string> args = {"./tk-recorder", "--port", "0", "--cameras", "4", "--event-report-to",
-                                     "127.0.0.1:" + port, "--event-report-from", "Lager"};
+    std::vector<std::string> args = {
+        "./tk-recorder",       "--port", "0", "--cameras", "4", "--event-report-to", "127.0.0.1:" + port,
+        "--event-report-from", "Lager"};
     for (const auto& c : cases) args.insert(args.end(), {"--event-report", c.report});
     testutil::CChildProgram recorder(args, folder / "tk-recorder.out");
     ASSERT_TRUE(recorder.Started());
-    ASSERT_TRUE(recorder.WaitForOutput(
-        [&](const std::string& log) { return Count(log, " sent\n") == std::size(cases); }))
-        << recorder.Output();
-    EXPECT_NE(recorder.Output().find("event report 3 (power-off) to 127.0.0.1:" + port + " sent"),
-              std::string::npos)
+    ASSERT_TRUE(recorder.WaitForOutput([&](const std::string& log) {
+        return Count(log, " sent\n") == std::size(cases);
+    })) << recorder.Output();
+    EXPECT_NE(recorder.Output().find("event report 3 (power-off) to 127.0.0.1:" + port + " sent"), std::string::npos)
         << recorder.Output();
 
     ASSERT_TRUE(tray.WaitForOutput([&](const std::string& o) { return Count(o, "notice:") == std::size(cases); }))
@@ -94,18 +94,22 @@ TEST(RecorderReports, WithoutLanguageFilesTheHeadlessProgramWarnsAndKeepsItsLabe
     const std::string port = test::ListeningPort(tray);
     ASSERT_FALSE(port.empty()) << tray.Output();
 
-    testutil::CChildProgram recorder({"./tk-recorder", "--port", "0", "--cameras", "4", "--event-report-to",
-                                      "127.0.0.1:" + port, "--event-report-from", "Lager", "--event-report", "0, motion, 3"},
-                                     folder / "tk-recorder.out");
+    testutil::CChildProgram recorder(
+        {"./tk-recorder", "--port", "0", "--cameras", "4", "--event-report-to", "127.0.0.1:" + port,
+         "--event-report-from", "Lager", "--event-report", "0, motion, 3"},
+        folder / "tk-recorder.out");
     ASSERT_TRUE(recorder.Started());
-    ASSERT_TRUE(tray.WaitForOutput([&](const std::string& o) { return o.find("notice:") != std::string::npos && o.find("Camera Channel") != std::string::npos; }))
-        << tray.Output();
+    ASSERT_TRUE(tray.WaitForOutput([&](const std::string& o) {
+        return o.find("notice:") != std::string::npos && o.find("Camera Channel") != std::string::npos;
+    })) << tray.Output();
     recorder.Stop();
     EXPECT_EQ(tray.Stop(), 0) << tray.Output();
-    EXPECT_NE(tray.Output().find("notice:\n Subject : Event Report : Motion Detected\n From : Lager\n"), std::string::npos)
+    EXPECT_NE(tray.Output().find("notice:\n Subject : Event Report : Motion Detected\n From : Lager\n"),
+              std::string::npos)
         << tray.Output();
-    EXPECT_NE(tray.ErrorOutput().find("pexton: The tray program's language files (english.ini and the others) are missing from \"" +
-                                      folder.path()),
+    EXPECT_NE(tray.ErrorOutput().find(
+                  "pexton: The tray program's language files (english.ini and the others) are missing from \"" +
+                  folder.path()),
               std::string::npos)
         << tray.ErrorOutput();
 }
@@ -126,11 +130,14 @@ TEST(RecorderReports, ADamagedBoxIsKeptAsideAndTheProgramStarts) {
     testutil::CChildProgram tray({"./pexton", "--headless", "--port", "0", "--folder", folder.path()},
                                  folder / "pexton.out", folder / "pexton.err");
     ASSERT_TRUE(tray.Started());
-    ASSERT_TRUE(tray.WaitForOutput([](const std::string& out) { return out.find("listening on port ") != std::string::npos; }))
-        << tray.Output() << tray.ErrorOutput();
+    ASSERT_TRUE(tray.WaitForOutput([](const std::string& out) {
+        return out.find("listening on port ") != std::string::npos;
+    })) << tray.Output()
+        << tray.ErrorOutput();
     EXPECT_EQ(tray.Stop(), 0);
     const std::string box = folder / "Messages/box1.txt";
-    EXPECT_NE(tray.ErrorOutput().find("pexton: \"" + box + "\" is damaged (record 2 of 3 is cut or damaged). Its bytes are kept in \"" +
+    EXPECT_NE(tray.ErrorOutput().find("pexton: \"" + box +
+                                      "\" is damaged (record 2 of 3 is cut or damaged). Its bytes are kept in \"" +
                                       box + ".damaged\""),
               std::string::npos)
         << tray.ErrorOutput();

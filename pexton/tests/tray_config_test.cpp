@@ -28,8 +28,10 @@ TEST(TrayConfig, LoadMakesOrMendsTheFile) {
     };
     const Case cases[] = {
         {"missing", false, "", ConfigLoad::Created, 9002, 0, test::ConfigFileBytes(9002, 0)},
-        {"eight bytes", true, test::ConfigFileBytes(7001, 12), ConfigLoad::Read, 7001, 12, test::ConfigFileBytes(7001, 12)},
-        {"index 15 kept", true, test::ConfigFileBytes(9002, 15), ConfigLoad::Read, 9002, 15, test::ConfigFileBytes(9002, 15)},
+        {"eight bytes", true, test::ConfigFileBytes(7001, 12), ConfigLoad::Read, 7001, 12,
+         test::ConfigFileBytes(7001, 12)},
+        {"index 15 kept", true, test::ConfigFileBytes(9002, 15), ConfigLoad::Read, 9002, 15,
+         test::ConfigFileBytes(9002, 15)},
         {"empty", true, "", ConfigLoad::Rewritten, 9002, 0, test::ConfigFileBytes(9002, 0)},
         {"four bytes", true, "\x10\x27\0\0", ConfigLoad::Rewritten, 9002, 0, test::ConfigFileBytes(9002, 0)},
         {"twelve bytes keep their tail", true, test::ConfigFileBytes(7001, 3) + "TAIL", ConfigLoad::Rewritten, 9002, 0,
@@ -44,7 +46,8 @@ TEST(TrayConfig, LoadMakesOrMendsTheFile) {
         EXPECT_EQ(config.languageIndex, c.language) << c.name;
         EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt"), c.after) << c.name;
         // A file of another length is kept as it was before it is mended.
-        EXPECT_EQ(std::filesystem::exists(folder / "Env/config.txt.damaged"), c.expected == ConfigLoad::Rewritten) << c.name;
+        EXPECT_EQ(std::filesystem::exists(folder / "Env/config.txt.damaged"), c.expected == ConfigLoad::Rewritten)
+            << c.name;
         if (c.expected == ConfigLoad::Rewritten) {
             EXPECT_EQ(testutil::ReadBytes(folder / "Env/config.txt.damaged"), c.bytes) << c.name;
         }

@@ -21,9 +21,9 @@ TEST(TrayLanguage, CommandsAndFilesFollowTheIndex) {
         uint32_t command;
         int index;
     };
-    const Case cases[] = {{32829, 0}, {32830, 1}, {32831, 2}, {32834, 3}, {32836, 4}, {32838, 5}, {32842, 6},
-                          {32841, 7}, {32844, 8}, {32846, 9}, {32848, 10}, {32850, 11}, {32852, 12}, {32854, 13},
-                          {32856, 14}, {32832, -1}, {32786, -1}, {32832 + 100, -1}};
+    const Case cases[] = {{32829, 0},  {32830, 1},  {32831, 2},  {32834, 3},  {32836, 4},  {32838, 5},
+                          {32842, 6},  {32841, 7},  {32844, 8},  {32846, 9},  {32848, 10}, {32850, 11},
+                          {32852, 12}, {32854, 13}, {32856, 14}, {32832, -1}, {32786, -1}, {32832 + 100, -1}};
     for (const Case& c : cases) EXPECT_EQ(LanguageIndexOfCommand(c.command), c.index) << c.command;
     EXPECT_EQ(LanguageFilePath(u"/work", 0), u"/work\\english.ini");
     EXPECT_EQ(LanguageFilePath(u"/work", 12), u"/work\\dutch.ini");
@@ -47,11 +47,11 @@ TEST(TrayLanguage, MissingFileGivesEmptyTextsButTheVersionLabelTheAnswersAndTheN
         for (const TrayTextKey& k : kTrayTextKeys) {
             const std::string name = std::string(k.section) + "/" + k.key;
             const std::u16string expected = name == "ABOUT/PEXTON_VERSION" ? u"Pexton Version"
-                                            : name == "MESSAGE/YES"         ? u"Yes"
-                                            : name == "MESSAGE/NO"          ? u"No"
-                                            : name == "NOTIFYDLG/SUBJECT"   ? u"Subject : "
-                                            : name == "NOTIFYDLG/FROM"      ? u"From : "
-                                                                            : u"";
+                                            : name == "MESSAGE/YES"        ? u"Yes"
+                                            : name == "MESSAGE/NO"         ? u"No"
+                                            : name == "NOTIFYDLG/SUBJECT"  ? u"Subject : "
+                                            : name == "NOTIFYDLG/FROM"     ? u"From : "
+                                                                           : u"";
             EXPECT_EQ(texts.Get(k.section, k.key), expected) << name;
         }
     }

@@ -37,11 +37,11 @@ win::BOOL CPextonAboutDlg::OnInitDialog() {
     ui::CBitmap bitmap;
     if (bitmap.FromImage(picture)) m_picture.SetBitmap(&bitmap);
     m_version.Create(VersionLabel(m_core.Text("ABOUT", "PEXTON_VERSION")), ui::SS_LEFT | ui::WS_VISIBLE,
-                    ui::MakeRect(80, 18, 260, 36), this, IDC_ABOUT_VERSION);
+                     ui::MakeRect(80, 18, 260, 36), this, IDC_ABOUT_VERSION);
     m_notice.Create(QStringLiteral("Copyright (C) 2026. All rights reserved."), ui::SS_LEFT | ui::WS_VISIBLE,
-                   ui::MakeRect(80, 42, 330, 58), this, kNoticeId);
+                    ui::MakeRect(80, 42, 330, 58), this, kNoticeId);
     m_ok.Create(QStringLiteral("OK"), ui::BS_DEFPUSHBUTTON | ui::WS_VISIBLE, ui::MakeRect(266, 70, 336, 94), this,
-               ui::IDOK);
+                ui::IDOK);
     SetWindowText(m_core.Text("ABOUT", "TITLE"));
     return TRUE;
 }

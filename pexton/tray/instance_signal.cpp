@@ -66,8 +66,8 @@ void CInstanceSignal::Accept() {
     char request = 0;
     pollfd p{s, POLLIN, 0};
     const bool ours = ::getsockopt(s, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
-    const bool asked = ours && ::poll(&p, 1, 1000) == 1 && ::recv(s, &request, 1, MSG_DONTWAIT) == 1 &&
-                       request == kShowRequest;
+    const bool asked =
+        ours && ::poll(&p, 1, 1000) == 1 && ::recv(s, &request, 1, MSG_DONTWAIT) == 1 && request == kShowRequest;
     if (asked) {
         const char yes = kShowRequest;
         [[maybe_unused]] ssize_t n = ::send(s, &yes, 1, MSG_NOSIGNAL);

@@ -22,9 +22,9 @@ constexpr ColumnSpec kColumnSpecs[CMessageListCtrl::kColumns] = {
 
 using Order = bool (*)(const CEventMessage&, const CEventMessage&);
 constexpr Order kDescending[CMessageListCtrl::kColumns] = {CEventMessage::SubjectDescending,
-                                                            CEventMessage::FromDescending, CEventMessage::LaterFirst};
-constexpr Order kAscending[CMessageListCtrl::kColumns] = {CEventMessage::SubjectAscending,
-                                                           CEventMessage::FromAscending, CEventMessage::EarlierFirst};
+                                                           CEventMessage::FromDescending, CEventMessage::LaterFirst};
+constexpr Order kAscending[CMessageListCtrl::kColumns] = {CEventMessage::SubjectAscending, CEventMessage::FromAscending,
+                                                          CEventMessage::EarlierFirst};
 
 }  // namespace
 
@@ -35,7 +35,8 @@ void CMessageListCtrl::Init(const std::list<CEventMessage>& records, CMessageLis
     std::fill(std::begin(m_sortDescending), std::end(m_sortDescending), 0);
     m_nSearchMode = 0;
     for (int c = 0; c < kColumns; ++c)
-        InsertColumn(c, owner->GetCore().Text("MESSAGEBOXDLG", kColumnSpecs[c].key), ui::LVCFMT_LEFT, kColumnSpecs[c].width);
+        InsertColumn(c, owner->GetCore().Text("MESSAGEBOXDLG", kColumnSpecs[c].key), ui::LVCFMT_LEFT,
+                     kColumnSpecs[c].width);
     ModifyStyle(ui::LVS_TYPEMASK, ui::LVS_REPORT);
     SetItems(records);
 }
@@ -120,7 +121,8 @@ std::list<CEventMessage> CMessageListCtrl::DeleteSelected(std::optional<uint64_t
         const uint64_t id = m_shown[static_cast<size_t>(row)].m_id;
         const QString question = m_pOwner->GetCore().Text("MESSAGE", "DELETE");
         if (ui::AfxMessageBox(question, ui::MB_YESNO | ui::MB_ICONINFORMATION) == ui::IDYES) {
-            const auto it = std::find_if(m_all.begin(), m_all.end(), [id](const CEventMessage& m) { return m.m_id == id; });
+            const auto it =
+                std::find_if(m_all.begin(), m_all.end(), [id](const CEventMessage& m) { return m.m_id == id; });
             if (it != m_all.end()) {
                 m_all.erase(it);
                 if (removedId) *removedId = id;
@@ -134,7 +136,9 @@ void CMessageListCtrl::FillCell(ui::LVITEM& item) const {
     if (item.iItem < 0 || item.iItem >= static_cast<int>(m_shown.size())) return;
     const CEventMessage& r = m_shown[static_cast<size_t>(item.iItem)];
     if ((item.mask & ui::LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        const std::u16string& text = item.iSubItem == 0 ? r.m_displaySubject : item.iSubItem == 1 ? r.m_from : r.m_timeText;
+        const std::u16string& text = item.iSubItem == 0   ? r.m_displaySubject
+                                     : item.iSubItem == 1 ? r.m_from
+                                                          : r.m_timeText;
         const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
         std::copy_n(text.begin(), n, item.pszText);
         item.pszText[n] = 0;

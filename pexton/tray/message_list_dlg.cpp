@@ -63,10 +63,8 @@ CMessageListDlg::CMessageListDlg(CTrayCore& core) : ui::CDialog(IDD_MESSAGE_LIST
 IMessageListWindow* CMessageListDlg::Open(CTrayCore& core) {
     auto* dialog = new CMessageListDlg(core);
     if (dialog->Create()) return dialog;
-    if (dialog->IsWindow())
-        dialog->DestroyWindow();  // deletes itself
-    else
-        delete dialog;
+    if (dialog->IsWindow()) dialog->DestroyWindow();  // deletes itself
+    else delete dialog;
     return nullptr;
 }
 
@@ -101,7 +99,8 @@ win::BOOL CMessageListDlg::OnInitDialog() {
     buttonPalette.setColor(QPalette::Button, kButtonColour);
     buttonPalette.setColor(QPalette::ButtonText, Qt::black);
     for (const ButtonSpec& b : Buttons()) {
-        b.button.Create(QString(), ui::BS_PUSHBUTTON | ui::BS_BITMAP | ui::WS_VISIBLE | ui::WS_TABSTOP, none, this, b.id);
+        b.button.Create(QString(), ui::BS_PUSHBUTTON | ui::BS_BITMAP | ui::WS_VISIBLE | ui::WS_TABSTOP, none, this,
+                        b.id);
         if (QWidget* bw = b.button.GetWidget()) bw->setPalette(buttonPalette);
     }
     LoadButtonBitmaps();
@@ -148,11 +147,8 @@ win::LRESULT CMessageListDlg::WindowProc(win::UINT msg, win::WPARAM wParam, win:
             case IDC_LIST_SEARCH:
             case IDC_LIST_REFRESH:
             case IDC_LIST_DELETE:
-            case IDC_LIST_CLOSE:
-                Later(win::LOWORD(wParam));
-                return 0;
-            default:
-                break;
+            case IDC_LIST_CLOSE: Later(win::LOWORD(wParam)); return 0;
+            default: break;
             }
         }
         break;
@@ -168,19 +164,14 @@ win::LRESULT CMessageListDlg::WindowProc(win::UINT msg, win::WPARAM wParam, win:
         }
         return 0;
     }
-    case WM_RUN_OPERATION:
-        RunOperation(static_cast<win::UINT>(wParam));
-        return 0;
+    case WM_RUN_OPERATION: RunOperation(static_cast<win::UINT>(wParam)); return 0;
     case win::WM_SIZE: {
         const win::LRESULT r = ui::CDialog::WindowProc(msg, wParam, lParam);
         Layout(win::LOWORD(static_cast<uintptr_t>(lParam)), win::HIWORD(static_cast<uintptr_t>(lParam)));
         return r;
     }
-    case win::WM_DESTROY:
-        m_core.OnMessageListClosed(this);
-        break;
-    default:
-        break;
+    case win::WM_DESTROY: m_core.OnMessageListClosed(this); break;
+    default: break;
     }
     return ui::CDialog::WindowProc(msg, wParam, lParam);
 }
@@ -190,10 +181,8 @@ void CMessageListDlg::OnCancel() { Later(IDC_LIST_CLOSE); }
 void CMessageListDlg::Close() { DestroyWindow(); }
 
 void CMessageListDlg::PostNcDestroy() {
-    if (m_nRunning > 0)
-        m_bDeleteLater = true;
-    else
-        delete this;
+    if (m_nRunning > 0) m_bDeleteLater = true;
+    else delete this;
 }
 
 void CMessageListDlg::Later(win::UINT operation) { PostMessage(WM_RUN_OPERATION, operation, 0); }

@@ -64,10 +64,10 @@ win::BOOL CMessageSearchDlg::OnInitDialog() {
     m_startDate = m_endDate = static_cast<int64_t>(std::time(nullptr));
     SetWindowText(core.Text("SEARCHDLG", "TITLE"));
 
-    m_eventGroup.Create(core.Text("SEARCHDLG", "EVENT"), ui::BS_GROUPBOX | ui::WS_VISIBLE, ui::MakeRect(10, 6, 320, 146),
-                        this, IDC_SEARCH_EVENT_GROUP);
-    m_dateGroup.Create(core.Text("SEARCHDLG", "DATE"), ui::BS_GROUPBOX | ui::WS_VISIBLE, ui::MakeRect(10, 150, 320, 226),
-                       this, IDC_SEARCH_DATE_GROUP);
+    m_eventGroup.Create(core.Text("SEARCHDLG", "EVENT"), ui::BS_GROUPBOX | ui::WS_VISIBLE,
+                        ui::MakeRect(10, 6, 320, 146), this, IDC_SEARCH_EVENT_GROUP);
+    m_dateGroup.Create(core.Text("SEARCHDLG", "DATE"), ui::BS_GROUPBOX | ui::WS_VISIBLE,
+                       ui::MakeRect(10, 150, 320, 226), this, IDC_SEARCH_DATE_GROUP);
     for (int i = 0; i < 10; ++i) {
         m_boxes[i].Create(core.Text("SEARCHDLG", kBoxes[i].key), ui::BS_AUTOCHECKBOX | ui::WS_VISIBLE | ui::WS_TABSTOP,
                           kBoxes[i].rect, this, kBoxes[i].id);
@@ -89,7 +89,9 @@ win::BOOL CMessageSearchDlg::OnInitDialog() {
     return TRUE;
 }
 
-int CMessageSearchDlg::Checked(win::UINT id) const { return IsDlgButtonChecked(static_cast<int>(id)) == ui::BST_CHECKED ? 1 : 0; }
+int CMessageSearchDlg::Checked(win::UINT id) const {
+    return IsDlgButtonChecked(static_cast<int>(id)) == ui::BST_CHECKED ? 1 : 0;
+}
 
 void CMessageSearchDlg::EnableKinds() {
     const win::BOOL on = Checked(IDC_SEARCH_EVENTS) ? TRUE : FALSE;
@@ -104,7 +106,8 @@ void CMessageSearchDlg::EnableDates() {
 
 void CMessageSearchDlg::ReadDates() {
     win::SYSTEMTIME st{};
-    if (m_startPicker.GetTime(&st) == static_cast<win::DWORD>(ui::GDT_VALID)) m_startDate = SecondsOfLocal(st, m_startDate);
+    if (m_startPicker.GetTime(&st) == static_cast<win::DWORD>(ui::GDT_VALID))
+        m_startDate = SecondsOfLocal(st, m_startDate);
     if (m_endPicker.GetTime(&st) == static_cast<win::DWORD>(ui::GDT_VALID)) m_endDate = SecondsOfLocal(st, m_endDate);
 }
 
@@ -136,17 +139,10 @@ win::LRESULT CMessageSearchDlg::WindowProc(win::UINT msg, win::WPARAM wParam, wi
             m_pOwner->ApplySearch(ReadCriteria());
             EndDialog(ui::IDOK);
             return 0;
-        case IDC_SEARCH_CLOSE:
-            OnCancel();
-            return 0;
-        case IDC_SEARCH_EVENTS:
-            EnableKinds();
-            return 0;
-        case IDC_SEARCH_DATES:
-            EnableDates();
-            return 0;
-        default:
-            break;
+        case IDC_SEARCH_CLOSE: OnCancel(); return 0;
+        case IDC_SEARCH_EVENTS: EnableKinds(); return 0;
+        case IDC_SEARCH_DATES: EnableDates(); return 0;
+        default: break;
         }
     } else if (msg == win::WM_NOTIFY) {
         const auto* header = reinterpret_cast<const ui::NMHDR*>(lParam);

@@ -40,7 +40,7 @@ win::BOOL CNotifyDlg::OnInitDialog() {
     w->setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     m_text.Create(m_strText, ui::SS_LEFT | ui::SS_NOTIFY | ui::SS_SUNKEN | ui::WS_VISIBLE,
-                 ui::MakeRect(0, 0, kWidth, kHeight), this, IDC_NOTIFY_TEXT);
+                  ui::MakeRect(0, 0, kWidth, kHeight), this, IDC_NOTIFY_TEXT);
     if (auto* label = qobject_cast<QLabel*>(m_text.GetWidget())) {
         // Report texts come from the network: never taken as markup.
         label->setTextFormat(Qt::PlainText);
@@ -86,8 +86,7 @@ win::LRESULT CNotifyDlg::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPAR
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return ui::CDialog::WindowProc(msg, wParam, lParam);
 }

@@ -57,9 +57,10 @@ CPextonApp::StartVerdict CPextonApp::InitInstance(const std::vector<std::string>
     win::HANDLE mutex = win::CreateMutex(nullptr, TRUE, kSingleInstanceName);
     if (!mutex || win::GetLastError() == win::ERROR_ALREADY_EXISTS) {
         if (mutex) win::CloseHandle(mutex);
-        m_strSecondInstance = CInstanceSignal::AskRunningToShow(kSingleInstanceName)
-                                  ? QStringLiteral("Pexton is already running. Its message list is brought to the front.")
-                                  : QStringLiteral("Pexton is already running; look for its icon in the tray.");
+        m_strSecondInstance =
+            CInstanceSignal::AskRunningToShow(kSingleInstanceName)
+                ? QStringLiteral("Pexton is already running. Its message list is brought to the front.")
+                : QStringLiteral("Pexton is already running; look for its icon in the tray.");
         ui::AfxMessageBox(m_strSecondInstance, ui::MB_OK | ui::MB_ICONINFORMATION);
         return StartVerdict::SecondInstance;
     }

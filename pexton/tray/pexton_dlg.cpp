@@ -75,11 +75,8 @@ win::LRESULT CPextonDlg::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPAR
         }
         return 0;
     }
-    case WM_TRAY_NOTIFY:
-        return m_core.GetTrayIcon().OnTrayNotification(wParam, lParam);
-    case WM_REFRESH_MESSAGE_LIST:
-        m_core.RefreshMessageList();
-        return 0;
+    case WM_TRAY_NOTIFY: return m_core.GetTrayIcon().OnTrayNotification(wParam, lParam);
+    case WM_REFRESH_MESSAGE_LIST: m_core.RefreshMessageList(); return 0;
     case win::WM_TIMER:
         if (wParam == kRefreshTimer) {
             m_bRefreshPending = false;
@@ -87,9 +84,7 @@ win::LRESULT CPextonDlg::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPAR
             PostMessage(WM_REFRESH_MESSAGE_LIST, 0, 0);
         }
         return 0;
-    case win::WM_SYSCOMMAND:
-        OnSysCommand(wParam);
-        return 0;
+    case win::WM_SYSCOMMAND: OnSysCommand(wParam); return 0;
     case win::WM_CLOSE:
         // The close box is the system menu's Close.
         OnSysCommand(SC_CLOSE);
@@ -99,8 +94,7 @@ win::LRESULT CPextonDlg::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPAR
         ShowWindow(ui::SW_HIDE);
         return r;
     }
-    default:
-        break;
+    default: break;
     }
     return ui::CDialog::WindowProc(msg, wParam, lParam);
 }

@@ -48,16 +48,17 @@ win::BOOL CPortOptionDlg::OnInitDialog() {
     SetWindowText(core.Text("SETDLG", "TITLE"));
 
     m_group.Create(core.Text("SETDLG", "PORTSET"), ui::BS_GROUPBOX | ui::WS_VISIBLE, ui::MakeRect(10, 6, 282, 88), this,
-                  IDC_PORT_GROUP);
+                   IDC_PORT_GROUP);
     m_label.Create(core.Text("SETDLG", "PORTTEXT"), ui::SS_LEFT | ui::WS_VISIBLE, ui::MakeRect(22, 32, 178, 52), this,
-                  IDC_PORT_LABEL);
+                   IDC_PORT_LABEL);
     m_edit.Create(ui::ES_LEFT | ui::ES_AUTOHSCROLL | ui::WS_VISIBLE | ui::WS_BORDER | ui::WS_TABSTOP,
-                 ui::MakeRect(180, 28, 262, 52), this, IDC_PORT_EDIT);
-    m_range.Create(QStringLiteral("(1025 ~ 65535)"), ui::SS_LEFT | ui::WS_VISIBLE, ui::MakeRect(180, 58, 276, 76), this);
+                  ui::MakeRect(180, 28, 262, 52), this, IDC_PORT_EDIT);
+    m_range.Create(QStringLiteral("(1025 ~ 65535)"), ui::SS_LEFT | ui::WS_VISIBLE, ui::MakeRect(180, 58, 276, 76),
+                   this);
     m_ok.Create(core.Text("SETDLG", "OK"), ui::BS_DEFPUSHBUTTON | ui::WS_VISIBLE | ui::WS_TABSTOP,
-               ui::MakeRect(110, 100, 190, 126), this, ui::IDOK);
+                ui::MakeRect(110, 100, 190, 126), this, ui::IDOK);
     m_cancel.Create(core.Text("SETDLG", "CANCEL"), ui::BS_PUSHBUTTON | ui::WS_VISIBLE | ui::WS_TABSTOP,
-                   ui::MakeRect(200, 100, 280, 126), this, ui::IDCANCEL);
+                    ui::MakeRect(200, 100, 280, 126), this, ui::IDCANCEL);
     SetDlgItemInt(IDC_PORT_EDIT, static_cast<win::UINT>(m_nPort), TRUE);
     m_edit.SetFocus();
     return TRUE;

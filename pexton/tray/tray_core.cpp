@@ -30,7 +30,10 @@ std::u16string CurrentFolder() {
 }  // namespace
 
 CTrayCore::CTrayCore(CPextonDlg& dialog, CTrayCoreOptions options)
-    : m_dialog(dialog), m_options(std::move(options)), m_trayIcon(m_options.trayIcon), m_store(std::string(), m_options.server.maxRecords) {}
+    : m_dialog(dialog),
+      m_options(std::move(options)),
+      m_trayIcon(m_options.trayIcon),
+      m_store(std::string(), m_options.server.maxRecords) {}
 
 CTrayCore::~CTrayCore() {
     if (m_bStarted) Stop();
@@ -109,7 +112,8 @@ void CTrayCore::SaveConfig(uint32_t port, uint32_t languageIndex) {
     std::string problem;
     if (!SaveTrayConfig(std::string(), port, languageIndex, &problem)) {
         std::u16string text = Texts().Get("MESSAGE", "CREATION");
-        ShowMessageBox((text.empty() ? std::u16string(u"File creation error") : text) + u"\n" + win::Utf8ToUtf16(problem));
+        ShowMessageBox((text.empty() ? std::u16string(u"File creation error") : text) + u"\n" +
+                       win::Utf8ToUtf16(problem));
     }
 }
 

@@ -25,8 +25,7 @@ snd_pcm_t* OpenPcm(const std::string& name, snd_pcm_stream_t stream, const Audio
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, name.c_str(), stream, 0) < 0) return nullptr;
     const snd_pcm_format_t f = format.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    if (snd_pcm_set_params(pcm, f, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.sampleRate, 1,
-                           200000) < 0) {
+    if (snd_pcm_set_params(pcm, f, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.sampleRate, 1, 200000) < 0) {
         snd_pcm_close(pcm);
         return nullptr;
     }

@@ -482,7 +482,9 @@ HRESULT AVIStreamReadFormat(PAVISTREAM stream, win::LONG /*position*/, void* for
     return AVIERR_OK;
 }
 
-win::LONG AVIStreamStart(PAVISTREAM stream) { return stream ? win::LONG(stream->Data().info.dwStart & 0x7FFFFFFF) : -1; }
+win::LONG AVIStreamStart(PAVISTREAM stream) {
+    return stream ? win::LONG(stream->Data().info.dwStart & 0x7FFFFFFF) : -1;
+}
 
 win::LONG AVIStreamLength(PAVISTREAM stream) { return stream ? win::LONG(stream->Data().info.dwLength) : -1; }
 
@@ -529,7 +531,8 @@ HRESULT AVIStreamRead(PAVISTREAM stream, win::LONG start, win::LONG samples, voi
     // The chunk holding byte `at`: the last read's or the one after it, else
     // found by halving.
     const auto holds = [&](size_t k) {
-        return k < s.byteStart.size() && s.byteStart[k] <= at && (k + 1 == s.byteStart.size() || at < s.byteStart[k + 1]);
+        return k < s.byteStart.size() && s.byteStart[k] <= at &&
+               (k + 1 == s.byteStart.size() || at < s.byteStart[k + 1]);
     };
     size_t chunk = stream->lastChunk.load(std::memory_order_relaxed);
     if (!holds(chunk) && !holds(++chunk))
@@ -559,7 +562,8 @@ win::LONG AVIStreamSampleToTime(PAVISTREAM stream, win::LONG sample) {
     if (i.dwRate == 0 || sample < start || int64_t(sample) > start + int64_t(i.dwLength)) return -1;
     // sample * scale fits 64 bits; the wide division only when * 1000 does not.
     const uint64_t scaled = uint64_t(sample) * i.dwScale;
-    const __int128 ms = scaled <= UINT64_MAX / 1000 ? __int128(scaled * 1000 / i.dwRate) : __int128(scaled) * 1000 / i.dwRate;
+    const __int128 ms =
+        scaled <= UINT64_MAX / 1000 ? __int128(scaled * 1000 / i.dwRate) : __int128(scaled) * 1000 / i.dwRate;
     return ms > 0x7FFFFFFF ? 0x7FFFFFFF : win::LONG(ms);
 }
 

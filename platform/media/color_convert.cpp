@@ -249,10 +249,8 @@ template <PackedFormat F>
         const uint8_t* u = src.u + size_t(sy / 2) * src.uvStride;
         const uint8_t* v = src.v + size_t(sy / 2) * src.uvStride;
         uint8_t* out = dst + size_t(row) * dstStride;
-        if (halfWidth)
-            HalveRow<F>(y, u, v, out, dstWidth / 2);
-        else
-            StretchRow<F>(y, u, v, out, lumaAt.data(), chromaAt.data(), dstWidth);
+        if (halfWidth) HalveRow<F>(y, u, v, out, dstWidth / 2);
+        else StretchRow<F>(y, u, v, out, lumaAt.data(), chromaAt.data(), dstWidth);
     }
 }
 
@@ -271,10 +269,10 @@ template <PackedFormat F>
 
 int BytesPerPixel(PackedFormat format) {
     switch (format) {
-        case PackedFormat::YUY2:
-        case PackedFormat::UYVY: return 2;
-        case PackedFormat::BGR24: return 3;
-        case PackedFormat::BGR32: return 4;
+    case PackedFormat::YUY2:
+    case PackedFormat::UYVY: return 2;
+    case PackedFormat::BGR24: return 3;
+    case PackedFormat::BGR32: return 4;
     }
     return 0;
 }
@@ -285,10 +283,8 @@ bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, Pa
         return false;
     if (format == PackedFormat::BGR24 || format == PackedFormat::BGR32)
         return ConvertToBgrWithSwscale(src, dst, dstStride, format, width, height, flip);
-    if (format == PackedFormat::YUY2)
-        PlanarToPacked422<PackedFormat::YUY2>(src, dst, dstStride, width, height, flip);
-    else
-        PlanarToPacked422<PackedFormat::UYVY>(src, dst, dstStride, width, height, flip);
+    if (format == PackedFormat::YUY2) PlanarToPacked422<PackedFormat::YUY2>(src, dst, dstStride, width, height, flip);
+    else PlanarToPacked422<PackedFormat::UYVY>(src, dst, dstStride, width, height, flip);
     return true;
 }
 
@@ -297,12 +293,9 @@ bool ConvertFromPlanarStretched(const PlanarPicture& src, int width, int height,
     if (!SizesOk(width, height) || !PlanarOk(src, width) || !dst || dstWidth <= 0 || dstHeight <= 0 ||
         dstWidth > 16384 || dstHeight > 16384 || dstStride < ((dstWidth + 1) / 2) * 4)
         return false;
-    if (format == PackedFormat::YUY2)
-        StretchToYuy2(src, width, height, dst, dstStride, dstWidth, dstHeight);
-    else if (format == PackedFormat::UYVY)
-        StretchToUyvy(src, width, height, dst, dstStride, dstWidth, dstHeight);
-    else
-        return false;
+    if (format == PackedFormat::YUY2) StretchToYuy2(src, width, height, dst, dstStride, dstWidth, dstHeight);
+    else if (format == PackedFormat::UYVY) StretchToUyvy(src, width, height, dst, dstStride, dstWidth, dstHeight);
+    else return false;
     return true;
 }
 
@@ -311,10 +304,10 @@ bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, con
     if (!SizesOk(width, height) || !PlanarOk(dst, width) || !src || srcStride < width * BytesPerPixel(format))
         return false;
     switch (format) {
-        case PackedFormat::YUY2: PackedYuvToPlanar<PackedFormat::YUY2>(src, srcStride, dst, width, height, flip); break;
-        case PackedFormat::UYVY: PackedYuvToPlanar<PackedFormat::UYVY>(src, srcStride, dst, width, height, flip); break;
-        case PackedFormat::BGR24: Bgr24ToPlanar(src, srcStride, dst, width, height, flip); break;
-        case PackedFormat::BGR32: Bgr32ToPlanar(src, srcStride, dst, width, height, flip); break;
+    case PackedFormat::YUY2: PackedYuvToPlanar<PackedFormat::YUY2>(src, srcStride, dst, width, height, flip); break;
+    case PackedFormat::UYVY: PackedYuvToPlanar<PackedFormat::UYVY>(src, srcStride, dst, width, height, flip); break;
+    case PackedFormat::BGR24: Bgr24ToPlanar(src, srcStride, dst, width, height, flip); break;
+    case PackedFormat::BGR32: Bgr32ToPlanar(src, srcStride, dst, width, height, flip); break;
     }
     return true;
 }

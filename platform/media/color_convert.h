@@ -29,8 +29,8 @@ ZR_EXPORT int BytesPerPixel(PackedFormat format);
 // Planar 4:2:0 -> packed rows of dstStride bytes; nothing past a row's
 // pixels is written. Returns false for bad arguments or when libswscale
 // refuses.
-ZR_EXPORT bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format,
-                                 int width, int height, bool flip);
+ZR_EXPORT bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dstStride, PackedFormat format, int width,
+                                 int height, bool flip);
 
 // Planar 4:2:0 of width x height -> packed 4:2:2 (YUY2 or UYVY) rows of
 // dstWidth x dstHeight, stretched nearest-pixel in the same pass: the bytes
@@ -39,8 +39,8 @@ ZR_EXPORT bool ConvertFromPlanar(const PlanarPicture& src, uint8_t* dst, int dst
 // dstWidth, y * height / dstHeight), each pair its chroma from the source
 // pair under its first pixel; an odd last pixel writes only its luma and its
 // pair's chroma. False for bad arguments or another format.
-ZR_EXPORT bool ConvertFromPlanarStretched(const PlanarPicture& src, int width, int height, uint8_t* dst,
-                                          int dstStride, PackedFormat format, int dstWidth, int dstHeight);
+ZR_EXPORT bool ConvertFromPlanarStretched(const PlanarPicture& src, int width, int height, uint8_t* dst, int dstStride,
+                                          PackedFormat format, int dstWidth, int dstHeight);
 
 // Packed rows of srcStride bytes -> planar 4:2:0.
 ZR_EXPORT bool ConvertToPlanar(const uint8_t* src, int srcStride, PackedFormat format, const PlanarPicture& dst,

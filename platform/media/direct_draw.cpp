@@ -114,10 +114,12 @@ uint32_t Packed422Pixel(const BYTE* row, DWORD fourCC, int x) {
 struct StretchMap {
     RECT src, dst, clip;
     int SourceX(int x) const {
-        return src.left + static_cast<int>(static_cast<int64_t>(x - dst.left) * (src.right - src.left) / (dst.right - dst.left));
+        return src.left +
+               static_cast<int>(static_cast<int64_t>(x - dst.left) * (src.right - src.left) / (dst.right - dst.left));
     }
     int SourceY(int y) const {
-        return src.top + static_cast<int>(static_cast<int64_t>(y - dst.top) * (src.bottom - src.top) / (dst.bottom - dst.top));
+        return src.top +
+               static_cast<int>(static_cast<int64_t>(y - dst.top) * (src.bottom - src.top) / (dst.bottom - dst.top));
     }
 };
 
@@ -272,7 +274,8 @@ bool ComposeScreen(const RECT& area, uint32_t* pixels, int stride) {
     auto& d = *Display();
     if (!pixels || IsEmpty(area)) return false;
     auto rowOf = [&](int screenY) {
-        return reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(pixels) + static_cast<ptrdiff_t>(screenY - area.top) * stride);
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(pixels) +
+                                           static_cast<ptrdiff_t>(screenY - area.top) * stride);
     };
     bool any = false;
     {
@@ -345,7 +348,12 @@ HRESULT CDirectDrawClipper::SetHWnd(DWORD, HWND window) {
 
 CDirectDrawSurface::CDirectDrawSurface(std::shared_ptr<DisplayState> display, SurfaceKind kind, int width, int height,
                                        DWORD fourCC)
-    : m_display(std::move(display)), m_kind(kind), m_width(width), m_height(height), m_fourCC(fourCC), m_pitch(0),
+    : m_display(std::move(display)),
+      m_kind(kind),
+      m_width(width),
+      m_height(height),
+      m_fourCC(fourCC),
+      m_pitch(0),
       m_generation(m_display->generation.load()) {
     ++m_display->liveSurfaces;
 }
@@ -378,7 +386,9 @@ BYTE* CDirectDrawSurface::Pixels() {
     return m_kind == SurfaceKind::Primary ? reinterpret_cast<BYTE*>(m_display->primary.data()) : m_pixels.data();
 }
 
-std::mutex& CDirectDrawSurface::PixelLock() { return m_kind == SurfaceKind::Primary ? m_display->primaryMutex : m_mutex; }
+std::mutex& CDirectDrawSurface::PixelLock() {
+    return m_kind == SurfaceKind::Primary ? m_display->primaryMutex : m_mutex;
+}
 
 HRESULT CDirectDrawSurface::IsLost() const { return LostNow() ? DDERR_SURFACELOST : DD_OK; }
 
@@ -570,9 +580,7 @@ HRESULT CDirectDrawSurface::GetDC(CSurfaceDC** dc) {
     return DD_OK;
 }
 
-HRESULT CDirectDrawSurface::ReleaseDC(CSurfaceDC* dc) {
-    return dc && dc == m_dc.get() ? DD_OK : DDERR_INVALIDPARAMS;
-}
+HRESULT CDirectDrawSurface::ReleaseDC(CSurfaceDC* dc) { return dc && dc == m_dc.get() ? DD_OK : DDERR_INVALIDPARAMS; }
 
 // --- device ---
 
@@ -630,7 +638,8 @@ HRESULT CDirectDraw::CreateSurface(const DDSURFACEDESC2& desc, SurfacePtr* surfa
             return DDERR_INVALIDPARAMS;
         const int width = static_cast<int>(desc.dwWidth);
         const int height = static_cast<int>(desc.dwHeight);
-        std::shared_ptr<CDirectDrawSurface> s(new CDirectDrawSurface(m_display, desc.kind, width, height, desc.dwFourCC));
+        std::shared_ptr<CDirectDrawSurface> s(
+            new CDirectDrawSurface(m_display, desc.kind, width, height, desc.dwFourCC));
         // Rows padded past their bytes, as video memory often is.
         s->m_pitch = ((width * 2 + 63) / 64) * 64 + 64;
         s->m_pixels.assign(static_cast<size_t>(s->m_pitch) * height, 0);

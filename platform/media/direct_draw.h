@@ -99,7 +99,7 @@ enum class SurfaceKind { Primary, Offscreen, Overlay };
 // What CreateSurface is asked for; GetSurfaceDesc fills the rest.
 struct DDSURFACEDESC2 {
     SurfaceKind kind = SurfaceKind::Offscreen;
-    DWORD dwWidth = 0;   // ignored for the primary (the screen's size)
+    DWORD dwWidth = 0;  // ignored for the primary (the screen's size)
     DWORD dwHeight = 0;
     DWORD dwFourCC = 0;  // off-screen and overlay: FOURCC_YUY2 or FOURCC_UYVY
     LONG lPitch = 0;
@@ -146,8 +146,8 @@ ZR_EXPORT bool ClientToScreen(HWND window, POINT* point);
 struct DEVICE_PROFILE {
     DDCAPS caps;
     std::vector<DWORD> fourCCs;
-    bool bCreateFails;     // no device at all
-    bool bColorKeyFails;   // SetColorKey on the primary is refused
+    bool bCreateFails;    // no device at all
+    bool bColorKeyFails;  // SetColorKey on the primary is refused
 };
 // Everything the renderers ask for.
 ZR_EXPORT DEVICE_PROFILE DefaultDeviceProfile();

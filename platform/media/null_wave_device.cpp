@@ -167,7 +167,9 @@ private:
 WaveOut::~WaveOut() = default;
 WaveIn::~WaveIn() = default;
 
-std::unique_ptr<WaveOut> CreateNullWaveOut(MicrosClock clock) { return std::make_unique<NullWaveOut>(std::move(clock)); }
+std::unique_ptr<WaveOut> CreateNullWaveOut(MicrosClock clock) {
+    return std::make_unique<NullWaveOut>(std::move(clock));
+}
 std::unique_ptr<WaveIn> CreateNullWaveIn() { return std::make_unique<NullWaveIn>(); }
 
 }  // namespace media

@@ -9,7 +9,7 @@ namespace media {
 namespace {
 
 // Filter strength by quantiser 1..31.
-constexpr int kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 7,
+constexpr int kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4,  4,  4,  5,  5,  6,  6,  7,  7,
                                7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12};
 
 int Ramp(int d, int strength) {
@@ -54,7 +54,8 @@ namespace {
 
 // out = median(above, line, below), byte by byte; out may be line. Compiled
 // for wider vector units too; the loader picks the one the processor has.
-[[gnu::target_clones("avx2", "default")]] void MedianLine(uint8_t* out, const uint8_t* above, const uint8_t* line, const uint8_t* below, int width) {
+[[gnu::target_clones("avx2", "default")]] void MedianLine(uint8_t* out, const uint8_t* above, const uint8_t* line,
+                                                          const uint8_t* below, int width) {
     // Byte-wide min and max, so that the loop vectorises.
     for (int x = 0; x < width; ++x) {
         const uint8_t a = above[x], b = line[x], c = below[x];
@@ -78,8 +79,8 @@ void CopyPlaneMedianDeinterlaced(uint8_t* dst, const uint8_t* src, int srcStride
     CopyPlaneRowsMedianDeinterlaced(dst, src, srcStride, width, height, 0, height);
 }
 
-void CopyPlaneRowsMedianDeinterlaced(uint8_t* dst, const uint8_t* src, int srcStride, int width, int height,
-                                     int first, int count) {
+void CopyPlaneRowsMedianDeinterlaced(uint8_t* dst, const uint8_t* src, int srcStride, int width, int height, int first,
+                                     int count) {
     if (!dst || !src || width <= 0 || srcStride < width || first < 0 || count <= 0 || first + count > height) return;
     for (int y = first; y < first + count; ++y) {
         const uint8_t* line = src + std::ptrdiff_t(y) * srcStride;

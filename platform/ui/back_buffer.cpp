@@ -50,8 +50,9 @@ void CBackBuffer::Present(const RECT* rect) {
         if (!rect) {
             request->whole = true;
         } else if (request->pending && !request->whole) {
-            request->rect = RECT{std::min(request->rect.left, rect->left), std::min(request->rect.top, rect->top),
-                                 std::max(request->rect.right, rect->right), std::max(request->rect.bottom, rect->bottom)};
+            request->rect =
+                RECT{std::min(request->rect.left, rect->left), std::min(request->rect.top, rect->top),
+                     std::max(request->rect.right, rect->right), std::max(request->rect.bottom, rect->bottom)};
         } else if (!request->pending) {
             request->rect = *rect;
         }

@@ -33,7 +33,8 @@ protected:
         item.CtlType = ODT_BUTTON;
         item.CtlID = static_cast<UINT>(m_owner->GetDlgCtrlID());
         item.itemAction = ODA_DRAWENTIRE;
-        item.itemState = (isDown() ? ODS_SELECTED : 0) | (hasFocus() ? ODS_FOCUS : 0) | (isEnabled() ? 0 : ODS_DISABLED);
+        item.itemState =
+            (isDown() ? ODS_SELECTED : 0) | (hasFocus() ? ODS_FOCUS : 0) | (isEnabled() ? 0 : ODS_DISABLED);
         item.hwndItem = m_owner->m_hWnd;
         item.hDC = &dc;
         item.rcItem = RECT{0, 0, width(), height()};
@@ -94,9 +95,10 @@ void CButton::SetCheck(int check) {
     if (check == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE) check = BST_CHECKED;
     m_nCheck = check;
     if (auto* c = qobject_cast<QCheckBox*>(m_widget.data()))
-        c->setCheckState(check == BST_CHECKED ? Qt::Checked : check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
-    else if (auto* b = Button())
-        b->setChecked(check == BST_CHECKED);
+        c->setCheckState(check == BST_CHECKED         ? Qt::Checked
+                         : check == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                      : Qt::Unchecked);
+    else if (auto* b = Button()) b->setChecked(check == BST_CHECKED);
 }
 
 int CButton::GetCheck() const { return m_nCheck; }
@@ -140,7 +142,9 @@ void CButton::OnClicked() {
     const UINT type = GetButtonStyle();
     switch (type) {
     case BS_AUTOCHECKBOX: SetCheck(m_nCheck == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
-    case BS_AUTO3STATE: SetCheck(m_nCheck == BST_UNCHECKED ? BST_CHECKED : m_nCheck == BST_CHECKED ? BST_INDETERMINATE : BST_UNCHECKED); break;
+    case BS_AUTO3STATE:
+        SetCheck(m_nCheck == BST_UNCHECKED ? BST_CHECKED : m_nCheck == BST_CHECKED ? BST_INDETERMINATE : BST_UNCHECKED);
+        break;
     case BS_AUTORADIOBUTTON:
         UncheckGroupSiblings();
         SetCheck(BST_CHECKED);

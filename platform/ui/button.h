@@ -19,14 +19,14 @@ class CDC;
 
 // What an owner-drawn button is given to paint itself.
 struct DRAWITEMSTRUCT {
-    UINT CtlType;     // ODT_BUTTON
+    UINT CtlType;  // ODT_BUTTON
     UINT CtlID;
     UINT itemID;
     UINT itemAction;  // ODA_DRAWENTIRE
     UINT itemState;   // ODS_SELECTED (held down), ODS_FOCUS, ODS_DISABLED
     HWND hwndItem;
-    CDC* hDC;         // the context to draw into, valid during the call
-    RECT rcItem;      // the whole button, in its client coordinates
+    CDC* hDC;     // the context to draw into, valid during the call
+    RECT rcItem;  // the whole button, in its client coordinates
     DWORD_PTR itemData;
 };
 

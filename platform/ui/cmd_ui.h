@@ -13,8 +13,8 @@ class CToolBar;
 
 struct ZR_EXPORT CCmdUI {
     UINT m_nID = 0;
-    CMenu* m_pMenu = nullptr;       // the menu being shown, or null
-    CToolBar* m_pToolBar = nullptr; // the tool bar being updated, or null
+    CMenu* m_pMenu = nullptr;        // the menu being shown, or null
+    CToolBar* m_pToolBar = nullptr;  // the tool bar being updated, or null
     bool m_bEnabled = true;
     int m_nCheck = 0;  // 0 unchecked, 1 checked, 2 indeterminate
     bool m_bRadio = false;

@@ -17,7 +17,8 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     RECT r = rect;
     r.bottom = r.top + std::min(RectHeight(rect), 24);
     if (!CreateOn(c, QString(), style | WS_CHILD, r, parent, id)) return FALSE;
-    QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [this](int) { NotifyParentCommand(CBN_SELCHANGE); });
+    QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c,
+                     [this](int) { NotifyParentCommand(CBN_SELCHANGE); });
     if (c->lineEdit())
         QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this] { NotifyParentCommand(CBN_EDITCHANGE); });
     WatchWidgetEvents(c);
@@ -110,14 +111,17 @@ QString CComboBox::GetLBText(int index) const {
 int CComboBox::FindStringExact(int startAfter, const QString& text) const {
     QComboBox* c = Combo();
     if (!c) return CB_ERR;
-    const int i = FindItemAfter(c->count(), startAfter, [&](int k) { return QString::compare(c->itemText(k), text, Qt::CaseInsensitive) == 0; });
+    const int i = FindItemAfter(c->count(), startAfter, [&](int k) {
+        return QString::compare(c->itemText(k), text, Qt::CaseInsensitive) == 0;
+    });
     return i < 0 ? CB_ERR : i;
 }
 
 int CComboBox::SelectString(int startAfter, const QString& prefix) {
     QComboBox* c = Combo();
     if (!c) return CB_ERR;
-    const int i = FindItemAfter(c->count(), startAfter, [&](int k) { return c->itemText(k).startsWith(prefix, Qt::CaseInsensitive); });
+    const int i = FindItemAfter(c->count(), startAfter,
+                                [&](int k) { return c->itemText(k).startsWith(prefix, Qt::CaseInsensitive); });
     return i < 0 ? CB_ERR : SetCurSel(i);
 }
 
@@ -138,10 +142,8 @@ void CComboBox::SetWindowText(const QString& text) {
     QComboBox* c = Combo();
     if (!c) return;
     Silence s(this);
-    if (c->isEditable())
-        c->setEditText(text);
-    else
-        c->setCurrentIndex(FindStringExact(-1, text));
+    if (c->isEditable()) c->setEditText(text);
+    else c->setCurrentIndex(FindStringExact(-1, text));
 }
 
 QString CComboBox::GetWindowText() const { return Combo() ? Combo()->currentText() : QString(); }

@@ -12,7 +12,7 @@ public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int AddString(const QString& text);
     int InsertString(int index, const QString& text);  // -1 appends
-    int DeleteString(int index);                         // the count left, CB_ERR for a bad index
+    int DeleteString(int index);                       // the count left, CB_ERR for a bad index
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;

@@ -45,8 +45,7 @@ public:
         // folder that is still to be made, or a place, is checked when OK
         // is pressed. The file dialog would grey it for a folder it cannot
         // find; it is enabled again.
-        if (QLineEdit* edit = NameEdit())
-            connect(edit, &QLineEdit::textChanged, this, [this] { EnableOk(); });
+        if (QLineEdit* edit = NameEdit()) connect(edit, &QLineEdit::textChanged, this, [this] { EnableOk(); });
         if (QPushButton* ok = OkButton()) ok->installEventFilter(this);
         if (m_places.isEmpty()) return;
         auto* grid = qobject_cast<QGridLayout*>(layout());
@@ -54,7 +53,8 @@ public:
         auto* list = new QListWidget(this);
         list->setObjectName(QStringLiteral("places"));
         list->addItems(m_places);
-        list->setMaximumHeight(list->sizeHintForRow(0) * int(std::min<qsizetype>(m_places.size(), 4)) + 2 * list->frameWidth() + 4);
+        list->setMaximumHeight(list->sizeHintForRow(0) * int(std::min<qsizetype>(m_places.size(), 4)) +
+                               2 * list->frameWidth() + 4);
         auto* label = new QLabel(placesLabel, this);
         label->setBuddy(list);
         const int row = grid->rowCount();
@@ -116,9 +116,13 @@ int CCommonDialog::DoModal() {
 
 // ---- file ----
 
-CFileDialog::CFileDialog(BOOL openFileDialog, const QString& defExt, const QString& fileName, DWORD flags, const QString& filter,
-                         CWnd* parent)
-    : CCommonDialog(parent), m_bOpenFileDialog(openFileDialog), m_strDefExt(defExt), m_strFileName(fileName), m_dwFlags(flags),
+CFileDialog::CFileDialog(BOOL openFileDialog, const QString& defExt, const QString& fileName, DWORD flags,
+                         const QString& filter, CWnd* parent)
+    : CCommonDialog(parent),
+      m_bOpenFileDialog(openFileDialog),
+      m_strDefExt(defExt),
+      m_strFileName(fileName),
+      m_dwFlags(flags),
       m_strFilter(filter) {}
 
 QString CFileDialog::QtFilter(const QString& mfcFilter) {
@@ -144,8 +148,9 @@ int CFileDialog::ShowOnScreen(CWnd* owner) {
     QFileDialog dlg(OwnerWidget(owner), m_strTitle);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dlg.setFileMode(m_bOpenFileDialog ? ((m_dwFlags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
-                                      : QFileDialog::AnyFile);
+    dlg.setFileMode(m_bOpenFileDialog
+                        ? ((m_dwFlags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
+                        : QFileDialog::AnyFile);
     if (!(m_dwFlags & OFN_OVERWRITEPROMPT)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     if (!m_strFilter.isEmpty()) dlg.setNameFilter(QtFilter(m_strFilter));
     if (!m_strDefExt.isEmpty()) dlg.setDefaultSuffix(m_strDefExt);

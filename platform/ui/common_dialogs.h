@@ -41,7 +41,8 @@ class ZR_EXPORT CFileDialog : public CCommonDialog {
 public:
     // Filter "Text (*.txt)|*.txt|All (*.*)|*.*||", as MFC takes it.
     CFileDialog(BOOL openFileDialog, const QString& defExt = QString(), const QString& fileName = QString(),
-                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const QString& filter = QString(), CWnd* parent = nullptr);
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const QString& filter = QString(),
+                CWnd* parent = nullptr);
     int ShowOnScreen(CWnd* owner) override;
     QString GetPathName() const { return m_paths.isEmpty() ? QString() : m_paths.front(); }
     QString GetFileName() const;
@@ -61,7 +62,8 @@ public:
 
 class ZR_EXPORT CFolderDialog : public CCommonDialog {
 public:
-    explicit CFolderDialog(const QString& title = QString(), const QString& initialFolder = QString(), CWnd* parent = nullptr);
+    explicit CFolderDialog(const QString& title = QString(), const QString& initialFolder = QString(),
+                           CWnd* parent = nullptr);
     int ShowOnScreen(CWnd* owner) override;
     QString GetFolderPath() const { return m_strFolder; }
     // Called with the folder typed or chosen; false keeps the dialog open

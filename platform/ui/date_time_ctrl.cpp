@@ -71,14 +71,17 @@ QString DateTimeFormatToQt(const QString& f) {
         while (i + n < f.size() && f[i + n] == c) ++n;
         const QString run(n, c);
         switch (c.unicode()) {
-        case 'd': case 'M': case 'h': case 'H': case 'm': case 's': out += run; break;
+        case 'd':
+        case 'M':
+        case 'h':
+        case 'H':
+        case 'm':
+        case 's': out += run; break;
         case 'y': out += n >= 3 ? QStringLiteral("yyyy") : QStringLiteral("yy"); break;
         case 't': out += n >= 2 ? QStringLiteral("AP") : QStringLiteral("A"); break;
         default:
-            if (c.isLetter())
-                out += '\'' + run + '\'';  // letters with no meaning show as they stand
-            else
-                out += run;
+            if (c.isLetter()) out += '\'' + run + '\'';  // letters with no meaning show as they stand
+            else out += run;
             break;
         }
         i += n;

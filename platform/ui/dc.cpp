@@ -104,13 +104,39 @@ CFont* CDC::SelectObject(CFont* font) {
 
 BOOL CDC::SelectStockObject(int index) {
     switch (index) {
-    case WHITE_BRUSH: m_stockBrush.CreateSolidBrush(RGB(255, 255, 255)); m_pBrush = nullptr; m_bNullBrush = false; return TRUE;
-    case GRAY_BRUSH: m_stockBrush.CreateSolidBrush(RGB(128, 128, 128)); m_pBrush = nullptr; m_bNullBrush = false; return TRUE;
-    case BLACK_BRUSH: m_stockBrush.CreateSolidBrush(0); m_pBrush = nullptr; m_bNullBrush = false; return TRUE;
-    case NULL_BRUSH: m_pBrush = nullptr; m_bNullBrush = true; return TRUE;
-    case WHITE_PEN: m_stockPen.CreatePen(PS_SOLID, 1, RGB(255, 255, 255)); m_pPen = nullptr; m_bNullPen = false; return TRUE;
-    case BLACK_PEN: m_stockPen.CreatePen(PS_SOLID, 1, 0); m_pPen = nullptr; m_bNullPen = false; return TRUE;
-    case NULL_PEN: m_pPen = nullptr; m_bNullPen = true; return TRUE;
+    case WHITE_BRUSH:
+        m_stockBrush.CreateSolidBrush(RGB(255, 255, 255));
+        m_pBrush = nullptr;
+        m_bNullBrush = false;
+        return TRUE;
+    case GRAY_BRUSH:
+        m_stockBrush.CreateSolidBrush(RGB(128, 128, 128));
+        m_pBrush = nullptr;
+        m_bNullBrush = false;
+        return TRUE;
+    case BLACK_BRUSH:
+        m_stockBrush.CreateSolidBrush(0);
+        m_pBrush = nullptr;
+        m_bNullBrush = false;
+        return TRUE;
+    case NULL_BRUSH:
+        m_pBrush = nullptr;
+        m_bNullBrush = true;
+        return TRUE;
+    case WHITE_PEN:
+        m_stockPen.CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+        m_pPen = nullptr;
+        m_bNullPen = false;
+        return TRUE;
+    case BLACK_PEN:
+        m_stockPen.CreatePen(PS_SOLID, 1, 0);
+        m_pPen = nullptr;
+        m_bNullPen = false;
+        return TRUE;
+    case NULL_PEN:
+        m_pPen = nullptr;
+        m_bNullPen = true;
+        return TRUE;
     case DEFAULT_GUI_FONT: m_pFont = nullptr; return TRUE;
     default: return FALSE;
     }
@@ -120,7 +146,9 @@ COLORREF CDC::SetTextColor(COLORREF c) { return std::exchange(m_textColor, c & 0
 COLORREF CDC::SetBkColor(COLORREF c) { return std::exchange(m_bkColor, c & 0xFFFFFF); }
 int CDC::SetBkMode(int mode) { return (mode == TRANSPARENT || mode == OPAQUE) ? std::exchange(m_nBkMode, mode) : 0; }
 int CDC::SetROP2(int mode) { return (mode >= R2_BLACK && mode <= R2_WHITE) ? std::exchange(m_nRop2, mode) : 0; }
-int CDC::SetStretchBltMode(int mode) { return (mode >= 1 && mode <= HALFTONE) ? std::exchange(m_nStretchMode, mode) : 0; }
+int CDC::SetStretchBltMode(int mode) {
+    return (mode >= 1 && mode <= HALFTONE) ? std::exchange(m_nStretchMode, mode) : 0;
+}
 
 void CDC::ApplyPen() {
     const CPen* pen = m_pPen && m_pPen->m_bCreated ? m_pPen : &m_stockPen;
@@ -237,7 +265,9 @@ void CDC::FillSolidRect(const RECT& rc, COLORREF color) {
     m_bkColor = color & 0xFFFFFF;  // as GDI, which paints with the background colour
 }
 
-void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) { FillSolidRect(RECT{x, y, x + cx, y + cy}, color); }
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
+    FillSolidRect(RECT{x, y, x + cx, y + cy}, color);
+}
 
 void CDC::FillRect(const RECT& rc, const CBrush* brush) {
     if (!IsValid() || !brush || !brush->m_bCreated) return;
@@ -283,7 +313,8 @@ BOOL CDC::TextOut(int x, int y, const QString& text) {
     if (!IsValid()) return FALSE;
     ApplyFont();
     const QFontMetrics fm(m_pPainter->font());
-    if (m_nBkMode == OPAQUE) m_pPainter->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(m_bkColor));
+    if (m_nBkMode == OPAQUE)
+        m_pPainter->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(m_bkColor));
     m_pPainter->drawText(QPoint(x, y + fm.ascent()), text);
     return TRUE;
 }
@@ -292,7 +323,10 @@ int CDC::DrawText(const QString& rawText, RECT* rect, UINT format) {
     if (!rect || (!IsValid() && !(format & DT_CALCRECT))) return 0;
     QFont font;
     if (m_pFont && m_pFont->m_bCreated) font = m_pFont->GetQFont();
-    else if (IsValid()) { ApplyFont(); font = m_pPainter->font(); }
+    else if (IsValid()) {
+        ApplyFont();
+        font = m_pPainter->font();
+    }
     const QFontMetrics fm(font);
     const QString text = (format & DT_NOPREFIX) ? rawText : WithoutPrefix(rawText);
     int flags = 0;
@@ -308,11 +342,15 @@ int CDC::DrawText(const QString& rawText, RECT* rect, UINT format) {
     QRect qr = ToQRect(rect->left, rect->top, rect->right, rect->bottom);
     if (rect->right <= rect->left || rect->bottom <= rect->top) qr = QRect(rect->left, rect->top, 0, 0);
     QString shown = text;
-    if ((format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) && (format & DT_SINGLELINE || !(format & DT_WORDBREAK)))
-        shown = fm.elidedText(text, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, std::max(0, qr.width()));
+    if ((format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) &&
+        (format & DT_SINGLELINE || !(format & DT_WORDBREAK)))
+        shown = fm.elidedText(text, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight,
+                              std::max(0, qr.width()));
     if (format & DT_CALCRECT) {
         const int width = (format & DT_WORDBREAK) && qr.width() > 0 ? qr.width() : 100000;
-        const QRect b = fm.boundingRect(QRect(rect->left, rect->top, width, 100000), flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), text);
+        const QRect b =
+            fm.boundingRect(QRect(rect->left, rect->top, width, 100000),
+                            flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), text);
         rect->right = rect->left + b.width();
         rect->bottom = rect->top + b.height();
         return b.height();
@@ -358,8 +396,8 @@ void CDC::SetCompositionFor(DWORD rop) {
     m_pPainter->setRenderHint(QPainter::SmoothPixmapTransform, m_nStretchMode == HALFTONE);
 }
 
-BOOL CDC::DrawImage(int x, int y, int width, int height, const QImage& image, int xSrc, int ySrc, int srcWidth, int srcHeight,
-                    DWORD rop) {
+BOOL CDC::DrawImage(int x, int y, int width, int height, const QImage& image, int xSrc, int ySrc, int srcWidth,
+                    int srcHeight, DWORD rop) {
     if (!IsValid() || image.isNull() || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return FALSE;
     switch (rop) {
     case BLACKNESS:
@@ -370,17 +408,16 @@ BOOL CDC::DrawImage(int x, int y, int width, int height, const QImage& image, in
     case SRCCOPY:
     case SRCAND:
     case SRCPAINT:
-    case SRCINVERT:
-        break;
-    default:
-        return FALSE;
+    case SRCINVERT: break;
+    default: return FALSE;
     }
     // Negative extents mirror.
     QImage part = image.copy(QRect(QPoint(xSrc, ySrc), QSize(std::abs(srcWidth), std::abs(srcHeight))).normalized());
     const bool flipX = (width < 0) != (srcWidth < 0);
     const bool flipY = (height < 0) != (srcHeight < 0);
     if (flipX || flipY) part = part.mirrored(flipX, flipY);
-    const QRect target = QRect(QPoint(width < 0 ? x + width + 1 : x, height < 0 ? y + height + 1 : y), QSize(std::abs(width), std::abs(height)));
+    const QRect target = QRect(QPoint(width < 0 ? x + width + 1 : x, height < 0 ? y + height + 1 : y),
+                               QSize(std::abs(width), std::abs(height)));
     SetCompositionFor(rop);
     m_pPainter->drawImage(target, part);
     m_pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -408,13 +445,15 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int yS
     return StretchBlt(x, y, width, height, src, xSrc, ySrc, width, height, rop);
 }
 
-BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight, DWORD rop) {
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                     DWORD rop) {
     const QImage* img = src ? src->GetImage() : nullptr;
     if (!img) return FALSE;
     return DrawImage(x, y, width, height, *img, xSrc, ySrc, srcWidth, srcHeight, rop);
 }
 
-BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight, COLORREF key) {
+BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                         COLORREF key) {
     const QImage* img = src ? src->GetImage() : nullptr;
     if (!img || !IsValid() || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
     QImage part = img->copy(xSrc, ySrc, srcWidth, srcHeight).convertToFormat(QImage::Format_ARGB32);
@@ -430,8 +469,8 @@ BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* src, int xSrc
     return TRUE;
 }
 
-int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight, const void* bits,
-                       const BITMAPINFO* info, UINT usage, DWORD rop) {
+int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                       const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
     if (usage != DIB_RGB_COLORS || !IsValid()) return 0;
     QImage img;
     if (!DibToImage(info, bits, SIZE_MAX, &img)) return 0;
@@ -441,7 +480,9 @@ int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, 
     return std::abs(srcHeight);
 }
 
-QImage* CDC::GetImage() const { return m_bMemory && m_pBitmap && !m_pBitmap->IsNull() ? &m_pBitmap->GetImage() : nullptr; }
+QImage* CDC::GetImage() const {
+    return m_bMemory && m_pBitmap && !m_pBitmap->IsNull() ? &m_pBitmap->GetImage() : nullptr;
+}
 
 int CDC::GetDeviceCaps(int index) const {
     if (m_printer) {
@@ -476,7 +517,8 @@ int CDC::GetDeviceCaps(int index) const {
 int CDC::ExcludeClipRect(const RECT& rc) {
     if (!IsValid()) return ERROR;
     const QPaintDevice* dev = m_pPainter->device();
-    QRegion clip = m_pPainter->hasClipping() ? m_pPainter->clipRegion() : QRegion(0, 0, dev ? dev->width() : 0, dev ? dev->height() : 0);
+    QRegion clip = m_pPainter->hasClipping() ? m_pPainter->clipRegion()
+                                             : QRegion(0, 0, dev ? dev->width() : 0, dev ? dev->height() : 0);
     clip -= QRegion(QRect(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1)).normalized());
     m_pPainter->setClipRegion(clip);
     if (clip.isEmpty()) return NULLREGION;

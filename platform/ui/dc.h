@@ -145,16 +145,18 @@ public:
     SIZE GetTextExtent(const QString& text) const;
 
     BOOL BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, DWORD rop);
-    BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight, DWORD rop);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                    DWORD rop);
     // Pixels of `key` in the source stay out.
-    BOOL TransparentBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight, COLORREF key);
+    BOOL TransparentBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                        COLORREF key);
     // Source coordinates count from the bottom for bottom-up bitmaps, as in
     // GDI. Returns the rows copied, 0 for a bad header or context.
-    int StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight, const void* bits,
-                      const BITMAPINFO* info, UINT usage, DWORD rop);
+    int StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                      const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
     // An image drawn as by StretchBlt (for pictures already in memory).
-    BOOL DrawImage(int x, int y, int width, int height, const QImage& image, int xSrc, int ySrc, int srcWidth, int srcHeight,
-                   DWORD rop = SRCCOPY);
+    BOOL DrawImage(int x, int y, int width, int height, const QImage& image, int xSrc, int ySrc, int srcWidth,
+                   int srcHeight, DWORD rop = SRCCOPY);
 
     int GetDeviceCaps(int index) const;
 

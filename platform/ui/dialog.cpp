@@ -55,8 +55,7 @@ BOOL CDialog::CreateTopLevel(bool modal) {
     const DWORD frame = m_bCaptionless ? 0
                                        : WS_CAPTION | WS_SYSMENU | (m_bResizable ? WS_THICKFRAME : 0) |
                                              (m_bMaximizeBox ? WS_MAXIMIZEBOX : 0);
-    if (!CreateOn(widget, QString(), WS_POPUP | frame, rect, owner, m_nIDTemplate))
-        return FALSE;
+    if (!CreateOn(widget, QString(), WS_POPUP | frame, rect, owner, m_nIDTemplate)) return FALSE;
     const HWND self = m_hWnd;
     SendMessage(WM_INITDIALOG, 0, 0);
     if (FromHandle(self) != this) return FALSE;
@@ -170,8 +169,7 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_INITDIALOG:
-        return OnInitDialog();
+    case WM_INITDIALOG: return OnInitDialog();
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             if (LOWORD(wParam) == IDOK) OnOK();
@@ -185,8 +183,7 @@ LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         ApplyAnchors(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
         return 0;
-    default:
-        return CWnd::DefWindowProc(msg, wParam, lParam);
+    default: return CWnd::DefWindowProc(msg, wParam, lParam);
     }
 }
 
@@ -207,7 +204,8 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
         }
         CWnd* def = GetDlgItem(static_cast<int>(m_nDefID));
         if (def && !def->IsWindowEnabled()) return TRUE;
-        SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_nDefID), BN_CLICKED), def ? static_cast<LPARAM>(def->m_hWnd) : 0);
+        SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_nDefID), BN_CLICKED),
+                    def ? static_cast<LPARAM>(def->m_hWnd) : 0);
         return TRUE;
     }
     return FALSE;
@@ -221,7 +219,8 @@ BOOL CDialog::AddAnchor(UINT id, ANCHOR topLeft, ANCHOR bottomRight) {
     const QRect g = c->GetWidget()->geometry();
     if (m_anchorBase.isEmpty() && GetWidget()) m_anchorBase = GetWidget()->size();
     std::erase_if(m_anchors, [&](const Anchor& a) { return a.id == id; });
-    m_anchors.push_back(Anchor{id, topLeft, bottomRight, RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}});
+    m_anchors.push_back(
+        Anchor{id, topLeft, bottomRight, RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}});
     return TRUE;
 }
 

@@ -33,7 +33,7 @@ constexpr ANCHOR BOTTOM_RIGHT{100, 100};
 // limits in force; what the handler leaves is applied.
 struct MINMAXINFO {
     POINT ptReserved;
-    POINT ptMaxSize;       // maximized size
+    POINT ptMaxSize;  // maximized size
     POINT ptMaxPosition;
     POINT ptMinTrackSize;  // smallest size the frame can be dragged to
     POINT ptMaxTrackSize;  // largest size

@@ -26,13 +26,10 @@ bool HeaderOk(const BITMAPINFOHEADER& h) {
     case 1:
     case 4:
     case 8:
-    case 24:
-        return h.biCompression == BI_RGB;
+    case 24: return h.biCompression == BI_RGB;
     case 16:
-    case 32:
-        return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
-    default:
-        return false;
+    case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    default: return false;
     }
 }
 
@@ -113,7 +110,8 @@ bool DibToImage(const BITMAPINFO* info, const void* bits, size_t bitsSize, QImag
         case 16:
             for (int x = 0; x < width; ++x) {
                 const uint32_t v = row[2 * x] | (uint32_t{row[2 * x + 1]} << 8);
-                dst[x] = 0xFF000000u | (uint32_t{Field(v, masks[0])} << 16) | (uint32_t{Field(v, masks[1])} << 8) | Field(v, masks[2]);
+                dst[x] = 0xFF000000u | (uint32_t{Field(v, masks[0])} << 16) | (uint32_t{Field(v, masks[1])} << 8) |
+                         Field(v, masks[2]);
             }
             break;
         case 24:
@@ -126,13 +124,12 @@ bool DibToImage(const BITMAPINFO* info, const void* bits, size_t bitsSize, QImag
             for (int x = 0; x < width; ++x) {
                 uint32_t v;
                 std::memcpy(&v, row + 4 * x, 4);
-                dst[x] = h.biCompression == BI_BITFIELDS
-                             ? 0xFF000000u | (uint32_t{Field(v, masks[0])} << 16) | (uint32_t{Field(v, masks[1])} << 8) | Field(v, masks[2])
-                             : 0xFF000000u | (v & 0x00FFFFFFu);
+                dst[x] = h.biCompression == BI_BITFIELDS ? 0xFF000000u | (uint32_t{Field(v, masks[0])} << 16) |
+                                                               (uint32_t{Field(v, masks[1])} << 8) | Field(v, masks[2])
+                                                         : 0xFF000000u | (v & 0x00FFFFFFu);
             }
             break;
-        default:
-            return false;
+        default: return false;
         }
     }
     *out = std::move(img);
@@ -146,10 +143,9 @@ bool PackedDibToImage(const void* packed, size_t size, QImage* out) {
     if (!DibImageSize(h) || h.biSize > size) return false;
     const size_t offset = h.biSize + DibColorBytes(h);
     if (offset > size) return false;
-    return DibToImage(static_cast<const BITMAPINFO*>(packed), static_cast<const uint8_t*>(packed) + offset, size - offset, out);
+    return DibToImage(static_cast<const BITMAPINFO*>(packed), static_cast<const uint8_t*>(packed) + offset,
+                      size - offset, out);
 }
-
-
 
 size_t DibColorBytes(const BITMAPINFOHEADER& h) {
     if (h.biCompression == BI_BITFIELDS) return 12;
@@ -215,8 +211,7 @@ bool ImageToDib(const QImage& image, const BITMAPINFO* info, void* bits, size_t 
                 std::memcpy(row + 4 * x, &v, 4);
                 break;
             }
-            default:
-                return false;
+            default: return false;
             }
         }
     }

@@ -52,7 +52,8 @@ public:
     void stepBy(int steps) override {
         const bool hours = lineEdit()->cursorPosition() <= lineEdit()->text().indexOf(':');
         const int cursor = lineEdit()->cursorPosition();
-        const int target = std::clamp(m_minutes + steps * (hours ? 60 : 1), m_owner.m_nMinMinutes, m_owner.m_nMaxMinutes);
+        const int target =
+            std::clamp(m_minutes + steps * (hours ? 60 : 1), m_owner.m_nMinMinutes, m_owner.m_nMaxMinutes);
         if (target != m_minutes) m_owner.OnUserMinutes(target);
         lineEdit()->setCursorPosition(cursor);
     }

@@ -30,8 +30,14 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
         w = l;
     }
     if (!CreateOn(w, QString(), style | WS_CHILD, rect, parent, id)) return FALSE;
-    if (auto* l = Line()) QObject::connect(l, &QLineEdit::textChanged, l, [this] { if (!m_bSilent) NotifyParentCommand(EN_CHANGE); });
-    if (auto* m = Multi()) QObject::connect(m, &QPlainTextEdit::textChanged, m, [this] { if (!m_bSilent) NotifyParentCommand(EN_CHANGE); });
+    if (auto* l = Line())
+        QObject::connect(l, &QLineEdit::textChanged, l, [this] {
+            if (!m_bSilent) NotifyParentCommand(EN_CHANGE);
+        });
+    if (auto* m = Multi())
+        QObject::connect(m, &QPlainTextEdit::textChanged, m, [this] {
+            if (!m_bSilent) NotifyParentCommand(EN_CHANGE);
+        });
     WatchWidgetEvents(w);
     return TRUE;
 }

@@ -85,17 +85,14 @@ void CFrameWnd::RecalcLayout() {
 
 LRESULT CFrameWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_SIZE:
-        RecalcLayout();
-        return 0;
+    case WM_SIZE: RecalcLayout(); return 0;
     case WM_COMMAND:
         // Commands the frame does not take go to the view (not a control's
         // own notification coming back from it).
         if (CWnd* view = GetActiveView(); view && static_cast<HWND>(lParam) != view->m_hWnd)
             return view->SendMessage(msg, wParam, lParam);
         return 0;
-    default:
-        return CWnd::DefWindowProc(msg, wParam, lParam);
+    default: return CWnd::DefWindowProc(msg, wParam, lParam);
     }
 }
 

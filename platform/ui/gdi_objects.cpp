@@ -78,8 +78,8 @@ QString ResolveFontFace(const QString& face) {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
-BOOL CFont::CreateFont(int height, int, int, int, int weight, BYTE italic, BYTE underline, BYTE strikeOut, BYTE, BYTE, BYTE, BYTE,
-                       BYTE, const QString& face) {
+BOOL CFont::CreateFont(int height, int, int, int, int weight, BYTE italic, BYTE underline, BYTE strikeOut, BYTE, BYTE,
+                       BYTE, BYTE, BYTE, const QString& face) {
     if (height < -4096 || height > 4096) return FALSE;
     QFont f(ResolveFontFace(face));
     // Cell height (positive) includes the internal leading; characters are about 80% of it.

@@ -92,8 +92,8 @@ public:
     // height. A face that is not installed falls back (Tahoma, Arial and
     // "MS Shell Dlg" to the installed sans faces). FALSE for an absurd size.
     BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
-                    BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
-                    const QString& face);
+                    BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                    BYTE pitchAndFamily, const QString& face);
     BOOL CreatePixelFont(const QString& face, int height, int weight = FW_NORMAL);
     // Tenths of a point, as CreatePointFont.
     BOOL CreatePointFont(int pointSize10, const QString& face);

@@ -36,7 +36,8 @@ public:
 
     void WakeUp() override {
         // Any thread, queue lock held: only schedule.
-        QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Drain(); }, Qt::QueuedConnection);
     }
 
     bool PumpFor(DWORD milliseconds) override {
@@ -79,10 +80,8 @@ public:
             WakeUp();  // let the Qt loop breathe, then go on
         } else {
             const DWORD delay = GetQueueTimerDelay();
-            if (delay == INFINITE)
-                m_timer.stop();
-            else
-                m_timer.start(std::chrono::milliseconds(delay));
+            if (delay == INFINITE) m_timer.stop();
+            else m_timer.start(std::chrono::milliseconds(delay));
         }
         // A nested wait looks at its condition again after work was done.
         if (handled && !m_loops.empty()) m_loops.back()->quit();

@@ -10,7 +10,7 @@ namespace ui {
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!parent || !parent->GetWidget()) return FALSE;
     auto* l = new QListWidget(parent->GetWidget());
-    l->setSelectionMode((style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+    l->setSelectionMode((style & LBS_EXTENDEDSEL)   ? QAbstractItemView::ExtendedSelection
                         : (style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
                                                     : QAbstractItemView::SingleSelection);
     if (!CreateOn(l, QString(), style | WS_CHILD, rect, parent, id)) return FALSE;
@@ -90,7 +90,9 @@ int CListBox::SetSel(int index, BOOL select) {
     return 0;
 }
 
-int CListBox::GetSelCount() const { return List() && Multi() ? static_cast<int>(List()->selectedItems().size()) : LB_ERR; }
+int CListBox::GetSelCount() const {
+    return List() && Multi() ? static_cast<int>(List()->selectedItems().size()) : LB_ERR;
+}
 
 std::vector<int> CListBox::GetSelItems() const {
     std::vector<int> out;
@@ -129,7 +131,9 @@ DWORD_PTR CListBox::GetItemData(int index) const {
 int CListBox::FindStringExact(int startAfter, const QString& text) const {
     QListWidget* l = List();
     if (!l) return LB_ERR;
-    const int i = FindItemAfter(l->count(), startAfter, [&](int k) { return QString::compare(l->item(k)->text(), text, Qt::CaseInsensitive) == 0; });
+    const int i = FindItemAfter(l->count(), startAfter, [&](int k) {
+        return QString::compare(l->item(k)->text(), text, Qt::CaseInsensitive) == 0;
+    });
     return i < 0 ? LB_ERR : i;
 }
 

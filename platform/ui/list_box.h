@@ -20,7 +20,7 @@ public:
     int GetCount() const;
     int GetCurSel() const;  // LB_ERR with none (and always for multiple selection)
     int SetCurSel(int index);
-    int GetSel(int index) const;  // > 0 selected, 0 not, LB_ERR bad index
+    int GetSel(int index) const;                // > 0 selected, 0 not, LB_ERR bad index
     int SetSel(int index, BOOL select = TRUE);  // -1 = every item
     int GetSelCount() const;
     std::vector<int> GetSelItems() const;

@@ -49,8 +49,7 @@ public:
         const int row = index.row();
         const int col = index.column();
         switch (role) {
-        case Qt::DisplayRole:
-            return c->GetItemText(row, col);
+        case Qt::DisplayRole: return c->GetItemText(row, col);
         case Qt::DecorationRole: {
             if (col != 0 || !c->m_pSmall) return QVariant();
             const QPixmap pm = c->m_pSmall->GetPixmap(c->GetItemImage(row));
@@ -62,16 +61,18 @@ public:
         case Qt::TextAlignmentRole: {
             if (col >= c->GetColumnCount()) return QVariant();
             const int fmt = c->m_columns[static_cast<size_t>(col)].format & 0x3;
-            const Qt::Alignment h = fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+            const Qt::Alignment h = fmt == LVCFMT_RIGHT    ? Qt::AlignRight
+                                    : fmt == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
             return QVariant::fromValue(h | Qt::AlignVCenter);
         }
-        default:
-            return QVariant();
+        default: return QVariant();
         }
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         CListCtrl* c = Ctrl();
-        if (!c || role != Qt::CheckStateRole || index.column() != 0 || !c->ValidRow(index.row()) || c->Owner()) return false;
+        if (!c || role != Qt::CheckStateRole || index.column() != 0 || !c->ValidRow(index.row()) || c->Owner())
+            return false;
         c->OnUserCheck(index.row(), value.toInt() == Qt::Checked);
         return true;
     }
@@ -117,7 +118,8 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     view->setUniformRowHeights(true);
     view->setAllColumnsShowFocus(true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    view->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                   : QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->header()->setStretchLastSection(false);
     view->header()->setSectionsMovable(false);
@@ -148,10 +150,12 @@ DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
 void CListCtrl::ApplyExtendedStyle() {
     QTreeView* v = View();
     if (!v) return;
-    v->setStyleSheet((m_dwExStyle & LVS_EX_GRIDLINES)
-                         ? QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-                                          "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }")
-                         : QString());
+    v->setStyleSheet(
+        (m_dwExStyle & LVS_EX_GRIDLINES)
+            ? QStringLiteral(
+                  "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                  "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }")
+            : QString());
     if (m_model) m_model->RowsChanged(0, GetItemCount() - 1);
 }
 
@@ -220,11 +224,13 @@ int CListCtrl::InsertItem(const LVITEM* item) {
     if (!View() || !item || Owner() || item->iItem < 0 || item->iSubItem != 0) return -1;
     const int at = std::min(item->iItem, GetItemCount());
     Row row;
-    row.texts.push_back((item->mask & LVIF_TEXT) ? TextOfBuffer(item->pszText, item->cchTextMax > 0 ? item->cchTextMax : kMaxForeignText)
-                                                 : QString());
+    row.texts.push_back((item->mask & LVIF_TEXT)
+                            ? TextOfBuffer(item->pszText, item->cchTextMax > 0 ? item->cchTextMax : kMaxForeignText)
+                            : QString());
     if (item->mask & LVIF_IMAGE) row.image = item->iImage;
     if (item->mask & LVIF_PARAM) row.data = static_cast<DWORD_PTR>(item->lParam);
-    if ((item->mask & LVIF_STATE) && (item->stateMask & LVIS_STATEIMAGEMASK)) row.checked = (item->state & LVIS_STATEIMAGEMASK) == LVIS_CHECKED;
+    if ((item->mask & LVIF_STATE) && (item->stateMask & LVIS_STATEIMAGEMASK))
+        row.checked = (item->state & LVIS_STATEIMAGEMASK) == LVIS_CHECKED;
     {
         Silence s(this);
         m_model->BeginInsert(at, at);
@@ -251,10 +257,8 @@ BOOL CListCtrl::DeleteItem(int item) {
     Silence s(this);
     ForgetRows(item, item);
     m_model->BeginRemove(item, item);
-    if (Owner())
-        --m_nVirtualCount;
-    else
-        m_rows.erase(m_rows.begin() + item);
+    if (Owner()) --m_nVirtualCount;
+    else m_rows.erase(m_rows.begin() + item);
     m_model->EndRemove();
     return TRUE;
 }
@@ -316,10 +320,8 @@ bool CListCtrl::AskCell(int item, int subItem, UINT mask, QString* text, int* im
     self->NotifyParent(info.hdr);
     if (text) {
         // The handler fills the buffer, or points at a text of its own.
-        if (info.item.pszText == buffer)
-            *text = TextOfBuffer(buffer, kListTextMax);
-        else
-            *text = TextOfBuffer(info.item.pszText, kMaxForeignText);
+        if (info.item.pszText == buffer) *text = TextOfBuffer(buffer, kListTextMax);
+        else *text = TextOfBuffer(info.item.pszText, kMaxForeignText);
     }
     if (image) *image = info.item.iImage;
     return true;
@@ -400,10 +402,8 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
         }
     }
     if (mask & LVIS_FOCUSED) {
-        if (state & LVIS_FOCUSED)
-            sm->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-        else if (sm->currentIndex().row() == item)
-            sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        if (state & LVIS_FOCUSED) sm->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+        else if (sm->currentIndex().row() == item) sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         if (FromHandle(self) != this) return FALSE;
     }
     if (mask & LVIS_SELECTED) {
@@ -411,7 +411,8 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
         if (select && v->selectionMode() == QAbstractItemView::SingleSelection)
             sm->select(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         else
-            sm->select(idx, (select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+            sm->select(idx, (select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                QItemSelectionModel::Rows);
     }
     return TRUE;
 }
@@ -422,11 +423,14 @@ UINT CListCtrl::GetItemState(int item, UINT mask) const {
     UINT state = 0;
     if (v->selectionModel()->isRowSelected(item, QModelIndex())) state |= LVIS_SELECTED;
     if (v->selectionModel()->currentIndex().row() == item) state |= LVIS_FOCUSED;
-    if ((m_dwExStyle & LVS_EX_CHECKBOXES) && !Owner()) state |= m_rows[static_cast<size_t>(item)].checked ? LVIS_CHECKED : LVIS_UNCHECKED;
+    if ((m_dwExStyle & LVS_EX_CHECKBOXES) && !Owner())
+        state |= m_rows[static_cast<size_t>(item)].checked ? LVIS_CHECKED : LVIS_UNCHECKED;
     return state & mask;
 }
 
-BOOL CListCtrl::SetCheck(int item, BOOL check) { return SetItemState(item, check ? LVIS_CHECKED : LVIS_UNCHECKED, LVIS_STATEIMAGEMASK); }
+BOOL CListCtrl::SetCheck(int item, BOOL check) {
+    return SetItemState(item, check ? LVIS_CHECKED : LVIS_UNCHECKED, LVIS_STATEIMAGEMASK);
+}
 
 BOOL CListCtrl::GetCheck(int item) const { return GetItemState(item, LVIS_STATEIMAGEMASK) == LVIS_CHECKED; }
 
@@ -606,7 +610,8 @@ BOOL CListCtrl::ClickItem(int item, int subItem, UINT keyFlags) {
     QTreeView* v = View();
     if (!v || !ValidRow(item) || !IsWindowEnabled()) return FALSE;
     const HWND self = m_hWnd;
-    v->selectionModel()->setCurrentIndex(m_model->index(item, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    v->selectionModel()->setCurrentIndex(m_model->index(item, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (FromHandle(self) != this) return FALSE;
     SendActivate(NM_CLICK, item, subItem, keyFlags);
     return TRUE;
@@ -622,7 +627,8 @@ BOOL CListCtrl::RightClickItem(int item, int subItem) {
     QTreeView* v = View();
     if (!v || !ValidRow(item) || !IsWindowEnabled()) return FALSE;
     const HWND self = m_hWnd;
-    v->selectionModel()->setCurrentIndex(m_model->index(item, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    v->selectionModel()->setCurrentIndex(m_model->index(item, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (FromHandle(self) != this) return FALSE;
     SendActivate(NM_RCLICK, item, subItem, 0);
     return TRUE;

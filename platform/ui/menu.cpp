@@ -51,7 +51,8 @@ BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR id, const QString& te
     if (flags & MF_BYPOSITION) {
         if (position != kMenuNotFound && position < m_items.size()) at = position;
     } else {
-        auto it = std::find_if(m_items.begin(), m_items.end(), [&](const Item& i) { return i.id == position && !i.sub; });
+        auto it =
+            std::find_if(m_items.begin(), m_items.end(), [&](const Item& i) { return i.id == position && !i.sub; });
         if (it == m_items.end()) return FALSE;
         at = static_cast<size_t>(it - m_items.begin());
     }
@@ -84,7 +85,9 @@ CMenu::Item* CMenu::Find(UINT item, UINT flags, CMenu** owner) {
     return nullptr;
 }
 
-const CMenu::Item* CMenu::Find(UINT item, UINT flags) const { return const_cast<CMenu*>(this)->Find(item, flags, nullptr); }
+const CMenu::Item* CMenu::Find(UINT item, UINT flags) const {
+    return const_cast<CMenu*>(this)->Find(item, flags, nullptr);
+}
 
 BOOL CMenu::ModifyMenu(UINT position, UINT flags, UINT_PTR newId, const QString& text) {
     Item* i = Find(position, flags);
@@ -165,7 +168,8 @@ CMenu* CMenu::GetSubMenu(int position) const {
 void CMenu::UpdateForShow(CWnd* owner, UINT positionInParent) {
     if (!owner) return;
     const HWND h = owner->m_hWnd;
-    owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), MAKELPARAM(static_cast<WORD>(positionInParent), 0));
+    owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this),
+                       MAKELPARAM(static_cast<WORD>(positionInParent), 0));
     for (Item& i : m_items) {
         if (i.sub || (i.flags & MF_SEPARATOR) || i.id == 0) continue;
         if (CWnd::FromHandle(h) != owner) return;
@@ -213,7 +217,8 @@ void CMenu::FillQMenu(QMenu* qmenu, CWnd* owner) {
         a->setChecked((i.flags & MF_CHECKED) != 0);
         const UINT id = i.id;
         QObject::connect(a, &QAction::triggered, qmenu, [ownerHwnd, id] {
-            if (CWnd* o = CWnd::FromHandle(ownerHwnd)) o->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+            if (CWnd* o = CWnd::FromHandle(ownerHwnd))
+                o->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
         });
     }
 }

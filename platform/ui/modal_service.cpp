@@ -43,7 +43,9 @@ public:
         case MB_ABORTRETRYIGNORE:
             buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
             break;
-        case MB_YESNOCANCEL: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_YESNOCANCEL:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
         case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
         case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
         default: buttons = {{QMessageBox::Ok, IDOK}}; break;
@@ -114,13 +116,16 @@ QString MessageBoxButtonText(int answer) {
 
 int MessageBox(CWnd* owner, const QString& text, const QString& caption, UINT type) {
     if (!IsGuiThread()) {
-        return CallOnGuiThread<int>([owner, text, caption, type] { return GetModalService().MessageBox(owner, text, caption, type); },
-                                    IDCANCEL);
+        return CallOnGuiThread<int>(
+            [owner, text, caption, type] { return GetModalService().MessageBox(owner, text, caption, type); },
+            IDCANCEL);
     }
     return GetModalService().MessageBox(owner, text, caption, type);
 }
 
-int AfxMessageBox(const QString& text, UINT type) { return MessageBox(nullptr, text, QCoreApplication::applicationName(), type); }
+int AfxMessageBox(const QString& text, UINT type) {
+    return MessageBox(nullptr, text, QCoreApplication::applicationName(), type);
+}
 
 CTestModalService::CTestModalService() : m_previous(SetModalService(this)) {}
 
@@ -139,7 +144,9 @@ int CTestModalService::RunModal(CDialog& dialog) {
     return dialog.HasEnded() ? dialog.GetEndCode() : answer;
 }
 
-int CTestModalService::RunCommonDialog(CCommonDialog& dialog, CWnd*) { return onCommonDialog ? onCommonDialog(dialog) : IDCANCEL; }
+int CTestModalService::RunCommonDialog(CCommonDialog& dialog, CWnd*) {
+    return onCommonDialog ? onCommonDialog(dialog) : IDCANCEL;
+}
 
 UINT CTestModalService::TrackPopupMenu(CMenu& menu, int, int, CWnd*) { return onMenu ? onMenu(menu) : 0; }
 

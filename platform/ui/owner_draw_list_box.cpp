@@ -64,8 +64,11 @@ public:
         (void)option;
         const QListWidget* list = m_owner->List();
         const int width = list ? list->viewport()->width() : 0;
-        MEASUREITEMSTRUCT m{ODT_LISTBOX, static_cast<UINT>(m_owner->GetDlgCtrlID()), static_cast<UINT>(index.row()),
-                            static_cast<UINT>(width), kDefaultItemHeight,
+        MEASUREITEMSTRUCT m{ODT_LISTBOX,
+                            static_cast<UINT>(m_owner->GetDlgCtrlID()),
+                            static_cast<UINT>(index.row()),
+                            static_cast<UINT>(width),
+                            kDefaultItemHeight,
                             static_cast<DWORD_PTR>(index.data(kItemDataRole).toULongLong())};
         m_owner->MeasureItem(&m);
         return QSize(static_cast<int>(m.itemWidth), static_cast<int>(m.itemHeight));

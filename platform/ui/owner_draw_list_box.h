@@ -39,7 +39,7 @@ public:
     int DeleteString(int index);
     void ResetContent();
     int GetCount() const;
-    int GetCurSel() const;  // LB_ERR with none
+    int GetCurSel() const;     // LB_ERR with none
     int SetCurSel(int index);  // -1 clears the selection; no notice
     QString GetText(int index) const;
     int SetItemData(int index, DWORD_PTR data);

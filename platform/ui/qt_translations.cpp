@@ -35,7 +35,8 @@ bool LoadQtTranslations(const QString& locale, const QString& font) {
     }
     for (const char* family : kDrawnFamilies) {
         QFont::removeSubstitutions(QString::fromLatin1(family));
-        if (!font.isEmpty() && font != QLatin1String(family)) QFont::insertSubstitution(QString::fromLatin1(family), font);
+        if (!font.isEmpty() && font != QLatin1String(family))
+            QFont::insertSubstitution(QString::fromLatin1(family), font);
     }
     if (locale.isEmpty() || locale == QLatin1String("en")) return false;
     auto translator = std::make_unique<QTranslator>();

@@ -18,10 +18,22 @@ BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
         if (!b || m_bSilent) return;
         const int track = b->sliderPosition();
         switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: b->setSliderPosition(b->value()); Report(SB_LINEDOWN, b->value()); break;
-        case QAbstractSlider::SliderSingleStepSub: b->setSliderPosition(b->value()); Report(SB_LINEUP, b->value()); break;
-        case QAbstractSlider::SliderPageStepAdd: b->setSliderPosition(b->value()); Report(SB_PAGEDOWN, b->value()); break;
-        case QAbstractSlider::SliderPageStepSub: b->setSliderPosition(b->value()); Report(SB_PAGEUP, b->value()); break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            b->setSliderPosition(b->value());
+            Report(SB_LINEDOWN, b->value());
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            b->setSliderPosition(b->value());
+            Report(SB_LINEUP, b->value());
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            b->setSliderPosition(b->value());
+            Report(SB_PAGEDOWN, b->value());
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            b->setSliderPosition(b->value());
+            Report(SB_PAGEUP, b->value());
+            break;
         case QAbstractSlider::SliderMove: Report(SB_THUMBTRACK, track); break;
         default: break;
         }

@@ -29,10 +29,8 @@ QLabel* CStatic::Label() const { return qobject_cast<QLabel*>(m_widget.data()); 
 
 void CStatic::SetBitmap(const CBitmap* bitmap) {
     if (QLabel* l = Label()) {
-        if (bitmap && !bitmap->GetImage().isNull())
-            l->setPixmap(QPixmap::fromImage(bitmap->GetImage()));
-        else
-            l->clear();
+        if (bitmap && !bitmap->GetImage().isNull()) l->setPixmap(QPixmap::fromImage(bitmap->GetImage()));
+        else l->clear();
     }
 }
 
@@ -45,7 +43,8 @@ QString CStatic::GetWindowText() const { return m_strText; }
 
 bool CStatic::OnWidgetEvent(QWidget* widget, QEvent* event) {
     const bool notify = (m_dwStyle & SS_NOTIFY) != 0;
-    if (notify && event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if (notify && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         NotifyParentCommand(STN_CLICKED);
     if (notify && event->type() == QEvent::MouseButtonDblClick) NotifyParentCommand(STN_DBLCLK);
     return CWnd::OnWidgetEvent(widget, event);

@@ -100,11 +100,8 @@ public:
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Show:
-            m_presenter->TrackWindow();
-            break;
-        default:
-            break;
+        case QEvent::Show: m_presenter->TrackWindow(); break;
+        default: break;
         }
         return false;
     }

@@ -45,7 +45,8 @@ BOOL CToolBar::SetButtons(const UINT* ids, int count) {
         const UINT id = ids[i];
         QObject::connect(a, &QAction::triggered, bar, [self, id] {
             auto* tb = dynamic_cast<CToolBar*>(CWnd::FromHandle(self));
-            if (tb && tb->m_pOwner) tb->m_pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
+            if (tb && tb->m_pOwner)
+                tb->m_pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
         });
         m_actions.push_back(Button{id, a});
     }

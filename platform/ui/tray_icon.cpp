@@ -74,7 +74,9 @@ bool IsTrayAvailable() {
 
 std::unique_ptr<ITrayIcon> CreateTrayIcon(QString* why) {
     if (!IsTrayAvailable()) {
-        if (why) *why = QStringLiteral("no notification area on the \"%1\" platform").arg(qApp ? QGuiApplication::platformName() : QString());
+        if (why)
+            *why = QStringLiteral("no notification area on the \"%1\" platform")
+                       .arg(qApp ? QGuiApplication::platformName() : QString());
         return nullptr;
     }
     return std::make_unique<QtTrayIcon>();

@@ -84,15 +84,13 @@ bool CTreeCtrl::Place(QTreeWidgetItem* child, QTreeWidgetItem* parent, HTREEITEM
         if (!a || a->parent() != parent) return false;
         index = (parent ? parent->indexOfChild(a) : tree->indexOfTopLevelItem(a)) + 1;
     }
-    if (parent)
-        parent->insertChild(index, child);
-    else
-        tree->insertTopLevelItem(index, child);
+    if (parent) parent->insertChild(index, child);
+    else tree->insertTopLevelItem(index, child);
     return true;
 }
 
-HTREEITEM CTreeCtrl::InsertItem(UINT mask, const QString& text, int image, int selectedImage, UINT state, UINT stateMask,
-                                LPARAM data, HTREEITEM parent, HTREEITEM after) {
+HTREEITEM CTreeCtrl::InsertItem(UINT mask, const QString& text, int image, int selectedImage, UINT state,
+                                UINT stateMask, LPARAM data, HTREEITEM parent, HTREEITEM after) {
     QTreeWidget* tree = Tree();
     if (!tree) return nullptr;
     QTreeWidgetItem* p = nullptr;
@@ -104,7 +102,8 @@ HTREEITEM CTreeCtrl::InsertItem(UINT mask, const QString& text, int image, int s
     const uintptr_t id = m_nNextId++;
     item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(id));
     item->setText(0, (mask & TVIF_TEXT) ? text : QString());
-    item->setData(0, kDataRole, QVariant::fromValue<qulonglong>((mask & TVIF_PARAM) ? static_cast<DWORD_PTR>(data) : 0));
+    item->setData(0, kDataRole,
+                  QVariant::fromValue<qulonglong>((mask & TVIF_PARAM) ? static_cast<DWORD_PTR>(data) : 0));
     item->setData(0, kImageRole, (mask & TVIF_IMAGE) ? image : 0);
     item->setData(0, kSelImageRole, (mask & TVIF_SELECTEDIMAGE) ? selectedImage : 0);
     {
@@ -192,10 +191,8 @@ HTREEITEM CTreeCtrl::MoveItem(HTREEITEM h, HTREEITEM parent, HTREEITEM after) {
     Silence s(this);
     const bool wasCurrent = tree->currentItem() == item;
     QTreeWidgetItem* oldParent = item->parent();
-    if (oldParent)
-        oldParent->removeChild(item);
-    else
-        tree->takeTopLevelItem(tree->indexOfTopLevelItem(item));
+    if (oldParent) oldParent->removeChild(item);
+    else tree->takeTopLevelItem(tree->indexOfTopLevelItem(item));
     if (!Place(item, p, after)) {
         Place(item, oldParent, TVI_LAST);
         return nullptr;
@@ -318,16 +315,11 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM h, UINT code) const {
     QTreeWidget* tree = Tree();
     if (!tree) return nullptr;
     switch (code) {
-    case TVGN_ROOT:
-        return tree->topLevelItemCount() ? Handle(tree->topLevelItem(0)) : nullptr;
-    case TVGN_CARET:
-        return m_hSelected;
-    case TVGN_DROPHILITE:
-        return m_hDrop;
-    case TVGN_FIRSTVISIBLE:
-        return Handle(tree->itemAt(QPoint(1, 1)));
-    default:
-        break;
+    case TVGN_ROOT: return tree->topLevelItemCount() ? Handle(tree->topLevelItem(0)) : nullptr;
+    case TVGN_CARET: return m_hSelected;
+    case TVGN_DROPHILITE: return m_hDrop;
+    case TVGN_FIRSTVISIBLE: return Handle(tree->itemAt(QPoint(1, 1)));
+    default: break;
     }
     QTreeWidgetItem* item = Item(h);
     if (code == TVGN_CHILD && (h == nullptr || h == TVI_ROOT)) return GetNextItem(nullptr, TVGN_ROOT);
@@ -455,8 +447,7 @@ BOOL CTreeCtrl::Select(HTREEITEM h, UINT code) {
         if (!item) return FALSE;
         tree->scrollToItem(item, QAbstractItemView::PositionAtTop);
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -511,14 +502,10 @@ HTREEITEM CTreeCtrl::HitTest(POINT pt, UINT* flags) const {
                 const QRect r = tree->visualItemRect(item);
                 const int icon = item->icon(0).isNull() ? 0 : tree->iconSize().width() + 4;
                 const int text = tree->fontMetrics().horizontalAdvance(item->text(0)) + 6;
-                if (p.x() < r.left())
-                    f = item->childCount() ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
-                else if (p.x() < r.left() + icon)
-                    f = TVHT_ONITEMICON;
-                else if (p.x() < r.left() + icon + text)
-                    f = TVHT_ONITEMLABEL;
-                else
-                    f = TVHT_ONITEMRIGHT;
+                if (p.x() < r.left()) f = item->childCount() ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
+                else if (p.x() < r.left() + icon) f = TVHT_ONITEMICON;
+                else if (p.x() < r.left() + icon + text) f = TVHT_ONITEMLABEL;
+                else f = TVHT_ONITEMRIGHT;
             }
         }
     }
@@ -660,14 +647,12 @@ bool CTreeCtrl::OnWidgetEvent(QWidget* widget, QEvent* e) {
 
 LRESULT CTreeCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case TVM_SELECTITEM:
-        return Select(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam));
+    case TVM_SELECTITEM: return Select(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam));
     case WM_DESTROY:
         // Every item's owner hears of its deletion before the window goes.
         DeleteAllItems();
         return CWnd::DefWindowProc(msg, wParam, lParam);
-    default:
-        return CWnd::DefWindowProc(msg, wParam, lParam);
+    default: return CWnd::DefWindowProc(msg, wParam, lParam);
     }
 }
 

@@ -199,7 +199,8 @@ private:
     void Forget(QTreeWidgetItem* item);
     void FillItem(TVITEM& out, QTreeWidgetItem* item) const;
     void RefreshIcon(QTreeWidgetItem* item);
-    LRESULT SendTree(UINT code, UINT action, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem, POINT pt = POINT{0, 0});
+    LRESULT SendTree(UINT code, UINT action, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem,
+                     POINT pt = POINT{0, 0});
     bool ChangeSelection(QTreeWidgetItem* to, UINT action);
     void OnCurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* before);
     void OnUserExpand(QTreeWidgetItem* item, bool expand);

@@ -130,7 +130,7 @@ constexpr DWORD BS_GROUPBOX = 0x7;
 constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 constexpr DWORD BS_OWNERDRAW = 0xB;
 constexpr DWORD BS_TYPEMASK = 0xF;
-constexpr DWORD BS_BITMAP = 0x80;  // a push button that shows its bitmap instead of its text
+constexpr DWORD BS_BITMAP = 0x80;      // a push button that shows its bitmap instead of its text
 constexpr DWORD BS_PUSHLIKE = 0x1000;  // a check or radio button drawn as a push button that stays down when checked
 constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;
@@ -239,7 +239,9 @@ struct NMUPDOWN {
 
 // Packing of message parameters.
 // LOWORD / HIWORD come from the thread layer's types.
-constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
+    return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
     return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }

@@ -41,7 +41,10 @@ WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
 LPARAM PointParam(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
 UINT MouseMessage(QEvent::Type type, Qt::MouseButton button) {
-    const int column = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : button == Qt::MiddleButton ? 2 : -1;
+    const int column = button == Qt::LeftButton     ? 0
+                       : button == Qt::RightButton  ? 1
+                       : button == Qt::MiddleButton ? 2
+                                                    : -1;
     if (column < 0) return 0;
     static const UINT table[3][3] = {
         {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK},
@@ -66,7 +69,8 @@ public:
         const bool alt = key->modifiers() & Qt::AltModifier;
         MSG msg{};
         msg.hwnd = wnd->m_hWnd;
-        msg.message = event->type() == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        msg.message =
+            event->type() == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         msg.wParam = VirtualKeyOf(*key);
         msg.lParam = 1 | (key->isAutoRepeat() ? (1 << 30) : 0);
         if (!msg.wParam) return false;
@@ -140,7 +144,8 @@ UINT VirtualKeyOf(const QKeyEvent& e) {
     const int k = e.key();
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<UINT>('A' + (k - Qt::Key_A));
     if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return static_cast<UINT>((e.modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + (k - Qt::Key_0) : '0' + (k - Qt::Key_0));
+        return static_cast<UINT>((e.modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + (k - Qt::Key_0)
+                                                                      : '0' + (k - Qt::Key_0));
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<UINT>(VK_F1 + (k - Qt::Key_F1));
     switch (k) {
     case Qt::Key_Backspace: return VK_BACK;
@@ -225,8 +230,7 @@ BOOL CWnd::CreateOn(QWidget* widget, const QString& text, DWORD style, const REC
     }
     if (widget->isWindow())
         widget->setGeometry(rect.left, rect.top, std::max(0, RectWidth(rect)), std::max(0, RectHeight(rect)));
-    else
-        widget->setGeometry(rect.left, rect.top, std::max(0, RectWidth(rect)), std::max(0, RectHeight(rect)));
+    else widget->setGeometry(rect.left, rect.top, std::max(0, RectWidth(rect)), std::max(0, RectHeight(rect)));
     widget->setEnabled(!(style & WS_DISABLED));
     SetWindowText(text);
     // Stock controls keep WS_VSCROLL for their lists (combo boxes); windows
@@ -241,7 +245,8 @@ BOOL CWnd::CreateOn(QWidget* widget, const QString& text, DWORD style, const REC
     }
     if (FromHandle(self) != this) return FALSE;
     m_lastSize = widget->size();
-    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(widget->width()), static_cast<WORD>(widget->height())));
+    SendMessage(WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<WORD>(widget->width()), static_cast<WORD>(widget->height())));
     if (style & WS_VISIBLE) widget->show();
     return TRUE;
 }
@@ -293,9 +298,7 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) { return DefWin
 
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
-    case WM_CLOSE:
-        DestroyWindow();
-        return 0;
+    case WM_CLOSE: DestroyWindow(); return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4) {
             if (CWnd* top = GetTopLevelParent()) top->PostMessage(WM_CLOSE);
@@ -311,8 +314,7 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM) {
             }
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -322,7 +324,9 @@ void CWnd::OnUpdateCmdUI(CCmdUI*) {}
 
 BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
-LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return win::SendMessage(m_hWnd, msg, wParam, lParam); }
+LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return win::SendMessage(m_hWnd, msg, wParam, lParam);
+}
 
 BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return win::PostMessage(m_hWnd, msg, wParam, lParam); }
 
@@ -362,13 +366,13 @@ bool CWnd::HandleWidgetEvent(QEvent* e) {
         auto* w = static_cast<QWheelEvent*>(e);
         const QPoint g = w->globalPosition().toPoint();
         const int delta = w->angleDelta().y();
-        SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(MouseKeys(w->buttons(), w->modifiers())), static_cast<WORD>(static_cast<SHORT>(delta))),
+        SendMessage(WM_MOUSEWHEEL,
+                    MAKEWPARAM(static_cast<WORD>(MouseKeys(w->buttons(), w->modifiers())),
+                               static_cast<WORD>(static_cast<SHORT>(delta))),
                     PointParam(g.x(), g.y()));
         return true;
     }
-    case QEvent::Leave:
-        SendMessage(WM_MOUSELEAVE);
-        return false;
+    case QEvent::Leave: SendMessage(WM_MOUSELEAVE); return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -387,18 +391,15 @@ bool CWnd::HandleWidgetEvent(QEvent* e) {
         }
         return vk != 0;
     }
-    case QEvent::FocusIn:
-        SendMessage(WM_SETFOCUS);
-        return false;
-    case QEvent::FocusOut:
-        SendMessage(WM_KILLFOCUS);
-        return false;
+    case QEvent::FocusIn: SendMessage(WM_SETFOCUS); return false;
+    case QEvent::FocusOut: SendMessage(WM_KILLFOCUS); return false;
     case QEvent::Resize: {
         const QSize s = static_cast<QResizeEvent*>(e)->size();
         if (s != m_lastSize) {
             m_lastSize = s;
             PlaceWindowScrollBar();
-            SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(s.width()), static_cast<WORD>(s.height())));
+            SendMessage(WM_SIZE, SIZE_RESTORED,
+                        MAKELPARAM(static_cast<WORD>(s.width()), static_cast<WORD>(s.height())));
         }
         return false;
     }
@@ -408,9 +409,7 @@ bool CWnd::HandleWidgetEvent(QEvent* e) {
         return false;
     }
     case QEvent::Show:
-    case QEvent::Hide:
-        SendMessage(WM_SHOWWINDOW, e->type() == QEvent::Show ? TRUE : FALSE, 0);
-        return false;
+    case QEvent::Hide: SendMessage(WM_SHOWWINDOW, e->type() == QEvent::Show ? TRUE : FALSE, 0); return false;
     case QEvent::Close:
         e->ignore();
         SendMessage(WM_CLOSE);
@@ -420,8 +419,7 @@ bool CWnd::HandleWidgetEvent(QEvent* e) {
         SendMessage(WM_CONTEXTMENU, m_hWnd, PointParam(g.x(), g.y()));
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -430,7 +428,9 @@ public:
     static bool Call(CWnd* wnd, QWidget* widget, QEvent* event) { return wnd->OnWidgetEvent(widget, event); }
 };
 
-bool ControlEvents::CallOnWidgetEvent(CWnd* wnd, QWidget* widget, QEvent* event) { return WndEvents::Call(wnd, widget, event); }
+bool ControlEvents::CallOnWidgetEvent(CWnd* wnd, QWidget* widget, QEvent* event) {
+    return WndEvents::Call(wnd, widget, event);
+}
 
 void CWnd::WatchWidgetEvents(QWidget* widget) {
     if (!widget || !m_hWnd) return;
@@ -447,14 +447,14 @@ bool CWnd::OnWidgetEvent(QWidget* widget, QEvent* e) {
         auto* m = static_cast<QMouseEvent*>(e);
         const UINT msg = e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : MouseMessage(e->type(), m->button());
         if (!msg || !m_widget) return false;
-        const QPoint p = widget->mapTo(m_widget->window(), m->position().toPoint()) - m_widget->mapTo(m_widget->window(), QPoint(0, 0));
+        const QPoint p = widget->mapTo(m_widget->window(), m->position().toPoint()) -
+                         m_widget->mapTo(m_widget->window(), QPoint(0, 0));
         ++m_nEventDepth;
         SendMessage(msg, MouseKeys(m->buttons(), m->modifiers()), PointParam(p.x(), p.y()));
         --m_nEventDepth;
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -678,10 +678,8 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     // top-level window, even when a child control was named.
     QWidget* over = owner ? owner->GetWidget() : nullptr;
     if (over && m_widget->isWindow()) over = over->window();
-    if (over)
-        area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
-    else if (QScreen* s = QGuiApplication::primaryScreen())
-        area = s->availableGeometry();
+    if (over) area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
+    else if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
     QRect g = m_widget->frameGeometry();
     g.moveCenter(area.center());
     if (m_widget->isWindow()) {
@@ -759,7 +757,9 @@ void CWnd::BringWindowToTop() {
     if (m_widget->isWindow()) m_widget->activateWindow();
 }
 
-UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, win::TIMERPROC proc) { return win::SetTimer(m_hWnd, id, elapse, proc); }
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, win::TIMERPROC proc) {
+    return win::SetTimer(m_hWnd, id, elapse, proc);
+}
 
 BOOL CWnd::KillTimer(UINT_PTR id) { return win::KillTimer(m_hWnd, id); }
 

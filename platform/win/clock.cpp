@@ -125,8 +125,7 @@ bool CManualClock::WaitForWaiters(int count, DWORD realTimeoutMs) {
     return m_cv.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] { return m_waiters >= count; });
 }
 
-bool CManualClock::AdvanceUntil(const std::function<bool()>& done, DWORD totalMs, DWORD stepMs,
-                                DWORD realTimeoutMs) {
+bool CManualClock::AdvanceUntil(const std::function<bool()>& done, DWORD totalMs, DWORD stepMs, DWORD realTimeoutMs) {
     using Real = std::chrono::steady_clock;
     const auto realEnd = Real::now() + std::chrono::milliseconds(realTimeoutMs);
     stepMs = std::max<DWORD>(stepMs, 1);

@@ -104,32 +104,40 @@ InstallSettings Read(const std::string& path) {
     auto text = [&](const char* section, const char* key) { return f.GetUtf8(section, key); };
 
     if (auto t = text("Cipher", "ProtocolKey")) {
-        if (auto k = ParseHex<16>(*t)) v.protocolKey = *k; else note("ProtocolKey");
+        if (auto k = ParseHex<16>(*t)) v.protocolKey = *k;
+        else note("ProtocolKey");
     }
     if (auto t = text("Cipher", "ProtocolVector")) {
-        if (auto k = ParseHex<8>(*t)) v.protocolVector = *k; else note("ProtocolVector");
+        if (auto k = ParseHex<8>(*t)) v.protocolVector = *k;
+        else note("ProtocolVector");
     }
     // The setup libraries use the recorders' pair unless told otherwise.
     v.setupKey = v.protocolKey;
     v.setupVector = v.protocolVector;
     if (auto t = text("Cipher", "SetupKey")) {
-        if (auto k = ParseHex<16>(*t)) v.setupKey = *k; else note("SetupKey");
+        if (auto k = ParseHex<16>(*t)) v.setupKey = *k;
+        else note("SetupKey");
     }
     if (auto t = text("Cipher", "SetupVector")) {
-        if (auto k = ParseHex<8>(*t)) v.setupVector = *k; else note("SetupVector");
+        if (auto k = ParseHex<8>(*t)) v.setupVector = *k;
+        else note("SetupVector");
     }
     if (auto t = text("Client", "DefaultPassword")) {
-        if (IsSixDigits(*t)) v.defaultClientPassword = *t; else note("DefaultPassword");
+        if (IsSixDigits(*t)) v.defaultClientPassword = *t;
+        else note("DefaultPassword");
     }
     if (auto t = text("Client", "PrintCaption")) v.printCaption = *t;
     if (auto t = text("Text", "AnsiCodePage")) {
-        if (IsKnownCodePage(*t)) v.ansiCodePage = t->empty() ? std::string("UTF-8") : *t; else note("AnsiCodePage");
+        if (IsKnownCodePage(*t)) v.ansiCodePage = t->empty() ? std::string("UTF-8") : *t;
+        else note("AnsiCodePage");
     }
     if (auto t = text("Folders", "ExportRoot")) {
-        if (!t->empty() && (*t)[0] == '/') v.exportRoot = *t; else note("ExportRoot");
+        if (!t->empty() && (*t)[0] == '/') v.exportRoot = *t;
+        else note("ExportRoot");
     }
     if (auto t = text("Folders", "TempExport")) {
-        if (!t->empty() && (*t)[0] == '/') v.tempExportFolder = *t; else note("TempExport");
+        if (!t->empty() && (*t)[0] == '/') v.tempExportFolder = *t;
+        else note("TempExport");
     }
     if (auto t = text("Disc", "Drives")) {
         // Addresses separated by ';', blanks around each dropped.
@@ -146,7 +154,8 @@ InstallSettings Read(const std::string& path) {
     if (auto t = text("Disc", "PseudoDiscSize")) {
         char* end = nullptr;
         const unsigned long long n = std::strtoull(t->c_str(), &end, 10);
-        if (!t->empty() && end && *end == 0) v.pseudoDiscBytes = n; else note("PseudoDiscSize");
+        if (!t->empty() && end && *end == 0) v.pseudoDiscBytes = n;
+        else note("PseudoDiscSize");
     }
     if (auto t = text("Link", "SilenceLimit")) {
         char* end = nullptr;
@@ -155,13 +164,16 @@ InstallSettings Read(const std::string& path) {
         else note("SilenceLimit");
     }
     if (auto t = text("Diagnostics", "FrameRateShow")) {
-        if (IsKeyCode(*t)) v.diagnosticShowCode = *t; else note("FrameRateShow");
+        if (IsKeyCode(*t)) v.diagnosticShowCode = *t;
+        else note("FrameRateShow");
     }
     if (auto t = text("Diagnostics", "FrameRateCount")) {
-        if (IsKeyCode(*t)) v.diagnosticCountCode = *t; else note("FrameRateCount");
+        if (IsKeyCode(*t)) v.diagnosticCountCode = *t;
+        else note("FrameRateCount");
     }
     if (auto t = text("Diagnostics", "FrameRateEnd")) {
-        if (IsKeyCode(*t)) v.diagnosticEndCode = *t; else note("FrameRateEnd");
+        if (IsKeyCode(*t)) v.diagnosticEndCode = *t;
+        else note("FrameRateEnd");
     }
     // Limits: the widths of the setup file's fields.
     const struct {
@@ -174,12 +186,13 @@ InstallSettings Read(const std::string& path) {
               {"DdnsDomain", 50, &v.qdDdnsDomain}};
     for (const auto& q : qd) {
         if (auto t = text("QdSetup", q.key)) {
-            if (IsHostText(*t, q.maxLength)) *q.value = *t; else note(q.key);
+            if (IsHostText(*t, q.maxLength)) *q.value = *t;
+            else note(q.key);
         }
     }
     if (!bad.empty())
-        std::fprintf(stderr, "zr: malformed installation settings in \"%s\" (%s); using their defaults\n",
-                     path.c_str(), bad.c_str());
+        std::fprintf(stderr, "zr: malformed installation settings in \"%s\" (%s); using their defaults\n", path.c_str(),
+                     bad.c_str());
     return v;
 }
 

@@ -19,14 +19,14 @@ struct InstallSettings {
     std::array<uint8_t, 8> protocolVector{};  // and its initialisation vector
     std::array<uint8_t, 16> setupKey{};       // the setup libraries' pair for passwords in setup data
     std::array<uint8_t, 8> setupVector{};
-    std::string defaultClientPassword;         // six decimal digits
-    std::string printCaption;                  // UTF-8, foot line of printed stills
-    std::string ansiCodePage;                  // iconv name
-    std::string exportRoot;                    // stands for "ZR Exported Files" on the working drive
-    std::string tempExportFolder;              // stands for "C:\ZR Temp Exported files"
-    std::vector<std::string> discDrives;       // disc-writer drive addresses (libburn, "stdio:/path" too)
-    uint64_t pseudoDiscBytes = 0;              // size of the disc a stdio: pseudo drive stands for; 0 = its file system's room
-    std::string diagnosticShowCode;            // key codes of the frame-rate display
+    std::string defaultClientPassword;    // six decimal digits
+    std::string printCaption;             // UTF-8, foot line of printed stills
+    std::string ansiCodePage;             // iconv name
+    std::string exportRoot;               // stands for "ZR Exported Files" on the working drive
+    std::string tempExportFolder;         // stands for "C:\ZR Temp Exported files"
+    std::vector<std::string> discDrives;  // disc-writer drive addresses (libburn, "stdio:/path" too)
+    uint64_t pseudoDiscBytes = 0;    // size of the disc a stdio: pseudo drive stands for; 0 = its file system's room
+    std::string diagnosticShowCode;  // key codes of the frame-rate display
     std::string diagnosticCountCode;
     std::string diagnosticEndCode;
     // What a QD recorder's setup gets for keys its file lacks: the DNS pair,

@@ -30,8 +30,7 @@ ZR_EXPORT extern const CLogCategory kLogExport;  // "zr.export": export and disc
 ZR_EXPORT extern const CLogCategory kLogFile;    // "zr.file": user files damaged, kept or not written
 
 // One line in the category, printf-style; whole lines are never interleaved.
-ZR_EXPORT void LogLine(const CLogCategory& category, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+ZR_EXPORT void LogLine(const CLogCategory& category, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Whether QT_LOGGING_RULES text `rules` turns debug output of `name` on.
 ZR_EXPORT bool LoggingRulesEnable(const char* rules, const char* name);
@@ -39,7 +38,7 @@ ZR_EXPORT bool LoggingRulesEnable(const char* rules, const char* name);
 }  // namespace win
 
 // Formats only when the category is on.
-#define ZR_LOG(category, ...)                                              \
-    do {                                                                   \
+#define ZR_LOG(category, ...)                                                \
+    do {                                                                     \
         if ((category).IsEnabled()) ::win::LogLine((category), __VA_ARGS__); \
     } while (0)

@@ -108,10 +108,8 @@ bool CMessageQueue::ScanOwn(size_t from, MSG* out, HWND hwnd, UINT filterMin, UI
         if (!HwndMatches(m.hwnd, hwnd) || !InRange(m.message, filterMin, filterMax)) continue;
         *out = m;
         if (remove) {
-            if (i == m_ownNext)
-                ++m_ownNext;
-            else
-                m_own.erase(m_own.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i == m_ownNext) ++m_ownNext;
+            else m_own.erase(m_own.begin() + static_cast<std::ptrdiff_t>(i));
             // The owner is its only writer: no read-modify-write needed.
             m_takenTotal.store(m_takenTotal.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         }
@@ -206,10 +204,8 @@ bool CMessageQueue::EnqueueSent(SentMessage* sent) {
     std::lock_guard<CFutexMutex> lock(m_mutex);
     if (m_closed) return false;
     sent->next = nullptr;
-    if (m_sentTail)
-        m_sentTail->next = sent;
-    else
-        m_sentHead = sent;
+    if (m_sentTail) m_sentTail->next = sent;
+    else m_sentHead = sent;
     m_sentTail = sent;
     m_sentWaiting.store(true, std::memory_order_release);
     WakeLocked();
@@ -321,8 +317,8 @@ void CMessageQueue::WaitForNew(DWORD milliseconds) {
 }
 
 void CMessageQueue::WaitLocked(std::unique_lock<CFutexMutex>& lock, DWORD milliseconds) {
-    const auto deadline = milliseconds == INFINITE ? Clock::time_point::max()
-                                                   : Clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        milliseconds == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
     while (m_sequence == m_seenSequence && !m_closed) {
         // A timer that was due at the last look but not taken (filtered out)
         // must not make this spin; only timers falling due later count.
@@ -369,10 +365,8 @@ UINT_PTR CMessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC 
     }
     const auto due = Clock::now() + std::chrono::milliseconds(elapse);
     auto it = find(hwnd, id);
-    if (it != m_timers.end())
-        *it = Timer{hwnd, id, elapse, proc, due};
-    else
-        m_timers.push_back(Timer{hwnd, id, elapse, proc, due});
+    if (it != m_timers.end()) *it = Timer{hwnd, id, elapse, proc, due};
+    else m_timers.push_back(Timer{hwnd, id, elapse, proc, due});
     WakeLocked();
     return hwnd == 0 ? id : (id ? id : 1);
 }
@@ -412,7 +406,8 @@ void CMessageQueue::SetDispatcher(IThreadDispatcher* dispatcher) {
     std::lock_guard<CFutexMutex> lock(m_mutex);
     m_dispatcher = dispatcher;
     m_wakePending = false;
-    if (m_dispatcher && (!m_posted.empty() || m_ownNext < m_own.size() || m_sentHead || m_quit || !m_timers.empty())) WakeLocked();
+    if (m_dispatcher && (!m_posted.empty() || m_ownNext < m_own.size() || m_sentHead || m_quit || !m_timers.empty()))
+        WakeLocked();
 }
 
 IThreadDispatcher* CMessageQueue::Dispatcher() {

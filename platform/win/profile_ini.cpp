@@ -215,8 +215,8 @@ enum class LineEnd : uint8_t { None, Lf, CrLf };  // None: a last line without o
 // memory when the store grows); a changed line's text is in the document's
 // edits. All zero is a blank line without a line end.
 struct Line {
-    size_t rawAt, rawSize;    // in Document::bytes, line end included
-    size_t textAt, textSize;  // in Document::texts (Document::edits when ownsText), without line end
+    size_t rawAt, rawSize;      // in Document::bytes, line end included
+    size_t textAt, textSize;    // in Document::texts (Document::edits when ownsText), without line end
     size_t nameAt, nameSize;    // section or key name, in the text
     size_t valueAt, valueSize;  // entry value, in the text
     LineEnd eol;
@@ -302,9 +302,9 @@ struct Document {
     LineStore lines;
     bool exists = false;
     bool unreadable = false;
-    std::string bytes;     // the file as read or last stored, without its BOM
-    std::u16string texts;  // the texts of the lines as read, one after another
-    std::u16string edits;  // the texts of changed lines, and texts no line holds any more
+    std::string bytes;       // the file as read or last stored, without its BOM
+    std::u16string texts;    // the texts of the lines as read, one after another
+    std::u16string edits;    // the texts of changed lines, and texts no line holds any more
     size_t editsUnused = 0;  // units of edits that no line holds
     // An index of the section and key names, kept by a ProfileDocument (see
     // its State); any other change of the lines drops it.
@@ -336,7 +336,9 @@ std::u16string_view NameOf(const Document& d, const Line& l) {
 std::u16string_view ValueOf(const Document& d, const Line& l) {
     return std::u16string_view(TextOf(d, l).data() + l.valueAt, l.valueSize);
 }
-std::string_view RawOf(const Document& d, const Line& l) { return std::string_view(d.bytes.data() + l.rawAt, l.rawSize); }
+std::string_view RawOf(const Document& d, const Line& l) {
+    return std::string_view(d.bytes.data() + l.rawAt, l.rawSize);
+}
 
 // Finds the kind, name and value of a line whose text is `text`.
 void Classify(Line& l, std::u16string_view text) {
@@ -503,7 +505,7 @@ Document Parse(std::string_view bytes, ProfileEncoding plain) {
     doc.bytes = std::string(bytes);
     if (unit == 1 && !bytes.empty()) {  // the lines counted first: a Line is large to move
         size_t count = 1;
-        for (const char* p = bytes.data(), *end = p + bytes.size();
+        for (const char *p = bytes.data(), *end = p + bytes.size();
              (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
             ++count;
         doc.lines.reserve(count);
@@ -581,7 +583,9 @@ void Serialize(Document& doc) {
     // Each of the two line ends encoded once.
     const std::string crlf = Encode(doc.encoding, kCrLf), lf = Encode(doc.encoding, kLf);
     const auto endBytes = [&](LineEnd e) {
-        return e == LineEnd::CrLf ? std::string_view(crlf) : e == LineEnd::Lf ? std::string_view(lf) : std::string_view();
+        return e == LineEnd::CrLf ? std::string_view(crlf)
+               : e == LineEnd::Lf ? std::string_view(lf)
+                                  : std::string_view();
     };
     // ASCII text has its own units as bytes in UTF-8 and in code pages that
     // keep ASCII: such a changed line is narrowed straight into its bytes.
@@ -897,11 +901,11 @@ bool WriteAtomically(const std::string& path, std::string_view head, std::string
     UserFileError failure;
     if (WriteUserFile(path, {head, body}, &failure)) return true;
     switch (failure.code) {
-        case ENOENT:
-        case ENOTDIR: error = ERROR_PATH_NOT_FOUND; break;
-        case ENOSPC:
-        case EDQUOT: error = ERROR_DISK_FULL; break;
-        default: error = ERROR_ACCESS_DENIED; break;
+    case ENOENT:
+    case ENOTDIR: error = ERROR_PATH_NOT_FOUND; break;
+    case ENOSPC:
+    case EDQUOT: error = ERROR_DISK_FULL; break;
+    default: error = ERROR_ACCESS_DENIED; break;
     }
     return false;
 }
@@ -1263,8 +1267,8 @@ std::optional<std::u16string> FromA(const char* s) {
 const char16_t* Ptr(const std::optional<std::u16string>& s) { return s ? s->c_str() : nullptr; }
 }  // namespace
 
-DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* out,
-                               DWORD size, const char* file) {
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* out, DWORD size,
+                               const char* file) {
     const auto s = FromA(section), k = FromA(key);
     const StringResult r = QueryString(PathFromA(file), Ptr(s), Ptr(k));
     SetLastError(r.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
@@ -1301,8 +1305,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     return WriteString(PathFromA(file), Ptr(s), Ptr(k), Ptr(v)) ? TRUE : FALSE;
 }
 
-BOOL WritePrivateProfileStructA(const char* section, const char* key, const void* data, UINT size,
-                                const char* file) {
+BOOL WritePrivateProfileStructA(const char* section, const char* key, const void* data, UINT size, const char* file) {
     const auto s = FromA(section), k = FromA(key);
     if (!data) return WriteString(PathFromA(file), Ptr(s), Ptr(k), nullptr) ? TRUE : FALSE;
     const std::u16string hex = EncodeStruct(data, size);
@@ -1533,7 +1536,7 @@ struct ProfileDocument::State {
         // it keep their offsets, the sections after it move down a line (the
         // headers are held in file order).
         std::vector<size_t>& headers = index().headers;
-        for (size_t* h = headers.data() + slot + 1, *end = headers.data() + headers.size(); h != end; ++h) ++*h;
+        for (size_t *h = headers.data() + slot + 1, *end = headers.data() + headers.size(); h != end; ++h) ++*h;
         // The key is new to the section, and its line reads the name as given.
         if (doc.lines[pos].kind == Kind::Entry) index().keys.Add({hash, slot, pos - header});
         return true;
@@ -1590,7 +1593,7 @@ std::optional<std::u16string> ProfileDocument::Get(std::u16string_view section, 
 }
 
 std::optional<std::u16string_view> ProfileDocument::GetView(std::u16string_view section,
-                                                           std::u16string_view key) const {
+                                                            std::u16string_view key) const {
     return m_state->Find(section, key);
 }
 
@@ -1734,7 +1737,8 @@ std::u16string FoldedPair(std::u16string_view section, std::u16string_view key) 
 void ProfileSnapshot::IndexEntries() {
     m_first.clear();
     m_first.reserve(m_entries.size());
-    for (size_t i = 0; i < m_entries.size(); ++i) m_first.emplace(FoldedPair(m_entries[i].section, m_entries[i].key), i);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_first.emplace(FoldedPair(m_entries[i].section, m_entries[i].key), i);
 }
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section, std::u16string_view key) const {

@@ -44,10 +44,8 @@ ZR_EXPORT BOOL WritePrivateProfileStructW(const char16_t* section, const char16_
 ZR_EXPORT DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* out,
                                          DWORD size, const char* file);
 ZR_EXPORT UINT GetPrivateProfileIntA(const char* section, const char* key, INT defaultValue, const char* file);
-ZR_EXPORT BOOL GetPrivateProfileStructA(const char* section, const char* key, void* data, UINT size,
-                                        const char* file);
-ZR_EXPORT BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                          const char* file);
+ZR_EXPORT BOOL GetPrivateProfileStructA(const char* section, const char* key, void* data, UINT size, const char* file);
+ZR_EXPORT BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file);
 ZR_EXPORT BOOL WritePrivateProfileStructA(const char* section, const char* key, const void* data, UINT size,
                                           const char* file);
 
@@ -56,8 +54,8 @@ ZR_EXPORT BOOL WritePrivateProfileStructA(const char* section, const char* key, 
 // The value of a key, or nothing when the file, section or key is missing.
 ZR_EXPORT std::optional<std::u16string> ReadProfileValue(const std::string& file, std::u16string_view section,
                                                          std::u16string_view key);
-ZR_EXPORT std::u16string GetProfileText(const std::string& file, std::u16string_view section,
-                                        std::u16string_view key, std::u16string_view defaultValue = {});
+ZR_EXPORT std::u16string GetProfileText(const std::string& file, std::u16string_view section, std::u16string_view key,
+                                        std::u16string_view defaultValue = {});
 // Texts in UTF-8.
 ZR_EXPORT std::string GetProfileTextUtf8(const std::string& file, std::string_view section, std::string_view key,
                                          std::string_view defaultValue = {});

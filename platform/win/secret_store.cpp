@@ -94,8 +94,8 @@ bool CreateKey(const std::string& dir, const std::string& path, Key* key) {
         return false;
     }
     Key fresh;
-    bool ok = fchmod(fd, 0600) == 0 && RAND_bytes(fresh.bytes, kKeySize) == 1 &&
-              WriteAll(fd, fresh.bytes, kKeySize) && fsync(fd) == 0;
+    bool ok = fchmod(fd, 0600) == 0 && RAND_bytes(fresh.bytes, kKeySize) == 1 && WriteAll(fd, fresh.bytes, kKeySize) &&
+              fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok) {
         unlink(tmp.c_str());
@@ -122,12 +122,9 @@ bool GetKey(Key* key, bool create) {
     }
     const std::string path = dir + "/" + kKeyFileName;
     switch (LoadKey(path, key, true)) {
-    case LoadResult::Loaded:
-        return true;
-    case LoadResult::Missing:
-        return create && CreateKey(dir, path, key);
-    case LoadResult::Refused:
-        return false;
+    case LoadResult::Loaded: return true;
+    case LoadResult::Missing: return create && CreateKey(dir, path, key);
+    case LoadResult::Refused: return false;
     }
     return false;
 }

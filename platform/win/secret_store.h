@@ -38,7 +38,9 @@ struct WipingAllocator {
         std::allocator<T>().deallocate(p, n);
     }
     template <typename U>
-    bool operator==(const WipingAllocator<U>&) const { return true; }
+    bool operator==(const WipingAllocator<U>&) const {
+        return true;
+    }
 };
 
 using SecretBytes = std::vector<uint8_t, WipingAllocator<uint8_t>>;

@@ -71,13 +71,13 @@ bool ShmName(const char* name, std::string& out) {
 
 DWORD ErrorOf(int e) {
     switch (e) {
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case EACCES:
-        case EPERM: return ERROR_ACCESS_DENIED;
-        case ENOMEM:
-        case ENOSPC:
-        case EFBIG: return ERROR_NOT_ENOUGH_MEMORY;
-        default: return ERROR_INVALID_PARAMETER;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+    case ENOSPC:
+    case EFBIG: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_INVALID_PARAMETER;
     }
 }
 
@@ -89,7 +89,8 @@ uint64_t SizeOf(int fd) {
 bool SameObject(int fd, const std::string& shm) {
     const int now = shm_open(shm.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (now < 0) return false;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     const bool same = fstat(fd, &a) == 0 && fstat(now, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     close(now);
     return same;
@@ -176,13 +177,13 @@ HANDLE CreateFileMapping(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWOR
         }
         int held = -1;
         switch (OpenHeld(shm, writable, held)) {
-            case Opened::Failed: return nullptr;
-            case Opened::Gone: continue;
-            case Opened::Held: {
-                HANDLE h = kernel::AddHandle(std::make_shared<FileMapping>(held, shm, false, writable, SizeOf(held)));
-                SetLastError(ERROR_ALREADY_EXISTS);
-                return h;
-            }
+        case Opened::Failed: return nullptr;
+        case Opened::Gone: continue;
+        case Opened::Held: {
+            HANDLE h = kernel::AddHandle(std::make_shared<FileMapping>(held, shm, false, writable, SizeOf(held)));
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return h;
+        }
         }
     }
 }
@@ -193,9 +194,9 @@ HANDLE OpenFileMapping(DWORD desiredAccess, BOOL, const char* name) {
     const bool writable = (desiredAccess & FILE_MAP_WRITE) != 0;
     int fd = -1;
     switch (OpenHeld(shm, writable, fd)) {
-        case Opened::Failed: return nullptr;
-        case Opened::Gone: SetLastError(ERROR_FILE_NOT_FOUND); return nullptr;
-        case Opened::Held: break;
+    case Opened::Failed: return nullptr;
+    case Opened::Gone: SetLastError(ERROR_FILE_NOT_FOUND); return nullptr;
+    case Opened::Held: break;
     }
     SetLastError(ERROR_SUCCESS);
     return kernel::AddHandle(std::make_shared<FileMapping>(fd, shm, false, writable, SizeOf(fd)));

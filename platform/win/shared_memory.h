@@ -31,8 +31,7 @@ ZR_EXPORT HANDLE OpenFileMapping(DWORD desiredAccess, BOOL inheritHandle, const 
 // bytes 0 maps from the offset to the end. The offset must be a multiple of
 // the page size (ERROR_MAPPED_ALIGNMENT); a range past the end, or write
 // access through a read-only handle, is refused.
-ZR_EXPORT void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow,
-                              size_t bytes);
+ZR_EXPORT void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, size_t bytes);
 ZR_EXPORT BOOL UnmapViewOfFile(const void* base);
 // bytes 0 flushes to the end of the view.
 ZR_EXPORT BOOL FlushViewOfFile(const void* address, size_t bytes);

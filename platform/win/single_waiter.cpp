@@ -25,8 +25,7 @@ void CSingleWaiter::SleepUnlessChanged(uint32_t seen, Clock::time_point deadline
     // Returns at once when a wake came after the look under the lock, when
     // woken, at the deadline or on a signal: the caller looks again in all
     // cases.
-    syscall(SYS_futex, &m_word, FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, seen, timeout, nullptr,
-            FUTEX_BITSET_MATCH_ANY);
+    syscall(SYS_futex, &m_word, FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, seen, timeout, nullptr, FUTEX_BITSET_MATCH_ANY);
 }
 
 void CSingleWaiter::Wake() { syscall(SYS_futex, &m_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }

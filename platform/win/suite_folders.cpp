@@ -118,7 +118,8 @@ WorkingFolderChoice EnterWorkingFolder(const std::string& program, const SuiteLa
     // for the one program that opens backups.
     if (program == "orvik" && !listedBefore && fs::exists(fs::path(choice.folder) / "backup.ini", ec)) {
         if (std::string why; !LayOutDemoBackup(choice.folder, DemoBackupProgram(), &why))
-            std::fprintf(stderr, "zr: the demo's backup copy could not be written (%s); the backup list leaves it out\n",
+            std::fprintf(stderr,
+                         "zr: the demo's backup copy could not be written (%s); the backup list leaves it out\n",
                          why.c_str());
     }
     if (::chdir(choice.folder.c_str()) != 0) {

@@ -203,9 +203,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     return result;
 }
 
-DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) {
-    return WaitForMultipleObjects(1, &h, FALSE, milliseconds);
-}
+DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) { return WaitForMultipleObjects(1, &h, FALSE, milliseconds); }
 
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode) {
     auto t = kernel::LookupAs<kernel::ThreadObject>(thread);

@@ -159,7 +159,8 @@ bool CopyAsciiUnits(const From* s, size_t n, To* units) {
             uint64_t word;
             std::memcpy(&word, s + at, 8);
             seenWords |= word;
-            const uint64_t wide[2] = {WidenFour(static_cast<uint32_t>(word)), WidenFour(static_cast<uint32_t>(word >> 32))};
+            const uint64_t wide[2] = {WidenFour(static_cast<uint32_t>(word)),
+                                      WidenFour(static_cast<uint32_t>(word >> 32))};
             std::memcpy(units + at, wide, sizeof wide);
         };
         if (n >= 8) {
@@ -250,7 +251,8 @@ bool Utf8To16(std::string_view text, std::u16string& out, bool strict) {
         if constexpr (std::endian::native == std::endian::little) {
             uint64_t word;
             if (i + 8 <= n && (std::memcpy(&word, s + i, 8), (word & 0x8080808080808080ull) == 0)) {
-                const uint64_t wide[2] = {WidenFour(static_cast<uint32_t>(word)), WidenFour(static_cast<uint32_t>(word >> 32))};
+                const uint64_t wide[2] = {WidenFour(static_cast<uint32_t>(word)),
+                                          WidenFour(static_cast<uint32_t>(word >> 32))};
                 std::memcpy(d + o, wide, sizeof wide);
                 i += 8;
                 o += 8;
@@ -390,8 +392,8 @@ struct ThreadConverters {
     bool Use(const std::string& codePage) {
         for (size_t i = 0; i < kept.size(); ++i) {
             if (kept[i].name != codePage) continue;
-            std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                        kept.end());
+            std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end());
             return Current(kept.back());
         }
         Pair p{codePage, iconv_open("UTF-16LE", codePage.c_str()), iconv_open(codePage.c_str(), "UTF-16LE"), false};
@@ -504,8 +506,7 @@ bool AnsiTo16(std::string_view text, std::u16string& out, bool strict) {
     return ok;
 }
 
-bool From16ToAnsi(std::u16string_view text, std::string& out, bool strict, char defaultChar,
-                  bool* usedDefault) {
+bool From16ToAnsi(std::u16string_view text, std::string& out, bool strict, char defaultChar, bool* usedDefault) {
     ThreadConverters& c = Converters();
     if (c.utf8) return Utf16To8(text, out, strict, usedDefault);
     if (c.asciiSame && CopyAscii(text, out)) return true;

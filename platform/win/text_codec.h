@@ -38,10 +38,9 @@ ZR_EXPORT bool IsKnownCodePage(const std::string& iconvName);
 // ERROR_NO_UNICODE_TRANSLATION (invalid input with the *_ERR_INVALID_CHARS
 // flag). Without that flag invalid input becomes U+FFFD (to UTF-16) or the
 // default character '?' (to the ANSI code page; UTF-8 gets U+FFFD).
-ZR_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, char16_t* dst,
-                                  int dstLen);
-ZR_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* src, int srcLen, char* dst,
-                                  int dstLen, const char* defaultChar, BOOL* usedDefaultChar);
+ZR_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, char16_t* dst, int dstLen);
+ZR_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* src, int srcLen, char* dst, int dstLen,
+                                  const char* defaultChar, BOOL* usedDefaultChar);
 
 // Replacing conversions: invalid sequences become U+FFFD (or '?' in an ANSI
 // code page that has no U+FFFD).

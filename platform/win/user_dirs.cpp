@@ -21,9 +21,7 @@ std::string HomeDir() {
     return "/tmp";
 }
 
-std::string Ensure(const std::string& dir) {
-    return CreateFolderWithParents(dir, 0700) ? dir : std::string();
-}
+std::string Ensure(const std::string& dir) { return CreateFolderWithParents(dir, 0700) ? dir : std::string(); }
 
 }  // namespace
 

@@ -157,10 +157,8 @@ bool KeepDamagedFile(const std::string& path, const std::string& why) {
     for (int n = kDamagedCopiesKept - 2; n >= 1; --n) ::rename(older(n).c_str(), older(n + 1).c_str());
     if (kDamagedCopiesKept > 1) ::rename(newest.c_str(), older(1).c_str());
     const bool copied = CopyBytes(path, newest);
-    if (copied)
-        ZR_LOG(kLogFile, "damaged: %s (%s), kept as %s", path.c_str(), why.c_str(), newest.c_str());
-    else
-        ZR_LOG(kLogFile, "damaged: %s (%s), no copy could be kept", path.c_str(), why.c_str());
+    if (copied) ZR_LOG(kLogFile, "damaged: %s (%s), kept as %s", path.c_str(), why.c_str(), newest.c_str());
+    else ZR_LOG(kLogFile, "damaged: %s (%s), no copy could be kept", path.c_str(), why.c_str());
     std::lock_guard<std::mutex> guard(Lock());
     Notices().push_back({path, copied ? newest : std::string(), why});
     return copied;

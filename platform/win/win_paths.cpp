@@ -172,9 +172,9 @@ bool CreateFolderPath(std::string_view path) {
 
 std::vector<std::string> ParseMountRoots(std::string_view text) {
     static const std::set<std::string> pseudo = {
-        "proc",     "sysfs",     "cgroup",     "cgroup2",   "devpts",      "mqueue",   "debugfs",
-        "tracefs",  "securityfs", "pstore",    "bpf",       "configfs",    "fusectl",  "hugetlbfs",
-        "autofs",   "binfmt_misc", "nsfs",     "rpc_pipefs", "efivarfs",   "selinuxfs", "devtmpfs"};
+        "proc",    "sysfs",       "cgroup", "cgroup2",    "devpts",   "mqueue",    "debugfs",
+        "tracefs", "securityfs",  "pstore", "bpf",        "configfs", "fusectl",   "hugetlbfs",
+        "autofs",  "binfmt_misc", "nsfs",   "rpc_pipefs", "efivarfs", "selinuxfs", "devtmpfs"};
     std::vector<std::string> roots;
     std::istringstream in{std::string(text)};
     std::string line;
@@ -220,7 +220,7 @@ std::string PathInside(const std::string& folder, std::string_view name) {
 }
 
 std::optional<std::string> FreeNumberedName(const std::string& base, const std::string& ext) {
-    struct stat st{};
+    struct stat st {};
     auto exists = [&st](const std::string& path) { return ::lstat(path.c_str(), &st) == 0; };
     if (!exists(base + ext)) return base + ext;
     for (int n = 2; n <= 99; ++n) {

@@ -66,8 +66,8 @@ bool ValidClock(const SYSTEMTIME& st) {
 }
 
 bool ValidCalendar(const SYSTEMTIME& st) {
-    return st.wYear >= kMinYear && st.wYear <= kMaxInputYear && st.wMonth >= 1 && st.wMonth <= 12 &&
-           st.wDay >= 1 && st.wDay <= DaysInMonth(st.wYear, st.wMonth) && ValidClock(st);
+    return st.wYear >= kMinYear && st.wYear <= kMaxInputYear && st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1 &&
+           st.wDay <= DaysInMonth(st.wYear, st.wMonth) && ValidClock(st);
 }
 
 int64_t ClockMs(const SYSTEMTIME& st) {
@@ -119,8 +119,9 @@ bool HasDaylightRules(const TIME_ZONE_INFORMATION& z) {
 
 bool ValidRule(const SYSTEMTIME& r) {
     if (r.wMonth < 1 || r.wMonth > 12 || !ValidClock(r)) return false;
-    if (r.wYear != 0) return r.wYear >= kMinYear && r.wYear <= kMaxInputYear && r.wDay >= 1 &&
-                             r.wDay <= DaysInMonth(r.wYear, r.wMonth);
+    if (r.wYear != 0)
+        return r.wYear >= kMinYear && r.wYear <= kMaxInputYear && r.wDay >= 1 &&
+               r.wDay <= DaysInMonth(r.wYear, r.wMonth);
     return r.wDay >= 1 && r.wDay <= 5 && r.wDayOfWeek <= 6;
 }
 
@@ -487,13 +488,11 @@ BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc) { return Shif
 
 // ---- zones ----------------------------------------------------------------------
 
-BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* utc,
-                                     SYSTEMTIME* local) {
+BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* utc, SYSTEMTIME* local) {
     return ShiftSystemTime(zone, utc, local, true);
 }
 
-BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* local,
-                                     SYSTEMTIME* utc) {
+BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* local, SYSTEMTIME* utc) {
     return ShiftSystemTime(zone, local, utc, false);
 }
 

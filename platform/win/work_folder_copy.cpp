@@ -238,7 +238,8 @@ bool PrepareWorkFolder(const std::string& dataFolder, const std::string& workFol
         }
     }
     if (!copied) return false;
-    if (IsFolder(data / kDefaultsFolder) && !CopyTree(prep, data / kDefaultsFolder, work, When::Missing, problem)) return false;
+    if (IsFolder(data / kDefaultsFolder) && !CopyTree(prep, data / kDefaultsFolder, work, When::Missing, problem))
+        return false;
     return true;
 }
 

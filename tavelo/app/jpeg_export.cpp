@@ -60,7 +60,9 @@ void CJpegExport::InitFields() {
     const struct {
         UINT id;
         const char* key;
-    } labels[] = {{IDC_CHANNEL_LABEL, "CHANNEL"}, {IDC_DATE_LABEL, "TIME"}, {IDC_SAVE_PATH_LABEL, "SAVEPATH"},
+    } labels[] = {{IDC_CHANNEL_LABEL, "CHANNEL"},
+                  {IDC_DATE_LABEL, "TIME"},
+                  {IDC_SAVE_PATH_LABEL, "SAVEPATH"},
                   {IDC_FILE_NAME_LABEL, "FILENAME"}};
     for (size_t i = 0; i < std::size(labels); ++i)
         m_labels[i].Create(Text(labels[i].key), SS_LEFT | WS_VISIBLE,
@@ -73,7 +75,8 @@ void CJpegExport::InitFields() {
                     RECT{kFieldRight - 28, kRowTop[2], kFieldRight, kRowTop[2] + kRowHeight}, this, IDC_BROWSE);
     m_fileNameEdit.Create(ES_LEFT | ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP, row(3, kFieldRight), this,
                           IDC_FILE_NAME_EDIT);
-    m_export.Create(Text("SAVE"), BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, RECT{174, 378, 249, 404}, this, IDC_EXPORT);
+    m_export.Create(Text("SAVE"), BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, RECT{174, 378, 249, 404}, this,
+                    IDC_EXPORT);
     m_cancel.Create(Text("CANCEL"), BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, RECT{255, 378, 330, 404}, this, IDCANCEL);
     SetDefID(IDC_EXPORT);
 
@@ -130,7 +133,8 @@ void CJpegExport::CaptureWithLabels(int w, int h) {
     // The file receives what the preview shows, at the picture's own size.
     m_capture.assign(size_t(w) * size_t(h) * 3, 0);
     m_i420.assign(size_t(w) * size_t(h) * 3 / 2 + size_t(w), 0);
-    if (ComposeStillPicture(m_picture.data(), w, h, w, h, [&](CDC& dc) { DrawLabels(dc, w, h); }, m_capture.data()))
+    if (ComposeStillPicture(
+            m_picture.data(), w, h, w, h, [&](CDC& dc) { DrawLabels(dc, w, h); }, m_capture.data()))
         Rgb24ToI420(m_capture.data(), m_i420.data(), w, h);
 }
 
@@ -143,10 +147,10 @@ void CJpegExport::DrawLabels(CDC& dc, int w, int h) {
 }
 
 void CJpegExport::PaintPreview(CDC& dc, const RECT& client) {
-    PaintStillPreview(dc, client, m_bPicture ? m_preview.data() : nullptr, m_nPreviewWidth, m_nPreviewHeight,
-                      [this](CDC& memory, int w, int h) { DrawLabels(memory, w, h); },
-                      m_bPicture ? std::vector<uint8_t>()
-                                 : tile_draw::LoadBitmapFile(m_host.StartFolder() + "/res/displayback.bmp"));
+    PaintStillPreview(
+        dc, client, m_bPicture ? m_preview.data() : nullptr, m_nPreviewWidth, m_nPreviewHeight,
+        [this](CDC& memory, int w, int h) { DrawLabels(memory, w, h); },
+        m_bPicture ? std::vector<uint8_t>() : tile_draw::LoadBitmapFile(m_host.StartFolder() + "/res/displayback.bmp"));
 }
 
 tagJpegInfo CJpegExport::TrailerInfo() {
@@ -166,20 +170,20 @@ BOOL CJpegExport::SaveJpeg() {
         return FALSE;
     }
     const QString name = m_fileNameEdit.GetWindowText();
-    const int written = IsPlainFileName(name)
-                            ? WriteStillFile((m_strFolder + QLatin1Char('/') + name).toStdString(), m_jpeg.data(),
-                                             size_t(n), TrailerInfo())
-                            : STILL_CANNOT_CREATE;
+    const int written = IsPlainFileName(name) ? WriteStillFile((m_strFolder + QLatin1Char('/') + name).toStdString(),
+                                                               m_jpeg.data(), size_t(n), TrailerInfo())
+                                              : STILL_CANNOT_CREATE;
     if (written == STILL_WRITTEN) return TRUE;
-    std::fputs(written == STILL_CANNOT_CREATE ? "Error: Unable to open output file\n" : "Error: Unable to write output file\n",
-               stdout);
+    std::fputs(
+        written == STILL_CANNOT_CREATE ? "Error: Unable to open output file\n" : "Error: Unable to write output file\n",
+        stdout);
     return FALSE;
 }
 
 void CJpegExport::ShowSaveFailure() {
     CViewerTexts& texts = m_host.Texts();
-    MessageBox(this, texts.Text("MESSAGE", "SAVEFAIL", "The picture cannot be saved there."), texts.Text("MESSAGE", "INFO"),
-               MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(this, texts.Text("MESSAGE", "SAVEFAIL", "The picture cannot be saved there."),
+               texts.Text("MESSAGE", "INFO"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CJpegExport::OnExport() {

@@ -64,8 +64,11 @@ void DrawStillPage(ui::CDC& dc, const PrintPageScale& page, IViewerStillHost& ho
         dc.MoveTo(page.X(1200), page.Y(y));
         dc.LineTo(page.X(3500), page.Y(y));
     }
-    const win::POINT frame[] = {{page.X(280), page.Y(980)}, {page.X(4320), page.Y(980)}, {page.X(4320), page.Y(4020)},
-                                {page.X(280), page.Y(4020)}, {page.X(280), page.Y(980)}};
+    const win::POINT frame[] = {{page.X(280), page.Y(980)},
+                                {page.X(4320), page.Y(980)},
+                                {page.X(4320), page.Y(4020)},
+                                {page.X(280), page.Y(4020)},
+                                {page.X(280), page.Y(980)}};
     dc.Polyline(frame, 5);
     dc.MoveTo(page.X(50), page.Y(6600));
     dc.LineTo(page.X(4500), page.Y(6600));

@@ -28,7 +28,13 @@ namespace tavelo {
 namespace {
 
 constexpr std::array<ViewerSpeed, 7> kSpeeds{{
-    {-8, "1/8"}, {-4, "1/4"}, {-2, "1/2"}, {1, "1"}, {2, "2"}, {4, "4"}, {8, "8"},
+    {-8, "1/8"},
+    {-4, "1/4"},
+    {-2, "1/2"},
+    {1, "1"},
+    {2, "2"},
+    {4, "4"},
+    {8, "8"},
 }};
 
 constexpr int kClientWidth = 760;
@@ -44,10 +50,10 @@ struct PlayButtonPlace {
     int style;
 };
 constexpr PlayButtonPlace kPlayButtons[8] = {
-    {IDC_FIRST, 0, 24, SKIN_STYLE_PUSH},        {IDC_PREV, 1, 57, SKIN_STYLE_CHECK},
+    {IDC_FIRST, 0, 24, SKIN_STYLE_PUSH},         {IDC_PREV, 1, 57, SKIN_STYLE_CHECK},
     {IDC_REVERSE_PLAY, 2, 90, SKIN_STYLE_CHECK}, {IDC_PLAY, 3, 123, SKIN_STYLE_CHECK},
-    {IDC_NEXT, 6, 156, SKIN_STYLE_CHECK},       {IDC_PAUSE, 4, 189, SKIN_STYLE_CHECK},
-    {IDC_STOP, 5, 222, SKIN_STYLE_PUSH},        {IDC_END, 7, 255, SKIN_STYLE_PUSH},
+    {IDC_NEXT, 6, 156, SKIN_STYLE_CHECK},        {IDC_PAUSE, 4, 189, SKIN_STYLE_CHECK},
+    {IDC_STOP, 5, 222, SKIN_STYLE_PUSH},         {IDC_END, 7, 255, SKIN_STYLE_PUSH},
 };
 
 // The statics of template 102: id, place (below the menu bar), text.
@@ -204,8 +210,8 @@ void CViewerDlg::CreateControls() {
         w->setPalette(p);
     }
     for (size_t i = 0; i < std::size(kGroups); ++i) {
-        m_groups[i].Create(kGroups[i].text, ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_GROUPBOX, Below(kGroups[i].rect, m_nTop),
-                           this, static_cast<win::UINT>(kGroups[i].id));
+        m_groups[i].Create(kGroups[i].text, ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_GROUPBOX,
+                           Below(kGroups[i].rect, m_nTop), this, static_cast<win::UINT>(kGroups[i].id));
         SetTextColour(m_groups[i], Qt::black);
     }
     m_area.Create(Below(win::RECT{10, 10, 750, 500}, m_nTop), this, IDC_VIDEO_AREA);
@@ -241,7 +247,8 @@ void CViewerDlg::LoadButtonFaces() {
     if (strip.empty() || !m_faces.LoadFile(QString::fromStdString(strip))) return;
     for (size_t i = 0; i < std::size(kPlayButtons); ++i) {
         // Disabled, normal, pressed, hover and focused looks.
-        const SKIN_STRIP faces{{0, 1, 2, 3, 1}, &m_faces, 0, kPlayButtons[i].row * kButtonSize, kButtonSize, kButtonSize};
+        const SKIN_STRIP faces{{0, 1, 2, 3, 1}, &m_faces,   0, kPlayButtons[i].row * kButtonSize,
+                               kButtonSize,     kButtonSize};
         m_buttons[i].SetBitmaps(faces);
     }
 }
@@ -277,10 +284,17 @@ void CViewerDlg::RegisterAnchors() {
     AddAnchor(IDC_POSITION_100, ANCHOR_MOVE, ANCHOR_MOVE, ANCHOR_MOVE, ANCHOR_MOVE, 1);
     for (int id : {IDC_CONTROL_GROUP, IDC_VIDEO_INFO_GROUP, IDC_OPTION_GROUP})
         AddAnchor(id, ANCHOR_NONE, ANCHOR_NONE, ANCHOR_MOVE, ANCHOR_MOVE, 0);
-    const int moving[] = {IDC_FIRST, IDC_END, IDC_PLAY, IDC_REVERSE_PLAY, IDC_PREV, IDC_NEXT, IDC_PAUSE, IDC_STOP,
-                          IDC_SPEED_LABEL, IDC_SPEED_SLIDER, IDC_SPEED_TEXT, IDC_FILE_NAME_LABEL, IDC_FILE_NAME,
-                          IDC_VIDEO_FORMAT_LABEL, IDC_VIDEO_FORMAT, IDC_RECORDING_MODE_LABEL, IDC_RECORDING_MODE,
-                          IDC_CAMERA_NUMBER_LABEL, IDC_CAMERA_NUMBER, IDC_WATERMARK_CHECK, IDC_DVR_TIME_CHECK};
+    const int moving[] = {IDC_FIRST,          IDC_END,
+                          IDC_PLAY,           IDC_REVERSE_PLAY,
+                          IDC_PREV,           IDC_NEXT,
+                          IDC_PAUSE,          IDC_STOP,
+                          IDC_SPEED_LABEL,    IDC_SPEED_SLIDER,
+                          IDC_SPEED_TEXT,     IDC_FILE_NAME_LABEL,
+                          IDC_FILE_NAME,      IDC_VIDEO_FORMAT_LABEL,
+                          IDC_VIDEO_FORMAT,   IDC_RECORDING_MODE_LABEL,
+                          IDC_RECORDING_MODE, IDC_CAMERA_NUMBER_LABEL,
+                          IDC_CAMERA_NUMBER,  IDC_WATERMARK_CHECK,
+                          IDC_DVR_TIME_CHECK};
     for (int id : moving) AddAnchor(id, ANCHOR_NONE, ANCHOR_NONE, ANCHOR_MOVE, ANCHOR_MOVE, 1);
 }
 

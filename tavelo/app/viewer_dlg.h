@@ -118,7 +118,9 @@ public:
     void SetPosition(uint32_t recordIndex) override { UpdatePosition(recordIndex); }
     void EnablePlayButtons(bool enabled) override;
     void RepaintVideoSurface() override { m_display.DrawBackground(); }
-    void DrawPicture(const uint8_t* bgr, int width, int height) override { m_display.PaintPicture(bgr, width, -height); }
+    void DrawPicture(const uint8_t* bgr, int width, int height) override {
+        m_display.PaintPicture(bgr, width, -height);
+    }
     void ShowSearching(bool shown) override;
     void StartTimer(win::DWORD delayMs) override { m_timer.Start(delayMs); }
     void KillTimer() override { m_timer.Kill(); }
@@ -204,7 +206,7 @@ private:
     std::atomic<int> m_nPressed{0};
     int m_nSliderDrag = 0;
     int m_nVideoSizeItem = 0;
-    int m_nTop = 0;  // client top below the menu bar
+    int m_nTop = 0;      // client top below the menu bar
     QSize m_openedSize;  // until the first change of size
 };
 

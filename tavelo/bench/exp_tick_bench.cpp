@@ -24,7 +24,6 @@ extern "C" {
 
 namespace {
 
-
 // The viewer's de-interlace of 480- and 576-line pictures written out
 // plainly: every odd line that has a line below becomes, pixel by pixel, the
 // median of itself and the lines above and below; the other lines are

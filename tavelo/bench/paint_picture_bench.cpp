@@ -46,7 +46,8 @@ public:
         painter.setPen(Qt::white);
         painter.drawText(QRect(10, 10, kW, 2 * kH), Qt::AlignLeft | Qt::AlignTop, first);
         painter.drawText(QRect(kW - 7 * int(second.size()) - 20, 10, kW, 2 * kH), Qt::AlignLeft | Qt::AlignTop, second);
-        painter.drawText(QRect(kW - 7 * int(time.size()) - 10, 2 * kH - 20, kW, 2 * kH), Qt::AlignLeft | Qt::AlignTop, time);
+        painter.drawText(QRect(kW - 7 * int(time.size()) - 10, 2 * kH - 20, kW, 2 * kH), Qt::AlignLeft | Qt::AlignTop,
+                         time);
     }
 
 private:

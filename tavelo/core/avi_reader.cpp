@@ -112,8 +112,7 @@ win::BOOL CAviReader::Open(const std::string& fileName) {
 
     if (media::AVIFileGetStream(m_pFile, &m_pVideo, media::streamtypeVIDEO, 0) != media::AVIERR_OK)
         return refuse(kAviErrorRead);
-    if (media::AVIFileGetStream(m_pFile, &m_pAudio, media::streamtypeAUDIO, 0) != media::AVIERR_OK)
-        m_pAudio = nullptr;
+    if (media::AVIFileGetStream(m_pFile, &m_pAudio, media::streamtypeAUDIO, 0) != media::AVIERR_OK) m_pAudio = nullptr;
     if (media::AVIStreamInfoW(m_pVideo, &m_videoInfo, sizeof m_videoInfo) != media::AVIERR_OK)
         return refuse(kAviErrorRead);
     if (m_pAudio && media::AVIStreamInfoW(m_pAudio, &m_audioInfo, sizeof m_audioInfo) != media::AVIERR_OK)
@@ -143,17 +142,17 @@ win::BOOL CAviReader::Open(const std::string& fileName) {
     if (m_pAudio) {
         m_dwAudioTag = m_audioInfo.fccHandler;
         switch (m_dwAudioTag) {
-            case kAviAudioOki:
-            case kAviAudioIma:
-            case kAviAudioG721:
-            case kAviAudioPrivateA:
-            case kAviAudioPrivateB: break;
-            case kAviAudioPcm:
-                m_dwAudioBytesPerSecond = kPcmBytesPerSecond;
-                m_dwAudioBlock = kPcmBlock;
-                m_bAudioPcm = true;
-                break;
-            default: return refuse(kAviErrorNotExport);
+        case kAviAudioOki:
+        case kAviAudioIma:
+        case kAviAudioG721:
+        case kAviAudioPrivateA:
+        case kAviAudioPrivateB: break;
+        case kAviAudioPcm:
+            m_dwAudioBytesPerSecond = kPcmBytesPerSecond;
+            m_dwAudioBlock = kPcmBlock;
+            m_bAudioPcm = true;
+            break;
+        default: return refuse(kAviErrorNotExport);
         }
         m_dwAudioUnit = std::max<uint32_t>(m_audioInfo.dwSampleSize, 1);
         if (m_dwAudioUnit > kMaxAudioUnit) return refuse(kAviErrorNotExport);
@@ -172,9 +171,8 @@ win::BOOL CAviReader::Open(const std::string& fileName) {
         if (media::AVIStreamRead(m_pAudio, last, blockUnits, block, sizeof block, &bytes, nullptr) != media::AVIERR_OK)
             return refuse(kAviErrorRead);
         m_qwTotalAudio = uint64_t(last) * m_dwAudioUnit + uint64_t(bytes);
-        m_dwAudioDurationMs =
-            uint32_t(std::min<uint64_t>((m_qwTotalAudio * 1000 + m_dwAudioBytesPerSecond - 1) / m_dwAudioBytesPerSecond,
-                                        0xFFFFFFFF));
+        m_dwAudioDurationMs = uint32_t(std::min<uint64_t>(
+            (m_qwTotalAudio * 1000 + m_dwAudioBytesPerSecond - 1) / m_dwAudioBytesPerSecond, 0xFFFFFFFF));
     }
     m_dwCurrent = 0;
     win::SetLastError(0);
@@ -253,8 +251,8 @@ win::BOOL CAviReader::ReadNext(uint8_t* video, uint32_t* videoSize, uint8_t* aud
         const uint64_t align = m_dwAudioAlign;
         const uint64_t from = uint64_t(t0) * m_dwAudioBytesPerSecond / 1000 / align * align;
         if (from < m_qwTotalAudio) {
-            const uint64_t end = std::min<uint64_t>(uint64_t(std::max<int64_t>(t1, 0)) * m_dwAudioBytesPerSecond / 1000,
-                                                    m_qwTotalAudio);
+            const uint64_t end =
+                std::min<uint64_t>(uint64_t(std::max<int64_t>(t1, 0)) * m_dwAudioBytesPerSecond / 1000, m_qwTotalAudio);
             const uint64_t to = end / align * align;
             uint32_t got = 0;
             if (to > from && !ReadAudio(from, to, audio, audioRoom, &got)) return Fail(kAviErrorRead);

@@ -32,8 +32,8 @@ constexpr uint32_t kAviAudioPcm = 1;
 // What a video handler says of the stream and its audio.
 struct AviHandlerInfo {
     uint32_t handler;
-    int level;       // 1-4 private, 0 standard
-    bool variant;    // WQV handlers
+    int level;     // 1-4 private, 0 standard
+    bool variant;  // WQV handlers
     uint32_t audioBytesPerSecond;
     uint32_t audioBlock;
     uint32_t audioAlign;
@@ -53,8 +53,7 @@ public:
     // out: the bytes) and the audio up to the next sample with data into
     // `audio` (the same way); *msToNext the time to that sample. 0 with 38
     // past the last sample, 5 when a read fails.
-    win::BOOL ReadNext(uint8_t* video, uint32_t* videoSize, uint8_t* audio, uint32_t* audioSize,
-                       uint32_t* msToNext);
+    win::BOOL ReadNext(uint8_t* video, uint32_t* videoSize, uint8_t* audio, uint32_t* audioSize, uint32_t* msToNext);
     uint32_t VideoLength();
     // Copies the "EXT1" chunk; its declared length, 0 when there was none.
     uint32_t ExtData(uint8_t out[kAviExtDataSize]);

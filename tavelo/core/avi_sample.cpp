@@ -29,10 +29,8 @@ constexpr uint32_t kMaxRecord = 164;
 constexpr uint32_t kWrapperSize = 8;
 
 constexpr AviRecordLayout kRecordLayouts[] = {
-    {fm::kRecordTime, 4, 0, 0, 0, 0, 0, 0},
-    {fm::kRecordKeyFrameOld, 140, 3, 7, 8, 40, 76, 72},
-    {fm::kRecordFrameOld, 24, 3, 7, 8, 0, 0, 0},
-    {fm::kRecordKeyFrameV4, 220, 4, 103, 92, 104, 136, 94},
+    {fm::kRecordTime, 4, 0, 0, 0, 0, 0, 0},        {fm::kRecordKeyFrameOld, 140, 3, 7, 8, 40, 76, 72},
+    {fm::kRecordFrameOld, 24, 3, 7, 8, 0, 0, 0},   {fm::kRecordKeyFrameV4, 220, 4, 103, 92, 104, 136, 94},
     {fm::kRecordFrameV4, 120, 4, 87, 78, 0, 0, 0},
 };
 
@@ -217,56 +215,56 @@ void ParsePrivateSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t 
     };
 
     switch (stream.level) {
-        case 1: {
-            if (flags & kAviFlagDigest) {
-                if (!digestThenRest(digestSize)) return Malformed(out);
-            } else if (flags & kAviFlagCheckWord) {
-                if (!checkWordThenRest()) return Malformed(out);
+    case 1: {
+        if (flags & kAviFlagDigest) {
+            if (!digestThenRest(digestSize)) return Malformed(out);
+        } else if (flags & kAviFlagCheckWord) {
+            if (!checkWordThenRest()) return Malformed(out);
+        } else {
+            break;
+        }
+        const uint32_t prefix = (flags & kAviFlagPal) ? 56 : 48;
+        const uint32_t words = ExpReverseWordsInto(d, rest, reversed);
+        if (words < prefix) return Malformed(out);
+        d = reversed + prefix;
+        rest = words - prefix;
+        break;
+    }
+    case 2:
+        if (!ParseWrappedElements(flags, be, &d, &rest, out)) return Malformed(out);
+        if (!HoldsWrappedFrame(d, rest)) return Malformed(out);
+        break;
+    case 3:
+    case 4: {
+        const bool rawRecord = (flags & kAviFlagRawRecord) != 0;
+        if (rawRecord && (flags & (kAviFlagDigest | kAviFlagCheckWord))) {
+            // The recorder's raw record around the data, its check behind it.
+            const bool digest = (flags & kAviFlagDigest) != 0;
+            uint32_t l = 0;
+            if (!RawLength(d, rest, kTrailerSize + (digest ? kDigestSize : 2), be, &l)) return Malformed(out);
+            TakeRaw(out, d, d + kRawHeaderSize + l);
+            const uint8_t* check = d + kRawHeaderSize + l + kTrailerSize;
+            if (digest) {
+                std::memcpy(out->digest, check, kDigestSize);
+                out->key = true;
+                out->check = AviCheckKind::Digest;
             } else {
-                break;
+                out->checkWord = win::Load16(check, be);
+                out->check = AviCheckKind::CheckWord;
             }
-            const uint32_t prefix = (flags & kAviFlagPal) ? 56 : 48;
-            const uint32_t words = ExpReverseWordsInto(d, rest, reversed);
-            if (words < prefix) return Malformed(out);
-            d = reversed + prefix;
-            rest = words - prefix;
-            break;
+            out->covered = d + kRawHeaderSize;
+            out->coveredLength = l;
+            d += kRawHeaderSize;
+            rest -= kRawHeaderSize;
+        } else if (flags & kAviFlagDigest) {
+            if (!digestThenRest(digestSize)) return Malformed(out);
+        } else if (flags & kAviFlagCheckWord) {
+            if (!checkWordThenRest()) return Malformed(out);
         }
-        case 2:
-            if (!ParseWrappedElements(flags, be, &d, &rest, out)) return Malformed(out);
-            if (!HoldsWrappedFrame(d, rest)) return Malformed(out);
-            break;
-        case 3:
-        case 4: {
-            const bool rawRecord = (flags & kAviFlagRawRecord) != 0;
-            if (rawRecord && (flags & (kAviFlagDigest | kAviFlagCheckWord))) {
-                // The recorder's raw record around the data, its check behind it.
-                const bool digest = (flags & kAviFlagDigest) != 0;
-                uint32_t l = 0;
-                if (!RawLength(d, rest, kTrailerSize + (digest ? kDigestSize : 2), be, &l)) return Malformed(out);
-                TakeRaw(out, d, d + kRawHeaderSize + l);
-                const uint8_t* check = d + kRawHeaderSize + l + kTrailerSize;
-                if (digest) {
-                    std::memcpy(out->digest, check, kDigestSize);
-                    out->key = true;
-                    out->check = AviCheckKind::Digest;
-                } else {
-                    out->checkWord = win::Load16(check, be);
-                    out->check = AviCheckKind::CheckWord;
-                }
-                out->covered = d + kRawHeaderSize;
-                out->coveredLength = l;
-                d += kRawHeaderSize;
-                rest -= kRawHeaderSize;
-            } else if (flags & kAviFlagDigest) {
-                if (!digestThenRest(digestSize)) return Malformed(out);
-            } else if (flags & kAviFlagCheckWord) {
-                if (!checkWordThenRest()) return Malformed(out);
-            }
-            if (version >= 4 && dataLength != 0 && dataLength < rest) rest = dataLength;
-            break;
-        }
-        default: return Malformed(out);
+        if (version >= 4 && dataLength != 0 && dataLength < rest) rest = dataLength;
+        break;
+    }
+    default: return Malformed(out);
     }
     out->data = d;
     out->length = rest;
@@ -398,47 +396,47 @@ void ParseStandardSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t
         return true;
     };
     switch (type) {
-        case fm::kRecordKeyFrameOld: {
-            const uint32_t displaced = win::LoadLE16(rec + 10);
-            const uint32_t digestSize = stream.digestSize;
-            if (displaced > 24 || digestSize < kDigestSize || digestSize > displaced || uint32_t(d - sample) < displaced)
-                return Malformed(out);
-            d -= displaced;
-            std::memcpy(d, rec + 12, displaced);
-            len += displaced;
-            std::memcpy(out->digest, d, kDigestSize);
-            d += digestSize;
-            len -= digestSize;
-            if (!tailBehind(36)) return Malformed(out);
-            out->check = AviCheckKind::Digest;
-            break;
+    case fm::kRecordKeyFrameOld: {
+        const uint32_t displaced = win::LoadLE16(rec + 10);
+        const uint32_t digestSize = stream.digestSize;
+        if (displaced > 24 || digestSize < kDigestSize || digestSize > displaced || uint32_t(d - sample) < displaced)
+            return Malformed(out);
+        d -= displaced;
+        std::memcpy(d, rec + 12, displaced);
+        len += displaced;
+        std::memcpy(out->digest, d, kDigestSize);
+        d += digestSize;
+        len -= digestSize;
+        if (!tailBehind(36)) return Malformed(out);
+        out->check = AviCheckKind::Digest;
+        break;
+    }
+    case fm::kRecordKeyFrameV4:
+        if (!tailBehind(64)) return Malformed(out);
+        TakeRaw(out, rec, rec + 68);
+        std::memcpy(out->digest, rec + 76, kDigestSize);
+        out->check = AviCheckKind::Digest;
+        break;
+    case fm::kRecordFrameOld:
+        if (rec[7] & kAviFlagCheckWord) {
+            if (!tailBehind(12)) return Malformed(out);
+            out->checkWord = win::Load16(rec + 10, be);
+            out->check = AviCheckKind::CheckWord;
+        } else if (wrapped && !tailBehind(12)) {
+            return Malformed(out);
         }
-        case fm::kRecordKeyFrameV4:
+        break;
+    case fm::kRecordFrameV4:
+        if (rec[87] & kAviFlagCheckWord) {
             if (!tailBehind(64)) return Malformed(out);
             TakeRaw(out, rec, rec + 68);
-            std::memcpy(out->digest, rec + 76, kDigestSize);
-            out->check = AviCheckKind::Digest;
-            break;
-        case fm::kRecordFrameOld:
-            if (rec[7] & kAviFlagCheckWord) {
-                if (!tailBehind(12)) return Malformed(out);
-                out->checkWord = win::Load16(rec + 10, be);
-                out->check = AviCheckKind::CheckWord;
-            } else if (wrapped && !tailBehind(12)) {
-                return Malformed(out);
-            }
-            break;
-        case fm::kRecordFrameV4:
-            if (rec[87] & kAviFlagCheckWord) {
-                if (!tailBehind(64)) return Malformed(out);
-                TakeRaw(out, rec, rec + 68);
-                out->checkWord = win::Load16(rec + 76, be);
-                out->check = AviCheckKind::CheckWord;
-            } else if (wrapped && !tailBehind(64)) {
-                return Malformed(out);
-            }
-            break;
-        default: break;
+            out->checkWord = win::Load16(rec + 76, be);
+            out->check = AviCheckKind::CheckWord;
+        } else if (wrapped && !tailBehind(64)) {
+            return Malformed(out);
+        }
+        break;
+    default: break;
     }
     len += keptTail;
     const bool frameRecord = type != fm::kRecordTime;
@@ -453,13 +451,13 @@ void ParseStandardSample(const AviStreamFacts& stream, uint8_t* sample, uint32_t
     if (wrapped && frameRecord && !HoldsWrappedFrame(d, len)) return Malformed(out);
     out->hasInfo = true;
     switch (type) {
-        case fm::kRecordKeyFrameV4: out->info = InfoFrom(rec + 96); break;
-        case fm::kRecordFrameV4: out->info = InfoFrom(rec + 80); break;
-        case fm::kRecordTime:
-            out->info = AviPictureInfo{win::LoadLE32(rec), 0, 0, 0};
-            out->timeOnly = true;
-            break;
-        default: out->info = InfoFrom(rec); break;
+    case fm::kRecordKeyFrameV4: out->info = InfoFrom(rec + 96); break;
+    case fm::kRecordFrameV4: out->info = InfoFrom(rec + 80); break;
+    case fm::kRecordTime:
+        out->info = AviPictureInfo{win::LoadLE32(rec), 0, 0, 0};
+        out->timeOnly = true;
+        break;
+    default: out->info = InfoFrom(rec); break;
     }
     out->data = d;
     out->length = len;

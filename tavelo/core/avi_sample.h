@@ -69,13 +69,13 @@ struct AviSample {
     int codec = 0;            // the sample's own codec number, 0 none
     bool clearPanel = false;  // version-1 private samples
     bool hasInfo = false;
-    bool timeOnly = false;    // a record that carries only the time
+    bool timeOnly = false;  // a record that carries only the time
     AviPictureInfo info{};
-    bool hasZone = false;     // the recorder's zone came with the sample
+    bool hasZone = false;  // the recorder's zone came with the sample
     uint8_t zone[28] = {};
     bool hasTitle = false;
     char title[33] = {};
-    uint16_t ipCamera = 0;    // standard key records of level-3 recorders
+    uint16_t ipCamera = 0;  // standard key records of level-3 recorders
     // The check: digest or check word over `covered`, with the raw record
     // (header as stored and trailer) when raw.dwValid.
     AviCheckKind check = AviCheckKind::None;
@@ -108,8 +108,8 @@ const AviRecordLayout* FindAviRecordLayout(uint16_t type);
 // The block at the start of a standard sample, as opening reads it: false
 // when there is none the viewer accepts. `record` (at least 164 bytes)
 // receives the decoded or raw record.
-bool FindAviMetadata(uint32_t standardHandler, const uint8_t* sample, uint32_t length, uint16_t* type,
-                     uint8_t* record, uint32_t* recordLength, uint32_t* blockBytes);
+bool FindAviMetadata(uint32_t standardHandler, const uint8_t* sample, uint32_t length, uint16_t* type, uint8_t* record,
+                     uint32_t* recordLength, uint32_t* blockBytes);
 
 // Offset of the two zero bytes before the 01 of the first H.264 slice (NAL
 // type 1 or 5), -1 when there is none.

@@ -53,8 +53,8 @@ ExpHeadResult ParseExpHead(const uint8_t* data, size_t size, ExpFileInfo& out) {
             out.bankText1 = FieldText(tagData, kExpBankText1Width);
             out.bankText2 = FieldText(tagData + kExpBankText1Width, kExpBankText2Width);
         }
-        const bool versWithoutWords = out.dwVersion == 2 && out.model->kind == EXP_MODEL_MPEG4_PREFIXED &&
-                                      out.infoTag == "VERS";
+        const bool versWithoutWords =
+            out.dwVersion == 2 && out.model->kind == EXP_MODEL_MPEG4_PREFIXED && out.infoTag == "VERS";
         out.bHasCheckWords = out.dwVersion == 2 && !versWithoutWords;
         out.qwRecordsOffset = ExpRecordsOffset(true, out.dwVersion);
         return ExpHeadResult::Ok;
@@ -85,12 +85,12 @@ ExpHeadResult ParseExpHead(const uint8_t* data, size_t size, ExpFileInfo& out) {
 
 const char* ExpHeadResultText(ExpHeadResult r) {
     switch (r) {
-        case ExpHeadResult::Ok: return "ok";
-        case ExpHeadResult::ShortHead: return "head cut short";
-        case ExpHeadResult::UnknownModel: return "unknown model";
-        case ExpHeadResult::ShortInfo: return "info block cut short";
-        case ExpHeadResult::BadVersion: return "version above 5";
-        case ExpHeadResult::ShortExtension: return "extension cut short";
+    case ExpHeadResult::Ok: return "ok";
+    case ExpHeadResult::ShortHead: return "head cut short";
+    case ExpHeadResult::UnknownModel: return "unknown model";
+    case ExpHeadResult::ShortInfo: return "info block cut short";
+    case ExpHeadResult::BadVersion: return "version above 5";
+    case ExpHeadResult::ShortExtension: return "extension cut short";
     }
     return "?";
 }

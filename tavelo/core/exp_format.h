@@ -50,9 +50,9 @@ struct ExpFileInfo {
     // (records with trailers, checks over header, payload and trailer).
     uint32_t dwGeneration = 0;
     bool bHasCheckWords = false;
-    std::string infoTag;           // versions 0-2
-    uint32_t dwIpCameraNumber = 0; // "IPCH": 1 or 2, else 0
-    std::string bankText1;         // "BANK" texts, 8-bit
+    std::string infoTag;            // versions 0-2
+    uint32_t dwIpCameraNumber = 0;  // "IPCH": 1 or 2, else 0
+    std::string bankText1;          // "BANK" texts, 8-bit
     std::string bankText2;
     std::vector<std::string> titles;  // versions 3-5: 24 UTF-8 titles
     uint32_t dwTimeZoneFlag = 0;
@@ -61,7 +61,7 @@ struct ExpFileInfo {
     uint32_t dwFirstIpChannel = 0;
     uint32_t dwPasswordFlag = 0;
     uint8_t passwordDigest[kExpDigestSize] = {};
-    bool bHasHeadDigest = false;   // versions 4 and 5
+    bool bHasHeadDigest = false;  // versions 4 and 5
     bool bHeadDigestOk = false;
     uint64_t qwRecordsOffset = 0;
 

@@ -9,17 +9,19 @@ namespace tavelo {
 uint32_t ExpRecord::LinkPrevious(bool bigEndian) const {
     return win::Load32(trailer + offsetof(tagEXP_LINKS, dwPrevious), bigEndian);
 }
-uint32_t ExpRecord::LinkThis(bool bigEndian) const { return win::Load32(trailer + offsetof(tagEXP_LINKS, dwThis), bigEndian); }
+uint32_t ExpRecord::LinkThis(bool bigEndian) const {
+    return win::Load32(trailer + offsetof(tagEXP_LINKS, dwThis), bigEndian);
+}
 
 const char* ExpDamageText(ExpDamage d) {
     switch (d) {
-        case ExpDamage::None: return "none";
-        case ExpDamage::PayloadCutShort: return "payload cut short";
-        case ExpDamage::PayloadTooLarge: return "payload too large";
-        case ExpDamage::CodedLengthTooLarge: return "picture length exceeds payload";
-        case ExpDamage::TrailerCutShort: return "trailer cut short";
-        case ExpDamage::CheckCutShort: return "check element cut short";
-        case ExpDamage::ReadError: return "read error";
+    case ExpDamage::None: return "none";
+    case ExpDamage::PayloadCutShort: return "payload cut short";
+    case ExpDamage::PayloadTooLarge: return "payload too large";
+    case ExpDamage::CodedLengthTooLarge: return "picture length exceeds payload";
+    case ExpDamage::TrailerCutShort: return "trailer cut short";
+    case ExpDamage::CheckCutShort: return "check element cut short";
+    case ExpDamage::ReadError: return "read error";
     }
     return "?";
 }

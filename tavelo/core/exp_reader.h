@@ -18,17 +18,17 @@ enum class ExpReadResult {
 
 enum class ExpDamage {
     None,
-    PayloadCutShort,     // the payload runs past the end of the file
-    PayloadTooLarge,     // larger than the place it is read into
-    CodedLengthTooLarge, // the picture length exceeds the payload
+    PayloadCutShort,      // the payload runs past the end of the file
+    PayloadTooLarge,      // larger than the place it is read into
+    CodedLengthTooLarge,  // the picture length exceeds the payload
     TrailerCutShort,
     CheckCutShort,
     ReadError,
 };
 
 struct ExpRecord {
-    uint32_t dwOrdinal = 0;   // 0-based position among the file's records
-    uint64_t qwPosition = 0;  // file position of the header
+    uint32_t dwOrdinal = 0;                    // 0-based position among the file's records
+    uint64_t qwPosition = 0;                   // file position of the header
     uint8_t stored[kExpMaxRecordHeader] = {};  // header as stored, zero-padded
     uint8_t header[kExpMaxRecordHeader] = {};  // normalised header
     uint8_t type = 0;

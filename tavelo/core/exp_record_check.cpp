@@ -9,12 +9,12 @@ namespace tavelo {
 
 const char* ExpCheckResultText(ExpCheckResult r) {
     switch (r) {
-        case ExpCheckResult::Passed: return "ok";
-        case ExpCheckResult::NotChecked: return "unchecked";
-        case ExpCheckResult::DigestMismatch: return "digest mismatch";
-        case ExpCheckResult::CheckWordMismatch: return "check word mismatch";
-        case ExpCheckResult::LinkBroken: return "link broken";
-        case ExpCheckResult::Repeated: return "repeated audio, ignored";
+    case ExpCheckResult::Passed: return "ok";
+    case ExpCheckResult::NotChecked: return "unchecked";
+    case ExpCheckResult::DigestMismatch: return "digest mismatch";
+    case ExpCheckResult::CheckWordMismatch: return "check word mismatch";
+    case ExpCheckResult::LinkBroken: return "link broken";
+    case ExpCheckResult::Repeated: return "repeated audio, ignored";
     }
     return "?";
 }

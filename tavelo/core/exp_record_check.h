@@ -12,11 +12,11 @@ namespace tavelo {
 
 enum class ExpCheckResult {
     Passed,
-    NotChecked,          // the record carries no check element
+    NotChecked,  // the record carries no check element
     DigestMismatch,
     CheckWordMismatch,
-    LinkBroken,          // the trailer does not continue its stream's chain
-    Repeated,            // a repeated audio record: readers ignore it, unchecked
+    LinkBroken,  // the trailer does not continue its stream's chain
+    Repeated,    // a repeated audio record: readers ignore it, unchecked
 };
 
 const char* ExpCheckResultText(ExpCheckResult r);
@@ -24,7 +24,7 @@ const char* ExpCheckResultText(ExpCheckResult r);
 // What a check covers: with a trailer (versions 4 and 5) the stored 64-byte
 // header, the payload and the trailer; without one the payload alone.
 struct ExpCheckedBytes {
-    const uint8_t* stored = nullptr;   // 64 bytes, only read with a trailer
+    const uint8_t* stored = nullptr;  // 64 bytes, only read with a trailer
     const uint8_t* payload = nullptr;
     size_t payloadSize = 0;
     const uint8_t* trailer = nullptr;  // kExpTrailerSize bytes, or null

@@ -26,10 +26,10 @@ OpenFailure OpenFailureOf(const std::string& path) {
 
 const char* OpenFailureKey(OpenFailure failure) {
     switch (failure) {
-        case OpenFailure::Missing: return "NOFILE";
-        case OpenFailure::Folder: return "FOLDER";
-        case OpenFailure::Unreadable: return "NOREAD";
-        case OpenFailure::None: break;
+    case OpenFailure::Missing: return "NOFILE";
+    case OpenFailure::Folder: return "FOLDER";
+    case OpenFailure::Unreadable: return "NOREAD";
+    case OpenFailure::None: break;
     }
     return nullptr;
 }

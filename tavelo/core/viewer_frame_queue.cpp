@@ -33,10 +33,9 @@ void KeepSpare(std::vector<std::unique_ptr<Record>>& spare, std::unique_ptr<Reco
 
 CViewerFrameQueue::~CViewerFrameQueue() { Flush(); }
 
-bool CViewerFrameQueue::PushVideo(uint32_t modelKind, uint32_t timeRule, const ExpTimePair& time,
-                                  const uint8_t* header, const uint8_t digest[kExpDigestSize], uint16_t check,
-                                  uint32_t recordIndex, const uint8_t* payload, uint32_t length,
-                                  const ExpRawRecord* raw) {
+bool CViewerFrameQueue::PushVideo(uint32_t modelKind, uint32_t timeRule, const ExpTimePair& time, const uint8_t* header,
+                                  const uint8_t digest[kExpDigestSize], uint16_t check, uint32_t recordIndex,
+                                  const uint8_t* payload, uint32_t length, const ExpRawRecord* raw) {
     std::unique_ptr<CViewerVideoRecord> rec = TakeSpare(m_lock, m_spareVideo);
     if (!rec) return false;
     if (length > rec->dwPayloadCapacity) {
@@ -49,10 +48,8 @@ bool CViewerFrameQueue::PushVideo(uint32_t modelKind, uint32_t timeRule, const E
     rec->time = time;
     rec->dwTimeRule = timeRule;
     std::memcpy(rec->header, header, kExpMaxRecordHeader);
-    if (digest)
-        std::memcpy(rec->digest, digest, sizeof rec->digest);
-    else
-        std::memset(rec->digest, 0, sizeof rec->digest);
+    if (digest) std::memcpy(rec->digest, digest, sizeof rec->digest);
+    else std::memset(rec->digest, 0, sizeof rec->digest);
     rec->wCheck = check;
     rec->dwRecordIndex = recordIndex;
     rec->dwPayloadLength = length;
@@ -64,9 +61,8 @@ bool CViewerFrameQueue::PushVideo(uint32_t modelKind, uint32_t timeRule, const E
     return true;
 }
 
-bool CViewerFrameQueue::PushAudio(uint32_t modelKind, uint32_t timeRule, const ExpTimePair& time,
-                                  const uint8_t* header, const uint8_t* payload, uint32_t length,
-                                  uint16_t check, const ExpRawRecord* raw) {
+bool CViewerFrameQueue::PushAudio(uint32_t modelKind, uint32_t timeRule, const ExpTimePair& time, const uint8_t* header,
+                                  const uint8_t* payload, uint32_t length, uint16_t check, const ExpRawRecord* raw) {
     if (length > CViewerAudioRecord::kPayloadRoom) return false;
     std::unique_ptr<CViewerAudioRecord> rec = TakeSpare(m_lock, m_spareAudio);
     if (!rec) return false;

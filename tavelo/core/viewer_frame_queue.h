@@ -13,7 +13,7 @@ namespace tavelo {
 
 // The bytes a record's checks cover beyond its payload, as they were stored.
 struct ExpRawRecord {
-    uint32_t dwValid;     // 1 when the rest holds a record
+    uint32_t dwValid;                     // 1 when the rest holds a record
     uint8_t header[kExpMaxRecordHeader];  // the header as stored, zero-padded to 64 bytes
     uint8_t trailer[kExpTrailerSize];     // the record trailer as stored
 };

@@ -46,7 +46,7 @@ void FillBlackBgr(uint8_t* p, size_t n) { std::memset(p, 0, n); }
 
 void FillBlackYuy2(uint8_t* p, size_t n) {
     for (size_t i = 0; i + 1 < n; i += 2) {
-        p[i] = 0x10;  // Y 16
+        p[i] = 0x10;      // Y 16
         p[i + 1] = 0x80;  // U or V 128
     }
 }
@@ -72,8 +72,8 @@ void YuyvToBgr24Flipped(const uint8_t* packed, uint8_t* bgr, int width, int heig
     }
 }
 
-void Rgb24ToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* y, uint8_t* u, uint8_t* v, int yStride,
-                   int uvStride, int width, int height) {
+void Rgb24ToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* y, uint8_t* u, uint8_t* v, int yStride, int uvStride,
+                   int width, int height) {
     if (!bgr || !y || !u || !v || width < 2 || height < 2) return;
     for (int r = 0; r + 1 < height; r += 2) {
         for (int x = 0; x + 1 < width; x += 2) {
@@ -107,7 +107,8 @@ bool LetterboxYuy2To4x3(int* width, int* height, uint8_t* picture, uint8_t* scra
     return Letterbox(width, height, picture, scratch, 2, FillBlackYuy2);
 }
 
-void CopyRows24(const uint8_t* picture, int width, int height, uint8_t* out, size_t stride, bool doubled, bool bottomUp) {
+void CopyRows24(const uint8_t* picture, int width, int height, uint8_t* out, size_t stride, bool doubled,
+                bool bottomUp) {
     if (!picture || !out || width <= 0 || height <= 0) return;
     const size_t row = size_t(width) * 3;
     if (stride < row) return;

@@ -12,8 +12,8 @@ namespace tavelo {
 void YuyvToBgr24Flipped(const uint8_t* packed, uint8_t* bgr, int width, int height);
 
 // One U and one V sample per 2 x 2 block; rows are taken in pairs.
-void Rgb24ToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* y, uint8_t* u, uint8_t* v, int yStride,
-                   int uvStride, int width, int height);
+void Rgb24ToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* y, uint8_t* u, uint8_t* v, int yStride, int uvStride,
+                   int width, int height);
 // Planar I420 (Y, then U, then V) at `out`.
 void Rgb24ToI420(const uint8_t* bgr, uint8_t* out, int width, int height);
 
@@ -26,7 +26,8 @@ bool LetterboxYuy2To4x3(int* width, int* height, uint8_t* picture, uint8_t* scra
 // Copies a top-down 24-bit picture (rows of width x 3 bytes) into rows of
 // `stride` bytes: each row twice when `doubled` (2 x height rows), bottom
 // row first when `bottomUp`. Padding bytes of longer rows are zeroed.
-void CopyRows24(const uint8_t* picture, int width, int height, uint8_t* out, size_t stride, bool doubled, bool bottomUp);
+void CopyRows24(const uint8_t* picture, int width, int height, uint8_t* out, size_t stride, bool doubled,
+                bool bottomUp);
 
 // Scales the colour bytes of 4-byte pixels by their alpha (fourth byte);
 // the first and third bytes change places.

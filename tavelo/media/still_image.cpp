@@ -38,18 +38,18 @@ win::BOOL CStillImage::DecodeJpeg(const uint8_t* jpeg, int size) {
     uint32_t channels = 3;
     IJL_COLOR color = IJL_BGR;
     switch (kit.props.JPGChannels) {
-        case 1: kit.props.JPGColor = IJL_G; break;
-        case 3: kit.props.JPGColor = IJL_YCBCR; break;
-        case 4:
-            kit.props.JPGColor = IJL_YCBCRA_FPX;
-            color = IJL_RGBA_FPX;
-            channels = 4;
-            break;
-        default:
-            kit.props.JPGColor = IJL_OTHER;
-            color = IJL_OTHER;
-            channels = kit.props.JPGChannels;
-            break;
+    case 1: kit.props.JPGColor = IJL_G; break;
+    case 3: kit.props.JPGColor = IJL_YCBCR; break;
+    case 4:
+        kit.props.JPGColor = IJL_YCBCRA_FPX;
+        color = IJL_RGBA_FPX;
+        channels = 4;
+        break;
+    default:
+        kit.props.JPGColor = IJL_OTHER;
+        color = IJL_OTHER;
+        channels = kit.props.JPGChannels;
+        break;
     }
     const uint64_t width = kit.props.JPGWidth, height = kit.props.JPGHeight;
     if (width == 0 || height == 0 || channels == 0) return FALSE;

@@ -45,9 +45,10 @@ int CodecIdFromName(const char* name) {
     static const struct {
         const char* name;
         int id;
-    } kNames[] = {{"H264", CODEC_H264},   {"MPEG4", CODEC_MPEG4}, {"MJPEG", CODEC_MJPEG},     {"PCM", CODEC_PCM},
-                  {"ADPCM", CODEC_ADPCM}, {"G726", CODEC_G726},   {"PCMU", CODEC_PCMU},       {"PCMA", CODEC_PCMA},
-                  {"AAC", CODEC_AAC},     {"MPA", CODEC_MPA},     {"I_ADPCM", CODEC_I_ADPCM}, {"UNKNOWN", CODEC_UNKNOWN}};
+    } kNames[] = {{"H264", CODEC_H264}, {"MPEG4", CODEC_MPEG4},     {"MJPEG", CODEC_MJPEG},
+                  {"PCM", CODEC_PCM},   {"ADPCM", CODEC_ADPCM},     {"G726", CODEC_G726},
+                  {"PCMU", CODEC_PCMU}, {"PCMA", CODEC_PCMA},       {"AAC", CODEC_AAC},
+                  {"MPA", CODEC_MPA},   {"I_ADPCM", CODEC_I_ADPCM}, {"UNKNOWN", CODEC_UNKNOWN}};
     if (!name) return -1;
     for (const auto& entry : kNames)
         if (std::strncmp(name, entry.name, 7) == 0) return entry.id;
@@ -98,76 +99,76 @@ int CViewerAudioPlayer::PlayExpAudio(int length, const uint8_t* data, int codec,
 int CViewerAudioPlayer::PlayAviAudio(int length, const uint8_t* data, int codec, const tagViewerAudioInfo* info,
                                      win::BOOL pcmBlocks) {
     switch (codec) {
-        case kCodecOki:
-        case kCodecIma16:
-        case kCodecG721:
-        case kCodecAdpcm:
-        case kCodecPcm: return Play(length, data, codec, nullptr, info, pcmBlocks != FALSE);
-        default: return 0;
+    case kCodecOki:
+    case kCodecIma16:
+    case kCodecG721:
+    case kCodecAdpcm:
+    case kCodecPcm: return Play(length, data, codec, nullptr, info, pcmBlocks != FALSE);
+    default: return 0;
     }
 }
 
 int CViewerAudioPlayer::SliceLength(int codec, const tagViewerAudioInfo* info) const {
     const int room = m_nBufferSize;
     switch (codec) {
-        case kCodecOki: return room / 2;  // one code per byte, one sample per code
-        case kCodecIma16: return BlockSlice(kImaSmallBlock, room);
-        case kCodecG721:
-        case kCodecAdpcm: return room / 4;  // two codes per byte
-        case kCodecPcm: return room;
-        case kCodecG726: {
-            const uint32_t bits = info ? info->dwWords[1] : 0;
-            if (bits < 2 || bits > 5) return 0;
-            // One byte short, for the bits a previous slice left over.
-            return room / 2 * int(bits) / 8 - 1;
-        }
-        case kCodecPcmu:
-        case kCodecPcma: return room / 2;
-        case kCodecIma204: return BlockSlice(kImaLargeBlock, room);
-        default: return 0;
+    case kCodecOki: return room / 2;  // one code per byte, one sample per code
+    case kCodecIma16: return BlockSlice(kImaSmallBlock, room);
+    case kCodecG721:
+    case kCodecAdpcm: return room / 4;  // two codes per byte
+    case kCodecPcm: return room;
+    case kCodecG726: {
+        const uint32_t bits = info ? info->dwWords[1] : 0;
+        if (bits < 2 || bits > 5) return 0;
+        // One byte short, for the bits a previous slice left over.
+        return room / 2 * int(bits) / 8 - 1;
+    }
+    case kCodecPcmu:
+    case kCodecPcma: return room / 2;
+    case kCodecIma204: return BlockSlice(kImaLargeBlock, room);
+    default: return 0;
     }
 }
 
-int CViewerAudioPlayer::DecodeSlice(int length, int codec, const tagViewerAudioInfo* info, bool pcmBlocks,
-                                    int* rate, int* bits) {
+int CViewerAudioPlayer::DecodeSlice(int length, int codec, const tagViewerAudioInfo* info, bool pcmBlocks, int* rate,
+                                    int* bits) {
     uint8_t* in = m_input.data();
     auto* out = reinterpret_cast<int16_t*>(m_decode.data());
     *rate = 8000;
     *bits = 16;
     if (codec != kCodecG726) m_nG726Rate = 0;
     switch (codec) {
-        case kCodecOki: {
-            const int codeType = info && info->dwWords[3] ? int(info->dwWords[3]) : kOkiCodePerByte;
-            return OkiAdpcmDecode(kOkiCommandDecode, kOkiMonoChannel, codeType, in, length, out) * 2;
+    case kCodecOki: {
+        const int codeType = info && info->dwWords[3] ? int(info->dwWords[3]) : kOkiCodePerByte;
+        return OkiAdpcmDecode(kOkiCommandDecode, kOkiMonoChannel, codeType, in, length, out) * 2;
+    }
+    case kCodecIma16: return ImaAdpcmDecode(out, in, length, kImaSmallBlock);
+    case kCodecG721:
+    case kCodecAdpcm: return G721Decode(&m_g721, out, in, length);
+    case kCodecPcm: {
+        if (!info || !PlayableFormat(info->dwWords[2], info->dwWords[1])) return 0;
+        *rate = int(info->dwWords[2]);
+        *bits = int(info->dwWords[1]);
+        if (pcmBlocks) return m_joiner.Join(m_decode.data(), in, length);
+        const int whole = *bits == 16 ? length & ~1 : length;
+        std::memcpy(m_decode.data(), in, size_t(whole));
+        return whole;
+    }
+    case kCodecG726: {
+        const int bitRate = int(info->dwWords[1]) * 8000;
+        if (bitRate != m_nG726Rate) {
+            if (G726Init(&m_g726, bitRate) < 0) return 0;
+            m_nG726Rate = bitRate;
         }
-        case kCodecIma16: return ImaAdpcmDecode(out, in, length, kImaSmallBlock);
-        case kCodecG721:
-        case kCodecAdpcm: return G721Decode(&m_g721, out, in, length);
-        case kCodecPcm: {
-            if (!info || !PlayableFormat(info->dwWords[2], info->dwWords[1])) return 0;
-            *rate = int(info->dwWords[2]);
-            *bits = int(info->dwWords[1]);
-            if (pcmBlocks) return m_joiner.Join(m_decode.data(), in, length);
-            const int whole = *bits == 16 ? length & ~1 : length;
-            std::memcpy(m_decode.data(), in, size_t(whole));
-            return whole;
-        }
-        case kCodecG726: {
-            const int bitRate = int(info->dwWords[1]) * 8000;
-            if (bitRate != m_nG726Rate) {
-                if (G726Init(&m_g726, bitRate) < 0) return 0;
-                m_nG726Rate = bitRate;
-            }
-            return G726Decode(&m_g726, out, in, length);
-        }
-        case kCodecPcmu:
-        case kCodecPcma: return G711Decode(codec == kCodecPcmu ? 1 : 0, out, in, length);
-        case kCodecIma204:
-            // The decoder gives 16-bit samples; a record saying otherwise is bad.
-            if (!info || info->dwWords[1] != 16 || !PlayableFormat(info->dwWords[2], 16)) return 0;
-            *rate = int(info->dwWords[2]);
-            return ImaAdpcmDecode(out, in, length, kImaLargeBlock);
-        default: return 0;
+        return G726Decode(&m_g726, out, in, length);
+    }
+    case kCodecPcmu:
+    case kCodecPcma: return G711Decode(codec == kCodecPcmu ? 1 : 0, out, in, length);
+    case kCodecIma204:
+        // The decoder gives 16-bit samples; a record saying otherwise is bad.
+        if (!info || info->dwWords[1] != 16 || !PlayableFormat(info->dwWords[2], 16)) return 0;
+        *rate = int(info->dwWords[2]);
+        return ImaAdpcmDecode(out, in, length, kImaLargeBlock);
+    default: return 0;
     }
 }
 

@@ -45,15 +45,14 @@ public:
     int PlayExpAudio(int length, const uint8_t* data, int codec, const tagZephranStamp* stamp,
                      const tagViewerAudioInfo* info, win::BOOL pcmBlocks);
     // The AVI path: codecs 2, 4, 5, 10 and 9 only.
-    int PlayAviAudio(int length, const uint8_t* data, int codec, const tagViewerAudioInfo* info,
-                     win::BOOL pcmBlocks);
+    int PlayAviAudio(int length, const uint8_t* data, int codec, const tagViewerAudioInfo* info, win::BOOL pcmBlocks);
 
     int DeviceState() const { return m_nDeviceState; }
     int G726Rate() const { return m_nG726Rate; }
 
 private:
-    int Play(int length, const uint8_t* data, int codec, const tagZephranStamp* stamp,
-             const tagViewerAudioInfo* info, bool pcmBlocks);
+    int Play(int length, const uint8_t* data, int codec, const tagZephranStamp* stamp, const tagViewerAudioInfo* info,
+             bool pcmBlocks);
     // Coded bytes of one slice whose PCM fits the decode buffer; 0 when the
     // codec is not played.
     int SliceLength(int codec, const tagViewerAudioInfo* info) const;

@@ -21,7 +21,8 @@ bool WriteViewerPicture(const tagDecodedPicture& p, int format, bool deinterlace
     const size_t ySize = size_t(width) * size_t(height);
     const size_t cSize = ySize / 4;
     auto copyPlane = [](uint8_t* dst, const uint8_t* src, int32_t stride, int32_t w, int32_t rows) {
-        for (int32_t r = 0; r < rows; ++r) std::memcpy(dst + size_t(r) * size_t(w), src + std::ptrdiff_t(r) * stride, size_t(w));
+        for (int32_t r = 0; r < rows; ++r)
+            std::memcpy(dst + size_t(r) * size_t(w), src + std::ptrdiff_t(r) * stride, size_t(w));
     };
     if (format == VIEWER_PICTURE_I420) {
         if (planar > capacity) return false;
@@ -30,8 +31,8 @@ bool WriteViewerPicture(const tagDecodedPicture& p, int format, bool deinterlace
         copyPlane(out + ySize + cSize, p.v, p.vStride, width / 2, height / 2);
         return true;
     }
-    const media::PackedFormat packed = format == VIEWER_PICTURE_YUY2 ? media::PackedFormat::YUY2
-                                                                     : media::PackedFormat::BGR24;
+    const media::PackedFormat packed =
+        format == VIEWER_PICTURE_YUY2 ? media::PackedFormat::YUY2 : media::PackedFormat::BGR24;
     const int bpp = media::BytesPerPixel(packed);
     if (ySize * size_t(bpp) > capacity) return false;
     // The conversion reads the decoder's planes where they lie; chroma planes
@@ -128,8 +129,8 @@ win::BOOL CViewerH264Decoder::HasPicture(const uint8_t* data, int32_t length) {
     return media::CH264Decoder::HasPicture(data, length);
 }
 
-win::BOOL CViewerH264Decoder::Decode(int streamKey, uint8_t* out, uint32_t capacity, int32_t* width,
-                                     int32_t* height, const uint8_t* data, int32_t length, win::BOOL checkGaps) {
+win::BOOL CViewerH264Decoder::Decode(int streamKey, uint8_t* out, uint32_t capacity, int32_t* width, int32_t* height,
+                                     const uint8_t* data, int32_t length, win::BOOL checkGaps) {
     CEventLockGuard guard(*this);
     if (width) *width = 0;
     if (height) *height = 0;

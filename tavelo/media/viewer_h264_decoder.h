@@ -30,8 +30,8 @@ enum E_VIEWER_DECODE_ERROR : int32_t {
 // formats `deinterlace` filters the Y plane into `scratch` on the way (the
 // decoder's planes are left as they are). False when the size is out of
 // range or the output does not fit.
-bool WriteViewerPicture(const tagDecodedPicture& picture, int format, bool deinterlace, uint8_t* out,
-                        uint32_t capacity, std::vector<uint8_t>& scratch);
+bool WriteViewerPicture(const tagDecodedPicture& picture, int format, bool deinterlace, uint8_t* out, uint32_t capacity,
+                        std::vector<uint8_t>& scratch);
 
 class CViewerH264Decoder : public CEventLock {
 public:

@@ -15,7 +15,7 @@ namespace {
 
 namespace fm = frame_metadata;
 
-constexpr uint32_t kAviAudioRoom = 32000;   // read with one sample
+constexpr uint32_t kAviAudioRoom = 32000;    // read with one sample
 constexpr uint32_t kAviAccumulation = 8000;  // gathered before playing
 constexpr uint32_t kAviPlayAbove = 500;
 constexpr uint32_t kAviFirstSpanSkipped = 256;
@@ -80,8 +80,8 @@ void CDisplayThread::OnOpenAvi() {
         uint32_t length = 0;
         if (!ReadAviFirstSample(&length)) return refuse();
         const uint8_t* first = m_aviSample.data() + kAviSampleFront;
-        const bool taken = m_aviStream.standardHandler ? TakeStandardOpening(first, length)
-                                                       : TakePrivateOpening(first, length);
+        const bool taken =
+            m_aviStream.standardHandler ? TakeStandardOpening(first, length) : TakePrivateOpening(first, length);
         if (!taken) return refuse();
     }
     m_pOwner->SetAviFileInfo(m_aviFacts);
@@ -166,11 +166,11 @@ bool CDisplayThread::TakePrivateOpening(const uint8_t* sample, uint32_t length) 
 
 int CDisplayThread::AviCodec(const AviSample& s) const {
     switch (m_aviStream.level) {
-        case 1: return 2;
-        case 2: return 4;
-        case 3:
-        case 4: return s.codec != 0 ? s.codec : 5;
-        default: return s.codec;  // a standard stream of unknown level: its own codec
+    case 1: return 2;
+    case 2: return 4;
+    case 3:
+    case 4: return s.codec != 0 ? s.codec : 5;
+    default: return s.codec;  // a standard stream of unknown level: its own codec
     }
 }
 
@@ -180,7 +180,8 @@ void CDisplayThread::ApplyAviSampleFacts(const AviSample& s) {
         facts.bHasZone = true;
         facts.zone = LoadTimeZoneWords(s.zone);
     }
-    if (s.hasTitle) CopyTitle(facts.szTitle, sizeof facts.szTitle, reinterpret_cast<const uint8_t*>(s.title), kTitleBytes);
+    if (s.hasTitle)
+        CopyTitle(facts.szTitle, sizeof facts.szTitle, reinterpret_cast<const uint8_t*>(s.title), kTitleBytes);
     if (m_aviStream.level == 3 && s.ipCamera != 0 && facts.nIpNumber == 0) {
         facts.nIpChannelFlag = 1;
         facts.nIpNumber = s.ipCamera;

@@ -86,19 +86,17 @@ void CDisplayThread::PostSelf(win::UINT msg, win::WPARAM wParam, win::LPARAM lPa
 
 void CDisplayThread::OnThreadMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     switch (msg) {
-        case WM_VIEWER_OPEN_EXP: OnOpenExp(); break;
-        case WM_VIEWER_OPEN_AVI: OnOpenAvi(); break;
-        case WM_VIEWER_COMMAND: OnCommand(int(wParam), lParam); break;
-        case WM_VIEWER_OPEN_JPG: OnOpenJpg(); break;
-        default: break;
+    case WM_VIEWER_OPEN_EXP: OnOpenExp(); break;
+    case WM_VIEWER_OPEN_AVI: OnOpenAvi(); break;
+    case WM_VIEWER_COMMAND: OnCommand(int(wParam), lParam); break;
+    case WM_VIEWER_OPEN_JPG: OnOpenJpg(); break;
+    default: break;
     }
 }
 
 void CDisplayThread::Wait(win::DWORD ms) {
-    if (m_services.sleep)
-        m_services.sleep(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (m_services.sleep) m_services.sleep(ms);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void CDisplayThread::Message(const char* key, int action) {
@@ -183,73 +181,73 @@ void CDisplayThread::OnCommand(int code, win::LPARAM argument) {
     CViewerSharedFields& shared = m_pOwner->Shared();
     const bool open = m_nFileType.load() != -1;
     switch (code) {
-        case VCMD_PLAY:
+    case VCMD_PLAY:
+        shared.nDirection = 0;
+        ClearLinks();
+        if (open) StartPlaying(1);
+        break;
+    case VCMD_REVERSE:
+        shared.nDirection = 1;
+        ClearLinks();
+        ResetAudioChain();
+        if (open) StartPlaying(1);
+        break;
+    case VCMD_PAUSE:
+        m_pOwner->KillTimer();
+        DrawPicture(m_nKeptWidth, m_nKeptHeight, false);
+        if (m_bPlaying) {
+            m_audio->waveOutPause();
+            m_bAudioPaused = true;
+        }
+        m_bPlaying = false;
+        break;
+    case VCMD_STOP:
+        ResetPlayback();
+        if (m_nFileType == 0) SeekToHead();
+        m_bHasKeptPicture = false;
+        break;
+    case VCMD_STEP_FORWARD:
+        m_bStepForward = true;
+        if (open && !(m_bPlaying && shared.nDirection == 0)) {
             shared.nDirection = 0;
             ClearLinks();
-            if (open) StartPlaying(1);
-            break;
-        case VCMD_REVERSE:
+            StartPlaying(1);
+        }
+        break;
+    case VCMD_STEP_BACKWARD:
+        m_bStepBackward = true;
+        ResetAudioChain();
+        if (open && !(m_bPlaying && shared.nDirection == 1)) {
             shared.nDirection = 1;
             ClearLinks();
-            ResetAudioChain();
-            if (open) StartPlaying(1);
-            break;
-        case VCMD_PAUSE:
-            m_pOwner->KillTimer();
-            DrawPicture(m_nKeptWidth, m_nKeptHeight, false);
-            if (m_bPlaying) {
-                m_audio->waveOutPause();
-                m_bAudioPaused = true;
-            }
-            m_bPlaying = false;
-            break;
-        case VCMD_STOP:
-            ResetPlayback();
-            if (m_nFileType == 0) SeekToHead();
-            m_bHasKeptPicture = false;
-            break;
-        case VCMD_STEP_FORWARD:
-            m_bStepForward = true;
-            if (open && !(m_bPlaying && shared.nDirection == 0)) {
-                shared.nDirection = 0;
-                ClearLinks();
-                StartPlaying(1);
-            }
-            break;
-        case VCMD_STEP_BACKWARD:
-            m_bStepBackward = true;
-            ResetAudioChain();
-            if (open && !(m_bPlaying && shared.nDirection == 1)) {
-                shared.nDirection = 1;
-                ClearLinks();
-                StartPlaying(1);
-            }
-            break;
-        case VCMD_FIRST:
-        case VCMD_LAST:
-        case VCMD_SEEK: {
-            if (!open) break;
-            ResetPlayback();
-            const uint32_t target = code == VCMD_FIRST  ? 0
-                                    : code == VCMD_LAST ? shared.dwRecordCount.load()
-                                                        : uint32_t(argument);
-            if (!SeekRecord(target)) break;
-            m_dwRecordIndex = target;
-            if (shared.bWaitingForScan) break;
-            if (code == VCMD_FIRST) m_bStepForward = true;
-            if (code == VCMD_LAST) m_bStepBackward = true;
-            shared.nDirection = code == VCMD_LAST ? 1 : 0;
-            ClearLinks();
             StartPlaying(1);
-            break;
         }
-        case VCMD_CHECK_ON: m_bChecksOn = true; break;
-        case VCMD_CHECK_OFF:
-            m_bChecksOn = false;
-            ClearLinks();
-            break;
-        case VCMD_REDRAW: DrawPicture(m_nKeptWidth, m_nKeptHeight, false); break;
-        default: break;
+        break;
+    case VCMD_FIRST:
+    case VCMD_LAST:
+    case VCMD_SEEK: {
+        if (!open) break;
+        ResetPlayback();
+        const uint32_t target = code == VCMD_FIRST  ? 0
+                                : code == VCMD_LAST ? shared.dwRecordCount.load()
+                                                    : uint32_t(argument);
+        if (!SeekRecord(target)) break;
+        m_dwRecordIndex = target;
+        if (shared.bWaitingForScan) break;
+        if (code == VCMD_FIRST) m_bStepForward = true;
+        if (code == VCMD_LAST) m_bStepBackward = true;
+        shared.nDirection = code == VCMD_LAST ? 1 : 0;
+        ClearLinks();
+        StartPlaying(1);
+        break;
+    }
+    case VCMD_CHECK_ON: m_bChecksOn = true; break;
+    case VCMD_CHECK_OFF:
+        m_bChecksOn = false;
+        ClearLinks();
+        break;
+    case VCMD_REDRAW: DrawPicture(m_nKeptWidth, m_nKeptHeight, false); break;
+    default: break;
     }
 }
 

@@ -102,8 +102,8 @@ public:
     uint32_t ReadRecords(uint32_t limit, int what, int mode);
     int ShowVideoFrame(CViewerVideoRecord* record);
     // kind 0 digest, 1 video check word, 2 audio check word.
-    bool CheckFrame(int kind, const uint8_t* stored, const uint8_t* payload, uint32_t length,
-                    const ExpRawRecord* raw, uint16_t check);
+    bool CheckFrame(int kind, const uint8_t* stored, const uint8_t* payload, uint32_t length, const ExpRawRecord* raw,
+                    uint16_t check);
     win::BOOL SeekRecord(uint32_t target);
     win::BOOL ScanToRecord(uint32_t target);
     bool AudioFollowsVideo() const;
@@ -200,12 +200,12 @@ private:
     stopwatch::CStopwatch m_stopwatch;
 
     // Buffers, allocated by InitInstance.
-    std::vector<uint8_t> m_picture;   // decoded pictures
-    std::vector<uint8_t> m_kept;      // the kept picture
-    std::vector<uint8_t> m_scratch;   // letterboxing
-    std::vector<uint8_t> m_work;      // word-reversed MPEG-4 payloads
-    std::vector<uint8_t> m_mpeg4Work; // the MPEG-4 decoder's sub-pictures
-    std::vector<uint8_t> m_audioWork; // word-reversed audio payloads
+    std::vector<uint8_t> m_picture;             // decoded pictures
+    std::vector<uint8_t> m_kept;                // the kept picture
+    std::vector<uint8_t> m_scratch;             // letterboxing
+    std::vector<uint8_t> m_work;                // word-reversed MPEG-4 payloads
+    std::vector<uint8_t> m_mpeg4Work;           // the MPEG-4 decoder's sub-pictures
+    std::vector<uint8_t> m_audioWork;           // word-reversed audio payloads
     uint8_t m_accum[kExpMaxAudioPayload] = {};  // .exp audio accumulation
     uint32_t m_dwAccumLength = 0;
 
@@ -247,8 +247,8 @@ private:
     std::atomic<int> m_nLastCommand{0};
 
     bool m_bFirstPicture = false;
-    bool m_bPreRead = false;  // the 2-second pre-read of this file is done
-    bool m_bCutShort = false; // reading met the end of the file inside a record
+    bool m_bPreRead = false;   // the 2-second pre-read of this file is done
+    bool m_bCutShort = false;  // reading met the end of the file inside a record
     bool m_bAudioPresent = false;
     bool m_bHasKeptPicture = false;
     int m_nKeptWidth = 0, m_nKeptHeight = 0;

@@ -18,7 +18,6 @@ constexpr uint32_t kAudioQueueThreshold = 512;
 constexpr size_t kAudioParam2Offset = offsetof(tagEXP_RECORD, wAudioParam2);
 constexpr size_t kAudioParam1Offset = offsetof(tagEXP_RECORD, wAudioParam1);
 
-
 }  // namespace
 
 // ---- Opening ----------------------------------------------------------------
@@ -216,8 +215,7 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
         if (keyRecord) {
             if (!CheckFrame(0, v->digest, v->payload.get(), v->dwPayloadLength, &v->raw, 0)) return SHOW_REFUSED;
         } else if (m_info.bHasCheckWords) {
-            if (!CheckFrame(1, nullptr, v->payload.get(), v->dwPayloadLength, &v->raw, v->wCheck))
-                return SHOW_REFUSED;
+            if (!CheckFrame(1, nullptr, v->payload.get(), v->dwPayloadLength, &v->raw, v->wCheck)) return SHOW_REFUSED;
         }
     }
 
@@ -227,25 +225,25 @@ int CDisplayThread::ShowVideoFrame(CViewerVideoRecord* v) {
     bool key = false;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     switch (codec) {
-        case 2: {
-            length = ExpReverseWordsInto(data, length, m_work.data());
-            const uint32_t prefix = header[offsetof(tagEXP_RECORD, byStandard)] == 1 ? 56 : 48;
-            if (length < prefix + 4) return SHOW_SKIPPED;
-            data = m_work.data() + prefix;
-            length -= prefix;
-            // The type is the container's, behind the recorder's block.
-            key = media::CMpeg4Decoder::GetPrefixFrameType(data) == 0;
-            break;
-        }
-        case 4:
-        case 5:
-        case 6:
-            m_h264->SetStuffing(codec == 4 ? TRUE : FALSE);
-            key = m_h264->IsKeyFrame(data, int32_t(length)) != FALSE;
-            break;
-        case 8: key = true; break;
-        case 7: key = media::CMpeg4Decoder::IsIntraVop(data, int32_t(length)) != FALSE; break;
-        default: break;
+    case 2: {
+        length = ExpReverseWordsInto(data, length, m_work.data());
+        const uint32_t prefix = header[offsetof(tagEXP_RECORD, byStandard)] == 1 ? 56 : 48;
+        if (length < prefix + 4) return SHOW_SKIPPED;
+        data = m_work.data() + prefix;
+        length -= prefix;
+        // The type is the container's, behind the recorder's block.
+        key = media::CMpeg4Decoder::GetPrefixFrameType(data) == 0;
+        break;
+    }
+    case 4:
+    case 5:
+    case 6:
+        m_h264->SetStuffing(codec == 4 ? TRUE : FALSE);
+        key = m_h264->IsKeyFrame(data, int32_t(length)) != FALSE;
+        break;
+    case 8: key = true; break;
+    case 7: key = media::CMpeg4Decoder::IsIntraVop(data, int32_t(length)) != FALSE; break;
+    default: break;
     }
     if (!m_bFirstPicture && !key) return SHOW_SKIPPED;
     if (key) m_bFirstPicture = true;
@@ -274,45 +272,45 @@ int CDisplayThread::DrawDecoded(int width, int height) {
 }
 
 // 1 decoded, 0 failed, 2 skipped.
-int CDisplayThread::DecodeVideo(int codec, const uint8_t* data, uint32_t length, const uint8_t* header,
-                                int32_t* width, int32_t* height) {
+int CDisplayThread::DecodeVideo(int codec, const uint8_t* data, uint32_t length, const uint8_t* header, int32_t* width,
+                                int32_t* height) {
     uint8_t* out = m_picture.data();
     const uint32_t capacity = uint32_t(m_picture.size());
     switch (codec) {
-        case 2: {
-            media::CMpeg4Decoder& d = *m_mpeg4[0];
-            d.SetOption(1);
-            if (!d.DecodePrefixed(out, capacity, data, int32_t(length), m_mpeg4Work.data(),
-                                  uint32_t(m_mpeg4Work.size()), TRUE))
-                return 0;
-            *width = d.GetWidth();
-            *height = d.GetHeight();
-            return 1;
-        }
-        case 4:
-        case 5:
-        case 6:
-            if (codec != 4 && !m_h264->HasPicture(data, int32_t(length))) return 2;
-            return m_h264->Decode(1, out, capacity, width, height, data, int32_t(length), TRUE) ? 1 : 0;
-        case 8: {
-            const uint32_t size = m_mjpeg->Decode(out, capacity, data, int32_t(length));
-            if (!size) return 0;
-            *width = int32_t(size & 0xFFFF);
-            *height = int32_t(size >> 16);
-            return 1;
-        }
-        case 7: {
-            if (!media::CMpeg4Decoder::HasVop(data, int32_t(length))) return 2;
-            const int32_t w = int32_t(ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwWidth)));
-            const int32_t h = int32_t(ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwHeight)));
-            media::CMpeg4Decoder& d = *m_mpeg4[0];
-            d.SetOption(1);
-            if (!d.Decode(out, capacity, width, height, data, int32_t(length), w, h)) return 0;
-            *width = w;
-            *height = h;
-            return 1;
-        }
-        default: return 0;
+    case 2: {
+        media::CMpeg4Decoder& d = *m_mpeg4[0];
+        d.SetOption(1);
+        if (!d.DecodePrefixed(out, capacity, data, int32_t(length), m_mpeg4Work.data(), uint32_t(m_mpeg4Work.size()),
+                              TRUE))
+            return 0;
+        *width = d.GetWidth();
+        *height = d.GetHeight();
+        return 1;
+    }
+    case 4:
+    case 5:
+    case 6:
+        if (codec != 4 && !m_h264->HasPicture(data, int32_t(length))) return 2;
+        return m_h264->Decode(1, out, capacity, width, height, data, int32_t(length), TRUE) ? 1 : 0;
+    case 8: {
+        const uint32_t size = m_mjpeg->Decode(out, capacity, data, int32_t(length));
+        if (!size) return 0;
+        *width = int32_t(size & 0xFFFF);
+        *height = int32_t(size >> 16);
+        return 1;
+    }
+    case 7: {
+        if (!media::CMpeg4Decoder::HasVop(data, int32_t(length))) return 2;
+        const int32_t w = int32_t(ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwWidth)));
+        const int32_t h = int32_t(ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwHeight)));
+        media::CMpeg4Decoder& d = *m_mpeg4[0];
+        d.SetOption(1);
+        if (!d.Decode(out, capacity, width, height, data, int32_t(length), w, h)) return 0;
+        *width = w;
+        *height = h;
+        return 1;
+    }
+    default: return 0;
     }
 }
 

@@ -12,10 +12,10 @@
 namespace tavelo {
 
 struct ShownPicture {
-    uint32_t position;    // the record index the slider moved to for it
-    ExpTimePair time;     // of the frame's header (under the file's rule)
+    uint32_t position;  // the record index the slider moved to for it
+    ExpTimePair time;   // of the frame's header (under the file's rule)
     int width, height;
-    int64_t delay;        // what the tick asked of the timer next; -1 none
+    int64_t delay;  // what the tick asked of the timer next; -1 none
 };
 
 struct ShownMessage {

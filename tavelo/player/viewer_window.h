@@ -39,7 +39,7 @@ struct AviFileFacts {
     char szTitle[41] = {};   // the one camera title, UTF-8
     int nIpChannelFlag = 0;
     int nIpNumber = 0;
-    bool bHasZone = false;   // the recorder's zone
+    bool bHasZone = false;  // the recorder's zone
     tagTimeZoneWords zone{};
     bool bStandardHidden = false;
     bool operator==(const AviFileFacts& o) const {

@@ -23,7 +23,9 @@ using media::AviFourCC;
 // A sample in a buffer with the room the parser is promised around it.
 struct Buffer {
     explicit Buffer(const Bytes& sample)
-        : bytes(kAviSampleFront + sample.size() + kAviSampleBack, 0xCC), reversed(sample.size() + 4), length(uint32_t(sample.size())) {
+        : bytes(kAviSampleFront + sample.size() + kAviSampleBack, 0xCC),
+          reversed(sample.size() + 4),
+          length(uint32_t(sample.size())) {
         std::copy(sample.begin(), sample.end(), bytes.begin() + kAviSampleFront);
     }
     uint8_t* Sample() { return bytes.data() + kAviSampleFront; }
@@ -119,7 +121,8 @@ TEST(AviPrivateSample, HeaderVersionsAndFrameRecords) {
 TEST(AviPrivateSample, LevelOneChecksAndWordReversal) {
     const Bytes rest = Pattern(64, 9);
     Bytes reversedRest = rest;
-    for (size_t i = 0; i < reversedRest.size(); i += 4) std::reverse(reversedRest.begin() + long(i), reversedRest.begin() + long(i) + 4);
+    for (size_t i = 0; i < reversedRest.size(); i += 4)
+        std::reverse(reversedRest.begin() + long(i), reversedRest.begin() + long(i) + 4);
     PrivateHeader h;
     h.version = 2;
     struct Case {
@@ -133,10 +136,12 @@ TEST(AviPrivateSample, LevelOneChecksAndWordReversal) {
     const uint16_t crc = avi_fixture::CrcArcOf({rest});
     const Case cases[] = {
         {"digest", 0x02, 16, Digest(rest), AviCheckKind::Digest, Bytes(reversedRest.begin() + 48, reversedRest.end())},
-        {"digest PAL", 0x03, 16, Digest(rest), AviCheckKind::Digest, Bytes(reversedRest.begin() + 56, reversedRest.end())},
+        {"digest PAL", 0x03, 16, Digest(rest), AviCheckKind::Digest,
+         Bytes(reversedRest.begin() + 56, reversedRest.end())},
         {"wider digest", 0x02, 20, Concat({Digest(rest), Bytes(4, 0xAA)}), AviCheckKind::Digest,
          Bytes(reversedRest.begin() + 48, reversedRest.end())},
-        {"check word", 0x08, 16, Word(crc, true), AviCheckKind::CheckWord, Bytes(reversedRest.begin() + 48, reversedRest.end())},
+        {"check word", 0x08, 16, Word(crc, true), AviCheckKind::CheckWord,
+         Bytes(reversedRest.begin() + 48, reversedRest.end())},
         {"neither", 0x00, 16, {}, AviCheckKind::None, rest},
     };
     for (const Case& c : cases) {
@@ -152,7 +157,8 @@ TEST(AviPrivateSample, LevelOneChecksAndWordReversal) {
         }
     }
     // Less than the prefix behind the digest.
-    Buffer shortSample(avi_fixture::PrivateSample(h, FrameRecord{1, 0, 1, 0, 0x02}, Concat({Digest({}), Pattern(20, 0)})));
+    Buffer shortSample(
+        avi_fixture::PrivateSample(h, FrameRecord{1, 0, 1, 0, 0x02}, Concat({Digest({}), Pattern(20, 0)})));
     EXPECT_EQ(shortSample.Private(1).status, AviSampleStatus::Malformed);
 }
 
@@ -167,9 +173,9 @@ TEST(AviPrivateSample, RawRecordsOfLevelsThreeAndFour) {
         bool storedBigEndian;
         bool key;
     };
-    for (const Case& c : {Case{"level 3 big-endian key", 3, true, true}, Case{"level 3 little-endian key", 3, false, true},
-                          Case{"level 4 key", 4, false, true}, Case{"level 3 check word", 3, true, false},
-                          Case{"level 4 check word", 4, false, false}}) {
+    for (const Case& c : {Case{"level 3 big-endian key", 3, true, true},
+                          Case{"level 3 little-endian key", 3, false, true}, Case{"level 4 key", 4, false, true},
+                          Case{"level 3 check word", 3, true, false}, Case{"level 4 check word", 4, false, false}}) {
         const Bytes head = RawHead(uint32_t(payload.size()), c.storedBigEndian);
         Bytes element;
         const Bytes covered = Concat({head, payload, trailer});
@@ -180,7 +186,8 @@ TEST(AviPrivateSample, RawRecordsOfLevelsThreeAndFour) {
         h.codec = 5;
         h.dataLength = uint32_t(payload.size() - 3);  // the picture without its pad bytes
         const uint8_t flags = uint8_t((c.key ? 0x02 : 0x08) | 0x40);
-        Buffer b(avi_fixture::PrivateSample(h, FrameRecord{5, 0, 1, 0, flags}, Concat({head, payload, trailer, element})));
+        Buffer b(
+            avi_fixture::PrivateSample(h, FrameRecord{5, 0, 1, 0, flags}, Concat({head, payload, trailer, element})));
         AviSample s = b.Private(c.level);
         ASSERT_EQ(s.status, AviSampleStatus::Ok) << c.name;
         EXPECT_EQ(s.key, c.key) << c.name;
@@ -312,8 +319,13 @@ TEST(AviStandardSample, Mpeg4V4FrameHandsOnTheDataFromByte140) {
     const Bytes picture = Pattern(60, 0x11), tail = {0xE1, 0xE2};
     const Bytes head = Pattern(64, 0x21), trailer = Pattern(8, 0x31);
     const uint16_t crc = avi_fixture::CrcArcOf({head, picture, tail, trailer});
-    const Bytes rec = Record(88, {{0, head}, {64, {2, 0xE1, 0xE2}}, {68, trailer}, {76, Word(crc, true)},
-                                  {78, {3, 0}}, {80, U32(1700000123)}, {84, {1, 2, 0, 0x08}}});
+    const Bytes rec = Record(88, {{0, head},
+                                  {64, {2, 0xE1, 0xE2}},
+                                  {68, trailer},
+                                  {76, Word(crc, true)},
+                                  {78, {3, 0}},
+                                  {80, U32(1700000123)},
+                                  {84, {1, 2, 0, 0x08}}});
     const Bytes sample = avi_fixture::MetadataSample(Container::Mpeg4, 0xEFFC, rec, picture);
     Buffer b(sample);
     const AviSample s = b.Standard("FMP4", 3);
@@ -336,9 +348,16 @@ TEST(AviStandardSample, H264V4KeyFrameChecksTheRawRecord) {
     avi_fixture::Put32(zone, 0, uint32_t(-300));
     Bytes title(32, 0);
     for (size_t i = 0; i < 6; ++i) title[i] = uint8_t("Gate 4"[i]);
-    const Bytes rec = Record(164, {{0, head}, {64, {1, 0x77}}, {68, trailer}, {76, Digest(Concat({head, picture, tail, trailer}))},
-                                   {92, {3, 0}}, {94, {2, 0}}, {96, U32(1700000000)}, {100, {4, 1, 0, 0x16}},
-                                   {104, title}, {136, zone}});
+    const Bytes rec = Record(164, {{0, head},
+                                   {64, {1, 0x77}},
+                                   {68, trailer},
+                                   {76, Digest(Concat({head, picture, tail, trailer}))},
+                                   {92, {3, 0}},
+                                   {94, {2, 0}},
+                                   {96, U32(1700000000)},
+                                   {100, {4, 1, 0, 0x16}},
+                                   {104, title},
+                                   {136, zone}});
     Buffer b(avi_fixture::MetadataSample(Container::H264, 0xEFFD, rec, picture));
     const AviSample s = b.Standard("H264", 3);
     ASSERT_EQ(s.status, AviSampleStatus::Ok);
@@ -357,8 +376,12 @@ TEST(AviStandardSample, JpegOldKeyFramePutsBackDisplacedBytesAndMarker) {
     const Bytes digestless = Pattern(0, 0), tail = {0xA1, 0xA2, 0xA3};
     // The recorder's frame: 16 digest bytes, the picture, 3 tail bytes.
     const Bytes digest = Digest(Concat({jpeg, tail}));
-    const Bytes rec = Record(104, {{0, U32(1600000000)}, {4, {7, 2, 0, 0x02}}, {8, {3, 0}}, {10, {16, 0}},
-                                   {12, digest}, {36, {3, 0xA1, 0xA2, 0xA3}}});
+    const Bytes rec = Record(104, {{0, U32(1600000000)},
+                                   {4, {7, 2, 0, 0x02}},
+                                   {8, {3, 0}},
+                                   {10, {16, 0}},
+                                   {12, digest},
+                                   {36, {3, 0xA1, 0xA2, 0xA3}}});
     Buffer b(avi_fixture::MetadataSample(Container::Jpeg, 0xEFFF, rec, jpeg));
     const AviSample s = b.Standard("MJPG", 3);
     ASSERT_EQ(s.status, AviSampleStatus::Ok);
@@ -373,8 +396,8 @@ TEST(AviStandardSample, JpegOldKeyFramePutsBackDisplacedBytesAndMarker) {
 TEST(AviStandardSample, OldFrameCheckWordAndTimeOnlyRecords) {
     const Bytes picture = Pattern(33, 0x14), tail = {0x55, 0x66};
     const uint16_t crc = avi_fixture::CrcArcOf({picture, tail});
-    const Bytes rec = Record(16, {{0, U32(1500000000)}, {4, {1, 1, 0, 0x08}}, {8, {4, 0}}, {10, Word(crc, false)},
-                                  {12, {2, 0x55, 0x66}}});
+    const Bytes rec = Record(
+        16, {{0, U32(1500000000)}, {4, {1, 1, 0, 0x08}}, {8, {4, 0}}, {10, Word(crc, false)}, {12, {2, 0x55, 0x66}}});
     Buffer b(avi_fixture::MetadataSample(Container::H264, 0xEFFE, rec, picture));
     AviSample s = b.Standard("H264", 4);
     ASSERT_EQ(s.status, AviSampleStatus::Ok);
@@ -409,7 +432,8 @@ TEST(AviStandardSample, WithoutAcceptedBlockTheSampleIsWhole) {
          }},
         {"length not of its type",
          [&] { return avi_fixture::MetadataSample(Container::H264, 0xEFFE, Record(19, {}), picture); }},
-        {"raw type the viewer does not take", [&] { return avi_fixture::MetadataSample(Container::H264, 0xDFFE, U32(5), picture); }},
+        {"raw type the viewer does not take",
+         [&] { return avi_fixture::MetadataSample(Container::H264, 0xDFFE, U32(5), picture); }},
         {"block without picture", [&] { return avi_fixture::MetadataSample(Container::H264, 0xEFFE, rec16, {}); }},
     };
     for (const Case& c : cases) {
@@ -459,11 +483,14 @@ TEST(AviStandardSample, LevelTwoFramesCheckWithTheWrapperTheyCarry) {
     Bytes block(frame_metadata::kWrapperBlockSize);
     ASSERT_EQ(frame_metadata::WriteWrapperBlock(wrapper.data(), block.data()), block.size());
     const Bytes head = RawHead(uint32_t(stored.size()), false), trailer = Pattern(8, 0x31);
-    const Bytes older = Record(16, {{7, {0x0C}}, {8, {2, 0}}, {10, Word(avi_fixture::CrcArcOf({stored}), false)},
-                                    {12, {2, 0, 0}}});
-    const Bytes v4 = Record(88, {{0, head}, {64, {2, 0, 0}}, {68, trailer},
+    const Bytes older =
+        Record(16, {{7, {0x0C}}, {8, {2, 0}}, {10, Word(avi_fixture::CrcArcOf({stored}), false)}, {12, {2, 0, 0}}});
+    const Bytes v4 = Record(88, {{0, head},
+                                 {64, {2, 0, 0}},
+                                 {68, trailer},
                                  {76, Word(avi_fixture::CrcArcOf({head, stored, trailer}), false)},
-                                 {78, {2, 0}}, {87, {0x0C}}});
+                                 {78, {2, 0}},
+                                 {87, {0x0C}}});
     for (const auto& [type, rec] : {std::pair<uint16_t, Bytes>{0xEFFE, older}, {0xEFFC, v4}}) {
         Bytes sample = avi_fixture::MetadataSample(Container::H264, type, rec, Concat({block, escaped}));
         Buffer b(sample);
@@ -502,9 +529,9 @@ TEST(AviSliceHelpers, FindSliceStartAndRemoveEmulationBytes) {
         Bytes data;
         int32_t expected;
     };
-    for (const Slice& c : {Slice{{0, 0, 1, 0x65, 1}, 0}, Slice{{9, 0, 0, 0, 1, 0x41, 2}, 2},
-                           Slice{{0, 0, 1, 0x67, 0, 0, 1, 0x25, 3}, 4}, Slice{{0, 0, 1, 0xE5, 1}, -1},
-                           Slice{{0, 0, 1, 0x06, 1}, -1}, Slice{{0, 1}, -1}}) {
+    for (const Slice& c :
+         {Slice{{0, 0, 1, 0x65, 1}, 0}, Slice{{9, 0, 0, 0, 1, 0x41, 2}, 2}, Slice{{0, 0, 1, 0x67, 0, 0, 1, 0x25, 3}, 4},
+          Slice{{0, 0, 1, 0xE5, 1}, -1}, Slice{{0, 0, 1, 0x06, 1}, -1}, Slice{{0, 1}, -1}}) {
         EXPECT_EQ(FindSliceStart(c.data.data(), int32_t(c.data.size())), c.expected);
     }
     struct Removal {

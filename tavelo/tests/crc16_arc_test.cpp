@@ -15,11 +15,9 @@ TEST(Crc16Arc, StandardCheckValues) {
         std::string data;
         uint16_t crc;
     } cases[] = {
-        {0, "123456789", 0xBB3D},
-        {0, "", 0x0000},
+        {0, "123456789", 0xBB3D}, {0, "", 0x0000},
         {0x1234, "", 0x1234},  // nothing to add: the initial value
-        {0, "A", 0x30C0},
-        {0, std::string(1, '\0'), 0x0000},
+        {0, "A", 0x30C0},         {0, std::string(1, '\0'), 0x0000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tavelo::Crc16Arc(c.initial, c.data.data(), c.data.size()), c.crc) << '"' << c.data << '"';

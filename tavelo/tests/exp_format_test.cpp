@@ -73,10 +73,10 @@ TEST(ExpFormat, VideoStandardFromPictureSize) {
         uint32_t w, h;
         int standard;
     } cases[] = {
-        {704, 576, 1}, {720, 288, 1}, {640, 576, 1}, {352, 288, 1}, {360, 288, 1}, {320, 288, 1},
-        {704, 480, 0}, {720, 240, 0}, {352, 240, 0}, {1280, 720, 0}, {1920, 1080, 0}, {2592, 1952, 0}, {2592, 1953, -1},
-        {2592, 1951, 0}, {2593, 100, -1}, {3000, 2000, -1}, {0, 480, -1}, {704, 0, -1}, {800, 600, 0},
-        {352, 576, 0},  // not a listed PAL pair: falls into the generic rule
+        {704, 576, 1},    {720, 288, 1},   {640, 576, 1},   {352, 288, 1},    {360, 288, 1},   {320, 288, 1},
+        {704, 480, 0},    {720, 240, 0},   {352, 240, 0},   {1280, 720, 0},   {1920, 1080, 0}, {2592, 1952, 0},
+        {2592, 1953, -1}, {2592, 1951, 0}, {2593, 100, -1}, {3000, 2000, -1}, {0, 480, -1},    {704, 0, -1},
+        {800, 600, 0},    {352, 576, 0},  // not a listed PAL pair: falls into the generic rule
     };
     for (const auto& c : cases) EXPECT_EQ(ClassifyVideoStandard(c.w, c.h), c.standard) << c.w << "x" << c.h;
 }
@@ -92,7 +92,7 @@ TEST(ExpFormat, TimeDifferences) {
         {EXP_TIME_FRAME_COUNTER, {100, 0}, {101, 9}, 40, 40, 40},
         {EXP_TIME_FRAME_COUNTER, {0, 5}, {101, 0}, 33, 0, 0},
         {EXP_TIME_FRAME_COUNTER, {100, 0}, {0, 0}, 33, 0, 0},
-        {EXP_TIME_FRAME_COUNTER, {0xFFFFFFFF, 0}, {1, 0}, 40, 80, 80},  // 32-bit counters wrap
+        {EXP_TIME_FRAME_COUNTER, {0xFFFFFFFF, 0}, {1, 0}, 40, 80, 80},                     // 32-bit counters wrap
         {EXP_TIME_FRAME_COUNTER, {102, 0}, {100, 0}, 33, int64_t(0xFFFFFFFEu) * 33, -66},  // behind
         {EXP_TIME_SECONDS_MICROS, {500000, 1000}, {250000, 1001}, 33, 750, 750},
         {EXP_TIME_SECONDS_MICROS, {0, 1000}, {0, 1010}, 33, 10000, 10000},
@@ -200,7 +200,7 @@ TEST(ExpHead, RecordOffsetsAndVersions) {
         uint32_t generation;
         bool checkWords;
     } cases[] = {
-        {"TWNS255", 0, 16, 0, false}, {"TK9855", 0, 64, 1, false}, {"TK6855", 1, 64, 1, false},
+        {"TWNS255", 0, 16, 0, false}, {"TK9855", 0, 64, 1, false},  {"TK6855", 1, 64, 1, false},
         {"TK6855", 2, 64, 1, true},   {"TPS4555", 3, 928, 2, true}, {"QM7455", 4, 928, 3, true},
         {"TK2555", 5, 932, 3, true},
     };
@@ -231,11 +231,13 @@ TEST(ExpHead, InvalidHeads) {
         {"short extension", std::vector<uint8_t>(good.begin(), good.begin() + 927), ExpHeadResult::ShortExtension},
         {"unknown model", CExpTestWriter("TK9999", 1).Bytes(), ExpHeadResult::UnknownModel},
         {"version 6", CExpTestWriter("TK6855", 6).Bytes(), ExpHeadResult::BadVersion},
-        {"v5 without its word", [] {
+        {"v5 without its word",
+         [] {
              auto b = CExpTestWriter("TPM2555", 5).Bytes();
              b.resize(930);
              return b;
-         }(), ExpHeadResult::ShortExtension},
+         }(),
+         ExpHeadResult::ShortExtension},
     };
     for (const auto& c : cases) {
         ExpFileInfo info;
@@ -251,7 +253,7 @@ TEST(ExpHead, InfoTagsOfEarlyVersions) {
         const char* tag;
         bool checkWords;
     } cases[] = {
-        {"TK9855", 2, "VERS", false}, {"TK9855", 2, "BANK", true}, {"TK9855F", 2, "VERS", false},
+        {"TK9855", 2, "VERS", false}, {"TK9855", 2, "BANK", true},  {"TK9855F", 2, "VERS", false},
         {"TK6855", 2, "VERS", true},  {"TK9855", 1, "BANK", false},
     };
     for (const auto& c : cases) {

@@ -103,11 +103,10 @@ struct FileCase {
 };
 
 const FileCase kFiles[] = {
-    {"TWNS255", 0, ""},  {"TK9855", 0, ""},     {"TK9855", 1, "BANK"}, {"TK9855", 2, "VERS"},
-    {"TK9855", 2, "BANK"}, {"TK6855", 2, ""},   {"TK6857F", 3, ""},    {"TK9855F", 3, ""},
-    {"QM7855", 4, ""},   {"TK6855", 4, ""},     {"TK2555", 4, ""},     {"TPS4555", 4, ""},
-    {"TK7555", 5, ""},   {"TPM2555", 5, ""},    {"TPW3555", 5, ""},    {"TPW9555", 3, ""},
-    {"QM7455", 5, ""},   {"QM7355", 2, ""},
+    {"TWNS255", 0, ""}, {"TK9855", 0, ""},  {"TK9855", 1, "BANK"}, {"TK9855", 2, "VERS"}, {"TK9855", 2, "BANK"},
+    {"TK6855", 2, ""},  {"TK6857F", 3, ""}, {"TK9855F", 3, ""},    {"QM7855", 4, ""},     {"TK6855", 4, ""},
+    {"TK2555", 4, ""},  {"TPS4555", 4, ""}, {"TK7555", 5, ""},     {"TPM2555", 5, ""},    {"TPW3555", 5, ""},
+    {"TPW9555", 3, ""}, {"QM7455", 5, ""},  {"QM7355", 2, ""},
 };
 
 std::string Name(const FileCase& c) { return std::string(c.model) + " v" + std::to_string(c.version) + " " + c.tag; }
@@ -219,9 +218,9 @@ TEST(ExpReader, BrokenLinkChainIsReportedAtItsRecord) {
         FileCase file;
         size_t record;
     } cases[] = {
-        {{"QM7455", 4, ""}, 3},  // video stream
-        {{"TPS4555", 5, ""}, 5}, // audio stream
-        {{"TK6855", 4, ""}, 7},  // key frame
+        {{"QM7455", 4, ""}, 3},   // video stream
+        {{"TPS4555", 5, ""}, 5},  // audio stream
+        {{"TK6855", 4, ""}, 7},   // key frame
     };
     for (const auto& c : cases) {
         auto w = MakeWriter(c.file);
@@ -249,25 +248,43 @@ TEST(ExpReader, DamagedRecordsStopTheWalkCleanly) {
     struct Case {
         const char* what;
         FileCase file;
-        size_t record;        // the damaged record
+        size_t record;  // the damaged record
         ExpDamage damage;
         std::function<void(std::vector<uint8_t>&, const std::vector<ExpWriterPlacement>&, bool be)> spoil;
     } cases[] = {
-        {"cut inside a payload", {"TK6855", 2, ""}, 8, ExpDamage::PayloadCutShort,
+        {"cut inside a payload",
+         {"TK6855", 2, ""},
+         8,
+         ExpDamage::PayloadCutShort,
          [](auto& b, auto& p, bool) { b.resize(p[8].payload + 10); }},
-        {"cut inside a trailer", {"TK7555", 5, ""}, 8, ExpDamage::TrailerCutShort,
+        {"cut inside a trailer",
+         {"TK7555", 5, ""},
+         8,
+         ExpDamage::TrailerCutShort,
          [](auto& b, auto& p, bool) { b.resize(p[8].trailer + 3); }},
-        {"cut inside a check word", {"QM7855", 4, ""}, 8, ExpDamage::CheckCutShort,
+        {"cut inside a check word",
+         {"QM7855", 4, ""},
+         8,
+         ExpDamage::CheckCutShort,
          [](auto& b, auto&, bool) { b.pop_back(); }},
-        {"cut inside a digest", {"TK9855", 1, ""}, 7, ExpDamage::CheckCutShort,
+        {"cut inside a digest",
+         {"TK9855", 1, ""},
+         7,
+         ExpDamage::CheckCutShort,
          [](auto& b, auto& p, bool) { b.resize(p[7].check + 15); }},
-        {"length past the end", {"TK2555", 4, ""}, 2, ExpDamage::PayloadCutShort,
+        {"length past the end",
+         {"TK2555", 4, ""},
+         2,
+         ExpDamage::PayloadCutShort,
          [](auto& b, auto& p, bool be) {
              const size_t at = p[2].header + 28;
              uint32_t v = 0xFFFFFFF0u;
              for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (be ? 24 - 8 * i : 8 * i));
          }},
-        {"picture length past the payload", {"TPS4555", 3, ""}, 1, ExpDamage::CodedLengthTooLarge,
+        {"picture length past the payload",
+         {"TPS4555", 3, ""},
+         1,
+         ExpDamage::CodedLengthTooLarge,
          [](auto& b, auto& p, bool) { b[p[1].header + 33] = 0x7F; }},
     };
     for (const auto& c : cases) {
@@ -394,7 +411,8 @@ TEST(ExpReader, ReadsFromAFile) {
     EXPECT_EQ(reader.Walk([&](const ExpRecord& rec, ExpCheckResult r) {
         EXPECT_EQ(r, Expected(rec));
         ++passed;
-    }), ExpReadResult::End);
+    }),
+              ExpReadResult::End);
     EXPECT_EQ(passed, 9);
     std::remove(path.c_str());
 

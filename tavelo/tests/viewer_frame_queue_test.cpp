@@ -80,8 +80,8 @@ TEST(ViewerFrameQueue, AudioInlineWithLengthInHeaderAndRoomLimit) {
     raw.dwValid = 1;
     raw.trailer[7] = 0x42;
     const std::vector<uint8_t> payload(600, 0x33);
-    ASSERT_TRUE(q.PushAudio(EXP_MODEL_H264_WRAPPED, EXP_TIME_FRAME_COUNTER, {7, 8}, Header(100).data(),
-                            payload.data(), 600, 0x1111, &raw));
+    ASSERT_TRUE(q.PushAudio(EXP_MODEL_H264_WRAPPED, EXP_TIME_FRAME_COUNTER, {7, 8}, Header(100).data(), payload.data(),
+                            600, 0x1111, &raw));
     CViewerAudioRecord* rec = nullptr;
     ASSERT_TRUE(q.FrontAudio(rec));
     EXPECT_EQ(ExpHeaderLength(rec->header), 600u);  // the bytes held

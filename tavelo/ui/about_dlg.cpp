@@ -24,10 +24,12 @@ win::BOOL CAboutDlg::OnInitDialog() {
     const QString label = m_texts.Text("ABOUT", "TAVELO_VERSION", kDefaultVersionLabel);
     const QString version = QString::asprintf("%s : %s \n", label.toUtf8().constData(), kViewerVersion);
     m_version.Create(version, ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{60, 14, 406, 34}, this, IDC_ABOUT_VERSION);
-    m_company.Create(QString::fromLatin1(kCompanyLine), ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{60, 38, 406, 56}, this);
+    m_company.Create(QString::fromLatin1(kCompanyLine), ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{60, 38, 406, 56},
+                     this);
     m_license.Create(m_texts.Text("ABOUT", "ID_INFO_LGPL_LICENSE", kDefaultLicense), ui::WS_CHILD | ui::WS_VISIBLE,
                      win::RECT{60, 60, 406, 100}, this, IDC_ABOUT_LICENSE);
-    m_ok.Create("OK", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_DEFPUSHBUTTON, win::RECT{326, 110, 406, 136}, this, ui::IDOK);
+    m_ok.Create("OK", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_DEFPUSHBUTTON, win::RECT{326, 110, 406, 136}, this,
+                ui::IDOK);
     return TRUE;
 }
 

@@ -132,7 +132,8 @@ void CResizeDlg::MoveAnchoredControl(RESIZE_ANCHOR& anchor, int mask, int dW, in
         break;
     default: break;
     }
-    if (r.left == anchor.rect.left && r.top == anchor.rect.top && r.right == anchor.rect.right && r.bottom == anchor.rect.bottom)
+    if (r.left == anchor.rect.left && r.top == anchor.rect.top && r.right == anchor.rect.right &&
+        r.bottom == anchor.rect.bottom)
         return;
     if (ui::CWnd* control = GetDlgItem(anchor.nID)) moves.push_back(Move{control, r});
     anchor.rect = r;
@@ -165,7 +166,8 @@ ui::LRESULT CResizeDlg::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM l
     switch (msg) {
     case win::WM_SIZE: {
         const ui::LRESULT r = ui::CDialog::WindowProc(msg, wParam, lParam);
-        OnSize(static_cast<ui::UINT>(wParam), ui::LOWORD(static_cast<uintptr_t>(lParam)), ui::HIWORD(static_cast<uintptr_t>(lParam)));
+        OnSize(static_cast<ui::UINT>(wParam), ui::LOWORD(static_cast<uintptr_t>(lParam)),
+               ui::HIWORD(static_cast<uintptr_t>(lParam)));
         return r;
     }
     case ui::WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<ui::MINMAXINFO*>(lParam)); return 0;

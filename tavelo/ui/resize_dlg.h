@@ -52,8 +52,8 @@ public:
 
     // After the controls exist and are in place. A second registration of a
     // control replaces the first.
-    void AddAnchor(int id, int left, int right, int top, int bottom, int flags, double ratio1 = -1.0, double ratio2 = -1.0,
-                   double ratio3 = -1.0, double ratio4 = -1.0);
+    void AddAnchor(int id, int left, int right, int top, int bottom, int flags, double ratio1 = -1.0,
+                   double ratio2 = -1.0, double ratio3 = -1.0, double ratio4 = -1.0);
     const std::vector<RESIZE_ANCHOR>& Anchors() const { return m_anchors; }
 
     // Whether the window may grow beyond its minimum in each direction.
@@ -77,7 +77,8 @@ private:
         ui::CWnd* control;
         win::RECT rect;
     };
-    void MoveAnchoredControl(RESIZE_ANCHOR& anchor, int mask, int dW, int dH, int clientWidth, std::vector<Move>& moves);
+    void MoveAnchoredControl(RESIZE_ANCHOR& anchor, int mask, int dW, int dH, int clientWidth,
+                             std::vector<Move>& moves);
 
     std::vector<RESIZE_ANCHOR> m_anchors;
     win::RECT m_rcCurrent{0, 0, 0, 0};  // client area in screen coordinates at the last WM_SIZE

@@ -111,15 +111,16 @@ bool CSkinSlider::LoadSkins(Skin& normal, Skin& active, win::UINT id, win::UINT 
                             win::COLORREF colour, int x, int y) {
     normal.Drop();
     active.Drop();
-    if (LoadSkin(normal, id, transparent, colour, x, y) && (!activeId || LoadSkin(active, activeId, transparent, colour, x, y)))
+    if (LoadSkin(normal, id, transparent, colour, x, y) &&
+        (!activeId || LoadSkin(active, activeId, transparent, colour, x, y)))
         return true;
     normal.Drop();
     active.Drop();
     return false;
 }
 
-win::BOOL CSkinSlider::SetBitmapChannel(win::UINT id, win::UINT activeId, win::BOOL transparent, win::COLORREF colour, int x,
-                                        int y) {
+win::BOOL CSkinSlider::SetBitmapChannel(win::UINT id, win::UINT activeId, win::BOOL transparent, win::COLORREF colour,
+                                        int x, int y) {
     m_bChannel = m_bChannelActive = false;
     m_bTransparentChannel = transparent != FALSE;
     if (!id) {
@@ -142,8 +143,8 @@ win::BOOL CSkinSlider::SetBitmapChannel(win::UINT id, win::UINT activeId, win::B
     return TRUE;
 }
 
-win::BOOL CSkinSlider::SetBitmapThumb(win::UINT id, win::UINT activeId, win::BOOL transparent, win::COLORREF colour, int x,
-                                      int y) {
+win::BOOL CSkinSlider::SetBitmapThumb(win::UINT id, win::UINT activeId, win::BOOL transparent, win::COLORREF colour,
+                                      int x, int y) {
     m_bThumb = m_bThumbActive = false;
     m_bTransparentThumb = transparent != FALSE;
     if (!id) {
@@ -199,7 +200,8 @@ void CSkinSlider::OnMouseMove(int x, int y) {
     const int centre = std::clamp(Along(x, y) - m_nMouseOffset, low, std::max(low, high));
     if (centre == PixelOfPosition(m_nPos)) return;
     SetPos(PositionOfPixel(centre));
-    if (CWnd* parent = GetParent()) parent->PostMessage(WM_SLIDER_MOVING, static_cast<win::WPARAM>(GetDlgCtrlID()), m_nPos);
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_SLIDER_MOVING, static_cast<win::WPARAM>(GetDlgCtrlID()), m_nPos);
 }
 
 void CSkinSlider::OnLButtonUp() {
@@ -211,7 +213,8 @@ void CSkinSlider::OnLButtonUp() {
     m_bDragging = false;
     Invalidate(FALSE);
     if (ignored) return;
-    if (CWnd* parent = GetParent()) parent->PostMessage(WM_SLIDER_MOVED, static_cast<win::WPARAM>(GetDlgCtrlID()), m_nPos);
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_SLIDER_MOVED, static_cast<win::WPARAM>(GetDlgCtrlID()), m_nPos);
 }
 
 void CSkinSlider::DrawChannel(ui::CDC& dc, Skin& skin, int length) {

@@ -87,7 +87,7 @@ private:
     int m_nWidth = 0, m_nHeight = 0;            // channel
     int m_nThumbWidth = 0, m_nThumbHeight = 0;  // thumb
     int m_nMarginLeft = 0, m_nMarginRight = 0, m_nMarginTop = 0, m_nMarginBottom = 0;
-    int m_nThumbBgX = -1, m_nThumbBgY = -1;     // previous thumb drawn
+    int m_nThumbBgX = -1, m_nThumbBgY = -1;  // previous thumb drawn
     int m_nMouseOffset = 0;
     int m_nDrawWidth = 0;
     bool m_bVertical = false;

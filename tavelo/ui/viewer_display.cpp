@@ -21,7 +21,7 @@ namespace tavelo {
 
 namespace {
 
-const char* const kModeKeys[] = {"UNKNOWN", "CONTINUOUS", "SENSOR", "MOTION", "WATCH",
+const char* const kModeKeys[] = {"UNKNOWN", "CONTINUOUS", "SENSOR",  "MOTION", "WATCH",
                                  "SEN_MO",  "NOR_EVE",    "OUTMODE", "ATMPOS"};
 
 win::SYSTEMTIME BreakDownUtc(uint32_t time) {
@@ -178,7 +178,8 @@ PictureLabels CViewerDisplay::Labels() const {
 QString CViewerDisplay::ShownCameraTitle() const {
     std::string title;
     if (m_titles.size() == 1) title = m_titles[0];
-    else if (m_nCamera >= 0 && static_cast<size_t>(m_nCamera) < m_titles.size()) title = m_titles[static_cast<size_t>(m_nCamera)];
+    else if (m_nCamera >= 0 && static_cast<size_t>(m_nCamera) < m_titles.size())
+        title = m_titles[static_cast<size_t>(m_nCamera)];
     return QString::fromUtf8(title.c_str());
 }
 
@@ -257,7 +258,8 @@ void CViewerDisplay::PaintPicture(const uint8_t* pixels, int pw, int ph) {
     AreaSize(&aw, &ah);
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_pictureHeader = ui::BITMAPINFOHEADER{40, pw, ph, 1, 24, ui::BI_RGB, static_cast<uint32_t>(pw * 3 * rows), 0, 0, 0, 0};
+        m_pictureHeader =
+            ui::BITMAPINFOHEADER{40, pw, ph, 1, 24, ui::BI_RGB, static_cast<uint32_t>(pw * 3 * rows), 0, 0, 0, 0};
         ui::CBackBuffer::Lock buffer(area->BackBuffer());
         ui::CBitmap& bitmap = buffer.Prepare(aw, ah);
         if (bitmap.IsNull()) return;
@@ -283,8 +285,8 @@ void CViewerDisplay::PaintPicture(const uint8_t* pixels, int pw, int ph) {
             dc.AttachPainter(&painter);
             dc.SetBkMode(ui::TRANSPARENT);
             const bool firstDrawn = m_labels.nFlag && (m_dwVersion < 3 || m_dwVersion > 5);
-            DrawPictureLabels(dc, w, h, firstDrawn ? &m_labels.first : nullptr, m_labels.nFlag ? &m_labels.second : nullptr,
-                              &m_shown.withZone);
+            DrawPictureLabels(dc, w, h, firstDrawn ? &m_labels.first : nullptr,
+                              m_labels.nFlag ? &m_labels.second : nullptr, &m_shown.withZone);
             if (m_dwVersion >= 3) {
                 const int offset = firstDrawn ? 20 : 10;
                 DrawPictureText(dc, ShownCameraTitle(), offset, offset, w, h);
@@ -379,8 +381,8 @@ void CViewerDisplay::ConvertShownTime(bool zoned) {
     else FormatPlainTime(local);
 }
 
-void CViewerDisplay::ShowPicture(uint32_t time, uint32_t camera, uint32_t mode, uint8_t standard, const QString& cameraText,
-                                 const QString& formatText, bool zoned) {
+void CViewerDisplay::ShowPicture(uint32_t time, uint32_t camera, uint32_t mode, uint8_t standard,
+                                 const QString& cameraText, const QString& formatText, bool zoned) {
     const win::SYSTEMTIME utc = BreakDownUtc(time);
     const QString modeText = ModeTextOf(mode);
     QString fileText;
@@ -429,13 +431,16 @@ void CViewerDisplay::WriteChangedFields(const QString& cameraText, const QString
 }
 
 QString CViewerDisplay::StandardText(uint8_t standard) {
-    return standard == 0 ? QStringLiteral(" NTSC") : standard == 1 ? QStringLiteral(" PAL") : QStringLiteral(" Unknown Type");
+    return standard == 0   ? QStringLiteral(" NTSC")
+           : standard == 1 ? QStringLiteral(" PAL")
+                           : QStringLiteral(" Unknown Type");
 }
 
 void CViewerDisplay::ShowExpInfo(const uint8_t* header) {
     if (!header) return;
     ShowExpInfo(ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwTime)), ExpHeaderStandard(header),
-                ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwChannel)), ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwMode)));
+                ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwChannel)),
+                ExpHeaderWord(header, offsetof(tagEXP_RECORD, dwMode)));
 }
 
 void CViewerDisplay::ShowExpInfo(uint32_t time, uint8_t standard, uint32_t camera, uint32_t mode) {
@@ -445,7 +450,8 @@ void CViewerDisplay::ShowExpInfo(uint32_t time, uint8_t standard, uint32_t camer
         std::lock_guard<std::mutex> guard(m_lock);
         m_nShownIp = 0;
         if (m_nIpChannelFlag && (m_nIpChannelNumber == 1 || m_nIpChannelNumber == 2)) m_nShownIp = m_nIpChannelNumber;
-        if (m_dwVersion >= 3 && camera >= m_dwFirstIpCamera) m_nShownIp = static_cast<int>(camera - m_dwFirstIpCamera + 1);
+        if (m_dwVersion >= 3 && camera >= m_dwFirstIpCamera)
+            m_nShownIp = static_cast<int>(camera - m_dwFirstIpCamera + 1);
         if (m_nShownIp) cameraText = QString::asprintf(" IP %d", m_nShownIp);
         hidden = m_bStandardHidden;
     }
@@ -510,7 +516,9 @@ void CViewerDisplay::ClearInfoPanel() {
         m_modeCache.clear();
         m_formatCache.clear();
     }
-    WriteFields(m_hDialog, {{IDC_FILE_NAME, fileText}, {IDC_CAMERA_NUMBER, QString()}, {IDC_RECORDING_MODE, QString()},
+    WriteFields(m_hDialog, {{IDC_FILE_NAME, fileText},
+                            {IDC_CAMERA_NUMBER, QString()},
+                            {IDC_RECORDING_MODE, QString()},
                             {IDC_VIDEO_FORMAT, QString()}});
 }
 

@@ -43,9 +43,9 @@ enum E_VIEWER_FILE_KIND : int { VIEWER_FILE_EXP = 0, VIEWER_FILE_AVI = 1, VIEWER
 
 // The labels drawn on pictures.
 struct PictureLabels {
-    int nFlag = 0;       // the labels came with the file
-    QString first;       // top left
-    QString second;      // top right
+    int nFlag = 0;   // the labels came with the file
+    QString first;   // top left
+    QString second;  // top right
 };
 
 // The texts of the shown time, and the time they show.
@@ -76,7 +76,9 @@ public:
     bool HasBackground() const;
 
     // Options of the window (any thread).
-    void SetVideoSizeMode(int mode) { m_nVideoSizeMode = mode == VIDEO_SIZE_FULL ? VIDEO_SIZE_FULL : VIDEO_SIZE_ORIGINAL; }
+    void SetVideoSizeMode(int mode) {
+        m_nVideoSizeMode = mode == VIDEO_SIZE_FULL ? VIDEO_SIZE_FULL : VIDEO_SIZE_ORIGINAL;
+    }
     int VideoSizeMode() const { return m_nVideoSizeMode; }
     void SetDateFormat(int format) { m_nDateFormat = format >= 0 && format <= 2 ? format : 0; }
     int DateFormat() const { return m_nDateFormat; }

@@ -84,8 +84,7 @@ StreamSpec VideoStream(uint32_t handler, int width, int height, uint32_t scale, 
     return s;
 }
 
-StreamSpec AudioStream(uint16_t tag, uint32_t samplesPerSec, uint32_t bytesPerSec, uint16_t blockAlign,
-                       uint16_t bits) {
+StreamSpec AudioStream(uint16_t tag, uint32_t samplesPerSec, uint32_t bytesPerSec, uint16_t blockAlign, uint16_t bits) {
     StreamSpec s;
     s.type = FourCC("auds");
     s.handler = tag;
@@ -110,7 +109,9 @@ size_t CAviFixture::AddStream(const StreamSpec& spec) {
 
 void CAviFixture::AddFileChunk(uint32_t id, const Bytes& data) { m_fileChunks.emplace_back(id, data); }
 
-void CAviFixture::AddChunk(size_t stream, const Bytes& payload, bool key) { m_chunks.push_back({stream, payload, key}); }
+void CAviFixture::AddChunk(size_t stream, const Bytes& payload, bool key) {
+    m_chunks.push_back({stream, payload, key});
+}
 
 Bytes CAviFixture::Build(Layout* layout) const {
     uint32_t videoChunks = 0;
@@ -314,7 +315,8 @@ Bytes Tkv1FrameData(uint8_t recordFlags, const Bytes& group) {
         return group;
     }
     // Stored as big-endian words: each group of four bytes reversed.
-    for (size_t i = 0; i + 4 <= words.size(); i += 4) std::reverse(words.begin() + long(i), words.begin() + long(i) + 4);
+    for (size_t i = 0; i + 4 <= words.size(); i += 4)
+        std::reverse(words.begin() + long(i), words.begin() + long(i) + 4);
     return Concat({skipped, words});
 }
 
@@ -340,19 +342,20 @@ Bytes MetadataSample(Container container, uint16_t type, const Bytes& record, co
     }
     Bytes b;
     switch (container) {
-        case Container::H264: b = {0x00, 0x00, 0x01, 0x16, 0x05, uint8_t(payload.size() + 16)}; break;
-        case Container::Mpeg4: b = {0x00, 0x00, 0x01, 0xB2}; break;
-        case Container::Jpeg:
-            b = {0xFF, 0xD8, 0xFF, 0xFE};
-            PutBE16(b, 4, uint16_t(payload.size() + 18));
-            break;
+    case Container::H264: b = {0x00, 0x00, 0x01, 0x16, 0x05, uint8_t(payload.size() + 16)}; break;
+    case Container::Mpeg4: b = {0x00, 0x00, 0x01, 0xB2}; break;
+    case Container::Jpeg:
+        b = {0xFF, 0xD8, 0xFF, 0xFE};
+        PutBE16(b, 4, uint16_t(payload.size() + 18));
+        break;
     }
     b.insert(b.end(), frame_metadata::kFrameMetadataOriginTag,
              frame_metadata::kFrameMetadataOriginTag + frame_metadata::kOriginTagSize);
     Put16(b, b.size(), type);
     Put16(b, b.size(), uint16_t(payload.size()));
     b.insert(b.end(), payload.begin(), payload.end());
-    const bool dropSoi = container == Container::Jpeg && picture.size() >= 2 && picture[0] == 0xFF && picture[1] == 0xD8;
+    const bool dropSoi =
+        container == Container::Jpeg && picture.size() >= 2 && picture[0] == 0xFF && picture[1] == 0xD8;
     b.insert(b.end(), picture.begin() + (dropSoi ? 2 : 0), picture.end());
     return b;
 }

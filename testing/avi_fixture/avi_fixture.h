@@ -48,15 +48,14 @@ struct StreamSpec {
 StreamSpec VideoStream(uint32_t handler, int width, int height, uint32_t scale = 1001, uint32_t rate = 30000);
 // An audio stream whose stream handler field carries the format tag (as the
 // export library writes it); samples of `blockAlign` bytes.
-StreamSpec AudioStream(uint16_t tag, uint32_t samplesPerSec, uint32_t bytesPerSec, uint16_t blockAlign,
-                       uint16_t bits);
+StreamSpec AudioStream(uint16_t tag, uint32_t samplesPerSec, uint32_t bytesPerSec, uint16_t blockAlign, uint16_t bits);
 
 enum class IndexForm { FromMovi, FromFileStart, None };
 
 // Where Build put things, for tests that alter bytes.
 struct Layout {
-    size_t movi = 0;  // the "movi" four-cc
-    size_t idx1 = 0;  // the idx1 chunk head, 0 without one
+    size_t movi = 0;             // the "movi" four-cc
+    size_t idx1 = 0;             // the idx1 chunk head, 0 without one
     std::vector<size_t> chunks;  // payload offsets in the order added
 };
 
@@ -99,11 +98,11 @@ Bytes FrameRecordBytes(const FrameRecord& r);
 // versions 0-7; every field is written little-endian.
 struct PrivateHeader {
     uint32_t version = 7;
-    uint32_t codec = 0;       // versions 3 and up
-    uint32_t dataLength = 0;  // 4 and up
+    uint32_t codec = 0;              // versions 3 and up
+    uint32_t dataLength = 0;         // 4 and up
     std::array<uint8_t, 28> zone{};  // 5 and up
-    std::string title;        // 6 and up, 32 bytes
-    uint32_t ipCamera = 0;    // 7
+    std::string title;               // 6 and up, 32 bytes
+    uint32_t ipCamera = 0;           // 7
 };
 size_t PrivateHeaderSize(uint32_t version);
 // The header cut or padded to `size` bytes (readers take version 7 as 72 or

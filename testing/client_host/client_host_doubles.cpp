@@ -32,7 +32,8 @@ void CRecordingViewHost::DropExportJobs(int site) { Record("DropExportJobs " + s
 void CRecordingViewHost::RefreshStatusBar() { Record("RefreshStatusBar"); }
 void CRecordingViewHost::StopPanePlayback(int site) { Record("StopPanePlayback " + std::to_string(site)); }
 void CRecordingViewHost::DrawFrameText(int x, int y, const std::u16string& text) {
-    Record("DrawFrameText " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(text.begin(), text.end()));
+    Record("DrawFrameText " + std::to_string(x) + " " + std::to_string(y) + " " +
+           std::string(text.begin(), text.end()));
 }
 
 void CRecordingViewHost::SetExportJobState(int site, int state) {
@@ -111,8 +112,8 @@ int CRecordingViewHost::GetSetupPreviewCamera() {
     std::lock_guard<std::mutex> g(m_mutex);
     return m_previewCamera;
 }
-void CRecordingViewHost::QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength,
-                                          const uint8_t* data, uint32_t extra, uint32_t headerWord) {
+void CRecordingViewHost::QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data,
+                                          uint32_t extra, uint32_t headerWord) {
     RecordedExportChunk chunk{};
     std::memcpy(&chunk.type, typeWord, 4);
     chunk.value = value;
@@ -180,7 +181,6 @@ void CRecordingWindows::ClearTile(int tile) { Record("ClearTile " + std::to_stri
 void CRecordingWindows::Redraw() { Record("Redraw"); }
 int CRecordingWindows::IsGdiDrawing() { return Record("IsGdiDrawing"); }
 
-
 void CRecordingViewHost::QueueAnswer(int answer) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_answers.push_back(answer);
@@ -191,8 +191,8 @@ std::vector<RecordedBox> CRecordingViewHost::Boxes() {
     return m_boxes;
 }
 
-void CRecordingSearchTabs::OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height,
-                                        const uint8_t*, int rawLength, int decoded) {
+void CRecordingSearchTabs::OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t*,
+                                        int rawLength, int decoded) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_frames.push_back({time, width, height, rawLength, decoded, picture});
 }
@@ -222,8 +222,8 @@ int CRecordingSearchTabs::ShowFirstPage(orvik::SearchTab tab) {
     return 1;
 }
 void CRecordingSearchTabs::OnSearchFinished() { Record("OnSearchFinished"); }
-void CRecordingSearchTabs::OnEventSearchReply(std::vector<orvik::tagEventLogRecord> records, int site,
-                                              int countValid, int pastEnd) {
+void CRecordingSearchTabs::OnEventSearchReply(std::vector<orvik::tagEventLogRecord> records, int site, int countValid,
+                                              int pastEnd) {
     const int taken = static_cast<int>(records.size());
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -306,8 +306,8 @@ std::vector<RecordedReply<orvik::tagAtmPosRecord>> CRecordingSearchTabs::AtmPosR
 
 int CScriptedFacade::Login(std::string_view user, std::string_view password, int site, int connectTimeoutSeconds) {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_logins.push_back({std::string(user), std::string(password), site, connectTimeoutSeconds,
-                        win::ClockGetTickCount()});
+    m_logins.push_back(
+        {std::string(user), std::string(password), site, connectTimeoutSeconds, win::ClockGetTickCount()});
     if (m_results.empty()) return m_defaultResult;
     const int result = m_results.front();
     m_results.pop_front();

@@ -57,8 +57,8 @@ public:
     void ClearSetupWaiting(int seriesPanel) override;
     win::HWND GetSetupFrameWindow() override;
     int GetSetupPreviewCamera() override;
-    void QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data,
-                          uint32_t extra, uint32_t headerWord) override;
+    void QueueExportChunk(const uint8_t* typeWord, uint32_t value, int dataLength, const uint8_t* data, uint32_t extra,
+                          uint32_t headerWord) override;
     void ClearExportInProgress() override;
     void OnExportJobFailed(int kind, int job) override;
     void NotifyHollinAlarmIn(int site, uint32_t time, uint32_t value) override;
@@ -71,7 +71,7 @@ public:
     void SetSetupFrame(win::HWND window, int previewCamera);
     std::vector<RecordedBox> Boxes();
     // Copies of what was handed over, in order.
-    std::vector<std::vector<uint8_t>> StatusBlocks();   // UpdateStatusPage (32 bytes, empty for none)
+    std::vector<std::vector<uint8_t>> StatusBlocks();    // UpdateStatusPage (32 bytes, empty for none)
     std::vector<std::vector<uint8_t>> StorageRecords();  // 28 bytes each
     std::vector<std::vector<uint8_t>> TimeRecords();     // 60 bytes each
     std::vector<tagMonthInfo> MonthInfos();
@@ -130,8 +130,8 @@ struct RecordedReply {
 // end: never after); IsEndWithoutResults answers what SetEndWithoutResults gave.
 class CRecordingSearchTabs : public orvik::ISearchTabsHost, public CCallRecorder {
 public:
-    void OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw,
-                      int rawLength, int decoded) override;
+    void OnSmartFrame(const uint8_t* picture, uint32_t time, int width, int height, const uint8_t* raw, int rawLength,
+                      int decoded) override;
     int IsAfterEndTime(orvik::SearchTab tab, uint32_t time) override;
     int IsEndWithoutResults(orvik::SearchTab tab) override;
     int ShowFirstPage(orvik::SearchTab tab) override;

@@ -24,7 +24,7 @@ struct HollinRecord {
     win::UINT templateId = 0;
     int groupBoxWidth = -1;
     std::shared_ptr<const _tagHollinTreeInfo> tree;  // the block last handed over
-    std::set<int> placedSites;                        // IsHollinSite answers 1 for these
+    std::set<int> placedSites;                       // IsHollinSite answers 1 for these
     std::vector<HollinEvent> events;
     std::vector<testutil::RecordingTarget::Message> messages;  // every other message
     win::HWND window = 0;

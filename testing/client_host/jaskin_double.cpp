@@ -49,7 +49,9 @@ win::BOOL CJaskin::DestroyWindow() {
 
 win::HWND CJaskin::GetSafeHwnd() const { return m_impl->target ? m_impl->target->GetSafeHwnd() : 0; }
 
-void CJaskin::UpdateMWindowDisplaymap(int outputIndex, int state) { Jaskin().displayMaps.emplace_back(outputIndex, state); }
+void CJaskin::UpdateMWindowDisplaymap(int outputIndex, int state) {
+    Jaskin().displayMaps.emplace_back(outputIndex, state);
+}
 
 void CJaskin::SetVideoData(int outputIndex, const uint8_t* i420, int width, int height, long frameTime, int recorded) {
     Jaskin().videos.push_back({outputIndex, width, height, recorded, frameTime, i420 ? i420[0] : uint8_t{0}});

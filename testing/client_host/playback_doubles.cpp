@@ -120,7 +120,8 @@ void CRecordingPlaybackHost::CopyPlayTable(orvik::CHANNEL_PLAY_INFO* out) {
 void CRecordingPlaybackHost::SetMinutes(int tile, int fromMinute, int toMinute, uint8_t flag) {
     std::lock_guard<std::mutex> g(m_mutex);
     orvik::CHANNEL_PLAY_INFO& info = m_table.at(static_cast<size_t>(tile));
-    for (int m = fromMinute; m <= toMinute && m < orvik::PLAY_MINUTE_SLOTS; ++m) orvik::SetPlayMinuteFlags(info, m, flag);
+    for (int m = fromMinute; m <= toMinute && m < orvik::PLAY_MINUTE_SLOTS; ++m)
+        orvik::SetPlayMinuteFlags(info, m, flag);
     info.hasData = 1;
 }
 
@@ -138,8 +139,8 @@ std::vector<win::SYSTEMTIME> CRecordingPlaybackHost::FrameTimes() {
 
 int CRecordingBackupRequests::SendRequestAndWait(int kind, uint32_t time, uint32_t mask, int allChannels,
                                                  int requestMode, int audioSite) {
-    const int result =
-        Record("SendRequestAndWait", JoinArgs({kind, time}) + " " + Hex(mask) + " " + JoinArgs({allChannels, requestMode, audioSite}));
+    const int result = Record("SendRequestAndWait", JoinArgs({kind, time}) + " " + Hex(mask) + " " +
+                                                        JoinArgs({allChannels, requestMode, audioSite}));
     std::function<void(int)> worker;
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -149,8 +150,8 @@ int CRecordingBackupRequests::SendRequestAndWait(int kind, uint32_t time, uint32
     return result;
 }
 
-int CRecordingBackupRequests::PostRequest(uint32_t time, uint32_t mask, int allChannels, int requestMode,
-                                          int audioSite, int level) {
+int CRecordingBackupRequests::PostRequest(uint32_t time, uint32_t mask, int allChannels, int requestMode, int audioSite,
+                                          int level) {
     return Record("PostRequest", std::to_string(time) + " " + Hex(mask) + " " +
                                      JoinArgs({allChannels, requestMode, audioSite, level}));
 }

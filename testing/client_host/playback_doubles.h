@@ -117,8 +117,7 @@ class CRecordingBackupRequests : public orvik::IBackupRequests, public CCallReco
 public:
     int SendRequestAndWait(int kind, uint32_t time, uint32_t mask, int allChannels, int requestMode,
                            int audioSite) override;
-    int PostRequest(uint32_t time, uint32_t mask, int allChannels, int requestMode, int audioSite,
-                    int level) override;
+    int PostRequest(uint32_t time, uint32_t mask, int allChannels, int requestMode, int audioSite, int level) override;
     void SetWorker(std::function<void(int kind)> worker);
 
 private:

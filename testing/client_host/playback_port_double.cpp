@@ -19,9 +19,8 @@ void CRecordingPlaybackPort::ResetTiming(int jump) { Record("ResetTiming", std::
 
 void CRecordingPlaybackPort::OnEmptyFrameStamp(const media::tagFrameStamp& stamp, int fiftyHz, int framePresent,
                                                int streamKey, int jump) {
-    Record("OnEmptyFrameStamp", StampText(stamp) + " " + std::to_string(fiftyHz) + " " +
-                                    std::to_string(framePresent) + " " + std::to_string(streamKey) + " " +
-                                    std::to_string(jump));
+    Record("OnEmptyFrameStamp", StampText(stamp) + " " + std::to_string(fiftyHz) + " " + std::to_string(framePresent) +
+                                    " " + std::to_string(streamKey) + " " + std::to_string(jump));
 }
 
 win::BOOL CRecordingPlaybackPort::OnFrameStamp(int channel, const media::tagFrameStamp& stamp, int fiftyHz,

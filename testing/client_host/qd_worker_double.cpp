@@ -98,9 +98,7 @@ void CRecordingQdWorker::SetMode(int mode) {
     m_state.store((m_state.load() & orvik::QD_STATE_KEPT_BITS) | uint32_t(mode));
 }
 
-void CRecordingQdWorker::StepMonth(int year, int month, int wait) {
-    Note("StepMonth", JoinArgs({year, month, wait}));
-}
+void CRecordingQdWorker::StepMonth(int year, int month, int wait) { Note("StepMonth", JoinArgs({year, month, wait})); }
 
 void CRecordingQdWorker::Seek(const win::SYSTEMTIME& p, int duplicateIndex, int force) {
     Note("Seek", JoinArgs({p.wYear, p.wMonth, p.wDay, p.wHour, p.wMinute, p.wSecond, duplicateIndex, force}));

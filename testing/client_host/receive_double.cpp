@@ -36,24 +36,15 @@ void CReceiveDouble::OnMessage(win::UINT connection, const char* data, uint32_t 
     const int site = store.FindSiteByHandle(connection);
     switch (code) {
     case orvik::TK_LOGIN_ACCEPTED:
-    case orvik::TK_LOGIN_LIMITED:
-        store.SetLoginStage(site, orvik::LOGIN_DONE);
-        break;
-    case orvik::TK_LOGIN_REFUSED:
-        store.SetLoginStage(site, orvik::LOGIN_FAILED);
-        break;
+    case orvik::TK_LOGIN_LIMITED: store.SetLoginStage(site, orvik::LOGIN_DONE); break;
+    case orvik::TK_LOGIN_REFUSED: store.SetLoginStage(site, orvik::LOGIN_FAILED); break;
     case orvik::TK_PLAY_FIRST_FRAME:
-    case orvik::TK_PLAY_NO_DATA:
-        m_owner.ClearPlaybackWait();
-        break;
-    case orvik::TK_PLAY_EXTEND:
-        m_owner.ExtendPlaybackWait();
-        break;
+    case orvik::TK_PLAY_NO_DATA: m_owner.ClearPlaybackWait(); break;
+    case orvik::TK_PLAY_EXTEND: m_owner.ExtendPlaybackWait(); break;
     case orvik::TK_VIDEO_FRAME:
         if (body.size() > 7 && body[7] != 0) m_owner.ClearPlaybackWait();
         break;
-    default:
-        break;
+    default: break;
     }
     std::lock_guard<std::mutex> g(m_mutex);  // recorded once handled
     m_codes.emplace_back(data, 3);

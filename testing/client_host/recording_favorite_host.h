@@ -20,7 +20,9 @@ public:
     void ShowBusyPopup(const std::u16string& text) override { popups.push_back(text); }
     void SetAutoConnectRunning(int value) override { autoConnectRunning = value; }
     void RepaintDisplay() override { ++repaints; }
-    std::u16string Text(const std::u16string&, const std::u16string&, const std::u16string& defaultText) override { return defaultText; }
+    std::u16string Text(const std::u16string&, const std::u16string&, const std::u16string& defaultText) override {
+        return defaultText;
+    }
 
     struct Job {
         int site;

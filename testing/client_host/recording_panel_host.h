@@ -192,7 +192,9 @@ public:
     }
     QString browseFolder;
     // The trees handed to the tree tabs (none unless a test sets them).
-    orvik::ISiteTree* GetHostedSiteTree(int slot) override { return slot == 0 ? liveTree : slot == 4 ? searchTree : nullptr; }
+    orvik::ISiteTree* GetHostedSiteTree(int slot) override {
+        return slot == 0 ? liveTree : slot == 4 ? searchTree : nullptr;
+    }
     orvik::IFavoriteTree* GetHostedFavoriteTree() override { return favoriteTree; }
     orvik::ISiteTree* liveTree = nullptr;
     orvik::ISiteTree* searchTree = nullptr;

@@ -16,9 +16,9 @@ struct StatusPageRecord {
     win::UINT msg;
     win::WPARAM wParam;
     win::LPARAM lParam;
-    std::string name;                // WM_STATUS_CONNECT: the recorder name, when given
-    STATUS_STORAGE_INFO storage{};   // WM_STATUS_STORAGE_INFO
-    STATUS_TIME_INFO time{};         // WM_STATUS_TIME_INFO
+    std::string name;               // WM_STATUS_CONNECT: the recorder name, when given
+    STATUS_STORAGE_INFO storage{};  // WM_STATUS_STORAGE_INFO
+    STATUS_TIME_INFO time{};        // WM_STATUS_TIME_INFO
 };
 
 class CStatusPageDouble : public CRecordedPageDouble<StatusPageRecord> {

@@ -57,8 +57,7 @@ std::vector<uint8_t> MakeClip(const ClipOptions& options) {
         const size_t from = i * kSamplesPerRecord;
         if (from + kSamplesPerRecord <= mulaw.size())
             sound.payload.assign(mulaw.begin() + long(from), mulaw.begin() + long(from + kSamplesPerRecord));
-        else
-            sound.payload.assign(kSamplesPerRecord, 0xFF);
+        else sound.payload.assign(kSamplesPerRecord, 0xFF);
         writer.Add(sound);
     }
     return writer.Bytes();

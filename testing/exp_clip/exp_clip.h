@@ -12,13 +12,13 @@
 namespace exp_clip {
 
 struct ClipOptions {
-    int frames = 150;          // 33 ms apart
+    int frames = 150;  // 33 ms apart
     int width = 352;
     int height = 240;
     uint32_t startTime = 1394010902;  // 5 March 2014 09:15:02 UTC
-    std::string password;      // empty: not protected
+    std::string password;             // empty: not protected
     std::string model = "TK7555";
-    uint32_t version = 0;      // 0: 4, or 5 with a password
+    uint32_t version = 0;  // 0: 4, or 5 with a password
     test_media::VideoCodec codec = test_media::VideoCodec::H264;
     // 0: records name their codecs; 6, 7 or 8: they carry the video codec's
     // number and G.711's (13) with its rate and bits too, as the export

@@ -106,7 +106,8 @@ std::vector<uint8_t> CExpTestWriter::Bytes(std::vector<ExpWriterPlacement>* plac
         Put32(out, kExpKeyFrameExtraOffset, m_keyExtra);
         if (!ExpHasExtension(m_version)) {
             PutText(out, kExpTagOffset, m_tag, sizeof(tagEXP_INFO::szTag));
-            std::copy_n(m_tagData.begin(), std::min(m_tagData.size(), kExpTagDataSize), out.begin() + kExpTagDataOffset);
+            std::copy_n(m_tagData.begin(), std::min(m_tagData.size(), kExpTagDataSize),
+                        out.begin() + kExpTagDataOffset);
         } else {
             Put32(out, kExpChannelMaskOffset, m_channelMask);
             for (size_t i = 0; i < m_titles.size(); ++i)
@@ -119,8 +120,10 @@ std::vector<uint8_t> CExpTestWriter::Bytes(std::vector<ExpWriterPlacement>* plac
                 PutLE32(out, kExpPasswordFlagOffset, 1);
                 g_md5.Digest(m_password.data(), m_password.size(), out.data() + kExpPasswordDigestOffset);
             }
-            if (ExpHasHeadDigest(m_version)) g_md5.Digest(out.data(), kExpHeadDigestOffset, out.data() + kExpHeadDigestOffset);
-            if (ExpHasVersionWord(m_version)) Put32(out, kExpVersionWordOffset, 0x5A5A0005);  // word no reader interprets
+            if (ExpHasHeadDigest(m_version))
+                g_md5.Digest(out.data(), kExpHeadDigestOffset, out.data() + kExpHeadDigestOffset);
+            if (ExpHasVersionWord(m_version))
+                Put32(out, kExpVersionWordOffset, 0x5A5A0005);  // word no reader interprets
         }
     }
 

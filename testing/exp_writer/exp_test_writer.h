@@ -11,12 +11,12 @@
 namespace exp_writer {
 
 struct ExpWriterRecord {
-    uint8_t type = 1;        // 1 video, 2 audio, anything else is skipped by readers
+    uint8_t type = 1;  // 1 video, 2 audio, anything else is skipped by readers
     uint8_t standard = 0;
-    uint8_t frameKind = 0;   // 0 key frame
-    uint32_t time = 0;       // seconds
-    uint32_t micros = 0;     // microseconds (seconds-and-microseconds models)
-    uint32_t counter = 0;    // frame counter (frame-counter models)
+    uint8_t frameKind = 0;  // 0 key frame
+    uint32_t time = 0;      // seconds
+    uint32_t micros = 0;    // microseconds (seconds-and-microseconds models)
+    uint32_t counter = 0;   // frame counter (frame-counter models)
     uint32_t counter2 = 0;
     uint32_t channel = 0;
     uint32_t mode = 1;

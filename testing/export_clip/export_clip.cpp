@@ -17,9 +17,9 @@ constexpr int64_t kSecond = 10000000;  // 100-ns units
 
 int CodecNumber(test_media::VideoCodec codec) {
     switch (codec) {
-        case test_media::VideoCodec::H264: return 6;
-        case test_media::VideoCodec::Mjpeg: return 8;
-        default: return 7;
+    case test_media::VideoCodec::H264: return 6;
+    case test_media::VideoCodec::Mjpeg: return 8;
+    default: return 7;
     }
 }
 
@@ -29,13 +29,13 @@ bool IsPal(int height) { return height == 288 || height == 576; }
 int OpenWriter(carvell::CAviExportWriter& writer, const std::filesystem::path& path, const ClipOptions& o,
                const carvell::tagAviCameraInfo* camera) {
     switch (o.privateCode) {
-        case 1: return writer.OpenClassic(path, 1, IsPal(o.height), camera);
-        case 2:
-        case 3:
-            if (o.classic) return writer.OpenClassic(path, o.privateCode, IsPal(o.height), camera);
-            return writer.Open(path, o.privateCode, -1, o.width, o.height, camera);
-        case 4: return writer.Open(path, 4, -1, o.width, o.height, camera);
-        default: return writer.Open(path, o.converterKind, CodecNumber(o.codec), o.width, o.height, camera);
+    case 1: return writer.OpenClassic(path, 1, IsPal(o.height), camera);
+    case 2:
+    case 3:
+        if (o.classic) return writer.OpenClassic(path, o.privateCode, IsPal(o.height), camera);
+        return writer.Open(path, o.privateCode, -1, o.width, o.height, camera);
+    case 4: return writer.Open(path, 4, -1, o.width, o.height, camera);
+    default: return writer.Open(path, o.converterKind, CodecNumber(o.codec), o.width, o.height, camera);
     }
 }
 
@@ -56,7 +56,8 @@ RecorderFrame BuildFrame(const ClipOptions& o, const std::vector<uint8_t>& unit,
     if (o.privateCode == 1) {
         // Key frames keep the digest block in front, the others a check word:
         // both store the group as big-endian words.
-        f.flags = uint8_t((key ? carvell::kFrameKey : carvell::kFrameCheckWord) | (IsPal(o.height) ? carvell::kFramePal : 0));
+        f.flags =
+            uint8_t((key ? carvell::kFrameKey : carvell::kFrameCheckWord) | (IsPal(o.height) ? carvell::kFramePal : 0));
         const uint16_t sequence = uint16_t(index);
         const Bytes group = avi_fixture::Tkv1Group(IsPal(o.height) ? 1 : 0, key ? 0 : 1, key ? 0 : 1,
                                                    {{sequence, uint16_t(sequence - 1), unit}});

@@ -29,8 +29,8 @@ carvell::tagEXPORT_LISTS Job(const std::string& server, const std::string& folde
                              uint32_t dst = 2);
 
 struct OfferResult {
-    size_t offered = 0;   // items the queue took
-    bool stopped = false; // the add state stopped the stream
+    size_t offered = 0;    // items the queue took
+    bool stopped = false;  // the add state stopped the stream
 };
 
 // Offers the chunks of one stream on the calling thread. `bigEndianWords`:

@@ -73,7 +73,8 @@ RecorderExportResult RunRecorderExport(int port, const tk_recorder::TkExportRequ
             break;
         }
     if (!result.loggedIn) return result;
-    if (!s.Send(tk_recorder::BuildMessage("816", tk_recorder::BuildExportRequest(request), true, cipher))) return result;
+    if (!s.Send(tk_recorder::BuildMessage("816", tk_recorder::BuildExportRequest(request), true, cipher)))
+        return result;
     while (s.Next(reader, &m, quietMs)) {
         if (m.code == "819") {
             result.endCode = m.body.size() >= 4 ? int(win::LoadLE32(m.body.data())) : 0;

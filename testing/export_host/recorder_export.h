@@ -13,9 +13,9 @@ namespace export_host {
 
 struct RecorderExportResult {
     bool loggedIn = false;
-    size_t chunks = 0;    // "817" chunks the queue took
-    int endCode = -1;     // the "819" code, -1 when none came
-    bool stopped = false; // the queue's add state stopped the stream
+    size_t chunks = 0;     // "817" chunks the queue took
+    int endCode = -1;      // the "819" code, -1 when none came
+    bool stopped = false;  // the queue's add state stopped the stream
 };
 
 // Runs on the calling thread. `bigEndianWords`: the recorder's words are

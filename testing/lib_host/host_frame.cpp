@@ -11,9 +11,7 @@ namespace libhost {
 
 CHostFrame::CHostFrame() = default;
 
-CHostFrame::~CHostFrame() {
-    DestroyWindow();
-}
+CHostFrame::~CHostFrame() { DestroyWindow(); }
 
 win::BOOL CHostFrame::Create(const QString& title, int width, int height) {
     if (!ui::CWnd::Create(title, ui::WS_OVERLAPPEDWINDOW, win::RECT{0, 0, width, height}, nullptr, 0)) return FALSE;

@@ -33,8 +33,8 @@ void CBareH264Decoder::Decode(const std::vector<uint8_t>& unit) {
     while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
         if (m_toBgr) {
             const int w = m_frame->width, h = m_frame->height;
-            m_sws = sws_getCachedContext(m_sws, w, h, AVPixelFormat(m_frame->format), w, h, AV_PIX_FMT_BGR24,
-                                         SWS_POINT, nullptr, nullptr, nullptr);
+            m_sws = sws_getCachedContext(m_sws, w, h, AVPixelFormat(m_frame->format), w, h, AV_PIX_FMT_BGR24, SWS_POINT,
+                                         nullptr, nullptr, nullptr);
             m_bgr.resize(size_t(w) * size_t(h) * 3);
             uint8_t* dst[1] = {m_bgr.data()};
             int stride[1] = {w * 3};

@@ -9,10 +9,12 @@ extern "C" {
 namespace test_media {
 
 CBarePicturePainter::CBarePicturePainter(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight)
-    : m_width(pictureWidth), m_height(pictureHeight),
+    : m_width(pictureWidth),
+      m_height(pictureHeight),
       m_sws(sws_getContext(pictureWidth, pictureHeight, AV_PIX_FMT_YUV420P, pictureWidth, pictureHeight,
                            AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr)),
-      m_rgb(size_t(pictureWidth) * pictureHeight * 3), m_view(viewWidth, viewHeight, QImage::Format_RGB32) {}
+      m_rgb(size_t(pictureWidth) * pictureHeight * 3),
+      m_view(viewWidth, viewHeight, QImage::Format_RGB32) {}
 
 CBarePicturePainter::~CBarePicturePainter() { sws_freeContext(m_sws); }
 

@@ -30,8 +30,8 @@ int FakeDecode(void* h, tagDecodedPicture* p, const uint8_t* data, int32_t size)
     std::memset(d->planes.data(), data[0], y);
     std::memset(d->planes.data() + y, data[1], y / 4);
     std::memset(d->planes.data() + y + y / 4, data[2], y / 4);
-    *p = tagDecodedPicture{352, d->lines, d->planes.data(), d->planes.data() + y, d->planes.data() + y + y / 4,
-                           0, 352, 176, 176, 0};
+    *p = tagDecodedPicture{
+        352, d->lines, d->planes.data(), d->planes.data() + y, d->planes.data() + y + y / 4, 0, 352, 176, 176, 0};
     return 1;
 }
 const media::tagVideoLibrary kFakeMpeg4{&FakeCreate, &FakeDelete, &FakeDecode, nullptr, nullptr, nullptr, nullptr};

@@ -39,7 +39,6 @@ const int kQuietLogs = [] {
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("test_media: " + what); }
 
-
 const AVCodec* FindEncoder(const std::string& name) {
     const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
     if (!codec) Fail("no encoder " + name);
@@ -165,7 +164,8 @@ EncodedVideo EncodePictures(VideoCodec codec, int width, int height, const std::
         if (av_frame_make_writable(frame.get()) < 0) Fail("frame writable");
         const Picture& p = pictures[size_t(i)];
         if (p.width != width || p.height != height) Fail("picture of another size");
-        for (int r = 0; r < height; ++r) std::memcpy(frame->data[0] + r * frame->linesize[0], &p.y[size_t(r) * width], width);
+        for (int r = 0; r < height; ++r)
+            std::memcpy(frame->data[0] + r * frame->linesize[0], &p.y[size_t(r) * width], width);
         for (int r = 0; r < height / 2; ++r) {
             std::memcpy(frame->data[1] + r * frame->linesize[1], &p.u[size_t(r) * (width / 2)], width / 2);
             std::memcpy(frame->data[2] + r * frame->linesize[2], &p.v[size_t(r) * (width / 2)], width / 2);
@@ -232,7 +232,8 @@ std::vector<uint8_t> EncodeAudio(const std::string& encoder, const std::vector<i
     CodecCtx ctx(avcodec_alloc_context3(enc));
     ctx->sample_rate = sampleRate;
     ctx->sample_fmt = enc->sample_fmts ? enc->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    if (ctx->sample_fmt != AV_SAMPLE_FMT_S16 && ctx->sample_fmt != AV_SAMPLE_FMT_S16P) Fail("sample format of " + encoder);
+    if (ctx->sample_fmt != AV_SAMPLE_FMT_S16 && ctx->sample_fmt != AV_SAMPLE_FMT_S16P)
+        Fail("sample format of " + encoder);
     av_channel_layout_default(&ctx->ch_layout, 1);
     ctx->time_base = AVRational{1, sampleRate};
     if (bitRate) ctx->bit_rate = bitRate;
@@ -284,7 +285,8 @@ std::vector<int16_t> DecodeAudio(const std::string& decoder, const std::vector<u
     std::vector<int16_t> out;
     auto drain = [&] {
         while (avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
-            if (frame->format != AV_SAMPLE_FMT_S16 && frame->format != AV_SAMPLE_FMT_S16P) Fail("decoded sample format");
+            if (frame->format != AV_SAMPLE_FMT_S16 && frame->format != AV_SAMPLE_FMT_S16P)
+                Fail("decoded sample format");
             const auto* s = reinterpret_cast<const int16_t*>(frame->data[0]);
             out.insert(out.end(), s, s + frame->nb_samples);
             av_frame_unref(frame.get());

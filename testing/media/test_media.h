@@ -45,7 +45,6 @@ EncodedVideo EncodePictures(VideoCodec codec, int width, int height, const std::
 // the first call for a size and kept for the rest of the run.
 const EncodedVideo& CachedH264Stream(int width, int height);
 
-
 // Packs three planes given with their strides into a Picture.
 Picture PackPlanes(int width, int height, const uint8_t* y, int yStride, const uint8_t* u, int uStride,
                    const uint8_t* v, int vStride);
@@ -73,12 +72,12 @@ std::vector<int16_t> Tone(double frequency, int sampleRate, int samples, int amp
 // Encodes 16-bit mono PCM with a libavcodec audio encoder ("pcm_mulaw",
 // "pcm_alaw", "g726", "adpcm_ima_wav", ...). bitRate is used by G.726,
 // blockAlign must be the IMA encoder's block size (1024).
-std::vector<uint8_t> EncodeAudio(const std::string& encoder, const std::vector<int16_t>& pcm,
-                                 int sampleRate, int bitRate = 0, int blockAlign = 0);
+std::vector<uint8_t> EncodeAudio(const std::string& encoder, const std::vector<int16_t>& pcm, int sampleRate,
+                                 int bitRate = 0, int blockAlign = 0);
 
 // Decodes with a libavcodec audio decoder into 16-bit mono PCM.
 // bitsPerCodedSample is used by G.726 and the ADPCM decoders.
-std::vector<int16_t> DecodeAudio(const std::string& decoder, const std::vector<uint8_t>& data,
-                                 int sampleRate, int bitsPerCodedSample = 0, int blockAlign = 0);
+std::vector<int16_t> DecodeAudio(const std::string& decoder, const std::vector<uint8_t>& data, int sampleRate,
+                                 int bitsPerCodedSample = 0, int blockAlign = 0);
 
 }  // namespace test_media

@@ -27,8 +27,8 @@ CCountingPainter::CCountingPainter(bool keepPictures, size_t latencySamples, boo
     }
 }
 
-void CCountingPainter::PaintOverlay(int channel, const uint8_t* picture, int width, int height,
-                                    uint32_t frameTime, int recorded, uint32_t arrivalTime) {
+void CCountingPainter::PaintOverlay(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime,
+                                    int recorded, uint32_t arrivalTime) {
     Paint(true, channel, picture, width, height, frameTime, recorded, arrivalTime);
 }
 
@@ -105,9 +105,8 @@ void CCountingPainter::Reset() {
 
 bool CCountingPainter::WaitForPaints(int channel, int count, win::DWORD realMs) const {
     std::unique_lock<std::mutex> lock(m_lock);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(realMs), [&] {
-        return channel >= 0 && channel < kChannels && m_records[channel].count >= count;
-    });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(realMs),
+                              [&] { return channel >= 0 && channel < kChannels && m_records[channel].count >= count; });
 }
 
 bool CCountingPainter::WaitForTotal(int count, win::DWORD realMs) const {

@@ -45,7 +45,8 @@ void CEx2555SetupCfg::SetU16(uint32_t id, size_t offset, uint16_t value) {
 
 void CEx2555SetupCfg::SetBytes(uint32_t id, size_t offset, std::string_view bytes) {
     Block_* b = Find(id);
-    if (b && offset + bytes.size() <= b->bytes.size()) std::memcpy(b->bytes.data() + offset, bytes.data(), bytes.size());
+    if (b && offset + bytes.size() <= b->bytes.size())
+        std::memcpy(b->bytes.data() + offset, bytes.data(), bytes.size());
 }
 
 uint32_t CEx2555SetupCfg::GetU32(uint32_t id, size_t offset) const {
@@ -129,7 +130,8 @@ std::vector<uint8_t> MakeExtSetupInfo(uint32_t version, uint32_t featureA, uint3
 }
 
 std::string IpCamRecordText(const IpCamFixtureRecord& r) {
-    std::string t = "model:" + r.model + "\r\nmac:" + r.mac + "\r\nprofilecnt:" + std::to_string(r.profiles.size()) + "\r\n";
+    std::string t =
+        "model:" + r.model + "\r\nmac:" + r.mac + "\r\nprofilecnt:" + std::to_string(r.profiles.size()) + "\r\n";
     if (!r.url.empty()) t += "url:" + r.url + "\r\n";
     for (const std::string& p : r.profiles) t += "profile:" + p + "\r\n";
     return t + "selectprofile:" + std::to_string(r.selected) + "\r\n";
@@ -174,8 +176,10 @@ void SetSystemFields(CEx2555SetupCfg& cfg) {
     cfg.SetU32(SETUP_BLOCK_DATE_TIME, kTimeFormatAt, 1);
     cfg.SetBytes(SETUP_BLOCK_DATE_TIME, kPrivateServerAt, "time.example.net");
     cfg.SetBytes(SETUP_BLOCK_DATE_TIME, kDstBytesAt, std::string("\x02\x04\x00\x02\x09\x04\x00\x03", 8));
-    const char* addresses[kAddressFields] = {"192.168.0.100", "255.255.255.0", "192.168.0.1", "192.168.0.2", "192.168.0.3"};
-    for (size_t i = 0; i < kAddressFields; ++i) cfg.SetBytes(SETUP_BLOCK_NETWORK, kIpAddressAt + i * kAddressSize, addresses[i]);
+    const char* addresses[kAddressFields] = {"192.168.0.100", "255.255.255.0", "192.168.0.1", "192.168.0.2",
+                                             "192.168.0.3"};
+    for (size_t i = 0; i < kAddressFields; ++i)
+        cfg.SetBytes(SETUP_BLOCK_NETWORK, kIpAddressAt + i * kAddressSize, addresses[i]);
     cfg.SetU32(SETUP_BLOCK_NETWORK, kTcpPortAt, 9001);
     cfg.SetU32(SETUP_BLOCK_NETWORK, kAudioPortAt, 9002);
     cfg.SetU32(SETUP_BLOCK_NETWORK, kWebPortAt, 80);
@@ -321,7 +325,8 @@ void SetEx2555IpCamera(CEx2555SetupCfg& cfg, size_t slot, const IpCamSlot& camer
     uint32_t length = 0;
     setup_pages::CSetupPassword cipher;
     if (!camera.password.empty()) cipher.Store(camera.password, field.data(), field.size(), &length);
-    cfg.SetBytes(id, ulmen::kIpCamPasswordAt + ulmen::kIpCamSlotPasswordSize * slot, std::string(field.begin(), field.end()));
+    cfg.SetBytes(id, ulmen::kIpCamPasswordAt + ulmen::kIpCamSlotPasswordSize * slot,
+                 std::string(field.begin(), field.end()));
     cfg.SetU32(id, ulmen::kIpCamPasswordLengthAt + 4 * slot, length);
     cfg.SetU32(id, ulmen::kIpCamRtspPortAt + 4 * slot, camera.rtspPort);
     cfg.SetU32(id, ulmen::kIpCamHttpPortAt + 4 * slot, camera.httpPort);
@@ -332,7 +337,8 @@ namespace {
 
 bool WriteModelNineOnvif(const std::filesystem::path& dir, DeviceRecord* device) {
     std::string error;
-    if (!BuildDeviceRecord("channels=8,audio=0,video=0,model=9,sensors=8,relays=2,firmware=3605", device, &error)) return false;
+    if (!BuildDeviceRecord("channels=8,audio=0,video=0,model=9,sensors=8,relays=2,firmware=3605", device, &error))
+        return false;
     CEx2555SetupCfg cfg;
     for (uint32_t c = 0; c < 8; ++c)
         cfg.SetBytes(ulmen::SETUP_BLOCK_CHANNELS, ulmen::kBlock1ChannelNameAt + c * ulmen::kChannelNameSize,
@@ -347,7 +353,8 @@ bool WriteModelNineOnvif(const std::filesystem::path& dir, DeviceRecord* device)
         {"IPC-2100", "00:1A:07:00:00:40", "http://192.168.0.64/", {"MAIN 1920x1080", "SUB 640x360"}, 0},
         {"IPC-3300", "00:1A:07:00:00:41", "", {"MAIN 2592x1944", "SUB 704x480", "MOBILE 352x240"}, 1},
     };
-    return WriteFile(dir / "setup.cfg", cfg.Bytes()) && WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P"})) &&
+    return WriteFile(dir / "setup.cfg", cfg.Bytes()) &&
+           WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P"})) &&
            WriteFile(dir / "extsetupinfo.dat", MakeExtSetupInfo(1, 1, 1, 1)) &&
            WriteFile(dir / "ipcamexsetup.dat", MakeIpCamExSetup(cameras));
 }
@@ -359,8 +366,9 @@ bool WriteEx2555Fixture(const std::string& name, const std::string& folder, Devi
     const bool hostOrder = name == "ex2555-m5-pc";
     if (name != "ex2555-m5" && !hostOrder) return false;
     std::string error;
-    if (!BuildDeviceRecord(hostOrder ? "channels=16,audio=4,video=0,model=5,sensors=16,relays=4,firmware=3605,capability=0x20"
-                                     : "channels=16,audio=4,video=0,model=5,sensors=16,relays=4,firmware=3605",
+    if (!BuildDeviceRecord(hostOrder
+                               ? "channels=16,audio=4,video=0,model=5,sensors=16,relays=4,firmware=3605,capability=0x20"
+                               : "channels=16,audio=4,video=0,model=5,sensors=16,relays=4,firmware=3605",
                            device, &error))
         return false;
     const std::filesystem::path dir(folder);
@@ -369,7 +377,8 @@ bool WriteEx2555Fixture(const std::string& name, const std::string& folder, Devi
         {"IPC-3300", "00:1A:07:00:00:0A", "", {"MAIN 2592x1944", "SUB 704x480", "MOBILE 352x240"}, 1},
     };
     return WriteFile(dir / "setup.cfg", ModelFiveSetup(hostOrder).Bytes()) &&
-           WriteFile(dir / "ptz.protocol", MakePtzProtocol({"PELCO_D", "PELCO_P", "SAMSUNG", "PANASONIC"}, hostOrder)) &&
+           WriteFile(dir / "ptz.protocol",
+                     MakePtzProtocol({"PELCO_D", "PELCO_P", "SAMSUNG", "PANASONIC"}, hostOrder)) &&
            WriteFile(dir / "extsetupinfo.dat", MakeExtSetupInfo(1, 1, 1, 1)) &&
            WriteFile(dir / "ipcamexsetup.dat", MakeIpCamExSetup(cameras));
 }

@@ -120,8 +120,8 @@ CFirstDesignSetupCfg PaintedWeek(bool hostOrder, int cameras) {
 // Sixteen cameras with their names, PTZ and motion settings, a motion area
 // on the first cameras, frame rates, sensor inputs and the display settings.
 void DescribeCameras(CFirstDesignSetupCfg& cfg) {
-    const char* const names[16] = {"Entrance", "Lobby", "Car Park", "Loading Bay", "Stairs A", "Stairs B",
-                                   "Office",   "Vault", "Corridor", "Reception",   "Yard",     "Gate",
+    const char* const names[16] = {"Entrance", "Lobby",  "Car Park",  "Loading Bay", "Stairs A", "Stairs B",
+                                   "Office",   "Vault",  "Corridor",  "Reception",   "Yard",     "Gate",
                                    "Roof",     "Garage", "Back Door", "Store Room"};
     for (int c = 0; c < 16; ++c) {
         const size_t name = kNameRecordsAt + kNameRecordSize * c;

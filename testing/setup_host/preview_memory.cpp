@@ -55,7 +55,9 @@ tagSharedFrameHeader CPreviewMemory::Head() const {
     return head;
 }
 
-bool CPreviewMemory::WriteBars(int width, int height, bool topDown) { return WritePicture(width, height, topDown, BarsColourAt); }
+bool CPreviewMemory::WriteBars(int width, int height, bool topDown) {
+    return WritePicture(width, height, topDown, BarsColourAt);
+}
 
 bool CPreviewMemory::WriteNumbered(int width, int height, bool topDown) {
     return WritePicture(width, height, topDown, NumberedColourAt);
@@ -63,7 +65,8 @@ bool CPreviewMemory::WriteNumbered(int width, int height, bool topDown) {
 
 bool CPreviewMemory::WritePicture(int width, int height, bool topDown,
                                   uint32_t (*colourAt)(int x, int y, int width, int height)) {
-    if (!m_pView || width <= 0 || height <= 0 || width > kSharedFrameMaxWidth || height > kSharedFrameMaxHeight) return false;
+    if (!m_pView || width <= 0 || height <= 0 || width > kSharedFrameMaxWidth || height > kSharedFrameMaxHeight)
+        return false;
     const size_t bytes = size_t(width) * height * 3;
     if (bytes > m_nSize - sizeof(tagSharedFrameHeader)) return false;
     // Pixels first, then the head, as the host's writer does.
@@ -94,7 +97,8 @@ void CPreviewMemory::WriteHostile(HostileHead kind) {
     case HostileHead::HeightMinusOneCountWrong: WriteHead({64 * 2 * 3, 64, -1, 0}); break;
     case HostileHead::CountMismatch: WriteHead({320 * 240 * 3 + 3, 320, -240, 0}); break;
     case HostileHead::PastTheMemory:
-        WriteHead({uint32_t(kSharedFrameMaxWidth) * kSharedFrameMaxHeight * 3, kSharedFrameMaxWidth, -kSharedFrameMaxHeight, 0});
+        WriteHead({uint32_t(kSharedFrameMaxWidth) * kSharedFrameMaxHeight * 3, kSharedFrameMaxWidth,
+                   -kSharedFrameMaxHeight, 0});
         break;
     case HostileHead::ZeroWidth: WriteHead({0x300, 0, -0x100, 0}); break;
     }

@@ -22,10 +22,10 @@ uint32_t NumberedColourAt(int x, int y, int width, int height);
 
 // Heads the pages must refuse to draw from.
 enum class HostileHead {
-    WidthTooLarge,    // width 100000
+    WidthTooLarge,             // width 100000
     HeightMinusOneCountWrong,  // height -1 with the count of two rows
-    CountMismatch,    // a count that is not width x |height| x 3
-    PastTheMemory,    // the largest picture, claimed by a memory too small for it
+    CountMismatch,             // a count that is not width x |height| x 3
+    PastTheMemory,             // the largest picture, claimed by a memory too small for it
     ZeroWidth,
 };
 

@@ -69,8 +69,9 @@ void CSetupNotifyWindow::OnPreviewChannel(win::WPARAM mask) {
 
 void CSetupNotifyWindow::OnVerify(win::WPARAM blockAddress, win::LPARAM size) {
     const auto* block = reinterpret_cast<const IPCAM_VERIFY_REQUEST*>(blockAddress);
-    if (!block || size != static_cast<win::LPARAM>(sizeof(IPCAM_VERIFY_REQUEST)) || block->dwFormat != kIpCamVerifyFormat ||
-        block->dwRecordCount != 1 || block->dwRecordSize != kIpCamVerifyTextSize) {
+    if (!block || size != static_cast<win::LPARAM>(sizeof(IPCAM_VERIFY_REQUEST)) ||
+        block->dwFormat != kIpCamVerifyFormat || block->dwRecordCount != 1 ||
+        block->dwRecordSize != kIpCamVerifyTextSize) {
         ++m_refusedVerifies;
         return;
     }

@@ -26,10 +26,10 @@ namespace setup_host {
 
 // What the host writes into the memory when a camera with video is asked for.
 enum class ScriptedPicture {
-    None,      // nothing: the page keeps waiting for the first picture
+    None,  // nothing: the page keeps waiting for the first picture
     BarsTopDown,
     BarsBottomUp,
-    Hostile,   // a head with width 100000
+    Hostile,  // a head with width 100000
 };
 
 class CSetupNotifyWindow : public testutil::RecordingTarget {

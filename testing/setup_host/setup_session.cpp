@@ -71,10 +71,15 @@ int32_t CSetupSession::Create() {
         return m_plugin.createEx2555(rc.left, rc.top, rc.right, rc.bottom, area, notify, &device.info, device.langId,
                                      device.firmware, &user);
     case SetupDesign::FirstDesign:
-        return m_plugin.createBase(rc.left, rc.top, rc.right, rc.bottom, area, notify, &device.info, device.langId, &user);
+        return m_plugin.createBase(rc.left, rc.top, rc.right, rc.bottom, area, notify, &device.info, device.langId,
+                                   &user);
     case SetupDesign::InMemory: {
-        SETUP_CALL_HEADER head{{rc.left, rc.top, rc.right, rc.bottom}, area, notify, device.info.dwModelIndex,
-                               static_cast<uint32_t>(device.langId), device.info.wVideoSystem};
+        SETUP_CALL_HEADER head{{rc.left, rc.top, rc.right, rc.bottom},
+                               area,
+                               notify,
+                               device.info.dwModelIndex,
+                               static_cast<uint32_t>(device.langId),
+                               device.info.wVideoSystem};
         std::memcpy(m_qdBlock.data(), &head, sizeof head);
         return m_plugin.createQuorra(m_qdBlock.data());
     }
@@ -102,6 +107,8 @@ int32_t CSetupSession::Delete(bool apply) {
     return result;
 }
 
-std::vector<std::string> CSetupSession::ChangedFiles() const { return setup_host::ChangedFiles(m_before, SnapshotFolder(".")); }
+std::vector<std::string> CSetupSession::ChangedFiles() const {
+    return setup_host::ChangedFiles(m_before, SnapshotFolder("."));
+}
 
 }  // namespace setup_host

@@ -38,7 +38,7 @@ public:
     // The design's create with the host's arguments; its result. The
     // working folder's files are noted first, for ChangedFiles().
     int32_t Create();
-    int32_t Show();           // Ex2555 only; 0 for the others
+    int32_t Show();  // Ex2555 only; 0 for the others
     int32_t Switch(int32_t page);
     // The design's delete: apply (Ex2555), upload (first design) or the
     // output block (in memory, with `QdBlock()` receiving it).

@@ -106,7 +106,8 @@ bool WriteBoxFiles(const fs::path& folder, const Box& box, const Scene& scene, u
         Rec h(64, be);
         h.u16(0, 1);
         h.text(2, "ZRXEVT", 6);
-        h.u32(8, box.eventCount >= 0 ? static_cast<uint32_t>(box.eventCount) : static_cast<uint32_t>(box.events.size()));
+        h.u32(8,
+              box.eventCount >= 0 ? static_cast<uint32_t>(box.eventCount) : static_cast<uint32_t>(box.events.size()));
         if (!evt.put(h.b.data(), 64)) return false;
         for (const Event& e : box.events) {
             Rec r(16, be);
@@ -132,8 +133,7 @@ bool WriteBoxFiles(const fs::path& folder, const Box& box, const Scene& scene, u
             r.u32(12, t.word12);
             if (t.fillField && !t.text.empty())
                 for (size_t i = 0; i < 128; ++i) r.b[16 + i] = static_cast<uint8_t>(t.text[i % t.text.size()]);
-            else
-                r.text(16, t.text, 128);
+            else r.text(16, t.text, 128);
             if (!pos.put(r.b.data(), 144)) return false;
         }
     }
@@ -269,7 +269,8 @@ void TimeTables::Mark(uint32_t kind, uint32_t fromUtc, uint32_t toUtc, int chann
         const time_t s = static_cast<time_t>(t);
         struct tm utc {};
         gmtime_r(&s, &utc);
-        const uint32_t date = static_cast<uint32_t>((utc.tm_year + 1900) * 10000 + (utc.tm_mon + 1) * 100 + utc.tm_mday);
+        const uint32_t date =
+            static_cast<uint32_t>((utc.tm_year + 1900) * 10000 + (utc.tm_mon + 1) * 100 + utc.tm_mday);
         Minute& m = Day(kind, date)[static_cast<size_t>(utc.tm_hour * 60 + utc.tm_min)];
         if (channel >= 0 && channel < 24) {
             m.bytes[channel] = value;

@@ -15,15 +15,15 @@ struct Frame {
     uint16_t recordKind = 1;  // 1 video, 2 audio
     uint8_t frameKind = 0;    // 0 key frame, 1 other, 2 not delivered
     uint16_t frameType = 1;
-    uint32_t payload = 64;    // payload bytes written
+    uint32_t payload = 64;      // payload bytes written
     std::vector<uint8_t> lead;  // the payload's first bytes, when given (the rest as generated)
     std::string codec = "H264";
     uint8_t media = 1;
     uint8_t groupFlag = 0;
-    uint8_t linkedAudio = 0;   // channel of the audio recorded with this camera
+    uint8_t linkedAudio = 0;  // channel of the audio recorded with this camera
     uint32_t sequence1 = 0;
     uint32_t sequence2 = 0;
-    int64_t storedSize = -1;   // stored size field, when not the payload's
+    int64_t storedSize = -1;  // stored size field, when not the payload's
     uint32_t width = 704;
     uint32_t height = 480;
     uint32_t word44 = 0;
@@ -55,7 +55,7 @@ struct Text {
     uint32_t usec = 0;
     uint32_t channel = 0;
     uint32_t word12 = 0;
-    std::string text;  // at most 128 bytes are written, NUL-padded
+    std::string text;        // at most 128 bytes are written, NUL-padded
     bool fillField = false;  // fill all 128 bytes with the text repeated (no NUL)
 };
 
@@ -76,30 +76,30 @@ struct Box {
     std::vector<Event> events;
     std::vector<Text> texts;
     std::vector<Motion> motions;
-    bool writeEvents = true;   // the .evt file (empty when there are no events)
-    bool writeMotion = true;   // the .smt file
-    bool writeTexts = false;   // a .pos file even without text records
+    bool writeEvents = true;  // the .evt file (empty when there are no events)
+    bool writeMotion = true;  // the .smt file
+    bool writeTexts = false;  // a .pos file even without text records
     uint16_t textVersion = 3;
-    int64_t eventCount = -1;   // counts written in the headers, when not the records'
+    int64_t eventCount = -1;  // counts written in the headers, when not the records'
     int64_t textCount = -1;
     int64_t motionCount = -1;
     uint16_t disk = 1;
-    size_t part = 0;          // which root holds the box's files
+    size_t part = 0;  // which root holds the box's files
     bool writeFiles = true;
-    int64_t channelMask = -1; // written mask, when not the frames' channels
+    int64_t channelMask = -1;  // written mask, when not the frames' channels
 };
 
 struct Partition {
-    std::vector<Box> ring;    // ring slots 0..N-1
+    std::vector<Box> ring;  // ring slots 0..N-1
     uint32_t newest = 0;
     uint32_t oldest = 0;
     uint8_t dataFlag = 1;
-    int64_t boxCount = -1;    // written box count, when not the ring's size
+    int64_t boxCount = -1;  // written box count, when not the ring's size
 };
 
 struct Scene {
     std::string model = "TK4016";
-    bool bigEndian = false;   // little-endian stores carry the "LIT" tag
+    bool bigEndian = false;  // little-endian stores carry the "LIT" tag
     uint16_t version = 2;
     uint16_t indexVersion = 3;
     bool hasContinuous = true;

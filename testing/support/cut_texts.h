@@ -52,14 +52,16 @@ inline std::vector<std::string> CutTexts(const QWidget* root) {
                 for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts)) {
                     const int need = w->fontMetrics().horizontalAdvance(word);
                     if (need > room)
-                        cut.push_back(word.toStdString() + " (" + std::to_string(need) + " > " + std::to_string(room) + ")");
+                        cut.push_back(word.toStdString() + " (" + std::to_string(need) + " > " + std::to_string(room) +
+                                      ")");
                 }
                 continue;
             }
             text = label->text();
         } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
             text = static_cast<const QAbstractButton*>(w)->text();
-            room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth) + w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+            room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                    w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
         } else if (const auto* button = qobject_cast<const QPushButton*>(w)) {
             text = button->text();
             room -= 6;  // the frame and a pixel of air on each side

@@ -52,10 +52,10 @@ private:
 // One step of a scripted exchange.
 struct Step {
     enum Op {
-        SEND,         // text: the whole request (lines joined by LF), NUL added
-        SEND_BYTES,   // text: raw bytes
-        EXPECT,       // text: the exact next text reply
-        EXPECT_END,   // frames until the zero-length end
+        SEND,        // text: the whole request (lines joined by LF), NUL added
+        SEND_BYTES,  // text: raw bytes
+        EXPECT,      // text: the exact next text reply
+        EXPECT_END,  // frames until the zero-length end
         EXPECT_CLOSED,
         EXPECT_SILENT,  // nothing arrives within a short wait, still open
     } op;

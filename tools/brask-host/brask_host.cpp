@@ -13,9 +13,9 @@ namespace brask_host {
 
 namespace {
 
-constexpr int kKey = 1;       // the one client key this host hands out
-constexpr int kH264 = 6;      // the codec word of the pictures (attribute 1)
-constexpr int kMuLaw = 13;    // the codec word of the sound (attribute 1): G.711 mu-law
+constexpr int kKey = 1;           // the one client key this host hands out
+constexpr int kH264 = 6;          // the codec word of the pictures (attribute 1)
+constexpr int kMuLaw = 13;        // the codec word of the sound (attribute 1): G.711 mu-law
 constexpr int kSoundRate = 8000;  // its sample rate (attribute 2)
 constexpr int kSoundBlockMs = 100;
 // A text frame: the host's own header, laid out as the audio header (type

@@ -17,7 +17,7 @@
 namespace tk_recorder {
 struct VideoClip;
 struct AudioClip;
-}
+}  // namespace tk_recorder
 
 namespace brask_host {
 

@@ -50,8 +50,8 @@ bool ParseHostArgs(const std::vector<std::string>& args, HostOptions* out, std::
         } else if (key == "--size") {
             int w = 0, h = 0;
             char tail = 0;
-            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 1920 ||
-                h > 1080 || w % 2 || h % 2)
+            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 1920 || h > 1080 ||
+                w % 2 || h % 2)
                 return Fail(error, "--size: WIDTHxHEIGHT, even, 16x16 to 1920x1080");
             o.width = w;
             o.height = h;

@@ -12,15 +12,15 @@ inline constexpr char kUsage[] =
     "channel through the streaming server on port N (9200 by default) of every local address.\n";
 
 struct HostOptions {
-    std::string user;      // the one log-in the host accepts
+    std::string user;  // the one log-in the host accepts
     std::string password;
     int port = 9200;
-    int channels = 4;      // 1..16
+    int channels = 4;  // 1..16
     int timeoutSeconds = 30;
-    int fps = 10;          // pictures a second on every channel, 1..30
+    int fps = 10;  // pictures a second on every channel, 1..30
     int width = 352;
     int height = 240;
-    int statusSeconds = 1; // a status text this often
+    int statusSeconds = 1;  // a status text this often
 };
 
 // False with *error saying why for an unknown option, a missing value or a

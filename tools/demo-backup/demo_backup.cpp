@@ -25,7 +25,8 @@ constexpr uint8_t kAlarmMinute = 0x02 | 0x04;
 uint32_t At(uint32_t hour, uint32_t minute, uint32_t second = 0) { return hour * kHour + minute * kMinute + second; }
 
 // The pictures of one span, camera after camera at each instant.
-void AddSpanFrames(const Span& span, uint32_t day, const tk_recorder::VideoClip& clip, std::vector<store_writer::Frame>* out) {
+void AddSpanFrames(const Span& span, uint32_t day, const tk_recorder::VideoClip& clip,
+                   std::vector<store_writer::Frame>* out) {
     const uint32_t step = 1000000 / kFps;
     const uint32_t count = (span.end - span.start) * kFps;
     for (uint32_t i = 0; i < count; ++i) {
@@ -58,7 +59,7 @@ bool Inside(const Span& span, uint32_t at, int camera) {
 
 const std::vector<Span>& Spans() {
     static const std::vector<Span> spans = {
-        {At(8, 0), At(8, 10), 0x3, false},  {At(10, 0), At(10, 10), 0x5, false}, {At(12, 0), At(12, 10), 0xA, false},
+        {At(8, 0), At(8, 10), 0x3, false},   {At(10, 0), At(10, 10), 0x5, false}, {At(12, 0), At(12, 10), 0xA, false},
         {At(14, 0), At(14, 10), 0x9, false}, {At(16, 0), At(16, 5), 0x4, true},
     };
     return spans;
@@ -66,7 +67,8 @@ const std::vector<Span>& Spans() {
 
 const std::vector<Event>& Events() {
     static const std::vector<Event> events = {
-        {At(8, 2), 0, 2}, {At(8, 6), 1, 2}, {At(10, 3), 2, 1}, {At(12, 4), 3, 2}, {At(14, 1), 0, 1}, {At(16, 0, 30), 2, 1},
+        {At(8, 2), 0, 2},  {At(8, 6), 1, 2},  {At(10, 3), 2, 1},
+        {At(12, 4), 3, 2}, {At(14, 1), 0, 1}, {At(16, 0, 30), 2, 1},
     };
     return events;
 }

@@ -18,12 +18,12 @@ bool ParseDate(const char* text, int64_t* dayUtc) {
     char end = 0;
     if (std::sscanf(text, "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3) return false;
     if (year < 1971 || year > 2037 || month < 1 || month > 12 || day < 1 || day > 31) return false;
-    struct tm t{};
+    struct tm t {};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
     const time_t at = timegm(&t);
-    struct tm back{};
+    struct tm back {};
     gmtime_r(&at, &back);
     if (back.tm_mday != day) return false;  // no such day in that month
     *dayUtc = static_cast<int64_t>(at);

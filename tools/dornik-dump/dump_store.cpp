@@ -39,25 +39,25 @@ const char* PartName(uint32_t p) { return p ? "evt" : "con"; }
 // What a storage result code means, for the lines that report one.
 const char* ResultText(int r) {
     switch (r) {
-        case DB_OK: return "ok";
-        case DB_BAD_HEADER: return "header file missing, unreadable or not a store header";
-        case DB_NO_MEMORY: return "no memory or a buffer too small";
-        case DB_NOT_FOUND: return "nothing found";
-        case DB_NO_INDEX: return "an index file cannot be opened";
-        case FS_EOF_DATA: return "end of the data";
-        case DB_BOF_DATA: return "start of the data";
-        case DB_ROOT_MISSING: return "no partition open or the store folder is missing";
-        case DB_NO_PARTITION: return "neither partition can be opened";
-        case DB_NO_EVENT_FILE: return "no event file";
-        case DB_WALK_OUT: return "nothing found at the start of the walk";
-        case DB_WALK_END_FWD: return "end of the walk forward";
-        case DB_WALK_END_BWD: return "end of the walk backward";
-        case DB_BAD_ARGUMENT: return "bad argument";
-        case DB_BUSY: return "store busy";
-        case DB_STORAGE_ERROR: return "storage error";
-        case DB_NO_TEXT_FILE: return "no text file";
-        case DB_TEXT_READ: return "text file unreadable";
-        default: return "unknown result";
+    case DB_OK: return "ok";
+    case DB_BAD_HEADER: return "header file missing, unreadable or not a store header";
+    case DB_NO_MEMORY: return "no memory or a buffer too small";
+    case DB_NOT_FOUND: return "nothing found";
+    case DB_NO_INDEX: return "an index file cannot be opened";
+    case FS_EOF_DATA: return "end of the data";
+    case DB_BOF_DATA: return "start of the data";
+    case DB_ROOT_MISSING: return "no partition open or the store folder is missing";
+    case DB_NO_PARTITION: return "neither partition can be opened";
+    case DB_NO_EVENT_FILE: return "no event file";
+    case DB_WALK_OUT: return "nothing found at the start of the walk";
+    case DB_WALK_END_FWD: return "end of the walk forward";
+    case DB_WALK_END_BWD: return "end of the walk backward";
+    case DB_BAD_ARGUMENT: return "bad argument";
+    case DB_BUSY: return "store busy";
+    case DB_STORAGE_ERROR: return "storage error";
+    case DB_NO_TEXT_FILE: return "no text file";
+    case DB_TEXT_READ: return "text file unreadable";
+    default: return "unknown result";
     }
 }
 
@@ -81,8 +81,8 @@ void DumpPartition(CDBManager& m, int p, std::ostream& out, bool ring) {
         if (!z.GetBoxInfo(n, b, &path)) break;
         order.Convert(b);
         out << Fmt("  box %u: %s disk %u kind %u mask 0x%08x start %u.%06u end %u.%06u%s%s\n", n, path.c_str(),
-                   b.DiskNumber(), b.StoreKind(), b.ChannelMask(), b.StartSec(), b.StartUsec(), b.EndSec(),
-                   b.EndUsec(), n == h.NewestBox() ? " newest" : "", n == h.OldestBox() ? " oldest" : "");
+                   b.DiskNumber(), b.StoreKind(), b.ChannelMask(), b.StartSec(), b.StartUsec(), b.EndSec(), b.EndUsec(),
+                   n == h.NewestBox() ? " newest" : "", n == h.OldestBox() ? " oldest" : "");
     }
 }
 
@@ -99,8 +99,8 @@ void Walk(CDBManager& m, int direction, const DumpOptions& o, std::ostream& out)
         fi.Clear();
         const int rd = m.ReadData(key, fi, buf.get(), kFrameBuffer);
         out << Fmt("  %s %u.%06u ch %u kind %u type %u rec %u file %u off %u len %u read %d\n",
-                   PartName(key.StoreKind()), key.Sec(), key.Usec(), key.Channel(), key.FrameKind(),
-                   key.FrameType(), key.RecordKind(), key.FileNumber(), key.Offset(), fi.PayloadLength(), rd);
+                   PartName(key.StoreKind()), key.Sec(), key.Usec(), key.Channel(), key.FrameKind(), key.FrameType(),
+                   key.RecordKind(), key.FileNumber(), key.Offset(), fi.PayloadLength(), rd);
         if (o.limit && ++n >= o.limit) break;
         r = direction == 0 ? m.NextInfo(key, o.mask, -1) : m.PrevInfo(key, o.mask);
     }
@@ -113,8 +113,8 @@ void Frames(CDornik& d, int direction, int32_t start, const DumpOptions& o, std:
     uint8_t head[24] = {};
     const uint32_t mode = direction == 0 ? 1 : 2;
     int32_t time = start;
-    int r = d.GetData(0, &time, static_cast<int>(o.mask), 1, o.playMode, -1, head, sizeof head, buf.data(),
-                      kFrameBuffer);
+    int r =
+        d.GetData(0, &time, static_cast<int>(o.mask), 1, o.playMode, -1, head, sizeof head, buf.data(), kFrameBuffer);
     for (uint32_t n = 0; r == 0 || r == -3;) {
         if (r == -3) {
             out << Fmt("  gap: recording goes on at %u\n", win::LoadLE32(head));
@@ -214,8 +214,8 @@ void AtmPos(CDornik& d, CDBManager& m, const DumpOptions& o, std::ostream& out) 
         for (int i = 0; i < n; ++i) {
             const uint8_t* r = page + 144 * i;
             const char* text = reinterpret_cast<const char*>(r + 16);
-            out << Fmt("text %u ch %u ", win::LoadLE32(r), win::LoadLE32(r + 8)) << std::string(text, strnlen(text, 128))
-                << "\n";
+            out << Fmt("text %u ch %u ", win::LoadLE32(r), win::LoadLE32(r + 8))
+                << std::string(text, strnlen(text, 128)) << "\n";
         }
         if (n <= 0) break;
     }

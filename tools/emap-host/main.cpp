@@ -51,8 +51,9 @@ std::unique_ptr<_tagHollinTreeInfo> MakeTree() {
     tree->dwGroupCount = 2;
     const char16_t* groups[] = {u"None", u"East wing"};
     const char16_t* sites[] = {u"Lobby", u"Warehouse"};
-    const char* titles[2][8] = {{"Front door", "Reception", "Lifts", "Stairs", "Cafe", "Corridor", "Office", "Back door"},
-                                {"Dock 1", "Dock 2", "Racks", "Gate", "Yard", "Office", "Loading", "Roof"}};
+    const char* titles[2][8] = {
+        {"Front door", "Reception", "Lifts", "Stairs", "Cafe", "Corridor", "Office", "Back door"},
+        {"Dock 1", "Dock 2", "Racks", "Gate", "Yard", "Office", "Loading", "Roof"}};
     for (int g = 0; g < 2; ++g) {
         HOLLIN_GROUP_ENTRY& group = tree->Group[g];
         CopyName(group.szName, groups[g]);
@@ -88,9 +89,11 @@ QImage FloorPlan(QColor ground, int variant) {
     p.setPen(QPen(QColor(60, 60, 70), 6));
     p.drawRect(12, 12, 616, 456);
     p.drawLine(12, 300, 628, 300);
-    for (int i = 1; i <= 2 + variant; ++i) p.drawLine(i * 616 / (3 + variant) + 12, 12, i * 616 / (3 + variant) + 12, 300);
+    for (int i = 1; i <= 2 + variant; ++i)
+        p.drawLine(i * 616 / (3 + variant) + 12, 12, i * 616 / (3 + variant) + 12, 300);
     p.setPen(QPen(ground, 8));
-    for (int i = 0; i < 3 + variant; ++i) p.drawLine(i * 616 / (3 + variant) + 50, 300, i * 616 / (3 + variant) + 90, 300);
+    for (int i = 0; i < 3 + variant; ++i)
+        p.drawLine(i * 616 / (3 + variant) + 50, 300, i * 616 / (3 + variant) + 90, 300);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(150, 190, 120));
     p.drawEllipse(QPoint(500, 400), 50, 40);
@@ -115,12 +118,28 @@ bool WriteMaps() {
         std::vector<PlanIcon> icons;
     };
     const Plan plans[] = {
-        {u"Lobby ground floor", "emap-lobby.bmp", "BMP", QColor(236, 232, 220), 0,
-         {{hollin::HOLLIN_KIND_CAMERA, 0, 40, 40}, {hollin::HOLLIN_KIND_CAMERA, 1, 220, 60}, {hollin::HOLLIN_KIND_SENSOR, 0, 300, 220}}},
-        {u"Lobby first floor", "emap-lobby-1.jpg", "JPG", QColor(220, 228, 236), 0,
+        {u"Lobby ground floor",
+         "emap-lobby.bmp",
+         "BMP",
+         QColor(236, 232, 220),
+         0,
+         {{hollin::HOLLIN_KIND_CAMERA, 0, 40, 40},
+          {hollin::HOLLIN_KIND_CAMERA, 1, 220, 60},
+          {hollin::HOLLIN_KIND_SENSOR, 0, 300, 220}}},
+        {u"Lobby first floor",
+         "emap-lobby-1.jpg",
+         "JPG",
+         QColor(220, 228, 236),
+         0,
          {{hollin::HOLLIN_KIND_CAMERA, 2, 80, 200}, {hollin::HOLLIN_KIND_CAMERA, 3, 330, 90}}},
-        {u"Warehouse", "emap-warehouse.bmp", "BMP", QColor(228, 236, 220), 1,
-         {{hollin::HOLLIN_KIND_CAMERA, 0, 60, 60}, {hollin::HOLLIN_KIND_SENSOR, 1, 250, 160}, {hollin::HOLLIN_KIND_CAMERA, 4, 330, 230}}},
+        {u"Warehouse",
+         "emap-warehouse.bmp",
+         "BMP",
+         QColor(228, 236, 220),
+         1,
+         {{hollin::HOLLIN_KIND_CAMERA, 0, 60, 60},
+          {hollin::HOLLIN_KIND_SENSOR, 1, 250, 160},
+          {hollin::HOLLIN_KIND_CAMERA, 4, 330, 230}}},
         {u"Yard", "emap-yard.jpg", "JPG", QColor(236, 226, 226), 1, {{hollin::HOLLIN_KIND_CAMERA, 4, 200, 130}}},
     };
     const char16_t* siteNames[] = {u"Lobby", u"Warehouse"};
@@ -141,7 +160,9 @@ bool WriteMaps() {
             icon->strSite = siteNames[plan.site];
             icon->dwSite = static_cast<uint32_t>(plan.site);
             icon->dwGroup = static_cast<uint32_t>(plan.site);
-            icon->strName = p.kind == hollin::HOLLIN_KIND_CAMERA ? u"Camera" : QString::asprintf("Sensor In %02u", p.index + 1).toStdU16String();
+            icon->strName = p.kind == hollin::HOLLIN_KIND_CAMERA
+                                ? u"Camera"
+                                : QString::asprintf("Sensor In %02u", p.index + 1).toStdU16String();
             icon->nX = p.x;
             icon->nY = p.y;
             icon->dX = p.x;
@@ -196,14 +217,18 @@ public:
         QPainter p(&picture);
         const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
         const int w = kPictureWidth / 7;
-        for (int i = 0; i < 8; ++i) p.fillRect(((i * w + m_nFrame * 4) % (kPictureWidth + w)) - w, 0, w, kPictureHeight, bars[(i + m_nCamera) % 7]);
+        for (int i = 0; i < 8; ++i)
+            p.fillRect(((i * w + m_nFrame * 4) % (kPictureWidth + w)) - w, 0, w, kPictureHeight,
+                       bars[(i + m_nCamera) % 7]);
         p.setPen(Qt::black);
         p.setFont(QFont("DejaVu Sans", 18, QFont::Bold));
-        p.drawText(QRect(0, kPictureHeight - 60, kPictureWidth, 30), Qt::AlignCenter, QString("camera %1  frame %2").arg(m_nCamera).arg(m_nFrame));
+        p.drawText(QRect(0, kPictureHeight - 60, kPictureWidth, 30), Qt::AlignCenter,
+                   QString("camera %1  frame %2").arg(m_nCamera).arg(m_nFrame));
         p.end();
         auto* head = reinterpret_cast<tagSharedFrameHeader*>(m_pView);
         for (int y = 0; y < kPictureHeight; ++y)
-            std::memcpy(m_pView + sizeof *head + static_cast<size_t>(y) * kPictureWidth * 3, picture.constScanLine(y), kPictureWidth * 3);
+            std::memcpy(m_pView + sizeof *head + static_cast<size_t>(y) * kPictureWidth * 3, picture.constScanLine(y),
+                        kPictureWidth * 3);
         *head = tagSharedFrameHeader{kPictureWidth * kPictureHeight * 3, kPictureWidth, -kPictureHeight, 0};
     }
 
@@ -215,7 +240,9 @@ private:
 };
 
 void PostEvent(win::HWND emap, win::UINT msg, int site, uint32_t value) {
-    win::PostMessage(emap, msg, reinterpret_cast<win::WPARAM>(new S_HOLLIN_EVENT{site, static_cast<int32_t>(std::time(nullptr)), value}), 0);
+    win::PostMessage(
+        emap, msg,
+        reinterpret_cast<win::WPARAM>(new S_HOLLIN_EVENT{site, static_cast<int32_t>(std::time(nullptr)), value}), 0);
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ win::LRESULT CDemoHost::WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARA
         // The recorder refused or failed the export: the job fails.
         if (lParam != 0 && m_thread.IsExport(int(wParam))) {
             m_thread.OnExportCancel(int(wParam));
-            m_dialog->UpdateExportListStatus(carvell::EXPORT_STATUS_FAILED, int(wParam), carvell::EXPORT_RESULT_NO_DATA);
+            m_dialog->UpdateExportListStatus(carvell::EXPORT_STATUS_FAILED, int(wParam),
+                                             carvell::EXPORT_RESULT_NO_DATA);
         }
         return 0;
     case carvell::WM_EXPORT_DIALOG_CLOSED:

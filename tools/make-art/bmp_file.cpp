@@ -4,6 +4,8 @@
 
 namespace art {
 
-bool SaveBmp(const QImage& image, const QString& path) { return image.convertToFormat(QImage::Format_RGB888).save(path, "BMP"); }
+bool SaveBmp(const QImage& image, const QString& path) {
+    return image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+}
 
 }  // namespace art

@@ -209,9 +209,7 @@ QImage ToolBarStrip() {
 bool WriteHollinBitmaps(const QString& resFolder) {
     QDir dir(resFolder);
     if (!dir.mkpath(".")) return false;
-    auto save = [&](const QImage& image, int id) {
-        return SaveBmp(image, dir.filePath(QString::number(id) + ".bmp"));
-    };
+    auto save = [&](const QImage& image, int id) { return SaveBmp(image, dir.filePath(QString::number(id) + ".bmp")); };
     return save(CameraIcon(), 218) && save(SensorIcon(), 220) && save(DrawingPlaceholder(), 190) &&
            save(LogIcons(), 144) && save(TreeImages(), 157) && save(ToolBarStrip(), 129);
 }

@@ -102,7 +102,8 @@ bool WriteNavBarArt(const QString& outFolder) {
         {213, QColor(210, 120, 40), Glyph::Bell},
     };
     bool ok = true;
-    for (const Entry& e : entries) ok = ok && Icon(e.tile, e.glyph).save(outFolder + QString("/res/%1.bmp").arg(e.id), "BMP");
+    for (const Entry& e : entries)
+        ok = ok && Icon(e.tile, e.glyph).save(outFolder + QString("/res/%1.bmp").arg(e.id), "BMP");
     return ok;
 }
 

@@ -66,7 +66,8 @@ QImage Triangle(const QColor& colour) {
 bool WriteOsdArt(const QString& outFolder) {
     if (!QDir().mkpath(outFolder + "/res")) return false;
     const QString res = outFolder + "/res/";
-    return SpeakerIcon(kOsdIconLit).save(res + "188.bmp", "BMP") && SpeakerIcon(kOsdIconGrey).save(res + "192.bmp", "BMP") &&
+    return SpeakerIcon(kOsdIconLit).save(res + "188.bmp", "BMP") &&
+           SpeakerIcon(kOsdIconGrey).save(res + "192.bmp", "BMP") &&
            Triangle(kOsdIconLit).save(res + "190.bmp", "BMP") && Triangle(kOsdIconGrey).save(res + "191.bmp", "BMP") &&
            MakeCheckBoxStrip().convertToFormat(QImage::Format_RGB888).save(res + "17.bmp", "BMP");
 }

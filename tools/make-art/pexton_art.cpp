@@ -71,9 +71,9 @@ std::vector<IconPainter> EventIcons() {
             p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap));
             for (int i = 0; i < 3; ++i) p.drawLine(QPointF(2, 6 + 2.5 * i), QPointF(4.5, 6 + 2.5 * i));
             p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(9.5, 5.8), QPointF(8.6, 9.6));    // body
-            p.drawLine(QPointF(7, 7.8), QPointF(11.6, 6.6));     // arms
-            p.drawLine(QPointF(8.6, 9.6), QPointF(6.6, 13.4));   // legs
+            p.drawLine(QPointF(9.5, 5.8), QPointF(8.6, 9.6));   // body
+            p.drawLine(QPointF(7, 7.8), QPointF(11.6, 6.6));    // arms
+            p.drawLine(QPointF(8.6, 9.6), QPointF(6.6, 13.4));  // legs
             p.drawLine(QPointF(8.6, 9.6), QPointF(11.2, 13.4));
             p.setPen(Qt::NoPen);
             p.setBrush(ink);

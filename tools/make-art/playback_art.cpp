@@ -17,8 +17,12 @@ enum State { kDisabled, kNormal, kPressed, kHover, kFocused, kStates };
 
 void Face(QPainter& p, const QRect& r, int state) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    const QColor top = state == kPressed ? QColor(150, 170, 190) : state == kHover ? QColor(250, 252, 255) : QColor(236, 238, 242);
-    const QColor bottom = state == kPressed ? QColor(190, 205, 220) : state == kHover ? QColor(205, 220, 238) : QColor(196, 200, 208);
+    const QColor top = state == kPressed ? QColor(150, 170, 190)
+                       : state == kHover ? QColor(250, 252, 255)
+                                         : QColor(236, 238, 242);
+    const QColor bottom = state == kPressed ? QColor(190, 205, 220)
+                          : state == kHover ? QColor(205, 220, 238)
+                                            : QColor(196, 200, 208);
     g.setColorAt(0, state == kDisabled ? QColor(230, 230, 230) : top);
     g.setColorAt(1, state == kDisabled ? QColor(214, 214, 214) : bottom);
     p.setPen(state == kFocused ? QColor(40, 90, 170) : QColor(120, 124, 132));
@@ -57,7 +61,9 @@ QImage StateBlockStrip(const std::vector<StateGlyph>& glyphs, int size) {
         for (int b = 0; b < count; ++b) {
             const QRect cell((state * count + b) * size, 0, size, size);
             Face(p, cell, state);
-            const QRectF inner = QRectF(cell).adjusted(size * 0.2, size * 0.2, -size * 0.2, -size * 0.2).translated(state == kPressed ? 1 : 0, state == kPressed ? 1 : 0);
+            const QRectF inner = QRectF(cell)
+                                     .adjusted(size * 0.2, size * 0.2, -size * 0.2, -size * 0.2)
+                                     .translated(state == kPressed ? 1 : 0, state == kPressed ? 1 : 0);
             glyphs[b](p, inner, Ink(state));
         }
     }
@@ -66,7 +72,9 @@ QImage StateBlockStrip(const std::vector<StateGlyph>& glyphs, int size) {
 
 namespace {
 
-void Bar(QPainter& p, double x, const QRectF& r, const QColor& c) { p.fillRect(QRectF(x, r.top() + 2, 2.5, r.height() - 4), c); }
+void Bar(QPainter& p, double x, const QRectF& r, const QColor& c) {
+    p.fillRect(QRectF(x, r.top() + 2, 2.5, r.height() - 4), c);
+}
 
 std::vector<StateGlyph> PlayGlyphs() {
     return {
@@ -82,16 +90,22 @@ std::vector<StateGlyph> PlayGlyphs() {
             Triangle(p, {r.left() + 6, r.center().y()}, 9, 12, false, c);
         },
         // Back: triangle to the left.
-        [](QPainter& p, const QRectF& r, const QColor& c) { Triangle(p, {r.left() + 3, r.center().y()}, 12, 14, false, c); },
+        [](QPainter& p, const QRectF& r, const QColor& c) {
+            Triangle(p, {r.left() + 3, r.center().y()}, 12, 14, false, c);
+        },
         // Play: triangle to the right.
-        [](QPainter& p, const QRectF& r, const QColor& c) { Triangle(p, {r.right() - 3, r.center().y()}, 12, 14, true, Tinted(c, QColor(30, 140, 60))); },
+        [](QPainter& p, const QRectF& r, const QColor& c) {
+            Triangle(p, {r.right() - 3, r.center().y()}, 12, 14, true, Tinted(c, QColor(30, 140, 60)));
+        },
         // Pause: two bars.
         [](QPainter& p, const QRectF& r, const QColor& c) {
             p.fillRect(QRectF(r.center().x() - 5, r.top() + 2, 3.5, r.height() - 4), c);
             p.fillRect(QRectF(r.center().x() + 1.5, r.top() + 2, 3.5, r.height() - 4), c);
         },
         // Stop: a square.
-        [](QPainter& p, const QRectF& r, const QColor& c) { p.fillRect(QRectF(r.center().x() - 6, r.center().y() - 6, 12, 12), Tinted(c, QColor(170, 40, 40))); },
+        [](QPainter& p, const QRectF& r, const QColor& c) {
+            p.fillRect(QRectF(r.center().x() - 6, r.center().y() - 6, 12, 12), Tinted(c, QColor(170, 40, 40)));
+        },
         // Next: triangle to the right and a bar.
         [](QPainter& p, const QRectF& r, const QColor& c) {
             Triangle(p, {r.right() - 6, r.center().y()}, 9, 12, true, c);
@@ -157,7 +171,8 @@ std::vector<StateGlyph> CalendarGlyphs() {
         p.setBrush(QColor(255, 255, 255));
         p.drawRect(page);
         p.fillRect(QRectF(page.left(), page.top(), page.width(), 3), c.lightness() > 150 ? c : QColor(190, 40, 40));
-        for (int i = 1; i < 3; ++i) p.drawLine(QPointF(page.left(), page.top() + 3 + i * 3), QPointF(page.right(), page.top() + 3 + i * 3));
+        for (int i = 1; i < 3; ++i)
+            p.drawLine(QPointF(page.left(), page.top() + 3 + i * 3), QPointF(page.right(), page.top() + 3 + i * 3));
     }};
 }
 

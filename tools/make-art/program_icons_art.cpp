@@ -30,19 +30,19 @@ void DrawOrvik(QPainter& p) {
     Tile(p, QColor(70, 110, 180), QColor(24, 42, 86));
     p.setPen(QPen(QColor(30, 34, 44), 0.8));
     p.setBrush(QColor(150, 156, 170));
-    p.drawRect(QRectF(13, 18, 2.5, 7));         // bracket
-    p.drawRect(QRectF(9, 24, 10, 2.5));         // wall plate
+    p.drawRect(QRectF(13, 18, 2.5, 7));  // bracket
+    p.drawRect(QRectF(9, 24, 10, 2.5));  // wall plate
     QPainterPath body;
     body.addRoundedRect(QRectF(5, 9, 19, 9), 2, 2);
     p.setBrush(QColor(236, 238, 242));
     p.drawPath(body);
     p.setBrush(QColor(40, 44, 56));
-    p.drawRect(QRectF(24, 10.5, 3.5, 6));        // hood
+    p.drawRect(QRectF(24, 10.5, 3.5, 6));  // hood
     p.setBrush(QColor(90, 200, 255));
-    p.drawEllipse(QRectF(24.6, 12, 2.4, 3));     // lens
+    p.drawEllipse(QRectF(24.6, 12, 2.4, 3));  // lens
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(230, 40, 40));
-    p.drawEllipse(QRectF(7, 11, 2.2, 2.2));      // recording light
+    p.drawEllipse(QRectF(7, 11, 2.2, 2.2));  // recording light
 }
 
 // Tavelo, the export viewer: a film frame with a play mark on a green tile.

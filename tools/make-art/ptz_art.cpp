@@ -34,10 +34,26 @@ void DrawGlyph(QPainter& p, const QRect& r, Glyph glyph, const QString& text, co
     QPainterPath arrow;
     const double s = std::min(r.width(), r.height()) * 0.3;
     switch (glyph) {
-    case Glyph::Up: arrow.moveTo(c.x(), c.y() - s); arrow.lineTo(c.x() + s, c.y() + s * 0.7); arrow.lineTo(c.x() - s, c.y() + s * 0.7); break;
-    case Glyph::Down: arrow.moveTo(c.x(), c.y() + s); arrow.lineTo(c.x() + s, c.y() - s * 0.7); arrow.lineTo(c.x() - s, c.y() - s * 0.7); break;
-    case Glyph::Left: arrow.moveTo(c.x() - s, c.y()); arrow.lineTo(c.x() + s * 0.7, c.y() - s); arrow.lineTo(c.x() + s * 0.7, c.y() + s); break;
-    case Glyph::Right: arrow.moveTo(c.x() + s, c.y()); arrow.lineTo(c.x() - s * 0.7, c.y() - s); arrow.lineTo(c.x() - s * 0.7, c.y() + s); break;
+    case Glyph::Up:
+        arrow.moveTo(c.x(), c.y() - s);
+        arrow.lineTo(c.x() + s, c.y() + s * 0.7);
+        arrow.lineTo(c.x() - s, c.y() + s * 0.7);
+        break;
+    case Glyph::Down:
+        arrow.moveTo(c.x(), c.y() + s);
+        arrow.lineTo(c.x() + s, c.y() - s * 0.7);
+        arrow.lineTo(c.x() - s, c.y() - s * 0.7);
+        break;
+    case Glyph::Left:
+        arrow.moveTo(c.x() - s, c.y());
+        arrow.lineTo(c.x() + s * 0.7, c.y() - s);
+        arrow.lineTo(c.x() + s * 0.7, c.y() + s);
+        break;
+    case Glyph::Right:
+        arrow.moveTo(c.x() + s, c.y());
+        arrow.lineTo(c.x() - s * 0.7, c.y() - s);
+        arrow.lineTo(c.x() - s * 0.7, c.y() + s);
+        break;
     case Glyph::Centre: p.drawEllipse(c, s, s); return;
     case Glyph::Minus: p.drawRect(QRectF(c.x() - s, c.y() - 1.5, 2 * s, 3)); return;
     case Glyph::Plus:

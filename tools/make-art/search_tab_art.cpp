@@ -56,8 +56,9 @@ bool WriteSearchTabArt(const QString& outFolder) {
     QDir dir(outFolder);
     if (!dir.mkpath("Image")) return false;
     const std::vector<StateGlyph> searchCancel = {Magnifier, Cross};
-    const std::vector<StateGlyph> pages = {[](QPainter& p, const QRectF& r, const QColor& c) { Chevron(p, r, c, false); },
-                                      [](QPainter& p, const QRectF& r, const QColor& c) { Chevron(p, r, c, true); }};
+    const std::vector<StateGlyph> pages = {
+        [](QPainter& p, const QRectF& r, const QColor& c) { Chevron(p, r, c, false); },
+        [](QPainter& p, const QRectF& r, const QColor& c) { Chevron(p, r, c, true); }};
     const std::vector<StateGlyph> area = {
         [](QPainter& p, const QRectF& r, const QColor& c) { AreaGrid(p, r, c, true); },
         [](QPainter& p, const QRectF& r, const QColor& c) { AreaGrid(p, r, c, false); }};

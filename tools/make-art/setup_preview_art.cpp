@@ -77,8 +77,8 @@ QImage Logo() {
 }
 
 QImage Loss() {
-    QImage image = CameraPicture(QColor(40, 40, 40), QColor(12, 12, 12), QColor(120, 120, 120), QColor(70, 70, 70), true,
-                                 QString(), QColor());
+    QImage image = CameraPicture(QColor(40, 40, 40), QColor(12, 12, 12), QColor(120, 120, 120), QColor(70, 70, 70),
+                                 true, QString(), QColor());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const auto& caption = tile_draw::CaptionOf(tile_draw::PlaceholderKind::Loss);

@@ -20,8 +20,12 @@ enum Look { kDisabled, kNormal, kPressed, kHover, kLooks };
 
 void ButtonFace(QPainter& p, const QRectF& r, int look) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    const QColor top = look == kPressed ? QColor(40, 44, 50) : look == kHover ? QColor(120, 126, 136) : QColor(100, 104, 112);
-    const QColor bottom = look == kPressed ? QColor(70, 76, 86) : look == kHover ? QColor(76, 82, 92) : QColor(58, 60, 66);
+    const QColor top = look == kPressed ? QColor(40, 44, 50)
+                       : look == kHover ? QColor(120, 126, 136)
+                                        : QColor(100, 104, 112);
+    const QColor bottom = look == kPressed ? QColor(70, 76, 86)
+                          : look == kHover ? QColor(76, 82, 92)
+                                           : QColor(58, 60, 66);
     g.setColorAt(0, look == kDisabled ? QColor(92, 92, 92) : top);
     g.setColorAt(1, look == kDisabled ? QColor(78, 78, 78) : bottom);
     p.setPen(look == kHover ? QColor(150, 200, 255) : QColor(30, 30, 34));
@@ -61,16 +65,20 @@ std::vector<Glyph> PlayGlyphs() {
             Arrow(p, QPointF(c.x() - 4, c.y()), 7, 12, false, ink);
             p.fillRect(QRectF(c.x() + 4, c.y() - 6, 3, 12), ink);
         },
-        [](QPainter& p, const QPointF& c, const QColor& ink) { Arrow(p, QPointF(c.x() - 6, c.y()), 12, 14, false, ink); },
         [](QPainter& p, const QPointF& c, const QColor& ink) {
-            Arrow(p, QPointF(c.x() + 6, c.y()), 12, 14, true, ink.lightness() > 140 && ink != QColor(120, 210, 255) ? QColor(120, 230, 140) : ink);
+            Arrow(p, QPointF(c.x() - 6, c.y()), 12, 14, false, ink);
+        },
+        [](QPainter& p, const QPointF& c, const QColor& ink) {
+            Arrow(p, QPointF(c.x() + 6, c.y()), 12, 14, true,
+                  ink.lightness() > 140 && ink != QColor(120, 210, 255) ? QColor(120, 230, 140) : ink);
         },
         [](QPainter& p, const QPointF& c, const QColor& ink) {
             p.fillRect(QRectF(c.x() - 6, c.y() - 6, 4, 12), ink);
             p.fillRect(QRectF(c.x() + 2, c.y() - 6, 4, 12), ink);
         },
         [](QPainter& p, const QPointF& c, const QColor& ink) {
-            p.fillRect(QRectF(c.x() - 6, c.y() - 6, 12, 12), ink.lightness() > 140 && ink != QColor(120, 210, 255) ? QColor(240, 110, 100) : ink);
+            p.fillRect(QRectF(c.x() - 6, c.y() - 6, 12, 12),
+                       ink.lightness() > 140 && ink != QColor(120, 210, 255) ? QColor(240, 110, 100) : ink);
         },
         [](QPainter& p, const QPointF& c, const QColor& ink) {
             p.fillRect(QRectF(c.x() - 7, c.y() - 6, 3, 12), ink);

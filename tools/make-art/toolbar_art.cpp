@@ -54,7 +54,8 @@ void DrawCamera(QPainter& p, QPointF o) {
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(kAccent);
     p.drawRoundedRect(QRectF(o.x() + 6, o.y() + 9, 17, 12), 2, 2);
-    p.drawPolygon(QPolygonF({{o.x() + 23, o.y() + 13}, {o.x() + 30, o.y() + 9}, {o.x() + 30, o.y() + 21}, {o.x() + 23, o.y() + 17}}));
+    p.drawPolygon(QPolygonF(
+        {{o.x() + 23, o.y() + 13}, {o.x() + 30, o.y() + 9}, {o.x() + 30, o.y() + 21}, {o.x() + 23, o.y() + 17}}));
     p.setBrush(Qt::red);
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPointF(o.x() + 9, o.y() + 6), 2.2, 2.2);
@@ -91,8 +92,12 @@ void DrawExport(QPainter& p, QPointF o) {
     p.drawRect(QRectF(o.x() + 6, o.y() + 12, 16, 14));
     p.setBrush(kAccent);
     p.setPen(Qt::NoPen);
-    p.drawPolygon(QPolygonF({{o.x() + 14, o.y() + 14}, {o.x() + 24, o.y() + 6}, {o.x() + 24, o.y() + 10},
-                             {o.x() + 31, o.y() + 10}, {o.x() + 31, o.y() + 16}, {o.x() + 24, o.y() + 16},
+    p.drawPolygon(QPolygonF({{o.x() + 14, o.y() + 14},
+                             {o.x() + 24, o.y() + 6},
+                             {o.x() + 24, o.y() + 10},
+                             {o.x() + 31, o.y() + 10},
+                             {o.x() + 31, o.y() + 16},
+                             {o.x() + 24, o.y() + 16},
                              {o.x() + 24, o.y() + 20}}));
 }
 
@@ -164,8 +169,8 @@ bool WriteToolBarArt(const QString& outFolder) {
         int columns, rows, span;
         const char* label;
     };
-    const Split splits[] = {{1, 1, 1, "1"},  {2, 2, 1, "4"},  {3, 3, 1, "9"},  {4, 4, 1, "16"}, {5, 5, 1, "25"},
-                            {6, 6, 1, "36"}, {8, 8, 1, "64"}, {3, 3, 2, "6"},  {4, 4, 3, "8"},  {5, 2, 1, "10"}};
+    const Split splits[] = {{1, 1, 1, "1"},  {2, 2, 1, "4"},  {3, 3, 1, "9"}, {4, 4, 1, "16"}, {5, 5, 1, "25"},
+                            {6, 6, 1, "36"}, {8, 8, 1, "64"}, {3, 3, 2, "6"}, {4, 4, 3, "8"},  {5, 2, 1, "10"}};
     for (int i = 0; i < 10; ++i)
         DrawSplitButton(p, origin(6 + i), splits[i].columns, splits[i].rows, {{0, 0, splits[i].span}},
                         QString::fromLatin1(splits[i].label));

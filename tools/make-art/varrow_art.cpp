@@ -14,9 +14,9 @@ constexpr int kPageWidth = 267;
 constexpr int kPageHeight = 123;
 constexpr int kDigitWidth = 14;
 constexpr int kDigitHeight = 21;
-const QColor kPanel(12, 20, 30);         // behind the clock digits
-const QColor kLit(90, 220, 255);         // lit digit segments
-const QColor kUnlit(22, 40, 54);         // unlit digit segments
+const QColor kPanel(12, 20, 30);  // behind the clock digits
+const QColor kLit(90, 220, 255);  // lit digit segments
+const QColor kUnlit(22, 40, 54);  // unlit digit segments
 constexpr QRgb kMagenta = 0xFFFF00FF;
 
 // Seven segments a..g of a 14 x 21 cell at x0: bit i lights segment i.
@@ -122,7 +122,9 @@ QImage CheckBoxStrip() {
     for (int i = 0; i < 12; ++i) {
         const int check = i / 4, mode = i % 4;
         const QRect box(i * 13, 0, 13, 13);
-        const QColor frame = mode == 3 ? QColor(110, 120, 130) : mode == 1 ? QColor(120, 220, 255) : QColor(170, 190, 210);
+        const QColor frame = mode == 3   ? QColor(110, 120, 130)
+                             : mode == 1 ? QColor(120, 220, 255)
+                                         : QColor(170, 190, 210);
         const QColor face = mode == 3 ? QColor(50, 58, 68) : mode == 2 ? QColor(40, 80, 110) : QColor(20, 30, 44);
         const QColor mark = mode == 3 ? QColor(120, 130, 140) : kLit;
         p.setPen(frame);
@@ -146,9 +148,7 @@ QImage CheckBoxStrip() {
 bool WriteVarrowArt(const QString& outFolder) {
     QDir dir(outFolder);
     if (!dir.mkpath(".")) return false;
-    auto save = [&](const QImage& image, int id) {
-        return SaveBmp(image, dir.filePath(QString::number(id) + ".bmp"));
-    };
+    auto save = [&](const QImage& image, int id) { return SaveBmp(image, dir.filePath(QString::number(id) + ".bmp")); };
     return save(ClockDigits(), 7003) && save(Background(), 7016) &&
            save(Segment(QColor(140, 255, 160), QColor(30, 150, 60)), 7022) &&
            save(Segment(QColor(150, 210, 255), QColor(30, 100, 200)), 7023) &&

@@ -46,8 +46,8 @@ std::string LoginFailureText(int code) {
     static constexpr struct {
         int code;
         const char16_t* key;
-    } kTexts[] = {{1, u"ID_MSG_NOUSER"},        {2, u"ID_MSG_INCORRECTPASS"},  {3, u"ID_MSG_USEID"},
-                  {4, u"ID_MSG_USEADMIN"},      {24, u"ID_MSG_LIMITUSER"},     {25, u"ID_MSG_MAXUSER"},
+    } kTexts[] = {{1, u"ID_MSG_NOUSER"},          {2, u"ID_MSG_INCORRECTPASS"}, {3, u"ID_MSG_USEID"},
+                  {4, u"ID_MSG_USEADMIN"},        {24, u"ID_MSG_LIMITUSER"},    {25, u"ID_MSG_MAXUSER"},
                   {31, u"ID_MSG_SCHEDULE_ERROR"}, {41, u"ID_MSG_MULTI_ACCESS"}};
     for (const auto& t : kTexts)
         if (t.code == code) return MessageText(t.key, u"Login failed.");
@@ -71,7 +71,10 @@ public:
         }
         if (msg == orvik::WM_LOGIN_FAILED) {
             // The box the view shows for the failure.
-            if (lParam == 6) m_printer.Line("box \"" + MessageText(u"ID_MSG_ANOTHER_USER_ALREADY_USE", u"Another user is already using") + "\"");
+            if (lParam == 6)
+                m_printer.Line("box \"" +
+                               MessageText(u"ID_MSG_ANOTHER_USER_ALREADY_USE", u"Another user is already using") +
+                               "\"");
             else if (lParam == 5) m_printer.Line("box \"" + LoginFailureText(static_cast<int>(wParam)) + "\"");
         }
         if (msg == orvik::WM_SHOW_RESULT && !m_engine) {
@@ -82,7 +85,8 @@ public:
         }
         if (orvik::CPlayEngine* engine = m_engine) {
             if (msg == orvik::WM_PLAYBACK_TIME) engine->UpdateTimeDisplay(static_cast<uint32_t>(wParam));
-            if (msg == orvik::WM_SHOW_RESULT) engine->ShowResultMessage(static_cast<int>(wParam), static_cast<int>(lParam));
+            if (msg == orvik::WM_SHOW_RESULT)
+                engine->ShowResultMessage(static_cast<int>(wParam), static_cast<int>(lParam));
         }
         return 0;
     }
@@ -342,9 +346,8 @@ void CProbe::Start() {
         p.media = std::make_unique<CProbeMedia>(*p.store, p.flags, m_printer);
         CProbeMedia::MapCameras(*p.store, static_cast<int>(m_options.sites.size()));
     }
-    p.facade = std::make_unique<CProbeFacade>(m_printer, *p.store, p.flags,
-                                              orvik::ServerControlHosts{&p.viewHost, &p.windows, &p.windows, nullptr,
-                                                                        &p.tabs});
+    p.facade = std::make_unique<CProbeFacade>(
+        m_printer, *p.store, p.flags, orvik::ServerControlHosts{&p.viewHost, &p.windows, &p.windows, nullptr, &p.tabs});
     // The box of a connection that cannot be made.
     p.facade->GetTkClient().SetLoginFailText(win::Utf8ToUtf16(MessageText(u"ID_MSG_LOGINFAIL", u"Login failed.")));
     orvik::CTkReplyTable& table = p.facade->GetTkClient().GetReplyTable();

@@ -55,9 +55,9 @@ struct ProbeOptions {
     win::SYSTEMTIME playFrom{};
     double speed = 1.0;
     bool reverse = false;
-    bool sync = false;   // pictures paced by the sound of the played camera
-    int camera = 0;      // -1: every camera of the site
-    int pictures = 0;    // playing ends once the tile painted that many (0: only time and end)
+    bool sync = false;  // pictures paced by the sound of the played camera
+    int camera = 0;     // -1: every camera of the site
+    int pictures = 0;   // playing ends once the tile painted that many (0: only time and end)
     // One search of the first site, each record printed.
     SearchOptions search;
 };

@@ -117,13 +117,12 @@ void CProbeMedia::PaintOverlay(int channel, const uint8_t* picture, int width, i
     Paint(channel, picture, width, height, frameTime, recorded);
 }
 
-void CProbeMedia::PaintGdi(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime,
-                           int recorded, uint32_t) {
+void CProbeMedia::PaintGdi(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded,
+                           uint32_t) {
     Paint(channel, picture, width, height, frameTime, recorded);
 }
 
-void CProbeMedia::Paint(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime,
-                        int recorded) {
+void CProbeMedia::Paint(int channel, const uint8_t* picture, int width, int height, uint32_t frameTime, int recorded) {
     if (channel < 0 || channel >= kProbeChannels || !picture) return;
     ChannelCounts& counts = m_counts[size_t(channel)];
     counts.painted.fetch_add(1);
@@ -197,8 +196,8 @@ void CProbeMedia::PrintCounts() {
         ::TILE_MAP_ENTRY entry{};
         m_store.GetTileMap().GetTileEntry(ch, &entry);
         char text[160];
-        std::snprintf(text, sizeof text, "channel %d (site %d camera %d): sent %u received %u decoded %u painted %u", ch,
-                      int(entry.site), int(entry.camera), c.sent.load(), c.received.load(),
+        std::snprintf(text, sizeof text, "channel %d (site %d camera %d): sent %u received %u decoded %u painted %u",
+                      ch, int(entry.site), int(entry.camera), c.sent.load(), c.received.load(),
                       m_video->GetDecodedCount(ch), c.painted.load());
         m_printer.Line(text);
     }

@@ -78,7 +78,8 @@ bool Calendar(const SearchOptions& o, const SearchParts& p, int timeout, bool lo
     const size_t before = p.view.MonthInfos().size();
     if (log) p.facade.RequestLogList(kSite, o.from);
     else p.facade.RequestRecordTable(kSite, o.from);
-    if (!WaitFor(p, [&] { return p.view.MonthInfos().size() > before; }, timeout)) {
+    if (!WaitFor(
+            p, [&] { return p.view.MonthInfos().size() > before; }, timeout)) {
         NoAnswer(p, what);
         return false;
     }
@@ -99,7 +100,8 @@ bool Calendar(const SearchOptions& o, const SearchParts& p, int timeout, bool lo
 bool DayTable(const SearchOptions& o, const SearchParts& p, int timeout) {
     const size_t tables = p.dayTables.size(), empties = p.view.TimeTables().size();
     p.facade.SearchByTime(kSite, o.from);
-    if (!WaitFor(p, [&] { return p.dayTables.size() > tables || p.view.TimeTables().size() > empties; }, timeout)) {
+    if (!WaitFor(
+            p, [&] { return p.dayTables.size() > tables || p.view.TimeTables().size() > empties; }, timeout)) {
         NoAnswer(p, "day-table");
         return false;
     }
@@ -170,8 +172,8 @@ private:
 std::string PageLine(const char* kind, size_t records, const CTabPager& pager, const PageMove* move) {
     const std::string head = std::string(kind) + ": " + std::to_string(records) + " records";
     if (!move) return head + " on the first page";
-    if (records == 0) return head + " on the " + PageName(*move) + " page, page " + std::to_string(pager.Page()) +
-                             " stays shown";
+    if (records == 0)
+        return head + " on the " + PageName(*move) + " page, page " + std::to_string(pager.Page()) + " stays shown";
     return head + " on page " + std::to_string(pager.Page());
 }
 
@@ -183,14 +185,17 @@ bool Event(const SearchOptions& o, const SearchParts& p, int timeout) {
     CTabPager pager(true);
     const PageMove* asked = nullptr;
     for (size_t move = 0;; ++move) {
-        if (!WaitFor(p, [&] { return p.tabs.EventReplies().size() > before; }, timeout)) {
+        if (!WaitFor(
+                p, [&] { return p.tabs.EventReplies().size() > before; }, timeout)) {
             NoAnswer(p, "event");
             return false;
         }
         const auto reply = p.tabs.EventReplies().back();
         for (const orvik::tagEventLogRecord& r : reply.records)
             p.printer.Line("event " + LocalTimeText(r.dwTime) + " channel " + std::to_string(r.dwChannel) + " " +
-                           (r.dwType == 2 ? "motion" : r.dwType == 1 ? "sensor" : "type " + std::to_string(r.dwType)));
+                           (r.dwType == 2   ? "motion"
+                            : r.dwType == 1 ? "sensor"
+                                            : "type " + std::to_string(r.dwType)));
         pager.Reply(reply.records.size(), reply.countValid != 0, reply.pastEnd != 0, asked);
         p.printer.Line(PageLine("event", reply.records.size(), pager, asked) +
                        (reply.pastEnd ? ", the search's end reached" : ""));
@@ -228,7 +233,8 @@ bool Log(const SearchOptions& o, const SearchParts& p, int timeout) {
         day.wSecond = uint16_t(tm.tm_sec);
         p.facade.StartLogSearch(kSite, day, 0, 0);
         for (;;) {
-            if (!WaitFor(p, [&] { return p.tabs.LogReplies().size() > before; }, timeout)) {
+            if (!WaitFor(
+                    p, [&] { return p.tabs.LogReplies().size() > before; }, timeout)) {
                 NoAnswer(p, "log");
                 return false;
             }
@@ -267,7 +273,8 @@ bool SmartByPictures(const SearchOptions& o, const SearchParts& p, int timeout, 
     tk.SendSmartSearch353(connection, from, mask, 1);
     for (;;) {
         const auto finished = [&] { return p.tabs.Called("OnSearchFinished"); };
-        if (!WaitFor(p, [&] { return p.tabs.Frames().size() > seen || finished(); }, timeout)) {
+        if (!WaitFor(
+                p, [&] { return p.tabs.Frames().size() > seen || finished(); }, timeout)) {
             answered = false;
             break;
         }
@@ -309,9 +316,9 @@ bool Smart(const SearchOptions& o, const SearchParts& p, int timeout) {
         const uint32_t end = t + kSmartStepSeconds - 1;
         if (kind == kSmartWithDirections)
             tk.SendSmartSearch356(connection, t, end, 1u << o.channel, uint32_t(o.sensitivity), 0, area);
-        else
-            tk.SendSmartSearch351(connection, t, end, uint32_t(o.channel), uint32_t(o.sensitivity), area);
-        if (!WaitFor(p, [&] { return p.tabs.SmartReplies().size() > before; }, timeout)) {
+        else tk.SendSmartSearch351(connection, t, end, uint32_t(o.channel), uint32_t(o.sensitivity), area);
+        if (!WaitFor(
+                p, [&] { return p.tabs.SmartReplies().size() > before; }, timeout)) {
             NoAnswer(p, "smart");
             return false;
         }
@@ -338,7 +345,8 @@ bool AtmPos(const SearchOptions& o, const SearchParts& p, int timeout) {
     CTabPager pager(false);
     const PageMove* asked = nullptr;
     for (size_t move = 0;; ++move) {
-        if (!WaitFor(p, [&] { return p.tabs.AtmPosReplies().size() > before; }, timeout)) {
+        if (!WaitFor(
+                p, [&] { return p.tabs.AtmPosReplies().size() > before; }, timeout)) {
             NoAnswer(p, "atmpos");
             return false;
         }
@@ -393,10 +401,13 @@ std::string LocalTimeText(int64_t time) {
 bool ParseSearchOption(const std::string& key, const std::string& value, SearchOptions* out, std::string* error) {
     error->clear();
     if (key == "--search") {
-        static const std::pair<const char*, SearchKind> kinds[] = {
-            {"calendar", SearchKind::Calendar}, {"log-calendar", SearchKind::LogCalendar},
-            {"day-table", SearchKind::DayTable}, {"event", SearchKind::Event},
-            {"log", SearchKind::Log},           {"smart", SearchKind::Smart},        {"atmpos", SearchKind::AtmPos}};
+        static const std::pair<const char*, SearchKind> kinds[] = {{"calendar", SearchKind::Calendar},
+                                                                   {"log-calendar", SearchKind::LogCalendar},
+                                                                   {"day-table", SearchKind::DayTable},
+                                                                   {"event", SearchKind::Event},
+                                                                   {"log", SearchKind::Log},
+                                                                   {"smart", SearchKind::Smart},
+                                                                   {"atmpos", SearchKind::AtmPos}};
         for (const auto& [name, kind] : kinds)
             if (value == name) {
                 out->kind = kind;
@@ -454,11 +465,13 @@ bool ParseSearchOption(const std::string& key, const std::string& value, SearchO
 
 bool CheckSearchOptions(const SearchOptions& o, std::string* error) {
     if (o.kind == SearchKind::None) {
-        if (o.hasFrom || o.hasTo || !o.text.empty()) return Fail(error, "--date, --from, --to and --text go with --search");
+        if (o.hasFrom || o.hasTo || !o.text.empty())
+            return Fail(error, "--date, --from, --to and --text go with --search");
         return true;
     }
     if (!o.hasFrom) return Fail(error, "--search needs --date or --from");
-    const bool day = o.kind == SearchKind::Calendar || o.kind == SearchKind::LogCalendar || o.kind == SearchKind::DayTable;
+    const bool day =
+        o.kind == SearchKind::Calendar || o.kind == SearchKind::LogCalendar || o.kind == SearchKind::DayTable;
     if (day && o.hasTo) return Fail(error, "--to does not go with the calendars and the day table");
     if (!o.pages.empty() && o.kind != SearchKind::Event && o.kind != SearchKind::AtmPos)
         return Fail(error, "--pages goes with --search event and atmpos");

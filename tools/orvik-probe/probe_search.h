@@ -37,10 +37,10 @@ struct SearchOptions {
     win::SYSTEMTIME to{};
     bool hasFrom = false;
     bool hasTo = false;
-    int channel = -1;        // -1 every channel; the smart search needs one
-    int eventType = 1;       // "721": 1 all, 2 motion, 3 sensor
-    std::string text;        // ATM/POS item text
-    int sensitivity = 5;     // smart search, 1..10
+    int channel = -1;             // -1 every channel; the smart search needs one
+    int eventType = 1;            // "721": 1 all, 2 motion, 3 sensor
+    std::string text;             // ATM/POS item text
+    int sensitivity = 5;          // smart search, 1..10
     std::vector<PageMove> pages;  // event and ATM/POS: the pages asked after the first
 };
 

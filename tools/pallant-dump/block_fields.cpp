@@ -247,7 +247,8 @@ bool SetBlockField(QD_SETUP_DATA& data, const std::string& name, const std::stri
         const long long v = std::strtoll(value.c_str(), &end, 0);
         const bool isSigned = f.type == FieldType::I32;
         const long long lo = isSigned ? INT32_MIN : 0;
-        const long long hi = f.type == FieldType::U8 ? 0xFF : f.type == FieldType::U16 ? 0xFFFF
+        const long long hi = f.type == FieldType::U8    ? 0xFF
+                             : f.type == FieldType::U16 ? 0xFFFF
                              : isSigned                 ? INT32_MAX
                                                         : 0xFFFFFFFFLL;
         if (value.empty() || errno != 0 || *end != '\0' || v < lo || v > hi) {

@@ -28,8 +28,8 @@ void PrintCounts(std::ostream& out, const pallant::CSetupDocument& doc) {
     out << "[counts]\n"
         << "dialect: " << (c.FourCamera() ? "four-camera" : "standard") << "\n"
         << "videoStandard: " << c.videoStandard << "\n"
-        << "cameraCount: " << c.cameraCount << "\nsensorCount: " << c.sensorCount
-        << "\nalarmCount: " << c.alarmCount << "\naudioCount: " << c.audioCount << "\n"
+        << "cameraCount: " << c.cameraCount << "\nsensorCount: " << c.sensorCount << "\nalarmCount: " << c.alarmCount
+        << "\naudioCount: " << c.audioCount << "\n"
         << "model: " << doc.model << "\n";
     for (int i = 0; i < 3; ++i) out << "hdd" << i << ": " << doc.hdd[i] << "\n";
 }
@@ -126,9 +126,10 @@ void PrintNetwork(std::ostream& out, const pallant::CSetupDocument& doc) {
 void PrintUsers(std::ostream& out, const pallant::UserSection& u) {
     out << "[users]\ncount: " << u.count << "\n";
     for (int r = 0; r < u.count && r < pallant::kMaxUserRecords; ++r)
-        out << "user " << r << ": id=" << pallant::UserId(u.records[r]) << " flags=" << Hex32(win::LoadLE32(u.records[r] + pallant::kUserFlagsAt))
-            << " rights=" << Hex32(win::LoadLE32(u.records[r] + pallant::kUserRightsAt)) << " autoLogout=" << u.autoLogout[r]
-            << "\n";
+        out << "user " << r << ": id=" << pallant::UserId(u.records[r])
+            << " flags=" << Hex32(win::LoadLE32(u.records[r] + pallant::kUserFlagsAt))
+            << " rights=" << Hex32(win::LoadLE32(u.records[r] + pallant::kUserRightsAt))
+            << " autoLogout=" << u.autoLogout[r] << "\n";
 }
 
 }  // namespace

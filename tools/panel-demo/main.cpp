@@ -52,7 +52,8 @@ tk_recorder::TkScenario DemoScenario() {
     s.searchPageSize = 12;
     for (uint32_t i = 0; i < 16; ++i) s.events.push_back({kNoon + 95 * i, 0, i % 4, i % 3 == 0 ? 2u : 1u});
     for (uint32_t i = 0; i < 6; ++i) s.bookmarks.push_back({kNoon + 600 * i, 1u << (i % 4)});
-    for (uint32_t i = 0; i < 4; ++i) s.protectedRanges.push_back({kNoon + 3600 * i, 0, kNoon + 3600 * i + 900, 0, i + 1});
+    for (uint32_t i = 0; i < 4; ++i)
+        s.protectedRanges.push_back({kNoon + 3600 * i, 0, kNoon + 3600 * i + 900, 0, i + 1});
     const char* const items[] = {"COFFEE 2.50\r\nTOTAL 2.50", "WITHDRAWAL 200.00\r\nCARD ****1234",
                                  "SANDWICH 4.20\r\nWATER 1.10\r\nTOTAL 5.30", "BALANCE ENQUIRY"};
     for (uint32_t i = 0; i < 10; ++i) s.atmPos.push_back({kNoon + 240 * i, 0, i % 4, items[i % 4]});
@@ -281,8 +282,8 @@ int main(int argc, char** argv) {
             }
             QApplication::processEvents();
             const QDir dir(shots);
-            bool ok = panel.m_wndTabLive.PageSelectionGet() == 1 &&
-                      ui::Grab(view.m_hWnd, dir.filePath("panel_live_ptz.png"));
+            bool ok =
+                panel.m_wndTabLive.PageSelectionGet() == 1 && ui::Grab(view.m_hWnd, dir.filePath("panel_live_ptz.png"));
             bench.host.mainMode = orvik::MAIN_MODE_SEARCH;
             panel.ResizePanels(760, 0);
             QApplication::processEvents();

@@ -225,7 +225,8 @@ int main(int argc, char** argv) {
         if (!qdBlock.empty()) {
             // The call header was filled at create; the rest is the block as given.
             std::memcpy(qdBlock.data(), session.QdBlock().data(), sizeof(SETUP_CALL_HEADER));
-            std::printf("block bytes changed: %zu\n", setup_host::CountDifferentBytes(qdBlock.data(), session.QdBlock().data()));
+            std::printf("block bytes changed: %zu\n",
+                        setup_host::CountDifferentBytes(qdBlock.data(), session.QdBlock().data()));
         }
         for (const std::string& name : session.ChangedFiles()) std::printf("changed: %s\n", name.c_str());
     }

@@ -16,9 +16,9 @@ namespace {
 
 const char* TypeName(uint8_t type) {
     switch (type) {
-        case EXP_RECORD_VIDEO: return "video";
-        case EXP_RECORD_AUDIO: return "audio";
-        default: return "other";
+    case EXP_RECORD_VIDEO: return "video";
+    case EXP_RECORD_AUDIO: return "audio";
+    default: return "other";
     }
 }
 
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
 
     bool allPassed = !info.bHasHeadDigest || info.bHeadDigestOk;
     const ExpReadResult end = reader.Walk([&](const ExpRecord& rec, ExpCheckResult check) {
-        std::printf("#%-6u @%-10" PRIu64 " %-5s kind %u ch %-2u len %-7u time %-10u pair %u/%u  ",
-                    rec.dwOrdinal, rec.qwPosition, TypeName(rec.type), rec.frameKind,
+        std::printf("#%-6u @%-10" PRIu64 " %-5s kind %u ch %-2u len %-7u time %-10u pair %u/%u  ", rec.dwOrdinal,
+                    rec.qwPosition, TypeName(rec.type), rec.frameKind,
                     ExpHeaderWord(rec.header, offsetof(tagEXP_RECORD, dwChannel)), rec.dwLength,
                     ExpHeaderWord(rec.header, offsetof(tagEXP_RECORD, dwTime)), rec.time.dwFirst, rec.time.dwSecond);
         if (rec.damage != ExpDamage::None) {

@@ -128,9 +128,10 @@ int main(int argc, char** argv) {
     auto advance = [](win::DWORD delay) { g_audioMicros += int64_t(delay) * 1000; };
     tavelo::RunHeadless(thread, window, 1000000, advance);
     if (passwordEnd == PasswordEnd::Missing || passwordEnd == PasswordEnd::Wrong) {
-        std::fprintf(stderr, passwordEnd == PasswordEnd::Missing
-                                 ? "tavelo-play: %s is protected by a password: give it with --password\n"
-                                 : "tavelo-play: the password for %s is wrong\n",
+        std::fprintf(stderr,
+                     passwordEnd == PasswordEnd::Missing
+                         ? "tavelo-play: %s is protected by a password: give it with --password\n"
+                         : "tavelo-play: the password for %s is wrong\n",
                      file.c_str());
         return 1;
     }
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
     for (const auto& p : window.pictures)
         std::printf("frame %u time %u %u delay %lld size %dx%d\n", p.position, p.time.dwSecond, p.time.dwFirst,
                     static_cast<long long>(p.delay), p.width, p.height);
-    for (const auto& m : window.messages) std::printf("message %s action %d at %u\n", m.key.c_str(), m.action, m.position);
+    for (const auto& m : window.messages)
+        std::printf("message %s action %d at %u\n", m.key.c_str(), m.action, m.position);
     std::printf("shown %zu\n", window.pictures.size());
     std::printf("sound %lld.%03lld s\n", static_cast<long long>(soundMicros / 1000000),
                 static_cast<long long>(soundMicros / 1000 % 1000));

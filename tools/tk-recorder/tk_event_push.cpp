@@ -169,7 +169,10 @@ bool ApplyEventReportSetting(TkScenario& s, const std::string& key, const std::s
 }
 
 CTkEventPush::CTkEventPush(const TkScenario& scenario, Logger log, Clock clock)
-    : m_from(scenario.eventReportFrom), m_reports(scenario.eventReports), m_log(std::move(log)), m_clock(std::move(clock)) {
+    : m_from(scenario.eventReportFrom),
+      m_reports(scenario.eventReports),
+      m_log(std::move(log)),
+      m_clock(std::move(clock)) {
     if (!ParseTarget(scenario.eventReportTo, &m_host, &m_port)) m_reports.clear();
     std::stable_sort(m_reports.begin(), m_reports.end(),
                      [](const TkEventReport& a, const TkEventReport& b) { return a.delayMs < b.delayMs; });

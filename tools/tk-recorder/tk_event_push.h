@@ -19,9 +19,9 @@ struct TkScenario;
 enum class TkReportKind { Motion, Sensor, VideoLoss, Text, DiskFull, PowerOn, PowerOff, BadDisk, Password };
 
 struct TkEventReport {
-    int delayMs = 0;     // after the recorder starts serving
+    int delayMs = 0;  // after the recorder starts serving
     TkReportKind kind = TkReportKind::Motion;
-    uint32_t number = 1; // the camera, sensor or disk it names (from 1)
+    uint32_t number = 1;  // the camera, sensor or disk it names (from 1)
 };
 
 // The report pushed for an event at the recorder's local time (SYSTEMTIME

@@ -106,10 +106,10 @@ struct ExportSound {
 
 uint16_t BitsOf(int codec) {
     switch (codec) {
-        case 9: return 16;
-        case 13:
-        case 14: return 8;
-        default: return 4;
+    case 9: return 16;
+    case 13:
+    case 14: return 8;
+    default: return 4;
     }
 }
 
@@ -130,7 +130,8 @@ ExportSound SoundFor(zr_exp::E_EXP_MODEL_KIND kind, int audioCodec) {
         // These recorders store OKI-type ADPCM, one 4-bit code a byte at
         // 8000 Hz, as big-endian words like their pictures.
         std::vector<uint8_t> codes = test_media::OkiAdpcmCodes(test_media::Tone(440.0, 8000, 8000));
-        for (size_t i = 0; i + 4 <= codes.size(); i += 4) std::reverse(codes.begin() + long(i), codes.begin() + long(i + 4));
+        for (size_t i = 0; i + 4 <= codes.size(); i += 4)
+            std::reverse(codes.begin() + long(i), codes.begin() + long(i + 4));
         constexpr size_t kBlock = 800;  // 100 ms
         for (size_t at = 0; at + kBlock <= codes.size(); at += kBlock)
             sound.blocks.emplace_back(codes.begin() + long(at), codes.begin() + long(at + kBlock));
@@ -152,8 +153,8 @@ ExportSound SoundFor(zr_exp::E_EXP_MODEL_KIND kind, int audioCodec) {
 // nor have the pictures of the wrapped models: a reader takes the model's
 // kind for them.
 std::string CodecBytes(uint8_t number, bool named = true) {
-    static const char* const kNames[] = {"H264", "MPEG4", "MJPEG", "PCM", "ADPCM", "UNKNOWN", "G726",
-                                         "PCMU", "PCMA",  "AAC",   "MPA", "I_ADPCM"};
+    static const char* const kNames[] = {"H264", "MPEG4", "MJPEG", "PCM", "ADPCM", "UNKNOWN",
+                                         "G726", "PCMU",  "PCMA",  "AAC", "MPA",   "I_ADPCM"};
     std::string bytes(8, '\0');
     if (named && number >= 6 && number <= 17) bytes.replace(0, std::strlen(kNames[number - 6]), kNames[number - 6]);
     bytes[7] = char(number);

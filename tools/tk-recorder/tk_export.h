@@ -23,8 +23,8 @@ struct TkExport {
     int channels = 16;         // the recorder's channels; any IP cameras would follow them
     bool headRewrite = false;  // a head rewrite (18) after the close
     enum class Fault { None, NoData, Fail, Stall } fault = Fault::None;
-    int faultExports = 0;      // the fault hits the first this many exports; 0: every one
-    uint32_t emptyCameras = 0; // bit n: camera n (from 0) has nothing recorded to export
+    int faultExports = 0;       // the fault hits the first this many exports; 0: every one
+    uint32_t emptyCameras = 0;  // bit n: camera n (from 0) has nothing recorded to export
 };
 
 // The export `cfg` gives as the `number`-th export (counted from 1) the
@@ -36,20 +36,20 @@ TkExport ExportOfRecorder(const TkExport& cfg, uint32_t capabilities);
 
 // What the asked camera records.
 struct TkExportMedia {
-    int codec = 6;        // media codec byte of its live pictures (4 to 8)
+    int codec = 6;  // media codec byte of its live pictures (4 to 8)
     int width = 352;
     int height = 240;
-    int audioCodec = 0;   // 0 none; 9, 12, 13, 14 or 17
+    int audioCodec = 0;  // 0 none; 9, 12, 13, 14 or 17
     int fps = 10;
     int gop = 10;
-    std::string title;    // its name on the recorder; empty: "CAM %d"
+    std::string title;  // its name on the recorder; empty: "CAM %d"
 };
 
 struct TkExportRequest {
     uint32_t cameraMask = 0;
-    int64_t start = 0;   // seconds since 1970 (UTC)
+    int64_t start = 0;  // seconds since 1970 (UTC)
     int64_t end = 0;
-    int layout = 1;      // 1: 40 bytes, 2: with the job's five extra words
+    int layout = 1;  // 1: 40 bytes, 2: with the job's five extra words
     uint8_t flag = 0;
     uint8_t recorderTime = 0;
     // The second layout's words: the password-on word and the password's

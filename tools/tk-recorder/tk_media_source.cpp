@@ -123,15 +123,15 @@ std::shared_ptr<const AudioClip> AudioClipFor(int codec) {
             clip->info1 = 16;
             block = 2 * 204;
             break;
-        default:
-            clip.reset();
+        default: clip.reset();
         }
     } catch (const std::exception&) {
         clip.reset();
     }
     if (clip) {
         for (size_t at = 0; at + block <= data.size(); at += block)
-            clip->blocks.emplace_back(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + block));
+            clip->blocks.emplace_back(data.begin() + static_cast<long>(at),
+                                      data.begin() + static_cast<long>(at + block));
         if (clip->blocks.empty()) clip.reset();
     }
     cache[codec] = clip;

@@ -38,8 +38,8 @@ std::vector<uint8_t> BuildMessage(std::string_view code, const std::vector<uint8
     return out;
 }
 
-std::vector<uint8_t> BuildBadPaddingMessage(std::string_view code, const std::vector<uint8_t>& body,
-                                            uint8_t padByte, const common::CBlowfishCipher& cipher) {
+std::vector<uint8_t> BuildBadPaddingMessage(std::string_view code, const std::vector<uint8_t>& body, uint8_t padByte,
+                                            const common::CBlowfishCipher& cipher) {
     std::vector<uint8_t> plain = body;
     do plain.push_back(padByte);
     while (plain.size() % common::CBlowfishCipher::BLOCK_SIZE != 0);

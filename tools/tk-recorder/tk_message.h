@@ -32,8 +32,8 @@ std::vector<uint8_t> BuildMessage(std::string_view code, const std::vector<uint8
 // A flagged message whose deciphered last byte is padByte instead of a valid
 // pad count: the body is filled up to a multiple of 8 with padByte and
 // enciphered without the cipher's own padding block.
-std::vector<uint8_t> BuildBadPaddingMessage(std::string_view code, const std::vector<uint8_t>& body,
-                                            uint8_t padByte, const common::CBlowfishCipher& cipher);
+std::vector<uint8_t> BuildBadPaddingMessage(std::string_view code, const std::vector<uint8_t>& body, uint8_t padByte,
+                                            const common::CBlowfishCipher& cipher);
 
 // True for three ASCII digits.
 bool IsCommandCode(std::string_view code);

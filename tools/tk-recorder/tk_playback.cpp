@@ -16,7 +16,7 @@ constexpr uint32_t kNoAudio = 0xFFFFFFFF;
 constexpr uint32_t kNoData = 1;
 constexpr uint32_t kEndOfData = 9;
 constexpr uint32_t kBeginningOfData = 10;
-constexpr int64_t kJumpSeconds = 5;       // a longer step than this (and the mode's own) is a jump
+constexpr int64_t kJumpSeconds = 5;        // a longer step than this (and the mode's own) is a jump
 constexpr int64_t kAudioBlockUs = 100000;  // one recorded sound block
 constexpr int64_t kMaxAudioBlocks = 10;
 
@@ -74,7 +74,8 @@ std::vector<uint8_t> PlaybackTimeBody(int64_t time) {
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm tm{};
     gmtime_r(&t, &tm);
-    const int fields[8] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_wday, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
+    const int fields[8] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_wday, tm.tm_mday,
+                           tm.tm_hour,        tm.tm_min,     tm.tm_sec,  0};
     std::vector<uint8_t> body(kTimeSize);
     for (int i = 0; i < 8; ++i) win::StoreLE16(body.data() + 2 * i, static_cast<uint16_t>(fields[i]));
     return body;
@@ -88,7 +89,8 @@ bool AnswerPlayRequest(const TkScenario& s, const CTkTimeline& timeline, const T
     int64_t asked = 0;
     if (!ReadTkTime(m.body.data(), &asked)) return Fail(error, m.code + " with a time that is none");
     const uint32_t mask = win::LoadLE32(m.body.data() + kTimeSize) & ((1u << s.cameras) - 1);
-    const int mode = m.code == "331" ? PLAY_EVERY_PICTURE : static_cast<int>(win::LoadLE32(m.body.data() + kTimeSize + 4));
+    const int mode =
+        m.code == "331" ? PLAY_EVERY_PICTURE : static_cast<int>(win::LoadLE32(m.body.data() + kTimeSize + 4));
     const bool sound = m.code == "343" && win::LoadLE32(m.body.data() + kTimeSize + 8) != kNoAudio;
     const bool forward = m.code != "344";
 

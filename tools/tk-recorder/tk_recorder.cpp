@@ -92,21 +92,21 @@ struct CTkRecorder::Connection {
     std::thread ticker;
     std::mutex sendLock;
     std::atomic<bool> closed{false};
-    std::atomic<bool> quiet{false};     // a fault ended what is sent; reading goes on
+    std::atomic<bool> quiet{false};  // a fault ended what is sent; reading goes on
     std::atomic<bool> loggedIn{false};
     std::atomic<bool> readerDone{false};
     std::atomic<bool> tickerDone{false};
     std::mutex stateLock;
     std::condition_variable stateCv;
-    uint32_t liveMask = 0;     // main connection: channels streamed
-    uint32_t listenMask = 0;   // audio link: camera listened to
+    uint32_t liveMask = 0;    // main connection: channels streamed
+    uint32_t listenMask = 0;  // audio link: camera listened to
     std::string user;
     std::array<uint32_t, kMaxCameras> frameCount{};
     std::array<size_t, kMaxCameras> clipPos{};
     std::array<size_t, kMaxCameras> audioPos{};
     TkSearchSession search;  // touched by the reader thread only
-    TkPlayCursor play;    // the same
-    int playStarts = 0;   // "331" received, the same
+    TkPlayCursor play;       // the same
+    int playStarts = 0;      // "331" received, the same
 };
 
 CTkRecorder::CTkRecorder(TkScenario scenario) : m_scenario(std::move(scenario)) {
@@ -239,8 +239,8 @@ void CTkRecorder::ReapClosed() {
 void CTkRecorder::AcceptLoop() {
     const bool refuse = m_scenario.HasFault(FaultKind::Refuse);
     while (!m_stop) {
-        pollfd fds[3] = {{m_wakePipe[0], POLLIN, 0}, {refuse ? -1 : m_listenFd, POLLIN, 0},
-                         {refuse ? -1 : m_audioFd, POLLIN, 0}};
+        pollfd fds[3] = {
+            {m_wakePipe[0], POLLIN, 0}, {refuse ? -1 : m_listenFd, POLLIN, 0}, {refuse ? -1 : m_audioFd, POLLIN, 0}};
         const int n = ::poll(fds, 3, 200);
         ReapClosed();
         if (n <= 0) continue;
@@ -280,8 +280,8 @@ int CTkRecorder::AcceptedCount() const {
 
 int CTkRecorder::OpenCount() const {
     std::lock_guard<std::mutex> lock(m_connLock);
-    return static_cast<int>(std::count_if(m_connections.begin(), m_connections.end(),
-                                          [](const auto& c) { return !c->closed; }));
+    return static_cast<int>(
+        std::count_if(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; }));
 }
 
 int CTkRecorder::LoggedInCount() const {
@@ -400,7 +400,8 @@ bool CTkRecorder::Write(const std::shared_ptr<Connection>& c, const uint8_t* dat
     return true;
 }
 
-void CTkRecorder::Send(const std::shared_ptr<Connection>& c, const std::string& code, const std::vector<uint8_t>& given) {
+void CTkRecorder::Send(const std::shared_ptr<Connection>& c, const std::string& code,
+                       const std::vector<uint8_t>& given) {
     if (c->closed || c->quiet || m_scenario.HasFault(FaultKind::Silent)) return;
     const TkScenario& s = m_scenario;
     if (s.FaultFor(code, FaultKind::Late)) {
@@ -524,8 +525,7 @@ void CTkRecorder::HandleAudioLink(const std::shared_ptr<Connection>& c, const Tk
         c->stateCv.notify_all();
     } else if (m.code == "205") {
         if (m_scenario.talkRefused) Send(c, "912", {});
-        else
-        {
+        else {
             // Nine words in the recorder's order; word 1 is the codec it wants.
             const uint32_t words[9] = {1, static_cast<uint32_t>(m_scenario.talkCodec), 16, 8000, 0, 0, 0, 0, 0};
             std::vector<uint8_t> body(sizeof words);
@@ -718,7 +718,8 @@ void CTkRecorder::SendLiveFrame(const std::shared_ptr<Connection>& c, int camera
     f.kind = 0;
     f.stamp = m_scenario.stampCounter ? std::array<uint32_t, 2>{count, 0} : std::array<uint32_t, 2>{us, uint32_t(sec)};
     const std::vector<uint8_t>& payload = clip->payloads[pos];
-    f.info = {static_cast<uint32_t>(payload.size()), uint32_t(clip->width), uint32_t(clip->height), m_scenario.streamFlag};
+    f.info = {static_cast<uint32_t>(payload.size()), uint32_t(clip->width), uint32_t(clip->height),
+              m_scenario.streamFlag};
     Send(c, "201", BuildMediaFrame(f, payload, VideoWordsBigEndian(m_scenario, cam.codec)));
 }
 
@@ -891,8 +892,12 @@ int CTkRecorder::SendRecordSettings() {
         const TkCamera& cam = m_scenario.camera[size_t(i)];
         const uint16_t w = i < m_scenario.cameras ? uint16_t(cam.width) : 0;
         const uint16_t h = i < m_scenario.cameras ? uint16_t(cam.height) : 0;
-        const uint8_t entry[6] = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
-                                  uint8_t(i < m_scenario.cameras ? m_scenario.fps : 0), 2};
+        const uint8_t entry[6] = {uint8_t(w),
+                                  uint8_t(w >> 8),
+                                  uint8_t(h),
+                                  uint8_t(h >> 8),
+                                  uint8_t(i < m_scenario.cameras ? m_scenario.fps : 0),
+                                  2};
         body.insert(body.end(), entry, entry + 6);
     }
     return SendNotice("820", body);
@@ -937,14 +942,12 @@ bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
             return false;
         }
         reached = SendPtzNotice(status, speed);
-    }
-    else if (verb == "query") reached = SendQuery();
+    } else if (verb == "query") reached = SendQuery();
     else if (verb == "keep-alive-quiet") reached = SendQuietKeepAlive();
     else if (verb == "freeze" || verb == "thaw") {
         Freeze(verb == "freeze");
         reached = 1;
-    }
-    else if (verb == "event-states") {
+    } else if (verb == "event-states") {
         std::vector<uint8_t> states;
         for (size_t i = 0; i < args.size() && number(i, &v); ++i) states.push_back(static_cast<uint8_t>(v));
         reached = SendEventStates(states);
@@ -980,7 +983,7 @@ bool CTkRecorder::RunCommand(const std::string& line, std::string* reply) {
                      "' (motion BITS, video-loss BITS, sensor INPUT, disk-damaged VALUE, disk-changed, "
                      "no-video CAMERA, video-presence MASK, query, keep-alive-quiet, ptz-notice STATUS SPEED, "
                      "event-states B..., record-settings, call-up STATE REGION AREA ADDRESS, "
-                       "search-result 972|975|978 [CODE], send CODE [WORD...])";
+                     "search-result 972|975|978 [CODE], send CODE [WORD...])";
         return false;
     }
     if (reply) *reply = "sent to " + std::to_string(reached) + " connection(s)";

@@ -25,13 +25,13 @@ namespace tk_recorder {
 struct TkReply;
 
 struct TkReceived {
-    int connection = 0;       // 1, 2, ... in the order connections were accepted
-    bool audioLink = false;   // came on the audio-link listener
+    int connection = 0;      // 1, 2, ... in the order connections were accepted
+    bool audioLink = false;  // came on the audio-link listener
     std::string code;
     uint8_t flag = 0;
-    uint32_t length = 0;      // the length word
+    uint32_t length = 0;        // the length word
     std::vector<uint8_t> body;  // plain body
-    std::string error;        // non-empty: the message broke the frame and the connection was closed
+    std::string error;          // non-empty: the message broke the frame and the connection was closed
 };
 
 class CTkRecorder {
@@ -82,23 +82,23 @@ public:
 
     // Sends a message to every logged-in connection; the number reached.
     int SendNotice(const std::string& code, const std::vector<uint8_t>& body);
-    int SendMotion(uint32_t cameraBits);     // "833"
-    int SendVideoLoss(uint32_t cameraBits);  // "831"
-    int SendSensor(uint32_t input);          // "843"
-    int SendDiskDamaged(uint32_t value);     // "837"
-    int SendDiskChanged();                   // "870"
-    int SendNoVideo(uint32_t camera);        // "811"
-    int SendVideoPresence(uint32_t mask);    // "812"
+    int SendMotion(uint32_t cameraBits);       // "833"
+    int SendVideoLoss(uint32_t cameraBits);    // "831"
+    int SendSensor(uint32_t input);            // "843"
+    int SendDiskDamaged(uint32_t value);       // "837"
+    int SendDiskChanged();                     // "870"
+    int SendNoVideo(uint32_t camera);          // "811"
+    int SendVideoPresence(uint32_t mask);      // "812"
     int SendPtzNotice(int status, int speed);  // "500"
 
     // The PTZ codes received so far, decoded, in order (others left out).
     std::vector<struct TkPtzCommand> ReceivedPtz() const;
     // The "851" requests received, as read.
     std::vector<struct TkAtmPosQuery> ReceivedAtmPosQueries() const;
-    int SendQuery();                         // "241", answered with "240"
-    int SendQuietKeepAlive();                // "804"
-    int SendEventStates(const std::vector<uint8_t>& states);  // "442", 24 bytes
-    int SendRecordSettings();                // "820" from the scenario's cameras
+    int SendQuery();                                                               // "241", answered with "240"
+    int SendQuietKeepAlive();                                                      // "804"
+    int SendEventStates(const std::vector<uint8_t>& states);                       // "442", 24 bytes
+    int SendRecordSettings();                                                      // "820" from the scenario's cameras
     int SendCallUp(uint8_t state, uint8_t region, uint8_t area, uint8_t address);  // "845"
     // Stands still as a stopped process does: nothing is read or sent on
     // any connection until it is let go again; the connections stay open.

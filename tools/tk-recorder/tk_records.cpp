@@ -144,8 +144,8 @@ std::vector<uint8_t> BuildTimeRecord(const TkScenario& s, int64_t utcSeconds, ui
         win::UnixSecondsToSystemTime(utcSeconds + int64_t(s.timeZoneMinutes) * 60, &local);
         local.wMilliseconds = utc.wMilliseconds;
     }
-    const win::WORD fields[8] = {local.wYear, local.wMonth, local.wDayOfWeek, local.wDay,
-                                 local.wHour, local.wMinute, local.wSecond, local.wMilliseconds};
+    const win::WORD fields[8] = {local.wYear, local.wMonth,  local.wDayOfWeek, local.wDay,
+                                 local.wHour, local.wMinute, local.wSecond,    local.wMilliseconds};
     for (size_t i = 0; i < 8; ++i) win::StoreLE16(b.data() + 2 * i, fields[i]);
     win::StoreLE32(b.data() + 16, static_cast<uint32_t>(utcSeconds));
     win::StoreLE32(b.data() + 20, microseconds / 1000);

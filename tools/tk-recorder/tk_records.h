@@ -58,7 +58,8 @@ struct MediaFrameFields {
 };
 // A media frame: little-endian head with length 24 + payload, then stamp and
 // info words big-endian or little-endian, then the payload.
-std::vector<uint8_t> BuildMediaFrame(const MediaFrameFields& f, const std::vector<uint8_t>& payload, bool bigEndianWords);
+std::vector<uint8_t> BuildMediaFrame(const MediaFrameFields& f, const std::vector<uint8_t>& payload,
+                                     bool bigEndianWords);
 
 // Byte order of the stamp and info words for a video codec.
 bool VideoWordsBigEndian(const TkScenario& s, int codec);

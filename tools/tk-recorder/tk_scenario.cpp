@@ -63,8 +63,8 @@ bool SetInt(const std::string& key, const std::string& value, long long lo, long
             std::string* error) {
     long long v = 0;
     if (!ParseInt(value, lo, hi, &v))
-        return Fail(error, key + ": '" + value + "' is not a number in " + std::to_string(lo) + ".." +
-                               std::to_string(hi));
+        return Fail(error,
+                    key + ": '" + value + "' is not a number in " + std::to_string(lo) + ".." + std::to_string(hi));
     *field = static_cast<T>(v);
     return true;
 }
@@ -100,8 +100,7 @@ bool ParseAudioCodec(const std::string& v, int* codec) {
     else if (v == "ima") *codec = 17;
     else {
         long long n = 0;
-        if (!ParseInt(v, 0, 17, &n) || (n != 0 && n != 9 && n != 12 && n != 13 && n != 14 && n != 17))
-            return false;
+        if (!ParseInt(v, 0, 17, &n) || (n != 0 && n != 9 && n != 12 && n != 13 && n != 14 && n != 17)) return false;
         *codec = static_cast<int>(n);
     }
     return true;
@@ -110,8 +109,7 @@ bool ParseAudioCodec(const std::string& v, int* codec) {
 bool ParseSize(const std::string& v, int* w, int* h) {
     const std::vector<std::string> p = Split(Trim(v), "xX");
     long long a = 0, b = 0;
-    if (p.size() != 2 || !ParseInt(p[0], 16, 2592, &a) || !ParseInt(p[1], 16, 1952, &b) || a % 2 || b % 2)
-        return false;
+    if (p.size() != 2 || !ParseInt(p[0], 16, 2592, &a) || !ParseInt(p[1], 16, 1952, &b) || a % 2 || b % 2) return false;
     *w = static_cast<int>(a);
     *h = static_cast<int>(b);
     return true;
@@ -136,12 +134,18 @@ bool ParseFaultKind(const std::string& name, FaultKind* kind) {
         const char* name;
         FaultKind kind;
     } table[] = {
-        {"split-length", FaultKind::SplitLength},   {"small-pieces", FaultKind::SmallPieces},
-        {"short-length", FaultKind::ShortLength},   {"long-length", FaultKind::LongLength},
-        {"bad-padding", FaultKind::BadPadding},     {"unknown-code", FaultKind::UnknownCode},
-        {"close-mid-message", FaultKind::CloseMidMessage}, {"silent", FaultKind::Silent},
-        {"refuse", FaultKind::Refuse},             {"late", FaultKind::Late},
-        {"count-beyond", FaultKind::CountBeyond},  {"cut-record", FaultKind::CutRecord},
+        {"split-length", FaultKind::SplitLength},
+        {"small-pieces", FaultKind::SmallPieces},
+        {"short-length", FaultKind::ShortLength},
+        {"long-length", FaultKind::LongLength},
+        {"bad-padding", FaultKind::BadPadding},
+        {"unknown-code", FaultKind::UnknownCode},
+        {"close-mid-message", FaultKind::CloseMidMessage},
+        {"silent", FaultKind::Silent},
+        {"refuse", FaultKind::Refuse},
+        {"late", FaultKind::Late},
+        {"count-beyond", FaultKind::CountBeyond},
+        {"cut-record", FaultKind::CutRecord},
         {"garbage-records", FaultKind::GarbageRecords},
     };
     for (const auto& row : table)
@@ -171,10 +175,12 @@ bool ParseAccount(const std::string& v, TkAccount* account, std::string* error) 
         for (int i = 0; i < 5; ++i) a.functionRights[static_cast<size_t>(i)] = p[3][static_cast<size_t>(i)] == '1';
         for (int i = 0; i < kMaxCameras; ++i) a.cameraRights[static_cast<size_t>(i)] = (n >> i) & 1;
     } else if (p[2] == "refuse") {
-        if (p.size() != 4 || !ParseInt(p[3], 1, 0xFFFFFFFFll, &n)) return Fail(error, "user: expected NAME:PASSWORD:refuse:CODE");
+        if (p.size() != 4 || !ParseInt(p[3], 1, 0xFFFFFFFFll, &n))
+            return Fail(error, "user: expected NAME:PASSWORD:refuse:CODE");
         a.refuseCode = static_cast<uint32_t>(n);
     } else {
-        if (p.size() != 3 || !ParseInt(p[2], 1, 255, &n)) return Fail(error, "user: level must be 1 to 255, limited or refuse");
+        if (p.size() != 3 || !ParseInt(p[2], 1, 255, &n))
+            return Fail(error, "user: level must be 1 to 255, limited or refuse");
         a.level = static_cast<int>(n);
     }
     *account = a;
@@ -245,7 +251,8 @@ bool ParseGaps(const std::string& value, std::vector<std::array<int64_t, 2>>* ou
 bool ParseDate(const std::string& value, int64_t* out) {
     const std::vector<std::string> p = Split(value, "-");
     long long y = 0, m = 0, d = 0;
-    if (p.size() != 3 || !ParseDecimal(p[0], 1971, 2037, &y) || !ParseDecimal(p[1], 1, 12, &m) || !ParseDecimal(p[2], 1, 31, &d))
+    if (p.size() != 3 || !ParseDecimal(p[0], 1971, 2037, &y) || !ParseDecimal(p[1], 1, 12, &m) ||
+        !ParseDecimal(p[2], 1, 31, &d))
         return false;
     // Days from 1970-01-01 of a proleptic Gregorian date.
     const long long yy = y - (m <= 2);
@@ -271,7 +278,8 @@ bool ParseRecordTime(const std::string& text, int64_t recordDate, uint32_t* out)
         *out = static_cast<uint32_t>(recordDate + time);
         return true;
     }
-    if (space == std::string::npos || !ParseDate(t.substr(0, space), &day) || !ParseDayTime(Trim(t.substr(space + 1)), &time))
+    if (space == std::string::npos || !ParseDate(t.substr(0, space), &day) ||
+        !ParseDayTime(Trim(t.substr(space + 1)), &time))
         return false;
     *out = static_cast<uint32_t>(day + time);
     return true;
@@ -360,7 +368,8 @@ bool ApplySearchRecord(TkScenario& s, const std::string& key, const std::string&
     if (value == "none") return s.atmPos.clear(), true;
     const auto p = Fields(value, 3);
     std::string text;
-    if (p.size() != 3 || !ParseRecordTime(p[0], s.recordDate, &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a) || !Unescape(p[2], &text))
+    if (p.size() != 3 || !ParseRecordTime(p[0], s.recordDate, &t) || !ParseInt(p[1], 0, 0xFFFFFFFFll, &a) ||
+        !Unescape(p[2], &text))
         return Fail(error, "atmpos: expected TIME, CHANNEL, TEXT (escapes \\r \\n \\t \\\\ \\xHH)");
     s.atmPos.push_back({t, 0, static_cast<uint32_t>(a), text});
     return true;
@@ -372,7 +381,8 @@ bool ApplyCameraSetting(TkScenario& s, const std::string& which, const std::stri
     bool ok = true;
     if (field == "codec") {
         int codec = 0;
-        if (!ParseVideoCodec(value, &codec)) return Fail(error, key + ": h264, h264-plain, h264-wrapped, mpeg4 or mjpeg");
+        if (!ParseVideoCodec(value, &codec))
+            return Fail(error, key + ": h264, h264-plain, h264-wrapped, mpeg4 or mjpeg");
         ok = ForCameras(which, [&](int i) { s.camera[size_t(i)].codec = codec; });
     } else if (field == "size") {
         int w = 0, h = 0;
@@ -567,9 +577,11 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
     if (key == "talk-codec") return SetInt(key, value, 0, 255, &s.talkCodec, error);
     if (key == "update-reply") {
         const std::vector<std::string> p = Split(value, ":");
-        static const std::pair<const char*, UpdateReply> kinds[] = {{"ack", UpdateReply::Ack}, {"fail", UpdateReply::Fail},
+        static const std::pair<const char*, UpdateReply> kinds[] = {{"ack", UpdateReply::Ack},
+                                                                    {"fail", UpdateReply::Fail},
                                                                     {"pending", UpdateReply::Pending},
-                                                                    {"refuse", UpdateReply::Refuse}, {"none", UpdateReply::None}};
+                                                                    {"refuse", UpdateReply::Refuse},
+                                                                    {"none", UpdateReply::None}};
         for (const auto& [name, kind] : kinds)
             if (!p.empty() && p[0] == name) {
                 s.updateReply = kind;
@@ -615,7 +627,8 @@ bool ApplySetting(TkScenario& s, const std::string& rawKey, const std::string& r
         return ApplySearchRecord(s, key, value, error);
     if (key == "setup-version") return SetInt(key, value, 0, 0xFFFFFFFFll, &s.setupVersion, error);
     if (key == "setup-design") {
-        if (!value.empty() && !IsSetupDesign(value)) return Fail(error, "setup-design: " + value + " is no setup design");
+        if (!value.empty() && !IsSetupDesign(value))
+            return Fail(error, "setup-design: " + value + " is no setup design");
         s.setupDesign = value;
         return true;
     }

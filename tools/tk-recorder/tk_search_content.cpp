@@ -72,7 +72,8 @@ public:
         if (m_count == 0) return {};
         std::vector<uint8_t> table(kDayTableSize, 0);
         for (int c = 0; c < m_cameras; ++c)
-            for (int m = 0; m < m_count && m < 1440; ++m) table[size_t(c) * kCameraMinutes + size_t(m)] = kRecordedMinute;
+            for (int m = 0; m < m_count && m < 1440; ++m)
+                table[size_t(c) * kCameraMinutes + size_t(m)] = kRecordedMinute;
         return table;
     }
     std::vector<TkEventEntry> Events(int64_t from) override {
@@ -82,7 +83,8 @@ public:
                 if (int64_t(e.time) >= from) out.push_back(e);
             return out;
         }
-        for (int i = 0; i < m_count; ++i) out.push_back({Time(from, i), 0, uint32_t(i % m_cameras), uint32_t(1 + i % 2)});
+        for (int i = 0; i < m_count; ++i)
+            out.push_back({Time(from, i), 0, uint32_t(i % m_cameras), uint32_t(1 + i % 2)});
         return out;
     }
     std::vector<TkLogEntry> Logs(int64_t from) override {
@@ -94,8 +96,7 @@ public:
         }
         // Power on, configuration change, backup start, an administrator's log-on.
         static const uint32_t kCodes[] = {0x00010000, 0x030C0000, 0x04040100, 0x01060700};
-        for (int i = 0; i < m_count; ++i)
-            out.push_back({kCodes[i % 4], Time(from, i), "entry " + std::to_string(i)});
+        for (int i = 0; i < m_count; ++i) out.push_back({kCodes[i % 4], Time(from, i), "entry " + std::to_string(i)});
         return out;
     }
     std::vector<TkBookmarkEntry> Bookmarks() override {

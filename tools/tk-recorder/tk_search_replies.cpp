@@ -80,10 +80,9 @@ bool ValidDate(int year, int month, int day, int hour, int minute, int second) {
 // The square's place in the picture of a time: it moves at each scripted
 // smart hit, or every second when none is scripted.
 int SquarePosition(const TkScenario& s, int64_t time) {
-    const int64_t changes =
-        s.smartHits.empty()
-            ? time
-            : std::count_if(s.smartHits.begin(), s.smartHits.end(), [time](uint32_t h) { return int64_t(h) <= time; });
+    const int64_t changes = s.smartHits.empty() ? time
+                                                : std::count_if(s.smartHits.begin(), s.smartHits.end(),
+                                                                [time](uint32_t h) { return int64_t(h) <= time; });
     return static_cast<int>(changes % kSquarePositions);
 }
 
@@ -120,9 +119,9 @@ bool ReadSystemTime(const uint8_t* p, int* year, int* month, int* day, int64_t* 
 }
 
 bool IsSearchRequest(const std::string& code) {
-    static const std::set<std::string> kCodes = {"321", "742", "327", "721", "723", "724", "751", "753", "771", "773",
-                                                 "781", "783", "784", "785", "351", "356", "353", "354", "851",
-                                                 "852", "853"};
+    static const std::set<std::string> kCodes = {"321", "742", "327", "721", "723", "724", "751",
+                                                 "753", "771", "773", "781", "783", "784", "785",
+                                                 "351", "356", "353", "354", "851", "852", "853"};
     return kCodes.count(code) != 0;
 }
 
@@ -222,13 +221,16 @@ bool AnswerSearchRequest(const TkScenario& s, ITkSearchContent& content, const T
     const bool little = s.LittleEndian();
     const int pageSize = std::max(1, s.searchPageSize);
     RecordWriter w(little);
-    auto need = [&](size_t n) { return b.size() >= n ? true : Fail(error, m.code + " shorter than " + std::to_string(n)); };
+    auto need = [&](size_t n) {
+        return b.size() >= n ? true : Fail(error, m.code + " shorter than " + std::to_string(n));
+    };
     int year = 0, month = 0, day = 0;
     int64_t t = 0, t2 = 0;
 
     if (m.code == "321" || m.code == "742" || m.code == "327") {
         if (!need(kTimeSize)) return false;
-        if (!ReadSystemTime(b.data(), &year, &month, &day, &t)) return Fail(error, m.code + " with a date that is none");
+        if (!ReadSystemTime(b.data(), &year, &month, &day, &t))
+            return Fail(error, m.code + " with a date that is none");
         if (m.code == "327") {
             std::vector<uint8_t> table = content.DayTable(t);
             if (table.empty()) replies->push_back({"932", {}});
@@ -295,7 +297,8 @@ bool AnswerSearchRequest(const TkScenario& s, ITkSearchContent& content, const T
             if (!need(12 + 2 * kTimeSize)) return false;
             const uint32_t op = win::LoadLE32(b.data()), value = win::LoadLE32(b.data() + 4);
             if (ReadTkTime(b.data() + 12, &t) && ReadTkTime(b.data() + 12 + kTimeSize, &t2)) {
-                if (op == 0) content.AddProtectedRange({static_cast<uint32_t>(t), 0, static_cast<uint32_t>(t2), 0, value});
+                if (op == 0)
+                    content.AddProtectedRange({static_cast<uint32_t>(t), 0, static_cast<uint32_t>(t2), 0, value});
                 if (op == 1) content.DeleteProtectedRange(value);
             }
         }

@@ -62,8 +62,7 @@ std::vector<uint8_t> ScenarioContent(const TkScenario& s, const std::string& nam
         std::vector<uint8_t> cfg(kSetupCfgSize, 0);
         win::StoreLE32(cfg.data() + 4, s.setupVersion);
         if (zr_model::Traits(s.model).bigEndianSetupVersion) win::StoreBE32(cfg.data() + 12, s.setupVersion);
-        else
-            win::StoreLE32(cfg.data() + 12, s.setupVersion);
+        else win::StoreLE32(cfg.data() + 12, s.setupVersion);
         return cfg;
     }
     const std::string text = "content of " + name + "\n";
@@ -176,7 +175,8 @@ void PutCameraNames(const Design& design, const TkScenario& s, std::vector<TkSet
 
 std::vector<std::string> SetupCameraNames(const TkScenario& s, const std::vector<TkSetupFile>& files) {
     const Design* design = FindDesign(s.setupDesign);
-    const auto cfg = std::find_if(files.begin(), files.end(), [](const TkSetupFile& f) { return f.name == "setup.cfg"; });
+    const auto cfg =
+        std::find_if(files.begin(), files.end(), [](const TkSetupFile& f) { return f.name == "setup.cfg"; });
     if (!design || cfg == files.end()) return {};
     const NameFields fields = CameraNameFields(*design, cfg->bytes, static_cast<size_t>(std::max(s.cameras, 0)));
     std::vector<std::string> names;
@@ -214,8 +214,9 @@ bool LoadSetupDesign(TkScenario& s, std::vector<TkSetupFile>* files, std::string
     }
     const fs::path folder(pattern);
     setup_host::DeviceRecord device;
-    const bool written = design->ex2555 ? setup_host::WriteEx2555Fixture(design->fixture, folder.string(), &device)
-                                        : setup_host::WriteFirstDesignFixture(design->fixture, folder.string(), &device);
+    const bool written = design->ex2555
+                             ? setup_host::WriteEx2555Fixture(design->fixture, folder.string(), &device)
+                             : setup_host::WriteFirstDesignFixture(design->fixture, folder.string(), &device);
     if (written) {
         for (const char* name : {"setup.cfg", "ptz.protocol", "extsetupinfo.dat", "ipcamexsetup.dat"})
             if (fs::exists(folder / name)) files->push_back({name, ReadWhole(folder / name)});
@@ -276,7 +277,8 @@ bool ParseSetupUpload(const std::vector<uint8_t>& body, std::vector<TkSetupFile>
                 *error = "413 names " + f.name + " twice";
                 return false;
             }
-        f.bytes.assign(body.begin() + static_cast<std::ptrdiff_t>(at), body.begin() + static_cast<std::ptrdiff_t>(at + size));
+        f.bytes.assign(body.begin() + static_cast<std::ptrdiff_t>(at),
+                       body.begin() + static_cast<std::ptrdiff_t>(at + size));
         at += size;
         out.push_back(std::move(f));
     }
@@ -307,7 +309,8 @@ std::vector<TkSetupChange> CTkSetupStore::TakeUpload(const std::vector<TkSetupFi
     std::lock_guard<std::mutex> lock(m_lock);
     std::vector<TkSetupChange> changes;
     for (const TkSetupFile& f : uploaded) {
-        auto kept = std::find_if(m_files.begin(), m_files.end(), [&](const TkSetupFile& k) { return k.name == f.name; });
+        auto kept =
+            std::find_if(m_files.begin(), m_files.end(), [&](const TkSetupFile& k) { return k.name == f.name; });
         if (kept == m_files.end()) {
             changes.push_back(Compare(f.name, {}, f.bytes));
             m_files.push_back(f);

@@ -31,7 +31,7 @@ enum : int {
 
 struct TkTimelinePicture {
     int camera = 0;
-    uint32_t time = 0;          // UTC seconds
+    uint32_t time = 0;  // UTC seconds
     uint32_t microseconds = 0;
     const std::vector<uint8_t>* payload = nullptr;
     int width = 0, height = 0, codec = 0;

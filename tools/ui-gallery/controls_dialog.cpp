@@ -29,7 +29,8 @@ QImage SkinStripPicture() {
     QImage strip(32 * 5, 32, QImage::Format_RGB32);
     QPainter p(&strip);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor faces[5] = {QColor(170, 170, 170), QColor(40, 90, 170), QColor(20, 50, 110), QColor(70, 130, 220), QColor(40, 90, 170)};
+    const QColor faces[5] = {QColor(170, 170, 170), QColor(40, 90, 170), QColor(20, 50, 110), QColor(70, 130, 220),
+                             QColor(40, 90, 170)};
     for (int k = 0; k < 5; ++k) {
         const QRect cell(32 * k, 0, 32, 32);
         p.fillRect(cell, QColor(212, 208, 200));
@@ -74,7 +75,8 @@ BOOL CControlsDialog::OnInitDialog() {
     m_radio2.SetCheck(1);
     m_disabled.EnableWindow(FALSE);
 
-    m_sliderCaption.Create("One day, 00:00 to 23:59", SS_LEFT | WS_VISIBLE, RECT{240, 8, 550, 24}, this, IDC_SLIDER_CAPTION);
+    m_sliderCaption.Create("One day, 00:00 to 23:59", SS_LEFT | WS_VISIBLE, RECT{240, 8, 550, 24}, this,
+                           IDC_SLIDER_CAPTION);
     m_slider.Create(WS_VISIBLE, RECT{240, 22, 550, 62}, this, IDC_SLIDER);
     m_slider.SetRange(0, 1439, TRUE);
     m_slider.SetSelStart(360);
@@ -112,7 +114,8 @@ BOOL CControlsDialog::OnInitDialog() {
 BOOL CControlsDialog::ShowCalendar() {
     RECT mine;
     GetWindowRect(&mine);
-    m_calendar.SetPosition(mine.right + 10, mine.top, mine.right + 10 + CCalendar::kWidth, mine.top + CCalendar::kHeight);
+    m_calendar.SetPosition(mine.right + 10, mine.top, mine.right + 10 + CCalendar::kWidth,
+                           mine.top + CCalendar::kHeight);
     m_calendar.SetDate(SYSTEMTIME{2024, 1, 3, 17, 8, 0, 0, 0});
     if (!m_calendar.Create(CCalendar::IDD, this)) return FALSE;
     tagMonthInfo info{};

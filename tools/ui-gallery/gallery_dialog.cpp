@@ -150,13 +150,15 @@ BOOL CGalleryDialog::OnInitDialog() {
     m_tabs.InsertItem(2, "Event");
 
     m_images.Create(GalleryIconStrip(), 16, 4, RGB(0, 0, 0));
-    m_sites.Create(LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_VISIBLE, RECT{560, 48, 810, 170}, this, IDC_SITES);
+    m_sites.Create(LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_VISIBLE, RECT{560, 48, 810, 170}, this,
+                   IDC_SITES);
     m_sites.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     m_sites.SetImageList(&m_images, LVSIL_SMALL);
     m_sites.InsertColumn(0, "Site Name", LVCFMT_LEFT, 110);
     m_sites.InsertColumn(1, "Model", LVCFMT_LEFT, 60);
     m_sites.InsertColumn(2, "Status", LVCFMT_LEFT, 70);
-    const char* const sites[][3] = {{"Front door", "TK1581", "Ready"}, {"Car park", "TK6981", "Complete"}, {"Lobby", "TK8557", "Fail"}};
+    const char* const sites[][3] = {
+        {"Front door", "TK1581", "Ready"}, {"Car park", "TK6981", "Complete"}, {"Lobby", "TK8557", "Fail"}};
     for (int i = 0; i < 3; ++i) {
         m_sites.InsertItem(i, sites[i][0], i);
         m_sites.SetItemText(i, 1, sites[i][1]);
@@ -166,8 +168,8 @@ BOOL CGalleryDialog::OnInitDialog() {
     m_sites.SetCheck(1, TRUE);
     m_sites.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 
-    m_tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_VISIBLE, RECT{560, 176, 810, 340}, this,
-                  IDC_TREE);
+    m_tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_VISIBLE,
+                  RECT{560, 176, 810, 340}, this, IDC_TREE);
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     const HTREEITEM group = m_tree.InsertItem("Head office", 0, 0);
     const HTREEITEM site = m_tree.InsertItem("Front door", 1, 1, group);
@@ -238,15 +240,11 @@ LRESULT CGalleryDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_toolBar.UpdateButtons();
             return 0;
         case ID_LAYOUT_1:
-        case ID_LAYOUT_4:
-            m_menu.CheckMenuRadioItem(ID_LAYOUT_1, ID_LAYOUT_4, LOWORD(wParam), MF_BYCOMMAND);
-            return 0;
-        default:
-            break;
+        case ID_LAYOUT_4: m_menu.CheckMenuRadioItem(ID_LAYOUT_1, ID_LAYOUT_4, LOWORD(wParam), MF_BYCOMMAND); return 0;
+        default: break;
         }
     }
-    if (msg == WM_HSCROLL && static_cast<HWND>(lParam) == m_slider.m_hWnd)
-        m_progress.SetPos(m_slider.GetPos());
+    if (msg == WM_HSCROLL && static_cast<HWND>(lParam) == m_slider.m_hWnd) m_progress.SetPos(m_slider.GetPos());
     return CDialog::WindowProc(msg, wParam, lParam);
 }
 
@@ -256,7 +254,8 @@ void CGalleryDialog::OnUpdateCmdUI(CCmdUI* cmdUI) {
 }
 
 BOOL CGalleryView::OnInitDialog() {
-    m_text.Create("The central view: a form view in the frame's client area.", SS_LEFT, RECT{10, 10, 400, 30}, this, IDC_VIEW_TEXT);
+    m_text.Create("The central view: a form view in the frame's client area.", SS_LEFT, RECT{10, 10, 400, 30}, this,
+                  IDC_VIEW_TEXT);
     m_time.Create(DTS_TIMEFORMAT | WS_VISIBLE, RECT{10, 40, 160, 64}, this, IDC_VIEW_TIME);
     const SYSTEMTIME noon{2009, 3, 6, 14, 12, 0, 0, 0};
     m_time.SetTime(&noon);
@@ -278,7 +277,8 @@ BOOL CGalleryFrame::Build() {
     strip.fill(qRgb(192, 192, 192));
     for (int i = 0; i < 2; ++i)
         for (int y = 8; y < 24; ++y)
-            for (int x = 10; x < 26; ++x) strip.setPixelColor(36 * i + x, y, i ? QColor(200, 60, 40) : QColor(30, 90, 200));
+            for (int x = 10; x < 26; ++x)
+                strip.setPixelColor(36 * i + x, y, i ? QColor(200, 60, 40) : QColor(30, 90, 200));
     m_toolBar.LoadBitmapStrip(strip, 36, 32, RGB(192, 192, 192));
     const UINT buttons[] = {ID_VIEW_FULLSCREEN, ID_OSD_CHANNEL};
     m_toolBar.SetButtons(buttons, 2);
@@ -291,15 +291,12 @@ BOOL CGalleryFrame::Build() {
 LRESULT CGalleryFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) {
         switch (LOWORD(wParam)) {
-        case ID_FILE_EXIT:
-            PostMessage(WM_CLOSE);
-            return 0;
+        case ID_FILE_EXIT: PostMessage(WM_CLOSE); return 0;
         case ID_OSD_CHANNEL:
             m_bChannel = !m_bChannel;
             m_toolBar.UpdateButtons();
             return 0;
-        default:
-            break;
+        default: break;
         }
     }
     return CFrameWnd::WindowProc(msg, wParam, lParam);

@@ -14,7 +14,7 @@ namespace decoder_config {
 std::vector<std::string> PluginFolders();
 
 struct FoundPage {
-    std::string file;  // the plug-in's file
+    std::string file;                                // the plug-in's file
     const zr_filters::tagAboutPage* page = nullptr;  // valid while the process lives
 };
 

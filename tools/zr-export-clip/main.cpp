@@ -31,9 +31,7 @@ int Refuse(const char* why) {
     return 2;
 }
 
-bool IsSize(const export_clip::ClipOptions& o, int width, int height) {
-    return o.width == width && o.height == height;
-}
+bool IsSize(const export_clip::ClipOptions& o, int width, int height) { return o.width == width && o.height == height; }
 
 }  // namespace
 

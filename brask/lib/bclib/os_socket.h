@@ -10,9 +10,9 @@
 
 namespace brask {
 
-constexpr int kSendTimeoutMs = 2000;   // for all of one send, not per chunk
-constexpr size_t kSocketChunk = 4096;  // largest single send or receive
-constexpr size_t kTextReplyMax = 2048; // text replies, NUL included
+constexpr int kSendTimeoutMs = 2000;    // for all of one send, not per chunk
+constexpr size_t kSocketChunk = 4096;   // largest single send or receive
+constexpr size_t kTextReplyMax = 2048;  // text replies, NUL included
 
 // Results of os_read_text_message besides a length.
 enum : int {

@@ -15,12 +15,12 @@ constexpr uint32_t END_TAG = 0x47415445;    // "ETAG" in memory
 // Record header, stored in the data area. Links are offsets + 1 (0 = none).
 struct SQUEUE_TAG {
     uint32_t start_tag;
-    uint32_t prev;        // record written before this one; cleared when that one is released
-    uint32_t channel;     // not used by the server
-    uint32_t ch_prev;     // not used by the server
-    uint32_t ch_next;     // not used by the server
-    uint32_t space1;      // payload bytes reserved right after the header
-    uint32_t space2;      // bytes reserved at the start of the area (0 unless split)
+    uint32_t prev;     // record written before this one; cleared when that one is released
+    uint32_t channel;  // not used by the server
+    uint32_t ch_prev;  // not used by the server
+    uint32_t ch_next;  // not used by the server
+    uint32_t space1;   // payload bytes reserved right after the header
+    uint32_t space2;   // bytes reserved at the start of the area (0 unless split)
     uint32_t len1;
     uint32_t len2;
     uint32_t end_tag;
@@ -40,11 +40,11 @@ struct squeue {
     std::mutex lock;
     int user_storage = 0;  // 1 when the caller gave the storage
     uint8_t* data = nullptr;
-    uint32_t size = 0;     // multiple of 4
+    uint32_t size = 0;  // multiple of 4
     uint32_t count = 0;
     uint32_t write = 0;
     uint32_t read = 0;
-    uint32_t newest = 0;   // offset + 1 of the newest record
+    uint32_t newest = 0;  // offset + 1 of the newest record
 };
 
 // The two pieces of the oldest record.

@@ -16,14 +16,14 @@ class FramePool;
 
 struct StreamFrame {
     std::atomic<int> refs{0};
-    uint32_t length = 0;    // header + payload
-    size_t capacity = 0;    // of bytes, prefix included
+    uint32_t length = 0;  // header + payload
+    size_t capacity = 0;  // of bytes, prefix included
     uint8_t* bytes = nullptr;
     FramePool* pool = nullptr;
     StreamFrame* nextFree = nullptr;
 
     static constexpr uint32_t kPrefix = 4;
-    const uint8_t* Block() const { return bytes; }            // prefix + frame
+    const uint8_t* Block() const { return bytes; }  // prefix + frame
     uint32_t BlockLength() const { return length + kPrefix; }
     const uint8_t* Frame() const { return bytes + kPrefix; }  // header + payload
     void AddRef() { refs.fetch_add(1, std::memory_order_relaxed); }

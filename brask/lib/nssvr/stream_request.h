@@ -42,12 +42,12 @@ struct STREAM_DEVICE_INFO_PARAMS {  // REQUEST_DEVICE_INFO, all out
 };
 
 struct STREAM_REALTIME_PARAMS {  // REQUEST_STREAMING_REALTIME
-    STREAM_CHLIST* list;  // refused entries get kind -1
-    int32_t errcode;      // out
+    STREAM_CHLIST* list;         // refused entries get kind -1
+    int32_t errcode;             // out
 };
 
 struct STREAM_BODY_PARAMS {  // REQUEST_APP_DATA, REQUEST_STATUS_NOTIFY_START
-    const uint8_t* body;  // NUL behind it, not counted
+    const uint8_t* body;     // NUL behind it, not counted
     uint32_t length;
     const void* reply;     // out, owned by the callback until the next request
     uint32_t replyLength;  // out
@@ -55,9 +55,9 @@ struct STREAM_BODY_PARAMS {  // REQUEST_APP_DATA, REQUEST_STATUS_NOTIFY_START
 };
 
 struct STREAM_SET_TIME_PARAMS {  // REQUEST_SET_SERVER_TIME, before the change
-    uint64_t before;  // protocol time now
-    uint64_t after;   // protocol time asked for
-    int32_t errcode;  // out: 0 lets the server set its clock
+    uint64_t before;             // protocol time now
+    uint64_t after;              // protocol time asked for
+    int32_t errcode;             // out: 0 lets the server set its clock
 };
 
 // Reads exactly n bytes from the connection within the time: n, or -1.
@@ -68,9 +68,9 @@ using STREAM_SEND_FN = int (*)(int sock, const void* bytes, uint32_t n, int time
 enum : int { TRANSFER_PHASE_OPEN = 0, TRANSFER_PHASE_TRANSFER = 1 };
 
 struct STREAM_UPLOAD_PARAMS {  // REQUEST_FILE_UPLOAD
-    const char* filename;     // a plain name, checked by the server
-    const char* description;  // may be null
-    uint32_t length;          // bytes of the file
+    const char* filename;      // a plain name, checked by the server
+    const char* description;   // may be null
+    uint32_t length;           // bytes of the file
     int32_t phase;
     int32_t errcode;  // out
     int sock;
@@ -79,8 +79,8 @@ struct STREAM_UPLOAD_PARAMS {  // REQUEST_FILE_UPLOAD
 };
 
 struct STREAM_DOWNLOAD_PARAMS {  // REQUEST_FILE_DOWNLOAD
-    const char* filename;     // a plain name, checked by the server
-    const char* description;  // may be null
+    const char* filename;        // a plain name, checked by the server
+    const char* description;     // may be null
     int32_t phase;
     int32_t errcode;             // out
     int32_t length;              // out

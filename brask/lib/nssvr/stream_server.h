@@ -104,16 +104,16 @@ struct STREAM_TEARDOWN_PARAMS {
 struct STREAM_SLOT {
     int32_t keyFrameId = -1;
     int32_t lastFrameId = -1;
-    squeue queue;                       // records hold one StreamFrame* each
+    squeue queue;  // records hold one StreamFrame* each
     // keyPending and used change under the lock; the sender's look for a
     // frame and the distributor's look for room read them without it.
     std::atomic<int> keyPending{0};
     uint32_t keyLength = 0;
-    StreamFrame* keyFrame = nullptr;    // the pending key frame (a reference)
+    StreamFrame* keyFrame = nullptr;  // the pending key frame (a reference)
     std::mutex lock;
-    uint32_t budget = 0;                // frame bytes the queue may hold
-    std::atomic<uint32_t> used{0};      // frame bytes it holds (record sizes)
-    std::vector<uint8_t> storage;       // room for the reference records
+    uint32_t budget = 0;            // frame bytes the queue may hold
+    std::atomic<uint32_t> used{0};  // frame bytes it holds (record sizes)
+    std::vector<uint8_t> storage;   // room for the reference records
 };
 
 class STREAM_SERVER;

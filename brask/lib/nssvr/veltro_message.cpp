@@ -20,9 +20,12 @@ std::string_view NextLine(std::string_view text, size_t* pos) {
 
 int KindOfLetter(char c) {
     switch (c) {
-    case 'V': case 'v': return STREAM_KIND_VIDEO;
-    case 'A': case 'a': return STREAM_KIND_AUDIO;
-    case 'T': case 't': return STREAM_KIND_TEXT;
+    case 'V':
+    case 'v': return STREAM_KIND_VIDEO;
+    case 'A':
+    case 'a': return STREAM_KIND_AUDIO;
+    case 'T':
+    case 't': return STREAM_KIND_TEXT;
     default: return -1;
     }
 }

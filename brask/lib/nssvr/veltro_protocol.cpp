@@ -20,11 +20,11 @@ constexpr size_t kFixedBody = 1024;
 constexpr int kTextMax = 255;  // description and file name, shorter than 256
 
 constexpr const char* kCommandNames[REQUEST_TYPE_COUNT] = {
-    "login",          "subsession_setup",    "subsession_teardown", "keepalive",
-    "device_info",    "streaming_realtime",  "streaming_pause",     "streaming_resume",
-    "streaming_stop", "app_data",            "status_notify_start", "status_notify_stop",
+    "login",           "subsession_setup",   "subsession_teardown", "keepalive",
+    "device_info",     "streaming_realtime", "streaming_pause",     "streaming_resume",
+    "streaming_stop",  "app_data",           "status_notify_start", "status_notify_stop",
     "get_server_time", "set_server_time",    "file_upload",         "file_download",
-    "up_streaming",   "streaming_playback",
+    "up_streaming",    "streaming_playback",
 };
 
 int LookUp(std::string_view name, int first, int last) {
@@ -61,9 +61,7 @@ bool TextParam(const VeltroMessage& m, std::string_view key, char (&out)[kTextMa
 
 int ReceiveFn(int sock, void* buffer, uint32_t n, int timeoutMs) { return os_recv_all(sock, buffer, n, timeoutMs); }
 
-int SendFn(int sock, const void* bytes, uint32_t n, int timeoutMs) {
-    return os_send_all(sock, bytes, n, timeoutMs);
-}
+int SendFn(int sock, const void* bytes, uint32_t n, int timeoutMs) { return os_send_all(sock, bytes, n, timeoutMs); }
 
 }  // namespace
 
@@ -215,8 +213,8 @@ int VeltroProtocol::Command(STREAM_SESSION& s, char* text, int length) {
         const char* type = p.type ? p.type : "";
         const char* vendor = p.vendor ? p.vendor : "";
         const char* model = p.model ? p.model : "";
-        const int r = p.details ? os_reply_text(s.sock, "type=%s\nvendir=%s\nmodel=%s\ndetails=%s", type, vendor,
-                                                model, p.details)
+        const int r = p.details ? os_reply_text(s.sock, "type=%s\nvendir=%s\nmodel=%s\ndetails=%s", type, vendor, model,
+                                                p.details)
                                 : os_reply_text(s.sock, "type=%s\nvendir=%s\nmodel=%s", type, vendor, model);
         return r > 0 ? 0 : -1;
     }

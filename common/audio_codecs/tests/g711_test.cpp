@@ -43,10 +43,10 @@ TEST(G711, ReferenceValues) {
         int16_t sample;
         uint8_t code;
     };
-    for (const EncodeCase c : {EncodeCase{0, 0, 0xD5}, EncodeCase{0, -1, 0x55}, EncodeCase{0, 32767, 0xAA},
-                               EncodeCase{0, -32768, 0x2A}, EncodeCase{0, 511, 0xCA}, EncodeCase{0, 512, 0xF5},
-                               EncodeCase{1, 0, 0xFF}, EncodeCase{1, 3, 0xFF}, EncodeCase{1, 32767, 0x80},
-                               EncodeCase{1, -32768, 0x00}, EncodeCase{1, 8, 0xFE}}) {
+    for (const EncodeCase c :
+         {EncodeCase{0, 0, 0xD5}, EncodeCase{0, -1, 0x55}, EncodeCase{0, 32767, 0xAA}, EncodeCase{0, -32768, 0x2A},
+          EncodeCase{0, 511, 0xCA}, EncodeCase{0, 512, 0xF5}, EncodeCase{1, 0, 0xFF}, EncodeCase{1, 3, 0xFF},
+          EncodeCase{1, 32767, 0x80}, EncodeCase{1, -32768, 0x00}, EncodeCase{1, 8, 0xFE}}) {
         EXPECT_EQ(Encode1(c.muLaw, c.sample), c.code) << c.muLaw << " " << c.sample;
     }
 }

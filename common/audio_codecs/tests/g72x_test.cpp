@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +57,8 @@ TEST(G72x, InitialStateAndRates) {
         int result;
         int codeBits;
     };
-    for (const Case c : {Case{16000, 0, 2}, Case{24000, 0, 3}, Case{32000, 0, 4}, Case{40000, 0, 5},
-                         Case{64000, -1, 4}, Case{8000, -1, 4}, Case{0, -1, 4}, Case{-32000, -1, 4}}) {
+    for (const Case c : {Case{16000, 0, 2}, Case{24000, 0, 3}, Case{32000, 0, 4}, Case{40000, 0, 5}, Case{64000, -1, 4},
+                         Case{8000, -1, 4}, Case{0, -1, 4}, Case{-32000, -1, 4}}) {
         G721InitState(&s);
         s.yl = 1234;  // marks an untouched state
         EXPECT_EQ(G726Init(&s, c.rate), c.result) << c.rate;
@@ -76,9 +75,9 @@ TEST(G72x, FirstSampleOfEachCodeSize) {
         uint8_t codes;  // the first code, most significant bits first
         int16_t sample;
     };
-    for (const Case c : {Case{16000, 0x40, 60}, Case{16000, 0x80, -60}, Case{24000, 0x60, 60},
-                         Case{24000, 0x80, -60}, Case{32000, 0x70, 88}, Case{32000, 0x80, -88},
-                         Case{40000, 0x78, 188}, Case{40000, 0x80, -188}, Case{32000, 0x00, 0}}) {
+    for (const Case c : {Case{16000, 0x40, 60}, Case{16000, 0x80, -60}, Case{24000, 0x60, 60}, Case{24000, 0x80, -60},
+                         Case{32000, 0x70, 88}, Case{32000, 0x80, -88}, Case{40000, 0x78, 188}, Case{40000, 0x80, -188},
+                         Case{32000, 0x00, 0}}) {
         G72X_STATE s{};
         ASSERT_EQ(G726Init(&s, c.rate), 0);
         int16_t out[4] = {};
@@ -164,7 +163,8 @@ std::vector<int> Unpack(const std::vector<uint8_t>& data, int bits) {
     std::vector<int> codes;
     for (size_t pos = 0; pos + size_t(bits) <= data.size() * 8; pos += size_t(bits)) {
         int code = 0;
-        for (int b = 0; b < bits; ++b) code = (code << 1) | ((data[(pos + size_t(b)) / 8] >> (7 - (pos + size_t(b)) % 8)) & 1);
+        for (int b = 0; b < bits; ++b)
+            code = (code << 1) | ((data[(pos + size_t(b)) / 8] >> (7 - (pos + size_t(b)) % 8)) & 1);
         codes.push_back(code);
     }
     return codes;
@@ -210,7 +210,8 @@ TEST(G72x, DecodingMatchesTheReferenceFormInSox) {
             ASSERT_EQ(G726Init(&enc, rate), 0);
             std::vector<uint8_t> packed(tone.size());
             packed.resize(size_t(G726Encode(&enc, packed.data(), tone.data(), int(tone.size() * 2))));
-            for (const auto& codes : {Unpack(test_media::EncodeAudio("g726", tone, 8000, rate), bits), Unpack(packed, bits)}) {
+            for (const auto& codes :
+                 {Unpack(test_media::EncodeAudio("g726", tone, 8000, rate), bits), Unpack(packed, bits)}) {
                 const auto reference = SoxDecode(codes, bits);
                 if (!reference) GTEST_SKIP() << "sox is not available";
                 EXPECT_EQ(DecodeAll(rate, Pack(codes, bits, true), 1000), *reference) << rate;

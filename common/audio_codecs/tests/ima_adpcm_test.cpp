@@ -28,9 +28,9 @@ TEST(ImaAdpcm, ReferenceValues) {
         uint8_t code;
         int16_t sample;
     };
-    for (const Case c : {Case{1000, 0, 7, 1013}, Case{1000, 0, 15, 987}, Case{0, 0, 0, 0}, Case{0, 10, 4, 21},
-                         Case{0, 88, 7, 32767}, Case{0, 88, 15, -32768}, Case{32000, 60, 7, 32767},
-                         Case{-32768, 1, 9, -32768}, Case{0, 100, 7, 32767}}) {
+    for (const Case c :
+         {Case{1000, 0, 7, 1013}, Case{1000, 0, 15, 987}, Case{0, 0, 0, 0}, Case{0, 10, 4, 21}, Case{0, 88, 7, 32767},
+          Case{0, 88, 15, -32768}, Case{32000, 60, 7, 32767}, Case{-32768, 1, 9, -32768}, Case{0, 100, 7, 32767}}) {
         const auto block = Block(c.predictor, c.index, {c.code, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         std::vector<int16_t> out(25);
         ASSERT_EQ(ImaAdpcmDecode(out.data(), block.data(), 16, 16), 50);
@@ -50,7 +50,8 @@ TEST(ImaAdpcm, BlockSizesAndPartBlocks) {
     };
     for (const Case c : {Case{16, 16, 50}, Case{20, 16, 50}, Case{15, 16, 0}, Case{32, 16, 100}, Case{204, 204, 802},
                          Case{420, 204, 1604}, Case{203, 204, 0}, Case{10, 3, 0}, Case{0, 16, 0}, Case{-4, 16, 0}}) {
-        EXPECT_EQ(ImaAdpcmDecode(out.data(), in.data(), c.length, c.blockSize), c.bytes) << c.length << "/" << c.blockSize;
+        EXPECT_EQ(ImaAdpcmDecode(out.data(), in.data(), c.length, c.blockSize), c.bytes)
+            << c.length << "/" << c.blockSize;
         EXPECT_EQ(ImaAdpcmDecodedBytes(c.length, c.blockSize), c.bytes) << c.length << "/" << c.blockSize;
     }
     // A step index above 88 is taken as 88.
@@ -74,7 +75,7 @@ TEST(ImaAdpcm, StereoBlockInterleaves) {
     EXPECT_EQ(out[0], 0x10);
     EXPECT_EQ(out[1], 0x20);
     for (int n = 1; n < 17; ++n) {
-        EXPECT_EQ(out[size_t(2 * n)], 0x10) << n;       // step 7: (1 x 7) >> 3 = 0
+        EXPECT_EQ(out[size_t(2 * n)], 0x10) << n;  // step 7: (1 x 7) >> 3 = 0
         EXPECT_GT(out[size_t(2 * n + 1)], out[size_t(2 * n - 1)]) << n;
     }
     EXPECT_EQ(ImaAdpcmDecodeBlock(out.data(), block.data(), 7, 2), 0);

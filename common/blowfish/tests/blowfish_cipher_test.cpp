@@ -199,7 +199,7 @@ TEST(BlowfishCipherText, HexFormsRoundTrip) {
         bool ok;
     } cases[] = {
         {"00 01 0A FF 7F 80 AB CD", 8, true},
-        {"00 01 0a ff 7f 80 ab cd", 8, true},          // lower case reads too
+        {"00 01 0a ff 7f 80 ab cd", 8, true},           // lower case reads too
         {"00 01 0A FF 7F 80 AB CD trailing", 8, true},  // what follows is not read
         {"00 01 0A FF 7F 80 AB", 8, false},             // one short
         {"00 01 0A FF 7F 80 AB CD", 16, false},
@@ -212,10 +212,8 @@ TEST(BlowfishCipherText, HexFormsRoundTrip) {
         uint8_t out[16];
         std::memset(out, 0x55, sizeof out);
         EXPECT_EQ(common::ParseCipherHex(tc.text, tc.n, out), tc.ok);
-        if (tc.ok)
-            EXPECT_EQ(0, std::memcmp(out, bytes, 8));
-        else
-            EXPECT_EQ(out[0], 0x55);
+        if (tc.ok) EXPECT_EQ(0, std::memcmp(out, bytes, 8));
+        else EXPECT_EQ(out[0], 0x55);
     }
     uint8_t back[16];
     ASSERT_TRUE(common::ParseCipherHex(common::FormatCipherHex(bytes, 16), 16, back));

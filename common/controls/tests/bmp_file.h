@@ -13,13 +13,13 @@ namespace bmptest {
 
 struct BmpSpec {
     int32_t width = 4;
-    int32_t height = 4;      // stored as given (negative: top-down)
+    int32_t height = 4;  // stored as given (negative: top-down)
     uint16_t bitCount = 24;
     uint32_t clrUsed = 0;
     uint32_t compression = 0;
-    uint32_t headerSize = 40;   // biSize
-    int tableEntries = -1;      // colour-table entries written; -1: as the header says
-    int32_t offBitsDelta = 0;   // added to the honest offset
+    uint32_t headerSize = 40;  // biSize
+    int tableEntries = -1;     // colour-table entries written; -1: as the header says
+    int32_t offBitsDelta = 0;  // added to the honest offset
     uint32_t sizeImage = 0;
     // Pixel value at (x, y), top-down: a 0xRRGGBB colour above 8 bits, else an index.
     std::function<uint32_t(int, int)> pixel = [](int, int) { return 0u; };
@@ -49,7 +49,11 @@ inline std::string MakeBmp(const BmpSpec& s) {
             case 1: row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8)); break;
             case 4: row[x / 2] |= static_cast<uint8_t>((v & 0xF) << (x % 2 ? 0 : 4)); break;
             case 8: row[x] = static_cast<uint8_t>(v); break;
-            case 24: row[3 * x] = v & 0xFF; row[3 * x + 1] = (v >> 8) & 0xFF; row[3 * x + 2] = (v >> 16) & 0xFF; break;
+            case 24:
+                row[3 * x] = v & 0xFF;
+                row[3 * x + 1] = (v >> 8) & 0xFF;
+                row[3 * x + 2] = (v >> 16) & 0xFF;
+                break;
             case 32: std::memcpy(row + 4 * x, &v, 4); break;
             default: break;
             }

@@ -40,10 +40,14 @@ struct Fixture {
     // Client point of a day of the shown month.
     POINT DayPoint(int day) const {
         const int index = calendar.GetFirstWeekday() + day - 1;
-        const double w = (CCalendar::kGridRight - CCalendar::kGridLeft) / 7.0, h = (CCalendar::kGridBottom - CCalendar::kGridTop) / 7.0;
-        return POINT{static_cast<int>(CCalendar::kGridLeft + (index % 7 + 0.5) * w), static_cast<int>(CCalendar::kGridTop + 12 + (index / 7 + 0.5) * h)};
+        const double w = (CCalendar::kGridRight - CCalendar::kGridLeft) / 7.0,
+                     h = (CCalendar::kGridBottom - CCalendar::kGridTop) / 7.0;
+        return POINT{static_cast<int>(CCalendar::kGridLeft + (index % 7 + 0.5) * w),
+                     static_cast<int>(CCalendar::kGridTop + 12 + (index / 7 + 0.5) * h)};
     }
-    void Click(POINT p) { calendar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y))); }
+    void Click(POINT p) {
+        calendar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+    }
 };
 
 TEST(Calendar, MonthLengthsAndFirstWeekdays) {
@@ -152,14 +156,17 @@ TEST(Calendar, RunsModalUntilARecordedDayIsPicked) {
 TEST(Calendar, TextsFromTheLanguageOfItsIdAndTheGermanLayout) {
     testutil::TempFolder dir("calendar-lang");
     std::filesystem::create_directories(dir.path() + "/Language");
-    testutil::WriteBytes(dir.path() + "/Language/german.ini", std::string("[CALENDAR]\nID_CALENDAR_TODAY=Heute\nID_CALENDAR_CLOSE=Schlie\xc3\x9f" "en\n"));
+    testutil::WriteBytes(dir.path() + "/Language/german.ini",
+                         std::string("[CALENDAR]\nID_CALENDAR_TODAY=Heute\nID_CALENDAR_CLOSE=Schlie\xc3\x9f"
+                                     "en\n"));
     testutil::ScopedWorkingFolder here(dir.path());
     OwnerDlg owner;
     owner.Create(312);
     CCalendar german(&owner, 5127);
     ASSERT_TRUE(german.Create(CCalendar::IDD, &owner));
     EXPECT_EQ(german.GetDlgItemText(CCalendar::IDC_TODAY), "Heute");
-    EXPECT_EQ(german.GetDlgItemText(CCalendar::IDC_CLOSE), QString::fromUtf8("Schlie\xc3\x9f" "en"));
+    EXPECT_EQ(german.GetDlgItemText(CCalendar::IDC_CLOSE), QString::fromUtf8("Schlie\xc3\x9f"
+                                                                             "en"));
     RECT today, close;
     german.GetDlgItem(CCalendar::IDC_TODAY)->GetWindowRect(&today);
     german.GetDlgItem(CCalendar::IDC_CLOSE)->GetWindowRect(&close);

@@ -37,9 +37,12 @@ struct Fixture {
     ~Fixture() { host.DestroyWindow(); }
     void Drag(const RECT& marker, int toValue) {
         const int y = (marker.top + marker.bottom) / 2;
-        slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>((marker.left + marker.right) / 2), static_cast<WORD>(y)));
-        slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(slider.ValueToPixel(toValue)), static_cast<WORD>(y)));
-        slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(slider.ValueToPixel(toValue)), static_cast<WORD>(y)));
+        slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                           MAKELPARAM(static_cast<WORD>((marker.left + marker.right) / 2), static_cast<WORD>(y)));
+        slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
+                           MAKELPARAM(static_cast<WORD>(slider.ValueToPixel(toValue)), static_cast<WORD>(y)));
+        slider.SendMessage(WM_LBUTTONUP, 0,
+                           MAKELPARAM(static_cast<WORD>(slider.ValueToPixel(toValue)), static_cast<WORD>(y)));
     }
 };
 
@@ -114,7 +117,7 @@ TEST(ExSlider, PaintsTheBandAndTheMarkers) {
     ASSERT_FALSE(shot.isNull());
     const RECT& ch = f.slider.GetChannelRect();
     const int mid = (ch.top + ch.bottom) / 2;
-    EXPECT_EQ(shot.pixelColor(f.slider.ValueToPixel(50), mid), QColor(255, 255, 0));  // band
+    EXPECT_EQ(shot.pixelColor(f.slider.ValueToPixel(50), mid), QColor(255, 255, 0));    // band
     EXPECT_EQ(shot.pixelColor(f.slider.ValueToPixel(10), mid), QColor(230, 230, 230));  // track
     f.slider.Layout();
     const RECT& m = f.slider.GetStartMarkerRect();

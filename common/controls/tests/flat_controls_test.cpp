@@ -60,7 +60,7 @@ TEST(FlatComboBox, DisabledStaysWhiteWithGreyTextAndAFlatFrame) {
     EXPECT_EQ(combo.CtlColor(&dc, CTLCOLOR_LISTBOX), nullptr);
     const QImage off = GrabImage(combo.m_hWnd);
     ASSERT_FALSE(off.isNull());
-    EXPECT_EQ(off.pixel(3, off.height() / 2) & 0xFFFFFF, 0xFFFFFFu);             // face
+    EXPECT_EQ(off.pixel(3, off.height() / 2) & 0xFFFFFF, 0xFFFFFFu);                          // face
     EXPECT_EQ(FromQColor(off.pixelColor(0, off.height() / 2)), GetSysColor(COLOR_3DSHADOW));  // flat frame
     EXPECT_FALSE(combo.IsHot());
     // The strip of a disabled box is the dialog face.

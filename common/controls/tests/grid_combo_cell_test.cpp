@@ -35,7 +35,9 @@ struct Fixture {
     }
     ~Fixture() { host.DestroyWindow(); }
     QTableWidget* Table() { return grid.GetTable(); }
-    CDvrGridCellComboBox* Cell(int column, int row) { return dynamic_cast<CDvrGridCellComboBox*>(grid.GridCellGet(column, row)); }
+    CDvrGridCellComboBox* Cell(int column, int row) {
+        return dynamic_cast<CDvrGridCellComboBox*>(grid.GridCellGet(column, row));
+    }
 };
 
 TEST(GridComboCell, FillsChooseOnlyInsideTheEntries) {
@@ -44,7 +46,12 @@ TEST(GridComboCell, FillsChooseOnlyInsideTheEntries) {
         int sel;
         int chosen;
         const char* text;
-    } cases[] = {{0, 0, "30"}, {2, 2, "7.5"}, {3, 3, "1"}, {4, GRID_COMBO_NONE, ""}, {-1, GRID_COMBO_NONE, ""}, {99, GRID_COMBO_NONE, ""}};
+    } cases[] = {{0, 0, "30"},
+                 {2, 2, "7.5"},
+                 {3, 3, "1"},
+                 {4, GRID_COMBO_NONE, ""},
+                 {-1, GRID_COMBO_NONE, ""},
+                 {99, GRID_COMBO_NONE, ""}};
     for (const Case& c : cases) {
         f.grid.ResetComboCell(kRates, 1, 0, 4, c.sel);
         EXPECT_EQ(f.grid.GetComboCurSel(1, 0), c.chosen) << c.sel;

@@ -87,7 +87,7 @@ TEST(GridIpCell, TheGridShowsAndReadsAddressCells) {
     EXPECT_EQ(f.grid.GridCellGet(1, 0)->FontHeightGet(), 16);
     f.grid.SetCellText("text", 2, 0);
     EXPECT_EQ(f.grid.GetIPAddressCell(2, 0), std::nullopt);  // another kind of cell
-    f.grid.SetIPAddressCell(5, 0, {1, 2, 3, 4});  // outside: nothing
+    f.grid.SetIPAddressCell(5, 0, {1, 2, 3, 4});             // outside: nothing
     EXPECT_EQ(f.grid.GetIPAddressCell(5, 0), std::nullopt);
     f.grid.SetIPAddressCell(1, 1, {1, 2, 3, 4}, TRUE);
     EXPECT_FALSE(f.grid.GridCellGet(1, 1)->IsInputAllowed());

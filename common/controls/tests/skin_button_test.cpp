@@ -147,7 +147,8 @@ TEST(SkinButton, RadioClickUnchecksItsGroupAndCheckToggles) {
     std::vector<CSkinButton*> group{&a, &b, &c};
     int x = 10;
     for (CSkinButton* button : group) {
-        ASSERT_TRUE(button->Create("", BS_PUSHBUTTON | WS_VISIBLE, RECT{x, 10, x + 40, 40}, &f.host, IDC_SKIN + (x - 10) / 50));
+        ASSERT_TRUE(
+            button->Create("", BS_PUSHBUTTON | WS_VISIBLE, RECT{x, 10, x + 40, 40}, &f.host, IDC_SKIN + (x - 10) / 50));
         x += 50;
         ASSERT_EQ(button->SetBitmaps(f.strip.Desc()), 1);
         button->SetCheckStyle(SKIN_STYLE_RADIO);

@@ -18,10 +18,10 @@ TEST(FolderPath, NameRule) {
         bool valid;
     };
     const Case cases[] = {
-        {"Export", true},      {"a b", true},      {"v1.2", true},     {"", false},       {" Export", false},
-        {"Export ", false},    {"\tExport", false}, {"Export.", false}, {".hidden", false}, {"..", false},
-        {"Exp*rt", false},     {"a:b", false},     {"a\"b", false},    {"a<b", false},    {"a>b", false},
-        {"a?b", false},        {"a\\b", false},    {"a|b", false},     {"a/b", false},
+        {"Export", true},   {"a b", true},       {"v1.2", true},     {"", false},        {" Export", false},
+        {"Export ", false}, {"\tExport", false}, {"Export.", false}, {".hidden", false}, {"..", false},
+        {"Exp*rt", false},  {"a:b", false},      {"a\"b", false},    {"a<b", false},     {"a>b", false},
+        {"a?b", false},     {"a\\b", false},     {"a|b", false},     {"a/b", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidFolderName(c.name), c.valid) << '"' << c.name << '"';
 }
@@ -36,17 +36,17 @@ TEST(FolderPath, ValidatesAndCreatesFolders) {
     };
     const Case cases[] = {
         {"", true, FOLDER_INVALID},
-        {"Export", true, FOLDER_INVALID},                // relative
-        {"D:\\Export", true, FOLDER_INVALID},            // the Windows form
-        {base + "/Export/", true, FOLDER_INVALID},       // trailing separator
+        {"Export", true, FOLDER_INVALID},           // relative
+        {"D:\\Export", true, FOLDER_INVALID},       // the Windows form
+        {base + "/Export/", true, FOLDER_INVALID},  // trailing separator
         {base + "//Export", true, FOLDER_INVALID},
         {base + "/Exp*rt", true, FOLDER_INVALID},
         {base + "/ Export", true, FOLDER_INVALID},
         {base + "/Export.", true, FOLDER_INVALID},
         {"/" + std::string(kMaxPath, 'a'), true, FOLDER_INVALID},
         {"/", true, FOLDER_OK},
-        {"/", false, FOLDER_OK},                         // the root exists
-        {base + "/a/b/c", true, FOLDER_OK},              // check only: nothing made
+        {"/", false, FOLDER_OK},             // the root exists
+        {base + "/a/b/c", true, FOLDER_OK},  // check only: nothing made
     };
     for (const Case& c : cases) EXPECT_EQ(ValidateFolderPath(c.path, c.checkOnly), c.result) << c.path;
     EXPECT_FALSE(FolderExists(base + "/a"));

@@ -20,8 +20,14 @@ std::string Encode(const std::string& text) {
 
 TEST(Base64, KnownVectorsRoundTrip) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\x00?", "//4APw=="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\x00?", "//4APw=="},
     };
     for (const auto& [plain, text] : cases) {
         const std::string input = plain == "\xff\xfe\x00?" ? std::string("\xff\xfe\x00?", 4) : plain;
@@ -147,9 +153,9 @@ TEST(Base64Lenient, DecodesStopsAndRefuses) {
         {"Zm9vYmFy", 16, 6, {'f', 'o', 'o', 'b', 'a', 'r'}},
         {"Zm9vYg==", 16, 4, {'f', 'o', 'o', 'b'}},
         {"Zm9vYmFy", 4, 4, {'f', 'o', 'o', 'b'}},  // bounded by the output size
-        {"Zm9v\0YmFy", 16, 3, {'f', 'o', 'o'}},  // a zero ends the text
-        {"Zm9", 16, 2, {'f', 'o'}},               // an unfinished group keeps its bytes
-        {"Zm9v!mFy", 16, -1, {'f', 'o', 'o'}},    // foreign character: bytes so far stay
+        {"Zm9v\0YmFy", 16, 3, {'f', 'o', 'o'}},    // a zero ends the text
+        {"Zm9", 16, 2, {'f', 'o'}},                // an unfinished group keeps its bytes
+        {"Zm9v!mFy", 16, -1, {'f', 'o', 'o'}},     // foreign character: bytes so far stay
         {"", 16, 0, {}},
     };
     for (const Case& c : cases) {
@@ -181,8 +187,7 @@ TEST(WrapperBlock, RoundTripsAndRefusesWhatIsNotOne) {
     const Bytes other = altered(kH264PrefixSize + 12, 0xFC);  // type 0xEFFC
     const Bytes size = altered(5, uint8_t(block[5] + 1));
     const Bytes text = altered(kWrapperBlockSize - 3, '!');
-    for (const Bytes& b : {other, size, text})
-        EXPECT_EQ(ReadWrapperBlock(b.data(), b.size(), read), 0u);
+    for (const Bytes& b : {other, size, text}) EXPECT_EQ(ReadWrapperBlock(b.data(), b.size(), read), 0u);
     EXPECT_EQ(ReadWrapperBlock(block.data(), kWrapperBlockSize - 1, read), 0u);
 }
 

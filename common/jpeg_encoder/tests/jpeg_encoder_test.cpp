@@ -31,15 +31,16 @@ struct Planes {
         v.resize(u.size());
     }
     tagYuvPicture Picture() const {
-        return tagYuvPicture{uint32_t(w), uint32_t(h), y.data(), u.data(), v.data(),
-                             uint32_t(w), uint32_t(w / 2), uint32_t(w / 2)};
+        return tagYuvPicture{uint32_t(w), uint32_t(h), y.data(),        u.data(),
+                             v.data(),    uint32_t(w), uint32_t(w / 2), uint32_t(w / 2)};
     }
 };
 
 Planes Gradient(int w, int h) {
     Planes p(w, h);
     for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) p.y[size_t(r) * w + c] = uint8_t((c * 255 / std::max(1, w - 1) + r * 97 / std::max(1, h)) & 0xFF);
+        for (int c = 0; c < w; ++c)
+            p.y[size_t(r) * w + c] = uint8_t((c * 255 / std::max(1, w - 1) + r * 97 / std::max(1, h)) & 0xFF);
     for (int r = 0; r < h / 2; ++r)
         for (int c = 0; c < w / 2; ++c) {
             p.u[size_t(r) * (w / 2) + c] = uint8_t(64 + c * 128 / std::max(1, w / 2));
@@ -261,13 +262,15 @@ double Psnr(const std::vector<uint8_t>& a, int aStride, const std::vector<uint8_
 }
 
 std::string TempFile(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("jpeg_encoder_test_" + std::to_string(getpid()) + "_" + name)).string();
+    return (std::filesystem::temp_directory_path() / ("jpeg_encoder_test_" + std::to_string(getpid()) + "_" + name))
+        .string();
 }
 
 // ffmpeg reads the file without a message and without failing.
 bool FfmpegDecodes(const std::vector<uint8_t>& file, std::string* messages) {
     const std::string path = TempFile("ffmpeg.jpg");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     std::FILE* p = popen(("ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1").c_str(), "r");
     if (!p) return false;
     char buffer[256];
@@ -313,8 +316,9 @@ TEST_P(EncoderRoundTrip, DecodesInLibjpegAndFfmpegCloseToTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EncoderRoundTrip,
-                         ::testing::Values(SizeCase{704, 286, true}, SizeCase{352, 240, false}, SizeCase{704, 576, true},
-                                           SizeCase{2592, 1952, false}, SizeCase{2592, 1952, true},
+                         ::testing::Values(SizeCase{704, 286, true}, SizeCase{352, 240, false},
+                                           SizeCase{704, 576, true}, SizeCase{2592, 1952, false},
+                                           SizeCase{2592, 1952, true},
                                            // odd and tiny sizes: the planes are exactly as large as the picture
                                            SizeCase{1, 1, false}, SizeCase{3, 5, true}, SizeCase{17, 9, true},
                                            SizeCase{350, 241, true}),
@@ -405,7 +409,8 @@ TEST(JpegEncoder, TablesAreTheTypicalTablesScaledByQuality) {
                 EXPECT_EQ(dht[1 + i], expected[t]->bits[1 + i]) << "table " << t;
                 count += dht[1 + i];
             }
-            for (int i = 0; i < count; ++i) EXPECT_EQ(dht[17 + i], expected[t]->huffval[i]) << "table " << t << " value " << i;
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(dht[17 + i], expected[t]->huffval[i]) << "table " << t << " value " << i;
             dht += 17 + count;
         }
         jpeg_destroy_compress(&reference);
@@ -464,7 +469,8 @@ TEST(JpegEncoder, EdgesRepeatTheLastLineAndColumn) {
         Planes padded(c.paddedW, c.paddedH);
         for (int r = 0; r < c.paddedH; ++r)
             for (int col = 0; col < c.paddedW; ++col)
-                padded.y[size_t(r) * c.paddedW + col] = small.y[size_t(std::min(r, c.h - 1)) * c.w + std::min(col, c.w - 1)];
+                padded.y[size_t(r) * c.paddedW + col] =
+                    small.y[size_t(std::min(r, c.h - 1)) * c.w + std::min(col, c.w - 1)];
         for (int r = 0; r < c.paddedH / 2; ++r)
             for (int col = 0; col < c.paddedW / 2; ++col) {
                 const size_t from = size_t(std::min(r, c.h / 2 - 1)) * (c.w / 2) + std::min(col, c.w / 2 - 1);
@@ -503,7 +509,8 @@ TEST(JpegEncoder, NeverWritesPastTheCapacity) {
         } else {
             EXPECT_EQ(n, 0) << capacity;
         }
-        EXPECT_TRUE(std::all_of(out.begin() + long(capacity), out.end(), [](uint8_t b) { return b == 0xA5; })) << capacity;
+        EXPECT_TRUE(std::all_of(out.begin() + long(capacity), out.end(), [](uint8_t b) { return b == 0xA5; }))
+            << capacity;
     }
 }
 
@@ -515,14 +522,10 @@ TEST(JpegEncoder, RefusesPicturesItCannotRead) {
         return pic;
     };
     const tagYuvPicture bad[] = {
-        with([](tagYuvPicture& x) { x.y = nullptr; }),
-        with([](tagYuvPicture& x) { x.u = nullptr; }),
-        with([](tagYuvPicture& x) { x.v = nullptr; }),
-        with([](tagYuvPicture& x) { x.yStride = 63; }),
-        with([](tagYuvPicture& x) { x.uStride = 31; }),
-        with([](tagYuvPicture& x) { x.vStride = 0; }),
-        with([](tagYuvPicture& x) { x.width = 65536; }),
-        with([](tagYuvPicture& x) { x.height = 70000; }),
+        with([](tagYuvPicture& x) { x.y = nullptr; }),   with([](tagYuvPicture& x) { x.u = nullptr; }),
+        with([](tagYuvPicture& x) { x.v = nullptr; }),   with([](tagYuvPicture& x) { x.yStride = 63; }),
+        with([](tagYuvPicture& x) { x.uStride = 31; }),  with([](tagYuvPicture& x) { x.vStride = 0; }),
+        with([](tagYuvPicture& x) { x.width = 65536; }), with([](tagYuvPicture& x) { x.height = 70000; }),
     };
     std::vector<uint8_t> context(static_cast<size_t>(JpegEncGetContextSize()));
     JpegEncInit(context.data(), "Varno DVR");

@@ -24,7 +24,8 @@ TEST(EnglishLanguageFile, HoldsEveryMessageTheSetupPagesAsk) {
           u"ID_MSG_SHORT_PASS", u"ID_MSG_INPUTUSER", u"ID_MSG_INPUTPASS", u"ID_MSG_INCORRECTPASS",
           u"ID_MSG_FAIL_CONFIRMPASS", u"ID_MSG_REBOOT_SERVER_NVR", u"ID_MSG_DELETE_CHECK"}) {
         std::u16string text;
-        EXPECT_FALSE(reader.GetString(text, u"MESSAGE", key, u"").empty()) << std::string(key, key + std::char_traits<char16_t>::length(key));
+        EXPECT_FALSE(reader.GetString(text, u"MESSAGE", key, u"").empty())
+            << std::string(key, key + std::char_traits<char16_t>::length(key));
     }
 }
 

@@ -13,9 +13,11 @@ using zr::CLangIniReader;
 TEST(LangIniReader, ChoosesTheFileByIdentifierAndReadsItsTexts) {
     testutil::WorkingFolder work;
     const std::string longText(300, 'x');
-    testutil::WriteBytes(work / "Language/English.ini",
-                         "[MESSAGE]\r\nID_MSG_SETUPCHANGE=Save the changes?\r\nID_EMPTY=\r\nID_LONG=" + longText + "\r\n");
-    testutil::WriteBytes(work / "Language/German.ini", "[MESSAGE]\r\nID_MSG_SETUPCHANGE=\xC3\x84nderungen speichern?\r\n");
+    testutil::WriteBytes(
+        work / "Language/English.ini",
+        "[MESSAGE]\r\nID_MSG_SETUPCHANGE=Save the changes?\r\nID_EMPTY=\r\nID_LONG=" + longText + "\r\n");
+    testutil::WriteBytes(work / "Language/German.ini",
+                         "[MESSAGE]\r\nID_MSG_SETUPCHANGE=\xC3\x84nderungen speichern?\r\n");
 
     CLangIniReader reader;
     std::u16string out = u"left over";
@@ -32,11 +34,11 @@ TEST(LangIniReader, ChoosesTheFileByIdentifierAndReadsItsTexts) {
         {1031, u"ID_MSG_SETUPCHANGE", u"", u"Save the changes?"},  // German (Germany) is not listed
         {5127, u"ID_MSG_SETUPCHANGE", u"", u"\u00C4nderungen speichern?"},
         {5127, u"ID_EMPTY", u"Default", u""},  // German has no such key: the English file's (empty) text
-        {1033, u"ID_EMPTY", u"Default", u""},          // present and empty: empty, not the default
+        {1033, u"ID_EMPTY", u"Default", u""},  // present and empty: empty, not the default
         {1033, u"ID_MISSING", u"English default", u"English default"},
         {1033, u"ID_LONG", u"", std::u16string(260, u'x')},
         {1036, u"ID_MSG_SETUPCHANGE", u"fallback", u"Save the changes?"},  // French.ini is missing: English
-        {1036, u"ID_MISSING", u"fallback", u"fallback"},  // in no file at all
+        {1036, u"ID_MISSING", u"fallback", u"fallback"},                   // in no file at all
     };
     for (const Case& c : cases) {
         reader.SelectLanguage(c.langId);

@@ -131,7 +131,8 @@ std::vector<Token> Tokens(const std::string& line) {
 
 bool IsKey(const std::string& s) {
     if (s.rfind("ID_", 0) != 0 || s.size() < 4) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // Every "ID_..." literal of the shipped sources. A section literal (or a
@@ -215,7 +216,8 @@ TEST(LanguageKeys, EnglishFileHoldsEveryKeyTheProgramsLookUp) {
             EXPECT_TRUE(section != english.end() && section->second.count(l.key))
                 << "[" << l.section << "] " << l.key << " looked up at " << l.where;
         } else {
-            EXPECT_TRUE(std::any_of(english.begin(), english.end(), [&](const auto& s) { return s.second.count(l.key); }))
+            EXPECT_TRUE(
+                std::any_of(english.begin(), english.end(), [&](const auto& s) { return s.second.count(l.key); }))
                 << l.key << " looked up at " << l.where;
         }
     }
@@ -246,7 +248,8 @@ TEST(LanguageKeys, EveryLanguageFileHasEveryEnglishKeyWithItsPlaceholders) {
                     const std::string where = "\n  [" + section + "] " + key;
                     if (!value) faults += where + " missing";
                     else if (!text.empty() && value->empty()) faults += where + " empty";
-                    else if (Placeholders(*value) != Placeholders(text)) faults += where + " placeholders differ: " + *value;
+                    else if (Placeholders(*value) != Placeholders(text))
+                        faults += where + " placeholders differ: " + *value;
                 }
             }
             EXPECT_TRUE(faults.empty()) << file.string() << faults

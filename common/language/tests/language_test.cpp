@@ -53,10 +53,10 @@ TEST(LanguageTable, StoredValuesOfEachProgram) {
         uint32_t trayCommand;
         const char* qtLocale;
     } cases[] = {
-        {1033, 0, "english.ini", 32829, "en"},   {1041, 1, "japanese.ini", 32830, "ja"},
+        {1033, 0, "english.ini", 32829, "en"},    {1041, 1, "japanese.ini", 32830, "ja"},
         {2052, 3, "chinese.ini", 32834, "zh_CN"}, {1046, 4, "portuguese.ini", 32836, "pt_BR"},
-        {1055, 6, "turkish.ini", 32842, "tr"},   {1049, 7, "russian.ini", 32841, "ru"},
-        {5127, 9, "german.ini", 32846, "de"},    {1053, 13, "swedish.ini", 32854, "sv"},
+        {1055, 6, "turkish.ini", 32842, "tr"},    {1049, 7, "russian.ini", 32841, "ru"},
+        {5127, 9, "german.ini", 32846, "de"},     {1053, 13, "swedish.ini", 32854, "sv"},
         {1054, 14, "czech.ini", 32856, "cs"},
     };
     for (const Case& c : cases) {
@@ -112,8 +112,7 @@ TEST(LanguageFile, LookupsWithDefaults) {
         {"UTF-8 without BOM", dir / "Language\\Chinese.ini", u"MESSAGE", u"ID_MSG_A", u"", u"\u4E2D\u6587"},
     };
     zr::LanguageFile reader;
-    for (const Case& c : cases)
-        EXPECT_EQ(reader.Read(U(c.file), c.section, c.key, c.def), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(reader.Read(U(c.file), c.section, c.key, c.def), c.expected) << c.what;
 }
 
 // Without any language folder the texts of the shipped English file still show.
@@ -125,7 +124,8 @@ TEST(LanguageFile, FallsBackToTheBuiltInEnglishTexts) {
         win::ProfileSnapshot::Load(std::string(root) + "/data/Language/English.ini", win::ProfileEncoding::Utf8);
     zr::LanguageFile reader;
     for (const char* file : {"Language\\German.ini", "Language\\English.ini"}) {
-        for (const auto& [section, key] : {std::pair{u"MESSAGE", u"ID_MSG_NOCHANNEL"}, {u"SETUP_EVENT", u"ID_SETUP_EVENT"}}) {
+        for (const auto& [section, key] :
+             {std::pair{u"MESSAGE", u"ID_MSG_NOCHANNEL"}, {u"SETUP_EVENT", u"ID_SETUP_EVENT"}}) {
             const std::u16string text = reader.Read(U(dir / file), section, key, u"");
             EXPECT_FALSE(text.empty()) << file;
             EXPECT_EQ(text, shipped.Get(section, key).value_or(u"-")) << file;
@@ -178,8 +178,7 @@ TEST(LanguageFile, FollowsAFileThatComesGoesAndChangesCase) {
          },
          "Sub\\lang.ini", u"third"},
         {"its file removed", [&] { fs::remove(dir / "sub/LANG.ini"); }, "Sub\\lang.ini", u"none"},
-        {"its file back", [&] { WriteBytes(dir / "sub/lang.ini", "[S]\nK=fourth\n"); }, "Sub\\lang.ini",
-         u"fourth"},
+        {"its file back", [&] { WriteBytes(dir / "sub/lang.ini", "[S]\nK=fourth\n"); }, "Sub\\lang.ini", u"fourth"},
     };
     zr::LanguageFile reader;
     for (const Step& step : steps) {

@@ -32,8 +32,8 @@ void DecodeAndStore(benchmark::State& state) {
         const auto& unit = video.units[i++ % video.units.size()];
         const auto t0 = Clock::now();
         int32_t w = 0, h = 0;
-        if (decoder.Decode(1, pool.GetWorkBuffer(1), media::kFrameBufferSize, &w, &h, unit.data(),
-                           int32_t(unit.size()), TRUE))
+        if (decoder.Decode(1, pool.GetWorkBuffer(1), media::kFrameBufferSize, &w, &h, unit.data(), int32_t(unit.size()),
+                           TRUE))
             pool.Store(1, 0, uint32_t(w), uint32_t(h), 0, 0);
         const auto t1 = Clock::now();
         bare.Decode(unit);

@@ -34,7 +34,8 @@ std::vector<uint8_t> Quad(const Units& subs) {
     uint32_t id = 5;
     for (const auto& s : subs) {
         const uint32_t n = uint32_t(s.size());
-        for (uint32_t v : {n, id}) for (int i = 0; i < 4; ++i) c.push_back(uint8_t(v >> (8 * i)));
+        for (uint32_t v : {n, id})
+            for (int i = 0; i < 4; ++i) c.push_back(uint8_t(v >> (8 * i)));
         c.insert(c.end(), s.begin(), s.end());
         c.resize((c.size() + 3) & ~size_t(3), 0);
     }

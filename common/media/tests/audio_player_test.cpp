@@ -152,10 +152,12 @@ TEST(AudioPlayer, BlocksDecodeAsTheirCodecs) {
 
     Fixture oki;
     std::vector<uint8_t> swapped(data);
-    for (size_t i = 0; i + 4 <= swapped.size(); i += 4) std::reverse(swapped.begin() + long(i), swapped.begin() + long(i) + 4);
+    for (size_t i = 0; i + 4 <= swapped.size(); i += 4)
+        std::reverse(swapped.begin() + long(i), swapped.begin() + long(i) + 4);
     std::vector<int16_t> expected(800);
     OkiAdpcmDecode(kOkiCommandReset, 0, 0, nullptr, 0, nullptr);
-    ASSERT_EQ(OkiAdpcmDecode(kOkiCommandDecode, kOkiMonoChannel, kOkiCodePerByte, swapped.data(), 800, expected.data()), 800);
+    ASSERT_EQ(OkiAdpcmDecode(kOkiCommandDecode, kOkiMonoChannel, kOkiCodePerByte, swapped.data(), 800, expected.data()),
+              800);
     OkiAdpcmDecode(kOkiCommandReset, 0, 0, nullptr, 0, nullptr);
     ASSERT_EQ(oki.player->PlayAudio(800, data.data(), CODEC_2, nullptr, nullptr), 1);
     ASSERT_EQ(oki.device->bytes.size(), 1600u);
@@ -302,21 +304,17 @@ TEST(AudioPlayer, BadBlocksAreRefusedOrCut) {
         int result;
         size_t bytes;  // that reach the device
     };
-    for (const Case c : {Case{"unknown 11", 800, 11, nullptr, 0, 0}, Case{"AAC", 800, 15, nullptr, 0, 0},
-                         Case{"codec 99", 800, 99, nullptr, 0, 0}, Case{"negative codec", 800, -1, nullptr, 0, 0},
-                         Case{"empty", 0, CODEC_PCMA, nullptr, 0, 0}, Case{"negative", -5, CODEC_PCMA, nullptr, 0, 0},
-                         Case{"PCM without info", 800, CODEC_PCM, nullptr, 0, 0},
-                         Case{"PCM 24 bits", 800, CODEC_PCM, &pcm24, 0, 0},
-                         Case{"PCM bad rate", 800, CODEC_PCM, &fast, 0, 0},
-                         Case{"IMA 204 as 8 bits", 408, CODEC_I_ADPCM, &ima8, 0, 0},
-                         Case{"IMA part block", 10, CODEC_4, nullptr, 0, 0},
-                         Case{"G.726 huge rate", 800, CODEC_G726, &g726Huge, 0, 0},
-                         Case{"odd PCM", 1251, CODEC_PCM, &pcm16, 1, 1250},
-                         Case{"long A-law", 60000, CODEC_PCMA, nullptr, 1, 48000},
-                         Case{"long PCM", 60000, CODEC_PCM, &pcm16, 1, 48000},
-                         Case{"long G.721", 60000, CODEC_5, nullptr, 1, 48000},
-                         Case{"long OKI", 60000, CODEC_2, nullptr, 1, 48000},
-                         Case{"long IMA 16", 60000, CODEC_4, nullptr, 1, 48000}}) {
+    for (const Case c :
+         {Case{"unknown 11", 800, 11, nullptr, 0, 0}, Case{"AAC", 800, 15, nullptr, 0, 0},
+          Case{"codec 99", 800, 99, nullptr, 0, 0}, Case{"negative codec", 800, -1, nullptr, 0, 0},
+          Case{"empty", 0, CODEC_PCMA, nullptr, 0, 0}, Case{"negative", -5, CODEC_PCMA, nullptr, 0, 0},
+          Case{"PCM without info", 800, CODEC_PCM, nullptr, 0, 0}, Case{"PCM 24 bits", 800, CODEC_PCM, &pcm24, 0, 0},
+          Case{"PCM bad rate", 800, CODEC_PCM, &fast, 0, 0}, Case{"IMA 204 as 8 bits", 408, CODEC_I_ADPCM, &ima8, 0, 0},
+          Case{"IMA part block", 10, CODEC_4, nullptr, 0, 0}, Case{"G.726 huge rate", 800, CODEC_G726, &g726Huge, 0, 0},
+          Case{"odd PCM", 1251, CODEC_PCM, &pcm16, 1, 1250}, Case{"long A-law", 60000, CODEC_PCMA, nullptr, 1, 48000},
+          Case{"long PCM", 60000, CODEC_PCM, &pcm16, 1, 48000}, Case{"long G.721", 60000, CODEC_5, nullptr, 1, 48000},
+          Case{"long OKI", 60000, CODEC_2, nullptr, 1, 48000},
+          Case{"long IMA 16", 60000, CODEC_4, nullptr, 1, 48000}}) {
         const size_t before = f.device->bytes.size();
         EXPECT_EQ(f.player->PlayAudio(c.length, big.data(), c.codec, nullptr, c.info), c.result) << c.name;
         EXPECT_EQ(f.device->bytes.size() - before, c.bytes) << c.name;

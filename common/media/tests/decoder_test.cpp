@@ -144,8 +144,9 @@ TEST(H264Wrapper, WrapperWordsAreChecked) {
         bool key;
     };
     for (const Case c : {Case{100u << 2, 100, true, 92, true}, Case{(100u << 2) | 0x40000000u, 100, true, 92, false},
-                         Case{101u << 2, 100, true, 92, true}, Case{104u << 2, 100, false, 0, false}, Case{7u << 2, 100, false, 0, false},
-                         Case{0xFFFFFFFFu, 100, false, 0, false}, Case{8u << 2, 4, false, 0, false}}) {
+                         Case{101u << 2, 100, true, 92, true}, Case{104u << 2, 100, false, 0, false},
+                         Case{7u << 2, 100, false, 0, false}, Case{0xFFFFFFFFu, 100, false, 0, false},
+                         Case{8u << 2, 4, false, 0, false}}) {
         SCOPED_TRACE(c.word);
         Bytes data(size_t(std::max(c.size, 8)), 0);
         std::memcpy(data.data(), &c.word, 4);
@@ -168,8 +169,8 @@ TEST_F(Decoders, H264WaitsForKeyPicturesAfterAGapOrAStreamChange) {
     auto decode = [&](uint32_t key, size_t i, bool check = true) {
         int32_t w = -1, h = -1;
         const auto& unit = video.units[i];
-        const bool ok = decoder.Decode(key, out, kFrameBufferSize, &w, &h, unit.data(), int32_t(unit.size()),
-                                       check ? TRUE : FALSE);
+        const bool ok =
+            decoder.Decode(key, out, kFrameBufferSize, &w, &h, unit.data(), int32_t(unit.size()), check ? TRUE : FALSE);
         const int32_t code = ok ? 0 : LastCode();
         if (!ok) {
             EXPECT_EQ(w, 0);
@@ -218,8 +219,8 @@ void* CountingCreate() {
     ++g_creates;
     return Elvane_create_decoder();
 }
-const tagVideoLibrary kCountingElvane{&CountingCreate, &Elvane_delete_decoder, &Elvane_decode_frame, nullptr,
-                                      nullptr, nullptr, nullptr};
+const tagVideoLibrary kCountingElvane{
+    &CountingCreate, &Elvane_delete_decoder, &Elvane_decode_frame, nullptr, nullptr, nullptr, nullptr};
 
 TEST_F(Decoders, H264SizeChangeRecreatesTheLibraryDecoder) {
     const auto small = test_media::EncodeVideo(VideoCodec::H264, 352, 240, 4, 2);
@@ -263,8 +264,16 @@ int FakeDecode(void* h, tagDecodedPicture* p, const uint8_t* data, int32_t size)
     const int32_t slice = FindH264Slice(data, size);
     if (slice < 0) return 0;
     const int32_t body = H264NalPayload(data, size, slice) + 1;
-    *p = tagDecodedPicture{352, 240, d->planes.data(), d->planes.data() + 352 * 240, d->planes.data() + 352 * 300,
-                           0, 352, 176, 176, ParseSliceFrameNum(data + body, size - body, 4)};
+    *p = tagDecodedPicture{352,
+                           240,
+                           d->planes.data(),
+                           d->planes.data() + 352 * 240,
+                           d->planes.data() + 352 * 300,
+                           0,
+                           352,
+                           176,
+                           176,
+                           ParseSliceFrameNum(data + body, size - body, 4)};
     return 1;
 }
 const tagVideoLibrary kFakeH264{&FakeCreate, &FakeDelete, &FakeDecode, nullptr, nullptr, nullptr, nullptr};
@@ -277,11 +286,12 @@ TEST_F(Decoders, H264FrameNumWrapsAtItsLength) {
     uint8_t* out = pool.GetWorkBuffer(1);
     int32_t w = 0, h = 0;
     auto decode = [&](const Bytes& unit) {
-        return decoder.Decode(1, out, kFrameBufferSize, &w, &h, unit.data(), int32_t(unit.size()), TRUE) ? 0 : LastCode();
+        return decoder.Decode(1, out, kFrameBufferSize, &w, &h, unit.data(), int32_t(unit.size()), TRUE) ? 0
+                                                                                                         : LastCode();
     };
     ASSERT_EQ(decode(idr), 0);
     for (uint32_t n = 1; n < 16; ++n) ASSERT_EQ(decode(Nal(1, SliceBody(0, n, 4))), 0) << n;
-    EXPECT_EQ(decode(Nal(1, SliceBody(0, 0, 4))), 0);  // 15 -> 0
+    EXPECT_EQ(decode(Nal(1, SliceBody(0, 0, 4))), 0);   // 15 -> 0
     EXPECT_EQ(decode(Nal(1, SliceBody(0, 2, 4))), -3);  // 0 -> 2
     EXPECT_EQ(decode(Nal(1, SliceBody(0, 3, 4))), -3);
     EXPECT_EQ(decode(idr), 0);
@@ -306,8 +316,14 @@ TEST_F(Decoders, PicturesThatDoNotFitAreRefusedBeforeAnyWrite) {
 }
 
 TEST_F(Decoders, GarbageNeverDecodesAndNeverBreaksTheDecoders) {
-    std::vector<Bytes> inputs = {{}, {0}, {0, 0, 1}, {0, 0, 1, 0x67}, {0, 0, 1, 0x67, 0xFF, 0xFF, 0xFF, 0xFF},
-                                 {0, 0, 1, 0x41, 0xFF}, {0, 0, 1, 0xB6, 0x10}, {0, 0, 1, 0x20, 0, 0, 1, 0xB6}};
+    std::vector<Bytes> inputs = {{},
+                                 {0},
+                                 {0, 0, 1},
+                                 {0, 0, 1, 0x67},
+                                 {0, 0, 1, 0x67, 0xFF, 0xFF, 0xFF, 0xFF},
+                                 {0, 0, 1, 0x41, 0xFF},
+                                 {0, 0, 1, 0xB6, 0x10},
+                                 {0, 0, 1, 0x20, 0, 0, 1, 0xB6}};
     uint32_t x = 99;
     for (size_t len : {17u, 300u, 5000u}) {
         Bytes noise(len);
@@ -336,13 +352,14 @@ TEST_F(Decoders, GarbageNeverDecodesAndNeverBreaksTheDecoders) {
         EXPECT_FALSE(wrapped.Decode(1, out, kFrameBufferSize, &w, &h, in.data(), n, TRUE));
         EXPECT_FALSE(mpeg4.Decode(out, kFrameBufferSize, &w, &h, in.data(), n, 352, 240));
         EXPECT_FALSE(mjpeg.Decode(out, kFrameBufferSize, &w, &h, in.data(), n));
-        EXPECT_FALSE(mpeg4.DecodePrefixed(out, kFrameBufferSize, in.data(), n, scratch.data(),
-                                          uint32_t(scratch.size()), TRUE));
+        EXPECT_FALSE(
+            mpeg4.DecodePrefixed(out, kFrameBufferSize, in.data(), n, scratch.data(), uint32_t(scratch.size()), TRUE));
         EXPECT_NE(LastCode(), 0);
     }
     const auto video = test_media::EncodeVideo(VideoCodec::H264, 352, 240, 1, 1);
     int32_t w = 0, h = 0;
-    EXPECT_TRUE(h264.Decode(1, out, kFrameBufferSize, &w, &h, video.units[0].data(), int32_t(video.units[0].size()), TRUE));
+    EXPECT_TRUE(
+        h264.Decode(1, out, kFrameBufferSize, &w, &h, video.units[0].data(), int32_t(video.units[0].size()), TRUE));
 }
 
 TEST_F(Decoders, Mpeg4SamplesDecodeIntoThePool) {
@@ -358,8 +375,8 @@ TEST_F(Decoders, Mpeg4SamplesDecodeIntoThePool) {
             DecodeIntoPool(
                 pool, video, reference,
                 [&](uint8_t* out, const Bytes& unit, int32_t* w, int32_t* h) {
-                    return decoder.Decode(out, kFrameBufferSize, w, h, unit.data(), int32_t(unit.size()),
-                                          video.width, video.height);
+                    return decoder.Decode(out, kFrameBufferSize, w, h, unit.data(), int32_t(unit.size()), video.width,
+                                          video.height);
                 },
                 deblock ? 3.0 : 0.0);
         }
@@ -376,7 +393,8 @@ TEST_F(Decoders, Mpeg4WithoutAVolNeedsARememberedSize) {
     uint8_t* out = pool.GetWorkBuffer(1);
     int32_t w = 0, h = 0;
     auto decode = [&](const Bytes& unit, int32_t ew, int32_t eh) {
-        return decoder.Decode(out, kFrameBufferSize, &w, &h, unit.data(), int32_t(unit.size()), ew, eh) ? 0 : LastCode();
+        return decoder.Decode(out, kFrameBufferSize, &w, &h, unit.data(), int32_t(unit.size()), ew, eh) ? 0
+                                                                                                        : LastCode();
     };
     EXPECT_EQ(decode(bare.units[0], 352, 240), -3);  // no size seen yet
     EXPECT_EQ(decoder.HasVop(bare.units[0].data(), int32_t(bare.units[0].size())), TRUE);
@@ -384,7 +402,7 @@ TEST_F(Decoders, Mpeg4WithoutAVolNeedsARememberedSize) {
     EXPECT_EQ(decoder.IsIntraVop(video.units[1].data(), int32_t(video.units[1].size())), FALSE);
     ASSERT_EQ(decode(video.units[0], 352, 240), 0);
     EXPECT_EQ(decode(video.units[1], 704, 480), -3);  // info block disagrees
-    ASSERT_EQ(decode(video.units[1], 0, 0), 0);        // no size given: in sync, decoded
+    ASSERT_EQ(decode(video.units[1], 0, 0), 0);       // no size given: in sync, decoded
     EXPECT_TRUE(Unpack(out, w, h) == reference[1]);
     decoder.ResetSync(FALSE);
     EXPECT_EQ(decode(video.units[2], 352, 240), -3);  // P-VOP while out of sync
@@ -406,7 +424,8 @@ TEST_F(Decoders, MjpegSamplesDecodeIntoThePoolAndIntoPackedFormats) {
     }
     const auto video = test_media::EncodeVideo(VideoCodec::Mjpeg, 352, 240, 1);
     auto reference = test_media::ReferenceDecode(VideoCodec::Mjpeg, video)[0];
-    for (const auto& [option, format] : {std::pair{1, media::PackedFormat::YUY2}, std::pair{3, media::PackedFormat::BGR24}}) {
+    for (const auto& [option, format] :
+         {std::pair{1, media::PackedFormat::YUY2}, std::pair{3, media::PackedFormat::BGR24}}) {
         CMjpegDecoder decoder;
         ASSERT_TRUE(decoder.Open());
         decoder.SetOption(option);

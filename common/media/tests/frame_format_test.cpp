@@ -45,13 +45,13 @@ TEST(FrameFormat, WordOrderPerCodecAndSiteFlag) {
         bool siteLittleEndian;
         bool bigEndian;
     } cases[] = {
-        {2, false, false, true},   {2, false, true, true},    // word-reversed MPEG-4: always big
-        {4, false, false, false},  {4, false, true, false},   // wrapped H.264: always little
-        {5, false, false, true},   {5, false, true, false},   {6, false, false, true}, {6, false, true, false},
-        {7, false, false, true},   {7, false, true, false},   {8, false, false, true}, {8, false, true, false},
-        {2, true, false, true},    {2, true, true, false},    // audio follows the flag for every codec
-        {4, true, false, true},    {4, true, true, false},    {5, true, true, false},  {9, true, false, true},
-        {10, true, true, false},   {12, true, false, true},   {13, true, true, false}, {14, true, false, true},
+        {2, false, false, true},  {2, false, true, true},   // word-reversed MPEG-4: always big
+        {4, false, false, false}, {4, false, true, false},  // wrapped H.264: always little
+        {5, false, false, true},  {5, false, true, false}, {6, false, false, true}, {6, false, true, false},
+        {7, false, false, true},  {7, false, true, false}, {8, false, false, true}, {8, false, true, false},
+        {2, true, false, true},   {2, true, true, false},  // audio follows the flag for every codec
+        {4, true, false, true},   {4, true, true, false},  {5, true, true, false},  {9, true, false, true},
+        {10, true, true, false},  {12, true, false, true}, {13, true, true, false}, {14, true, false, true},
         {17, true, true, false},
     };
     for (const auto& tc : cases) {
@@ -61,8 +61,7 @@ TEST(FrameFormat, WordOrderPerCodecAndSiteFlag) {
 
         const std::vector<uint8_t> frame = MakeFrame(tc.codec, tc.bigEndian, 24 + 4, 4);
         MediaFrameView v{};
-        ASSERT_EQ(ParseMediaFrame(frame.data(), frame.size(), tc.audio, tc.siteLittleEndian, &v),
-                  FrameParseResult::Ok);
+        ASSERT_EQ(ParseMediaFrame(frame.data(), frame.size(), tc.audio, tc.siteLittleEndian, &v), FrameParseResult::Ok);
         EXPECT_EQ(v.head.time, 0x5F000000u);
         EXPECT_EQ(v.head.reserved, 0x77);
         EXPECT_EQ(v.head.camera, 3);
@@ -106,10 +105,8 @@ TEST(FrameFormat, LengthAndBodyChecks) {
         MediaFrameView v{};
         v.payloadSize = 0xDEAD;
         EXPECT_EQ(ParseMediaFrame(frame.data(), frame.size(), false, false, &v), tc.result);
-        if (tc.result == FrameParseResult::Ok)
-            EXPECT_EQ(v.payloadSize, tc.length - 24);
-        else
-            EXPECT_EQ(v.payloadSize, 0xDEADu);
+        if (tc.result == FrameParseResult::Ok) EXPECT_EQ(v.payloadSize, tc.length - 24);
+        else EXPECT_EQ(v.payloadSize, 0xDEADu);
     }
     const std::vector<uint8_t> frame = MakeFrame(6, true, 24, 0);
     MediaFrameView v{};
@@ -122,28 +119,57 @@ TEST(FrameFormat, ResolutionCodesFromPictureSizes) {
         int width, height;
         uint32_t code;
     } cases[] = {
-        {704, 576, 18},      {704, 480, 17},      {704, 288, 10},      {704, 240, 9},
-        {352, 288, 6},       {352, 240, 5},       {320, 288, 6},       {320, 240, 5},
-        {640, 576, 66},      {640, 480, 65},      {640, 288, 34},      {640, 240, 33},
-        {720, 576, 514},     {720, 480, 513},     {720, 288, 258},     {720, 240, 257},
-        {360, 288, 130},     {360, 240, 129},     {800, 600, 1025},    {800, 608, 1025},
-        {1024, 768, 2049},   {1280, 720, 4097},   {1280, 1024, 8193},  {1600, 1200, 16385},
-        {1920, 1080, 32769}, {1920, 1072, 32769}, {2040, 1536, 65537}, {2048, 1536, 65537},
+        {704, 576, 18},
+        {704, 480, 17},
+        {704, 288, 10},
+        {704, 240, 9},
+        {352, 288, 6},
+        {352, 240, 5},
+        {320, 288, 6},
+        {320, 240, 5},
+        {640, 576, 66},
+        {640, 480, 65},
+        {640, 288, 34},
+        {640, 240, 33},
+        {720, 576, 514},
+        {720, 480, 513},
+        {720, 288, 258},
+        {720, 240, 257},
+        {360, 288, 130},
+        {360, 240, 129},
+        {800, 600, 1025},
+        {800, 608, 1025},
+        {1024, 768, 2049},
+        {1280, 720, 4097},
+        {1280, 1024, 8193},
+        {1600, 1200, 16385},
+        {1920, 1080, 32769},
+        {1920, 1072, 32769},
+        {2040, 1536, 65537},
+        {2048, 1536, 65537},
         {2592, 1952, 131073},
         // listed width, unlisted height, and unlisted sizes: the general rule
-        {704, 500, 262145},  {1, 1, 262145},      {2592, 1952 - 1, 262145}, {1280, 768, 262145},
+        {704, 500, 262145},
+        {1, 1, 262145},
+        {2592, 1952 - 1, 262145},
+        {1280, 768, 262145},
         // outside the pipeline's picture
-        {2600, 100, 0},      {0, 576, 0},         {704, 0, 0},         {-704, 576, 0},
-        {704, 1953, 0},      {2593, 1952, 0},
+        {2600, 100, 0},
+        {0, 576, 0},
+        {704, 0, 0},
+        {-704, 576, 0},
+        {704, 1953, 0},
+        {2593, 1952, 0},
     };
-    for (const auto& tc : cases) EXPECT_EQ(GetResolutionCode(tc.width, tc.height), tc.code) << tc.width << "x" << tc.height;
+    for (const auto& tc : cases)
+        EXPECT_EQ(GetResolutionCode(tc.width, tc.height), tc.code) << tc.width << "x" << tc.height;
 }
 
 TEST(FrameFormat, FrameIntervalFromCode) {
     struct Case {
         int width, height;
         double interval;
-    } cases[] = {{704, 576, 40.0}, {704, 480, 33.0}, {352, 288, 40.0}, {1280, 720, 33.0},
+    } cases[] = {{704, 576, 40.0},   {704, 480, 33.0}, {352, 288, 40.0}, {1280, 720, 33.0},
                  {1920, 1080, 33.0}, {704, 500, 33.0}, {2600, 100, 0.0}};
     for (const auto& tc : cases)
         EXPECT_EQ(FrameIntervalMs(GetResolutionCode(tc.width, tc.height)), tc.interval) << tc.width << "x" << tc.height;
@@ -157,12 +183,12 @@ TEST(FrameFormat, StampDifferences) {
         int64_t ms;
     } cases[] = {
         {STAMP_KIND_CLOCK, {0, 100}, {300000, 105}, 40.0, 5300},
-        {STAMP_KIND_CLOCK, {999999, 100}, {0, 111}, 40.0, 11000},   // more than 10 s: whole seconds
+        {STAMP_KIND_CLOCK, {999999, 100}, {0, 111}, 40.0, 11000},  // more than 10 s: whole seconds
         {STAMP_KIND_CLOCK, {0, 100}, {999999, 111}, 40.0, 11000},
         {STAMP_KIND_CLOCK, {900000, 100}, {100000, 101}, 40.0, 200},  // micro words go back within a second
         {STAMP_KIND_CLOCK, {500000, 100}, {0, 100}, 33.0, -500},
         {STAMP_KIND_CLOCK, {0, 120}, {0, 100}, 33.0, -20000},
-        {STAMP_KIND_CLOCK, {0, 100}, {1500, 100}, 33.0, 1},         // truncated toward zero
+        {STAMP_KIND_CLOCK, {0, 100}, {1500, 100}, 33.0, 1},  // truncated toward zero
         {STAMP_KIND_CLOCK, {1500, 100}, {0, 100}, 33.0, -1},
         {STAMP_KIND_COUNTER, {10, 7}, {13, 9}, 40.0, 120},
         {STAMP_KIND_COUNTER, {10, 0}, {13, 0}, 33.0, 99},
@@ -170,16 +196,16 @@ TEST(FrameFormat, StampDifferences) {
         {STAMP_KIND_COUNTER, {5, 0}, {5, 0}, 40.0, 0},
     };
     for (const auto& tc : cases) {
-        SCOPED_TRACE(testing::Message() << tc.kind << ": " << tc.a.word1 << "." << tc.a.word0 << " -> "
-                                        << tc.b.word1 << "." << tc.b.word0);
+        SCOPED_TRACE(testing::Message() << tc.kind << ": " << tc.a.word1 << "." << tc.a.word0 << " -> " << tc.b.word1
+                                        << "." << tc.b.word0);
         EXPECT_EQ(StampDiffMs(tc.a, tc.b, tc.kind, tc.interval), tc.ms);
     }
 }
 
 TEST(FrameFormat, CodecNames) {
-    const std::pair<uint8_t, const char*> cases[] = {
-        {6, "H264"}, {7, "MPEG4"}, {8, "MJPEG"}, {9, "PCM"}, {10, "ADPCM"}, {11, "UNKNOWN"},
-        {12, "G726"}, {13, "PCMU"}, {14, "PCMA"}, {15, "AAC"}, {16, "MPA"}, {17, "I_ADPCM"}};
+    const std::pair<uint8_t, const char*> cases[] = {{6, "H264"},   {7, "MPEG4"},    {8, "MJPEG"}, {9, "PCM"},
+                                                     {10, "ADPCM"}, {11, "UNKNOWN"}, {12, "G726"}, {13, "PCMU"},
+                                                     {14, "PCMA"},  {15, "AAC"},     {16, "MPA"},  {17, "I_ADPCM"}};
     for (auto [codec, name] : cases) EXPECT_STREQ(CodecName(codec), name);
     for (uint8_t codec : {0, 2, 4, 5, 18, 255}) EXPECT_EQ(CodecName(codec), nullptr) << int(codec);
 }

@@ -178,9 +178,7 @@ TEST_F(FramePool, LettingGoOfOneChannelLeavesTheHoldOfAnother) {
     StorePicture(1, 0, 1);
     StorePicture(2, 1, 2);
     CFrameHold kept(pool, 1);
-    {
-        CFrameHold dropped(pool, 0);
-    }
+    { CFrameHold dropped(pool, 0); }
     std::set<const uint8_t*> handedOut;
     for (uint32_t seed = 3; seed < 20; ++seed) {
         StorePicture(int(seed % 2) + 1, int(seed % 2), seed);
@@ -271,9 +269,8 @@ TEST_F(FramePool, BadArgumentsAreRefusedAndTheChannelKeepsItsPicture) {
         int work, ch;
         uint32_t w, h;
     };
-    for (const Case c : {Case{1, 2, 2594, 1952}, Case{1, 2, 2592, 1954}, Case{1, 2, 351, 240},
-                         Case{1, 2, 352, 0}, Case{11, 2, 352, 240}, Case{-1, 2, 352, 240},
-                         Case{1, 64, 352, 240}, Case{1, -1, 352, 240}}) {
+    for (const Case c : {Case{1, 2, 2594, 1952}, Case{1, 2, 2592, 1954}, Case{1, 2, 351, 240}, Case{1, 2, 352, 0},
+                         Case{11, 2, 352, 240}, Case{-1, 2, 352, 240}, Case{1, 64, 352, 240}, Case{1, -1, 352, 240}}) {
         SCOPED_TRACE(std::to_string(c.work) + " " + std::to_string(c.ch) + " " + std::to_string(c.w) + "x" +
                      std::to_string(c.h));
         EXPECT_FALSE(pool.Store(c.work, c.ch, c.w, c.h, 0, 0));
@@ -291,8 +288,8 @@ TEST_F(FramePool, BadArgumentsAreRefusedAndTheChannelKeepsItsPicture) {
 
 TEST_F(FramePool, ConcurrentStoresAndFetchesNeverShowATornPicture) {
     constexpr int kChannels = 3;
-    constexpr int kWriters = 4;       // receive threads, work buffers 1..4
-    constexpr int kSharedWriters = 2; // users of work buffer 0
+    constexpr int kWriters = 4;        // receive threads, work buffers 1..4
+    constexpr int kSharedWriters = 2;  // users of work buffer 0
     constexpr int kStores = 300;
     std::atomic<bool> torn{false};
     std::atomic<int> writersLeft{kWriters + kSharedWriters};

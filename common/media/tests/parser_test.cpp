@@ -177,8 +177,7 @@ TEST(Mpeg4Vol, BuiltInHeadersAndEncoderHeadersGiveTheirSize) {
         ASSERT_TRUE(ParseMpeg4Vol(unit.data() + vol, int32_t(unit.size()) - vol, &w, &h));
         EXPECT_EQ(w, size.width);
         EXPECT_EQ(h, size.height);
-        for (int32_t len : {0, 3, 6, 10})
-            EXPECT_FALSE(ParseMpeg4Vol(unit.data() + vol, len, &w, &h)) << len;
+        for (int32_t len : {0, 3, 6, 10}) EXPECT_FALSE(ParseMpeg4Vol(unit.data() + vol, len, &w, &h)) << len;
     }
 }
 

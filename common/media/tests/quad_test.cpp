@@ -43,8 +43,8 @@ protected:
     Bytes scratch = Bytes(kQuadScratchSize);
 };
 
-const std::vector<Sub> kKeySubs{{0x00000005, 100, 100, 0}, {0x00000005, 128, 128, 0}, {0x00000005, 50, 50, 0},
-                                {0x00000005, 128, 128, 0}};
+const std::vector<Sub> kKeySubs{
+    {0x00000005, 100, 100, 0}, {0x00000005, 128, 128, 0}, {0x00000005, 50, 50, 0}, {0x00000005, 128, 128, 0}};
 
 TEST_F(Quad, PicksOrJoinsSubPicturesBySizeModeAndCount) {
     struct Case {
@@ -53,10 +53,10 @@ TEST_F(Quad, PicksOrJoinsSubPicturesBySizeModeAndCount) {
         bool whole;
         int32_t width, height;
     };
-    for (const Case k : {Case{"first only unless shown alone", 0, 2, false, 352, 240},
-                         Case{"two side by side", 0, 1, true, 704, 240}, Case{"four", 0, 2, true, 704, 480},
-                         Case{"four of 288 lines", 1, 2, true, 704, 576}, Case{"mode 2 is 288 too", 2, 0, true, 352, 288},
-                         Case{"eight are cut to four", 0, 3, true, 704, 480}}) {
+    for (const Case k :
+         {Case{"first only unless shown alone", 0, 2, false, 352, 240}, Case{"two side by side", 0, 1, true, 704, 240},
+          Case{"four", 0, 2, true, 704, 480}, Case{"four of 288 lines", 1, 2, true, 704, 576},
+          Case{"mode 2 is 288 too", 2, 0, true, 352, 288}, Case{"eight are cut to four", 0, 3, true, 704, 480}}) {
         SCOPED_TRACE(k.name);
         std::vector<Sub> subs = kKeySubs;
         subs.resize(size_t(1) << k.log2, kKeySubs[0]);
@@ -87,8 +87,9 @@ TEST(QuadLifting, RowsFollowTheInverseLifting) {
     struct Case {
         Bytes low, high, out;
     };
-    for (const auto& c : {Case{{100, 50}, {128, 200}, {99, 57, 13, 158}}, Case{{255}, {0}, {255, 127}},
-                          Case{{0}, {255}, {0, 127}}, Case{{100, 100, 100}, {128, 128, 128}, {99, 100, 99, 100, 99, 100}}}) {
+    for (const auto& c :
+         {Case{{100, 50}, {128, 200}, {99, 57, 13, 158}}, Case{{255}, {0}, {255, 127}}, Case{{0}, {255}, {0, 127}},
+          Case{{100, 100, 100}, {128, 128, 128}, {99, 100, 99, 100, 99, 100}}}) {
         Bytes out(c.out.size());
         InverseLiftRow(c.low.data(), c.high.data(), int32_t(c.low.size()), out.data());
         EXPECT_EQ(out, c.out);

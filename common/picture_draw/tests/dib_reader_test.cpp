@@ -131,7 +131,8 @@ TEST(DibReader, WithoutPixelsEveryPixelIsZero) {
     SelectedDib d(Header(1, -1, 32), {255, 255, 255, 0});
     CDibReader reader(&d.dc);
     EXPECT_EQ(reader.GetPixel(0, 0), win::RGB(255, 255, 255));
-    for (auto [x, y] : {std::pair{1, 0}, {0, 1}, {-1, 0}, {0, -1}}) EXPECT_EQ(reader.GetPixel(x, y), 0u) << x << "," << y;
+    for (auto [x, y] : {std::pair{1, 0}, {0, 1}, {-1, 0}, {0, -1}})
+        EXPECT_EQ(reader.GetPixel(x, y), 0u) << x << "," << y;
 }
 
 TEST(DibReader, FormatsThatAreRead) {
@@ -140,9 +141,14 @@ TEST(DibReader, FormatsThatAreRead) {
         uint32_t compression;
         bool readable;
     };
-    for (const Case& c : {Case{1, ui::BI_RGB, false}, {4, ui::BI_RGB, false}, {8, ui::BI_RGB, true},
-                          {8, 1 /* RLE8 */, false}, {16, ui::BI_BITFIELDS, true}, {24, ui::BI_RGB, true},
-                          {32, ui::BI_BITFIELDS, true}, {32, 2 /* RLE4 */, false}}) {
+    for (const Case& c : {Case{1, ui::BI_RGB, false},
+                          {4, ui::BI_RGB, false},
+                          {8, ui::BI_RGB, true},
+                          {8, 1 /* RLE8 */, false},
+                          {16, ui::BI_BITFIELDS, true},
+                          {24, ui::BI_RGB, true},
+                          {32, ui::BI_BITFIELDS, true},
+                          {32, 2 /* RLE4 */, false}}) {
         EXPECT_EQ(CDibReader::IsReadable(Header(4, 4, c.bits, c.compression).header), c.readable)
             << c.bits << " bits, compression " << c.compression;
     }

@@ -34,7 +34,8 @@ void BM_MotionAreaRedraw(benchmark::State& state) {
     ui::CWnd parent;
     parent.Create("bench", 0, win::RECT{0, 0, 400, 320}, nullptr, 0);
     setup_pages::CMotionAreaWnd area;
-    if (!area.Create(&parent, 0, 0, 1, kLayout, setup_pages::MakeStripedMarker(100, 100, 5, {qRgb(1, 1, 1), qRgb(0, 255, 0)}),
+    if (!area.Create(&parent, 0, 0, 1, kLayout,
+                     setup_pages::MakeStripedMarker(100, 100, 5, {qRgb(1, 1, 1), qRgb(0, 255, 0)}),
                      memory.name.c_str()) ||
         !area.Preview().HasView()) {
         state.SkipWithError("no memory");
@@ -50,7 +51,8 @@ void BM_MotionAreaRedraw(benchmark::State& state) {
     const auto drawWithPainterCalls = [&] {
         painter.drawImage(surface.rect(), frame);
         for (int r = 0; r < kLayout.rows; ++r) painter.fillRect(0, r * kLayout.cellHeight, kLayout.areaWidth, 1, grey);
-        for (int k = 0; k < kLayout.columns; ++k) painter.fillRect(k * kLayout.cellWidth, 0, 1, kLayout.areaHeight, grey);
+        for (int k = 0; k < kLayout.columns; ++k)
+            painter.fillRect(k * kLayout.cellWidth, 0, 1, kLayout.areaHeight, grey);
         painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
         for (int r = 0; r < kLayout.rows; ++r)
             for (int k = 0; k < kLayout.columns; ++k)

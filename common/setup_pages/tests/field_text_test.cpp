@@ -36,8 +36,8 @@ TEST(FieldText, WritesCutOnACharacterWithZerosAfterIt) {
         std::string stored;
     } cases[] = {
         {u"ABC", 8, 7, Field("ABC", 8)},
-        {u"ABCDEFGHIJ", 8, 7, Field("ABCDEFG", 8)},                          // width - 1 at most
-        {u"ABCDEFGHIJ", 8, 5, Field("ABCDE", 8)},                            // or the caller's limit
+        {u"ABCDEFGHIJ", 8, 7, Field("ABCDEFG", 8)},                           // width - 1 at most
+        {u"ABCDEFGHIJ", 8, 5, Field("ABCDE", 8)},                             // or the caller's limit
         {u"\uD55C\uAE00\uD55C", 8, 7, Field("\xED\x95\x9C\xEA\xB8\x80", 8)},  // never half a character
         {u"", 4, 3, Field("", 4)},
     };

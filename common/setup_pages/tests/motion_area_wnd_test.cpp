@@ -39,7 +39,8 @@ protected:
             ASSERT_TRUE(memory.Create());
             ASSERT_TRUE(memory.WriteBars(704, 480, true));
         }
-        ASSERT_TRUE(area.Create(&parent, 20, 10, 100, layout, setup_pages::MakeStripedMarker(100, 100, 5, {kDark, kGreen})));
+        ASSERT_TRUE(
+            area.Create(&parent, 20, 10, 100, layout, setup_pages::MakeStripedMarker(100, 100, 5, {kDark, kGreen})));
         area.SetMarkingGate([this] { return marking; });
         area.SetOverlayGate([this] { return overlay; });
     }
@@ -47,7 +48,9 @@ protected:
     // A drag with one button from the centre of one cell to that of another.
     void DragCells(bool left, int column0, int row0, int column1, int row1) {
         const MotionLayout& g = area.Cells().Layout();
-        const auto centre = [&](int k, int r) { return At(k * g.cellWidth + g.cellWidth / 2, r * g.cellHeight + g.cellHeight / 2); };
+        const auto centre = [&](int k, int r) {
+            return At(k * g.cellWidth + g.cellWidth / 2, r * g.cellHeight + g.cellHeight / 2);
+        };
         area.SendMessage(left ? win::WM_LBUTTONDOWN : win::WM_RBUTTONDOWN, 0, centre(column0, row0));
         area.SendMessage(win::WM_MOUSEMOVE, 0, centre(column1, row1));
         area.SendMessage(left ? win::WM_LBUTTONUP : win::WM_RBUTTONUP, 0, centre(column1, row1));
@@ -122,11 +125,9 @@ TEST_F(MotionAreaTest, ADragEndsInsideTheGridWhereverThePointerGoes) {
         int x, y;
         win::LONG right, bottom;
     } cases[] = {
-        {300, 250, 280, 200},  // the strip beyond the grid
-        {2000, 2000, 280, 200},
-        {-5, -5, 40, 40},      // left of and above the area: its first cells
-        {-300, 100, 40, 120},
-        {90, -300, 120, 40},
+        {300, 250, 280, 200},                      // the strip beyond the grid
+        {2000, 2000, 280, 200}, {-5, -5, 40, 40},  // left of and above the area: its first cells
+        {-300, 100, 40, 120},   {90, -300, 120, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -168,7 +169,7 @@ TEST_F(MotionAreaTest, DrawsGridMarksAndTheDragRectangleOverThePicture) {
     EXPECT_EQ(Pixel(280, 31), 0x00FFFFu);  // its green stripe
     EXPECT_EQ(Pixel(280, 43), 0x00FFFFu);  // row 3: the marker again from its top (36..40 dark, 41..45 green)
     EXPECT_EQ(Pixel(280, 38), 0x0101FFu);
-    EXPECT_EQ(Pixel(280, 62), 0x0000FFu);  // row 5: unmarked
+    EXPECT_EQ(Pixel(280, 62), 0x0000FFu);   // row 5: unmarked
     EXPECT_EQ(Pixel(276, 100), 0x646464u);  // a column line
     EXPECT_EQ(Pixel(100, 24), 0x646464u);   // a row line
     EXPECT_EQ(Pixel(285, 100), 0x0000FFu);

@@ -29,8 +29,8 @@ int CountMarked(const CMotionCells& cells, int camera) {
     int marked = 0;
     for (size_t at = 0; at + g.cellBytes <= kMotionAreaBytes; at += g.cellBytes) {
         const uint16_t mask = g.cellBytes == 1 ? cells.Data()[at]
-                              : g.bigEndian   ? uint16_t(cells.Data()[at] << 8 | cells.Data()[at + 1])
-                                              : uint16_t(cells.Data()[at + 1] << 8 | cells.Data()[at]);
+                              : g.bigEndian    ? uint16_t(cells.Data()[at] << 8 | cells.Data()[at + 1])
+                                               : uint16_t(cells.Data()[at + 1] << 8 | cells.Data()[at]);
         marked += (mask >> camera) & 1;
     }
     return marked;

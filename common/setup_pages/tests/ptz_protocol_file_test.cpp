@@ -7,8 +7,8 @@
 
 namespace {
 
-using setup_pages::CPtzProtocolFile;
 using setup_pages::CProtocolList;
+using setup_pages::CPtzProtocolFile;
 using setup_pages::FillProtocolList;
 using setup_pages::FillQuorraProtocolList;
 using setup_pages::kNoProtocol;
@@ -17,7 +17,8 @@ using setup_pages::kNoProtocol;
 std::vector<uint8_t> Image(uint32_t count, bool bigEndian, const std::vector<std::string>& names) {
     std::vector<uint8_t> b(setup_pages::kPtzProtocolFileSize, 0);
     for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(bigEndian ? count >> (24 - 8 * i) : count >> (8 * i));
-    for (size_t i = 0; i < names.size(); ++i) std::memcpy(b.data() + 4 + 24 * i, names[i].data(), std::min<size_t>(24, names[i].size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        std::memcpy(b.data() + 4 + 24 * i, names[i].data(), std::min<size_t>(24, names[i].size()));
     return b;
 }
 

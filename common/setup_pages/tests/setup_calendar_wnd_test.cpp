@@ -20,9 +20,9 @@ TEST(CalendarMonths, LeapYearsAndFirstWeekdays) {
     struct Case {
         int year, month, length, firstWeekday;
     } cases[] = {
-        {1900, 2, 28, 4}, {2000, 2, 29, 2}, {2016, 2, 29, 1}, {2015, 2, 28, 0}, {2100, 2, 28, 1},
+        {1900, 2, 28, 4}, {2000, 2, 29, 2},  {2016, 2, 29, 1}, {2015, 2, 28, 0},  {2100, 2, 28, 1},
         {2024, 1, 31, 1},  // 1 January 2024 was a Monday
-        {2015, 3, 31, 0},  {2014, 12, 31, 1}, {1970, 1, 31, 4}, {1969, 12, 31, 1}, {2015, 4, 30, 3},
+        {2015, 3, 31, 0}, {2014, 12, 31, 1}, {1970, 1, 31, 4}, {1969, 12, 31, 1}, {2015, 4, 30, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CalendarMonthLength(c.year, c.month), c.length) << c.year << "-" << c.month;
@@ -76,7 +76,8 @@ protected:
         const double rowHeight = (175.0 - 30.0) / 7.0;
         const int x = 5 + 24 * column + 12;
         const int y = static_cast<int>(42 + rowHeight * row + rowHeight / 2);
-        calendar_.SendMessage(win::WM_LBUTTONDOWN, 0, ui::MAKELPARAM(static_cast<win::WORD>(x), static_cast<win::WORD>(y)));
+        calendar_.SendMessage(win::WM_LBUTTONDOWN, 0,
+                              ui::MAKELPARAM(static_cast<win::WORD>(x), static_cast<win::WORD>(y)));
         win::PumpPendingMessages();
     }
     // Pixels of a colour in the day grid (below the title and its buttons).
@@ -115,9 +116,9 @@ TEST_F(CalendarTest, StepsThroughMonthsAndYears) {
 }
 
 TEST_F(CalendarTest, ClicksPickDaysOfTheShownMonthOnly) {
-    Show(2015, 3, 5);  // 1 March 2015 is a Sunday: row 0 starts with day 1
+    Show(2015, 3, 5);                                // 1 March 2015 is a Sunday: row 0 starts with day 1
     EXPECT_GT(CountPixels(Picture(), 0xE1E1E1), 0);  // the selected day is circled
-    ClickCell(2, 3);  // day 18
+    ClickCell(2, 3);                                 // day 18
     EXPECT_EQ(calendar_.m_selected.wDay, 18);
     EXPECT_EQ(owner_.picked, 1);
 

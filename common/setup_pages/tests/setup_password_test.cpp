@@ -32,7 +32,7 @@ TEST_F(SetupPasswordTest, RoundTripsAndKeepsAnUnchangedPassword) {
         writer.Store(u"secret", field.data(), field.size(), &length);
     }
     EXPECT_EQ(length, 8u);
-    EXPECT_EQ(field[8], 0);  // the rest of the field is cleared
+    EXPECT_EQ(field[8], 0);                                // the rest of the field is cleared
     EXPECT_NE(std::memcmp(field.data(), "secret", 6), 0);  // never in clear
 
     CSetupPassword page;

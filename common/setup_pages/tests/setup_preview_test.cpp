@@ -147,7 +147,7 @@ TEST_F(PreviewTest, StretchesThePictureAsQPainterDoes) {
     ASSERT_TRUE(memory.Create(kSetupMemMapName));
     CSetupPreview preview;
     ASSERT_TRUE(preview.Open());
-    const QSize pictures[] = {{704, 480}, {704, 576}, {352, 240}, {352, 288}, {176, 144}, {720, 576},
+    const QSize pictures[] = {{704, 480},  {704, 576},   {352, 240},   {352, 288}, {176, 144}, {720, 576},
                               {1280, 720}, {1920, 1080}, {2592, 1952}, {330, 270}, {33, 17}};
     const QRect areas[] = {QRect(0, 0, 330, 270), QRect(0, 0, 348, 288), QRect(0, 0, 336, 288), QRect(7, 3, 301, 255)};
     const auto paint = [&](const QRect& area, bool clipped) {
@@ -165,9 +165,9 @@ TEST_F(PreviewTest, StretchesThePictureAsQPainterDoes) {
                 const QImage direct = paint(area, false);
                 const QImage painted = paint(area, true);
                 const bool same = direct == painted;
-                EXPECT_TRUE(same) << picture.width() << " x " << picture.height() << (topDown ? " top-down" : " bottom-up")
-                                  << " into " << area.width() << " x " << area.height() << " at " << area.x() << ", "
-                                  << area.y();
+                EXPECT_TRUE(same) << picture.width() << " x " << picture.height()
+                                  << (topDown ? " top-down" : " bottom-up") << " into " << area.width() << " x "
+                                  << area.height() << " at " << area.x() << ", " << area.y();
                 if (!same) return;
                 // Upright, and nothing outside the area drawn.
                 EXPECT_LT(direct.pixel(area.topLeft()) & 0xFFFFFF, direct.pixel(area.bottomLeft()) & 0xFFFFFF);
@@ -182,12 +182,13 @@ TEST_F(PreviewTest, HostileHeadsDrawNothing) {
     ASSERT_TRUE(memory.Create(kSetupMemMapName, kSmallMemory));
     CSetupPreview preview;
     ASSERT_TRUE(preview.Open());
-    for (HostileHead kind : {HostileHead::WidthTooLarge, HostileHead::HeightMinusOneCountWrong, HostileHead::CountMismatch,
-                             HostileHead::PastTheMemory, HostileHead::ZeroWidth}) {
+    for (HostileHead kind : {HostileHead::WidthTooLarge, HostileHead::HeightMinusOneCountWrong,
+                             HostileHead::CountMismatch, HostileHead::PastTheMemory, HostileHead::ZeroWidth}) {
         memory.WriteHostile(kind);
         EXPECT_EQ(preview.Shows(), PreviewShows::Nothing) << int(kind);
         const QImage s = Paint(preview);
-        for (QPoint p : {QPoint(0, 0), QPoint(165, 135), QPoint(329, 269)}) EXPECT_EQ(s.pixel(p), kBackground) << int(kind);
+        for (QPoint p : {QPoint(0, 0), QPoint(165, 135), QPoint(329, 269)})
+            EXPECT_EQ(s.pixel(p), kBackground) << int(kind);
     }
 }
 
@@ -200,7 +201,8 @@ TEST_F(PreviewTest, WithoutTheMemoryOrThePicturesNothingBreaks) {
     EXPECT_EQ(Paint(preview).pixel(165, 135), kWaitingColour);
 
     // A memory too small for even the head is not mapped.
-    win::HANDLE tiny = win::CreateFileMapping(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE, 0, 8, kSetupMemMapName);
+    win::HANDLE tiny =
+        win::CreateFileMapping(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE, 0, 8, kSetupMemMapName);
     ASSERT_NE(tiny, nullptr);
     EXPECT_FALSE(preview.Open());
     win::CloseHandle(tiny);

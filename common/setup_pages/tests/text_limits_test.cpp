@@ -18,9 +18,9 @@ TEST(TextLimits, CutsFallOnCharacterBoundaries) {
         size_t max;
         size_t cut;
     } cases[] = {
-        {"abcdef", 4, 4}, {"abc", 10, 3}, {korean, 5, 3}, {korean, 6, 6}, {korean, 2, 0},
-        {"a\xF0\x9F\x93\xB7", 4, 1},  // a 4-byte character does not fit in 3
-        {"\xED\x95", 5, 2},            // a broken sequence counts byte by byte
+        {"abcdef", 4, 4},   {"abc", 10, 3}, {korean, 5, 3},
+        {korean, 6, 6},     {korean, 2, 0}, {"a\xF0\x9F\x93\xB7", 4, 1},  // a 4-byte character does not fit in 3
+        {"\xED\x95", 5, 2},                                               // a broken sequence counts byte by byte
         {"", 3, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(CutAtCharBoundary(c.text, c.max), c.cut) << c.text << " " << c.max;
@@ -57,9 +57,16 @@ TEST(TextLimits, TypedNumbersAreTheirLeadingDigitsUpToACeiling) {
         const char16_t* text;
         uint32_t ceiling, value;
     } cases[] = {
-        {u"587", 65536, 587},      {u"  25", 65536, 25},  {u"\t80x", 65536, 80},    {u"70000", 65536, 65536},
-        {u"99999999999", 65536, 65536}, {u"", 65536, 0}, {u"-5", 65536, 0},        {u"x9", 65536, 0},
-        {u"4294967295", 0xFFFFFFFFu, 0xFFFFFFFFu}, {u"42949672950", 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {u"587", 65536, 587},
+        {u"  25", 65536, 25},
+        {u"\t80x", 65536, 80},
+        {u"70000", 65536, 65536},
+        {u"99999999999", 65536, 65536},
+        {u"", 65536, 0},
+        {u"-5", 65536, 0},
+        {u"x9", 65536, 0},
+        {u"4294967295", 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {u"42949672950", 0xFFFFFFFFu, 0xFFFFFFFFu},
     };
     for (const Case& c : cases) EXPECT_EQ(setup_pages::ReadLeadingNumber(c.text, c.ceiling), c.value);
 }
@@ -69,11 +76,20 @@ TEST(TextLimits, PortTextIsAllDigitsOrZero) {
         const char16_t* text;
         uint32_t value;
     } cases[] = {
-        {u"25", 25}, {u"65535", 65535}, {u"65536", setup_pages::kPortTooLarge}, {u"99999999999", setup_pages::kPortTooLarge},
-        {u"", 0},    {u" 25", 0},       {u"25x", 0},                            {u"-1", setup_pages::kPortTooLarge},
-        {u"-", 0},   {u"-x", 0},        {u"-0", 0},
+        {u"25", 25},
+        {u"65535", 65535},
+        {u"65536", setup_pages::kPortTooLarge},
+        {u"99999999999", setup_pages::kPortTooLarge},
+        {u"", 0},
+        {u" 25", 0},
+        {u"25x", 0},
+        {u"-1", setup_pages::kPortTooLarge},
+        {u"-", 0},
+        {u"-x", 0},
+        {u"-0", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(setup_pages::ParsePortText(c.text), c.value) << std::u16string_view(c.text).size();
+    for (const Case& c : cases)
+        EXPECT_EQ(setup_pages::ParsePortText(c.text), c.value) << std::u16string_view(c.text).size();
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 
 namespace {
 
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST(LoadDibFile, ReturnsTheFileBehindItsHeaderOrNothing) {
     testutil::TempFolder folder("dib-file");

@@ -91,8 +91,8 @@ TEST(TileOsd, EveryItemHasItsPlace) {
         {"date wider than the tile", DateRect(small, 500), {10, 125, 168, 138}},
     };
     for (const auto& c : cases) EXPECT_TRUE(c.box == c.expected) << c.what << ": " << Text(c.box);
-    EXPECT_EQ(TextLineRows(big), 12);    // (300 - 40 - 21) / 19
-    EXPECT_EQ(TextLineRows(small), 5);   // (120 - 28 - 15) / 13
+    EXPECT_EQ(TextLineRows(big), 12);   // (300 - 40 - 21) / 19
+    EXPECT_EQ(TextLineRows(small), 5);  // (120 - 28 - 15) / 13
     EXPECT_EQ(TextLineRows(tiny), 0);
 }
 
@@ -103,8 +103,8 @@ TEST(TileOsd, StatusTable) {
         char16_t letter;
         QRgb fill;
     } cases[] = {
-        {0, false, u'N', qRgb(255, 255, 255)}, {0, true, 0, qRgb(255, 255, 255)},   {1, false, u'I', qRgb(164, 166, 46)},
-        {2, false, u'C', qRgb(164, 166, 46)},  {3, true, u'S', qRgb(255, 0, 0)},    {4, false, u'M', qRgb(104, 159, 89)},
+        {0, false, u'N', qRgb(255, 255, 255)}, {0, true, 0, qRgb(255, 255, 255)}, {1, false, u'I', qRgb(164, 166, 46)},
+        {2, false, u'C', qRgb(164, 166, 46)},  {3, true, u'S', qRgb(255, 0, 0)},  {4, false, u'M', qRgb(104, 159, 89)},
         {5, false, u'T', qRgb(135, 19, 140)},
     };
     for (const auto& c : cases) {
@@ -189,7 +189,8 @@ TEST(TileOsd, ItemsDrawWhereTheySayInTheirColours) {
         std::function<void(TileOsdPainter&)> draw;
         QRgb colour;  // one pixel of this colour is drawn
     } cases[] = {
-        {"camera title", [&](TileOsdPainter& o) { o.CameraTitle(CameraTitleRect(tile, true, true, true, true), "Gate"); },
+        {"camera title",
+         [&](TileOsdPainter& o) { o.CameraTitle(CameraTitleRect(tile, true, true, true, true), "Gate"); },
          qRgb(51, 225, 230)},
         {"text line", [](TileOsdPainter& o) { o.TextLine(3, "CARD 1234"); }, qRgb(51, 225, 230)},
         {"site title", [](TileOsdPainter& o) { o.SiteTitle("Depot North"); }, qRgb(0, 255, 0)},
@@ -256,7 +257,8 @@ TEST(TileOsd, TitlesAreCutToFit) {
     const QString fitted = FitOsdText(fm, title, 60);
     EXPECT_TRUE(fitted.endsWith(QStringLiteral("...")));
     EXPECT_LT(fm.horizontalAdvance(fitted), 60);
-    EXPECT_GE(fm.horizontalAdvance(title.left(fitted.size() - 3 + 1) + QStringLiteral("...")), 60) << "the most that fits";
+    EXPECT_GE(fm.horizontalAdvance(title.left(fitted.size() - 3 + 1) + QStringLiteral("...")), 60)
+        << "the most that fits";
     EXPECT_EQ(FitOsdText(fm, QStringLiteral("ab"), 60), QStringLiteral("ab"));
 }
 

@@ -10,11 +10,11 @@ TEST(TimeZoneWords, StoredBytesBecomeWindowsRules) {
     // UTC+1 with daylight time from the last (week 4) Sunday of March 02:00
     // to the last Sunday of October 03:00.
     const uint8_t bytes[28] = {
-        60, 0, 0, 0,                 // +60 minutes
-        2, 4, 0, 2, 0, 0, 0, 0,      // daylight start: March, week 5, Sunday, 02:00
-        0, 0, 0, 0,                  // standard bias
-        9, 4, 0, 3, 30, 0, 0, 0,     // standard start: October, week 5, Sunday, 03:30
-        0xC4, 0xFF, 0xFF, 0xFF,      // daylight bias -60
+        60,   0,    0,    0,                  // +60 minutes
+        2,    4,    0,    2,    0,  0, 0, 0,  // daylight start: March, week 5, Sunday, 02:00
+        0,    0,    0,    0,                  // standard bias
+        9,    4,    0,    3,    30, 0, 0, 0,  // standard start: October, week 5, Sunday, 03:30
+        0xC4, 0xFF, 0xFF, 0xFF,               // daylight bias -60
     };
     const auto words = LoadTimeZoneWords(bytes);
     const auto tz = TimeZoneWordsToInformation(words);
@@ -40,9 +40,13 @@ TEST(TimeZoneWords, EastAndWestOffsets) {
     struct Case {
         int32_t offset;
         int32_t bias;
-    } cases[] = {{540, -540}, {-300, 300}, {0, 0}, {345, -345},
+    } cases[] = {{540, -540},
+                 {-300, 300},
+                 {0, 0},
+                 {345, -345},
                  // A nonsense offset from a recorder: no overflow; the evaluator refuses the bias.
-                 {INT32_MIN, INT32_MIN}, {INT32_MAX, -INT32_MAX}};
+                 {INT32_MIN, INT32_MIN},
+                 {INT32_MAX, -INT32_MAX}};
     for (const auto& c : cases) {
         tagTimeZoneWords w{};
         w.utcOffsetMinutes = c.offset;

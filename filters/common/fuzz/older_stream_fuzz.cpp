@@ -32,10 +32,10 @@ struct tagConnected {
 CTransformFilter* NewFilter(Kind kind) {
     HRESULT hr = E_FAIL;
     switch (kind) {
-        case kTkv1: return tk9855_video::CTkv1VideoDecoder::CreateInstance(&hr);
-        case kTkv2: return tk68xx_video::CTkv2VideoDecoder::CreateInstance(&hr);
-        case kTk25xx: return tk25xx_video::CTkv3VideoDecoder::CreateInstance(&hr);
-        default: return tps4555_video::CTkv4VideoDecoder::CreateInstance(&hr);
+    case kTkv1: return tk9855_video::CTkv1VideoDecoder::CreateInstance(&hr);
+    case kTkv2: return tk68xx_video::CTkv2VideoDecoder::CreateInstance(&hr);
+    case kTk25xx: return tk25xx_video::CTkv3VideoDecoder::CreateInstance(&hr);
+    default: return tps4555_video::CTkv4VideoDecoder::CreateInstance(&hr);
     }
 }
 
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const uint8_t select = data[0];
     const uint32_t code = kCodes[select & 3];
-    const Kind kind = code == kCodeTkv1   ? kTkv1
-                      : code == kCodeTkv2 ? kTkv2
+    const Kind kind = code == kCodeTkv1                      ? kTkv1
+                      : code == kCodeTkv2                    ? kTkv2
                       : code == kCodeTkv4 || (select & 0x0C) ? kTps4555
                                                              : kTk25xx;
     const int sizeIndex = (select >> 4) & 3;

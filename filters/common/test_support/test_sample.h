@@ -56,7 +56,8 @@ private:
 class CTestAllocator final : public dshow::IMemAllocator {
 public:
     explicit CTestAllocator(int32_t bytes) : m_bytes(bytes) {}
-    dshow::HRESULT SetProperties(const dshow::ALLOCATOR_PROPERTIES* request, dshow::ALLOCATOR_PROPERTIES* actual) override {
+    dshow::HRESULT SetProperties(const dshow::ALLOCATOR_PROPERTIES* request,
+                                 dshow::ALLOCATOR_PROPERTIES* actual) override {
         asked = *request;
         *actual = *request;
         actual->cbBuffer = m_bytes;

@@ -27,10 +27,8 @@ TEST(AudioFilterBase, InputFormat) {
     const CMediaType exact = WaveType(0x434C, 1, 8000, 4000, 1, 4);
     auto with = [&](int at, int value, bool wide = false) {
         CMediaType t = exact;
-        if (wide)
-            SetFormatInt32(&t, at, value);
-        else
-            SetFormatUInt16(&t, at, uint16_t(value));
+        if (wide) SetFormatInt32(&t, at, value);
+        else SetFormatUInt16(&t, at, uint16_t(value));
         return t;
     };
     CMediaType tagOnly = WaveType(0x434C, 0, 0, 0, 0, 0);

@@ -41,12 +41,12 @@ TEST(FrameMetadataReader, RecordsUpdateTheTextState) {
         int kind;
     };
     const Step steps[] = {
-        {kRecordFrameV4, FrameRecordV4(100), false, 0, kOsdTimeAsStored},        // text not on yet
+        {kRecordFrameV4, FrameRecordV4(100), false, 0, kOsdTimeAsStored},  // text not on yet
         {kRecordFrameOld, FrameRecordOld(110), false, 0, kOsdTimeAsStored},
         {kRecordTimeAlt, TimeRecord(120), false, 0, kOsdTimeAsStored},
         {kRecordKeyFrameV4, KeyRecordV4(200, 0x04, "Gate 4"), true, 200, kOsdTimeFromUtc},
         {kRecordFrameV4, FrameRecordV4(300), true, 300, kOsdTimeFromUtc},
-        {kRecordKeyFrameV4, KeyRecordV4(400, 0x10, "Other"), true, 300, kOsdTimeFromUtc},  // no 0x04: nothing
+        {kRecordKeyFrameV4, KeyRecordV4(400, 0x10, "Other"), true, 300, kOsdTimeFromUtc},      // no 0x04: nothing
         {kRecordTimeTitle, TitleRecordUtf16(500, u"Ignored", 1), true, 300, kOsdTimeFromUtc},  // bit 0: nothing
         {kRecordTimeTitle, TitleRecordUtf16(600, u"Hall", 0), true, 600, kOsdTimeFromUtcUtf16Title},
         {kRecordTimeAlt, TimeRecord(700), true, 700, kOsdTimeFromUtcUtf16Title},
@@ -70,9 +70,8 @@ TEST(FrameMetadataReader, RecordsUpdateTheTextState) {
 TEST(FrameMetadataReader, KeyRecordsTakeTheZoneOnlyWhenFlagged) {
     Bytes zone(28, 0);
     win::StoreLE32(zone.data(), uint32_t(540));  // UTC+9
-    for (const auto& [type, record, flags] :
-         {std::tuple{kRecordKeyFrameV4, KeyRecordV4(5, 0x14, "A", zone), 0x14},
-          std::tuple{kRecordKeyFrameV4, KeyRecordV4(5, 0x04, "A", zone), 0x04}}) {
+    for (const auto& [type, record, flags] : {std::tuple{kRecordKeyFrameV4, KeyRecordV4(5, 0x14, "A", zone), 0x14},
+                                              std::tuple{kRecordKeyFrameV4, KeyRecordV4(5, 0x04, "A", zone), 0x04}}) {
         tagOsdTextState state;
         ASSERT_TRUE(Read(SampleWithRecord(kCodeFmp4, type, record, kPicture), kCodeFmp4, &state));
         EXPECT_EQ(state.zonePresent, (flags & 0x10) != 0);
@@ -93,8 +92,8 @@ TEST(FrameMetadataReader, KeyRecordsTakeTheZoneOnlyWhenFlagged) {
 
 // What each container leaves for the decoder.
 TEST(FrameMetadataReader, BlockIsStrippedFromTheData) {
-    const Bytes jpegRest = {0xFF, 0xDB, 0x00, 0x43, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                            0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11};
+    const Bytes jpegRest = {0xFF, 0xDB, 0x00, 0x43, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                            0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11};
     Bytes longPicture(40);
     for (size_t i = 0; i < longPicture.size(); ++i) longPicture[i] = uint8_t(i + 1);
     struct Case {
@@ -117,7 +116,8 @@ TEST(FrameMetadataReader, BlockIsStrippedFromTheData) {
         return r;
     }();
     const Case cases[] = {
-        {"jpeg without its start marker", kCodeMjpg, kRecordKeyFrameV4, KeyRecordV4(1, 4, "x"), jpegRest, jpegRest.size()},
+        {"jpeg without its start marker", kCodeMjpg, kRecordKeyFrameV4, KeyRecordV4(1, 4, "x"), jpegRest,
+         jpegRest.size()},
         {"h264", kCodeH264, kRecordFrameV4, FrameRecordV4(1), longPicture, 40},
         // Codec word 4: the digest or check word goes only when the writer left it behind the picture.
         {"fmp4 key record, digest behind the picture", kCodeFmp4, kRecordKeyFrameV4, withCopy(key4, 76, 16),
@@ -126,8 +126,8 @@ TEST(FrameMetadataReader, BlockIsStrippedFromTheData) {
         {"fmp4 older key record, digest behind the picture", kCodeFmp4, kRecordKeyFrameOld, withCopy(keyOld4, 12, 16),
          longPicture, 24},
         {"fmp4 older key record, picture kept exact", kCodeFmp4, kRecordKeyFrameOld, keyOld4, longPicture, 40},
-        {"fmp4 key record of codec word 3", kCodeFmp4, kRecordKeyFrameV4,
-         withCopy(KeyRecordV4(1, 4, "x"), 76, 16), longPicture, 40},
+        {"fmp4 key record of codec word 3", kCodeFmp4, kRecordKeyFrameV4, withCopy(KeyRecordV4(1, 4, "x"), 76, 16),
+         longPicture, 40},
         {"fmp4 frame record, check word behind the picture", kCodeFmp4, kRecordFrameV4,
          withCopy(FrameRecordV4(1, 0x08, 4), 76, 2), longPicture, 38},
         {"fmp4 frame record, picture kept exact", kCodeFmp4, kRecordFrameV4, FrameRecordV4(1, 0x08, 4), longPicture,
@@ -138,10 +138,10 @@ TEST(FrameMetadataReader, BlockIsStrippedFromTheData) {
          withCopy(FrameRecordOld(1, 0x08, 4), 10, 2), longPicture, 38},
         {"fmp4 older frame record, picture kept exact", kCodeFmp4, kRecordFrameOld, FrameRecordOld(1, 0x08, 4),
          longPicture, 40},
-        {"fmp4 picture shorter than the digest", kCodeFmp4, kRecordKeyFrameV4, key4, Bytes(longPicture.begin(),
-         longPicture.begin() + 10), 10},
-        {"h264 keeps trailing bytes of codec word 4", kCodeH264, kRecordKeyFrameV4, withCopy(key4, 76, 16),
-         longPicture, 40},
+        {"fmp4 picture shorter than the digest", kCodeFmp4, kRecordKeyFrameV4, key4,
+         Bytes(longPicture.begin(), longPicture.begin() + 10), 10},
+        {"h264 keeps trailing bytes of codec word 4", kCodeH264, kRecordKeyFrameV4, withCopy(key4, 76, 16), longPicture,
+         40},
     };
     for (const Case& c : cases) {
         tagOsdTextState state;
@@ -172,13 +172,15 @@ TEST(FrameMetadataReader, NearMissesAreNoBlock) {
         {"no payload-type 5", changed(4, 6), kCodeH264},
         {"unknown record type", changed(18, 0x12), kCodeH264},
         {"nothing behind the block", Bytes(good.begin(), good.end() - long(kPicture.size())), kCodeH264},
-        {"raw title record in user data", SampleWithRecord(kCodeFmp4, kRecordTimeTitle, TitleRecordUtf16(1, u"x", 0), kPicture),
-         kCodeFmp4},
-        {"jpeg segment longer than 255", [] {
+        {"raw title record in user data",
+         SampleWithRecord(kCodeFmp4, kRecordTimeTitle, TitleRecordUtf16(1, u"x", 0), kPicture), kCodeFmp4},
+        {"jpeg segment longer than 255",
+         [] {
              Bytes b = SampleWithRecord(kCodeMjpg, kRecordTime, TimeRecord(9), kPicture);
              b[4] = 1;
              return b;
-         }(), kCodeMjpg},
+         }(),
+         kCodeMjpg},
         {"user data of another stream code", SampleWithRecord(kCodeFmp4, kRecordTime, TimeRecord(9), kPicture),
          kCodeMjpg},
         {"short sample", Bytes{0, 0, 1}, kCodeFmp4},
@@ -227,7 +229,7 @@ TEST(FrameMetadataReader, TimeText) {
         {1700000000, kOsdTimeAsStored, nullptr, "2023.11.14 22:13:20"},
         {1700000000, kOsdTimeFromUtc, &plus9, "2023.11.15 07:13:20"},
         {1700000000, kOsdTimeFromUtc, &europe, "2023.11.14 23:13:20"},
-        {1690000000, kOsdTimeFromUtc, &europe, "2023.07.22 06:26:40"},  // daylight time
+        {1690000000, kOsdTimeFromUtc, &europe, "2023.07.22 06:26:40"},            // daylight time
         {1690000000, kOsdTimeFromUtcUtf16Title, nullptr, "2023.07.22 04:26:40"},  // the computer's zone (UTC here)
         {0xFFFFFFFFu, kOsdTimeAsStored, nullptr, "2106.02.07 06:28:15"},
     };

@@ -160,9 +160,12 @@ TEST(Tkv1Mpeg4Decoder, MalformedGroupsAreRefused) {
         Bytes group;
         int32_t length;
     } cases[] = {
-        {"shorter than its header", Group(0, unit), 3},      {"no sub-picture header", Group(0, unit), 12},
-        {"length beyond the sample", beyond, -1},            {"length 0", empty, -1},
-        {"standard above 1", standard, -1},                  {"count code above 2", count, -1},
+        {"shorter than its header", Group(0, unit), 3},
+        {"no sub-picture header", Group(0, unit), 12},
+        {"length beyond the sample", beyond, -1},
+        {"length 0", empty, -1},
+        {"standard above 1", standard, -1},
+        {"count code above 2", count, -1},
     };
     CTkv1Mpeg4Decoder d;
     ASSERT_TRUE(d.Open());

@@ -16,8 +16,8 @@ namespace {
 TEST(OsdDraw, TextHeights) {
     const struct {
         int height, strip, time;
-    } cases[] = {{240, 16, 15}, {288, 16, 18}, {480, 20, 24}, {576, 26, 24}, {1080, 48, 24}, {1536, 64, 24},
-                 {100, 16, 13}, {2000, 64, 24}};
+    } cases[] = {{240, 16, 15},  {288, 16, 18},  {480, 20, 24}, {576, 26, 24},
+                 {1080, 48, 24}, {1536, 64, 24}, {100, 16, 13}, {2000, 64, 24}};
     for (const auto& c : cases) {
         EXPECT_EQ(OsdTextHeight(c.height), c.strip) << c.height;
         EXPECT_EQ(OsdTimeHeight(c.height), c.time) << c.height;
@@ -28,8 +28,12 @@ TEST(OsdDraw, TextHeights) {
 struct GreyPicture {
     int width, height;
     std::vector<uint8_t> y, u, v;
-    GreyPicture(int w, int h) : width(w), height(h), y(size_t(w + 32) * h, 120), u(size_t(w / 2 + 16) * h / 2, 100),
-                                v(size_t(w / 2 + 16) * h / 2, 140) {}
+    GreyPicture(int w, int h)
+        : width(w),
+          height(h),
+          y(size_t(w + 32) * h, 120),
+          u(size_t(w / 2 + 16) * h / 2, 100),
+          v(size_t(w / 2 + 16) * h / 2, 140) {}
     tagDecodedPicture Record() {
         tagDecodedPicture p{};
         p.width = width;
@@ -91,8 +95,8 @@ TEST(OsdDraw, TwoStripsOverThePicture) {
         // Between the strips, and on the background of the strips, the picture stays.
         EXPECT_EQ(BrightRows(p, c + 4, height - c - 2), 0) << height;
         for (int r = c + 4; r < height - c - 2; r += 7) EXPECT_EQ(p.y[size_t(r) * 704 + 300], 120);
-        EXPECT_EQ(p.y[size_t(1) * 704 + 690], 120);      // right of the title
-        EXPECT_EQ(p.u[size_t(1) * 352 + 345], 100);      // chroma too
+        EXPECT_EQ(p.y[size_t(1) * 704 + 690], 120);         // right of the title
+        EXPECT_EQ(p.u[size_t(1) * 352 + 345], 100);         // chroma too
         EXPECT_EQ(p.y[size_t(height - 1) * 704 + 2], 120);  // left of the centred time
     }
     // Too few rows for two strips: nothing drawn, the record unchanged.
@@ -199,9 +203,9 @@ TEST(OsdDraw, KeptStripsMatchAFreshDrawing) {
         int height;
         const char* title;
         uint32_t time;
-    } steps[] = {{480, "Gate 4", 1700000000},   {480, "Gate 4", 1700000001}, {480, "Nord 17", 1700000001},
-                 {480, "Gate 4", 1700003599},   {480, "Gate 4", 1700003599}, {288, "Gate 4", 1700003599},
-                 {288, "", 1700003600},         {480, "", 1700003600},       {480, "Gate 4", 1700000000},
+    } steps[] = {{480, "Gate 4", 1700000000},     {480, "Gate 4", 1700000001}, {480, "Nord 17", 1700000001},
+                 {480, "Gate 4", 1700003599},     {480, "Gate 4", 1700003599}, {288, "Gate 4", 1700003599},
+                 {288, "", 1700003600},           {480, "", 1700003600},       {480, "Gate 4", 1700000000},
                  {480, "\xC3\x28 x", 1700000000}, {480, "Gate 4", 1700000000}};
     COsdDrawer kept;
     ASSERT_TRUE(kept.IsReady());

@@ -64,7 +64,10 @@ TEST(PictureFitting, ScaleToHalf) {
         int width, height, streamHeight;
         int rows, rowStep, from;
     } cases[] = {
-        {704, 576, 288, 288, 2, 0}, {720, 480, 240, 240, 2, 8}, {704, 288, 288, 288, 1, 0}, {704, 480, 200, 200, 2, 0},
+        {704, 576, 288, 288, 2, 0},
+        {720, 480, 240, 240, 2, 8},
+        {704, 288, 288, 288, 1, 0},
+        {704, 480, 200, 200, 2, 0},
     };
     for (const auto& c : cases) {
         for (const bool inPlace : {false, true}) {

@@ -27,10 +27,10 @@ TEST(Tkv3Sample, HeaderAndRecordSizes) {
         tagTkv3Reading reading;
         size_t header, record;
     } cases[] = {
-        {0, 0x00, kTk25xx, 4, 0},    {1, 0x00, kTk25xx, 4, 8},    {2, 0x08, kTk25xx, 4, 10},
-        {2, 0x0A, kTk25xx, 4, 24},   {3, 0x00, kTk25xx, 8, 8},    {4, 0x00, kTk25xx, 12, 8},
-        {5, 0x00, kTk25xx, 40, 8},   {6, 0x00, kTk25xx, 72, 8},   {7, 0x00, kTk25xx, 72, 8},
-        {7, 0x00, kTps4555, 76, 8},  {7, 0x42, kTk25xx, 72, 24},  {7, 0x42, kTps4555, 76, 72},
+        {0, 0x00, kTk25xx, 4, 0},    {1, 0x00, kTk25xx, 4, 8},   {2, 0x08, kTk25xx, 4, 10},
+        {2, 0x0A, kTk25xx, 4, 24},   {3, 0x00, kTk25xx, 8, 8},   {4, 0x00, kTk25xx, 12, 8},
+        {5, 0x00, kTk25xx, 40, 8},   {6, 0x00, kTk25xx, 72, 8},  {7, 0x00, kTk25xx, 72, 8},
+        {7, 0x00, kTps4555, 76, 8},  {7, 0x42, kTk25xx, 72, 24}, {7, 0x42, kTps4555, 76, 72},
         {7, 0x48, kTps4555, 76, 72}, {9, 0x00, kTps4555, 76, 8},
     };
     for (const auto& c : cases) {
@@ -98,8 +98,8 @@ TEST(Tkv1Sample, SkippedBytesAndWordOrder) {
         int32_t groupAt;
         bool swapped;
     } cases[] = {
-        {0x02, 0x02, 12 + 64, true}, {0x02, 0x03, 12 + 72, true}, {0x02, 0x08, 12 + 2 + 48, true},
-        {0x02, 0x09, 12 + 2 + 56, true}, {0x02, 0x04, 12, false}, {0x01, 0x00, 4, false},
+        {0x02, 0x02, 12 + 64, true},     {0x02, 0x03, 12 + 72, true}, {0x02, 0x08, 12 + 2 + 48, true},
+        {0x02, 0x09, 12 + 2 + 56, true}, {0x02, 0x04, 12, false},     {0x01, 0x00, 4, false},
     };
     for (const auto& c : cases) {
         Bytes sample = avi_fixture::Tkv1Sample(c.flagsWord, {9, 0, 1, 0, c.recordFlags},
@@ -115,8 +115,8 @@ TEST(Tkv1Sample, SkippedBytesAndWordOrder) {
         EXPECT_FALSE(LocateTkv1Sample(sample.data(), c.groupAt + 3, &info)) << int(c.recordFlags);
     }
     // A last partial word is not touched.
-    Bytes odd = Concat({avi_fixture::Tkv1Sample(2, {0, 0, 1, 0, 0x08}, avi_fixture::Tkv1FrameData(0x08, group)),
-                        Bytes{0xA1, 0xA2}});
+    Bytes odd = Concat(
+        {avi_fixture::Tkv1Sample(2, {0, 0, 1, 0, 0x08}, avi_fixture::Tkv1FrameData(0x08, group)), Bytes{0xA1, 0xA2}});
     tagTkv1SampleInfo info;
     ASSERT_TRUE(LocateTkv1Sample(odd.data(), int32_t(odd.size()), &info));
     SwapTkv1Words(odd.data(), int32_t(odd.size()), info);
@@ -150,11 +150,14 @@ TEST(StreamSize, FromOneSample) {
         bool tells;
         int32_t width, height;
     } cases[] = {
-        {"TKV1 288, swapped", kCodeTkv1, avi_fixture::Tkv1Sample(2, {0, 0, 1, 0, 0x03}, avi_fixture::Tkv1FrameData(0x03, group288)), true, 352, 288},
+        {"TKV1 288, swapped", kCodeTkv1,
+         avi_fixture::Tkv1Sample(2, {0, 0, 1, 0, 0x03}, avi_fixture::Tkv1FrameData(0x03, group288)), true, 352, 288},
         {"TKV1 240, as stored", kCodeTkv1, avi_fixture::Tkv1Sample(1, {}, group240), true, 352, 240},
         {"TKV1 no picture", kCodeTkv1, avi_fixture::Tkv1Sample(0, {}, group240), false, 0, 0},
-        {"TKV2 704 x 576", kCodeTkv2, avi_fixture::Tkv2Sample(2, {0, 0, 1, 0, 0x02}, avi_fixture::Tkv2Wrapped(h264Full, 0)), true, 352, 288},
-        {"TKV2 352 x 240", kCodeTkv2, avi_fixture::Tkv2Sample(2, {}, avi_fixture::Tkv2Wrapped(h264Small, 0)), true, 352, 240},
+        {"TKV2 704 x 576", kCodeTkv2,
+         avi_fixture::Tkv2Sample(2, {0, 0, 1, 0, 0x02}, avi_fixture::Tkv2Wrapped(h264Full, 0)), true, 352, 288},
+        {"TKV2 352 x 240", kCodeTkv2, avi_fixture::Tkv2Sample(2, {}, avi_fixture::Tkv2Wrapped(h264Small, 0)), true, 352,
+         240},
         {"TKV3 version 2", kCodeTkv3, v(2, 0, h264Full), true, 352, 288},
         {"TKV3 version 7 H.264", kCodeTkv3, v(7, 6, h264Full), true, 704, 576},
         {"TKV4 version 7 MPEG-4", kCodeTkv4, v(7, 7, mpeg4), true, 720, 480},

@@ -86,8 +86,8 @@ TEST_F(Tk25xxAudioPlugin, DecodesToTheReferenceSamples) {
     std::vector<int16_t> reference(all.size() * 2);
     ASSERT_EQ(G721Decode(&state, reference.data(), all.data(), int(all.size())), int(all.size() * 4));
 
-    const auto played = zr_filters_test::PlayAudioStream(
-        "tk25xxaudiodec", avi_fixture::AudioStream(0x434C, 8000, 4000, 1, 4), chunks);
+    const auto played =
+        zr_filters_test::PlayAudioStream("tk25xxaudiodec", avi_fixture::AudioStream(0x434C, 8000, 4000, 1, 4), chunks);
     EXPECT_EQ(played.error, "");
     EXPECT_EQ(played.rate, 8000);
     EXPECT_EQ(zr_filters_test::Samples16(played), reference);

@@ -108,7 +108,8 @@ TEST(Tkv3VideoDecoder, FullWidthPicturesAreHalvedToTheStream) {
         for (size_t i = 0; i < 2; ++i) {
             CTestSample out = IyuvOutput(352, c.streamHeight);
             ASSERT_EQ(Feed(*f, Sample(Form(c.version, c.codec), e.video.units[i]), out), S_OK);
-            EXPECT_TRUE(IyuvFrame(out.Data(), 352, c.streamHeight) == zr_filters_test::Halved(e.pictures[i], c.streamHeight));
+            EXPECT_TRUE(IyuvFrame(out.Data(), 352, c.streamHeight) ==
+                        zr_filters_test::Halved(e.pictures[i], c.streamHeight));
             EXPECT_EQ(out.Sync(), i == 0);
         }
     }
@@ -215,7 +216,8 @@ TEST(Tkv3VideoDecoder, DroppedSamplesAndRecovery) {
         {"not H.264", Sample(Form(7, 6), Bytes(500, 0x11))},
         {"not MPEG-4", Sample(Form(7, 7), Bytes(500, 0x11))},
         {"not JPEG", Sample(Form(7, 8), Bytes(500, 0x11))},
-        {"the picture beyond the data length", [&] {
+        {"the picture beyond the data length",
+         [&] {
              Bytes s = good;
              avi_fixture::Put32(s, 8, 20);
              return s;

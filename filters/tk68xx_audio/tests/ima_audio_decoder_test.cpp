@@ -28,12 +28,12 @@ protected:
 // the header (the index no higher than 88), 24 codes low nibble first.
 std::vector<int16_t> DecodeBlockByHand(const uint8_t* block) {
     static const int kSteps[89] = {
-        7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
-        31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
-        130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
-        544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
-        2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
-        9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+        7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+        31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+        130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+        544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+        2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+        9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
     static const int kIndexChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
     int predictor = int16_t(block[0] | block[1] << 8);
     int index = std::min<int>(block[2], 88);
@@ -120,8 +120,8 @@ TEST_F(Tk68xxAudioPlugin, DecodesToTheReferenceSamples) {
             reference.insert(reference.end(), block.begin(), block.end());
         }
     }
-    const auto played = zr_filters_test::PlayAudioStream(
-        "tk68xxaudiodec", avi_fixture::AudioStream(0x424C, 5120, 5120, 1, 8), chunks);
+    const auto played =
+        zr_filters_test::PlayAudioStream("tk68xxaudiodec", avi_fixture::AudioStream(0x424C, 5120, 5120, 1, 8), chunks);
     EXPECT_EQ(played.error, "");
     EXPECT_EQ(played.rate, 8000);
     EXPECT_EQ(zr_filters_test::Samples16(played), reference);
@@ -131,7 +131,8 @@ TEST_F(Tk68xxAudioPlugin, DecodesToTheReferenceSamples) {
 TEST_F(Tk68xxAudioPlugin, CapsOfAnotherRateAreRefused) {
     for (const auto& [rate, refused] : {std::pair{8000, true}, std::pair{5120, false}}) {
         const auto played = zr_filters_test::PlayToAppSink(
-            "fakesrc format=time num-buffers=2 sizetype=fixed sizemax=32 filltype=zero ! audio/x-avi-unknown,codec_id=(int)16972,channels=(int)1,rate=(int)" +
+            "fakesrc format=time num-buffers=2 sizetype=fixed sizemax=32 filltype=zero ! "
+            "audio/x-avi-unknown,codec_id=(int)16972,channels=(int)1,rate=(int)" +
             std::to_string(rate) + " ! tk68xxaudiodec ! appsink name=sink sync=false");
         EXPECT_EQ(played.error.empty(), !refused) << rate << ": " << played.error;
         EXPECT_EQ(played.buffers.size(), refused ? 0u : 2u) << rate;

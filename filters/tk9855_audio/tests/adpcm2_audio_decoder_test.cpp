@@ -64,8 +64,8 @@ TEST_F(Tk9855AudioPlugin, DecodesToTheReferenceSamples) {
     auto reference = test_media::DecodeAudio("adpcm_ima_oki", packed, 8000, 4);
     reference.resize(codes.size() - 1);
 
-    const auto played = zr_filters_test::PlayAudioStream(
-        "tk9855audiodec", avi_fixture::AudioStream(0x414C, 8000, 8000, 1, 8), chunks);
+    const auto played =
+        zr_filters_test::PlayAudioStream("tk9855audiodec", avi_fixture::AudioStream(0x414C, 8000, 8000, 1, 8), chunks);
     EXPECT_EQ(played.error, "");
     EXPECT_EQ(played.rate, 8000);
     EXPECT_EQ(played.channels, 1);

@@ -34,7 +34,8 @@ TEST_F(Tk9855VideoPlugin, ElementWithItsRankAndAbout) {
 TEST_F(Tk9855VideoPlugin, PlaysExportsOfBothStandards) {
     testutil::TempFolder folder;
     for (const int height : {240, 288}) {
-        const std::filesystem::path clip = std::filesystem::path(folder.path()) / ("tkv1_" + std::to_string(height) + ".avi");
+        const std::filesystem::path clip =
+            std::filesystem::path(folder.path()) / ("tkv1_" + std::to_string(height) + ".avi");
         export_clip::ClipOptions options;
         options.privateCode = 1;
         options.classic = true;

@@ -88,7 +88,8 @@ TEST(Tkv1VideoDecoder, TypesOfTheOlderForm) {
     };
     for (const auto& c : inputs) EXPECT_EQ(f->CheckInputType(&c.type), c.result);
 
-    ASSERT_TRUE(zr_filters_test::Connect(*f, VideoType(zr_filters::kCodeTkv1, 352, 288, FormatType::VideoInfo2, 4, 3), 0));
+    ASSERT_TRUE(
+        zr_filters_test::Connect(*f, VideoType(zr_filters::kCodeTkv1, 352, 288, FormatType::VideoInfo2, 4, 3), 0));
     for (int position = 0; position < 3; ++position) {
         CMediaType out;
         ASSERT_EQ(f->GetMediaType(position, &out), S_OK);

@@ -36,8 +36,7 @@ TEST_F(Tps4555VideoPlugin, PlaysVersion7Exports) {
     const struct {
         int code;
         VideoCodec codec;
-    } cases[] = {
-        {3, VideoCodec::H264}, {3, VideoCodec::Mpeg4}, {4, VideoCodec::Mjpeg}, {4, VideoCodec::H264}};
+    } cases[] = {{3, VideoCodec::H264}, {3, VideoCodec::Mpeg4}, {4, VideoCodec::Mjpeg}, {4, VideoCodec::H264}};
     for (const auto& c : cases) {
         const std::string name = "tkv" + std::to_string(c.code) + "_" + std::to_string(int(c.codec));
         const std::filesystem::path clip = std::filesystem::path(folder.path()) / (name + ".avi");

@@ -103,7 +103,8 @@ TightPicture FixedLayer(int width, int rows) {
             uint8_t* out = (p == 1 ? copy.U() : copy.V()) + size_t((top + r) / 2) * half;
             for (int x = 0; x < half; ++x) {
                 const uint8_t lv = lc[x], ov = oc[x];
-                const bool black = (l0[2 * x] == 16) & (l0[2 * x + 1] == 16) & (l1[2 * x] == 16) & (l1[2 * x + 1] == 16);
+                const bool black =
+                    (l0[2 * x] == 16) & (l0[2 * x + 1] == 16) & (l1[2 * x] == 16) & (l1[2 * x + 1] == 16);
                 out[x] = black ? ov : lv;
             }
         }

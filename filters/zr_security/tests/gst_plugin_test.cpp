@@ -17,9 +17,7 @@ using test_media::VideoCodec;
 
 class ZrSecurityPlugin : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        gst_test::InitGst({"libgstcoreelements.so", "libgstavi.so", "libgstapp.so"});
-    }
+    static void SetUpTestSuite() { gst_test::InitGst({"libgstcoreelements.so", "libgstavi.so", "libgstapp.so"}); }
 };
 
 TEST_F(ZrSecurityPlugin, LoadsWithItsAboutText) {
@@ -68,7 +66,8 @@ TEST_F(ZrSecurityPlugin, PlaysExportsThroughTheAviDemuxer) {
         options.width = 704;
         options.height = 480;
         options.frames = 12;
-        const std::filesystem::path clip = std::filesystem::path(folder.path()) / ("clip" + std::to_string(int(codec)) + ".avi");
+        const std::filesystem::path clip =
+            std::filesystem::path(folder.path()) / ("clip" + std::to_string(int(codec)) + ".avi");
         std::string error;
         ASSERT_TRUE(export_clip::WriteExportClip(clip, options, &error)) << error;
         const Played played = Play(clip);
@@ -93,7 +92,8 @@ TEST_F(ZrSecurityPlugin, KindFourMpeg4ExportsDecodeWhole) {
         options.converterKind = kind;
         options.frames = 16;
         options.gop = 8;
-        const std::filesystem::path clip = std::filesystem::path(folder.path()) / ("kind" + std::to_string(kind) + ".avi");
+        const std::filesystem::path clip =
+            std::filesystem::path(folder.path()) / ("kind" + std::to_string(kind) + ".avi");
         std::string error;
         ASSERT_TRUE(export_clip::WriteExportClip(clip, options, &error)) << error;
         played.push_back(zr_filters_test::PlayToAppSink("filesrc location=\"" + clip.string() +

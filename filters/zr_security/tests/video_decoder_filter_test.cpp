@@ -57,16 +57,20 @@ TEST(VideoDecoderFilter, InputTypes) {
         {"zero height", VideoType(kCodeH264, 352, 0), VFW_E_TYPE_NOT_ACCEPTED},
         {"too wide", VideoType(kCodeH264, 2050, 1536), VFW_E_TYPE_NOT_ACCEPTED},
         {"too high", VideoType(kCodeH264, 2048, 1538), VFW_E_TYPE_NOT_ACCEPTED},
-        {"no format block", [] {
+        {"no format block",
+         [] {
              CMediaType t = VideoType(kCodeH264, 352, 240);
              t.formattype = FormatType::None;
              return t;
-         }(), VFW_E_TYPE_NOT_ACCEPTED},
-        {"audio", [] {
+         }(),
+         VFW_E_TYPE_NOT_ACCEPTED},
+        {"audio",
+         [] {
              CMediaType t = VideoType(kCodeH264, 352, 240);
              t.majortype = MajorType::Audio;
              return t;
-         }(), VFW_E_TYPE_NOT_ACCEPTED},
+         }(),
+         VFW_E_TYPE_NOT_ACCEPTED},
     };
     auto f = NewFilter();
     for (const auto& c : cases) EXPECT_EQ(f->CheckInputType(&c.type), c.result) << c.name;
@@ -162,11 +166,12 @@ std::vector<Bytes> WithMetadata(const test_media::EncodedVideo& video, uint32_t 
     for (size_t i = 0; i < video.units.size(); ++i) {
         Bytes unit = video.units[i];
         if (code == kCodeMjpg) unit.erase(unit.begin(), unit.begin() + 2);  // the block takes the start marker's place
-        samples.push_back(video.key[i]
-                              ? zr_filters_test::SampleWithRecord(code, kRecordKeyFrameV4,
-                                                                  zr_filters_test::KeyRecordV4(1700000000 + uint32_t(i), 0x14, "Gate 4"), unit)
-                              : zr_filters_test::SampleWithRecord(code, kRecordFrameV4,
-                                                                  zr_filters_test::FrameRecordV4(1700000000 + uint32_t(i)), unit));
+        samples.push_back(
+            video.key[i] ? zr_filters_test::SampleWithRecord(
+                               code, kRecordKeyFrameV4,
+                               zr_filters_test::KeyRecordV4(1700000000 + uint32_t(i), 0x14, "Gate 4"), unit)
+                         : zr_filters_test::SampleWithRecord(
+                               code, kRecordFrameV4, zr_filters_test::FrameRecordV4(1700000000 + uint32_t(i)), unit));
     }
     return samples;
 }
@@ -177,7 +182,9 @@ HRESULT Feed(CVideoDecoderFilter& f, const Bytes& data, CTestSample& out, bool p
 }
 
 // Luma of a YUY2 frame.
-uint8_t LumaAt(const CTestSample& out, int stride, int x, int y) { return out.Data()[size_t(y) * stride + size_t(x) * 2]; }
+uint8_t LumaAt(const CTestSample& out, int stride, int x, int y) {
+    return out.Data()[size_t(y) * stride + size_t(x) * 2];
+}
 
 TEST(VideoDecoderFilter, FirstFrameIsBlackAroundThePicture) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 2, 12);
@@ -262,8 +269,8 @@ TEST(VideoDecoderFilter, TextOnInEveryOutputFormat) {
         int stride;  // of the output rows
         media::PackedFormat packed;
         bool planar;
-    } cases[] = {{704, 0, 1408, media::PackedFormat::YUY2, false}, {720, 0, 1440, media::PackedFormat::YUY2, false},
-                 {704, 1, 704, media::PackedFormat::YUY2, true},   {720, 1, 720, media::PackedFormat::YUY2, true},
+    } cases[] = {{704, 0, 1408, media::PackedFormat::YUY2, false},  {720, 0, 1440, media::PackedFormat::YUY2, false},
+                 {704, 1, 704, media::PackedFormat::YUY2, true},    {720, 1, 720, media::PackedFormat::YUY2, true},
                  {704, 2, 2112, media::PackedFormat::BGR24, false}, {720, 2, 2160, media::PackedFormat::BGR24, false}};
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 2, 12);
     const auto reference = test_media::ReferenceDecode(test_media::VideoCodec::H264, video);
@@ -277,7 +284,8 @@ TEST(VideoDecoderFilter, TextOnInEveryOutputFormat) {
             ASSERT_EQ(Feed(*f, samples[n], out), S_OK);
             ASSERT_TRUE(f->TextState().osdOn);
             test_media::Picture picture = reference[n];
-            tagDecodedPicture record{704, 480, picture.y.data(), picture.u.data(), picture.v.data(), 0, 704, 352, 352, 0};
+            tagDecodedPicture record{704, 480, picture.y.data(), picture.u.data(), picture.v.data(), 0, 704, 352,
+                                     352, 0};
             tagOsdDrawnPicture drawn;
             ASSERT_TRUE(drawer.DrawTwoStrips(record, f->TextState(), work.data(), work.size(), &drawn));
             const tagDecodedPicture whole = drawn.CompleteCopy();
@@ -365,19 +373,19 @@ TEST(VideoDecoderFilter, FirstSampleWithoutMetadataKeepsPlainMode) {
 
 TEST(VideoDecoderFilter, Mpeg4WithAndWithoutMetadata) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::Mpeg4, 352, 240, 3, 12);
-    EXPECT_EQ(Delivered(kCodeFmp4, video.units), 3u);                           // simple mode
-    EXPECT_EQ(Delivered(kCodeFmp4, WithMetadata(video, kCodeFmp4)), 3u);        // checked, deblocked
+    EXPECT_EQ(Delivered(kCodeFmp4, video.units), 3u);                     // simple mode
+    EXPECT_EQ(Delivered(kCodeFmp4, WithMetadata(video, kCodeFmp4)), 3u);  // checked, deblocked
 }
 
 TEST(VideoDecoderFilter, SamplesThatAreNotDelivered) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 704, 480, 1, 12);
     auto f = Connected(VideoType(kCodeH264, 352, 240), 0);
     CTestSample out = CTestSample::Output(size_t(4) * 704 * 240);
-    EXPECT_EQ(Feed(*f, Bytes{}, out), S_FALSE);               // empty
-    EXPECT_EQ(Feed(*f, Bytes(64, 0x11), out), S_FALSE);       // no picture in it
-    EXPECT_EQ(Feed(*f, video.units[0], out), S_FALSE);        // larger than the frame
+    EXPECT_EQ(Feed(*f, Bytes{}, out), S_FALSE);          // empty
+    EXPECT_EQ(Feed(*f, Bytes(64, 0x11), out), S_FALSE);  // no picture in it
+    EXPECT_EQ(Feed(*f, video.units[0], out), S_FALSE);   // larger than the frame
     CTestSample small = CTestSample::Output(100);
-    EXPECT_EQ(Feed(*f, video.units[0], small), S_FALSE);      // the frame does not fit the sample
+    EXPECT_EQ(Feed(*f, video.units[0], small), S_FALSE);  // the frame does not fit the sample
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST(IniFileRead, PromptTextsWithTheirDefaults) {
     CIniFileRead reader;
     for (const Case& c : cases) {
         reader.m_strFileName = win::Utf8ToUtf16(zr::LanguageRowFor(c.langId).file);
-        EXPECT_EQ(reader.IniFileReadStringEx(c.section, c.key, c.def), c.expected) << c.langId << " " << win::Utf16ToUtf8(c.key);
+        EXPECT_EQ(reader.IniFileReadStringEx(c.section, c.key, c.def), c.expected)
+            << c.langId << " " << win::Utf16ToUtf8(c.key);
     }
 }
 

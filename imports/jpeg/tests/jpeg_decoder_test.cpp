@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 // Encodes a picture of two halves: left (r, g, b), right white.
@@ -100,8 +99,10 @@ TEST(JpegMap, FileIsScaledToTheRequestedPicture) {
     const std::string dir = ::testing::TempDir() + std::to_string(getpid());
     const std::string good = dir + "_map_1280x960.jpg", bad = dir + "_map_truncated.jpg";
     const auto jpeg = EncodeJpeg(1280, 960, 3, 0, 0, 250);
-    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
-    std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size() / 3));
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    std::ofstream(bad, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size() / 3));
 
     std::vector<uint8_t> buffer(640 * 480 * 4, 0);
     ASSERT_EQ(DecodeJpegFile(good.c_str(), 640, 480, buffer.data(), 32, 0), 0);

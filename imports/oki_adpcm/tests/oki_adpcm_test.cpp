@@ -57,8 +57,9 @@ TEST(OkiAdpcm, ResetRestartsAndOtherModesDecodeNothing) {
         const uint8_t* in;
         int16_t* out;
     };
-    for (const Case c : {Case{4, 2, 4, 4, codes, out}, Case{4, 1, 2, 4, codes, out}, Case{3, 1, 4, 4, codes, out},
-                         Case{4, 1, 4, -1, codes, out}, Case{4, 1, 4, 4, nullptr, out}, Case{4, 1, 4, 4, codes, nullptr}})
+    for (const Case c :
+         {Case{4, 2, 4, 4, codes, out}, Case{4, 1, 2, 4, codes, out}, Case{3, 1, 4, 4, codes, out},
+          Case{4, 1, 4, -1, codes, out}, Case{4, 1, 4, 4, nullptr, out}, Case{4, 1, 4, 4, codes, nullptr}})
         EXPECT_EQ(OkiAdpcmDecode(c.command, c.channels, c.type, c.in, c.length, c.out), 0);
 }
 

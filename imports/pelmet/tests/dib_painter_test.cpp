@@ -65,9 +65,11 @@ struct Sample {
 // the pixels just outside it.
 std::vector<Sample> QuarterSamples(const RECT& rc, uint32_t outside) {
     const int midX = (rc.left + rc.right) / 2, midY = (rc.top + rc.bottom) / 2;
-    return {{rc.left, rc.top, kRed},          {rc.right - 1, rc.top, kGreen},   {rc.left, rc.bottom - 1, kBlue},
-            {rc.right - 1, rc.bottom - 1, kWhite}, {midX - 1, midY - 1, kRed},  {midX, midY, kWhite},
-            {rc.left - 1, rc.top, outside},   {rc.right, rc.bottom - 1, outside}, {rc.left, rc.bottom, outside}};
+    return {{rc.left, rc.top, kRed},         {rc.right - 1, rc.top, kGreen},
+            {rc.left, rc.bottom - 1, kBlue}, {rc.right - 1, rc.bottom - 1, kWhite},
+            {midX - 1, midY - 1, kRed},      {midX, midY, kWhite},
+            {rc.left - 1, rc.top, outside},  {rc.right, rc.bottom - 1, outside},
+            {rc.left, rc.bottom, outside}};
 }
 
 void ExpectSamples(const QImage& img, const std::vector<Sample>& samples, const char* what) {
@@ -166,7 +168,11 @@ TEST_F(MemoryTarget, BadBlocksAndTargetsPaintNothing) {
         {"0 bits", [&](auto& d) { header(d)->biBitCount = 0; }},
         {"no planes", [&](auto& d) { header(d)->biPlanes = 0; }},
         {"run-length coded", [&](auto& d) { header(d)->biCompression = 1; }},
-        {"colour table past the block", [&](auto& d) { header(d)->biBitCount = 8; header(d)->biWidth = 24; }},
+        {"colour table past the block",
+         [&](auto& d) {
+             header(d)->biBitCount = 8;
+             header(d)->biWidth = 24;
+         }},
         {"last pixel byte missing", [](auto& d) { d.pop_back(); }},
         {"header cut", [](auto& d) { d.resize(sizeof(BITMAPINFOHEADER) - 1); }},
         {"empty block", [](auto& d) { d.clear(); }},

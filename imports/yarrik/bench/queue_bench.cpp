@@ -138,23 +138,27 @@ void QueueVersusBareDeque(benchmark::State& state) {
     BareQueue<Item*> bare(16);
     BareQueue<Item> byValue(16);
     std::vector<double> seconds;  // ours, bare, bare by value
-    testutil::RunSidesInTurn(state, 3, [&](int which) {
-        switch (which) {
-        case 0:
-            Exchange(
-                payload, [&](const Item& i) { return queue.AddItem(&i) == 0; },
-                [&](Item* out) { return queue.GetItem(out) == 0; });
-            break;
-        case 1:
-            Exchange(
-                payload, [&](const Item& i) { return bare.Add(i); }, [&](Item* out) { return bare.Get(out); });
-            break;
-        default:
-            Exchange(
-                payload, [&](const Item& i) { return byValue.Add(i); }, [&](Item* out) { return byValue.Get(out); });
-            break;
-        }
-    }, seconds);
+    testutil::RunSidesInTurn(
+        state, 3,
+        [&](int which) {
+            switch (which) {
+            case 0:
+                Exchange(
+                    payload, [&](const Item& i) { return queue.AddItem(&i) == 0; },
+                    [&](Item* out) { return queue.GetItem(out) == 0; });
+                break;
+            case 1:
+                Exchange(
+                    payload, [&](const Item& i) { return bare.Add(i); }, [&](Item* out) { return bare.Get(out); });
+                break;
+            default:
+                Exchange(
+                    payload, [&](const Item& i) { return byValue.Add(i); },
+                    [&](Item* out) { return byValue.Get(out); });
+                break;
+            }
+        },
+        seconds);
     state.SetItemsProcessed(state.iterations() * kItems);
     state.SetBytesProcessed(state.iterations() * kItems * static_cast<int64_t>(length));
     state.counters["vs_bare"] = seconds[1] > 0 ? seconds[0] / seconds[1] : 0;

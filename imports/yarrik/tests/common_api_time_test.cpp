@@ -227,8 +227,7 @@ TEST_F(ServerTimeTest, ZoneChangesWhileConvertingOnAnotherThread) {
     CCommonAPI::SetServerTimeZone(EasternZone());
     std::atomic<bool> stop{false};
     std::thread changer([&] {
-        for (int i = 0; i < 2000 && !stop; ++i)
-            CCommonAPI::SetServerTimeZone(i % 2 ? EasternZone() : FixedEastZone());
+        for (int i = 0; i < 2000 && !stop; ++i) CCommonAPI::SetServerTimeZone(i % 2 ? EasternZone() : FixedEastZone());
     });
     const time_t t = 1688212800;
     for (int i = 0; i < 2000; ++i) {

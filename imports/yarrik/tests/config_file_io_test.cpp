@@ -14,7 +14,8 @@ std::u16string W(const std::string& s) { return win::Utf8ToUtf16(s); }
 
 TEST(ConfigFileIO, ReadsTheFileItsOwnerNames) {
     TempFolder dir;
-    WriteBytes(dir / "Language/English.ini", "[EXPORT]\nID_EXPORT_COMPLETE=Complete\n[MESSAGE]\nID_MSG_X=Saved to %s\n");
+    WriteBytes(dir / "Language/English.ini",
+               "[EXPORT]\nID_EXPORT_COMPLETE=Complete\n[MESSAGE]\nID_MSG_X=Saved to %s\n");
     WriteBytes(dir / "Language/German.ini", "[EXPORT]\nID_EXPORT_COMPLETE=Fertig\n");
 
     CConfigFileIO reader;

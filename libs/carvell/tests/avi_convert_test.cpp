@@ -206,8 +206,7 @@ class StandardCodes : public AviConvertTest, public ::testing::WithParamInterfac
 TEST_P(StandardCodes, AviJobLeavesADecodableAviWithCheckedRecordsAndRemovesTheExport) {
     const StandardCase& c = GetParam();
     const int frames = 24;
-    ASSERT_EQ(Export(TimedExport(c.model, c.version, {{c.media, c.codec, 352, 240, frames}})),
-              EXPORT_RESULT_FINISHED);
+    ASSERT_EQ(Export(TimedExport(c.model, c.version, {{c.media, c.codec, 352, 240, frames}})), EXPORT_RESULT_FINISHED);
     const std::string avi = Stem() + ".avi";
     EXPECT_TRUE(fs::exists(avi));
     EXPECT_FALSE(fs::exists(Stem() + "_temp.exp"));
@@ -215,12 +214,11 @@ TEST_P(StandardCodes, AviJobLeavesADecodableAviWithCheckedRecordsAndRemovesTheEx
     ExpectProbe(avi, c.ffName, frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codecs, StandardCodes,
-    ::testing::Values(StandardCase{"TK2555", 4, test_media::VideoCodec::H264, 6, "h264"},
-                      StandardCase{"TPS4555", 5, test_media::VideoCodec::Mpeg4, 7, "mpeg4"},
-                      StandardCase{"TPM2555", 4, test_media::VideoCodec::Mjpeg, 8, "mjpeg"}),
-    [](const auto& info) { return std::string(info.param.model) + "_" + info.param.ffName; });
+INSTANTIATE_TEST_SUITE_P(Codecs, StandardCodes,
+                         ::testing::Values(StandardCase{"TK2555", 4, test_media::VideoCodec::H264, 6, "h264"},
+                                           StandardCase{"TPS4555", 5, test_media::VideoCodec::Mpeg4, 7, "mpeg4"},
+                                           StandardCase{"TPM2555", 4, test_media::VideoCodec::Mjpeg, 8, "mjpeg"}),
+                         [](const auto& info) { return std::string(info.param.model) + "_" + info.param.ffName; });
 
 TEST_F(AviConvertTest, PrivateCodesCarryTheStoredRecordInEveryPrefix) {
     for (const char* model : {"TK2555", "TPW3555"}) {
@@ -228,9 +226,9 @@ TEST_F(AviConvertTest, PrivateCodesCarryTheStoredRecordInEveryPrefix) {
         fs::remove_all(Out());
         const int frames = 16;
         const bool bigEndian = std::string(model) == "TK2555";  // heads stay in the file's byte order
-        ASSERT_EQ(Export(TimedExport(model, 4, {{test_media::VideoCodec::H264, 6, 352, 240, frames}}),
-                         EXPORT_FORMAT_AVI_ZR),
-                  EXPORT_RESULT_FINISHED);
+        ASSERT_EQ(
+            Export(TimedExport(model, 4, {{test_media::VideoCodec::H264, 6, 352, 240, frames}}), EXPORT_FORMAT_AVI_ZR),
+            EXPORT_RESULT_FINISHED);
         std::vector<Chunk> chunks;
         ASSERT_TRUE(ReadChunks(ReadFile(Stem() + ".avi"), 2044, &chunks));
         size_t video = 0;
@@ -261,8 +259,9 @@ TEST_F(AviConvertTest, PrivateCodesCarryTheStoredRecordInEveryPrefix) {
 }
 
 TEST_F(AviConvertTest, PictureSizeChangeStartsANumberedFile) {
-    ASSERT_EQ(Export(TimedExport("TK2555", 3, {{test_media::VideoCodec::H264, 6, 352, 240, 12},
-                                               {test_media::VideoCodec::H264, 6, 704, 480, 12}})),
+    ASSERT_EQ(Export(TimedExport(
+                  "TK2555", 3,
+                  {{test_media::VideoCodec::H264, 6, 352, 240, 12}, {test_media::VideoCodec::H264, 6, 704, 480, 12}})),
               EXPORT_RESULT_FINISHED);
     for (const std::string& avi : {Stem() + ".avi", Stem() + " (2).avi"}) {
         SCOPED_TRACE(avi);
@@ -407,7 +406,7 @@ TEST_F(AviConvertTest, PrefixedRecorderExportsConvertWhole) {
 // the frames before it stay in the AVI file.
 TEST_F(AviConvertTest, RefusedClassicRecordEndsTheConversionWithWhatWasWritten) {
     Bytes overrun = ClassicPicture(0, 20, 13);
-    win::StoreBE32(overrun.data() + 52, 400);  // first sub-block runs past the picture
+    win::StoreBE32(overrun.data() + 52, 400);           // first sub-block runs past the picture
     const Bytes wrongType = ClassicPicture(1, 20, 13);  // "other frame" on a key frame
     for (const Bytes& refused : {wrongType, overrun}) {
         exp_writer::CExpTestWriter w("TK9855", 1);
@@ -467,9 +466,10 @@ TEST_F(AviConvertTest, EverySampleHoldsExactlyThePictureInEveryKindAndVersion) {
             SCOPED_TRACE(std::string(model) + " version " + std::to_string(version));
             fs::remove_all(Out());
             const bool wrapped = std::string(model) == "TK6855";
-            ASSERT_EQ(Export(wrapped ? WrappedExport(model, version, h264)
-                                     : TimedExport(model, version, {{test_media::VideoCodec::H264, 6, 352, 240, frames}})),
-                      EXPORT_RESULT_FINISHED);
+            ASSERT_EQ(
+                Export(wrapped ? WrappedExport(model, version, h264)
+                               : TimedExport(model, version, {{test_media::VideoCodec::H264, 6, 352, 240, frames}})),
+                EXPORT_RESULT_FINISHED);
             const std::string avi = Stem() + ".avi";
             std::vector<VideoSample> samples;
             ASSERT_NO_FATAL_FAILURE(ReadVideoSamples(avi, &samples));
@@ -477,8 +477,8 @@ TEST_F(AviConvertTest, EverySampleHoldsExactlyThePictureInEveryKindAndVersion) {
             for (const VideoSample& sample : samples) {
                 ASSERT_LT(video, h264.units.size());
                 const Bytes& picture = sample.picture;
-                EXPECT_TRUE(picture == h264.units[video]) << "sample " << video << ": " << picture.size()
-                                                          << " bytes for " << h264.units[video].size();
+                EXPECT_TRUE(picture == h264.units[video])
+                    << "sample " << video << ": " << picture.size() << " bytes for " << h264.units[video].size();
                 // The wrapped recorders' frame wrapper comes along, but for
                 // the older key records, which hold it among their own bytes.
                 const bool displaced = version < 4 && sample.meta.type == frame_metadata::kRecordKeyFrameOld;

@@ -176,14 +176,12 @@ TEST_P(ExportFixture, GeneratedStreamWithAudioReadsBack) {
     std::filesystem::remove(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, ExportFixture,
-                         ::testing::Values(CodecCase{test_media::VideoCodec::H264, 6, "h264",
-                                                     frame_metadata::Container::H264},
-                                           CodecCase{test_media::VideoCodec::Mpeg4, 7, "mpeg4",
-                                                     frame_metadata::Container::Mpeg4},
-                                           CodecCase{test_media::VideoCodec::Mjpeg, 8, "mjpeg",
-                                                     frame_metadata::Container::Jpeg}),
-                         [](const auto& info) { return std::string(info.param.ffName); });
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, ExportFixture,
+    ::testing::Values(CodecCase{test_media::VideoCodec::H264, 6, "h264", frame_metadata::Container::H264},
+                      CodecCase{test_media::VideoCodec::Mpeg4, 7, "mpeg4", frame_metadata::Container::Mpeg4},
+                      CodecCase{test_media::VideoCodec::Mjpeg, 8, "mjpeg", frame_metadata::Container::Jpeg}),
+    [](const auto& info) { return std::string(info.param.ffName); });
 
 }  // namespace
 }  // namespace carvell

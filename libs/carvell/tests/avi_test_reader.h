@@ -24,7 +24,9 @@ inline std::filesystem::path TempFile(const std::string& name) {
     return std::filesystem::temp_directory_path() / ("carvell_" + std::to_string(::getpid()) + "_" + name);
 }
 
-inline uint32_t U32(const Bytes& b, size_t at) { return at + 4 <= b.size() ? win::LoadLE32(b.data() + at) : 0xDEADBEEF; }
+inline uint32_t U32(const Bytes& b, size_t at) {
+    return at + 4 <= b.size() ? win::LoadLE32(b.data() + at) : 0xDEADBEEF;
+}
 inline std::string Tag(const Bytes& b, size_t at) {
     return at + 4 <= b.size() ? std::string(b.begin() + long(at), b.begin() + long(at) + 4) : "";
 }

@@ -52,8 +52,9 @@ TEST(ExportQueue, ATakerKeepingOneItemGetsEveryPayloadWhole) {
             for (size_t i = 0; i < sizes.size(); ++i) {
                 std::vector<uint8_t> payload(sizes[i]);
                 for (size_t b = 0; b < payload.size(); ++b) payload[b] = uint8_t(i * 31 + b * 7 + round);
-                tagEXPORTITEM item{uint32_t(i + 1), 0, EXPORT_CHUNK_DATA, payload.empty() ? nullptr : payload.data(),
-                                   sizes[i], uint32_t(round)};
+                tagEXPORTITEM item{uint32_t(i + 1),   0,
+                                   EXPORT_CHUNK_DATA, payload.empty() ? nullptr : payload.data(),
+                                   sizes[i],          uint32_t(round)};
                 while (queue.AddItem(&item) != 0) std::this_thread::yield();
             }
     });
@@ -84,8 +85,8 @@ TEST(ExportQueue, SeveralProducersAndTakersGetEveryPayloadOnceAndWhole) {
             for (uint32_t n = 0; n < kItems; ++n) {
                 std::vector<uint8_t> payload(sizeOf(n));
                 for (size_t b = 0; b < payload.size(); ++b) payload[b] = byteOf(p, n, b);
-                tagEXPORTITEM item{p, 0, EXPORT_CHUNK_DATA, payload.empty() ? nullptr : payload.data(),
-                                   uint32_t(payload.size()), n};
+                tagEXPORTITEM item{
+                    p, 0, EXPORT_CHUNK_DATA, payload.empty() ? nullptr : payload.data(), uint32_t(payload.size()), n};
                 while (queue.AddItem(&item) != 0) std::this_thread::yield();
             }
         });
@@ -116,7 +117,8 @@ TEST(ExportQueue, SeveralProducersAndTakersGetEveryPayloadOnceAndWhole) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(torn.load(), 0);
-    for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], 1) << "producer " << i / kItems + 1 << " item " << i % kItems;
+    for (size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i], 1) << "producer " << i / kItems + 1 << " item " << i % kItems;
 }
 
 TEST(ExportQueue, AFullQueueRefusesAndAStoredItemWakesTheWaiter) {

@@ -82,7 +82,9 @@ exp_writer::CExpTestWriter Recording(uint32_t firstWord = 0, uint32_t records = 
     return w;
 }
 
-int ExpDump(const std::string& file) { return std::system(("./tavelo-expdump '" + file + "' > /dev/null 2>&1").c_str()); }
+int ExpDump(const std::string& file) {
+    return std::system(("./tavelo-expdump '" + file + "' > /dev/null 2>&1").c_str());
+}
 
 class ExportThreadTest : public ::testing::Test {
 protected:
@@ -175,10 +177,10 @@ TEST_F(ExportThreadTest, DiscJobWritesTheDayFolderToTheDiscAndEmptiesTheTemporar
     EXPECT_FALSE(fs::exists(Temp()));
     if (std::system("xorriso -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xorriso is not installed";
     const std::string out = dir / "extracted";
-    ASSERT_EQ(std::system(("xorriso -osirrox on -indev '" + (dir / "disc.iso") + "' -extract / '" + out +
-                           "' >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("xorriso -osirrox on -indev '" + (dir / "disc.iso") + "' -extract / '" + out + "' >/dev/null 2>&1")
+                        .c_str()),
+        0);
     const std::string file = out + "/Yard_CH01_D_20240131_1200.exp";
     EXPECT_EQ(testutil::ReadBytes<Bytes>(file), w.Bytes());
     EXPECT_EQ(ExpDump(file), 0);
@@ -251,7 +253,8 @@ TEST_F(ExportThreadTest, ADiscDriveThatDoesNotOpenEndsTheJobAsAFailedDiscWrite) 
         out << "[Folders]\nTempExport=" << Temp() << "\n[Disc]\nDrives=" << gone << "\n";
     }
     win::SetInstallSettingsFile(dir / "install.ini");
-    const auto end = Run(export_host::Job("Yard", gone, EXPORT_FORMAT_EXP, kStart), export_host::CutExport(Recording()));
+    const auto end =
+        Run(export_host::Job("Yard", gone, EXPORT_FORMAT_EXP, kStart), export_host::CutExport(Recording()));
     EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
     EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
     EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_DISC_FAILED));
@@ -284,8 +287,8 @@ TEST_F(ExportThreadTest, AJobWhoseFileCannotBeMadeDropsTheRestOfItsStream) {
 
 TEST_F(ExportThreadTest, NoDataAndStallEndWithoutDataAndTheNextJobRuns) {
     // The recorder answers channel -1: no data.
-    auto end = Run(export_host::Job("A", Out(), EXPORT_FORMAT_EXP, kStart), {{EXPORT_CHUNK_FILE_START, Bytes(64, 0)}},
-                   0);
+    auto end =
+        Run(export_host::Job("A", Out(), EXPORT_FORMAT_EXP, kStart), {{EXPORT_CHUNK_FILE_START, Bytes(64, 0)}}, 0);
     EXPECT_EQ(end.wParam, EXPORT_NEXT_START);
     EXPECT_EQ(thread.GetJobItem(0)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
     EXPECT_EQ(thread.GetJobItem(0)->dwResult, uint32_t(EXPORT_RESULT_NO_DATA));
@@ -410,7 +413,8 @@ protected:
         request.start = start;
         request.end = start + 48;
         Outcome o;
-        std::thread host([&] { o.host = export_host::RunRecorderExport(recorder->Port(), request, queue, true, 2000); });
+        std::thread host(
+            [&] { o.host = export_host::RunRecorderExport(recorder->Port(), request, queue, true, 2000); });
         const bool ended = dialog.WaitForJobEnd(&o.end);
         // A job that has ended takes nothing more, and one that did not end
         // in time never will: either way the host must stop offering.
@@ -488,7 +492,8 @@ struct WriteFaults {
 std::vector<export_host::StreamChunk> WithHeadRewrite(const exp_writer::CExpTestWriter& w) {
     auto chunks = export_host::CutExport(w);
     const auto bytes = w.Bytes();
-    chunks.insert(chunks.end() - 1, {EXPORT_CHUNK_HEAD_REWRITE, {bytes.begin(), bytes.begin() + long(w.RecordsOffset())}});
+    chunks.insert(chunks.end() - 1,
+                  {EXPORT_CHUNK_HEAD_REWRITE, {bytes.begin(), bytes.begin() + long(w.RecordsOffset())}});
     return chunks;
 }
 
@@ -596,8 +601,8 @@ TEST_F(ExportThreadTest, AFullDiscFailsTheJobAndKeepsNoPartOfIt) {
     }
     win::SetInstallSettingsFile(dir / "small.ini");
     const auto nearly = Recording(0, 22, "TPS4555", 20000);
-    const auto end = Run(export_host::Job("Yard", "stdio:" + image, EXPORT_FORMAT_EXP, kStart),
-                         export_host::CutExport(nearly));
+    const auto end =
+        Run(export_host::Job("Yard", "stdio:" + image, EXPORT_FORMAT_EXP, kStart), export_host::CutExport(nearly));
     EXPECT_EQ(end.wParam, EXPORT_NEXT_CANCEL);
     EXPECT_EQ(thread.GetJobItem(index)->dwStatus, uint32_t(EXPORT_STATUS_FAILED));
     EXPECT_EQ(thread.GetJobItem(index++)->dwResult, uint32_t(EXPORT_RESULT_DISC_FAILED));

@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         tzset();
         const std::string ini = dir / "install.ini";
-        std::ofstream(ini) << "[Folders]\nTempExport=" << (dir / "temp") << "\n[Disc]\nDrives=stdio:" << (dir / "disc.iso")
-                           << "\n";
+        std::ofstream(ini) << "[Folders]\nTempExport=" << (dir / "temp")
+                           << "\n[Disc]\nDrives=stdio:" << (dir / "disc.iso") << "\n";
         win::SetInstallSettingsFile(ini);
         CCommonAPI::SetCheckServerTime(1);
         fs::create_directories(dir / "out");
@@ -209,8 +209,7 @@ TEST_F(ExportWriterTest, AllNumberedNamesTakenRefusesTheStartAndOverwritesNothin
     testutil::WriteBytes(base + ".exp", "keep");
     for (int n = 2; n <= 99; ++n) testutil::WriteBytes(base + " (" + std::to_string(n) + ").exp", "keep");
     const auto chunks = CutExport(Sample("TK6855", 1, 2));
-    EXPECT_EQ(Feed(save, Job("Gate", Out(), EXPORT_FORMAT_EXP, kStart), {chunks.front()}),
-              EXPORT_RESULT_CREATE_FAILED);
+    EXPECT_EQ(Feed(save, Job("Gate", Out(), EXPORT_FORMAT_EXP, kStart), {chunks.front()}), EXPORT_RESULT_CREATE_FAILED);
     EXPECT_EQ(testutil::ReadBytes<std::string>(base + " (99).exp"), "keep");
 }
 

@@ -51,8 +51,8 @@ TEST(H264FrameGate, FrameNumGapDropsUntilTheNextIdr) {
 
 TEST(H264FrameGate, FrameNumWrapsAroundItsLength) {
     // P slice: first_mb 0, slice_type 0, pps 0 (three 1 bits), frame_num in 4 bits.
-    const Bytes slice0{0, 0, 0, 1, 0x41, 0xE1, 0x00};   // frame_num 0
-    const Bytes slice3{0, 0, 0, 1, 0x41, 0xE7, 0x00};   // frame_num 3
+    const Bytes slice0{0, 0, 0, 1, 0x41, 0xE1, 0x00};  // frame_num 0
+    const Bytes slice3{0, 0, 0, 1, 0x41, 0xE7, 0x00};  // frame_num 3
     struct Case {
         int last;
         const Bytes* slice;

@@ -18,7 +18,8 @@ constexpr int64_t kSecond = 10000000;
 struct Record {
     Bytes storage;
     tagAviSourceFrame frame{};
-    Record(uint32_t type, int64_t time, const Bytes& payload, bool key = true) : storage(kSourceFrameRoom + payload.size() + 1) {
+    Record(uint32_t type, int64_t time, const Bytes& payload, bool key = true)
+        : storage(kSourceFrameRoom + payload.size() + 1) {
         if (!payload.empty()) std::memcpy(storage.data() + kSourceFrameRoom, payload.data(), payload.size());
         frame.type = type;
         frame.time = time;
@@ -44,8 +45,8 @@ TEST(Timeline, VideoGapsGiveConstantRateFrameCounts) {
     // with empty frames to each record's time (the last one's target is
     // 19 + 29.97 -> 48, the record itself makes 49); a longer one counts as
     // 1.5 s and starts a new sync base.
-    const Case cases[] = {{"no gap", 0, 20}, {"1 s", kSecond, 49}, {"2 s", 2 * kSecond, 64},
-                          {"60 s", 60 * kSecond, 64}};
+    const Case cases[] = {
+        {"no gap", 0, 20}, {"1 s", kSecond, 49}, {"2 s", 2 * kSecond, 64}, {"60 s", 60 * kSecond, 64}};
     for (const auto& c : cases) {
         const auto path = TempFile("gap.avi");
         CAviExportWriter writer;
@@ -247,9 +248,9 @@ TEST(Timeline, RandomRecordsNeverBreakTheFile) {
         for (int codec : codecs) {
             const auto path = TempFile("random.avi");
             CAviExportWriter writer;
-            ASSERT_EQ(kind == 1 ? writer.OpenClassic(path, 1, 1, nullptr)
-                                : writer.Open(path, kind, codec, 704, 576, nullptr),
-                      1);
+            ASSERT_EQ(
+                kind == 1 ? writer.OpenClassic(path, 1, 1, nullptr) : writer.Open(path, kind, codec, 704, 576, nullptr),
+                1);
             int64_t t = 0;
             for (int i = 0; i < 300; ++i) {
                 Bytes payload(rng() % 64, 0);

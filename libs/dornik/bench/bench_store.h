@@ -24,8 +24,8 @@ constexpr uint32_t kT0 = 1700000000;
 
 struct BenchStoreShape {
     uint64_t bytes = 1ull << 30;
-    uint32_t stepUsec = 40000;       // between pictures
-    uint32_t eventEverySec = 0;      // a motion event that often, 0 none
+    uint32_t stepUsec = 40000;   // between pictures
+    uint32_t eventEverySec = 0;  // a motion event that often, 0 none
 };
 
 struct BenchStore {
@@ -102,10 +102,8 @@ inline uint64_t StoreBytesArgument(int argc, char** argv, std::vector<char*>* ar
     uint64_t size = 1ull << 30;
     if (const char* env = std::getenv("ZR_BENCH_STORE_BYTES")) size = std::strtoull(env, nullptr, 10);
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--store-bytes=", 14) == 0)
-            size = std::strtoull(argv[i] + 14, nullptr, 10);
-        else
-            args->push_back(argv[i]);
+        if (std::strncmp(argv[i], "--store-bytes=", 14) == 0) size = std::strtoull(argv[i] + 14, nullptr, 10);
+        else args->push_back(argv[i]);
     }
     return size;
 }

@@ -218,7 +218,9 @@ public:
                 else if (fd >= 0) ::close(fd);  // not reached: the query's open failed, so does this one
                 break;
             }
-            case CallKind::Pread: benchmark::DoNotOptimize(::pread(Live(c.handle), m_Buffer.data(), c.bytes, c.offset)); break;
+            case CallKind::Pread:
+                benchmark::DoNotOptimize(::pread(Live(c.handle), m_Buffer.data(), c.bytes, c.offset));
+                break;
             case CallKind::Fstat: benchmark::DoNotOptimize(::fstat(Live(c.handle), &st)); break;
             case CallKind::Stat: benchmark::DoNotOptimize(::stat(c.path.c_str(), &st)); break;
             case CallKind::Close:
@@ -234,7 +236,8 @@ public:
                 break;
             }
             case CallKind::ReadDir:
-                if (c.handle >= 0 && m_Dirs[size_t(c.handle)]) benchmark::DoNotOptimize(::readdir(m_Dirs[size_t(c.handle)]));
+                if (c.handle >= 0 && m_Dirs[size_t(c.handle)])
+                    benchmark::DoNotOptimize(::readdir(m_Dirs[size_t(c.handle)]));
                 break;
             case CallKind::CloseDir:
                 if (c.handle >= 0 && m_Dirs[size_t(c.handle)]) {
@@ -302,15 +305,18 @@ void BM_DayEventPages(benchmark::State& state) {
     int64_t listed = 0;
     bool failed = false;
     std::vector<double> seconds;  // query, replay, plain event files, plain query inputs
-    testutil::RunSidesInTurn(state, 4, [&](int which) {
-        switch (which) {
-        case 0: listed += QueryDay(d, records, sizeof records); break;
-        case 1: replay.Run(); break;
-        case 2: failed |= ReadFilesPlain(g_store->eventFiles, buf) < 0; break;
-        default: failed |= !ReadQueryInputs(buf); break;
-        }
-        benchmark::DoNotOptimize(records);
-    }, seconds);
+    testutil::RunSidesInTurn(
+        state, 4,
+        [&](int which) {
+            switch (which) {
+            case 0: listed += QueryDay(d, records, sizeof records); break;
+            case 1: replay.Run(); break;
+            case 2: failed |= ReadFilesPlain(g_store->eventFiles, buf) < 0; break;
+            default: failed |= !ReadQueryInputs(buf); break;
+            }
+            benchmark::DoNotOptimize(records);
+        },
+        seconds);
     if (failed) return state.SkipWithError("a plain read does not read");
     const double n = static_cast<double>(state.iterations());
     state.counters["events"] = static_cast<double>(listed) / n;

@@ -28,7 +28,7 @@ namespace {
 
 // Central Europe without the zone database, so that every machine has the same local days.
 constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
-constexpr uint32_t kDayStart = 1698530400;   // 29 October 2023 00:00 local (22:00 UTC the day before)
+constexpr uint32_t kDayStart = 1698530400;  // 29 October 2023 00:00 local (22:00 UTC the day before)
 constexpr uint32_t kDayEnd = kDayStart + 25 * 3600;
 constexpr uint32_t kUtcMidnight = 1698537600;  // 29 October 2023 00:00 UTC, 02:00 local
 constexpr uint32_t kMonthStart = 1696111200;   // 1 October 2023 00:00 local
@@ -61,9 +61,8 @@ Base MakeBase(bool bigEndian) {
     evt.fileNumber = 2;
     // Events at the day's ends, around the UTC midnight between the files and
     // in minutes with and without recording, on several channels.
-    const uint32_t times[] = {kDayStart,        kDayStart + 59,   kDayStart + 3600, kUtcMidnight - 61,
-                              kUtcMidnight - 1, kUtcMidnight,     kUtcMidnight + 90, kDayEnd - 3600,
-                              kDayEnd - 61,     kDayEnd - 1};
+    const uint32_t times[] = {kDayStart,    kDayStart + 59,    kDayStart + 3600, kUtcMidnight - 61, kUtcMidnight - 1,
+                              kUtcMidnight, kUtcMidnight + 90, kDayEnd - 3600,   kDayEnd - 61,      kDayEnd - 1};
     for (uint32_t i = 0; i < std::size(times); ++i) {
         (i % 2 ? evt : con).events.push_back({times[i], 0, i % 4, i % 3 ? 2u : 1u});
         (i % 2 ? con : evt).events.push_back({times[i] + 7, 0, (i + 1) % 4, 4});

@@ -73,10 +73,9 @@ TEST(DBManager, PartitionsMergeInTimeOrderBothWays) {
         int end = 0;
         // Forward, the event record comes first on equal times; the records
         // of the newest second are handed out too.
-        const std::vector<Rec> forward{{0, T0, 0},          {1, T0, 100000},     {0, T0, 200000},
-                                       {1, T0, 400000},     {0, T0, 400000},     {0, T0 + 1, 0},
-                                       {0, T0 + 2, 0},      {0, T0 + 2, 400000}, {1, T0 + 2, 500000},
-                                       {0, T0 + 3, 0}};
+        const std::vector<Rec> forward{{0, T0, 0},          {1, T0, 100000}, {0, T0, 200000}, {1, T0, 400000},
+                                       {0, T0, 400000},     {0, T0 + 1, 0},  {0, T0 + 2, 0},  {0, T0 + 2, 400000},
+                                       {1, T0 + 2, 500000}, {0, T0 + 3, 0}};
         EXPECT_EQ(Walk(m, T0, 0, kAll, &end), forward);
         EXPECT_EQ(end, DB_WALK_END_FWD);
         // Backward, the continuous record comes first, down to the oldest second.
@@ -152,7 +151,7 @@ TEST(DBManager, VideoByMaskAndAudioOfTheSameFrameType) {
         int32_t channel;
         uint16_t kind;
         uint16_t type;
-    } frames[] = {{0, 0, 1, 1}, {100000, 1, 1, 2}, {200000, 1, 2, 2}, {300000, 1, 2, 1},
+    } frames[] = {{0, 0, 1, 1},      {100000, 1, 1, 2}, {200000, 1, 2, 2}, {300000, 1, 2, 1},
                   {400000, 0, 2, 1}, {500000, 1, 1, 2}, {600000, 0, 1, 1}};
     for (const F& f : frames) {
         store_writer::Frame x;

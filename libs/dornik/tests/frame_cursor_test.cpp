@@ -30,7 +30,8 @@ store_writer::Scene WrappedScene(bool bigEndian, uint16_t indexVersion = 3) {
 
 std::vector<std::pair<uint32_t, uint32_t>> AllTimes(const store_writer::Scene& s) {
     std::vector<std::pair<uint32_t, uint32_t>> out;
-    for (uint32_t k = 0, b = s.continuous.oldest; k < s.continuous.ring.size(); ++k, b = (b + 1) % s.continuous.ring.size())
+    for (uint32_t k = 0, b = s.continuous.oldest; k < s.continuous.ring.size();
+         ++k, b = (b + 1) % s.continuous.ring.size())
         for (const auto& f : s.continuous.ring[b].frames) out.emplace_back(f.sec, f.usec);
     return out;
 }
@@ -52,9 +53,8 @@ TEST_F(WrappedStore, BoxSearch) {
         int32_t forward;
         int32_t backward;
     } cases[] = {
-        {T0 + 0, 2, 2},     {T0 + 150, 0, 3},  // a gap: the later box forward, the one ending before it backward
-        {T0 + 100, 3, 3},   {T0 + 250, 1, 0},  {T0 + 300, 1, 1},
-        {T0 - 50, 2, -1},   {T0 + 999, -1, 1},
+        {T0 + 0, 2, 2},   {T0 + 150, 0, 3},  // a gap: the later box forward, the one ending before it backward
+        {T0 + 100, 3, 3}, {T0 + 250, 1, 0}, {T0 + 300, 1, 1}, {T0 - 50, 2, -1}, {T0 + 999, -1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sec - T0);
@@ -71,8 +71,7 @@ TEST_F(WrappedStore, FirstRecordForATime) {
         uint32_t gotSec;
         uint32_t file;
     } cases[] = {
-        {T0 + 100, CZRXDB::FORWARD, DB_OK, T0 + 100, 20},
-        {T0 + 150, CZRXDB::FORWARD, DB_OK, T0 + 200, 30},
+        {T0 + 100, CZRXDB::FORWARD, DB_OK, T0 + 100, 20},  {T0 + 150, CZRXDB::FORWARD, DB_OK, T0 + 200, 30},
         {T0 + 150, CZRXDB::BACKWARD, DB_OK, T0 + 100, 20},  // the last record of the box before the gap
         {T0 + 999, CZRXDB::FORWARD, DB_OK, T0 + 300, 40},   // moved to the newest box's end
         {T0 - 500, CZRXDB::BACKWARD, DB_OK, T0, 10},        // moved to the oldest box's start
@@ -288,7 +287,7 @@ TEST(FrameCursor, FrameReadChecks) {
     box.frames[2].indexSec = T0 + 5;  // stale index record
     box.frames[3].channel = 30;
     box.frames[3].indexChannel = 0;
-    box.frames[4].payload = 5000;     // larger than the buffer below
+    box.frames[4].payload = 5000;         // larger than the buffer below
     box.frames[7].lengthField = 1 << 20;  // reaches past the file
     s.continuous.ring = {box};
     ASSERT_TRUE(store_writer::WriteStore({t.path()}, s));

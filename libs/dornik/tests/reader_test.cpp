@@ -66,8 +66,7 @@ Read Get(CDornik& d, uint32_t mode, int32_t time, int mask, int flag = 0, int pl
 }
 
 // The frames (their numbers) of a walk from a first read, and its end code.
-std::vector<uint32_t> Play(CDornik& d, int32_t start, int mask, int playMode, uint32_t mode, int* end,
-                           int flag = 0) {
+std::vector<uint32_t> Play(CDornik& d, int32_t start, int mask, int playMode, uint32_t mode, int* end, int flag = 0) {
     std::vector<uint32_t> got;
     Read r = Get(d, 0, start, mask, flag);
     for (int guard = 0; r.result == 0 && guard < 500; ++guard) {
@@ -108,8 +107,7 @@ TEST(Reader, PlaysForwardBackwardAndKeyFramesOnly) {
         {"forward, key frames", T0, 0b101, 1, 1, {0, 1, 10, 11, 20, 21, 30, 31}, DB_WALK_END_FWD},
         {"forward, thinned key frames", T0, 0b101, 2, 1, {0, 11}, DB_WALK_END_FWD},
         {"forward, one channel", T0 + 2, 0b100, 0, 1, {21, 23, 25, 27, 29, 31, 33, 35, 37, 39}, DB_WALK_END_FWD},
-        {"first key frame of channel 2 after an early time", T0 - 3, 0b100, 1, 1, {1, 11, 21, 31},
-         DB_WALK_END_FWD},
+        {"first key frame of channel 2 after an early time", T0 - 3, 0b100, 1, 1, {1, 11, 21, 31}, DB_WALK_END_FWD},
         // Backward, each channel starts at a key frame; the walk runs down to the oldest second.
         {"backward, every frame", T0 + 2, 0b101, 0, 2, backward, DB_WALK_END_BWD},
         {"backward, key frames", T0 + 2, 0b101, 1, 2, {20, 11, 10, 1, 0}, DB_WALK_END_BWD},
@@ -182,13 +180,13 @@ TEST(Reader, FrameHeadAndPrefix) {
         {"TPW3200", false, "MJPEG", 3, 64, 64, 8, 2, 88, true},
         {"TPW100", false, "H265", 8, 64, 64, 5, 5, 88, true},
         {"TK4016", false, "H264XYZW", 4, 64, 64, 5, 0, 88, true},  // compared over 7 characters
-        {"XR900", true, "OTHER", 1, 61, 10, 2, 1, 88, false},        // family 0: payload rounded up to 8
+        {"XR900", true, "OTHER", 1, 61, 10, 2, 1, 88, false},      // family 0: payload rounded up to 8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.codec);
         TempFolder t;
-        const store_writer::Frame f = dornik_test::KnownFrame(T0, 4, c.codec, static_cast<uint16_t>(c.frameType),
-                                                              c.payload, c.storedSize);
+        const store_writer::Frame f =
+            dornik_test::KnownFrame(T0, 4, c.codec, static_cast<uint16_t>(c.frameType), c.payload, c.storedSize);
         WriteScene(t.path(), {f}, c.model, c.bigEndian);
         CDornik d;
         ASSERT_EQ(d.OpenDB(t.path().c_str()), 1);
@@ -308,7 +306,8 @@ TEST(Reader, ThinningPhase) {
     struct Case {
         uint32_t modulus, channel, value, want;
     };
-    const Case cases[] = {{20, 0, 5, 5}, {20, 2, 0, 14}, {20, 4, 9, 9}, {16, 9, 3, 14}, {16, 12, 2, 0}, {20, 23, 13, 0}};
+    const Case cases[] = {{20, 0, 5, 5},  {20, 2, 0, 14}, {20, 4, 9, 9},
+                          {16, 9, 3, 14}, {16, 12, 2, 0}, {20, 23, 13, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(CStoreContext::ThinningPhase(c.modulus, c.channel, c.value), c.want) << c.channel;
 }

@@ -13,12 +13,12 @@
 namespace {
 
 using namespace dornik;
-using testutil::TempFolder;
 using store_writer::Box;
 using store_writer::Event;
 using store_writer::Motion;
 using store_writer::Scene;
 using store_writer::Text;
+using testutil::TempFolder;
 
 constexpr uint32_t T0 = 1690020000;  // a morning long past: events are never "recent"
 
@@ -84,10 +84,14 @@ TEST(EventLog, PagesForwardAndBackwardMergeBothPartitionsInTimeOrder) {
             std::vector<uint32_t> times;
         };
         const Step steps[] = {
-            {721, Range(T0, 30, 10)},        {724, {}},
-            {723, Range(T0 + 300, 30, 10)},  {723, Range(T0 + 600, 10, 10)},
-            {724, Range(T0 + 300, 30, 10)},  {724, Range(T0, 30, 10)},
-            {724, {}},                       {723, Range(T0 + 300, 30, 10)},
+            {721, Range(T0, 30, 10)},
+            {724, {}},
+            {723, Range(T0 + 300, 30, 10)},
+            {723, Range(T0 + 600, 10, 10)},
+            {724, Range(T0 + 300, 30, 10)},
+            {724, Range(T0, 30, 10)},
+            {724, {}},
+            {723, Range(T0 + 300, 30, 10)},
         };
         for (const Step& st : steps) {
             SCOPED_TRACE(st.command);
@@ -110,7 +114,8 @@ void PatchLE32(const std::string& file, uint64_t offset, uint32_t value) {
 
 // The times of a day's event pages from the store at root, with change(root)
 // run after the first page.
-std::vector<uint32_t> PagesAroundAChange(const std::string& root, const std::function<void(const std::string&)>& change) {
+std::vector<uint32_t> PagesAroundAChange(const std::string& root,
+                                         const std::function<void(const std::string&)>& change) {
     CDornik d;
     EXPECT_EQ(d.OpenDB(root.c_str()), 1);
     uint8_t out[6000];
@@ -150,7 +155,8 @@ TEST(EventLog, FilesChangedBetweenPagesAreReadAgain) {
         {"event records added", false, recount(260), 100},
         {"event file copied over shorter", false, recount(150), 100},
         {"two boxes unchanged", true, [](const std::string&) {}, 80},
-        {"second box without channels", true, [fix](const std::string& root) { PatchLE32(root + fix, 64 + 96, 0); }, 40},
+        {"second box without channels", true, [fix](const std::string& root) { PatchLE32(root + fix, 64 + 96, 0); },
+         40},
         {"ring cut short", true, [fix](const std::string& root) { std::filesystem::resize_file(root + fix, 64 + 96); },
          40},
     };
@@ -365,12 +371,9 @@ TEST(AtmPos, PagesOfThirtyForwardAndNewestFirstBackward) {
         std::vector<uint32_t> times;
     };
     const Step steps[] = {
-        {851, Range(T0, 30, 10)},
-        {852, Range(T0 + 300, 30, 10)},
-        {852, Range(T0 + 600, 5, 10)},
-        {853, reversed(Range(T0 + 300, 30, 10))},
-        {853, reversed(Range(T0, 30, 10))},
-        {852, Range(T0 + 300, 30, 10)},
+        {851, Range(T0, 30, 10)},           {852, Range(T0 + 300, 30, 10)},
+        {852, Range(T0 + 600, 5, 10)},      {853, reversed(Range(T0 + 300, 30, 10))},
+        {853, reversed(Range(T0, 30, 10))}, {852, Range(T0 + 300, 30, 10)},
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.command);
@@ -391,9 +394,8 @@ Motion At(uint32_t sec, int channel, int cell, uint8_t level, uint8_t flags = 1,
 
 TEST(SmartSearch, HitsOfTheChosenCellsAboveTheThreshold) {
     Store s;
-    s.Con().motions = {At(T0, 1, 5, 6),       At(T0 + 1, 1, 5, 4),  At(T0 + 2, 1, 5, 9, 1),
-                       At(T0 + 2, 1, 5, 9, 1, 500000),              At(T0 + 3, 2, 5, 9),
-                       At(T0 + 4, 1, 7, 9),   At(T0 + 6, 1, 5, 8, 2)};
+    s.Con().motions = {At(T0, 1, 5, 6),     At(T0 + 1, 1, 5, 4), At(T0 + 2, 1, 5, 9, 1), At(T0 + 2, 1, 5, 9, 1, 500000),
+                       At(T0 + 3, 2, 5, 9), At(T0 + 4, 1, 7, 9), At(T0 + 6, 1, 5, 8, 2)};
     s.Evt().motions = {At(T0 + 5, 1, 5, 7, 2)};
     Motion still = At(T0 + 7, 1, 5, 9);
     still.present = 0;
@@ -425,8 +427,8 @@ TEST(SmartSearch, HitsOfTheChosenCellsAboveTheThreshold) {
     const int32_t from = T0, to = T0 + 60;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int n = d.GetSmartSearchListEx(&from, &to, c.channel, c.sensitivity, 1, c.area, 99, out, c.outSize,
-                                             c.flagMask);
+        const int n =
+            d.GetSmartSearchListEx(&from, &to, c.channel, c.sensitivity, 1, c.area, 99, out, c.outSize, c.flagMask);
         EXPECT_EQ(Times(out, n, 4), c.times);
     }
     const int32_t late = T0 + 100, later = T0 + 200;
@@ -456,12 +458,9 @@ TEST(SmartSearch, GivenChannelFindCrossesBoxesBothWays) {
         uint32_t found;
     };
     const Case cases[] = {
-        {T0 + 10, 1, CZRXDB::FORWARD, DB_OK, T0 + 21},
-        {T0 + 11, 1, CZRXDB::BACKWARD, DB_OK, T0},
-        {T0 + 22, 1, CZRXDB::FORWARD, DB_OK, T0 + 21},
-        {T0 + 5, 2, CZRXDB::FORWARD, FS_EOF_DATA, 0},
-        {T0 + 15, 2, CZRXDB::BACKWARD, DB_BOF_DATA, 0},
-        {T0 + 5, 0, CZRXDB::FORWARD, DB_OK, T0 + 10},
+        {T0 + 10, 1, CZRXDB::FORWARD, DB_OK, T0 + 21},  {T0 + 11, 1, CZRXDB::BACKWARD, DB_OK, T0},
+        {T0 + 22, 1, CZRXDB::FORWARD, DB_OK, T0 + 21},  {T0 + 5, 2, CZRXDB::FORWARD, FS_EOF_DATA, 0},
+        {T0 + 15, 2, CZRXDB::BACKWARD, DB_BOF_DATA, 0}, {T0 + 5, 0, CZRXDB::FORWARD, DB_OK, T0 + 10},
         {T0 + 5, 30, CZRXDB::FORWARD, DB_NOT_FOUND, 0},
     };
     for (const Case& c : cases) {
@@ -489,7 +488,7 @@ TEST(SearchFiles, DamagedFilesGiveResultCodes) {
     constexpr int64_t kRemoved = -1, kFolder = -2;
     struct Case {
         const char* name;
-        const char* file;   // cut to that many bytes, removed, or a folder in its place
+        const char* file;  // cut to that many bytes, removed, or a folder in its place
         int64_t cut;
         int result;
     };
@@ -515,10 +514,8 @@ TEST(SearchFiles, DamagedFilesGiveResultCodes) {
         const std::string root = s.Write();
         const std::string file = root + "/sacondb/sa000000001" + c.file;
         if (c.cut < 0) std::filesystem::remove(file);
-        if (c.cut == kFolder)
-            std::filesystem::create_directory(file);
-        else if (c.cut >= 0)
-            std::filesystem::resize_file(file, static_cast<uint64_t>(c.cut));
+        if (c.cut == kFolder) std::filesystem::create_directory(file);
+        else if (c.cut >= 0) std::filesystem::resize_file(file, static_cast<uint64_t>(c.cut));
         CDBManager m;
         EXPECT_EQ(m.Open(1, 2, root), DB_NO_PARTITION);
         EXPECT_EQ(m.OpenResult(0), c.result);

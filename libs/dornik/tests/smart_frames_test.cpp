@@ -13,9 +13,9 @@
 namespace {
 
 using namespace dornik;
-using testutil::TempFolder;
 using store_writer::Box;
 using store_writer::Frame;
+using testutil::TempFolder;
 
 constexpr uint32_t T0 = 1690020000;  // the start of a minute
 
@@ -135,7 +135,8 @@ TEST_F(FrameLevels, EveryThirdStepOfTheSensitivityIsTested) {
         std::vector<Hit> hits;
     };
     const Case cases[] = {
-        {"stride 3, threshold 1", Request(T0, T0 + 120, 9, 1u << 1, {5, 80}),
+        {"stride 3, threshold 1",
+         Request(T0, T0 + 120, 9, 1u << 1, {5, 80}),
          {{T0 + 6, 6}, {T0 + 15, l1}, {T0 + 36, 9}, {T0 + 63, 3}, {T0 + 93, 9}}},
         {"range end", Request(T0, T0 + 40, 9, 1u << 1, {5, 80}), {{T0 + 6, 6}, {T0 + 15, l1}, {T0 + 36, 9}}},
         {"later start", Request(T0 + 60, T0 + 120, 9, 1u << 1, {5}), {{T0 + 63, 3}, {T0 + 93, 9}}},
@@ -144,7 +145,8 @@ TEST_F(FrameLevels, EveryThirdStepOfTheSensitivityIsTested) {
         {"no cell chosen", Request(T0, T0 + 120, 9, 1u << 1, {}), {}},
         {"no channel", Request(T0, T0 + 120, 9, 0, {5}), {}},
         {"channel without pictures", Request(T0, T0 + 120, 9, 1u << 3, {5}), {}},
-        {"threshold 0: every picture", Request(T0 + 87, T0 + 96, 10, 1u << 1, {5}),
+        {"threshold 0: every picture",
+         Request(T0 + 87, T0 + 96, 10, 1u << 1, {5}),
          {{T0 + 87, 0}, {T0 + 90, 0}, {T0 + 93, 9}, {T0 + 96, 0}}},
         {"sensitivity 0", Request(T0, T0 + 120, 0, 1u << 1, {5}), {}},
         {"sensitivity 11", Request(T0, T0 + 120, 11, 1u << 1, {5}), {}},
@@ -220,7 +222,7 @@ TEST(SmartDisplay, HeadWordsAndPayloadOfTheFrameDelivered) {
         {"TK4016", false, "H264", 64, 64, 2, 88, true},
         {"TK4016", false, "H264XYZW", 64, 64, 'W', 88, true},  // the codec field's last byte
         {"TPW100", false, "MJPEG", 64, 100, 6, 124, true},
-        {"XR900", true, "H264XYZW", 61, 61, 0, 88, false},     // family 0: its number, payload rounded up to 8
+        {"XR900", true, "H264XYZW", 61, 61, 0, 88, false},  // family 0: its number, payload rounded up to 8
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.model) + " " + k.codec);

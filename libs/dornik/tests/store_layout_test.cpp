@@ -185,9 +185,8 @@ TEST(StoreLayout, BoxRecordPairsReadAsSingleRecords) {
         uint32_t a, b;
         bool found;
     } cases[] = {
-        {0, 59, true},   // farther apart than one read takes: two reads
-        {3, 4, true},    {4, 3, true}, {7, 7, true}, {0, 41, true}, {0, 42, true},
-        {58, 60, false}, {61, 2, false},
+        {0, 59, true},  // farther apart than one read takes: two reads
+        {3, 4, true},  {4, 3, true}, {7, 7, true}, {0, 41, true}, {0, 42, true}, {58, 60, false}, {61, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << ", " << c.b);

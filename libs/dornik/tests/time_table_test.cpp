@@ -117,7 +117,7 @@ TEST(TimeTable, LocalDaysFromTwoUtcFilesWithClockChanges) {
         uint32_t hours;
     };
     const Case cases[] = {
-        {"Europe/Berlin", 2023, 3, 26, 23},   {"Europe/Berlin", 2023, 10, 29, 25},
+        {"Europe/Berlin", 2023, 3, 26, 23},    {"Europe/Berlin", 2023, 10, 29, 25},
         {"America/New_York", 2023, 3, 12, 23}, {"America/New_York", 2023, 11, 5, 25},
         {"Asia/Tokyo", 2023, 5, 1, 24},        {"UTC", 2023, 5, 1, 24},
     };
@@ -354,8 +354,7 @@ TEST(TimeTable, RecordingOfOneMinute) {
             {lastMinute + 59, 1u << 5, 1, 0},         // another channel
             {lastMinute + 59, 1u << 6, 0, 0},         // kind 0 reads the event files
             {Utc(2023, 5, 10, 12, 0) + 30, 4, 0, 1},  // kinds 0, 2 and 3: event files
-            {Utc(2023, 5, 10, 12, 0) + 30, 4, 2, 1},
-            {Utc(2023, 5, 10, 12, 0) + 30, 4, 1, 0},
+            {Utc(2023, 5, 10, 12, 0) + 30, 4, 2, 1},  {Utc(2023, 5, 10, 12, 0) + 30, 4, 1, 0},
             {Utc(2023, 5, 11, 0, 0), 0xFFFFFF, 1, 0},  // no file for that date
         };
         for (const Case& c : cases) EXPECT_EQ(m.HasRecording(c.time, c.mask, c.kind), c.want) << c.time;

@@ -18,14 +18,17 @@ class CheckingHost : public IHollinConfigHost {
 public:
     explicit CheckingHost(const HollinMapList& maps) : m_maps(maps) {}
     void AddLoadedMap(S_HOLLIN_INFO& map, int position) override {
-        if (position < 0 || static_cast<size_t>(position) >= m_maps.size() || m_maps[static_cast<size_t>(position)].get() != &map)
+        if (position < 0 || static_cast<size_t>(position) >= m_maps.size() ||
+            m_maps[static_cast<size_t>(position)].get() != &map)
             __builtin_trap();
     }
     void AttachLayoutToMultiView(int canvas, int position) override {
-        if (canvas < 0 || canvas >= kCanvasCount || position < 0 || static_cast<size_t>(position) >= m_maps.size()) __builtin_trap();
+        if (canvas < 0 || canvas >= kCanvasCount || position < 0 || static_cast<size_t>(position) >= m_maps.size())
+            __builtin_trap();
     }
     void ApplyLoadedLayout(uint32_t division, int selected) override {
-        if ((division != 1 && division != 4 && division != 9 && division != 16) || selected < -1 || selected >= kCanvasCount)
+        if ((division != 1 && division != 4 && division != 9 && division != 16) || selected < -1 ||
+            selected >= kCanvasCount)
             __builtin_trap();
     }
 

@@ -15,9 +15,9 @@ TEST(CadBinding, AvailableOnlyWithTheWholeLibrary) {
         bool available;
     };
     const Case cases[] = {
-        {CCadBinding::kLibraryName, true},       // the stand-in, from the program's folder
-        {"NoSuchFerrule.dll", false},            // absent
-        {"ferrule_missing_entry.dll", false},    // drwZoomExtents missing
+        {CCadBinding::kLibraryName, true},     // the stand-in, from the program's folder
+        {"NoSuchFerrule.dll", false},          // absent
+        {"ferrule_missing_entry.dll", false},  // drwZoomExtents missing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);

@@ -25,7 +25,8 @@ public:
     ~CanvasHost() override { DestroyWindow(); }
 
     ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override {
-        if (msg == ui::WM_LBUTTONDOWN || msg == ui::WM_LBUTTONDBLCLK || msg == ui::WM_LBUTTONUP || msg == ui::WM_COMMAND)
+        if (msg == ui::WM_LBUTTONDOWN || msg == ui::WM_LBUTTONDBLCLK || msg == ui::WM_LBUTTONUP ||
+            msg == ui::WM_COMMAND)
             messages.push_back({msg, wParam, lParam});
         return ui::CWnd::WindowProc(msg, wParam, lParam);
     }

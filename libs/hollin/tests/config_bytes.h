@@ -47,7 +47,8 @@ public:
         Text(at + 0, m.name, 260);
         Text(at + 520, m.path, 260);
         Text(at + 1040, m.type, 4);
-        Put32(at + 1048, m.storedCount < 0 ? static_cast<uint32_t>(m.icons.size()) : static_cast<uint32_t>(m.storedCount));
+        Put32(at + 1048,
+              m.storedCount < 0 ? static_cast<uint32_t>(m.icons.size()) : static_cast<uint32_t>(m.storedCount));
         Put32(at + 1056, m.width);
         Put32(at + 1060, m.height);
         for (const IconBytes& icon : m.icons) Icon(icon);

@@ -63,7 +63,8 @@ TEST(DrawingView, PaintsEachImageKind) {
     const Case cases[] = {
         {"empty map-view canvas", HOLLIN_OWNER_VIEW, 3, HOLLIN_IMAGE_NONE, false, false, 1.0f, 0, empty, false, true},
         {"empty editor canvas", HOLLIN_OWNER_EDITOR, -1, HOLLIN_IMAGE_NONE, false, false, 1.0f, 0, empty, false, false},
-        {"bitmap, selected", HOLLIN_OWNER_VIEW, 0, HOLLIN_IMAGE_BITMAP, true, true, 1.0f, 0, Rgb(0, 160, 0), true, true},
+        {"bitmap, selected", HOLLIN_OWNER_VIEW, 0, HOLLIN_IMAGE_BITMAP, true, true, 1.0f, 0, Rgb(0, 160, 0), true,
+         true},
         // Zoom 2 scrolled to the bottom-right quarter: green everywhere.
         {"zoomed JPEG", HOLLIN_OWNER_VIEW, 5, HOLLIN_IMAGE_JPEG, true, false, 2.0f, 100, Rgb(0, 160, 0), false, true},
     };
@@ -80,7 +81,7 @@ TEST(DrawingView, PaintsEachImageKind) {
         ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(PixelOf(shot, kW / 2 + 20, kH - 20), c.middle);
         if (c.kind == HOLLIN_IMAGE_NONE) {
-            EXPECT_EQ(PixelOf(shot, kW / 2, 1), Rgb(0, 0, 0));  // the frame 1 pixel in
+            EXPECT_EQ(PixelOf(shot, kW / 2, 1), Rgb(0, 0, 0));                          // the frame 1 pixel in
             EXPECT_TRUE(AnyPixelBut(shot, QRect(20, kH / 3, kW - 40, kH / 3), empty));  // the hint
         }
         EXPECT_EQ(AnyPixel(shot, QRect(kW / 2, kH - 4, 1, 4), Rgb(255, 0, 0)), c.redFrame);

@@ -72,8 +72,9 @@ struct EmapFixture {
 
     explicit EmapFixture(const std::string& memoryName = "HollinMemMapUnused") {
         QDir().mkpath("Image");
-        for (const auto& [name, colour] : {std::pair{"logo.bmp", QColor(20, 40, 160)}, std::pair{"Loss.bmp", QColor(160, 20, 20)},
-                                           std::pair{"NoSignal.bmp", QColor(90, 90, 90)}}) {
+        for (const auto& [name, colour] :
+             {std::pair{"logo.bmp", QColor(20, 40, 160)}, std::pair{"Loss.bmp", QColor(160, 20, 20)},
+              std::pair{"NoSignal.bmp", QColor(90, 90, 90)}}) {
             QImage panel(320, 240, QImage::Format_RGB32);
             panel.fill(colour);
             panel.save(QString("Image/") + name, "BMP");
@@ -98,7 +99,8 @@ struct EmapFixture {
         return QDir::current().absoluteFilePath(name).toStdU16String();
     }
     // A map of a 400 x 300 editor canvas joins the list and shows on `canvas`.
-    hollin::S_HOLLIN_INFO& AddMap(const std::u16string& name, std::vector<std::unique_ptr<hollin::S_HOLLIN_ICON>> icons, int canvas) {
+    hollin::S_HOLLIN_INFO& AddMap(const std::u16string& name, std::vector<std::unique_ptr<hollin::S_HOLLIN_ICON>> icons,
+                                  int canvas) {
         auto map = std::make_unique<hollin::S_HOLLIN_INFO>();
         map->strName = name;
         map->strType = u"bmp";
@@ -108,7 +110,8 @@ struct EmapFixture {
         map->icons = std::move(icons);
         for (auto& icon : map->icons)
             if (HOLLIN_SITE_ENTRY* site = hollin::FindLastSiteByIndex(*emap->GetTree(), kSite))
-                hollin::SetEntryMapped(*site, icon->wKind, icon->wKind == hollin::HOLLIN_KIND_CAMERA ? icon->dwCamera : icon->dwSensor, 1);
+                hollin::SetEntryMapped(*site, icon->wKind,
+                                       icon->wKind == hollin::HOLLIN_KIND_CAMERA ? icon->dwCamera : icon->dwSensor, 1);
         emap->Maps().push_back(std::move(map));
         const int position = static_cast<int>(emap->Maps().size()) - 1;
         emap->AddLoadedMap(*emap->Maps().back(), position);

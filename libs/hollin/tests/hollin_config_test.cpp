@@ -49,11 +49,11 @@ protected:
     ConfigTest() : tree(hollin_test::MakeTree({u"Lobby", u"Garage"})) {
         for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) testutil::WriteBytes(work / name, std::string("BM"));
     }
-    std::u16string Picture(const char* name) const {
-        return std::filesystem::path(work / name).u16string();
-    }
+    std::u16string Picture(const char* name) const { return std::filesystem::path(work / name).u16string(); }
     void WriteConfig(const ConfigBytes& file) { testutil::WriteBytes(work / "HOLLINCONFIG.DAT", file.bytes); }
-    std::vector<uint8_t> ReadConfig() const { return testutil::ReadBytes<std::vector<uint8_t>>(work / "HOLLINCONFIG.DAT"); }
+    std::vector<uint8_t> ReadConfig() const {
+        return testutil::ReadBytes<std::vector<uint8_t>>(work / "HOLLINCONFIG.DAT");
+    }
     int Load() { return config.Load(tree.get(), host, maps, settings); }
     int Save() { return config.Save(maps, settings, layout); }
 
@@ -66,7 +66,8 @@ protected:
     HOLLIN_LAYOUT layout;
 };
 
-IconBytes Camera(const char16_t* name, const char16_t* site, uint32_t camera, uint32_t siteIndex, int32_t x, int32_t y) {
+IconBytes Camera(const char16_t* name, const char16_t* site, uint32_t camera, uint32_t siteIndex, int32_t x,
+                 int32_t y) {
     IconBytes icon;
     icon.name = name;
     icon.site = site;
@@ -88,7 +89,11 @@ IconBytes Sensor(const char16_t* name, const char16_t* site, uint32_t sensor, ui
 }
 
 TEST_F(ConfigTest, AFileLoadsAndSavesBackToTheSameBytes) {
-    MapBytes first{u"Ground floor", Picture("a.bmp"), u"bmp", 640, 480,
+    MapBytes first{u"Ground floor",
+                   Picture("a.bmp"),
+                   u"bmp",
+                   640,
+                   480,
                    {Camera(u"Door", u"Lobby", 2, 0, 120, 80), Sensor(u"Sensor In 05", u"Garage", 4, 1)}};
     first.icons[0].zoom = 1.5f;
     first.icons[0].drawX = 120.25;
@@ -160,7 +165,11 @@ TEST_F(ConfigTest, IconsTakeTheSiteIndexTheTreeGivesTheirSite) {
 TEST_F(ConfigTest, AnIconOfASiteNoLongerInTheTreeIsDropped) {
     ConfigBytes file;
     file.Header(1);
-    file.Map({u"M", Picture("a.bmp"), u"bmp", 400, 300,
+    file.Map({u"M",
+              Picture("a.bmp"),
+              u"bmp",
+              400,
+              300,
               {Camera(u"Old", u"Renamed site", 0, 5, 0, 0), Camera(u"Door", u"Lobby", 1, 0, 10, 10)}});
     file.Layout(1, -1, {0});
     WriteConfig(file);
@@ -313,7 +322,8 @@ TEST_F(ConfigTest, AFileHeldByAnotherHolderLeavesTheDefaultsAndIsNotWritten) {
     file.Layout(1, -1, {});
     WriteConfig(file);
     win::CLockedFile other;
-    ASSERT_EQ(other.Open("HOLLINCONFIG.DAT", win::CLockedFile::Access::ReadWriteLocked), win::CLockedFile::OpenResult::Opened);
+    ASSERT_EQ(other.Open("HOLLINCONFIG.DAT", win::CLockedFile::Access::ReadWriteLocked),
+              win::CLockedFile::OpenResult::Opened);
     win::SetLastError(0);
     ASSERT_EQ(Load(), 1);
     EXPECT_EQ(win::GetLastError(), win::ERROR_SHARING_VIOLATION);
@@ -364,7 +374,11 @@ TEST_F(ConfigTest, DamagedFilesKeepWhatCameBeforeTheDamage) {
              f.bytes.resize(16 + 1064 + 384 + 500);
              return f;
          },
-         1, {}, 1, -1, true},
+         1,
+         {},
+         1,
+         -1,
+         true},
         {"cut inside the layout: its whole words count",
          [&] {
              ConfigBytes f;
@@ -374,7 +388,11 @@ TEST_F(ConfigTest, DamagedFilesKeepWhatCameBeforeTheDamage) {
              f.bytes.resize(f.bytes.size() - 10);
              return f;
          },
-         1, {{0, 0}, {1, 0}}, 4, 0, true},
+         1,
+         {{0, 0}, {1, 0}},
+         4,
+         0,
+         true},
         {"a map count above 16 reads 16",
          [&] {
              ConfigBytes f;
@@ -383,7 +401,11 @@ TEST_F(ConfigTest, DamagedFilesKeepWhatCameBeforeTheDamage) {
              f.Layout(16, 0, {15, 0});
              return f;
          },
-         16, {{0, 15}, {1, 0}}, 16, 0, false},
+         16,
+         {{0, 15}, {1, 0}},
+         16,
+         0,
+         false},
         {"layout words outside the list show empty canvases",
          [&] {
              ConfigBytes f;
@@ -392,7 +414,11 @@ TEST_F(ConfigTest, DamagedFilesKeepWhatCameBeforeTheDamage) {
              f.Layout(9, 3, {0, 5, -7, 16, 0x7FFFFFFF, 0});
              return f;
          },
-         1, {{0, 0}, {5, 0}}, 9, 3, false},
+         1,
+         {{0, 0}, {5, 0}},
+         9,
+         3,
+         false},
         {"an unknown division opens as 16, an unknown canvas as none",
          [&] {
              ConfigBytes f;
@@ -401,10 +427,12 @@ TEST_F(ConfigTest, DamagedFilesKeepWhatCameBeforeTheDamage) {
              f.Layout(7, 99, {0});
              return f;
          },
-         1, {{0, 0}}, 16, -1, false},
-        {"an empty file",
-         [&] { return ConfigBytes{}; },
-         0, {}, 1, -1, true},
+         1,
+         {{0, 0}},
+         16,
+         -1,
+         false},
+        {"an empty file", [&] { return ConfigBytes{}; }, 0, {}, 1, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -424,7 +452,11 @@ TEST_F(ConfigTest, DamagedFilesKeepWhatCameBeforeTheDamage) {
 }
 
 TEST_F(ConfigTest, TextsWithoutTheirZeroAreCutAtTheirArray) {
-    MapBytes full{std::u16string(260, u'N'), Picture("a.bmp"), u"bmpx", 400, 300,
+    MapBytes full{std::u16string(260, u'N'),
+                  Picture("a.bmp"),
+                  u"bmpx",
+                  400,
+                  300,
                   {Camera(std::u16string(32, u'C').c_str(), u"Lobby", 1, 0, 10, 10)}};
     ConfigBytes file;
     file.Header(1);

@@ -88,7 +88,8 @@ TEST(HollinGenerator, OkRefusesBlankAndDuplicateNames) {
     Editor e;
     e.f.AddMap(u"Ground", {}, -1);
     e.editor->OnPictureChosen(QString::fromStdU16String(e.f.Picture("plan.bmp", Qt::white)));
-    for (const auto& [name, message] : {std::pair{"   ", "Input the file name."}, std::pair{"GROUND", "Same file name already exist."}}) {
+    for (const auto& [name, message] :
+         {std::pair{"   ", "Input the file name."}, std::pair{"GROUND", "Same file name already exist."}}) {
         e.modal.boxes.clear();
         e.editor->NameEdit().SetWindowText(name);
         e.editor->OnOK();

@@ -14,7 +14,8 @@ using hollin_test::EmapFixture;
 using hollin_test::Icon;
 using hollin_test::kSite;
 
-std::vector<std::unique_ptr<S_HOLLIN_ICON>> Icons(std::initializer_list<std::tuple<uint16_t, uint32_t, int, int>> list) {
+std::vector<std::unique_ptr<S_HOLLIN_ICON>> Icons(
+    std::initializer_list<std::tuple<uint16_t, uint32_t, int, int>> list) {
     std::vector<std::unique_ptr<S_HOLLIN_ICON>> icons;
     for (const auto& [kind, index, x, y] : list) icons.push_back(Icon(kind, index, x, y));
     return icons;
@@ -58,7 +59,8 @@ TEST(HollinManager, MotionLogsEachChannelAndShowsTheHighest) {
 TEST(HollinManager, AnIconBlinksForTheOperationTimeAndLaterEventsAreOnlyLogged) {
     EmapFixture f;
     f.emap->Settings().SetStored(1, 1, 25);
-    S_HOLLIN_INFO& map = f.AddMap(u"Ground", Icons({{HOLLIN_KIND_CAMERA, 0, 100, 50}, {HOLLIN_KIND_CAMERA, 1, 200, 50}}), 0);
+    S_HOLLIN_INFO& map =
+        f.AddMap(u"Ground", Icons({{HOLLIN_KIND_CAMERA, 0, 100, 50}, {HOLLIN_KIND_CAMERA, 1, 200, 50}}), 0);
     ui::CWnd* first = map.icons[0]->pWnd;
     ASSERT_NE(first, nullptr);
     f.emap->OnEventMotion(EmapFixture::Event(kSite, 1));
@@ -134,7 +136,8 @@ TEST(HollinManager, IconsArePlacedForTheCanvasAndDivision) {
     ui::RECT r{};
     map.icons[0]->pWnd->GetWindowRect(&r);
     f.emap->Canvas(0).ScreenToClient(&r);
-    const ui::RECT expected = PlaceIconOnCanvas(100, 50, client.right, client.bottom, 400, 300, 16, ID_HOLLIN_DIVISION16);
+    const ui::RECT expected =
+        PlaceIconOnCanvas(100, 50, client.right, client.bottom, 400, 300, 16, ID_HOLLIN_DIVISION16);
     EXPECT_EQ(r.left, expected.left);
     EXPECT_EQ(r.top, expected.top);
     EXPECT_EQ(r.right, expected.right);
@@ -159,7 +162,8 @@ TEST(HollinManager, AMapDroppedOnItsOwnCanvasChangesNothing) {
 
 TEST(HollinManager, AnOversizedPictureHeadShowsNoSignal) {
     const std::string name = "HollinMemMapTest";
-    win::HANDLE memory = win::CreateFileMapping(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE, 0, 4096, name.c_str());
+    win::HANDLE memory =
+        win::CreateFileMapping(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE, 0, 4096, name.c_str());
     ASSERT_NE(memory, nullptr);
     auto* head = static_cast<tagSharedFrameHeader*>(win::MapViewOfFile(memory, win::FILE_MAP_ALL_ACCESS, 0, 0, 0));
     ASSERT_NE(head, nullptr);
@@ -175,7 +179,8 @@ TEST(HollinManager, AnOversizedPictureHeadShowsNoSignal) {
         *head = tagSharedFrameHeader{8u * 4u * 3u, 8, -4, 0};
         std::memset(reinterpret_cast<uint8_t*>(head) + 16, 200, 8 * 4 * 3);
         f.emap->OnTimer(HOLLIN_TIMER_LIVE);
-        EXPECT_EQ(QColor(f.emap->LivePanel().GetFrame().pixel(frame.width() / 2, frame.height() / 2)), QColor(200, 200, 200));
+        EXPECT_EQ(QColor(f.emap->LivePanel().GetFrame().pixel(frame.width() / 2, frame.height() / 2)),
+                  QColor(200, 200, 200));
         // The host says the camera lost its video.
         f.emap->OnViewUpdate(1, HOLLIN_PICTURE_VIDEO_LOSS);
         f.emap->OnTimer(HOLLIN_TIMER_LIVE);

@@ -21,7 +21,8 @@ struct DialogRun {
 };
 
 // Runs the dialog over stored `seconds`; `act` drives it and ends it.
-DialogRun RunDialog(CHollinSettings& settings, const std::function<void(CHollinSetting&)>& act, CConfigFileIO* language = nullptr) {
+DialogRun RunDialog(CHollinSettings& settings, const std::function<void(CHollinSetting&)>& act,
+                    CConfigFileIO* language = nullptr) {
     ui::CTestModalService modal;
     DialogRun run;
     modal.onDialog = [&](ui::CDialog& dialog) {
@@ -37,7 +38,9 @@ DialogRun RunDialog(CHollinSettings& settings, const std::function<void(CHollinS
     return run;
 }
 
-void PressOk(CHollinSetting& d) { d.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(CHollinSetting::IDC_SETTING_OK, ui::BN_CLICKED), 0); }
+void PressOk(CHollinSetting& d) {
+    d.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(CHollinSetting::IDC_SETTING_OK, ui::BN_CLICKED), 0);
+}
 
 TEST(HollinSetting, OpensWithTheStoredTimeAndOkStoresTheChoice) {
     struct Case {
@@ -48,10 +51,10 @@ TEST(HollinSetting, OpensWithTheStoredTimeAndOkStoresTheChoice) {
         uint32_t after;
     };
     const Case cases[] = {
-        {7, -1, -2, true, 1},     // not offered: nothing selected, OK gives 1 s
+        {7, -1, -2, true, 1},  // not offered: nothing selected, OK gives 1 s
         {10, 3, -2, true, 10},
         {3, 1, 4, true, 15},
-        {3, 1, 4, false, 3},      // Cancel changes nothing
+        {3, 1, 4, false, 3},  // Cancel changes nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -59,10 +62,8 @@ TEST(HollinSetting, OpensWithTheStoredTimeAndOkStoresTheChoice) {
         settings.SetStored(1, c.stored, 25);
         const DialogRun run = RunDialog(settings, [&](CHollinSetting& d) {
             if (c.choose != -2) d.TimeCombo().SetCurSel(c.choose);
-            if (c.ok)
-                PressOk(d);
-            else
-                d.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDCANCEL, ui::BN_CLICKED), 0);
+            if (c.ok) PressOk(d);
+            else d.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDCANCEL, ui::BN_CLICKED), 0);
         });
         EXPECT_EQ(run.openedWith, c.openedWith);
         EXPECT_EQ(run.result, c.ok ? ui::IDOK : ui::IDCANCEL);

@@ -107,7 +107,8 @@ TEST(MultiTracker, TheDraggedUnionStaysOnTheCanvas) {
     };
     for (const Case& c : cases) {
         const RECT r = CMultiTracker::LimitTrackRect(c.in, kWidth, kHeight);
-        EXPECT_EQ(std::tie(r.left, r.top, r.right, r.bottom), std::tie(c.out.left, c.out.top, c.out.right, c.out.bottom))
+        EXPECT_EQ(std::tie(r.left, r.top, r.right, r.bottom),
+                  std::tie(c.out.left, c.out.top, c.out.right, c.out.bottom))
             << c.in.left << "," << c.in.top;
     }
 }

@@ -106,17 +106,18 @@ TEST(MapList, APressStartsAMapDragAndTheReleaseGoesToTheWindow) {
     ui::RECT second{};
     list.GetItemRect(1, &second);
     const QPointF inSecond(40, second.top + 40);
-    QMouseEvent press(QEvent::MouseButtonPress, inSecond, viewport->mapToGlobal(inSecond), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, inSecond, viewport->mapToGlobal(inSecond), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);
     EXPECT_TRUE(dragging);
     EXPECT_EQ(list.GetCurSel(), 1);
     const QPointF outside(200, 10);
-    QMouseEvent move(QEvent::MouseMove, outside, viewport->mapToGlobal(outside), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, outside, viewport->mapToGlobal(outside), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     EXPECT_EQ(ui::GetWindowCursor(&list), ui::IDC_HAND);
-    QMouseEvent release(QEvent::MouseButtonRelease, outside, viewport->mapToGlobal(outside), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, viewport->mapToGlobal(outside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &release);
     ASSERT_TRUE(window.WaitFor(ui::WM_LBUTTONUP));
     EXPECT_EQ(ui::GetWindowCursor(&list), ui::IDC_ARROW);

@@ -39,7 +39,8 @@ void FeedSixteenPanes(benchmark::State& state) {
         const jaskin::CDivisionLayout& l = dialog->Shared().layout;
         for (int i = 0; i < kPanes; ++i) {
             const win::RECT& s = l.m_rcSlots[i];
-            const win::RECT b = tile_draw::LetterboxRect(s.left, s.top, s.right - s.left, s.bottom - s.top, kW, kH, nullptr);
+            const win::RECT b =
+                tile_draw::LetterboxRect(s.left, s.top, s.right - s.left, s.bottom - s.top, kW, kH, nullptr);
             bandRects.emplace_back(b.left, b.top, b.right - b.left, b.bottom - b.top);
         }
         areaWidth = l.m_nAreaRight;
@@ -58,7 +59,8 @@ void FeedSixteenPanes(benchmark::State& state) {
     }
     const tagMWindowInfo map = libhost::MakeOutputMap();
     // The panes' buffers are made before timing.
-    for (int pane = 0; pane < kPanes; ++pane) host.Jaskin()->SetVideoData(pane, pictures[size_t(pane)].data(), kW, kH, 0, 0);
+    for (int pane = 0; pane < kPanes; ++pane)
+        host.Jaskin()->SetVideoData(pane, pictures[size_t(pane)].data(), kW, kH, 0, 0);
     QCoreApplication::processEvents();
     const auto feedOurs = [&] {
         for (int pane = 0; pane < kPanes; ++pane) {

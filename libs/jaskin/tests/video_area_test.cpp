@@ -84,10 +84,10 @@ TEST(VideoArea, BadPicturesAndPanesDrawNothing) {
         const uint8_t* picture;
         int width, height;
     } cases[] = {
-        {"no picture", 0, nullptr, 352, 240},        {"no width", 0, big.data(), 0, 240},
-        {"odd width", 0, big.data(), 351, 240},      {"odd height", 0, big.data(), 352, 241},
-        {"too wide", 0, big.data(), 2594, 240},      {"too high", 0, big.data(), 352, 1954},
-        {"pane below 0", -1, big.data(), 352, 240},  {"pane above 35", 36, big.data(), 352, 240},
+        {"no picture", 0, nullptr, 352, 240},           {"no width", 0, big.data(), 0, 240},
+        {"odd width", 0, big.data(), 351, 240},         {"odd height", 0, big.data(), 352, 241},
+        {"too wide", 0, big.data(), 2594, 240},         {"too high", 0, big.data(), 352, 1954},
+        {"pane below 0", -1, big.data(), 352, 240},     {"pane above 35", 36, big.data(), 352, 240},
         {"pane off the page", 5, big.data(), 352, 240},
     };
     for (const Case& c : cases) {

@@ -147,7 +147,8 @@ TEST(LoadConversion, ModelsSetTypeAndBudget) {
 }
 
 TEST(LoadConversion, UserSlotsCountsAndOutOfTableCodes) {
-    std::string text = "[GLOBAL]\r\nMAX_CAMERA=16\r\nLanguage=2\r\n[TIME]\r\nGMT=99\r\n[CH0]\r\nPtz_DevId=77\r\n[USERS]\r\n";
+    std::string text =
+        "[GLOBAL]\r\nMAX_CAMERA=16\r\nLanguage=2\r\n[TIME]\r\nGMT=99\r\n[CH0]\r\nPtz_DevId=77\r\n[USERS]\r\n";
     for (const char* id : {"ADMIN", "anonymous", "user2", "guest", "user3"})
         text += std::string(id) + "=" + EncodeStruct(pallant_test::UserRecord(id, "")) + "\r\n";
     Loaded l(text);
@@ -176,15 +177,15 @@ TEST(LoadConversion, LeavesFieldsItDoesNotOwn) {
     const auto* b = reinterpret_cast<const uint8_t*>(block.get());
     const struct {
         size_t offset, size;
-    } kept[] = {{0, 60},          {offsetof(QD_SETUP_DATA, cameras[0].pad514), 2},
+    } kept[] = {{0, 60},
+                {offsetof(QD_SETUP_DATA, cameras[0].pad514), 2},
                 {offsetof(QD_SETUP_DATA, users[2]), sizeof(USER_SETUP) * 3},
                 {offsetof(QD_SETUP_DATA, unused12188), 2320},
                 {offsetof(QD_SETUP_DATA, specialDays[0].wDayOfWeek), 2},
                 {offsetof(QD_SETUP_DATA, sensorEvents[0].unused0), 5},
                 {offsetof(QD_SETUP_DATA, mailTo2), 104 + 208},
                 {offsetof(QD_SETUP_DATA, unused22548), 20}};
-    for (const auto& k : kept)
-        EXPECT_EQ(std::memcmp(a + k.offset, b + k.offset, k.size), 0) << "offset " << k.offset;
+    for (const auto& k : kept) EXPECT_EQ(std::memcmp(a + k.offset, b + k.offset, k.size), 0) << "offset " << k.offset;
 }
 
 TEST(SaveConversion, CamerasAndPtzByKind) {
@@ -272,8 +273,8 @@ TEST(SaveConversion, EventLinksDurationsAndNotifications) {
 
 TEST(SaveConversion, AFailedWriteFailsTheSave) {
     // A four-camera record whose ID cannot be a key.
-    Loaded l("[GLOBAL]\r\nMAX_CAMERA=4\r\n[USERS]\r\nodd=" + EncodeStruct(pallant_test::UserRecord("bad=id", "", 0, 0, false)) +
-             "\r\n");
+    Loaded l("[GLOBAL]\r\nMAX_CAMERA=4\r\n[USERS]\r\nodd=" +
+             EncodeStruct(pallant_test::UserRecord("bad=id", "", 0, 0, false)) + "\r\n");
     ASSERT_EQ(l.loaded, 1);
     EXPECT_EQ(l.parser->Save(l.file.wide().c_str(), l.block.get()), 0);
 }

@@ -16,8 +16,8 @@
 namespace {
 
 using pallant_test::Fixture;
-using pallant_test::Keys;
 using pallant_test::KeyLine;
+using pallant_test::Keys;
 using pallant_test::NewBlock;
 using pallant_test::SetupFile;
 using pallant_test::ValueOf;
@@ -61,10 +61,10 @@ TEST(DocumentWrite, StandardDialectWritesExactlyTheseKeys) {
     Add(expected, "SYSTEM", {"De_interlace", "Auto_Switching", "Switching_Interval"});
     for (int i = 0; i < 8; ++i)
         Add(expected, "CH" + std::to_string(i),
-            {"Active", "Name", "Res", "Quality", "Net_Quality", "Pre_Alarm", "Post_Alarm", "Rec_Frame", "Event_Frame",
-             "Sensitivity", "Net_Frame", "Motion_Link", "Sensor_Link", "Cutline_Link", "Netline_Link", "Color",
-             "Ptz_DevId", "Ptz_Support", "Ptz_Portcfg", "Ptz_Address", "Ptz_Light", "Ptz_Auto", "Ptz_Speed",
-             "Ptz_Name", "TourTime"});
+            {"Active",       "Name",        "Res",         "Quality",     "Net_Quality", "Pre_Alarm",   "Post_Alarm",
+             "Rec_Frame",    "Event_Frame", "Sensitivity", "Net_Frame",   "Motion_Link", "Sensor_Link", "Cutline_Link",
+             "Netline_Link", "Color",       "Ptz_DevId",   "Ptz_Support", "Ptz_Portcfg", "Ptz_Address", "Ptz_Light",
+             "Ptz_Auto",     "Ptz_Speed",   "Ptz_Name",    "TourTime"});
     for (int d = 0; d < 8; ++d) expected.insert({"SCHDULE", "Schedule" + std::to_string(d)});
     Add(expected, "SCHDULE", {"Holidays"});
     Add(expected, "ALARM", {"Use", "Type", "Latency", "Sensor_link", "Motion_link", "Cutline_link"});
@@ -72,24 +72,28 @@ TEST(DocumentWrite, StandardDialectWritesExactlyTheseKeys) {
     for (int k = 0; k < 8; ++k) Add(expected, "SENSOR" + std::to_string(k), {"Use", "Type"});
     for (int k = 0; k < 4; ++k) Add(expected, "AUDIO" + std::to_string(k), {"Use", "Link"});
     Add(expected, "SPOT", {"Latency", "Sensor_link", "Motion_link"});
-    Add(expected, "NETWORK", {"Server_Type", "Network_Quality", "Bandwidth", "Dvr_Port", "Web_Port", "Timeout",
-                              "Secure_Web", "Dns1", "Dns2", "Cms", "Event_Filter"});
-    Add(expected, "EMAIL", {"Use", "Auth", "CC_Num", "Use_Event_Text", "Port", "From", "To", "CC_Str", "Subject",
-                            "Server", "User", "Password", "UseSsl"});
-    Add(expected, "DDNS", {"use", "dns", "dns_port", "my_port", "interval", "interval_min", "domain1", "domain2",
-                           "domain3", "my_ip", "my_pass", "my_ver", "userip", "userip_num"});
+    Add(expected, "NETWORK",
+        {"Server_Type", "Network_Quality", "Bandwidth", "Dvr_Port", "Web_Port", "Timeout", "Secure_Web", "Dns1", "Dns2",
+         "Cms", "Event_Filter"});
+    Add(expected, "EMAIL",
+        {"Use", "Auth", "CC_Num", "Use_Event_Text", "Port", "From", "To", "CC_Str", "Subject", "Server", "User",
+         "Password", "UseSsl"});
+    Add(expected, "DDNS",
+        {"use", "dns", "dns_port", "my_port", "interval", "interval_min", "domain1", "domain2", "domain3", "my_ip",
+         "my_pass", "my_ver", "userip", "userip_num"});
     EXPECT_EQ(WrittenKeys("8"), expected);
 }
 
 TEST(DocumentWrite, FourCameraDialectWritesExactlyTheseKeys) {
     KeySet expected;
-    Add(expected, "GLOBAL", {"KEYBUZ_ID", "G14", "REMOCON_ID", "LANGUAGE_ID", "use_storage_period", "storage_period",
-                             "G40", "G41", "bandwidth", "G43", "G44", "G45", "secure_web", "G17"});
+    Add(expected, "GLOBAL",
+        {"KEYBUZ_ID", "G14", "REMOCON_ID", "LANGUAGE_ID", "use_storage_period", "storage_period", "G40", "G41",
+         "bandwidth", "G43", "G44", "G45", "secure_web", "G17"});
     Add(expected, "Capture", {"p6"});
     for (int i = 0; i < 4; ++i)
         Add(expected, "Channel" + std::to_string(i),
-            {"deinteracing", "C3", "C1", "C4", "C10", "C30", "C9", "C12", "C11", "C13", "C25", "C26", "C27", "C5",
-             "C20", "C17", "C19", "C16", "C28", "C21", "TOURSPEED", "tourtime"});
+            {"deinteracing", "C3",  "C1", "C4",  "C10", "C30", "C9",  "C12", "C11", "C13",       "C25",
+             "C26",          "C27", "C5", "C20", "C17", "C19", "C16", "C28", "C21", "TOURSPEED", "tourtime"});
     for (int d = 0; d < 8; ++d) expected.insert({"struct", "schedule" + std::to_string(d)});
     Add(expected, "struct", {"holidays"});
     Add(expected, "ALARM", {"A5", "A6", "A1", "A2", "A3"});
@@ -99,8 +103,9 @@ TEST(DocumentWrite, FourCameraDialectWritesExactlyTheseKeys) {
     Add(expected, "TCP/IP", {"Name_server"});
     Add(expected, "EMailer", {"Z1"});
     Add(expected, "cstation", {"use", "port", "server", "filter"});
-    Add(expected, "DDNS", {"use", "dns", "dns_port", "my_port", "interval", "interval_min", "domain1", "domain2",
-                           "domain3", "my_ip", "my_pass", "my_ver", "userip", "userip_num"});
+    Add(expected, "DDNS",
+        {"use", "dns", "dns_port", "my_port", "interval", "interval_min", "domain1", "domain2", "domain3", "my_ip",
+         "my_pass", "my_ver", "userip", "userip_num"});
     EXPECT_EQ(WrittenKeys("4"), expected);
 }
 
@@ -159,26 +164,28 @@ void ExpectRoundTrip(const std::string& fixture, int kind, const std::vector<Cha
 TEST(DocumentWrite, StandardFixtureComesBackAsReadButForTheNormalisations) {
     ExpectRoundTrip("standard.ini", 12,
                     {
-                        {"CH0", "Pre_Alarm", "5"},                          // outside 1..6
-                        {"CH0", "Motion_Link", "1000000000000000"},         // short strings go back whole
-                        {"CH1", "Active", "0"},                             // event frame rate 0
-                        {"CH5", "Sensor_Link", "00000100"},                 // sensor 3 records on channel 2 only
-                        {"ALERT", "Latency", "5"},                          // the alarm's duration
+                        {"CH0", "Pre_Alarm", "5"},                   // outside 1..6
+                        {"CH0", "Motion_Link", "1000000000000000"},  // short strings go back whole
+                        {"CH1", "Active", "0"},                      // event frame rate 0
+                        {"CH5", "Sensor_Link", "00000100"},          // sensor 3 records on channel 2 only
+                        {"ALERT", "Latency", "5"},                   // the alarm's duration
                         {"SPOT", "Latency", "5"},
-                        {"SENSOR3", "Type", "0"},                           // written whether read or not
-                        {"AUDIO2", "Use", "0"},                             // camera 5 records input 3 only
+                        {"SENSOR3", "Type", "0"},  // written whether read or not
+                        {"AUDIO2", "Use", "0"},    // camera 5 records input 3 only
                         {"AUDIO2", "Link", "-1"},
-                        {"USERS", "admin", pallant_test::EncodeStruct(pallant_test::UserRecord("admin", "1234", 0x2019, 0x00000001))},  // rights 16-31
-                        {"USERS", "AutoLogout_admin", "60"},                // whole minutes
+                        {"USERS", "admin",
+                         pallant_test::EncodeStruct(
+                             pallant_test::UserRecord("admin", "1234", 0x2019, 0x00000001))},  // rights 16-31
+                        {"USERS", "AutoLogout_admin", "60"},                                   // whole minutes
                     });
 }
 
 TEST(DocumentWrite, FourCameraFixtureComesBackAsReadButForTheNormalisations) {
     std::vector<Change> changes = {
-        {"Channel0", "C4", "0"},  {"Channel0", "C10", "1"}, {"Channel0", "C13", "5"}, {"struct", "schedule1", ""},
-        {"ALARM", "A6", "1010"},  {"DDNS", "my_port", "0"}, {"DDNS", "interval_min", "5"}, {"DDNS", "domain2", ""},
-        {"DDNS", "domain3", ""},  {"DDNS", "my_ip", ""},    {"DDNS", "my_pass", ""},       {"DDNS", "my_ver", ""},
-        {"DDNS", "userip", "0"},  {"DDNS", "userip_num", ""},
+        {"Channel0", "C4", "0"}, {"Channel0", "C10", "1"},   {"Channel0", "C13", "5"},      {"struct", "schedule1", ""},
+        {"ALARM", "A6", "1010"}, {"DDNS", "my_port", "0"},   {"DDNS", "interval_min", "5"}, {"DDNS", "domain2", ""},
+        {"DDNS", "domain3", ""}, {"DDNS", "my_ip", ""},      {"DDNS", "my_pass", ""},       {"DDNS", "my_ver", ""},
+        {"DDNS", "userip", "0"}, {"DDNS", "userip_num", ""},
     };
     for (int i = 0; i < 4; ++i) changes.push_back({"Channel" + std::to_string(i), "C30", "4"});
     // Channels 1-3 name protocol 5 in "C16": kind 11 marks them as having PTZ.

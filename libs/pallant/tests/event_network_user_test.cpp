@@ -29,8 +29,8 @@ TEST(AlarmDuration, PairsByDialect) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"05050505", 1, 5}, {"0510", 2, 10}, {"05050", 4, 5},  {"051", 2, 5},  {"5", 1, 99},
-        {"", 1, 99},        {"0510", 0, 99}, {"05x1", 2, 5},   {"123456", 3, 56},
+        {"05050505", 1, 5}, {"0510", 2, 10}, {"05050", 4, 5}, {"051", 2, 5},     {"5", 1, 99},
+        {"", 1, 99},        {"0510", 0, 99}, {"05x1", 2, 5},  {"123456", 3, 56},
     };
     for (const Case& c : cases) EXPECT_EQ(pallant::ReadDurationPairs(c.text, c.pairs, 99), c.expected) << c.text;
 }
@@ -131,7 +131,8 @@ TEST(UserRead, ManyNamesManyRecordsAndFullFields) {
 
     // A list of names longer than 2,048 bytes ends at the last whole name.
     text = "[GLOBAL]\r\nMAX_CAMERA=16\r\n[USERS]\r\n";
-    for (int i = 0; i < 40; ++i) text += std::string(60, static_cast<char>('a' + i % 26)) + std::to_string(i) + "=1\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += std::string(60, static_cast<char>('a' + i % 26)) + std::to_string(i) + "=1\r\n";
     text += "admin=" + EncodeStruct(pallant_test::UserRecord("admin", "x", 0, 0, true)) + "\r\n";
     doc = ReadDocument(text);
     EXPECT_EQ(doc->users.count, 0) << "the record past the list's end is not reached";

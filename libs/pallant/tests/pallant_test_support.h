@@ -106,7 +106,8 @@ inline std::string EncodeStruct(const std::vector<uint8_t>& bytes) {
 
 inline std::vector<uint8_t> DecodeStruct(const std::string& text) {
     std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
     if (!bytes.empty()) bytes.pop_back();  // the checksum
     return bytes;
 }

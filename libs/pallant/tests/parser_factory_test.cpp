@@ -90,7 +90,8 @@ TEST(ParserLoad, MissingOrEmptyFileChangesNothing) {
     EXPECT_EQ(p->document->counts.cameraCount, 8);
 
     // Files with none of the setup's keys are no setup files.
-    for (const std::string& other : {std::string("\x8f\x01\xfe garbage \x7f\x00\x13", 15), std::string("[Fonts]\r\nface=Sans\r\n")}) {
+    for (const std::string& other :
+         {std::string("\x8f\x01\xfe garbage \x7f\x00\x13", 15), std::string("[Fonts]\r\nface=Sans\r\n")}) {
         file.Replace(other);
         EXPECT_EQ(p->Load(file.wide().c_str(), block.get()), 0);
         EXPECT_EQ(std::memcmp(&before, block.get(), sizeof before), 0);

@@ -124,8 +124,9 @@ TEST(FourCameraFixture, MappedValuesAndStructures) {
 }
 
 TEST(DocumentRead, CountsAreClampedToTheTables) {
-    auto doc = ReadDocument("[GLOBAL]\r\nMAX_CAMERA=40\r\nMAX_SENSOR=99\r\nMAX_ALARM=-3\r\nMAX_AUDIO=5\r\n"
-                        "[PTZ]\r\nCOUNT=1000\r\nPTZ19=LAST\r\nPTZ20=PAST\r\n");
+    auto doc = ReadDocument(
+        "[GLOBAL]\r\nMAX_CAMERA=40\r\nMAX_SENSOR=99\r\nMAX_ALARM=-3\r\nMAX_AUDIO=5\r\n"
+        "[PTZ]\r\nCOUNT=1000\r\nPTZ19=LAST\r\nPTZ20=PAST\r\n");
     EXPECT_EQ(doc->counts.cameraCount, 16);
     EXPECT_FALSE(doc->counts.FourCamera());
     EXPECT_EQ(doc->counts.sensorCount, 8);
@@ -174,7 +175,8 @@ TEST(DocumentRead, DamagedStructuresAndLongTextsAndOddNumbers) {
 TEST(DocumentRead, DialectFollowsTheCountAtEachRead) {
     auto doc = ReadDocument(Fixture("four_camera.ini"));
     ASSERT_TRUE(doc->counts.FourCamera());
-    doc = ReadDocument("[GLOBAL]\r\nMAX_CAMERA=8\r\n[CH0]\r\nName=Standard\r\n[Channel0]\r\nC1=Four\r\n", std::move(doc));
+    doc =
+        ReadDocument("[GLOBAL]\r\nMAX_CAMERA=8\r\n[CH0]\r\nName=Standard\r\n[Channel0]\r\nC1=Four\r\n", std::move(doc));
     EXPECT_FALSE(doc->counts.FourCamera());
     EXPECT_STREQ(doc->cameras.channels[0].name, "Standard");
 }

@@ -108,7 +108,9 @@ TEST(ControlPane, PlayingSwitchesListeningToPlaybackAudio) {
     f.Click(P::IDC_PLAY);
     // Listening goes off with the new context and, the button being pressed,
     // playback audio comes on.
-    EXPECT_EQ(f.Commands(), (Commands{{PANE_CMD_CHANNEL, 1}, {PANE_CMD_PLAY, 0}, {PANE_CMD_LISTEN, 0}, {PANE_CMD_PLAYBACK_AUDIO, 1}}));
+    EXPECT_EQ(
+        f.Commands(),
+        (Commands{{PANE_CMD_CHANNEL, 1}, {PANE_CMD_PLAY, 0}, {PANE_CMD_LISTEN, 0}, {PANE_CMD_PLAYBACK_AUDIO, 1}}));
     EXPECT_EQ(f.pane->GetAudioContext(), AUDIO_CONTEXT_PLAYBACK);
     // Another speed offers nothing: the button goes off with its function.
     static_cast<ui::CSliderCtrl*>(f.Item(P::IDC_SPEED))->DragTo(5);
@@ -413,7 +415,8 @@ TEST(ControlPane, EveryTextFitsItsControlInEveryLanguage) {
         EXPECT_FALSE(f.pane->GetWidget()->findChildren<QWidget*>().isEmpty());
         EXPECT_EQ(cuts.Of(row, 0, f.pane->GetWidget()), std::vector<std::string>{});
         if (testutil::IsPhotographedLanguage(row))
-            testutil::SaveScreenshot(f.host.GetSafeHwnd(), QString::fromStdString("playback-pane-" + testutil::LanguageName(row)));
+            testutil::SaveScreenshot(f.host.GetSafeHwnd(),
+                                     QString::fromStdString("playback-pane-" + testutil::LanguageName(row)));
         // The channel of a camera in the language's word.
         f.ShowCamera(PaneFixture::Camera(0));
         if (row.langId == 5127) {

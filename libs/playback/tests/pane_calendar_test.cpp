@@ -56,7 +56,8 @@ struct CalendarFixture : PaneFixture {
         const double h = (CCalendar::kGridBottom - CCalendar::kGridTop) / 7.0;
         const int x = static_cast<int>(CCalendar::kGridLeft + (index % 7 + 0.5) * w);
         const int y = static_cast<int>(CCalendar::kGridTop + 12 + (index / 7 + 0.5) * h);
-        calendar.SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MAKELPARAM(static_cast<win::WORD>(x), static_cast<win::WORD>(y)));
+        calendar.SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON,
+                             ui::MAKELPARAM(static_cast<win::WORD>(x), static_cast<win::WORD>(y)));
     }
     static void Step(CCalendar& calendar, win::UINT button) {
         calendar.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<win::WORD>(button), ui::BN_CLICKED), 0);

@@ -22,7 +22,9 @@ struct ExportsFixture {
         DLL_DeleteControlPane();
         host.DestroyWindow();
     }
-    tagPaneCreateInfo Info() { return {win::RECT{0, 0, 726, 128}, host.GetSafeHwnd(), notify.GetSafeHwnd(), &block->table, 1033}; }
+    tagPaneCreateInfo Info() {
+        return {win::RECT{0, 0, 726, 128}, host.GetSafeHwnd(), notify.GetSafeHwnd(), &block->table, 1033};
+    }
     std::vector<win::UINT> Numbers() {
         Pump();
         std::vector<win::UINT> out;
@@ -83,7 +85,7 @@ TEST(PaneExports, PanelPropertyEnablesAndReports) {
     f.Numbers();
     int on = 1;
     EXPECT_EQ(DLL_SetPanelProperty(PANE_PROPERTY_ENABLE, &on), 1);
-    EXPECT_EQ(DLL_SetPanelProperty(0, &on), 1);                      // no bit: nothing
+    EXPECT_EQ(DLL_SetPanelProperty(0, &on), 1);                         // no bit: nothing
     EXPECT_EQ(DLL_SetPanelProperty(PANE_PROPERTY_ENABLE, nullptr), 1);  // no value: nothing
     Pump();
     ASSERT_EQ(f.notify.messages.size(), 1u);

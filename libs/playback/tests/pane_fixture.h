@@ -29,7 +29,8 @@ inline void Pump() {
 
 inline constexpr const char* kEnglishTexts =
     "[PLAYBACK]\nID_PLAYBACK_SPEED=Speed\nID_PLAYBACK_CAMERA=Camera\nID_PLAYBACK_NOCAMERA=No Camera\n"
-    "ID_PLAYBACK_SELECTALL=Select All\nID_PLAYBACK_PAGE=Page\n\n[CALENDAR]\nID_CALENDAR_TODAY=Go to today\nID_CALENDAR_CLOSE=Close\n";
+    "ID_PLAYBACK_SELECTALL=Select All\nID_PLAYBACK_PAGE=Page\n\n[CALENDAR]\nID_CALENDAR_TODAY=Go to "
+    "today\nID_CALENDAR_CLOSE=Close\n";
 inline constexpr const char* kGermanTexts = "[PLAYBACK]\nID_PLAYBACK_SPEED=Tempo\nID_PLAYBACK_CAMERA=Kamera\n";
 
 class HostWindow : public ui::CDialog {
@@ -57,10 +58,12 @@ struct PaneFixture {
         // The button pictures of the working folder.
         std::filesystem::create_directories("Image");
         for (const char* name : {"calendar.bmp", "Zoom.bmp", "Playbutton.bmp"})
-            std::filesystem::copy_file(std::filesystem::path(ZR_SOURCE_DIR) / "data/Image" / name, std::filesystem::path("Image") / name);
+            std::filesystem::copy_file(std::filesystem::path(ZR_SOURCE_DIR) / "data/Image" / name,
+                                       std::filesystem::path("Image") / name);
         std::memset(block.get(), 0, sizeof(*block));
         host.Create(901);
-        tagPaneCreateInfo info{win::RECT{0, 0, 726, 128}, host.GetSafeHwnd(), notify.GetSafeHwnd(), &block->table, langId};
+        tagPaneCreateInfo info{win::RECT{0, 0, 726, 128}, host.GetSafeHwnd(), notify.GetSafeHwnd(), &block->table,
+                               langId};
         pane = std::make_unique<CControlPaneWnd>(info);
         pane->CreatePane(&host);
         Pump();
@@ -85,7 +88,9 @@ struct PaneFixture {
             if (m.msg == WM_PANE_COMMAND) out.emplace_back(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
         return out;
     }
-    void Click(win::UINT id) { pane->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<win::WORD>(id), ui::BN_CLICKED), 0); }
+    void Click(win::UINT id) {
+        pane->SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<win::WORD>(id), ui::BN_CLICKED), 0);
+    }
     void Host(win::UINT msg, win::WPARAM wParam = 0, win::LPARAM lParam = 0) {
         pane->PostMessage(msg, wParam, lParam);
         Pump();

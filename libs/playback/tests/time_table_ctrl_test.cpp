@@ -47,7 +47,8 @@ struct TableFixture {
         return win::RGB(qRed(p), qGreen(p), qBlue(p));
     }
     void Mouse(ui::UINT msg, int x, int y) {
-        table.SendMessage(msg, msg == ui::WM_LBUTTONUP ? 0 : ui::MK_LBUTTON, ui::MAKELPARAM(static_cast<win::WORD>(x), static_cast<win::WORD>(y)));
+        table.SendMessage(msg, msg == ui::WM_LBUTTONUP ? 0 : ui::MK_LBUTTON,
+                          ui::MAKELPARAM(static_cast<win::WORD>(x), static_cast<win::WORD>(y)));
     }
 };
 

@@ -23,8 +23,8 @@ TEST(TimeTableGeometry, FirstMinuteKeepsTheSpanInsideTheDay) {
     struct Case {
         int level, cursor, first;
     } cases[] = {
-        {2, 1430, 1380}, {1, 607, 600}, {1, 1439, 1425}, {3, 1430, 1200},
-        {4, 1000, 960},  {4, 1439, 960}, {5, 1000, 0},   {3, 0, 0},
+        {2, 1430, 1380}, {1, 607, 600},  {1, 1439, 1425}, {3, 1430, 1200},
+        {4, 1000, 960},  {4, 1439, 960}, {5, 1000, 0},    {3, 0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(FirstMinuteFor(c.level, c.cursor), c.first) << c.level << " " << c.cursor;
     EXPECT_EQ(SpanOfLevel(2), 60);
@@ -52,9 +52,14 @@ TEST(TimeTableGeometry, FirstColourBitWins) {
         uint8_t flags;
         win::COLORREF colour;
     } cases[] = {
-        {0x06, win::RGB(187, 3, 36)},  {0x0A, win::RGB(104, 160, 89)}, {0x12, win::RGB(135, 20, 140)},
-        {0x02, win::RGB(164, 166, 46)}, {0x20, kCellGrey},              {0x00, kCellGrey},
-        {0x1E, win::RGB(187, 3, 36)},  {0x01, kCellGrey},
+        {0x06, win::RGB(187, 3, 36)},
+        {0x0A, win::RGB(104, 160, 89)},
+        {0x12, win::RGB(135, 20, 140)},
+        {0x02, win::RGB(164, 166, 46)},
+        {0x20, kCellGrey},
+        {0x00, kCellGrey},
+        {0x1E, win::RGB(187, 3, 36)},
+        {0x01, kCellGrey},
     };
     for (const Case& c : cases) EXPECT_EQ(CellColour(c.flags), c.colour) << int(c.flags);
 }
@@ -70,7 +75,8 @@ TEST(TimeTableGeometry, RepeatedHourNeedsItsFlagAndAnHourOfTheDay) {
 
 std::string Describe(const std::vector<RulerTick>& ticks) {
     std::string out;
-    for (const RulerTick& t : ticks) out += std::to_string(t.x) + "/" + std::to_string(t.top) + (t.label[0] ? std::string(":") + t.label : "") + " ";
+    for (const RulerTick& t : ticks)
+        out += std::to_string(t.x) + "/" + std::to_string(t.top) + (t.label[0] ? std::string(":") + t.label : "") + " ";
     return out;
 }
 

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (s == quorra::SECTION_NETWORK)
                 for (int row = 0; row < quorra::kNetEmergencyServers; ++row)
                     for (bool hostOrder : {false, true})
-                        (void)quorra::DottedQuadOctets(quorra::ReadEmergencyServer(section.data(), row, hostOrder).address);
+                        (void)quorra::DottedQuadOctets(
+                            quorra::ReadEmergencyServer(section.data(), row, hostOrder).address);
             if (s == quorra::SECTION_SYSTEM)
                 for (bool hostOrder : {false, true}) {
                     quorra::CSystemUserList users(hostOrder);

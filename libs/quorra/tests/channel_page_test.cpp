@@ -59,7 +59,9 @@ protected:
         area.SendMessage(win::WM_MOUSEMOVE, 0, at(column1, row1));
         area.SendMessage(left ? win::WM_LBUTTONUP : win::WM_RBUTTONUP, 0, at(column1, row1));
     }
-    void Command(win::UINT id) { page->SendMessage(win::WM_COMMAND, ui::MAKEWPARAM(static_cast<win::WORD>(id), ui::BN_CLICKED), 0); }
+    void Command(win::UINT id) {
+        page->SendMessage(win::WM_COMMAND, ui::MAKEWPARAM(static_cast<win::WORD>(id), ui::BN_CLICKED), 0);
+    }
     std::vector<win::WPARAM> PreviewMasks() const {
         std::vector<win::WPARAM> masks;
         for (const auto& m : notify.Of(WM_SETUP_PREVIEW_CHANNEL)) masks.push_back(m.wParam);
@@ -130,9 +132,9 @@ TEST_F(ChannelPageTest, OpeningAndClosingWithoutEditsKeepsEveryByte) {
     });
     EXPECT_EQ(page->NameEdit().GetWindowText(), "ABCDEFGHIJKLMNO");
     EXPECT_TRUE(page->CovertBox().GetCheck());
-    for (CExtFComboBox* list : {&page->AudioList(), &page->PortList(), &page->ProtocolList(), &page->BaudList(),
-                                &page->OsdLanguageList(), &page->SpotDwellList(), &page->SpotPopupList(),
-                                &page->AlarmList(), &page->PresetList()})
+    for (CExtFComboBox* list :
+         {&page->AudioList(), &page->PortList(), &page->ProtocolList(), &page->BaudList(), &page->OsdLanguageList(),
+          &page->SpotDwellList(), &page->SpotPopupList(), &page->AlarmList(), &page->PresetList()})
         EXPECT_EQ(list->GetCurSel(), -1) << list->GetDlgCtrlID();
     EXPECT_EQ(page->ControlIdList().GetCurSel(), 255);
     EXPECT_EQ(page->SensitivitySlider().GetPos(), 10);
@@ -205,7 +207,8 @@ TEST_F(ChannelPageTest, NamesAreCutOnACharacterBoundaryIntoTheirField) {
     } cases[] = {
         {"UTF-8", u"ABCDEFGHIJKL", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 0, 0, 0, 0}},
         // Twelve two-byte characters are 24 bytes: seven fit before the NUL.
-        {"CP949", u"\uAC00\uB098\uB2E4\uB77C\uB9C8\uBC14\uC0AC\uC544\uC790\uCC28\uCE74\uD0C0",
+        {"CP949",
+         u"\uAC00\uB098\uB2E4\uB77C\uB9C8\uBC14\uC0AC\uC544\uC790\uCC28\uCE74\uD0C0",
          {0xB0, 0xA1, 0xB3, 0xAA, 0xB4, 0xD9, 0xB6, 0xF3, 0xB8, 0xB6, 0xB9, 0xD9, 0xBB, 0xE7, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -214,8 +217,9 @@ TEST_F(ChannelPageTest, NamesAreCutOnACharacterBoundaryIntoTheirField) {
         Open();
         page->NameEdit().SetWindowText(QString::fromStdU16String(c.typed));
         const Bytes after = Close();
-        EXPECT_EQ(Bytes(after.begin() + static_cast<long>(NameAt(0)), after.begin() + static_cast<long>(NameAt(0) + 16)),
-                  c.field);
+        EXPECT_EQ(
+            Bytes(after.begin() + static_cast<long>(NameAt(0)), after.begin() + static_cast<long>(NameAt(0) + 16)),
+            c.field);
     }
     win::SetAnsiCodePage("UTF-8");
 }
@@ -242,7 +246,8 @@ TEST_F(ChannelPageTest, MarkingAMotionCellSetsTheCamerasBitInTheFilesOrder) {
 }
 
 TEST_F(ChannelPageTest, SelectAllReachesTheHiddenCellsAndTheSensitivityGatesMarking) {
-    Open("first-design-8", [](Bytes& f) { std::fill(f.begin() + kEventAt + kMotionAreasAt, f.begin() + kEventAt + 2060, 0x00); });
+    Open("first-design-8",
+         [](Bytes& f) { std::fill(f.begin() + kEventAt + kMotionAreasAt, f.begin() + kEventAt + 2060, 0x00); });
     page->SensitivitySlider().DragTo(3);
     Command(CQuorraChannel::IDC_SELECT_ALL);
     Bytes after = Close();
@@ -275,10 +280,14 @@ TEST_F(ChannelPageTest, TheCompactModelsCellsAreBytesInTheRowsItsVideoSystemUses
     } cases[] = {{0, 15, 18}, {1, 18, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.video);
-        Open("first-design-compact", [](Bytes& f) {
-            for (size_t i = 0; i < 1440; ++i) f[kEventAt + kMotionAreasAt + i] = static_cast<uint8_t>(0x10 | (i & 0xE0));
-            Put(f, MotionAt(1), {2});
-        }, c.video);
+        Open(
+            "first-design-compact",
+            [](Bytes& f) {
+                for (size_t i = 0; i < 1440; ++i)
+                    f[kEventAt + kMotionAreasAt + i] = static_cast<uint8_t>(0x10 | (i & 0xE0));
+                Put(f, MotionAt(1), {2});
+            },
+            c.video);
         const setup_pages::MotionLayout& g = page->MotionArea().Cells().Layout();
         EXPECT_EQ(g.rows, c.rows);
         EXPECT_EQ(g.cellHeight, c.cellHeight);
@@ -292,7 +301,8 @@ TEST_F(ChannelPageTest, TheCompactModelsCellsAreBytesInTheRowsItsVideoSystemUses
         const Bytes after = Close();
         const size_t used = 44u * static_cast<size_t>(c.rows);
         for (size_t i = 0; i < 1440; ++i)
-            ASSERT_EQ(after[kEventAt + kMotionAreasAt + i], before[kEventAt + kMotionAreasAt + i] | (i < used ? 0x02 : 0))
+            ASSERT_EQ(after[kEventAt + kMotionAreasAt + i],
+                      before[kEventAt + kMotionAreasAt + i] | (i < used ? 0x02 : 0))
                 << i;
     }
 }
@@ -344,7 +354,9 @@ protected:
     static QStringList CellEntries(CSetupFrameRateDlg& dlg, int column, int row) {
         return quorra_test::CellEntries(dlg.Grid(), column, row);
     }
-    static size_t RecordAt(int mode, int camera) { return kCameraAt + kFrameRateBlockAt + FrameRateRecordAt(mode, camera); }
+    static size_t RecordAt(int mode, int camera) {
+        return kCameraAt + kFrameRateBlockAt + FrameRateRecordAt(mode, camera);
+    }
 };
 
 TEST_F(FrameRateDialogTest, TheRateStaysAFullListPositionAcrossResolutions) {
@@ -436,7 +448,12 @@ TEST_F(FrameRateDialogTest, EveryModeStoresItsOwnRecordsAndPalShowsItsLists) {
                  {FRAMERATE_ATMPOS, 1, "6", "704*576"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        Open("first-design-16", [&c](Bytes& f) { Put(f, RecordAt(c.mode, 1), {0, 0, 0, 5}); }, c.video);
+        Open(
+            "first-design-16",
+            [&c](Bytes& f) {
+                Put(f, RecordAt(c.mode, 1), {0, 0, 0, 5});
+            },
+            c.video);
         CSetupFrameRateDlg* dlg = OpenDialog(c.mode);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(CellEntries(*dlg, 3, 1)[2], c.video ? "12.5" : "15");

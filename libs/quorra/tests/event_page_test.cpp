@@ -26,7 +26,9 @@ class EventPageTest : public quorra_test::QuorraPageFixture<CQuorraEvent, PAGE_E
 protected:
     void Open(const char* fixture, const Patch& patch = {}) { OpenPage(fixture, patch); }
     QStringList CellEntries(int column, int row) { return quorra_test::CellEntries(page->Grid(), column, row); }
-    void ChooseCell(int column, int row, int index) { quorra_test::ChooseCell(*page, page->Grid(), column, row, index); }
+    void ChooseCell(int column, int row, int index) {
+        quorra_test::ChooseCell(*page, page->Grid(), column, row, index);
+    }
 };
 
 TEST_F(EventPageTest, TheGridAndListsFollowTheRecorder) {
@@ -36,8 +38,13 @@ TEST_F(EventPageTest, TheGridAndListsFollowTheRecorder) {
         QStringList alarms, systemOut;
         bool atmPos;
     } cases[] = {
-        {"first-design-8", 8, 5, 9, {"None", "Alarm Out 01", "Alarm Out 02", "Alarm Out 03", "Alarm Out 04"},
-         {"None", "01", "02"}, false},
+        {"first-design-8",
+         8,
+         5,
+         9,
+         {"None", "Alarm Out 01", "Alarm Out 02", "Alarm Out 03", "Alarm Out 04"},
+         {"None", "01", "02"},
+         false},
         {"first-design-16", 16, 5, 16, {}, {"None", "01", "02", "03", "04"}, true},
         {"first-design-compact", 4, 4, 4, {"ON", "OFF"}, {"OFF", "ON"}, false},
     };
@@ -125,7 +132,8 @@ TEST_F(EventPageTest, TheCompactModelsAlarmColumnIsOnOrOffAndItsPresetIsNeverWri
     const Bytes after = Close();
     EXPECT_EQ(after[SensorAt(1) + kSensorAlarmAt], 1);
     EXPECT_EQ(after[SensorAt(1) + kSensorCameraAt], 4);  // the PC's order on the compact model
-    EXPECT_EQ(Differ(after, before), (std::vector<size_t>{SensorAt(1) + kSensorAlarmAt, SensorAt(1) + kSensorCameraAt}));
+    EXPECT_EQ(Differ(after, before),
+              (std::vector<size_t>{SensorAt(1) + kSensorAlarmAt, SensorAt(1) + kSensorCameraAt}));
 
     Open("first-design-compact", [](Bytes& f) { f[SensorAt(0) + kSensorAlarmAt] = 3; });
     ChooseCell(3, 0, 1);
@@ -153,7 +161,8 @@ TEST_F(EventPageTest, AnEtcChangeAloneIsAChange) {
     EXPECT_EQ(page->IsChanged(), 0);
     page->SystemOutList().ChooseItem(4);
     after = Close();
-    EXPECT_EQ(Differ(after, before), (std::vector<size_t>{kEventAt + kSystemAlarmOutAt, kEventAt + kSystemAlarmOutAt + 3}));
+    EXPECT_EQ(Differ(after, before),
+              (std::vector<size_t>{kEventAt + kSystemAlarmOutAt, kEventAt + kSystemAlarmOutAt + 3}));
     EXPECT_EQ(after[kEventAt + kSystemAlarmOutAt + 3], 4);
 }
 

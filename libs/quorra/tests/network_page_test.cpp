@@ -40,7 +40,8 @@ std::u16string Deciphered(const Bytes& file, size_t field, size_t lengthAt) {
     return cipher.Reveal(file.data() + field, kNetPasswordSize, win::LoadBE32(file.data() + lengthAt));
 }
 // The offsets at which two files differ that lie outside every field of `fields` (offset, size).
-std::vector<size_t> DifferOutside(const Bytes& a, const Bytes& b, std::initializer_list<std::pair<size_t, size_t>> fields) {
+std::vector<size_t> DifferOutside(const Bytes& a, const Bytes& b,
+                                  std::initializer_list<std::pair<size_t, size_t>> fields) {
     std::vector<size_t> outside;
     for (size_t i : Differ(a, b)) {
         bool inside = false;
@@ -135,8 +136,8 @@ TEST_F(NetworkPageTest, BandwidthCodesAndListPositions) {
         bool extended;
         uint32_t code;
         int position;
-    } cases[] = {{false, 3, 2}, {false, 1, 0}, {false, 8, 7}, {false, 9, -1}, {false, 0, -1},
-                 {true, 9, 0},  {true, 10, 1}, {true, 1, 2},  {true, 8, 9},   {true, 0, -1}, {true, 11, -1}};
+    } cases[] = {{false, 3, 2}, {false, 1, 0}, {false, 8, 7}, {false, 9, -1}, {false, 0, -1}, {true, 9, 0},
+                 {true, 10, 1}, {true, 1, 2},  {true, 8, 9},  {true, 0, -1},  {true, 11, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(BandwidthPosition(c.code, c.extended), c.position) << c.extended << " " << c.code;
         if (c.position >= 0) {
@@ -144,7 +145,8 @@ TEST_F(NetworkPageTest, BandwidthCodesAndListPositions) {
         }
     }
 
-    Open("first-design-8", [](Bytes& f) { win::StoreBE16(f.data() + Net(kNetBandwidthAt), 3); }, false);
+    Open(
+        "first-design-8", [](Bytes& f) { win::StoreBE16(f.data() + Net(kNetBandwidthAt), 3); }, false);
     EXPECT_EQ(Entries(page->BandwidthList()).size(), 8);
     EXPECT_EQ(page->BandwidthList().GetWindowText(), "512Kbps");
     Close();
@@ -178,8 +180,12 @@ TEST_F(NetworkPageTest, PortsOutOfRangeAreReportedAtCloseAndKept) {
         {"0", "1025", 587, 1025, {"The SMTP port must be a number from 1 to 65535."}},
         {"25", "1024", 25, 9002, {"An emergency server port must be a number from 1025 to 65535."}},
         {"65535", "65536", 65535, 9002, {"An emergency server port must be a number from 1025 to 65535."}},
-        {"", "x", 587, 9002,
-         {"The SMTP port must be a number from 1 to 65535.", "An emergency server port must be a number from 1025 to 65535."}},
+        {"",
+         "x",
+         587,
+         9002,
+         {"The SMTP port must be a number from 1 to 65535.",
+          "An emergency server port must be a number from 1025 to 65535."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.smtp);
@@ -222,15 +228,16 @@ TEST_F(NetworkPageTest, EmergencyAddressesAreWrittenOnlyWhenChangedAndNeverClear
     TypeCell(CQuorraNetwork::COLUMN_ADDRESS, 2, "172.16.0.9");
     TypeCell(CQuorraNetwork::COLUMN_ADDRESS, 8, "10.10.10.100");
     TypeCell(CQuorraNetwork::COLUMN_ADDRESS, 9, "1.1.1.1");  // no such row
-    TypeCell(CQuorraNetwork::COLUMN_NUMBER, 1, "7");          // not an input column
+    TypeCell(CQuorraNetwork::COLUMN_NUMBER, 1, "7");         // not an input column
     EXPECT_EQ(page->RowAddress(2), "172.16.0.9");
     EXPECT_EQ(page->IsChanged(), 1);
     const Bytes after = Close();
     EXPECT_EQ(TextAt(after, EntryAt(0) + kEmergencyAddressAt, kEmergencyAddressSize), "192.168.0.10");
     EXPECT_EQ(TextAt(after, EntryAt(2) + kEmergencyAddressAt, kEmergencyAddressSize), "172.16.0.9");
     EXPECT_EQ(TextAt(after, EntryAt(8) + kEmergencyAddressAt, kEmergencyAddressSize), "10.10.10.100");
-    EXPECT_EQ(DifferOutside(after, before, {{EntryAt(2) + kEmergencyAddressAt, kEmergencyAddressSize},
-                                            {EntryAt(8) + kEmergencyAddressAt, kEmergencyAddressSize}}),
+    EXPECT_EQ(DifferOutside(after, before,
+                            {{EntryAt(2) + kEmergencyAddressAt, kEmergencyAddressSize},
+                             {EntryAt(8) + kEmergencyAddressAt, kEmergencyAddressSize}}),
               kNone);
 }
 
@@ -322,7 +329,8 @@ TEST_F(NetworkPageTest, TextsAndBoxesKeepWhatTheyCannotShowUnlessChanged) {
     EXPECT_EQ(after[Net(kNetNotifyAt + 2)], 7);
     EXPECT_EQ(after[Net(kNetNotifyAt + 3)], 0);
     EXPECT_EQ(TextAt(after, Net(kNetMailAddressesAt), kNetMailAddressSize), std::string(35, 'a'));
-    EXPECT_EQ(TextAt(after, Net(kNetMailAddressesAt + 2 * kNetMailAddressSize), kNetMailAddressSize), std::string(36, 'm'));
+    EXPECT_EQ(TextAt(after, Net(kNetMailAddressesAt + 2 * kNetMailAddressSize), kNetMailAddressSize),
+              std::string(36, 'm'));
 }
 
 }  // namespace

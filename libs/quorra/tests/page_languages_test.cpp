@@ -31,7 +31,8 @@ TEST_F(PageLanguagesTest, EveryTextFitsItsControlInEveryLanguage) {
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(testutil::CutTexts(shown->GetWidget()), std::vector<std::string>{}) << "page " << page;
             if (testutil::IsPhotographedLanguage(row))
-                testutil::SaveScreenshot(host.GetSafeHwnd(), QString::fromStdString("quorra-page" + std::to_string(page) + "-" + name));
+                testutil::SaveScreenshot(host.GetSafeHwnd(),
+                                         QString::fromStdString("quorra-page" + std::to_string(page) + "-" + name));
         }
         EXPECT_EQ(DLL_DeleteSetupBase(0), 1);
     }

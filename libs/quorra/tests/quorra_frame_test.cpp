@@ -22,10 +22,9 @@ TEST(QuorraCounts, ByVariantAndChannelCount) {
         int cameras, audio, alarms;
         bool compact;
     } cases[] = {
-        {0, 16, 16, 4, 4, false}, {0, 8, 8, 2, 2, false},  {0, 4, 8, 2, 2, false},
-        {1, 16, 16, 8, 8, false}, {1, 8, 9, 4, 4, false},  {1, 4, 9, 4, 4, false},
-        {2, 16, 16, 4, 4, false}, {2, 8, 8, 2, 2, false},  {2, 4, 4, 4, 1, true},
-        {2, 9, 4, 4, 1, true},
+        {0, 16, 16, 4, 4, false}, {0, 8, 8, 2, 2, false}, {0, 4, 8, 2, 2, false},   {1, 16, 16, 8, 8, false},
+        {1, 8, 9, 4, 4, false},   {1, 4, 9, 4, 4, false}, {2, 16, 16, 4, 4, false}, {2, 8, 8, 2, 2, false},
+        {2, 4, 4, 4, 1, true},    {2, 9, 4, 4, 1, true},
     };
     for (const Case& c : cases) {
         const QuorraCounts got = DeriveCounts(c.variant, c.channels, QuorraCounts{});
@@ -51,8 +50,12 @@ struct PageLog {
 class CTestPage : public CQuorraPage {
 public:
     CTestPage(int index, CQuorraApp& app, PageLog* log, SetupSection section)
-        : CQuorraPage(IDD_PAGE_CHANNEL + static_cast<win::UINT>(index), app), m_index(index), m_log(log),
-          m_section(section), m_saved(kSetupSections[section].size), m_edited(m_saved.size()) {}
+        : CQuorraPage(IDD_PAGE_CHANNEL + static_cast<win::UINT>(index), app),
+          m_index(index),
+          m_log(log),
+          m_section(section),
+          m_saved(kSetupSections[section].size),
+          m_edited(m_saved.size()) {}
     ui::BOOL OnInitDialog() override {
         ui::CDialog::OnInitDialog();
         m_app.Store().GetSection(m_section, m_saved.data());
@@ -108,7 +111,9 @@ protected:
     }
     static CQuorraApp& App() { return CQuorraApp::Get(); }
     CTestPage& Page(int i) { return *dynamic_cast<CTestPage*>(App().Frame()->Page(i)); }
-    std::vector<std::string> Changed() const { return setup_host::ChangedFiles(before, setup_host::SnapshotFolder(".")); }
+    std::vector<std::string> Changed() const {
+        return setup_host::ChangedFiles(before, setup_host::SnapshotFolder("."));
+    }
     std::vector<win::WPARAM> PreviewMasks() const {
         std::vector<win::WPARAM> masks;
         for (const auto& m : notify.Of(WM_SETUP_PREVIEW_CHANNEL)) masks.push_back(m.wParam);
@@ -219,8 +224,7 @@ TEST_F(QuorraFrameTest, AConfirmedChangeSavesEveryPageInOrderAndOnlyTheChangedBy
     EXPECT_EQ(modal.boxes[0].caption, "Confirm");
     EXPECT_EQ(modal.boxes[0].type, static_cast<win::UINT>(ui::MB_OKCANCEL | ui::MB_ICONQUESTION));
     EXPECT_FALSE(modal.boxes[0].text.isEmpty());  // from the language file
-    EXPECT_EQ(log.calls,
-              (std::vector<std::string>{"C0", "C1", "C2", "C3", "C4", "S0", "S1", "S2", "S3", "S4"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"C0", "C1", "C2", "C3", "C4", "S0", "S1", "S2", "S3", "S4"}));
     Bytes expected(before.at("setup.cfg").begin(), before.at("setup.cfg").end());
     expected[1848 + 60] ^= 0x5A;
     expected[10984] ^= 0x5A;
@@ -238,7 +242,8 @@ TEST_F(QuorraFrameTest, CancelOrSaveFlagZeroWritesNothingIntoSetupCfg) {
         log.calls.clear();
         EXPECT_EQ(DLL_DeleteSetupBase(saveFlag), 1);
         EXPECT_EQ(modal.boxes.size(), saveFlag ? 1u : 0u);
-        EXPECT_EQ(std::count_if(log.calls.begin(), log.calls.end(), [](const std::string& s) { return s[0] == 'S'; }), 0);
+        EXPECT_EQ(std::count_if(log.calls.begin(), log.calls.end(), [](const std::string& s) { return s[0] == 'S'; }),
+                  0);
         EXPECT_EQ(testutil::ReadBytes("setup.cfg"), before.at("setup.cfg"));
         EXPECT_EQ(testutil::ReadBytes("ptz.protocol"), before.at("ptz.protocol"));
     }
@@ -250,10 +255,8 @@ TEST_F(QuorraFrameTest, BadExchangeFilesRefuseTheRunAndHoldNothing) {
         const char* file;
         size_t size;  // 0: removed
     } cases[] = {
-        {"setup.cfg one short", "setup.cfg", 12123},
-        {"setup.cfg one long", "setup.cfg", 12125},
-        {"setup.cfg missing", "setup.cfg", 0},
-        {"ptz.protocol of the wrong size", "ptz.protocol", 2000},
+        {"setup.cfg one short", "setup.cfg", 12123}, {"setup.cfg one long", "setup.cfg", 12125},
+        {"setup.cfg missing", "setup.cfg", 0},       {"ptz.protocol of the wrong size", "ptz.protocol", 2000},
         {"ptz.protocol missing", "ptz.protocol", 0},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@
 #include <vector>
 
 extern "C" {
-int32_t DLL_CreateSetupBase(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const void*, int32_t, const void*);
+int32_t DLL_CreateSetupBase(int32_t, int32_t, int32_t, int32_t, win::HWND, win::HWND, const void*, int32_t,
+                            const void*);
 int32_t DLL_QuorraSwitch(int32_t, int32_t);
 int32_t DLL_DeleteSetupBase(int32_t);
 }
@@ -45,7 +46,8 @@ protected:
     }
     // The fixture's files with setup.cfg patched first; setup.cfg as
     // written, empty when the fixture could not be written.
-    std::vector<uint8_t> WritePatchedFixture(const char* name, const std::function<void(std::vector<uint8_t>&)>& patch) {
+    std::vector<uint8_t> WritePatchedFixture(const char* name,
+                                             const std::function<void(std::vector<uint8_t>&)>& patch) {
         if (!WriteFixture(name)) return {};
         std::vector<uint8_t> cfg = testutil::ReadBytes<std::vector<uint8_t>>("setup.cfg");
         if (patch) patch(cfg);
@@ -64,7 +66,9 @@ protected:
     int32_t Create(win::RECT rc) { return Create(rc, device.langId); }
     int32_t Create() { return Create(host.AreaRect()); }
     // Delivers what the library posted.
-    static void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+    static void Pump() {
+        win::PumpWaitFor([] { return false; }, 20);
+    }
 
     testutil::WorkingFolder work;
     setup_host::DeviceRecord device;

@@ -184,7 +184,7 @@ TEST_F(SchedulePageTest, SpecialDaysAreNamedDatedAndRefusedWhenTaken) {
     ASSERT_EQ(page->SpecialDays().size(), 1u);
     EXPECT_STREQ(page->SpecialDays()[0].name.data(), "Specialday-20150225");
     EXPECT_EQ(page->SpecialGrid().GetCellText(1, 0), " 2015.02.25");
-    AddSpecialDay("Other", 2015, 2, 25);  // the date is taken
+    AddSpecialDay("Other", 2015, 2, 25);               // the date is taken
     AddSpecialDay("specialday-20150225", 2015, 3, 1);  // differs in case: a new name
     AddSpecialDay("Specialday-20150225", 2015, 4, 1);  // the name is taken
     ASSERT_EQ(page->SpecialDays().size(), 2u);
@@ -227,7 +227,7 @@ TEST_F(SchedulePageTest, ADeletedSpecialDayTakesItsScheduleAlongAndLaterDaysMove
     for (int s = 0; s < 2; ++s) {
         const size_t at = kScheduleAt + SlotAt(s);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[at])), "Day " + std::to_string(s + 1));
-        EXPECT_EQ(after[at + 24], 2 * (s + 2)) << s;  // its own schedule
+        EXPECT_EQ(after[at + 24], 2 * (s + 2)) << s;   // its own schedule
         EXPECT_EQ(after[at + 230], 'a' + s + 1) << s;  // and its carried bytes
     }
     EXPECT_EQ(Bytes(after.begin() + kScheduleAt + SlotAt(2), after.begin() + kScheduleAt + SlotAt(3)), Bytes(236, 0));
@@ -246,7 +246,8 @@ TEST_F(SchedulePageTest, SpecialDaysOfScatteredSlotsKeepTheirOwnSchedules) {
         EXPECT_EQ(after[at + 230], 'a' + kept[i]) << i;
     }
     for (int s = 3; s < kSpecialSlots; ++s)
-        EXPECT_EQ(Bytes(after.begin() + kScheduleAt + SlotAt(s), after.begin() + kScheduleAt + SlotAt(s) + 236), Bytes(236, 0));
+        EXPECT_EQ(Bytes(after.begin() + kScheduleAt + SlotAt(s), after.begin() + kScheduleAt + SlotAt(s) + 236),
+                  Bytes(236, 0));
 }
 
 TEST_F(SchedulePageTest, GridClicksAndArrowKeysShowTheSpecialDayOfTheRow) {

@@ -49,14 +49,10 @@ TEST_F(QuorraStoreTest, OpensOnlyFilesOfTheirExactSize) {
         long ptzSize;
         int setupResult, ptzResult;
     } cases[] = {
-        {"both exact", 12124, 2404, 1, 1},
-        {"setup.cfg one short", 12123, 2404, 0, 0},
-        {"setup.cfg one long", 12125, 2404, 0, 0},
-        {"setup.cfg empty", 0, 2404, 0, 0},
-        {"setup.cfg missing", -1, 2404, 0, 0},
-        {"ptz.protocol short", 12124, 2403, 1, 0},
-        {"ptz.protocol long", 12124, 2405, 1, 0},
-        {"ptz.protocol missing", 12124, -1, 1, 0},
+        {"both exact", 12124, 2404, 1, 1},         {"setup.cfg one short", 12123, 2404, 0, 0},
+        {"setup.cfg one long", 12125, 2404, 0, 0}, {"setup.cfg empty", 0, 2404, 0, 0},
+        {"setup.cfg missing", -1, 2404, 0, 0},     {"ptz.protocol short", 12124, 2403, 1, 0},
+        {"ptz.protocol long", 12124, 2405, 1, 0},  {"ptz.protocol missing", 12124, -1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,12 +105,9 @@ TEST_F(QuorraStoreTest, ReadsTheFirstWordOfExtSetupInfoOnceAndDeletesTheFile) {
         int result;
         uint32_t word;  // as stored, read little-endian here
     } cases[] = {
-        {"whole file", 64, 1, 0x04030201},
-        {"four bytes", 4, 0, 0x04030201},
-        {"two bytes", 2, 0, 0x00000201},
-        {"empty", 0, 0, 0},
-        {"too long", 65, 0, 0x04030201},
-        {"missing", -1, 0, 0},
+        {"whole file", 64, 1, 0x04030201}, {"four bytes", 4, 0, 0x04030201},
+        {"two bytes", 2, 0, 0x00000201},   {"empty", 0, 0, 0},
+        {"too long", 65, 0, 0x04030201},   {"missing", -1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,9 +82,14 @@ TEST_F(SystemPageTest, TimeZoneAndPartitionTexts) {
         uint32_t index;
         const char* zone;
         const char* partition;
-    } cases[] = {{0, "GMT - 12:00", "0 %"}, {5, "GMT - 07:00", "50 %"}, {10, "GMT - 03:00", "100 %"},
-                 {13, "GMT", ""},           {17, "GMT + 03:30", ""},    {30, "GMT + 12:00", ""},
-                 {31, "", ""},              {0xFFFF, "", ""}};
+    } cases[] = {{0, "GMT - 12:00", "0 %"},
+                 {5, "GMT - 07:00", "50 %"},
+                 {10, "GMT - 03:00", "100 %"},
+                 {13, "GMT", ""},
+                 {17, "GMT + 03:30", ""},
+                 {30, "GMT + 12:00", ""},
+                 {31, "", ""},
+                 {0xFFFF, "", ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(TimeZoneText(c.index), c.zone) << c.index;
         EXPECT_EQ(PartitionText(c.index), c.partition) << c.index;
@@ -133,7 +138,7 @@ TEST_F(SystemPageTest, TheHandlersEnableTheirEditsAndListsAndStoreWhatTheyHold) 
     const Bytes after = Close();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data() + Sys(kSysPrivateServerAt))), "time.example.org");
     EXPECT_EQ(after[Sys(kSysDaylightAt)], 0);
-    EXPECT_EQ(after[Sys(kSysDaylightStartAt)], 5);   // stored while the lists are disabled
+    EXPECT_EQ(after[Sys(kSysDaylightStartAt)], 5);  // stored while the lists are disabled
     EXPECT_EQ(after[Sys(kSysDaylightEndAt + 3)], 23);
     EXPECT_EQ(after[Sys(kSysBuzzersAt + 2)], 1);
     EXPECT_EQ(after[Sys(kSysLogoutAt)], 4);
@@ -177,7 +182,8 @@ TEST_F(SystemPageTest, TheRebootButtonIsTheCompactModelsAndAsksFirst) {
         Pump();
         EXPECT_EQ(notify.Count(WM_SETUP_REBOOT_RECORDER), answer == ui::IDYES ? 1u : 0u);
     }
-    EXPECT_EQ(notify.Of(WM_SETUP_REBOOT_RECORDER)[0], (testutil::RecordingTarget::Message{WM_SETUP_REBOOT_RECORDER, 0, 0}));
+    EXPECT_EQ(notify.Of(WM_SETUP_REBOOT_RECORDER)[0],
+              (testutil::RecordingTarget::Message{WM_SETUP_REBOOT_RECORDER, 0, 0}));
     modal.onMessageBox = nullptr;
     EXPECT_EQ(page->IsChanged(), 0);
     EXPECT_EQ(Differ(Close(), before), kNone);

@@ -27,7 +27,8 @@ const std::vector<size_t> kNone;
 
 size_t RecordAt(int k) { return kSystemAt + kSysUsersAt + kUserRecordSize * static_cast<size_t>(k); }
 Bytes Record(const Bytes& file, int k) {
-    return Bytes(file.begin() + static_cast<long>(RecordAt(k)), file.begin() + static_cast<long>(RecordAt(k) + kUserRecordSize));
+    return Bytes(file.begin() + static_cast<long>(RecordAt(k)),
+                 file.begin() + static_cast<long>(RecordAt(k) + kUserRecordSize));
 }
 std::string IdOf(const Bytes& file, int k) {
     const auto* c = reinterpret_cast<const char*>(file.data() + RecordAt(k) + kUserIdAt);
@@ -196,8 +197,8 @@ TEST_F(UserAccountsTest, TheUserDialogChecksInOrder) {
         {"u", "a_b-c.d@", "a_b-c.d@", nullptr, false, false},
     };
     for (char16_t c : kRefusedPasswordCharacters)
-        cases.push_back({"u", QString("ab") + QChar(c) + "d", QString("ab") + QChar(c) + "d", "The password is not correct.",
-                         false, false});
+        cases.push_back({"u", QString("ab") + QChar(c) + "d", QString("ab") + QChar(c) + "d",
+                         "The password is not correct.", false, false});
     EXPECT_EQ(kRefusedPasswordCharacters.size(), 25u);
     Open();
     for (const Case& c : cases) {

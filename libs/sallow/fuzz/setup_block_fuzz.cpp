@@ -86,7 +86,7 @@ struct Gui {
     char* argv[2] = {name, nullptr};
     QApplication* app;
     setup_host::CSetupHostWindow host;
-    ui::CTestModalService modal;  // every question answered with its first button
+    ui::CTestModalService modal;        // every question answered with its first button
     std::unique_ptr<QWidget> gestures;  // never shown: only takes part in Qt's gesture handling
 };
 
@@ -160,9 +160,9 @@ enum Drive { kCreate, kUsers, kCameras, kSchedule, kContinuous, kSensor, kMotion
 // The page a drive works on.
 int PageOf(Drive drive) {
     switch (drive) {
-        case kUsers: return sallow::PAGE_USER;
-        case kCameras: return sallow::PAGE_DEVICE;
-        default: return sallow::PAGE_RECORD;
+    case kUsers: return sallow::PAGE_USER;
+    case kCameras: return sallow::PAGE_DEVICE;
+    default: return sallow::PAGE_RECORD;
     }
 }
 
@@ -172,32 +172,31 @@ void DrivePage(sallow::CSallowDlg* frame, Drive drive) {
     auto* record = dynamic_cast<sallow::CTindraRecord*>(frame->Page(sallow::PAGE_RECORD));
     using R = sallow::CTindraRecord;
     switch (drive) {
-        case kUsers:
-            ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_USER_LIST), [user] {
-                ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_AUTO_LOGOUT));
-                if (auto* all = ControlOf<ui::CButton>(user, sallow::CTindraUser::IDC_CHANNEL_ALL)) all->Click();
-            });
-            break;
-        case kCameras:
-            ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_CAMERA_LIST), [device] {
-                ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_AUDIO_LIST));
-            });
-            break;
-        case kSchedule:
-            if (record && record->ScheduleWindow()) {
-                if (g_variant & 1) Click(record, R::IDC_SPECIAL);
-                PaintSchedule(record);
-            }
-            break;
-        case kContinuous:
-        case kSensor:
-        case kMotion:
-        case kDayCopy: {
-            const win::UINT buttons[] = {R::IDC_RATE_CONTINUOUS, R::IDC_RATE_SENSOR, R::IDC_RATE_MOTION, R::IDC_DAY_COPY};
-            if (record) Click(record, buttons[drive - kContinuous]);
-            break;
+    case kUsers:
+        ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_USER_LIST), [user] {
+            ChooseEach(ControlOf<ui::CComboBox>(user, sallow::CTindraUser::IDC_AUTO_LOGOUT));
+            if (auto* all = ControlOf<ui::CButton>(user, sallow::CTindraUser::IDC_CHANNEL_ALL)) all->Click();
+        });
+        break;
+    case kCameras:
+        ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_CAMERA_LIST),
+                   [device] { ChooseEach(ControlOf<ui::CComboBox>(device, sallow::CTindraDevice::IDC_AUDIO_LIST)); });
+        break;
+    case kSchedule:
+        if (record && record->ScheduleWindow()) {
+            if (g_variant & 1) Click(record, R::IDC_SPECIAL);
+            PaintSchedule(record);
         }
-        default: break;
+        break;
+    case kContinuous:
+    case kSensor:
+    case kMotion:
+    case kDayCopy: {
+        const win::UINT buttons[] = {R::IDC_RATE_CONTINUOUS, R::IDC_RATE_SENSOR, R::IDC_RATE_MOTION, R::IDC_DAY_COPY};
+        if (record) Click(record, buttons[drive - kContinuous]);
+        break;
+    }
+    default: break;
     }
 }
 
@@ -238,8 +237,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(words + 4 * word, data + at + 2, 4);
     }
     const win::RECT rc = gui.host.AreaRect();
-    block->header = SETUP_CALL_HEADER{{rc.left, rc.top, rc.right, rc.bottom}, gui.host.AreaHwnd(), 0,
-                                      block->header.modelCode, block->header.langId, block->header.deviceWord};
+    block->header = SETUP_CALL_HEADER{{rc.left, rc.top, rc.right, rc.bottom},
+                                      gui.host.AreaHwnd(),
+                                      0,
+                                      block->header.modelCode,
+                                      block->header.langId,
+                                      block->header.deviceWord};
 
     sallow::CSallowApp& app = sallow::CSallowApp::Get();
     if (drive == kStream) {

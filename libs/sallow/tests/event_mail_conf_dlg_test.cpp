@@ -61,11 +61,13 @@ TEST_F(MailConfTest, ShowsTheFieldsWithLimitsAndWithoutInputMethod) {
             EXPECT_NE(Box(d, M::IDC_PASSWORD).GetPasswordChar(), 0);
             EXPECT_EQ(Box(d, M::IDC_SENDER).GetWindowText(), "dvr@example");
             EXPECT_EQ(Box(d, M::IDC_RECIPIENT_FIRST + 2).GetWindowText(), "three@example");
-            for (int id : std::initializer_list<int>{M::IDC_SERVER, M::IDC_USER, M::IDC_PASSWORD, M::IDC_SENDER, M::IDC_RECIPIENT_FIRST,
-                           M::IDC_RECIPIENT_FIRST + 1, M::IDC_RECIPIENT_FIRST + 2})
+            for (int id : std::initializer_list<int>{M::IDC_SERVER, M::IDC_USER, M::IDC_PASSWORD, M::IDC_SENDER,
+                                                     M::IDC_RECIPIENT_FIRST, M::IDC_RECIPIENT_FIRST + 1,
+                                                     M::IDC_RECIPIENT_FIRST + 2})
                 EXPECT_EQ(Box(d, id).GetLimitText(), 30u) << id;
             EXPECT_EQ(Box(d, M::IDC_PORT).GetLimitText(), 5u);
-            for (int id : std::initializer_list<int>{M::IDC_SERVER, M::IDC_PORT, M::IDC_PASSWORD, M::IDC_RECIPIENT_FIRST + 2})
+            for (int id :
+                 std::initializer_list<int>{M::IDC_SERVER, M::IDC_PORT, M::IDC_PASSWORD, M::IDC_RECIPIENT_FIRST + 2})
                 EXPECT_FALSE(Box(d, id).IsImeEnabled()) << id;
         },
         ui::IDCANCEL);
@@ -101,7 +103,8 @@ TEST_F(MailConfTest, NotificationOffMakesTheBoxesReadOnlyAndKeepsTheirTexts) {
             EXPECT_TRUE(Box(d, M::IDC_RECIPIENT_FIRST + 2).GetStyle() & ui::ES_READONLY);
             EXPECT_FALSE(Box(d, M::IDC_SERVER).GetStyle() & ui::ES_READONLY);
             Check(d, M::IDC_NOTIFICATION).Click();
-            for (int id : std::initializer_list<int>{M::IDC_SERVER, M::IDC_PORT, M::IDC_USER, M::IDC_PASSWORD, M::IDC_SENDER, M::IDC_RECIPIENT_FIRST})
+            for (int id : std::initializer_list<int>{M::IDC_SERVER, M::IDC_PORT, M::IDC_USER, M::IDC_PASSWORD,
+                                                     M::IDC_SENDER, M::IDC_RECIPIENT_FIRST})
                 EXPECT_TRUE(Box(d, id).GetStyle() & ui::ES_READONLY) << id;
             EXPECT_FALSE(Check(d, M::IDC_TLS).IsWindowEnabled());
         },
@@ -141,7 +144,8 @@ TEST_F(MailConfTest, OkCutsEachTextToItsField) {
     const QString longText(80, 'x');
     RunMail(
         [&](M& d) {
-            for (int id : std::initializer_list<int>{M::IDC_SERVER, M::IDC_USER, M::IDC_PASSWORD, M::IDC_SENDER, M::IDC_RECIPIENT_FIRST})
+            for (int id : std::initializer_list<int>{M::IDC_SERVER, M::IDC_USER, M::IDC_PASSWORD, M::IDC_SENDER,
+                                                     M::IDC_RECIPIENT_FIRST})
                 Box(d, id).SetWindowText(longText);
         },
         ui::IDOK);

@@ -136,7 +136,8 @@ TEST_F(FrameRateDialogTest, EachKindHasItsTitleAndPage) {
         if (c.stream) {
             EXPECT_EQ(Grid().GetCellText(P::COLUMN_RESOLUTION, 0), "352*240");
         } else {
-            EXPECT_EQ(Entries(P::COLUMN_RESOLUTION, 0), (std::vector<QString>{"CIF(352x240)", "HALF-D1(704x240)", "D1(704x480)"}));
+            EXPECT_EQ(Entries(P::COLUMN_RESOLUTION, 0),
+                      (std::vector<QString>{"CIF(352x240)", "HALF-D1(704x240)", "D1(704x480)"}));
         }
         EXPECT_EQ(Entries(P::COLUMN_QUALITY, 0), (std::vector<QString>{"Lowest", "Low", "Normal", "High", "Best"}));
         EXPECT_EQ(Shown(P::COLUMN_QUALITY, 0), c.stream ? "Normal" : "High");
@@ -170,7 +171,8 @@ TEST_F(FrameRateDialogTest, CostsCountHalfFramesAtTheirResolutionsFactor) {
         uint32_t model, resolution, value;
         double cost;
     } cases[] = {
-        {12, 3, 7, 30}, {11, 3, 7, 28}, {12, 1, 8, 8.5}, {12, 2, 12, 25}, {12, 1, 10, 10}, {12, 7, 30, 0}, {12, 0, 5, 0},
+        {12, 3, 7, 30},  {11, 3, 7, 28}, {12, 1, 8, 8.5}, {12, 2, 12, 25},
+        {12, 1, 10, 10}, {12, 7, 30, 0}, {12, 0, 5, 0},
     };
     for (const Case& c : cases) {
         CRecordRateRules rules;
@@ -288,7 +290,8 @@ TEST_F(FrameRateDialogTest, OkWritesTheCopyAndCancelDropsIt) {
                 EXPECT_EQ(BytesOf(*block), before);
                 continue;
             }
-            const size_t from = kind == FRAMERATE_STREAM ? offsetof(QD_SETUP_DATA, streams[3]) : offsetof(QD_SETUP_DATA, cameras[3]);
+            const size_t from =
+                kind == FRAMERATE_STREAM ? offsetof(QD_SETUP_DATA, streams[3]) : offsetof(QD_SETUP_DATA, cameras[3]);
             const size_t to = from + (kind == FRAMERATE_STREAM ? sizeof(STREAM_SETUP) : sizeof(CAMERA_SETUP));
             const std::vector<uint8_t> after = BytesOf(*block);
             for (size_t i = 0; i < after.size(); ++i)

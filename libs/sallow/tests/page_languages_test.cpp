@@ -30,9 +30,11 @@ TEST_F(PageLanguagesTest, EveryTextFitsItsControlInEveryLanguage) {
         for (int page = PAGE_SYSTEM; page < PAGE_COUNT; ++page) {
             ASSERT_EQ(DLL_QuorraSwitch(page, 0), 1);
             Pump();
-            EXPECT_EQ(cuts.Of(row, page, App().Frame()->Page(page)->GetWidget()), std::vector<std::string>{}) << "page " << page;
+            EXPECT_EQ(cuts.Of(row, page, App().Frame()->Page(page)->GetWidget()), std::vector<std::string>{})
+                << "page " << page;
             if (testutil::IsPhotographedLanguage(row))
-                testutil::SaveScreenshot(host.GetSafeHwnd(), QString::fromStdString("sallow-page" + std::to_string(page) + "-" + name));
+                testutil::SaveScreenshot(host.GetSafeHwnd(),
+                                         QString::fromStdString("sallow-page" + std::to_string(page) + "-" + name));
         }
         Delete();
         App().ExitInstance();

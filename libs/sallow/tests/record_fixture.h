@@ -31,9 +31,13 @@ protected:
     }
     sallow::CScheduleWnd& Grid() { return *Page().ScheduleWindow(); }
     void Click(win::UINT id) { Button(sallow::PAGE_RECORD, static_cast<int>(id)).Click(); }
-    void Press(int row, int hour) { Grid().SendMessage(win::WM_LBUTTONDOWN, 1, ui::MAKELPARAM(CellX(hour), CellY(row))); }
+    void Press(int row, int hour) {
+        Grid().SendMessage(win::WM_LBUTTONDOWN, 1, ui::MAKELPARAM(CellX(hour), CellY(row)));
+    }
     void Move(int row, int hour) { Grid().SendMessage(win::WM_MOUSEMOVE, 1, ui::MAKELPARAM(CellX(hour), CellY(row))); }
-    void Release(int row, int hour) { Grid().SendMessage(win::WM_LBUTTONUP, 0, ui::MAKELPARAM(CellX(hour), CellY(row))); }
+    void Release(int row, int hour) {
+        Grid().SendMessage(win::WM_LBUTTONUP, 0, ui::MAKELPARAM(CellX(hour), CellY(row)));
+    }
     // Paints mode button `button`'s mode from (row0, hour0) to (row1, hour1).
     void Paint(int button, int row0, int hour0, int row1, int hour1) {
         Click(R::IDC_MODE_FIRST + button);

@@ -61,8 +61,12 @@ protected:
         ASSERT_TRUE(block);
         if (edit) edit(*block);
         const win::RECT rc = host.AreaRect();
-        block->header = SETUP_CALL_HEADER{{rc.left, rc.top, rc.right, rc.bottom}, host.AreaHwnd(), notify.GetSafeHwnd(),
-                                          device.info.dwModelIndex, 1033, device.info.wVideoSystem};
+        block->header = SETUP_CALL_HEADER{{rc.left, rc.top, rc.right, rc.bottom},
+                                          host.AreaHwnd(),
+                                          notify.GetSafeHwnd(),
+                                          device.info.dwModelIndex,
+                                          1033,
+                                          device.info.wVideoSystem};
     }
     int32_t Create() { return DLL_CreateQuorra(block.get()); }
     // Create, then the switch to `page`.
@@ -94,7 +98,9 @@ protected:
         ASSERT_GE(item, 0) << text.toStdString();
         combo.ChooseItem(item);
     }
-    static void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+    static void Pump() {
+        win::PumpWaitFor([] { return false; }, 20);
+    }
 
     testutil::WorkingFolder work;
     setup_host::CSetupHostWindow host;

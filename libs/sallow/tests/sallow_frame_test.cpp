@@ -161,9 +161,8 @@ TEST_F(SallowFrameTest, TheFrameHandsEveryOperationToThePagesInOrder) {
     UseLogPages();
     MakeBlock("qd-16");
     ASSERT_EQ(Create(), 1);
-    const std::vector<std::string> setData = {"B0", "B1", "B2", "B3", "B4", "B5", "D0", "D1", "D2", "D3",
-                                              "D4", "D5", "A0", "A1", "A2", "A3", "A4", "A5", "L0", "L1",
-                                              "L2", "L3", "L4", "L5"};
+    const std::vector<std::string> setData = {"B0", "B1", "B2", "B3", "B4", "B5", "D0", "D1", "D2", "D3", "D4", "D5",
+                                              "A0", "A1", "A2", "A3", "A4", "A5", "L0", "L1", "L2", "L3", "L4", "L5"};
     EXPECT_EQ(log, setData);
     for (int i = 0; i < PAGE_COUNT; ++i) {
         EXPECT_EQ(LogPage(i).Block(), &App().Working());
@@ -255,7 +254,8 @@ TEST_F(SallowFrameTest, APreviewRequestGoesOnToTheNotifyWindow) {
     ASSERT_EQ(Create(), 1);
     win::PostMessage(App().GetMainWnd(), WM_SETUP_PREVIEW_CHANNEL, 1u << 5, 99);
     ASSERT_TRUE(notify.WaitFor(WM_SETUP_PREVIEW_CHANNEL));
-    EXPECT_EQ(notify.Of(WM_SETUP_PREVIEW_CHANNEL)[0], (testutil::RecordingTarget::Message{WM_SETUP_PREVIEW_CHANNEL, 1u << 5, 0}));
+    EXPECT_EQ(notify.Of(WM_SETUP_PREVIEW_CHANNEL)[0],
+              (testutil::RecordingTarget::Message{WM_SETUP_PREVIEW_CHANNEL, 1u << 5, 0}));
     EXPECT_EQ(Delete(), 0);
 }
 

@@ -16,7 +16,9 @@ protected:
     ui::CComboBox& Cameras() { return Combo(PAGE_DEVICE, D::IDC_CAMERA_LIST); }
     ui::CComboBox& Audio() { return Combo(PAGE_DEVICE, D::IDC_AUDIO_LIST); }
     ui::CEdit& Name() { return Edit(PAGE_DEVICE, D::IDC_CAMERA_NAME); }
-    QString ShownAudio() { return Audio().GetCurSel() < 0 ? QString("(none)") : Audio().GetLBText(Audio().GetCurSel()); }
+    QString ShownAudio() {
+        return Audio().GetCurSel() < 0 ? QString("(none)") : Audio().GetLBText(Audio().GetCurSel());
+    }
     std::vector<QString> Entries(ui::CComboBox& combo) {
         std::vector<QString> texts;
         for (int i = 0; i < combo.GetCount(); ++i) texts.push_back(combo.GetLBText(i));

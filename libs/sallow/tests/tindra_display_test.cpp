@@ -20,7 +20,9 @@ protected:
     ui::CComboBox& Protocols() { return Combo(PAGE_DISPLAY, D::IDC_PROTOCOL); }
     ui::CComboBox& Speeds() { return Combo(PAGE_DISPLAY, D::IDC_BAUD_RATE); }
     ui::CEdit& ControlId() { return Edit(PAGE_DISPLAY, D::IDC_CONTROL_ID); }
-    static QString Shown(ui::CComboBox& list) { return list.GetCurSel() < 0 ? QString("(none)") : list.GetLBText(list.GetCurSel()); }
+    static QString Shown(ui::CComboBox& list) {
+        return list.GetCurSel() < 0 ? QString("(none)") : list.GetLBText(list.GetCurSel());
+    }
 };
 
 TEST_F(TindraDisplayTest, ProtocolsComeFromTheParsersTableByModel) {
@@ -110,7 +112,8 @@ TEST_F(TindraDisplayTest, ChoosingACameraAsksTheHostToPreviewIt) {
     EXPECT_EQ(Page().CurrentCamera(), 2);
     EXPECT_EQ(ControlId().GetWindowText(), "0003");
     ASSERT_TRUE(notify.WaitFor(WM_SETUP_PREVIEW_CHANNEL));
-    EXPECT_EQ(notify.Of(WM_SETUP_PREVIEW_CHANNEL), (std::vector<testutil::RecordingTarget::Message>{{WM_SETUP_PREVIEW_CHANNEL, 4, 0}}));
+    EXPECT_EQ(notify.Of(WM_SETUP_PREVIEW_CHANNEL),
+              (std::vector<testutil::RecordingTarget::Message>{{WM_SETUP_PREVIEW_CHANNEL, 4, 0}}));
     // The same camera again asks nothing.
     Cameras().ChooseItem(2);
     Pump();

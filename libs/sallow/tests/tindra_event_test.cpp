@@ -19,7 +19,9 @@ using G = CSetupGridListDlg;
 
 class TindraEventTest : public SallowFixture {
 protected:
-    void OpenEvent(const char* name, const std::function<void(QD_SETUP_DATA&)>& edit = {}) { Open(name, PAGE_EVENT, edit); }
+    void OpenEvent(const char* name, const std::function<void(QD_SETUP_DATA&)>& edit = {}) {
+        Open(name, PAGE_EVENT, edit);
+    }
     // Opens the event configuration, runs `drive` on it, and ends it with `end`.
     void RunEventConfig(const std::function<void(G&)>& drive, int end) {
         modal.onDialog = [&](ui::CDialog& d) {
@@ -83,10 +85,11 @@ TEST_F(TindraEventTest, NotificationSwitchesWriteTheirWords) {
 
 TEST_F(TindraEventTest, OnlyTheWorkingControlsAreEnabled) {
     OpenEvent("qd-16");
-    for (int id : {E::IDC_EVENT_CONFIG, E::IDC_MAIL_CONFIG, E::IDC_NOTIFY_SENSOR, E::IDC_NOTIFY_LOSS, E::IDC_NOTIFY_MOTION,
-                   E::IDC_NOTIFY_POWER})
+    for (int id : {E::IDC_EVENT_CONFIG, E::IDC_MAIL_CONFIG, E::IDC_NOTIFY_SENSOR, E::IDC_NOTIFY_LOSS,
+                   E::IDC_NOTIFY_MOTION, E::IDC_NOTIFY_POWER})
         EXPECT_TRUE(Control<ui::CWnd>(PAGE_EVENT, id).IsWindowEnabled()) << id;
-    for (int id : {3122, 3123, 3124, 3125, 3126, 3128, 3129, 3110, 3133, 3137, 3134, 3111, 3112, 3113, 3114, 3148, 3143, 3144})
+    for (int id :
+         {3122, 3123, 3124, 3125, 3126, 3128, 3129, 3110, 3133, 3137, 3134, 3111, 3112, 3113, 3114, 3148, 3143, 3144})
         EXPECT_FALSE(Control<ui::CWnd>(PAGE_EVENT, id).IsWindowEnabled()) << id;
     EXPECT_EQ(Control<ui::CWnd>(PAGE_EVENT, E::IDC_NOTIFY_POWER).GetWindowText(), "Power On/Off");
     EXPECT_EQ(Delete(), 0);
@@ -111,7 +114,8 @@ TEST_F(TindraEventTest, TheDialogShowsThreeTabsOfRows) {
             EXPECT_EQ(d.Page(G::TAB_MOTION).Rows(), 16);
             EXPECT_EQ(Cell(d, G::TAB_SENSOR, 0, 7), "8");
             EXPECT_EQ(Entries(d, G::TAB_SENSOR, CSensorDlg::COL_TYPE, 0), (std::vector<QString>{"N.O", "N.C"}));
-            EXPECT_EQ(Entries(d, G::TAB_SENSOR, CSensorDlg::COL_ALARM, 0), (std::vector<QString>{"OFF", "1", "2", "3", "4"}));
+            EXPECT_EQ(Entries(d, G::TAB_SENSOR, CSensorDlg::COL_ALARM, 0),
+                      (std::vector<QString>{"OFF", "1", "2", "3", "4"}));
             EXPECT_EQ(Entries(d, G::TAB_SENSOR, CSensorDlg::COL_CAMERA, 0).size(), 17u);
             EXPECT_EQ(Entries(d, G::TAB_MOTION, CMotionDlg::COL_SENSITIVITY, 0).size(), 10u);
             EXPECT_EQ(Entries(d, G::TAB_VIDEO_LOSS, CVideoLossDlg::COL_DURATION, 0).size(), 11u);
@@ -164,7 +168,8 @@ TEST_F(TindraEventTest, TheDurationIsOneValueForAllRowsAndTabs) {
             EXPECT_EQ(Cell(d, G::TAB_MOTION, CMotionDlg::COL_DURATION, 3), "2");
             d.Tabs().ClickTab(G::TAB_MOTION);
             Choose(d, G::TAB_MOTION, CMotionDlg::COL_DURATION, 0, 5);
-            for (int row = 0; row < 16; ++row) EXPECT_EQ(Cell(d, G::TAB_MOTION, CMotionDlg::COL_DURATION, row), "5") << row;
+            for (int row = 0; row < 16; ++row)
+                EXPECT_EQ(Cell(d, G::TAB_MOTION, CMotionDlg::COL_DURATION, row), "5") << row;
             d.Tabs().ClickTab(G::TAB_SENSOR);
             EXPECT_EQ(Cell(d, G::TAB_SENSOR, CSensorDlg::COL_DURATION, 7), "5");
         },

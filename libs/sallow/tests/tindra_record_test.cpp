@@ -19,7 +19,8 @@ class TindraRecordTest : public RecordFixture {};
 // bits and in the two words the page leaves alone.
 void MarkedSchedule(QD_SETUP_DATA& b) {
     for (auto& day : b.schedule)
-        for (SCHEDULE_HOUR& hour : day) hour = SCHEDULE_HOUR{0xF00F5555, 0x0FF000F0, 0x12340F00, 0xDEADBEEF, 0xFEEDF00D};
+        for (SCHEDULE_HOUR& hour : day)
+            hour = SCHEDULE_HOUR{0xF00F5555, 0x0FF000F0, 0x12340F00, 0xDEADBEEF, 0xFEEDF00D};
 }
 
 void ClearSpecialDays(QD_SETUP_DATA& b) {
@@ -40,13 +41,13 @@ TEST_F(TindraRecordTest, PaintingChangesOnlyTheLowBitsOfThePaintedCells) {
 
         Open(c.block, PAGE_RECORD, MarkedSchedule);
         const int lastRow = std::min(5, c.rows - 1);
-        Click(R::IDC_DAY_FIRST + 2);         // Tuesday
-        Click(R::IDC_MODE_FIRST + 7);        // "C+S+M" over rows 2..5, hours 3..4
+        Click(R::IDC_DAY_FIRST + 2);   // Tuesday
+        Click(R::IDC_MODE_FIRST + 7);  // "C+S+M" over rows 2..5, hours 3..4
         Press(2, 3);
         Move(lastRow, 4);
-        Move(c.rows, 4);                     // below the last row: not taken
+        Move(c.rows, 4);  // below the last row: not taken
         Release(c.rows, 4);
-        Paint(0, 0, 10, 0, 10);              // "N" over row 0, hour 10
+        Paint(0, 0, 10, 0, 10);  // "N" over row 0, hour 10
         ASSERT_EQ(Delete(), 1);
         QD_SETUP_DATA expected = *block;
         for (int h = 3; h <= 4; ++h)
@@ -100,7 +101,8 @@ TEST_F(TindraRecordTest, DragsGrowRightAndDownFromThePressedCellOnly) {
     EXPECT_TRUE(Grid().Drag().Dragging());
     Release(1, 2);
     for (int r = 0; r < 16; ++r)
-        for (int h = 0; h < 24; ++h) EXPECT_EQ(Page().Area().Cell(0, r, h), r >= 3 && r <= 5 && h >= 5 && h <= 7 ? 2 : 0) << r << " " << h;
+        for (int h = 0; h < 24; ++h)
+            EXPECT_EQ(Page().Area().Cell(0, r, h), r >= 3 && r <= 5 && h >= 5 && h <= 7 ? 2 : 0) << r << " " << h;
     // Special mode paints the special-day slot, whatever the day.
     SpecialMode(true);
     Paint(4, 0, 0, 0, 0);  // a press and a move inside the same cell
@@ -121,7 +123,9 @@ TEST_F(TindraRecordTest, OnlyFourModesCanBeChosen) {
         }
         EXPECT_EQ(Grid().Mode(), Page().CurrentMode());
         for (int j = 0; j < R::kModeButtons; ++j)
-            EXPECT_EQ(Button(PAGE_RECORD, R::IDC_MODE_FIRST + j).GetCheck() == ui::BST_CHECKED, R::ModeOfButton(j) == Page().CurrentMode()) << j;
+            EXPECT_EQ(Button(PAGE_RECORD, R::IDC_MODE_FIRST + j).GetCheck() == ui::BST_CHECKED,
+                      R::ModeOfButton(j) == Page().CurrentMode())
+                << j;
     }
     EXPECT_EQ(Button(PAGE_RECORD, R::IDC_MODE_FIRST + 11).GetWindowText(), "C+S+M+T");
     for (int id : {3094, 3095, 3096}) EXPECT_FALSE(Button(PAGE_RECORD, id).IsWindowEnabled()) << id;
@@ -170,8 +174,11 @@ TEST_F(TindraRecordTest, SpecialDaysAreNamedAfterTheirDatesAndCheckedForDuplicat
     struct DateCase {
         win::SYSTEMTIME date;
         bool accepted;
-    } dates[] = {{Date(1969, 12, 31), false}, {Date(3001, 1, 1), false}, {Date(2023, 2, 29), false},
-                 {Date(2024, 2, 29), true},   {Date(3000, 12, 31), true}};
+    } dates[] = {{Date(1969, 12, 31), false},
+                 {Date(3001, 1, 1), false},
+                 {Date(2023, 2, 29), false},
+                 {Date(2024, 2, 29), true},
+                 {Date(3000, 12, 31), true}};
     for (const DateCase& c : dates) {
         SCOPED_TRACE(c.date.wYear);
         modal.boxes.clear();
@@ -271,7 +278,8 @@ TEST_F(TindraRecordTest, DeletingTheFirstOfThreeMovesTheOthersUp) {
     EXPECT_EQ(result.specialDays[0].wMonth, 4);
     EXPECT_EQ(result.specialDays[1].wMonth, 5);
     const Bytes bytes = BytesOf(result);
-    const Bytes rest(bytes.begin() + offsetof(QD_SETUP_DATA, specialDays[2]), bytes.begin() + offsetof(QD_SETUP_DATA, sensorEvents));
+    const Bytes rest(bytes.begin() + offsetof(QD_SETUP_DATA, specialDays[2]),
+                     bytes.begin() + offsetof(QD_SETUP_DATA, sensorEvents));
     EXPECT_EQ(rest, Bytes(16 * 28, 0));
 }
 
@@ -442,7 +450,9 @@ protected:
         };
         Click(R::IDC_DAY_COPY);
     }
-    static void Press(CSetupDlgScheduleCopy& d, win::UINT id) { dynamic_cast<ui::CButton*>(d.GetDlgItem(static_cast<int>(id)))->Click(); }
+    static void Press(CSetupDlgScheduleCopy& d, win::UINT id) {
+        dynamic_cast<ui::CButton*>(d.GetDlgItem(static_cast<int>(id)))->Click();
+    }
     bool SameDay(const ScheduleArea& a, int day, const ScheduleArea& b, int other) {
         return std::memcmp(a.days[day], b.days[other], sizeof a.days[day]) == 0;
     }
@@ -452,7 +462,8 @@ TEST_F(ScheduleCopyTest, ADayCopiesOntoTheChosenDays) {
     struct Case {
         int target;
         uint32_t changed;  // days that become Wednesday
-    } cases[] = {{CSetupDlgScheduleCopy::TARGET_WEEKDAYS, 0x36}, {CSetupDlgScheduleCopy::TARGET_WEEKEND, 0x41}, {5, 0x20}};
+    } cases[] = {
+        {CSetupDlgScheduleCopy::TARGET_WEEKDAYS, 0x36}, {CSetupDlgScheduleCopy::TARGET_WEEKEND, 0x41}, {5, 0x20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         Open("qd-16", PAGE_RECORD, DistinctDays);
@@ -511,7 +522,9 @@ TEST(ScheduleCopySource, TheDayIsClampedAndTheCamerasCounted) {
         ScheduleArea area{};
         dialog.SetAux(&area);
         ASSERT_TRUE(dialog.CreateModalWindow());
-        EXPECT_EQ(dynamic_cast<ui::CComboBox*>(dialog.GetDlgItem(CSetupDlgScheduleCopy::IDC_SOURCE_CHANNEL))->GetCount(), shownChannels);
+        EXPECT_EQ(
+            dynamic_cast<ui::CComboBox*>(dialog.GetDlgItem(CSetupDlgScheduleCopy::IDC_SOURCE_CHANNEL))->GetCount(),
+            shownChannels);
         dialog.DestroyWindow();
     }
 }
@@ -583,7 +596,9 @@ TEST_F(ScheduleWndTest, ModesWithoutAColourDrawEmptyAndStay) {
 TEST_F(TindraRecordTest, ShowsTheRecordPage) {
     Open("qd-16", PAGE_RECORD, [](QD_SETUP_DATA& b) {
         for (auto& day : b.schedule)
-            for (int h = 0; h < 24; ++h) day[h] = SCHEDULE_HOUR{h >= 8 && h < 18 ? 0x00FFu : 0x0Fu, h < 8 ? 0xF0F0u : 0u, h >= 20 ? 0x3Cu : 0u, 0, 0};
+            for (int h = 0; h < 24; ++h)
+                day[h] =
+                    SCHEDULE_HOUR{h >= 8 && h < 18 ? 0x00FFu : 0x0Fu, h < 8 ? 0xF0F0u : 0u, h >= 20 ? 0x3Cu : 0u, 0, 0};
         b.specialDays[0] = Date(2011, 1, 1);
         b.specialDays[1] = Date(2011, 12, 25);
     });

@@ -26,7 +26,7 @@ TEST_F(TindraSystemTest, TimeZoneTexts) {
     const struct {
         int32_t minutes;
         const char* text;
-    } cases[] = {{0, "GMT + 00:00"},   {345, "GMT + 05:45"},   {-720, "GMT - 12:00"},
+    } cases[] = {{0, "GMT + 00:00"},    {345, "GMT + 05:45"}, {-720, "GMT - 12:00"},
                  {-270, "GMT - 04:30"}, {780, "GMT + 13:00"}, {INT32_MIN, "GMT - 35791394:08"}};
     for (const auto& c : cases) EXPECT_EQ(S::TimeZoneText(c.minutes), c.text) << c.minutes;
     Open("qd-16", PAGE_SYSTEM, [](QD_SETUP_DATA& b) { b.gmtOffsetMinutes = 345; });
@@ -44,8 +44,8 @@ TEST_F(TindraSystemTest, ShowsTheNetworkWithoutChangingIt) {
     EXPECT_EQ(Check(S::IDC_DHCP), ui::BST_CHECKED);
     EXPECT_FALSE(Enabled(S::IDC_DHCP));
     EXPECT_FALSE(Enabled(S::IDC_DDNS));
-    for (int id : {S::IDC_ADDRESS, S::IDC_SUBNET, S::IDC_GATEWAY, S::IDC_DNS, S::IDC_TCP_PORT, S::IDC_WEB_PORT, S::IDC_HOST,
-                   S::IDC_TIME_ZONE})
+    for (int id : {S::IDC_ADDRESS, S::IDC_SUBNET, S::IDC_GATEWAY, S::IDC_DNS, S::IDC_TCP_PORT, S::IDC_WEB_PORT,
+                   S::IDC_HOST, S::IDC_TIME_ZONE})
         EXPECT_TRUE(Edit(PAGE_SYSTEM, id).GetStyle() & ui::ES_READONLY) << id;
     // Loading again (each switch) changes nothing either.
     DLL_QuorraSwitch(PAGE_SYSTEM, 0);

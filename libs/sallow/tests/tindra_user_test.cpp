@@ -53,7 +53,8 @@ TEST_F(TindraUserTest, EachUserShowsWhatItMayChange) {
         for (uint32_t cam = 0; cam < 16; ++cam) {
             EXPECT_EQ(ChannelBox(cam).IsWindowEnabled() != FALSE, cam < cameras && c.channelsOpen) << cam;
             if (cam < cameras) {
-                EXPECT_EQ(ChannelBox(cam).GetCheck() == ui::BST_CHECKED, Working().users[c.user].channelRights[cam] != 0);
+                EXPECT_EQ(ChannelBox(cam).GetCheck() == ui::BST_CHECKED,
+                          Working().users[c.user].channelRights[cam] != 0);
             }
         }
         EXPECT_EQ(Box(U::IDC_CHANNEL_ALL).IsWindowEnabled() != FALSE, c.channelsOpen);

@@ -130,8 +130,7 @@ TEST_F(DiscWriterTest, SecondWriteAddsASessionBesideTheFirst) {
     static std::vector<int32_t>* sink;
     sink = &seen;
     disc.SetUpdateStatus([](int32_t, int32_t percent) { sink->push_back(percent); });
-    ASSERT_EQ(disc.WriteDirToMedia(0, Folder("first", {{"20240131/a.exp", 6 << 20}, {"b.exp", 3000}}).c_str()),
-              IMC_OK);
+    ASSERT_EQ(disc.WriteDirToMedia(0, Folder("first", {{"20240131/a.exp", 6 << 20}, {"b.exp", 3000}}).c_str()), IMC_OK);
     std::string list = Listing();
     EXPECT_NE(list.find("'/20240131/a.exp'"), std::string::npos) << list;
     EXPECT_NE(list.find("'/b.exp'"), std::string::npos) << list;

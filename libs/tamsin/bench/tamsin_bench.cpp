@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int kConnections = 300;
-constexpr int kThreads = 4;       // receive threads of the completion queue
+constexpr int kThreads = 4;                 // receive threads of the completion queue
 constexpr int kBareThreads = kThreads + 1;  // and its reactor thread
 constexpr int kSenders = 2;
 constexpr int kMessagesPerIteration = 4;  // per connection
@@ -179,7 +179,9 @@ double TimeQueue(Setup& s, QueueReaders& readers, int target) {
     RunSenders(s);
     const auto limit = start + std::chrono::seconds(60);
     while (readers.done.load() < target && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
-    return readers.done.load() < target ? -1 : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return readers.done.load() < target
+               ? -1
+               : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_CompletionQueueVersusBareEpoll(benchmark::State& state) {

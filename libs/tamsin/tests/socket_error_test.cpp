@@ -51,9 +51,9 @@ TEST(SocketErrorText, LongestTextsFitAndEveryTableCodeHasOne) {
         EXPECT_EQ(text, FixedErrorText(code));
         EXPECT_LT(text.size(), 255u);
     }
-    for (win::DWORD code : {10013u, 10014u, 10022u, 10024u, 10035u, 10036u, 10037u, 10038u, 10039u, 10041u,
-                            10043u, 10044u, 10045u, 10047u, 10048u, 10049u, 10050u, 10051u, 10052u, 10053u,
-                            10055u, 10056u, 10057u, 10065u, 10067u, 10091u}) {
+    for (win::DWORD code :
+         {10013u, 10014u, 10022u, 10024u, 10035u, 10036u, 10037u, 10038u, 10039u, 10041u, 10043u, 10044u, 10045u,
+          10047u, 10048u, 10049u, 10050u, 10051u, 10052u, 10053u, 10055u, 10056u, 10057u, 10065u, 10067u, 10091u}) {
         EXPECT_NE(FixedErrorText(code), nullptr) << code;
     }
 }
@@ -74,8 +74,8 @@ TEST(SocketErrorCodes, ErrnoAndResolverMapping) {
         int err;
         win::DWORD code;
     } errnos[] = {{ECONNREFUSED, 10061}, {ECONNRESET, 10054}, {ETIMEDOUT, 10060}, {EAGAIN, 10035},
-                  {EINPROGRESS, 10036}, {ENOTCONN, 10057},   {EPIPE, 10058},     {EHOSTUNREACH, 10065},
-                  {ENETUNREACH, 10051}, {EADDRINUSE, 10048}, {EMFILE, 10024},    {EINTR, 10004}};
+                  {EINPROGRESS, 10036},  {ENOTCONN, 10057},   {EPIPE, 10058},     {EHOSTUNREACH, 10065},
+                  {ENETUNREACH, 10051},  {EADDRINUSE, 10048}, {EMFILE, 10024},    {EINTR, 10004}};
     for (const auto& e : errnos) EXPECT_EQ(WsaErrorFromErrno(e.err), e.code) << e.err;
     EXPECT_EQ(WsaErrorFromResolver(EAI_NONAME, 0), 11001u);
     EXPECT_EQ(WsaErrorFromResolver(EAI_AGAIN, 0), 11002u);

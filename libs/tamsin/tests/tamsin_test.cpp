@@ -25,7 +25,6 @@ std::string ErrorText(CTamsin& t, win::UINT id) {
     return text;
 }
 
-
 // Receive threads as the client runs them: a length word, then the body,
 // reassembled with the receive block's counters, then the next length word.
 class Receivers {
@@ -402,7 +401,8 @@ TEST(Tamsin, WorkersReassembleMessagesInPiecesOnManyConnections) {
         const auto got = receivers.Messages(ids[c]);
         ASSERT_EQ(got.size(), sizes.size());
         for (size_t m = 0; m < sizes.size(); ++m)
-            EXPECT_TRUE(got[m] == Pattern(sizes[m], c * 10 + static_cast<int>(m))) << "connection " << c << " message " << m;
+            EXPECT_TRUE(got[m] == Pattern(sizes[m], c * 10 + static_cast<int>(m)))
+                << "connection " << c << " message " << m;
     }
     for (int p : peers) close(p);
 }
@@ -472,7 +472,8 @@ TEST(Tamsin, SendsFromFourThreadsArriveWholeAndInOrder) {
         ASSERT_TRUE(th >= 0 && th < kThreads) << "message " << total;
         ASSERT_EQ(number, next[th]) << "thread " << th;
         const std::vector<char> expected = build(th, number);
-        ASSERT_TRUE(std::equal(expected.begin() + 4, expected.end(), rest.begin())) << "thread " << th << " #" << number;
+        ASSERT_TRUE(std::equal(expected.begin() + 4, expected.end(), rest.begin()))
+            << "thread " << th << " #" << number;
         ++next[th];
     }
     for (auto& s : senders) s.join();

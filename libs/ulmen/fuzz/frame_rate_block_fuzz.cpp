@@ -24,9 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t c = 0; c < facts.ipEnabled.size(); ++c) facts.ipEnabled[c] = (data[3] >> 4) & (1u << (c % 4));
     data += 5;
     size -= 5;
-    std::vector<uint8_t> block(kind == ulmen::FRAMERATE_KIND_STREAM ? ulmen::kStreamConfigBlockSize
-                                                                    : ulmen::kRecConfigBlockSize,
-                               0);
+    std::vector<uint8_t> block(
+        kind == ulmen::FRAMERATE_KIND_STREAM ? ulmen::kStreamConfigBlockSize : ulmen::kRecConfigBlockSize, 0);
     std::memcpy(block.data(), data, std::min(size, block.size()));
 
     const ulmen::CFrameRateRules rules(kind, facts);

@@ -175,12 +175,9 @@ TEST_F(IpCameraGroupTest, StoredProfilesTheDriverCannotShowBecomeItsFirst) {
         QString shown;
         uint32_t saved;
     } cases[] = {
-        {"ZRX 7", 1, 7, 4, "Master-0", 3},
-        {"ZRX slave", 1, 4, 4, "Slave-0", 4},
-        {"AXIS JPEG", 2, 2, 0, "JPEG", 2},
-        {"AXIS 5", 2, 5, 0, "H.264", 0},
-        {"ONVIF second", 4, 1, 0, "SUB", 1},
-        {"ONVIF past the profiles", 4, 2, 0, "MAIN", 0},
+        {"ZRX 7", 1, 7, 4, "Master-0", 3},   {"ZRX slave", 1, 4, 4, "Slave-0", 4},
+        {"AXIS JPEG", 2, 2, 0, "JPEG", 2},   {"AXIS 5", 2, 5, 0, "H.264", 0},
+        {"ONVIF second", 4, 1, 0, "SUB", 1}, {"ONVIF past the profiles", 4, 2, 0, "MAIN", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +233,8 @@ TEST_F(IpCameraGroupTest, OnlyAChangedRtpModeWritesTheBlocks) {
     App().SetSetupChanged();
     EXPECT_EQ(Delete(true), SETUP_DELETE_SETUP_CFG);
     const Bytes saved = testutil::ReadBytes<Bytes>("setup.cfg");
-    const size_t word = static_cast<size_t>(BlockOffset(before, SETUP_BLOCK_IPCAM, false)) + kIpCamRtpModeAt + 4 * kFirstSlot;
+    const size_t word =
+        static_cast<size_t>(BlockOffset(before, SETUP_BLOCK_IPCAM, false)) + kIpCamRtpModeAt + 4 * kFirstSlot;
     EXPECT_EQ(Differences(before, saved), (std::vector<size_t>{word + 3}));
 }
 
@@ -250,7 +248,8 @@ TEST_F(IpCameraGroupTest, AnOnvifCameraWithoutProfilesCannotBeEdited) {
     EXPECT_TRUE(Enabled(G::IDC_REGISTRATION));
     // ZRX on the same slot: its fields open.
     List(G::IDC_DRIVER).ChooseItem(List(G::IDC_DRIVER).FindStringExact(-1, "ZRX"));
-    for (int id : {G::IDC_ADDRESS, G::IDC_RTSP_PORT, G::IDC_HTTP_PORT, G::IDC_PROFILE1, G::IDC_PROFILE2, G::IDC_RTP_MODE})
+    for (int id :
+         {G::IDC_ADDRESS, G::IDC_RTSP_PORT, G::IDC_HTTP_PORT, G::IDC_PROFILE1, G::IDC_PROFILE2, G::IDC_RTP_MODE})
         EXPECT_TRUE(Enabled(id)) << id;
 }
 
@@ -307,7 +306,8 @@ TEST_F(IpCameraGroupTest, PasswordsAreShownDecipheredAndStoredEnciphered) {
 
 TEST_F(IpCameraGroupTest, TheRowsStandUnderTheFirstProfile) {
     OpenCameras(kModelNine);
-    const int rows[] = {G::IDC_PROFILE2, G::IDC_ADDRESS, G::IDC_USER, G::IDC_PASSWORD, G::IDC_RTSP_PORT, G::IDC_RTP_MODE};
+    const int rows[] = {G::IDC_PROFILE2, G::IDC_ADDRESS,   G::IDC_USER,
+                        G::IDC_PASSWORD, G::IDC_RTSP_PORT, G::IDC_RTP_MODE};
     const win::RECT firstLabel = Place(G::IDC_PROFILE2_LABEL);
     for (size_t i = 1; i < std::size(rows); ++i) {
         const win::RECT above = Place(rows[i - 1]);
@@ -346,10 +346,12 @@ protected:
     // "Web Client" and the end of the check: the dialog shown, or gone.
     void OpenWebClient() {
         Click(G::IDC_WEB_CLIENT);
-        win::PumpWaitFor([this] {
-            CWebClientDlg* d = Cameras().WebClientDialog();
-            return !d || d->GetSafeHwnd() != 0;
-        }, 10000);
+        win::PumpWaitFor(
+            [this] {
+                CWebClientDlg* d = Cameras().WebClientDialog();
+                return !d || d->GetSafeHwnd() != 0;
+            },
+            10000);
     }
     QString AccessFail() { return Lang(u"MESSAGE", u"ID_MSG_IPCAMERA_ACCESS_FAIL", u""); }
 };
@@ -407,8 +409,8 @@ TEST_F(WebClientTest, TheTypedLoginAnswersTheCamerasLoginRequestAndNeverGoesInto
     OpenWebClient();
     CWebClientDlg* dialog = Cameras().WebClientDialog();
     ASSERT_TRUE(dialog && dialog->Browser());
-    EXPECT_TRUE(win::PumpWaitFor([&] { return dialog->Browser()->LoginsGiven() == 1 && camera.Logins().size() >= 2; },
-                                 20000));
+    EXPECT_TRUE(
+        win::PumpWaitFor([&] { return dialog->Browser()->LoginsGiven() == 1 && camera.Logins().size() >= 2; }, 20000));
     const std::vector<std::string> logins = camera.Logins();
     ASSERT_GE(logins.size(), 2u);
     EXPECT_EQ(logins[0], "");
@@ -442,7 +444,7 @@ TEST_F(WebClientTest, AnUnreachableOrRefusedAddressTellsTheAccessFailure) {
     const uint16_t refused = closed.Port();
     closed.Close();
     for (const std::string& url : {std::string(), std::string("file:///etc/passwd"), std::string("javascript:alert(1)"),
-                                  std::string("http:///nohost")}) {
+                                   std::string("http:///nohost")}) {
         SCOPED_TRACE(url);
         OpenCamera(refused, url);
         modal.boxes.clear();
@@ -486,8 +488,8 @@ TEST_F(WebClientTest, LeavingThePageDuringTheCheckDropsIt) {
 TEST_F(IpCameraGroupTest, TheGroupAsTheUserSeesIt) {
     ASSERT_TRUE(setup_host::WriteEx2555Fixture("ex2555-m9-onvif", ".", &device));
     const win::RECT rc = host.AreaRect();
-    ASSERT_EQ(DLL_CreateSetupBaseEx2555(rc.left, rc.top, rc.right, rc.bottom, host.AreaHwnd(), notify.GetSafeHwnd(), &device.info,
-                                        device.langId, device.firmware, &user),
+    ASSERT_EQ(DLL_CreateSetupBaseEx2555(rc.left, rc.top, rc.right, rc.bottom, host.AreaHwnd(), notify.GetSafeHwnd(),
+                                        &device.info, device.langId, device.firmware, &user),
               1);
     ASSERT_EQ(DLL_ShowSetupBaseEx2555(), 1);
     DLL_QuorraSwitchEx2555(PAGE_DEVICE, 0);

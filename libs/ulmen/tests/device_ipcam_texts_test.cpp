@@ -37,17 +37,27 @@ TEST(VerifyReplyText, KeysValuesAndTheirCuts) {
         std::vector<std::string> profiles;
     } cases[] = {
         {"accepted",
-         "model:IPC-2100\r\nmac:00:1A:07:00:00:09\r\nurl:http://192.168.0.9/\r\nprofilecnt:2\r\nprofile:MAIN\r\nprofile:SUB\r\n"
+         "model:IPC-2100\r\nmac:00:1A:07:00:00:09\r\nurl:http://192.168.0.9/"
+         "\r\nprofilecnt:2\r\nprofile:MAIN\r\nprofile:SUB\r\n"
          "selectprofile:1\r\nresultcode:1\r\n",
-         1, "IPC-2100", "00:1A:07:00:00:09", 2, {"MAIN", "SUB"}},
+         1,
+         "IPC-2100",
+         "00:1A:07:00:00:09",
+         2,
+         {"MAIN", "SUB"}},
         {"refused login", "resultcode:3\r\n", 3, "", "", 0, {}},
         {"no result code", "model:IPC\r\n", 0, "IPC", "", 0, {}},
         {"empty lines are not counted", Repeat("\r\n", 30) + "resultcode:1\r\n", 1, "", "", 0, {}},
         {"the 21st line is not read", Repeat("mac:1\r\n", 20) + "resultcode:1\r\n", 0, "", "1", 0, {}},
         {"21 profile lines", "profilecnt:21\r\n" + Repeat("profile:P\r\n", 19) + "profile:LAST\r\n", 0, "", "", 21,
          std::vector<std::string>(19, "P")},
-        {"a value past its field", "model:" + std::string(300, 'M') + "\r\nmac:" + std::string(40, 'A') + "\r\nresultcode:1",
-         1, std::string(63, 'M'), std::string(31, 'A'), 0, {}},
+        {"a value past its field",
+         "model:" + std::string(300, 'M') + "\r\nmac:" + std::string(40, 'A') + "\r\nresultcode:1",
+         1,
+         std::string(63, 'M'),
+         std::string(31, 'A'),
+         0,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +151,8 @@ TEST(WebReachCheck, PostsItsOutcomeOnceAndNothingAfterItIsDeleted) {
         const uint32_t serial = check.Start("127.0.0.1", open.Port(), receiver.GetSafeHwnd(), kChecked);
         ASSERT_NE(serial, 0u);
         ASSERT_TRUE(receiver.WaitFor(kChecked));
-        EXPECT_EQ(receiver.messages.back(), (testutil::RecordingTarget::Message{kChecked, 1, static_cast<win::LPARAM>(serial)}));
+        EXPECT_EQ(receiver.messages.back(),
+                  (testutil::RecordingTarget::Message{kChecked, 1, static_cast<win::LPARAM>(serial)}));
     }
     // A listener whose queue is full takes no more connections: the check
     // waits until it is deleted, and then tells nobody.

@@ -21,7 +21,9 @@ namespace ulmen_test {
 
 class DevicePageTest : public UlmenPageTest {
 protected:
-    ulmen::CQuorraDeviceEx2555& DevicePage() { return dynamic_cast<ulmen::CQuorraDeviceEx2555&>(Page(ulmen::PAGE_DEVICE)); }
+    ulmen::CQuorraDeviceEx2555& DevicePage() {
+        return dynamic_cast<ulmen::CQuorraDeviceEx2555&>(Page(ulmen::PAGE_DEVICE));
+    }
     ui::CComboBox& List(int id) { return Control<ui::CComboBox>(ulmen::PAGE_DEVICE, id); }
     ui::CEdit& Edit(int id) { return Control<ui::CEdit>(ulmen::PAGE_DEVICE, id); }
     bool Enabled(int id) { return Control<ui::CWnd>(ulmen::PAGE_DEVICE, id).IsWindowEnabled() != FALSE; }
@@ -59,7 +61,8 @@ protected:
         DevicePageTest::SetUp();
         // The host's answers to a verification come from the test host.
         notify.onMessage = [this](const testutil::RecordingTarget::Message& m) -> win::LRESULT {
-            if (m.msg == WM_SETUP_PAGE_CREATED || m.msg == WM_SETUP_IPCAM_VERIFY) verifyHost.WindowProc(m.msg, m.wParam, m.lParam);
+            if (m.msg == WM_SETUP_PAGE_CREATED || m.msg == WM_SETUP_IPCAM_VERIFY)
+                verifyHost.WindowProc(m.msg, m.wParam, m.lParam);
             return 0;
         };
     }
@@ -109,7 +112,9 @@ protected:
         return block ? Bytes(block, block + blocks.Size(id)) : Bytes();
     }
     // Field `at` of IP camera slot `r` in the working block 30.
-    uint32_t SlotU32(size_t at, int r) { return U32(WorkingBlock(ulmen::SETUP_BLOCK_IPCAM), at + 4 * static_cast<size_t>(r)); }
+    uint32_t SlotU32(size_t at, int r) {
+        return U32(WorkingBlock(ulmen::SETUP_BLOCK_IPCAM), at + 4 * static_cast<size_t>(r));
+    }
 
     setup_host::CSetupNotifyWindow verifyHost{nullptr};
     ui::CTestUrlOpener opener;

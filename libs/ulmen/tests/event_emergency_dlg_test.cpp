@@ -102,7 +102,8 @@ TEST_F(EmergencyDialogTest, TheDialogOnScreen) {
     Open();
     Pump();
     testutil::SaveScreenshot(dialog->GetSafeHwnd(), "ulmen-emergency-dialog");
-    EXPECT_EQ(dialog->GetWindowText(), LangText(App(), u"SETUP_NETWORK", u"ID_NETWORK_EMER_CONFIG", u"Emergency Configuration"));
+    EXPECT_EQ(dialog->GetWindowText(),
+              LangText(App(), u"SETUP_NETWORK", u"ID_NETWORK_EMER_CONFIG", u"Emergency Configuration"));
     EXPECT_EQ(dialog->GetDlgItemText(static_cast<int>(E::kLabelIds[8])),
               LangText(App(), u"SETUP_NETWORK", u"ID_NETWORK_EMER_PORT", u"Host Name/Port"));
 }

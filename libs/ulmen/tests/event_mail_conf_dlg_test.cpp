@@ -90,7 +90,10 @@ TEST_F(MailDialogTest, SenderAndJpegFollowTheFirmware) {
         bool sender;
         bool jpeg;
     } cases[] = {
-        {3600, 5, false, false}, {3601, 5, true, false}, {3604, 5, true, true}, {3604, 4, false, false},
+        {3600, 5, false, false},
+        {3601, 5, true, false},
+        {3604, 5, true, true},
+        {3604, 4, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.firmware) + " model " + std::to_string(c.model));
@@ -144,8 +147,8 @@ TEST_F(MailDialogTest, AnInvalidPortIsReportedAndTheStoredPortKept) {
         const char* typed;
         uint32_t stored;
         bool message;
-    } cases[] = {{"0", 25, true}, {"", 25, true}, {"70000", 25, true}, {"65536", 25, true}, {"2525", 2525, false},
-                 {"65535", 65535, false}};
+    } cases[] = {{"0", 25, true},     {"", 25, true},        {"70000", 25, true},
+                 {"65536", 25, true}, {"2525", 2525, false}, {"65535", 65535, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         OpenDialog(3604);
@@ -174,7 +177,7 @@ TEST_F(MailDialogTest, ThePasswordIsEncipheredOverItsAnsiBytes) {
         const char16_t* typed;
         uint32_t length;
     } cases[] = {
-        {"UTF-8", u"pass1234", 16},           // 8 bytes: a whole block of padding
+        {"UTF-8", u"pass1234", 16},  // 8 bytes: a whole block of padding
         {"UTF-8", u"short", 8},
         {"CP949", u"\uAC00\uB098\uB2E4\uB77C", 16},  // four characters, eight bytes
         {"CP949", u"\uAC00\uB098\uB2E4", 8},

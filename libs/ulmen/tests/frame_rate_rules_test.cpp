@@ -50,7 +50,8 @@ TEST(FrameRateRules, RateListsByModelResolutionAndStreamLevel) {
         for (uint32_t r = 0; r < 3; ++r) EXPECT_EQ(RecordRateCount(c.model, r), c.counts[r]) << c.model << " " << r;
     const int streaming[3][3] = {{6, 7, 7}, {4, 4, 6}, {2, 2, 4}};  // [resolution][level]
     for (uint32_t r = 0; r < 3; ++r)
-        for (int level = 0; level < 3; ++level) EXPECT_EQ(StreamRateCount(r, level), streaming[r][level]) << r << " " << level;
+        for (int level = 0; level < 3; ++level)
+            EXPECT_EQ(StreamRateCount(r, level), streaming[r][level]) << r << " " << level;
     EXPECT_STREQ(FrameRateTexts(false)[3], "7.5");
     EXPECT_STREQ(FrameRateTexts(true)[6], "25");
 
@@ -113,18 +114,62 @@ TEST(FrameRateRules, RowsColumnsAndListsByKindAndModel) {
         uint32_t firstChannel;
         const char* firstLabel;
     } cases[] = {
-        {"model 5 normal", FRAMERATE_KIND_NORMAL, Facts(5, 3603, 8, 8), {C::Channel, C::Resolution, C::Quality, C::FrameRate}, 8, 0, " 1"},
-        {"model 5 with IP rows", FRAMERATE_KIND_NORMAL, Facts(5, 3604, 8, 8), {C::Channel, C::Resolution, C::Quality, C::FrameRate}, 16, 0, " 1"},
-        {"sensor", FRAMERATE_KIND_SENSOR, Facts(5, 3603, 8, 8),
-         {C::Channel, C::Resolution, C::Quality, C::FrameRate, C::PreAlarm, C::PostAlarm}, 8, 0, "1"},
-        {"text", FRAMERATE_KIND_TEXT, Facts(3, 3603, 14, 2),
-         {C::Channel, C::Resolution, C::Quality, C::FrameRate, C::PreAlarm, C::PostAlarm}, 14, 0, " 1"},
-        {"motion on model 7", FRAMERATE_KIND_MOTION, Facts(7, 3597, 16, 16), {C::Channel, C::PreAlarm, C::PostAlarm}, 16, 0, "1"},
-        {"IP camera", FRAMERATE_KIND_IP_CAMERA, Facts(5, 3603, 8, 8), {C::Channel, C::Resolution, C::Quality, C::FrameRate}, 8, 8, "IP 1"},
-        {"streaming without profiles", FRAMERATE_KIND_STREAM, Facts(5, 3604, 8, 8),
-         {C::Channel, C::Resolution, C::Quality, C::FrameRate}, 8, 0, " 1"},
-        {"streaming with profiles", FRAMERATE_KIND_STREAM, Facts(5, 3605, 8, 8),
-         {C::Channel, C::Resolution, C::Quality, C::FrameRate, C::Profile}, 16, 0, " 1"},
+        {"model 5 normal",
+         FRAMERATE_KIND_NORMAL,
+         Facts(5, 3603, 8, 8),
+         {C::Channel, C::Resolution, C::Quality, C::FrameRate},
+         8,
+         0,
+         " 1"},
+        {"model 5 with IP rows",
+         FRAMERATE_KIND_NORMAL,
+         Facts(5, 3604, 8, 8),
+         {C::Channel, C::Resolution, C::Quality, C::FrameRate},
+         16,
+         0,
+         " 1"},
+        {"sensor",
+         FRAMERATE_KIND_SENSOR,
+         Facts(5, 3603, 8, 8),
+         {C::Channel, C::Resolution, C::Quality, C::FrameRate, C::PreAlarm, C::PostAlarm},
+         8,
+         0,
+         "1"},
+        {"text",
+         FRAMERATE_KIND_TEXT,
+         Facts(3, 3603, 14, 2),
+         {C::Channel, C::Resolution, C::Quality, C::FrameRate, C::PreAlarm, C::PostAlarm},
+         14,
+         0,
+         " 1"},
+        {"motion on model 7",
+         FRAMERATE_KIND_MOTION,
+         Facts(7, 3597, 16, 16),
+         {C::Channel, C::PreAlarm, C::PostAlarm},
+         16,
+         0,
+         "1"},
+        {"IP camera",
+         FRAMERATE_KIND_IP_CAMERA,
+         Facts(5, 3603, 8, 8),
+         {C::Channel, C::Resolution, C::Quality, C::FrameRate},
+         8,
+         8,
+         "IP 1"},
+        {"streaming without profiles",
+         FRAMERATE_KIND_STREAM,
+         Facts(5, 3604, 8, 8),
+         {C::Channel, C::Resolution, C::Quality, C::FrameRate},
+         8,
+         0,
+         " 1"},
+        {"streaming with profiles",
+         FRAMERATE_KIND_STREAM,
+         Facts(5, 3605, 8, 8),
+         {C::Channel, C::Resolution, C::Quality, C::FrameRate, C::Profile},
+         16,
+         0,
+         " 1"},
         {"streaming on model 9", FRAMERATE_KIND_STREAM, Facts(9, 3605, 4, 4), {C::Channel, C::Profile}, 4, 0, " 1"},
     };
     for (const Case& c : cases) {
@@ -157,8 +202,10 @@ TEST(FrameRateRules, PostAlarmListFollowsTheFirmware) {
         uint32_t firmware;
         int kind;
         int count;
-    } cases[] = {{5, 3597, FRAMERATE_KIND_SENSOR, 10}, {5, 3598, FRAMERATE_KIND_SENSOR, 17},
-                 {5, 3597, FRAMERATE_KIND_TEXT, 10},   {7, 3597, FRAMERATE_KIND_SENSOR, 17},
+    } cases[] = {{5, 3597, FRAMERATE_KIND_SENSOR, 10},
+                 {5, 3598, FRAMERATE_KIND_SENSOR, 17},
+                 {5, 3597, FRAMERATE_KIND_TEXT, 10},
+                 {7, 3597, FRAMERATE_KIND_SENSOR, 17},
                  {9, 3597, FRAMERATE_KIND_MOTION, 17}};
     for (const Case& c : cases) {
         const CFrameRateRules rules(c.kind, Facts(c.model, c.firmware, 8));
@@ -198,10 +245,12 @@ TEST(FrameRateRules, LocksOfIpChannelsAndTheResolutionLock) {
     EXPECT_FALSE(ipRows.Cell(8, C::PostAlarm, block.data()).readOnly);
 
     // Model 4 shows the event kinds' resolution as a read-only text.
-    const FrameRateCell text = CFrameRateRules(FRAMERATE_KIND_SENSOR, Facts(4, 3603, 14, 2)).Cell(0, C::Resolution, block.data());
+    const FrameRateCell text =
+        CFrameRateRules(FRAMERATE_KIND_SENSOR, Facts(4, 3603, 14, 2)).Cell(0, C::Resolution, block.data());
     EXPECT_TRUE(text.textOnly);
     EXPECT_TRUE(text.readOnly);
-    EXPECT_FALSE(CFrameRateRules(FRAMERATE_KIND_NORMAL, Facts(4, 3603, 14, 2)).Cell(0, C::Resolution, block.data()).textOnly);
+    EXPECT_FALSE(
+        CFrameRateRules(FRAMERATE_KIND_NORMAL, Facts(4, 3603, 14, 2)).Cell(0, C::Resolution, block.data()).textOnly);
 
     // Streaming profiles: read-only on channels that are not given to an IP camera.
     FrameRateFacts s = Facts(5, 3605, 8, 8);
@@ -222,7 +271,8 @@ TEST(FrameRateRules, StreamingResolutionGoesToGroupsOfEightBelowModelFive) {
     EXPECT_EQ(three.Edit(stream.data(), 1, C::Resolution, 2), (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     for (uint32_t c = 0; c < 14; ++c) {
         EXPECT_EQ(win::LoadBE32(stream.data() + kStreamResolutionAt + 4 * c), c < 8 ? 2u : 0u) << c;
-        EXPECT_EQ(win::LoadBE32(stream.data() + kStreamFrameRateAt + 4 * c), c < 8 ? 1u : 5u) << c;  // 2 rates at level 0
+        EXPECT_EQ(win::LoadBE32(stream.data() + kStreamFrameRateAt + 4 * c), c < 8 ? 1u : 5u)
+            << c;  // 2 rates at level 0
     }
     // The second group holds the rows that exist.
     EXPECT_EQ(three.Edit(stream.data(), 13, C::Resolution, 1).size(), 6u);

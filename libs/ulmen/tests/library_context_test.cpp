@@ -25,8 +25,8 @@ TEST(LibraryContext, SplitsTheChannelsOfEachModel) {
         uint32_t ip, local, offset;
         bool allIp;
     } cases[] = {
-        {3, 16, 2, 14, 0, false}, {4, 8, 2, 6, 0, false},   {5, 16, 8, 8, 4, false},  {5, 24, 8, 16, 8, false},
-        {6, 16, 0, 16, 0, false}, {7, 16, 16, 16, 0, true}, {8, 8, 0, 8, 0, false},   {9, 8, 8, 8, 0, true},
+        {3, 16, 2, 14, 0, false}, {4, 8, 2, 6, 0, false},    {5, 16, 8, 8, 4, false}, {5, 24, 8, 16, 8, false},
+        {6, 16, 0, 16, 0, false}, {7, 16, 16, 16, 0, true},  {8, 8, 0, 8, 0, false},  {9, 8, 8, 8, 0, true},
         {2, 16, 0, 16, 0, false}, {10, 16, 0, 16, 0, false}, {3, 1, 2, 0, 0, false},  // fewer channels than IP ones
         {5, 32, 8, 16, 8, false},  // more than 24 channels count as 24
     };
@@ -75,7 +75,8 @@ TEST(LibraryContext, ByteOrderSensorsAndTheAdministratorRule) {
     struct Case {
         uint8_t restricted, allowed;
         bool isRestricted, isAllowed;
-    } cases[] = {{0, 0, false, false}, {0, 1, false, false}, {1, 0, true, false}, {1, 1, true, true}, {2, 1, false, false}};
+    } cases[] = {
+        {0, 0, false, false}, {0, 1, false, false}, {1, 0, true, false}, {1, 1, true, true}, {2, 1, false, false}};
     for (const Case& c : cases) {
         SETUP_USER_INFO user{};
         user.byAdminPwRestricted = c.restricted;

@@ -49,8 +49,10 @@ TEST_F(RegistrationTest, AddWaitsForAllFourFieldsAndThePortStaysAPort) {
     EXPECT_EQ(Registration().GetState(), D::STATE_EDITABLE);
     EXPECT_EQ(Registration().RequestDriver(), 4u);
     EXPECT_EQ(DialogText(D::IDC_DRIVER), "ONVIF");
-    for (int id : {D::IDC_DRIVER, D::IDC_MODEL, D::IDC_MAC, D::IDC_RESULT}) EXPECT_TRUE(Field(id).GetStyle() & ui::ES_READONLY) << id;
-    for (int id : {D::IDC_ADDRESS, D::IDC_HTTP_PORT, D::IDC_USER, D::IDC_PASSWORD}) EXPECT_FALSE(Field(id).IsImeEnabled()) << id;
+    for (int id : {D::IDC_DRIVER, D::IDC_MODEL, D::IDC_MAC, D::IDC_RESULT})
+        EXPECT_TRUE(Field(id).GetStyle() & ui::ES_READONLY) << id;
+    for (int id : {D::IDC_ADDRESS, D::IDC_HTTP_PORT, D::IDC_USER, D::IDC_PASSWORD})
+        EXPECT_FALSE(Field(id).IsImeEnabled()) << id;
     EXPECT_FALSE(AddEnabled());
     Field(D::IDC_ADDRESS).SetWindowText("192.168.0.80");
     Field(D::IDC_PASSWORD).SetWindowText("pw");
@@ -79,8 +81,10 @@ TEST_F(RegistrationTest, TheRecordersAnswerIsMarked) {
     } cases[] = {
         {"accepted", setup_host::CSetupNotifyWindow::MakeVerifyReply(kAccepted), "O", D::STATE_EDITABLE, "IPC-2100",
          "00:1A:07:00:00:09"},
-        {"refused login", setup_host::CSetupNotifyWindow::MakeVerifyReply("resultcode:3\r\n"), "X", D::STATE_RETRY, "", ""},
-        {"failed", setup_host::CSetupNotifyWindow::MakeVerifyReply("model:IPC\r\nresultcode:2\r\n"), "XX", D::STATE_RETRY, "", ""},
+        {"refused login", setup_host::CSetupNotifyWindow::MakeVerifyReply("resultcode:3\r\n"), "X", D::STATE_RETRY, "",
+         ""},
+        {"failed", setup_host::CSetupNotifyWindow::MakeVerifyReply("model:IPC\r\nresultcode:2\r\n"), "XX",
+         D::STATE_RETRY, "", ""},
         {"no result", setup_host::CSetupNotifyWindow::MakeVerifyReply("model:IPC\r\nmac:00:11:22:33:44:55\r\n"), "XX",
          D::STATE_RETRY, "", ""},
         {"damaged head", overlong, "XX", D::STATE_RETRY, "", ""},
@@ -157,7 +161,8 @@ TEST_F(RegistrationTest, ATimedOutRequestIgnoresALateAnswer) {
     EXPECT_EQ(DialogText(D::IDC_RESULT), "");
 
     const std::vector<uint8_t> late = setup_host::CSetupNotifyWindow::MakeVerifyReply(kAccepted);
-    win::PostMessage(App().Container()->GetSafeHwnd(), WM_SETUP_IPCAM_VERIFY_REPLY, reinterpret_cast<win::WPARAM>(late.data()), 0);
+    win::PostMessage(App().Container()->GetSafeHwnd(), WM_SETUP_IPCAM_VERIFY_REPLY,
+                     reinterpret_cast<win::WPARAM>(late.data()), 0);
     Pump();
     EXPECT_EQ(Registration().GetState(), D::STATE_RETRY);
     EXPECT_EQ(DialogText(D::IDC_RESULT), "");

@@ -31,10 +31,8 @@ TEST_F(OutputDialogTest, TheFirmwareAndTheModelGiveTheAlarmLists) {
         const char* device;
         bool hdd, loss, fan;
     } cases[] = {
-        {"model=5,firmware=3597,relays=4", false, false, false},
-        {"model=5,firmware=3598,relays=4", true, true, true},
-        {"model=5,firmware=3601,relays=4", true, true, false},
-        {"model=6,firmware=3605,relays=4", true, true, true},
+        {"model=5,firmware=3597,relays=4", false, false, false}, {"model=5,firmware=3598,relays=4", true, true, true},
+        {"model=5,firmware=3601,relays=4", true, true, false},   {"model=6,firmware=3605,relays=4", true, true, true},
         {"model=7,firmware=3605,relays=4", true, false, false},
     };
     for (const Case& c : cases) {
@@ -56,7 +54,8 @@ TEST_F(OutputDialogTest, TheFirmwareAndTheModelGiveTheAlarmLists) {
         EXPECT_FALSE(dialog->IsWindowVisible());
         // Only the lists that exist are written.
         EXPECT_EQ(TakenU32(kOutputRelayOffAt), 0u);
-        for (size_t i = 0; i < std::size(kAlarmFields); ++i) EXPECT_EQ(TakenU32(kAlarmFields[i]), enabled[i] ? 3u : 1u) << i;
+        for (size_t i = 0; i < std::size(kAlarmFields); ++i)
+            EXPECT_EQ(TakenU32(kAlarmFields[i]), enabled[i] ? 3u : 1u) << i;
     }
 }
 
@@ -85,8 +84,8 @@ TEST_F(OutputDialogTest, StoredValuesOutsideTheListsAndCancel) {
         uint32_t relayOffStored, systemStored;
     } cases[] = {
         {1, 2, 1, 2, 1, 2},
-        {3, 0, -1, 0, 0xFFFFFFFF, 0},       // a two-entry list does not hold 3
-        {5, 7, 0, 0, 0, 0},                 // 5 and more select the first entry
+        {3, 0, -1, 0, 0xFFFFFFFF, 0},           // a two-entry list does not hold 3
+        {5, 7, 0, 0, 0, 0},                     // 5 and more select the first entry
         {0xFFFFFFFF, 4, 0, -1, 0, 0xFFFFFFFF},  // relay 4 of a two-relay recorder
     };
     for (const Case& c : cases) {

@@ -30,7 +30,8 @@ TEST_F(PageLanguagesTest, EveryTextFitsItsControlInEveryLanguage) {
             Pump();
             EXPECT_EQ(cuts.Of(row, page, Page(page).GetWidget()), std::vector<std::string>{}) << "page " << page;
             if (testutil::IsPhotographedLanguage(row))
-                testutil::SaveScreenshot(host.GetSafeHwnd(), QString::fromStdString("ulmen-page" + std::to_string(page) + "-" + name));
+                testutil::SaveScreenshot(host.GetSafeHwnd(),
+                                         QString::fromStdString("ulmen-page" + std::to_string(page) + "-" + name));
         }
         EXPECT_EQ(Delete(false), SETUP_DELETE_NOTHING);
     }

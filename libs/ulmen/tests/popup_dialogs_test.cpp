@@ -138,8 +138,10 @@ TEST_F(PopupTest, TheIpv6ViewShowsBlock34ReadOnly) {
     const struct {
         win::UINT id;
         const char* text;
-    } edits[] = {{CIPv6ConfDlg::IDC_ADDRESS, "2001:db8::10"},   {CIPv6ConfDlg::IDC_PREFIX_LENGTH, "64"},
-                 {CIPv6ConfDlg::IDC_GATEWAY, "2001:db8::1"},    {CIPv6ConfDlg::IDC_DNS_PRIMARY, ""},
+    } edits[] = {{CIPv6ConfDlg::IDC_ADDRESS, "2001:db8::10"},
+                 {CIPv6ConfDlg::IDC_PREFIX_LENGTH, "64"},
+                 {CIPv6ConfDlg::IDC_GATEWAY, "2001:db8::1"},
+                 {CIPv6ConfDlg::IDC_DNS_PRIMARY, ""},
                  {CIPv6ConfDlg::IDC_DNS_SECONDARY, "2001:4860:4860::8888"}};
     for (const auto& e : edits) {
         CExtFlatEdit& edit = Item<CExtFlatEdit>(*dlg, e.id);
@@ -211,7 +213,8 @@ TEST_F(FrameRateDialogTest, ModelFourNormalRecordingAsTheRecordPageOpensIt) {
     Bytes block = cfg.Block(4);
     for (uint32_t c = 0; c < 14; ++c)
         for (size_t s = 0; s < kRecConfigSections; ++s)
-            win::StoreBE32(block.data() + kRecConfigSectionsAt + s * kRecConfigSectionSize + c * kRecConfigRecordSize + 8, 6);
+            win::StoreBE32(
+                block.data() + kRecConfigSectionsAt + s * kRecConfigSectionSize + c * kRecConfigRecordSize + 8, 6);
     const Bytes ownersBlock = block;
 
     for (int button : {ui::IDCANCEL, ui::IDOK}) {
@@ -245,7 +248,8 @@ TEST_F(FrameRateDialogTest, ModelFourNormalRecordingAsTheRecordPageOpensIt) {
     // OK aligned the sensor, motion, instant/panic and text records.
     for (uint32_t c = 4; c < 8; ++c)
         for (size_t s = 1; s < kRecConfigSections; ++s) {
-            const uint8_t* record = block.data() + kRecConfigSectionsAt + s * kRecConfigSectionSize + c * kRecConfigRecordSize;
+            const uint8_t* record =
+                block.data() + kRecConfigSectionsAt + s * kRecConfigSectionSize + c * kRecConfigRecordSize;
             EXPECT_EQ(win::LoadBE32(record), 2u) << s << " " << c;
             EXPECT_EQ(win::LoadBE32(record + 8), 3u) << s << " " << c;
         }

@@ -11,7 +11,6 @@
 #include "libs/ulmen/device_storage_group.h"
 #include "testing/support/screenshot.h"
 
-
 namespace {
 
 using namespace ulmen;
@@ -353,7 +352,8 @@ TEST_F(DevicePageTest, OverwriteOnIsStoredInTheRecordersByteOrder) {
     for (bool hostOrder : {false, true}) {
         SCOPED_TRACE(hostOrder);
         cfg = setup_host::CEx2555SetupCfg(hostOrder);
-        OpenDevice(std::string(kModelFive) + (hostOrder ? ",capability=" + std::to_string(DI_CAP_SETUP_HOST_ORDER) : ""));
+        OpenDevice(std::string(kModelFive) +
+                   (hostOrder ? ",capability=" + std::to_string(DI_CAP_SETUP_HOST_ORDER) : ""));
         EXPECT_EQ(Selected(St::IDC_OVERWRITE), "OFF");
         List(St::IDC_OVERWRITE).ChooseItem(1);
         EXPECT_TRUE(Leave());
@@ -367,8 +367,10 @@ TEST_F(DevicePageTest, SerialListsAndTheInterfaceDevice) {
     OpenDevice();
     EXPECT_EQ(Texts(List(Se::IDC_BAUD_RATE)),
               (std::vector<QString>{"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
-    EXPECT_EQ(Texts(List(Se::IDC_INTERFACE)), (std::vector<QString>{Lang(u"SETUP_CONTENTS", u"ID_CONTENTS_NONE", u"None"), "AVE Hydra"}));
-    EXPECT_EQ(Texts(List(Se::IDC_CAMERA)), (std::vector<QString>{"CH 01", "CH 02", "CH 03", "CH 04", "CH 05", "CH 06", "CH 07", "CH 08"}));
+    EXPECT_EQ(Texts(List(Se::IDC_INTERFACE)),
+              (std::vector<QString>{Lang(u"SETUP_CONTENTS", u"ID_CONTENTS_NONE", u"None"), "AVE Hydra"}));
+    EXPECT_EQ(Texts(List(Se::IDC_CAMERA)),
+              (std::vector<QString>{"CH 01", "CH 02", "CH 03", "CH 04", "CH 05", "CH 06", "CH 07", "CH 08"}));
     const int line[] = {Se::IDC_BAUD_RATE, Se::IDC_DATA_BITS, Se::IDC_STOP_BITS, Se::IDC_PARITY, Se::IDC_CAMERA};
     for (int id : line) EXPECT_TRUE(Enabled(id)) << id;
 
@@ -396,7 +398,8 @@ TEST_F(DevicePageTest, SerialListsAndTheInterfaceDevice) {
 TEST_F(DevicePageTest, AllIpRecordersHaveNoSerialLine) {
     cfg.SetU32(SETUP_BLOCK_SERIAL_TEXT, kSerialBaudRateAt, 2);
     OpenDevice("channels=16,audio=4,model=9,firmware=3605");
-    for (int id : {Se::IDC_BAUD_RATE, Se::IDC_DATA_BITS, Se::IDC_STOP_BITS, Se::IDC_PARITY, Se::IDC_INTERFACE, Se::IDC_CAMERA}) {
+    for (int id :
+         {Se::IDC_BAUD_RATE, Se::IDC_DATA_BITS, Se::IDC_STOP_BITS, Se::IDC_PARITY, Se::IDC_INTERFACE, Se::IDC_CAMERA}) {
         EXPECT_EQ(List(id).GetCount(), 0) << id;
         EXPECT_FALSE(Enabled(id)) << id;
     }

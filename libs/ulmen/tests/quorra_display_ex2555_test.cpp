@@ -39,7 +39,8 @@ protected:
         for (uint32_t c = 0; c < count; ++c) SetName(c, "CAM " + std::to_string(c + 1));
     }
     void SetName(uint32_t c, const std::string& name) {
-        cfg.SetBytes(SETUP_BLOCK_CHANNELS, kBlock1ChannelNameAt + kChannelNameSize * c, std::string(kChannelNameSize, '\0'));
+        cfg.SetBytes(SETUP_BLOCK_CHANNELS, kBlock1ChannelNameAt + kChannelNameSize * c,
+                     std::string(kChannelNameSize, '\0'));
         cfg.SetBytes(SETUP_BLOCK_CHANNELS, kBlock1ChannelNameAt + kChannelNameSize * c, name);
     }
     // Block 10's grid size, always little-endian.
@@ -72,11 +73,15 @@ protected:
     void Click(int id) { Button(id).Click(); }
     uint32_t ImageU32(uint32_t block, size_t at) { return U32(ImageBlock(block), at); }
 
-    static win::LPARAM Point(int x, int y) { return ui::MAKELPARAM(static_cast<win::WORD>(x), static_cast<win::WORD>(y)); }
+    static win::LPARAM Point(int x, int y) {
+        return ui::MAKELPARAM(static_cast<win::WORD>(x), static_cast<win::WORD>(y));
+    }
     // A drag with one button from the middle of one cell to that of another.
     void DragCells(bool left, int column0, int row0, int column1, int row1) {
         const setup_pages::MotionLayout& g = Area().Cells().Layout();
-        const auto middle = [&](int k, int r) { return Point(k * g.cellWidth + g.cellWidth / 2, r * g.cellHeight + g.cellHeight / 2); };
+        const auto middle = [&](int k, int r) {
+            return Point(k * g.cellWidth + g.cellWidth / 2, r * g.cellHeight + g.cellHeight / 2);
+        };
         Area().SendMessage(left ? win::WM_LBUTTONDOWN : win::WM_RBUTTONDOWN, 0, middle(column0, row0));
         Area().SendMessage(win::WM_MOUSEMOVE, 0, middle(column1, row1));
         Area().SendMessage(left ? win::WM_LBUTTONUP : win::WM_RBUTTONUP, 0, middle(column1, row1));
@@ -99,15 +104,33 @@ protected:
 TEST_F(DisplayPageTest, ListsFollowTheModelAndFirmware) {
     struct Case {
         const char* device;
-        int channels;            // entries of the channel list
-        int ports;               // 0: emptied and disabled
+        int channels;                 // entries of the channel list
+        int ports;                    // 0: emptied and disabled
         std::vector<QString> relays;  // empty: emptied and disabled
         int mainDwells;
         bool spotDwell, osdLayout, fps, spotName, composition;
     } cases[] = {
-        {"model=5,channels=16,relays=4,firmware=3605", 8, 4, {"None", "01", "02", "03", "04"}, 11, true, true, true, true, false},
+        {"model=5,channels=16,relays=4,firmware=3605",
+         8,
+         4,
+         {"None", "01", "02", "03", "04"},
+         11,
+         true,
+         true,
+         true,
+         true,
+         false},
         {"model=5,channels=16,relays=2,firmware=3611", 16, 4, {"None", "01", "02"}, 11, true, true, true, true, false},
-        {"model=4,channels=16,ipmask=0xC000,relays=1,firmware=3596", 14, 3, {"None", "01"}, 11, true, false, false, false, true},
+        {"model=4,channels=16,ipmask=0xC000,relays=1,firmware=3596",
+         14,
+         3,
+         {"None", "01"},
+         11,
+         true,
+         false,
+         false,
+         false,
+         true},
         {"model=6,channels=8,relays=0,firmware=3604", 8, 3, {"None"}, 11, true, true, true, false, false},
         {"model=7,channels=16,relays=1,firmware=3611", 16, 0, {"None", "01"}, 10, false, true, true, false, false},
         {"model=9,channels=4,relays=1,firmware=3605", 4, 0, {}, 10, false, true, true, false, false},
@@ -164,21 +187,35 @@ TEST_F(DisplayPageTest, StoredValuesShowInTheirListsAndAreStoredBack) {
         const char* shown;
         uint32_t storedBack;
     } cases[] = {
-        {"main dwell 90 s", "model=5,channels=16,firmware=3605", D::kBlockSequence, D::kMainDwellAt, 10, D::IDC_MAIN_DWELL, "90 sec", 10},
-        {"all-IP main dwell of 2 s", "model=7,channels=16,firmware=3605", D::kBlockSequence, D::kMainDwellAt, 0, D::IDC_MAIN_DWELL, "5 sec", 1},
-        {"main dwell outside the scale", "model=5,channels=16,firmware=3605", D::kBlockSequence, D::kMainDwellAt, 40, D::IDC_MAIN_DWELL, "2 sec", 0},
-        {"spot dwell", "model=5,channels=16,firmware=3605", D::kBlockSequence, D::kSpotDwellAt, 3, D::IDC_SPOT_DWELL, "20 sec", 3},
-        {"spot dwell outside the scale", "model=5,channels=16,firmware=3605", D::kBlockSequence, D::kSpotDwellAt, 11, D::IDC_SPOT_DWELL, "<none>", kNoChoice},
-        {"font size 13", "model=5,channels=16,firmware=3605", D::kBlockOsd, D::kOsdFontSizeAt, 13, D::IDC_FONT_SIZE, "24", 24},
-        {"font size 18", "model=5,channels=16,firmware=3605", D::kBlockOsd, D::kOsdFontSizeAt, 18, D::IDC_FONT_SIZE, "18", 18},
-        {"position 5", "model=5,channels=16,firmware=3605", D::kBlockOsd, D::kOsdPositionAt, 5, D::IDC_POSITION, "top", 0},
-        {"position bottom", "model=5,channels=16,firmware=3605", D::kBlockOsd, D::kOsdPositionAt, 1, D::IDC_POSITION, "bottom", 1},
+        {"main dwell 90 s", "model=5,channels=16,firmware=3605", D::kBlockSequence, D::kMainDwellAt, 10,
+         D::IDC_MAIN_DWELL, "90 sec", 10},
+        {"all-IP main dwell of 2 s", "model=7,channels=16,firmware=3605", D::kBlockSequence, D::kMainDwellAt, 0,
+         D::IDC_MAIN_DWELL, "5 sec", 1},
+        {"main dwell outside the scale", "model=5,channels=16,firmware=3605", D::kBlockSequence, D::kMainDwellAt, 40,
+         D::IDC_MAIN_DWELL, "2 sec", 0},
+        {"spot dwell", "model=5,channels=16,firmware=3605", D::kBlockSequence, D::kSpotDwellAt, 3, D::IDC_SPOT_DWELL,
+         "20 sec", 3},
+        {"spot dwell outside the scale", "model=5,channels=16,firmware=3605", D::kBlockSequence, D::kSpotDwellAt, 11,
+         D::IDC_SPOT_DWELL, "<none>", kNoChoice},
+        {"font size 13", "model=5,channels=16,firmware=3605", D::kBlockOsd, D::kOsdFontSizeAt, 13, D::IDC_FONT_SIZE,
+         "24", 24},
+        {"font size 18", "model=5,channels=16,firmware=3605", D::kBlockOsd, D::kOsdFontSizeAt, 18, D::IDC_FONT_SIZE,
+         "18", 18},
+        {"position 5", "model=5,channels=16,firmware=3605", D::kBlockOsd, D::kOsdPositionAt, 5, D::IDC_POSITION, "top",
+         0},
+        {"position bottom", "model=5,channels=16,firmware=3605", D::kBlockOsd, D::kOsdPositionAt, 1, D::IDC_POSITION,
+         "bottom", 1},
         {"port 7", "model=5,channels=16,firmware=3605", D::kBlockPtz, D::kPortAt, 7, D::IDC_PORT, "<none>", kNoChoice},
-        {"control ID 255", "model=5,channels=16,firmware=3605", D::kBlockPtz, D::kControlIdAt, 255, D::IDC_CONTROL_ID, "255", 255},
-        {"baud rate 115200", "model=5,channels=16,firmware=3605", D::kBlockPtz, D::kBaudAt, 7, D::IDC_BAUD, "115200", 7},
-        {"protocol past the list", "model=5,channels=16,firmware=3605", D::kBlockPtz, D::kProtocolAt, 2, D::IDC_PROTOCOL, "<none>", kNoChoice},
-        {"sensitivity 10", "model=5,channels=16,firmware=3605", D::kBlockMotion, D::kSensitivityAt, 10, D::IDC_SENSITIVITY, "10", 10},
-        {"relay output 5 of 4", "model=5,channels=16,relays=4,firmware=3605", D::kBlockMotion, D::kRelayAt, 5, D::IDC_RELAY, "<none>", kNoChoice},
+        {"control ID 255", "model=5,channels=16,firmware=3605", D::kBlockPtz, D::kControlIdAt, 255, D::IDC_CONTROL_ID,
+         "255", 255},
+        {"baud rate 115200", "model=5,channels=16,firmware=3605", D::kBlockPtz, D::kBaudAt, 7, D::IDC_BAUD, "115200",
+         7},
+        {"protocol past the list", "model=5,channels=16,firmware=3605", D::kBlockPtz, D::kProtocolAt, 2,
+         D::IDC_PROTOCOL, "<none>", kNoChoice},
+        {"sensitivity 10", "model=5,channels=16,firmware=3605", D::kBlockMotion, D::kSensitivityAt, 10,
+         D::IDC_SENSITIVITY, "10", 10},
+        {"relay output 5 of 4", "model=5,channels=16,relays=4,firmware=3605", D::kBlockMotion, D::kRelayAt, 5,
+         D::IDC_RELAY, "<none>", kNoChoice},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,12 +236,13 @@ TEST_F(DisplayPageTest, StoredValuesShowInTheirListsAndAreStoredBack) {
 TEST_F(DisplayPageTest, ApplyingWritesNothingWithoutAChangeAndAllSixBlocksAfterOne) {
     cfg.SetU32(D::kBlockPtz, At(D::kPortAt, 0), 1);
     cfg.SetU32(D::kBlockMotion, At(D::kPresetAt, 0), 0xFFFFFFFF);  // a hidden field the edit shows as -1
-    cfg.SetU32(D::kBlockOsd, D::kOsdNameAt, 2);                     // a check box's own "on"
+    cfg.SetU32(D::kBlockOsd, D::kOsdNameAt, 2);                    // a check box's own "on"
     Open(PAGE_DISPLAY);
     ChooseChannel(3);
     ChooseChannel(0);
     EXPECT_EQ(Display().ApplyPage(), 0);
-    const uint32_t blocks[] = {D::kBlockChannels, D::kBlockPtz, D::kBlockMotion, D::kBlockVideoAdjust, D::kBlockSequence, D::kBlockOsd};
+    const uint32_t blocks[] = {D::kBlockChannels,    D::kBlockPtz,      D::kBlockMotion,
+                               D::kBlockVideoAdjust, D::kBlockSequence, D::kBlockOsd};
     for (uint32_t id : blocks) EXPECT_EQ(ImageBlock(id), cfg.Block(id)) << id;
 
     // The image's blocks changed behind the page: one check box brings all
@@ -218,7 +256,8 @@ TEST_F(DisplayPageTest, ApplyingWritesNothingWithoutAChangeAndAllSixBlocksAfterO
     EXPECT_EQ(Display().ApplyPage(), 1);
     for (uint32_t id : blocks) {
         const std::vector<size_t> changed = Differences(cfg.Block(id), ImageBlock(id));
-        const std::vector<size_t> expected = id == D::kBlockOsd ? std::vector<size_t>{D::kOsdStatusAt + 3} : std::vector<size_t>{};
+        const std::vector<size_t> expected =
+            id == D::kBlockOsd ? std::vector<size_t>{D::kOsdStatusAt + 3} : std::vector<size_t>{};
         EXPECT_EQ(changed, expected) << id;
     }
     EXPECT_EQ(Display().ApplyPage(), 0);
@@ -355,9 +394,9 @@ TEST_F(DisplayPageTest, ChannelsFedByIpCamerasShowTheirControlsDisabledAndKeepTh
     cfg.SetU32(D::kBlockMotion, At(D::kRelayAt, kFed), 2);
     cfg.SetU32(D::kBlockMotion, At(D::kPresetAt, kFed), 7);
     cfg.SetU16(D::kBlockMotion, CellAt(30), 1u << kFed);
-    const int kControls[] = {D::IDC_PORT, D::IDC_CONTROL_ID, D::IDC_PROTOCOL, D::IDC_BAUD, D::IDC_BRIGHTNESS,
-                             D::IDC_CONTRAST, D::IDC_COLOR, D::IDC_SENSITIVITY, D::IDC_PRESET, D::IDC_SHOW_GRID,
-                             D::IDC_SELECT_ALL, D::IDC_CLEAR_ALL};
+    const int kControls[] = {D::IDC_PORT,       D::IDC_CONTROL_ID, D::IDC_PROTOCOL,   D::IDC_BAUD,
+                             D::IDC_BRIGHTNESS, D::IDC_CONTRAST,   D::IDC_COLOR,      D::IDC_SENSITIVITY,
+                             D::IDC_PRESET,     D::IDC_SHOW_GRID,  D::IDC_SELECT_ALL, D::IDC_CLEAR_ALL};
     struct Case {
         int firmware;
         bool fed;
@@ -398,10 +437,21 @@ TEST_F(DisplayPageTest, VideoAdjustmentShowsTheFieldsOfItsLayout) {
         std::vector<QString> texts;
         int gap;
     } cases[] = {
-        {"model=5,channels=16,firmware=3607", 0, {D::IDC_BRIGHTNESS, D::IDC_CONTRAST, D::IDC_COLOR}, {"11", "22", "33"}, 18},
-        {"model=5,channels=16,firmware=3607", 1, {D::IDC_BRIGHTNESS, D::IDC_CONTRAST, D::IDC_SATURATION, D::IDC_COLOR},
-         {"11", "22", "-5", "44"}, 9},
-        {"model=4,channels=16,ipmask=0xC000,firmware=3607", 1, {D::IDC_BRIGHTNESS, D::IDC_CONTRAST, D::IDC_COLOR}, {"11", "22", "33"}, 18},
+        {"model=5,channels=16,firmware=3607",
+         0,
+         {D::IDC_BRIGHTNESS, D::IDC_CONTRAST, D::IDC_COLOR},
+         {"11", "22", "33"},
+         18},
+        {"model=5,channels=16,firmware=3607",
+         1,
+         {D::IDC_BRIGHTNESS, D::IDC_CONTRAST, D::IDC_SATURATION, D::IDC_COLOR},
+         {"11", "22", "-5", "44"},
+         9},
+        {"model=4,channels=16,ipmask=0xC000,firmware=3607",
+         1,
+         {D::IDC_BRIGHTNESS, D::IDC_CONTRAST, D::IDC_COLOR},
+         {"11", "22", "33"},
+         18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " B=" + std::to_string(c.extB));
@@ -488,7 +538,8 @@ TEST_F(DisplayPageTest, AMarkedCellHoldsTheChannelsBitInTheRecordersByteOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hostOrder);
         if (c.hostOrder) UseHostOrder();
-        Describe(c.hostOrder ? "model=5,channels=16,firmware=3605,capability=0x20" : "model=5,channels=16,firmware=3605");
+        Describe(c.hostOrder ? "model=5,channels=16,firmware=3605,capability=0x20"
+                             : "model=5,channels=16,firmware=3605");
         cfg.SetU32(D::kBlockMotion, At(D::kSensitivityAt, 2), 5);
         Open(PAGE_DISPLAY);
         ChooseChannel(2);
@@ -529,7 +580,7 @@ TEST_F(DisplayPageTest, AtSensitivityNoneOnlyTheRightDragActs) {
     ASSERT_EQ(Area().LastShown(), PreviewShows::Picture);
     const int x = 14 * 15 + 7, y = 2 * 18 + 2;  // a cell's top stripe
     EXPECT_EQ(Pixel(x, y), 0xFF0000u);          // no marks drawn
-    EXPECT_EQ(Pixel(15, 100), 0x646464u);        // the grid is
+    EXPECT_EQ(Pixel(15, 100), 0x646464u);       // the grid is
 
     DragCells(true, 0, 0, 3, 3);
     Click(D::IDC_SELECT_ALL);
@@ -540,17 +591,18 @@ TEST_F(DisplayPageTest, AtSensitivityNoneOnlyTheRightDragActs) {
 
     List(D::IDC_SENSITIVITY).ChooseItem(1);
     Area().Redraw();
-    EXPECT_EQ(Pixel(x, 4 * 18 + 2), 0xFF0101u);      // the marker's dark stripe ORed onto red
-    EXPECT_EQ(Pixel(x, 4 * 18 + 7), 0xFFFF00u);      // its green stripe
-    EXPECT_EQ(Pixel(x, y), 0xFF0000u);               // the cleared cell
-    Button(D::IDC_SHOW_GRID).Click();               // unchecks
+    EXPECT_EQ(Pixel(x, 4 * 18 + 2), 0xFF0101u);  // the marker's dark stripe ORed onto red
+    EXPECT_EQ(Pixel(x, 4 * 18 + 7), 0xFFFF00u);  // its green stripe
+    EXPECT_EQ(Pixel(x, y), 0xFF0000u);           // the cleared cell
+    Button(D::IDC_SHOW_GRID).Click();            // unchecks
     Area().Redraw();
     EXPECT_EQ(Pixel(15, 100), 0xFFFFFFu);  // the white bar without the grid line
 }
 
 TEST_F(DisplayPageTest, AnAllIpRecorderKeepsTheMotionArrayAsStored) {
     Describe("model=7,channels=16,firmware=3605");
-    for (size_t i = 0; i < setup_pages::kMotionAreaBytes; i += 2) cfg.SetU16(D::kBlockMotion, D::kMotionCellsAt + i, 0xA5C3);
+    for (size_t i = 0; i < setup_pages::kMotionAreaBytes; i += 2)
+        cfg.SetU16(D::kBlockMotion, D::kMotionCellsAt + i, 0xA5C3);
     cfg.SetU32(D::kBlockMotion, At(D::kSensitivityAt, 0), 5);
     cfg.SetU32(D::kBlockSequence, D::kMainDwellAt, 1);
     Open(PAGE_DISPLAY);
@@ -596,7 +648,8 @@ TEST_F(DisplayPageTest, ThePictureFollowsTheCurrentChannelsReports) {
 
 TEST_F(DisplayPageTest, HostileNamesProtocolFilesAndPictureHeadsStayBounded) {
     Describe("model=3,channels=16,ipmask=0xC000,firmware=3605");
-    cfg.SetBytes(SETUP_BLOCK_CHANNELS, kBlock1ChannelNameAt + kChannelNameSize * 14, std::string(kChannelNameSize, 'N'));
+    cfg.SetBytes(SETUP_BLOCK_CHANNELS, kBlock1ChannelNameAt + kChannelNameSize * 14,
+                 std::string(kChannelNameSize, 'N'));
     ptzNames.clear();
     for (int i = 0; i < 150; ++i) ptzNames.push_back("P" + std::to_string(i));
     cfg.SetU32(D::kBlockPtz, At(D::kProtocolAt, 0), 120);

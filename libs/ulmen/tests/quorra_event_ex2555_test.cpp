@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         UlmenPageTest::SetUp();
         for (size_t c = 0; c < 16; ++c)
-            cfg.SetBytes(SETUP_BLOCK_CHANNELS, kBlock1ChannelNameAt + kChannelNameSize * c, "CAM " + std::to_string(c + 1));
+            cfg.SetBytes(SETUP_BLOCK_CHANNELS, kBlock1ChannelNameAt + kChannelNameSize * c,
+                         "CAM " + std::to_string(c + 1));
     }
     static size_t StartAt(size_t c) { return kAtmPosStartAt + kAtmPosTextSize * c; }
     static size_t EndAt(size_t c) { return kAtmPosEndAt + kAtmPosTextSize * c; }
@@ -42,7 +43,8 @@ protected:
         return win::PumpWaitFor([&] { return EventPage().Popup(slot) == nullptr; }, 2000) != 0;
     }
     std::string Field(const Bytes& block, size_t at, size_t width = kAtmPosTextSize) {
-        return std::string(block.begin() + static_cast<ptrdiff_t>(at), block.begin() + static_cast<ptrdiff_t>(at + width));
+        return std::string(block.begin() + static_cast<ptrdiff_t>(at),
+                           block.begin() + static_cast<ptrdiff_t>(at + width));
     }
     Bytes Working(uint32_t id) {
         const CPageBlocks& blocks = EventPage().Blocks();
@@ -54,7 +56,8 @@ TEST_F(EventPageTest, TheAtmPosFieldsFollowTheInputChannel) {
     cfg.SetBytes(SETUP_BLOCK_ATMPOS, StartAt(3), "C3START");
     Open(PAGE_EVENT);
     ui::CComboBox& channel = List(P::IDC_INPUT_CHANNEL);
-    EXPECT_EQ(Texts(channel), (std::vector<QString>{"CAM 1", "CAM 2", "CAM 3", "CAM 4", "CAM 5", "CAM 6", "CAM 7", "CAM 8"}));
+    EXPECT_EQ(Texts(channel),
+              (std::vector<QString>{"CAM 1", "CAM 2", "CAM 3", "CAM 4", "CAM 5", "CAM 6", "CAM 7", "CAM 8"}));
     EXPECT_EQ(channel.GetCurSel(), 0);
     for (int id : {P::IDC_TRAN_START, P::IDC_TRAN_END, P::IDC_IGNORE}) {
         EXPECT_EQ(Edit(id).GetLimitText(), 50u);
@@ -149,7 +152,8 @@ TEST_F(EventPageTest, ListsShowTheirEntriesAndStoredCodesOutsideThem) {
     Leave();
     const Bytes block = ImageBlock(SETUP_BLOCK_ATMPOS);
     EXPECT_EQ(U32(block, kAtmPosTimeOutAt), 11u);
-    for (size_t at : {kAtmPosDelimiterAt, kAtmPosTimeOutAt, kAtmPosRelayAt}) EXPECT_EQ(U32(block, at + 4), 0xFFFFFFFFu) << at;
+    for (size_t at : {kAtmPosDelimiterAt, kAtmPosTimeOutAt, kAtmPosRelayAt})
+        EXPECT_EQ(U32(block, at + 4), 0xFFFFFFFFu) << at;
     EXPECT_EQ(U32(ImageBlock(SETUP_BLOCK_SEQUENCE), kSequenceEventPopupAt), 0xFFFFFFFFu);
 }
 
@@ -163,8 +167,9 @@ TEST_F(EventPageTest, AllIpRecordersKeepTheirAtmPosPopupTextAndLossFields) {
     Open(PAGE_EVENT);
     EXPECT_EQ(List(P::IDC_INPUT_CHANNEL).GetCount(), 0);
     for (int id : {P::IDC_DELIMITER, P::IDC_TIME_OUT, P::IDC_RELAY_OUT}) EXPECT_EQ(List(id).GetCount(), 0) << id;
-    for (int id : {P::IDC_INPUT_CHANNEL, P::IDC_TRAN_START, P::IDC_TRAN_END, P::IDC_IGNORE, P::IDC_DELIMITER, P::IDC_TIME_OUT,
-                   P::IDC_RELAY_OUT, P::IDC_SPOT_MONITOR, P::IDC_NOTIFY_TEXT, P::IDC_NOTIFY_LOSS, P::IDC_BUZZER_TEXT})
+    for (int id :
+         {P::IDC_INPUT_CHANNEL, P::IDC_TRAN_START, P::IDC_TRAN_END, P::IDC_IGNORE, P::IDC_DELIMITER, P::IDC_TIME_OUT,
+          P::IDC_RELAY_OUT, P::IDC_SPOT_MONITOR, P::IDC_NOTIFY_TEXT, P::IDC_NOTIFY_LOSS, P::IDC_BUZZER_TEXT})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(P::IDC_NOTIFY_SENSOR));
 
@@ -249,7 +254,8 @@ TEST_F(EventPageTest, OnePopupAtATimeTakenBackOnlyOnOk) {
     Press(P::POPUP_EMERGENCY);
     auto* emergency = EventPage().Popup(P::POPUP_EMERGENCY);
     ASSERT_NE(emergency, nullptr);
-    dynamic_cast<ui::CEdit*>(emergency->GetDlgItem(static_cast<int>(CEventEmergencyDlg::kHostIds[0])))->SetWindowText("lost");
+    dynamic_cast<ui::CEdit*>(emergency->GetDlgItem(static_cast<int>(CEventEmergencyDlg::kHostIds[0])))
+        ->SetWindowText("lost");
     Leave();
     EXPECT_EQ(EventPage().Popup(P::POPUP_EMERGENCY), nullptr);
     EXPECT_EQ(ImageBlock(SETUP_BLOCK_EMERGENCY), cfg.Block(SETUP_BLOCK_EMERGENCY));

@@ -95,8 +95,10 @@ TEST_F(UserPageTest, ATakenNameOrAShortPasswordKeepsTheUserAndItsStoredValues) {
         const char* shownAgain;
     } cases[] = {
         {"another user's name", 4, U::IDC_USER_NAME, "operator", "The ID entered already exists.", "dave"},
-        {"three characters", 4, U::IDC_PASSWORD, "abc", "The password is too short. The minimum number of character is 4.", "dave1234"},
-        {"an emptied password", 3, U::IDC_PASSWORD, "", "The password is too short. The minimum number of character is 4.", "view99"},
+        {"three characters", 4, U::IDC_PASSWORD, "abc",
+         "The password is too short. The minimum number of character is 4.", "dave1234"},
+        {"an emptied password", 3, U::IDC_PASSWORD, "",
+         "The password is too short. The minimum number of character is 4.", "view99"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +131,7 @@ TEST_F(UserPageTest, ChannelBoxesFollowTheRecorder) {
         std::vector<std::pair<size_t, const char*>> titles;
     } cases[] = {
         {"model=5,channels=8,firmware=3605", 8, 8, {{0, "Ch 01"}, {7, "Ch 08"}}},
-        {"model=5,channels=16,firmware=3604", 16, 8, {{15, "Ch 16"}}},   // spot: the analog channels
+        {"model=5,channels=16,firmware=3604", 16, 8, {{15, "Ch 16"}}},  // spot: the analog channels
         {"model=5,channels=16,firmware=3605", 16, 16, {}},
         {"model=7,channels=16,firmware=3605", 16, -1, {}},
         {"model=9,channels=8,firmware=3605", 8, -1, {}},
@@ -195,8 +197,8 @@ TEST_F(UserPageTest, TheNamesFeatureAddsTheRecordersGroupAndUser) {
         extB = c.extB;
         Open(PAGE_USER);
         ASSERT_TRUE(User().NamesFeature());
-        EXPECT_EQ(Texts(Groups()), (std::vector<QString>{"GUEST", "ADMINISTRATOR", "INSTALLER", "Group 01", "Group 02", "Group 03",
-                                                         "Group 04", "Group 05", "Group 06", "Group 07"}));
+        EXPECT_EQ(Texts(Groups()), (std::vector<QString>{"GUEST", "ADMINISTRATOR", "INSTALLER", "Group 01", "Group 02",
+                                                         "Group 03", "Group 04", "Group 05", "Group 06", "Group 07"}));
         EXPECT_EQ(Users().GetLBText(1), "installer");
         EXPECT_EQ(Users().GetLBText(2), "User 01");
         EXPECT_EQ(Users().GetCount(), 10);
@@ -236,8 +238,8 @@ TEST_F(UserPageTest, TheNamesFeatureAddsTheRecordersGroupAndUser) {
 TEST_F(UserPageTest, WithoutTheNamesFeatureOnlyGuestAndAdministratorAreBuiltIn) {
     Open(PAGE_USER);
     EXPECT_FALSE(User().NamesFeature());
-    EXPECT_EQ(Texts(Groups()), (std::vector<QString>{"GUEST", "ADMINISTRATOR", "Group 01", "Group 02", "Group 03", "Group 04",
-                                                     "Group 05", "Group 06", "Group 07", "Group 08"}));
+    EXPECT_EQ(Texts(Groups()), (std::vector<QString>{"GUEST", "ADMINISTRATOR", "Group 01", "Group 02", "Group 03",
+                                                     "Group 04", "Group 05", "Group 06", "Group 07", "Group 08"}));
     EXPECT_EQ(Users().GetLBText(1), "User 01");
     EXPECT_EQ(Texts(UserGroups()).size(), 9u);
     // The first items: GUEST and the administrator, neither editable.
@@ -307,12 +309,12 @@ TEST_F(UserPageTest, TheAdministratorPasswordRuleHoldsOnScreenAndOnSave) {
 TEST_F(UserPageTest, StoredValuesTheControlsCannotShowStayAsStored) {
     std::string garbage(kUserPasswordSize, '\0');
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 37 + 5);
-    SetUser(3, "dave", u"", 12);                     // a group past the list
-    SetPasswordBytes(3, garbage, 7);                  // not whole cipher blocks
+    SetUser(3, "dave", u"", 12);      // a group past the list
+    SetPasswordBytes(3, garbage, 7);  // not whole cipher blocks
     SetUser(4, "erin", u"", 2);
-    SetPasswordBytes(4, garbage, 0xFFFFFFFFu);        // past the field
+    SetPasswordBytes(4, garbage, 0xFFFFFFFFu);  // past the field
     SetUser(5, "fred", u"abcdefgh", 2);
-    cfg.SetU32(SETUP_BLOCK_USERS, LengthAt(5), 8);    // the first block alone: no valid padding
+    cfg.SetU32(SETUP_BLOCK_USERS, LengthAt(5), 8);                // the first block alone: no valid padding
     SetUser(6, std::string(kUserNameSize, 'g'), u"gina1234", 3);  // a name without NUL
     cfg.SetBytes(SETUP_BLOCK_GROUPS, kBlock32GroupNameAt + 4 * kGroupNameSize, std::string(kGroupNameSize, 'h'));
     cfg.SetU32(SETUP_BLOCK_USERS, kBlock22AutoLogoutAt, 9);
@@ -346,7 +348,8 @@ TEST_F(UserPageTest, StoredValuesTheControlsCannotShowStayAsStored) {
 }
 
 TEST_F(UserPageTest, AnUntouchedVisitOfEveryGroupAndUserWritesNothing) {
-    for (size_t k = 3; k < kUserSlotCount; ++k) SetUser(k, "user" + std::to_string(k), u"pass" + std::u16string(1, u'0' + k), 0);
+    for (size_t k = 3; k < kUserSlotCount; ++k)
+        SetUser(k, "user" + std::to_string(k), u"pass" + std::u16string(1, u'0' + k), 0);
     Open(PAGE_USER);
     for (int g = 0; g < 10; ++g) ChooseGroup(g);
     for (int u = 1; u <= 10; ++u) ChooseUser(u);

@@ -87,8 +87,8 @@ TEST_F(SetupFileStoreTest, DamagedFilesAreRefusedOrCarriedAsTheyStand) {
         DamagedSetupCfg kind;
         int loads;
     } cases[] = {
-        {DamagedSetupCfg::MissingBlock, 0}, {DamagedSetupCfg::DuplicateId, 1}, {DamagedSetupCfg::SizeZero, 0},
-        {DamagedSetupCfg::SizePastEnd, 0},  {DamagedSetupCfg::UnknownId, 1},   {DamagedSetupCfg::WrongSize, 0},
+        {DamagedSetupCfg::MissingBlock, 0},  {DamagedSetupCfg::DuplicateId, 1}, {DamagedSetupCfg::SizeZero, 0},
+        {DamagedSetupCfg::SizePastEnd, 0},   {DamagedSetupCfg::UnknownId, 1},   {DamagedSetupCfg::WrongSize, 0},
         {DamagedSetupCfg::TrailingBytes, 0},
     };
     for (bool hostOrder : {false, true}) {
@@ -143,11 +143,11 @@ TEST_F(SetupFileStoreTest, WriteBlockRefusesWhatWouldNotLandInPlace) {
     EXPECT_EQ(empty.WriteBlock(20, noImage.data(), noImage.size()), 0);
     ASSERT_EQ(Load(), 1);
     Bytes block(store->FindBlock(20).begin(), store->FindBlock(20).end());
-    EXPECT_EQ(store->WriteBlock(77, block.data(), block.size()), 0);            // no such block
-    EXPECT_EQ(store->WriteBlock(20, block.data(), block.size() - 4), 0);        // shorter than the file's
+    EXPECT_EQ(store->WriteBlock(77, block.data(), block.size()), 0);      // no such block
+    EXPECT_EQ(store->WriteBlock(20, block.data(), block.size() - 4), 0);  // shorter than the file's
     Bytes otherId = block;
     otherId[kBlockIdAt + 3] = 21;
-    EXPECT_EQ(store->WriteBlock(20, otherId.data(), otherId.size()), 0);        // head names another block
+    EXPECT_EQ(store->WriteBlock(20, otherId.data(), otherId.size()), 0);  // head names another block
     EXPECT_EQ(store->WriteBlock(20, nullptr, block.size()), 0);
     block[200] = 7;
     EXPECT_EQ(store->WriteBlock(20, block.data(), block.size()), 1);
@@ -188,12 +188,17 @@ TEST_F(SetupFileStoreTest, ExtSetupInfoGivesFlagsFromWhatItHoldsAndIsAlwaysConsu
         size_t size;
         bool flagA, flagB, flagC;
     } cases[] = {
-        {1, 1, 1, 1, 64, true, true, true},     {9, 1, 1, 5, 64, true, true, true},
-        {1, 2, 1, 0, 64, false, true, false},   {1, 1, 0, 1, 64, true, false, false},
-        {0, 1, 1, 1, 64, false, false, false},  {10, 1, 1, 1, 64, false, false, false},
+        {1, 1, 1, 1, 64, true, true, true},
+        {9, 1, 1, 5, 64, true, true, true},
+        {1, 2, 1, 0, 64, false, true, false},
+        {1, 1, 0, 1, 64, true, false, false},
+        {0, 1, 1, 1, 64, false, false, false},
+        {10, 1, 1, 1, 64, false, false, false},
         // Short and long files: the flags their first 64 bytes hold.
-        {1, 1, 1, 1, 4, false, false, false},   {1, 1, 1, 1, 12, true, true, false},
-        {1, 1, 1, 1, 13, true, true, true},     {1, 1, 1, 1, 65, true, true, true},
+        {1, 1, 1, 1, 4, false, false, false},
+        {1, 1, 1, 1, 12, true, true, false},
+        {1, 1, 1, 1, 13, true, true, true},
+        {1, 1, 1, 1, 65, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << " size " << c.size);
@@ -324,9 +329,8 @@ TEST_F(SetupFileStoreTest, ChangedCamerasAreRewrittenWithTheUrlLineWhenAnyRecord
         const Bytes saved = Read(kIpCamExSetupName);
         ASSERT_EQ(saved.size(), original.size());
         const std::string url = c.urlLine ? "url:\r\n" : "";
-        EXPECT_EQ(RecordText(saved, 0, 512),
-                  "model:IPC-2100\r\nmac:00:1A:07:00:00:09\r\nprofilecnt:2\r\n" + url +
-                      "profile:MAIN\r\nprofile:SUB 640x360\r\nselectprofile:0\r\n");
+        EXPECT_EQ(RecordText(saved, 0, 512), "model:IPC-2100\r\nmac:00:1A:07:00:00:09\r\nprofilecnt:2\r\n" + url +
+                                                 "profile:MAIN\r\nprofile:SUB 640x360\r\nselectprofile:0\r\n");
         EXPECT_EQ(RecordText(saved, 1, 512), RecordText(original, 1, 512));
         EXPECT_EQ(std::memcmp(saved.data(), original.data(), 12), 0);
     }

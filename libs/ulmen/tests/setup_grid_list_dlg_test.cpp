@@ -51,7 +51,8 @@ TEST_F(SensorDialogTest, RowsAndEntriesFollowTheRecorder) {
         SCOPED_TRACE(c.device);
         Open(c.device);
         ASSERT_EQ(Grid().RowCountGet(), c.rows);
-        for (int s = 0; s < c.rows; ++s) EXPECT_EQ(Grid().GetCellText(G::COL_INPUT, s), QString::asprintf("%2d", s + 1));
+        for (int s = 0; s < c.rows; ++s)
+            EXPECT_EQ(Grid().GetCellText(G::COL_INPUT, s), QString::asprintf("%2d", s + 1));
         if (c.rows == 0) continue;
         const QString none = Entries(G::COL_CAMERA, 0).front();
         EXPECT_EQ(Entries(G::COL_TYPE, 0), (std::vector<QString>{"N.C", "N.O"}));
@@ -110,7 +111,8 @@ TEST_F(SensorDialogTest, AChoiceIsStoredAtOnce) {
     struct Choice {
         int column, row, entry;
         size_t at;
-    } choices[] = {{G::COL_PRESET, 0, 6, kSensorPresetAt}, {G::COL_CAMERA, 7, 12, kSensorCameraAt},
+    } choices[] = {{G::COL_PRESET, 0, 6, kSensorPresetAt},
+                   {G::COL_CAMERA, 7, 12, kSensorCameraAt},
                    {G::COL_OUTPUT, 4, 3, kSensorRelayAt}};
     for (const Choice& c : choices) {
         ASSERT_TRUE(Grid().SetComboCurSel(c.column, c.row, c.entry));
@@ -135,10 +137,8 @@ TEST_F(SensorDialogTest, ColumnWidthsFollowTheLanguage) {
         const char* lang;
         int input, type, output, preset, others;
     } cases[] = {
-        {"lang=1033", 40, 120, 140, 110, 410},
-        {"lang=3082", 50, 110, 140, 110, 410},
-        {"lang=1046", 50, 110, 140, 110, 410},
-        {"lang=1049", 40, 100, 110, 170, 420},
+        {"lang=1033", 40, 120, 140, 110, 410}, {"lang=3082", 50, 110, 140, 110, 410},
+        {"lang=1046", 50, 110, 140, 110, 410}, {"lang=1049", 40, 100, 110, 170, 420},
         {"lang=1045", 40, 100, 110, 170, 420},
     };
     for (const Case& c : cases) {

@@ -13,8 +13,9 @@ using namespace ulmen;
 using namespace ulmen_test;
 using S = CSNMPConfDlg;
 
-constexpr int kEdits[] = {S::IDC_PORT,          S::IDC_COMMUNITY,    S::IDC_USER, S::IDC_AUTH_PASSWORD, S::IDC_PRIVACY_PASSWORD,
-                          S::IDC_TRAP_ADDRESS, S::IDC_TRAP_COMMUNITY};
+constexpr int kEdits[] = {S::IDC_PORT,          S::IDC_COMMUNITY,        S::IDC_USER,
+                          S::IDC_AUTH_PASSWORD, S::IDC_PRIVACY_PASSWORD, S::IDC_TRAP_ADDRESS,
+                          S::IDC_TRAP_COMMUNITY};
 
 class SnmpDialogTest : public PopupDialogTest<S> {
 protected:
@@ -50,8 +51,8 @@ TEST_F(SnmpDialogTest, TheVersionDecidesWhatCanBeEdited) {
     EXPECT_EQ(Editable(), (std::vector<int>{S::IDC_PORT, S::IDC_USER, S::IDC_PRIVACY_PASSWORD, S::IDC_TRAP_ADDRESS}));
     EXPECT_TRUE(ListsEnabled());
     Choose(S::IDC_AUTH, 1);  // "MD5"
-    EXPECT_EQ(Editable(),
-              (std::vector<int>{S::IDC_PORT, S::IDC_USER, S::IDC_AUTH_PASSWORD, S::IDC_PRIVACY_PASSWORD, S::IDC_TRAP_ADDRESS}));
+    EXPECT_EQ(Editable(), (std::vector<int>{S::IDC_PORT, S::IDC_USER, S::IDC_AUTH_PASSWORD, S::IDC_PRIVACY_PASSWORD,
+                                            S::IDC_TRAP_ADDRESS}));
     Choose(S::IDC_PRIVACY, 0);
     EXPECT_EQ(Editable(), (std::vector<int>{S::IDC_PORT, S::IDC_USER, S::IDC_AUTH_PASSWORD, S::IDC_TRAP_ADDRESS}));
 
@@ -90,9 +91,8 @@ TEST_F(SnmpDialogTest, PortAndCommunitiesFallBackToTheirDefaults) {
         const char* typed;  // null: left as shown
         uint32_t saved;
     } cases[] = {
-        {0, "161", nullptr, 161},  {70000, "161", nullptr, 161}, {1161, "1161", nullptr, 1161},
-        {1161, "1161", "", 161},   {1161, "1161", "0", 161},     {1161, "1161", "65536", 161},
-        {1161, "1161", "8161", 8161},
+        {0, "161", nullptr, 161}, {70000, "161", nullptr, 161}, {1161, "1161", nullptr, 1161}, {1161, "1161", "", 161},
+        {1161, "1161", "0", 161}, {1161, "1161", "65536", 161}, {1161, "1161", "8161", 8161},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stored) + " " + (c.typed ? c.typed : "-"));

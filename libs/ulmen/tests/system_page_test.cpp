@@ -50,10 +50,13 @@ TEST_F(SystemPageTest, ApplyingWithoutAChangeWritesNothing) {
         const char* name;
         Recorder recorder;
     } cases[] = {
-        {"model 5, 3597", {5, 3597}},          {"model 5, 3598", {5, 3598}},
-        {"model 5, 3601", {5, 3601}},          {"model 5, 3605", {5, 3605}},
+        {"model 5, 3597", {5, 3597}},
+        {"model 5, 3598", {5, 3598}},
+        {"model 5, 3601", {5, 3601}},
+        {"model 5, 3605", {5, 3605}},
         {"model 5, 3607 with B and C", {5, 3607, 16, false, 1, 1}},
-        {"model 5, host order", {5, 3605, 16, true}}, {"model 7", {7, 3605}},
+        {"model 5, host order", {5, 3605, 16, true}},
+        {"model 7", {7, 3605}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +269,8 @@ TEST_F(SystemPageTest, TheIpv6SetupNeedsFirmware3598AndBlock34) {
         uint32_t firmware;
         bool removeBlock;
         bool shown;
-    } cases[] = {{"3597", 3597, false, false}, {"3598", 3598, false, true}, {"3605 without block 34", 3605, true, false}};
+    } cases[] = {
+        {"3597", 3597, false, false}, {"3598", 3598, false, true}, {"3605 without block 34", 3605, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cfg = setup_host::CEx2555SetupCfg();
@@ -288,7 +292,8 @@ TEST_F(SystemPageTest, StreamingSetupIsOffOnAllIpModelsBefore3605) {
     for (const Case& c : cases) {
         cfg = setup_host::CEx2555SetupCfg();
         ASSERT_EQ(Create({c.model, c.firmware}), 1);
-        EXPECT_EQ(Button(Sys::IDC_STREAMING_SETUP).IsWindowEnabled() != FALSE, c.enabled) << c.model << " " << c.firmware;
+        EXPECT_EQ(Button(Sys::IDC_STREAMING_SETUP).IsWindowEnabled() != FALSE, c.enabled)
+            << c.model << " " << c.firmware;
         DLL_DeleteSetupBaseEx2555(0);
     }
 }

@@ -76,8 +76,8 @@ public:
     void OnIpCamVerifyReply(win::WPARAM block) override { m_log->replies.push_back(block); }
     void OnPagesReloaded() override { m_log->Note("R", m_index); }
 
-    size_t changeAt = 0;       // a byte of the block to change at the next apply
-    bool changeCamera = false; // select another profile of camera 0 at the next apply
+    size_t changeAt = 0;        // a byte of the block to change at the next apply
+    bool changeCamera = false;  // select another profile of camera 0 at the next apply
 
 private:
     int m_index;
@@ -107,8 +107,12 @@ protected:
     int32_t Create() { return Create(host.AreaRect()); }
     CTestPage& Page(int i) { return *dynamic_cast<CTestPage*>(App().Container()->Page(i)); }
     // Delivers what the library posted.
-    void Pump() { win::PumpWaitFor([] { return false; }, 20); }
-    std::vector<std::string> Changed() const { return setup_host::ChangedFiles(before, setup_host::SnapshotFolder(".")); }
+    void Pump() {
+        win::PumpWaitFor([] { return false; }, 20);
+    }
+    std::vector<std::string> Changed() const {
+        return setup_host::ChangedFiles(before, setup_host::SnapshotFolder("."));
+    }
     std::vector<win::WPARAM> PreviewMasks() const {
         std::vector<win::WPARAM> masks;
         for (const auto& m : notify.Of(WM_SETUP_PREVIEW_CHANNEL)) masks.push_back(m.wParam);
@@ -167,9 +171,9 @@ TEST_F(UlmenContainerTest, PagesLoadThemselvesFirstAndReloadWithTheRecordPageLas
     log.calls.clear();
     ASSERT_TRUE(setup_host::WriteEx2555Fixture("ex2555-m5", ".", &device));
     ASSERT_EQ(Create(), 1);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"L0", "L1", "L2", "L4", "L5", "L3", "I0", "I1", "I2", "I4", "I5",
-                                                   "I3", "R0", "R1", "R2", "R4", "R5", "R3", "S0", "S1", "S2", "S4",
-                                                   "S5", "S3"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"L0", "L1", "L2", "L4", "L5", "L3", "I0", "I1", "I2", "I4", "I5", "I3",
+                                        "R0", "R1", "R2", "R4", "R5", "R3", "S0", "S1", "S2", "S4", "S5", "S3"}));
     EXPECT_EQ(DLL_DeleteSetupBaseEx2555(0), SETUP_DELETE_NOTHING);
 }
 
@@ -206,9 +210,9 @@ TEST_F(UlmenContainerTest, DeleteReportsWhatWasSaved) {
     const Bytes setupBefore = testutil::ReadBytes<Bytes>("setup.cfg");
     struct Case {
         const char* name;
-        size_t changeAt;       // in the block of page 0
-        bool changeCamera;     // on page 1
-        bool leaveByASwitch;   // the change is made on page 0, then page 1 is entered
+        size_t changeAt;      // in the block of page 0
+        bool changeCamera;    // on page 1
+        bool leaveByASwitch;  // the change is made on page 0, then page 1 is entered
         int32_t apply;
         int answer;
         int32_t result;
@@ -217,11 +221,33 @@ TEST_F(UlmenContainerTest, DeleteReportsWhatWasSaved) {
     } cases[] = {
         {"apply 0", 100, false, false, 0, ui::IDOK, SETUP_DELETE_NOTHING, false, kOnlyExtConsumed},
         {"nothing changed", 0, false, false, 1, ui::IDOK, SETUP_DELETE_NOTHING, false, kOnlyExtConsumed},
-        {"change confirmed", 100, false, false, 1, ui::IDOK, SETUP_DELETE_SETUP_CFG, true, {"extsetupinfo.dat", "setup.cfg"}},
-        {"change left by a switch", 100, false, true, 1, ui::IDOK, SETUP_DELETE_SETUP_CFG, true,
+        {"change confirmed",
+         100,
+         false,
+         false,
+         1,
+         ui::IDOK,
+         SETUP_DELETE_SETUP_CFG,
+         true,
+         {"extsetupinfo.dat", "setup.cfg"}},
+        {"change left by a switch",
+         100,
+         false,
+         true,
+         1,
+         ui::IDOK,
+         SETUP_DELETE_SETUP_CFG,
+         true,
          {"extsetupinfo.dat", "setup.cfg"}},
         {"change cancelled", 100, false, false, 1, ui::IDCANCEL, SETUP_DELETE_NOTHING, true, kOnlyExtConsumed},
-        {"camera changed", 100, true, true, 1, ui::IDOK, SETUP_DELETE_SETUP_AND_IPCAM, true,
+        {"camera changed",
+         100,
+         true,
+         true,
+         1,
+         ui::IDOK,
+         SETUP_DELETE_SETUP_AND_IPCAM,
+         true,
          {"extsetupinfo.dat", "ipcamexsetup.dat", "setup.cfg"}},
     };
     for (const Case& c : cases) {
@@ -319,7 +345,10 @@ TEST_F(UlmenContainerTest, CreateFailsOnMissingDamagedOrLockedFilesAndTouchesNot
         {"no setup.cfg", [] { std::filesystem::remove("setup.cfg"); }},
         {"no ptz.protocol", [] { std::filesystem::remove("ptz.protocol"); }},
         {"block missing",
-         [] { testutil::WriteBytes("setup.cfg", setup_host::MakeDamagedSetupCfg(setup_host::DamagedSetupCfg::MissingBlock)); }},
+         [] {
+             testutil::WriteBytes("setup.cfg",
+                                  setup_host::MakeDamagedSetupCfg(setup_host::DamagedSetupCfg::MissingBlock));
+         }},
         {"no device", [] {}},
     };
     for (const Case& c : cases) {

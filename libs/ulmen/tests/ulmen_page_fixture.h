@@ -72,7 +72,9 @@ void ExpectTwentyOneByteName(ui::CEdit& name, const Owner& owner) {
 // The ANSI code page for one test.
 class ScopedAnsiCodePage {
 public:
-    explicit ScopedAnsiCodePage(const char* name) : m_saved(win::AnsiCodePage()) { EXPECT_TRUE(win::SetAnsiCodePage(name)); }
+    explicit ScopedAnsiCodePage(const char* name) : m_saved(win::AnsiCodePage()) {
+        EXPECT_TRUE(win::SetAnsiCodePage(name));
+    }
     ~ScopedAnsiCodePage() { win::SetAnsiCodePage(m_saved); }
 
 private:
@@ -148,7 +150,8 @@ protected:
             const uint32_t size = U32(head, ulmen::kBlockSizeAt);
             if (size < ulmen::kSetupBlockHeadSize || size > file.size() - at) break;
             if (U32(head, ulmen::kBlockIdAt) == id)
-                return Bytes(file.begin() + static_cast<ptrdiff_t>(at), file.begin() + static_cast<ptrdiff_t>(at + size));
+                return Bytes(file.begin() + static_cast<ptrdiff_t>(at),
+                             file.begin() + static_cast<ptrdiff_t>(at + size));
             at += size;
         }
         return {};
@@ -177,7 +180,9 @@ protected:
         for (const auto& box : modal.boxes) texts.push_back(box.text);
         return texts;
     }
-    static void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+    static void Pump() {
+        win::PumpWaitFor([] { return false; }, 20);
+    }
 
     testutil::WorkingFolder work;
     setup_host::CSetupHostWindow host;

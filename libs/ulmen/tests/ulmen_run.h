@@ -52,7 +52,8 @@ protected:
     }
 
     ulmen::CQuorraSystemEx2555& SystemPage() {
-        return *dynamic_cast<ulmen::CQuorraSystemEx2555*>(ulmen::CUlmenApp::Get().Container()->Page(ulmen::PAGE_SYSTEM));
+        return *dynamic_cast<ulmen::CQuorraSystemEx2555*>(
+            ulmen::CUlmenApp::Get().Container()->Page(ulmen::PAGE_SYSTEM));
     }
     template <class Control>
     Control& Item(ui::CWnd& page, win::UINT id) {

@@ -18,8 +18,8 @@ using win::RECT;
 
 // Grey levels (green byte) the screen shows for the test lumas.
 constexpr int kWhite = 255;
-constexpr int kFullClear = 0;   // Y 0
-constexpr int kTileClear = 4;   // Y 18, U and V 127
+constexpr int kFullClear = 0;  // Y 0
+constexpr int kTileClear = 4;  // Y 18, U and V 127
 
 class OverlayTest : public ::testing::Test {
 protected:
@@ -172,7 +172,9 @@ TEST_F(OverlayTest, InitialisationChecksTheDevice) {
         {"no overlay stretch", [](media::DEVICE_PROFILE& p) { p.caps.dwCaps &= ~media::DDCAPS_OVERLAYSTRETCH; }},
         {"source alignment", [](media::DEVICE_PROFILE& p) { p.caps.dwCaps |= media::DDCAPS_ALIGNSIZESRC; }},
         {"both destination alignments",
-         [](media::DEVICE_PROFILE& p) { p.caps.dwCaps |= media::DDCAPS_ALIGNBOUNDARYDEST | media::DDCAPS_ALIGNSIZEDEST; }},
+         [](media::DEVICE_PROFILE& p) {
+             p.caps.dwCaps |= media::DDCAPS_ALIGNBOUNDARYDEST | media::DDCAPS_ALIGNSIZEDEST;
+         }},
         {"no YUY2", [](media::DEVICE_PROFILE& p) { p.fourCCs = {media::FOURCC_UYVY}; }},
         {"minimum stretch 1000", [](media::DEVICE_PROFILE& p) { p.caps.dwMinOverlayStretch = 1000; }},
         {"maximum stretch 1000", [](media::DEVICE_PROFILE& p) { p.caps.dwMaxOverlayStretch = 1000; }},
@@ -245,7 +247,8 @@ TEST_F(OverlayTest, BadInputDrawsNothing) {
     EXPECT_EQ(overlay.Render(tile, picture.data(), 704, 480, 0, &outside, 0), 1);
     EXPECT_EQ(overlay.Render(tile, picture.data(), 704, 480, 0, &inverted, 0), 1);
     EXPECT_EQ(Shown(RECT{0, 0, 8, 8}, kKeyed).Level(1, 1), kFullClear) << "nothing drawn";
-    EXPECT_EQ(overlay.Render(tile, picture.data(), 704, 480, 64, nullptr, 0), 1) << "a channel without a remembered tile";
+    EXPECT_EQ(overlay.Render(tile, picture.data(), 704, 480, 64, nullptr, 0), 1)
+        << "a channel without a remembered tile";
     EXPECT_EQ(overlay.Render(tile, picture.data(), 704, 480, -1, nullptr, 0), 1);
     EXPECT_EQ(Shown(RECT{0, 0, 8, 8}, kKeyed).Level(1, 1), kWhite);
     EXPECT_TRUE(overlay.IsOverlayAvailable());

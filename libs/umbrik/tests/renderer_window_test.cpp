@@ -57,7 +57,8 @@ public:
 std::vector<uint8_t> Tinted(int width, int height, uint8_t u, uint8_t v) {
     std::vector<uint8_t> p(static_cast<size_t>(width) * height * 3 / 2);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(60 + x * 150 / width);
+        for (int x = 0; x < width; ++x)
+            p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(60 + x * 150 / width);
     const size_t luma = static_cast<size_t>(width) * height;
     std::fill(p.begin() + static_cast<ptrdiff_t>(luma), p.begin() + static_cast<ptrdiff_t>(luma + luma / 4), u);
     std::fill(p.begin() + static_cast<ptrdiff_t>(luma + luma / 4), p.end(), v);
@@ -124,8 +125,7 @@ TEST(RendererWindow, TilesThroughTheOverlayBesideATestCard) {
     ASSERT_TRUE(finished);
     EXPECT_EQ(rendered.load(), 4);
     ASSERT_FALSE(image.isNull());
-    if (const char* dir = std::getenv("ZR_SCREENSHOT_DIR"))
-        image.save(QDir(dir).filePath("umbrik-window.png"), "PNG");
+    if (const char* dir = std::getenv("ZR_SCREENSHOT_DIR")) image.save(QDir(dir).filePath("umbrik-window.png"), "PNG");
 
     struct Expect {
         const char* what;
@@ -134,9 +134,11 @@ TEST(RendererWindow, TilesThroughTheOverlayBesideATestCard) {
     };
     const Expect expected[] = {
         {"tile 0 red", 184, 152, [](const QColor& c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; }},
-        {"tile 1 green", 536, 152, [](const QColor& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }},
+        {"tile 1 green", 536, 152,
+         [](const QColor& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }},
         {"tile 2 blue", 184, 392, [](const QColor& c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 20; }},
-        {"tile 3 yellow", 536, 392, [](const QColor& c) { return c.red() > c.blue() + 60 && c.green() > c.blue() + 60; }},
+        {"tile 3 yellow", 536, 392,
+         [](const QColor& c) { return c.red() > c.blue() + 60 && c.green() > c.blue() + 60; }},
         {"tile 3 bar", 536, 280, [](const QColor& c) { return c.red() < 20 && c.green() < 20 && c.blue() < 20; }},
     };
     for (const Expect& e : expected) {

@@ -22,12 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  {storage.full2, storage.capacity2, storage.used2}};
     for (const auto& disk : disks) {
         const varrow::DiskRow row = varrow::ComputeDiskRow(disk[0], disk[1], disk[2]);
-        if (row.percent < 0 || row.percent > 100 || row.barLength < 0 || row.barLength > varrow::kBarSegments) __builtin_trap();
+        if (row.percent < 0 || row.percent > 100 || row.barLength < 0 || row.barLength > varrow::kBarSegments)
+            __builtin_trap();
         if (varrow::DiskRowText(row).size() > 31) __builtin_trap();
     }
 
     const win::TIME_ZONE_INFORMATION zone = varrow::ZoneOfTimeInfo(time);
-    const win::SYSTEMTIME clock = varrow::RecorderLocalTime(pcNow % (int64_t{1} << 40), varrow::ClockOffsetOf(time), zone);
+    const win::SYSTEMTIME clock =
+        varrow::RecorderLocalTime(pcNow % (int64_t{1} << 40), varrow::ClockOffsetOf(time), zone);
     const win::SYSTEMTIME next = varrow::AdvanceOneSecond(clock);
     if (!varrow::IsValidClock(next) && next.wYear != varrow::kInvalidClockField) __builtin_trap();
     (void)varrow::AdvanceOneSecond(time.recorderLocalTime);

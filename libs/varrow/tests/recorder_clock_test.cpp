@@ -41,7 +41,8 @@ TEST(RecorderClock, AdvanceCarriesThroughTheCalendar) {
 }
 
 TEST(RecorderClock, ClockThatIsNoDateBecomesInvalid) {
-    for (const win::SYSTEMTIME& bad : {At(2026, 13, 1), At(2026, 2, 30), At(2026, 1, 1, 24), At(0, 0, 0), InvalidClock()}) {
+    for (const win::SYSTEMTIME& bad :
+         {At(2026, 13, 1), At(2026, 2, 30), At(2026, 1, 1, 24), At(0, 0, 0), InvalidClock()}) {
         const win::SYSTEMTIME next = AdvanceOneSecond(bad);
         EXPECT_FALSE(IsValidClock(next));
         EXPECT_EQ(next.wYear, kInvalidClockField);
@@ -127,7 +128,8 @@ TEST(RecorderClock, RulesThatAreNoRulesGiveAnInvalidClock) {
     STATUS_TIME_INFO info = CentralEuropeRecord();
     info.dstStartMonth = 200;
     EXPECT_FALSE(IsValidClock(RecorderLocalTime(1'700'000'000, 0, ZoneOfTimeInfo(info))));
-    EXPECT_FALSE(IsValidClock(RecorderLocalTime(1'700'000'000, int64_t{1} << 45, ZoneOfTimeInfo(CentralEuropeRecord()))));
+    EXPECT_FALSE(
+        IsValidClock(RecorderLocalTime(1'700'000'000, int64_t{1} << 45, ZoneOfTimeInfo(CentralEuropeRecord()))));
 }
 
 }  // namespace

@@ -110,10 +110,11 @@ TEST_F(StatusPageTest, StartsDisconnectedWithTheBoxOffAndTheDefaultTexts) {
 TEST_F(StatusPageTest, TextsComeFromTheLanguageFileOfTheIdentifier) {
     testutil::WorkingFolder work;
     std::filesystem::create_directories("Language");
-    testutil::WriteBytes("Language/French.ini",
-                        "[VARROW]\r\nID_STATUS_USER_LOGOUT=Deconnecte\r\n"
-                        "ID_STATUS_DISCONN=Hors ligne et encore bien plus long que la ligne\r\n"
-                        "ID_STATUS_DVRNVRTIME=Heure DVR\r\n[SETUP_CONTENTS]\r\nID_CONTENTS_OVERWRITE_NOTAVAILAVLE=Indisponible\r\n");
+    testutil::WriteBytes(
+        "Language/French.ini",
+        "[VARROW]\r\nID_STATUS_USER_LOGOUT=Deconnecte\r\n"
+        "ID_STATUS_DISCONN=Hors ligne et encore bien plus long que la ligne\r\n"
+        "ID_STATUS_DVRNVRTIME=Heure DVR\r\n[SETUP_CONTENTS]\r\nID_CONTENTS_OVERWRITE_NOTAVAILAVLE=Indisponible\r\n");
     DLL_DeleteStatusPage();
     CreatePage(1036);
     EXPECT_EQ(page->LogoutText(), u"Deconnecte");
@@ -140,7 +141,8 @@ TEST_F(StatusPageTest, EveryShippedLanguageHasItsTexts) {
             Connect();
             frame.ShowWindow(ui::SW_SHOW);
             ui::GuiWaitFor([] { return false; }, 100);
-            testutil::SaveScreenshot(DLL_GetStatusHwnd(), QString::fromStdString("status-page-" + testutil::LanguageName(row)));
+            testutil::SaveScreenshot(DLL_GetStatusHwnd(),
+                                     QString::fromStdString("status-page-" + testutil::LanguageName(row)));
         }
     }
 }
@@ -155,7 +157,9 @@ TEST_F(StatusPageTest, SecondCreationReplacesThePage) {
 }
 
 TEST_F(StatusPageTest, CreationWithoutAParentFailsAndLeavesNoWindow) {
-    EXPECT_EQ(DLL_CreateStatusPage(win::RECT{0, 0, kStatusPageWidth, kStatusPageHeight}, 0, frame.GetSafeHwnd(), kEnglish), 0);
+    EXPECT_EQ(
+        DLL_CreateStatusPage(win::RECT{0, 0, kStatusPageWidth, kStatusPageHeight}, 0, frame.GetSafeHwnd(), kEnglish),
+        0);
     EXPECT_EQ(DLL_GetStatusHwnd(), 0u);
     EXPECT_EQ(DLL_DeleteStatusPage(), 1);
     EXPECT_EQ(DLL_GetStatusHwnd(), 0u);
@@ -253,7 +257,8 @@ TEST_F(StatusPageTest, RecorderClassesFollowTheType) {
     const struct {
         int32_t type;
         int recorderClass;
-    } cases[] = {{0, 0}, {7, 0}, {9, 0}, {8, 100}, {10, 100}, {11, 1}, {12, 1}, {13, 1}, {14, 100}, {-1, 100}, {1000, 100}};
+    } cases[] = {{0, 0},  {7, 0},  {9, 0},    {8, 100},  {10, 100},  {11, 1},
+                 {12, 1}, {13, 1}, {14, 100}, {-1, 100}, {1000, 100}};
     for (const auto& c : cases) {
         RecorderType(c.type);
         EXPECT_EQ(page->RecorderClass(), c.recorderClass) << c.type;
@@ -270,7 +275,8 @@ TEST_F(StatusPageTest, ClickOnTheBoxOfAnOwnTimeRecorderKeepsItChecked) {
         const size_t before = frame.Count(WM_STATUS_TIME_CHECK_CHANGED);
         page->TimeCheck().Click();
         ASSERT_TRUE(PumpUntilPosted(before + 1));
-        EXPECT_EQ(frame.Of(WM_STATUS_TIME_CHECK_CHANGED).back(), (libhost::CHostFrame::Message{WM_STATUS_TIME_CHECK_CHANGED, 0, 0}));
+        EXPECT_EQ(frame.Of(WM_STATUS_TIME_CHECK_CHANGED).back(),
+                  (libhost::CHostFrame::Message{WM_STATUS_TIME_CHECK_CHANGED, 0, 0}));
         EXPECT_EQ(page->TimeCheck().GetCheck(), ui::BST_CHECKED) << type;
         EXPECT_EQ(CCommonAPI::GetCheckServerTime(), 0);
     }
@@ -340,7 +346,8 @@ TEST_F(StatusPageTest, TkTimeRecordSetsTheZoneAndTheRecorderClock) {
     info.dstStartMonth = 2, info.dstStartWeek = 4, info.dstStartWeekday = 0, info.dstStartHour = 2;
     info.dstEndMonth = 9, info.dstEndWeek = 4, info.dstEndWeekday = 0, info.dstEndHour = 3;
     info.daylightBias = -60;
-    win::PostMessage(DLL_GetStatusHwnd(), WM_STATUS_TIME_INFO, reinterpret_cast<win::WPARAM>(&info), STATUS_TIME_FORM_TK);
+    win::PostMessage(DLL_GetStatusHwnd(), WM_STATUS_TIME_INFO, reinterpret_cast<win::WPARAM>(&info),
+                     STATUS_TIME_FORM_TK);
     ASSERT_TRUE(ui::GuiWaitFor([&] { return page->ClockOffset() == recorderUtc - pcUtc; }, 2000));
 
     // Summer time in the recorder's zone: 14:00 local, a few seconds on at most.

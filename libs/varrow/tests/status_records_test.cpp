@@ -21,7 +21,7 @@ TEST(StatusRecords, StorageFieldsLieWhereTheReplyPutsThem) {
 
 TEST(StatusRecords, TimeZoneRecordFollowsTheSeconds) {
     uint8_t bytes[60] = {};
-    bytes[36] = 2;   // start month
+    bytes[36] = 2;  // start month
     bytes[41] = 0xEE;
     bytes[48] = 9;   // end month
     bytes[52] = 30;  // end minute

@@ -171,7 +171,8 @@ int CAudioLink::SendAudio(const AudioBlockInfo& info, const uint8_t* pcm, int le
     m_sendBuffer[7] = 0;
     std::memcpy(m_sendBuffer.data() + 8, words, 32);
     std::memcpy(m_sendBuffer.data() + 40, data, size);
-    return m_socket.SendData(reinterpret_cast<const char*>(m_sendBuffer.data()), static_cast<int>(m_sendBuffer.size())) < 0
+    return m_socket.SendData(reinterpret_cast<const char*>(m_sendBuffer.data()),
+                             static_cast<int>(m_sendBuffer.size())) < 0
                ? 0
                : 1;
 }

@@ -159,8 +159,7 @@ public:
     // Event search reply: when records is not empty the tab's list is
     // emptied and they are appended; then the tab's OnSearchReply (records
     // taken, site, countValid, pastEnd).
-    virtual void OnEventSearchReply(std::vector<tagEventLogRecord> records, int site, int countValid,
-                                    int pastEnd) = 0;
+    virtual void OnEventSearchReply(std::vector<tagEventLogRecord> records, int site, int countValid, int pastEnd) = 0;
     // Log search reply: the records (12 or 60 bytes each) are appended, then
     // the tab's OnSearchReply (count, site).
     virtual void OnLogSearchReply(std::vector<std::vector<uint8_t>> records, int count, int site) = 0;

@@ -106,8 +106,7 @@ void CConnectionQueue::AddJob(int site, uint32_t kind) {
     {
         std::lock_guard<std::mutex> g(m_lock);
         // One job per site: sites that name the same recorder each get their own.
-        auto queued =
-            std::find_if(m_jobs.begin(), m_jobs.end(), [&](const CONNECT_JOB& j) { return j.nSite == site; });
+        auto queued = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const CONNECT_JOB& j) { return j.nSite == site; });
         if (queued != m_jobs.end()) {
             if (kind >= queued->dwKind) return;
             replacedAutomatic = queued->dwKind == JOB_AUTOMATIC;
@@ -187,9 +186,9 @@ void CConnectionQueue::Pause(win::DWORD milliseconds) {
 
 int CConnectionQueue::LoginJob(const CONNECT_JOB& job, int connectTimeoutSeconds) {
     m_store.SetLoginStage(job.nSite, 0);
-    const int ok = m_facade.Login(FieldView(job.szLoginUserID, sizeof job.szLoginUserID),
-                                  FieldView(job.szLoginPassword, sizeof job.szLoginPassword), job.nSite,
-                                  connectTimeoutSeconds);
+    const int ok =
+        m_facade.Login(FieldView(job.szLoginUserID, sizeof job.szLoginUserID),
+                       FieldView(job.szLoginPassword, sizeof job.szLoginPassword), job.nSite, connectTimeoutSeconds);
     m_store.SetLoginStage(job.nSite, 0);
     return ok;
 }
@@ -216,10 +215,8 @@ void CConnectionQueue::ProcessNextJob() {
     case JOB_MANUAL:
     case JOB_AUTOMATIC: {
         const bool manual = job.dwKind == JOB_MANUAL;
-        if (LoginJob(job, manual ? kManualConnectTimeout : kOtherConnectTimeout))
-            m_store.SetConnectState(site, 3);
-        else
-            m_facade.DisconnectSite(site, 0);
+        if (LoginJob(job, manual ? kManualConnectTimeout : kOtherConnectTimeout)) m_store.SetConnectState(site, 3);
+        else m_facade.DisconnectSite(site, 0);
         EraseJob(site, job.dwKind);
         if (manual) {
             if (CountJobs(JOB_MANUAL) == 0) m_bManualJob.store(0);
@@ -247,9 +244,7 @@ void CConnectionQueue::ProcessNextJob() {
         }
         return;
     }
-    default:
-        RemoveJob(site);
-        return;
+    default: RemoveJob(site); return;
     }
 }
 

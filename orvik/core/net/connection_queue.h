@@ -44,14 +44,14 @@ protected:
 // One queued connection; in memory only. The password copy is wiped when
 // the job goes.
 struct CONNECT_JOB {
-    char szAddress[64];     // ANSI, the site's address when the job was made
-    char szPort[6];         // the site's port text
+    char szAddress[64];  // ANSI, the site's address when the job was made
+    char szPort[6];      // the site's port text
     char szLoginUserID[32];
     char szLoginPassword[32];
-    uint32_t dwProtocol;    // GetProtocol of the site when added (0 in a re-queued copy)
+    uint32_t dwProtocol;  // GetProtocol of the site when added (0 in a re-queued copy)
     int32_t nSite;
-    uint32_t dwKind;        // JOB_MANUAL, JOB_AUTOMATIC or JOB_RECONNECT
-    uint32_t dwLastAttempt; // tick of the last reconnect attempt, 0 = none yet
+    uint32_t dwKind;         // JOB_MANUAL, JOB_AUTOMATIC or JOB_RECONNECT
+    uint32_t dwLastAttempt;  // tick of the last reconnect attempt, 0 = none yet
 
     CONNECT_JOB();
     CONNECT_JOB(const CONNECT_JOB& other);
@@ -72,7 +72,7 @@ public:
 class CConnectionQueue {
 public:
     static constexpr win::DWORD kReconnectPeriodMs = 60000;
-    static constexpr int kManualConnectTimeout = 10;   // seconds
+    static constexpr int kManualConnectTimeout = 10;  // seconds
     static constexpr int kOtherConnectTimeout = 3;
 
     // Starts the worker.

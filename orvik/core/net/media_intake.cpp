@@ -160,8 +160,7 @@ void CMediaIntake::OnLiveFrame(const TK_REPLY& reply, const media::MediaFrameVie
         tile = camera;
         break;
     }
-    default:
-        return;  // live pictures are not shown while playing back
+    default: return;  // live pictures are not shown while playing back
     }
     if (toPlayout) return;  // the play-out decodes it when due
     DecodeIntoTile(reply, frame, tile, streamFlag, arrival);
@@ -254,8 +253,7 @@ void CMediaIntake::OnAudioBlock(const TK_REPLY& reply) {
     std::lock_guard<std::mutex> guard(tk.GetReceiveLock());
     if (!m_parts.audio) return;
     if (sync) playback->PushAudio(reply.site, block.head, info, stamp, block.payloadSize, block.payload, 1);
-    else
-        m_parts.audio->PlayAudio(int(block.payloadSize), block.payload, block.head.codec, &stamp, &info);
+    else m_parts.audio->PlayAudio(int(block.payloadSize), block.payload, block.head.codec, &stamp, &info);
 }
 
 }  // namespace orvik

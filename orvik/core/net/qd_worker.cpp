@@ -255,8 +255,8 @@ void CQDWorker::ReadCameras(int site) {
         CAMERA_INFO& r = records[c];
         char name[256] = {};
         if (client.GetCameraName(c, name, int(sizeof name))) {
-            const std::string cut = win::CutAtCharBoundary(std::string(name, strnlen(name, sizeof name)),
-                                                           sizeof r.szName - 1);
+            const std::string cut =
+                win::CutAtCharBoundary(std::string(name, strnlen(name, sizeof name)), sizeof r.szName - 1);
             std::memcpy(r.szName, cut.data(), cut.size());
         }
         r.byQuality = uint8_t(client.GetRecordingQuality(c) & 0xFF);
@@ -728,11 +728,10 @@ void CQDWorker::OnEventLog(uint32_t mode, const win::SYSTEMTIME& date) {
     WendleClient* client = GetClient();
     if (!client) return;
     switch (mode) {
-    case 0:
-        {
-            std::lock_guard<std::mutex> g(m_logLock);
-            m_logDate = date;
-        }
+    case 0: {
+        std::lock_guard<std::mutex> g(m_logLock);
+        m_logDate = date;
+    }
         client->StartSearchEventlog();
         break;
     case 10: client->SearchEventlog(date.wYear, date.wMonth, date.wDay); break;

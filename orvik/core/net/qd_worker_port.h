@@ -70,20 +70,20 @@ struct QD_SITE_INFO_REQUEST {
     uint32_t dwNotify;  // low byte: the notify flag
 };
 struct QD_EXPORT_REQUEST {
-    uint32_t dwMode;    // 1 start, 0 stop
-    const EXPORT_JOB* pJob;   // the request's own copy of the job; null with mode 0
+    uint32_t dwMode;         // 1 start, 0 stop
+    const EXPORT_JOB* pJob;  // the request's own copy of the job; null with mode 0
 };
 struct QD_PTZ_REQUEST {
-    uint32_t dwCode;    // the library's PTZ code
+    uint32_t dwCode;  // the library's PTZ code
     uint32_t dwCamera;
-    uint32_t dwSpeed;   // always 3
+    uint32_t dwSpeed;  // always 3
     uint32_t dwValue;
 };
 struct QD_SETUP_REQUEST {
-    uint32_t dwMode;    // 1 load, 2 upload
+    uint32_t dwMode;  // 1 load, 2 upload
 };
 struct QD_EVENTLOG_REQUEST {
-    uint32_t dwMode;    // 0 day list, 10 search the day, 11 read the log file
+    uint32_t dwMode;  // 0 day list, 10 search the day, 11 read the log file
     win::SYSTEMTIME date;
 };
 
@@ -130,7 +130,9 @@ public:
         (void)msg;
         request.Finish(QD_REQUEST_TAKEN);
     }
-    virtual void OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) { (void)msg, (void)wParam, (void)lParam; }
+    virtual void OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+        (void)msg, (void)wParam, (void)lParam;
+    }
 
     // ---- called by the client on its own threads ----
     // The site's connection can be polled: logged in and ready.
@@ -147,9 +149,18 @@ public:
     // Event 47: the day list of the event log.
     virtual void OnLogDays(int count, const char* text) { (void)count, (void)text; }
     // The 23,092-byte setup block out or in; 1 when copied.
-    virtual int GetSetupBlock(void* out) { (void)out; return 0; }
-    virtual int PutSetupBlock(const void* in) { (void)in; return 0; }
-    virtual int GetPtzRepeatInterval(int camera) { (void)camera; return 0; }
+    virtual int GetSetupBlock(void* out) {
+        (void)out;
+        return 0;
+    }
+    virtual int PutSetupBlock(const void* in) {
+        (void)in;
+        return 0;
+    }
+    virtual int GetPtzRepeatInterval(int camera) {
+        (void)camera;
+        return 0;
+    }
     virtual void SetWorkerState(uint32_t bits, int on) { (void)bits, (void)on; }
     virtual uint32_t GetWorkerState() { return 0; }
     // 11 or 12; -1 without parser.

@@ -96,7 +96,9 @@ void CServerControl::StartNetwork() {
     m_pTk->StartNetwork();
 }
 
-win::UINT CServerControl::TkConnection(int site) const { return static_cast<win::UINT>(m_store.GetConnectHandle(site)); }
+win::UINT CServerControl::TkConnection(int site) const {
+    return static_cast<win::UINT>(m_store.GetConnectHandle(site));
+}
 uintptr_t CServerControl::QdClient(int site) const { return m_store.GetConnectHandle(site); }
 
 int CServerControl::ModelIndex(int site) const {
@@ -239,7 +241,9 @@ void CServerControl::RequestLiveVideoAll() {
 int CServerControl::CancelExport(int site) {
     switch (m_store.GetProtocol(site)) {
     case kProtocolTk: m_pTk->SendCommand(TkConnection(site), TK_EXPORT_CANCEL); return 1;
-    case kProtocolQd: if (m_pQd) m_pQd->StopExport(QdClient(site)); return 1;
+    case kProtocolQd:
+        if (m_pQd) m_pQd->StopExport(QdClient(site));
+        return 1;
     default: return 0;
     }
 }
@@ -268,7 +272,9 @@ int CServerControl::SearchByTime(int site, const win::SYSTEMTIME& date) {
 int CServerControl::RequestRecordTable(int site, const win::SYSTEMTIME& date) {
     switch (m_store.GetProtocol(site)) {
     case kProtocolTk: m_pTk->SendRecordTable321(TkConnection(site), date); return 1;
-    case kProtocolQd: if (m_pQd) m_pQd->RequestRecordTable(QdClient(site), date); return 1;
+    case kProtocolQd:
+        if (m_pQd) m_pQd->RequestRecordTable(QdClient(site), date);
+        return 1;
     default: return 0;
     }
 }
@@ -276,7 +282,9 @@ int CServerControl::RequestRecordTable(int site, const win::SYSTEMTIME& date) {
 int CServerControl::RequestSetupData(int site) {
     switch (m_store.GetProtocol(site)) {
     case kProtocolTk: m_pTk->SendCommand(TkConnection(site), TK_SETUP_DATA); return 1;
-    case kProtocolQd: if (m_pQd) m_pQd->RequestSetupData(QdClient(site)); return 1;
+    case kProtocolQd:
+        if (m_pQd) m_pQd->RequestSetupData(QdClient(site));
+        return 1;
     default: return 0;
     }
 }
@@ -331,7 +339,9 @@ uint32_t CServerControl::GetWorkerState(int site, uint32_t* exportFlag) {
 int CServerControl::StartLogSearch(int site, const win::SYSTEMTIME& localTime, uint32_t a, uint32_t b) {
     switch (m_store.GetProtocol(site)) {
     case kProtocolTk: m_pTk->SendLogSearch751(TkConnection(site), localTime, a, b); return 1;
-    case kProtocolQd: if (m_pQd) m_pQd->StartLogSearch(QdClient(site), localTime); return 1;
+    case kProtocolQd:
+        if (m_pQd) m_pQd->StartLogSearch(QdClient(site), localTime);
+        return 1;
     default: return 0;
     }
 }
@@ -339,7 +349,9 @@ int CServerControl::StartLogSearch(int site, const win::SYSTEMTIME& localTime, u
 int CServerControl::RequestLogList(int site, const win::SYSTEMTIME& date) {
     switch (m_store.GetProtocol(site)) {
     case kProtocolTk: m_pTk->SendLogList742(TkConnection(site), date); return 1;
-    case kProtocolQd: if (m_pQd) m_pQd->RequestLogList(QdClient(site), date); return 1;
+    case kProtocolQd:
+        if (m_pQd) m_pQd->RequestLogList(QdClient(site), date);
+        return 1;
     default: return 0;
     }
 }
@@ -381,8 +393,7 @@ int CServerControl::RequestExportData(int site, EXPORT_JOB& job, uint8_t flagByt
         std::memcpy(request.dwExtra, job.dwExtra, sizeof request.dwExtra);
         if (job.dwFlagWords[0] == 1 && job.dwFlagWords[1] == 1)
             m_pTk->SendExport816Ex(TkConnection(site), request, flagByte);
-        else
-            m_pTk->SendExport816(TkConnection(site), request, flagByte);
+        else m_pTk->SendExport816(TkConnection(site), request, flagByte);
         win::WipeMemory(request.dwExtra, sizeof request.dwExtra);  // the export password
         return 1;
     }
@@ -420,8 +431,7 @@ int CServerControl::SendSiteCommand(int site, int code) {
 
 int CServerControl::SendAtmPos851(int site, uint16_t a, uint32_t b, const uint8_t query[TK_ATMPOS_QUERY_SIZE],
                                   const uint8_t extra[TK_ATMPOS_EXTRA_SIZE]) {
-    return m_store.GetProtocol(site) == kProtocolTk ? m_pTk->SendAtmPos851(TkConnection(site), a, b, query, extra)
-                                                    : 0;
+    return m_store.GetProtocol(site) == kProtocolTk ? m_pTk->SendAtmPos851(TkConnection(site), a, b, query, extra) : 0;
 }
 
 int CServerControl::SendIpCamVerify(int site, const uint8_t* block, int length) {
@@ -431,9 +441,10 @@ int CServerControl::SendIpCamVerify(int site, const uint8_t* block, int length) 
 int CServerControl::SetRelayOutput(int site, int output, int on) {
     if (output < 0 || output > 31) return 0;
     switch (m_store.GetProtocol(site)) {
-    case kProtocolTk:
-        return m_pTk->SendCommandValue(TkConnection(site), on ? TK_RELAY_ON : TK_RELAY_OFF, 1u << output);
-    case kProtocolQd: if (m_pQd) m_pQd->SetAlarm(QdClient(site), output, on); return 1;
+    case kProtocolTk: return m_pTk->SendCommandValue(TkConnection(site), on ? TK_RELAY_ON : TK_RELAY_OFF, 1u << output);
+    case kProtocolQd:
+        if (m_pQd) m_pQd->SetAlarm(QdClient(site), output, on);
+        return 1;
     default: return 0;
     }
 }
@@ -729,10 +740,8 @@ int CServerControl::DisconnectAll() {
     for (int site = 0; site < sites; ++site) {
         if (m_store.GetConnectState(site) == 0) continue;
         if (tiles.GetChannelMask(site, 1) != 0) {
-            if (m_store.GetProtocol(site) == kProtocolTk)
-                m_pTk->StopLiveVideo(TkConnection(site));
-            else if (m_store.GetProtocol(site) == kProtocolQd && m_pQd)
-                m_pQd->StopLiveVideo(QdClient(site));
+            if (m_store.GetProtocol(site) == kProtocolTk) m_pTk->StopLiveVideo(TkConnection(site));
+            else if (m_store.GetProtocol(site) == kProtocolQd && m_pQd) m_pQd->StopLiveVideo(QdClient(site));
         } else {
             m_store.SetLiveRequested(site, 0);
         }

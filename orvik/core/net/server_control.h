@@ -46,9 +46,9 @@ enum : uint32_t {
 
 // The texts the facade shows (from the language file).
 struct ServerControlTexts {
-    std::u16string exportWarningCaption;  // "EXPORT" / "ID_EXPORT_WARNING"
-    std::u16string exportInProgress;      // "MESSAGE" / "ID_MSG_EXPORTINPROGRESS"
-    std::u16string loginFail;             // "MESSAGE" / "ID_MSG_LOGINFAIL"
+    std::u16string exportWarningCaption;          // "EXPORT" / "ID_EXPORT_WARNING"
+    std::u16string exportInProgress;              // "MESSAGE" / "ID_MSG_EXPORTINPROGRESS"
+    std::u16string loginFail;                     // "MESSAGE" / "ID_MSG_LOGINFAIL"
     std::u16string siteNameLabel = u"Site Name";  // "MENU" / "ID_MENU_VIEW_OSD_SITE"
 };
 

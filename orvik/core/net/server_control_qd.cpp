@@ -127,9 +127,9 @@ void CServerControlQD::SetUpdateInfoPath(const char16_t* path) {
 
 int CServerControlQD::MapPtzCode(int code) {
     static constexpr int kCodes[] = {
-        39,   40,   38,   37,   33,   34,   36,   35,   41,   42,   43,   44,   16,   17,  // 511..524
-        -1,   -1,   -1,   -1,   -1,   -1,                                                // 525..530
-        66,   65,   4099, 4097, 4098, 4100, 48,   4113, 4114, 4115,                      // 531..540
+        39, 40, 38,   37,   33,   34,   36, 35,   41,   42,   43, 44, 16, 17,  // 511..524
+        -1, -1, -1,   -1,   -1,   -1,                                          // 525..530
+        66, 65, 4099, 4097, 4098, 4100, 48, 4113, 4114, 4115,                  // 531..540
     };
     return code >= 511 && code <= 540 ? kCodes[code - 511] : -1;
 }
@@ -252,8 +252,8 @@ void CServerControlQD::PostLoginFailed(int site, int code) {
         owner->PostViewMessage(WM_LOGIN_FAILED, win::WPARAM(code), kLoginFailedLogin);
 }
 
-int CServerControlQD::PostWorkerRequest(uintptr_t client, win::UINT message, const void* data, uint32_t size,
-                                        int wait, std::shared_ptr<const EXPORT_JOB> job) {
+int CServerControlQD::PostWorkerRequest(uintptr_t client, win::UINT message, const void* data, uint32_t size, int wait,
+                                        std::shared_ptr<const EXPORT_JOB> job) {
     const ConnectionRef entry = FindConnection(client);
     if (!entry) return 0;
     auto request = std::make_shared<QD_REQUEST>();
@@ -848,7 +848,8 @@ bool CServerControlQD::PollSite(Connection& entry, int site) {
             const int c = audioCamera[link];
             if (c >= 0 && c < MAX_CAMERAS) change(info->Camera[c].byAudioChannel, uint8_t(link + 1), cameraMark);
         }
-        for (int c = 0; c < cameras; ++c) change(info->byRecording[c], RecordingFlag(status.dwRecording[c]), cameraMark);
+        for (int c = 0; c < cameras; ++c)
+            change(info->byRecording[c], RecordingFlag(status.dwRecording[c]), cameraMark);
         for (int c = 0; c < cameras; ++c)
             change(info->Camera[c].byEventState, CameraEventState(status.dwEventA[c], status.dwEventB[c]), eventMark);
         inputs = std::min<int>({info->Device.byInputCount, MAX_INPUTS, WENDLE_ALARM_INPUTS});

@@ -115,10 +115,8 @@ void CServerControlTK::Log(const std::string& line) {
         std::lock_guard<std::mutex> g(m_textLock);
         log = m_log;
     }
-    if (log)
-        log(line);
-    else
-        std::fprintf(stderr, "orvik: %s\n", line.c_str());
+    if (log) log(line);
+    else std::fprintf(stderr, "orvik: %s\n", line.c_str());
 }
 
 // ---- framing ----
@@ -291,8 +289,7 @@ int CServerControlTK::SendTimeSearch327(win::UINT connection, const win::SYSTEMT
     return SendMonthDate(connection, TK_TIME_SEARCH, date, 0, false);
 }
 
-int CServerControlTK::SendLogSearch751(win::UINT connection, const win::SYSTEMTIME& localTime, uint32_t a,
-                                       uint32_t b) {
+int CServerControlTK::SendLogSearch751(win::UINT connection, const win::SYSTEMTIME& localTime, uint32_t a, uint32_t b) {
     if (connection == 0) return 0;
     win::SYSTEMTIME local = localTime;
     local.wMilliseconds = 0;
@@ -316,8 +313,8 @@ int CServerControlTK::TimeMaskBody(uint8_t* body, int capacity, uint32_t time, u
     return w.Size();
 }
 
-int CServerControlTK::SendTkTimeRequest(win::UINT connection, int code, uint32_t time, uint32_t mask,
-                                        uint32_t value, const uint32_t* extra, bool encipher) {
+int CServerControlTK::SendTkTimeRequest(win::UINT connection, int code, uint32_t time, uint32_t mask, uint32_t value,
+                                        const uint32_t* extra, bool encipher) {
     uint8_t body[28];
     return Send(connection, code, body, TimeMaskBody(body, sizeof body, time, mask, value, extra), encipher);
 }
@@ -364,8 +361,7 @@ int CServerControlTK::SendPlay344(win::UINT connection, uint32_t time, uint32_t 
     return SendPlayAndWait(connection, TK_PLAY_BACK, body, TimeMaskBody(body, sizeof body, time, mask, value, nullptr));
 }
 
-int CServerControlTK::SendPlay343(win::UINT connection, uint32_t time, uint32_t mask, uint32_t value,
-                                  uint32_t extra) {
+int CServerControlTK::SendPlay343(win::UINT connection, uint32_t time, uint32_t mask, uint32_t value, uint32_t extra) {
     uint8_t body[28];
     return SendPlayAndWait(connection, TK_PLAY_NEXT, body, TimeMaskBody(body, sizeof body, time, mask, value, &extra));
 }
@@ -388,8 +384,8 @@ int CServerControlTK::SendPlay343NoWait(win::UINT connection, uint32_t time, uin
 
 // ---- smart search ----
 
-int CServerControlTK::SendSmartSearch351(win::UINT connection, uint32_t start, uint32_t end, uint32_t a,
-                                         uint32_t b, const uint8_t area[TK_SMART_AREA_SIZE]) {
+int CServerControlTK::SendSmartSearch351(win::UINT connection, uint32_t start, uint32_t end, uint32_t a, uint32_t b,
+                                         const uint8_t area[TK_SMART_AREA_SIZE]) {
     if (!area) return 0;
     uint8_t body[139];
     BodyWriter w(body, sizeof body);
@@ -401,8 +397,8 @@ int CServerControlTK::SendSmartSearch351(win::UINT connection, uint32_t start, u
     return Send(connection, TK_SMART_SEARCH, body, w.Size(), false);
 }
 
-int CServerControlTK::SendSmartSearch356(win::UINT connection, uint32_t start, uint32_t end, uint32_t a,
-                                         uint32_t b, uint32_t c, const uint8_t area[TK_SMART_AREA_SIZE]) {
+int CServerControlTK::SendSmartSearch356(win::UINT connection, uint32_t start, uint32_t end, uint32_t a, uint32_t b,
+                                         uint32_t c, const uint8_t area[TK_SMART_AREA_SIZE]) {
     if (!area) return 0;
     uint8_t body[143];
     BodyWriter w(body, sizeof body);
@@ -533,22 +529,16 @@ int CServerControlTK::SendIpCamVerify(win::UINT connection, const uint8_t* block
     return Send(connection, TK_IPCAM_VERIFY, block, length - 1, false);
 }
 
-uint8_t* CServerControlTK::NextIpCamReplyBlock() {
-    return m_IpCamReply[m_nIpCamNext.fetch_add(1) % kIpCamReplyBlocks];
-}
+uint8_t* CServerControlTK::NextIpCamReplyBlock() { return m_IpCamReply[m_nIpCamNext.fetch_add(1) % kIpCamReplyBlocks]; }
 
-uint8_t* CServerControlTK::GetIpCamReply() {
-    return m_IpCamReply[(m_nIpCamNext.load() - 1) % kIpCamReplyBlocks];
-}
+uint8_t* CServerControlTK::GetIpCamReply() { return m_IpCamReply[(m_nIpCamNext.load() - 1) % kIpCamReplyBlocks]; }
 
 void CServerControlTK::DisconnectLostLink(win::UINT connection) {
     if (connection == 0) return;
     const int site = m_store.FindSiteByHandle(connection);
     IConnectionFacade* facade = m_pFacade.load();
-    if (site >= 0 && facade)
-        facade->DisconnectSite(site, 3);
-    else
-        CloseConnection(connection);
+    if (site >= 0 && facade) facade->DisconnectSite(site, 3);
+    else CloseConnection(connection);
 }
 
 int CServerControlTK::CloseConnection(win::UINT connection) {
@@ -592,7 +582,8 @@ void CServerControlTK::DecodeSmartSearchPicture(int site, const uint8_t* frame, 
     int decoded = 0;
     uint8_t* picture = m_pSmartPicture[m_nSmartBuffer].get();
     if (m_bSmartKeySeen) {
-        decoded = m_pSmartDecoder->Decode(0, picture, TK_SMART_PICTURE_SIZE, &width, &height, data, size, FALSE) ? 1 : 0;
+        decoded =
+            m_pSmartDecoder->Decode(0, picture, TK_SMART_PICTURE_SIZE, &width, &height, data, size, FALSE) ? 1 : 0;
         if (!decoded) m_bSmartKeySeen = false;  // wait for the next key picture
     }
     if (ISearchTabsHost* tabs = m_pSearchTabs.load())
@@ -686,8 +677,7 @@ void CServerControlTK::StartNetwork() {
         m_pBackupWorker = m_parts.makeBackupWorker(*this);
         if (m_pBackupWorker && m_pBackupWorker->CreateThread(win::CREATE_SUSPENDED, win::THREAD_PRIORITY_BELOW_NORMAL))
             m_pBackupWorker->ResumeThread();
-        else
-            m_pBackupWorker.reset();
+        else m_pBackupWorker.reset();
     }
     if (m_parts.makeAudioCapture) m_pAudioCapture = m_parts.makeAudioCapture(*this);
 }

@@ -72,11 +72,11 @@ struct TK_EXPORT_JOB {
     uint32_t dwCameraMask;  // bit n = camera n
     uint32_t dwStartTime;   // seconds since 1970
     uint32_t dwEndTime;
-    uint32_t dwExtra[5];    // sent with the second layout
+    uint32_t dwExtra[5];  // sent with the second layout
 };
 
 // Sizes of the request parts that callers hand over.
-constexpr int TK_SMART_AREA_SIZE = 99;    // 12 x 8 area grid, a u16 and a byte
+constexpr int TK_SMART_AREA_SIZE = 99;  // 12 x 8 area grid, a u16 and a byte
 constexpr int TK_ATMPOS_QUERY_SIZE = 176;
 constexpr int TK_ATMPOS_EXTRA_SIZE = 52;
 constexpr int TK_IPCAM_REPLY_SIZE = 780;

@@ -72,7 +72,8 @@ void OnInputStates(TkReplyContext& c, const TK_REPLY& r) {
     int inputs = 0;
     {
         std::lock_guard<std::recursive_mutex> g(c.store.GetTableLock());
-        if (const SITE_INFO* info = c.store.GetSiteInfo(r.site)) inputs = std::min<int>(info->Device.byInputCount, MAX_INPUTS);
+        if (const SITE_INFO* info = c.store.GetSiteInfo(r.site))
+            inputs = std::min<int>(info->Device.byInputCount, MAX_INPUTS);
     }
     for (int i = 0; i < inputs; ++i) c.store.SetInputState(r.site, i, (mask >> i) & 1);
     c.facade.PostSiteEvent(r.site, SERVER_EVENT_INPUT_STATES);

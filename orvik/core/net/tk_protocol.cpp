@@ -27,7 +27,8 @@ int BuildTkMessage(int code, const void* body, int bodyLength, const common::CBl
                    int capacity) {
     if (bodyLength < 0 || !out || (bodyLength > 0 && !body)) return 0;
     const int wireBody = cipher ? common::CBlowfishCipher::EncryptedSize(bodyLength) : bodyLength;
-    if (capacity < static_cast<int>(sizeof(TK_MSG_HEADER)) || wireBody > capacity - static_cast<int>(sizeof(TK_MSG_HEADER)))
+    if (capacity < static_cast<int>(sizeof(TK_MSG_HEADER)) ||
+        wireBody > capacity - static_cast<int>(sizeof(TK_MSG_HEADER)))
         return 0;
     TK_MSG_HEADER header{};
     if (!WriteCommandCode(code, header.szCommand)) return 0;

@@ -24,9 +24,7 @@ public:
     uint32_t Word(int offset) const { return Holds(offset, 4) ? win::LoadLE32(m_data + offset) : 0; }
     uint32_t BigWord(int offset) const { return Holds(offset, 4) ? win::LoadBE32(m_data + offset) : 0; }
     // A word in the recorder's order: little-endian when the site says so, else big-endian.
-    uint32_t RecorderWord(int offset, bool littleEndian) const {
-        return littleEndian ? Word(offset) : BigWord(offset);
-    }
+    uint32_t RecorderWord(int offset, bool littleEndian) const { return littleEndian ? Word(offset) : BigWord(offset); }
 
     // Copies the bytes from offset into a block of size bytes; what the body
     // does not cover is zero.

@@ -56,8 +56,7 @@ void OnMonthRecord(TkReplyContext& c, const TK_REPLY& r) {
 void OnDayTable(TkReplyContext& c, const TK_REPLY& r) {
     auto table = std::make_unique<tagTimeTable>();
     CReplyBody(r.body, r.bodyLength).CopyFixed(0, table.get(), sizeof *table);
-    if (c.facade.PostViewMessage(WM_TIME_SEARCH_REPLY, reinterpret_cast<win::WPARAM>(table.get()), 0))
-        table.release();
+    if (c.facade.PostViewMessage(WM_TIME_SEARCH_REPLY, reinterpret_cast<win::WPARAM>(table.get()), 0)) table.release();
 }
 
 void OnEmptyDayTable(TkReplyContext& c, const TK_REPLY&) {

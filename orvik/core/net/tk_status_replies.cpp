@@ -148,7 +148,8 @@ void OnCameraStatus(TkReplyContext& c, const TK_REPLY& r) {
     {
         std::lock_guard<std::recursive_mutex> g(c.store.GetTableLock());
         if (SITE_INFO* info = c.store.GetSiteInfo(r.site))
-            if (std::memcmp(cameras, info->Camera, sizeof cameras) != 0) std::memcpy(info->Camera, cameras, sizeof cameras);
+            if (std::memcmp(cameras, info->Camera, sizeof cameras) != 0)
+                std::memcpy(info->Camera, cameras, sizeof cameras);
     }
     if (c.display)
         for (int tile : covertTiles) c.display->InvalidateChannel(tile, FALSE);

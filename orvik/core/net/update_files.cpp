@@ -63,7 +63,8 @@ bool ReadTkUpdateScript(const std::string& path, UpdateFileSet* set) {
         if (line.empty() || line[0] == '\r' || line[0] == '\n') continue;
         const auto [first, second] = FirstTwoTokens(line);
         if (second.empty()) continue;
-        if (first == "#MARK" && second == "UPDATESH") set->files[0] = FileNameOf(path).substr(0, UpdateFileSet::kMaxNameLength);
+        if (first == "#MARK" && second == "UPDATESH")
+            set->files[0] = FileNameOf(path).substr(0, UpdateFileSet::kMaxNameLength);
         else if (first == "#FILENAME") AddEntry(set->files, second);
         else if (first == "#APPLY_MODEL") AddEntry(set->models, second);
     }
@@ -107,7 +108,7 @@ bool CheckUpdateFiles(const std::string& folder, UpdateFileSet* set) {
             if (!IsPlainFileName(name)) continue;
             const auto listed = std::find(set->files.begin(), set->files.end(), name);
             if (listed == set->files.end()) continue;
-            struct stat st{};
+            struct stat st {};
             const std::string full = folder + "/" + name;
             if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
             ++found;

@@ -101,7 +101,8 @@ bool CUpdateWorker::SendTkFile(const UPDATE_ITEM& item, uint32_t fileNumber, uin
             return false;
         }
         sent += n;
-        m_chunk = BuildUpdateChunk(static_cast<uint32_t>(set.files.size()), fileNumber, name, chunks, c, data.data(), n);
+        m_chunk =
+            BuildUpdateChunk(static_cast<uint32_t>(set.files.size()), fileNumber, name, chunks, c, data.data(), n);
         tk.SetUpdateReplyStatus(0);
         if (tk.GetTamsin().WSASendData(connection, reinterpret_cast<const char*>(m_chunk.data()),
                                        static_cast<int>(m_chunk.size())) < 0) {

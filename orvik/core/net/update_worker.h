@@ -20,7 +20,13 @@ namespace orvik {
 class CServerControl;
 class CSiteInfo;
 
-enum : int { UPDATE_ROW_READY = 0, UPDATE_ROW_IN_PROGRESS = 1, UPDATE_ROW_CANCEL = 2, UPDATE_ROW_FAIL = 3, UPDATE_ROW_COMPLETE = 4 };
+enum : int {
+    UPDATE_ROW_READY = 0,
+    UPDATE_ROW_IN_PROGRESS = 1,
+    UPDATE_ROW_CANCEL = 2,
+    UPDATE_ROW_FAIL = 3,
+    UPDATE_ROW_COMPLETE = 4
+};
 enum : int {
     UPDATE_REASON_NONE = 0,
     UPDATE_REASON_DISCONNECTED = 1,
@@ -43,8 +49,8 @@ struct UPDATE_ITEM {
 
 // What one run updates; shared by the dialog and its worker.
 struct UpdateJob {
-    int protocol = 0;     // 0 TK, 1 QD
-    int currentSite = -1; // gets "463" on a cancel
+    int protocol = 0;      // 0 TK, 1 QD
+    int currentSite = -1;  // gets "463" on a cancel
     UpdateFileSet files;
     std::vector<std::unique_ptr<UPDATE_ITEM>> items;
     std::atomic<int> cancel{0};

@@ -109,11 +109,13 @@ TEST(ConnectionListFile, ImportRules) {
         {"both counts 0", "[single]\nnumber=0\n[GROUP_LIST]\nnGroupNum=0\n", false, {"Old"}, {}},
         {"no counts at all", "[other]\nx=1\n", false, {"Old"}, {}},
         {"missing port gives 9001, empty one skips", twoSites, true, {"A", "C"}, {"None"}},
-        {"groups naming an absent site", twoSites + "[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\nszGroupName=G\n"
-                                                    "nSiteNum=2\nszSiteName01=A\nszSiteName02=Z\n",
-         true, {"A", "C"}, {"None"}},
-        {"groups without sites", "[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\nszGroupName=G\nnSiteNum=0\n", true, {},
-         {"G"}},
+        {"groups naming an absent site",
+         twoSites + "[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\nszGroupName=G\n"
+                    "nSiteNum=2\nszSiteName01=A\nszSiteName02=Z\n",
+         true,
+         {"A", "C"},
+         {"None"}},
+        {"groups without sites", "[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\nszGroupName=G\nnSiteNum=0\n", true, {}, {"G"}},
         {"bad numbers", "[single]\nnumber=abc\n[GROUP_LIST]\nnGroupNum=-1\n", false, {"Old"}, {}},
     };
     for (const Case& c : cases) {
@@ -136,8 +138,7 @@ TEST(ConnectionListFile, CutsLongListsAndValues) {
     std::string lines = "[single]\nnumber=301\n";
     for (int k = 1; k <= 301; ++k)
         lines += "name" + std::to_string(k) + "=S" + std::to_string(k) + "_abcdefghijklmnopqrstuvwxyz0123456789\nip" +
-                 std::to_string(k) + "=h\nUserPass" + std::to_string(k) + "=x\nUserPWLen" + std::to_string(k) +
-                 "=99\n";
+                 std::to_string(k) + "=h\nUserPass" + std::to_string(k) + "=x\nUserPWLen" + std::to_string(k) + "=99\n";
     Fixture f;
     ASSERT_EQ(ImportConnectionList(f.WriteList("big.lst", lines), f.sites, f.groups), ListImportResult::Imported);
     ASSERT_EQ(f.sites.GetConnectList().size(), 300u);

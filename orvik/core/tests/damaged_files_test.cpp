@@ -140,8 +140,9 @@ TEST_F(DamagedFiles, ASoundFirstStartIsNoDamage) {
     }
     // A sound site list beside groups that do not match: the default in memory, the file as it was.
     testutil::WriteBytes(Path("connect.ini"), storetest::Utf16File(U(kSites)));
-    testutil::WriteBytes(Path("grouplist.ini"), storetest::Utf16File(U("[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\n"
-                                                                         "szGroupName=Old\nnSiteNum=1\nszSiteName01=Gone\n")));
+    testutil::WriteBytes(Path("grouplist.ini"),
+                         storetest::Utf16File(U("[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\n"
+                                                "szGroupName=Old\nnSiteNum=1\nszSiteName01=Gone\n")));
     const std::string groupsBefore = testutil::ReadBytes(Path("grouplist.ini"));
     EXPECT_EQ(StartAndStop(), std::vector<std::string>{"None:Front,Yard"});
     EXPECT_EQ(testutil::ReadBytes(Path("grouplist.ini")), groupsBefore);
@@ -178,7 +179,8 @@ TEST_F(DamagedFiles, AClientPasswordThatCannotBeWrittenLeavesTheOldOneInForce) {
     ASSERT_TRUE(store.ChangeClientPassword(u"first1"));
     const std::string before = testutil::ReadBytes(Path("config.ini"));
 
-    win::SetUserFileFault([](const std::string& path) { return path.find("config.ini") != std::string::npos ? ENOSPC : 0; });
+    win::SetUserFileFault(
+        [](const std::string& path) { return path.find("config.ini") != std::string::npos ? ENOSPC : 0; });
     win::UserFileError error;
     EXPECT_FALSE(store.ChangeClientPassword(u"second2", &error));
     EXPECT_EQ(error.code, ENOSPC);

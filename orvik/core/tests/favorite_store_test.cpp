@@ -47,8 +47,7 @@ void Put32(std::string& b, size_t at, int32_t v) { win::StoreLE32(&b[at], static
 // 13,644-byte one (UTF-16 names), with one site entry.
 std::string FavoriteBytes(bool old, const std::string& name, int current, int split, const std::vector<Slot>& slots,
                           const std::string& site, const std::string& address, const std::string& port) {
-    const size_t nameSize = old ? 32 : 64, sites = old ? 44 : 76, tiles = old ? 6956 : 9036,
-                 tileSize = old ? 40 : 72;
+    const size_t nameSize = old ? 32 : 64, sites = old ? 44 : 76, tiles = old ? 6956 : 9036, tileSize = old ? 40 : 72;
     std::string b(old ? 9516 : 13644, '\0');
     const auto putName = [&](size_t at, const std::string& s) { old ? PutAnsi(b, at, s) : PutWide(b, at, s); };
     putName(0, name);
@@ -66,12 +65,12 @@ std::string FavoriteBytes(bool old, const std::string& name, int current, int sp
     }
     return b;
 }
-std::string OldFavorite(const std::string& name, int current, int split, const std::vector<Slot>& slots, const std::string& site,
-                        const std::string& address, const std::string& port) {
+std::string OldFavorite(const std::string& name, int current, int split, const std::vector<Slot>& slots,
+                        const std::string& site, const std::string& address, const std::string& port) {
     return FavoriteBytes(true, name, current, split, slots, site, address, port);
 }
-std::string Favorite(const std::string& name, int current, int split, const std::vector<Slot>& slots, const std::string& site,
-                     const std::string& address, const std::string& port) {
+std::string Favorite(const std::string& name, int current, int split, const std::vector<Slot>& slots,
+                     const std::string& site, const std::string& address, const std::string& port) {
     return FavoriteBytes(false, name, current, split, slots, site, address, port);
 }
 
@@ -110,7 +109,8 @@ struct Fixture {
 
 TEST(FavoriteStore, OldLayoutLoadsAndIsRewrittenInTheNewOne) {
     Fixture f;
-    f.WriteFavoriteFile("Entrance", OldFavorite("Entrance", 2, 9, {{0, "Front", 1}, {2, "Front", 3}}, "Front", "10.0.0.1", "8016"));
+    f.WriteFavoriteFile("Entrance",
+                        OldFavorite("Entrance", 2, 9, {{0, "Front", 1}, {2, "Front", 3}}, "Front", "10.0.0.1", "8016"));
     f.WriteFavoriteFile("Odd", std::string(100, 'x'));  // neither size: ignored, kept
     ASSERT_TRUE(f.store->Load());
     ASSERT_EQ(f.store->GetCount(), 1);
@@ -133,13 +133,15 @@ TEST(FavoriteStore, OldLayoutLoadsAndIsRewrittenInTheNewOne) {
 TEST(FavoriteStore, OldIniBecomesFilesAndIsGone) {
     Fixture f;
     f.AddSite("Front", "10.0.0.1", "8016");
-    testutil::WriteBytes(f.dir.path() + "/favorites.ini",
-                         std::string("[Favorites]\nnFavoritesNum=4\n"
-                                     "[Favorite_0001]\nszFavorName=Gate\nnMappedChannelNum=2\nnSplitMode=4\nnCurrentChannel=1\n"
-                                     "nFavorChannel1=0\nszFavorSite1=Front\nnFavorCamno1=0\nnFavorChannel2=64\nszFavorSite2=Front\nnFavorCamno2=1\n"
-                                     "[Favorite_0002]\nszFavorName=Yard\nnMappedChannelNum=1\nnFavorChannel1=3\nszFavorSite1=Front\n"
-                                     "[Favorite_0003]\nszFavorName=\nnMappedChannelNum=1\n"
-                                     "[Favorite_0004]\nszFavorName=Empty\nnMappedChannelNum=0\n"));
+    testutil::WriteBytes(
+        f.dir.path() + "/favorites.ini",
+        std::string("[Favorites]\nnFavoritesNum=4\n"
+                    "[Favorite_0001]\nszFavorName=Gate\nnMappedChannelNum=2\nnSplitMode=4\nnCurrentChannel=1\n"
+                    "nFavorChannel1=0\nszFavorSite1=Front\nnFavorCamno1=0\nnFavorChannel2=64\nszFavorSite2="
+                    "Front\nnFavorCamno2=1\n"
+                    "[Favorite_0002]\nszFavorName=Yard\nnMappedChannelNum=1\nnFavorChannel1=3\nszFavorSite1=Front\n"
+                    "[Favorite_0003]\nszFavorName=\nnMappedChannelNum=1\n"
+                    "[Favorite_0004]\nszFavorName=Empty\nnMappedChannelNum=0\n"));
     f.WriteFavoriteFile("Listed", Favorite("Listed", 0, 16, {}, "", "", ""));  // not listed at this start
     ASSERT_TRUE(f.store->Load());
     ASSERT_EQ(f.store->GetCount(), 2);
@@ -160,8 +162,9 @@ TEST(FavoriteStore, OldIniBecomesFilesAndIsGone) {
 TEST(FavoriteStore, AFailedSaveKeepsTheOldIniAndEveryFileAsItWas) {
     Fixture f;
     f.AddSite("Front", "10.0.0.1", "8016");
-    const std::string ini = "[Favorites]\nnFavoritesNum=1\n[Favorite_0001]\nszFavorName=Gate\nnMappedChannelNum=1\n"
-                            "nFavorChannel1=0\nszFavorSite1=Front\nnFavorCamno1=0\n";
+    const std::string ini =
+        "[Favorites]\nnFavoritesNum=1\n[Favorite_0001]\nszFavorName=Gate\nnMappedChannelNum=1\n"
+        "nFavorChannel1=0\nszFavorSite1=Front\nnFavorCamno1=0\n";
     testutil::WriteBytes(f.dir.path() + "/favorites.ini", ini);
     win::SetUserFileFault([](const std::string&) { return ENOSPC; });
     ASSERT_TRUE(f.store->Load());
@@ -212,7 +215,8 @@ TEST(FavoriteStore, AddRenameRemoveAndLimits) {
     EXPECT_FALSE(fs::exists(f.FolderFile("Lobby")));
     EXPECT_EQ(f.store->GetCount(), 1);
     f.store->Remove(5);
-    for (int i = f.store->GetCount(); i < 1000; ++i) ASSERT_EQ(f.store->Add(U(std::string("F").append(std::to_string(i)))), 0) << i;
+    for (int i = f.store->GetCount(); i < 1000; ++i)
+        ASSERT_EQ(f.store->Add(U(std::string("F").append(std::to_string(i)))), 0) << i;
     EXPECT_EQ(f.store->Add(u"One more"), 2);
     f.store->RemoveAll();
     EXPECT_EQ(f.store->Add(u"After"), 0);
@@ -239,7 +243,8 @@ TEST(FavoriteStore, NamesStayInsideTheFolder) {
 }
 
 TEST(FavoriteStore, SplitCommands) {
-    const int splits[][2] = {{1, 2120}, {4, 2121}, {9, 2122}, {16, 2123}, {25, 2124}, {36, 2125}, {64, 2126}, {6, 2127}, {8, 2128}, {10, 2129}, {12, 2123}};
+    const int splits[][2] = {{1, 2120},  {4, 2121}, {9, 2122}, {16, 2123}, {25, 2124}, {36, 2125},
+                             {64, 2126}, {6, 2127}, {8, 2128}, {10, 2129}, {12, 2123}};
     for (const auto& s : splits) EXPECT_EQ(CFavoriteStore::SplitCommandOf(s[0]), s[1]) << s[0];
 }
 
@@ -293,7 +298,7 @@ TEST(FavoriteStore, AllSitesConnectedQueueNothing) {
     EXPECT_TRUE(f.host.jobs.empty());
     EXPECT_TRUE(f.host.popups.empty());
     EXPECT_EQ(f.host.autoConnectRunning, 0);
-    EXPECT_TRUE(f.host.selected.empty());  // no current tile
+    EXPECT_TRUE(f.host.selected.empty());       // no current tile
     EXPECT_TRUE(f.host.splitCommands.empty());  // split 12 is 2123, the current one
     // A site without saved credentials is reset, not connected.
     FAVORITE_INFO bare{};
@@ -317,7 +322,8 @@ TEST(FavoriteStore, RecordsComeBackByteForByteAndOutOfRangeValuesAreBoundedWhere
     Fixture f;
     f.AddSite("Front", "10.0.0.1", "8016");
     f.WriteFavoriteFile(fullName, bytes);
-    f.WriteFavoriteFile("Plain", Favorite("Plain", 1, 4, {{0, "Front", 1}, {1, "Front", 2}}, "Front", "10.0.0.1", "8016"));
+    f.WriteFavoriteFile("Plain",
+                        Favorite("Plain", 1, 4, {{0, "Front", 1}, {1, "Front", 2}}, "Front", "10.0.0.1", "8016"));
     const std::string plain = testutil::ReadBytes(f.FolderFile("Plain"));
     f.store->Load();
     ASSERT_EQ(f.store->GetCount(), 2);

@@ -40,7 +40,9 @@ struct Fixture {
         std::strncpy(e.szPort, port, sizeof(e.szPort) - 1);
         sites.GetConnectList().push_back(e);
     }
-    void WriteFile(const std::string& lines) { testutil::WriteBytes(dir.path() + "/grouplist.ini", storetest::Utf16File(U(lines))); }
+    void WriteFile(const std::string& lines) {
+        testutil::WriteBytes(dir.path() + "/grouplist.ini", storetest::Utf16File(U(lines)));
+    }
     std::vector<std::string> Groups() const {
         std::vector<std::string> out;
         for (const auto& g : groups.GetGroups()) {
@@ -56,7 +58,8 @@ struct Fixture {
 };
 
 const char kTwoGroups[] =
-    "[GROUP_LIST]\nnGroupNum=2\n[GROUP_00]\nszGroupName=Head office\nnSiteNum=2\nszSiteName01=Front\nszSiteName02=Lobby\n"
+    "[GROUP_LIST]\nnGroupNum=2\n[GROUP_00]\nszGroupName=Head "
+    "office\nnSiteNum=2\nszSiteName01=Front\nszSiteName02=Lobby\n"
     "[GROUP_01]\nszGroupName=None\nnSiteNum=1\nszSiteName01=Yard\n";
 
 TEST(GroupListStore, FileWrittenWholeInUtf16WithSectionsFrom00AndSitesFrom01) {
@@ -72,9 +75,10 @@ TEST(GroupListStore, FileWrittenWholeInUtf16WithSectionsFrom00AndSitesFrom01) {
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     const std::u16string text = win::LeBytesToUtf16(bytes.substr(2));
-    EXPECT_EQ(win::Utf16ToUtf8(text),
-              "[GROUP_LIST]\r\nnGroupNum=2\r\n[GROUP_00]\r\nszGroupName=Head office\r\nnSiteNum=2\r\nszSiteName01=Front\r\n"
-              "szSiteName02=Lobby\r\n[GROUP_01]\r\nszGroupName=None\r\nnSiteNum=1\r\nszSiteName01=Yard\r\n");
+    EXPECT_EQ(
+        win::Utf16ToUtf8(text),
+        "[GROUP_LIST]\r\nnGroupNum=2\r\n[GROUP_00]\r\nszGroupName=Head office\r\nnSiteNum=2\r\nszSiteName01=Front\r\n"
+        "szSiteName02=Lobby\r\n[GROUP_01]\r\nszGroupName=None\r\nnSiteNum=1\r\nszSiteName01=Yard\r\n");
 }
 
 TEST(GroupListStore, NoFileGivesNoneWithEverySite) {
@@ -131,8 +135,9 @@ TEST(GroupListStore, AListThatDoesNotMatchTheSiteListIsRebuiltAsNone) {
     Fixture f;
     f.AddSite("Front");
     f.AddSite("Yard");
-    f.WriteFile("[GROUP_LIST]\nnGroupNum=2\n[GROUP_00]\nszGroupName=Gate house\nnSiteNum=1\nszSiteName01=Yard\n"
-                "[GROUP_01]\nszGroupName=None\nnSiteNum=1\nszSiteName01=Front\n");
+    f.WriteFile(
+        "[GROUP_LIST]\nnGroupNum=2\n[GROUP_00]\nszGroupName=Gate house\nnSiteNum=1\nszSiteName01=Yard\n"
+        "[GROUP_01]\nszGroupName=None\nnSiteNum=1\nszSiteName01=Front\n");
     f.groups.Load(true);
     EXPECT_EQ(f.Groups(), (std::vector<std::string>{"Gate house:Yard", "None:Front"}));
     f.WriteFile("[GROUP_LIST]\nnGroupNum=1\n[GROUP_00]\nszGroupName=None\nnSiteNum=1\nszSiteName01=Ghost\n");
@@ -142,8 +147,9 @@ TEST(GroupListStore, AListThatDoesNotMatchTheSiteListIsRebuiltAsNone) {
 
 TEST(GroupListStore, DamagedFilesLoadWhatIsWhole) {
     Fixture f;
-    f.WriteFile("[GROUP_LIST]\nnGroupNum=99999999\n[GROUP_00]\nszGroupName=A name far longer than thirty-one characters\n"
-                "nSiteNum=70000\nszSiteName01=Site\nszSiteName03=Other\n[GROUP_01]\nszGroupName=\n[GROUP_02]\nszGroupName=B\n");
+    f.WriteFile(
+        "[GROUP_LIST]\nnGroupNum=99999999\n[GROUP_00]\nszGroupName=A name far longer than thirty-one characters\n"
+        "nSiteNum=70000\nszSiteName01=Site\nszSiteName03=Other\n[GROUP_01]\nszGroupName=\n[GROUP_02]\nszGroupName=B\n");
     f.groups.Load(false);
     ASSERT_EQ(f.groups.GetGroups().size(), 2u);
     EXPECT_EQ(NameOf(f.groups.GetGroups()[0]->szGroupName).size(), 31u);

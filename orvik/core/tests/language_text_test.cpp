@@ -20,7 +20,8 @@ namespace {
 // Sets the locale variables for one test and puts them back afterwards.
 class ScopedLocale {
 public:
-    explicit ScopedLocale(const char* lang) : all_("LC_ALL", nullptr), messages_("LC_MESSAGES", nullptr), lang_("LANG", lang) {}
+    explicit ScopedLocale(const char* lang)
+        : all_("LC_ALL", nullptr), messages_("LC_MESSAGES", nullptr), lang_("LANG", lang) {}
 
 private:
     testutil::ScopedEnv all_, messages_, lang_;
@@ -35,9 +36,18 @@ struct LanguageFixture : testing::Test {
 
 TEST(LanguageChoice, LocaleNamesGiveWindowsLanguageIds) {
     const std::pair<const char*, int> cases[] = {
-        {"en_US.UTF-8", 1033}, {"C", 1033},        {"POSIX", 1033},     {"ko_KR.UTF-8", 1042},
-        {"de_DE.UTF-8", 1031}, {"de_LI.UTF-8", 5127}, {"zh_CN.GB2312", 2052}, {"zh_TW.UTF-8", 1028},
-        {"pt_BR", 1046},       {"pt_PT", 2070},      {"es_ES@euro", 3082}, {"sv_SE", 1053},
+        {"en_US.UTF-8", 1033},
+        {"C", 1033},
+        {"POSIX", 1033},
+        {"ko_KR.UTF-8", 1042},
+        {"de_DE.UTF-8", 1031},
+        {"de_LI.UTF-8", 5127},
+        {"zh_CN.GB2312", 2052},
+        {"zh_TW.UTF-8", 1028},
+        {"pt_BR", 1046},
+        {"pt_PT", 2070},
+        {"es_ES@euro", 3082},
+        {"sv_SE", 1053},
         {"", 1033},
     };
     for (const auto& [locale, id] : cases) EXPECT_EQ(LangIdFromLocaleName(locale), id) << locale;

@@ -78,14 +78,15 @@ TEST_F(StoreFixture, SiteListRoundTripKeepsSitesPasswordsAndLayouts) {
     };
     std::u16string lines = SiteLines(sites, "3");
     lines += U("[group]\ngroupnumber=10\n");
-    const char* names[] = {"split_1", "split_4", "split_9", "split_16", "split_25",
+    const char* names[] = {"split_1",  "split_4", "split_9",  "split_16", "split_25",
                            "split_36", "split_6", "split_10", "split_13", "split_64"};
     for (int i = 1; i <= 10; ++i) lines += U("szGroupName" + std::to_string(i) + "=" + names[i - 1] + "\n");
-    lines += U("[split_16]\nnMappedChannelNum=4\n"
-               "groupchannel1=0\ngroupsite1=Lobby\ngroupcamno1=2\n"
-               "groupchannel2=70\ngroupsite2=Lobby\ngroupcamno2=1\n"   // tile out of range
-               "groupchannel3=5\ngroupsite3=\ngroupcamno3=1\n"         // no site
-               "groupchannel4=9\ngroupsite4=Yard\ngroupcamno4=23\n");
+    lines +=
+        U("[split_16]\nnMappedChannelNum=4\n"
+          "groupchannel1=0\ngroupsite1=Lobby\ngroupcamno1=2\n"
+          "groupchannel2=70\ngroupsite2=Lobby\ngroupcamno2=1\n"  // tile out of range
+          "groupchannel3=5\ngroupsite3=\ngroupcamno3=1\n"        // no site
+          "groupchannel4=9\ngroupsite4=Yard\ngroupcamno4=23\n");
     WriteConnect(lines);
 
     {
@@ -172,22 +173,23 @@ TEST_F(StoreFixture, DamagedSiteListsLoadWhatIsValidAndWriteItBack) {
     for (int j = 1; j <= 70; ++j)
         layout += U("groupchannel" + std::to_string(j) + "=" + std::to_string(j % 64) + "\ngroupsite" +
                     std::to_string(j) + "=S1\ngroupcamno" + std::to_string(j) + "=" + std::to_string(j % 24) + "\n");
-    const std::string two = storetest::Utf16File(
-        SiteLines({{"A", "1.1.1.1", "x9", "u", "p", 1, 0}, {"", "2.2.2.2", "9001", "u", "", 0, 0},
-                   {"C", "", "9001", "u", "", 0, 0}, {"D", "4.4.4.4", "9001", "u", "", 0, 0}},
-                  "4"));
+    const std::string two = storetest::Utf16File(SiteLines({{"A", "1.1.1.1", "x9", "u", "p", 1, 0},
+                                                            {"", "2.2.2.2", "9001", "u", "", 0, 0},
+                                                            {"C", "", "9001", "u", "", 0, 0},
+                                                            {"D", "4.4.4.4", "9001", "u", "", 0, 0}},
+                                                           "4"));
     const std::vector<Case> cases = {
         {"missing file", "", 0, -1},
         {"empty UTF-16 file", "\xFF\xFE", 0, -1},
         {"number zero", storetest::Utf16File(SiteLines({{"A", "1.1.1.1", "9001", "u", "", 0, 0}}, "0")), 0, -1},
         {"entries without name or address skipped", two, 2, 0},
-        {"count that is not a number", storetest::Utf16File(SiteLines({{"A", "1.1.1.1", "1", "u", "", 0, 0},
-                                                                       {"B", "1.1.1.2", "1", "u", "", 0, 0}},
-                                                                      "two")),
+        {"count that is not a number",
+         storetest::Utf16File(
+             SiteLines({{"A", "1.1.1.1", "1", "u", "", 0, 0}, {"B", "1.1.1.2", "1", "u", "", 0, 0}}, "two")),
          2, 0},
         {"more than 300 sites", storetest::Utf16File(SiteLines(many, "305") + layout), 300, 64},
-        {"truncated in the middle of an entry", two.substr(0, two.find(storetest::Utf16File(u"name4=D").substr(2)) + 15),
-         1, 0},
+        {"truncated in the middle of an entry",
+         two.substr(0, two.find(storetest::Utf16File(u"name4=D").substr(2)) + 15), 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,7 +201,9 @@ TEST_F(StoreFixture, DamagedSiteListsLoadWhatIsValidAndWriteItBack) {
             store.MergeSiteList();
             EXPECT_EQ(store.GetSiteCount(), c.sites);
             EXPECT_EQ(LiveSlots(store), c.layoutSlots) << "pass " << pass;
-            if (c.layoutSlots == -1) { EXPECT_TRUE(store.GetGroupList().empty()); }
+            if (c.layoutSlots == -1) {
+                EXPECT_TRUE(store.GetGroupList().empty());
+            }
             ASSERT_TRUE(store.WriteConnectIni());
         }
     }
@@ -244,10 +248,10 @@ TEST_F(StoreFixture, MergeKeepsStateOnlyForUnchangedSites) {
     ASSERT_NE(tableOfC, nullptr);
 
     auto& list = store.GetConnectList();
-    std::strcpy(list[0].szPassword, "new");                      // A: new password only
-    list[1].szName[0] = u'X';                                    // B renamed to X
-    list.push_back(list[2]);                                     // C twice: the copy is fresh
-    std::swap(list[0], list[2]);                                 // order C, X, A, C
+    std::strcpy(list[0].szPassword, "new");  // A: new password only
+    list[1].szName[0] = u'X';                // B renamed to X
+    list.push_back(list[2]);                 // C twice: the copy is fresh
+    std::swap(list[0], list[2]);             // order C, X, A, C
     store.MergeSiteList();
 
     ASSERT_EQ(store.GetSiteCount(), 4);
@@ -397,13 +401,17 @@ TEST_F(StoreFixture, ClientPasswordForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteConfig(c.config);
-        if (c.right) { EXPECT_EQ(CheckClientPasswordInConfig("config.ini", U(c.right)), 1); }
+        if (c.right) {
+            EXPECT_EQ(CheckClientPasswordInConfig("config.ini", U(c.right)), 1);
+        }
         EXPECT_EQ(CheckClientPasswordInConfig("config.ini", u"wrong1"), 0);
         {
             CSiteInfo store;
             store.Load();
             EXPECT_EQ(store.GetClientPasswordKind(), c.kind);
-            if (c.right) { EXPECT_EQ(store.CheckClientPassword(U(c.right)), 1); }
+            if (c.right) {
+                EXPECT_EQ(store.CheckClientPassword(U(c.right)), 1);
+            }
         }
         // After the shutdown write only the hash is left, and it still opens.
         const std::string after = testutil::ReadBytes(folder / "config.ini");
@@ -417,7 +425,9 @@ TEST_F(StoreFixture, ClientPasswordForms) {
             EXPECT_EQ(after.find("ClientPWHash=") != std::string::npos,
                       c.config.find("ClientPWHash=") != std::string::npos);
         }
-        if (c.kind == ClientPasswordRecord::Kind::Default) { EXPECT_EQ(after.find("ClientPW"), std::string::npos); }
+        if (c.kind == ClientPasswordRecord::Kind::Default) {
+            EXPECT_EQ(after.find("ClientPW"), std::string::npos);
+        }
     }
 
     CSiteInfo store;
@@ -438,9 +448,8 @@ TEST_F(StoreFixture, BackupPseudoSite) {
         const char* camera3;  // name of the fourth camera
     };
     const Case cases[] = {
-        {1, 0x8, 2, false, "CH 04"}, {2, 0xC, 3, true, "IP 02"}, {3, 0x8, 5, true, "CH 04"},
-        {4, 0, 6, true, "CH 04"},    {5, 0, 7, false, "CH 04"},  {6, 0, 9, false, "CH 04"},
-        {9, 0, 0, false, "CH 04"},
+        {1, 0x8, 2, false, "CH 04"}, {2, 0xC, 3, true, "IP 02"}, {3, 0x8, 5, true, "CH 04"}, {4, 0, 6, true, "CH 04"},
+        {5, 0, 7, false, "CH 04"},   {6, 0, 9, false, "CH 04"},  {9, 0, 0, false, "CH 04"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -501,8 +510,8 @@ TEST_F(StoreFixture, ViewingRulesAndChannelCounts) {
         int viewable;
     };
     const Case cases[] = {
-        {0, 1, 0, 1, 0, 0}, {1, 1, 0, 1, 0, 0}, {2, 0, 0, 0, 0, 1}, {3, 0, 1, 0, 0, 0},
-        {3, 0, 1, 1, 0, 1}, {4, 0, 0, 1, 0, 0}, {4, 1, 0, 0, 0, 1}, {4, 1, 1, 0, 0, 0},
+        {0, 1, 0, 1, 0, 0},  {1, 1, 0, 1, 0, 0},  {2, 0, 0, 0, 0, 1},  {3, 0, 1, 0, 0, 0},
+        {3, 0, 1, 1, 0, 1},  {4, 0, 0, 1, 0, 0},  {4, 1, 0, 0, 0, 1},  {4, 1, 1, 0, 0, 0},
         {2, 0, 0, 0, -1, 0}, {2, 0, 0, 1, -1, 1}, {2, 0, 0, 0, 24, 0},
     };
     WriteConnect(SiteLines({{"A", "1.1.1.1", "9001", "u", "", 0, 0}}, "1"));

@@ -15,15 +15,16 @@ constexpr char kDefaultPassword[] = "246810";
 
 inline void UseTestSettings() {
     static const std::string dir = [] {
-        const std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                        ("zr-store-settings-" + std::to_string(getpid()));
+        const std::filesystem::path p =
+            std::filesystem::temp_directory_path() / ("zr-store-settings-" + std::to_string(getpid()));
         std::filesystem::create_directories(p);
         setenv("ZR_CONFIG_DIR", p.string().c_str(), 1);
         const std::string settings = (p / "install.ini").string();
         std::string text = "[Client]\nDefaultPassword=";
         text += kDefaultPassword;
-        text += "\n[Cipher]\nProtocolKey=41 42 43 44 45 46 47 48 49 4A 4B 4C 00 00 00 00\n"
-                "ProtocolVector=51 52 53 54 55 00 00 00\n";
+        text +=
+            "\n[Cipher]\nProtocolKey=41 42 43 44 45 46 47 48 49 4A 4B 4C 00 00 00 00\n"
+            "ProtocolVector=51 52 53 54 55 00 00 00\n";
         testutil::WriteBytes(settings, text);
         setenv("ZR_SETTINGS_FILE", settings.c_str(), 1);
         win::SetInstallSettingsFile(settings);

@@ -91,7 +91,7 @@ int Height(const win::RECT& r) { return r.bottom - r.top; }
 }  // namespace
 
 TEST_F(TileMapFixture, NormalizesSplits) {
-    const std::pair<int, int> cases[] = {{1, 1},  {4, 4},   {6, 6},   {8, 8},  {9, 9},  {10, 10}, {16, 16},
+    const std::pair<int, int> cases[] = {{1, 1},   {4, 4},   {6, 6},   {8, 8},  {9, 9},  {10, 10}, {16, 16},
                                          {25, 25}, {36, 36}, {64, 64}, {0, 16}, {2, 16}, {12, 16}, {-4, 16}};
     for (auto [in, out] : cases) {
         map.NormalizeSplit(in);
@@ -102,7 +102,7 @@ TEST_F(TileMapFixture, NormalizesSplits) {
 TEST_F(TileMapFixture, GridSplitRectangles) {
     struct Case {
         int split, n, width, height;
-    } cases[] = {{1, 1, 800, 600},  {4, 2, 801, 601},  {9, 3, 601, 451},  {16, 4, 803, 603},
+    } cases[] = {{1, 1, 800, 600},   {4, 2, 801, 601},  {9, 3, 601, 451},   {16, 4, 803, 603},
                  {25, 5, 1003, 757}, {36, 6, 999, 751}, {64, 8, 1023, 767}, {16, 4, 3, 2}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(testing::Message() << tc.split << " in " << tc.width << "x" << tc.height);
@@ -141,17 +141,50 @@ TEST_F(TileMapFixture, MergedTileSplitRectangles) {
         std::vector<Rect> tiles;
     } cases[] = {
         // 3 x 3 cells of 200 x 150 (601 x 451): tile 0 covers cells 0, 1, 3, 4.
-        {6, 601, 451, {{1, 1, 399, 299}, {401, 1, 599, 149}, {401, 151, 599, 299},
-                       {1, 301, 199, 449}, {201, 301, 399, 449}, {401, 301, 599, 449}}},
+        {6,
+         601,
+         451,
+         {{1, 1, 399, 299},
+          {401, 1, 599, 149},
+          {401, 151, 599, 299},
+          {1, 301, 199, 449},
+          {201, 301, 399, 449},
+          {401, 301, 599, 449}}},
         // an odd size: W' = 601, H' = 451 as well
-        {6, 602, 452, {{1, 1, 399, 299}, {401, 1, 599, 149}, {401, 151, 599, 299},
-                       {1, 301, 199, 449}, {201, 301, 399, 449}, {401, 301, 599, 449}}},
+        {6,
+         602,
+         452,
+         {{1, 1, 399, 299},
+          {401, 1, 599, 149},
+          {401, 151, 599, 299},
+          {1, 301, 199, 449},
+          {201, 301, 399, 449},
+          {401, 301, 599, 449}}},
         // 4 x 4 cells of 100 x 75 (401 x 301): tile 0 the 3 x 3 block
-        {8, 401, 301, {{1, 1, 299, 224}, {301, 1, 399, 74}, {301, 76, 399, 149}, {301, 151, 399, 224},
-                       {1, 226, 99, 299}, {101, 226, 199, 299}, {201, 226, 299, 299}, {301, 226, 399, 299}}},
-        {10, 401, 301, {{1, 1, 199, 149}, {201, 1, 399, 149}, {1, 151, 99, 224}, {101, 151, 199, 224},
-                        {201, 151, 299, 224}, {301, 151, 399, 224}, {1, 226, 99, 299}, {101, 226, 199, 299},
-                        {201, 226, 299, 299}, {301, 226, 399, 299}}},
+        {8,
+         401,
+         301,
+         {{1, 1, 299, 224},
+          {301, 1, 399, 74},
+          {301, 76, 399, 149},
+          {301, 151, 399, 224},
+          {1, 226, 99, 299},
+          {101, 226, 199, 299},
+          {201, 226, 299, 299},
+          {301, 226, 399, 299}}},
+        {10,
+         401,
+         301,
+         {{1, 1, 199, 149},
+          {201, 1, 399, 149},
+          {1, 151, 99, 224},
+          {101, 151, 199, 224},
+          {201, 151, 299, 224},
+          {301, 151, 399, 224},
+          {1, 226, 99, 299},
+          {101, 226, 199, 299},
+          {201, 226, 299, 299},
+          {301, 226, 399, 299}}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(testing::Message() << tc.split << " in " << tc.width << "x" << tc.height);
@@ -176,8 +209,8 @@ TEST_F(TileMapFixture, MergedTileSplitRectangles) {
 TEST_F(TileMapFixture, RemoteSetupModeShiftsTheOrigin) {
     struct Case {
         int split, dx, dy;
-    } cases[] = {{1, 0, 0}, {4, 0, 0}, {9, 0, 1}, {25, 0, 1}, {16, 1, 1}, {64, 1, 1}, {36, 1, 2},
-                 {6, 2, 2}, {8, 2, 2}, {10, 2, 2}};
+    } cases[] = {{1, 0, 0},  {4, 0, 0},  {9, 0, 1}, {25, 0, 1}, {16, 1, 1},
+                 {64, 1, 1}, {36, 1, 2}, {6, 2, 2}, {8, 2, 2},  {10, 2, 2}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.split);
         map.SetViewMode(0, 0);
@@ -201,13 +234,8 @@ TEST_F(TileMapFixture, PagesWrapAfterTheLastTile) {
         int first;
         std::vector<int> visible;  // ranges [from, to]
     } cases[] = {
-        {16, 1, 0, {0, 15}},
-        {16, 4, 48, {48, 63}},
-        {36, 1, 0, {0, 35}},
-        {36, 2, 36, {36, 63, 0, 7}},
-        {25, 3, 50, {50, 63, 0, 10}},
-        {9, 8, 63, {63, 63, 0, 7}},
-        {64, 1, 0, {0, 63}},
+        {16, 1, 0, {0, 15}},          {16, 4, 48, {48, 63}},      {36, 1, 0, {0, 35}}, {36, 2, 36, {36, 63, 0, 7}},
+        {25, 3, 50, {50, 63, 0, 10}}, {9, 8, 63, {63, 63, 0, 7}}, {64, 1, 0, {0, 63}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(testing::Message() << tc.split << " page " << tc.page);
@@ -217,8 +245,7 @@ TEST_F(TileMapFixture, PagesWrapAfterTheLastTile) {
         ASSERT_EQ(map.GetFirstTile(), tc.first);
         for (int t = 0; t < TILE_COUNT; ++t) {
             bool expected = false;
-            for (size_t r = 0; r < tc.visible.size(); r += 2)
-                expected |= t >= tc.visible[r] && t <= tc.visible[r + 1];
+            for (size_t r = 0; r < tc.visible.size(); r += 2) expected |= t >= tc.visible[r] && t <= tc.visible[r + 1];
             EXPECT_EQ(map.IsTileVisible(t), expected) << t;
         }
     }
@@ -340,9 +367,8 @@ TEST_F(TileMapFixture, LayoutsSaveAndLoad) {
 
     // Slots for unknown sites, out-of-range values and cameras a logged-in
     // site does not have are skipped.
-    host.layouts[u"split_16"] = {
-        {3, u"alpha", 1}, {7, u"beta", 0}, {8, u"gone", 0}, {9, u"alpha", 8}, {70, u"alpha", 2},
-        {10, u"alpha", 30}, {11, u"alpha", 1}};
+    host.layouts[u"split_16"] = {{3, u"alpha", 1},  {7, u"beta", 0},    {8, u"gone", 0},  {9, u"alpha", 8},
+                                 {70, u"alpha", 2}, {10, u"alpha", 30}, {11, u"alpha", 1}};
     map.LoadSplitLayout(16);
     EXPECT_EQ(map.FindTile(0, 1), 3);
     EXPECT_EQ(map.FindTile(1, 0), 7);
@@ -484,8 +510,11 @@ TEST_F(TileMapFixture, ActiveTilesNeedVisibilityDisplayAndPicture) {
     struct Case {
         bool display, keyFrame;
         int checkDisplay, skip, active;
-    } cases[] = {{false, false, 0, 0, 1}, {false, true, 1, 0, 0}, {true, false, 1, 1, 1},
-                 {true, false, 1, 0, 0},  {true, true, 1, 0, 1}};
+    } cases[] = {{false, false, 0, 0, 1},
+                 {false, true, 1, 0, 0},
+                 {true, false, 1, 1, 1},
+                 {true, false, 1, 0, 0},
+                 {true, true, 1, 0, 1}};
     for (const auto& tc : cases) {
         map.SetDisplayEnabled(tc.display);
         map.SetKeyFrameSeen(2, tc.keyFrame);

@@ -60,12 +60,9 @@ TEST(TimeUtils, OnlyTheHourThatEndsSummerTimeRepeats) {
         bool repeated;
     } cases[] = {
         {At(2023, 10, 29, 2, 0, 0), true},  // 02:00-02:59 is shown twice
-        {At(2023, 10, 29, 2, 59, 59), true},
-        {At(2023, 10, 29, 1, 59, 59), false},
-        {At(2023, 10, 29, 3, 0, 0), false},
-        {At(2023, 3, 26, 1, 30, 0), false},  // the hour before the skipped one
-        {At(2023, 7, 15, 2, 30, 0), false},
-        {At(2023, 13, 1, 2, 0, 0), false},  // no valid time
+        {At(2023, 10, 29, 2, 59, 59), true}, {At(2023, 10, 29, 1, 59, 59), false},
+        {At(2023, 10, 29, 3, 0, 0), false},  {At(2023, 3, 26, 1, 30, 0), false},  // the hour before the skipped one
+        {At(2023, 7, 15, 2, 30, 0), false},  {At(2023, 13, 1, 2, 0, 0), false},   // no valid time
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(testing::Message() << tc.local.wMonth << "-" << tc.local.wDay << " " << tc.local.wHour << ":"
@@ -91,7 +88,7 @@ TEST(TimeUtils, UtcFlagIsTheSameInEveryZone) {
 TEST(TimeUtils, RefusesTimesOutsideTheRange) {
     ZoneGuard utc("UTC");
     const SYSTEMTIME cases[] = {
-        At(2023, 13, 1, 0, 0, 0), At(2023, 2, 30, 0, 0, 0), At(2023, 1, 1, 24, 0, 0),
+        At(2023, 13, 1, 0, 0, 0),     At(2023, 2, 30, 0, 0, 0),  At(2023, 1, 1, 24, 0, 0),
         At(1969, 12, 31, 23, 59, 59), At(2106, 2, 7, 6, 28, 16), At(0, 0, 0, 0, 0, 0),
     };
     for (const auto& st : cases) {

@@ -146,7 +146,7 @@ private:
     std::atomic<uint32_t> m_rateCount[5] = {};
     std::atomic<uint32_t> m_nDroppedAudio{0};
 
-    std::unique_ptr<uint8_t[]> m_pPicture;  // payload being decoded
+    std::unique_ptr<uint8_t[]> m_pPicture;   // payload being decoded
     std::unique_ptr<uint8_t[]> m_pAudioOut;  // piece being played
 };
 

@@ -24,11 +24,11 @@ struct tagMediaFrame {
 };
 
 struct tagAudioFrame {
-    uint32_t dwChannel = 0;  // the site of the block
+    uint32_t dwChannel = 0;        // the site of the block
     media::tagFrameHeader head{};  // codec in the head's codec byte
     media::tagFrameInfo info{};
     media::tagFrameStamp stamp{};  // the piece's own stamp
-    uint32_t dwFlag = 1;     // 0 for the codecs 2 and 4, else 1
+    uint32_t dwFlag = 1;           // 0 for the codecs 2 and 4, else 1
     uint32_t dwPieceSize = 0;
     const uint8_t* pPayload = nullptr;
 };

@@ -630,8 +630,8 @@ win::BOOL CPlayEngine::IsPlayoutBacklogged(const media::tagFrameStamp& stamp) co
 win::BOOL CPlayEngine::CanSyncAudio(int site, int command) const {
     if (!m_ports.store || site < 0 || site >= MAX_SITES || !m_ports.store->GetSiteInfo(site)) return FALSE;
     if (m_ports.store->GetProtocol(site) != kProtocolTk || SelectedTile() < 0) return FALSE;
-    const bool forward = command == PLAY_CMD_PLAY ||
-                         (command == -1 && m_nState.load() == PLAY_PLAYING && m_nDirection.load() == 1);
+    const bool forward =
+        command == PLAY_CMD_PLAY || (command == -1 && m_nState.load() == PLAY_PLAYING && m_nDirection.load() == 1);
     const double speed = m_dSpeed.load();
     return forward && (speed == 1.0 || speed == 2.0) && SplitCount() == 1 && !m_bJumpPending.load();
 }
@@ -731,8 +731,8 @@ void CPlayEngine::AwaitFrameOrEnd(int startState) {
         [&] {
             // Frames that only finish an earlier answer are taken for this
             // one when nothing else follows them for a while.
-            const bool onlyEarlier = m_bFrameReceived.load() &&
-                                     win::TickElapsed(win::ClockGetTickCount(), start) >= kEarlierAnswerMs;
+            const bool onlyEarlier =
+                m_bFrameReceived.load() && win::TickElapsed(win::ClockGetTickCount(), start) >= kEarlierAnswerMs;
             return m_bAnswered.load() || onlyEarlier || m_bEndMark.load() || m_nState.load() != startState ||
                    transport->IsShuttingDown() || !transport->IsConnectionValid(site);
         },

@@ -238,7 +238,7 @@ private:
     std::atomic<bool> m_bStream{false};
     std::atomic<bool> m_bFrameReceived{false};  // any frame since the request
     std::atomic<bool> m_bAnswered{false};       // a frame of the request's own answer
-    std::atomic<bool> m_bEndMark{false};  // the source told the end of its data (an empty stamp)
+    std::atomic<bool> m_bEndMark{false};        // the source told the end of its data (an empty stamp)
     std::atomic<bool> m_bJump{false};
     std::atomic<bool> m_bJumpPending{false};
     std::atomic<bool> m_bPaneBusy{false};

@@ -12,9 +12,9 @@ CSharedFrameMemory::~CSharedFrameMemory() { Close(); }
 bool CSharedFrameMemory::Create(const char* name, size_t size) {
     Close();
     if (size < sizeof(tagSharedFrameHeader)) return false;
-    win::HANDLE mapping = win::CreateFileMapping(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE,
-                                                 static_cast<win::DWORD>(uint64_t(size) >> 32),
-                                                 static_cast<win::DWORD>(size), name);
+    win::HANDLE mapping =
+        win::CreateFileMapping(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE,
+                               static_cast<win::DWORD>(uint64_t(size) >> 32), static_cast<win::DWORD>(size), name);
     if (!mapping) return false;
     const uint64_t actual = win::GetFileMappingSize(mapping);
     void* view = actual >= size ? win::MapViewOfFile(mapping, win::FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr;

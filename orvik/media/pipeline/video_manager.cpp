@@ -95,8 +95,7 @@ CVideoManager::CVideoManager(media::CFramePool& pool, CSiteInfo& store, CFrameFl
 CVideoManager::~CVideoManager() {
     if (m_pWorker && m_pWorker->m_hThread) {
         m_pWorker->PostThreadMessage(win::WM_QUIT, 0, 0);
-        win::PumpWaitFor([this] { return !m_bWorkerRunning.load() || !m_pWorker->IsStillActive(); }, win::INFINITE,
-                         10);
+        win::PumpWaitFor([this] { return !m_bWorkerRunning.load() || !m_pWorker->IsStillActive(); }, win::INFINITE, 10);
         m_pWorker->Join(win::INFINITE);
     }
     m_pWorker.reset();
@@ -146,8 +145,7 @@ bool CVideoManager::EnsureDecoder(ChannelDecoders& d, uint8_t codec, bool deinte
             d.mjpeg = std::move(decoder);
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -237,8 +235,7 @@ win::BOOL CVideoManager::DecodeByCodec(ChannelDecoders& d, int ch, uint32_t key,
     case media::CODEC_MJPEG:
         SetKeySeen(ch, hollin, true);
         return d.mjpeg->Decode(out, media::kFrameBufferSize, width, height, payload, dataSize);
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -289,12 +286,10 @@ void CVideoManager::Paint(int ch, const uint8_t* picture, int width, int height,
     if (!painter) return;
     if (m_flags.m_nRenderMode.load() == RENDER_GDI)
         painter->PaintGdi(ch, picture, width, height, frameTime, recorded, arrivalTime);
-    else
-        painter->PaintOverlay(ch, picture, width, height, frameTime, recorded, arrivalTime);
+    else painter->PaintOverlay(ch, picture, width, height, frameTime, recorded, arrivalTime);
 }
 
-void CVideoManager::PassOsd(IMultiWindowOutput* output, int ch, int outputIndex, uint32_t frameTime,
-                            bool recorded) {
+void CVideoManager::PassOsd(IMultiWindowOutput* output, int ch, int outputIndex, uint32_t frameTime, bool recorded) {
     tagOSDInfo osd{};
     if (!m_store.GetTileMap().GetTileOsdInfo(ch, &osd)) return;
     if (recorded) {

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
     uint8_t record[orvik::CBackupDB::kRecordSize] = {};
     std::memcpy(record, data, std::min<size_t>(size, sizeof record));
-    if (orvik::CBackupDB::ChannelOverride(record) > static_cast<uint32_t>(orvik::CBackupDB::kMaxChannels)) __builtin_trap();
+    if (orvik::CBackupDB::ChannelOverride(record) > static_cast<uint32_t>(orvik::CBackupDB::kMaxChannels))
+        __builtin_trap();
 
     const zr_fuzz::ProfileInput input("backup.ini", data, size);
     const std::string& path = input.Name();

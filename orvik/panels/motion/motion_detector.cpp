@@ -25,7 +25,8 @@ void BuildBlockMask(tagMotionContext& m, int w8, int h8) {
             if (!(m.dwAreaMask[r] & (1u << c))) continue;
             const int left = c * w8 / kMotionAreaColumns;
             const int right = ((c + 1) * w8 + kMotionAreaColumns - 1) / kMotionAreaColumns;
-            for (int y = top; y < bottom; ++y) std::memset(m.pBlockMask + size_t(y) * w8 + left, 0xFF, size_t(right - left));
+            for (int y = top; y < bottom; ++y)
+                std::memset(m.pBlockMask + size_t(y) * w8 + left, 0xFF, size_t(right - left));
         }
     }
 }

@@ -28,11 +28,11 @@ struct tagMotionContext {
     int32_t nPrevWidth;
     int32_t nPrevHeight;
     int32_t nPrevRowLength;
-    int32_t nMode;             // 0 area changed or not, 1 codes inside the area, 2 codes inside and outside
-    uint8_t* pBlockMask;       // one byte per block: 0xFF inside the area, 0 outside
+    int32_t nMode;        // 0 area changed or not, 1 codes inside the area, 2 codes inside and outside
+    uint8_t* pBlockMask;  // one byte per block: 0xFF inside the area, 0 outside
     uint32_t dwThreshold;
     uint32_t dwAreaMask[kMotionMaskWords];
-    int32_t nMaxWidth;         // the size the block mask is made for
+    int32_t nMaxWidth;  // the size the block mask is made for
     int32_t nMaxHeight;
 };
 

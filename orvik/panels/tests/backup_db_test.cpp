@@ -29,10 +29,10 @@ TEST(BackupModel, TypeTableAndModelName) {
         {1, nullptr, 0, 1, 4, 0, 0, 0},
         {2, nullptr, 0, 2, 18, 1, 1, 0},
         {4, nullptr, 0, 3, 16, 1, 1, 0},
-        {6, "NOSUCH", 0, 3, 4, 0, 0, 0},            // an unknown name keeps the type's values
-        {0, "TK9881D", 9, 0, 16, 0, 1, 0},          // no override in the first generation
+        {6, "NOSUCH", 0, 3, 4, 0, 0, 0},    // an unknown name keeps the type's values
+        {0, "TK9881D", 9, 0, 16, 0, 1, 0},  // no override in the first generation
         {2, "TK9881D", 0, 2, 16, 1, 1, 0xFF00},
-        {2, "TK9881D", 12, 2, 12, 1, 1, 0xFF00},    // the code follows the name's count, not the override
+        {2, "TK9881D", 12, 2, 12, 1, 1, 0xFF00},  // the code follows the name's count, not the override
         {2, "TK7553", 0, 2, 8, 1, 1, 0x30000},
         {3, "TPS4815", 0, 3, 24, 1, 1, 0xFF0000},
         {3, "TPS4535", 0, 3, 16, 1, 1, 0xFF00},

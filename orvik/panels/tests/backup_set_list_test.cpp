@@ -208,9 +208,10 @@ TEST_F(BackupSets, AddChecksTheFolderAndRefusesADuplicateName) {
 
 TEST_F(BackupSets, EditDeleteUpdateAndLeaving) {
     const std::string a = Store("a"), b = Store("b"), c = Store("c");
-    backuptest::WriteBytes("backup.ini", Utf16LeFile(u"[backup]\r\nnumber=3\r\nname1=A\r\npath1=" + win::Utf8ToUtf16(a) +
-                                                     u"\r\nname2=B\r\npath2=" + win::Utf8ToUtf16(b) +
-                                                     u"\r\nname3=C\r\npath3=" + win::Utf8ToUtf16(c) + u"\r\n"));
+    backuptest::WriteBytes(
+        "backup.ini",
+        Utf16LeFile(u"[backup]\r\nnumber=3\r\nname1=A\r\npath1=" + win::Utf8ToUtf16(a) + u"\r\nname2=B\r\npath2=" +
+                    win::Utf8ToUtf16(b) + u"\r\nname3=C\r\npath3=" + win::Utf8ToUtf16(c) + u"\r\n"));
     CBSearchInfoList& dlg = OpenList();
     ASSERT_EQ(dlg.GetRowCount(), 3);
 
@@ -286,7 +287,8 @@ TEST_F(BackupSets, ADamagedListIsKeptAsideNamedAndLeftWhileUnchanged) {
 
 TEST_F(BackupSets, AListThatCannotBeSavedIsSaidToBeSoAndTheFileStays) {
     const std::string a = Store("a");
-    const std::string before = Utf16LeFile(u"[backup]\r\nnumber=1\r\nname1=A\r\npath1=" + win::Utf8ToUtf16(a) + u"\r\n");
+    const std::string before =
+        Utf16LeFile(u"[backup]\r\nnumber=1\r\nname1=A\r\npath1=" + win::Utf8ToUtf16(a) + u"\r\n");
     backuptest::WriteBytes("backup.ini", before);
     CBSearchInfoList& dlg = OpenList();
     dlg.GetGrid().SelectionSet(0);

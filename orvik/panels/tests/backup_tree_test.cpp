@@ -168,7 +168,7 @@ TEST_F(BackupTreeTab, PickingACameraSelectsItsTileAndPage) {
     Tree().ClickItem(Tree().FindChannelItem(site, 5));
     EXPECT_EQ(Tree().GetSelectedChannel(), 5);
     EXPECT_EQ(CallsSince(from), (std::vector<std::string>{"SelectTile 5 1 0", "ApplySplitLayout", "RepaintDisplay",
-                                                      "RedrawDisplaySelection"}));
+                                                          "RedrawDisplaySelection"}));
     EXPECT_EQ(tiles.GetPage(), 2);
 
     // With a search kind chosen the camera gets its own page.

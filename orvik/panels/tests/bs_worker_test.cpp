@@ -174,7 +174,9 @@ struct WorkerBench : paneltest::SearchBench {
         worker->RunOnWorker([] {});
         PumpPending();
     }
-    static void PumpPending() { win::PumpWaitFor([] { return false; }, 1); }
+    static void PumpPending() {
+        win::PumpWaitFor([] { return false; }, 1);
+    }
     bool Has(const std::string& call) {
         return Until([&] {
             const auto calls = port.Calls();
@@ -420,8 +422,8 @@ TEST(BackupWorker, FramesGoToTheEngineWithTheirVideoStandard) {
         b.Drain();
         if (c.height) {
             // Codec 6: the TPS family's H.264.
-            EXPECT_EQ(b.host.Calls().back(), "DecodeFrame 0 6 " + std::to_string(c.width) + " " +
-                                                 std::to_string(c.height) + " 0");
+            EXPECT_EQ(b.host.Calls().back(),
+                      "DecodeFrame 0 6 " + std::to_string(c.width) + " " + std::to_string(c.height) + " 0");
         }
     }
 }
@@ -460,8 +462,8 @@ TEST(BackupWorker, PostedRunsQueueFramesAndAudioReachesThePlayer) {
     b.Drain();  // the audio requests the reads posted
     const auto calls = b.host.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "AddPendingFrame"), 6);
-    const bool played = std::any_of(calls.begin(), calls.end(),
-                                    [](const std::string& c) { return c.rfind("PlayAudio 40 ", 0) == 0; });
+    const bool played =
+        std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("PlayAudio 40 ", 0) == 0; });
     EXPECT_TRUE(played);
     // Under synchronisation the frames go to the play-out's queue, which asks for more.
     b.port.SetAudioSyncState(1);
@@ -470,8 +472,8 @@ TEST(BackupWorker, PostedRunsQueueFramesAndAudioReachesThePlayer) {
     const auto asked = b.host.Calls();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "SendBackupPlayRequest 1"), asked.end());
     const auto queued = b.port.Calls();
-    EXPECT_TRUE(std::any_of(queued.begin(), queued.end(),
-                            [](const std::string& c) { return c.rfind("PushVideo", 0) == 0; }));
+    EXPECT_TRUE(
+        std::any_of(queued.begin(), queued.end(), [](const std::string& c) { return c.rfind("PushVideo", 0) == 0; }));
 }
 
 // A stopped engine takes no frames; the waiting caller is still answered.

@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StillExportSizes,
                                          SizeCase{704, 480, 480, 480}, SizeCase{704, 240, 480, 480},
                                          SizeCase{720, 288, 576, 572}, SizeCase{640, 240, 480, 480},
                                          SizeCase{1920, 1080, 1080, 1080}),
-                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 TEST_F(StillExport, TrailerHoldsTheDigestOfTheJpegAndThePicturesRecord) {
     SITE_INFO& info = Show(4, 9);
@@ -155,12 +157,10 @@ TEST_F(StillExport, IpCamerasGetTheIpNameOnlyForTheFirstTwo) {
         const char* channel;
         const char* fileName;
     } cases[] = {
-        {5, 0x0, 2, "3", "CH03_20231114_221320.jpg"},
-        {3, 0x6, 1, "IP 1", "IP01_20231114_221320.jpg"},
-        {3, 0x6, 2, "IP 2", "IP02_20231114_221320.jpg"},
-        {3, 0xE, 3, "IP 3", "CH04_20231114_221320.jpg"},
-        {3, 0x0, 3, "4", "CH04_20231114_221320.jpg"},   // no IP camera at that channel
-        {5, 0xE, 3, "4", "CH04_20231114_221320.jpg"},   // a model without IP cameras
+        {5, 0x0, 2, "3", "CH03_20231114_221320.jpg"},    {3, 0x6, 1, "IP 1", "IP01_20231114_221320.jpg"},
+        {3, 0x6, 2, "IP 2", "IP02_20231114_221320.jpg"}, {3, 0xE, 3, "IP 3", "CH04_20231114_221320.jpg"},
+        {3, 0x0, 3, "4", "CH04_20231114_221320.jpg"},  // no IP camera at that channel
+        {5, 0xE, 3, "4", "CH04_20231114_221320.jpg"},  // a model without IP cameras
     };
     for (const auto& c : cases) {
         Show(c.camera, c.model, c.ipMask);
@@ -176,7 +176,8 @@ TEST_F(StillExport, TitleAndTimeAreBurntIntoThePicture) {
     Show(2, 5, 0, "Gate");
     host.StorePicture(0, 704, 480, kPictureTime);
     Run([](CJpegExport& d) { d.OnSave(); });
-    const Still still = Decode(Split(testutil::ReadBytes<std::vector<uint8_t>>(Exported("CH03_20231114_221320.jpg"))).jpeg);
+    const Still still =
+        Decode(Split(testutil::ReadBytes<std::vector<uint8_t>>(Exported("CH03_20231114_221320.jpg"))).jpeg);
     ASSERT_EQ(still.width, 704);
     // The picture is no brighter than 90; white text is.
     auto brightest = [&](int left, int top, int right, int bottom) {
@@ -197,11 +198,13 @@ TEST_F(StillExport, WithoutAPictureNothingIsWrittenAndTheDialogStays) {
         std::function<void()> prepare;
     } cases[] = {
         {"no site in the tile", [] {}},
-        {"no pool", [this] {
+        {"no pool",
+         [this] {
              Show(2);
              host.hasPool = false;
          }},
-        {"a cleared pool slot", [this] {
+        {"a cleared pool slot",
+         [this] {
              Show(2);
              host.StorePicture(0, 704, 480, kPictureTime);
              host.pool.ClearAll();
@@ -288,7 +291,8 @@ TEST_F(StillExport, TheExportFolderIsMadeAndAFolderThatCannotBeMadeIsReported) {
 TEST_F(StillExport, CancelWritesNothing) {
     Show(2);
     host.StorePicture(0, 352, 240, kPictureTime);
-    EXPECT_EQ(Run([](CJpegExport& d) { d.SendMessage(ui::WM_COMMAND, CJpegExport::IDC_JPEG_CANCEL, 0); }), ui::IDCANCEL);
+    EXPECT_EQ(Run([](CJpegExport& d) { d.SendMessage(ui::WM_COMMAND, CJpegExport::IDC_JPEG_CANCEL, 0); }),
+              ui::IDCANCEL);
     EXPECT_TRUE(std::filesystem::is_empty(work / "exports"));
 }
 

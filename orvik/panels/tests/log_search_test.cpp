@@ -54,8 +54,7 @@ TEST(LogTextTables, CodesGiveTheirTexts) {
         {true, 0x081509FF, "Bad HDD detected (HDD256)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ((c.ex ? tableEx.GetText(c.code) : table.GetText(c.code)).toStdString(), c.text)
-            << std::hex << c.code;
+        EXPECT_EQ((c.ex ? tableEx.GetText(c.code) : table.GetText(c.code)).toStdString(), c.text) << std::hex << c.code;
 }
 
 // The texts come from the built-in English file; the numbers stay.
@@ -138,9 +137,10 @@ TEST(LogExportFile, TakesTheFirstFreeNumberedNameAndWritesUtf16Lines) {
                                                TkEntry(1, 2, 0x00020000, 1710075600)};
     const std::string path = WriteLogExportFile(dir.path(), "System_Log", LogExportText(entries, table, tableEx));
     EXPECT_EQ(path, dir.path() + "/System_Log (3).txt");
-    EXPECT_EQ(ReadUtf16(path), u"\xFEFF"
-                               u"2024-03-10 12:00:00 by admin Configuration changed\r\n"
-                               u"2024-03-10 13:00:00 Power off\r\n");
+    EXPECT_EQ(ReadUtf16(path),
+              u"\xFEFF"
+              u"2024-03-10 12:00:00 by admin Configuration changed\r\n"
+              u"2024-03-10 13:00:00 Power off\r\n");
     // iconv reads it as UTF-16 with its byte order mark, one line per entry.
     const std::string command = "iconv -f UTF-16 -t UTF-8 '" + path + "' | wc -l";
     FILE* pipe = popen(command.c_str(), "r");
@@ -245,8 +245,8 @@ TEST(LogPage, AFullBlockAsksForTheNextAndExtendsTheWait) {
         int model, entries;
         size_t nextBlocks;
     } cases[] = {
-        {3, 30, 1}, {3, 29, 0}, {1, 60, 2},  // blocks of 30
-        {5, 100, 1}, {5, 30, 0},             // log kind 3: blocks of 100
+        {3, 30, 1},  {3, 29, 0}, {1, 60, 2},  // blocks of 30
+        {5, 100, 1}, {5, 30, 0},              // log kind 3: blocks of 100
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.model) + " " + std::to_string(c.entries));
@@ -255,7 +255,8 @@ TEST(LogPage, AFullBlockAsksForTheNextAndExtendsTheWait) {
         b.Search(On(10, 0, 0), On(10, 23, 59, 59));
         EXPECT_EQ(b.Got("751").size(), 1u);
         EXPECT_EQ(b.Got("753").size(), c.nextBlocks);
-        EXPECT_EQ(b.Page().Timeout().load(), CTabLogDlgEx::kReplyTimeoutMs + c.nextBlocks * CTabLogDlgEx::kBlockExtensionMs);
+        EXPECT_EQ(b.Page().Timeout().load(),
+                  CTabLogDlgEx::kReplyTimeoutMs + c.nextBlocks * CTabLogDlgEx::kBlockExtensionMs);
         EXPECT_EQ(b.Page().GetResultCount(), size_t(c.entries));
         EXPECT_EQ(b.Page().GetPageCount(), (c.entries + 9) / 10);
         EXPECT_EQ(b.Page().GetUiState(), LOG_STATE_RESULTS);
@@ -294,7 +295,7 @@ TEST(LogPage, ARecordPastTheEndStopsTheReplyAndAnEmptySearchEndsAtOnce) {
 
 TEST(LogPage, TwentyFiveAdmittedEntriesMakeThreePagesNumberedOn) {
     testutil::ScopedTz utc("UTC");
-    auto logs = Entries(25, kMarch10 + 3600, 0x01060714);  // local log-offs
+    auto logs = Entries(25, kMarch10 + 3600, 0x01060714);           // local log-offs
     for (auto& e : Entries(5, kMarch10 + 7200)) logs.push_back(e);  // power on: filtered out
     LogBench b(logs, 3);
     ASSERT_TRUE(b.Open());
@@ -310,8 +311,8 @@ TEST(LogPage, TwentyFiveAdmittedEntriesMakeThreePagesNumberedOn) {
     EXPECT_EQ(b.Cell(0, 0), "021");
     EXPECT_EQ(b.Cell(0, 4), "025");
     EXPECT_EQ(b.Cell(1, 4), "entry 0 Local log-off");  // the detail text first
-    EXPECT_EQ(b.Cell(2, 4), "2024-03-10 01:00:00");  // the oldest comes last
-    b.Click(b.Page(), IDC_LOG_NEXT);  // past the last page: nothing
+    EXPECT_EQ(b.Cell(2, 4), "2024-03-10 01:00:00");    // the oldest comes last
+    b.Click(b.Page(), IDC_LOG_NEXT);                   // past the last page: nothing
     EXPECT_EQ(b.Page().GetPageField().GetWindowText(), "3/3");
     b.Click(b.Page(), IDC_LOG_PREV);
     EXPECT_EQ(b.Cell(0, 0), "011");

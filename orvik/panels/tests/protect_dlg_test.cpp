@@ -45,7 +45,7 @@ TEST_F(Protect, TheDefaultsProtectTheWholeDay) {
 
 TEST_F(Protect, StartEqualToEndProtectsThatMinute) {
     Run([](CProtectDlg& d) {
-        ASSERT_TRUE(d.GetEndField().ChooseDuration(630 * kMinute));    // 10:30
+        ASSERT_TRUE(d.GetEndField().ChooseDuration(630 * kMinute));  // 10:30
         ASSERT_TRUE(d.GetStartField().ChooseDuration(630 * kMinute));
         EXPECT_EQ(d.GetStartSeconds(), 37800.0);
         EXPECT_EQ(d.GetEndSeconds(), 37800.0);
@@ -66,12 +66,9 @@ TEST_F(Protect, FieldsRefuseAStartAfterTheEndAndAnEndBeforeTheStartOrAfter2359) 
         double minutes;
         double expectStart, expectEnd;  // seconds afterwards
     } steps[] = {
-        {"end to 12:00", false, 720, 0, 43200},
-        {"start after the end", true, 721, 0, 43200},
-        {"start to 11:00", true, 660, 39600, 43200},
-        {"end before the start", false, 659, 39600, 43200},
-        {"end to 24:00", false, 1440, 39600, 43200},
-        {"end to 23:59", false, 1439, 39600, 86340},
+        {"end to 12:00", false, 720, 0, 43200},         {"start after the end", true, 721, 0, 43200},
+        {"start to 11:00", true, 660, 39600, 43200},    {"end before the start", false, 659, 39600, 43200},
+        {"end to 24:00", false, 1440, 39600, 43200},    {"end to 23:59", false, 1439, 39600, 86340},
         {"start to the end", true, 1439, 86340, 86340},
     };
     Run([&](CProtectDlg& d) {
@@ -85,7 +82,8 @@ TEST_F(Protect, FieldsRefuseAStartAfterTheEndAndAnEndBeforeTheStartOrAfter2359) 
                 << s.what;
             // The slider follows, its start kept below its end.
             EXPECT_EQ(d.GetSlider().GetSelEnd(), int(s.expectEnd / 60)) << s.what;
-            EXPECT_EQ(d.GetSlider().GetSelStart(), std::min(int(s.expectStart / 60), int(s.expectEnd / 60) - 1)) << s.what;
+            EXPECT_EQ(d.GetSlider().GetSelStart(), std::min(int(s.expectStart / 60), int(s.expectEnd / 60) - 1))
+                << s.what;
         }
     });
 }
@@ -112,7 +110,8 @@ TEST_F(Protect, SliderMovesChangeOnlyTheFieldWhoseMinuteDiffers) {
 }
 
 TEST_F(Protect, CancelAndTheCloseBoxGiveNoRange) {
-    EXPECT_EQ(Run([](CProtectDlg& d) { d.SendMessage(ui::WM_COMMAND, CProtectDlg::IDC_PROTECT_CANCEL, 0); }), ui::IDCANCEL);
+    EXPECT_EQ(Run([](CProtectDlg& d) { d.SendMessage(ui::WM_COMMAND, CProtectDlg::IDC_PROTECT_CANCEL, 0); }),
+              ui::IDCANCEL);
     EXPECT_EQ(Run([](CProtectDlg& d) { d.SendMessage(ui::WM_CLOSE, 0, 0); }), ui::IDCANCEL);
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 0u);

@@ -34,7 +34,8 @@ public:
     SearchArtFolder() {
         namespace fs = std::filesystem;
         const fs::path data = fs::path(ZR_SOURCE_DIR) / "data";
-        for (const char* name : {"Image/calendar.bmp", "Image/Search_cancel.bmp", "Image/prenext.bmp", "Image/AllArea.bmp"})
+        for (const char* name :
+             {"Image/calendar.bmp", "Image/Search_cancel.bmp", "Image/prenext.bmp", "Image/AllArea.bmp"})
             fs::copy_file(data / name, fs::path(path()) / name);
     }
 };
@@ -43,10 +44,8 @@ public:
 // millisecond of the event loop (so also while a page waits).
 inline void WhenReady(std::function<bool()> ready, std::function<void()> action) {
     QTimer::singleShot(1, [ready = std::move(ready), action = std::move(action)]() mutable {
-        if (ready())
-            action();
-        else
-            WhenReady(std::move(ready), std::move(action));
+        if (ready()) action();
+        else WhenReady(std::move(ready), std::move(action));
     });
 }
 

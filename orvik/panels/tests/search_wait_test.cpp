@@ -72,7 +72,8 @@ TEST(SearchWait, EachEndOfTheWaitIsTold) {
         rules.site = 0;
         rules.disconnectEndsInBackup = c.disconnectEndsInBackup;
         rules.capture = &page;
-        const SearchWaitEnd end = WaitForSearchReply(host, rules, [&] { return replied; }, timeout);
+        const SearchWaitEnd end = WaitForSearchReply(
+            host, rules, [&] { return replied; }, timeout);
         if (mover.joinable()) mover.join();
         EXPECT_EQ(static_cast<int>(end), static_cast<int>(c.end));
         EXPECT_EQ(captureDuring, &page);
@@ -104,7 +105,8 @@ TEST(SearchWait, TheTimeOutIsNotReachedAMillisecondEarly) {
     });
     SearchWaitRules rules;
     rules.site = 0;
-    EXPECT_EQ(static_cast<int>(WaitForSearchReply(host, rules, [] { return false; }, timeout)),
+    EXPECT_EQ(static_cast<int>(WaitForSearchReply(
+                  host, rules, [] { return false; }, timeout)),
               static_cast<int>(SearchWaitEnd::TimedOut));
     mover.join();
     EXPECT_TRUE(stillWaiting);

@@ -121,13 +121,15 @@ TEST(AtmPosPage, PagesAskForTheChosenChannelsWithoutCovertOnesBelowLevelThree) {
             const char* code;
             int page;
             const char* first;
-        } steps[] = {{IDC_ATMPOS_NEXT, "852", 2, "2024-03-10 12:02:00"}, {IDC_ATMPOS_PREV, "853", 1, "2024-03-10 12:00:00"}};
+        } steps[] = {{IDC_ATMPOS_NEXT, "852", 2, "2024-03-10 12:02:00"},
+                     {IDC_ATMPOS_PREV, "853", 1, "2024-03-10 12:00:00"}};
         for (const auto& step : steps) {
             b.Click(b.Page(), step.button);
             ASSERT_TRUE(b.Until([&] { return b.Page().GetPageNumber() == step.page && b.Page().GetShownRows() == 2; }));
             ASSERT_EQ(b.Got(step.code).size(), 1u);
             EXPECT_EQ(win::LoadLE32(b.Got(step.code)[0].body.data()), all);
-            EXPECT_EQ(b.Cell(2, 0), level == 3 ? step.first : (step.page == 2 ? "2024-03-10 12:03:00" : "2024-03-10 12:00:00"));
+            EXPECT_EQ(b.Cell(2, 0),
+                      level == 3 ? step.first : (step.page == 2 ? "2024-03-10 12:03:00" : "2024-03-10 12:00:00"));
         }
         b.Click(b.Page(), IDC_ATMPOS_PREV);  // page 1: nothing
         EXPECT_EQ(b.Got("853").size(), 1u);
@@ -150,8 +152,8 @@ TEST(AtmPosPage, ALineBreakShowsAsSpacesAndTheTooltipKeepsTheLines) {
     EXPECT_EQ(b.Page().GetDetailEdit().GetWindowText(), "TOTAL 12.50  CARD VISA");
     const QStringList lines = b.Page().GetDetailEdit().GetWidget()->toolTip().split("\r\n");
     EXPECT_EQ(lines, (QStringList{"TOTAL 12.50 ", "CARD VISA"}));
-    for (const char* call : {"SelectTile 2 0 0", "SetPlayPosition 2024-03-10 12:00:00 1", "SelectPlayChannel 2",
-                             "DoPlayCommand 7 0 0"})
+    for (const char* call :
+         {"SelectTile 2 0 0", "SetPlayPosition 2024-03-10 12:00:00 1", "SelectPlayChannel 2", "DoPlayCommand 7 0 0"})
         EXPECT_TRUE(b.host.Called(call)) << call;
     const size_t calls = b.host.Calls().size();
     b.ClickRow(0);  // the row the Detail box shows: nothing
@@ -214,8 +216,8 @@ TEST(EventAndAtmPosPages, ACalendarButtonShowsTheMonthsRecordedDaysAndAPickedDay
     for (int pageNumber : {1, 4}) {
         SCOPED_TRACE(pageNumber);
         auto s = nettest::Scenario();
-        s.events = {{kNoon, 0, 0, 1}};                        // 10 March
-        s.atmPos = {{kNoon + 5 * 86400, 0, 1, "SALE"}};        // 15 March
+        s.events = {{kNoon, 0, 0, 1}};                   // 10 March
+        s.atmPos = {{kNoon + 5 * 86400, 0, 1, "SALE"}};  // 15 March
         paneltest::SearchBench b(s);
         ASSERT_TRUE(b.Open());
         b.Enter(pageNumber);

@@ -146,13 +146,12 @@ TEST(BookmarkPage, TwoDeletesWithinASecondSendOneRequest) {
         ASSERT_TRUE(b.Until([&] { return b.Got(code).size() == 2; }));
         const auto sent = b.Got(code);
         ASSERT_EQ(sent.size(), 2u);
-        EXPECT_EQ(win::LoadLE32(sent[0].body.data()), 1u);  // a delete
-        if (protect)
-            EXPECT_EQ(win::LoadLE32(sent[0].body.data() + 4), 2u);  // the second range's value
-        else
-            EXPECT_EQ(win::LoadLE32(sent[0].body.data() + 8), 1u);  // the second bookmark's index
+        EXPECT_EQ(win::LoadLE32(sent[0].body.data()), 1u);                   // a delete
+        if (protect) EXPECT_EQ(win::LoadLE32(sent[0].body.data() + 4), 2u);  // the second range's value
+        else EXPECT_EQ(win::LoadLE32(sent[0].body.data() + 8), 1u);          // the second bookmark's index
         // The recorder's new list replaces the shown one, from its first page.
-        ASSERT_TRUE(b.Until([&] { return b.Cell(1, 0).startsWith(protect ? "2024.03.10  12:03:00" : "2024.03.10  12:02:00"); }));
+        ASSERT_TRUE(b.Until(
+            [&] { return b.Cell(1, 0).startsWith(protect ? "2024.03.10  12:03:00" : "2024.03.10  12:02:00"); }));
         EXPECT_EQ(b.Page().GetList().RowCountGet(), protect ? 2 : 1);
         EXPECT_EQ(b.Page().GetPageNumber(), 1);
     }

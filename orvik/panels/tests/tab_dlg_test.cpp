@@ -45,9 +45,8 @@ protected:
     }
     int Count(const std::string& prefix) {
         const auto calls = host.Calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
-            return c.rfind(prefix, 0) == 0;
-        }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
     ui::RECT Rect(ui::CWnd& w) {
         ui::RECT r;
@@ -169,7 +168,7 @@ TEST_F(Panel, SearchPagesSaveTheSplitOnceAndDateTimeRestoresIt) {
     host.savedTile = 5;
     panel.m_wndTabSearch.ClickTab(3);
     EXPECT_EQ(host.searchKind, SEARCH_KIND_SMART);
-    EXPECT_EQ(host.savedSplit, 2122);  // the first saved split stays
+    EXPECT_EQ(host.savedSplit, 2122);             // the first saved split stays
     EXPECT_EQ(Count("SetDisplayLayout 3 1"), 1);  // the layout was single already
     // The event page showed its channel as it was entered; the change to the
     // smart slot showed the saved tile's camera, and again after each mode

@@ -25,7 +25,8 @@ tk_recorder::TkScenario Events(int count, bool little = true) {
     auto s = nettest::Scenario();
     s.byteOrder = little ? tk_recorder::ByteOrder::Little : tk_recorder::ByteOrder::Big;
     s.searchPageSize = 2;
-    for (int i = 0; i < count; ++i) s.events.push_back({kNoon + 60u * uint32_t(i), 0, uint32_t(i % 4), uint32_t(2 - i % 2)});
+    for (int i = 0; i < count; ++i)
+        s.events.push_back({kNoon + 60u * uint32_t(i), 0, uint32_t(i % 4), uint32_t(2 - i % 2)});
     return s;
 }
 
@@ -64,7 +65,7 @@ TEST(EventPage, SearchSendsTheStartChannelAndTypeAndPagesCarryTheirNumbers) {
         ASSERT_TRUE(b.Shows(2));
         const auto asked = b.Got("721");
         ASSERT_EQ(asked.size(), 1u);
-        ASSERT_EQ(asked[0].body.size(), 24u);  // the start, the channel and the type: no end
+        ASSERT_EQ(asked[0].body.size(), 24u);                    // the start, the channel and the type: no end
         EXPECT_EQ(win::LoadLE16(asked[0].body.data() + 6), 11);  // hour of the start, UTC
         EXPECT_EQ(win::LoadLE32(asked[0].body.data() + 16), 0xFFFFFFFFu);
         EXPECT_EQ(win::LoadLE32(asked[0].body.data() + 20), EVENT_REQUEST_ALL);
@@ -81,22 +82,24 @@ TEST(EventPage, SearchSendsTheStartChannelAndTypeAndPagesCarryTheirNumbers) {
             int rows;
             int page;
             const char* firstTime;
-        } steps[] = {{true, 2, 2, "2024-03-10 12:02:00"}, {true, 1, 3, "2024-03-10 12:04:00"},
-                     {true, 1, 3, "2024-03-10 12:04:00"},  // empty: the number and the rows stay
+        } steps[] = {{true, 2, 2, "2024-03-10 12:02:00"},
+                     {true, 1, 3, "2024-03-10 12:04:00"},
+                     {true, 1, 3, "2024-03-10 12:04:00"},   // empty: the number and the rows stay
                      {false, 1, 3, "2024-03-10 12:04:00"},  // back from past the end: the number stays
                      {false, 2, 2, "2024-03-10 12:02:00"}};
         size_t sent723 = 1, sent724 = 0;
         for (const auto& step : steps) {
             step.next ? b.Next() : b.Prev();
             step.next ? ++sent723 : ++sent724;
-            ASSERT_TRUE(b.Until([&] { return b.Got(step.next ? "723" : "724").size() == (step.next ? sent723 - 1 : sent724); }));
+            ASSERT_TRUE(b.Until(
+                [&] { return b.Got(step.next ? "723" : "724").size() == (step.next ? sent723 - 1 : sent724); }));
             ASSERT_TRUE(b.Shows(step.rows));
             EXPECT_EQ(b.Event().GetPageNumber(), step.page);
             EXPECT_EQ(b.Event().GetPageField().GetWindowText(), QString::number(step.page));
             EXPECT_EQ(b.Cell(3, 0), step.firstTime);
         }
         EXPECT_EQ(b.ShownResults(), std::vector<std::string>{"6 1"});  // the empty page
-        b.Click(b.Event(), IDC_EVENT_PREV);  // page 1 again
+        b.Click(b.Event(), IDC_EVENT_PREV);                            // page 1 again
         ASSERT_TRUE(b.Until([&] { return b.Event().GetPageNumber() == 1; }));
         b.Prev();  // page 1: nothing
         EXPECT_EQ(b.Got("724").size(), 3u);
@@ -196,7 +199,8 @@ TEST(EventPage, ModelKindsZeroAndOneMoveTheEndWithTheStart) {
         win::SYSTEMTIME shown{};
         page.GetDateRange().EndTimeField().GetTime(&shown);
         if (c.endFollows) {
-            EXPECT_EQ(std::vector<int>({end.wDay, end.wHour, end.wMinute, end.wSecond}), std::vector<int>({14, 23, 59, 59}));
+            EXPECT_EQ(std::vector<int>({end.wDay, end.wHour, end.wMinute, end.wSecond}),
+                      std::vector<int>({14, 23, 59, 59}));
             EXPECT_EQ(shown.wHour, 23);
         } else {
             EXPECT_EQ(std::vector<int>({end.wDay, end.wHour}), std::vector<int>({12, 20}));
@@ -247,7 +251,8 @@ TEST(EventPage, RowsOfTheRepeatedHourAreGreenOnBothChangeDays) {
     for (int row = 0; row < 4; ++row) {
         CExtGridCell* cell = b.Event().GetList().GridCellGet(3, row);
         ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->TextColorGet(GRID_CELL_STATE_NORMAL) == DST_CHANGE_ROW_COLOUR, green[row]) << b.Cell(3, row).toStdString();
+        EXPECT_EQ(cell->TextColorGet(GRID_CELL_STATE_NORMAL) == DST_CHANGE_ROW_COLOUR, green[row])
+            << b.Cell(3, row).toStdString();
     }
     EXPECT_EQ(b.Cell(3, 2), "2024-10-27 02:30:00");
     EXPECT_EQ(b.Cell(3, 3), "2024-10-27 02:30:00");
@@ -280,7 +285,9 @@ TEST(EventPage, ResultCodesAndRepliesThatMakeNoSense) {
 
     // A channel above 23 is shown and not played; a type without text shows none.
     paneltest::WhenReady([&] { return b.Got("721").size() == 3; },
-                         [&] { b.router.OnEventSearchReply({{kNoon, 0, 30, 2}, {kNoon + 60, 0, 0, 7}}, 0, 1, 0); });
+                         [&] {
+                             b.router.OnEventSearchReply({{kNoon, 0, 30, 2}, {kNoon + 60, 0, 0, 7}}, 0, 1, 0);
+                         });
     b.Search();
     ASSERT_TRUE(b.Shows(2));
     EXPECT_EQ(b.Cell(1, 0), "31");

@@ -52,7 +52,9 @@ protected:
     void TearDown() override { core.control.GetTkClient().StopNetwork(); }
 
     // Press and release as the mouse does.
-    void Down(ui::UINT id) { ptz.GetPadButton(id)->SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MAKELPARAM(3, 3)); }
+    void Down(ui::UINT id) {
+        ptz.GetPadButton(id)->SendMessage(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MAKELPARAM(3, 3));
+    }
     void Up(ui::UINT id) { ptz.GetPadButton(id)->SendMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(3, 3)); }
     void Click(ui::UINT id) {
         ptz.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::BN_CLICKED), 0);
@@ -168,7 +170,7 @@ TEST_F(PtzOnRecorder, TheRecordersSpeedNoticeDrawsTheBarOnKind2) {
     ASSERT_TRUE(rec.recorder.RunCommand("ptz-notice 0 4", &reply)) << reply;
     ASSERT_TRUE(host.view.WaitFor(WM_PTZ_NOTICE));
     EXPECT_EQ(ptz.GetSpeed(), 4);
-    EXPECT_EQ(ptz.GetSpeedBarBitmap(), 233u);  // four squares
+    EXPECT_EQ(ptz.GetSpeedBarBitmap(), 233u);                                 // four squares
     ASSERT_TRUE(rec.recorder.RunCommand("ptz-notice 1 2", &reply)) << reply;  // status not 0: ignored
     ASSERT_TRUE(rec.recorder.RunCommand("ptz-notice 0 9", &reply)) << reply;
     ASSERT_TRUE(host.view.WaitFor(WM_PTZ_NOTICE, 2));

@@ -98,7 +98,7 @@ TEST(SmartTables, SensitivityGivesThresholdAndSkip) {
 
 TEST(SmartTables, EachDetectorCellTakesTheGridCellUnderItsCentre) {
     const struct {
-        int columns, rows, cell;  // the one grid cell in the area
+        int columns, rows, cell;                // the one grid cell in the area
         std::vector<std::pair<int, int>> bits;  // (row word, bit) that are set
     } cases[] = {
         {12, 8, 0, {{0, 0}}},
@@ -117,7 +117,8 @@ TEST(SmartTables, EachDetectorCellTakesTheGridCellUnderItsCentre) {
         BuildSmartAreaMask(grid, c.columns, c.rows, mask);
         uint32_t want[kMotionMaskWords] = {};
         for (auto [row, bit] : c.bits) want[row] |= 1u << bit;
-        for (int w = 0; w < kMotionMaskWords; ++w) EXPECT_EQ(mask[w], want[w]) << c.columns << "x" << c.rows << " word " << w;
+        for (int w = 0; w < kMotionMaskWords; ++w)
+            EXPECT_EQ(mask[w], want[w]) << c.columns << "x" << c.rows << " word " << w;
     }
 }
 
@@ -260,20 +261,30 @@ TEST(SmartPage, ControlsFollowTheStates) {
         return s;
     };
     EXPECT_EQ(page.GetUiState(), SMART_STATE_INITIAL);
-    EXPECT_EQ(states(), "110010" "1rw");
+    EXPECT_EQ(states(),
+              "110010"
+              "1rw");
     b.host.SelectWholeSmartArea(1);
     page.EnterAreaEditState();
-    EXPECT_EQ(states(), "111111" "1rw");
+    EXPECT_EQ(states(),
+              "111111"
+              "1rw");
     page.GetDateRange().SetRange(At(10, 0), At(10, 10));
     b.Search();
-    EXPECT_EQ(states(), "000000" "1rr");  // Cancel stays usable
+    EXPECT_EQ(states(),
+              "000000"
+              "1rr");  // Cancel stays usable
     SmartBench::Click(page, IDC_SMART_CANCEL);
     EXPECT_FALSE(page.IsRunning());
-    EXPECT_EQ(states(), "111111" "1rw");
+    EXPECT_EQ(states(),
+              "111111"
+              "1rw");
     EXPECT_TRUE(b.PaneGot(WM_PANE_SMART_DONE, 1));
     EXPECT_TRUE(b.PaneGot(WM_PANE_SMART_DONE, 0));
     page.StopSearch();
-    EXPECT_EQ(states(), "110010" "1rw");
+    EXPECT_EQ(states(),
+              "110010"
+              "1rw");
 }
 
 TEST(SmartPage, ClickingAHitPlaysItAgainAndAgainButNotWhileSearching) {
@@ -410,8 +421,8 @@ struct SquarePictures {
         return static_cast<uint32_t>(last);
     }
     const uint8_t* At(uint32_t second) {
-        const int position = static_cast<int>(std::count_if(changes.begin(), changes.end(),
-                                                            [second](uint32_t c) { return c <= second; }));
+        const int position = static_cast<int>(
+            std::count_if(changes.begin(), changes.end(), [second](uint32_t c) { return c <= second; }));
         uint8_t* p = buffers[next];
         next ^= 1;
         std::fill(p, p + kWidth * kHeight, uint8_t(16));
@@ -472,8 +483,8 @@ TEST(SmartPageBackup, FinishingFromTheWorkerThreadBringsInTheLastHits) {
             page.OnSearchFinished();
             return;
         }
-        page.OnSmartFrame(squares.At(second), kTen + second, SquarePictures::kWidth, SquarePictures::kHeight,
-                          nullptr, 0, 1);
+        page.OnSmartFrame(squares.At(second), kTen + second, SquarePictures::kWidth, SquarePictures::kHeight, nullptr,
+                          0, 1);
     });
     b.host.mainMode = MAIN_MODE_BACKUP;
     b.host.backupWorkerThread = backup.worker.Id();

@@ -69,7 +69,7 @@ struct BackupMode : ::testing::Test {
     QStringList listedSets;
     bool dayMarked = false;
     uint32_t chosenMoment = 0;
-    QImage liveShown;  // the display with the live pictures, before search mode
+    QImage liveShown;            // the display with the live pictures, before search mode
     std::vector<int> liveTiles;  // the tiles that showed a live picture then
 
     void SetUp() override {

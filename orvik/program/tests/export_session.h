@@ -81,7 +81,6 @@ inline std::pair<size_t, size_t> ExpectEveryPictureShown(const fs::path& file) {
     return {pictures, CountLines(dump, " audio ")};
 }
 
-
 // The native file, played in the viewer's player, keeps the pace it was
 // recorded at, and its sound lasts as long as its pictures: `seconds` of
 // recording.
@@ -161,8 +160,9 @@ struct ExportDialog {
         win::SYSTEMTIME now{};
         win::GetLocalTime(&now);
         const QString hour = QString::asprintf("%02d", now.wHour == 0 ? 0 : now.wHour - 1);
-        for (const auto& [id, text] : {std::pair{int(W::IDC_START_HOUR), hour}, std::pair{int(W::IDC_START_MINUTE), QString("00")},
-                                       std::pair{int(W::IDC_END_HOUR), hour}, std::pair{int(W::IDC_END_MINUTE), QString("01")}})
+        for (const auto& [id, text] :
+             {std::pair{int(W::IDC_START_HOUR), hour}, std::pair{int(W::IDC_START_MINUTE), QString("00")},
+              std::pair{int(W::IDC_END_HOUR), hour}, std::pair{int(W::IDC_END_MINUTE), QString("01")}})
             EXPECT_TRUE(programtest::TypeInto(*w, id, text)) << "time box " << id;
     }
     // The password box ticked and the password typed twice into the dialog
@@ -195,7 +195,7 @@ struct ExportDialog {
             auto* box = dynamic_cast<ui::CButton*>(w->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + c));
             ASSERT_NE(box, nullptr);
             box->SetCheck(std::find(cameras.begin(), cameras.end(), c) != cameras.end() ? ui::BST_CHECKED
-                                                                                       : ui::BST_UNCHECKED);
+                                                                                        : ui::BST_UNCHECKED);
         }
     }
     // The first minute of the last hour.

@@ -28,9 +28,9 @@ using namespace exporttest;
 // which must come without an error; empty when ffprobe is not installed.
 std::string ProbeStreams(const fs::path& avi, const std::string& options, const std::string& entries) {
     int probed = -1;
-    const std::string probe = RunProgram("ffprobe -v error " + options + " -show_entries stream=" + entries +
-                                             " -of csv '" + avi.string() + "' 2>&1",
-                                         &probed);
+    const std::string probe = RunProgram(
+        "ffprobe -v error " + options + " -show_entries stream=" + entries + " -of csv '" + avi.string() + "' 2>&1",
+        &probed);
     if (probed == 127 << 8) return {};
     EXPECT_EQ(probed, 0) << probe;
     EXPECT_EQ(probe.find("rror"), std::string::npos) << probe;
@@ -75,7 +75,6 @@ TEST(DemoExport, CamerasWithSoundExportToAFolderAnAviAndADiscAndEveryFilePlays) 
         d.ChooseFormat(carvell::EXPORT_FORMAT_EXP);
         EXPECT_EQ(d.AddAndExportAlone("stdio:" + disc.string()), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
         ASSERT_EQ(d.thread->GetJobCount(), 4);
-
     }
     d.Close();
 
@@ -152,8 +151,8 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
     // The recorder's failure code: another user is taken to export.
     EXPECT_EQ(d.Status(0), uint32_t(carvell::EXPORT_STATUS_FAILED));
     EXPECT_EQ(d.Result(0), uint32_t(carvell::EXPORT_RESULT_IN_USE));
-    EXPECT_TRUE(d.StatusTextBecomes(0, d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" +
-                                           d.Text(u"MESSAGE", u"ID_MSG_ANOTHER_USER_ALREADY_USE") + ")"))
+    EXPECT_TRUE(d.StatusTextBecomes(
+        0, d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" + d.Text(u"MESSAGE", u"ID_MSG_ANOTHER_USER_ALREADY_USE") + ")"))
         << d.StatusText(0);
     EXPECT_EQ(d.Status(1), uint32_t(carvell::EXPORT_STATUS_COMPLETE));
     d.Shot("orvik-export-failed-job");
@@ -170,7 +169,7 @@ TEST(DemoExport, AJobThatFailsMidwayLeavesNoFileAndTheNextJobRuns) {
     const time_t now = std::time(nullptr);
     std::set<std::string> days;
     for (time_t t : {now, now - 3600, now - 86400}) {
-        struct tm local{};
+        struct tm local {};
         localtime_r(&t, &local);
         char day[16];
         std::strftime(day, sizeof day, "%Y%m%d", &local);

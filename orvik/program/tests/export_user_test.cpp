@@ -125,8 +125,8 @@ TEST(ExportByTheUser, AnExportWhoseFileCannotKeepThePasswordIsRefused) {
     ASSERT_EQ(d.thread->GetJobCount(), 1);
     EXPECT_EQ(d.ClickRowAndExport(0), uint32_t(carvell::EXPORT_STATUS_FAILED));
     EXPECT_EQ(d.Result(0), uint32_t(carvell::EXPORT_RESULT_NOT_PROTECTED));
-    EXPECT_TRUE(d.StatusTextBecomes(0, d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" +
-                                           d.Text(u"MESSAGE", u"ID_MSG_EXPORT_NO_PASSWORD") + ")"))
+    EXPECT_TRUE(d.StatusTextBecomes(
+        0, d.Text(u"EXPORT", u"ID_EXPORT_FAIL") + " (" + d.Text(u"MESSAGE", u"ID_MSG_EXPORT_NO_PASSWORD") + ")"))
         << d.StatusText(0);
     d.Shot("orvik-export-password-refused");
 

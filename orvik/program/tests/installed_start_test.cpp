@@ -52,7 +52,8 @@ TEST(InstalledStart, FromAnUnrelatedFolderTheDefaultSiteListShowsTheRecordersCam
     ASSERT_EQ(fs::current_path(), user);
     // The list of backup sets names the demo's set, and the first start wrote it.
     EXPECT_NE(programtest::ReadText(user / "backup.ini").find('D'), std::string::npos);
-    EXPECT_TRUE(orvik::CBSearchInfoList::CheckBackupFolder(QString::fromStdString((user / "DemoBackup").string()), nullptr))
+    EXPECT_TRUE(
+        orvik::CBSearchInfoList::CheckBackupFolder(QString::fromStdString((user / "DemoBackup").string()), nullptr))
         << "the listed demo backup has no store";
     // The installed demo site points at the recorder (here on a port of the
     // system's choosing rather than the demo's).

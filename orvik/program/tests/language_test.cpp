@@ -168,8 +168,9 @@ TEST(Language, GermanChosenFromTheMenuShowsAtTheNextStart) {
     orvik::CDisplayWnd* display = frame.GetDisplayWnd();
     ASSERT_NE(display, nullptr);
     using tile_draw::PlaceholderKind;
-    EXPECT_EQ(display->GetWaitingPicture(), tile_draw::RelabelPlaceholder(WorkingFolderPicture("displayback.bmp"),
-                                                                         "Video wird verbunden...", PlaceholderKind::Waiting));
+    EXPECT_EQ(display->GetWaitingPicture(),
+              tile_draw::RelabelPlaceholder(WorkingFolderPicture("displayback.bmp"), "Video wird verbunden...",
+                                            PlaceholderKind::Waiting));
     EXPECT_EQ(display->GetLossPicture(),
               tile_draw::RelabelPlaceholder(WorkingFolderPicture("loss.bmp"), "KEIN VIDEO", PlaceholderKind::Loss));
     EXPECT_NE(display->GetLossPicture(), WorkingFolderPicture("loss.bmp"));
@@ -245,7 +246,8 @@ TEST(Language, EveryLanguageFitsThePromptAndThePane) {
             EXPECT_NE(display->GetWaitingPicture(), WorkingFolderPicture("displayback.bmp"));
         }
         const QString qtLocale = QString::fromLatin1(row.qtLocale);
-        const bool qtHasIt = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_" + qtLocale + ".qm");
+        const bool qtHasIt =
+            QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_" + qtLocale + ".qm");
         EXPECT_EQ(ui::LoadedQtTranslation(), qtHasIt && row.langId != 1033 ? qtLocale : QString());
         if (testutil::IsPhotographedLanguage(row) || row.langId == 2052) {
             orvik::CDVRTree* tree = frame.GetLiveTree();

@@ -259,19 +259,18 @@ TEST_P(LoginFailure, EndsInTheFailureBoxNamingTheSiteAndTheSiteStaysOff) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Link, LoginFailure,
-    testing::Values(FailureCase{"RecorderNotRunning", {FaultKind::Refuse}, -1},
-                    FailureCase{"Silent", {FaultKind::Silent}, -1},
-                    FailureCase{"CloseMidMessage", {FaultKind::CloseMidMessage}, -1},
-                    FailureCase{"BadPadding", {FaultKind::BadPadding}, -1},
-                    FailureCase{"ShortLength", {FaultKind::ShortLength}, -1},
-                    FailureCase{"LongLength", {FaultKind::LongLength}, -1},
-                    FailureCase{"AcceptsAndNeverAnswers", {}, CRawPeer::NeverAnswers},
-                    FailureCase{"RandomBytes", {}, CRawPeer::RandomBytes},
-                    FailureCase{"HugeLengthWord", {}, CRawPeer::HugeLength},
-                    FailureCase{"OneByteASecond", {}, CRawPeer::OneByteASecond}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Link, LoginFailure,
+                         testing::Values(FailureCase{"RecorderNotRunning", {FaultKind::Refuse}, -1},
+                                         FailureCase{"Silent", {FaultKind::Silent}, -1},
+                                         FailureCase{"CloseMidMessage", {FaultKind::CloseMidMessage}, -1},
+                                         FailureCase{"BadPadding", {FaultKind::BadPadding}, -1},
+                                         FailureCase{"ShortLength", {FaultKind::ShortLength}, -1},
+                                         FailureCase{"LongLength", {FaultKind::LongLength}, -1},
+                                         FailureCase{"AcceptsAndNeverAnswers", {}, CRawPeer::NeverAnswers},
+                                         FailureCase{"RandomBytes", {}, CRawPeer::RandomBytes},
+                                         FailureCase{"HugeLengthWord", {}, CRawPeer::HugeLength},
+                                         FailureCase{"OneByteASecond", {}, CRawPeer::OneByteASecond}),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // ---- a recorder that stands still ----
 

@@ -165,7 +165,8 @@ TEST(LiveView, TheMultiWindowHidesWhenLiveViewIsLeft) {
     ASSERT_TRUE(session.Start(&error)) << error;
     ASSERT_TRUE(session.WaitLoggedOn(0, kWaitMs));
     orvik::CMainFrame& frame = session.Frame();
-    ASSERT_TRUE(programtest::ChooseMenuCommand(frame, orvik::ID_TOOLS_MULTI_WINDOW)) << "Tools offers no Multiple Window";
+    ASSERT_TRUE(programtest::ChooseMenuCommand(frame, orvik::ID_TOOLS_MULTI_WINDOW))
+        << "Tools offers no Multiple Window";
     orvik::CChildView* view = frame.GetView();
     ASSERT_TRUE(win::PumpWaitFor([&] { return view->GetJaskin() != nullptr; }, kWaitMs));
     ui::CWnd* window = ui::CWnd::FromHandle(view->GetJaskin()->GetSafeHwnd());

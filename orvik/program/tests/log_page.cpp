@@ -14,8 +14,8 @@ orvik::CTabLogDlgEx* SearchTodaysLog(CProgramSession& session, unsigned answerMs
     orvik::CMainFrame& frame = session.Frame();
     orvik::CDVRTree* tree = frame.GetLiveTree();
     // The log page takes input once the log-on has brought the user's rights.
-    if (!tree || !win::PumpWaitFor([&] { return frame.GetServerControl().HasUserRight(0, 6, 0) && tree->FindSiteItem(0); },
-                                   kLogOnMs))
+    if (!tree || !win::PumpWaitFor(
+                     [&] { return frame.GetServerControl().HasUserRight(0, 6, 0) && tree->FindSiteItem(0); }, kLogOnMs))
         return nullptr;
     tree->SelectItem(tree->FindSiteItem(0));
     orvik::CTabDlg& panel = *frame.GetView()->GetTabDlg();

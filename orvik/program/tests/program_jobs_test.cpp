@@ -51,13 +51,15 @@ void OpenTreesAndCollectTexts(const ui::CWnd& window, std::vector<QString>& text
     for (ui::CWnd* child : window.GetChildren()) {
         if (auto* tree = dynamic_cast<ui::CTreeCtrl*>(child)) {
             std::vector<ui::HTREEITEM> pending;
-            for (ui::HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextSiblingItem(item)) pending.push_back(item);
+            for (ui::HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextSiblingItem(item))
+                pending.push_back(item);
             while (!pending.empty()) {
                 const ui::HTREEITEM item = pending.back();
                 pending.pop_back();
                 texts.push_back(tree->GetItemText(item));
                 tree->Expand(item, ui::TVE_EXPAND);
-                for (ui::HTREEITEM c = tree->GetChildItem(item); c; c = tree->GetNextSiblingItem(c)) pending.push_back(c);
+                for (ui::HTREEITEM c = tree->GetChildItem(item); c; c = tree->GetNextSiblingItem(c))
+                    pending.push_back(c);
             }
         }
         OpenTreesAndCollectTexts(*child, texts);
@@ -85,7 +87,8 @@ testing::AssertionResult ConnectFromLiveTree(programtest::CProgramSession& sessi
     if (!tree->GetWidget()->isEnabled()) return testing::AssertionFailure() << "the live tree is greyed";
     const ui::HTREEITEM item = FindItem(*tree, siteName);
     win::RECT r{};
-    if (!item || !tree->GetItemRect(item, &r, TRUE)) return testing::AssertionFailure() << "the site is not in the tree";
+    if (!item || !tree->GetItemRect(item, &r, TRUE))
+        return testing::AssertionFailure() << "the site is not in the tree";
     bool connectOffered = false;
     session.Modal().onMenu = [&](ui::CMenu& menu) -> ui::UINT {
         connectOffered = (menu.GetMenuState(orvik::CDVRTree::ID_CONNECT, ui::MF_BYCOMMAND) & ui::MF_GRAYED) == 0;
@@ -147,9 +150,10 @@ TEST(ProgramJobs, StatusPageShowsALostSiteAsDisconnected) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return page->IsConnected() && page->BarLength(1) > 0; }, kLogOnWaitMs));
 
     session.Recorder().Stop();
-    ASSERT_TRUE(win::PumpWaitFor([&] { return session.Frame().GetSiteStore().GetConnectState(kSite) == 0; },
-                                 kLogOnWaitMs));
-    EXPECT_TRUE(win::PumpWaitFor([&] { return !page->IsConnected(); }, kLogOnWaitMs)) << "the page still shows the site";
+    ASSERT_TRUE(
+        win::PumpWaitFor([&] { return session.Frame().GetSiteStore().GetConnectState(kSite) == 0; }, kLogOnWaitMs));
+    EXPECT_TRUE(win::PumpWaitFor([&] { return !page->IsConnected(); }, kLogOnWaitMs))
+        << "the page still shows the site";
     for (int disk : {1, 2}) {
         EXPECT_EQ(page->RowText(disk), page->DisconnectText()) << "disk " << disk;
         EXPECT_EQ(page->BarLength(disk), 0) << "disk " << disk;
@@ -179,9 +183,8 @@ std::vector<QWidget*> ShownCanvases(ui::CWnd& emap) {
     for (ui::CWnd* child : emap.GetChildren())
         if (child->GetDlgCtrlID() == kEmapCanvas && child->IsWindowVisible() && child->GetWidget())
             out.push_back(child->GetWidget());
-    std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) {
-        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-    });
+    std::sort(out.begin(), out.end(),
+              [](QWidget* a, QWidget* b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
     return out;
 }
 
@@ -219,10 +222,10 @@ TEST(ProgramJobs, EmapOpensWithTheSiteCameras) {
     EXPECT_GT(view.left(), list.right());
     EXPECT_LE(view.right(), client.right());
     EXPECT_GT(view.width(), client.width() / 2);
-    for (const auto& [name, part, inside] :
-         {std::tuple{"map list", maps, list}, std::tuple{"live picture", live, list}, std::tuple{"event log", log, view}}) {
+    for (const auto& [name, part, inside] : {std::tuple{"map list", maps, list}, std::tuple{"live picture", live, list},
+                                             std::tuple{"event log", log, view}}) {
         EXPECT_TRUE(inside.contains(part)) << name;
-        EXPECT_TRUE(programtest::ControlWidget(*emap, name == std::string("map list") ? kEmapMapList
+        EXPECT_TRUE(programtest::ControlWidget(*emap, name == std::string("map list")       ? kEmapMapList
                                                       : name == std::string("live picture") ? kEmapLive
                                                                                             : kEmapLog)
                         ->isVisible())
@@ -253,7 +256,8 @@ TEST(ProgramJobs, EmapOpensWithTheSiteCameras) {
     for (int c = 0; c < session.Scenario().cameras; ++c) {
         const QString name = QString::fromStdString(session.Scenario().camera[c].name);
         EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end())
-            << name.toStdString() << " is not among " << QStringList(texts.begin(), texts.end()).join(u'|').toStdString();
+            << name.toStdString() << " is not among "
+            << QStringList(texts.begin(), texts.end()).join(u'|').toStdString();
     }
 }
 
@@ -384,7 +388,8 @@ TEST(ProgramJobs, AMapMadeInTheEditorShowsItsCameraLive) {
     ASSERT_NE(maps->GetItemRect(0, &row), ui::LB_ERR);
     auto* list = qobject_cast<QAbstractScrollArea*>(maps->GetWidget());
     QWidget* listGrip = list ? list->viewport() : maps->GetWidget();
-    const QPoint rowCentre = listGrip->mapFrom(maps->GetWidget(), QPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+    const QPoint rowCentre =
+        listGrip->mapFrom(maps->GetWidget(), QPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
     programtest::DragWithMouse(listGrip, rowCentre, first, first->rect().center());
     auto iconOf = [](QWidget* canvas) -> QWidget* {
         for (QObject* o : canvas->children())
@@ -395,7 +400,8 @@ TEST(ProgramJobs, AMapMadeInTheEditorShowsItsCameraLive) {
 
     // Alone on the view, its camera clicked: live in the e-map.
     QTest::mouseDClick(first, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
-    ASSERT_TRUE(win::PumpWaitFor([&] { return ShownCanvases(*emap).size() == 1; }, 5000)) << "the double click opened no canvas alone";
+    ASSERT_TRUE(win::PumpWaitFor([&] { return ShownCanvases(*emap).size() == 1; }, 5000))
+        << "the double click opened no canvas alone";
     QWidget* icon = nullptr;
     ASSERT_TRUE(win::PumpWaitFor([&] { return (icon = iconOf(ShownCanvases(*emap).front())) != nullptr; }, 5000));
     QWidget* live = programtest::ControlWidget(*emap, kEmapLive);
@@ -413,7 +419,8 @@ TEST(ProgramJobs, AMapMadeInTheEditorShowsItsCameraLive) {
     const bool shown = win::PumpWaitFor(
         [&] {
             const QImage now = live->grab().toImage();
-            return std::all_of(notLive.begin(), notLive.end(), [&](const QImage& other) { return Differs(other, now); });
+            return std::all_of(notLive.begin(), notLive.end(),
+                               [&](const QImage& other) { return Differs(other, now); });
         },
         15000);
     EXPECT_TRUE(shown) << "the live picture shows no camera";

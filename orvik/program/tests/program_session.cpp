@@ -21,7 +21,8 @@ CProgramSession::CProgramSession(SessionOptions options) : m_options(std::move(o
     m_modal.onDialog = [this](ui::CDialog& d) {
         if (d.GetTemplateId() != orvik::CPasswordDlg::IDD)
             return m_options.answerOther ? m_options.answerOther(d) : ui::IDCANCEL;
-        d.CheckDlgButton(orvik::CPasswordDlg::IDC_AUTO_CONNECT, m_options.autoConnect ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+        d.CheckDlgButton(orvik::CPasswordDlg::IDC_AUTO_CONNECT,
+                         m_options.autoConnect ? ui::BST_CHECKED : ui::BST_UNCHECKED);
         d.SetDlgItemText(orvik::CPasswordDlg::IDC_PASSWORD, storetest::kDefaultPassword);
         d.SendMessage(ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDOK, ui::BN_CLICKED), 0);
         return d.HasEnded() ? d.GetEndCode() : ui::IDCANCEL;

@@ -36,9 +36,9 @@ inline std::string WithDemoPort(std::string connect, int port) {
 inline void PrepareWorkingFolder(const std::filesystem::path& work, int port) {
     namespace fs = std::filesystem;
     const fs::path data = fs::path(ZR_SOURCE_DIR) / "data";
-    for (const char* dir : {"Language", "Image", "res"})
-        fs::copy(data / dir, work / dir, fs::copy_options::recursive);
-    for (const auto& entry : fs::directory_iterator(data / "demo")) fs::copy(entry.path(), work / entry.path().filename());
+    for (const char* dir : {"Language", "Image", "res"}) fs::copy(data / dir, work / dir, fs::copy_options::recursive);
+    for (const auto& entry : fs::directory_iterator(data / "demo"))
+        fs::copy(entry.path(), work / entry.path().filename());
     const std::string connect = WithDemoPort(ReadText(work / "connect.ini"), port);
     std::ofstream(work / "connect.ini", std::ios::binary) << connect;
 }

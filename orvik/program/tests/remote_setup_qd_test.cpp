@@ -174,17 +174,19 @@ TEST_F(RemoteSetupQd, ConfirmedChangesReachTheRecorderAndRefusedOnesDoNot) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return Frame().GetSiteStore().GetConnectState(0) == 3; }, kConnectWaitMs))
         << "no log-in";
     setup.Announce();
-    ASSERT_TRUE(win::PumpWaitFor([&] { return driver.Connected(); }, kConnectWaitMs)) << "the site did not connect: " << [&] {
-        std::string calls;
-        for (const wendle::WendleCall& c : sim.Calls()) calls += c.name + " " + c.args + "; ";
-        const orvik::CSiteInfo& store = Frame().GetSiteStore();
-        return calls + "state " + std::to_string(store.GetConnectState(0)) + " ready " +
-               std::to_string(store.GetReadyFlag(0)) + " protocol " + std::to_string(store.GetProtocol(0));
-    }();
+    ASSERT_TRUE(win::PumpWaitFor([&] { return driver.Connected(); }, kConnectWaitMs))
+        << "the site did not connect: " << [&] {
+               std::string calls;
+               for (const wendle::WendleCall& c : sim.Calls()) calls += c.name + " " + c.args + "; ";
+               const orvik::CSiteInfo& store = Frame().GetSiteStore();
+               return calls + "state " + std::to_string(store.GetConnectState(0)) + " ready " +
+                      std::to_string(store.GetReadyFlag(0)) + " protocol " + std::to_string(store.GetProtocol(0));
+           }();
     Frame().GetSiteStore().SetCurrentSite(0);
 
-    ASSERT_TRUE(driver.OpenSetup()) << driver.BoxTexts() << " setup model " << Frame().GetFrameFlags().m_nSetupModel.load()
-                                    << " kind " << Frame().GetView()->GetOpenSetupKind();
+    ASSERT_TRUE(driver.OpenSetup()) << driver.BoxTexts() << " setup model "
+                                    << Frame().GetFrameFlags().m_nSetupModel.load() << " kind "
+                                    << Frame().GetView()->GetOpenSetupKind();
     EXPECT_EQ(Frame().GetView()->GetOpenSetupKind(), orvik::CChildView::SETUP_KIND_MEMORY);
     if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
         ui::Grab(Frame().GetSafeHwnd(), QDir(QString::fromLocal8Bit(shots)).filePath("setup-sallow.png"));

@@ -56,8 +56,8 @@ protected:
     void StartRecorder(const char* design, const std::function<void(tk_recorder::TkScenario&)>& adjust = {}) {
         storetest::UseTestSettings();
         std::string error;
-        ASSERT_TRUE(tk_recorder::LoadScenarioFile(scenario, std::string(ZR_SOURCE_DIR) + "/data/demo/demo.scenario",
-                                                  &error))
+        ASSERT_TRUE(
+            tk_recorder::LoadScenarioFile(scenario, std::string(ZR_SOURCE_DIR) + "/data/demo/demo.scenario", &error))
             << error;
         scenario.port = 0;
         scenario.quiet = true;
@@ -149,12 +149,13 @@ TEST_P(RemoteSetup, SavedChangesReachTheRecorderAndDiscardedOnesDoNot) {
         unsigned changed = 0, size = 0, first = 0, last = 0;
         const size_t at = upload.find("setup.cfg: ");
         ASSERT_NE(at, std::string::npos) << upload;
-        ASSERT_EQ(std::sscanf(upload.c_str() + at, "setup.cfg: %u of %u bytes changed at %u..%u", &changed, &size, &first,
-                              &last),
+        ASSERT_EQ(std::sscanf(upload.c_str() + at, "setup.cfg: %u of %u bytes changed at %u..%u", &changed, &size,
+                              &first, &last),
                   4)
             << upload;
         EXPECT_LT(last - first, 24u) << upload;
-        std::vector<std::string> namesAfter = tk_recorder::SetupCameraNames(recorder->Scenario(), recorder->SetupFiles());
+        std::vector<std::string> namesAfter =
+            tk_recorder::SetupCameraNames(recorder->Scenario(), recorder->SetupFiles());
         ASSERT_EQ(namesAfter.size(), namesBefore.size());
         namesAfter[0] = namesBefore[0];
         EXPECT_EQ(namesAfter, namesBefore);
@@ -248,7 +249,9 @@ TEST_P(RemoteSetupPreview, ThePageShowsWhatTheCameraGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemoteSetupPreview, ::testing::ValuesIn(kPreviewCases),
-                         [](const ::testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PreviewCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Recorders that fail the exchange: the user is told, live view stays, the
 // working folder keeps no half of a setup and the program goes on.

@@ -26,8 +26,8 @@ using namespace orvik;
 namespace {
 
 using programtest::kWaitMs;
-using programtest::Press;
 using programtest::MoveRecordedDay;
+using programtest::Press;
 using programtest::SearchMode;
 using programtest::WholeDay;
 
@@ -35,13 +35,13 @@ enum class Kind { Event, Log, Bookmark, Protect, Smart, AtmPos };
 
 // What a recorder does to the answer of one search kind.
 enum class Answer {
-    Empty,          // no record at all
-    CountBeyond,    // the count promises more records than follow
-    CutRecord,      // the body ends inside its last record
-    Garbage,        // junk records behind a true count
-    LateWithin,     // later than at once, well within the page's wait
-    LateBeyond,     // after the page's wait (shortened for the test)
-    Drop,           // the connection closes in the middle of the answer
+    Empty,        // no record at all
+    CountBeyond,  // the count promises more records than follow
+    CutRecord,    // the body ends inside its last record
+    Garbage,      // junk records behind a true count
+    LateWithin,   // later than at once, well within the page's wait
+    LateBeyond,   // after the page's wait (shortened for the test)
+    Drop,         // the connection closes in the middle of the answer
 };
 
 // How late the answers are, and how short a page's wait is made for
@@ -52,11 +52,11 @@ constexpr win::DWORD kShortWaitMs = 800;
 
 struct KindFacts {
     const char* name;
-    const char* reply;    // the recorder's answer
-    const char* request;  // the request that starts the search
-    int rows;             // what the demo's recorder answers
-    int cutRows;          // what is left when each answer ends inside its last record
-    const char* noneText; // the message of an empty answer ("" none)
+    const char* reply;     // the recorder's answer
+    const char* request;   // the request that starts the search
+    int rows;              // what the demo's recorder answers
+    int cutRows;           // what is left when each answer ends inside its last record
+    const char* noneText;  // the message of an empty answer ("" none)
 };
 
 KindFacts FactsOf(Kind k) {
@@ -66,7 +66,7 @@ KindFacts FactsOf(Kind k) {
     case Kind::Bookmark: return {"Bookmark", "772", "771", 3, 2, ""};
     case Kind::Protect: return {"Protect", "782", "781", 2, 1, ""};
     // One answer a minute, one hit in each of the two minutes with a hit.
-    case Kind::Smart: return {"Smart", "352", "35", 2, 0, ""};;
+    case Kind::Smart: return {"Smart", "352", "35", 2, 0, ""}; ;
     case Kind::AtmPos: return {"AtmPos", "854", "851", 5, 4, "No event exists."};
     }
     return {};
@@ -100,12 +100,12 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 struct PageUnderTest {
     ui::CWnd* page = nullptr;
     std::function<int()> rows;
-    std::function<bool()> idle;                   // no search runs
+    std::function<bool()> idle;  // no search runs
     CSkinButton* searchButton = nullptr;
-    std::function<void()> search;                 // the user presses Search
-    std::function<void()> cancel;                 // the user presses Cancel
-    std::atomic<win::DWORD>* wait = nullptr;      // the page's wait (null: it has none)
-    CExtGridList* list = nullptr;                 // its result list
+    std::function<void()> search;             // the user presses Search
+    std::function<void()> cancel;             // the user presses Cancel
+    std::atomic<win::DWORD>* wait = nullptr;  // the page's wait (null: it has none)
+    CExtGridList* list = nullptr;             // its result list
 
     // Idle with Search usable. A page that needs a right of the site is
     // disabled while the site is not connected, and its Search with it.
@@ -130,7 +130,9 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             s.accounts.clear();
             EXPECT_TRUE(tk_recorder::ApplySetting(s, "user", "admin:demo1234:limited:11111:0xFFFF", &error)) << error;
         }
-        auto fault = [&](const std::string& f) { EXPECT_TRUE(tk_recorder::ApplySetting(s, "fault", f, &error)) << error; };
+        auto fault = [&](const std::string& f) {
+            EXPECT_TRUE(tk_recorder::ApplySetting(s, "fault", f, &error)) << error;
+        };
         switch (GetParam().answer) {
         case Answer::Empty:
             s.searchRecords = 0;
@@ -163,8 +165,14 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             auto* page = dynamic_cast<CTabEventDlgEx*>(Panel().GetEventTab());
             if (!page) return p;
             WholeDay(page->GetDateRange());
-            p = {page, [page] { return page->GetShownRows(); }, [page] { return !page->IsSearching(); },
-                 &page->GetSearchButton(), [page] { Press(*page, IDC_EVENT_SEARCH); }, [page] { Press(*page, IDC_EVENT_CANCEL); }, &page->Timeout(), &page->GetList()};
+            p = {page,
+                 [page] { return page->GetShownRows(); },
+                 [page] { return !page->IsSearching(); },
+                 &page->GetSearchButton(),
+                 [page] { Press(*page, IDC_EVENT_SEARCH); },
+                 [page] { Press(*page, IDC_EVENT_CANCEL); },
+                 &page->Timeout(),
+                 &page->GetList()};
             break;
         }
         case Kind::Log: {
@@ -176,9 +184,14 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             if (!page) return p;
             WholeDay(page->GetDateRange());
             // The records found (the list shows them a page at a time).
-            p = {page, [page] { return static_cast<int>(page->GetResultCount()); },
-                 [page] { return !page->IsSearching(); }, &page->GetSearchButton(),
-                 [page] { Press(*page, IDC_LOG_SEARCH); }, [page] { Press(*page, IDC_LOG_CANCEL); }, &page->Timeout(), &page->GetList()};
+            p = {page,
+                 [page] { return static_cast<int>(page->GetResultCount()); },
+                 [page] { return !page->IsSearching(); },
+                 &page->GetSearchButton(),
+                 [page] { Press(*page, IDC_LOG_SEARCH); },
+                 [page] { Press(*page, IDC_LOG_CANCEL); },
+                 &page->Timeout(),
+                 &page->GetList()};
             break;
         }
         case Kind::Bookmark:
@@ -194,8 +207,14 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
                 if (page->GetKind() != BOOKMARK_KIND_PROTECT) return p;
             }
             // The page waits for its answer inside the press.
-            p = {page, [page] { return page->GetList().RowCountGet(); }, [] { return true; }, &page->GetSearchButton(),
-                 [page] { Press(*page, IDC_BOOKMARK_SEARCH); }, [] {}, &page->Timeout(), &page->GetList()};
+            p = {page,
+                 [page] { return page->GetList().RowCountGet(); },
+                 [] { return true; },
+                 &page->GetSearchButton(),
+                 [page] { Press(*page, IDC_BOOKMARK_SEARCH); },
+                 [] {},
+                 &page->Timeout(),
+                 &page->GetList()};
             break;
         }
         case Kind::Smart: {
@@ -206,9 +225,14 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             page->GetDateRange().SetRange(programtest::LocalOfUtc(8, 9), programtest::LocalOfUtc(8, 13));
             frame->SelectWholeSmartArea(1);
             page->EnterAreaEditState();
-            p = {page, [page] { return page->GetList().RowCountGet(); },
+            p = {page,
+                 [page] { return page->GetList().RowCountGet(); },
                  [page] { return !page->IsRunning() && page->GetUiState() == SMART_STATE_READY; },
-                 &page->GetSearchButton(), [page] { Press(*page, IDC_SMART_SEARCH); }, [page] { Press(*page, IDC_SMART_CANCEL); }, nullptr, &page->GetList()};
+                 &page->GetSearchButton(),
+                 [page] { Press(*page, IDC_SMART_SEARCH); },
+                 [page] { Press(*page, IDC_SMART_CANCEL); },
+                 nullptr,
+                 &page->GetList()};
             break;
         }
         case Kind::AtmPos: {
@@ -216,9 +240,14 @@ struct BadAnswer : SearchMode, ::testing::WithParamInterface<Case> {
             auto* page = dynamic_cast<CTabAtmposDlgEx*>(Panel().GetAtmposTab());
             if (!page) return p;
             WholeDay(page->GetDateRange());
-            p = {page, [page] { return page->GetShownRows(); },
-                 [page] { return page->GetUiState() != ATMPOS_STATE_SEARCHING; }, &page->GetSearchButton(),
-                 [page] { Press(*page, IDC_ATMPOS_SEARCH); }, [page] { Press(*page, IDC_ATMPOS_CANCEL); }, &page->Timeout(), &page->GetList()};
+            p = {page,
+                 [page] { return page->GetShownRows(); },
+                 [page] { return page->GetUiState() != ATMPOS_STATE_SEARCHING; },
+                 &page->GetSearchButton(),
+                 [page] { Press(*page, IDC_ATMPOS_SEARCH); },
+                 [page] { Press(*page, IDC_ATMPOS_CANCEL); },
+                 &page->Timeout(),
+                 &page->GetList()};
             break;
         }
         }

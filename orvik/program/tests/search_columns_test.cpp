@@ -139,8 +139,8 @@ TEST(SearchColumns, TheSearchPagesListsShowTheirAnswersWhole) {
         auto session = StartIn(language);
         CMainFrame& frame = session->Frame();
         CSiteInfo& store = frame.GetSiteStore();
-        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
-                                     kWaitMs));
+        ASSERT_TRUE(win::PumpWaitFor(
+            [&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); }, kWaitMs));
         ASSERT_NO_FATAL_FAILURE(SwitchToSearchMode(frame));
         CDVRTree* tree = frame.GetSearchTree();
         ASSERT_TRUE(win::PumpWaitFor([&] { return tree->FindCameraItem(0, 0) != nullptr; }, kWaitMs));

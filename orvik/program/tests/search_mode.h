@@ -40,7 +40,7 @@ inline win::SYSTEMTIME& TestDate() {
 // The calendar date `days` days after a date (before, when negative), as
 // whole calendar days whatever the summer time does.
 inline win::SYSTEMTIME DateAfter(const win::SYSTEMTIME& date, int days) {
-    struct tm day{};
+    struct tm day {};
     day.tm_year = date.wYear - 1900;
     day.tm_mon = date.wMonth - 1;
     day.tm_mday = date.wDay + days;
@@ -55,7 +55,7 @@ inline win::SYSTEMTIME DateAfter(const win::SYSTEMTIME& date, int days) {
 inline void MoveRecordedDay(tk_recorder::TkScenario& s, int daysBack) {
     TestDate() = LocalSystemTime(std::time(nullptr));
     const win::SYSTEMTIME date = DateAfter(TestDate(), -daysBack);
-    struct tm midnight{};
+    struct tm midnight {};
     midnight.tm_year = date.wYear - 1900;
     midnight.tm_mon = date.wMonth - 1;
     midnight.tm_mday = date.wDay;
@@ -85,7 +85,7 @@ inline win::SYSTEMTIME LocalToday(int hour, int minute) { return LocalDay(0, hou
 // for it in winter and in summer alike.
 inline win::SYSTEMTIME LocalOfUtc(int hour, int minute, int second = 0, int daysBack = 0) {
     const win::SYSTEMTIME date = DateAfter(TestDate(), -daysBack);
-    struct tm utc{};
+    struct tm utc {};
     utc.tm_year = date.wYear - 1900;
     utc.tm_mon = date.wMonth - 1;
     utc.tm_mday = date.wDay;
@@ -155,8 +155,8 @@ struct SearchMode : ::testing::Test {
         ASSERT_TRUE(session->Start(&error)) << error;
         frame = &session->Frame();
         orvik::CSiteInfo& store = frame->GetSiteStore();
-        ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
-                                     kWaitMs));
+        ASSERT_TRUE(win::PumpWaitFor(
+            [&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); }, kWaitMs));
     }
 
     // Search mode with the site's first camera chosen, as the user gets there.

@@ -24,13 +24,13 @@ using P = playback::CControlPaneWnd;
 namespace {
 
 using programtest::ClickControl;
-using programtest::ClickToolBarButton;
-using programtest::ClickTreeItem;
-using programtest::OpenTreeTo;
 using programtest::ClickPageTab;
 using programtest::ClickTimeTable;
+using programtest::ClickToolBarButton;
+using programtest::ClickTreeItem;
 using programtest::DragWithMouse;
 using programtest::kWaitMs;
+using programtest::OpenTreeTo;
 using programtest::SearchMode;
 
 constexpr int kSmartPage = 3;
@@ -58,7 +58,8 @@ TEST_F(SearchMode, TheSmartSearchRunsOverTheAreaDrawnOnThePicture) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return display->HasPicture(0) != 0 && frame->GetEngineState() <= 1; }, kWaitMs))
         << "no picture at 08:00 UTC, engine state " << frame->GetEngineState();
     // A recorded picture on the tile opens the area controls.
-    EXPECT_TRUE(win::PumpWaitFor([&] { return page->GetUiState() == SMART_STATE_READY; }, kWaitMs)) << page->GetUiState();
+    EXPECT_TRUE(win::PumpWaitFor([&] { return page->GetUiState() == SMART_STATE_READY; }, kWaitMs))
+        << page->GetUiState();
     EXPECT_TRUE(page->GetSensitivityList().IsWindowEnabled());
 
     // The area: from the top-left cell to the middle of the picture.
@@ -74,9 +75,9 @@ TEST_F(SearchMode, TheSmartSearchRunsOverTheAreaDrawnOnThePicture) {
     const auto marked = std::count(std::begin(area), std::end(area), uint8_t{1});
     EXPECT_GT(marked, 0);
     EXPECT_LT(marked, columns * rows);
-    EXPECT_EQ(area[0], 1);                          // the top-left cell
+    EXPECT_EQ(area[0], 1);                                   // the top-left cell
     EXPECT_EQ(area[(rows - 1) * columns + columns - 1], 0);  // not the bottom-right one
-    win::PumpWaitFor([] { return false; }, 300);  // the area drawn
+    win::PumpWaitFor([] { return false; }, 300);             // the area drawn
     Shot("orvik-smart-area");
 
     session->Recorder().ClearReceived();
@@ -131,7 +132,8 @@ TEST_F(LiveProgram, TheSmartSearchWorksByTheReadmesStepsTheFirstTime) {
     ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 1; }, kWaitMs)) << frame->GetEngineState();
 
     // The paused picture opens the area controls.
-    EXPECT_TRUE(win::PumpWaitFor([&] { return page->GetUiState() == SMART_STATE_READY; }, kWaitMs)) << page->GetUiState();
+    EXPECT_TRUE(win::PumpWaitFor([&] { return page->GetUiState() == SMART_STATE_READY; }, kWaitMs))
+        << page->GetUiState();
     EXPECT_TRUE(page->GetSensitivityList().IsWindowEnabled());
     EXPECT_TRUE(page->GetAreaAllButton().IsWindowEnabled());
     EXPECT_TRUE(page->GetDlgItem(IDC_SMART_CLEAR)->IsWindowEnabled());

@@ -227,7 +227,8 @@ TEST_F(YesterdaySearchMode, ThePeriodicDayRequestAsksForTheDayBeingPlayed) {
     ClickRow(*page, page->GetList(), 0);
     // The first event, 08:05 UTC.
     ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return PaneTime() >= LocalClockOfUtc(8, 5, 0, 1) && PaneTime() < LocalClockOfUtc(8, 15, 0, 1); }, kWaitMs))
+        [&] { return PaneTime() >= LocalClockOfUtc(8, 5, 0, 1) && PaneTime() < LocalClockOfUtc(8, 15, 0, 1); },
+        kWaitMs))
         << PaneTime();
     // The pane's date follows the picture shown.
     const std::string yesterday = [] {
@@ -245,13 +246,13 @@ TEST_F(YesterdaySearchMode, ThePeriodicDayRequestAsksForTheDayBeingPlayed) {
     ASSERT_TRUE(session->Recorder().WaitForReceived("327", 1, 10000));
     // The request carries the UTC form of the played day's local midnight.
     const win::SYSTEMTIME day = LocalDay(1, 0, 0);
-    struct tm midnight{};
+    struct tm midnight {};
     midnight.tm_year = day.wYear - 1900;
     midnight.tm_mon = day.wMonth - 1;
     midnight.tm_mday = day.wDay;
     midnight.tm_isdst = -1;
     const time_t at = mktime(&midnight);
-    struct tm utc{};
+    struct tm utc {};
     gmtime_r(&at, &utc);
     const std::vector<uint8_t> body = session->Recorder().ReceivedWithCode("327")[0].body;
     ASSERT_GE(body.size(), 8u);
@@ -278,7 +279,8 @@ TEST_F(LimitedUserSearchMode, TheProtectDialogMarksASpanOfThePlayedDay) {
     Click(playback::CControlPaneWnd::IDC_PAUSE);
     // Paused on a recorded picture: the playback mark (JPEG saving, print,
     // protect) is on.
-    ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetEngineState() == 1 && frame->GetPlaybackActive() != 0; }, kWaitMs))
+    ASSERT_TRUE(
+        win::PumpWaitFor([&] { return frame->GetEngineState() == 1 && frame->GetPlaybackActive() != 0; }, kWaitMs))
         << frame->GetEngineState() << " " << frame->GetPlaybackActive();
     session->AnswerOtherDialogs([](ui::CDialog& d) {
         if (d.GetTemplateId() != CProtectDlg::IDD) return ui::IDCANCEL;

@@ -41,7 +41,7 @@ inline win::SYSTEMTIME SystemTimeOf(const struct tm& t) {
 
 // The local calendar time of a moment.
 inline win::SYSTEMTIME LocalSystemTime(time_t at) {
-    struct tm local{};
+    struct tm local {};
     localtime_r(&at, &local);
     return SystemTimeOf(local);
 }
@@ -101,7 +101,8 @@ inline int PickDayOnCalendar(CCalendar& calendar, const win::SYSTEMTIME& date, w
         calendar.ChangeMonth(calendar.GetYear() * 12 + calendar.GetMonth() < wanted ? 1 : -1);
     *marked = win::PumpWaitFor([&] { return calendar.GetMonthInfo().day[date.wDay] != 0; }, waitMs);
     const int index = date.wDay - 1 + calendar.GetFirstWeekday();
-    const int x = CCalendar::kGridLeft + static_cast<int>((index % 7 + 0.5) * (CCalendar::kGridRight - CCalendar::kGridLeft) / 7.0);
+    const int x = CCalendar::kGridLeft +
+                  static_cast<int>((index % 7 + 0.5) * (CCalendar::kGridRight - CCalendar::kGridLeft) / 7.0);
     const int y = CCalendar::kGridTop + 12 +
                   static_cast<int>((index / 7 + 0.5) * (CCalendar::kGridBottom - CCalendar::kGridTop) / 7.0);
     calendar.SendMessage(ui::WM_LBUTTONDOWN, 0, ui::MAKELPARAM(x, y));

@@ -40,8 +40,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using programtest::Press;
 using programtest::kWaitMs;
+using programtest::Press;
 
 std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
     std::vector<fs::path> out;
@@ -73,8 +73,8 @@ TEST(DemoStillExport, APausedRecordedPictureIsSavedAsAStillTheViewerVerifies) {
     ASSERT_TRUE(s.Start(&error)) << error;
     orvik::CMainFrame& frame = s.session->Frame();
     orvik::CSiteInfo& store = frame.GetSiteStore();
-    ASSERT_TRUE(win::PumpWaitFor(
-        [&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); }, kWaitMs));
+    ASSERT_TRUE(win::PumpWaitFor([&] { return store.GetConnectState(0) != 0 && store.GetTileMap().GetKeyFrameSeen(0); },
+                                 kWaitMs));
 
     // Search mode, the first camera, 09:00 played and paused.
     ASSERT_TRUE(win::PumpWaitFor(
@@ -166,7 +166,7 @@ TEST(DemoStillExport, APausedRecordedPictureIsSavedAsAStillTheViewerVerifies) {
     EXPECT_EQ(info.byTimeZone, 1);
     // The picture's time is the paused moment (09:00 local on the recorded day).
     const win::SYSTEMTIME nine = programtest::LocalToday(9, 0);
-    struct tm local{};
+    struct tm local {};
     local.tm_year = nine.wYear - 1900;
     local.tm_mon = nine.wMonth - 1;
     local.tm_mday = nine.wDay;
@@ -232,7 +232,9 @@ TEST(DemoLogExport, TheListedLogIsWrittenAsTheLogFile) {
     ASSERT_EQ(size_t(lines.size()), entries + 1);
     EXPECT_TRUE(lines.back().isEmpty());
     for (int r = 0; r < int(entries); ++r)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\S")).match(lines[r]).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\S"))
+                        .match(lines[r])
+                        .hasMatch())
             << lines[r].toStdString();
     for (int r = 0; r < rows; ++r) {
         SCOPED_TRACE(r);

@@ -42,7 +42,8 @@ void AddSecondSite(int port) {
     connect.insert(connect.find("[group]"), site);
     // The second half of the sixteen tiles shows the second site's first cameras.
     for (int slot = 9; slot <= 16; ++slot) {
-        const std::string siteKey = "groupsite" + std::to_string(slot) + "=", cameraKey = "groupcamno" + std::to_string(slot) + "=";
+        const std::string siteKey = "groupsite" + std::to_string(slot) + "=",
+                          cameraKey = "groupcamno" + std::to_string(slot) + "=";
         const size_t at = connect.find(siteKey + "Demo recorder");
         const size_t camera = connect.find(cameraKey, at);
         if (at == std::string::npos || camera == std::string::npos) continue;
@@ -109,7 +110,8 @@ struct TwoSites : ::testing::Test {
         ASSERT_TRUE(win::PumpWaitFor([&] { return frame->GetSiteStore().GetCurrentSite() == kSecond; }, kWaitMs));
         const int tile = frame->GetSiteStore().GetTileMap().FindTile(kSecond, 0);
         ASSERT_GE(tile, 0) << "the second site's camera is in no tile";
-        ASSERT_TRUE(win::PumpWaitFor([&] { return session->App().GetTileTable()->channel[tile].hasData != 0; }, kWaitMs))
+        ASSERT_TRUE(
+            win::PumpWaitFor([&] { return session->App().GetTileTable()->channel[tile].hasData != 0; }, kWaitMs))
             << "no day table";
         programtest::ClickTimeTable(*pane, 9 * 60);
         ASSERT_TRUE(programtest::ClickControl(*pane, P::IDC_PLAY)) << "Play is greyed";
@@ -119,7 +121,8 @@ struct TwoSites : ::testing::Test {
     // It goes on: the engine plays and the pane's time moves on.
     void ExpectStillPlaying() {
         const std::string before = PaneTime();
-        EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() > before; }, kWaitMs)) << "the playback stopped at " << before;
+        EXPECT_TRUE(win::PumpWaitFor([&] { return PaneTime() > before; }, kWaitMs))
+            << "the playback stopped at " << before;
         EXPECT_GT(frame->GetEngineState(), 1);
         EXPECT_EQ(frame->GetSiteStore().GetConnectState(kSecond), 3);
     }

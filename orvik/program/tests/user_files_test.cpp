@@ -48,7 +48,8 @@ TEST(UserFiles, AClientPasswordChangedOnAFullDiscIsRefusedAndTheOldOneStillOpens
         const std::string config = Here("config.ini");
         const std::string before = testutil::ReadBytes(config);
 
-        win::SetUserFileFault([](const std::string& path) { return path.find("config.ini") != std::string::npos ? ENOSPC : 0; });
+        win::SetUserFileFault(
+            [](const std::string& path) { return path.find("config.ini") != std::string::npos ? ENOSPC : 0; });
         bool asked = false;
         session.AnswerOtherDialogs([&](ui::CDialog& d) {
             if (d.GetTemplateId() != orvik::CClientPassword::IDD) return ui::IDCANCEL;

@@ -64,8 +64,7 @@ void PaintTiles(benchmark::State& state) {
         return;
     }
     const auto paintOurs = [&] {
-        for (int ch = 0; ch < channels; ++ch)
-            display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
+        for (int ch = 0; ch < channels; ++ch) display.wnd.PaintGdi(ch, pictures[size_t(ch)].data(), kW, kH, 0, 0, 0);
         QCoreApplication::processEvents();  // the presentation
     };
     const auto paintBare = [&] {

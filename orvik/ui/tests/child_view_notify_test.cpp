@@ -46,7 +46,9 @@ namespace {
 
 using namespace orvik;
 
-void Pump() { win::PumpWaitFor([] { return false; }, 30); }
+void Pump() {
+    win::PumpWaitFor([] { return false; }, 30);
+}
 
 // The view over a store with a TK site (0) and a QD site (1), a fake frame
 // and the recording stand-ins of the hosted libraries.
@@ -677,7 +679,8 @@ TEST_F(ViewPrint, ThePageCarriesTitleCameraAndSiteLines) {
     EXPECT_NE(text.find("Date/Time : 11-14-2023 22:13:20"), std::string::npos) << text;
     // The page as a picture, for looking at it.
     if (const char* dir = std::getenv("ZR_SCREENSHOT_DIR")) {
-        const std::string command = "pdftoppm -png -r 60 -singlefile '" + work.path() + "/page.pdf' '" + dir + "/printed_page'";
+        const std::string command =
+            "pdftoppm -png -r 60 -singlefile '" + work.path() + "/page.pdf' '" + dir + "/printed_page'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
 }
@@ -689,8 +692,8 @@ TEST_F(ViewPrint, TheDateLineShowsOnlyZonesEastOfUtc) {
         const char* tail;
         bool zone;
     };
-    const Case cases[] = {{0, "22:13:20", false}, {300, "17:13:20", false}, {-330, "(GMT+5:30)", true},
-                          {-30, "22:43:20", false}};
+    const Case cases[] = {
+        {0, "22:13:20", false}, {300, "17:13:20", false}, {-330, "(GMT+5:30)", true}, {-30, "22:43:20", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bias);
         const std::string text = PrintWithBias(c.bias, "zone" + std::to_string(c.bias + 1000));

@@ -189,7 +189,7 @@ TEST_F(ChildView, LayoutsPlaceTheDisplayArea) {
     EXPECT_TRUE(view->GetSmartGroup()->IsWindowVisible());
     EXPECT_EQ(RectIn(*view, view->GetSmartGroup()), (Box{295, 0, 295 + 721, 541}));
     // The arrows around the area: T, RT, R, RD, D, LD, L, LT.
-    const win::POINT at[] = {{479 + 166, 96}, {841, 96}, {841, 126 + 154}, {841, 424},
+    const win::POINT at[] = {{479 + 166, 96},  {841, 96},  {841, 126 + 154}, {841, 424},
                              {479 + 166, 424}, {449, 424}, {449, 126 + 154}, {449, 96}};
     for (int i = 0; i < CChildView::kArrowCount; ++i)
         EXPECT_EQ(RectIn(*view, view->GetArrowButton(i)), (Box{at[i].x, at[i].y, at[i].x + 20, at[i].y + 20})) << i;
@@ -203,7 +203,8 @@ TEST_F(ChildView, ArrowButtonsKeepTheirOwnChecksAndHidingClearsTheMask) {
     view->ApplyLayout(CChildView::LAYOUT_SMART_AREA, FALSE);
     view->ShowSmartArrowButtons(TRUE);
     EXPECT_TRUE(view->GetArrowButton(0)->IsWindowVisible());
-    for (int i : {0, 2, 7}) view->SendMessage(win::WM_COMMAND, ui::MAKEWPARAM(CChildView::IDC_ARROW_FIRST + i, ui::BN_CLICKED), 0);
+    for (int i : {0, 2, 7})
+        view->SendMessage(win::WM_COMMAND, ui::MAKEWPARAM(CChildView::IDC_ARROW_FIRST + i, ui::BN_CLICKED), 0);
     EXPECT_EQ(view->GetArrowMask(), 1 | 4 | 128);
     EXPECT_EQ(static_cast<CSkinButton*>(view->GetArrowButton(2))->GetCheck(), 1);
     view->ShowSmartArrowButtons(FALSE);
@@ -217,7 +218,8 @@ TEST_F(ChildView, ArrowButtonsKeepTheirOwnChecksAndHidingClearsTheMask) {
 TEST_F(ChildView, TimersDoNothingForASiteThatIsNotConnected) {
     store->SetCurrentSite(0);
     main.playbackSite = 0;
-    for (win::UINT_PTR timer : {CChildView::TIMER_SITE_INFO, CChildView::TIMER_SERVER_TIME, CChildView::TIMER_DAY_TABLE})
+    for (win::UINT_PTR timer :
+         {CChildView::TIMER_SITE_INFO, CChildView::TIMER_SERVER_TIME, CChildView::TIMER_DAY_TABLE})
         Fire(timer);
     EXPECT_TRUE(qdClient->Calls().empty());
 }
@@ -289,9 +291,10 @@ class ProbeEntries {
 public:
     ProbeEntries() : module(win::LoadLibrary("Probe.dll")) {
         EXPECT_NE(module, nullptr) << win::GetLibraryErrorText();
-        getLast = win::GetProcAddressAs<setup_probe::PFN_Probe_GetLastCreate>(module, setup_probe::kProbeGetLastCreateName);
-        setResults =
-            win::GetProcAddressAs<setup_probe::PFN_Probe_SetDeleteResults>(module, setup_probe::kProbeSetDeleteResultsName);
+        getLast =
+            win::GetProcAddressAs<setup_probe::PFN_Probe_GetLastCreate>(module, setup_probe::kProbeGetLastCreateName);
+        setResults = win::GetProcAddressAs<setup_probe::PFN_Probe_SetDeleteResults>(
+            module, setup_probe::kProbeSetDeleteResultsName);
         setResults(SETUP_DELETE_NOTHING, 0);
     }
     ~ProbeEntries() {
@@ -334,7 +337,9 @@ protected:
     }
     void SetModel(int site, int model) { store->GetSiteInfo(site)->Device.dwModelIndex = static_cast<uint32_t>(model); }
     // The posts of the view's queue have arrived.
-    void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+    void Pump() {
+        win::PumpWaitFor([] { return false; }, 20);
+    }
     ProbeEntries probe;
     ui::CTestModalService boxes;
 };
@@ -343,9 +348,9 @@ TEST_F(ChildViewSetup, EachKindCreatesSwitchesAndClosesItsPages) {
     struct Row {
         int site, model, setupModel, kind;
     };
-    for (const Row& r : {Row{0, 1, 0, setup_probe::PROBE_CREATED_BASE}, Row{0, 2, 3595, setup_probe::PROBE_CREATED_BASE},
-                         Row{0, 5, 3600, setup_probe::PROBE_CREATED_EX2555},
-                         Row{1, 12, 0, setup_probe::PROBE_CREATED_MEMORY}}) {
+    for (const Row& r :
+         {Row{0, 1, 0, setup_probe::PROBE_CREATED_BASE}, Row{0, 2, 3595, setup_probe::PROBE_CREATED_BASE},
+          Row{0, 5, 3600, setup_probe::PROBE_CREATED_EX2555}, Row{1, 12, 0, setup_probe::PROBE_CREATED_MEMORY}}) {
         SCOPED_TRACE(r.model);
         store->SetCurrentSite(r.site);
         store->SetConnectState(r.site, 3);
@@ -401,7 +406,8 @@ TEST_F(ChildViewSetup, Ex2555CloseResultsGiveTheUploadCount) {
 TEST_F(ChildViewSetup, ClosingForADisconnectedSiteWarnsAndDoesNotUpload) {
     SetModel(0, 1);
     main.texts = [](std::u16string_view section, std::u16string_view key) {
-        return section == u"MESSAGE" && key == u"ID_MSG_DISCONN" ? std::u16string(u"The recorder is disconnected") : u"";
+        return section == u"MESSAGE" && key == u"ID_MSG_DISCONN" ? std::u16string(u"The recorder is disconnected")
+                                                                 : u"";
     };
     ASSERT_TRUE(view->CreateSetupLibrary());
     store->SetConnectState(0, 0);
@@ -503,7 +509,9 @@ protected:
         EXPECT_TRUE(win::PumpWaitFor([&] { return done.load(); }, 10000));
         worker.join();
     }
-    void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+    void Pump() {
+        win::PumpWaitFor([] { return false; }, 20);
+    }
 };
 
 TEST_F(ChildViewStatus, ThePageIsMadeInItsHostBelowThePane) {
@@ -514,7 +522,8 @@ TEST_F(ChildViewStatus, ThePageIsMadeInItsHostBelowThePane) {
     EXPECT_EQ(StatusPage().languageId, 1033u);
     EXPECT_EQ(view->GetStatusWnd(), StatusPage().Handle());
     EXPECT_TRUE(view->GetDlgItem(CChildView::IDC_STATUS_HOST)->IsWindowVisible());
-    EXPECT_EQ(RectIn(*view, view->GetDlgItem(CChildView::IDC_STATUS_HOST)), (Box{21, 768 - 221, 21 + 267, 768 - 221 + 123}));
+    EXPECT_EQ(RectIn(*view, view->GetDlgItem(CChildView::IDC_STATUS_HOST)),
+              (Box{21, 768 - 221, 21 + 267, 768 - 221 + 123}));
 }
 
 TEST_F(ChildViewStatus, APageThatFailsLeavesItsHostHiddenAndGetsNothing) {
@@ -615,7 +624,9 @@ protected:
         ControlPane().Reset();
         StatusPage().Reset();
     }
-    void Pump() { win::PumpWaitFor([] { return false; }, 20); }
+    void Pump() {
+        win::PumpWaitFor([] { return false; }, 20);
+    }
     const CHANNEL_PLAY_INFO& Tile(int tile) const { return app.block.table.channel[tile]; }
     // A table whose camera 0 has these hour blocks recorded (flag 2) and
     // camera 1 its minute 600.
@@ -634,7 +645,8 @@ TEST_F(ChildViewPane, ThePaneIsMadeInItsHostWithTheApplicationsTable) {
     EXPECT_EQ(ControlPane().createInfo.parent, view->GetDlgItem(CChildView::IDC_PANE_HOST)->GetSafeHwnd());
     EXPECT_EQ(ControlPane().createInfo.notify, view->GetSafeHwnd());
     EXPECT_EQ(view->GetPaneWnd(), ControlPane().Handle());
-    EXPECT_EQ(RectIn(*view, view->GetDlgItem(CChildView::IDC_PANE_HOST)), (Box{290, 768 - 226, 290 + 726, 768 - 226 + 128}));
+    EXPECT_EQ(RectIn(*view, view->GetDlgItem(CChildView::IDC_PANE_HOST)),
+              (Box{290, 768 - 226, 290 + 726, 768 - 226 + 128}));
     // With the pane, the status page hears of the connection.
     std::lock_guard<std::recursive_mutex> guard(store->GetTableLock());
     std::memcpy(store->GetSiteInfo(0)->LoginUserID, "operator-with-a-name-of-32-bytes", 32);

@@ -81,10 +81,9 @@ struct AppFixture {
             return d.HasEnded() ? d.GetEndCode() : IDCANCEL;
         };
         service.onMessageBox = [this](const CTestModalService::Box& box) {
-            log.push_back("box " + box.text.toStdString() + (frame && frame->GetFrameWnd() &&
-                                                                     frame->GetFrameWnd()->IsWindowVisible()
-                                                                 ? " over frame"
-                                                                 : ""));
+            log.push_back(
+                "box " + box.text.toStdString() +
+                (frame && frame->GetFrameWnd() && frame->GetFrameWnd()->IsWindowVisible() ? " over frame" : ""));
             return IDOK;
         };
     }
@@ -112,8 +111,7 @@ struct AppFixture {
         static win::HMODULE keep = win::LoadLibrary(probe.c_str());
         ASSERT_TRUE(keep) << win::GetLibraryErrorText();
         for (const char* n : names)
-            std::filesystem::copy_file(probe, Libraries() + "/" + n,
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(probe, Libraries() + "/" + n, std::filesystem::copy_options::overwrite_existing);
     }
 };
 

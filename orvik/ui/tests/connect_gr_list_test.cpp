@@ -103,16 +103,16 @@ struct Fixture {
 TEST(ConnectGrList, AddRefusesDuplicatesAndMendsPorts) {
     Fixture f;
     f.AddSite({"A", "10.0.0.1", "1024"});
-    f.AddSite({"A", "10.0.0.9", ""});                 // same name
-    f.AddSite({"B", "10.0.0.1", "9001"});             // same address and port
-    f.AddSite({"C", "10.0.0.3", "", 1});              // type 1 fills 9091
+    f.AddSite({"A", "10.0.0.9", ""});      // same name
+    f.AddSite({"B", "10.0.0.1", "9001"});  // same address and port
+    f.AddSite({"C", "10.0.0.3", "", 1});   // type 1 fills 9091
     f.AddSite({"D", "10.0.0.4", "65536"});
     f.AddSite({"E", "10.0.0.5", "1025"});
     f.AddSite({"F", "10.0.0.6", "65535"});
     ASSERT_EQ(f.Run([&](CConnectGrList& l) {
-                  for (int i = 0; i < 7; ++i) l.OnAdd();
-                  l.SendMessage(WM_COMMAND, MAKEWPARAM(CConnectGrList::IDC_OK, BN_CLICKED), 0);
-              }),
+        for (int i = 0; i < 7; ++i) l.OnAdd();
+        l.SendMessage(WM_COMMAND, MAKEWPARAM(CConnectGrList::IDC_OK, BN_CLICKED), 0);
+    }),
               IDOK);
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"A", "C", "D", "E", "F"}));
     const auto& list = f.sites.GetConnectList();

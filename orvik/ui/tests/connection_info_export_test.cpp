@@ -74,13 +74,16 @@ TEST(ConnectionInfoExport, WritesTheDefaultFileInTheExportFolder) {
     dlg.SetSource(f.sites, f.groups);
     const QDate today = QDate::currentDate();
     const QString name = QString::asprintf("Connection_List_%4d%02d%02d.lst", today.year(), today.month(), today.day());
-    EXPECT_EQ(f.Run([&](CConnectionInfoExport& d) {
-                  EXPECT_EQ(d.GetDlgItemText(CConnectionInfoExport::IDC_SAVE_PATH), QString::fromStdString(f.ExportRoot()));
-                  EXPECT_EQ(d.GetDlgItemText(CConnectionInfoExport::IDC_FILE_NAME), name);
-                  EXPECT_EQ(d.GetWindowText(), "Connection List Export");
-                  testutil::SaveScreenshot(d.m_hWnd, "connection_list_export");
-                  Click(d, CConnectionInfoExport::IDC_SAVE);
-              }, dlg),
+    EXPECT_EQ(f.Run(
+                  [&](CConnectionInfoExport& d) {
+                      EXPECT_EQ(d.GetDlgItemText(CConnectionInfoExport::IDC_SAVE_PATH),
+                                QString::fromStdString(f.ExportRoot()));
+                      EXPECT_EQ(d.GetDlgItemText(CConnectionInfoExport::IDC_FILE_NAME), name);
+                      EXPECT_EQ(d.GetWindowText(), "Connection List Export");
+                      testutil::SaveScreenshot(d.m_hWnd, "connection_list_export");
+                      Click(d, CConnectionInfoExport::IDC_SAVE);
+                  },
+                  dlg),
               IDOK);
     EXPECT_TRUE(f.service.boxes.empty());
     const std::string path = f.ExportRoot() + "/" + name.toStdString();
@@ -99,13 +102,15 @@ TEST(ConnectionInfoExport, SanitisesTheNameAndNeverOverwrites) {
     testutil::WriteBytes(f.ExportRoot() + "/old.lst", std::string_view("keep"));
     CConnectionInfoExport dlg(f.text);
     dlg.SetSource(f.sites, f.groups);
-    EXPECT_EQ(f.Run([&](CConnectionInfoExport& d) {
-                  d.SetDlgItemText(CConnectionInfoExport::IDC_FILE_NAME, "old.lst");
-                  Click(d, CConnectionInfoExport::IDC_SAVE);
-                  EXPECT_FALSE(d.HasEnded());
-                  d.SetDlgItemText(CConnectionInfoExport::IDC_FILE_NAME, "../a:b");
-                  Click(d, CConnectionInfoExport::IDC_SAVE);
-              }, dlg),
+    EXPECT_EQ(f.Run(
+                  [&](CConnectionInfoExport& d) {
+                      d.SetDlgItemText(CConnectionInfoExport::IDC_FILE_NAME, "old.lst");
+                      Click(d, CConnectionInfoExport::IDC_SAVE);
+                      EXPECT_FALSE(d.HasEnded());
+                      d.SetDlgItemText(CConnectionInfoExport::IDC_FILE_NAME, "../a:b");
+                      Click(d, CConnectionInfoExport::IDC_SAVE);
+                  },
+                  dlg),
               IDOK);
     ASSERT_EQ(f.service.boxes.size(), 1u);
     EXPECT_EQ(f.service.boxes[0].text, "Same file name already exist.");
@@ -124,15 +129,17 @@ TEST(ConnectionInfoExport, BrowseChoosesTheFolderAndATypedFolderIsChecked) {
     };
     CConnectionInfoExport dlg(f.text);
     dlg.SetSource(f.sites, f.groups);
-    f.Run([&](CConnectionInfoExport& d) {
-        Click(d, CConnectionInfoExport::IDC_BROWSE);
-        EXPECT_EQ(d.GetDlgItemText(CConnectionInfoExport::IDC_SAVE_PATH), QString::fromStdString(chosen));
-        d.SetDlgItemText(CConnectionInfoExport::IDC_SAVE_PATH, "relative/folder");
-        Click(d, CConnectionInfoExport::IDC_SAVE);
-        EXPECT_FALSE(d.HasEnded());
-        d.SetDlgItemText(CConnectionInfoExport::IDC_SAVE_PATH, QString::fromStdString(chosen));
-        Click(d, CConnectionInfoExport::IDC_SAVE);
-    }, dlg);
+    f.Run(
+        [&](CConnectionInfoExport& d) {
+            Click(d, CConnectionInfoExport::IDC_BROWSE);
+            EXPECT_EQ(d.GetDlgItemText(CConnectionInfoExport::IDC_SAVE_PATH), QString::fromStdString(chosen));
+            d.SetDlgItemText(CConnectionInfoExport::IDC_SAVE_PATH, "relative/folder");
+            Click(d, CConnectionInfoExport::IDC_SAVE);
+            EXPECT_FALSE(d.HasEnded());
+            d.SetDlgItemText(CConnectionInfoExport::IDC_SAVE_PATH, QString::fromStdString(chosen));
+            Click(d, CConnectionInfoExport::IDC_SAVE);
+        },
+        dlg);
     ASSERT_EQ(f.service.boxes.size(), 1u);
     EXPECT_EQ(f.service.boxes[0].text, "Invalid folder name. Please enter a valid name.");
     EXPECT_TRUE(dlg.GetWrittenPath().startsWith(QString::fromStdString(chosen + "/Connection_List_")));

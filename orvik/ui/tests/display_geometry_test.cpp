@@ -39,7 +39,8 @@ TEST(DisplayGeometry, SmartGridFollowsTheModel) {
         uint32_t model, flags;
         int columns, rows;
     };
-    for (const Case c : {Case{3, 0, 12, 8}, Case{3, 2, 12, 8}, Case{5, 2, 11, 9}, Case{5, 1, 11, 8}, Case{0, 0, 11, 8}}) {
+    for (const Case c :
+         {Case{3, 0, 12, 8}, Case{3, 2, 12, 8}, Case{5, 2, 11, 9}, Case{5, 1, 11, 8}, Case{0, 0, 11, 8}}) {
         int columns = 0, rows = 0;
         SmartGridSize(c.model, c.flags, &columns, &rows);
         EXPECT_EQ(columns, c.columns) << c.model << "/" << c.flags;

@@ -140,7 +140,8 @@ TEST_F(DisplayWndTest, PicturesShowTheSameWithAndWithoutTheColourAdjustment) {
     for (int split : {16, 1}) {
         Layout(800, 600, split);
         const int channel = split == 1 ? 0 : 2;
-        const win::RECT r = split == 1 ? win::RECT{0, 0, 800, 600} : tiles.GetTileRect(tiles.TileToScreenIndex(channel));
+        const win::RECT r =
+            split == 1 ? win::RECT{0, 0, 800, 600} : tiles.GetTileRect(tiles.TileToScreenIndex(channel));
         const QRect tile(r.left, r.top, r.right - r.left, r.bottom - r.top);
         flags.m_bAdjustPicture = 0;
         wnd.PaintGdi(channel, picture.data(), 704, 480, 1700000000, 1, 0);
@@ -361,8 +362,7 @@ TEST_F(DisplayWndTest, LiveTextLinesAndIconsFromTheBitmaps) {
             tile_draw::StatusLookOf(code, false, &look);
             boxed += CountColour(tile, QRect(400 - G - 2, 2, G, G), QColor(look.red, look.green, look.blue));
         }
-        EXPECT_EQ(boxed > 0, c.box)
-            << c.camera << c.covert;
+        EXPECT_EQ(boxed > 0, c.box) << c.camera << c.covert;
         // All four lines fit between the title and the site title: each row shows
         // text, a covert camera's too (the lines come before the icons).
         const int lines = (300 - (2 * F + 2) - (F + 2)) / F;
@@ -418,7 +418,6 @@ TEST_F(DisplayWndTest, ScreenshotOfSixteenTilesWithEveryOsdItem) {
     EXPECT_FALSE(shown.isNull());
     testutil::SaveScreenshot(wnd.m_hWnd, "display_wnd_16_tiles");
 }
-
 
 // Pure green pixels in the right half of the bottom text row: the date.
 int GreenDatePixels(const QImage& image) {

@@ -139,8 +139,9 @@ TEST_F(DragFixture, AboveTheTreeTheScrollTimerRuns) {
     r.tree.BeginDragItem(Cam(1), r.OnItem(Cam(1)));
     r.tree.SendMessage(ui::WM_MOUSEMOVE, 0, ui::MAKELPARAM(10, static_cast<ui::WORD>(-20)));
     EXPECT_EQ(r.tree.GetDropHilightItem(), nullptr);
-    r.tree.SendMessage(ui::WM_MOUSEMOVE, 0, ui::MAKELPARAM(static_cast<ui::WORD>(r.OnItem(Cam(2)).x),
-                                                           static_cast<ui::WORD>(r.OnItem(Cam(2)).y)));
+    r.tree.SendMessage(
+        ui::WM_MOUSEMOVE, 0,
+        ui::MAKELPARAM(static_cast<ui::WORD>(r.OnItem(Cam(2)).x), static_cast<ui::WORD>(r.OnItem(Cam(2)).y)));
     EXPECT_EQ(r.tree.GetDropHilightItem(), Cam(2));
     r.tree.SendMessage(ui::WM_RBUTTONDOWN, 0, 0);
     EXPECT_EQ(r.tree.GetDropHilightItem(), nullptr);

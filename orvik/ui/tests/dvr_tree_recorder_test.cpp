@@ -70,13 +70,17 @@ TEST(DVRTreeRecorder, LogOnShowsTheRecordersItemsAndSwitchesARelay) {
     r.tree.SendMessage(ui::WM_COMMAND, CDVRTree::ID_LOGON, 0);
     const HTREEITEM cameras = r.At({"Dock", "Cameras"});
     ASSERT_TRUE(ui::GuiWaitFor(
-        [&] { return r.store.GetReadyFlag(0) && r.Texts(cameras).size() == 4 && r.Image(dock) == CDVRTree::IMAGE_SITE_CONNECTED; },
+        [&] {
+            return r.store.GetReadyFlag(0) && r.Texts(cameras).size() == 4 &&
+                   r.Image(dock) == CDVRTree::IMAGE_SITE_CONNECTED;
+        },
         15000))
         << "state " << r.store.GetConnectState(0) << " ready " << r.store.GetReadyFlag(0) << " cameras "
-        << r.Texts(cameras).size() << " user " << r.store.GetSiteInfo(0)->LoginUserID << "/" << r.store.GetSiteInfo(0)->LoginPassword << " job "
-        << r.queue->GetJobKind(0);
+        << r.Texts(cameras).size() << " user " << r.store.GetSiteInfo(0)->LoginUserID << "/"
+        << r.store.GetSiteInfo(0)->LoginPassword << " job " << r.queue->GetJobKind(0);
     // The view relabels the cameras and re-images the I/O leaves on its notices.
-    ASSERT_TRUE(ui::GuiWaitFor([&] { return r.Status(0).byOutputState[0] != 0 && r.Status(0).byInputState[1] != 0; }, 5000));
+    ASSERT_TRUE(
+        ui::GuiWaitFor([&] { return r.Status(0).byOutputState[0] != 0 && r.Status(0).byInputState[1] != 0; }, 5000));
     r.tree.UpdateCameraItems(0, 0);
     r.tree.SendMessage(orvik::WM_TREE_INPUTS_CHANGED, 0, 0);
     r.tree.SendMessage(orvik::WM_TREE_OUTPUTS_CHANGED, 0, 0);
@@ -86,7 +90,8 @@ TEST(DVRTreeRecorder, LogOnShowsTheRecordersItemsAndSwitchesARelay) {
     EXPECT_EQ(r.Texts(r.At({"Dock", "Sensor In"})).size(), 4u);
     EXPECT_EQ(r.Image(r.At({"Dock", "Sensor In", "Sensor In 02"})), CDVRTree::IMAGE_INPUT_ACTIVE);
     EXPECT_EQ(r.Image(r.At({"Dock", "Sensor In", "Sensor In 01"})), CDVRTree::IMAGE_INPUT_IDLE);
-    EXPECT_EQ(r.Texts(r.At({"Dock", "Sensor In", "Sensor In 01"})), (std::vector<QString>{"Alarm Out 02", "Loading bay"}));
+    EXPECT_EQ(r.Texts(r.At({"Dock", "Sensor In", "Sensor In 01"})),
+              (std::vector<QString>{"Alarm Out 02", "Loading bay"}));
     EXPECT_EQ(r.Image(r.At({"Dock", "Relay Output", "Relay Output 01"})), CDVRTree::IMAGE_OUTPUT_ON);
     EXPECT_EQ(r.Image(r.At({"Dock", "Relay Output", "Relay Output 02"})), CDVRTree::IMAGE_OUTPUT_OFF);
     EXPECT_EQ(r.Texts(r.At({"Dock", "Cameras", "Loading bay"})).front(), "352 x 240");

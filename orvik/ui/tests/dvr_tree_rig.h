@@ -77,7 +77,9 @@ public:
         calls.push_back("SelectViewTile " + std::to_string(tile) + " " + std::to_string(store) + (item ? " item" : ""));
         if (store) m_store.GetTileMap().SelectTile(tile);
     }
-    void RefreshViewSelection(win::BOOL store) override { calls.push_back("RefreshViewSelection " + std::to_string(store)); }
+    void RefreshViewSelection(win::BOOL store) override {
+        calls.push_back("RefreshViewSelection " + std::to_string(store));
+    }
     void StartSiteInfoTimer() override { calls.push_back("StartSiteInfoTimer"); }
     void StopSiteInfoTimer() override { calls.push_back("StopSiteInfoTimer"); }
     void ApplySplitLayout() override { calls.push_back("ApplySplitLayout"); }
@@ -148,8 +150,8 @@ struct TreeRig {
         orvik::ServerControlHosts hosts;
         hosts.tree = treeHost;
         hosts.display = &display;
-        facade = std::make_unique<orvik::CServerControl>(store, flags, std::make_unique<clienthost::CRecordingQdClient>(),
-                                                         hosts);
+        facade = std::make_unique<orvik::CServerControl>(store, flags,
+                                                         std::make_unique<clienthost::CRecordingQdClient>(), hosts);
         queue = std::make_unique<orvik::CConnectionQueue>(store, flags, *facade);
         if (stopWorker) queue->StartWorker(0);
         facade->SetConnectionQueue(queue.get());
@@ -220,9 +222,11 @@ struct TreeRig {
     void Show() {
         page.SetInitialSize(kDisplayLeft + 400, 540);
         page.Create(163);
-        tree.Create(ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS | ui::WS_VISIBLE,
-                    win::RECT{0, 0, 263, 540}, &page, CDVRTree::kControlId);
-        display.Create("", ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{kDisplayLeft, 0, kDisplayLeft + 400, 300}, &page, 1800);
+        tree.Create(
+            ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS | ui::WS_VISIBLE,
+            win::RECT{0, 0, 263, 540}, &page, CDVRTree::kControlId);
+        display.Create("", ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{kDisplayLeft, 0, kDisplayLeft + 400, 300}, &page,
+                       1800);
         tree.InitImageList(&frame);
         orvik::CTileMap& tiles = store.GetTileMap();
         tiles.SetViewRect(0, 0, 400, 300);
@@ -274,8 +278,10 @@ struct TreeRig {
         win::RECT r{};
         tree.GetItemRect(item, &r, TRUE);
         tree.BeginDragItem(item, win::POINT{r.left + 2, r.top + 2});
-        tree.SendMessage(ui::WM_MOUSEMOVE, 0, ui::MAKELPARAM(static_cast<ui::WORD>(drop.x), static_cast<ui::WORD>(drop.y)));
-        tree.SendMessage(ui::WM_LBUTTONUP, 0, ui::MAKELPARAM(static_cast<ui::WORD>(drop.x), static_cast<ui::WORD>(drop.y)));
+        tree.SendMessage(ui::WM_MOUSEMOVE, 0,
+                         ui::MAKELPARAM(static_cast<ui::WORD>(drop.x), static_cast<ui::WORD>(drop.y)));
+        tree.SendMessage(ui::WM_LBUTTONUP, 0,
+                         ui::MAKELPARAM(static_cast<ui::WORD>(drop.x), static_cast<ui::WORD>(drop.y)));
     }
     // The tree point over an item's label (its parents opened to show it).
     win::POINT OnItem(HTREEITEM item) {

@@ -41,15 +41,15 @@ TEST(DVRTree, ShapeOfGroupsSitesAndLeaves) {
         int image;
         uint8_t kind, subKind, index;
     };
-    for (const Case& c : {Case{{"Depot"}, 1, 200, 0, 0}, Case{{"Depot", "North"}, 3, 0, 0, 0},
-                          Case{{"Depot", "South"}, 2, 0, 0, 0}, Case{{"Depot", "North", "Cameras"}, 4, 1, 1, 0},
-                          Case{{"Depot", "North", "Sensor In"}, 21, 1, 2, 0},
-                          Case{{"Depot", "North", "Relay Output"}, 24, 1, 4, 0},
-                          Case{{"Depot", "North", "Cameras", "Cam 3"}, 5, 2, 1, 3},
-                          Case{{"Depot", "North", "Cameras", "Cam 3", "30 FPS"}, 9, 2, 0, 0},
-                          Case{{"Depot", "North", "Cameras", "Cam 3", "Continuous"}, 12, 2, 0, 0},
-                          Case{{"Depot", "North", "Sensor In", "Sensor In 02"}, 20, 2, 2, 2},
-                          Case{{"Depot", "North", "Relay Output", "Relay Output 01"}, 23, 2, 4, 1}}) {
+    for (const Case& c :
+         {Case{{"Depot"}, 1, 200, 0, 0}, Case{{"Depot", "North"}, 3, 0, 0, 0}, Case{{"Depot", "South"}, 2, 0, 0, 0},
+          Case{{"Depot", "North", "Cameras"}, 4, 1, 1, 0}, Case{{"Depot", "North", "Sensor In"}, 21, 1, 2, 0},
+          Case{{"Depot", "North", "Relay Output"}, 24, 1, 4, 0},
+          Case{{"Depot", "North", "Cameras", "Cam 3"}, 5, 2, 1, 3},
+          Case{{"Depot", "North", "Cameras", "Cam 3", "30 FPS"}, 9, 2, 0, 0},
+          Case{{"Depot", "North", "Cameras", "Cam 3", "Continuous"}, 12, 2, 0, 0},
+          Case{{"Depot", "North", "Sensor In", "Sensor In 02"}, 20, 2, 2, 2},
+          Case{{"Depot", "North", "Relay Output", "Relay Output 01"}, 23, 2, 4, 1}}) {
         const HTREEITEM item = r.At(c.path);
         ASSERT_TRUE(item) << *(c.path.end() - 1);
         EXPECT_EQ(r.Image(item), c.image) << *(c.path.end() - 1);
@@ -60,7 +60,8 @@ TEST(DVRTree, ShapeOfGroupsSitesAndLeaves) {
         EXPECT_EQ(data->index, c.index);
     }
     // The leaves' handles are kept in the status block.
-    EXPECT_EQ(r.Status(NORTH).hCameraItem[2], reinterpret_cast<uintptr_t>(r.At({"Depot", "North", "Cameras", "Cam 3"})));
+    EXPECT_EQ(r.Status(NORTH).hCameraItem[2],
+              reinterpret_cast<uintptr_t>(r.At({"Depot", "North", "Cameras", "Cam 3"})));
     EXPECT_EQ(r.Status(NORTH).hCameraItem[4], 0u);
     // Finders.
     EXPECT_EQ(r.tree.FindSiteItem(GATE), r.At({"Gate"}));
@@ -102,9 +103,9 @@ TEST(DVRTree, StatesLinksAndTheInformationLeaves) {
               Q({"704 x 480", "7.5 FPS", "Normal", "No Recording", "None", "Audio 02"}));
     cam.dwAlarmOutMask = 0x2;
     r.tree.UpdateCameraItems(NORTH, CDVRTree::CAMERA_ALARM_OUT);
-    EXPECT_EQ(r.tree.GetItemText(r.tree.GetNextSiblingItem(
-                  r.At({"Depot", "North", "Cameras", "CH 01", "No Recording"}))),
-              "Alarm Out 02");
+    EXPECT_EQ(
+        r.tree.GetItemText(r.tree.GetNextSiblingItem(r.At({"Depot", "North", "Cameras", "CH 01", "No Recording"}))),
+        "Alarm Out 02");
 }
 
 TEST(DVRTree, CountsAboveTheArraysAndSitesOutsideTheTable) {
@@ -244,9 +245,9 @@ TEST(DVRTree, SelectionMakesTheCurrentSiteAndSelectsItsTile) {
     EXPECT_EQ(r.store.GetCurrentSite(), NORTH);
     EXPECT_EQ(r.tree.GetSelectedCamera(), 2);
     EXPECT_EQ(CCommonAPI::GetCheckServerTime(), 1);
-    EXPECT_EQ(r.frame.calls, (std::vector<std::string>{"SetStatusConnected 3", "StopSiteInfoTimer",
-                                                       "ShowStatusLoginUser admin", "StartSiteInfoTimer",
-                                                       "SelectViewTile 1 1 item", "StartSiteInfoTimer"}));
+    EXPECT_EQ(r.frame.calls,
+              (std::vector<std::string>{"SetStatusConnected 3", "StopSiteInfoTimer", "ShowStatusLoginUser admin",
+                                        "StartSiteInfoTimer", "SelectViewTile 1 1 item", "StartSiteInfoTimer"}));
     EXPECT_EQ(tiles.GetSelectedTile(), 1);
 
     // A camera on another page: the page follows and the view re-lays the tiles.

@@ -77,7 +77,8 @@ TEST(ExportChunkFeeder, HoldsAtMostSixtyFourMebibytes) {
     CExportChunkFeeder feeder(queue);
     const std::vector<uint8_t> chunk(8u << 20, 1);
     int taken = 0;
-    for (int i = 0; i < 12; ++i) taken += feeder.Offer(1, 0, 0, chunk.data(), static_cast<int>(chunk.size()), 0) ? 1 : 0;
+    for (int i = 0; i < 12; ++i)
+        taken += feeder.Offer(1, 0, 0, chunk.data(), static_cast<int>(chunk.size()), 0) ? 1 : 0;
     // One chunk sits in the queue; eight more fill the feeder.
     EXPECT_LE(taken, 9);
     EXPECT_LE(feeder.HeldBytes(), CExportChunkFeeder::kMaxHeldBytes);

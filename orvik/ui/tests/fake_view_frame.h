@@ -131,7 +131,9 @@ public:
     }
     void OnPlayLayoutChanged() override { ++layoutChanges; }
     void SelectInSiteTree(int mode, int tile, uintptr_t item) override { treeSelections.push_back({mode, tile, item}); }
-    void DoPlayCommand(int command, int value, win::BOOL checkData) override { commands.push_back({command, value, checkData}); }
+    void DoPlayCommand(int command, int value, win::BOOL checkData) override {
+        commands.push_back({command, value, checkData});
+    }
     void SetStopNotify(win::BOOL notify) override { stopNotify.push_back(notify); }
 };
 

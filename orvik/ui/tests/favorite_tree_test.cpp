@@ -91,7 +91,8 @@ struct Fixture {
         store.Load();
         page.SetInitialSize(220, 240);
         page.Create(316);
-        tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_VISIBLE, RECT{0, 0, 220, 240}, &page, 3000);
+        tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_VISIBLE,
+                    RECT{0, 0, 220, 240}, &page, 3000);
         tree.InitImageList();
     }
     ~Fixture() {
@@ -101,7 +102,8 @@ struct Fixture {
     std::vector<std::pair<QString, int>> Items() const {
         std::vector<std::pair<QString, int>> out;
         for (HTREEITEM i = tree.GetChildItem(tree.GetRootHandle()); i; i = tree.GetNextSiblingItem(i))
-            out.emplace_back(tree.GetItemText(i), reinterpret_cast<const CDVRFavorite::ItemData*>(tree.GetItemData(i))->index);
+            out.emplace_back(tree.GetItemText(i),
+                             reinterpret_cast<const CDVRFavorite::ItemData*>(tree.GetItemData(i))->index);
         return out;
     }
     void AddByMenu(const QString& name) {
@@ -166,13 +168,15 @@ TEST(FavoriteTree, MenuOffersWhatTheSelectionAllows) {
     std::vector<UINT> enabled;
     f.service.onMenu = [&](CMenu& menu) {
         enabled.clear();
-        for (UINT id : {CDVRFavorite::ID_ADD_FAVORITE, CDVRFavorite::ID_EDIT_FAVORITE, CDVRFavorite::ID_DELETE_FAVORITE})
+        for (UINT id :
+             {CDVRFavorite::ID_ADD_FAVORITE, CDVRFavorite::ID_EDIT_FAVORITE, CDVRFavorite::ID_DELETE_FAVORITE})
             if (!(menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED)) enabled.push_back(id);
         return 0u;
     };
     RECT r;
     f.tree.GetItemRect(f.tree.FindFavoriteItem(0), &r, TRUE);
-    f.tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(static_cast<WORD>(r.left + 2), static_cast<WORD>(r.top + 2)));
+    f.tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON,
+                       MAKELPARAM(static_cast<WORD>(r.left + 2), static_cast<WORD>(r.top + 2)));
     EXPECT_EQ(enabled, (std::vector<UINT>{CDVRFavorite::ID_EDIT_FAVORITE, CDVRFavorite::ID_DELETE_FAVORITE}));
     EXPECT_EQ(f.tree.GetSelectedItem(), f.tree.FindFavoriteItem(0));
     // Below the items: the selection stays and the menu is for it.
@@ -207,7 +211,8 @@ TEST(FavoriteTree, ScreenshotWithItsMenuOpen) {
     });
     RECT r;
     f.tree.GetItemRect(f.tree.FindFavoriteItem(1), &r, TRUE);
-    f.tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(static_cast<WORD>(r.left + 10), static_cast<WORD>(r.top + 4)));
+    f.tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON,
+                       MAKELPARAM(static_cast<WORD>(r.left + 10), static_cast<WORD>(r.top + 4)));
     SetModalService(test);
     EXPECT_TRUE(shown);
 }

@@ -33,7 +33,9 @@ struct PickerFixture {
     QString Path(const char* rest) const { return QString::fromStdString(dir.path()) + rest; }
     // The browser answers with `typed`; the picker's result.
     int Pick(const QString& typed, orvik::CFolderDialog& picker) {
-        service.onCommonDialog = [typed](CCommonDialog& d) { return dynamic_cast<ui::CFolderDialog&>(d).Answer(typed); };
+        service.onCommonDialog = [typed](CCommonDialog& d) {
+            return dynamic_cast<ui::CFolderDialog&>(d).Answer(typed);
+        };
         return picker.DoModal();
     }
 };
@@ -45,8 +47,7 @@ TEST(FolderDialog, MakesAMissingFolderAfterOneQuestion) {
     EXPECT_EQ(picker.GetFolderPath(), f.Path("/a/b/c"));
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(f.dir.path()) / "a/b/c"));
     ASSERT_EQ(f.service.boxes.size(), 1u);
-    EXPECT_EQ(f.service.boxes[0].text,
-              "Folder " + f.Path("/a/b/c") + " does not exist. Do you wish to create it?");
+    EXPECT_EQ(f.service.boxes[0].text, "Folder " + f.Path("/a/b/c") + " does not exist. Do you wish to create it?");
 }
 
 TEST(FolderDialog, RefusalsAndTheirMessages) {

@@ -17,10 +17,12 @@ TEST(GuiCallGate, AnotherThreadsWorkRunsOnTheGuiThreadAndItsValueComesBack) {
     std::atomic<bool> ranOnGui{false}, finished{false};
     int value = 0;
     std::thread worker([&] {
-        value = gate.Call([&] {
-            ranOnGui = ui::IsGuiThread();
-            return 42;
-        }, -1);
+        value = gate.Call(
+            [&] {
+                ranOnGui = ui::IsGuiThread();
+                return 42;
+            },
+            -1);
         finished = true;
     });
     EXPECT_TRUE(ui::GuiWaitFor([&] { return finished.load(); }, 5000));

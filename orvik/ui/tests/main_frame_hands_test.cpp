@@ -113,9 +113,11 @@ TEST(MainFrameHands, TheSiteMenuOpensOncePerRightClick) {
     int menus = 0;
     rig.modal.onMenu = [&](ui::CMenu&) { return ++menus == 1 ? win::UINT(CDVRTree::ID_CONNECT) : 0u; };
     const QPoint global = view->mapToGlobal(at);
-    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::RightButton, Qt::RightButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(view, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), Qt::RightButton, Qt::NoButton,
+                   Qt::NoModifier);
     QApplication::sendEvent(view, &up);
     QContextMenuEvent context(QContextMenuEvent::Mouse, at, global);
     QApplication::sendEvent(view, &context);
@@ -134,7 +136,8 @@ TEST(MainFrameHands, EscapeAndReturnKeepThePanelAndItsPages) {
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
         SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
         // The site tree on the page, then the panel's tab strip.
-        for (ui::CWnd* focus : std::initializer_list<ui::CWnd*>{rig.frame->GetLiveTree(), panel->GetContainer(IDC_TAB_LIVE)}) {
+        for (ui::CWnd* focus :
+             std::initializer_list<ui::CWnd*>{rig.frame->GetLiveTree(), panel->GetContainer(IDC_TAB_LIVE)}) {
             focus->GetWidget()->setFocus();
             QWidget* target = QApplication::focusWidget();
             ASSERT_TRUE(target == focus->GetWidget() || focus->GetWidget()->isAncestorOf(target));

@@ -39,8 +39,8 @@ TEST(MainFrameLanguages, EveryLanguageGivesACompleteMenuBarAndTips) {
         for (size_t i = 0; i < kToolTipKeyCount; ++i)
             EXPECT_FALSE(f.GetCommandTip(kToolTipKeys[i].command).isEmpty()) << kToolTipKeys[i].command;
 
-        const win::ProfileSnapshot file =
-            win::ProfileSnapshot::Load((source / "data" / "Language" / FileName(row)).string(), win::ProfileEncoding::Utf8);
+        const win::ProfileSnapshot file = win::ProfileSnapshot::Load(
+            (source / "data" / "Language" / FileName(row)).string(), win::ProfileEncoding::Utf8);
         const char16_t* const topKeys[] = {u"ID_MENU_FILE", u"ID_MENU_VIEW", u"ID_MENU_TOOLS", u"ID_MENU_HELP"};
         for (win::UINT p = 0; p < 4; ++p)
             EXPECT_EQ(menu.GetMenuString(p, ui::MF_BYPOSITION),
@@ -51,7 +51,8 @@ TEST(MainFrameLanguages, EveryLanguageGivesACompleteMenuBarAndTips) {
         if (testutil::IsPhotographedLanguage(row)) {
             f.ShowWindow(ui::SW_SHOW);
             ui::GuiWaitFor([] { return false; }, 300);
-            testutil::SaveScreenshot(f.GetSafeHwnd(), QString::fromStdString("main-frame-" + testutil::LanguageName(row)));
+            testutil::SaveScreenshot(f.GetSafeHwnd(),
+                                     QString::fromStdString("main-frame-" + testutil::LanguageName(row)));
         }
     }
 }

@@ -38,7 +38,7 @@ TEST(MainFrameMenu, TheEntriesInResourceOrder) {
     EXPECT_EQ(ids(view->GetSubMenu(1)), (std::vector<win::UINT>{32878, 32879, 32880, 32881}));
     EXPECT_EQ(ids(view->GetSubMenu(2)), (std::vector<win::UINT>{32910, 32911}));
     EXPECT_EQ(ids(view->GetSubMenu(3)), (std::vector<win::UINT>{3500, 3501, 3502, 3503, 3505, 3504, 3506, 3507, 3508,
-                                                                 3509, 3510, 3511, 3512, 3513, 3514}));
+                                                                3509, 3510, 3511, 3512, 3513, 3514}));
     EXPECT_EQ(ids(view->GetSubMenu(4)), (std::vector<win::UINT>{40056, 40057, 40059}));
     EXPECT_EQ(view->GetMenuItemID(5), 40073u);
     // The tool bar: 22 places, 17 of them buttons.
@@ -56,19 +56,36 @@ TEST(MainFrameMenu, AnEmptyLanguageFileShowsTheBuiltInEnglishTexts) {
     ASSERT_TRUE(rig.Load());
     CMainFrame& f = *rig.frame;
     const std::pair<win::UINT, const char*> items[] = {
-        {40054, "Client Password"}, {40073, "Video Adjustment"}, {40059, "Full"},         {32867, "E-Map"},
-        {40081, "Multiple Window"}, {40082, "Protect"},          {40056, "1024 x 768"},   {40057, "1152 x 864"},
-        {2005, "Exit"},             {32915, "JPEG Saving"},      {2051, "Channel Number"}, {32910, "Channel Sequence"},
-        {3500, "English"},          {2038, "About"},             {32866, "Connection Info"}, {40060, "Software Update"},
-        {32878, "5 sec"},           {32879, "10 sec"},           {32880, "15 sec"},       {32881, "20 sec"},
+        {40054, "Client Password"},
+        {40073, "Video Adjustment"},
+        {40059, "Full"},
+        {32867, "E-Map"},
+        {40081, "Multiple Window"},
+        {40082, "Protect"},
+        {40056, "1024 x 768"},
+        {40057, "1152 x 864"},
+        {2005, "Exit"},
+        {32915, "JPEG Saving"},
+        {2051, "Channel Number"},
+        {32910, "Channel Sequence"},
+        {3500, "English"},
+        {2038, "About"},
+        {32866, "Connection Info"},
+        {40060, "Software Update"},
+        {32878, "5 sec"},
+        {32879, "10 sec"},
+        {32880, "15 sec"},
+        {32881, "20 sec"},
     };
     for (const auto& [id, text] : items) EXPECT_EQ(ItemText(f, id), QString::fromLatin1(text)) << id;
     ui::CMenu& menu = f.GetMenuBar().GetMenu();
     const char* const top[] = {"File", "View", "Tools", "Help"};
-    for (win::UINT p = 0; p < 4; ++p) EXPECT_EQ(menu.GetMenuString(p, ui::MF_BYPOSITION), QString::fromLatin1(top[p])) << p;
+    for (win::UINT p = 0; p < 4; ++p)
+        EXPECT_EQ(menu.GetMenuString(p, ui::MF_BYPOSITION), QString::fromLatin1(top[p])) << p;
     ui::CMenu* view = f.GetMenuBar().GetTopMenu(1);
     const char* const sub[] = {"OSD", "Sequence (Dwell Time)", "Sequence Mode", "Language", "Resolution"};
-    for (win::UINT p = 0; p < 5; ++p) EXPECT_EQ(view->GetMenuString(p, ui::MF_BYPOSITION), QString::fromLatin1(sub[p])) << p;
+    for (win::UINT p = 0; p < 5; ++p)
+        EXPECT_EQ(view->GetMenuString(p, ui::MF_BYPOSITION), QString::fromLatin1(sub[p])) << p;
     EXPECT_EQ(f.GetCommandTip(ID_MODE_LIVE), QStringLiteral("Live"));
     for (size_t i = 0; i < kToolTipKeyCount; ++i) EXPECT_FALSE(f.GetCommandTip(kToolTipKeys[i].command).isEmpty());
 }

@@ -82,7 +82,7 @@ TEST(MainFrame, OperatingSystemCodes) {
     struct Case {
         int platform, major, minor, code;
     };
-    const Case cases[] = {{1, 4, 0, 6}, {1, 4, 10, 0}, {2, 5, 0, 1}, {2, 5, 1, 2},  {2, 5, 2, 3},
+    const Case cases[] = {{1, 4, 0, 6}, {1, 4, 10, 0}, {2, 5, 0, 1},  {2, 5, 1, 2},  {2, 5, 2, 3},
                           {2, 6, 1, 5}, {2, 6, 0, 4},  {2, 10, 0, 4}, {1, 4, 90, 4}, {0, 0, 0, 4}};
     for (const Case& c : cases)
         EXPECT_EQ(CMainFrame::GetOsCodeFor(c.platform, c.major, c.minor), c.code)

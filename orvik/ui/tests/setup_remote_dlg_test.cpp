@@ -87,7 +87,8 @@ protected:
     }
     std::vector<QString> Items(CSetupRemotePanel& panel) {
         std::vector<QString> out;
-        for (int i = 0; i < panel.GetNavBar().GetItemCount(); ++i) out.push_back(panel.GetNavBar().GetItem(i)->m_strText);
+        for (int i = 0; i < panel.GetNavBar().GetItemCount(); ++i)
+            out.push_back(panel.GetNavBar().GetItem(i)->m_strText);
         return out;
     }
 
@@ -108,13 +109,16 @@ TEST_F(SetupPanels, ItemsFollowTheSitesProtocol) {
         std::vector<QString> items;
     };
     const Case cases[] = {
-        {first.get(), 1,
+        {first.get(),
+         1,
          {"SETUP_CAMERA/ID_SETUP_CAMERA", "SETUP_SCHEDULE/ID_SETUP_SCHEDULE", "SETUP_EVENT/ID_SETUP_EVENT",
           "SETUP_NETWORK/ID_SETUP_NETWORK", "SETUP_USER/ID_USER_USER", "SETUP_SYSTEM/ID_SETUP_SYSTEM"}},
-        {first.get(), 0,
+        {first.get(),
+         0,
          {"SETUP_CAMERA/ID_SETUP_CAMERA", "SETUP_SCHEDULE/ID_SETUP_SCHEDULE", "SETUP_EVENT/ID_SETUP_EVENT",
           "SETUP_NETWORK/ID_SETUP_NETWORK", "SETUP_SYSTEM/ID_SETUP_SYSTEM"}},
-        {series.get(), 1,
+        {series.get(),
+         1,
          {"SETUP_SYSTEM/ID_SETUP_SYSTEM", "SETUP_DEVICE/ID_DEVICE_DEVICE", "SETUP_DISPLAY/ID_SETUP_DISPLAY",
           "SETUP_SCHEDULE/ID_SCHEDULE_RECORD", "SETUP_EVENT/ID_SETUP_EVENT", "SETUP_USER/ID_USER_USER"}},
     };
@@ -261,7 +265,8 @@ TEST_F(SetupPanels, ScreenshotOfBothPanels) {
     auto series = Make<CSetupRemoteDlgEx2555>();
     first->LoadNavItems(1);
     series->LoadNavItems(0);
-    for (CSetupRemotePanel* panel : {static_cast<CSetupRemotePanel*>(first.get()), static_cast<CSetupRemotePanel*>(series.get())}) {
+    for (CSetupRemotePanel* panel :
+         {static_cast<CSetupRemotePanel*>(first.get()), static_cast<CSetupRemotePanel*>(series.get())}) {
         panel->MoveWindow(0, 0, 263, 540);
         panel->ShowWindow(ui::SW_SHOW);
         panel->GetNavBar().SetCurSel(1);

@@ -51,7 +51,9 @@ TEST(UserFileNotice, AFailedSaveNamesTheFileAndWhy) {
     const struct {
         int code;
         const char* reason;
-    } cases[] = {{ENOSPC, "The disc is full."}, {EACCES, "The file or its folder cannot be written."}, {EIO, "Input/output error"}};
+    } cases[] = {{ENOSPC, "The disc is full."},
+                 {EACCES, "The file or its folder cannot be written."},
+                 {EIO, "Input/output error"}};
     for (const auto& c : cases) {
         ui::CTestModalService modal;
         const std::string path = Full(f, "config.ini");

@@ -24,8 +24,9 @@ const int64_t kEleven = LocalTime(2026, 3, 1, 11);
 const int64_t kTwelve = LocalTime(2026, 3, 1, 12);
 
 std::list<CEventMessage> ThreeReports() {
-    return {Report(u"Motion Detected", kTen, u"Gate"), Report(u"Yard Video loss", kEleven, u"Yard"),
-            Report(u"Event Report", kTwelve, u"Hall", u"NVR detected that an event has been occurred.\nCamera Channel 4")};
+    return {
+        Report(u"Motion Detected", kTen, u"Gate"), Report(u"Yard Video loss", kEleven, u"Yard"),
+        Report(u"Event Report", kTwelve, u"Hall", u"NVR detected that an event has been occurred.\nCamera Channel 4")};
 }
 
 TEST(MessageListDlg, OpensNewestFirstWithIconsTextsAndPlace) {
@@ -92,7 +93,7 @@ TEST(MessageListDlg, ColumnClicksSortAndAlternate) {
         QStringList times;
         int descendingColumn;  // -1: none
     } clicks[] = {
-        {2, newestFirst, 2},                                               // descending first
+        {2, newestFirst, 2},                                              // descending first
         {2, {TimeText(kTen), TimeText(kEleven), TimeText(kTwelve)}, -1},  // then ascending
         {0, {TimeText(kEleven), TimeText(kTen), TimeText(kTwelve)}, 0},   // subjects c, b, a
         {1, {TimeText(kEleven), TimeText(kTwelve), TimeText(kTen)}, 1},   // from z, y, x
@@ -122,7 +123,8 @@ TEST(MessageListDlg, DetailOfTheClickedRowAndTheArrowKeys) {
     EXPECT_EQ(w->GetDetailText(), QStringLiteral("Subject : Event Report\r\n\r\nFrom : Hall\r\n\r\nMessage\r\n"
                                                  "An event was seen by NVR.\r\nCamera Channel 4\r\n"));
     EXPECT_EQ(w->GetDlgItemText(IDC_LIST_DETAIL),
-              QStringLiteral("Subject : Event Report\n\nFrom : Hall\n\nMessage\nAn event was seen by NVR.\nCamera Channel 4\n"));
+              QStringLiteral(
+                  "Subject : Event Report\n\nFrom : Hall\n\nMessage\nAn event was seen by NVR.\nCamera Channel 4\n"));
 
     const struct {
         win::UINT key;
@@ -138,7 +140,8 @@ TEST(MessageListDlg, DetailOfTheClickedRowAndTheArrowKeys) {
         SCOPED_TRACE(k.subject);
         f.List().SetItemState(k.selectBefore, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
         f.List().PressKey(k.key);
-        EXPECT_TRUE(w->GetDetailText().startsWith(QStringLiteral("Subject : ") + QString::fromLatin1(k.subject) + "\r\n"));
+        EXPECT_TRUE(
+            w->GetDetailText().startsWith(QStringLiteral("Subject : ") + QString::fromLatin1(k.subject) + "\r\n"));
     }
     // A click that leaves no row selected clears the detail.
     f.List().SetItemState(-1, 0, ui::LVIS_SELECTED);
@@ -166,7 +169,8 @@ TEST(MessageListDlg, CellsOfRowsThatAreNotThereAskNothing) {
         info.item.cchTextMax = 8;
         info.item.iImage = 99;
         win::LRESULT result = 0;
-        EXPECT_TRUE(f.List().OnChildNotify(win::WM_NOTIFY, IDC_MESSAGE_LIST, reinterpret_cast<win::LPARAM>(&info), &result));
+        EXPECT_TRUE(
+            f.List().OnChildNotify(win::WM_NOTIFY, IDC_MESSAGE_LIST, reinterpret_cast<win::LPARAM>(&info), &result));
         EXPECT_EQ(buffer[0], u'k') << row;
         EXPECT_EQ(info.item.iImage, 99) << row;
     }
@@ -210,8 +214,9 @@ TEST(MessageListDlg, DeleteRemovesTheChosenOfEqualRecordsAndKeepsLaterReports) {
         const std::u16string other = chosen == u"first" ? u"second" : u"first";
         SCOPED_TRACE(std::string(chosen.begin(), chosen.end()));
         ListFixture f;
-        ASSERT_NE(f.Open({Report(u"Sensor On", kTen, u"Door", u"first"), Report(u"Sensor On", kTen, u"Door", u"second")}),
-                  nullptr);
+        ASSERT_NE(
+            f.Open({Report(u"Sensor On", kTen, u"Door", u"first"), Report(u"Sensor On", kTen, u"Door", u"second")}),
+            nullptr);
         // A report stored after the window took its copy.
         f.Core().GetStore().Add(Report(u"Text", kTwelve));
         ASSERT_EQ(f.List().GetItemCount(), 2);

@@ -42,7 +42,9 @@ TEST(MessageListWords, EventWordsInAnyCapitalsGetTheirIconAndAreFound) {
     EXPECT_EQ(f.List().GetItemImage(RowOf(f, QStringLiteral("Hall"))), -1);
     ASSERT_TRUE(f.List().ClickItem(lobby));
     // The recorder's message line in the detail, as its notice shows it.
-    EXPECT_NE(f.Window()->GetDetailText().indexOf(QStringLiteral("Message : DVR detected that an event has been occurred.")), -1);
+    EXPECT_NE(
+        f.Window()->GetDetailText().indexOf(QStringLiteral("Message : DVR detected that an event has been occurred.")),
+        -1);
     testutil::SaveScreenshot(f.Window()->m_hWnd, QStringLiteral("pexton_message_list_power_on"));
 
     // The search dialog, by its boxes: "Power On/Off" finds the capitals too.
@@ -79,7 +81,8 @@ TEST(MessageListWords, ALanguageChangeKeepsTheWindowItsRowsAndItsDetail) {
     EXPECT_EQ(f.List().GetNextItem(-1, ui::LVNI_SELECTED), 0);
     EXPECT_TRUE(w->GetDetailText().startsWith(QStringLiteral("Onderwerp : Lobby Ingeschakeld\r\n\r\nVan : Lobby\r\n")))
         << w->GetDetailText().toStdString();
-    EXPECT_NE(w->GetDetailText().indexOf(QStringLiteral("Bericht : De recorder heeft een gebeurtenis gedetecteerd.\r\n")), -1)
+    EXPECT_NE(
+        w->GetDetailText().indexOf(QStringLiteral("Bericht : De recorder heeft een gebeurtenis gedetecteerd.\r\n")), -1)
         << w->GetDetailText().toStdString();
     EXPECT_NE(w->GetDetailText().indexOf(QStringLiteral("Camerakanaal : 3")), -1);
     testutil::SaveScreenshot(w->m_hWnd, QStringLiteral("pexton_message_list_kept_dutch"));

@@ -41,8 +41,7 @@ void Choose(ui::CDialog& d, win::UINT id, const win::SYSTEMTIME& day) {
 std::list<CEventMessage> Records() {
     return {Report(u"Motion Detected", LocalTime(2026, 2, 28, 23, 59, 59)),
             Report(u"Gate Sensor On", LocalTime(2026, 3, 1, 0, 0, 1)),
-            Report(u"Text", LocalTime(2026, 3, 1, 23, 59, 0)),
-            Report(u"Event Report", LocalTime(2026, 3, 2, 8))};
+            Report(u"Text", LocalTime(2026, 3, 1, 23, 59, 0)), Report(u"Event Report", LocalTime(2026, 3, 2, 8))};
 }
 
 // Opens the search dialog from the list window and lets `drive` fill it
@@ -68,14 +67,16 @@ TEST(MessageSearchDlg, TextsAndWhatEachSearchBoxEnables) {
         const struct {
             win::UINT id;
             const char* text;
-        } texts[] = {{IDC_SEARCH_MOTION, "Motion"},     {IDC_SEARCH_TEXT, "Text"},          {IDC_SEARCH_SENSOR, "Sensor"},
-                     {IDC_SEARCH_DISK, "Disk Full"},    {IDC_SEARCH_VIDEO, "Video Loss"},   {IDC_SEARCH_PASSWORD, "Password"},
-                     {IDC_SEARCH_POWER, "Power"},       {IDC_SEARCH_BADDISK, "Bad HDD"},    {IDC_SEARCH_EVENTS, "Event Search"},
-                     {IDC_SEARCH_DATES, "Date Search"}, {IDC_SEARCH_EVENT_GROUP, "Event"}, {IDC_SEARCH_DATE_GROUP, "Date"},
-                     {IDC_SEARCH_GO, "Search"},         {IDC_SEARCH_CLOSE, "Close"}};
-        for (const auto& t : texts) EXPECT_EQ(d.GetDlgItemText(static_cast<int>(t.id)), QString::fromLatin1(t.text)) << t.id;
-        const win::UINT kinds[] = {IDC_SEARCH_MOTION, IDC_SEARCH_SENSOR, IDC_SEARCH_DISK, IDC_SEARCH_VIDEO,
-                                   IDC_SEARCH_PASSWORD, IDC_SEARCH_POWER, IDC_SEARCH_BADDISK, IDC_SEARCH_TEXT};
+        } texts[] = {
+            {IDC_SEARCH_MOTION, "Motion"},     {IDC_SEARCH_TEXT, "Text"},         {IDC_SEARCH_SENSOR, "Sensor"},
+            {IDC_SEARCH_DISK, "Disk Full"},    {IDC_SEARCH_VIDEO, "Video Loss"},  {IDC_SEARCH_PASSWORD, "Password"},
+            {IDC_SEARCH_POWER, "Power"},       {IDC_SEARCH_BADDISK, "Bad HDD"},   {IDC_SEARCH_EVENTS, "Event Search"},
+            {IDC_SEARCH_DATES, "Date Search"}, {IDC_SEARCH_EVENT_GROUP, "Event"}, {IDC_SEARCH_DATE_GROUP, "Date"},
+            {IDC_SEARCH_GO, "Search"},         {IDC_SEARCH_CLOSE, "Close"}};
+        for (const auto& t : texts)
+            EXPECT_EQ(d.GetDlgItemText(static_cast<int>(t.id)), QString::fromLatin1(t.text)) << t.id;
+        const win::UINT kinds[] = {IDC_SEARCH_MOTION,   IDC_SEARCH_SENSOR, IDC_SEARCH_DISK,    IDC_SEARCH_VIDEO,
+                                   IDC_SEARCH_PASSWORD, IDC_SEARCH_POWER,  IDC_SEARCH_BADDISK, IDC_SEARCH_TEXT};
         auto enabled = [&](win::UINT id) { return d.GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE; };
         for (win::UINT id : kinds) EXPECT_FALSE(enabled(id)) << id;
         EXPECT_FALSE(enabled(IDC_SEARCH_START));

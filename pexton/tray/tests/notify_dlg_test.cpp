@@ -31,8 +31,9 @@ using test::TrayFixture;
 CNotifyDlg* Notice(CPextonDlg& dialog, const std::u16string& text) {
     std::thread server([&] { EXPECT_EQ(dialog.ShowNotice(text), 1); });
     server.join();
-    ui::GuiWaitFor([&] { return dialog.GetNotifyDlg() && dialog.GetNotifyDlg()->GetText() == QString::fromStdU16String(text); },
-                   5000);
+    ui::GuiWaitFor(
+        [&] { return dialog.GetNotifyDlg() && dialog.GetNotifyDlg()->GetText() == QString::fromStdU16String(text); },
+        5000);
     return dialog.GetNotifyDlg();
 }
 
@@ -133,7 +134,8 @@ TEST(NotifyDlg, ReportFromTheNetworkShowsTheLocalisedNotice) {
     ASSERT_TRUE(ui::GuiWaitFor([&] { return dialog.GetNotifyDlg() != nullptr; }, 10000));
     CNotifyDlg* notify = dialog.GetNotifyDlg();
     const QString text = notify->GetText();
-    EXPECT_TRUE(text.contains(core.Text("NOTIFYDLG", "SUBJECT") + core.Text("MESSAGEBOXDLG", "MOTION"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(core.Text("NOTIFYDLG", "SUBJECT") + core.Text("MESSAGEBOXDLG", "MOTION")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(core.Text("NOTIFYDLG", "CAMERACHANNEL"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Motion Detected"))) << text.toStdString();
     notify->SendMessage(win::WM_TIMER, kNotifyShowTimer, 0);

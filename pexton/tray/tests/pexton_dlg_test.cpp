@@ -80,7 +80,8 @@ TEST(PextonDlg, SettingsFileThatCannotBeMadeIsToldAndStartGoesOn) {
     CPextonDlg& dialog = *f.dialog;
     ASSERT_EQ(f.modal.boxes.size(), 1u);
     // Named with the file and the cause.
-    EXPECT_TRUE(f.modal.boxes[0].text.startsWith(QStringLiteral("File creation error\n\"Env"))) << f.modal.boxes[0].text.toStdString();
+    EXPECT_TRUE(f.modal.boxes[0].text.startsWith(QStringLiteral("File creation error\n\"Env")))
+        << f.modal.boxes[0].text.toStdString();
     EXPECT_EQ(dialog.GetCore().GetLanguageIndex(), kNoLanguageIndex);
     EXPECT_EQ(dialog.GetCore().Text("ABOUT", "PEXTON_VERSION"), QStringLiteral("Pexton Version"));
     EXPECT_TRUE(f.tray->added);
@@ -90,7 +91,8 @@ TEST(PextonDlg, SettingsFileThatCannotBeMadeIsToldAndStartGoesOn) {
     ASSERT_EQ(f.modal.boxes.size(), 2u);
     EXPECT_TRUE(f.modal.boxes[1].text.startsWith(QStringLiteral("File creation error\n")))
         << f.modal.boxes[1].text.toStdString();
-    EXPECT_NE(f.modal.boxes[1].text.indexOf(QStringLiteral("Env\" could not be made")), -1) << f.modal.boxes[1].text.toStdString();
+    EXPECT_NE(f.modal.boxes[1].text.indexOf(QStringLiteral("Env\" could not be made")), -1)
+        << f.modal.boxes[1].text.toStdString();
     EXPECT_TRUE(std::filesystem::exists(f.Path("Messages/box1.txt")));
 }
 
@@ -108,7 +110,8 @@ TEST(PextonDlg, AFailedSettingsWriteIsShownAndKeepsTheOldFile) {
     ASSERT_EQ(f.modal.boxes.size(), 1u);
     const QString text = f.modal.boxes[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Bestand kan niet worden aangemaakt\n"))) << text.toStdString();
-    EXPECT_NE(text.indexOf(QStringLiteral("config.txt\" could not be written: No space left on device")), -1) << text.toStdString();
+    EXPECT_NE(text.indexOf(QStringLiteral("config.txt\" could not be written: No space left on device")), -1)
+        << text.toStdString();
     EXPECT_EQ(f.ConfigBytes(), test::ConfigFileBytes(9002, 0));
 }
 

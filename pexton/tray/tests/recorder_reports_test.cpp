@@ -35,11 +35,12 @@ TEST(RecorderReports, TheTrayProgramNotifiesAndListsWhatTkRecorderPushes) {
         {"0.3, motion, 4", "Event Report : Motion Detected", 3},
     };
     std::string error;
-    ASSERT_TRUE(tk_recorder::ApplySetting(scenario, "event-report-to", "127.0.0.1:" + std::to_string(f.Core().GetPort()),
-                                          &error))
+    ASSERT_TRUE(tk_recorder::ApplySetting(scenario, "event-report-to",
+                                          "127.0.0.1:" + std::to_string(f.Core().GetPort()), &error))
         << error;
     ASSERT_TRUE(tk_recorder::ApplySetting(scenario, "event-report-from", "Yard DVR", &error)) << error;
-    for (const auto& c : cases) ASSERT_TRUE(tk_recorder::ApplySetting(scenario, "event-report", c.report, &error)) << error;
+    for (const auto& c : cases)
+        ASSERT_TRUE(tk_recorder::ApplySetting(scenario, "event-report", c.report, &error)) << error;
     tk_recorder::CTkRecorder recorder(scenario);
     ASSERT_TRUE(recorder.Start(&error)) << error;
     ASSERT_TRUE(ui::GuiWaitFor([&] { return f.Core().GetStore().GetCopy().size() == std::size(cases); }, 20000));
@@ -47,7 +48,10 @@ TEST(RecorderReports, TheTrayProgramNotifiesAndListsWhatTkRecorderPushes) {
 
     // The notice of the last report, then the user's click on it.
     ASSERT_TRUE(ui::GuiWaitFor(
-        [&] { return dialog.GetNotifyDlg() && dialog.GetNotifyDlg()->GetText().contains(QStringLiteral("Motion Detected")); },
+        [&] {
+            return dialog.GetNotifyDlg() &&
+                   dialog.GetNotifyDlg()->GetText().contains(QStringLiteral("Motion Detected"));
+        },
         5000));
     CNotifyDlg* notify = dialog.GetNotifyDlg();
     notify->SendMessage(win::WM_TIMER, kNotifyShowTimer, 0);
@@ -72,7 +76,8 @@ TEST(RecorderReports, TheTrayProgramNotifiesAndListsWhatTkRecorderPushes) {
         if (c.icon == 3) motionRow = row;
     }
     f.List().ClickItem(motionRow);
-    EXPECT_TRUE(f.Window()->GetDetailText().contains(QStringLiteral("Camera Channel : 4"))) << f.Window()->GetDetailText().toStdString();
+    EXPECT_TRUE(f.Window()->GetDetailText().contains(QStringLiteral("Camera Channel : 4")))
+        << f.Window()->GetDetailText().toStdString();
     testutil::SaveScreenshot(f.Window()->m_hWnd, QStringLiteral("pexton_pushed_reports"));
     recorder.Stop();
 }

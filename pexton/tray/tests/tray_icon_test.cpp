@@ -69,8 +69,8 @@ TEST_F(TrayIconTest, LeftUpDoubleClickAndRightUpOpenTheMenu) {
         Click click;
         bool opens;
     };
-    for (const Case& c : {Case{Click::Left, true}, Case{Click::Double, true}, Case{Click::Right, true},
-                          Case{Click::Middle, false}}) {
+    for (const Case& c :
+         {Case{Click::Left, true}, Case{Click::Double, true}, Case{Click::Right, true}, Case{Click::Middle, false}}) {
         menus.clear();
         f.tray->click(c.click);
         test::Drain();
@@ -211,9 +211,9 @@ TEST_F(PextonApp, RegistrationWordsEndTheProgram) {
         bool registration;
     };
     const Case cases[] = {
-        {"/RegServer", true},        {"-unregserver", true},   {"-REGSERVER", true},
-        {"--headless /UnRegServer", true}, {"/RegServer extra", false}, {"RegServer", false},
-        {"/RegServer/x", false},  {"", false},              {"-Embedding", false},
+        {"/RegServer", true},        {"-unregserver", true}, {"-REGSERVER", true},    {"--headless /UnRegServer", true},
+        {"/RegServer extra", false}, {"RegServer", false},   {"/RegServer/x", false}, {"", false},
+        {"-Embedding", false},
     };
     for (const Case& c : cases) EXPECT_EQ(CPextonApp::HasRegistrationWord(c.line), c.registration) << c.line;
     ui::CTestModalService modal;

@@ -18,8 +18,8 @@ namespace pexton {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using test::TrayFixture;
+using ::testing::HasSubstr;
 
 std::vector<QString> MenuTexts(ui::CMenu& menu) {
     std::vector<QString> texts;
@@ -48,8 +48,9 @@ TEST(TrayStart, InstalledFromAnUnrelatedFolderTheTrayMenuHasItsTexts) {
     f.tray->click(ui::ITrayIcon::Click::Right);
     test::Drain();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], (std::vector<QString>{QStringLiteral("Check Message Box"), QString(), QStringLiteral("Language"),
-                                              QStringLiteral("About Pexton"), QStringLiteral("Exit")}));
+    EXPECT_EQ(shown[0],
+              (std::vector<QString>{QStringLiteral("Check Message Box"), QString(), QStringLiteral("Language"),
+                                    QStringLiteral("About Pexton"), QStringLiteral("Exit")}));
     ASSERT_TRUE(TrayFixture::Exit(*f.dialog));
     // Its settings and message box are the user's, not the start folder's.
     EXPECT_TRUE(fs::is_regular_file(user / "Env/config.txt"));

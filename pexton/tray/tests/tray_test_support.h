@@ -107,7 +107,9 @@ public:
         options.server.initialPort = 0;
         options.server.stopQuietMs = 0;
         options.listenPort = 0;
-        options.trayIcon = [tray = tray]() -> std::unique_ptr<ui::ITrayIcon> { return std::make_unique<FakeTrayIcon>(tray); };
+        options.trayIcon = [tray = tray]() -> std::unique_ptr<ui::ITrayIcon> {
+            return std::make_unique<FakeTrayIcon>(tray);
+        };
         options.messageList = [list = list](CTrayCore& core) -> IMessageListWindow* {
             ++list->created;
             list->core = &core;

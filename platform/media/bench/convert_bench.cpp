@@ -25,8 +25,8 @@ void ConvertVersusSwscale(benchmark::State& state, media::PackedFormat f) {
     std::vector<uint8_t> ours(size_t(kW) * kH * bpp), theirs(ours.size());
     const auto planes = media::I420Planes(src.data(), kW, kH);
     SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, kW, kH,
-                                     f == media::PackedFormat::YUY2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGR24,
-                                     SWS_POINT, nullptr, nullptr, nullptr);
+                                     f == media::PackedFormat::YUY2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGR24, SWS_POINT,
+                                     nullptr, nullptr, nullptr);
     const uint8_t* in[3] = {planes.y, planes.u, planes.v};
     const int inStride[3] = {kW, kW / 2, kW / 2};
     uint8_t* out[1] = {theirs.data()};

@@ -72,10 +72,8 @@ gboolean SetFormat(GstAudioDecoder* decoder, GstCaps* caps) {
     for (int position = 0; !chosen; ++position) {
         if (filter->GetMediaType(position, &out) != S_OK) break;
         GstCaps* candidate = CapsFromMediaType(out);
-        if (candidate && filter->CheckTransform(&type, &out) == S_OK)
-            chosen = candidate;
-        else if (candidate)
-            gst_caps_unref(candidate);
+        if (candidate && filter->CheckTransform(&type, &out) == S_OK) chosen = candidate;
+        else if (candidate) gst_caps_unref(candidate);
     }
     if (!chosen) return FALSE;
     CSizeAllocator allocator;

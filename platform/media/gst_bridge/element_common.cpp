@@ -20,10 +20,8 @@ GQuark WrittenQuark() {
 
 void GetAboutProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
     const tagFilterRegistration* row = RowOfClass(G_OBJECT_GET_CLASS(object));
-    if (id == kPropertyAbout && row)
-        g_value_set_string(value, row->aboutText);
-    else
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    if (id == kPropertyAbout && row) g_value_set_string(value, row->aboutText);
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
 }
 
 }  // namespace
@@ -59,10 +57,9 @@ void InitFilterClass(GstElementClass* element, GObjectClass* object, const tagFi
     gst_caps_unref(sink);
     gst_element_class_add_static_pad_template(element, srcTemplate);
     object->get_property = GetAboutProperty;
-    g_object_class_install_property(
-        object, kPropertyAbout,
-        g_param_spec_string("about", "About", "The decoder's About page", row.aboutText,
-                            GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(object, kPropertyAbout,
+                                    g_param_spec_string("about", "About", "The decoder's About page", row.aboutText,
+                                                        GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
 }
 
 CTransformFilter* CreateRowFilter(GstElement* element) {

@@ -40,12 +40,11 @@ GType FilterElementType(const tagFilterRegistration& row);
 #endif
 
 // Defines the plug-in's entry for a table of rows (one per element).
-#define ZR_FILTER_PLUGIN_DEFINE(name, description, rows)                                          \
-    static gboolean zr_filter_plugin_init(GstPlugin* plugin) {                                    \
-        gboolean ok = TRUE;                                                                       \
-        for (const dshow::tagFilterRegistration& row : rows)                                      \
-            ok = ok && dshow::RegisterFilterElement(plugin, row);                                 \
-        return ok;                                                                                \
-    }                                                                                             \
-    GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, name, description, zr_filter_plugin_init, \
-                      "1.0", "Proprietary", "ZR Security", "https://zr-security.invalid/")
+#define ZR_FILTER_PLUGIN_DEFINE(name, description, rows)                                                           \
+    static gboolean zr_filter_plugin_init(GstPlugin* plugin) {                                                     \
+        gboolean ok = TRUE;                                                                                        \
+        for (const dshow::tagFilterRegistration& row : rows) ok = ok && dshow::RegisterFilterElement(plugin, row); \
+        return ok;                                                                                                 \
+    }                                                                                                              \
+    GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, name, description, zr_filter_plugin_init, "1.0",       \
+                      "Proprietary", "ZR Security", "https://zr-security.invalid/")

@@ -121,10 +121,10 @@ GstCaps* VideoCaps(const CMediaType& type) {
     if (header < 0) return nullptr;
     const char* format = nullptr;
     switch (type.subtype) {
-        case kSubtypeYUY2: format = "YUY2"; break;
-        case kSubtypeIYUV: format = "I420"; break;
-        case kSubtypeRGB24: format = "BGR"; break;
-        default: return nullptr;
+    case kSubtypeYUY2: format = "YUY2"; break;
+    case kSubtypeIYUV: format = "I420"; break;
+    case kSubtypeRGB24: format = "BGR"; break;
+    default: return nullptr;
     }
     const int32_t width = FormatInt32(type, header + kBiWidth);
     const int32_t height = FormatInt32(type, header + kBiHeight);
@@ -142,9 +142,9 @@ GstCaps* VideoCaps(const CMediaType& type) {
             if (parN > INT32_MAX || parD > INT32_MAX) parN = parD = 1;
         }
     }
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format, "width", G_TYPE_INT, width,
-                                        "height", G_TYPE_INT, rows, "pixel-aspect-ratio", GST_TYPE_FRACTION,
-                                        int(parN), int(parD), nullptr);
+    GstCaps* caps =
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format, "width", G_TYPE_INT, width, "height",
+                            G_TYPE_INT, rows, "pixel-aspect-ratio", GST_TYPE_FRACTION, int(parN), int(parD), nullptr);
     gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, type.rateNum > 0 ? type.rateNum : 0,
                         type.rateNum > 0 ? type.rateDen : 1, nullptr);
     return caps;
@@ -157,18 +157,18 @@ GstCaps* AudioCaps(const CMediaType& type) {
     const int rate = FormatInt32(type, kWaveRate);
     if ((bits != 8 && bits != 16) || channels <= 0 || rate <= 0) return nullptr;
     return gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, bits == 16 ? "S16LE" : "U8", "layout",
-                               G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, rate, "channels", G_TYPE_INT,
-                               channels, nullptr);
+                               G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, rate, "channels", G_TYPE_INT, channels,
+                               nullptr);
 }
 
 }  // namespace
 
 int BitmapHeaderOffset(const CMediaType& type) {
     switch (type.formattype) {
-        case FormatType::VideoInfo: return kVideoInfoHeaderAt;
-        case FormatType::VideoInfo2:
-        case FormatType::Mpeg2Video: return kVideoInfo2HeaderAt;
-        default: return -1;
+    case FormatType::VideoInfo: return kVideoInfoHeaderAt;
+    case FormatType::VideoInfo2:
+    case FormatType::Mpeg2Video: return kVideoInfo2HeaderAt;
+    default: return -1;
     }
 }
 
@@ -201,9 +201,9 @@ bool MediaTypeFromCaps(const GstCaps* caps, CMediaType* type) {
 
 GstCaps* CapsFromMediaType(const CMediaType& type) {
     switch (type.majortype) {
-        case MajorType::Video: return VideoCaps(type);
-        case MajorType::Audio: return AudioCaps(type);
-        default: return nullptr;
+    case MajorType::Video: return VideoCaps(type);
+    case MajorType::Audio: return AudioCaps(type);
+    default: return nullptr;
     }
 }
 

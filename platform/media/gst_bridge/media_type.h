@@ -26,14 +26,14 @@ constexpr uint32_t kSubtypeRGB24 = 0xE436EB7Du;
 constexpr uint32_t kSubtypePCM = 1;
 
 // Offsets in the format blocks.
-constexpr int kVideoInfoSize = 88;        // bitmap header at 48
-constexpr int kVideoInfo2Size = 112;      // aspect X, Y at 56, 60; bitmap header at 72
+constexpr int kVideoInfoSize = 88;    // bitmap header at 48
+constexpr int kVideoInfo2Size = 112;  // aspect X, Y at 56, 60; bitmap header at 72
 constexpr int kVideoInfoHeaderAt = 48;
 constexpr int kVideoInfo2HeaderAt = 72;
 constexpr int kVideoInfo2AspectXAt = 56;
 constexpr int kVideoInfo2AspectYAt = 60;
 constexpr int kBitmapHeaderSize = 40;
-constexpr int kWaveFormatSize = 18;       // WAVEFORMATEX with cbSize 0
+constexpr int kWaveFormatSize = 18;  // WAVEFORMATEX with cbSize 0
 
 // WAVEFORMATEX fields, from the block's start.
 constexpr int kWaveTag = 0;

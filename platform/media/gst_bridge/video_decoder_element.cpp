@@ -121,14 +121,12 @@ gboolean NegotiateOutput(GstVideoDecoder* decoder, VideoElementState* s) {
         GstCaps* caps = CapsFromMediaType(out);
         if (!caps) continue;
         chosen = gst_video_info_from_caps(&info, caps) && LayoutMatches(out, info) &&
-                 (!peer || gst_caps_can_intersect(caps, peer)) &&
-                 filter->CheckTransform(&s->inputType, &out) == S_OK;
+                 (!peer || gst_caps_can_intersect(caps, peer)) && filter->CheckTransform(&s->inputType, &out) == S_OK;
         gst_caps_unref(caps);
     }
     if (peer) gst_caps_unref(peer);
     if (!chosen || filter->SetMediaType(PINDIR_OUTPUT, &out) != S_OK) {
-        GST_ELEMENT_ERROR(decoder, CORE, NEGOTIATION, ("no output format the decoder and downstream share"),
-                          (nullptr));
+        GST_ELEMENT_ERROR(decoder, CORE, NEGOTIATION, ("no output format the decoder and downstream share"), (nullptr));
         return FALSE;
     }
     s->outputType = out;
@@ -226,8 +224,7 @@ gboolean DecideAllocation(GstVideoDecoder* decoder, GstQuery* query) {
     }
     if (gst_query_get_n_allocation_pools(query) > 0)
         gst_query_set_nth_allocation_pool(query, 0, allocator.Pool(), allocator.Size(), allocator.Count(), 0);
-    else
-        gst_query_add_allocation_pool(query, allocator.Pool(), allocator.Size(), allocator.Count(), 0);
+    else gst_query_add_allocation_pool(query, allocator.Pool(), allocator.Size(), allocator.Count(), 0);
     return TRUE;
 }
 
@@ -273,10 +270,8 @@ GstFlowReturn HandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
         return gst_video_decoder_finish_frame(decoder, frame);
     }
     if (SUCCEEDED(hr)) {
-        if (preroll)
-            gst_video_decoder_release_frame(decoder, frame);
-        else
-            gst_video_decoder_drop_frame(decoder, frame);
+        if (preroll) gst_video_decoder_release_frame(decoder, frame);
+        else gst_video_decoder_drop_frame(decoder, frame);
         return GST_FLOW_OK;
     }
     gst_video_decoder_drop_frame(decoder, frame);

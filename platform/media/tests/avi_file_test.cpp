@@ -115,10 +115,10 @@ TEST(AviFile, AudioSamplesSpanChunks) {
         HRESULT expected;
         size_t from, bytes;
     };
-    for (const Case& c : {Case{0, 8, 16, AVIERR_OK, 0, 16}, Case{2, 3, 64, AVIERR_OK, 4, 6},
-                          Case{1, 2, 4, AVIERR_OK, 2, 4}, Case{6, 10, 64, AVIERR_OK, 12, 4},
-                          Case{3, 4, 5, AVIERR_OK, 6, 4}, Case{0, 1, 1, AVIERR_BUFFERTOOSMALL, 0, 0},
-                          Case{8, 1, 64, AVIERR_NODATA, 0, 0}}) {
+    for (const Case& c :
+         {Case{0, 8, 16, AVIERR_OK, 0, 16}, Case{2, 3, 64, AVIERR_OK, 4, 6}, Case{1, 2, 4, AVIERR_OK, 2, 4},
+          Case{6, 10, 64, AVIERR_OK, 12, 4}, Case{3, 4, 5, AVIERR_OK, 6, 4}, Case{0, 1, 1, AVIERR_BUFFERTOOSMALL, 0, 0},
+          Case{8, 1, 64, AVIERR_NODATA, 0, 0}}) {
         Bytes out(size_t(c.buffer), 0xEE);
         win::LONG bytes = -1, samples = -1;
         EXPECT_EQ(AVIStreamRead(o.audio, c.start, c.samples, out.data(), c.buffer, &bytes, &samples), c.expected)
@@ -126,7 +126,8 @@ TEST(AviFile, AudioSamplesSpanChunks) {
         if (c.expected != AVIERR_OK) continue;
         EXPECT_EQ(size_t(bytes), c.bytes) << c.start;
         EXPECT_EQ(size_t(samples), c.bytes / 2) << c.start;
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + bytes), Bytes(all.begin() + long(c.from), all.begin() + long(c.from + c.bytes)))
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + bytes),
+                  Bytes(all.begin() + long(c.from), all.begin() + long(c.from + c.bytes)))
             << c.start;
     }
     // Read on where the last read ended, forward then back, a sample at a time.

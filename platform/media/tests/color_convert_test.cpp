@@ -109,8 +109,8 @@ TEST(ColorConvert, PackedYuvOfAnyEvenSizeIsThePixelRuleAndWritesOnlyItsRows) {
                 ASSERT_TRUE(media::ConvertFromPlanar(pl, out.data(), stride, f, s.w, s.h, flip));
                 const bool xvidcoreCan = s.w % 16 == 0 || s.h == 2;
                 const int xvidStride = ((s.w + 15) / 16) * 32 + 64;
-                const std::vector<uint8_t> xvid = xvidcoreCan ? XvidcorePacked(src, f, flip, xvidStride)
-                                                              : std::vector<uint8_t>();
+                const std::vector<uint8_t> xvid =
+                    xvidcoreCan ? XvidcorePacked(src, f, flip, xvidStride) : std::vector<uint8_t>();
                 for (int r = 0; r < s.h; ++r) {
                     const uint8_t* o = &out[size_t(flip ? s.h - 1 - r : r) * stride];
                     for (int x = 0; x < s.w; ++x) {
@@ -169,11 +169,9 @@ TEST(ColorConvert, RgbFollowsBt601AndFlips) {
         int b, g, r;
     };
     const Case cases[] = {
-        {16, 128, 128, 0, 0, 0},
-        {235, 128, 128, 255, 255, 255},
-        {126, 128, 128, 128, 128, 128},
-        {82, 90, 240, 0, 0, 255},  // red
-        {41, 240, 110, 255, 0, 0}, // blue
+        {16, 128, 128, 0, 0, 0},        {235, 128, 128, 255, 255, 255},
+        {126, 128, 128, 128, 128, 128}, {82, 90, 240, 0, 0, 255},  // red
+        {41, 240, 110, 255, 0, 0},                                 // blue
     };
     const int w = 16, h = 8;
     for (const auto& c : cases) {
@@ -252,7 +250,8 @@ TEST(ColorConvert, BgrOfAnyEvenWidthWritesOnlyItsRows) {
                 for (int y = 0; y < h; ++y) {
                     const uint8_t* got = out.data() + size_t(y) * stride;
                     ASSERT_TRUE(std::equal(got, got + row, expected.data() + size_t(y) * wide * bpp)) << "row " << y;
-                    ASSERT_TRUE(std::all_of(got + row, got + stride, [](uint8_t b) { return b == kGuard; })) << "row " << y;
+                    ASSERT_TRUE(std::all_of(got + row, got + stride, [](uint8_t b) { return b == kGuard; }))
+                        << "row " << y;
                 }
                 EXPECT_TRUE(std::all_of(out.end() - 64, out.end(), [](uint8_t b) { return b == kGuard; }));
             }
@@ -276,7 +275,9 @@ TEST(ColorConvert, BgrToPlanarFollowsThePixelRule) {
                 for (uint8_t& c : bgr) c = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
                 I420 out(w, h);
                 ASSERT_TRUE(media::ConvertToPlanar(bgr.data(), stride, f, out.planes(), w, h, flip));
-                const auto px = [&](int x, int y) { return &bgr[size_t(flip ? h - 1 - y : y) * stride + size_t(x) * bpp]; };
+                const auto px = [&](int x, int y) {
+                    return &bgr[size_t(flip ? h - 1 - y : y) * stride + size_t(x) * bpp];
+                };
                 const auto pl = out.planes();
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
@@ -286,8 +287,8 @@ TEST(ColorConvert, BgrToPlanarFollowsThePixelRule) {
                 for (int y = 0; y < h / 2; ++y)
                     for (int x = 0; x < w / 2; ++x) {
                         int su = 0, sv = 0;
-                        for (const uint8_t* p : {px(2 * x, 2 * y), px(2 * x + 1, 2 * y), px(2 * x, 2 * y + 1),
-                                                 px(2 * x + 1, 2 * y + 1)}) {
+                        for (const uint8_t* p :
+                             {px(2 * x, 2 * y), px(2 * x + 1, 2 * y), px(2 * x, 2 * y + 1), px(2 * x + 1, 2 * y + 1)}) {
                             su += u(p[2], p[1], p[0]);
                             sv += v(p[2], p[1], p[0]);
                         }
@@ -348,8 +349,8 @@ TEST(ColorConvert, BadArgumentsAreRefused) {
     struct Case {
         int w, h, stride;
     };
-    for (const Case c : {Case{0, 16, 64}, Case{16, 0, 64}, Case{15, 16, 64}, Case{16, 15, 64}, Case{-16, 16, 64},
-                         Case{16, 16, 31}}) {
+    for (const Case c :
+         {Case{0, 16, 64}, Case{16, 0, 64}, Case{15, 16, 64}, Case{16, 15, 64}, Case{-16, 16, 64}, Case{16, 16, 31}}) {
         EXPECT_FALSE(media::ConvertFromPlanar(src.planes(), out.data(), c.stride, PackedFormat::YUY2, c.w, c.h, false));
         EXPECT_FALSE(media::ConvertToPlanar(out.data(), c.stride, PackedFormat::YUY2, src.planes(), c.w, c.h, false));
     }

@@ -100,15 +100,15 @@ TEST(DirectDraw, StretchBlitsFollowTheNearestPixelRule) {
         RECT src, dst;
     };
     const Case cases[] = {
-        {{0, 0, 16, 4}, {0, 0, 8, 4}},    // half width, pairs aligned
-        {{2, 1, 18, 5}, {4, 2, 12, 4}},   // half width and height, from inside
-        {{0, 0, 16, 4}, {1, 0, 9, 2}},    // half width onto an odd column
-        {{1, 0, 17, 4}, {0, 0, 8, 4}},    // half width from an odd column
-        {{0, 0, 15, 3}, {0, 0, 7, 3}},    // an odd destination width
-        {{0, 0, 5, 3}, {2, 1, 13, 7}},    // growing
-        {{1, 0, 9, 2}, {0, 0, 8, 2}},     // same size, pairs not aligned
-        {{2, 0, 10, 2}, {4, 1, 12, 3}},   // same size, whole rows
-        {{0, 0, 20, 6}, {3, 0, 10, 5}},   // shrinking by another ratio
+        {{0, 0, 16, 4}, {0, 0, 8, 4}},   // half width, pairs aligned
+        {{2, 1, 18, 5}, {4, 2, 12, 4}},  // half width and height, from inside
+        {{0, 0, 16, 4}, {1, 0, 9, 2}},   // half width onto an odd column
+        {{1, 0, 17, 4}, {0, 0, 8, 4}},   // half width from an odd column
+        {{0, 0, 15, 3}, {0, 0, 7, 3}},   // an odd destination width
+        {{0, 0, 5, 3}, {2, 1, 13, 7}},   // growing
+        {{1, 0, 9, 2}, {0, 0, 8, 2}},    // same size, pairs not aligned
+        {{2, 0, 10, 2}, {4, 1, 12, 3}},  // same size, whole rows
+        {{0, 0, 20, 6}, {3, 0, 10, 5}},  // shrinking by another ratio
     };
     for (const DWORD fourCC : {FOURCC_YUY2, FOURCC_UYVY}) {
         const int y0 = fourCC == FOURCC_YUY2 ? 0 : 1, y1 = y0 + 2, u = fourCC == FOURCC_YUY2 ? 1 : 0, v = u + 2;
@@ -208,8 +208,8 @@ TEST(DirectDraw, OverlayShowsWhereTheKeyColourIs) {
     ASSERT_EQ(overlay->UpdateOverlay(&src, primary.get(), &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE, &fx), DD_OK);
 
     std::vector<uint32_t> window(32 * 16, 0xFF808080u);
-    window[2 * 32 + 3] = 0xFF010001u;    // keyed, left half: black
-    window[2 * 32 + 20] = 0xFF010001u;   // keyed, right half: white
+    window[2 * 32 + 3] = 0xFF010001u;   // keyed, left half: black
+    window[2 * 32 + 20] = 0xFF010001u;  // keyed, right half: white
     ASSERT_TRUE(ComposeScreen(RECT{0, 0, 32, 16}, window.data(), 32 * 4));
     EXPECT_EQ(window[2 * 32 + 3] & 0xFFFFFF, 0u);
     EXPECT_EQ(window[2 * 32 + 20] & 0xFFFFFF, 0xFFFFFFu);

@@ -116,8 +116,8 @@ TEST(Dialog, ControlsFoundByIdAndDriven) {
         BOOL translated;
     };
     for (const IntCase& c : {IntCase{"8016", TRUE, 8016, TRUE}, IntCase{" -5 ", TRUE, static_cast<UINT>(-5), TRUE},
-                             IntCase{"-5", FALSE, 0, FALSE}, IntCase{"12ab", TRUE, 0, FALSE}, IntCase{"", TRUE, 0, FALSE},
-                             IntCase{"99999999999", TRUE, 0, FALSE}}) {
+                             IntCase{"-5", FALSE, 0, FALSE}, IntCase{"12ab", TRUE, 0, FALSE},
+                             IntCase{"", TRUE, 0, FALSE}, IntCase{"99999999999", TRUE, 0, FALSE}}) {
         dlg.m_port.SetWindowText(c.text);  // digits-only filters typing, not code
         BOOL t = 2;
         EXPECT_EQ(dlg.GetDlgItemInt(IDC_PORT, &t, c.isSigned), c.value) << c.text;
@@ -188,8 +188,8 @@ TEST(Dialog, ReturnPressesTheFocusedPushButtonOrElseTheDefaultOne) {
         UINT focus;
         WORD pressed;
     };
-    for (const Case& c : {Case{IDC_NAME, IDOK}, Case{IDC_CHECK, IDOK}, Case{IDC_RADIO2, IDOK}, Case{IDC_APPLY, IDC_APPLY},
-                          Case{IDCANCEL, IDCANCEL}}) {
+    for (const Case& c : {Case{IDC_NAME, IDOK}, Case{IDC_CHECK, IDOK}, Case{IDC_RADIO2, IDOK},
+                          Case{IDC_APPLY, IDC_APPLY}, Case{IDCANCEL, IDCANCEL}}) {
         SettingsDlg dlg;
         ASSERT_TRUE(dlg.Create(236));
         dlg.ShowWindow(SW_SHOW);
@@ -247,7 +247,9 @@ TEST(Dialog, ModalAnsweredByTheTestService) {
 TEST(Dialog, MessageBoxTextsRecordedAndAnswered) {
     CTestModalService service;
     EXPECT_EQ(MessageBox(nullptr, "Disconnect the site?", "ZR", MB_YESNO | MB_ICONQUESTION), IDYES);
-    service.onMessageBox = [](const CTestModalService::Box& b) { return (b.type & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL : IDOK; };
+    service.onMessageBox = [](const CTestModalService::Box& b) {
+        return (b.type & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL : IDOK;
+    };
     EXPECT_EQ(AfxMessageBox("Export in progress", MB_OKCANCEL), IDCANCEL);
     // From a worker: shown on the GUI thread while the worker waits.
     std::atomic<int> answer{0};

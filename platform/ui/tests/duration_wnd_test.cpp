@@ -83,7 +83,7 @@ TEST_F(Duration, StepsCarryBetweenTheSectionsWithinTheRange) {
         int steps;
         const char* shown;
     } cases[] = {
-        {59, 4, 1, "01:00"},   {60, 4, -1, "00:59"}, {90, 0, 2, "03:30"},  {30, 0, -1, "00:00"},
+        {59, 4, 1, "01:00"},   {60, 4, -1, "00:59"},  {90, 0, 2, "03:30"}, {30, 0, -1, "00:00"},
         {1439, 4, 1, "24:00"}, {1440, 4, 1, "24:00"}, {0, 4, -1, "00:00"}, {1380, 0, 5, "24:00"},
     };
     for (const auto& c : cases) {
@@ -91,7 +91,9 @@ TEST_F(Duration, StepsCarryBetweenTheSectionsWithinTheRange) {
         host.changes.clear();
         Step(c.cursor, c.steps);
         EXPECT_EQ(Shown(), c.shown) << c.from << " " << c.steps;
-        const bool moved = QString(c.shown) != QStringLiteral("%1:%2").arg(c.from / 60, 2, 10, QChar('0')).arg(c.from % 60, 2, 10, QChar('0'));
+        const bool moved =
+            QString(c.shown) !=
+            QStringLiteral("%1:%2").arg(c.from / 60, 2, 10, QChar('0')).arg(c.from % 60, 2, 10, QChar('0'));
         EXPECT_EQ(host.changes.size(), moved ? 1u : 0u) << c.from << " " << c.steps;
     }
 }

@@ -31,8 +31,8 @@ TEST_P(FittingTabBarTest, CaptionsShrinkUntilEveryTabFitsAndGrowBackWithRoom) {
     auto* page = new QWidget(bar);
     bar->setShape(GetParam().shape);
     bar->setExpanding(true);
-    for (const char* caption : {"Datum/Zeit-Suche", "Ereignissuche", "Lesezeichen/Schutz", "Intelligente Suche",
-                                "ATM/POS-Suche"})
+    for (const char* caption :
+         {"Datum/Zeit-Suche", "Ereignissuche", "Lesezeichen/Schutz", "Intelligente Suche", "ATM/POS-Suche"})
         bar->addTab(caption);
     bar->SetFitCaptions(true);
     host.show();

@@ -25,16 +25,11 @@ public:
             steps.push_back(static_cast<int>(w));
             threads.push_back(win::GetCurrentThreadId());
             return 0;
-        case WM_ASK:
-            return static_cast<LRESULT>(w * 2 + (win::GetCurrentThreadId() == guiThread ? 1 : 0));
-        case WM_TIMER:
-            timers.push_back(static_cast<int>(w));
-            return 0;
+        case WM_ASK: return static_cast<LRESULT>(w * 2 + (win::GetCurrentThreadId() == guiThread ? 1 : 0));
+        case WM_TIMER: timers.push_back(static_cast<int>(w)); return 0;
         case WM_CREATE:
         case WM_SIZE:
-        case WM_DESTROY:
-            order.push_back(msg);
-            break;
+        case WM_DESTROY: order.push_back(msg); break;
         }
         return CWnd::WindowProc(msg, w, l);
     }

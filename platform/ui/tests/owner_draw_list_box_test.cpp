@@ -61,9 +61,9 @@ TEST(OwnerDrawListBox, MeasuredAndDrawnByTheDerivedClass) {
     ASSERT_EQ(list.GetItemRect(1, &rc), 0);
     EXPECT_EQ(rc.top, 20);
     const QImage shot = GrabImage(list.m_hWnd);
-    EXPECT_EQ(shot.pixel(10, 5) & 0xFFFFFF, 0x0000C8u);   // item 0
-    EXPECT_EQ(shot.pixel(10, 30) & 0xFFFFFF, 0xC80000u);  // item 1, selected
-    EXPECT_EQ(shot.pixel(10, 140) & 0xFFFFFF, 0x00C800u); // below the items
+    EXPECT_EQ(shot.pixel(10, 5) & 0xFFFFFF, 0x0000C8u);    // item 0
+    EXPECT_EQ(shot.pixel(10, 30) & 0xFFFFFF, 0xC80000u);   // item 1, selected
+    EXPECT_EQ(shot.pixel(10, 140) & 0xFFFFFF, 0x00C800u);  // below the items
     EXPECT_EQ(list.GetItemRect(3, &rc), LB_ERR);
     host.DestroyWindow();
 }

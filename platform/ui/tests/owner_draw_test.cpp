@@ -65,7 +65,8 @@ TEST(PushLikeButton, CheckAndRadioStayDownWhileChecked) {
     CButton check, plain, radio;
     ASSERT_TRUE(check.Create("C", BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE, RECT{10, 10, 40, 30}, &host, 7));
     ASSERT_TRUE(plain.Create("P", BS_CHECKBOX | BS_PUSHLIKE | WS_VISIBLE, RECT{50, 10, 80, 30}, &host, 8));
-    ASSERT_TRUE(radio.Create("R", BS_AUTORADIOBUTTON | BS_PUSHLIKE | WS_GROUP | WS_VISIBLE, RECT{90, 10, 120, 30}, &host, 9));
+    ASSERT_TRUE(
+        radio.Create("R", BS_AUTORADIOBUTTON | BS_PUSHLIKE | WS_GROUP | WS_VISIBLE, RECT{90, 10, 120, 30}, &host, 9));
     for (CButton* b : {&check, &plain, &radio}) {
         auto* push = qobject_cast<QPushButton*>(b->GetWidget());
         ASSERT_NE(push, nullptr);
@@ -145,7 +146,8 @@ TEST(Dib, OneAndFourBitPalettesRead) {
         std::memcpy(info.data() + sizeof(h), colours, sizeof(colours));
         const uint8_t pixels[4] = {c.row, 0, 0, 0};
         QImage img;
-        ASSERT_TRUE(DibToImage(reinterpret_cast<const BITMAPINFO*>(info.data()), pixels, sizeof(pixels), &img)) << c.bits;
+        ASSERT_TRUE(DibToImage(reinterpret_cast<const BITMAPINFO*>(info.data()), pixels, sizeof(pixels), &img))
+            << c.bits;
         EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0xFF0000u) << c.bits;
         EXPECT_EQ(img.pixel(1, 0) & 0xFFFFFF, c.second) << c.bits;
     }

@@ -39,7 +39,8 @@ TestDib MakeQuarters(int bits, bool bottomUp, int w = 4, int h = 4) {
     const uint32_t colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     if (bits == 8) {
         for (int i = 0; i < 4; ++i) {
-            RGBQUAD q{static_cast<uint8_t>(colours[i]), static_cast<uint8_t>(colours[i] >> 8), static_cast<uint8_t>(colours[i] >> 16), 0};
+            RGBQUAD q{static_cast<uint8_t>(colours[i]), static_cast<uint8_t>(colours[i] >> 8),
+                      static_cast<uint8_t>(colours[i] >> 16), 0};
             std::memcpy(d.info.data() + sizeof(hdr) + 4 * i, &q, 4);
         }
     }
@@ -59,8 +60,16 @@ TestDib MakeQuarters(int bits, bool bottomUp, int w = 4, int h = 4) {
                 row[2 * x + 1] = v >> 8;
                 break;
             }
-            case 24: row[3 * x] = b; row[3 * x + 1] = g; row[3 * x + 2] = r; break;
-            case 32: row[4 * x] = b; row[4 * x + 1] = g; row[4 * x + 2] = r; break;
+            case 24:
+                row[3 * x] = b;
+                row[3 * x + 1] = g;
+                row[3 * x + 2] = r;
+                break;
+            case 32:
+                row[4 * x] = b;
+                row[4 * x + 1] = g;
+                row[4 * x + 2] = r;
+                break;
             }
         }
     }
@@ -137,7 +146,8 @@ public:
             RECT rc;
             GetClientRect(&rc);
             dc.SetStretchBltMode(COLORONCOLOR);
-            rows = dc.StretchDIBits(0, 0, rc.right, rc.bottom, 0, srcY, 4, srcH, dib.pixels.data(), dib.Info(), DIB_RGB_COLORS, SRCCOPY);
+            rows = dc.StretchDIBits(0, 0, rc.right, rc.bottom, 0, srcY, 4, srcH, dib.pixels.data(), dib.Info(),
+                                    DIB_RGB_COLORS, SRCCOPY);
             return 0;
         }
         return CWnd::WindowProc(msg, w, l);
@@ -158,8 +168,8 @@ TEST(Painting, DibStretchedIntoAWindowAndGrabbed) {
         int x, y;
         QRgb rgb;
     };
-    for (const Sample& s : {Sample{5, 5, 0xFF0000}, Sample{195, 5, 0x00FF00}, Sample{5, 95, 0x0000FF}, Sample{195, 95, 0xFFFFFF},
-                            Sample{99, 49, 0xFF0000}, Sample{100, 50, 0xFFFFFF}})
+    for (const Sample& s : {Sample{5, 5, 0xFF0000}, Sample{195, 5, 0x00FF00}, Sample{5, 95, 0x0000FF},
+                            Sample{195, 95, 0xFFFFFF}, Sample{99, 49, 0xFF0000}, Sample{100, 50, 0xFFFFFF}})
         EXPECT_EQ(At(img, s.x, s.y), s.rgb) << s.x << "," << s.y;
 
     // Bottom-up source rows count from the bottom: rows 0-1 are the blue/white half.

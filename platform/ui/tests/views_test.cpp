@@ -40,8 +40,8 @@ public:
             if (h->code == LVN_GETDISPINFO) {
                 auto* info = reinterpret_cast<NMLVDISPINFO*>(l);
                 ++cellsAsked;
-                const std::u16string text = u"r" + std::u16string(1, static_cast<char16_t>(u'0' + info->item.iItem)) + u"c" +
-                                            std::u16string(1, static_cast<char16_t>(u'0' + info->item.iSubItem));
+                const std::u16string text = u"r" + std::u16string(1, static_cast<char16_t>(u'0' + info->item.iItem)) +
+                                            u"c" + std::u16string(1, static_cast<char16_t>(u'0' + info->item.iSubItem));
                 if (info->item.mask & LVIF_TEXT) {
                     // Cut to the buffer the control hands out.
                     const size_t n = std::min(text.size(), static_cast<size_t>(info->item.cchTextMax - 1));
@@ -92,7 +92,8 @@ TEST(ListView, ReportWithCheckBoxesDrivenByTheUser) {
     HostDlg dlg;
     ASSERT_TRUE(dlg.Create(300));
     CListCtrl list;
-    ASSERT_TRUE(list.Create(LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_VISIBLE, RECT{10, 10, 390, 200}, &dlg, IDC_LIST));
+    ASSERT_TRUE(list.Create(LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_VISIBLE, RECT{10, 10, 390, 200}, &dlg,
+                            IDC_LIST));
     list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     EXPECT_EQ(list.InsertColumn(0, "", LVCFMT_LEFT, 25), 0);
     EXPECT_EQ(list.InsertColumn(1, "Site Name", LVCFMT_LEFT, 100), 1);
@@ -153,15 +154,18 @@ TEST(ListView, ReportWithCheckBoxesDrivenByTheUser) {
     EXPECT_TRUE(list.ClickColumn(2));
     EXPECT_FALSE(list.ClickColumn(3));
     list.PressKey(VK_DELETE);
-    EXPECT_EQ(dlg.notices, (std::vector<N>{{LVN_COLUMNCLICK, 2, 0, 0}, {LVN_KEYDOWN, static_cast<int>(VK_DELETE), 0, 0}}));
+    EXPECT_EQ(dlg.notices,
+              (std::vector<N>{{LVN_COLUMNCLICK, 2, 0, 0}, {LVN_KEYDOWN, static_cast<int>(VK_DELETE), 0, 0}}));
 
     // A real mouse click on an empty area: NM_CLICK with no row.
     dlg.notices.clear();
     QWidget* viewport = static_cast<QAbstractScrollArea*>(list.GetWidget())->viewport();
     ASSERT_NE(viewport, nullptr);
     const QPointF empty(viewport->width() - 5, viewport->height() - 5);
-    QMouseEvent press(QEvent::MouseButtonPress, empty, viewport->mapToGlobal(empty), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, empty, viewport->mapToGlobal(empty), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, empty, viewport->mapToGlobal(empty), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, empty, viewport->mapToGlobal(empty), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);
     QApplication::sendEvent(viewport, &release);
     EXPECT_NE(std::find(dlg.notices.begin(), dlg.notices.end(), N{NM_CLICK, -1, 0, 0}), dlg.notices.end());
@@ -172,7 +176,8 @@ TEST(ListView, OwnerDataAsksTheParentForTexts) {
     HostDlg dlg;
     ASSERT_TRUE(dlg.Create(300));
     CListCtrl list;
-    ASSERT_TRUE(list.Create(LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | WS_VISIBLE, RECT{10, 10, 390, 200}, &dlg, IDC_LIST));
+    ASSERT_TRUE(
+        list.Create(LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | WS_VISIBLE, RECT{10, 10, 390, 200}, &dlg, IDC_LIST));
     list.InsertColumn(0, "Subject", LVCFMT_LEFT, 200);
     list.InsertColumn(1, "From", LVCFMT_LEFT, 100);
     EXPECT_EQ(list.InsertItem(0, "no rows of its own"), -1);
@@ -250,15 +255,16 @@ TEST(TreeView, BuiltExpandedSelectedAndDragged) {
     HostDlg dlg;
     ASSERT_TRUE(dlg.Create(300));
     DragTree tree;
-    ASSERT_TRUE(tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_VISIBLE, RECT{10, 10, 260, 290}, &dlg,
-                            IDC_TREE));
+    ASSERT_TRUE(tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_VISIBLE,
+                            RECT{10, 10, 260, 290}, &dlg, IDC_TREE));
     QImage strip(16 * 3, 16, QImage::Format_RGB32);
     strip.fill(Qt::black);
     CImageList images;
     ASSERT_TRUE(images.Create(strip, 16, 7, RGB(0, 0, 0)));
     tree.SetImageList(&images, TVSIL_NORMAL);
 
-    const HTREEITEM groupA = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, "Group A", 1, 1, 0, 0, 1, TVI_ROOT, TVI_LAST);
+    const HTREEITEM groupA = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, "Group A", 1, 1,
+                                             0, 0, 1, TVI_ROOT, TVI_LAST);
     const HTREEITEM groupB = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "Group B", 0, 0, 0, 0, 2, TVI_ROOT, TVI_LAST);
     const HTREEITEM site1 = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "Site 1", 0, 0, 0, 0, 11, groupA, TVI_LAST);
     const HTREEITEM site2 = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "Site 2", 0, 0, 0, 0, 12, groupA, TVI_LAST);
@@ -273,9 +279,10 @@ TEST(TreeView, BuiltExpandedSelectedAndDragged) {
         UINT code;
         HTREEITEM expect;
     };
-    for (const Walk& w : {Walk{nullptr, TVGN_ROOT, groupA}, Walk{groupA, TVGN_NEXT, groupB}, Walk{groupB, TVGN_NEXT, nullptr},
-                          Walk{groupB, TVGN_PREVIOUS, groupA}, Walk{groupA, TVGN_CHILD, site0}, Walk{site0, TVGN_NEXT, site1},
-                          Walk{site2, TVGN_PARENT, groupA}, Walk{groupA, TVGN_PARENT, nullptr}, Walk{site1, TVGN_CHILD, nullptr}})
+    for (const Walk& w :
+         {Walk{nullptr, TVGN_ROOT, groupA}, Walk{groupA, TVGN_NEXT, groupB}, Walk{groupB, TVGN_NEXT, nullptr},
+          Walk{groupB, TVGN_PREVIOUS, groupA}, Walk{groupA, TVGN_CHILD, site0}, Walk{site0, TVGN_NEXT, site1},
+          Walk{site2, TVGN_PARENT, groupA}, Walk{groupA, TVGN_PARENT, nullptr}, Walk{site1, TVGN_CHILD, nullptr}})
         EXPECT_EQ(tree.GetNextItem(w.from, w.code), w.expect) << w.code;
     EXPECT_EQ(tree.GetItemData(site2), 12u);
     int image = -1, selImage = -1;
@@ -333,7 +340,8 @@ TEST(TreeView, BuiltExpandedSelectedAndDragged) {
     const QPoint b = viewport->mapFrom(tree.GetWidget(), QPoint(to.left + 3, (to.top + to.bottom) / 2));
     dlg.notices.clear();
     SendMouse(viewport, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(viewport, QEvent::MouseMove, a + QPoint(0, QApplication::startDragDistance() + 2), Qt::LeftButton, Qt::NoButton);
+    SendMouse(viewport, QEvent::MouseMove, a + QPoint(0, QApplication::startDragDistance() + 2), Qt::LeftButton,
+              Qt::NoButton);
     ASSERT_EQ(tree.dragged, site1);
     EXPECT_EQ(tree.GetSelectedItem(), site1);
     POINT shown{};
@@ -357,7 +365,8 @@ TEST(TreeView, BuiltExpandedSelectedAndDragged) {
     // Deleting tells of every item, children first, and the handles die.
     dlg.notices.clear();
     ASSERT_TRUE(tree.DeleteItem(groupA));
-    EXPECT_EQ(dlg.notices, (std::vector<N>{{TVN_DELETEITEM, 10, 0, 0}, {TVN_DELETEITEM, 12, 0, 0}, {TVN_DELETEITEM, 1, 0, 0}}));
+    EXPECT_EQ(dlg.notices,
+              (std::vector<N>{{TVN_DELETEITEM, 10, 0, 0}, {TVN_DELETEITEM, 12, 0, 0}, {TVN_DELETEITEM, 1, 0, 0}}));
     EXPECT_FALSE(tree.IsItem(site0));
     EXPECT_EQ(tree.GetSelectedItem(), site1);  // it was moved out of the group
     EXPECT_FALSE(tree.SetItemText(site0, "gone"));
@@ -429,7 +438,7 @@ TEST(DateTime, SetReadBackRangeAndUserChange) {
     EXPECT_EQ(got.wHour, 13);
     EXPECT_EQ(got.wMinute, 45);
     EXPECT_EQ(got.wSecond, 30);
-    EXPECT_TRUE(dlg.notices.empty());  // code changes notify nothing
+    EXPECT_TRUE(dlg.notices.empty());            // code changes notify nothing
     EXPECT_EQ(date.GetWindowText(), QString());  // the picker shows no window text of its own
 
     for (const SYSTEMTIME& bad : {SYSTEMTIME{2009, 13, 0, 1, 0, 0, 0, 0}, SYSTEMTIME{2009, 2, 0, 30, 0, 0, 0, 0},
@@ -471,9 +480,9 @@ TEST(DateTime, Win32PictureFormatsBecomeQtOnes) {
         const char* win32;
         const char* qt;
     };
-    for (const Case& c : {Case{"yyyy'-'MM'-'dd", "yyyy'-'MM'-'dd"}, Case{"hh':'mm tt", "hh':'mm AP"}, Case{"H:mm:ss", "H:mm:ss"},
-                          Case{"dddd, MMMM d, yyy", "dddd, MMMM d, yyyy"}, Case{"y", "yy"}, Case{"'It''s' t", "'It''s' A"},
-                          Case{"Q", "'Q'"}})
+    for (const Case& c : {Case{"yyyy'-'MM'-'dd", "yyyy'-'MM'-'dd"}, Case{"hh':'mm tt", "hh':'mm AP"},
+                          Case{"H:mm:ss", "H:mm:ss"}, Case{"dddd, MMMM d, yyy", "dddd, MMMM d, yyyy"}, Case{"y", "yy"},
+                          Case{"'It''s' t", "'It''s' A"}, Case{"Q", "'Q'"}})
         EXPECT_EQ(DateTimeFormatToQt(c.win32), c.qt) << c.win32;
 }
 

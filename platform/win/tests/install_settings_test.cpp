@@ -128,7 +128,8 @@ TEST_F(InstallSettingsTest, MalformedValuesFallBackWithOneMessage) {
     EXPECT_EQ(s.exportRoot, d.exportRoot);
     EXPECT_EQ(s.printCaption, "Kept");
     EXPECT_NE(err.find(file), std::string::npos);
-    for (const char* key : {"ProtocolKey", "SetupVector", "DefaultPassword", "AnsiCodePage", "ExportRoot", "SilenceLimit"})
+    for (const char* key :
+         {"ProtocolKey", "SetupVector", "DefaultPassword", "AnsiCodePage", "ExportRoot", "SilenceLimit"})
         EXPECT_NE(err.find(key), std::string::npos) << key;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }

@@ -183,10 +183,8 @@ TEST(MessageQueue, QuitEndsTheLoopWithItsExitCode) {
         ASSERT_TRUE(worker.CreateThread());
         EXPECT_TRUE(worker.IsStillActive());
         EXPECT_EQ(worker.GetExitCode(), STILL_ACTIVE);
-        if (c.byQuit)
-            worker.PostThreadMessage(WM_QUIT, 7, 0);
-        else
-            worker.SetStopFlag();
+        if (c.byQuit) worker.PostThreadMessage(WM_QUIT, 7, 0);
+        else worker.SetStopFlag();
         ASSERT_TRUE(worker.Join(10000));
         EXPECT_FALSE(worker.IsStillActive());
         EXPECT_EQ(worker.GetExitCode(), c.expected);

@@ -67,8 +67,8 @@ TEST(NamedMutex, SecondInstanceReportsAlreadyExists) {
 TEST(NamedMutex, ReleasedWhenTheHoldingProcessDies) {
     const std::string name = Unique("crash holder");
     bool made = false;
-    const pid_t child = StartHolder(
-        [&] { return CreateMutex(nullptr, FALSE, name.c_str()) && GetLastError() == ERROR_SUCCESS; }, made);
+    const pid_t child =
+        StartHolder([&] { return CreateMutex(nullptr, FALSE, name.c_str()) && GetLastError() == ERROR_SUCCESS; }, made);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(made);
     HANDLE whileHeld = CreateMutex(nullptr, FALSE, name.c_str());
@@ -100,8 +100,9 @@ TEST(ObjectName, SafeNamesStayDistinctAndInsideTheFolder) {
         const char* name;
         const char* safe;
     };
-    for (const Case c : {Case{"ZRSetupMemMap", "ZRSetupMemMap"}, Case{"ZR Orvik", "ZR%20Orvik"},
-                         Case{"../etc/passwd", "%2E%2E%2Fetc%2Fpasswd"}, Case{"a_b", "a_b"}, Case{"a%20b", "a%2520b"}}) {
+    for (const Case c :
+         {Case{"ZRSetupMemMap", "ZRSetupMemMap"}, Case{"ZR Orvik", "ZR%20Orvik"},
+          Case{"../etc/passwd", "%2E%2E%2Fetc%2Fpasswd"}, Case{"a_b", "a_b"}, Case{"a%20b", "a%2520b"}}) {
         std::string out;
         ASSERT_TRUE(naming::SafeObjectName(c.name, out));
         EXPECT_EQ(out, c.safe);
@@ -216,7 +217,8 @@ TEST(SharedMemory, RacingCreatorsOfAForsakenNameShareOneNewMemory) {
     for (int round = 0; round < 20; ++round) {
         const pid_t first = fork();
         ASSERT_GE(first, 0);
-        if (first == 0) _exit(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str()) ? 0 : 1);
+        if (first == 0)
+            _exit(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str()) ? 0 : 1);
         int status = 0;
         ASSERT_EQ(waitpid(first, &status, 0), first);
 

@@ -16,31 +16,27 @@
 
 namespace {
 
-using win::ProfileEncoding;
 using win::BOOL;
 using win::DWORD;
+using win::ProfileEncoding;
 using win::UINT;
 
 std::string EncodeAs(ProfileEncoding enc, const std::u16string& text) {
     switch (enc) {
-        case ProfileEncoding::Utf16LE:
-            return "\xFF\xFE" + win::Utf16ToLeBytes(text);
-        case ProfileEncoding::Utf8Bom:
-            return "\xEF\xBB\xBF" + win::Utf16ToUtf8(text);
-        case ProfileEncoding::Utf8:
-            return win::Utf16ToUtf8(text);
-        case ProfileEncoding::Ansi:
-            break;
+    case ProfileEncoding::Utf16LE: return "\xFF\xFE" + win::Utf16ToLeBytes(text);
+    case ProfileEncoding::Utf8Bom: return "\xEF\xBB\xBF" + win::Utf16ToUtf8(text);
+    case ProfileEncoding::Utf8: return win::Utf16ToUtf8(text);
+    case ProfileEncoding::Ansi: break;
     }
     return win::Utf16ToAnsi(text);
 }
 
 const char* Name(ProfileEncoding e) {
     switch (e) {
-        case ProfileEncoding::Ansi: return "ANSI CP1252";
-        case ProfileEncoding::Utf8: return "UTF-8";
-        case ProfileEncoding::Utf8Bom: return "UTF-8 with BOM";
-        case ProfileEncoding::Utf16LE: return "UTF-16LE";
+    case ProfileEncoding::Ansi: return "ANSI CP1252";
+    case ProfileEncoding::Utf8: return "UTF-8";
+    case ProfileEncoding::Utf8Bom: return "UTF-8 with BOM";
+    case ProfileEncoding::Utf16LE: return "UTF-16LE";
     }
     return "?";
 }
@@ -105,19 +101,19 @@ TEST_F(ProfileIni, ReadsValuesInEveryEncoding) {
         const char16_t* key;
         const char* expected;
     } cases[] = {
-        {u"Display", u"split", "16"},               // first of two equal keys
-        {u"DISPLAY", u"SPLIT", "16"},               // names without regard to case
-        {u"Display", u"resolution", "2"},           // blanks around key and value dropped
-        {u"Display", u"quoted", "  spaced  "},      // enclosing quotes stripped, inner blanks kept
+        {u"Display", u"split", "16"},           // first of two equal keys
+        {u"DISPLAY", u"SPLIT", "16"},           // names without regard to case
+        {u"Display", u"resolution", "2"},       // blanks around key and value dropped
+        {u"Display", u"quoted", "  spaced  "},  // enclosing quotes stripped, inner blanks kept
         {u"Display", u"single", "x"},
-        {u"Display", u"half", "\"open"},            // an unmatched quote stays
+        {u"Display", u"half", "\"open"},  // an unmatched quote stays
         {u"Display", u"empty", ""},
         {u"Display", u"name", "caf\xC3\xA9"},
         {u"Display", u"afterBroken", "still Display"},  // a broken header starts no section
-        {u"Display", u"late", "<default>"},         // only the first section of a name counts
+        {u"Display", u"late", "<default>"},             // only the first section of a name counts
         {u"Display", u"; comment", "<default>"},
         {u"Display", u"this line is not an entry", "<default>"},
-        {u"Password", u"ClientPW", "0A 1B"},        // blanks inside the brackets dropped
+        {u"Password", u"ClientPW", "0A 1B"},  // blanks inside the brackets dropped
         {u"", u"orphan", "<default>"},
         {u"Missing", u"split", "<default>"},
     };
@@ -236,10 +232,10 @@ TEST_F(ProfileIni, Utf8LinesReadAsEachLineAloneWhereverTheyAreDamaged) {
         {"caf\xC3\xA9", u"caf\u00E9", true},
         {"\xE3\x81\x82", u"\u3042", true},
         {"\xF0\x9F\x98\x80", u"\U0001F600", true},
-        {"\xE3\x81", u"\uFFFD", false},          // cut short: one replacement
+        {"\xE3\x81", u"\uFFFD", false},  // cut short: one replacement
         {"\xF0\x9F\x98", u"\uFFFD", false},
-        {"\x80", u"\uFFFD", false},              // a lone continuation byte
-        {"\xC0\xAF", u"\uFFFD\uFFFD", false},    // an overlong form
+        {"\x80", u"\uFFFD", false},                      // a lone continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD", false},            // an overlong form
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},  // a surrogate
         {"\xFF", u"\uFFFD", false},
     };
@@ -295,13 +291,10 @@ TEST_F(ProfileIni, EnumeratesNamesWithWin32Truncation) {
         DWORD result;
         std::u16string content;  // the first result + 2 units of the buffer
     } cases[] = {
-        {nullptr, 64, 5, std::u16string(u"a\0bc\0\0", 6)},
-        {nullptr, 6, 5, std::u16string(u"a\0bc\0\0", 6)},
+        {nullptr, 64, 5, std::u16string(u"a\0bc\0\0", 6)}, {nullptr, 6, 5, std::u16string(u"a\0bc\0\0", 6)},
         {nullptr, 5, 3, std::u16string(u"a\0b\0\0", 5)},  // last name cut, two NULs end the buffer
-        {nullptr, 3, 1, std::u16string(u"a\0\0", 3)},
-        {nullptr, 2, 0, std::u16string(u"\0\0", 2)},
-        {u"A", 64, 6, std::u16string(u"k1\0bc\0\0", 7)},
-        {u"bc", 64, 0, std::u16string(u"\0\0", 2)},
+        {nullptr, 3, 1, std::u16string(u"a\0\0", 3)},      {nullptr, 2, 0, std::u16string(u"\0\0", 2)},
+        {u"A", 64, 6, std::u16string(u"k1\0bc\0\0", 7)},   {u"bc", 64, 0, std::u16string(u"\0\0", 2)},
         {u"none", 64, 0, std::u16string(u"\0\0", 2)},
     };
     for (const auto& c : cases) {
@@ -350,8 +343,8 @@ TEST_F(ProfileIni, IntegersAsTheWin32CallReadsThem) {
     const struct {
         const char* key;
         UINT expected;
-    } cases[] = {{"a", 42}, {"b", static_cast<UINT>(-5)}, {"c", 7}, {"d", 12}, {"e", 0},
-                 {"f", 77}, {"g", 3}, {"missing", 77}};
+    } cases[] = {{"a", 42},      {"b", static_cast<UINT>(-5)}, {"c", 7}, {"d", 12}, {"e", 0}, {"f", 77}, {"g", 3},
+                 {"missing", 77}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(win::GetPrivateProfileIntA("s", c.key, 77, file.c_str()), c.expected);
@@ -413,8 +406,8 @@ TEST_F(ProfileIni, KeysAddedAndRemovedManyTimesLeaveTheFileAsEdited) {
         ASSERT_TRUE(win::WritePrivateProfileStringA("a", "toggle", nullptr, file.c_str()));
         if (round % 7 == 6) {
             for (int k = 0; k < 7; ++k)
-                ASSERT_TRUE(win::WritePrivateProfileStringA("a", ("k" + std::to_string(k)).c_str(), nullptr,
-                                                            file.c_str()));
+                ASSERT_TRUE(
+                    win::WritePrivateProfileStringA("a", ("k" + std::to_string(k)).c_str(), nullptr, file.c_str()));
         }
     }
     // Rounds 147-149 left k0..k2.
@@ -437,8 +430,7 @@ TEST_F(ProfileIni, KeysAddedAndRemovedManyTimesLeaveTheFileAsEdited) {
 // and keys inserted into two sections in turn read and store as the same
 // writes through the single calls leave them.
 TEST_F(ProfileIni, ValuesRewrittenManyTimesReadAndStoreAsTheSingleCallsLeaveThem) {
-    const std::u16string before =
-        u"[a]\r\nk0=0\r\nk1=1\r\nk2=2\r\n\r\n[b]\r\nlast=caf\u00E9";  // no last line end
+    const std::u16string before = u"[a]\r\nk0=0\r\nk1=1\r\nk2=2\r\n\r\n[b]\r\nlast=caf\u00E9";  // no last line end
     for (ProfileEncoding enc : kEncodings) {
         SCOPED_TRACE(Name(enc));
         const Twins files = WriteTwins(enc, before);
@@ -456,7 +448,8 @@ TEST_F(ProfileIni, ValuesRewrittenManyTimesReadAndStoreAsTheSingleCallsLeaveThem
             const size_t length = round % 3 == 1 ? 90 + round : 1 + round % 17;
             write(u"a", key, std::u16string(length, static_cast<char16_t>(u'a' + round % 26)));
             if (round % 4 == 0) write(u"b", u"copy", *doc.GetView(u"a", u"k1"));
-            if (round % 9 == 0) write(u"b", u"new" + win::Utf8ToUtf16(std::to_string(round)), *doc.GetView(u"b", u"last"));
+            if (round % 9 == 0)
+                write(u"b", u"new" + win::Utf8ToUtf16(std::to_string(round)), *doc.GetView(u"b", u"last"));
             // New keys go after a section's last key, before its blank lines,
             // also while the other section gets keys between them.
             if (round % 4 != 1) write(u"a", u"ins" + win::Utf8ToUtf16(std::to_string(round)), u"x");
@@ -486,13 +479,10 @@ TEST_F(ProfileIni, StructuresCarryAChecksum) {
         UINT size;
         bool ok;
     } cases[] = {
-        {"010203FF05", 4, true},
-        {"010203ff05", 4, true},   // lower-case digits are read
-        {"010203FF06", 4, false},  // checksum mismatch
-        {"010203FF05", 3, false},  // other size
-        {"010203FF05", 5, false},
-        {"0102X3FF05", 4, false},
-        {"", 4, false},
+        {"010203FF05", 4, true},  {"010203ff05", 4, true},  // lower-case digits are read
+        {"010203FF06", 4, false},                           // checksum mismatch
+        {"010203FF05", 3, false},                           // other size
+        {"010203FF05", 5, false}, {"0102X3FF05", 4, false}, {"", 4, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -545,10 +535,10 @@ TEST_F(ProfileIni, EveryPlaceOfANameOrValueIsCheckedForWhatWouldBreakTheFile) {
         char16_t unit;
         bool inSection, inKey, inValue;  // refused there
     } units[] = {
-        {u'\r', true, true, true},      {u'\n', true, true, true},      {u'\0', true, true, true},
-        {u'=', false, true, false},      {u'\t', false, false, false},   {u'\v', false, false, false},
-        {u'\f', false, false, false},   {u'\x0E', false, false, false}, {u'<', false, false, false},
-        {u'>', false, false, false},     {u'\u0D0A', false, false, false}, {u'\u3D00', false, false, false},
+        {u'\r', true, true, true},    {u'\n', true, true, true},        {u'\0', true, true, true},
+        {u'=', false, true, false},   {u'\t', false, false, false},     {u'\v', false, false, false},
+        {u'\f', false, false, false}, {u'\x0E', false, false, false},   {u'<', false, false, false},
+        {u'>', false, false, false},  {u'\u0D0A', false, false, false}, {u'\u3D00', false, false, false},
     };
     for (const auto& u : units) {
         for (size_t length = 1; length <= 13; ++length) {
@@ -589,7 +579,7 @@ TEST_F(ProfileIni, NamesOfEveryLengthAreFoundInEitherCaseOnly) {
             lower[at] = u'a';
             upper = near = other = lower;
             upper[at] = u'A';
-            near[at] = u'@';   // 'A' less 1, and '`' with its 0x20 bit
+            near[at] = u'@';  // 'A' less 1, and '`' with its 0x20 bit
             other[at] = u'`';
             const std::u16string value = u"v" + std::u16string(length, u'0' + static_cast<char16_t>(at % 10));
             ASSERT_TRUE(doc.Set(u"sec" + lower, lower, value));
@@ -715,15 +705,15 @@ TEST_F(ProfileIni, CxxFormsAndSnapshot) {
 // A snapshot answers as the profile calls do: names without regard to
 // case, the first of repeated keys, only the first section of a name.
 TEST_F(ProfileIni, SnapshotFindsTheFirstEntryOfEachName) {
-    const auto snap = win::ProfileSnapshot::FromBytes(
-        "[ab]\nc=1\nK=first\nk=second\n[a]\nbc=2\n[AB]\nc=later\nnew=3\n", win::ProfileEncoding::Utf8);
+    const auto snap = win::ProfileSnapshot::FromBytes("[ab]\nc=1\nK=first\nk=second\n[a]\nbc=2\n[AB]\nc=later\nnew=3\n",
+                                                      win::ProfileEncoding::Utf8);
     const struct {
         const char* section;
         const char* key;
         const char* value;  // null: none
     } cases[] = {
-        {"ab", "c", "1"},      {"a", "bc", "2"},     {"Ab", "k", "first"}, {"ab", "new", nullptr},
-        {"a", "c", nullptr},   {"abc", "", nullptr}, {"", "abc", nullptr}, {"ab", "missing", nullptr},
+        {"ab", "c", "1"},    {"a", "bc", "2"},     {"Ab", "k", "first"}, {"ab", "new", nullptr},
+        {"a", "c", nullptr}, {"abc", "", nullptr}, {"", "abc", nullptr}, {"ab", "missing", nullptr},
     };
     for (const auto& c : cases) {
         const auto value = snap.GetUtf8(c.section, c.key);
@@ -752,20 +742,23 @@ TEST_F(ProfileIni, DocumentStoresWhatTheSingleCallsWouldInEveryEncoding) {
         const char16_t* value;  // null: delete the key
         bool refused;
     } writes[] = {
-        {u"SINGLE", u"number", u"3", false},        // in place, the stored spelling kept
-        {u"single", u"number", u"3", false},        // the same value: no change
+        {u"SINGLE", u"number", u"3", false},  // in place, the stored spelling kept
+        {u"single", u"number", u"3", false},  // the same value: no change
         {u"single", u"name1", u"caf\u00E9", false},
         {u"single", u"unheld", u"\uD55C\uAE00 not in every code page", false},
-        {u"single", u"lone", u"a\xD800" u"b", false},  // a lone surrogate
-        {u"single", u"  added ", u"new", false},    // a new key after the section's last line
+        {u"single", u"lone",
+         u"a\xD800"
+         u"b",
+         false},                                  // a lone surrogate
+        {u"single", u"  added ", u"new", false},  // a new key after the section's last line
         {u"single", u"gone", nullptr, false},
-        {u"nowhere", u"k", nullptr, false},         // deleting what is missing
-        {u"New Section", u"k", u"v", false},        // appended at the end
-        {u"new section", u"k2", u"v2", false},      // into the section just made
+        {u"nowhere", u"k", nullptr, false},     // deleting what is missing
+        {u"New Section", u"k", u"v", false},    // appended at the end
+        {u"new section", u"k2", u"v2", false},  // into the section just made
         {u"new section", u"k3", u"v3", false},
-        {u"Appended", u"a", u"1", false},           // the same spelling twice in a row: one section
+        {u"Appended", u"a", u"1", false},  // the same spelling twice in a row: one section
         {u"Appended", u"b", u"2", false},
-        {u"group", u"g2", u"x", false},             // lines move: the sections after it too
+        {u"group", u"g2", u"x", false},  // lines move: the sections after it too
         {u"tail", u"z", u"2", false},
         {u"s", u"k", u"a\r\nb", true},
         {u"s", u"k=x", u"1", true},
@@ -810,10 +803,13 @@ TEST_F(ProfileIni, DocumentReadsAsTheSingleCalls) {
         const char16_t* section;
         const char16_t* key;
     } keys[] = {
-        {u"Display", u"split"},    {u"display", u"RESOLUTION"}, {u"Display", u"quoted"}, {u"Display", u"half"},
-        {u"Display", u"empty"},    {u"Display", u"afterBroken"}, {u"Display", u"late"},  {u"Password", u"ClientPW"},
-        {u"Display", u"orphan"},   {u"num", u"neg"},             {u"num", u"hex"},       {u"num", u"blank"},
-        {u"num", u"st"},           {u"missing", u"k"},
+        {u"Display", u"split"},  {u"display", u"RESOLUTION"},
+        {u"Display", u"quoted"}, {u"Display", u"half"},
+        {u"Display", u"empty"},  {u"Display", u"afterBroken"},
+        {u"Display", u"late"},   {u"Password", u"ClientPW"},
+        {u"Display", u"orphan"}, {u"num", u"neg"},
+        {u"num", u"hex"},        {u"num", u"blank"},
+        {u"num", u"st"},         {u"missing", u"k"},
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(win::Utf16ToUtf8(std::u16string(k.section) + u"/" + k.key));
@@ -842,23 +838,20 @@ TEST_F(ProfileIni, DocumentReadsEveryKeyAsTheSingleCallsAfterEachWrite) {
         const char16_t* key;
         const char16_t* value;  // null: delete the key
     } writes[] = {
-        {u"DISPLAY", u"added", u"1"},        // a new key: the sections after it move
-        {u"display", u"Split", u"17"},       // the first of two keys of the name
-        {u"display", u"split", nullptr},     // removed: the second one answers now
-        {u"Display", u"late", u"x"},         // only in the later section of the name: added to the first
-        {u"Password", u"ClientPW", u"2"},    // a section after the ones that moved
-        {u" Password ", u"k", u"1"},         // not the same name: a section of its own at the end
-        {u"password", u"k2", u"2"},
-        {u"Fresh", u"a", u"1"},              // a new section at the end
-        {u"FRESH", u"b", u"2"},
-        {u"fresh", u"A", nullptr},
-        {u"Fresh", u"a", u"3"},
-        {u"broken", u"k", u"1"},             // the section read last, now made: found from then on
+        {u"DISPLAY", u"added", u"1"},      // a new key: the sections after it move
+        {u"display", u"Split", u"17"},     // the first of two keys of the name
+        {u"display", u"split", nullptr},   // removed: the second one answers now
+        {u"Display", u"late", u"x"},       // only in the later section of the name: added to the first
+        {u"Password", u"ClientPW", u"2"},  // a section after the ones that moved
+        {u" Password ", u"k", u"1"},       // not the same name: a section of its own at the end
+        {u"password", u"k2", u"2"},       {u"Fresh", u"a", u"1"},  // a new section at the end
+        {u"FRESH", u"b", u"2"},           {u"fresh", u"A", nullptr}, {u"Fresh", u"a", u"3"},
+        {u"broken", u"k", u"1"},  // the section read last, now made: found from then on
         {u"broken", u"k", u"2"},
     };
     const char16_t* const sections[] = {u"Display", u"Password", u" Password ", u"fresh", u"broken"};
-    const char16_t* const keys[] = {u"split",   u"resolution", u"added", u"late", u"afterBroken", u"ClientPW",
-                                    u"k",       u"k2",         u"a",     u"b",    u"orphan"};
+    const char16_t* const keys[] = {u"split", u"resolution", u"added", u"late", u"afterBroken", u"ClientPW",
+                                    u"k",     u"k2",         u"a",     u"b",    u"orphan"};
     for (const auto& w : writes) {
         SCOPED_TRACE(win::Utf16ToUtf8(std::u16string(w.section) + u"/" + w.key));
         ASSERT_TRUE(Put(single, w.section, w.key, w.value));
@@ -911,7 +904,8 @@ TEST_F(ProfileIni, AnAsciiFileReadsAsItsCodePageHasIt) {
 TEST_F(ProfileIni, DocumentSaveWritesOnlyWhatChangedAndNeverAnUnreadableFile) {
     const std::string file = dir / "kept.ini";
     testutil::WriteBytes(file, "[s]\r\nk=1\r\n");
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     win::ProfileDocument same(file);
     EXPECT_TRUE(same.Set(u"S", u"K", u"1"));

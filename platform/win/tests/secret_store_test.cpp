@@ -24,9 +24,7 @@ std::string AsText(const win::SecretBytes& b) { return std::string(b.begin(), b.
 // Each test gets its own settings folder, hence its own key.
 class SecretStore : public ::testing::Test {
 protected:
-    void SetUp() override {
-        UseFolder("a");
-    }
+    void SetUp() override { UseFolder("a"); }
     void TearDown() override { unsetenv("ZR_CONFIG_DIR"); }
     fs::path UseFolder(const std::string& name) {
         const fs::path dir = root_ / name;
@@ -111,14 +109,18 @@ TEST_F(SecretStore, UnsafeKeyFilesAreRefusedAndKept) {
         {"readable by others", [](const fs::path& p) { chmod(p.c_str(), 0644); }, "mode 0600"},
         {"too short", [](const fs::path& p) { fs::resize_file(p, 31); }, "wrong size"},
         {"too long", [](const fs::path& p) { fs::resize_file(p, 33); }, "wrong size"},
-        {"a link", [](const fs::path& p) {
+        {"a link",
+         [](const fs::path& p) {
              fs::rename(p, p.string() + ".real");
              fs::create_symlink(p.string() + ".real", p);
-         }, "symbolic link"},
-        {"a folder", [](const fs::path& p) {
+         },
+         "symbolic link"},
+        {"a folder",
+         [](const fs::path& p) {
              fs::remove(p);
              fs::create_directory(p);
-         }, "not a regular file"},
+         },
+         "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,7 +128,8 @@ TEST_F(SecretStore, UnsafeKeyFilesAreRefusedAndKept) {
         ASSERT_TRUE(win::ProtectSecret("x"));
         c.spoil(KeyFile(c.what));
         const auto before = fs::symlink_status(KeyFile(c.what)).type();
-        const Bytes content = fs::is_regular_file(fs::symlink_status(KeyFile(c.what))) ? ReadFile(KeyFile(c.what)) : Bytes{};
+        const Bytes content =
+            fs::is_regular_file(fs::symlink_status(KeyFile(c.what))) ? ReadFile(KeyFile(c.what)) : Bytes{};
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(win::ProtectSecret("y"));
         EXPECT_FALSE(win::UnprotectSecret(*blob));

@@ -102,13 +102,15 @@ TEST(SuiteFolders, AFolderThatCannotBeHadIsNamedAndTheCurrentFolderStays) {
         const testutil::ScopedEnv xdg("XDG_DATA_HOME", (home / "file").c_str());
         const win::WorkingFolderChoice choice = win::EnterWorkingFolder("orvik", win::SuiteLayout{"/lib", data.path()});
         EXPECT_FALSE(choice.Ok());
-        EXPECT_THAT(choice.problem, HasSubstr("cannot create the working folder \"" + (home / "file/zr-suite/orvik") + "\""));
+        EXPECT_THAT(choice.problem,
+                    HasSubstr("cannot create the working folder \"" + (home / "file/zr-suite/orvik") + "\""));
         EXPECT_EQ(fs::current_path(), fs::path(elsewhere.path()));
     }
     {
         SCOPED_TRACE("installed data that is not there");
         const testutil::ScopedEnv xdg("XDG_DATA_HOME", home.path().c_str());
-        const win::WorkingFolderChoice choice = win::EnterWorkingFolder("orvik", win::SuiteLayout{"/lib", data / "gone"});
+        const win::WorkingFolderChoice choice =
+            win::EnterWorkingFolder("orvik", win::SuiteLayout{"/lib", data / "gone"});
         EXPECT_FALSE(choice.Ok());
         EXPECT_THAT(choice.problem, HasSubstr("\"" + (home / "zr-suite/orvik") + "\""));
         EXPECT_THAT(choice.problem, HasSubstr(data / "gone"));
@@ -121,7 +123,8 @@ TEST(SuiteFolders, AFolderThatCannotBeHadIsNamedAndTheCurrentFolderStays) {
         const testutil::ScopedEnv xdg("XDG_DATA_HOME", (home / "ro").c_str());
         const win::WorkingFolderChoice choice = win::EnterWorkingFolder("orvik", win::SuiteLayout{"/lib", data.path()});
         fs::permissions(home / "ro/zr-suite/orvik", fs::perms::owner_all);
-        EXPECT_THAT(choice.problem, HasSubstr("cannot write in the working folder \"" + (home / "ro/zr-suite/orvik") + "\""));
+        EXPECT_THAT(choice.problem,
+                    HasSubstr("cannot write in the working folder \"" + (home / "ro/zr-suite/orvik") + "\""));
         EXPECT_EQ(fs::current_path(), fs::path(elsewhere.path()));
     }
 }

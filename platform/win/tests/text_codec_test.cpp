@@ -11,9 +11,9 @@
 
 namespace {
 
+using win::BOOL;
 using win::CP_ACP;
 using win::CP_UTF8;
-using win::BOOL;
 using win::UINT;
 
 // Every test states its code page; the settings file is never consulted.
@@ -51,14 +51,18 @@ TEST_F(TextCodec, InvalidUtf8IsReplacedOrRefused) {
         std::string in;
         std::u16string out;
     } cases[] = {
-        {"\xC3", {R}},                                  // cut at the end
-        {"a\x80" "b", {u'a', R, u'b'}},                 // stray continuation byte
-        {"\xE2\x82", {R}},                              // one replacement for one broken character
-        {"\xE2\x82" "x", {R, u'x'}},
-        {"\xC0\xAF", {R, R}},                           // overlong form
-        {"\xED\xA0\x80", {R, R, R}},                    // encoded surrogate
+        {"\xC3", {R}},  // cut at the end
+        {"a\x80"
+         "b",
+         {u'a', R, u'b'}},  // stray continuation byte
+        {"\xE2\x82", {R}},  // one replacement for one broken character
+        {"\xE2\x82"
+         "x",
+         {R, u'x'}},
+        {"\xC0\xAF", {R, R}},         // overlong form
+        {"\xED\xA0\x80", {R, R, R}},  // encoded surrogate
         {"\xF0\x9F\x98", {R}},
-        {"\xF5\x80", {R, R}},                           // beyond U+10FFFF
+        {"\xF5\x80", {R, R}},  // beyond U+10FFFF
         {std::string("\0\xFF", 2), {u'\0', R}},
     };
     for (const auto& c : cases) {
@@ -76,7 +80,9 @@ TEST_F(TextCodec, LoneSurrogatesBecomeReplacementInUtf8) {
         std::string out;
     } cases[] = {
         {std::u16string{char16_t(0xD800)}, "\xEF\xBF\xBD"},
-        {std::u16string{u'a', char16_t(0xDC00), u'b'}, "a\xEF\xBF\xBD" "b"},
+        {std::u16string{u'a', char16_t(0xDC00), u'b'},
+         "a\xEF\xBF\xBD"
+         "b"},
         {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
@@ -105,7 +111,10 @@ TEST_F(TextCodec, Win32BufferSemantics) {
         const char* src;
         int srcLen;
         int dstLen;
-    } bad[] = {{1252, "a", 1, 8}, {CP_UTF8, nullptr, 1, 8}, {CP_UTF8, "a", 0, 8}, {CP_UTF8, "a", -2, 8},
+    } bad[] = {{1252, "a", 1, 8},
+               {CP_UTF8, nullptr, 1, 8},
+               {CP_UTF8, "a", 0, 8},
+               {CP_UTF8, "a", -2, 8},
                {CP_UTF8, "a", 1, -1}};
     for (const auto& b : bad) {
         win::SetLastError(0);
@@ -161,9 +170,9 @@ TEST_F(TextCodec, CodePagesTakenAgainConvertAsBefore) {
         std::u16string text;
         bool keepsAscii;
     } pages[] = {
-        {"CP1252", "\x80\xE9\\", u"\u20AC\u00E9\\", true},   {"CP949", "\xC7\xD1~", u"\uD55C~", true},
-        {"UTF-8", "\xC3\xA9\\", u"\u00E9\\", true},           {"SHIFT_JIS", "\x5C\x7E", u"\u00A5\u203E", false},
-        {"ISO-8859-2", "\xA3\xB9", u"\u0141\u0161", true},     {"KOI8-R", "\xC1\xE1", u"\u0430\u0410", true},
+        {"CP1252", "\x80\xE9\\", u"\u20AC\u00E9\\", true}, {"CP949", "\xC7\xD1~", u"\uD55C~", true},
+        {"UTF-8", "\xC3\xA9\\", u"\u00E9\\", true},        {"SHIFT_JIS", "\x5C\x7E", u"\u00A5\u203E", false},
+        {"ISO-8859-2", "\xA3\xB9", u"\u0141\u0161", true}, {"KOI8-R", "\xC1\xE1", u"\u0430\u0410", true},
         {"CP1251", "\xC0\xFF", u"\u0410\u044F", true},
     };
     const auto checkAll = [&] {
@@ -202,7 +211,9 @@ TEST_F(TextCodec, UnconvertibleAnsiText) {
     ASSERT_TRUE(win::SetAnsiCodePage("CP949"));
     const char16_t R = win::kReplacementChar;
     EXPECT_EQ(win::AnsiToUtf16("a\xC7"), (std::u16string{u'a', R}));  // half a character at the end
-    EXPECT_EQ(win::AnsiToUtf16("\xFF" "a"), (std::u16string{R, u'a'}));
+    EXPECT_EQ(win::AnsiToUtf16("\xFF"
+                               "a"),
+              (std::u16string{R, u'a'}));
     std::u16string wide;
     EXPECT_FALSE(win::AnsiToUtf16Strict("a\xC7", wide));
     EXPECT_EQ(win::MultiByteToWideChar(CP_ACP, win::MB_ERR_INVALID_CHARS, "a\xC7", 2, nullptr, 0), 0);
@@ -230,9 +241,9 @@ TEST_F(TextCodec, CutsOnlyAtCharacterBoundaries) {
         {"CP949", CP_ACP, "A\xC7\xD1\xB1\xDB", 3, 3},
         {"CP949", CP_ACP, "A\xC7\xD1\xB1\xDB", 4, 3},
         {"CP949", CP_ACP, "A\xC7\xD1\xB1\xDB", 5, 5},
-        {"CP949", CP_ACP, "\xC7\xC7\xC7\xC7", 3, 2},   // trail bytes that look like lead bytes
-        {"CP949", CP_ACP, "\xFF\xFF\xFF", 2, 2},       // invalid bytes count one each
-        {"CP949", CP_UTF8, "a\xED\x95\x9C", 3, 1},     // an explicit UTF-8 cut ignores the ANSI page
+        {"CP949", CP_ACP, "\xC7\xC7\xC7\xC7", 3, 2},  // trail bytes that look like lead bytes
+        {"CP949", CP_ACP, "\xFF\xFF\xFF", 2, 2},      // invalid bytes count one each
+        {"CP949", CP_UTF8, "a\xED\x95\x9C", 3, 1},    // an explicit UTF-8 cut ignores the ANSI page
         {"UTF-8", CP_ACP, "a\xED\x95\x9C", 2, 1},
         {"UTF-8", CP_ACP, "a\xED\x95\x9C", 3, 1},
         {"UTF-8", CP_ACP, "a\xED\x95\x9C", 4, 4},

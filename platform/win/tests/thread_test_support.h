@@ -24,7 +24,9 @@ private:
 // announced ready.
 class TargetThread : public win::CWorkerThread {
 public:
-    explicit TargetThread(Handler h) : m_target(std::move(h)) { m_ready = win::CreateEvent(nullptr, TRUE, FALSE, nullptr); }
+    explicit TargetThread(Handler h) : m_target(std::move(h)) {
+        m_ready = win::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    }
     ~TargetThread() override {
         QuitAndJoin(win::INFINITE);
         win::CloseHandle(m_ready);

@@ -92,7 +92,7 @@ TEST(UserFile, DamagedCopiesAreKeptOncePerStartAndTheNewestFew) {
     }
     testutil::WriteBytes(path, std::string("\x01\x02garbage", 9));
     ASSERT_TRUE(win::KeepDamagedFile(path, "not a profile"));
-    EXPECT_TRUE(win::KeepDamagedFile(path, "again"));  // once per path and process
+    EXPECT_TRUE(win::KeepDamagedFile(path, "again"));                         // once per path and process
     EXPECT_EQ(testutil::ReadBytes(path), std::string("\x01\x02garbage", 9));  // untouched
     EXPECT_EQ(testutil::ReadBytes(kept), std::string("\x01\x02garbage", 9));
     EXPECT_EQ(testutil::ReadBytes(kept + ".1"), "older 0");

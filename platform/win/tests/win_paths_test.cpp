@@ -96,10 +96,18 @@ TEST_F(WinPaths, NamesFromOutsideStayInsideTheFolder) {
         const char* name;
         bool plain;
     } cases[] = {
-        {"setup.cfg", true},     {"Connection_List_20240131.lst", true}, {"..hidden", true},
-        {"a b.exp", true},       {"", false},                            {".", false},
-        {"..", false},           {"../x", false},                        {"..\\x", false},
-        {"sub/file", false},     {"/etc/passwd", false},                 {"C:evil", false},
+        {"setup.cfg", true},
+        {"Connection_List_20240131.lst", true},
+        {"..hidden", true},
+        {"a b.exp", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../x", false},
+        {"..\\x", false},
+        {"sub/file", false},
+        {"/etc/passwd", false},
+        {"C:evil", false},
         {"c:\\x", false},
     };
     for (const auto& c : cases) {

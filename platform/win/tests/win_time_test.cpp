@@ -71,7 +71,8 @@ TEST(ZoneRules, UtcToLocalAroundBothChanges) {
     const ZoneCase cases[] = {
         {"CE winter", &kCentralEurope, At(2024, 1, 15, 12), At(2024, 1, 15, 13), false},
         {"CE summer", &kCentralEurope, At(2024, 7, 1, 12), At(2024, 7, 1, 14), true},
-        {"CE before spring change", &kCentralEurope, At(2024, 3, 31, 0, 59, 59, 999), At(2024, 3, 31, 1, 59, 59, 999), false},
+        {"CE before spring change", &kCentralEurope, At(2024, 3, 31, 0, 59, 59, 999), At(2024, 3, 31, 1, 59, 59, 999),
+         false},
         {"CE at spring change", &kCentralEurope, At(2024, 3, 31, 1), At(2024, 3, 31, 3), true},
         {"CE before autumn change", &kCentralEurope, At(2024, 10, 27, 0, 59, 59), At(2024, 10, 27, 2, 59, 59), true},
         {"CE at autumn change", &kCentralEurope, At(2024, 10, 27, 1), At(2024, 10, 27, 2), false},
@@ -184,8 +185,8 @@ void CrossCheck(const char* tz, const TIME_ZONE_INFORMATION& rule) {
         EXPECT_EQ(derived.Bias, rule.Bias);
         EXPECT_EQ(derived.DaylightBias, rule.DaylightBias);
         EXPECT_EQ(derived.StandardBias, 0);
-        for (const auto& [got, want] : {std::pair{derived.DaylightDate, rule.DaylightDate},
-                                        std::pair{derived.StandardDate, rule.StandardDate}}) {
+        for (const auto& [got, want] :
+             {std::pair{derived.DaylightDate, rule.DaylightDate}, std::pair{derived.StandardDate, rule.StandardDate}}) {
             EXPECT_EQ(got.wMonth, want.wMonth);
             EXPECT_EQ(got.wDayOfWeek, want.wDayOfWeek);
             EXPECT_EQ(got.wHour, want.wHour);
@@ -307,9 +308,17 @@ TEST(Calendar, FileTimeAndUnixSecondsRoundTrips) {
 
 TEST(Calendar, InvalidFieldsAreRefused) {
     const SYSTEMTIME bad[] = {
-        At(1600, 12, 31), At(30828, 1, 1), At(2024, 0, 1), At(2024, 13, 1), At(2024, 1, 0),
-        At(2023, 2, 29),  At(2024, 4, 31), At(2024, 1, 1, 24), At(2024, 1, 1, 0, 60),
-        At(2024, 1, 1, 0, 0, 60), At(2024, 1, 1, 0, 0, 0, 1000),
+        At(1600, 12, 31),
+        At(30828, 1, 1),
+        At(2024, 0, 1),
+        At(2024, 13, 1),
+        At(2024, 1, 0),
+        At(2023, 2, 29),
+        At(2024, 4, 31),
+        At(2024, 1, 1, 24),
+        At(2024, 1, 1, 0, 60),
+        At(2024, 1, 1, 0, 0, 60),
+        At(2024, 1, 1, 0, 0, 0, 1000),
     };
     for (const auto& st : bad) {
         SCOPED_TRACE(Text(st));

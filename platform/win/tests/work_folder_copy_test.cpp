@@ -59,9 +59,10 @@ TEST(WorkFolderCopy, EachPartArrivesWhereTheFolderLacksIt) {
         const char* path;
         const char* bytes;
     };
-    for (const Case& c : {Case{"english.ini", "tray"}, Case{"Language/English.ini", "client"}, Case{"Image/logo.bmp", "logo"},
-                          Case{"res/sub/deep.bmp", "deep"}, Case{"res/.gitkeep", "<none>"}, Case{"connect.ini", "sites"},
-                          Case{"more/notes.txt", "notes"}, Case{"demo", "<none>"}, Case{"README.txt", "<none>"}})
+    for (const Case& c :
+         {Case{"english.ini", "tray"}, Case{"Language/English.ini", "client"}, Case{"Image/logo.bmp", "logo"},
+          Case{"res/sub/deep.bmp", "deep"}, Case{"res/.gitkeep", "<none>"}, Case{"connect.ini", "sites"},
+          Case{"more/notes.txt", "notes"}, Case{"demo", "<none>"}, Case{"README.txt", "<none>"}})
         EXPECT_EQ(Read(f.Work(c.path)), c.bytes) << c.path;
     // Nothing half written is left beside the copies.
     for (const auto& entry : fs::recursive_directory_iterator(f.work.path()))

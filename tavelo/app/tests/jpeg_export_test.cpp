@@ -55,8 +55,8 @@ TEST(JpegExport, SizesSavedAndPreviewed) {
         int w, h, bars;
         int encodedHeight, previewHeight, savedHeight;
     } cases[] = {
-        {704, 240, 0, 480, 480, 480},    // half height: every line twice
-        {704, 576, 0, 576, 576, 572},    // the first 4 lines left out
+        {704, 240, 0, 480, 480, 480},  // half height: every line twice
+        {704, 576, 0, 576, 576, 572},  // the first 4 lines left out
         {352, 288, 0, 288, 288, 286},
         {1280, 720, 120, 720, 960, 720},  // the screen's letterboxed picture, saved at its own size
         {640, 480, 0, 480, 480, 480},

@@ -22,10 +22,17 @@ TEST(ViewerFileKind, ByTheLastExtensionOfTheNameInAnyCase) {
         const char* path;
         int kind;
     } cases[] = {
-        {"/clips/a.exp", VIEWER_FILE_EXP},  {"/clips/a.EXP", VIEWER_FILE_EXP},    {"/clips/a.Exp", VIEWER_FILE_EXP},
-        {"/x.avi/y.exp", VIEWER_FILE_EXP},  {"/x.exp.d/y.jpg", VIEWER_FILE_STILL}, {"b.AVI", VIEWER_FILE_AVI},
-        {"C:\\clips\\c.Jpg", VIEWER_FILE_STILL}, {"/clips/a.exp.bak", -1},         {"/clips/.exp", -1},
-        {"/clips.exp/noext", -1},           {"", -1},
+        {"/clips/a.exp", VIEWER_FILE_EXP},
+        {"/clips/a.EXP", VIEWER_FILE_EXP},
+        {"/clips/a.Exp", VIEWER_FILE_EXP},
+        {"/x.avi/y.exp", VIEWER_FILE_EXP},
+        {"/x.exp.d/y.jpg", VIEWER_FILE_STILL},
+        {"b.AVI", VIEWER_FILE_AVI},
+        {"C:\\clips\\c.Jpg", VIEWER_FILE_STILL},
+        {"/clips/a.exp.bak", -1},
+        {"/clips/.exp", -1},
+        {"/clips.exp/noext", -1},
+        {"", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(ViewerFileKindOf(c.path), c.kind) << c.path;
 }
@@ -165,14 +172,14 @@ TEST(ViewerDlg, ClickedButtonsLookAsThePlayGroupStands) {
         std::vector<int> pressed;
     } clicks[] = {
         {IDC_PAUSE, 0, {IDC_PAUSE}},
-        {IDC_PREV, 0, {IDC_PAUSE}},       // the first picture: nothing to step to
-        {IDC_PAUSE, 0, {IDC_PAUSE}},      // a second click keeps it pressed
+        {IDC_PREV, 0, {IDC_PAUSE}},   // the first picture: nothing to step to
+        {IDC_PAUSE, 0, {IDC_PAUSE}},  // a second click keeps it pressed
         {IDC_PLAY, 40, {IDC_PLAY}},
-        {IDC_NEXT, 40, {IDC_PLAY}},       // ignored while playing forward
+        {IDC_NEXT, 40, {IDC_PLAY}},  // ignored while playing forward
         {IDC_PLAY, 40, {IDC_PLAY}},
         {IDC_REVERSE_PLAY, 40, {IDC_REVERSE_PLAY}},
         {IDC_PREV, 40, {IDC_REVERSE_PLAY}},
-        {IDC_NEXT, 40, {}},               // a step: released until the picture is shown
+        {IDC_NEXT, 40, {}},  // a step: released until the picture is shown
         {IDC_PREV, 40, {}},
         {IDC_FIRST, 40, {IDC_PAUSE}},
     };
@@ -190,8 +197,7 @@ TEST(ViewerDlg, ClickedButtonsLookAsThePlayGroupStands) {
     f.viewer->posts.clear();
     f.viewer->SendMessage(win::WM_PAINT, 0, 0);
     f.Pump();
-    EXPECT_NE(std::find(f.viewer->posts.begin(), f.viewer->posts.end(),
-                        Posted{WM_VIEWER_COMMAND, VCMD_REDRAW, 0}),
+    EXPECT_NE(std::find(f.viewer->posts.begin(), f.viewer->posts.end(), Posted{WM_VIEWER_COMMAND, VCMD_REDRAW, 0}),
               f.viewer->posts.end());
 }
 
@@ -199,7 +205,8 @@ TEST(ViewerDlg, WithAFrameCountOfZeroNoButtonPostsAnything) {
     ViewerFixture f;
     f.Open("clip.exp", 0);
     f.viewer->PositionSlider().SetPos(50);
-    for (int id : {IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY, IDC_STOP, IDC_NEXT, IDC_PREV, IDC_FIRST, IDC_END}) f.Click(id);
+    for (int id : {IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY, IDC_STOP, IDC_NEXT, IDC_PREV, IDC_FIRST, IDC_END})
+        f.Click(id);
     f.Drag(IDC_POSITION_SLIDER, 30);
     EXPECT_EQ(f.viewer->Commands(), std::vector<int>{VCMD_PAUSE});  // the drag's pause only
 }
@@ -293,10 +300,8 @@ TEST(ViewerDlg, EnterAndEscapeNeverCloseExitAndTheCloseBoxDo) {
     for (const auto& c : cases) {
         ViewerFixture g;
         g.Open("clip.exp", 10);
-        if (c.exit)
-            g.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
-        else
-            g.viewer->SendMessage(win::WM_CLOSE);
+        if (c.exit) g.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
+        else g.viewer->SendMessage(win::WM_CLOSE);
         EXPECT_TRUE(g.viewer->HasEnded());
         EXPECT_EQ(g.viewer->GetEndCode(), c.code);
         EXPECT_EQ(g.viewer->Commands(), std::vector<int>{VCMD_PAUSE});
@@ -307,7 +312,7 @@ TEST(ViewerDlg, EnterAndEscapeNeverCloseExitAndTheCloseBoxDo) {
 TEST(ViewerDlg, TheStillNameIsTheShownTime) {
     ViewerFixture f;
     f.Open("clip.exp", 10);
-    f.viewer->Display().SetRecorderZone(nullptr);  // shown as recorded, in UTC
+    f.viewer->Display().SetRecorderZone(nullptr);           // shown as recorded, in UTC
     f.viewer->Display().ShowExpInfo(1394010902u, 0, 0, 1);  // 5 March 2014 09:15:02
     EXPECT_EQ(f.viewer->MakeStillFileName(), "140305_091502");
 }

@@ -59,12 +59,15 @@ public:
         std::lock_guard<std::mutex> g(postsLock);
         std::vector<int> codes;
         for (const Posted& p : posts)
-            if (p.msg == tavelo::WM_VIEWER_COMMAND && p.wParam != tavelo::VCMD_REDRAW) codes.push_back(static_cast<int>(p.wParam));
+            if (p.msg == tavelo::WM_VIEWER_COMMAND && p.wParam != tavelo::VCMD_REDRAW)
+                codes.push_back(static_cast<int>(p.wParam));
         return codes;
     }
     bool Pressed(int id) { return PressedButton() == id; }
     // Play, Pause and Reverse play as pressed.
-    std::vector<bool> PlayGroup() { return {Pressed(tavelo::IDC_PLAY), Pressed(tavelo::IDC_PAUSE), Pressed(tavelo::IDC_REVERSE_PLAY)}; }
+    std::vector<bool> PlayGroup() {
+        return {Pressed(tavelo::IDC_PLAY), Pressed(tavelo::IDC_PAUSE), Pressed(tavelo::IDC_REVERSE_PLAY)};
+    }
 
 protected:
     void PostToDisplay(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
@@ -83,7 +86,8 @@ inline void CopyProgramResources(const testutil::TempFolder& folder) {
     if (!source) return;
     std::error_code ec;
     for (const char* file : {"PlayButton.bmp", "displayback.bmp", "english.ini"})
-        std::filesystem::copy_file(std::filesystem::path(source) / "data/res" / file, folder / (std::string("res/") + file),
+        std::filesystem::copy_file(std::filesystem::path(source) / "data/res" / file,
+                                   folder / (std::string("res/") + file),
                                    std::filesystem::copy_options::overwrite_existing, ec);
 }
 

@@ -37,9 +37,9 @@ TEST(ViewerLanguages, EveryLanguageStartsWithEveryText) {
         EXPECT_FALSE(f.viewer->GetWindowText().isEmpty());
         EXPECT_EQ(testutil::EmptyMenuEntries(f.viewer->Menu()), std::vector<std::string>{}) << "entries without text";
         // Every label fits its control (a check box leaves room for its box).
-        for (int id : {IDC_CONTROL_GROUP, IDC_OPTION_GROUP, IDC_WATERMARK_CHECK, IDC_VIDEO_INFO_GROUP, IDC_FILE_NAME_LABEL,
-                       IDC_TIME_LABEL, IDC_VIDEO_FORMAT_LABEL, IDC_CAMERA_NUMBER_LABEL, IDC_RECORDING_MODE_LABEL,
-                       IDC_DVR_TIME_CHECK, IDC_SPEED_LABEL}) {
+        for (int id : {IDC_CONTROL_GROUP, IDC_OPTION_GROUP, IDC_WATERMARK_CHECK, IDC_VIDEO_INFO_GROUP,
+                       IDC_FILE_NAME_LABEL, IDC_TIME_LABEL, IDC_VIDEO_FORMAT_LABEL, IDC_CAMERA_NUMBER_LABEL,
+                       IDC_RECORDING_MODE_LABEL, IDC_DVR_TIME_CHECK, IDC_SPEED_LABEL}) {
             const QString text = f.viewer->GetDlgItemText(id);
             EXPECT_FALSE(text.trimmed().isEmpty()) << id;
             const QWidget* w = f.viewer->GetDlgItem(id)->GetWidget();
@@ -53,7 +53,8 @@ TEST(ViewerLanguages, EveryLanguageStartsWithEveryText) {
         if (file == "german.ini" || file == "japanese.ini" || file == "russian.ini") {
             f.viewer->ShowWindow(ui::SW_SHOW);
             f.Pump();
-            testutil::SaveScreenshot(f.viewer->m_hWnd, QString::fromStdString("tavelo-" + file.substr(0, file.find('.'))));
+            testutil::SaveScreenshot(f.viewer->m_hWnd,
+                                     QString::fromStdString("tavelo-" + file.substr(0, file.find('.'))));
         }
     }
 }

@@ -111,7 +111,8 @@ TEST(ViewerOpenErrors, EachReasonIsSaidOnTheCommandLineAndThroughTheFileMenu) {
             f.Pump();
             EXPECT_EQ(f.viewer->PositionSlider().GetPos(), 0);
             EXPECT_TRUE(f.viewer->GetDlgItemText(IDC_FILE_NAME).trimmed().isEmpty());
-            if (menu && std::string(c.name) == "folder") testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-open-folder");
+            if (menu && std::string(c.name) == "folder")
+                testutil::SaveScreenshot(f.viewer->m_hWnd, "tavelo-open-folder");
             f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
         }
     }
@@ -153,7 +154,6 @@ TEST(ViewerOpenErrors, AFileCutShortPlaysItsWholeRecordsThenSaysItIsCut) {
     EXPECT_EQ(f.service.boxes.front().text.toStdString(), kCut);
     f.viewer->SendMessage(win::WM_COMMAND, ID_FILE_EXIT, 0);
 }
-
 
 // Moved past the cut, by the slider or the last-picture button, the window
 // goes to the last whole record and says the file was cut; playing on from

@@ -30,7 +30,8 @@ using namespace viewertest;
 constexpr win::DWORD kPlayLimitMs = 30000;
 
 struct PlayingViewer : ViewerFixture {
-    explicit PlayingViewer(int frames, const std::string& password = std::string()) : ViewerFixture(CopyProgramResources) {
+    explicit PlayingViewer(int frames, const std::string& password = std::string())
+        : ViewerFixture(CopyProgramResources) {
         exp_clip::ClipOptions clip;
         clip.frames = frames;
         clip.password = password;
@@ -176,7 +177,8 @@ TEST(ViewerPlayback, AProtectedClipPlaysOnlyWithItsPassword) {
         } else {
             // The file is closed and the controls go off.
             EXPECT_TRUE(f.WaitFor([&] {
-                return f.viewer->DisplayThread()->FileType() == -1 && !f.viewer->PlayButton(IDC_PLAY)->IsWindowEnabled();
+                return f.viewer->DisplayThread()->FileType() == -1 &&
+                       !f.viewer->PlayButton(IDC_PLAY)->IsWindowEnabled();
             }));
             EXPECT_EQ(f.viewer->PositionSlider().GetPos(), 0);
         }
@@ -218,8 +220,8 @@ TEST(ViewerPlayback, AStillOnTheCommandLineShowsItsRecordAndPrints) {
     f.viewer->StartDisplayThread();
     f.viewer->SetOpenPath(f.folder / "still.jpg");
     ASSERT_TRUE(f.viewer->Create(IDD_VIEWER_DIALOG));
-    ASSERT_TRUE(ui::GuiWaitFor([&] { return f.viewer->GetDlgItemText(IDC_CAMERA_NUMBER) == "3" && PrintEnabled(*f.viewer); },
-                               kPlayLimitMs));
+    ASSERT_TRUE(ui::GuiWaitFor(
+        [&] { return f.viewer->GetDlgItemText(IDC_CAMERA_NUMBER) == "3" && PrintEnabled(*f.viewer); }, kPlayLimitMs));
     f.Pump();
     EXPECT_EQ(f.viewer->GetDlgItemText(IDC_FILE_NAME), " still.jpg");
     EXPECT_EQ(f.viewer->GetDlgItemText(IDC_VIDEO_FORMAT), " NTSC");
@@ -240,7 +242,8 @@ TEST(ViewerPlayback, AStillOnTheCommandLineShowsItsRecordAndPrints) {
     ASSERT_TRUE(printer);
     const int ox = printer->GetDeviceCaps(ui::PHYSICALOFFSETX), oy = printer->GetDeviceCaps(ui::PHYSICALOFFSETY);
     const std::string png = f.folder / "still-page";
-    ASSERT_EQ(std::system(("pdftoppm -png -r 60 -aa no -aaVector no -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("pdftoppm -png -r 60 -aa no -aaVector no -singlefile '" + pdf + "' '" + png + "'").c_str()),
+              0);
     const QImage page(QString::fromStdString(png + ".png"));
     ASSERT_FALSE(page.isNull());
     const auto at = [&](int x, int y) { return page.pixel((ox + 10 * x) / 10, (oy + 10 * y) / 10); };
@@ -304,7 +307,8 @@ TEST(ViewerPlayback, AnotherFileReplacesTheFirstInThePanelAtOnce) {
             EXPECT_EQ(f.viewer->GetDlgItemText(IDC_FILE_NAME), " locked.exp");
         } else {
             ASSERT_TRUE(f.WaitFor([&] {
-                return f.viewer->DisplayThread()->FileType() == -1 && !f.viewer->PlayButton(IDC_PLAY)->IsWindowEnabled();
+                return f.viewer->DisplayThread()->FileType() == -1 &&
+                       !f.viewer->PlayButton(IDC_PLAY)->IsWindowEnabled();
             }));
             f.Pump();
             EXPECT_TRUE(f.viewer->GetDlgItemText(IDC_FILE_NAME).trimmed().isEmpty());

@@ -8,7 +8,6 @@
 
 #include "testing/media/test_jpeg.h"
 
-
 namespace {
 
 using namespace tavelo;
@@ -70,8 +69,8 @@ TEST(PremultiplyAlpha, ScalesAndSwapsTheOuterChannels) {
 
 // A still of one value in every component.
 std::vector<uint8_t> EncodeJpeg(int width, int height, int components, uint8_t value) {
-    return test_media::EncodeJpeg(width, height, components,
-                                  [=](int, int, uint8_t* p) { std::fill(p, p + components, value); }, 90);
+    return test_media::EncodeJpeg(
+        width, height, components, [=](int, int, uint8_t* p) { std::fill(p, p + components, value); }, 90);
 }
 
 TEST(StillImage, ChannelCountsGiveTheirPixelLayouts) {

@@ -25,10 +25,9 @@ TEST(CodecIdFromName, NamesMatchInTheirFirstSevenCharacters) {
     struct Case {
         const char* name;
         int id;
-    } cases[] = {{"H264", 6},     {"MPEG4", 7},      {"MJPEG", 8},    {"PCM", 9},    {"ADPCM", 10},
-                 {"UNKNOWN", 11}, {"G726", 12},      {"PCMU", 13},    {"PCMA", 14},  {"AAC", 15},
-                 {"MPA", 16},     {"I_ADPCM", 17},   {"I_ADPCMX", 17}, {"H264x", -1}, {"PCMX", -1},
-                 {"", -1},        {"h264", -1}};
+    } cases[] = {{"H264", 6},      {"MPEG4", 7},  {"MJPEG", 8}, {"PCM", 9},  {"ADPCM", 10}, {"UNKNOWN", 11},
+                 {"G726", 12},     {"PCMU", 13},  {"PCMA", 14}, {"AAC", 15}, {"MPA", 16},   {"I_ADPCM", 17},
+                 {"I_ADPCMX", 17}, {"H264x", -1}, {"PCMX", -1}, {"", -1},    {"h264", -1}};
     for (const auto& c : cases) EXPECT_EQ(CodecIdFromName(c.name), c.id) << c.name;
     EXPECT_EQ(CodecIdFromName(nullptr), -1);
 }

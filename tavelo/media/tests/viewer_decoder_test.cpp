@@ -48,9 +48,9 @@ TEST(ViewerH264Decoder, StuffingHeaderGivesTheFrameLength) {
         uint32_t word;
         bool key;
     } cases[] = {
-        {0x00001000, false},                             // 1,024 bytes: 1,016 of NAL data
-        {WrapperWord(frame.size() + 8), true},           // the whole frame
-        {WrapperWord(frame.size() + 64), false},         // longer than the data: refused
+        {0x00001000, false},                      // 1,024 bytes: 1,016 of NAL data
+        {WrapperWord(frame.size() + 8), true},    // the whole frame
+        {WrapperWord(frame.size() + 64), false},  // longer than the data: refused
     };
     CViewerH264Decoder decoder;
     ASSERT_TRUE(decoder.Open());
@@ -77,8 +77,8 @@ TEST(ViewerH264Decoder, PackedOutputIsDeinterlacedAt480And576LinesOnly) {
         ASSERT_TRUE(decoder.Open());
         decoder.SetOutputFormat(tavelo::VIEWER_PICTURE_BGR24);
         int32_t w = 0, h = 0;
-        ASSERT_TRUE(decoder.Decode(1, out.data(), kRoom, &w, &h, video.units[0].data(),
-                                   int32_t(video.units[0].size()), TRUE));
+        ASSERT_TRUE(
+            decoder.Decode(1, out.data(), kRoom, &w, &h, video.units[0].data(), int32_t(video.units[0].size()), TRUE));
         ASSERT_EQ(w, c.width);
         ASSERT_EQ(h, c.height);
         const auto expected = ExpectedBgr(reference[0], c.deinterlaced);
@@ -107,7 +107,8 @@ TEST(ViewerH264Decoder, PackedOutputReadsPaddedPlanesWhereTheyLie) {
         std::memcpy(&tv[size_t(r) * (w / 2)], &v[size_t(r) * vStride], size_t(w / 2));
     }
     std::vector<uint8_t> vAtUStride(u.size());
-    for (int r = 0; r < h / 2; ++r) std::memcpy(&vAtUStride[size_t(r) * uStride], &tv[size_t(r) * (w / 2)], size_t(w / 2));
+    for (int r = 0; r < h / 2; ++r)
+        std::memcpy(&vAtUStride[size_t(r) * uStride], &tv[size_t(r) * (w / 2)], size_t(w / 2));
     const auto keptY = y, keptU = u, keptV = v;
     for (const int format : {int(tavelo::VIEWER_PICTURE_YUY2), int(tavelo::VIEWER_PICTURE_BGR24)}) {
         const media::PackedFormat packed =
@@ -126,8 +127,8 @@ TEST(ViewerH264Decoder, PackedOutputReadsPaddedPlanesWhereTheyLie) {
                 ASSERT_TRUE(media::ConvertFromPlanar({expectedY.data(), tu.data(), tv.data(), w, w / 2},
                                                      expected.data(), w * bpp, packed, w, h, false));
                 std::vector<uint8_t> scratch;
-                ASSERT_TRUE(tavelo::WriteViewerPicture(picture, format, deinterlace, out.data(),
-                                                       uint32_t(out.size()), scratch));
+                ASSERT_TRUE(tavelo::WriteViewerPicture(picture, format, deinterlace, out.data(), uint32_t(out.size()),
+                                                       scratch));
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
                 EXPECT_EQ(out.back(), 0xAB);
             }
@@ -146,8 +147,8 @@ TEST(ViewerH264Decoder, PlanarOutputIsThePictureAsDecoded) {
     decoder.SetOutputFormat(tavelo::VIEWER_PICTURE_I420);
     std::vector<uint8_t> out(kRoom);
     int32_t w = 0, h = 0;
-    ASSERT_TRUE(decoder.Decode(1, out.data(), kRoom, &w, &h, video.units[0].data(), int32_t(video.units[0].size()),
-                               TRUE));
+    ASSERT_TRUE(
+        decoder.Decode(1, out.data(), kRoom, &w, &h, video.units[0].data(), int32_t(video.units[0].size()), TRUE));
     const auto& p = reference[0];
     std::vector<uint8_t> planar = p.y;
     planar.insert(planar.end(), p.u.begin(), p.u.end());
@@ -188,8 +189,10 @@ TEST(ViewerH264Decoder, ANewSizeReopensAndDecodesInTheSameCall) {
     ASSERT_TRUE(decoder.Open());
     std::vector<uint8_t> out(kRoom);
     int32_t w = 0, h = 0;
-    ASSERT_TRUE(decoder.Decode(1, out.data(), kRoom, &w, &h, small.units[0].data(), int32_t(small.units[0].size()), TRUE));
-    ASSERT_TRUE(decoder.Decode(1, out.data(), kRoom, &w, &h, large.units[0].data(), int32_t(large.units[0].size()), TRUE));
+    ASSERT_TRUE(
+        decoder.Decode(1, out.data(), kRoom, &w, &h, small.units[0].data(), int32_t(small.units[0].size()), TRUE));
+    ASSERT_TRUE(
+        decoder.Decode(1, out.data(), kRoom, &w, &h, large.units[0].data(), int32_t(large.units[0].size()), TRUE));
     EXPECT_EQ(w, 704);
     EXPECT_EQ(h, 480);
 }

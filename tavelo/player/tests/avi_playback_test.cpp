@@ -190,7 +190,8 @@ TEST_F(AviPlayback, AnAlteredByteFailsAtItsSample) {
                 window.Reset();
                 Open(Clip(stream.handler, stream.make), nullptr, [&](Bytes& b, const avi_fixture::Layout& w) {
                     const size_t chunk = w.chunks[altered];
-                    const uint32_t size = uint32_t(b[chunk - 4]) | uint32_t(b[chunk - 3]) << 8 | uint32_t(b[chunk - 2]) << 16;
+                    const uint32_t size =
+                        uint32_t(b[chunk - 4]) | uint32_t(b[chunk - 3]) << 8 | uint32_t(b[chunk - 2]) << 16;
                     b[chunk + size - 5] ^= 0x01;  // inside the picture
                 });
                 if (checks) thread->OnCommand(VCMD_CHECK_ON, 0);
@@ -345,7 +346,7 @@ TEST_F(AviPlayback, AudioFormatsByHandlerAndTag) {
         uint32_t rate, bits, factor;  // output rate, bits, PCM bytes per coded byte
     };
     const Case cases[] = {
-        {"TKV3", 1, 2, 8000, 16, 1},      {"TKV4", 1, 2, 8000, 16, 1},  {"WQV3", 1, 1, 16000, 8, 1},
+        {"TKV3", 1, 2, 8000, 16, 1},      {"TKV4", 1, 2, 8000, 16, 1},      {"WQV3", 1, 1, 16000, 8, 1},
         {"WQV4", 1, 1, 16000, 8, 1},      {"TKV1", 0x414C, 1, 8000, 16, 2}, {"TKV2", 0x424C, 1, 8000, 16, 0},
         {"TKV4", 0x434C, 1, 8000, 16, 4}, {"WQV3", 0x4150, 1, 8000, 16, 4},
     };

@@ -50,8 +50,8 @@ protected:
         testutil::WriteBytes(dir / "clip.exp", exp_clip::MakeClip(clip));
         carvell::CEXTSave save;
         testing::internal::CaptureStdout();
-        const int converted = save.ConvertToAVI(win::Utf8ToUtf16(dir / "clip.exp"), win::Utf8ToUtf16(Avi()), 1,
-                                                c.standardCodes);
+        const int converted =
+            save.ConvertToAVI(win::Utf8ToUtf16(dir / "clip.exp"), win::Utf8ToUtf16(Avi()), 1, c.standardCodes);
         testing::internal::GetCapturedStdout();
         return converted == 1;
     }
@@ -79,7 +79,7 @@ TEST_P(AviRoundTrip, EverySamplePlaysCheckedAndAnAlteredByteFailsAtItsSample) {
     ASSERT_TRUE(Convert(c));
     Play(true);
     ASSERT_TRUE(window.messages.empty()) << window.messages[0].key << " at " << window.messages[0].position;
-        const uint32_t handler = uint32_t(uint8_t(c.handler[0])) | uint32_t(uint8_t(c.handler[1])) << 8 |
+    const uint32_t handler = uint32_t(uint8_t(c.handler[0])) | uint32_t(uint8_t(c.handler[1])) << 8 |
                              uint32_t(uint8_t(c.handler[2])) << 16 | uint32_t(uint8_t(c.handler[3])) << 24;
     EXPECT_EQ(thread->AviReader().Handler(), handler);
     EXPECT_EQ(window.pictures.size(), size_t(kFrames));
@@ -117,20 +117,20 @@ TEST_P(AviRoundTrip, EverySamplePlaysCheckedAndAnAlteredByteFailsAtItsSample) {
     EXPECT_EQ(probe["streams.stream.1.codec_name"], "pcm_s16le");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exports, AviRoundTrip,
-    ::testing::Values(Case{"TK2555", test_media::VideoCodec::H264, 6, 1, "H264", "h264"},
-                      Case{"TK2555", test_media::VideoCodec::Mpeg4, 7, 1, "FMP4", "mpeg4"},
-                      Case{"TK2555", test_media::VideoCodec::Mjpeg, 8, 1, "MJPG", "mjpeg"},
-                      Case{"TPS4555", test_media::VideoCodec::H264, 6, 1, "H264", "h264"},
-                      Case{"TPS4555", test_media::VideoCodec::Mpeg4, 7, 1, "FMP4", "mpeg4"},
-                      Case{"TPS4555", test_media::VideoCodec::Mjpeg, 8, 1, "MJPG", "mjpeg"},
-                      Case{"TK2555", test_media::VideoCodec::H264, 6, 0, "TKV3", ""},
-                      Case{"TK2555", test_media::VideoCodec::Mjpeg, 8, 0, "TKV3", ""},
-                      Case{"TPS4555", test_media::VideoCodec::H264, 6, 0, "TKV4", ""},
-                      Case{"TPS4555", test_media::VideoCodec::Mpeg4, 7, 0, "TKV4", ""}),
-    [](const auto& info) {
-        return std::string(info.param.model) + "_" + info.param.handler + "_" + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Exports, AviRoundTrip,
+                         ::testing::Values(Case{"TK2555", test_media::VideoCodec::H264, 6, 1, "H264", "h264"},
+                                           Case{"TK2555", test_media::VideoCodec::Mpeg4, 7, 1, "FMP4", "mpeg4"},
+                                           Case{"TK2555", test_media::VideoCodec::Mjpeg, 8, 1, "MJPG", "mjpeg"},
+                                           Case{"TPS4555", test_media::VideoCodec::H264, 6, 1, "H264", "h264"},
+                                           Case{"TPS4555", test_media::VideoCodec::Mpeg4, 7, 1, "FMP4", "mpeg4"},
+                                           Case{"TPS4555", test_media::VideoCodec::Mjpeg, 8, 1, "MJPG", "mjpeg"},
+                                           Case{"TK2555", test_media::VideoCodec::H264, 6, 0, "TKV3", ""},
+                                           Case{"TK2555", test_media::VideoCodec::Mjpeg, 8, 0, "TKV3", ""},
+                                           Case{"TPS4555", test_media::VideoCodec::H264, 6, 0, "TKV4", ""},
+                                           Case{"TPS4555", test_media::VideoCodec::Mpeg4, 7, 0, "TKV4", ""}),
+                         [](const auto& info) {
+                             return std::string(info.param.model) + "_" + info.param.handler + "_" +
+                                    std::to_string(info.index);
+                         });
 
 }  // namespace

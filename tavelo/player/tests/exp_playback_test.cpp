@@ -31,7 +31,6 @@ constexpr uint32_t kBaseTime = 1700000000;
 // The audio clock: microseconds the null device has played for.
 int64_t g_audioNow = 0;
 
-
 const test_media::EncodedVideo& H264(int frames = 10, int gop = 5) {
     static const auto video = test_media::EncodeVideo(VideoCodec::H264, 352, 240, 10, 5);
     (void)frames;
@@ -370,8 +369,9 @@ TEST_F(ExpPlayback, AnAlteredSameStampAudioRecordFailsTheCheck) {
     const size_t repeat = 10;  // video and audio of pictures 0-4, then the second record of that stamp
     for (const bool altered : {false, true}) {
         window.Reset();
-        Open(w, nullptr, altered ? std::vector<std::pair<size_t, uint8_t>>{{placements[repeat].payload + 9, 0x01}}
-                                 : std::vector<std::pair<size_t, uint8_t>>{});
+        Open(w, nullptr,
+             altered ? std::vector<std::pair<size_t, uint8_t>>{{placements[repeat].payload + 9, 0x01}}
+                     : std::vector<std::pair<size_t, uint8_t>>{});
         thread->OnCommand(VCMD_CHECK_ON, 0);
         Run();
         if (!altered) {

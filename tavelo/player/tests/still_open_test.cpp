@@ -114,7 +114,8 @@ TEST_F(StillOpen, AStillThatFailsItsCheckIsShownWithoutItsInformation) {
     for (const auto& f : files) {
         for (bool checks : {true, false}) {
             Open(&f.file, checks);
-            EXPECT_EQ(MessageKeys(), checks ? std::vector<std::string>{"MESSAGE/WATERMARK/4"} : std::vector<std::string>{})
+            EXPECT_EQ(MessageKeys(),
+                      checks ? std::vector<std::string>{"MESSAGE/WATERMARK/4"} : std::vector<std::string>{})
                 << f.name;
             EXPECT_TRUE(window.stillInfo.empty()) << f.name;
             EXPECT_FALSE(window.stillPrintable) << f.name;
@@ -136,8 +137,11 @@ TEST_F(StillOpen, FilesThatAreNoStillGiveTheInvalidMessageAndNoPicture) {
     const struct {
         const char* name;
         const std::vector<uint8_t>* file;
-    } cases[] = {{"missing", nullptr}, {"empty", &empty}, {"40 bytes ending in FF D9", &forty},
-                 {"truncated", &truncated}, {"above 2592 x 1952", &tooLarge}};
+    } cases[] = {{"missing", nullptr},
+                 {"empty", &empty},
+                 {"40 bytes ending in FF D9", &forty},
+                 {"truncated", &truncated},
+                 {"above 2592 x 1952", &tooLarge}};
     for (const auto& c : cases) {
         for (bool checks : {true, false}) {
             Open(c.file, checks);

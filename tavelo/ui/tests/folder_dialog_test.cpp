@@ -65,8 +65,11 @@ TEST(ViewerFolderPicker, TypedFoldersAreCheckedAndMadeAfterOneQuestion) {
         {f.Path("/St?lls"), IDYES, -1, {Invalid(f.Path("/St?lls"))}},
         {"Stills", IDYES, -1, {Invalid("Stills")}},
         {"C:\\Stills", IDYES, -1, {Invalid("C:\\Stills")}},
-        {f.Path("/file/sub"), IDYES, -1,
-         {Question(f.Path("/file/sub")), "The folder " + f.Path("/file/sub") + " can not be created. Please double check."}},
+        {f.Path("/file/sub"),
+         IDYES,
+         -1,
+         {Question(f.Path("/file/sub")),
+          "The folder " + f.Path("/file/sub") + " can not be created. Please double check."}},
         {"/", IDYES, 0, {}},  // the root, which exists
         {f.Path(""), IDYES, 0, {}},
     };

@@ -24,11 +24,13 @@ public:
             int id;
             win::RECT rect;
         } controls[] = {
-            {IDC_MOVES, {300, 10, 380, 30}},  {IDC_STRETCHES, {10, 40, 200, 60}}, {IDC_STAYS, {10, 70, 100, 90}},
-            {IDC_CENTRED, {150, 100, 250, 120}}, {IDC_SINKS, {10, 250, 100, 270}}, {IDC_LEFT_MOVES, {10, 130, 60, 150}},
+            {IDC_MOVES, {300, 10, 380, 30}},  {IDC_STRETCHES, {10, 40, 200, 60}},
+            {IDC_STAYS, {10, 70, 100, 90}},   {IDC_CENTRED, {150, 100, 250, 120}},
+            {IDC_SINKS, {10, 250, 100, 270}}, {IDC_LEFT_MOVES, {10, 130, 60, 150}},
         };
         for (size_t i = 0; i < std::size(controls); ++i)
-            statics[i].Create("x", ui::WS_CHILD | ui::WS_VISIBLE, controls[i].rect, this, static_cast<win::UINT>(controls[i].id));
+            statics[i].Create("x", ui::WS_CHILD | ui::WS_VISIBLE, controls[i].rect, this,
+                              static_cast<win::UINT>(controls[i].id));
         CResizeDlg::OnInitDialog();
         AddAnchor(IDC_MOVES, ANCHOR_NONE, ANCHOR_MOVE, ANCHOR_NONE, ANCHOR_NONE, 1);
         AddAnchor(IDC_STRETCHES, ANCHOR_NONE, ANCHOR_STRETCH, ANCHOR_NONE, ANCHOR_NONE, 1);
@@ -87,7 +89,8 @@ TEST(ResizeDlg, LeftAndBottomEdgesUseTheirOwnModes) {
     ResizeFixture f;
     f.Resize(450, 340, 0.1, 0.9);
     EXPECT_TRUE(Same(f.dlg.RectOf(IDC_LEFT_MOVES), win::RECT{60, 130, 110, 150}));
-    EXPECT_TRUE(Same(f.dlg.RectOf(IDC_MOVES), win::RECT{300, 10, 380, 30})) << "its right mode waits for the right edge";
+    EXPECT_TRUE(Same(f.dlg.RectOf(IDC_MOVES), win::RECT{300, 10, 380, 30}))
+        << "its right mode waits for the right edge";
     EXPECT_TRUE(Same(f.dlg.RectOf(IDC_SINKS), win::RECT{10, 290, 100, 310}));
 }
 

@@ -53,7 +53,9 @@ struct SliderFixture {
         Pump();
     }
     ~SliderFixture() { host.DestroyWindow(); }
-    void Send(win::UINT msg, int x) { slider.SendMessage(msg, msg == win::WM_LBUTTONUP ? 0 : ui::MK_LBUTTON, ui::MAKELPARAM(x, 8)); }
+    void Send(win::UINT msg, int x) {
+        slider.SendMessage(msg, msg == win::WM_LBUTTONUP ? 0 : ui::MK_LBUTTON, ui::MAKELPARAM(x, 8));
+    }
 };
 
 TEST(SkinSlider, KeepsThePositionWithinTheRange) {
@@ -61,7 +63,8 @@ TEST(SkinSlider, KeepsThePositionWithinTheRange) {
     struct Case {
         int min, max, set, expected;
     };
-    const Case cases[] = {{0, 100, 50, 50}, {0, 100, -5, 0}, {0, 100, 101, 100}, {0, 6, 9, 6}, {0, 6, -1, 0}, {0, 6, 3, 3}};
+    const Case cases[] = {{0, 100, 50, 50}, {0, 100, -5, 0}, {0, 100, 101, 100},
+                          {0, 6, 9, 6},     {0, 6, -1, 0},   {0, 6, 3, 3}};
     for (const Case& c : cases) {
         f.slider.SetRange(c.min, c.max);
         f.slider.SetPos(c.set);
@@ -116,16 +119,19 @@ TEST(SkinSlider, ReleaseWithoutAPressPostsNothing) {
 
 void Click(QWidget* widget) {
     const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
 }
 
 TEST(SkinControls, BusyParentBlocksSliderAndButton) {
     SliderFixture f;
     CSkinButton button;
-    ASSERT_TRUE(button.Create("", ui::BS_PUSHBUTTON | ui::WS_VISIBLE, win::RECT{320, 10, 352, 42}, &f.host, IDC_BUTTON));
+    ASSERT_TRUE(
+        button.Create("", ui::BS_PUSHBUTTON | ui::WS_VISIBLE, win::RECT{320, 10, 352, 42}, &f.host, IDC_BUTTON));
     button.SetIgnoreWhileParentBusy(TRUE);
     Pump();
 

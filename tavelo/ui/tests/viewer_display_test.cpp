@@ -40,18 +40,17 @@ TEST(ViewerDisplay, PlacesPicturesByVideoSize) {
     };
     const Case cases[] = {
         {704, 240, VIDEO_SIZE_ORIGINAL, 8, 40, 704, 480},  // half-height lines doubled
-        {704, 240, VIDEO_SIZE_FULL, 0, 0, 718, 558},
-        {352, 240, VIDEO_SIZE_ORIGINAL, 184, 160, 352, 240},
+        {704, 240, VIDEO_SIZE_FULL, 0, 0, 718, 558},       {352, 240, VIDEO_SIZE_ORIGINAL, 184, 160, 352, 240},
         {720, 288, VIDEO_SIZE_ORIGINAL, 0, 0, 718, 558},  // 576 lines: too high, and 720 too wide
-        {640, 480, VIDEO_SIZE_ORIGINAL, 40, 40, 640, 480},
-        {1920, 1080, VIDEO_SIZE_ORIGINAL, 0, 0, 718, 558},
+        {640, 480, VIDEO_SIZE_ORIGINAL, 40, 40, 640, 480}, {1920, 1080, VIDEO_SIZE_ORIGINAL, 0, 0, 718, 558},
         {2600, 2000, VIDEO_SIZE_ORIGINAL, 0, 0, 718, 558},
     };
     for (const Case& c : cases) {
         f.display.SetVideoSizeMode(c.mode);
         int x, y, w, h;
         f.display.CalcPictureRect(c.pw, c.ph, &x, &y, &w, &h);
-        EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{c.x, c.y, c.w, c.h})) << c.pw << " x " << c.ph << " mode " << c.mode;
+        EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{c.x, c.y, c.w, c.h}))
+            << c.pw << " x " << c.ph << " mode " << c.mode;
     }
 }
 
@@ -89,7 +88,8 @@ TEST(ViewerDisplay, LabelsAndTimeOnVideoButNotOnStills) {
     f.display.SetRecorderTime(false);
     f.display.ShowExpInfo(k2014, 0, 0, 1);
     const std::vector<uint8_t> grey = Picture(704, 240, 90, 90, 90);
-    const QRect topLeft(8 + 10, 40 + 10, 80, 14), topRight(8 + 704 - 80, 40 + 10, 70, 14), bottomRight(8 + 400, 40 + 480 - 20, 290, 14);
+    const QRect topLeft(8 + 10, 40 + 10, 80, 14), topRight(8 + 704 - 80, 40 + 10, 70, 14),
+        bottomRight(8 + 400, 40 + 480 - 20, 290, 14);
 
     f.display.SetFileKind(VIEWER_FILE_STILL);
     f.display.PaintPicture(grey.data(), 704, -240);
@@ -222,12 +222,10 @@ TEST(ViewerDisplay, CameraNumbersOfIpChannels) {
         int ip;  // the IP camera the field names
     };
     const Case cases[] = {
-        {0, 0, 2, 0, 3, " 4", 0},
-        {1, 2, 2, 0, 3, " IP 2", 2},   // the file names its IP channel
-        {1, 3, 2, 0, 3, " 4", 0},      // only 1 and 2 are IP channel numbers
-        {0, 0, 3, 16, 3, " 4", 0},
-        {0, 0, 3, 16, 17, " IP 2", 2}, // at or above the first IP camera
-        {0, 0, 2, 16, 17, " 18", 0},   // older versions do not number IP cameras
+        {0, 0, 2, 0, 3, " 4", 0},    {1, 2, 2, 0, 3, " IP 2", 2},    // the file names its IP channel
+        {1, 3, 2, 0, 3, " 4", 0},                                    // only 1 and 2 are IP channel numbers
+        {0, 0, 3, 16, 3, " 4", 0},   {0, 0, 3, 16, 17, " IP 2", 2},  // at or above the first IP camera
+        {0, 0, 2, 16, 17, " 18", 0},                                 // older versions do not number IP cameras
     };
     for (const Case& c : cases) {
         DisplayFixture f;

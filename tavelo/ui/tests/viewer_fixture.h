@@ -29,13 +29,17 @@ inline void Pump() {
 
 class HostDialog : public ui::CDialog {
 public:
-    explicit HostDialog(int width = 760, int height = 700) : ui::CDialog(tavelo::IDD_VIEWER_DIALOG) { SetInitialSize(width, height); }
+    explicit HostDialog(int width = 760, int height = 700) : ui::CDialog(tavelo::IDD_VIEWER_DIALOG) {
+        SetInitialSize(width, height);
+    }
     win::BOOL OnInitDialog() override {
         area.Create(win::RECT{0, 0, 720, 560}, this, tavelo::IDC_VIDEO_AREA);
-        const int ids[] = {tavelo::IDC_FILE_NAME, tavelo::IDC_CAMERA_NUMBER, tavelo::IDC_VIDEO_FORMAT, tavelo::IDC_RECORDING_MODE};
+        const int ids[] = {tavelo::IDC_FILE_NAME, tavelo::IDC_CAMERA_NUMBER, tavelo::IDC_VIDEO_FORMAT,
+                           tavelo::IDC_RECORDING_MODE};
         int y = 600;
         for (size_t i = 0; i < std::size(ids); ++i, y += 22)
-            fields[i].Create(QString(), ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{10, y, 300, y + 20}, this, static_cast<win::UINT>(ids[i]));
+            fields[i].Create(QString(), ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{10, y, 300, y + 20}, this,
+                             static_cast<win::UINT>(ids[i]));
         return TRUE;
     }
     tavelo::CStaticView area;

@@ -44,7 +44,8 @@ struct LanguageFixture {
     LanguageFixture() {
         std::filesystem::create_directories(start / "res");
         for (const char* name : {"english.ini", "german.ini"})
-            std::filesystem::copy_file(std::string(ZR_SOURCE_DIR "/data/res/") + name, start / ("res/" + std::string(name)));
+            std::filesystem::copy_file(std::string(ZR_SOURCE_DIR "/data/res/") + name,
+                                       start / ("res/" + std::string(name)));
         BuildViewerMenu(menu);
         dlg.Create(IDD_VIEWER_DIALOG);
         Pump();

@@ -29,9 +29,10 @@ struct ButtonPlace {
     int style;
 };
 constexpr ButtonPlace kButtons[] = {
-    {IDC_FIRST, 0, 24, SKIN_STYLE_PUSH},  {IDC_PREV, 1, 57, SKIN_STYLE_CHECK},   {IDC_REVERSE_PLAY, 2, 90, SKIN_STYLE_CHECK},
-    {IDC_PLAY, 3, 123, SKIN_STYLE_CHECK}, {IDC_NEXT, 6, 156, SKIN_STYLE_CHECK},  {IDC_PAUSE, 4, 189, SKIN_STYLE_CHECK},
-    {IDC_STOP, 5, 222, SKIN_STYLE_PUSH},  {IDC_END, 7, 255, SKIN_STYLE_PUSH},
+    {IDC_FIRST, 0, 24, SKIN_STYLE_PUSH},         {IDC_PREV, 1, 57, SKIN_STYLE_CHECK},
+    {IDC_REVERSE_PLAY, 2, 90, SKIN_STYLE_CHECK}, {IDC_PLAY, 3, 123, SKIN_STYLE_CHECK},
+    {IDC_NEXT, 6, 156, SKIN_STYLE_CHECK},        {IDC_PAUSE, 4, 189, SKIN_STYLE_CHECK},
+    {IDC_STOP, 5, 222, SKIN_STYLE_PUSH},         {IDC_END, 7, 255, SKIN_STYLE_PUSH},
 };
 
 class PanelDlg : public CResizeDlg, public IBusyWindow {
@@ -40,7 +41,8 @@ public:
     bool IsBusy() const override { return false; }
     win::BOOL OnInitDialog() override {
         area.Create(win::RECT{10, 10, 730, 510}, this, IDC_VIDEO_AREA);
-        position.Create(QString(), ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{10, 518, 730, 534}, this, IDC_POSITION_SLIDER);
+        position.Create(QString(), ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{10, 518, 730, 534}, this,
+                        IDC_POSITION_SLIDER);
         position.SetBitmapChannel(IDB_POSITION_TRACK, IDB_POSITION_ACTIVE, FALSE, 0);
         position.SetBitmapThumb(IDB_POSITION_THUMB, IDB_POSITION_THUMB_ACTIVE, FALSE, 0);
         position.MoveWindow(10, 518, 720, 16);
@@ -57,7 +59,8 @@ public:
             buttons[i].SetCheckStyle(b.style);
             buttons[i].SetIgnoreWhileParentBusy(TRUE);
         }
-        speedLabel.Create("Playback Speed", ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{310, 546, 420, 562}, this, IDC_SPEED_LABEL);
+        speedLabel.Create("Playback Speed", ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{310, 546, 420, 562}, this,
+                          IDC_SPEED_LABEL);
         speed.Create(QString(), ui::WS_CHILD | ui::WS_VISIBLE, win::RECT{310, 564, 430, 580}, this, IDC_SPEED_SLIDER);
         speed.SetBitmapChannel(IDB_SPEED_TRACK, IDB_SPEED_TRACK, FALSE, 0);
         speed.SetBitmapThumb(IDB_SPEED_THUMB, IDB_SPEED_THUMB_ACTIVE, FALSE, 0);

@@ -38,7 +38,8 @@ TEST(LibHost, LogsEveryMessageAndLetsTheHostAnswer) {
         EXPECT_EQ(log.Count(), 3u);
     }
     EXPECT_EQ(Read(out),
-              "<- 7 wParam=1 lParam=-2\n<- WM_PANE_CREATED (1228) wParam=3 lParam=4\n-> WM_PANE_CREATED (1228) wParam=5 lParam=6\n-- done\n");
+              "<- 7 wParam=1 lParam=-2\n<- WM_PANE_CREATED (1228) wParam=3 lParam=4\n-> WM_PANE_CREATED (1228) "
+              "wParam=5 lParam=6\n-- done\n");
     std::fclose(out);
 }
 

@@ -26,10 +26,10 @@ BOOL CProbeFrame::OnInitDialog() {
     m_title.Create("", ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_LEFT, RECT{16, 12, 700, 32}, this, IDC_PROBE_TITLE);
     m_preview.Create("", ui::WS_CHILD | ui::WS_VISIBLE, kPreviewRect, this, IDC_PROBE_PREVIEW);
     m_preview.preview.Open();
-    m_verify.Create("Verify IP camera", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, RECT{16, 344, 176, 372}, this,
-                    IDC_PROBE_VERIFY);
-    m_reboot.Create("Reboot recorder", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, RECT{192, 344, 352, 372}, this,
-                    IDC_PROBE_REBOOT);
+    m_verify.Create("Verify IP camera", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, RECT{16, 344, 176, 372},
+                    this, IDC_PROBE_VERIFY);
+    m_reboot.Create("Reboot recorder", ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, RECT{192, 344, 352, 372},
+                    this, IDC_PROBE_REBOOT);
     m_reply.Create("", ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_LEFT, RECT{16, 384, 700, 460}, this, IDC_PROBE_REPLY);
     m_calendar.Create(this, 392, 40, 392 + 185, 40 + 180, {"S", "M", "T", "W", "T", "F", "S"});
     m_grid.Create(ui::WS_VISIBLE, RECT{392, 236, 392 + 300, 236 + 110}, this, IDC_PROBE_GRID);
@@ -47,7 +47,8 @@ BOOL CProbeFrame::OnInitDialog() {
     }
     static const char* kChecks[] = {"Record", "Motion", "Sensor (disabled)", "Plain box"};
     for (int i = 0; i < 4; ++i) {
-        m_checks[i].Create(kChecks[i], ui::WS_VISIBLE, RECT{392, 360 + 24 * i, 392 + 200, 380 + 24 * i}, this, IDC_PROBE_CHECK + i);
+        m_checks[i].Create(kChecks[i], ui::WS_VISIBLE, RECT{392, 360 + 24 * i, 392 + 200, 380 + 24 * i}, this,
+                           IDC_PROBE_CHECK + i);
         m_checks[i].SetCheck(i == 1 ? ui::BST_UNCHECKED : ui::BST_CHECKED);
     }
     m_checks[2].EnableWindow(FALSE);
@@ -98,9 +99,7 @@ LRESULT CProbeFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_preview.Invalidate(FALSE);
         }
         return 0;
-    case WM_SETUP_IPCAM_VERIFY_REPLY:
-        OnVerifyReply(wParam);
-        return 0;
+    case WM_SETUP_IPCAM_VERIFY_REPLY: OnVerifyReply(wParam); return 0;
     case win::WM_TIMER:
         if (wParam == kRedrawTimer) {
             m_preview.Invalidate(FALSE);

@@ -23,7 +23,9 @@ using Message = testutil::RecordingTarget::Message;
 constexpr int kPreviewLeft = 16, kPreviewTop = 40, kPreviewWidth = 352, kPreviewHeight = 288;
 
 QImage PreviewPixels(win::HWND frame) {
-    return ui::GrabImage(frame).copy(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight).convertToFormat(QImage::Format_RGB32);
+    return ui::GrabImage(frame)
+        .copy(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 bool ShowsBars(const QImage& p) {
@@ -41,7 +43,8 @@ bool ShowsPicture(const QImage& p, const char* file) {
     const QImage art = QImage(file).convertToFormat(QImage::Format_RGB32).scaled(kPreviewWidth, kPreviewHeight);
     for (QPoint at : {QPoint(6, 6), QPoint(340, 8), QPoint(8, 280)}) {
         const QColor a = p.pixelColor(at), b = art.pixelColor(at);
-        if (std::abs(a.red() - b.red()) > 4 || std::abs(a.green() - b.green()) > 4 || std::abs(a.blue() - b.blue()) > 4) return false;
+        if (std::abs(a.red() - b.red()) > 4 || std::abs(a.green() - b.green()) > 4 || std::abs(a.blue() - b.blue()) > 4)
+            return false;
     }
     return true;
 }
@@ -55,7 +58,8 @@ protected:
         ASSERT_TRUE(session_.Open("Probe.dll")) << session_.Error();
         ASSERT_EQ(session_.Plugin().Design(), SetupDesign::Ex2555);
         std::string error;
-        ASSERT_TRUE(setup_host::BuildDeviceRecord("channels=4,model=5,firmware=3605", &session_.device, &error)) << error;
+        ASSERT_TRUE(setup_host::BuildDeviceRecord("channels=4,model=5,firmware=3605", &session_.device, &error))
+            << error;
     }
     // Create and show; the frame announced itself.
     win::HWND Start() {
@@ -95,16 +99,16 @@ TEST_F(ProbeSession, MessagesArriveInOrderWithTheirParametersAndTheCameraRuleHol
     notify().noVideoMask = 1u << 1;
     const win::HWND frame = Start();
     session_.Switch(2);
-    session_.Switch(1);   // a camera without video: answered at once with state 1
-    session_.Switch(5);   // no such camera among 4: the host previews camera 0
+    session_.Switch(1);  // a camera without video: answered at once with state 1
+    session_.Switch(5);  // no such camera among 4: the host previews camera 0
     ASSERT_TRUE(notify().WaitFor(WM_SETUP_PREVIEW_CHANNEL, 4));
     EXPECT_EQ(notify().PreviewCamera(), 0);
     session_.Delete(false);
     ASSERT_TRUE(notify().WaitFor(WM_SETUP_PREVIEW_CHANNEL, 5));
     EXPECT_FALSE(notify().PreviewRunning());
     const std::vector<Message> expected = {
-        {WM_SETUP_PAGE_CREATED, frame, 0},   {WM_SETUP_PREVIEW_CHANNEL, 1, 0},  {WM_SETUP_PREVIEW_CHANNEL, 4, 0},
-        {WM_SETUP_PREVIEW_CHANNEL, 2, 0},    {WM_SETUP_PREVIEW_CHANNEL, 32, 0}, {WM_SETUP_PREVIEW_CHANNEL, 0, 0},
+        {WM_SETUP_PAGE_CREATED, frame, 0}, {WM_SETUP_PREVIEW_CHANNEL, 1, 0},  {WM_SETUP_PREVIEW_CHANNEL, 4, 0},
+        {WM_SETUP_PREVIEW_CHANNEL, 2, 0},  {WM_SETUP_PREVIEW_CHANNEL, 32, 0}, {WM_SETUP_PREVIEW_CHANNEL, 0, 0},
     };
     EXPECT_EQ(notify().messages, expected);
 }
@@ -158,7 +162,8 @@ TEST_F(ProbeSession, VerificationRepliesArriveFromTheHostsWorkerAndBadOnesAreIgn
     ASSERT_EQ(notify().VerifyTexts().size(), 1u);
     EXPECT_EQ(notify().VerifyTexts()[0], "driver:1\r\nip:192.168.0.64\r\nport:80\r\nid:admin\r\npassword:probe\r\n");
     EXPECT_EQ(notify().Of(WM_SETUP_IPCAM_VERIFY)[0].lParam, 780);
-    EXPECT_TRUE(WaitUntil([&] { return frameWnd->GetDlgItemText(setup_probe::IDC_PROBE_REPLY) == "result:1\r\nmodel:C-100"; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return frameWnd->GetDlgItemText(setup_probe::IDC_PROBE_REPLY) == "result:1\r\nmodel:C-100"; }));
 
     // A reply whose records reach past 768 bytes is ignored: the last text stays.
     std::vector<uint8_t> bad = CSetupNotifyWindow::MakeVerifyReply("result:0\r\n");

@@ -11,9 +11,10 @@ using setup_host::DeviceRecord;
 TEST(SetupRecords, DeviceListsFillTheirFieldsAndBadListsAreRefused) {
     DeviceRecord d;
     std::string error;
-    ASSERT_TRUE(BuildDeviceRecord("channels=16,audio=4,video=1,model=5,sensors=8,relays=2,ipmask=0xFF00,"
-                                  "flags=0x9,capability=0x4020,lang=1031,firmware=3605",
-                                  &d, &error))
+    ASSERT_TRUE(
+        BuildDeviceRecord("channels=16,audio=4,video=1,model=5,sensors=8,relays=2,ipmask=0xFF00,"
+                          "flags=0x9,capability=0x4020,lang=1031,firmware=3605",
+                          &d, &error))
         << error;
     EXPECT_EQ(d.info.wChannelCount, 16);
     EXPECT_EQ(d.info.wAudioCount, 4);

@@ -39,22 +39,22 @@ TEST(BraskHostOptions, CommandLine) {
     EXPECT_EQ(o.height, 144);
     EXPECT_EQ(o.statusSeconds, 3);
     EXPECT_EQ(o.timeoutSeconds, 9);
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {},
-             {"--port", "9300"},
-             {"--user", "admin"},
-             {"--user", ":pw"},
-             {"--user", "admin:"},
-             {"--user", "a:b", "--port", "0"},
-             {"--user", "a:b", "--port", "65536"},
-             {"--user", "a:b", "--port", "+9"},
-             {"--user", "a:b", "--channels", "17"},
-             {"--user", "a:b", "--fps", "0"},
-             {"--user", "a:b", "--size", "175x144"},
-             {"--user", "a:b", "--size", "176x144x"},
-             {"--user", "a:b", "--timeout", "x"},
-             {"--user", "a:b", "--loopback", "1"},
-             {"--user", "a:b", "--port"}}) {
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--port", "9300"},
+                                               {"--user", "admin"},
+                                               {"--user", ":pw"},
+                                               {"--user", "admin:"},
+                                               {"--user", "a:b", "--port", "0"},
+                                               {"--user", "a:b", "--port", "65536"},
+                                               {"--user", "a:b", "--port", "+9"},
+                                               {"--user", "a:b", "--channels", "17"},
+                                               {"--user", "a:b", "--fps", "0"},
+                                               {"--user", "a:b", "--size", "175x144"},
+                                               {"--user", "a:b", "--size", "176x144x"},
+                                               {"--user", "a:b", "--timeout", "x"},
+                                               {"--user", "a:b", "--loopback", "1"},
+                                               {"--user", "a:b", "--port"}}) {
         brask_host::HostOptions unchanged;
         EXPECT_FALSE(brask_host::ParseHostArgs(bad, &unchanged, &error)) << (bad.empty() ? "" : bad.back());
     }
@@ -126,7 +126,8 @@ TEST(BraskHost, ServesPicturesSoundTextAndStatusToAVeltroClient) {
         ASSERT_LE(channel, 1) << "channel 5 is none of the host's";
         if (kind == 0x10) {
             ASSERT_GT(frame->size(), 25u);
-            EXPECT_EQ(std::vector<uint8_t>(frame->begin() + 21, frame->begin() + 25), (std::vector<uint8_t>{0, 0, 0, 1}));
+            EXPECT_EQ(std::vector<uint8_t>(frame->begin() + 21, frame->begin() + 25),
+                      (std::vector<uint8_t>{0, 0, 0, 1}));
         } else if (kind == 0x20) {
             EXPECT_EQ(channel, 0) << "only channel 0's sound was asked for";
             EXPECT_EQ(frame->size(), 17u + 800u);
@@ -162,7 +163,6 @@ TEST(BraskHost, ServesPicturesSoundTextAndStatusToAVeltroClient) {
     EXPECT_EQ(out.find("TEXT:"), std::string::npos) << out;
     EXPECT_NE(host.ErrorOutput().find("TEXT:"), std::string::npos) << host.ErrorOutput();
 }
-
 
 // The refusals a client can meet each get an answer, and none of them costs
 // the log-in its key.

@@ -156,7 +156,7 @@ TEST(DornikDump, FramesDayAndMonthThroughTheReader) {
     s.continuous.ring = {b};
     ASSERT_TRUE(store_writer::WriteStore({base.path()}, s));
     store_writer::TimeTables tt;
-    tt.Mark(0, day + 2 * 3600, day + 4 * 3600, 0);       // local 02:00 (summer) to 02:00 (winter)
+    tt.Mark(0, day + 2 * 3600, day + 4 * 3600, 0);         // local 02:00 (summer) to 02:00 (winter)
     tt.Mark(0, day + 24 * 3600, day + 24 * 3600 + 60, 3);  // the first minute of the 25th hour
     ASSERT_TRUE(tt.Write(base.path(), false));
 
@@ -237,11 +237,12 @@ TEST(DornikDump, EventsTextsAndMotionThroughTheQueries) {
     std::ostringstream out;
     EXPECT_EQ(dornik_dump::DumpStore(o, out), 0);
     const std::string text = out.str();
-    const std::string expected = "event fwd 1680000000.000000 ch 0 kinds 2\n"
-                                 "event fwd 1680000010.000000 ch 2 kinds 4\n"
-                                 "event fwd 1680000020.000000 ch 1 kinds 1\n"
-                                 "text 1680000000 ch 0 SALE 12.50\n"
-                                 "motion 1680000005\n";
+    const std::string expected =
+        "event fwd 1680000000.000000 ch 0 kinds 2\n"
+        "event fwd 1680000010.000000 ch 2 kinds 4\n"
+        "event fwd 1680000020.000000 ch 1 kinds 1\n"
+        "text 1680000000 ch 0 SALE 12.50\n"
+        "motion 1680000005\n";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 

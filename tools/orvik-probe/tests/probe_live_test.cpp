@@ -35,8 +35,8 @@ TEST(OrvikProbeLive, EveryChannelIsCountedAndTheSnapshotIsA704x480Bitmap) {
 
     const std::string bmp = folder.path() + "/channel5.bmp";
     probe::ProbeOptions options;
-    ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--live", "--seconds", "2", "--snapshot", "5", bmp}),
-                                      &options, &error))
+    ASSERT_TRUE(probe::ParseProbeArgs(
+        probetest::SiteArgs(recorder, {"--live", "--seconds", "2", "--snapshot", "5", bmp}), &options, &error))
         << error;
     probetest::CCollectedLines out;
     {
@@ -69,7 +69,8 @@ TEST(OrvikProbeLive, EveryChannelIsCountedAndTheSnapshotIsA704x480Bitmap) {
     EXPECT_TRUE(out.Has("snapshot of channel 5 written to " + bmp));
 
     EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,pix_fmt "
-                         "-of csv=p=0 '" + bmp + "'"),
+                         "-of csv=p=0 '" +
+                         bmp + "'"),
               "bmp,704,480,bgr24\n");
 }
 
@@ -81,8 +82,8 @@ TEST(OrvikProbeLive, ASnapshotOfAChannelWithoutPicturesFails) {
     ASSERT_TRUE(recorder.Start(&error)) << error;
     const std::string bmp = folder.path() + "/none.bmp";
     probe::ProbeOptions options;
-    ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--live", "--seconds", "0", "--snapshot", "40", bmp}),
-                                      &options, &error));
+    ASSERT_TRUE(probe::ParseProbeArgs(
+        probetest::SiteArgs(recorder, {"--live", "--seconds", "0", "--snapshot", "40", bmp}), &options, &error));
     probetest::CCollectedLines out;
     bool written = true;
     {

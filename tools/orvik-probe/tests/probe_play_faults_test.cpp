@@ -12,7 +12,6 @@ namespace {
 
 constexpr int64_t kNine = 1773100800 + 9 * 3600;  // 2026-03-10 09:00 UTC
 
-
 size_t CountPaints(const probetest::CCollectedLines& collected) {
     size_t n = 0;
     for (const std::string& line : collected.Lines()) n += line.rfind("paint channel 0 recorded", 0) == 0;
@@ -39,9 +38,10 @@ std::unique_ptr<tk_recorder::CTkRecorder> StartRecorder(
 probe::ProbeOptions PlayOptions(const tk_recorder::CTkRecorder& recorder, int pictures) {
     probe::ProbeOptions options;
     std::string error;
-    EXPECT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--play", probe::LocalTimeText(kNine + 1), "--pictures",
-                                                                     std::to_string(pictures), "--seconds", "120"}),
-                                      &options, &error))
+    EXPECT_TRUE(
+        probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--play", probe::LocalTimeText(kNine + 1), "--pictures",
+                                                             std::to_string(pictures), "--seconds", "120"}),
+                              &options, &error))
         << error;
     return options;
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 struct ChannelPlayed {
     unsigned pictures = 0;
     double recorded = 0, clock = 0;  // seconds
@@ -55,7 +54,7 @@ TEST(ProbePlayRate, EveryCameraCountPlaysAtTheAskedSpeed) {
         std::snprintf(speed, sizeof speed, "%g", r.speed);
         const std::string from = probe::LocalTimeText(probe::kPlayScenarioNine + 60);
         ASSERT_TRUE(probe::ParseProbeArgs(probetest::SiteArgs(recorder, {"--play", from, "--camera", "all", "--speed",
-                                                                        speed, "--seconds", std::to_string(kSeconds)}),
+                                                                         speed, "--seconds", std::to_string(kSeconds)}),
                                           &options, &error))
             << error;
         win::CManualClock clock;

@@ -15,7 +15,6 @@ constexpr int64_t kDay = 1773100800;  // 2026-03-10 00:00 UTC
 int64_t At(int h, int m = 0, int s = 0) { return kDay + h * 3600 + m * 60 + s; }
 int64_t Us(int64_t seconds, int64_t us = 0) { return seconds * 1000000 + us; }
 
-
 struct Played {
     std::vector<int64_t> stamps;  // microseconds, in the order painted
     std::vector<std::string> lines;
@@ -35,9 +34,11 @@ protected:
         }
         s.camera[0].audioCodec = 13;  // G.711 mu-law
         std::string error;
-        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-                 {"record-date", "2026-03-10"}, {"camera.0.recorded-hours", "9-11"},
-                 {"gaps", "09:00:03-09:00:10"}, {"duplicate-hour", "10"}})
+        for (const auto& [key, value] :
+             std::vector<std::pair<std::string, std::string>>{{"record-date", "2026-03-10"},
+                                                              {"camera.0.recorded-hours", "9-11"},
+                                                              {"gaps", "09:00:03-09:00:10"},
+                                                              {"duplicate-hour", "10"}})
             EXPECT_TRUE(tk_recorder::ApplySetting(s, key, value, &error)) << error;
         recorder = new tk_recorder::CTkRecorder(s);
         ASSERT_TRUE(recorder->Start(&error)) << error;
@@ -98,7 +99,8 @@ testing::AssertionResult InStampOrder(const std::vector<int64_t>& v, size_t from
 
 TEST_F(ProbePlay, ForwardSkipsTheGapInStampOrder) {
     bool painted = false;
-    const Played p = Play({"--play", probe::LocalTimeText(At(9, 0, 2)), "--pictures", "14", "--seconds", "120"}, &painted);
+    const Played p =
+        Play({"--play", probe::LocalTimeText(At(9, 0, 2)), "--pictures", "14", "--seconds", "120"}, &painted);
     EXPECT_TRUE(painted);
     ASSERT_GE(p.stamps.size(), 12u);
     ExpectNear(p.stamps.front(), Us(At(9, 0, 2)));
@@ -119,8 +121,8 @@ TEST_F(ProbePlay, EverySpeedPaintsInStampOrder) {
     };
     for (const Row& r : {Row{"2", 100000}, Row{"4", 1000000}, Row{"-2", 100000}}) {
         SCOPED_TRACE(r.speed);
-        const Played p =
-            Play({"--play", probe::LocalTimeText(At(9, 0, 10)), "--speed", r.speed, "--pictures", "4", "--seconds", "120"});
+        const Played p = Play(
+            {"--play", probe::LocalTimeText(At(9, 0, 10)), "--speed", r.speed, "--pictures", "4", "--seconds", "120"});
         ASSERT_GE(p.stamps.size(), 3u);
         ExpectNear(p.stamps.front(), Us(At(9, 0, 10)), std::max<int64_t>(1000000, r.step));
         EXPECT_TRUE(InStampOrder(p.stamps, 0, p.stamps.size()));
@@ -165,9 +167,8 @@ TEST_F(ProbePlay, WithAvSyncThePicturesFollowTheSoundsClock) {
     ASSERT_TRUE(p.has("A/V sync on"));
     ASSERT_GE(p.stamps.size(), 5u);
     EXPECT_TRUE(std::is_sorted(p.stamps.begin(), p.stamps.end()));
-    const auto clock = std::find_if(p.lines.begin(), p.lines.end(), [](const std::string& l) {
-        return l.rfind("audio clock ", 0) == 0;
-    });
+    const auto clock = std::find_if(p.lines.begin(), p.lines.end(),
+                                    [](const std::string& l) { return l.rfind("audio clock ", 0) == 0; });
     ASSERT_NE(clock, p.lines.end());
     long long seconds = 0, us = 0;
     ASSERT_EQ(std::sscanf(clock->c_str(), "audio clock %lld.%6lld", &seconds, &us), 2) << *clock;

@@ -35,14 +35,14 @@ protected:
         probetest::UseTestSettings();
         tk_recorder::TkScenario s = probetest::RecorderScenario(2);
         std::string error;
-        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-                 {"record-date", "2026-03-10"},
-                 {"camera.0.recorded-hours", "9-10"},
-                 {"search-records", "3"},
-                 {"event", "2026-03-10 09:10, 0, 2"},
-                 {"event", "2026-03-10 09:20, 1, 1"},
-                 {"atmpos", "2026-03-10 09:15, 0, CASH 100"},
-                 {"smart-hit", "2026-03-10 09:00:30"}})
+        for (const auto& [key, value] :
+             std::vector<std::pair<std::string, std::string>>{{"record-date", "2026-03-10"},
+                                                              {"camera.0.recorded-hours", "9-10"},
+                                                              {"search-records", "3"},
+                                                              {"event", "2026-03-10 09:10, 0, 2"},
+                                                              {"event", "2026-03-10 09:20, 1, 1"},
+                                                              {"atmpos", "2026-03-10 09:15, 0, CASH 100"},
+                                                              {"smart-hit", "2026-03-10 09:00:30"}})
             EXPECT_TRUE(tk_recorder::ApplySetting(s, key, value, &error)) << key << ": " << error;
         recorder = new tk_recorder::CTkRecorder(s);
         ASSERT_TRUE(recorder->Start(&error)) << error;
@@ -69,7 +69,8 @@ TEST_F(ProbeSearch, EveryKindPrintsTheRecordsFound) {
          {"event " + Local(At(9, 10)) + " channel 0 motion", "event " + Local(At(9, 20)) + " channel 1 sensor",
           "event: 2 records on the first page"}},
         {{"--search", "event", "--from", Local(At(9)), "--to", Local(At(9, 15))},
-         {"event " + Local(At(9, 10)) + " channel 0 motion", "event: 1 records on the first page, the search's end reached"}},
+         {"event " + Local(At(9, 10)) + " channel 0 motion",
+          "event: 1 records on the first page, the search's end reached"}},
         {{"--search", "log", "--from", Local(At(9)), "--to", Local(At(9, 59))}, {"log: 3 records"}},
         {{"--search", "smart", "--from", Local(At(9)), "--to", Local(At(9, 1, 59)), "--channel", "0"},
          {"smart hit " + Local(At(9, 0, 30)), "smart: 1 hits"}},
@@ -87,7 +88,8 @@ TEST_F(ProbeSearch, EveryKindPrintsTheRecordsFound) {
 TEST_F(ProbeSearch, TheProgramPrintsTheRecordsFoundAndRefusesABadKind) {
     const std::string site = "--site 127.0.0.1:" + std::to_string(recorder->Port());
     std::string out;
-    EXPECT_EQ(probetest::RunProbe(site + " --search event --from " + Local(At(9)) + " --to " + Local(At(9, 15)), &out), 0)
+    EXPECT_EQ(probetest::RunProbe(site + " --search event --from " + Local(At(9)) + " --to " + Local(At(9, 15)), &out),
+              0)
         << out;
     EXPECT_NE(out.find("event " + Local(At(9, 10)) + " channel 0 motion\n"), std::string::npos) << out;
     EXPECT_NE(out.find("event: 1 records on the first page, the search's end reached"), std::string::npos) << out;
@@ -114,7 +116,7 @@ TEST(ProbeSearchRequests, EveryModelGetsItsOwnRequests) {
         const char* title;
         std::vector<std::pair<std::string, std::string>> scenario;
         std::vector<std::string> args;
-        std::vector<std::string> lines;                  // each printed
+        std::vector<std::string> lines;                    // each printed
         std::vector<std::pair<std::string, size_t>> sent;  // codes and how often the recorder got them
     } cases[] = {
         {"model 5 logs in blocks of 100",
@@ -222,15 +224,16 @@ TEST(ProbeDrops, ASiteDroppedIsPrintedWithItsReason) {
         client.ConnectSites();
         EXPECT_FALSE(client.WaitReady());
     }
-    EXPECT_TRUE(collected.Has("site 0 dropped: reason 3, the connection was lost, or the recorder broke a message's frame"));
+    EXPECT_TRUE(
+        collected.Has("site 0 dropped: reason 3, the connection was lost, or the recorder broke a message's frame"));
 }
 
 TEST(OrvikProbe, SearchCommandLine) {
     const std::string t = "2026-03-10T10:00:00";
     probe::ProbeOptions o;
     std::string error;
-    ASSERT_TRUE(probe::ParseProbeArgs({"--site", "a:1", "--search", "atmpos", "--from", t, "--to", "2026-03-11T10:00:00",
-                                       "--channel", "3", "--text", "CASH"},
+    ASSERT_TRUE(probe::ParseProbeArgs({"--site", "a:1", "--search", "atmpos", "--from", t, "--to",
+                                       "2026-03-11T10:00:00", "--channel", "3", "--text", "CASH"},
                                       &o, &error))
         << error;
     EXPECT_EQ(o.search.kind, probe::SearchKind::AtmPos);

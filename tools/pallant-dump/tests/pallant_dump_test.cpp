@@ -91,8 +91,9 @@ TEST(PallantDump, SetsFieldsAndSavesThem) {
     testutil::TempFolder folder("pallant-dump");
     const std::string path = Variant(folder, "standard.ini", "", "");
     int status = -1;
-    RunDump(Quoted(path) + " --set cameras[0].eventFps=0 --set 'cameras[1].name=Gate 2' --set ptz[0].protocol=-1 --save",
-            status);
+    RunDump(
+        Quoted(path) + " --set cameras[0].eventFps=0 --set 'cameras[1].name=Gate 2' --set ptz[0].protocol=-1 --save",
+        status);
     EXPECT_EQ(status, 0);
     const std::string text = testutil::ReadBytes(path);
     EXPECT_TRUE(Has(text, "[CH0]\r\nActive=0\r\n"));
@@ -119,7 +120,8 @@ TEST(PallantDump, RefusesWhatItCannotRead) {
         const char* what;
         std::string bytes;
     } others[] = {
-        {"random bytes", [] {
+        {"random bytes",
+         [] {
              std::string b(4096, '\0');
              uint32_t x = 2463534242u;
              for (char& c : b) c = static_cast<char>((x ^= x << 13, x ^= x >> 17, x ^= x << 5) & 0xFF);

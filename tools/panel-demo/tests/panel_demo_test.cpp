@@ -23,10 +23,10 @@ TEST(PanelDemo, ScreenshotsOfTheContainersAndTheSearchPagesWithResults) {
     const std::string run = "cd '" + work.path().toStdString() + "' && QT_QPA_PLATFORM=offscreen '" + bin +
                             "/panel-demo' --screenshots '" + shots.path().toStdString() + "'";
     ASSERT_EQ(std::system(run.c_str()), 0);
-    for (const char* name : {"panel_live_ptz.png", "panel_search.png", "panel_search_event.png",
-                             "panel_search_bookmark.png", "panel_search_atmpos.png", "panel_search_smart.png",
-                             "panel_live_log.png", "log_export.png", "backup_list.png", "backup_set.png",
-                             "panel_backup_tree.png"}) {
+    for (const char* name :
+         {"panel_live_ptz.png", "panel_search.png", "panel_search_event.png", "panel_search_bookmark.png",
+          "panel_search_atmpos.png", "panel_search_smart.png", "panel_live_log.png", "log_export.png",
+          "backup_list.png", "backup_set.png", "panel_backup_tree.png"}) {
         const QImage img(QDir(shots.path()).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         const bool dialog = std::string(name) == "log_export.png" || std::string(name).rfind("backup_", 0) == 0;

@@ -148,7 +148,8 @@ TEST(TaveloPlay, PasswordsAndBadArguments) {
     const std::string file = Sample(folder, "2468");
     const auto refused = Play("'" + file + "'");
     EXPECT_EQ(refused.status, 1) << refused.out;
-    EXPECT_NE(refused.out.find("is protected by a password: give it with --password"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("is protected by a password: give it with --password"), std::string::npos)
+        << refused.out;
     EXPECT_EQ(refused.out.find("shown"), std::string::npos) << refused.out;
     const auto wrong = Play("--password 1357 '" + file + "'");
     EXPECT_EQ(wrong.status, 1) << wrong.out;

@@ -131,8 +131,8 @@ void WrappedH264Exports::PlayEverywhere(bool standard, const Pictures& pictures,
 
     // ffprobe reads (and, for the standard codes, decodes) every picture.
     int status = 0;
-    const std::string probed = carvell_test::RunFfprobe(
-        "-count_frames -show_entries stream=codec_type,nb_read_frames -of flat", avi, &status);
+    const std::string probed =
+        carvell_test::RunFfprobe("-count_frames -show_entries stream=codec_type,nb_read_frames -of flat", avi, &status);
     EXPECT_EQ(status, 0) << probed;
     EXPECT_EQ(probed.find("rror"), std::string::npos) << probed;
     if (standard) {

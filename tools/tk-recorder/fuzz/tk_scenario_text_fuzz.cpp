@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     tk_recorder::TkScenario s;
     std::string error;
-    const bool loaded = tk_recorder::LoadScenarioText(s, std::string(reinterpret_cast<const char*>(data), size), &error);
+    const bool loaded =
+        tk_recorder::LoadScenarioText(s, std::string(reinterpret_cast<const char*>(data), size), &error);
     if (loaded != error.empty()) __builtin_trap();
     if (!loaded || s.cameras < 1) return 0;
     // Every report pushed fits one read of the tray program and is one.

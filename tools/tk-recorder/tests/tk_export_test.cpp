@@ -133,8 +133,8 @@ TEST(TkExport, TheVersionFollowsThePasswordCapabilityAndKeepsThePassword) {
         uint32_t version;
         bool protectedFile;
     };
-    for (const Case& c : {Case{0x8080, -1, 5, true}, Case{0x80, -1, 4, false}, Case{0x8080, 4, 4, false},
-                          Case{0x80, 5, 5, true}}) {
+    for (const Case& c :
+         {Case{0x8080, -1, 5, true}, Case{0x80, -1, 4, false}, Case{0x8080, 4, 4, false}, Case{0x80, 5, 5, true}}) {
         SCOPED_TRACE(std::to_string(c.capabilities) + " version " + std::to_string(c.named));
         TkExport cfg;
         cfg.model = "TPS4555";
@@ -387,7 +387,9 @@ TEST(TkExport, AMinuteComesWholeWithTheRecordersCameraNames) {
     ASSERT_GE(head.size(), 928u);
     EXPECT_EQ(win::LoadBE32(head.data()), 1200u);
     EXPECT_EQ(win::LoadBE32(head.data() + 32), 0x2u) << "the exported channel";
-    auto title = [&](size_t channel) { return std::string(reinterpret_cast<const char*>(head.data() + 36 + 32 * channel)); };
+    auto title = [&](size_t channel) {
+        return std::string(reinterpret_cast<const char*>(head.data() + 36 + 32 * channel));
+    };
     EXPECT_EQ(title(0), "CAM 1");
     EXPECT_EQ(title(1), "Lobby");
     EXPECT_EQ(title(7), "CAM 8");

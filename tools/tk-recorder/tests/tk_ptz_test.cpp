@@ -30,9 +30,14 @@ TEST(TkPtz, OtherCodesAndBadBodiesAreRefused) {
         const char* code;
         std::vector<uint8_t> body;
     } bad[] = {
-        {"500", Bytes({0, 0, 0, 0})},         {"542", Bytes({0, 0, 0, 0})}, {"5x7", Bytes({0, 0, 0, 0})},
-        {"51", Bytes({0, 0, 0, 0})},          {"517", Bytes({})},           {"517", Bytes({1, 2, 3})},
-        {"517", Bytes({0, 0, 0, 0, 0, 0})},   {"537", Bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {"500", Bytes({0, 0, 0, 0})},
+        {"542", Bytes({0, 0, 0, 0})},
+        {"5x7", Bytes({0, 0, 0, 0})},
+        {"51", Bytes({0, 0, 0, 0})},
+        {"517", Bytes({})},
+        {"517", Bytes({1, 2, 3})},
+        {"517", Bytes({0, 0, 0, 0, 0, 0})},
+        {"537", Bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})},
         {"502", std::vector<uint8_t>(12, 0)},
     };
     for (const auto& b : bad) {

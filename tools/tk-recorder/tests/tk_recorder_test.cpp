@@ -107,9 +107,9 @@ TEST(TkRecorder, LogInChainAndLiveH264OfTheSelectedChannels) {
         const char* request;
         const char* reply;
         size_t size;
-    } chain[] = {{"421", "422", 60}, {"211", "212", 1344}, {"613", "614", 4 + 16 * 8}, {"431", "432", 28},
-                 {"621", "622", 4},  {"631", "632", 4},    {"813", "814", 24},         {"208", "209", 4},
-                 {"451", "452", 76}};
+    } chain[] = {{"421", "422", 60}, {"211", "212", 1344}, {"613", "614", 4 + 16 * 8},
+                 {"431", "432", 28}, {"621", "622", 4},    {"631", "632", 4},
+                 {"813", "814", 24}, {"208", "209", 4},    {"451", "452", 76}};
     for (const auto& step : chain) {
         ASSERT_TRUE(c.Send(step.request));
         ASSERT_TRUE(c.Read(&r)) << step.request;
@@ -188,8 +188,8 @@ TEST(TkRecorder, LogInAnswersByAccount) {
         const char* code;
         uint32_t value;
     } cases[] = {
-        {"admin", "1234", "110", 1}, {"operator", "op", "110", 2}, {"nobody", "x", "911", 1},
-        {"admin", "wrong", "911", 2}, {"night", "n", "911", 31},   {"viewer", "v", "113", 0},
+        {"admin", "1234", "110", 1},  {"operator", "op", "110", 2}, {"nobody", "x", "911", 1},
+        {"admin", "wrong", "911", 2}, {"night", "n", "911", 31},    {"viewer", "v", "113", 0},
     };
     for (const auto& k : cases) {
         TestClient c;
@@ -381,11 +381,18 @@ TEST(TkRecorder, NoticesOnCommandAndKeepAlive) {
         std::vector<uint32_t> words;  // leading words; a time word may follow
         size_t size;
     } cases[] = {
-        {"motion 0x5", "833", {5}, 8},       {"video-loss 2", "831", {2}, 8},   {"sensor 3", "843", {3, 1}, 12},
-        {"disk-damaged 7", "837", {7}, 4},   {"disk-changed", "870", {}, 0},    {"no-video 4", "811", {4}, 4},
-        {"video-presence 0xFFFE", "812", {0xFFFE}, 4}, {"send 241", "241", {}, 0},
-        {"ptz-notice 0 4", "500", {0, 4}, 8},   {"ptz-notice 1 -1", "500", {1, 0xFF}, 8},
-        {"search-result 972 5", "972", {5}, 4}, {"search-result 978", "978", {0}, 4},
+        {"motion 0x5", "833", {5}, 8},
+        {"video-loss 2", "831", {2}, 8},
+        {"sensor 3", "843", {3, 1}, 12},
+        {"disk-damaged 7", "837", {7}, 4},
+        {"disk-changed", "870", {}, 0},
+        {"no-video 4", "811", {4}, 4},
+        {"video-presence 0xFFFE", "812", {0xFFFE}, 4},
+        {"send 241", "241", {}, 0},
+        {"ptz-notice 0 4", "500", {0, 4}, 8},
+        {"ptz-notice 1 -1", "500", {1, 0xFF}, 8},
+        {"search-result 972 5", "972", {5}, 4},
+        {"search-result 978", "978", {0}, 4},
     };
     for (const auto& k : cases) {
         std::string reply;
@@ -469,8 +476,8 @@ TEST(TkRecorder, LiveAudioOfEveryCodecDecodesToTheTone) {
         uint32_t info1;
         double tolerance;  // RMS error against the tone, share of its amplitude
     } cases[] = {
-        {"pcm", 9, "pcm_s16le", 0, 0, 1600, 16, 0.001},  {"g726", 12, "g726", 4, 0, 400, 4, 0.15},
-        {"pcmu", 13, "pcm_mulaw", 0, 0, 800, 16, 0.05}, {"pcma", 14, "pcm_alaw", 0, 0, 800, 16, 0.05},
+        {"pcm", 9, "pcm_s16le", 0, 0, 1600, 16, 0.001},      {"g726", 12, "g726", 4, 0, 400, 4, 0.15},
+        {"pcmu", 13, "pcm_mulaw", 0, 0, 800, 16, 0.05},      {"pcma", 14, "pcm_alaw", 0, 0, 800, 16, 0.05},
         {"ima", 17, "adpcm_ima_wav", 4, 204, 408, 16, 0.10},
     };
     for (const auto& k : cases) {
@@ -665,14 +672,17 @@ TEST(TkRecorder, PlaybackFaultsLeaveStartsUnansweredAndPutThePositionBeforeOrAft
             }
             if (std::find(codes.begin(), codes.end(), r.code) == codes.end()) codes.push_back(r.code);
         }
-        EXPECT_EQ(codes, (order == "first" ? std::vector<std::string>{"340", "201"}
-                                           : std::vector<std::string>{"201", "340"}));
+        EXPECT_EQ(codes,
+                  (order == "first" ? std::vector<std::string>{"340", "201"} : std::vector<std::string>{"201", "340"}));
     }
     TkScenario s = Base();
     std::string error;
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"play-unanswered", "-1"}, {"play-unanswered", "x"}, {"play-position", "before"},
-             {"play-position-delay-ms", "-1"}, {"play-position-delay-ms", "60001"}})
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"play-unanswered", "-1"},
+                                                          {"play-unanswered", "x"},
+                                                          {"play-position", "before"},
+                                                          {"play-position-delay-ms", "-1"},
+                                                          {"play-position-delay-ms", "60001"}})
         EXPECT_FALSE(ApplySetting(s, key, value, &error)) << key << " = " << value;
 }
 

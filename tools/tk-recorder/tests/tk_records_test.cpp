@@ -69,8 +69,8 @@ TEST(TkRecords, CameraTableAndRights) {
     EXPECT_EQ(win::LoadLE16(r1 + 32), 704);
     EXPECT_EQ(win::LoadLE16(r1 + 34), 576);
     EXPECT_EQ(r1[36], 15);
-    EXPECT_EQ(r1[37], 1);           // a recording camera is in continuous mode
-    EXPECT_EQ(t[3 * 56 + 37], 0);   // one that does not record: no recording
+    EXPECT_EQ(r1[37], 1);          // a recording camera is in continuous mode
+    EXPECT_EQ(t[3 * 56 + 37], 0);  // one that does not record: no recording
     EXPECT_EQ(r1[41], 1);
     EXPECT_EQ(r1[42], 1);
     EXPECT_EQ(t[42], 0);
@@ -121,9 +121,9 @@ TEST(TkRecords, TimeRecordCarriesLocalTimeAndZone) {
     s.dstEnd = {10, 5, 0, 3, 0};
     r = BuildTimeRecord(s, t, 0);
     EXPECT_EQ(win::LoadLE16(r.data() + 8), 14);  // summer time
-    EXPECT_EQ(r[36], 2);   // March, 0-based
-    EXPECT_EQ(r[37], 4);   // last week, 0-based
-    EXPECT_EQ(r[48], 9);   // October
+    EXPECT_EQ(r[36], 2);                         // March, 0-based
+    EXPECT_EQ(r[37], 4);                         // last week, 0-based
+    EXPECT_EQ(r[48], 9);                         // October
     EXPECT_EQ(int32_t(win::LoadLE32(r.data() + 56)), -60);
     r = BuildTimeRecord(s, 1704110400, 0);  // 2024-01-01 12:00 UTC
     EXPECT_EQ(win::LoadLE16(r.data() + 8), 13);

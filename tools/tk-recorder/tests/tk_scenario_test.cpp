@@ -24,8 +24,9 @@ TEST(TkScenario, CommandLineAndFileShareTheKeys) {
     }
     TkScenario s;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine(s, {"--port", "19001", "--scenario", path, "--cameras=16", "--user", "admin:1234:1",
-                                     "--encipher", "110 424", "--ignore", "431", "--audio", "pcmu"},
+    ASSERT_TRUE(ParseCommandLine(s,
+                                 {"--port", "19001", "--scenario", path, "--cameras=16", "--user", "admin:1234:1",
+                                  "--encipher", "110 424", "--ignore", "431", "--audio", "pcmu"},
                                  &error))
         << error;
     std::remove(path.c_str());
@@ -61,9 +62,9 @@ TEST(TkScenario, ByteOrderFollowsTheDescription) {
         ByteOrder order;
         bool little;
     } cases[] = {
-        {5, 16, false, 0, ByteOrder::Auto, true},  {9, 16, false, 0, ByteOrder::Auto, true},
-        {2, 4, false, 0, ByteOrder::Auto, true},   {2, 8, false, 0, ByteOrder::Auto, false},
-        {3, 16, false, 0, ByteOrder::Auto, false}, {5, 16, true, 0, ByteOrder::Auto, false},
+        {5, 16, false, 0, ByteOrder::Auto, true},   {9, 16, false, 0, ByteOrder::Auto, true},
+        {2, 4, false, 0, ByteOrder::Auto, true},    {2, 8, false, 0, ByteOrder::Auto, false},
+        {3, 16, false, 0, ByteOrder::Auto, false},  {5, 16, true, 0, ByteOrder::Auto, false},
         {3, 16, true, 0x20, ByteOrder::Auto, true}, {3, 16, true, 0, ByteOrder::Little, true},
         {5, 16, false, 0, ByteOrder::Big, false},
     };
@@ -137,10 +138,11 @@ TEST(TkScenario, BadSettingsAreRefusedWithAReason) {
 TEST(TkScenario, EventReportsAndTheirText) {
     TkScenario s;
     std::string error;
-    ASSERT_TRUE(LoadScenarioText(s,
-                                 "event-report-to = localhost:9002\nevent-report-from = Gate 2\n"
-                                 "event-report = 2.5, sensor, 4\nevent-report = 0, bad-disk, 3\nevent-report = 1, power-on\n",
-                                 &error))
+    ASSERT_TRUE(
+        LoadScenarioText(s,
+                         "event-report-to = localhost:9002\nevent-report-from = Gate 2\n"
+                         "event-report = 2.5, sensor, 4\nevent-report = 0, bad-disk, 3\nevent-report = 1, power-on\n",
+                         &error))
         << error;
     EXPECT_EQ(s.eventReportTo, "localhost:9002");
     ASSERT_EQ(s.eventReports.size(), 3u);
@@ -148,9 +150,10 @@ TEST(TkScenario, EventReportsAndTheirText) {
     EXPECT_EQ(s.eventReports[0].kind, TkReportKind::Sensor);
     EXPECT_EQ(s.eventReports[0].number, 4u);
     const uint16_t at[6] = {2026, 3, 10, 9, 5, 7};
-    EXPECT_EQ(BuildEventReport(s.eventReports[0], s.eventReportFrom, at),
-              "Subject: Event Report : Sensor On\nFrom: Gate 2\nMessage : DVR detected that an event has been occurred.\n"
-              "Event Time : 2026/03/10 09:05:07\nEvent Type : Sensor On\nSensor : 4\n");
+    EXPECT_EQ(
+        BuildEventReport(s.eventReports[0], s.eventReportFrom, at),
+        "Subject: Event Report : Sensor On\nFrom: Gate 2\nMessage : DVR detected that an event has been occurred.\n"
+        "Event Time : 2026/03/10 09:05:07\nEvent Type : Sensor On\nSensor : 4\n");
     EXPECT_NE(BuildEventReport(s.eventReports[1], s.eventReportFrom, at).find("\nHard Num : Internal HDD2\n"),
               std::string::npos);
     EXPECT_EQ(BuildEventReport(s.eventReports[2], s.eventReportFrom, at).find("Camera"), std::string::npos);

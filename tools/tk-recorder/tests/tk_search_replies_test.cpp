@@ -132,12 +132,15 @@ TEST(TkSearchReplies, ScriptedSmartHitsAndTheSquareThatMovesAtThem) {
     EXPECT_EQ(win::LoadBE32(r[0].body.data() + 4), noon + 20);  // only the hit of the asked minute
 
     auto picture = [&](const char* code, int second) {
-        const auto reply = b.Ask(code, Cat(TkTime(2024, 3, 10, 12, second / 60, second % 60), std::vector<uint8_t>(8, 0)));
+        const auto reply =
+            b.Ask(code, Cat(TkTime(2024, 3, 10, 12, second / 60, second % 60), std::vector<uint8_t>(8, 0)));
         EXPECT_EQ(reply[0].code, "355");
         return reply[0].body;
     };
     auto timeOf = [](const std::vector<uint8_t>& body) { return win::LoadLE32(body.data()); };
-    auto payloadOf = [](const std::vector<uint8_t>& body) { return std::vector<uint8_t>(body.begin() + 36, body.end()); };
+    auto payloadOf = [](const std::vector<uint8_t>& body) {
+        return std::vector<uint8_t>(body.begin() + 36, body.end());
+    };
     const auto at18 = picture("353", 18);
     EXPECT_EQ(timeOf(at18), noon + 18);
     const auto at19 = picture("354", 5);  // never a picture sent before
@@ -222,9 +225,18 @@ TEST(TkSearchReplies, EventPagesFollowTheAskedStartChannelAndType) {
         uint32_t channel, type, fromMinute;
         std::vector<Step> steps;
     } cases[] = {
-        {"all, paged past the end and back", 0xFFFFFFFF, 1, 0,
-         {{"721", {0, 1}}, {"723", {2, 3}}, {"723", {4, 5}}, {"723", {}}, {"724", {4, 5}}, {"724", {2, 3}},
-          {"724", {0, 1}}, {"724", {0, 1}}}},
+        {"all, paged past the end and back",
+         0xFFFFFFFF,
+         1,
+         0,
+         {{"721", {0, 1}},
+          {"723", {2, 3}},
+          {"723", {4, 5}},
+          {"723", {}},
+          {"724", {4, 5}},
+          {"724", {2, 3}},
+          {"724", {0, 1}},
+          {"724", {0, 1}}}},
         {"channel 0, motion", 0, 2, 0, {{"721", {0, 2}}, {"723", {}}, {"724", {0, 2}}}},
         {"all, sensor", 0xFFFFFFFF, 3, 0, {{"721", {1, 4}}}},
         {"from the fourth minute", 0xFFFFFFFF, 1, 3, {{"721", {3, 4}}, {"723", {5}}}},
@@ -255,7 +267,7 @@ TEST(TkSearchReplies, BookmarkChangesAreAppliedAndAnsweredWithTheNewList) {
     EXPECT_EQ(list(b.Ask("771", {})), (std::vector<uint32_t>{0, 1}));
     auto added = b.Ask("773", Cat(Words({0, 2, 0}), time(5)));  // add on camera 2
     EXPECT_EQ(list(added), (std::vector<uint32_t>{0, 1, 5}));
-    EXPECT_EQ(win::LoadLE32(added[0].body.data() + 4 + 2 * 8 + 4), 4u);  // its camera mask
+    EXPECT_EQ(win::LoadLE32(added[0].body.data() + 4 + 2 * 8 + 4), 4u);                               // its camera mask
     EXPECT_EQ(list(b.Ask("773", Cat(Words({1, 0, 1}), time(0)))), (std::vector<uint32_t>{0, 1, 5}));  // time differs
     EXPECT_EQ(list(b.Ask("773", Cat(Words({1, 0, 0}), time(0)))), (std::vector<uint32_t>{1, 5}));
     EXPECT_EQ(list(b.Ask("773", Cat(Words({0, 2, 0}), TkTime(2024, 13, 1)))), (std::vector<uint32_t>{1, 5}));
@@ -319,7 +331,7 @@ TEST(TkSearchReplies, AtmPosPagesOfTheRequestedChannelsKeepTheQuery) {
     EXPECT_EQ(minutes(b.Ask("852", Words({0x5}))), (V{6}));
     EXPECT_EQ(minutes(b.Ask("852", Words({0x5}))), V{});  // past the last page
     EXPECT_EQ(minutes(b.Ask("853", Words({0x5}))), (V{2, 4}));
-    EXPECT_EQ(minutes(b.Ask("853", Words({0x5}))), V{});  // before the first page
+    EXPECT_EQ(minutes(b.Ask("853", Words({0x5}))), V{});        // before the first page
     EXPECT_EQ(minutes(b.Ask("852", Words({0xA}))), (V{5, 7}));  // the mask comes with each page
 
     TkAtmPosQuery q;
@@ -334,7 +346,7 @@ TEST(TkSearchReplies, AtmPosPagesOfTheRequestedChannelsKeepTheQuery) {
 
 TEST(TkSearchReplies, MonthDaysOfTheScriptedRecords) {
     TkScenario s = Scripted(20);
-    s.events = {{kNoon, 0, 0, 2}};  // March 10th
+    s.events = {{kNoon, 0, 0, 2}};                // March 10th
     s.atmPos = {{kNoon + 5 * 86400, 0, 0, "X"}};  // March 15th
     Bench b(s);
     const auto r = b.Ask("321", SystemTime(2024, 3, 1));

@@ -103,8 +103,8 @@ public:
         out->clear();
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (out->size() < n) {
-            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  end - std::chrono::steady_clock::now()).count());
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
             if (left <= 0) return false;
             pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, left) <= 0) return false;

@@ -30,9 +30,12 @@ TkScenario Recorded() {
         s.camera[size_t(c)].height = 144;
     }
     std::string error;
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"record-date", "2026-03-10"}, {"camera.0.recorded-hours", "9-11"}, {"camera.1.recorded-hours", "10"},
-             {"gaps", "09:30-09:32"}, {"duplicate-hour", "10"}})
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"record-date", "2026-03-10"},
+                                                          {"camera.0.recorded-hours", "9-11"},
+                                                          {"camera.1.recorded-hours", "10"},
+                                                          {"gaps", "09:30-09:32"},
+                                                          {"duplicate-hour", "10"}})
         EXPECT_TRUE(ApplySetting(s, key, value, &error)) << key << ": " << error;
     return s;
 }
@@ -150,8 +153,7 @@ TEST(TkTimeline, SeeksAndStepsOnTheRecordingClock) {
         ASSERT_EQ(TimeOf(t, from), r.from);
         const int64_t to = t.Step(from, r.mask, r.mode, r.forward);
         const Time reached = to < 0 ? Time{-1, 0} : TimeOf(t, to);
-        EXPECT_EQ(reached, r.to)
-            << "from " << r.from << " mode " << r.mode << (r.forward ? " forward" : " backward");
+        EXPECT_EQ(reached, r.to) << "from " << r.from << " mode " << r.mode << (r.forward ? " forward" : " backward");
     }
 
     // Hour 10 plays twice, then 11 follows; backward the same the other way.
@@ -195,7 +197,7 @@ TEST(TkPlayback, PicturesInTheAskedDirectionWithJumpsAndEnds) {
     };
     for (const Step& st : steps) {
         r = p.Ask(st.code, st.code == std::string("343") ? Request(st.time, {1, st.mode, 0xFFFFFFFF})
-                                                          : Request(st.time, {1, st.mode}));
+                                                         : Request(st.time, {1, st.mode}));
         EXPECT_EQ(Codes(r), st.codes) << st.code << " mode " << st.mode;
         if (r.empty()) continue;
         if (r[0].code == "201") EXPECT_EQ(ReadFrame(p.s, r[0]).stamp, st.stamp);
@@ -256,12 +258,12 @@ TEST(TkPlayback, ForwardStepsCarryTheRecordedSoundWhenAsked) {
 
 TEST(TkPlayback, RequestsThatCannotBeReadAreRefused) {
     Player p;
-    for (const auto& [code, body] : std::vector<std::pair<std::string, std::vector<uint8_t>>>{
-             {"331", std::vector<uint8_t>(23, 0)},
-             {"343", Request(At(9), {1, 0})},
-             {"344", Request(At(9), {1})},
-             {"331", std::vector<uint8_t>(24, 0)},  // year 0
-             {"321", Request(At(9), {1, 0})}}) {
+    for (const auto& [code, body] :
+         std::vector<std::pair<std::string, std::vector<uint8_t>>>{{"331", std::vector<uint8_t>(23, 0)},
+                                                                   {"343", Request(At(9), {1, 0})},
+                                                                   {"344", Request(At(9), {1})},
+                                                                   {"331", std::vector<uint8_t>(24, 0)},  // year 0
+                                                                   {"321", Request(At(9), {1, 0})}}) {
         TkMessage m;
         m.code = code;
         m.body = body;
@@ -294,10 +296,10 @@ TEST(TkTimeline, DayTablesAndMonthsComeFromTheTimeline) {
         int camera, minute;
         uint8_t flags;
     };
-    for (const Minute& m : {Minute{0, 9 * 60, 2}, Minute{0, 9 * 60 + 29, 2}, Minute{0, 9 * 60 + 30, 0},
-                            Minute{0, 9 * 60 + 31, 0}, Minute{0, 9 * 60 + 32, 2}, Minute{0, 10 * 60, 0x22},
-                            Minute{1, 10 * 60 + 59, 0x22}, Minute{0, 11 * 60, 2}, Minute{1, 11 * 60, 0},
-                            Minute{0, 12 * 60, 0}, Minute{0, 8 * 60 + 59, 0}, Minute{2, 10 * 60, 0}})
+    for (const Minute& m :
+         {Minute{0, 9 * 60, 2}, Minute{0, 9 * 60 + 29, 2}, Minute{0, 9 * 60 + 30, 0}, Minute{0, 9 * 60 + 31, 0},
+          Minute{0, 9 * 60 + 32, 2}, Minute{0, 10 * 60, 0x22}, Minute{1, 10 * 60 + 59, 0x22}, Minute{0, 11 * 60, 2},
+          Minute{1, 11 * 60, 0}, Minute{0, 12 * 60, 0}, Minute{0, 8 * 60 + 59, 0}, Minute{2, 10 * 60, 0}})
         EXPECT_EQ(table[size_t(m.camera) * 1500 + size_t(m.minute)], m.flags) << m.camera << " " << m.minute;
     // A client an hour east of UTC asks from its midnight: its hour 10 is 09 UTC.
     r = ask("327", kDay - 3600);
@@ -344,11 +346,18 @@ TEST(TkTimeline, ScenarioKeys) {
     EXPECT_TRUE(ApplySetting(s, "duplicate-hour", "23", &error));
     EXPECT_TRUE(ApplySetting(s, "play-seek-ms", "1500", &error));
     EXPECT_EQ(s.playSeekMs, 1500);
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"recorded-hours", "24"}, {"recorded-hours", "11-9"}, {"recorded-hours", "x"},
-             {"gaps", "10:00-09:00"}, {"gaps", "10:00"}, {"gaps", "25:00-26:00"}, {"gaps", "10:61-11:00"},
-             {"record-date", "2026-3"}, {"record-date", "1969-12-31"}, {"duplicate-hour", "24"},
-             {"play-seek-ms", "-1"}, {"camera.24.recorded-hours", "1"}})
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{{"recorded-hours", "24"},
+                                                                                     {"recorded-hours", "11-9"},
+                                                                                     {"recorded-hours", "x"},
+                                                                                     {"gaps", "10:00-09:00"},
+                                                                                     {"gaps", "10:00"},
+                                                                                     {"gaps", "25:00-26:00"},
+                                                                                     {"gaps", "10:61-11:00"},
+                                                                                     {"record-date", "2026-3"},
+                                                                                     {"record-date", "1969-12-31"},
+                                                                                     {"duplicate-hour", "24"},
+                                                                                     {"play-seek-ms", "-1"},
+                                                                                     {"camera.24.recorded-hours", "1"}})
         EXPECT_FALSE(ApplySetting(s, key, value, &error)) << key << " = " << value;
 }
 

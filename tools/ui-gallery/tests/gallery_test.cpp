@@ -12,7 +12,8 @@ TEST(Gallery, ScreenshotsWrittenAndNotBlank) {
     ASSERT_TRUE(dir.isValid());
     const QString cmd = QString("QT_QPA_PLATFORM=offscreen ./ui-gallery --screenshots '%1'").arg(dir.path());
     ASSERT_EQ(std::system(cmd.toLocal8Bit().constData()), 0);
-    for (const char* name : {"gallery.png", "painted.png", "toolbar.png", "listview.png", "tree.png", "datetime.png", "frame.png", "controls.png", "calendar.png"}) {
+    for (const char* name : {"gallery.png", "painted.png", "toolbar.png", "listview.png", "tree.png", "datetime.png",
+                             "frame.png", "controls.png", "calendar.png"}) {
         QImage img(QDir(dir.path()).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         QSet<QRgb> colours;

@@ -21,7 +21,7 @@ namespace {
 using zr_filters::CConfigurationSheet;
 
 struct PluginCase {
-    const char* name;     // as the user names it
+    const char* name;  // as the user names it
     const char* deliverable;
     const char* caption;
     const char* text;

@@ -68,10 +68,12 @@ TEST(ZrExportClip, PrivateFormsTakeTheirSizesOrRefuseThem) {
     };
     for (const auto& c : cases) {
         std::remove(out.c_str());
-        const testutil::CommandRun run = testutil::RunCommand("./zr-export-clip " + c.args + " --frames 4 '" + out + "'");
+        const testutil::CommandRun run =
+            testutil::RunCommand("./zr-export-clip " + c.args + " --frames 4 '" + out + "'");
         EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
         if (c.said) {
-            EXPECT_NE(run.out.find(std::string("zr-export-clip: ") + c.said), std::string::npos) << c.args << "\n" << run.out;
+            EXPECT_NE(run.out.find(std::string("zr-export-clip: ") + c.said), std::string::npos) << c.args << "\n"
+                                                                                                 << run.out;
             EXPECT_FALSE(std::ifstream(out).good()) << c.args << ": a file was written";
             continue;
         }

@@ -44,7 +44,8 @@ TEST(ExportDialogLanguages, EveryTextFitsItsControlInEveryLanguage) {
             const ui::CWnd* window = ui::CWnd::FromHandle(dialog.GetSafeHwnd());
             ASSERT_NE(window, nullptr);
             const std::string file = env.dir.path() + "/Language/" + name + ".ini";
-            const auto title = win::ProfileSnapshot::Load(file, win::ProfileEncoding::Utf8).Get(u"EXPORT", u"ID_EXPORT_EXPORT");
+            const auto title =
+                win::ProfileSnapshot::Load(file, win::ProfileEncoding::Utf8).Get(u"EXPORT", u"ID_EXPORT_EXPORT");
             EXPECT_EQ(window->GetWindowText(), QString::fromStdU16String(title.value_or(u"?")));
             EXPECT_EQ(cuts.Of(row, 0, window->GetWidget()), std::vector<std::string>{});
             if (testutil::IsPhotographedLanguage(row))

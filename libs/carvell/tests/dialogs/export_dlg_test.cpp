@@ -50,13 +50,15 @@ protected:
     }
     void TearDown() override { thread.Destroy(); }
 
-    CButton& Box(int channel) { return *dynamic_cast<CButton*>(wnd->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + channel - 1)); }
+    CButton& Box(int channel) {
+        return *dynamic_cast<CButton*>(wnd->GetDlgItem(int(W::IDC_CHANNEL_FIRST) + channel - 1));
+    }
     void Tick(std::initializer_list<int> channels) {
         for (int n = 1; n <= W::kChannelBoxes; ++n) Box(n).SetCheck(BST_UNCHECKED);
         for (int c : channels) Box(c).SetCheck(BST_CHECKED);
     }
-    void SetRange(const win::SYSTEMTIME& day, int startHour, int startMinute, const win::SYSTEMTIME& endDay, int endHour,
-                  int endMinute) {
+    void SetRange(const win::SYSTEMTIME& day, int startHour, int startMinute, const win::SYSTEMTIME& endDay,
+                  int endHour, int endMinute) {
         dynamic_cast<CDateTimeCtrl*>(wnd->GetDlgItem(W::IDC_START_DATE))->SetTime(day);
         dynamic_cast<CDateTimeCtrl*>(wnd->GetDlgItem(W::IDC_END_DATE))->SetTime(endDay);
         wnd->SetDlgItemInt(W::IDC_START_HOUR, UINT(startHour));
@@ -257,8 +259,8 @@ TEST_F(ExportDialog, StatusColumnAndButtonModes) {
         {EXPORT_STATUS_RUNNING, 0, 42, true, "Exporting  (42%)", false, true},
         {EXPORT_STATUS_MEDIA_WRITE, 0, -1, true, "Writing to disc", false, true},
         {EXPORT_STATUS_FAILED, EXPORT_RESULT_NO_DATA, -1, false, "Failed (No recorded data)", true, false},
-        {EXPORT_STATUS_FAILED, EXPORT_RESULT_DISCONNECTED, -1, true, "Failed (The site of the export is not connected.)",
-         true, false},
+        {EXPORT_STATUS_FAILED, EXPORT_RESULT_DISCONNECTED, -1, true,
+         "Failed (The site of the export is not connected.)", true, false},
         {EXPORT_STATUS_CANCELLED, 0, -1, false, "Cancel", true, false},
         {EXPORT_STATUS_COMPLETE, EXPORT_RESULT_FINISHED, -1, true, "Complete", true, false},
     };

@@ -34,7 +34,9 @@ struct Picker : test::DialogEnvironment {
     }
     QString Path(const std::string& rest) const { return QString::fromStdString(dir.path() + rest); }
     int Pick(const QString& typed, CExportFolderDialog& picker) {
-        service.onCommonDialog = [typed](CCommonDialog& d) { return dynamic_cast<ui::CFolderDialog&>(d).Answer(typed); };
+        service.onCommonDialog = [typed](CCommonDialog& d) {
+            return dynamic_cast<ui::CFolderDialog&>(d).Answer(typed);
+        };
         return picker.DoModal();
     }
 };
@@ -68,7 +70,8 @@ TEST(ExportFolderDialog, RefusalsKeepThePickerOpen) {
         {QString::fromStdString(f.GoneDiscAddress()), IDYES, 1, invalid},
         {f.Path("/new"), IDNO, -1, "Folder " + f.Path("/new") + " does not exist. Do you wish to create it?"},
         {f.Path("/file/sub"), IDYES, 2,
-         "Folder " + f.Path("/file/sub") + " cannot be created. Please check to make sure you are providing a valid name."},
+         "Folder " + f.Path("/file/sub") +
+             " cannot be created. Please check to make sure you are providing a valid name."},
     };
     CExportFolderDialog picker("Export", "Save path", f.Path(""), nullptr);
     for (const Case& c : cases) {

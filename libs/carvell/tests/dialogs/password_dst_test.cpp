@@ -62,7 +62,9 @@ TEST(ExportPassword, RefusalsKeepTheDialogOpen) {
         {"mismatch", {"abcdef", "abcdeg"}, "The password and its confirmation differ.", {"abcdef", ""}},
         {"case differs", {"Abcdef", "abcdef"}, "The password and its confirmation differ.", {"Abcdef", ""}},
         // Twelve two-byte characters do not fit the 15 bytes of the result.
-        {"multibyte too long", {QString(12, QChar(0xE9)), QString(12, QChar(0xE9))}, "Enter a password.",
+        {"multibyte too long",
+         {QString(12, QChar(0xE9)), QString(12, QChar(0xE9))},
+         "Enter a password.",
          {QString(12, QChar(0xE9)), QString(12, QChar(0xE9))}},
     };
     for (const Case& c : cases) {

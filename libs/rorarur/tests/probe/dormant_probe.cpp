@@ -13,7 +13,8 @@ int main() {
         std::printf("no section\n");
         return 1;
     }
-    auto* view = static_cast<const RORARUR_SHARED*>(win::MapViewOfFile(mapping, win::FILE_MAP_READ, 0, 0, sizeof(RORARUR_SHARED)));
+    auto* view = static_cast<const RORARUR_SHARED*>(
+        win::MapViewOfFile(mapping, win::FILE_MAP_READ, 0, 0, sizeof(RORARUR_SHARED)));
     if (!view) {
         std::printf("no view\n");
         return 1;

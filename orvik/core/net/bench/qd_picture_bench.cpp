@@ -99,8 +99,12 @@ private:
 class BarePipeline {
 public:
     explicit BarePipeline(const std::vector<std::vector<uint8_t>>& pictures)
-        : m_pictures(pictures), m_work(size_t(kW) * kH * 3 / 2), m_slots(kChannels, m_work), m_shown(m_work),
-          m_receiver([this] { Receive(); }), m_display([this] { Display(); }) {}
+        : m_pictures(pictures),
+          m_work(size_t(kW) * kH * 3 / 2),
+          m_slots(kChannels, m_work),
+          m_shown(m_work),
+          m_receiver([this] { Receive(); }),
+          m_display([this] { Display(); }) {}
     ~BarePipeline() {
         {
             std::lock_guard lock(m_lock);
@@ -206,7 +210,8 @@ void QdLivePictures(benchmark::State& state) {
     }
     state.counters["vs_bare_pipeline"] = pipelineSeconds > 0 ? oursSeconds / pipelineSeconds : 0;
     state.counters["vs_bare"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
-    state.counters["pictures"] = benchmark::Counter(double(state.iterations()) * kChannels, benchmark::Counter::kIsRate);
+    state.counters["pictures"] =
+        benchmark::Counter(double(state.iterations()) * kChannels, benchmark::Counter::kIsRate);
 }
 BENCHMARK(QdLivePictures)->UseManualTime()->Unit(benchmark::kMillisecond);
 

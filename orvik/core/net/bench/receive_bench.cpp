@@ -141,7 +141,8 @@ void BM_BareEpoll(benchmark::State& state) {
         for (auto& r : readers) r.join();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double bytes = static_cast<double>(state.iterations()) * kConnections * kMessagesPerIteration * s.message.size();
+    const double bytes =
+        static_cast<double>(state.iterations()) * kConnections * kMessagesPerIteration * s.message.size();
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     g_bareRate = bytes / seconds;
 }
@@ -181,7 +182,8 @@ void BM_ReceiveWorkers(benchmark::State& state) {
             first = false;
         }
     }
-    const double bytes = static_cast<double>(state.iterations()) * kConnections * kMessagesPerIteration * s.message.size();
+    const double bytes =
+        static_cast<double>(state.iterations()) * kConnections * kMessagesPerIteration * s.message.size();
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     g_workerRate = bytes / seconds;
     g_workerMessages += s.handled.load();

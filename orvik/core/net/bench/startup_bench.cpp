@@ -141,8 +141,9 @@ struct Client {
         }
         store->MergeSiteList();
         for (int i = 0; i < sites; ++i) std::strcpy(store->GetSiteInfo(i)->LoginUserID, "admin");
-        facade = std::make_unique<orvik::CServerControl>(*store, flags, std::make_unique<clienthost::CRecordingQdClient>(),
-                                                         orvik::ServerControlHosts{&view, &windows, &windows});
+        facade =
+            std::make_unique<orvik::CServerControl>(*store, flags, std::make_unique<clienthost::CRecordingQdClient>(),
+                                                    orvik::ServerControlHosts{&view, &windows, &windows});
         orvik::CTkReplyTable& table = facade->GetTkClient().GetReplyTable();
         orvik::TkReplyHandler keepAlive = table.Get(orvik::TK_RECORDER_KEEP_ALIVE);
         table.Set(orvik::TK_RECORDER_KEEP_ALIVE, [this, keepAlive](const orvik::TK_REPLY& r) {
@@ -218,7 +219,9 @@ int main(int argc, char** argv) {
         clientMs = Ms(Clock::now() - start);
         ready = client.Ready();
         // Counted where no "801" is between its arrival and its answer.
-        auto settled = [&] { win::PumpWaitFor([&] { return client.answered.load() == client.received.load(); }, 1000); };
+        auto settled = [&] {
+            win::PumpWaitFor([&] { return client.answered.load() == client.received.load(); }, 1000);
+        };
         settled();
         const long before = client.received.load();
         const long answeredBefore = client.answered.load();
@@ -230,8 +233,9 @@ int main(int argc, char** argv) {
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
 
-    std::printf("sites ready: ours %d/%d in %.0f ms, bare blocking client pausing as the worker %d/%d in %.0f ms, ratio %.2f\n",
-                ready, sites, clientMs, bareReady, sites, bareMs, bareMs > 0 ? clientMs / bareMs : 0.0);
+    std::printf(
+        "sites ready: ours %d/%d in %.0f ms, bare blocking client pausing as the worker %d/%d in %.0f ms, ratio %.2f\n",
+        ready, sites, clientMs, bareReady, sites, bareMs, bareMs > 0 ? clientMs / bareMs : 0.0);
     std::printf("bare blocking client without pauses: %d/%d in %.0f ms\n", unpacedReady, sites, unpacedMs);
     std::printf("keep-alive over %d s: %ld \"801\" received, %ld \"802\" answered (%.1f%%), %d expected\n", seconds,
                 received, answered, received ? 100.0 * answered / received : 0.0, sites * seconds);

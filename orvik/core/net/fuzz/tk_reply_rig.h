@@ -112,11 +112,13 @@ private:
         out += "posts";
         for (const clienthost::RecordedPost& p : hosts.facade.Posts()) {
             out += "|" + std::to_string(p.message);
-            if (p.message != orvik::WM_TIME_SEARCH_REPLY) out += " " + std::to_string(p.wParam) + " " + std::to_string(p.lParam);
+            if (p.message != orvik::WM_TIME_SEARCH_REPLY)
+                out += " " + std::to_string(p.wParam) + " " + std::to_string(p.lParam);
         }
         out += "\nupdate " + std::to_string(hosts.tk.GetUpdateReplyStatus()) + "\n";
         std::lock_guard<std::recursive_mutex> g(m_store.GetTableLock());
-        out += "sites " + std::to_string(m_store.GetSiteCount()) + " current " + std::to_string(m_store.GetCurrentSite()) + "\n";
+        out += "sites " + std::to_string(m_store.GetSiteCount()) + " current " +
+               std::to_string(m_store.GetCurrentSite()) + "\n";
         orvik::SITE_INFO site = *m_store.GetSiteInfo(0);
         const bool hasTable = site.pStringTable != nullptr;
         site.pStringTable = nullptr;

@@ -222,7 +222,9 @@ public:
         if (m_peer >= 0) close(m_peer);
         m_peer = accept(m_listen, nullptr, nullptr);
     }
-    void Send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+    void Send(const std::vector<uint8_t>& bytes) {
+        ASSERT_EQ(send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
     static std::vector<uint8_t> Message(uint32_t length, const char* code, std::vector<uint8_t> body) {
         std::vector<uint8_t> m(8);
         win::StoreLE32(m.data(), length);

@@ -18,9 +18,8 @@ namespace {
 class ConnectionQueue : public testing::Test {
 protected:
     ConnectionQueue()
-        : store(nettest::MakeStore({{"10.9.8.1", "9001", "u0", "p0"},
-                                    {"10.9.8.2", "9001", "u1", "p1"},
-                                    {"10.9.8.2", "9001", "u2", "p2"}})) {
+        : store(nettest::MakeStore(
+              {{"10.9.8.1", "9001", "u0", "p0"}, {"10.9.8.2", "9001", "u1", "p1"}, {"10.9.8.2", "9001", "u2", "p2"}})) {
         flags.m_hMainFrame = frame.GetSafeHwnd();
     }
 

@@ -211,9 +211,8 @@ TEST(MediaIntakeLive, AFaultOnOneOfFourRecordersKeepsTheOthersFlowingUntilItStre
     EXPECT_EQ(facade.Disconnects()[0].site, 1);
     std::array<int, kSites> before{};
     for (int site = 0; site < kSites; ++site) before[size_t(site)] = paints(site);
-    ASSERT_TRUE(WaitUntil([&] {
-        return paints(0) >= before[0] + 5 && paints(2) >= before[2] + 5 && paints(3) >= before[3] + 5;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return paints(0) >= before[0] + 5 && paints(2) >= before[2] + 5 && paints(3) >= before[3] + 5; }));
     EXPECT_LE(paints(1), before[1] + 1) << "nothing more from the lost recorder";
 
     // It comes back on its port; the reconnection a minute later streams again.

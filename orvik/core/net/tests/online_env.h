@@ -22,8 +22,9 @@ struct Online {
     explicit Online(tk_recorder::TkScenario s) : rec(std::move(s)) {
         store = MakeStore({{"127.0.0.1", rec.Port()}});
         flags.m_hView = view.GetSafeHwnd();
-        facade = std::make_unique<orvik::CServerControl>(*store, flags, std::make_unique<clienthost::CRecordingQdClient>(),
-                                                         orvik::ServerControlHosts{&viewHost, &windows, &windows, nullptr, &tabs});
+        facade = std::make_unique<orvik::CServerControl>(
+            *store, flags, std::make_unique<clienthost::CRecordingQdClient>(),
+            orvik::ServerControlHosts{&viewHost, &windows, &windows, nullptr, &tabs});
         facade->StartNetwork();
         queue = std::make_unique<orvik::CConnectionQueue>(*store, flags, *facade);
         facade->SetConnectionQueue(queue.get());

@@ -36,7 +36,8 @@ protected:
 
     // Starts "331" on a thread of its own and returns once the recorder has it.
     std::future<int> StartPlay() {
-        auto result = std::async(std::launch::async, [this] { return client->tk.SendPlay331(connection, kTime, 1, 0); });
+        auto result =
+            std::async(std::launch::async, [this] { return client->tk.SendPlay331(connection, kTime, 1, 0); });
         EXPECT_TRUE(rec.recorder.WaitForReceived("331", 1, 10000));
         EXPECT_TRUE(clock.WaitForWaiters(1, 10000));
         return result;

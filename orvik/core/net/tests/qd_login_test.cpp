@@ -55,8 +55,7 @@ TEST(QdLogin, RefusalsPostTheirCodeForManualJobsOnly) {
         uint32_t kind;
         int posted;  // -1: nothing
     } cases[] = {
-        {1, JOB_MANUAL, 41}, {2, JOB_MANUAL, 2}, {3, JOB_MANUAL, 1}, {4, JOB_MANUAL, 40},
-        {2, JOB_AUTOMATIC, -1},
+        {1, JOB_MANUAL, 41}, {2, JOB_MANUAL, 2}, {3, JOB_MANUAL, 1}, {4, JOB_MANUAL, 40}, {2, JOB_AUTOMATIC, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("reason " + std::to_string(c.reason) + " kind " + std::to_string(c.kind));
@@ -120,8 +119,7 @@ TEST(QdLogin, AnAddressWithoutSimulatedRecorderIsRefusedWithItsReason) {
     const bool done = r.Wait([&] { return Done(r, 1); });
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done);
-    EXPECT_NE(err.find("no simulated QD recorder at 192.0.2.9:9091; QD recorders cannot be reached"),
-              std::string::npos)
+    EXPECT_NE(err.find("no simulated QD recorder at 192.0.2.9:9091; QD recorders cannot be reached"), std::string::npos)
         << err;
     const auto failed = r.Posted(WM_LOGIN_FAILED);
     ASSERT_EQ(failed.size(), 1u) << "refused, not timed out";

@@ -39,11 +39,11 @@ struct OpsRig : Rig {
 };
 
 TEST(QdTables, PtzCodesAndSpeeds) {
-    const int ptz[] = {39, 40, 38, 37, 33, 34, 36, 35, 41, 42, 43, 44, 16, 17, -1, -1,
-                       -1, -1, -1, -1, 66, 65, 4099, 4097, 4098, 4100, 48, 4113, 4114, 4115};
+    const int ptz[] = {39, 40, 38, 37, 33, 34, 36, 35,   41,   42,   43,   44, 16,   17,   -1,
+                       -1, -1, -1, -1, -1, 66, 65, 4099, 4097, 4098, 4100, 48, 4113, 4114, 4115};
     for (int code = 511; code <= 540; ++code) EXPECT_EQ(CServerControlQD::MapPtzCode(code), ptz[code - 511]) << code;
     for (int code : {0, 501, 510, 541, 9999}) EXPECT_EQ(CServerControlQD::MapPtzCode(code), -1) << code;
-    const std::pair<int, int> speeds[] = {{-8, -3}, {-4, -2}, {-2, -1}, {2, 2}, {4, 3}, {8, 4},
+    const std::pair<int, int> speeds[] = {{-8, -3}, {-4, -2}, {-2, -1}, {2, 2},  {4, 3}, {8, 4},
                                           {3, 0},   {1, 0},   {0, 0},   {16, 0}, {-1, 0}};
     for (const auto& [speed, code] : speeds) EXPECT_EQ(CServerControlQD::MapSpeedCode(speed), code) << speed;
 }
@@ -116,18 +116,30 @@ TEST(QdOperations, AClientWithoutEntryGetsNothing) {
     std::memset(days, 0xEE, sizeof days);
     std::vector<std::vector<uint8_t>> logs;
     const int results[] = {
-        r.qd->RequestSiteInfo(stranger, 8, 0),     r.qd->SendPtzCommand(stranger, "511", 0, 0),
-        r.qd->StartExport(stranger, &job),         r.qd->StopExport(stranger),
-        r.qd->RequestRecordTable(stranger, date),  r.qd->SetAudioListen(stranger, 0, 1),
-        r.qd->StartTalk(stranger),                 r.qd->StopTalk(stranger),
-        r.qd->GetDuplicateCount(stranger, 1, 2),   r.qd->RequestSetupData(stranger),
-        r.qd->UploadSetupData(stranger),           r.qd->GetSetupBlock(stranger, buffer),
-        r.qd->PutSetupBlock(stranger, buffer),     r.qd->RequestServerTime(stranger),
-        r.qd->GetPtzRepeatInterval(stranger, 0),   int(r.qd->GetWorkerState(stranger)),
-        r.qd->RequestLogList(stranger, date),      r.qd->StartLogSearch(stranger, date),
-        r.qd->ParseLogFile(stranger),              r.qd->SeekPlayback(stranger, 1700000000, 1),
-        r.qd->SearchByTime(stranger, 1700000000),  r.qd->RequestLiveVideo(stranger, 1),
-        r.qd->StopLiveVideo(stranger),             r.qd->SendSoftwareUpdate(stranger, u"a.upgrade"),
+        r.qd->RequestSiteInfo(stranger, 8, 0),
+        r.qd->SendPtzCommand(stranger, "511", 0, 0),
+        r.qd->StartExport(stranger, &job),
+        r.qd->StopExport(stranger),
+        r.qd->RequestRecordTable(stranger, date),
+        r.qd->SetAudioListen(stranger, 0, 1),
+        r.qd->StartTalk(stranger),
+        r.qd->StopTalk(stranger),
+        r.qd->GetDuplicateCount(stranger, 1, 2),
+        r.qd->RequestSetupData(stranger),
+        r.qd->UploadSetupData(stranger),
+        r.qd->GetSetupBlock(stranger, buffer),
+        r.qd->PutSetupBlock(stranger, buffer),
+        r.qd->RequestServerTime(stranger),
+        r.qd->GetPtzRepeatInterval(stranger, 0),
+        int(r.qd->GetWorkerState(stranger)),
+        r.qd->RequestLogList(stranger, date),
+        r.qd->StartLogSearch(stranger, date),
+        r.qd->ParseLogFile(stranger),
+        r.qd->SeekPlayback(stranger, 1700000000, 1),
+        r.qd->SearchByTime(stranger, 1700000000),
+        r.qd->RequestLiveVideo(stranger, 1),
+        r.qd->StopLiveVideo(stranger),
+        r.qd->SendSoftwareUpdate(stranger, u"a.upgrade"),
         r.qd->StartPlayback(stranger, 1700000000, 1, 2, 4),
     };
     for (size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(results[i], 0) << i;
@@ -174,7 +186,7 @@ TEST(QdOperations, PlaybackStateSpeedAndAudio) {
     ASSERT_TRUE(r.W().WaitForCall("Message 4166 1 0"));
     r.qd->SetPlaybackSpeed(1);  // the same code again: nothing
     r.qd->SetPlaybackAudio(r.client, 2, 1);
-    r.qd->SetPlaybackAudio(r.client, 2, 1);  // unchanged: nothing
+    r.qd->SetPlaybackAudio(r.client, 2, 1);      // unchanged: nothing
     r.qd->SetPlaybackAudio(r.client + 8, 1, 0);  // not the playing client
     s = r.qd->GetPlayState();
     EXPECT_EQ(s.bAudio, 1);
@@ -237,8 +249,8 @@ TEST(QdOperations, SearchByTimeRecordTableAndSeek) {
     EXPECT_EQ(r.qd->SearchByTime(r.client, 1700000000), 0) << "live mode";
     ASSERT_EQ(r.viewHost.TimeTables().size(), 1u);
     const tagTimeTable table = r.viewHost.TimeTables()[0];
-    EXPECT_TRUE(std::all_of(&table.byMinute[0][0], &table.byMinute[0][0] + sizeof table,
-                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(&table.byMinute[0][0], &table.byMinute[0][0] + sizeof table, [](uint8_t b) { return b == 0; }));
     const win::SYSTEMTIME query{2024, 2, 0, 1, 0, 0, 0, 0};
     EXPECT_EQ(r.qd->RequestRecordTable(r.client, query), 0);
     EXPECT_EQ(r.qd->SeekPlayback(r.client, 1700000000, 0), 0) << "not in search mode";
@@ -305,9 +317,9 @@ TEST(QdEvents, HandledEventsReachTheWorkerAndTheView) {
     r.Event(QD_EVT_STATE, 0);
     ASSERT_TRUE(r.W().WaitForCall("Message 4167 0 0"));
     // The tables are stored before the worker's wait is ended.
-    const std::vector<std::string> expected{"StoreMonthInfo 9", "SetEvent",           "StoreMinuteTable null",
-                                            "SetEvent",         "StopWatchdog",       "ResetWatchdogCount",
-                                            "OnLogDays 2 2024.3.1\n2024.3.4"};
+    const std::vector<std::string> expected{
+        "StoreMonthInfo 9", "SetEvent",           "StoreMinuteTable null",         "SetEvent",
+        "StopWatchdog",     "ResetWatchdogCount", "OnLogDays 2 2024.3.1\n2024.3.4"};
     std::vector<std::string> direct;
     for (const std::string& c : r.W().Calls())
         if (c.rfind("Message", 0) != 0) direct.push_back(c);

@@ -88,7 +88,8 @@ TEST(QdPictures, PicturesThatMustNotBeShownAreDropped) {
         const char* name;
         std::function<void()> prepare, restore;
     } cases[] = {
-        {"covert tile", [&] { tiles.SetTileState(1, TILE_STATE_COVERT); }, [&] { tiles.SetTileState(1, TILE_STATE_VIDEO); }},
+        {"covert tile", [&] { tiles.SetTileState(1, TILE_STATE_COVERT); },
+         [&] { tiles.SetTileState(1, TILE_STATE_VIDEO); }},
         {"search mode", [&] { r.flags.m_nScreenMode = SCREEN_PLAYBACK; }, [&] { r.flags.m_nScreenMode = SCREEN_LIVE; }},
         {"not logged in", [&] { r.store->SetConnectState(0, 1); }, [&] { r.store->SetConnectState(0, 3); }},
         {"no tile", [&] { tiles.RemoveCameraFromTiles(1, 0); }, [&] { tiles.AssignCameraToTile(1, 1, 0); }},

@@ -57,10 +57,14 @@ TEST(QdPoll, EachPartOfTheStatusChangesItsFieldsAndPostsItsEvent) {
         std::function<void(PollRig&)> check;
         std::set<uint32_t> codes;
     } cases[] = {
-        {"video loss", [](REMOTESTATUS& s) { s.dwVideo[1] = 0; },
-         [](PollRig& r) { EXPECT_EQ(r.Site().Camera[1].byVideoLoss, 1); }, {0x4000}},
-        {"camera off from the low byte", [](REMOTESTATUS& s) { s.dwCameraState[2] = 0x301; },
-         [](PollRig& r) { EXPECT_EQ(r.Site().Camera[2].byCameraOff, 1); }, {0x40000}},
+        {"video loss",
+         [](REMOTESTATUS& s) { s.dwVideo[1] = 0; },
+         [](PollRig& r) { EXPECT_EQ(r.Site().Camera[1].byVideoLoss, 1); },
+         {0x4000}},
+        {"camera off from the low byte",
+         [](REMOTESTATUS& s) { s.dwCameraState[2] = 0x301; },
+         [](PollRig& r) { EXPECT_EQ(r.Site().Camera[2].byCameraOff, 1); },
+         {0x40000}},
         {"recording values",
          [](REMOTESTATUS& s) {
              s.dwRecording[0] = 12;
@@ -75,8 +79,10 @@ TEST(QdPoll, EachPartOfTheStatusChangesItsFieldsAndPostsItsEvent) {
              EXPECT_EQ(r.Site().byRecording[3], 1);
          },
          {0x40000}},
-        {"an unknown recording value", [](REMOTESTATUS& s) { s.dwRecording[0] = 7; },
-         [](PollRig& r) { EXPECT_EQ(r.Site().byRecording[0], 0); }, {0x40000}},
+        {"an unknown recording value",
+         [](REMOTESTATUS& s) { s.dwRecording[0] = 7; },
+         [](PollRig& r) { EXPECT_EQ(r.Site().byRecording[0], 0); },
+         {0x40000}},
         {"event states",
          [](REMOTESTATUS& s) {
              s.dwEventA[1] = 1;
@@ -104,10 +110,14 @@ TEST(QdPoll, EachPartOfTheStatusChangesItsFieldsAndPostsItsEvent) {
              EXPECT_EQ(r.store->GetInputState(0, 5), 0);
          },
          {0x80000}},
-        {"outputs", [](REMOTESTATUS& s) { s.dwOutput[1][0] = s.dwOutput[1][1] = 4; },
-         [](PollRig& r) { EXPECT_EQ(r.store->GetOutputState(0, 1), 1); }, {0x100000}},
-        {"cameras beyond the channel count", [](REMOTESTATUS& s) { s.dwVideo[5] = 0; },
-         [](PollRig& r) { EXPECT_EQ(r.Site().Camera[5].byVideoLoss, 0); }, {}},
+        {"outputs",
+         [](REMOTESTATUS& s) { s.dwOutput[1][0] = s.dwOutput[1][1] = 4; },
+         [](PollRig& r) { EXPECT_EQ(r.store->GetOutputState(0, 1), 1); },
+         {0x100000}},
+        {"cameras beyond the channel count",
+         [](REMOTESTATUS& s) { s.dwVideo[5] = 0; },
+         [](PollRig& r) { EXPECT_EQ(r.Site().Camera[5].byVideoLoss, 0); },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

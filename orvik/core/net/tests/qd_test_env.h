@@ -71,7 +71,8 @@ public:
     // clock wait; false on time-out.
     bool WaitForThread(std::thread::id thread, win::DWORD realTimeoutMs) {
         std::unique_lock<std::mutex> g(m_lock);
-        return m_changed.wait_for(g, std::chrono::milliseconds(realTimeoutMs), [&] { return m_inside.count(thread) != 0; });
+        return m_changed.wait_for(g, std::chrono::milliseconds(realTimeoutMs),
+                                  [&] { return m_inside.count(thread) != 0; });
     }
 
 private:
@@ -110,12 +111,13 @@ struct Rig {
         parts.display = &windows;
         parts.view = &viewHost;
         if (o.makeWorker) parts.makeWorker = o.makeWorker;
-        else parts.makeWorker = [this](orvik::CServerControlQD&) {
-            auto worker = std::make_unique<clienthost::CRecordingQdWorker>(&workersGone);
-            std::lock_guard<std::mutex> g(workersLock);
-            workers.push_back(worker.get());
-            return std::unique_ptr<orvik::CQDWorkerBase>(std::move(worker));
-        };
+        else
+            parts.makeWorker = [this](orvik::CServerControlQD&) {
+                auto worker = std::make_unique<clienthost::CRecordingQdWorker>(&workersGone);
+                std::lock_guard<std::mutex> g(workersLock);
+                workers.push_back(worker.get());
+                return std::unique_ptr<orvik::CQDWorkerBase>(std::move(worker));
+            };
         if (o.video) {
             pool.Allocate();
             orvik::VideoManagerOptions vo;

@@ -41,8 +41,9 @@ public:
     int Load(const char16_t* path, QD_SETUP_DATA* data) override {
         {
             std::lock_guard<std::mutex> g(m_log.lock);
-            m_log.loads.push_back({path, {data->channelCount, data->audioCount, data->sensorCount,
-                                          data->profileByte15, data->alarmOutCount, data->reserved56}});
+            m_log.loads.push_back({path,
+                                   {data->channelCount, data->audioCount, data->sensorCount, data->profileByte15,
+                                    data->alarmOutCount, data->reserved56}});
         }
         std::ifstream in(win::Utf16ToUtf8(path));
         std::string line;

@@ -39,13 +39,16 @@ win::SYSTEMTIME Local(uint32_t time) {
 TEST(QdEventLog, LinesBecomeRecordsWithTheModelsNames) {
     const win::SYSTEMTIME date{2024, 3, 5, 15, 0, 0, 0, 7};
     const std::string longText(300, 'x');
-    const std::string file = "10:11:12 03 Login\r\n"
-                             "not a line\n"
-                             "1:2:3 18 Checked\n"
-                             "4:5:6 19 Error more words\n"
-                             "7:8:9 42\n"
-                             "23:59:59 5 " + longText + "\n"
-                             "12:00:00 123 Three-digit\n";
+    const std::string file =
+        "10:11:12 03 Login\r\n"
+        "not a line\n"
+        "1:2:3 18 Checked\n"
+        "4:5:6 19 Error more words\n"
+        "7:8:9 42\n"
+        "23:59:59 5 " +
+        longText +
+        "\n"
+        "12:00:00 123 Three-digit\n";
     struct Case {
         int model;
         const char* name18;
@@ -200,7 +203,8 @@ TEST(QdWorker, RequestsOfASiteThatIsGoneAreMarkedSo) {
     r.store->SetConnectHandle(0, 0);
     auto request = std::make_shared<QD_REQUEST>();
     const QD_SETUP_REQUEST data{1};
-    request->copy.assign(reinterpret_cast<const uint8_t*>(&data), reinterpret_cast<const uint8_t*>(&data) + sizeof data);
+    request->copy.assign(reinterpret_cast<const uint8_t*>(&data),
+                         reinterpret_cast<const uint8_t*>(&data) + sizeof data);
     request->dwSize = sizeof data;
     request->pData = request->copy.data();
     r.W().OnRequest(QD_MSG_SETUP, *request);
@@ -219,8 +223,8 @@ TEST(QdWorker, TakingARequestWakesItsPosterAtOnce) {
         win::queue::CurrentQueue();
         request->dwWaiter = win::GetCurrentThreadId();
         waiting.set_value();
-        result.set_value(win::PumpWaitFor([&] { return request->dwDone.load() != QD_REQUEST_PENDING; },
-                                          win::INFINITE, kLookApartMs));
+        result.set_value(win::PumpWaitFor([&] { return request->dwDone.load() != QD_REQUEST_PENDING; }, win::INFINITE,
+                                          kLookApartMs));
     });
     waiting.get_future().wait();
     auto ended = result.get_future();
@@ -347,8 +351,8 @@ TEST(QdWorkerPlay, TheEndNoticeShowsItsResultAndStopsThePane) {
         win::WPARAM code;
     };
     const uint32_t midnight = 1710025200;  // 2024-03-10 00:00:00 local
-    for (const Case& c : {Case{midnight - 60, 1, 9}, Case{midnight, 1, 10}, Case{midnight + 7200, 1, 6},
-                          Case{midnight + 3600, 0, 6}}) {
+    for (const Case& c :
+         {Case{midnight - 60, 1, 9}, Case{midnight, 1, 10}, Case{midnight + 7200, 1, 6}, Case{midnight + 3600, 0, 6}}) {
         SCOPED_TRACE(c.code);
         r.sim.SetPlayback(c.pictures, 1);
         const size_t before = r.Posted(WM_SHOW_RESULT).size();
@@ -557,10 +561,11 @@ TEST(QdWorkerExport, AStartedExportPlaysAndTheRecorderWritesTheAvi) {
     const time_t s = r.job.dwStartTime, e = r.job.dwEndTime - 60;
     CCommonAPI::ConvertTimetToSystemtime(&start, &s);
     CCommonAPI::ConvertTimetToSystemtime(&end, &e);
-    EXPECT_EQ(r.sim.ArgsOf("StartAviWriter"),
-              std::vector<std::string>{"9 2 " + std::to_string(start.wHour) + " " + std::to_string(start.wMinute) + " " +
-                                       std::to_string(end.wHour) + " " + std::to_string(end.wMinute) + " 524288000 " +
-                                       std::to_string(0x3334706D) + " " + r.work.path() + "/export.avi"});
+    EXPECT_EQ(
+        r.sim.ArgsOf("StartAviWriter"),
+        std::vector<std::string>{"9 2 " + std::to_string(start.wHour) + " " + std::to_string(start.wMinute) + " " +
+                                 std::to_string(end.wHour) + " " + std::to_string(end.wMinute) + " 524288000 " +
+                                 std::to_string(0x3334706D) + " " + r.work.path() + "/export.avi"});
     EXPECT_EQ(r.sim.ArgsOf("play"), std::vector<std::string>{"2 3"});
     EXPECT_EQ(r.sim.ArgsOf("SetPlayTime").size(), 1u);
     EXPECT_TRUE(r.Wait([&] { return !r.W().IsWatchdogRunning(); })) << "the finished export stopped it";

@@ -84,8 +84,9 @@ TEST_P(ReceiveFaults, OnlyTheFaultyLinkSuffersAndClosedOnesReconnectAMinuteLater
         recorders.push_back(std::make_unique<nettest::Recorder>(s));
         ASSERT_TRUE(recorders.back()->started);
     }
-    auto store = nettest::MakeStore(
-        {{"127.0.0.1", recorders[0]->Port()}, {"127.0.0.1", recorders[1]->Port()}, {"127.0.0.1", recorders[2]->Port()}});
+    auto store = nettest::MakeStore({{"127.0.0.1", recorders[0]->Port()},
+                                     {"127.0.0.1", recorders[1]->Port()},
+                                     {"127.0.0.1", recorders[2]->Port()}});
     const std::vector<CONNECT_ENTRY> configured = store->GetConnectList();
     WorkerClient client(*store);
     clienthost::CTkFacade facade(client.tk);
@@ -122,8 +123,7 @@ TEST_P(ReceiveFaults, OnlyTheFaultyLinkSuffersAndClosedOnesReconnectAMinuteLater
 
     if (c.closes) {
         const win::DWORD lost = clock.GetTickCount();
-        ASSERT_TRUE(clock.AdvanceUntil([&] { return recorders[1]->recorder.AcceptedCount() >= 2; }, 70000, 100,
-                                       30000));
+        ASSERT_TRUE(clock.AdvanceUntil([&] { return recorders[1]->recorder.AcceptedCount() >= 2; }, 70000, 100, 30000));
         EXPECT_GE(clock.GetTickCount() - lost, 60000u);
         ASSERT_TRUE(WaitUntil([&] { return facade.Disconnects().size() >= 2 || store->GetConnectState(1) == 3; }));
     } else {

@@ -101,9 +101,9 @@ TEST_F(Facade, RightsFollowLevelAndItem) {
     struct Row {
         int level, item, expected;
     };
-    const Row rows[] = {{2, 1, 1}, {3, 1, 1}, {4, 1, 0}, {1, 1, 0}, {3, 2, 1}, {2, 2, 0}, {4, 2, 1},
-                        {2, 3, 1}, {4, 3, 1}, {4, 4, 1}, {4, 5, 0}, {1, 5, 0}, {1, 6, 1}, {1, 7, 1},
-                        {1, 8, 1}, {4, 9, 0}, {2, 9, 0}, {3, 10, 0}};
+    const Row rows[] = {{2, 1, 1}, {3, 1, 1}, {4, 1, 0}, {1, 1, 0}, {3, 2, 1}, {2, 2, 0},
+                        {4, 2, 1}, {2, 3, 1}, {4, 3, 1}, {4, 4, 1}, {4, 5, 0}, {1, 5, 0},
+                        {1, 6, 1}, {1, 7, 1}, {1, 8, 1}, {4, 9, 0}, {2, 9, 0}, {3, 10, 0}};
     store->SetConnectState(0, 3);
     for (const Row& r : rows) {
         info->nUserLevel = r.level;
@@ -279,7 +279,8 @@ TEST_F(FacadeOnline, LostLinkDisconnectsWithTheWindowStepsAndQueuesAReconnection
     EXPECT_EQ(store->GetConnectHandle(0), 0u);
     EXPECT_EQ(store->GetTileMap().GetTileState(0), 0);
     EXPECT_EQ(queue->GetJobKind(0), static_cast<int>(JOB_RECONNECT));
-    EXPECT_EQ(viewHost.Calls(), (std::vector<std::string>{"DropExportJobs 0", "RefreshStatusBar", "StopPanePlayback 0"}));
+    EXPECT_EQ(viewHost.Calls(),
+              (std::vector<std::string>{"DropExportJobs 0", "RefreshStatusBar", "StopPanePlayback 0"}));
     EXPECT_EQ(windows.Calls(), (std::vector<std::string>{"UpdateSiteItems 0", "ClearTile 0", "InvalidateChannel 0 1"}));
 }
 
@@ -351,8 +352,8 @@ TEST_F(FacadeOnline, StopAllLiveSucceedsOnceTheStreamsEnd) {
     auto result = std::async(std::launch::async, [&] { return facade->DisconnectAll(); });
     ASSERT_TRUE(rec->recorder.WaitForReceived("221", 1, 10000));
     EXPECT_EQ(rec->recorder.ReceivedWithCode("221")[0].body, (std::vector<uint8_t>(8, 0)));
-    ASSERT_TRUE(clock.AdvanceUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                   10000, 100));
+    ASSERT_TRUE(clock.AdvanceUntil(
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000, 100));
     EXPECT_EQ(result.get(), 1);
     EXPECT_GE(clock.GetTickCount() - 1000, 3500u);
     EXPECT_EQ(store->IsLiveRequested(0), 0);

@@ -69,9 +69,9 @@ TEST_F(SmartPicture, DecodingStartsAtTheFirstKeyPicture) {
 TEST_F(SmartPicture, OtherFramesAreNotDecoded) {
     const auto video = test_media::EncodeVideo(test_media::VideoCodec::H264, 176, 144, 1, 1);
     const auto good = Frame(video.units[0], 1, 6, 1);
-    Feed(good, 16);                          // kind 16
-    Feed(Frame(video.units[0], 1, 7, 1));    // not H.264
-    Feed(Frame(video.units[0], 1, 6, 0));    // flag byte 0
+    Feed(good, 16);                        // kind 16
+    Feed(Frame(video.units[0], 1, 7, 1));  // not H.264
+    Feed(Frame(video.units[0], 1, 6, 0));  // flag byte 0
     auto lying = good;
     win::StoreLE32(lying.data() + 8, static_cast<uint32_t>(good.size()));  // 12 bytes more than there are
     Feed(lying);

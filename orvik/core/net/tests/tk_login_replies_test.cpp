@@ -153,7 +153,8 @@ TEST(PlaybackReplies, PlaybackTimeResetsTheEngineAndTellsTheView) {
     r.Dispatch(TK_PLAY_FIRST_FRAME, 0, Body().U16(2024).U16(3).U16(0).U16(10).U16(12).U16(0).U16(5).U16(0));
     EXPECT_EQ(r.playback.Calls(), (std::vector<std::string>{"ResetTiming 1", "DecreasePendingRequests"}));
     EXPECT_EQ(r.playback.GetPendingRequests(), 1);
-    EXPECT_EQ(r.facade.PostsOf(WM_PLAYBACK_TIME), (std::vector<clienthost::RecordedPost>{{WM_PLAYBACK_TIME, 1710072005u, 0}}));
+    EXPECT_EQ(r.facade.PostsOf(WM_PLAYBACK_TIME),
+              (std::vector<clienthost::RecordedPost>{{WM_PLAYBACK_TIME, 1710072005u, 0}}));
     // A position that is no calendar time only resets.
     r.Dispatch(TK_PLAY_FIRST_FRAME, 0, Body().U16(2024));
     EXPECT_EQ(r.facade.PostsOf(WM_PLAYBACK_TIME).size(), 1u);

@@ -222,8 +222,8 @@ TEST_F(TkRequests, EncryptMessageEnciphersWhatOthersBuilt) {
     const auto plain = Pattern(21, 1);
     message.insert(message.end(), plain.begin(), plain.end());
     message.resize(64);
-    EXPECT_EQ(client->tk.EncryptMessage(message.data(), 8, 64), -1);          // no body
-    EXPECT_EQ(client->tk.EncryptMessage(message.data(), 29, 30), -1);         // padding does not fit
+    EXPECT_EQ(client->tk.EncryptMessage(message.data(), 8, 64), -1);   // no body
+    EXPECT_EQ(client->tk.EncryptMessage(message.data(), 29, 30), -1);  // padding does not fit
     const int n = client->tk.EncryptMessage(message.data(), 29, 64);
     ASSERT_EQ(n, 32);
     EXPECT_EQ(win::LoadLE32(message.data()), 28u);  // 29 rounded down to 24, + 4

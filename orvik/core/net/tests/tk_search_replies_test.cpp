@@ -126,8 +126,8 @@ TEST(SearchReplies, ProtectSmartAndAtmPosRecordsInRecorderOrder) {
 // the kind: a channel the recorder lacks, a time past the recorders' range,
 // no time at all. The good record after them is listed.
 TEST(SearchReplies, RecordsOutsideTheRecordersChannelsOrTimesAreDropped) {
-    constexpr uint32_t kGood = 1773140400;       // 2026-03-10 11:00 UTC
-    constexpr uint32_t kYear2081 = 3508290367;   // 2081-03-04
+    constexpr uint32_t kGood = 1773140400;      // 2026-03-10 11:00 UTC
+    constexpr uint32_t kYear2081 = 3508290367;  // 2081-03-04
     constexpr uint32_t kGarbageChannel = 1386557470;
     struct Record {
         uint32_t time, channel;
@@ -306,10 +306,10 @@ TEST(SetupReplies, IpCamReplyOnlyInRemoteSetupForTheCurrentSiteWithConsistentSiz
     };
     r.Dispatch(TK_IPCAM_VERIFY_REPLY, 0, reply(1, 2, 4, 8));  // live mode
     r.frame.m_nScreenMode.store(SCREEN_REMOTE_SETUP);
-    r.Dispatch(TK_IPCAM_VERIFY_REPLY, 1, reply(1, 2, 4, 8));    // another site
-    r.Dispatch(TK_IPCAM_VERIFY_REPLY, 0, reply(2, 2, 4, 8));    // status
-    r.Dispatch(TK_IPCAM_VERIFY_REPLY, 0, reply(1, 2, 4, 9));    // sizes disagree
-    r.Dispatch(TK_IPCAM_VERIFY_REPLY, 0, reply(1, 769, 1, 769));  // too large
+    r.Dispatch(TK_IPCAM_VERIFY_REPLY, 1, reply(1, 2, 4, 8));              // another site
+    r.Dispatch(TK_IPCAM_VERIFY_REPLY, 0, reply(2, 2, 4, 8));              // status
+    r.Dispatch(TK_IPCAM_VERIFY_REPLY, 0, reply(1, 2, 4, 9));              // sizes disagree
+    r.Dispatch(TK_IPCAM_VERIFY_REPLY, 0, reply(1, 769, 1, 769));          // too large
     r.Dispatch(TK_IPCAM_VERIFY_REPLY, 0, reply(1, 0x10000, 0x10000, 0));  // a product that wraps
     for (int i = 0; i < 5; ++i) r.Dispatch(TK_IPCAM_VERIFY_REPLY, 0, reply(1, 2, 4, 8));
     ASSERT_TRUE(frame.WaitFor(WM_SETUP_IPCAM_VERIFY_REPLY, 5));

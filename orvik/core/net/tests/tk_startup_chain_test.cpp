@@ -45,7 +45,8 @@ TEST_P(StartupChain, SiteBecomesReadyAndAsksForThePagesCameras) {
     ASSERT_TRUE(sawLive);
     EXPECT_EQ(o.store->GetReadyFlag(0), 1);
     EXPECT_EQ(o.store->GetConnectState(0), 3);
-    const std::vector<std::string> expected = {"421", "211", "613", "431", "423", "621", "631", "813", "208", "451", "221"};
+    const std::vector<std::string> expected = {"421", "211", "613", "431", "423", "621",
+                                               "631", "813", "208", "451", "221"};
     std::vector<std::string> codes = o.Codes();
     ASSERT_GE(codes.size(), expected.size());
     codes.resize(expected.size());

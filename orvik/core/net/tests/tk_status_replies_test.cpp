@@ -81,8 +81,8 @@ TEST(StatusReplies, RecorderCountsAreClampedToTheSitesArrays) {
     EXPECT_EQ(r.store->GetInputState(0, 15), 1);
     EXPECT_EQ(r.store->GetOutputState(0, 2), 1);
     EXPECT_EQ(r.store->GetOutputState(0, 1), 0);
-    EXPECT_EQ(r.facade.Posts(), (std::vector<clienthost::RecordedPost>{{kServerEvent, 0x80000, 0},
-                                                                       {kServerEvent, 0x100000, 0}}));
+    EXPECT_EQ(r.facade.Posts(),
+              (std::vector<clienthost::RecordedPost>{{kServerEvent, 0x80000, 0}, {kServerEvent, 0x100000, 0}}));
 }
 
 Body CameraTable(const std::function<void(int, CAMERA_INFO&)>& fill) {
@@ -155,8 +155,8 @@ TEST(StatusReplies, SensorLinksOnReadyAndNotReadySites) {
         r.store->GetStatusBlock(0)->Links[1] = {2, 4};
         r.Dispatch(TK_SENSOR_LINKS, 0, links);
         EXPECT_FALSE(r.windows.Called("UpdateSensorLinks"));
-        EXPECT_EQ(r.facade.Calls(), (std::vector<std::string>{"RequestSiteInfo 0", "RequestServerTime 0", "Send 621 0",
-                                                              "Send 631 0"}));
+        EXPECT_EQ(r.facade.Calls(),
+                  (std::vector<std::string>{"RequestSiteInfo 0", "RequestServerTime 0", "Send 621 0", "Send 631 0"}));
     }
     {
         Replies r;  // ready: counted as changed, only the state requests
@@ -185,8 +185,10 @@ TEST(StatusReplies, StorageRecordMakesTheSiteReadyOnce) {
     r.store->GetTileMap().SelectTile(0);
     r.Dispatch(TK_SITE_INFO_REPLY, 0, Body().U32(1).U32(2).U32(3));
     EXPECT_EQ(r.store->GetReadyFlag(0), 1);
-    EXPECT_EQ(r.facade.Calls(), (std::vector<std::string>{"Send 813 0", "Send 208 0", "Send 451 0", "RequestLiveVideo 0"}));
-    EXPECT_EQ(r.view.Calls(), (std::vector<std::string>{"SendStorageInfo", "RefreshSelection 0", "RefreshSelection 0"}));
+    EXPECT_EQ(r.facade.Calls(),
+              (std::vector<std::string>{"Send 813 0", "Send 208 0", "Send 451 0", "RequestLiveVideo 0"}));
+    EXPECT_EQ(r.view.Calls(),
+              (std::vector<std::string>{"SendStorageInfo", "RefreshSelection 0", "RefreshSelection 0"}));
     ASSERT_EQ(r.view.StorageRecords().size(), 1u);
     EXPECT_EQ(r.view.StorageRecords()[0][8], 3);
     EXPECT_EQ(r.view.StorageRecords()[0][27], 0);
@@ -204,9 +206,9 @@ TEST(StatusReplies, TimeRecordWithEqualChangePointsStoresAZoneWithoutDaylightSav
     Replies r;
     r.store->SetCurrentSite(0);
     Body b;
-    b.Zeros(32).U32(60);                                  // UTC + 1 h
-    b.U8(3).U8(5).U8(0).U8(2).U8(30).Zeros(3).U32(0);     // daylight start
-    b.U8(3).U8(1).U8(0).U8(3).U8(15).Zeros(3).U32(-60);   // standard start, same month and weekday
+    b.Zeros(32).U32(60);                                 // UTC + 1 h
+    b.U8(3).U8(5).U8(0).U8(2).U8(30).Zeros(3).U32(0);    // daylight start
+    b.U8(3).U8(1).U8(0).U8(3).U8(15).Zeros(3).U32(-60);  // standard start, same month and weekday
     r.Dispatch(TK_SERVER_TIME_REPLY, 0, b);
     win::TIME_ZONE_INFORMATION zone{};
     ASSERT_TRUE(r.store->GetServerTimeZone(0, &zone));
@@ -238,8 +240,8 @@ TEST(NoticeReplies, PerCameraStatesAndSettings) {
     EXPECT_EQ(r.Site(0).Camera[0].byFrameRate, 15);
     EXPECT_EQ(r.Site(0).Camera[1].byQuality, 1);
     EXPECT_EQ(r.Site(0).Camera[2].wHeight, 0);
-    EXPECT_EQ(r.facade.Posts(), (std::vector<clienthost::RecordedPost>{{kServerEvent, 0x4008, 0},
-                                                                       {kServerEvent, 0x4000, 0}}));
+    EXPECT_EQ(r.facade.Posts(),
+              (std::vector<clienthost::RecordedPost>{{kServerEvent, 0x4008, 0}, {kServerEvent, 0x4000, 0}}));
 }
 
 TEST(NoticeReplies, VideoPresenceMovesTilesAndTellsTheSetupPreview) {
@@ -265,9 +267,8 @@ TEST(NoticeReplies, VideoPresenceMovesTilesAndTellsTheSetupPreview) {
     p.r.Dispatch(TK_NO_VIDEO, 0, Body().U32(1));
     p.r.Dispatch(TK_NO_VIDEO, 0, Body().U32(24));  // no such camera
     ASSERT_TRUE(frame.WaitFor(WM_SETUP_PREVIEW_READY, 2));
-    EXPECT_EQ(frame.Of(WM_SETUP_PREVIEW_READY),
-              (std::vector<testutil::RecordingTarget::Message>{{WM_SETUP_PREVIEW_READY, 1, 2},
-                                                               {WM_SETUP_PREVIEW_READY, 1, 1}}));
+    EXPECT_EQ(frame.Of(WM_SETUP_PREVIEW_READY), (std::vector<testutil::RecordingTarget::Message>{
+                                                    {WM_SETUP_PREVIEW_READY, 1, 2}, {WM_SETUP_PREVIEW_READY, 1, 1}}));
     EXPECT_EQ(p.r.Site(0).Camera[1].byCameraOff, 1);
 }
 
@@ -289,9 +290,9 @@ TEST(NoticeReplies, DiskEmapAndCallUpNotices) {
     r.Dispatch(TK_HDD_DAMAGED, 1, Body().U32(6));
     r.Dispatch(TK_HDD_CHANGED, 1, Body());
     r.Dispatch(TK_CALL_UP, 1, Body().U32(0).U8(1).U8(2).U8(3).U8(0));
-    EXPECT_EQ(r.facade.Posts(), (std::vector<clienthost::RecordedPost>{{WM_HDD_DAMAGED, 1, 6},
-                                                                       {WM_HDD_CONFIG_CHANGED, 1, 0},
-                                                                       {WM_FAVORITE_CALLUP, 0x01020300, 1}}));
+    EXPECT_EQ(r.facade.Posts(),
+              (std::vector<clienthost::RecordedPost>{
+                  {WM_HDD_DAMAGED, 1, 6}, {WM_HDD_CONFIG_CHANGED, 1, 0}, {WM_FAVORITE_CALLUP, 0x01020300, 1}}));
     r.Dispatch(TK_EMAP_ALARM_IN, 1, Body().U32(3).U32(1).U32(1000));
     r.Dispatch(TK_EMAP_ALARM_IN, 1, Body().U32(3).U32(0).U32(1000));  // zero second word
     r.Dispatch(TK_EMAP_MOTION, 1, Body().U32(5).U32(1001));

@@ -30,14 +30,17 @@ std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 TEST(UpdateFiles, ScriptListsItsFilesAndModels) {
     testutil::TempFolder dir{"update-script"};
     const std::string script = dir.path() + "/update.sh";
-    WriteFile(script, "#!/bin/sh\n\n#MARK = UPDATESH\n#FILENAME\tkernel.bin\n#FILENAME=app.bin\n#APPLY_MODEL TK2555\n"
-                      "#FILENAME\n" + std::string(300, 'x') + "\n");
+    WriteFile(script,
+              "#!/bin/sh\n\n#MARK = UPDATESH\n#FILENAME\tkernel.bin\n#FILENAME=app.bin\n#APPLY_MODEL TK2555\n"
+              "#FILENAME\n" +
+                  std::string(300, 'x') + "\n");
     UpdateFileSet set;
     ASSERT_TRUE(ReadTkUpdateScript(script, &set));
     EXPECT_EQ(set.files, (std::vector<std::string>{"update.sh", "kernel.bin", "app.bin"}));
@@ -62,8 +65,10 @@ TEST(UpdateFiles, ScriptListsItsFilesAndModels) {
 TEST(UpdateFiles, QdUpgradeNamesOneFileAndOneModel) {
     testutil::TempFolder dir{"update-qd"};
     const std::string path = dir.path() + "/x.upgrade";
-    for (const auto& [oem, model] : {std::pair{"zr675", "TK6981"}, {"tk8557", "TK8557"}, {"zr", "TK1581"}, {"other", "TK1581"}}) {
-        WriteFile(path, std::string("[Information]\nFilename=fw.img\nOEM=") + oem + "\nS/W Version=2.1\nbuild_date=20261201\n");
+    for (const auto& [oem, model] :
+         {std::pair{"zr675", "TK6981"}, {"tk8557", "TK8557"}, {"zr", "TK1581"}, {"other", "TK1581"}}) {
+        WriteFile(path, std::string("[Information]\nFilename=fw.img\nOEM=") + oem +
+                            "\nS/W Version=2.1\nbuild_date=20261201\n");
         UpdateFileSet set;
         ASSERT_TRUE(ReadQdUpgradeFile(path, &set));
         EXPECT_EQ(set.files, std::vector<std::string>{"fw.img"});
@@ -92,7 +97,9 @@ TEST(UpdateFiles, ChunkLayout) {
 // What the worker reports, in order.
 class CRecordingProgress : public IUpdateProgress {
 public:
-    void OnRowStatus(int row, int status, int reason) override { Add("row " + std::to_string(row) + " " + std::to_string(status) + " " + std::to_string(reason)); }
+    void OnRowStatus(int row, int status, int reason) override {
+        Add("row " + std::to_string(row) + " " + std::to_string(status) + " " + std::to_string(reason));
+    }
     void OnProgress(uint32_t position) override { m_position.store(position); }
     uint32_t Position() const { return m_position.load(); }
     void OnFileLabel(const std::string& name) override { Add("file " + name); }
@@ -153,7 +160,8 @@ struct UpdateRun {
         job->cancel.store(1);
         worker->PostThreadMessage(win::WM_QUIT, 0, 0);
         // A worker waiting on the test's clock needs it moved to end.
-        if (clock) clock->AdvanceUntil([&] { return !worker->IsStillActive(); }, 2 * CUpdateWorker::kLastChunkReplyMs, 1000);
+        if (clock)
+            clock->AdvanceUntil([&] { return !worker->IsStillActive(); }, 2 * CUpdateWorker::kLastChunkReplyMs, 1000);
         worker->Join(30000);
         worker.reset();
         if (!clock) return;

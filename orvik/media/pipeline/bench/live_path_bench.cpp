@@ -84,9 +84,19 @@ class RecorderProcess {
 public:
     RecorderProcess(int cameras, int fps, bool encipher) {
         const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tk-recorder");
-        std::vector<std::string> args{program, "--port", "0", "--cameras", std::to_string(cameras), "--fps",
-                                      std::to_string(fps), "--gop", std::to_string(kGop), "--size",
-                                      std::to_string(kWidth) + "x" + std::to_string(kHeight), "--quiet", "yes"};
+        std::vector<std::string> args{program,
+                                      "--port",
+                                      "0",
+                                      "--cameras",
+                                      std::to_string(cameras),
+                                      "--fps",
+                                      std::to_string(fps),
+                                      "--gop",
+                                      std::to_string(kGop),
+                                      "--size",
+                                      std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                      "--quiet",
+                                      "yes"};
         if (encipher) args.insert(args.end(), {"--encipher", "201"});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -425,10 +435,10 @@ void LivePath64(benchmark::State& state) {
         state.SetIterationTime(first.seconds + second.seconds);
     }
     const double sent = 64.0 * 30.0;
-    state.counters["received_per_sent"] = double(first.received + second.received) /
-                                          (sent * (first.seconds + second.seconds));
-    state.counters["painted_per_sent"] = double(first.painted + second.painted) /
-                                         (sent * (first.seconds + second.seconds));
+    state.counters["received_per_sent"] =
+        double(first.received + second.received) / (sent * (first.seconds + second.seconds));
+    state.counters["painted_per_sent"] =
+        double(first.painted + second.painted) / (sent * (first.seconds + second.seconds));
     state.counters["second_vs_first_received"] =
         first.received ? (double(second.received) / second.seconds) / (double(first.received) / first.seconds) : 0;
     state.counters["latency_median_first_ms"] = Percentile(first.latencies, 0.5);

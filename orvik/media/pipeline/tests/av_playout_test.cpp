@@ -22,15 +22,15 @@ TEST_F(Playout, DelayFollowsTheAudioClock) {
         bool active;         // the output is playing (a picture ahead of it would wait)
         int delay;           // for pictures 120 ms apart
     };
-    const Row rows[] = {{350, true, 100},  {-50, true, 120},   {700, true, 1},
-                        {150, true, 109},  {-200, false, 133}, {-400, false, 150}};
+    const Row rows[] = {{350, true, 100}, {-50, true, 120},   {700, true, 1},
+                        {150, true, 109}, {-200, false, 133}, {-400, false, 150}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.clockAhead);
         Start(PLAYOUT_RECORDER);
         PushVideo(10000);
         PushVideo(10120);
         for (int i = 0; i < 40; ++i) PushVideo(20000 + i * 33);  // keeps the request level out of the way
-        Tick();  // the first picture: no distance yet
+        Tick();                                                  // the first picture: no distance yet
         audio.SetActive(r.active);
         audio.SetClock(ClockStamp(10120 + r.clockAhead));
         PushAudio(10120 + r.clockAhead);
@@ -63,8 +63,8 @@ TEST_F(Playout, GapsAreClamped) {
         bool withAudio;
         int delay;
     };
-    const Row rows[] = {{5000, false, 1000}, {5000, true, 800}, {90000, false, 1}, {1000, false, 1000},
-                        {60000, false, 1000}, {61000, true, 1}};
+    const Row rows[] = {{5000, false, 1000}, {5000, true, 800},    {90000, false, 1},
+                        {1000, false, 1000}, {60000, false, 1000}, {61000, true, 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.gap << " audio " << r.withAudio);
         Start(PLAYOUT_RECORDER);
@@ -95,10 +95,14 @@ TEST_F(Playout, RequestLevelsFollowTheQueuedSpanAndThePendingCount) {
         int pending;
         const char* request;  // null: none
     };
-    const Row rows[] = {{20, 20, 3, "SendPlayRequest 4"},  {20, 20, 10, "SendPlayRequest 1"},
-                        {20, 45, 3, "SendPlayRequest 3"},  {30, 50, 3, "SendPlayRequest 2"},
-                        {30, 100, 0, "SendPlayRequest 1"}, {40, 100, 0, nullptr},
-                        {61, 10, 0, nullptr},              {60, 8, 0, "SendPlayRequest 4"}};
+    const Row rows[] = {{20, 20, 3, "SendPlayRequest 4"},
+                        {20, 20, 10, "SendPlayRequest 1"},
+                        {20, 45, 3, "SendPlayRequest 3"},
+                        {30, 50, 3, "SendPlayRequest 2"},
+                        {30, 100, 0, "SendPlayRequest 1"},
+                        {40, 100, 0, nullptr},
+                        {61, 10, 0, nullptr},
+                        {60, 8, 0, "SendPlayRequest 4"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.records << " x " << r.spacing << " pending " << r.pending);
         Start(PLAYOUT_RECORDER);
@@ -315,11 +319,11 @@ TEST_F(Playout, CommandsAndStates) {
         win::BOOL result;
         int stateAfter;
     };
-    const Row rows[] = {{1, PLAYOUT_PAUSED, TRUE, PLAYOUT_PLAYING}, {3, PLAYOUT_PLAYING, TRUE, PLAYOUT_PAUSED},
-                        {5, PLAYOUT_PLAYING, TRUE, PLAYOUT_PAUSED}, {5, PLAYOUT_PAUSED, TRUE, PLAYOUT_PAUSED},
+    const Row rows[] = {{1, PLAYOUT_PAUSED, TRUE, PLAYOUT_PLAYING},   {3, PLAYOUT_PLAYING, TRUE, PLAYOUT_PAUSED},
+                        {5, PLAYOUT_PLAYING, TRUE, PLAYOUT_PAUSED},   {5, PLAYOUT_PAUSED, TRUE, PLAYOUT_PAUSED},
                         {2, PLAYOUT_PLAYING, FALSE, PLAYOUT_STOPPED}, {4, PLAYOUT_PAUSED, FALSE, PLAYOUT_STOPPED},
                         {8, PLAYOUT_PLAYING, FALSE, PLAYOUT_STOPPED}, {9, PLAYOUT_PLAYING, TRUE, PLAYOUT_PLAYING},
-                        {0, PLAYOUT_PAUSED, TRUE, PLAYOUT_PAUSED},   {1, PLAYOUT_STOPPED, TRUE, PLAYOUT_STOPPED}};
+                        {0, PLAYOUT_PAUSED, TRUE, PLAYOUT_PAUSED},    {1, PLAYOUT_STOPPED, TRUE, PLAYOUT_STOPPED}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "code " << r.code << " from " << r.stateBefore);
         playout->Begin(PLAYOUT_RECORDER, media::STAMP_KIND_CLOCK, FALSE, 1);

@@ -82,8 +82,8 @@ protected:
     // Runs a command that waits on the clock, moving the clock meanwhile.
     void RunOnClock(void (CAVPlayout::*command)()) {
         auto done = std::async(std::launch::async, [&] { (playout.*command)(); });
-        clock.AdvanceUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                           60000, 10, 60000);
+        clock.AdvanceUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000,
+                           10, 60000);
         done.get();
     }
 

@@ -43,8 +43,8 @@ private:
 
 struct Case {
     const char* name;
-    std::vector<int> posted;    // queued before the worker runs
-    std::vector<int> painted;   // in this order
+    std::vector<int> posted;   // queued before the worker runs
+    std::vector<int> painted;  // in this order
 };
 
 TEST(DisplayWorker, QueuedWakeUpsAreOnePassInChannelOrder) {

@@ -47,7 +47,7 @@ protected:
             if (next < 0 || next >= frames) {
                 ended = true;
                 engine->OnEmptyFrameStamp(media::tagFrameStamp{}, 0, 0, 0, 1);  // the receive side's "933"
-                engine->ShowResultMessage(9, RESULT_PLAYBACK);  // the view's answer to it
+                engine->ShowResultMessage(9, RESULT_PLAYBACK);                  // the view's answer to it
                 return;
             }
             painted.push_back(next);
@@ -104,8 +104,11 @@ TEST_F(EnginePacing, FramesArriveInStampOrderAtEverySpeedUntilTheEnd) {
         bool reverse;
         win::DWORD clockMs;  // what pacing 24 gaps of 40 ms takes at least
     };
-    const Row rows[] = {{1.0, false, 24 * 40}, {2.0, false, 24 * 20}, {4.0, false, 24 * 10},
-                        {-2.0, false, 24 * 80}, {1.0, true, 24 * 40}};
+    const Row rows[] = {{1.0, false, 24 * 40},
+                        {2.0, false, 24 * 20},
+                        {4.0, false, 24 * 10},
+                        {-2.0, false, 24 * 80},
+                        {1.0, true, 24 * 40}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.speed << (r.reverse ? " reverse" : ""));
         {
@@ -117,8 +120,7 @@ TEST_F(EnginePacing, FramesArriveInStampOrderAtEverySpeedUntilTheEnd) {
         engine->SetSpeed(PLAY_CMD_SPEED, r.speed);
         const win::DWORD start = clock.GetTickCount();
         engine->DoCommand(r.reverse ? PLAY_CMD_REVERSE : PLAY_CMD_PLAY, 0, FALSE);
-        ASSERT_TRUE(clock.AdvanceUntil([&] { return Ended() && engine->GetState() == PLAY_STOPPED; }, 60000, 5,
-                                       60000));
+        ASSERT_TRUE(clock.AdvanceUntil([&] { return Ended() && engine->GetState() == PLAY_STOPPED; }, 60000, 5, 60000));
         const auto got = Painted();
         ASSERT_EQ(got.size(), 25u);
         for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], got[i - 1] + (r.reverse ? -1 : 1));
@@ -151,7 +153,8 @@ TEST_F(EnginePacing, TheRestOfAnEarlierAnswerDoesNotAnswerTheNextRequest) {
         ++requests;
         if (code == 331) next = 0;
         if (tail >= 0) {
-            for (int c = 1; c < kCameras; ++c) engine->OnFrameStamp(c, ClockStamp(100000 + tail * 40), FALSE, TRUE, 6, 1);
+            for (int c = 1; c < kCameras; ++c)
+                engine->OnFrameStamp(c, ClockStamp(100000 + tail * 40), FALSE, TRUE, 6, 1);
             tail = -1;
         }
         if (next >= frames) {
@@ -170,8 +173,7 @@ TEST_F(EnginePacing, TheRestOfAnEarlierAnswerDoesNotAnswerTheNextRequest) {
     engine->SelectChannel(-1);
     const win::DWORD start = clock.GetTickCount();
     engine->DoCommand(PLAY_CMD_PLAY, 0, FALSE);
-    ASSERT_TRUE(
-        clock.AdvanceUntil([&] { return Ended() && engine->GetState() == PLAY_STOPPED; }, 60000, 1, 60000));
+    ASSERT_TRUE(clock.AdvanceUntil([&] { return Ended() && engine->GetState() == PLAY_STOPPED; }, 60000, 1, 60000));
     const win::DWORD took = clock.GetTickCount() - start;
     std::lock_guard<std::mutex> g(lock);
     ASSERT_EQ(painted.size(), size_t(frames));

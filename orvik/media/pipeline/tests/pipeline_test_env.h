@@ -56,8 +56,8 @@ inline std::vector<uint8_t> Planes(const test_media::Picture& p) {
 }
 
 struct Pipeline {
-    explicit Pipeline(orvik::VideoManagerOptions options = {}) : setupName(MemoryName("ZRSetupMemMap")),
-                                                                 hollinName(MemoryName("HollinMemMap")) {
+    explicit Pipeline(orvik::VideoManagerOptions options = {})
+        : setupName(MemoryName("ZRSetupMemMap")), hollinName(MemoryName("HollinMemMap")) {
         storetest::UseTestSettings();
         store = std::make_unique<orvik::CSiteInfo>();
         pool.Allocate();

@@ -95,18 +95,30 @@ TEST(PlayTables, ResultCodesByContext) {
         int contextAfter;
     };
     const Row rows[] = {
-        {8, RESULT_PLAYBACK, nullptr, false, 0},          {8, RESULT_PROTECT, "ID_MSG_PROTECTION_FAIL", false, 7},
-        {6, RESULT_EVENT_SEARCH, "ID_MSG_NOEVENT", false, 1}, {6, RESULT_PLAYBACK, "ID_MSG_NODATA", false, 0},
-        {6, RESULT_LOG_SEARCH, "ID_MSG_NODATA", false, 2}, {6, 5, "ID_MSG_NOBOOKMARK", false, 3},
-        {-4, RESULT_PLAYBACK, "ID_MSG_ENDDATA", true, 0},  {-1, RESULT_PLAYBACK, "ID_MSG_NODATA", true, 0},
-        {2, RESULT_PLAYBACK, "ID_MSG_NODATA", false, 0},   {4, RESULT_PLAYBACK, "ID_MSG_FILEACCESS", false, 0},
-        {9, RESULT_PLAYBACK, "ID_MSG_ENDDATA", false, 0},  {10, RESULT_PLAYBACK, "ID_MSG_BEGINDATA", false, 0},
-        {20, RESULT_PLAYBACK, "ID_MSG_NODATA", true, 0},   {22, RESULT_PLAYBACK, "ID_MSG_ENDDATA", true, 0},
-        {23, RESULT_PLAYBACK, "ID_MSG_FILEACCESS", true, 0}, {41, RESULT_PLAYBACK, "ID_MSG_FILEACCESS", false, 0},
-        {51, RESULT_PLAYBACK, "ID_MSG_NORESPOND", false, 0}, {53, RESULT_PLAYBACK, nullptr, false, 0},
-        {53, RESULT_PROTECT, "ID_MSG_INVALID_PROTECT", false, 7}, {55, RESULT_PROTECT, "ID_MSG_FULL_PROTECT", false, 7},
-        {0, RESULT_PLAYBACK, nullptr, false, 0},           {-3, RESULT_PLAYBACK, nullptr, false, 0},
-        {99, RESULT_PLAYBACK, nullptr, false, 0},          {-100, RESULT_PLAYBACK, nullptr, false, 0},
+        {8, RESULT_PLAYBACK, nullptr, false, 0},
+        {8, RESULT_PROTECT, "ID_MSG_PROTECTION_FAIL", false, 7},
+        {6, RESULT_EVENT_SEARCH, "ID_MSG_NOEVENT", false, 1},
+        {6, RESULT_PLAYBACK, "ID_MSG_NODATA", false, 0},
+        {6, RESULT_LOG_SEARCH, "ID_MSG_NODATA", false, 2},
+        {6, 5, "ID_MSG_NOBOOKMARK", false, 3},
+        {-4, RESULT_PLAYBACK, "ID_MSG_ENDDATA", true, 0},
+        {-1, RESULT_PLAYBACK, "ID_MSG_NODATA", true, 0},
+        {2, RESULT_PLAYBACK, "ID_MSG_NODATA", false, 0},
+        {4, RESULT_PLAYBACK, "ID_MSG_FILEACCESS", false, 0},
+        {9, RESULT_PLAYBACK, "ID_MSG_ENDDATA", false, 0},
+        {10, RESULT_PLAYBACK, "ID_MSG_BEGINDATA", false, 0},
+        {20, RESULT_PLAYBACK, "ID_MSG_NODATA", true, 0},
+        {22, RESULT_PLAYBACK, "ID_MSG_ENDDATA", true, 0},
+        {23, RESULT_PLAYBACK, "ID_MSG_FILEACCESS", true, 0},
+        {41, RESULT_PLAYBACK, "ID_MSG_FILEACCESS", false, 0},
+        {51, RESULT_PLAYBACK, "ID_MSG_NORESPOND", false, 0},
+        {53, RESULT_PLAYBACK, nullptr, false, 0},
+        {53, RESULT_PROTECT, "ID_MSG_INVALID_PROTECT", false, 7},
+        {55, RESULT_PROTECT, "ID_MSG_FULL_PROTECT", false, 7},
+        {0, RESULT_PLAYBACK, nullptr, false, 0},
+        {-3, RESULT_PLAYBACK, nullptr, false, 0},
+        {99, RESULT_PLAYBACK, nullptr, false, 0},
+        {-100, RESULT_PLAYBACK, nullptr, false, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.code << " in " << r.context);
@@ -129,7 +141,7 @@ TEST_F(Engine, DelaysScaleByTheSpeedAndAreClamped) {
         double speed;
         int delay;
     };
-    const Row rows[] = {{40, 2.0, 20},      {40, -4.0, 160},     {40, 1.0, 40},     {1500, 1.0, 1500},
+    const Row rows[] = {{40, 2.0, 20},      {40, -4.0, 160},     {40, 1.0, 40},      {1500, 1.0, 1500},
                         {2500, 1.0, 1000},  {3000, 2.0, 800},    {2500, -2.0, 1000}, {1400, -2.0, 2800},
                         {1200, -4.0, 4800}, {1250, -8.0, 10000}, {90000, 1.0, 1},    {33, 8.0, 4}};
     for (const Row& r : rows) {

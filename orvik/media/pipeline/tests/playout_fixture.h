@@ -42,8 +42,8 @@ protected:
         store->SetConnectState(0, 3);
         store->GetTileMap().AssignCameraToTile(0, 0, 0);
         flags.m_nScreenMode = orvik::SCREEN_PLAYBACK;
-        playout = std::make_unique<orvik::CAVPlayout>(
-            orvik::PlayoutPorts{store.get(), &flags, &audio, &painter, &requests});
+        playout =
+            std::make_unique<orvik::CAVPlayout>(orvik::PlayoutPorts{store.get(), &flags, &audio, &painter, &requests});
     }
     ~PlayoutTest() override { playout.reset(); }
 

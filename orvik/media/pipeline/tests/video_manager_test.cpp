@@ -211,9 +211,12 @@ TEST(VideoManager, BadFramesAreDroppedWithoutAPaint) {
     unknown.head.codec = 3;
     Frame empty = MakeFrame(media::CODEC_H264, 0, 1, {}, 704, 480);
     const Case cases[] = {
-        {"length below the stamp and info", tooShort, 0}, {"length above the largest frame", tooLong, 0},
-        {"audio codec", audioCodec, 0},                   {"unknown codec", unknown, 0},
-        {"no payload", empty, 0},                         {"negative channel", ClipFrame(0), -1},
+        {"length below the stamp and info", tooShort, 0},
+        {"length above the largest frame", tooLong, 0},
+        {"audio codec", audioCodec, 0},
+        {"unknown codec", unknown, 0},
+        {"no payload", empty, 0},
+        {"negative channel", ClipFrame(0), -1},
         {"channel 64", ClipFrame(0), 64},
     };
     for (const Case& c : cases) EXPECT_FALSE(p.Decode(c.frame, c.ch)) << c.name;
@@ -399,8 +402,8 @@ TEST(VideoManager, ABlockedDecodeHoldsUpOnlyItsOwnChannel) {
     auto stuck = std::async(std::launch::async, [&] { return p.Decode(key, 0, 1); });
     {
         std::unique_lock<std::mutex> g(BlockingH264::lock);
-        ASSERT_TRUE(BlockingH264::changed.wait_for(g, std::chrono::milliseconds(kWaitMs),
-                                                   [] { return BlockingH264::inside; }));
+        ASSERT_TRUE(
+            BlockingH264::changed.wait_for(g, std::chrono::milliseconds(kWaitMs), [] { return BlockingH264::inside; }));
     }
     // Other channels decode, store and are painted; the e-map decodes too.
     for (int ch = 1; ch <= 3; ++ch) ASSERT_TRUE(p.Decode(key, ch, 1 + ch));

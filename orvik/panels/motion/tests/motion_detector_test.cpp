@@ -35,7 +35,9 @@ struct Picture {
     }
 };
 
-int Detect(tagMotionContext* m, uint8_t* codes, const Picture& p) { return MotionDetect(m, codes, p.y.data(), p.stride, p.w, p.h); }
+int Detect(tagMotionContext* m, uint8_t* codes, const Picture& p) {
+    return MotionDetect(m, codes, p.y.data(), p.stride, p.w, p.h);
+}
 
 std::vector<uint32_t> Area(std::initializer_list<std::pair<int, int>> cells) {
     std::vector<uint32_t> mask(kMotionMaskWords, 0);
@@ -68,7 +70,8 @@ TEST(MotionDetector, FirstPictureOfEachRunOnlyBecomesTheReference) {
 
 TEST(MotionDetector, CreatedContextWatchesTheWholePictureAtThreshold1024) {
     // The detector keeps the last picture by reference: each stays alive.
-    const Picture a(64, 64), below = Picture(64, 64).ChangeBlock(7, 7, 15), reaching = Picture(64, 64).ChangeBlock(7, 7, 16);
+    const Picture a(64, 64), below = Picture(64, 64).ChangeBlock(7, 7, 15),
+                             reaching = Picture(64, 64).ChangeBlock(7, 7, 16);
     const Context first = Make(64, 64), second = Make(64, 64);
     EXPECT_EQ(Detect(first.get(), nullptr, a), 0);
     EXPECT_EQ(Detect(first.get(), nullptr, below), 0);  // 64 x 15 = 960
@@ -82,11 +85,11 @@ struct ChangeCase {
     int mode;
     unsigned threshold;
     std::vector<uint32_t> area;
-    int pixels;         // how many pixels of block (2, 1) change
-    int delta;          // by how much
+    int pixels;  // how many pixels of block (2, 1) change
+    int delta;   // by how much
     bool useCodes;
-    int result;         // the return value
-    uint8_t code;       // the code of block (2, 1) (codes only)
+    int result;    // the return value
+    uint8_t code;  // the code of block (2, 1) (codes only)
 };
 
 class MotionChange : public ::testing::TestWithParam<ChangeCase> {};
@@ -101,7 +104,8 @@ TEST_P(MotionChange, ReportsTheBlock) {
     ASSERT_EQ(Detect(m.get(), codes.data(), before), 0);
     EXPECT_EQ(Detect(m.get(), c.useCodes ? codes.data() : nullptr, after), c.result);
     if (!c.useCodes || c.mode == 0) return;
-    for (int i = 0; i < 32; ++i) EXPECT_EQ(codes[size_t(i)], i == 8 + 2 ? c.code : uint8_t{MOTION_CODE_NONE}) << "block " << i;
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(codes[size_t(i)], i == 8 + 2 ? c.code : uint8_t{MOTION_CODE_NONE}) << "block " << i;
 }
 
 // Block (2, 1) of a 64 x 32 picture (8 x 4 blocks) lies in area cell row 2,
@@ -123,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"mode 1 without codes answers as mode 0", 1, 64, kWholePicture, 1, 64, false, 1, 0}),
     [](const auto& info) {
         std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return name;
     });
 
@@ -134,8 +139,8 @@ TEST(MotionDetector, AreaCellsCoverTheirBlocksOf704x576) {
         int row, column;
         int top, bottom, left, right;  // block rows and columns covered, inclusive
     } cells[] = {
-        {0, 0, 0, 8, 0, 7},     {0, 1, 0, 8, 7, 14},    {0, 2, 0, 8, 14, 21},
-        {0, 3, 0, 8, 22, 29},   {3, 5, 27, 35, 36, 43}, {7, 11, 63, 71, 80, 87},
+        {0, 0, 0, 8, 0, 7},   {0, 1, 0, 8, 7, 14},    {0, 2, 0, 8, 14, 21},
+        {0, 3, 0, 8, 22, 29}, {3, 5, 27, 35, 36, 43}, {7, 11, 63, 71, 80, 87},
     };
     const Picture before(704, 576, 50), after(704, 576, 200);
     std::vector<uint8_t> codes(88 * 72);
@@ -156,9 +161,7 @@ TEST(MotionDetector, AreaCellsCoverTheirBlocksOf704x576) {
 // Sizes that are not a multiple of 8: the last column and row of blocks see
 // only the pixels inside the picture, and nothing past it is read.
 TEST(MotionDetector, PartialBlocksCompareOnlyPixelsInsideThePicture) {
-    const struct {
-        int w, h;
-    } sizes[] = {{1, 1}, {13, 11}, {705, 577}, {9, 64}, {64, 9}};
+    const struct { int w, h; } sizes[] = {{1, 1}, {13, 11}, {705, 577}, {9, 64}, {64, 9}};
     for (const auto& s : sizes) {
         const Context m = Make(2592, 1952);
         MotionSetup(m.get(), 2, 64, kWholePicture.data());
@@ -169,7 +172,8 @@ TEST(MotionDetector, PartialBlocksCompareOnlyPixelsInsideThePicture) {
         ASSERT_EQ(Detect(m.get(), codes.data(), before), 0);
         ASSERT_EQ(Detect(m.get(), codes.data(), after), w8 * h8);
         for (size_t i = 0; i < codes.size(); ++i)
-            EXPECT_EQ(codes[i], i + 1 == codes.size() ? MOTION_CODE_INSIDE : MOTION_CODE_NONE) << s.w << " x " << s.h << " block " << i;
+            EXPECT_EQ(codes[i], i + 1 == codes.size() ? MOTION_CODE_INSIDE : MOTION_CODE_NONE)
+                << s.w << " x " << s.h << " block " << i;
         // And in mode 0 against the next picture.
         MotionSetup(m.get(), 0, 64, kWholePicture.data());
         EXPECT_EQ(Detect(m.get(), nullptr, before), 0);
@@ -200,7 +204,9 @@ TEST(MotionDetector, Sad8x8MatchesThePlainSum) {
     for (int offset : {0, 1, 3, 13}) {
         unsigned expected = 0;
         for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c) expected += unsigned(std::abs(int(a[size_t(r * 37 + c + offset)]) - int(b[size_t(r * 21 + c + offset)])));
+            for (int c = 0; c < 8; ++c)
+                expected +=
+                    unsigned(std::abs(int(a[size_t(r * 37 + c + offset)]) - int(b[size_t(r * 21 + c + offset)])));
         EXPECT_EQ(Sad8x8(a.data() + offset, b.data() + offset, 37, 21), expected);
     }
     const std::vector<uint8_t> black(64, 0), white(64, 255);

@@ -37,7 +37,8 @@ public:
         if (position > 2) return VFW_S_NO_MORE_ITEMS;
         *type = InputMediaType();
         type->subtype = order[position];
-        SetFormatInt32(type, kVideoInfoHeaderAt + kBiCompression, int32_t(order[position] == kSubtypeRGB24 ? 0 : order[position]));
+        SetFormatInt32(type, kVideoInfoHeaderAt + kBiCompression,
+                       int32_t(order[position] == kSubtypeRGB24 ? 0 : order[position]));
         return S_OK;
     }
     HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* type) override {
@@ -93,9 +94,9 @@ class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gst_test::InitGst({});
-        static const bool registered = gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "zrbridgetest",
-                                                                  "bridge test", PluginInit, "1.0", "Proprietary",
-                                                                  "test", "test", "https://zr-security.invalid/");
+        static const bool registered =
+            gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "zrbridgetest", "bridge test", PluginInit,
+                                       "1.0", "Proprietary", "test", "test", "https://zr-security.invalid/");
         ASSERT_TRUE(registered);
         g_seen = Seen{};
     }
@@ -104,8 +105,9 @@ protected:
         GstHarness* h = gst_harness_new("zrbridgetestdec");
         // The input caps reach the element at once: downstream's caps first.
         if (sinkCaps) gst_harness_set_sink_caps_str(h, sinkCaps);
-        gst_harness_set_src_caps_str(
-            h, "video/x-avi-unknown, fourcc = (int) 1414743380, width = (int) 16, height = (int) 16, framerate = (fraction) 25/1");
+        gst_harness_set_src_caps_str(h,
+                                     "video/x-avi-unknown, fourcc = (int) 1414743380, width = (int) 16, height = (int) "
+                                     "16, framerate = (fraction) 25/1");
         return h;
     }
 
@@ -148,7 +150,7 @@ TEST_F(BridgeTest, OutputFormatIsTheFirstOfTheFilterOrderDownstreamTakes) {
 TEST_F(BridgeTest, TransformResultsDeliverDropAndFail) {
     GstHarness* h = Harness(nullptr);
     EXPECT_EQ(gst_harness_push(h, Input(1)), GST_FLOW_OK);
-    EXPECT_EQ(gst_harness_push(h, Input(0)), GST_FLOW_OK);     // dropped
+    EXPECT_EQ(gst_harness_push(h, Input(0)), GST_FLOW_OK);        // dropped
     EXPECT_EQ(gst_harness_push(h, Input(1, true)), GST_FLOW_OK);  // decode-only: transformed, kept back
     EXPECT_EQ(gst_harness_push(h, Input(3)), GST_FLOW_OK);
     EXPECT_EQ(gst_harness_buffers_received(h), 2u);
@@ -225,7 +227,8 @@ TEST(BridgeMediaType, CapsBecomeFormatBlocks) {
         FormatType format;
         int32_t aspectX, aspectY;
     } cases[] = {
-        {"video/x-h264, width=(int)704, height=(int)480", true, MakeFourCC('H', '2', '6', '4'), FormatType::VideoInfo, 0, 0},
+        {"video/x-h264, width=(int)704, height=(int)480", true, MakeFourCC('H', '2', '6', '4'), FormatType::VideoInfo,
+         0, 0},
         {"video/mpeg, mpegversion=(int)4, width=(int)352, height=(int)240", true, MakeFourCC('F', 'M', 'P', '4'),
          FormatType::VideoInfo, 0, 0},
         {"image/jpeg, width=(int)720, height=(int)576, pixel-aspect-ratio=(fraction)16/15", true,
@@ -334,20 +337,25 @@ CTransformFilter* CreateTestAudioFilter(HRESULT* result) {
     return new CTestAudioFilter;
 }
 
-const tagFilterRegistration kAudioRow = {"zrbridgetestaudiodec", "Bridge Test Audio Decoder", "Bridge Test Audio",
-                                         GST_RANK_MARGINAL, "audio/x-avi-unknown, codec_id = (int) 16716",
-                                         FilterKind::Audio, CreateTestAudioFilter};
+const tagFilterRegistration kAudioRow = {"zrbridgetestaudiodec",
+                                         "Bridge Test Audio Decoder",
+                                         "Bridge Test Audio",
+                                         GST_RANK_MARGINAL,
+                                         "audio/x-avi-unknown, codec_id = (int) 16716",
+                                         FilterKind::Audio,
+                                         CreateTestAudioFilter};
 
 gboolean AudioPluginInit(GstPlugin* plugin) { return RegisterFilterElement(plugin, kAudioRow); }
 
 TEST(BridgeAudio, DeliversTheBytesTheFilterReports) {
     gst_test::InitGst({});
-    static const bool registered =
-        gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "zrbridgeaudiotest", "bridge audio test",
-                                   AudioPluginInit, "1.0", "Proprietary", "test", "test", "https://zr-security.invalid/");
+    static const bool registered = gst_plugin_register_static(
+        GST_VERSION_MAJOR, GST_VERSION_MINOR, "zrbridgeaudiotest", "bridge audio test", AudioPluginInit, "1.0",
+        "Proprietary", "test", "test", "https://zr-security.invalid/");
     ASSERT_TRUE(registered);
     GstHarness* h = gst_harness_new("zrbridgetestaudiodec");
-    gst_harness_set_src_caps_str(h, "audio/x-avi-unknown, codec_id = (int) 16716, rate = (int) 8000, channels = (int) 1");
+    gst_harness_set_src_caps_str(h,
+                                 "audio/x-avi-unknown, codec_id = (int) 16716, rate = (int) 8000, channels = (int) 1");
     for (const uint8_t first : {7, 0, 9}) {
         GstBuffer* in = gst_buffer_new_allocate(nullptr, 10, nullptr);
         gst_buffer_memset(in, 0, first, 10);
