@@ -41,6 +41,8 @@ pid_t StartHolder(const std::function<bool()>& make, bool& made) {
 }
 
 void KillHolder(pid_t child) {
+    // -1 (no child was made) would signal every process there is.
+    if (child <= 0) return;
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
